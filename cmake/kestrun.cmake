@@ -1,0 +1,62 @@
+# Shared build settings and the helpers every subsystem folder uses.
+
+add_library(kestrun_options INTERFACE)
+target_include_directories(kestrun_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(kestrun_options INTERFACE -Wall -Wextra
+  $<$<BOOL:${KESTRUN_WERROR}>:-Werror>)
+if(KESTRUN_SANITIZE)
+  target_compile_options(kestrun_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kestrun_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(KESTRUN_FUZZ)
+  target_compile_options(kestrun_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(kestrun_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# kestrun_library(<target> [DEPENDS <targets>...])
+# Builds every .cpp of the calling folder (outside tests/) into one static library,
+# and every tests/*.cpp into <target>_tests, registered with CTest.
+function(kestrun_library target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC kestrun_options ${ARG_DEPENDS})
+  if(KESTRUN_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(test_sources)
+      add_executable(${target}_tests ${test_sources})
+      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPENDS}
+        GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${target}_tests PRIVATE
+        KESTRUN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      gtest_discover_tests(${target}_tests
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null"
+        DISCOVERY_TIMEOUT 60)
+    endif()
+  endif()
+endfunction()
+
+# kestrun_benchmark(<name> <sources>... DEPENDS <targets>...)
+function(kestrun_benchmark name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  if(KESTRUN_BENCH)
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE kestrun_options ${ARG_DEPENDS} benchmark::benchmark)
+  endif()
+endfunction()
+
+# kestrun_fuzzer(<name> <source> DEPENDS <targets>...): a libFuzzer target, built with clang.
+function(kestrun_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  if(KESTRUN_FUZZ)
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE kestrun_options ${ARG_DEPENDS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY KESTRUN_FUZZERS ${name})
+  endif()
+endfunction()
