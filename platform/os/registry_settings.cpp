@@ -1,0 +1,195 @@
+#include "platform/os/registry_settings.h"
+
+#include "platform/os/trace.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// File format, one value a line:  Subkey\Name=dword:<decimal>  or  Subkey\Name=sz:<escaped text>
+// Text escapes: \\ \n \r; the path may not hold '=' or a line break.
+const char* const Header = "; Kestrun settings\n";
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::filesystem::path configHome() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return config;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / ".config";
+}
+
+std::filesystem::path machineConfig() {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    if (dirs && *dirs == '/') {
+        const char* colon = std::strchr(dirs, ':');
+        return colon ? std::string(dirs, colon) : std::string(dirs);
+    }
+    return "/etc/xdg";
+}
+
+bool validPath(std::string_view path) {
+    return !path.empty() && path.find_first_of("=\n\r") == std::string_view::npos;
+}
+
+} // namespace
+
+RegistrySettings::RegistrySettings(std::string_view publisher, std::string_view product)
+    : RegistrySettings(configHome() / std::string(publisher.substr(0, 39)) /
+                           (std::string(product.substr(0, 79)) + ".reg"),
+                       machineConfig() / std::string(publisher.substr(0, 39)) /
+                           (std::string(product.substr(0, 79)) + ".reg")) {}
+
+RegistrySettings::RegistrySettings(std::filesystem::path userFile, std::filesystem::path machineFile)
+    : userFile_(std::move(userFile)), machineFile_(std::move(machineFile)), user_(load(userFile_)),
+      machine_(load(machineFile_)) {}
+
+RegistrySettings::Values RegistrySettings::load(const std::filesystem::path& file) {
+    Values values;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) continue;
+        Value value;
+        value.path = line.substr(0, equals);
+        const std::string_view data = std::string_view(line).substr(equals + 1);
+        if (data.starts_with("dword:")) {
+            const std::string_view digits = data.substr(6);
+            std::int64_t number = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (error != std::errc() || end != digits.data() + digits.size() || number < INT32_MIN ||
+                number > UINT32_MAX)
+                continue;
+            value.number = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+        } else if (data.starts_with("sz:")) {
+            value.isText = true;
+            value.text = unescaped(data.substr(3));
+        } else {
+            continue;
+        }
+        values[lowered(value.path)] = std::move(value);
+    }
+    return values;
+}
+
+const RegistrySettings::Value* RegistrySettings::find(std::string_view path) const {
+    const std::string key = lowered(path);
+    if (auto it = user_.find(key); it != user_.end()) return &it->second;
+    if (auto it = machine_.find(key); it != machine_.end()) return &it->second;
+    return nullptr;
+}
+
+std::int32_t RegistrySettings::readInt(std::string_view path, std::int32_t defaultValue) const {
+    const Value* value = find(path);
+    return value && !value->isText ? value->number : defaultValue;
+}
+
+std::string RegistrySettings::readString(std::string_view path, std::string_view defaultValue) const {
+    const Value* value = find(path);
+    return value && value->isText ? value->text : std::string(defaultValue);
+}
+
+bool RegistrySettings::writeInt(std::string_view path, std::int32_t value) {
+    if (!validPath(path)) return false;
+    Value& entry = user_[lowered(path)];
+    if (entry.path.empty()) entry.path = path;
+    entry.isText = false;
+    entry.number = value;
+    entry.text.clear();
+    return store();
+}
+
+bool RegistrySettings::writeString(std::string_view path, std::string_view value) {
+    if (!validPath(path)) return false;
+    Value& entry = user_[lowered(path)];
+    if (entry.path.empty()) entry.path = path;
+    entry.isText = true;
+    entry.text = value;
+    return store();
+}
+
+bool RegistrySettings::deleteValue(std::string_view path) {
+    if (user_.erase(lowered(path)) == 0) return false;
+    return store();
+}
+
+bool RegistrySettings::store() {
+    std::error_code error;
+    std::filesystem::create_directories(userFile_.parent_path(), error);
+    std::string text = Header;
+    for (const auto& [key, value] : user_) {
+        text += value.path;
+        text += value.isText ? "=sz:" + escaped(value.text) : "=dword:" + std::to_string(value.number);
+        text += '\n';
+    }
+    // Write beside the file, flush to disk, then rename over it: a crash leaves the old
+    // file or the new one, never half of either.
+    const std::filesystem::path temporary = userFile_.string() + ".tmp" + std::to_string(getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        trace(TraceLevel::Warning, "Registry", "cannot write %s: %s", temporary.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool complete = written == text.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!complete || std::rename(temporary.c_str(), userFile_.c_str()) != 0) {
+        trace(TraceLevel::Warning, "Registry", "cannot replace %s", userFile_.c_str());
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

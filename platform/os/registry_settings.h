@@ -1,0 +1,52 @@
+// The program's settings store: typed values addressed by "Subkey\Name" below the
+// publisher's and the product's key. The user's values live in a text file under the
+// config folder, written atomically; reads fall back to a machine-wide file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class RegistrySettings {
+public:
+    // publisher keeps at most 39 characters, product at most 79.
+    RegistrySettings(std::string_view publisher, std::string_view product);
+    // For tests and tools: explicit user and machine files.
+    RegistrySettings(std::filesystem::path userFile, std::filesystem::path machineFile);
+
+    // The 32-bit value at path, or the default when it is missing or not a number.
+    std::int32_t readInt(std::string_view path, std::int32_t defaultValue) const;
+    // The text at path, or the default when it is missing or not a text.
+    std::string readString(std::string_view path, std::string_view defaultValue) const;
+
+    // Each write rewrites the user file through a temporary file; false when that fails.
+    bool writeInt(std::string_view path, std::int32_t value);
+    bool writeString(std::string_view path, std::string_view value);
+    bool deleteValue(std::string_view path);
+
+    const std::filesystem::path& userFile() const { return userFile_; }
+
+private:
+    struct Value {
+        std::string path; // as first written
+        bool isText = false;
+        std::int32_t number = 0;
+        std::string text;
+    };
+    using Values = std::map<std::string, Value>; // keyed by the lower-cased path
+
+    static Values load(const std::filesystem::path& file);
+    const Value* find(std::string_view path) const;
+    bool store();
+
+    std::filesystem::path userFile_;
+    std::filesystem::path machineFile_;
+    Values user_;
+    Values machine_;
+};
+
+} // namespace platform

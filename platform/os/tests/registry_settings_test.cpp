@@ -1,0 +1,92 @@
+#include "platform/os/registry_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Registry : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("kestrun_registry_" + std::to_string(getpid()) + "_" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "machine");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path user() const { return dir_ / "user" / "Zuv" / "Kestrun.reg"; }
+    fs::path machine() const { return dir_ / "machine" / "Kestrun.reg"; }
+    fs::path dir_;
+};
+
+TEST_F(Registry, ValuesSurviveAReopenAndPathsIgnoreCase) {
+    {
+        RegistrySettings settings(user(), machine());
+        EXPECT_EQ(settings.readInt("Settings\\Display\\Resolution", 0), 0);
+        ASSERT_TRUE(settings.writeInt("Settings\\Display\\Resolution", 2));
+        ASSERT_TRUE(settings.writeInt("Settings\\Display\\Negative", -5));
+        ASSERT_TRUE(settings.writeString("Settings\\Player\\Name", "Rider \\ one\nline two"));
+    }
+    RegistrySettings settings(user(), machine());
+    EXPECT_EQ(settings.readInt("settings\\DISPLAY\\resolution", 0), 2);
+    EXPECT_EQ(settings.readInt("Settings\\Display\\Negative", 0), -5);
+    EXPECT_EQ(settings.readString("Settings\\Player\\Name", ""), "Rider \\ one\nline two");
+    // A value of the other type reads as missing.
+    EXPECT_EQ(settings.readInt("Settings\\Player\\Name", 7), 7);
+    EXPECT_EQ(settings.readString("Settings\\Display\\Resolution", "none"), "none");
+    EXPECT_TRUE(settings.deleteValue("Settings\\Display\\Resolution"));
+    EXPECT_EQ(RegistrySettings(user(), machine()).readInt("Settings\\Display\\Resolution", 9), 9);
+}
+
+TEST_F(Registry, ReadsFallBackToTheMachineFileAndSkipDamagedLines) {
+    std::ofstream(machine()) << "Settings\\Display\\Resolution=dword:4\n"
+                                "Settings\\Sound\\Volume=dword:12abc\n"
+                                "garbage line\n"
+                                "=dword:1\n"
+                                "Settings\\Sound\\Big=dword:99999999999\n"
+                                "Settings\\Sound\\Kind=blob:00\n";
+    RegistrySettings settings(user(), machine());
+    EXPECT_EQ(settings.readInt("Settings\\Display\\Resolution", 0), 4);
+    EXPECT_EQ(settings.readInt("Settings\\Sound\\Volume", -1), -1);
+    EXPECT_EQ(settings.readInt("Settings\\Sound\\Big", -1), -1);
+    EXPECT_EQ(settings.readInt("Settings\\Sound\\Kind", -1), -1);
+    // The user's own value wins, and writing never touches the machine file.
+    ASSERT_TRUE(settings.writeInt("Settings\\Display\\Resolution", 1));
+    EXPECT_EQ(settings.readInt("Settings\\Display\\Resolution", 0), 1);
+    EXPECT_EQ(RegistrySettings(dir_ / "other.reg", machine()).readInt("Settings\\Display\\Resolution", 0), 4);
+}
+
+TEST_F(Registry, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
+    RegistrySettings settings(user(), machine());
+    ASSERT_TRUE(settings.writeInt("A\\B", 1));
+    const auto inode = [&] { return fs::status(user()).type() == fs::file_type::regular; };
+    ASSERT_TRUE(inode());
+    ASSERT_TRUE(settings.writeInt("A\\C", 2));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(user().parent_path())) {
+        ++files;
+        EXPECT_EQ(entry.path().filename(), "Kestrun.reg");
+    }
+    EXPECT_EQ(files, 1);
+
+    // When the file cannot be replaced the write reports it and the old file stands.
+    fs::permissions(user().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool refused = !settings.writeInt("A\\D", 3);
+    fs::permissions(user().parent_path(), fs::perms::owner_all);
+    if (getuid() != 0) {
+        EXPECT_TRUE(refused);
+        RegistrySettings reread(user(), machine());
+        EXPECT_EQ(reread.readInt("A\\C", 0), 2);
+        EXPECT_EQ(reread.readInt("A\\D", 0), 0);
+    }
+    EXPECT_FALSE(settings.writeInt("bad=path", 1));
+}
+
+} // namespace
+} // namespace platform

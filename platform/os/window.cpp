@@ -1,0 +1,105 @@
+#include "platform/os/window.h"
+
+#include "platform/os/trace.h"
+
+#include <SDL.h>
+
+#include <atomic>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<Window> moduleWindow;
+std::atomic<bool> foreground{false};
+
+bool startVideo() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        trace(TraceLevel::Error, "Window", "no video: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
+    if (!startVideo()) return nullptr;
+    // The drawable's format is chosen with the window, before any context exists.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = desc.x, y = desc.y;
+    if (desc.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP;
+        x = y = 0;
+    } else {
+        if (desc.x == -1 || desc.y == -1) x = y = SDL_WINDOWPOS_CENTERED;
+    }
+    SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.width, desc.height, flags);
+    if (!window) {
+        trace(TraceLevel::Error, "Window", "cannot create the window: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::unique_ptr<Window>(new Window(window, desc));
+}
+
+Window::~Window() {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::show(bool maximised) {
+    SDL_ShowWindow(window_);
+    if (maximised && !desc_.fullScreen) SDL_MaximizeWindow(window_);
+    SDL_StartTextInput();
+}
+
+void Window::update() { SDL_PumpEvents(); }
+
+void Window::hideCursor() { SDL_ShowCursor(SDL_DISABLE); }
+
+bool Window::isMinimised() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+
+Rect Window::clientRect() const {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    return {x, y, x + w, y + h};
+}
+
+Window* createGameWindow(const WindowDesc& desc) {
+    moduleWindow.reset();
+    moduleWindow = Window::create(desc);
+    return moduleWindow.get();
+}
+
+Window* gameWindow() { return moduleWindow.get(); }
+
+void destroyGameWindow() { moduleWindow.reset(); }
+
+void saveSystemKeys() {}
+
+void suppressStickyKeys() { foreground.store(true); }
+
+void restoreSystemKeys() { foreground.store(false); }
+
+void releaseSystemKeysAndWindow() {
+    restoreSystemKeys();
+    destroyGameWindow();
+}
+
+bool inForeground() { return foreground.load(); }
+
+bool hasVirtualMemory() { return true; }
+
+} // namespace platform
