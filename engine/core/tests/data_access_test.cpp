@@ -407,7 +407,7 @@ struct DamagedBundle {
 TEST(DataAccess, DamagedBundlesAreRefusedCleanly) {
     const DamagedBundle cases[] = {
         {"unknown version", {}, [](auto& b) { putU32(b, 0, 4); }},
-        {"short header", {}, [](auto& b) { b.resize(6); }},
+        {"short header", {}, [](auto& b) { b.erase(b.begin() + 6, b.end()); }},
         {"header past the end", {}, [](auto& b) { putU32(b, 4, 0x7FFFFFFF); }},
         {"header too short for flags", {}, [](auto& b) { putU32(b, 4, 4); }},
         {"reserved flag bits", {}, [](auto& b) { b[8] |= 0x02; }},
@@ -416,7 +416,7 @@ TEST(DataAccess, DamagedBundlesAreRefusedCleanly) {
         {"table larger than header", blockedCompressed(), [](auto& b) { putU32(b, 16, 0x1000); }},
         {"stored size zero", blockedCompressed(), [](auto& b) { b[20] = 0; b[21] = 0; }},
         {"stored size above a block", blockedCompressed(), [](auto& b) { b[20] = 0x01; b[21] = 0x60; }},
-        {"blocks past the end", blockedCompressed(), [](auto& b) { b.resize(b.size() - 10); }},
+        {"blocks past the end", blockedCompressed(), [](auto& b) { b.erase(b.end() - 10, b.end()); }},
         {"entry count too large", {}, [](auto& b) { putU32(b, 16, 1000); }},
         {"directory past the end", {}, [](auto& b) { putU32(b, 20, 0x10000000); }},
         {"empty name", {}, [](auto& b) { putU32(b, 24, 0); }},
