@@ -15,7 +15,7 @@ constexpr std::uint32_t KnownFlags = SoundBufferCtrlVolume | SoundBufferCtrlPan 
 
 } // namespace
 
-std::unique_ptr<SoundDevice> SoundDevice::create(SDL_Window* window, std::int32_t* result) {
+std::unique_ptr<SoundDevice> SoundDevice::create(const Window* window, std::int32_t* result) {
     std::int32_t code = SoundOk;
     auto mixer = SoundMixer::open(&code);
     if (result) *result = code;
@@ -23,7 +23,7 @@ std::unique_ptr<SoundDevice> SoundDevice::create(SDL_Window* window, std::int32_
     return std::unique_ptr<SoundDevice>(new SoundDevice(std::move(mixer), window));
 }
 
-SoundDevice::SoundDevice(std::shared_ptr<SoundMixer> mixer, SDL_Window* window)
+SoundDevice::SoundDevice(std::shared_ptr<SoundMixer> mixer, const Window* window)
     : mixer_(std::move(mixer)), window_(window), listener_(mixer_) {}
 
 SoundDevice::~SoundDevice() = default;

@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-struct SDL_Window;
-
 namespace platform {
 
 class SoundBuffer;
+class Window;
 class SoundMixer;
 
 struct SoundBufferDesc {
@@ -34,12 +33,12 @@ public:
     // Opens the default output for the game window (null: a program without one). On
     // failure returns null and, when `result` is given, the negative code: no output
     // (SoundErrorNoDriver), or a device already open (SoundErrorAllocated).
-    static std::unique_ptr<SoundDevice> create(SDL_Window* window, std::int32_t* result = nullptr);
+    static std::unique_ptr<SoundDevice> create(const Window* window, std::int32_t* result = nullptr);
     ~SoundDevice();
     SoundDevice(const SoundDevice&) = delete;
     SoundDevice& operator=(const SoundDevice&) = delete;
 
-    SDL_Window* window() const { return window_; }
+    const Window* window() const { return window_; }
 
     // The format of the mix: stereo 44100 Hz 16 bit until set.
     std::int32_t setPrimaryFormat(const SoundFormat& format);
@@ -60,10 +59,10 @@ public:
     std::int32_t commitDeferredSettings();
 
 private:
-    SoundDevice(std::shared_ptr<SoundMixer> mixer, SDL_Window* window);
+    SoundDevice(std::shared_ptr<SoundMixer> mixer, const Window* window);
 
     std::shared_ptr<SoundMixer> mixer_;
-    SDL_Window* window_;
+    const Window* window_;
     SoundListener listener_;
 };
 
