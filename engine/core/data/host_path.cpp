@@ -1,7 +1,6 @@
 #include "engine/core/data/host_path.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include "platform/os/path_resolver.h"
 
 namespace engine {
 
@@ -15,66 +14,21 @@ std::string lowerAscii(std::string_view text) {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
     return true;
 }
 
-namespace {
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.empty() ? "." : path.c_str(), &st) == 0;
-}
-
-// The real spelling of one name inside folder, or the name itself when none matches.
-std::string matchInFolder(const std::string& folder, std::string_view name) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return std::string(name);
-    std::string found(name);
-    while (dirent* e = ::readdir(dir)) {
-        if (equalsNoCase(e->d_name, name)) {
-            found = e->d_name;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
-}
-
-} // namespace
-
 std::string hostPath(std::string_view gamePath) {
+    // Archive paths are relative to the program folder; tools and tests may name
+    // archives by absolute host paths.
+    const bool absolute = !gamePath.empty() && gamePath.front() == '/';
+    const platform::PathResolver resolver(absolute ? "/" : ".");
+    if (auto found = resolver.resolve(absolute ? gamePath.substr(1) : gamePath)) return found->string();
     std::string path(gamePath);
     for (char& c : path)
         if (c == '\\') c = '/';
-    if (path.empty() || exists(path)) return path;
-
-    std::string out;
-    size_t start = 0;
-    if (path[0] == '/') {
-        out = "/";
-        start = 1;
-    }
-    bool resolving = true;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string_view name(path.data() + start, end - start);
-        if (!name.empty()) {
-            std::string folder = out;
-            if (!out.empty() && out.back() != '/') out += '/';
-            if (resolving && name != "." && name != "..") {
-                std::string real = matchInFolder(folder, name);
-                out += real;
-                resolving = exists(out);
-            } else {
-                out += name;
-            }
-        }
-        start = end + 1;
-    }
-    return out;
+    return path;
 }
 
 } // namespace engine
