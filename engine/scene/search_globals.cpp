@@ -1,0 +1,11 @@
+#include "engine/scene/search_globals.h"
+
+namespace engine {
+
+SearchGlobals& searchGlobals()
+{
+    static SearchGlobals globals;
+    return globals;
+}
+
+} // namespace engine
