@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/game_object.h"
-#include "engine/physics/collision_math.h"
+#include "engine/core/math/matrix4.h"
 
 #include <cstdint>
 #include <vector>
