@@ -1,0 +1,237 @@
+#include "engine/physics/collision_query.h"
+
+#include "engine/physics/collision_object.h"
+#include "engine/scene/search_method.h"
+#include "engine/scene/search_node.h"
+#include "engine/scene/vegetation_instance.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+SearchNode*& globalSearchNode()
+{
+    static SearchNode* node = nullptr;
+    return node;
+}
+
+void SearchIterator::reset()
+{
+    centre_ = Vec3{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1};
+    halfExtents_ = Vec3{0, 0, 0, 1};
+    searchFlags_ = 0;
+    node_ = nullptr;
+    method_ = nullptr;
+    linkedIndex_ = -1;
+    onGlobal_ = false;
+}
+
+SearchMethod* SearchIterator::methodOfNode(const SearchNode* node) const
+{
+    SearchMethod* method = (searchFlags_ & 1) != 0 ? node->staticMethod() : nullptr;
+    if (method == nullptr && (searchFlags_ & 2) != 0) {
+        method = node->dynamicMethod();
+    }
+    return method;
+}
+
+bool SearchIterator::startMethod(SearchMethod* method, Vec3* outMin, Vec3* outMax, bool first)
+{
+    method_ = method;
+    const bool wantRegion = outMin != nullptr && outMax != nullptr &&
+                            (method->flags & SearchMethod::FlagReportsRegion) != 0;
+    if (first || !wantRegion) {
+        return method->beginBoxSearch(&centre_, &halfExtents_, wantRegion ? outMin : nullptr,
+                                      wantRegion ? outMax : nullptr) != 0;
+    }
+    Vec3 lo = *outMin, hi = *outMax;
+    const int started = method->beginBoxSearch(&centre_, &halfExtents_, &lo, &hi);
+    if (started != 0) {
+        outMin->x = std::min(outMin->x, lo.x);
+        outMin->y = std::min(outMin->y, lo.y);
+        outMin->z = std::min(outMin->z, lo.z);
+        outMax->x = std::max(outMax->x, hi.x);
+        outMax->y = std::max(outMax->y, hi.y);
+        outMax->z = std::max(outMax->z, hi.z);
+    }
+    return started != 0;
+}
+
+int SearchIterator::begin(const SearchLink* firstRecord, int searchFlags, const Vec3& centre, const Vec3& halfExtents,
+                          Vec3* outMin, Vec3* outMax, int includeGlobal)
+{
+    centre_ = centre;
+    halfExtents_ = halfExtents;
+    searchFlags_ = searchFlags;
+    firstRecord_ = firstRecord;
+    record_ = firstRecord;
+    includeGlobal_ = includeGlobal;
+    linkedIndex_ = -1;
+    onGlobal_ = false;
+    method_ = nullptr;
+    exhausted_ = false;
+    node_ = firstRecord != nullptr ? firstRecord->node : nullptr;
+    if (node_ == nullptr && includeGlobal != 0 && globalSearchNode() != nullptr) {
+        node_ = globalSearchNode();
+        onGlobal_ = true;
+    }
+    if (node_ == nullptr) {
+        exhausted_ = true;
+        return 0;
+    }
+    // A node without a method of the kind asked is passed over like an exhausted one.
+    SearchMethod* method = methodOfNode(node_);
+    if (method == nullptr) {
+        return 0;
+    }
+    return startMethod(method, outMin, outMax, true) ? 1 : 0;
+}
+
+SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax)
+{
+    if (exhausted_) {
+        return nullptr;
+    }
+    SearchableObject* entry = method_ != nullptr ? method_->nextResult() : nullptr;
+    while (entry == nullptr) {
+        SearchMethod* nextMethod = nullptr;
+        // a. From a static method to the distinct dynamic method of the same node.
+        if (method_ != nullptr) {
+            const SearchNode* holder =
+                linkedIndex_ < 0 ? node_ : node_->superNodes()[static_cast<std::size_t>(linkedIndex_)];
+            if (method_ == holder->staticMethod() && (searchFlags_ & 2) != 0 && holder->dynamicMethod() != nullptr &&
+                holder->dynamicMethod() != holder->staticMethod()) {
+                nextMethod = holder->dynamicMethod();
+            }
+        }
+        // b. The linked nodes, by their static method (or their dynamic one).
+        const auto& linked = node_->superNodes();
+        while (nextMethod == nullptr && linkedIndex_ + 1 < static_cast<int>(linked.size())) {
+            ++linkedIndex_;
+            const SearchNode* other = linked[static_cast<std::size_t>(linkedIndex_)];
+            if (other != nullptr) {
+                nextMethod = other->staticMethod();
+                if (nextMethod == nullptr && (searchFlags_ & 2) != 0) {
+                    nextMethod = other->dynamicMethod();
+                }
+            }
+        }
+        // c. The next record of the chain, then the global node once.
+        if (nextMethod == nullptr) {
+            linkedIndex_ = -1;
+            method_ = nullptr;
+            SearchNode* nextNode = nullptr;
+            if (!onGlobal_) {
+                if (record_ != nullptr && record_->next != nullptr) {
+                    record_ = record_->next;
+                    nextNode = record_->node;
+                } else {
+                    onGlobal_ = true;
+                    if (includeGlobal_ != 0 && globalSearchNode() != nullptr && globalSearchNode() != node_) {
+                        nextNode = globalSearchNode();
+                    }
+                }
+            }
+            if (nextNode == nullptr) {
+                if (onGlobal_) {
+                    exhausted_ = true;
+                    return nullptr;
+                }
+                continue;
+            }
+            node_ = nextNode;
+            nextMethod = methodOfNode(node_);
+            if (nextMethod == nullptr) {
+                continue; // its linked nodes may still have methods
+            }
+        }
+        // d. Start it.
+        startMethod(nextMethod, outMin, outMax, false);
+        entry = method_->nextResult();
+    }
+    return entry;
+}
+
+void SearchIterator::finish()
+{
+    if (node_ == nullptr) {
+        return;
+    }
+    if (SearchMethod* s = node_->staticMethod()) {
+        s->endSearch();
+    }
+    if (SearchMethod* d = node_->dynamicMethod(); d != nullptr && d != node_->staticMethod()) {
+        d->endSearch();
+    }
+    if (method_ != nullptr && method_ != node_->staticMethod() && method_ != node_->dynamicMethod()) {
+        method_->endSearch();
+    }
+}
+
+float circleGapXZ(const Vec3& point, float extra, const Vec3& centre, float radius)
+{
+    const float dx = point.x - centre.x, dz = point.z - centre.z;
+    return std::max(0.0f, std::sqrt(dx * dx + dz * dz) - (extra + radius));
+}
+
+int CollisionQuery::allocate(int maxHits, float extent, float minRadius)
+{
+    maximumHitCount = maxHits > 0 ? maxHits : 0;
+    searchExtent = extent;
+    minimumRadius = minRadius;
+    hits_.assign(static_cast<std::size_t>(maximumHitCount), Hit{});
+    hitCount_ = 0;
+    return 1;
+}
+
+void CollisionQuery::release()
+{
+    hits_.clear();
+    hits_.shrink_to_fit();
+    hitCount_ = 0;
+    maximumHitCount = 0;
+}
+
+void CollisionQuery::gatherNearby(CollisionObject* object, int searchFlags)
+{
+    hitCount_ = 0;
+    gathered = 1;
+    if (object == nullptr) {
+        return;
+    }
+    const Vec3 c = object->position;
+    const Vec3 half{searchExtent, searchExtent, searchExtent, 1};
+    // Without a reported region the search box itself bounds what the search saw.
+    Vec3 regionMin{c.x - searchExtent, c.y - searchExtent, c.z - searchExtent, 1};
+    Vec3 regionMax{c.x + searchExtent, c.y + searchExtent, c.z + searchExtent, 1};
+    iterator_.reset();
+    iterator_.begin(object->registration(), searchFlags, c, half, &regionMin, &regionMax, 1);
+    SearchableObject* entry = iterator_.next(&regionMin, &regionMax);
+    centre = c;
+    const float margin = std::min({c.x - regionMin.x, c.z - regionMin.z, regionMax.x - c.x, regionMax.z - c.z,
+                                   std::max(object->radius, minimumRadius)});
+    clearance = std::max(searchExtent, margin);
+
+    for (; entry != nullptr && hitCount_ < maximumHitCount; entry = iterator_.next(nullptr, nullptr)) {
+        if (CollisionObject* other = CollisionObject::fromSearchEntry(entry)) {
+            other->collisionFlags |= CollisionObject::FlagVisited;
+            const float d = horizontalDistance != 0 ? sphereGapToPointXZ(*other, c, 0) : sphereGapToPoint(*other, c, 0);
+            const bool admitted = usePairRule != 0 ? object->canCollideWith(other, 0) != 0
+                                                   : other->hasFlag(CollisionObject::FlagCollidable);
+            if (!admitted || (other->hasFlag(CollisionObject::FlagFixedRegistration) && !(d < clearance))) {
+                continue;
+            }
+            hits_[static_cast<std::size_t>(hitCount_++)] = Hit{entry, d};
+        } else if (entry->kind == SearchKindVegetation && skipVegetation == 0) {
+            auto* plant = static_cast<VegetationInstance*>(entry);
+            const float d = circleGapXZ(c, 0, plant->instancePosition(), plant->instanceRadius());
+            if (d < clearance) {
+                hits_[static_cast<std::size_t>(hitCount_++)] = Hit{entry, d};
+            }
+        }
+    }
+    iterator_.finish();
+}
+
+} // namespace engine

@@ -1,0 +1,84 @@
+// Box searches over the zones' search nodes: the iterator that walks a registration chain
+// and each node's search methods, and the per-step list of what lies near an object.
+#pragma once
+
+#include "engine/core/math/vec3.h"
+#include "engine/scene/searchable_object.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class CollisionObject;
+class SearchMethod;
+class SearchNode;
+class VelmiranTerrainCollisionGrid;
+
+class SearchIterator {
+public:
+    void reset();
+    // Starts the search of the chain at firstRecord; returns the first method's start
+    // result. outMin and outMax, when both given, grow to the regions that the visited
+    // methods report; the first method writes them.
+    int begin(const SearchLink* firstRecord, int searchFlags, const Vec3& centre,
+                            const Vec3& halfExtents, Vec3* outMin, Vec3* outMax, int includeGlobal);
+    SearchableObject* next(Vec3* outMin, Vec3* outMax);
+    void finish();
+
+private:
+    bool startMethod(SearchMethod* method, Vec3* outMin, Vec3* outMax, bool first);
+    SearchMethod* methodOfNode(const SearchNode* node) const;
+
+    Vec3 centre_{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1};
+    Vec3 halfExtents_{0, 0, 0, 1};
+    int searchFlags_ = 0;
+    SearchNode* node_ = nullptr;
+    SearchMethod* method_ = nullptr;
+    const SearchLink* firstRecord_ = nullptr;
+    const SearchLink* record_ = nullptr;
+    int includeGlobal_ = 0;
+    int linkedIndex_ = -1;
+    bool onGlobal_ = false;
+    bool exhausted_ = true;
+};
+
+// The process-wide global search node of the scene, searched with every chain that asks.
+SearchNode*& globalSearchNode();
+
+class CollisionQuery {
+public:
+    struct Hit {
+        SearchableObject* entry = nullptr;
+        float distance = 0;
+    };
+
+    int allocate(int maxHits, float extent, float minRadius);
+    void release();
+    // Fills the list for object; allocates nothing.
+    void gatherNearby(CollisionObject* object, int searchFlags);
+
+    int hitCount() const { return hitCount_; }
+    const Hit& hit(int i) const { return hits_[static_cast<std::size_t>(i)]; }
+
+    Vec3 centre{0, 0, 0, 1};
+    float clearance = 0;
+    float searchExtent = 0;
+    float minimumRadius = 0;
+    std::int32_t skipVegetation = 0;
+    std::int32_t gathered = 0;
+    std::int32_t maximumHitCount = 0;
+    std::int32_t usePairRule = 1;
+    std::int32_t horizontalDistance = 0;
+    VelmiranTerrainCollisionGrid* terrainGrid = nullptr;
+
+private:
+    std::vector<Hit> hits_;
+    int hitCount_ = 0;
+    SearchIterator iterator_;
+};
+
+// Horizontal gap from point to a circle: max(0, |point - centre|xz - (extra + radius)).
+float circleGapXZ(const Vec3& point, float extra, const Vec3& centre, float radius);
+
+} // namespace engine
