@@ -65,7 +65,6 @@ std::int32_t SoundDevice::createBuffer(const SoundBufferDesc& desc, std::unique_
     if (desc.flags & ~KnownFlags) return SoundErrorInvalidParam;
     if (desc.bytes < MinBufferBytes || desc.bytes > MaxBufferBytes) return SoundErrorInvalidParam;
     if (!desc.format.isPlayable()) return SoundErrorBadFormat;
-    if (desc.bytes < desc.format.blockAlign()) return SoundErrorInvalidParam;
     // Only a mono sound has a place in the world.
     if ((desc.flags & SoundBufferCtrl3D) && desc.format.channels != 1) return SoundErrorInvalidParam;
     auto pcm = std::make_shared<SoundPcm>();

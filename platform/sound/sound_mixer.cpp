@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t ChunksPerRing = 16;
 constexpr double QueueAheadSeconds = 0.12;
 constexpr std::uint32_t MinQueuedChunks = 2;
-constexpr std::uint32_t MaxQueuedChunks = 6;
+constexpr std::uint32_t MaxQueuedChunks = 4; // at most a quarter of the ring ahead
 constexpr auto ServicePeriod = std::chrono::milliseconds(5);
 constexpr float SpeedOfSoundMetres = 343.3f;
 
