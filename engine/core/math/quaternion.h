@@ -28,4 +28,28 @@ inline void multiplyQuaternion(Quaternion& out, const Quaternion& a, const Quate
                      a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
+struct ByteRotation;
+struct ShortRotation;
+
+// Rotation matrix of q with the given position in row 3.
+void matrixFromQuaternion(Matrix4& out, const Quaternion& q, const Vec3& position);
+// Rows 2 and 1 of the matrix of q.
+void quaternionAxes(const Quaternion& q, Vec3& forward, Vec3& up);
+void quaternionFromAxisAngle(Quaternion& out, float angle, const Vec3& axis);
+// The identity gives angle 0 and axis (1, 0, 0).
+void quaternionToAxisAngle(const Quaternion& q, float& angleOut, Vec3& axisOut);
+void quaternionFromEuler(Quaternion& out, const Vec3& angles);
+void quaternionToEuler(Vec3& out, const Quaternion& q);
+void quaternionFromMatrix(Quaternion& out, const Matrix4& M);
+void quaternionFromVectors(Quaternion& out, const Vec3& forward, const Vec3& up);
+// Spherical interpolation, unnormalised. shortest takes the nearer of b and -b. Rotations
+// too close for the table arc cosine to tell apart give a.
+void quaternionSlerp(Quaternion& out, const Quaternion& a, const Quaternion& b, float t, int shortest);
+void slerpByteRotations(Quaternion& out, const ByteRotation& a, const ByteRotation& b, float t);
+void slerpShortRotations(Quaternion& out, const ShortRotation& a, const ShortRotation& b, float t);
+// Half of q times (omega, 0): the rate of change of q for a body-frame angular velocity.
+void quaternionRate(Quaternion& out, const Quaternion& q, const Vec3& omega);
+// quaternionRate less |p|^2 q, |p|^2 over all four components.
+void quaternionRateCorrected(Quaternion& out, const Quaternion& q, const Quaternion& p, const Vec3& omega);
+
 } // namespace engine
