@@ -20,7 +20,7 @@ class PlayerBase;
 class ActorAttachment {
 public:
     virtual ~ActorAttachment() = default;
-    virtual void getWorldBounds(Vec3& centre, Vec3& halfExtents) = 0;
+    virtual void getWorldBounds(Vec3* centre, Vec3* halfExtents) = 0;
     virtual void getWorldPosition(Vec3& position) = 0;
 };
 

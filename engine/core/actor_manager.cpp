@@ -49,7 +49,7 @@ Actor* ActorManager::nearest(const std::uint32_t* kindMask, const Vec3& position
         if (actor->attachment == nullptr || actor->enabled == 0) continue;
         if (kindMask != nullptr && (actor->kindBit & *kindMask) == 0) continue;
         Vec3 centre, halfExtents;
-        actor->attachment->getWorldBounds(centre, halfExtents);
+        actor->attachment->getWorldBounds(&centre, &halfExtents);
         Vec3 offset;
         sub3(offset, centre, position);
         const float d = length3(offset);

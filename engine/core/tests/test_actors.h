@@ -15,9 +15,9 @@ namespace testing_actors {
 class FixedAttachment : public engine::ActorAttachment {
 public:
     explicit FixedAttachment(engine::Vec3 at) : at_(at) {}
-    void getWorldBounds(engine::Vec3& centre, engine::Vec3& halfExtents) override {
-        centre = at_;
-        halfExtents = engine::Vec3{1.0f, 1.0f, 1.0f, 0.0f};
+    void getWorldBounds(engine::Vec3* centre, engine::Vec3* halfExtents) override {
+        *centre = at_;
+        *halfExtents = engine::Vec3{1.0f, 1.0f, 1.0f, 0.0f};
     }
     void getWorldPosition(engine::Vec3& position) override { position = at_; }
 
