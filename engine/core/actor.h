@@ -82,10 +82,9 @@ public:
     virtual void subscribe(std::uint32_t bit, Actor* subscriber);
     virtual void unsubscribe(std::uint32_t bit);
     virtual void unsubscribeAll();
+    // The values this actor offers a recorder: how many, and their descriptors.
     virtual std::int32_t getRecordChannelCount() { return 0; }
     virtual void getRecordChannels(RecordChannelDescriptor* /*out*/) {}
-    virtual std::int32_t reservedQuery() { return 0; }
-    virtual void reservedHook(std::int32_t) {}
     // Called by the actor manager on every actor when the world clears its actors' state.
     virtual void clearActorState() {}
 
