@@ -1,0 +1,309 @@
+#include "engine/physics/rigid_body_pin_constraint.h"
+
+#include "engine/physics/particle_math.h"
+#include "engine/physics/physics_rigid_body_particle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+float jointDamping(float inertia, float spring, float ratio) {
+    return 2.0f * std::sqrt(std::max(0.0f, inertia * spring)) * ratio;
+}
+
+// The relative rotation p = q qRef* expressed in the reference frame (r = qRef* q), taken the
+// short way round.
+void relativeRotation(Quaternion& p, Quaternion& r, const Quaternion& q, const Quaternion& qRef) {
+    multiplyByConjugate(p, q, qRef);
+    inverseRotateByQuaternion(r, qRef, p);
+    if (r.w < 0.0f) negateVec4(r);
+}
+
+// The rotation left over once the relative rotation p is brought to the clamped r:
+// e = p u* with u the clamped rotation in world axes.
+void excessRotation(Quaternion& e, Quaternion& r, const Quaternion& p, const Quaternion& qRef) {
+    r.w = safeSqrt(1.0f - r.x * r.x - r.y * r.y - r.z * r.z);
+    Quaternion u;
+    rotateByQuaternion(u, qRef, r);
+    multiplyByConjugate(e, p, u);
+}
+
+// A body as the pin solve sees it: inverse mass, inverse inertia, orientation and the pin's
+// lever in body coordinates.
+struct Lever {
+    float m;
+    Vec3 I;
+    Quaternion q;
+    Vec3 l;
+};
+
+// J = -err / k along err's direction, or zero when there is no error or no effective mass.
+Vec3 pinImpulse(const Vec3& err, const Lever& a, const Lever* b) {
+    Vec3 n = ZeroPoint;
+    normalize3(n, err);
+    float k = inverseMassAtLever(a.m, a.I, a.q, a.l, n);
+    if (b) k += inverseMassAtLever(b->m, b->I, b->q, b->l, n);
+    if (!(std::fabs(k) > MinEffectiveInverseMass)) return ZeroPoint;
+    Vec3 J;
+    scale3(J, err, -1.0f / k);
+    return J;
+}
+
+// World velocity of a body point at body-frame lever l.
+Vec3 pointVelocity(const PhysicsRigidBodyParticle& body, const Vec3& l) {
+    Vec3 spin, v;
+    cross3(spin, body.angularVelocity, l);
+    rotateByQuaternion(v, body.orientation, spin);
+    add3(v, body.velocity, v);
+    return v;
+}
+
+Vec3 pointPosition(const PhysicsRigidBodyParticle& body, const Vec3& l) {
+    Vec3 p;
+    rotateByQuaternion(p, body.orientation, l);
+    add3(p, body.position, p);
+    return p;
+}
+
+} // namespace
+
+void RigidBodyPinConstraint::attachBodies(PhysicsRigidBodyParticle* a, const Vec3& pinOnA,
+                                          PhysicsRigidBodyParticle* b, const Vec3& pinOnB) {
+    pinA = pinOnA;
+    pinB = pinOnB;
+    bodyA = a;
+    bodyB = b;
+    if (a) {
+        inverseMassA = a->inverseMass;
+        inverseInertiaA = a->inverseInertia;
+    }
+}
+
+void RigidBodyPinConstraint::attachToWorldPoint(PhysicsRigidBodyParticle* a, const Vec3& pinOnA,
+                                                const Vec3& worldPoint) {
+    attachBodies(a, pinOnA, nullptr, worldPoint);
+}
+
+void RigidBodyPinConstraint::attachToMovingPoint(PhysicsRigidBodyParticle* a, const Vec3& pinOnA,
+                                                 const Vec3* positionSource, const Vec3* velocitySource) {
+    attachBodies(a, pinOnA, nullptr, pinB);
+    targetPositionSource = positionSource;
+    targetVelocitySource = velocitySource;
+}
+
+int RigidBodyPinConstraint::setAngleLimits(const Vec3& minimum, const Vec3& maximum, std::int32_t useX,
+                                           std::int32_t useY, std::int32_t useZ) {
+    if (minimum.x > maximum.x || minimum.y > maximum.y || minimum.z > maximum.z) {
+        constrainAngles = 0;
+        minLimit = Vec3{-FltMax, -FltMax, -FltMax, 1.0f};
+        maxLimit = Vec3{FltMax, FltMax, FltMax, 1.0f};
+        return 0;
+    }
+    constrainAngles = 1;
+    const auto limit = [](std::int32_t use, float angle, float unlimited) {
+        return use ? fastSin(0.5f * angle) : unlimited;
+    };
+    minLimit = Vec3{limit(useX, minimum.x, -FltMax), limit(useY, minimum.y, -FltMax),
+                    limit(useZ, minimum.z, -FltMax), 1.0f};
+    maxLimit = Vec3{limit(useX, maximum.x, FltMax), limit(useY, maximum.y, FltMax), limit(useZ, maximum.z, FltMax),
+                    1.0f};
+    return 1;
+}
+
+void RigidBodyPinConstraint::setJointTorque(const Vec3& spring, const Vec3& dampingRatio, float maxAngle) {
+    jointTorqueSpring = spring;
+    jointTorqueDampingRatio = dampingRatio;
+    maxJointTorqueAngle = maxAngle;
+    const PhysicsRigidBodyParticle* body = bodyB ? bodyB : bodyA;
+    const Vec3 I = body ? body->inertia : ZeroPoint;
+    jointTorqueDamping = Vec3{jointDamping(I.x, spring.x, dampingRatio.x), jointDamping(I.y, spring.y, dampingRatio.y),
+                              jointDamping(I.z, spring.z, dampingRatio.z), 1.0f};
+}
+
+bool RigidBodyPinConstraint::clampToLimits(Quaternion& r) {
+    bool clamped = false;
+    float* component[3] = {&r.x, &r.y, &r.z};
+    const float lo[3] = {minLimit.x, minLimit.y, minLimit.z};
+    const float hi[3] = {maxLimit.x, maxLimit.y, maxLimit.z};
+    float* hit[3] = {&limitHit.x, &limitHit.y, &limitHit.z};
+    float* lastHit[3] = {&lastLimitHit.x, &lastLimitHit.y, &lastLimitHit.z};
+    for (int i = 0; i < 3; ++i) {
+        float side = 0.0f;
+        if (*component[i] > hi[i]) {
+            *component[i] = hi[i];
+            side = 1.0f;
+        } else if (*component[i] < lo[i]) {
+            *component[i] = lo[i];
+            side = -1.0f;
+        }
+        if (side != 0.0f) {
+            *hit[i] = *lastHit[i] = side;
+            clamped = true;
+        }
+    }
+    return clamped;
+}
+
+void RigidBodyPinConstraint::solve(float /*h*/, std::int32_t /*firstPass*/) {
+    if (!enabled || !bodyA) return;
+    if (bodyB && bodyA->enabled && bodyB->enabled) {
+        limitHit = ZeroPoint;
+        if (constrainAngles) limitAnglesBodyToBody();
+        solveBodyToBody();
+        return;
+    }
+    if (!bodyA->enabled) return;
+    limitHit = ZeroPoint;
+    if (constrainAngles) limitAnglesToInitialOrientation();
+    if (targetPositionSource) {
+        targetPosition = *targetPositionSource;
+        if (targetVelocitySource) targetVelocity = *targetVelocitySource;
+    } else {
+        targetPosition = pinB;
+    }
+    solveToWorldPoint();
+}
+
+void RigidBodyPinConstraint::limitAnglesBodyToBody() {
+    PhysicsRigidBodyParticle& A = *bodyA;
+    PhysicsRigidBodyParticle& B = *bodyB;
+    Quaternion p, r;
+    relativeRotation(p, r, B.orientation, A.orientation);
+    if (!clampToLimits(r)) return;
+    Quaternion e;
+    excessRotation(e, r, p, A.orientation);
+
+    // The excess is shared out by the bodies' rotational freedom; two bodies that cannot
+    // turn share nothing.
+    const float sizeA = length3(A.inverseInertia);
+    const float sizeB = length3(B.inverseInertia);
+    const float sum = sizeA + sizeB;
+    if (!(sum > 0.0f)) return;
+    const float a = sizeA / sum;
+    const float b = sizeB / sum;
+
+    if (std::fabs(e.w) < 1.0f) {
+        const float alpha = acosClamped(e.w);
+        const float sinAlpha = std::sin(alpha);
+        if (sinAlpha != 0.0f) {
+            const float s = 1.0f / sinAlpha;
+            float sa, ca, sb, cb;
+            fastSinCos(a * alpha, sa, ca);
+            fastSinCos(b * alpha, sb, cb);
+            const Quaternion eA{sa * s * e.x, sa * s * e.y, sa * s * e.z, ca};
+            const Quaternion eB{sb * s * e.x, sb * s * e.y, sb * s * e.z, cb};
+            multiplyQuaternion(A.orientation, eA, A.orientation);
+            conjugateMultiply(B.orientation, eB, B.orientation);
+        }
+    }
+
+    // A's angular velocity in B's frame; the relative part that drives further past a limit
+    // (or any part on a locked axis) is taken out.
+    Vec3 world, wA, rel;
+    rotateByQuaternion(world, A.orientation, A.angularVelocity);
+    inverseRotateByQuaternion(wA, B.orientation, world);
+    sub3(rel, B.angularVelocity, wA);
+    const auto keep = [](float hit, float v, float lo, float hi) {
+        return (hit > 0.0f && v > 0.0f) || (hit < 0.0f && v < 0.0f) || std::fabs(lo - hi) < 0.001f;
+    };
+    if (!keep(limitHit.x, rel.x, minLimit.x, maxLimit.x)) rel.x = 0.0f;
+    if (!keep(limitHit.y, rel.y, minLimit.y, maxLimit.y)) rel.y = 0.0f;
+    if (!keep(limitHit.z, rel.z, minLimit.z, maxLimit.z)) rel.z = 0.0f;
+
+    Vec3 change;
+    scale3(change, rel, b);
+    B.angularVelocity -= change;
+    rotateByQuaternion(world, B.orientation, rel);
+    inverseRotateByQuaternion(change, A.orientation, world);
+    change *= a;
+    A.angularVelocity += change;
+}
+
+void RigidBodyPinConstraint::limitAnglesToInitialOrientation() {
+    PhysicsRigidBodyParticle& A = *bodyA;
+    const Quaternion& q0 = A.initialOrientation;
+    Quaternion p, r;
+    relativeRotation(p, r, A.orientation, q0);
+    if (!clampToLimits(r)) return;
+    Quaternion e;
+    excessRotation(e, r, p, q0);
+    if (std::fabs(e.w) < 1.0f) {
+        conjugateMultiply(A.orientation, e, A.orientation);
+        normalizeVec4(A.orientation);
+    }
+    const auto stopPastLimit = [](float& w, float hit) {
+        if (hit * w > 0.0f) w = 0.0f;
+    };
+    stopPastLimit(A.angularVelocity.x, limitHit.x);
+    stopPastLimit(A.angularVelocity.y, limitHit.y);
+    stopPastLimit(A.angularVelocity.z, limitHit.z);
+}
+
+void RigidBodyPinConstraint::solveToWorldPoint() {
+    PhysicsRigidBodyParticle& P = *bodyA;
+    const Lever a{P.inverseMass, P.inverseInertia, P.orientation, pinA};
+
+    Vec3 err, vErr;
+    sub3(err, pointPosition(P, pinA), targetPosition);
+    err *= correctionScale;
+    sub3(vErr, pointVelocity(P, pinA), targetVelocity);
+    vErr *= correctionScale;
+
+    const Vec3 J = pinImpulse(err, a, nullptr);
+    Vec3 move, turn, rho;
+    scale3(move, J, a.m);
+    P.position += move;
+    angularChangeAtLever(turn, a.I, a.q, a.l, J);
+    rotateByQuaternion(rho, a.q, turn);
+
+    const Vec3 Jv = pinImpulse(vErr, a, nullptr);
+    scale3(move, Jv, a.m);
+    P.velocity += move;
+    angularChangeAtLever(turn, a.I, a.q, a.l, Jv);
+    P.angularVelocity += turn;
+
+    rotateByRotationVector(P.orientation, rho);
+}
+
+void RigidBodyPinConstraint::solveBodyToBody() {
+    PhysicsRigidBodyParticle& A = *bodyA;
+    PhysicsRigidBodyParticle& B = *bodyB;
+    const Lever a{inverseMassA, inverseInertiaA, A.orientation, pinA};
+    const Lever b{B.inverseMass, B.inverseInertia, B.orientation, pinB};
+
+    Vec3 err, vErr;
+    sub3(err, pointPosition(A, pinA), pointPosition(B, pinB));
+    err *= correctionScale;
+    sub3(vErr, pointVelocity(A, pinA), pointVelocity(B, pinB));
+    vErr *= correctionScale;
+
+    const Vec3 J = pinImpulse(err, a, &b);
+    Vec3 move, turn, rhoA, rhoB;
+    scale3(move, J, a.m);
+    A.position += move;
+    angularChangeAtLever(turn, a.I, a.q, a.l, J);
+    rotateByQuaternion(rhoA, a.q, turn);
+    scale3(move, J, b.m);
+    B.position -= move;
+    angularChangeAtLever(turn, b.I, b.q, b.l, J);
+    rotateByQuaternion(rhoB, b.q, turn);
+
+    const Vec3 Jv = pinImpulse(vErr, a, &b);
+    scale3(move, Jv, a.m);
+    A.velocity += move;
+    angularChangeAtLever(turn, a.I, a.q, a.l, Jv);
+    A.angularVelocity += turn;
+    scale3(move, Jv, b.m);
+    B.velocity -= move;
+    angularChangeAtLever(turn, b.I, b.q, b.l, Jv);
+    B.angularVelocity -= turn;
+
+    rotateByRotationVector(A.orientation, rhoA);
+    negate3(rhoB, rhoB);
+    rotateByRotationVector(B.orientation, rhoB);
+}
+
+} // namespace engine

@@ -1,0 +1,70 @@
+// Small fixtures shared by the particle physics tests.
+#pragma once
+
+#include "engine/core/math/vec3.h"
+#include "engine/physics/particle_system.h"
+#include "engine/physics/physics_particle.h"
+#include "engine/physics/terrain_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace physics_test {
+
+inline constexpr float Gravity = 32.2f;
+
+inline void expectNear(const engine::Vec3& actual, const engine::Vec3& expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+inline bool isFinite(const engine::Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+// The plane y = slopeX x + slopeZ z + height over a square ground box.
+class PlaneTerrain : public engine::TerrainSurface {
+public:
+    PlaneTerrain(float height, float slopeX = 0.0f, float slopeZ = 0.0f, float halfSize = 1000.0f)
+        : height_(height), slopeX_(slopeX), slopeZ_(slopeZ), halfSize_(halfSize) {}
+
+    void getHeight(engine::Vec3& position, engine::Vec3* outNormal, std::int32_t, std::uint8_t* outMaterial) override {
+        ++queries;
+        position.y = height_ + slopeX_ * position.x + slopeZ_ * position.z;
+        if (outNormal) {
+            engine::Vec3 n{-slopeX_, 1.0f, -slopeZ_, 1.0f};
+            engine::normalize3(n, n);
+            *outNormal = n;
+        }
+        if (outMaterial) *outMaterial = 3;
+    }
+    engine::Vec3 boundsMinimum() const override { return {-halfSize_, -1000.0f, -halfSize_, 1.0f}; }
+    engine::Vec3 boundsMaximum() const override { return {halfSize_, 1000.0f, halfSize_, 1.0f}; }
+
+    int queries = 0;
+
+private:
+    float height_, slopeX_, slopeZ_, halfSize_;
+};
+
+// Pulls every particle of a system down with 32.2 ft/s^2, as the ragdoll's own force does.
+class GravityListener : public engine::ForceListener {
+public:
+    explicit GravityListener(engine::ParticleSystem& system) : system_(system) {}
+    void applyForces(float) override {
+        for (int i = 0; i < system_.particleCount(); ++i) {
+            engine::PhysicsParticle* p = system_.particle(i);
+            p->force.y -= p->mass * Gravity;
+        }
+    }
+
+private:
+    engine::ParticleSystem& system_;
+};
+
+inline engine::ParticleSystem makeSystem() { return engine::ParticleSystem(nullptr, 4, 2, 4, 2, 4, 2, 4, 2); }
+
+} // namespace physics_test
