@@ -1,5 +1,6 @@
 #include "engine/physics/body_torsion_spring.h"
 
+#include "engine/core/data/param_file.h"
 #include "engine/physics/particle_math.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 
@@ -16,12 +17,22 @@ float criticalDamping(float inertia, float stiffness, float ratio) {
 
 } // namespace
 
+void BodyTorsionSpring::readParameters(ParamFile* file) {
+    Vec3 springPerInertia = ZeroPoint, dampingRatio = ZeroPoint;
+    if (file) {
+        file->readVector("Spring", &ZeroPoint, &springPerInertia);
+        file->readVector("Damping", &ZeroPoint, &dampingRatio);
+    }
+    setParameters(springPerInertia, dampingRatio);
+}
+
 void BodyTorsionSpring::setParameters(const Vec3& springPerInertia, const Vec3& dampingRatio) {
     if (!body) return;
     const Vec3& I = body->inertia;
     spring = Vec3{I.x * springPerInertia.x, I.y * springPerInertia.y, I.z * springPerInertia.z, 1.0f};
-    damping = Vec3{criticalDamping(I.x, spring.x, dampingRatio.x), criticalDamping(I.y, spring.y, dampingRatio.y),
-                   criticalDamping(I.z, spring.z, dampingRatio.z), 1.0f};
+    damping =
+        Vec3{criticalDamping(I.x, spring.x, dampingRatio.x), criticalDamping(I.y, spring.y, dampingRatio.y),
+             criticalDamping(I.z, spring.z, dampingRatio.z), 1.0f};
 }
 
 void BodyTorsionSpring::apply(float /*h*/) {
@@ -35,7 +46,8 @@ void BodyTorsionSpring::apply(float /*h*/) {
     Vec3 axis;
     quaternionToAxisAngle(r, angle, axis);
     const float rate = dot3(axis, body->angularVelocity);
-    const Vec3 t{-(spring.x * angle + damping.x * rate) * axis.x, -(spring.y * angle + damping.y * rate) * axis.y,
+    const Vec3 t{-(spring.x * angle + damping.x * rate) * axis.x,
+                 -(spring.y * angle + damping.y * rate) * axis.y,
                  -(spring.z * angle + damping.z * rate) * axis.z, 1.0f};
     body->addTorque(t);
 }

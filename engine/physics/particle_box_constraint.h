@@ -20,7 +20,7 @@ public:
     void solve(float h, std::int32_t firstPass) override;
 
     const Matrix4* frame = nullptr;
-    const Vec3* boxCenter = nullptr;   // frame coordinates
+    const Vec3* boxCenter = nullptr; // frame coordinates
     const Vec3* halfExtents = nullptr;
     const Vec3* referenceVelocity = nullptr; // world
     PhysicsParticle* particle = nullptr;

@@ -28,13 +28,17 @@ inline void normalizeVec4(Vec3& v) {
     const float s = invSqrt(lengthSq);
     v = Vec3{v.x * s, v.y * s, v.z * s, v.w * s};
 }
-inline void negateVec4(Vec3& v) { v = Vec3{-v.x, -v.y, -v.z, -v.w}; }
+inline void negateVec4(Vec3& v) {
+    v = Vec3{-v.x, -v.y, -v.z, -v.w};
+}
 inline void vec4AddScalar(Vec3& v, float s) {
     v.x += s;
     v.y += s;
     v.z += s;
 }
-inline float acosClamped(float x) { return tableAcos(clampFloat(x, -1.0f, 1.0f)); }
+inline float acosClamped(float x) {
+    return tableAcos(clampFloat(x, -1.0f, 1.0f));
+}
 
 // out = 1/2 q (w, 0), w in the body frame.
 inline void quaternionRate(Quaternion& out, const Quaternion& q, const Vec3& w) {
@@ -42,7 +46,8 @@ inline void quaternionRate(Quaternion& out, const Quaternion& q, const Vec3& w) 
                      0.5f * (q.w * w.z + q.x * w.y - q.y * w.x), -0.5f * (q.x * w.x + q.y * w.y + q.z * w.z)};
 }
 // quaternionRate (q, w) - |p|^2 q, |p|^2 over all four components.
-inline void quaternionRateCorrected(Quaternion& out, const Quaternion& q, const Quaternion& p, const Vec3& w) {
+inline void quaternionRateCorrected(Quaternion& out, const Quaternion& q, const Quaternion& p,
+                                    const Vec3& w) {
     quaternionRate(out, q, w);
     const float pp = p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w;
     out = Quaternion{out.x - pp * q.x, out.y - pp * q.y, out.z - pp * q.z, out.w - pp * q.w};

@@ -12,7 +12,8 @@ namespace {
 
 // Storage grows by a fixed step, never while stepping.
 template <class T> void reserveStep(std::vector<T>& array, int step) {
-    if (array.size() == array.capacity()) array.reserve(array.size() + static_cast<std::size_t>(std::max(step, 1)));
+    if (array.size() == array.capacity())
+        array.reserve(array.size() + static_cast<std::size_t>(std::max(step, 1)));
 }
 
 template <class T> bool contains(const std::vector<T*>& array, const T* item) {
@@ -60,9 +61,9 @@ template <class T> int takeOwned(std::vector<std::unique_ptr<T>>& array, T* item
 
 } // namespace
 
-ParticleSystem::ParticleSystem(void* o, int particleCapacity, int particleStep, int forceCapacity, int forceStep,
-                               int constraintCapacity, int constraintStep, int listenerCapacity,
-                               int listenerStep)
+ParticleSystem::ParticleSystem(void* o, int particleCapacity, int particleStep, int forceCapacity,
+                               int forceStep, int constraintCapacity, int constraintStep,
+                               int listenerCapacity, int listenerStep)
     : owner(o), particleStep_(particleStep), forceStep_(forceStep), constraintStep_(constraintStep),
       listenerStep_(listenerStep) {
     const auto capacity = [](int c) { return static_cast<std::size_t>(std::max(c, 0)); };
@@ -94,10 +95,18 @@ int ParticleSystem::addConstraint(ParticleConstraint* c) {
     return appendUnique(activeConstraints_, c, constraintStep_);
 }
 
-int ParticleSystem::activateParticle(PhysicsParticle* p) { return appendUnique(activeParticles_, p, particleStep_); }
-int ParticleSystem::deactivateParticle(PhysicsParticle* p) { return removeUnordered(activeParticles_, p) >= 0; }
-int ParticleSystem::activateForce(ParticleForce* f) { return appendUnique(activeForces_, f, forceStep_); }
-int ParticleSystem::deactivateForce(ParticleForce* f) { return removeUnordered(activeForces_, f) >= 0; }
+int ParticleSystem::activateParticle(PhysicsParticle* p) {
+    return appendUnique(activeParticles_, p, particleStep_);
+}
+int ParticleSystem::deactivateParticle(PhysicsParticle* p) {
+    return removeUnordered(activeParticles_, p) >= 0;
+}
+int ParticleSystem::activateForce(ParticleForce* f) {
+    return appendUnique(activeForces_, f, forceStep_);
+}
+int ParticleSystem::deactivateForce(ParticleForce* f) {
+    return removeUnordered(activeForces_, f) >= 0;
+}
 
 std::unique_ptr<PhysicsParticle> ParticleSystem::removeParticle(PhysicsParticle* p) {
     removeUnordered(activeParticles_, p);
@@ -145,12 +154,14 @@ int ParticleSystem::substepCount(float dt) const {
 void ParticleSystem::step(float dt) {
     if (activeParticles_.empty()) return;
 
-    for (std::size_t i = 0; i < preProcessListeners_.size(); ++i) preProcessListeners_[i]->preProcess(dt);
+    for (std::size_t i = 0; i < preProcessListeners_.size(); ++i)
+        preProcessListeners_[i]->preProcess(dt);
 
     const int n = substepCount(dt);
     const float h = n > 0 ? dt / static_cast<float>(n) : 0.0f;
     for (int s = 0; s < n; ++s) {
-        for (std::size_t i = 0; i < activeForces_.size(); ++i) activeForces_[i]->apply(h);
+        for (std::size_t i = 0; i < activeForces_.size(); ++i)
+            activeForces_[i]->apply(h);
         for (std::size_t i = 0; i < activeParticles_.size(); ++i) {
             PhysicsParticle* p = activeParticles_[i];
             if (!p->enabled) continue;
@@ -163,11 +174,13 @@ void ParticleSystem::step(float dt) {
                 activeConstraints_[i]->solve(h, pass == 0 ? 1 : 0);
     }
 
-    for (std::size_t i = 0; i < postProcessListeners_.size(); ++i) postProcessListeners_[i]->postProcess(dt);
+    for (std::size_t i = 0; i < postProcessListeners_.size(); ++i)
+        postProcessListeners_[i]->postProcess(dt);
 }
 
 void ParticleSystem::resetParticles() {
-    for (auto& p : particles_) p->reset();
+    for (auto& p : particles_)
+        p->reset();
 }
 
 } // namespace engine

@@ -12,7 +12,9 @@ int PhysicsParticle::setMass(float m) {
     return 1;
 }
 
-void PhysicsParticle::setRadius(float r) { radius = std::fabs(r); }
+void PhysicsParticle::setRadius(float r) {
+    radius = std::fabs(r);
+}
 
 void PhysicsParticle::setAxesFree(std::int32_t x, std::int32_t y, std::int32_t z) {
     axisFree[0] = x;
@@ -54,13 +56,15 @@ void PhysicsParticle::stop() {
 
 void PhysicsParticle::addForce(const Vec3& f) {
     force += f;
-    for (ParticleListener* listener : listeners_) listener->onForce(*this, f);
+    for (ParticleListener* listener : listeners_)
+        listener->onForce(*this, f);
 }
 
 void PhysicsParticle::addVelocity(const Vec3& dv) {
     velocity += dv;
     velocityChange += dv;
-    for (ParticleListener* listener : listeners_) listener->onVelocityChange(*this, dv);
+    for (ParticleListener* listener : listeners_)
+        listener->onVelocityChange(*this, dv);
 }
 
 void PhysicsParticle::applyImpulse(const Vec3& impulse) {

@@ -77,12 +77,12 @@ void PhysicsRigidBodyParticle::integrate(float h) {
     q.w = q.w + h * rate.w + h * (h * (0.5f * rateOfRate.w));
     normalizeVec4(q);
 
-    angularVelocity.x = clampFloat(h * alpha.x + angularVelocity.x * angularRateDamping.x, -angularRateLimit[0],
-                                   angularRateLimit[0]);
-    angularVelocity.y = clampFloat(h * alpha.y + angularVelocity.y * angularRateDamping.y, -angularRateLimit[1],
-                                   angularRateLimit[1]);
-    angularVelocity.z = clampFloat(h * alpha.z + angularVelocity.z * angularRateDamping.z, -angularRateLimit[2],
-                                   angularRateLimit[2]);
+    angularVelocity.x = clampFloat(h * alpha.x + angularVelocity.x * angularRateDamping.x,
+                                   -angularRateLimit[0], angularRateLimit[0]);
+    angularVelocity.y = clampFloat(h * alpha.y + angularVelocity.y * angularRateDamping.y,
+                                   -angularRateLimit[1], angularRateLimit[1]);
+    angularVelocity.z = clampFloat(h * alpha.z + angularVelocity.z * angularRateDamping.z,
+                                   -angularRateLimit[2], angularRateLimit[2]);
     angularAcceleration = alpha;
 }
 
@@ -119,7 +119,8 @@ void PhysicsRigidBodyParticle::setAngularRateLimits(const Vec3& limits) {
     angularRateLimit[2] = limits.z;
 }
 
-void PhysicsRigidBodyParticle::addBodyForceAtBodyPoint(const Vec3& force, const Vec3& point, const Vec3& scale) {
+void PhysicsRigidBodyParticle::addBodyForceAtBodyPoint(const Vec3& force, const Vec3& point,
+                                                       const Vec3& scale) {
     addTorque(scaledMoment(point, force, scale));
     addBodyForce(force);
 }
@@ -132,7 +133,8 @@ void PhysicsRigidBodyParticle::addBodyForce(const Vec3& force) {
 
 void PhysicsRigidBodyParticle::addTorque(const Vec3& bodyTorque) {
     torque += bodyTorque;
-    for (ParticleListener* listener : listeners_) listener->onTorque(*this, bodyTorque);
+    for (ParticleListener* listener : listeners_)
+        listener->onTorque(*this, bodyTorque);
 }
 
 void PhysicsRigidBodyParticle::addForceAtWorldPoint(const Vec3& force, const Vec3& point, const Vec3& scale) {
@@ -149,7 +151,8 @@ void PhysicsRigidBodyParticle::addWorldTorque(const Vec3& worldTorque) {
 void PhysicsRigidBodyParticle::addAngularVelocity(const Vec3& bodyChange) {
     angularVelocity += bodyChange;
     angularVelocityChange += bodyChange;
-    for (ParticleListener* listener : listeners_) listener->onAngularVelocityChange(*this, bodyChange);
+    for (ParticleListener* listener : listeners_)
+        listener->onAngularVelocityChange(*this, bodyChange);
 }
 
 void PhysicsRigidBodyParticle::applyAngularImpulse(const Vec3& bodyImpulse) {
@@ -159,7 +162,7 @@ void PhysicsRigidBodyParticle::applyAngularImpulse(const Vec3& bodyImpulse) {
 }
 
 void PhysicsRigidBodyParticle::applyBodyImpulseAtBodyPoint(const Vec3& impulse, const Vec3& point,
-                                                          const Vec3& scale) {
+                                                           const Vec3& scale) {
     Vec3 world;
     rotateByQuaternion(world, orientation, impulse);
     applyImpulse(world);
@@ -167,7 +170,7 @@ void PhysicsRigidBodyParticle::applyBodyImpulseAtBodyPoint(const Vec3& impulse, 
 }
 
 void PhysicsRigidBodyParticle::applyImpulseAtWorldPoint(const Vec3& impulse, const Vec3& point,
-                                                       const Vec3& scale) {
+                                                        const Vec3& scale) {
     const Vec3 moment = bodyMomentAtWorldPoint(impulse, point, scale);
     applyImpulse(impulse);
     applyAngularImpulse(moment);

@@ -108,8 +108,8 @@ int RigidBodyPinConstraint::setAngleLimits(const Vec3& minimum, const Vec3& maxi
     };
     minLimit = Vec3{limit(useX, minimum.x, -FltMax), limit(useY, minimum.y, -FltMax),
                     limit(useZ, minimum.z, -FltMax), 1.0f};
-    maxLimit = Vec3{limit(useX, maximum.x, FltMax), limit(useY, maximum.y, FltMax), limit(useZ, maximum.z, FltMax),
-                    1.0f};
+    maxLimit = Vec3{limit(useX, maximum.x, FltMax), limit(useY, maximum.y, FltMax),
+                    limit(useZ, maximum.z, FltMax), 1.0f};
     return 1;
 }
 
@@ -119,8 +119,9 @@ void RigidBodyPinConstraint::setJointTorque(const Vec3& spring, const Vec3& damp
     maxJointTorqueAngle = maxAngle;
     const PhysicsRigidBodyParticle* body = bodyB ? bodyB : bodyA;
     const Vec3 I = body ? body->inertia : ZeroPoint;
-    jointTorqueDamping = Vec3{jointDamping(I.x, spring.x, dampingRatio.x), jointDamping(I.y, spring.y, dampingRatio.y),
-                              jointDamping(I.z, spring.z, dampingRatio.z), 1.0f};
+    jointTorqueDamping =
+        Vec3{jointDamping(I.x, spring.x, dampingRatio.x), jointDamping(I.y, spring.y, dampingRatio.y),
+             jointDamping(I.z, spring.z, dampingRatio.z), 1.0f};
 }
 
 bool RigidBodyPinConstraint::clampToLimits(Quaternion& r) {

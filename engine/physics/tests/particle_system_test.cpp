@@ -21,7 +21,9 @@ using physics_test::Gravity;
 
 using Log = std::vector<std::string>;
 
-std::string event(const char* what, float value) { return std::string(what) + " " + std::to_string(value); }
+std::string event(const char* what, float value) {
+    return std::string(what) + " " + std::to_string(value);
+}
 
 class LoggingParticle : public PhysicsParticle {
 public:
@@ -61,7 +63,8 @@ private:
 
 class LoggingConstraint : public ParticleConstraint {
 public:
-    LoggingConstraint(Log& log, std::string name) : ParticleConstraint(engine::ConstraintPin), log_(log), name_(std::move(name)) {}
+    LoggingConstraint(Log& log, std::string name)
+        : ParticleConstraint(engine::ConstraintPin), log_(log), name_(std::move(name)) {}
     void solve(float h, std::int32_t firstPass) override {
         log_.push_back("solve " + name_ + " first=" + std::to_string(firstPass) + " " + std::to_string(h));
     }
@@ -102,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SubstepCase{1.0f / 30.0f, 120.0f, 5}, SubstepCase{0.0f, 55.0f, 1},
                       SubstepCase{0.5f, 100.0f, 51}, // an exact integer product gives one more
                       SubstepCase{1.5f, 1.0f, 2}, SubstepCase{-0.5f, 1.0f, 1}, SubstepCase{-1.0f, 1.0f, 0},
-                      SubstepCase{-3.0f, 1.0f, 0}, SubstepCase{std::numeric_limits<float>::quiet_NaN(), 55.0f, 0},
+                      SubstepCase{-3.0f, 1.0f, 0},
+                      SubstepCase{std::numeric_limits<float>::quiet_NaN(), 55.0f, 0},
                       SubstepCase{std::numeric_limits<float>::infinity(), 55.0f, 0},
                       SubstepCase{1e30f, 55.0f, 0}));
 
@@ -134,7 +138,8 @@ TEST(ParticleSystemStep, RunsListenersForcesParticlesAndPassesInFixedOrder) {
         substep.push_back("solve d first=" + first + " " + h);
     }
     Log expected = {event("pre", 1.5f)};
-    for (int s = 0; s < 2; ++s) expected.insert(expected.end(), substep.begin(), substep.end());
+    for (int s = 0; s < 2; ++s)
+        expected.insert(expected.end(), substep.begin(), substep.end());
     expected.push_back(event("post", 1.5f));
     EXPECT_EQ(log, expected);
 }
@@ -205,7 +210,8 @@ TEST(ParticleSystemMembers, RemovingAParticleMovesTheLastIntoItsSlotAndItsIndexF
     EXPECT_EQ(removed->index, -1);
     ASSERT_EQ(system.particleCount(), 3);
     EXPECT_EQ(system.particle(1), p[3]);
-    for (int i = 0; i < system.particleCount(); ++i) EXPECT_EQ(system.particle(i)->index, i);
+    for (int i = 0; i < system.particleCount(); ++i)
+        EXPECT_EQ(system.particle(i)->index, i);
     EXPECT_EQ(system.activeParticles().size(), 3u);
     EXPECT_EQ(system.removeParticle(p[1]), nullptr);
 
@@ -262,7 +268,8 @@ TEST(ParticleSystemMotion, FreeFallOverOneSecondMatchesClosedForm) {
     force->setListener(&gravity);
     system.addForce(force);
 
-    for (int frame = 0; frame < 30; ++frame) system.step(1.0f / 30.0f);
+    for (int frame = 0; frame < 30; ++frame)
+        system.step(1.0f / 30.0f);
 
     physics_test::expectNear(p->position, Vec3{3.0f, 100.0f - 0.5f * Gravity, 0.0f, 1.0f}, 2e-3f);
     physics_test::expectNear(p->velocity, Vec3{3.0f, -Gravity, 0.0f, 1.0f}, 2e-3f);
@@ -308,7 +315,8 @@ TEST(ParticleSystemMotion, SpringMassOscillatesWithItsNaturalPeriod) {
         t += dt;
     }
     ASSERT_GE(crossings.size(), 5u);
-    const double measured = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
+    const double measured =
+        (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
     EXPECT_NEAR(measured, period, 0.005 * period);
     // The first crossing comes a quarter period in.
     EXPECT_NEAR(crossings.front(), 0.25 * period, 0.01 * period);

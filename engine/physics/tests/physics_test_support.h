@@ -31,7 +31,8 @@ public:
     PlaneTerrain(float height, float slopeX = 0.0f, float slopeZ = 0.0f, float halfSize = 1000.0f)
         : height_(height), slopeX_(slopeX), slopeZ_(slopeZ), halfSize_(halfSize) {}
 
-    void getHeight(engine::Vec3& position, engine::Vec3* outNormal, std::int32_t, std::uint8_t* outMaterial) override {
+    void getHeight(engine::Vec3& position, engine::Vec3* outNormal, std::int32_t,
+                   std::uint8_t* outMaterial) override {
         ++queries;
         position.y = height_ + slopeX_ * position.x + slopeZ_ * position.z;
         if (outNormal) {
@@ -65,6 +66,8 @@ private:
     engine::ParticleSystem& system_;
 };
 
-inline engine::ParticleSystem makeSystem() { return engine::ParticleSystem(nullptr, 4, 2, 4, 2, 4, 2, 4, 2); }
+inline engine::ParticleSystem makeSystem() {
+    return engine::ParticleSystem(nullptr, 4, 2, 4, 2, 4, 2, 4, 2);
+}
 
 } // namespace physics_test
