@@ -7,10 +7,10 @@ namespace engine {
 void rotateByRotationVector(Quaternion& q, const Vec3& rho) {
     const float angle = length3(rho);
     if (!(angle > 0.0f)) return;
-    float s, c;
-    fastSinCos(0.5f * angle, s, c);
-    const float k = s / angle;
-    const Quaternion r{rho.x * k, rho.y * k, rho.z * k, c};
+    Vec3 axis;
+    scale3(axis, rho, 1.0f / angle);
+    Quaternion r;
+    quaternionFromAxisAngle(r, angle, axis);
     multiplyQuaternion(q, r, q);
 }
 

@@ -40,31 +40,6 @@ inline float acosClamped(float x) {
     return tableAcos(clampFloat(x, -1.0f, 1.0f));
 }
 
-// out = 1/2 q (w, 0), w in the body frame.
-inline void quaternionRate(Quaternion& out, const Quaternion& q, const Vec3& w) {
-    out = Quaternion{0.5f * (q.w * w.x + q.y * w.z - q.z * w.y), 0.5f * (q.w * w.y + q.z * w.x - q.x * w.z),
-                     0.5f * (q.w * w.z + q.x * w.y - q.y * w.x), -0.5f * (q.x * w.x + q.y * w.y + q.z * w.z)};
-}
-// quaternionRate (q, w) - |p|^2 q, |p|^2 over all four components.
-inline void quaternionRateCorrected(Quaternion& out, const Quaternion& q, const Quaternion& p,
-                                    const Vec3& w) {
-    quaternionRate(out, q, w);
-    const float pp = p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w;
-    out = Quaternion{out.x - pp * q.x, out.y - pp * q.y, out.z - pp * q.z, out.w - pp * q.w};
-}
-// Angle 2 acos(w) and the unit axis; the identity gives angle 0 about (1, 0, 0).
-inline void quaternionToAxisAngle(const Quaternion& q, float& angle, Vec3& axis) {
-    const float half = fastAcos(q.w);
-    if (half != 0.0f) {
-        const float s = 1.0f / coarseSin(half);
-        angle = 2.0f * half;
-        axis = Vec3{q.x * s, q.y * s, q.z * s, 1.0f};
-    } else {
-        angle = 0.0f;
-        axis = UnitX;
-    }
-}
-
 // The rotation by the vector rho (angle |rho| about rho's direction) applied before q, in
 // the frame q maps to: q = q(|rho|, rho / |rho|) q, not renormalised. A zero rho leaves q.
 void rotateByRotationVector(Quaternion& q, const Vec3& rho);
