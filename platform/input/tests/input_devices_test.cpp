@@ -3,11 +3,22 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 namespace platform {
 namespace {
+
+// 8-4-4-4-12 upper-case hex digits.
+bool isGuidForm(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = text[i];
+        if (dash ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
 
 class InputDevicesTest : public ::testing::Test {
 protected:
@@ -169,8 +180,7 @@ TEST_F(InputDevicesTest, PadsAttachAndDetachWithNameIdentifierAndMasks) {
     EXPECT_EQ(devices->controllerCount(), 2);
     EXPECT_EQ(devices->attachedMask(), 0b11u);
     EXPECT_STREQ(devices->controllerName(0), "Kestrun Test Pad");
-    const std::regex guid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
-    EXPECT_TRUE(std::regex_match(devices->controllerGuidString(0), guid)) << devices->controllerGuidString(0);
+    EXPECT_TRUE(isGuidForm(devices->controllerGuidString(0))) << devices->controllerGuidString(0);
     EXPECT_NE(devices->controllerGuidString(0), devices->controllerGuidString(1));
     EXPECT_EQ(devices->controllerGuidString(5), "00000000-0000-0000-0000-000000000000");
     EXPECT_STREQ(devices->controllerName(5), "");
