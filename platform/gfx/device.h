@@ -1,0 +1,246 @@
+// The graphics device: the Direct3D 9 state model (render, texture-stage and sampler
+// states by number, fixed-function transforms, one light model, fog, the texture-stage
+// combiner) drawn with OpenGL 3.3 core through SDL2. The back buffer is a texture of the
+// device's own, shown on present through the gamma ramp.
+//
+// Calls may come from several threads: each call holds the device, and the GL context
+// moves to the calling thread. A thread drawing several calls as one unit holds a
+// Device::ScopedLock around them.
+#pragma once
+
+#include "platform/gfx/buffer.h"
+#include "platform/gfx/device_types.h"
+#include "platform/gfx/texture.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <unordered_set>
+#include <vector>
+
+struct SDL_Window;
+
+namespace platform {
+
+class ProgramCache;
+struct Program;
+
+class Device {
+public:
+    // Makes an OpenGL 3.3 core context on an SDL window created with SDL_WINDOW_OPENGL.
+    // Null when the window or the context cannot be had.
+    static std::unique_ptr<Device> create(SDL_Window* window, const PresentParameters& params);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    class ScopedLock {
+    public:
+        explicit ScopedLock(Device& device);
+        ~ScopedLock();
+        ScopedLock(const ScopedLock&) = delete;
+        ScopedLock& operator=(const ScopedLock&) = delete;
+
+    private:
+        Device& device_;
+    };
+
+    // Lifetime and presentation.
+    Result testCooperativeLevel();
+    // Rebuilds the back buffer and depth buffer for new parameters and sets every state back
+    // to its default. Resources live on.
+    Result reset(const PresentParameters& params);
+    Result present();
+    void setGammaRamp(const GammaRamp& ramp);
+    GammaRamp gammaRamp();
+    PresentParameters presentParameters();
+    const std::string& rendererName() const { return renderer_; }
+    bool isSoftwareRenderer() const { return softwareRenderer_; }
+    uint64_t presentCount();
+
+    // Scene and targets.
+    Result beginScene();
+    Result endScene();
+    Result clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                 uint32_t stencil);
+    Result setViewport(const Viewport& viewport);
+    Viewport getViewport();
+    Result setScissorRect(const Rect& rect);
+    // Setting target 0 also sets the viewport to the whole target.
+    Result setRenderTarget(uint32_t index, Surface* surface);
+    RefPtr<Surface> getRenderTarget(uint32_t index);
+    Result setDepthStencilSurface(Surface* surface);
+    RefPtr<Surface> getDepthStencilSurface();
+    RefPtr<Surface> getBackBuffer();
+    // Copies a rectangle of one colour surface into another, scaling with the filter.
+    Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
+                       TextureFilterType filter);
+
+    // Resources; each comes with one reference for the caller, or null on failure.
+    RefPtr<Texture> createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                  Format format, Pool pool);
+    RefPtr<CubeTexture> createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
+                                          Format format, Pool pool);
+    RefPtr<VertexBuffer> createVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, Pool pool);
+    RefPtr<IndexBuffer> createIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool);
+    RefPtr<Surface> createDepthStencilSurface(uint32_t width, uint32_t height, Format format);
+    RefPtr<Surface> createRenderTarget(uint32_t width, uint32_t height, Format format);
+    RefPtr<VertexDeclaration> createVertexDeclaration(const VertexElement* elements, uint32_t count);
+    // Null (with the compiler's log traced) when the program does not compile.
+    RefPtr<VertexShader> createVertexShader(std::string_view glsl);
+
+    // States.
+    Result setRenderState(uint32_t state, uint32_t value);
+    uint32_t getRenderState(uint32_t state);
+    Result setTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+    uint32_t getTextureStageState(uint32_t stage, uint32_t type);
+    Result setSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+    uint32_t getSamplerState(uint32_t sampler, uint32_t type);
+    Result setTexture(uint32_t stage, BaseTexture* texture);
+    Result setTransform(TransformState state, const Matrix& matrix);
+    Matrix getTransform(TransformState state);
+    Result setLight(uint32_t index, const Light& light);
+    Result lightEnable(uint32_t index, bool enable);
+    Result setMaterial(const Material& material);
+    Result setVertexShader(VertexShader* shader);
+    Result setVertexShaderConstantF(uint32_t first, const float* values, uint32_t count);
+    Result setVertexDeclaration(VertexDeclaration* declaration);
+    Result setFVF(uint32_t fvf);
+    Result setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+    Result setIndices(IndexBuffer* buffer);
+
+    // Draws.
+    Result drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
+    Result drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount);
+    Result drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                           uint32_t stride);
+    Result drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                  uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                  const void* vertices, uint32_t stride);
+
+    static constexpr uint32_t kMaxLights = 8;
+    static constexpr uint32_t kMaxStreams = 4;
+
+private:
+    friend class Resource;
+    friend class BaseTexture;
+    friend class Surface;
+    friend class GpuBuffer;
+    friend class VertexShader;
+
+    // Holds the device for one call and makes the context current on this thread.
+    class Guard {
+    public:
+        explicit Guard(Device& device) : device_(device) { device_.enter(); }
+        ~Guard() { device_.leave(); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        Device& device_;
+    };
+
+    Device(SDL_Window* window, void* context);
+    bool init(const PresentParameters& params);
+    void enter();
+    void leave();
+    void track(Resource* resource);
+    void untrack(Resource* resource);
+    void textureDestroyed(BaseTexture* texture);
+    void surfaceDestroyed(Surface* surface);
+
+    bool createBackBuffer();
+    void destroyBackBuffer();
+    void setDefaultStates();
+    Result drawCommon(PrimitiveType type, uint32_t primitiveCount, uint32_t& vertexCount);
+    bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
+    void applyTarget();
+    void applyRasterState();
+    void applySamplers();
+    void applyUniforms(Program& program);
+    Program* selectProgram();
+    uint32_t framebufferFor(const Surface* colour, const Surface* depth);
+    void drawFullscreen(uint32_t texture, const float* lut);
+    void markAllDirty();
+
+    SDL_Window* window_;
+    void* context_;
+    std::string renderer_;
+    bool softwareRenderer_ = false;
+    bool nativeS3tc_ = false;
+    float maxAnisotropy_ = 1.0f;
+    PresentParameters params_;
+    bool lost_ = false;
+    uint64_t presents_ = 0;
+
+    // Threads.
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool busy_ = false;
+    std::thread::id busyThread_, contextThread_, homeThread_;
+    uint32_t depth_ = 0, waiters_ = 0;
+    bool releaseRequested_ = false;
+    uint64_t lastGuestEntry_ = 0;
+
+    std::unordered_set<Resource*> resources_;
+
+    // Render targets.
+    Surface* backBuffer_ = nullptr;
+    Surface* autoDepth_ = nullptr;
+    Surface* renderTarget_ = nullptr;
+    Surface* depthStencil_ = nullptr;
+    std::map<std::pair<const Surface*, const Surface*>, uint32_t> framebuffers_;
+    uint32_t readFramebuffer_ = 0, drawFramebuffer_ = 0;
+    Viewport viewport_;
+    Rect scissor_;
+
+    // States.
+    std::array<uint32_t, kRenderStateCount> renderStates_{};
+    std::array<std::array<uint32_t, kTextureStageStateCount>, kStageCount> stageStates_{};
+    std::array<std::array<uint32_t, kSamplerStateCount>, kStageCount> samplerStates_{};
+    std::array<BaseTexture*, kStageCount> textures_{};
+    std::array<Matrix, 8> textureTransforms_{};
+    Matrix world_, view_, projection_;
+    std::array<Light, kMaxLights> lights_{};
+    std::array<bool, kMaxLights> lightEnabled_{};
+    Material material_;
+    GammaRamp gamma_;
+    float vertexConstants_[kVertexConstantCount][4] = {};
+    uint32_t constantsDirtyLow_ = kVertexConstantCount, constantsDirtyHigh_ = 0;
+    VertexShader* vertexShader_ = nullptr;
+    VertexDeclaration* declaration_ = nullptr;
+    std::unordered_map<uint32_t, VertexDeclaration*> fvfDeclarations_;
+    struct Stream {
+        VertexBuffer* buffer = nullptr;
+        uint32_t offset = 0, stride = 0;
+    };
+    std::array<Stream, kMaxStreams> streams_{};
+    IndexBuffer* indices_ = nullptr;
+
+    // Dirty flags and what was last sent to GL.
+    uint32_t dirty_ = ~0u;
+    uint32_t samplerDirty_ = ~0u;
+    std::array<uint32_t, 8> versions_{};
+    uint32_t boundElements_ = 0;
+    uint32_t program_ = 0;
+    Program* activeProgram_ = nullptr;
+    uint32_t vertexArray_ = 0;
+    uint32_t streamBuffer_ = 0, streamIndexBuffer_ = 0;
+    std::array<uint32_t, kStageCount> samplers_{};
+    std::array<uint32_t, kStageCount> boundTextures_{};
+    uint32_t enabledAttributes_ = 0;
+    std::unique_ptr<ProgramCache> programs_;
+    uint32_t presentProgram_ = 0, gammaTexture_ = 0, presentArray_ = 0;
+    uint32_t nextShaderId_ = 1;
+};
+
+} // namespace platform
