@@ -193,6 +193,8 @@ void normalMatrix(const Matrix& m, float out[9]) {
 }
 
 uint32_t verticesFor(PrimitiveType type, uint32_t primitives) {
+    if (primitives == 0)
+        return 0;
     switch (type) {
     case PrimitiveType::PointList: return primitives;
     case PrimitiveType::LineList: return primitives * 2;

@@ -268,8 +268,14 @@ Result Surface::getDesc(SurfaceDesc* out) const {
     return Result::Ok;
 }
 
+// Levels of render-target textures have no system-memory copy: like the back buffer they
+// are read back from the GL texture.
+bool Surface::readsBack() const {
+    return kind_ != Kind::TextureLevel || (texture_->usage() & usage::RenderTarget);
+}
+
 Result Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
-    if (kind_ == Kind::TextureLevel)
+    if (!readsBack())
         return texture_->lockLevel(face_, level_, out, rect, flags);
     if (!out || kind_ == Kind::DepthStencil || locked_ || !device_)
         return Result::InvalidCall;
@@ -299,7 +305,7 @@ Result Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
 }
 
 Result Surface::unlockRect() {
-    if (kind_ == Kind::TextureLevel)
+    if (!readsBack())
         return texture_->unlockLevel(face_, level_);
     if (!locked_)
         return Result::InvalidCall;
@@ -308,12 +314,13 @@ Result Surface::unlockRect() {
         Device::Guard guard(*device_);
         GlFormat g;
         glFormatFor(format_, g);
+        const bool cube = texture_ && texture_->isCube();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, glName_);
+        glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture_ ? texture_->glName() : glName_);
         device_->boundTextures_[0] = ~0u;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), g.format, g.type,
-                        lockData_.data());
+        glTexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face_ : GL_TEXTURE_2D, GLint(level_), 0, 0,
+                        GLsizei(width_), GLsizei(height_), g.format, g.type, lockData_.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     lockData_.clear();

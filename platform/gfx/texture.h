@@ -100,8 +100,9 @@ public:
     uint32_t width() const;
     uint32_t height() const;
     Format format() const;
-    // Texture levels lock through their texture; the back buffer and render targets read the
-    // pixels back (and write them again on unlock unless the lock was read-only).
+    // Texture levels lock through their texture; the back buffer and render targets (render
+    // target texture levels too) read the pixels back, and write them again on unlock unless
+    // the lock was read-only.
     Result lockRect(LockedRect* out, const Rect* rect, uint32_t flags);
     Result unlockRect();
 
@@ -110,6 +111,7 @@ private:
     friend class BaseTexture;
     Surface(Device* device, Kind kind);
     ~Surface() override;
+    bool readsBack() const;
     void destroyGl() override;
 
     Kind kind_;

@@ -25,12 +25,24 @@ struct ScreenVertex {
 };
 constexpr uint32_t kScreenFvf = fvf::XyzRhw | fvf::Diffuse | fvf::Tex1;
 
+// Video is started once per test program: repeated starts and stops run out of X server
+// connections under a virtual display.
+inline bool startVideo() {
+    static const bool started = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        std::atexit(SDL_Quit);
+        return true;
+    }();
+    return started;
+}
+
 class DeviceTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kSize = 32;
 
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(startVideo()) << SDL_GetError();
         window_ = SDL_CreateWindow("gfx test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         PresentParameters params;
@@ -45,7 +57,6 @@ protected:
         device_.reset();
         if (window_)
             SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // Reads one pixel of a colour surface (the back buffer when none is given).

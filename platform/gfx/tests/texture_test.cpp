@@ -186,9 +186,11 @@ TEST_F(TextureTest, RenderToTextureThenSampleIt) {
     fullQuad(0xFFFFFFFF);
     EXPECT_TRUE(nearRgb(pixel(4, 4), {0, 0, 255, 0}));
     EXPECT_TRUE(nearRgb(pixel(28, 28), {0, 255, 0, 0}));
-    // Render-target textures keep no copy to lock.
+    // Render-target textures keep no copy to lock; their surfaces read the pixels back.
     LockedRect r;
     EXPECT_EQ(target->lockRect(0, &r, nullptr, 0), Result::InvalidCall);
+    EXPECT_TRUE(nearRgb(pixel(2, 2, surface.get()), {0, 0, 255, 0}));
+    EXPECT_TRUE(nearRgb(pixel(12, 2, surface.get()), {0, 255, 0, 0}));
     EXPECT_EQ(device_->setRenderTarget(0, nullptr), Result::InvalidCall);
 }
 

@@ -1,0 +1,244 @@
+// Vertex input and the vertex side: buffers locked with discard and no-overwrite, indexed
+// draws, declarations, lighting, texture transforms, vertex programs and point sprites.
+#include "platform/gfx/tests/device_fixture.h"
+
+#include <cstring>
+
+namespace platform::test {
+namespace {
+
+class GeometryTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        plainStates();
+        clear(0xFF000000);
+    }
+
+    static void writeQuad(ScreenVertex* v, float x0, float y0, float x1, float y1, uint32_t c) {
+        v[0] = {x0, y0, 0.5f, 1, c, 0, 0};
+        v[1] = {x1, y0, 0.5f, 1, c, 1, 0};
+        v[2] = {x0, y1, 0.5f, 1, c, 0, 1};
+        v[3] = {x1, y1, 0.5f, 1, c, 1, 1};
+    }
+};
+
+TEST_F(GeometryTest, DynamicBufferRefilledWithDiscardAndNoOverwrite) {
+    RefPtr<VertexBuffer> vb = device_->createVertexBuffer(8 * sizeof(ScreenVertex), usage::Dynamic | usage::WriteOnly,
+                                                          kScreenFvf, Pool::Default);
+    ASSERT_TRUE(vb);
+    device_->setFVF(kScreenFvf);
+    device_->setStreamSource(0, vb.get(), 0, sizeof(ScreenVertex));
+    void* p = nullptr;
+    ASSERT_EQ(vb->lock(0, 4 * sizeof(ScreenVertex), &p, lock::Discard), Result::Ok);
+    writeQuad(static_cast<ScreenVertex*>(p), 0, 0, 16, 16, 0xFFFF0000);
+    ASSERT_EQ(vb->unlock(), Result::Ok);
+    ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
+    // Appending behind the vertices already drawn.
+    ASSERT_EQ(vb->lock(4 * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), &p, lock::NoOverwrite), Result::Ok);
+    writeQuad(static_cast<ScreenVertex*>(p), 16, 16, 32, 32, 0xFF00FF00);
+    ASSERT_EQ(vb->unlock(), Result::Ok);
+    ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 4, 2), Result::Ok);
+    EXPECT_TRUE(nearRgb(pixel(4, 4), {0, 0, 255, 0}));
+    EXPECT_TRUE(nearRgb(pixel(28, 28), {0, 255, 0, 0}));
+    // Discard again: new contents at the start, the earlier frame's draws unaffected.
+    ASSERT_EQ(vb->lock(0, 4 * sizeof(ScreenVertex), &p, lock::Discard), Result::Ok);
+    writeQuad(static_cast<ScreenVertex*>(p), 16, 0, 32, 16, 0xFF0000FF);
+    ASSERT_EQ(vb->unlock(), Result::Ok);
+    ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
+    EXPECT_TRUE(nearRgb(pixel(28, 4), {255, 0, 0, 0}));
+    EXPECT_TRUE(nearRgb(pixel(4, 4), {0, 0, 255, 0}));
+    EXPECT_TRUE(nearRgb(pixel(4, 28), {0, 0, 0, 0}));
+    // Locks beyond the end fail.
+    EXPECT_EQ(vb->lock(7 * sizeof(ScreenVertex), 2 * sizeof(ScreenVertex), &p, 0), Result::InvalidCall);
+}
+
+TEST_F(GeometryTest, IndexedDrawsWithBaseVertexAndFromUserMemory) {
+    RefPtr<VertexBuffer> vb = device_->createVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, Pool::Managed);
+    RefPtr<IndexBuffer> ib = device_->createIndexBuffer(6 * 2, 0, Format::Index16, Pool::Managed);
+    ASSERT_TRUE(vb && ib);
+    void* p;
+    ASSERT_EQ(vb->lock(0, 0, &p, 0), Result::Ok);
+    writeQuad(static_cast<ScreenVertex*>(p), 0, 0, 16, 32, 0xFFFF0000);
+    writeQuad(static_cast<ScreenVertex*>(p) + 4, 16, 0, 32, 32, 0xFF00FF00);
+    vb->unlock();
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_EQ(ib->lock(0, 0, &p, 0), Result::Ok);
+    std::memcpy(p, indices, sizeof indices);
+    ib->unlock();
+    device_->setFVF(kScreenFvf);
+    device_->setStreamSource(0, vb.get(), 0, sizeof(ScreenVertex));
+    device_->setIndices(ib.get());
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 4, 0, 4, 0, 2), Result::Ok);
+    EXPECT_TRUE(nearRgb(pixel(24, 16), {0, 255, 0, 0}));
+    EXPECT_TRUE(nearRgb(pixel(8, 16), {0, 0, 0, 0}));
+    // Past the end of the index buffer.
+    EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 3, 2), Result::InvalidCall);
+
+    ScreenVertex user[4];
+    writeQuad(user, 0, 0, 16, 32, 0xFF0000FF);
+    ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 2, indices, Format::Index16, user,
+                                              sizeof(ScreenVertex)),
+              Result::Ok);
+    EXPECT_TRUE(nearRgb(pixel(8, 16), {255, 0, 0, 0}));
+    // Back to the buffers: the stream set before is used again.
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), Result::Ok);
+    EXPECT_TRUE(nearRgb(pixel(8, 16), {0, 0, 255, 0}));
+}
+
+TEST_F(GeometryTest, LinesAndPointsAndFans) {
+    const ScreenVertex line[2] = {{0, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {32, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    device_->setFVF(kScreenFvf);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::LineStrip, 1, line, sizeof(ScreenVertex)), Result::Ok);
+    EXPECT_EQ(pixel(20, 10).r, 255);
+    EXPECT_EQ(pixel(20, 12).r, 0);
+    const ScreenVertex point = {5, 20, 0.5f, 1, 0xFF00FF00, 0, 0};
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof(ScreenVertex)), Result::Ok);
+    EXPECT_EQ(pixel(5, 20).g, 255);
+    EXPECT_EQ(pixel(6, 21).g, 0);
+    const ScreenVertex fan[4] = {{24, 24, 0.5f, 1, 0xFF0000FF, 0, 0}, {32, 24, 0.5f, 1, 0xFF0000FF, 0, 0},
+                                 {32, 32, 0.5f, 1, 0xFF0000FF, 0, 0}, {24, 32, 0.5f, 1, 0xFF0000FF, 0, 0}};
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleFan, 2, fan, sizeof(ScreenVertex)), Result::Ok);
+    EXPECT_EQ(pixel(28, 28).b, 255);
+    EXPECT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleFan, 0, fan, sizeof(ScreenVertex)), Result::InvalidCall);
+}
+
+TEST_F(GeometryTest, DeclarationWithTwoStreams) {
+    struct Position {
+        float x, y, z, rhw;
+    };
+    const VertexElement elements[] = {
+        {0, 0, DeclType::Float4, 0, DeclUsage::PositionT, 0},
+        {1, 0, DeclType::Color, 0, DeclUsage::Color, 0},
+        {0, 0, DeclType::Unused, 0, DeclUsage::Position, 0},
+    };
+    RefPtr<VertexDeclaration> decl = device_->createVertexDeclaration(elements, 3);
+    ASSERT_TRUE(decl);
+    EXPECT_EQ(decl->elements().size(), 2u);
+    RefPtr<VertexBuffer> positions = device_->createVertexBuffer(4 * sizeof(Position), 0, 0, Pool::Managed);
+    RefPtr<VertexBuffer> colours = device_->createVertexBuffer(4 * 4, 0, 0, Pool::Managed);
+    void* p;
+    positions->lock(0, 0, &p, 0);
+    const Position pos[4] = {{0, 0, 0.5f, 1}, {32, 0, 0.5f, 1}, {0, 32, 0.5f, 1}, {32, 32, 0.5f, 1}};
+    std::memcpy(p, pos, sizeof pos);
+    positions->unlock();
+    colours->lock(0, 0, &p, 0);
+    const uint32_t c[4] = {0xFFFF8000, 0xFFFF8000, 0xFFFF8000, 0xFFFF8000};
+    std::memcpy(p, c, sizeof c);
+    colours->unlock();
+    device_->setVertexDeclaration(decl.get());
+    device_->setStreamSource(0, positions.get(), 0, sizeof(Position));
+    device_->setStreamSource(1, colours.get(), 0, 4);
+    ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {0, 0x80, 0xFF, 0}));
+    EXPECT_FALSE(device_->createVertexDeclaration(elements, 0));
+}
+
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz;
+};
+
+TEST_F(GeometryTest, DirectionalLightAndMaterial) {
+    device_->setRenderState(rs::Lighting, 1);
+    device_->setRenderState(rs::Ambient, 0xFF202020);
+    device_->setTextureStageState(0, tss::ColorArg1, ta::Diffuse);
+    Material m;
+    m.diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
+    m.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    device_->setMaterial(m);
+    Light l;
+    l.type = LightType::Directional;
+    l.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+    // Travelling away from the viewer at 60 degrees from the normal: cos = 0.5.
+    l.direction = {0.0f, -0.8660254f, 0.5f};
+    device_->setLight(0, l);
+    device_->lightEnable(0, true);
+    Matrix view;
+    view.m[3][2] = 1;
+    device_->setTransform(TransformState::View, view);
+    // A quad facing the viewer (normal towards -z).
+    const LitVertex v[4] = {{-1, 1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}};
+    device_->setFVF(fvf::Xyz | fvf::Normal);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex)), Result::Ok);
+    // ambient 32 + diffuse material x light x cos: red 255 x 0.25, green 127.5 x 0.25.
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {32, 32 + 32, 32 + 64, 0}));
+    // Without the light only the ambient part stays.
+    device_->lightEnable(0, false);
+    device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex));
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {32, 32, 32, 0}));
+}
+
+TEST_F(GeometryTest, TextureTransformShiftsCoordinates) {
+    // Left column red, right column green; a shift of half a texture shows the other side.
+    RefPtr<Texture> t = texture(2, 1, Format::A8R8G8B8, [](uint8_t* row, uint32_t x, uint32_t) {
+        reinterpret_cast<uint32_t*>(row)[x] = x == 0 ? 0xFFFF0000 : 0xFF00FF00;
+    });
+    device_->setTexture(0, t.get());
+    device_->setTextureStageState(0, tss::ColorArg1, ta::Texture);
+    fullQuad(0xFFFFFFFF);
+    EXPECT_TRUE(nearRgb(pixel(4, 16), {0, 0, 255, 0}));
+    Matrix shift;
+    shift.m[2][0] = 0.5f; // two-component coordinates take their offset from the third row
+    device_->setTransform(textureTransform(0), shift);
+    device_->setTextureStageState(0, tss::TextureTransformFlags, ttff::Count2);
+    fullQuad(0xFFFFFFFF);
+    EXPECT_TRUE(nearRgb(pixel(4, 16), {0, 255, 0, 0}));
+    EXPECT_TRUE(nearRgb(pixel(28, 16), {0, 0, 255, 0}));
+}
+
+TEST_F(GeometryTest, VertexProgramReadsConstantRegisters) {
+    RefPtr<VertexShader> vs = device_->createVertexShader(R"(
+void main() {
+    gl_Position = vec4(aPosition.xy * reg(0).xy, 0.5, 1.0);
+    oDiffuse = reg(-96);
+    oSpecular = reg2(3);
+})");
+    ASSERT_TRUE(vs);
+    const float colour[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float scale[4] = {0.5f, 0.5f, 0, 0};
+    device_->setVertexShaderConstantF(0, colour, 1);   // register -96
+    device_->setVertexShaderConstantF(96, scale, 1);   // register 0
+    const float specular[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    device_->setVertexShaderConstantF(192 + 3, specular, 1);
+    device_->setVertexShader(vs.get());
+    device_->setRenderState(rs::SpecularEnable, 1);
+    const float quadPos[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+    device_->setFVF(fvf::Xyz);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quadPos, 12), Result::Ok);
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {255, 255, 0, 0}));
+    EXPECT_TRUE(nearRgb(pixel(4, 4), {0, 0, 0, 0})); // the scale halves the quad
+    EXPECT_FALSE(device_->createVertexShader("void main() { this is not glsl; }"));
+    EXPECT_EQ(device_->setVertexShaderConstantF(200, colour, 9), Result::InvalidCall);
+}
+
+TEST_F(GeometryTest, PointSpritesTakeTheTextureAcrossThePoint) {
+    // Top half red, bottom half green.
+    RefPtr<Texture> t = texture(2, 2, Format::A8R8G8B8, [](uint8_t* row, uint32_t x, uint32_t y) {
+        reinterpret_cast<uint32_t*>(row)[x] = y == 0 ? 0xFFFF0000 : 0xFF00FF00;
+    });
+    device_->setTexture(0, t.get());
+    device_->setTextureStageState(0, tss::ColorArg1, ta::Texture);
+    device_->setRenderState(rs::PointSpriteEnable, 1);
+    struct SizedVertex {
+        float x, y, z, rhw, size;
+        uint32_t diffuse;
+    };
+    const SizedVertex v = {16, 16, 0.5f, 1, 16.0f, 0xFFFFFFFF};
+    device_->setFVF(fvf::XyzRhw | fvf::PSize | fvf::Diffuse);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::PointList, 1, &v, sizeof v), Result::Ok);
+    EXPECT_TRUE(nearRgb(pixel(16, 10), {0, 0, 255, 0}));
+    EXPECT_TRUE(nearRgb(pixel(16, 21), {0, 255, 0, 0}));
+    EXPECT_TRUE(nearRgb(pixel(16, 26), {0, 0, 0, 0})); // outside the 16-pixel point
+    // Without a per-vertex size the render state's size is used.
+    clear(0xFF000000);
+    device_->setRenderState(rs::PointSize, floatBits(4.0f));
+    const ScreenVertex plain = {16, 16, 0.5f, 1, 0xFFFFFFFF, 0, 0};
+    device_->setFVF(kScreenFvf);
+    device_->drawPrimitiveUP(PrimitiveType::PointList, 1, &plain, sizeof plain);
+    EXPECT_TRUE(nearRgb(pixel(15, 14), {0, 0, 255, 0}));
+    EXPECT_TRUE(nearRgb(pixel(16, 20), {0, 0, 0, 0}));
+}
+
+} // namespace
+} // namespace platform::test
