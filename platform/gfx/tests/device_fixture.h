@@ -26,13 +26,11 @@ struct ScreenVertex {
 constexpr uint32_t kScreenFvf = fvf::XyzRhw | fvf::Diffuse | fvf::Tex1;
 
 // Video is started once per test program: repeated starts and stops run out of X server
-// connections under a virtual display.
+// connections under a virtual display. The GL library stays loaded to the end, so that
+// what the driver keeps is still reachable (and nameable) when the leak check runs.
 inline bool startVideo() {
     static const bool started = [] {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
-        std::atexit(SDL_Quit);
-        return true;
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     }();
     return started;
 }

@@ -1,8 +1,10 @@
 // Vertex input and the vertex side: buffers locked with discard and no-overwrite, indexed
 // draws, declarations, lighting, texture transforms, vertex programs and point sprites.
 #include "platform/gfx/tests/device_fixture.h"
+#include "platform/os/trace.h"
 
 #include <cstring>
+#include <string>
 
 namespace platform::test {
 namespace {
@@ -208,7 +210,13 @@ void main() {
     ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quadPos, 12), Result::Ok);
     EXPECT_TRUE(nearRgb(pixel(16, 16), {255, 255, 0, 0}));
     EXPECT_TRUE(nearRgb(pixel(4, 4), {0, 0, 0, 0})); // the scale halves the quad
+    std::string traced;
+    const TraceSink previous = setTraceSink([&](TraceLevel, std::string_view, std::string_view text) {
+        traced += text;
+    });
     EXPECT_FALSE(device_->createVertexShader("void main() { this is not glsl; }"));
+    setTraceSink(previous);
+    EXPECT_NE(traced.find("does not compile"), std::string::npos);
     EXPECT_EQ(device_->setVertexShaderConstantF(200, colour, 9), Result::InvalidCall);
 }
 
