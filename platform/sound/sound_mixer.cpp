@@ -41,10 +41,6 @@ void setVector(ALuint source, ALenum param, const SoundVector& v) { alSource3f(s
 
 float length(const SoundVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-LPALDEFERUPDATESSOFT deferUpdates = nullptr;
-LPALPROCESSUPDATESSOFT processUpdates = nullptr;
-bool directChannels = false;
-
 } // namespace
 
 std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
@@ -77,10 +73,10 @@ std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
     alcGetIntegerv(mixer->device_, ALC_STEREO_SOURCES, 1, &stereo);
     mixer->maxVoices_ = static_cast<std::uint32_t>(std::max(mono + stereo, 1));
     if (alIsExtensionPresent("AL_SOFT_deferred_updates")) {
-        deferUpdates = reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
-        processUpdates = reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));
+        mixer->deferUpdates_ = reinterpret_cast<void (*)()>(alGetProcAddress("alDeferUpdatesSOFT"));
+        mixer->processUpdates_ = reinterpret_cast<void (*)()>(alGetProcAddress("alProcessUpdatesSOFT"));
     }
-    directChannels = alIsExtensionPresent("AL_SOFT_direct_channels");
+    mixer->directChannels_ = alIsExtensionPresent("AL_SOFT_direct_channels");
     alDistanceModel(AL_EXPONENT_DISTANCE_CLAMPED);
     mixer->applyListener();
     alGetError();
@@ -404,7 +400,7 @@ void SoundMixer::applyVoice(SoundBufferState& state) {
                        static_cast<float>(-std::cos(angle)));
         }
     }
-    if (directChannels)
+    if (directChannels_)
         alSourcei(source, AL_DIRECT_CHANNELS_SOFT, state.format.channels == 2 ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_GAIN, gain);
     const float pitch = state.frequency == SoundFrequencyOriginal
@@ -429,7 +425,7 @@ void SoundMixer::applyListener() {
 }
 
 void SoundMixer::commitDeferred() {
-    if (deferUpdates) deferUpdates();
+    if (deferUpdates_) deferUpdates_();
     listenerParams = listenerPending;
     applyListener();
     for (SoundBufferState* state : buffers_) {
@@ -439,7 +435,7 @@ void SoundMixer::commitDeferred() {
         }
         applyVoice(*state);
     }
-    if (processUpdates) processUpdates();
+    if (processUpdates_) processUpdates_();
 }
 
 void SoundMixer::service(SoundBufferState& state) {

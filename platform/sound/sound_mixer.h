@@ -114,6 +114,9 @@ private:
     ALCcontext* context_ = nullptr;
     SoundFormat primaryFormat_{};
     std::int32_t primaryVolume_ = 0;
+    void (*deferUpdates_)() = nullptr;   // present with the deferred-updates extension
+    void (*processUpdates_)() = nullptr;
+    bool directChannels_ = false;
     std::uint32_t maxVoices_ = 0;
     std::uint32_t voicesMade_ = 0;
     std::vector<ALuint> freeSources_;

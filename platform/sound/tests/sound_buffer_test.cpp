@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -137,6 +139,27 @@ TEST_F(SoundBufferTest, PlayAndPositionChecks) {
     ASSERT_EQ(deferred->getStatus(&status), SoundOk);
     EXPECT_EQ(status, SoundStatusPlaying | SoundStatusLooping | SoundStatusLocHardware);
     EXPECT_EQ(deferred->getStatus(nullptr), SoundErrorInvalidParam);
+}
+
+TEST_F(SoundBufferTest, StopKeepsThePositionAndPlayGoesOnFromIt) {
+    for (std::uint32_t flags : {SoundBufferStatic, SoundBufferCtrlPositionNotify}) {
+        auto buffer = make(flags, 88200);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_EQ(buffer->play(0, SoundPlayLooping), SoundOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_EQ(buffer->stop(), SoundOk);
+        std::uint32_t stopped = 0, again = 0;
+        ASSERT_EQ(buffer->getCurrentPosition(&stopped, nullptr), SoundOk);
+        EXPECT_GT(stopped, 0u) << flags;
+        EXPECT_EQ(stopped % 2, 0u);
+        ASSERT_EQ(buffer->play(0, SoundPlayLooping), SoundOk);
+        ASSERT_EQ(buffer->stop(), SoundOk);
+        ASSERT_EQ(buffer->getCurrentPosition(&again, nullptr), SoundOk);
+        EXPECT_GE(again, stopped) << flags;
+        ASSERT_EQ(buffer->setCurrentPosition(1000), SoundOk);
+        ASSERT_EQ(buffer->getCurrentPosition(&again, nullptr), SoundOk);
+        EXPECT_EQ(again, 1000u);
+    }
 }
 
 TEST_F(SoundBufferTest, NotificationPositionsAreChecked) {
