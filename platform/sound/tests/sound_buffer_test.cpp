@@ -162,6 +162,27 @@ TEST_F(SoundBufferTest, StopKeepsThePositionAndPlayGoesOnFromIt) {
     }
 }
 
+TEST_F(SoundBufferTest, RewritingAPlayingStaticBufferKeepsItAndItsDuplicatePlaying) {
+    auto buffer = make(SoundBufferStatic, 88200);
+    ASSERT_NE(buffer, nullptr);
+    std::unique_ptr<SoundBuffer> duplicate;
+    ASSERT_EQ(device->duplicateBuffer(*buffer, &duplicate), SoundOk);
+    ASSERT_EQ(buffer->play(0, SoundPlayLooping), SoundOk);
+    ASSERT_EQ(duplicate->play(0, 0), SoundOk);
+    SoundLockRegion region;
+    ASSERT_EQ(buffer->lock(0, 0, &region, SoundLockEntireBuffer), SoundOk);
+    std::memset(region.first, 0x11, region.firstBytes);
+    ASSERT_EQ(buffer->unlock(region), SoundOk);
+    for (SoundBuffer* b : {buffer.get(), duplicate.get()}) {
+        std::uint32_t status = 0;
+        ASSERT_EQ(b->getStatus(&status), SoundOk);
+        EXPECT_NE(status & SoundStatusPlaying, 0u);
+    }
+    ASSERT_EQ(duplicate->lock(0, 4, &region), SoundOk);
+    EXPECT_EQ(region.first[3], 0x11);
+    ASSERT_EQ(duplicate->unlock(region), SoundOk);
+}
+
 TEST_F(SoundBufferTest, NotificationPositionsAreChecked) {
     auto stream = make(SoundBufferCtrlPositionNotify);
     ASSERT_NE(stream, nullptr);
