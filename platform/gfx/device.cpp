@@ -286,6 +286,18 @@ uint64_t nowMs() {
 
 } // namespace
 
+GammaRamp GammaRamp::identity() { return scaled(1.0f); }
+
+GammaRamp GammaRamp::scaled(float level) {
+    level = std::clamp(level, 0.0f, 1.0f);
+    GammaRamp ramp;
+    for (int i = 0; i < 256; ++i) {
+        const auto value = uint16_t(float(i * 257) * level);
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = value;
+    }
+    return ramp;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Resources
 
@@ -472,11 +484,11 @@ bool Device::init(const PresentParameters& params) {
     glUniform1i(glGetUniformLocation(presentProgram_, "uRamp"), 1);
     glUseProgram(0);
     glGenTextures(1, &gammaTexture_);
-    for (uint32_t i = 0; i < 256; ++i)
-        gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = uint16_t(i * 257);
+    gamma_ = GammaRamp::identity();
 
     params_ = params;
     backBuffer_ = new Surface(this, Surface::Kind::BackBuffer);
+    front_ = new Surface(this, Surface::Kind::RenderTarget);
     autoDepth_ = new Surface(this, Surface::Kind::DepthStencil);
     if (!createBackBuffer())
         return false;
@@ -519,6 +531,7 @@ Device::~Device() {
         fvfDeclarations_.clear();
         destroyBackBuffer();
         backBuffer_->release();
+        front_->release();
         autoDepth_->release();
         if (!resources_.empty())
             trace(TraceLevel::Warning, "Gfx", "%zu resources outlive the device", resources_.size());
@@ -562,6 +575,16 @@ bool Device::createBackBuffer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, f == Format::R5G6B5 ? GL_RGB565 : GL_RGBA8, GLsizei(w), GLsizei(h),
                  0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    front_->format_ = Format::X8R8G8B8;
+    front_->width_ = w;
+    front_->height_ = h;
+    glGenTextures(1, &front_->glName_);
+    glBindTexture(GL_TEXTURE_2D, front_->glName_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    std::vector<uint8_t> black(size_t(w) * h * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
     autoDepth_->format_ = Format::D24S8;
     autoDepth_->width_ = w;
     autoDepth_->height_ = h;
@@ -574,7 +597,10 @@ bool Device::createBackBuffer() {
 
 void Device::destroyBackBuffer() {
     surfaceDestroyed(backBuffer_);
+    surfaceDestroyed(front_);
     surfaceDestroyed(autoDepth_);
+    glDeleteTextures(1, &front_->glName_);
+    front_->glName_ = 0;
     glDeleteTextures(1, &backBuffer_->glName_);
     glDeleteRenderbuffers(1, &autoDepth_->glName_);
     backBuffer_->glName_ = 0;
@@ -728,7 +754,7 @@ uint64_t Device::presentCount() {
 void Device::setGammaRamp(const GammaRamp& ramp) {
     Guard guard(*this);
     gamma_ = ramp;
-    uint16_t texels[256 * 3];
+    std::array<uint16_t, 256 * 3> texels;
     for (int i = 0; i < 256; ++i) {
         texels[i * 3] = ramp.red[i];
         texels[i * 3 + 1] = ramp.green[i];
@@ -741,7 +767,7 @@ void Device::setGammaRamp(const GammaRamp& ramp) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
@@ -750,10 +776,8 @@ GammaRamp Device::gammaRamp() {
     return gamma_;
 }
 
-Result Device::present() {
-    Guard guard(*this);
-    if (lost_)
-        return Result::DeviceLost;
+// Draws the last presented picture to the window through the gamma ramp and swaps.
+void Device::showFront() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -768,7 +792,7 @@ Result Device::present() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(presentProgram_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, backBuffer_->glName_);
+    glBindTexture(GL_TEXTURE_2D, front_->glName_);
     glBindSampler(0, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gammaTexture_);
@@ -780,8 +804,52 @@ Result Device::present() {
     glBindSampler(1, samplers_[1]);
     SDL_GL_SwapWindow(window_);
     markAllDirty();
+}
+
+Result Device::present() {
+    Guard guard(*this);
+    if (lost_)
+        return Result::DeviceLost;
+    // Looked up first: making a framebuffer binds it to both targets.
+    const GLuint from = framebufferFor(backBuffer_, nullptr), to = framebufferFor(front_, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLint w = GLint(backBuffer_->width_), h = GLint(backBuffer_->height_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    showFront();
     ++presents_;
     return Result::Ok;
+}
+
+Result Device::presentAgain() {
+    Guard guard(*this);
+    if (lost_)
+        return Result::DeviceLost;
+    showFront();
+    return Result::Ok;
+}
+
+bool Device::readPresented(std::vector<uint8_t>& bgra) {
+    Guard guard(*this);
+    const uint32_t w = front_->width_, h = front_->height_;
+    bgra.assign(size_t(w) * h * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebufferFor(front_, nullptr));
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    dirty_ |= kTarget;
+    // The same lookup as the window's pass.
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        bgra[i] = uint8_t(gamma_.blue[bgra[i]] >> 8);
+        bgra[i + 1] = uint8_t(gamma_.green[bgra[i + 1]] >> 8);
+        bgra[i + 2] = uint8_t(gamma_.red[bgra[i + 2]] >> 8);
+        bgra[i + 3] = 255;
+    }
+    return glGetError() == GL_NO_ERROR;
 }
 
 // ---------------------------------------------------------------------------------------------

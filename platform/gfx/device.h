@@ -59,6 +59,11 @@ public:
     // to its default. Resources live on.
     Result reset(const PresentParameters& params);
     Result present();
+    // Shows the last presented picture again, through the current gamma ramp (fades).
+    Result presentAgain();
+    // The last presented picture as the window shows it (gamma applied), rows top first,
+    // bytes blue, green, red, alpha.
+    bool readPresented(std::vector<uint8_t>& bgra);
     void setGammaRamp(const GammaRamp& ramp);
     GammaRamp gammaRamp();
     PresentParameters presentParameters();
@@ -169,7 +174,7 @@ private:
     void applyUniforms(Program& program);
     Program* selectProgram();
     uint32_t framebufferFor(const Surface* colour, const Surface* depth);
-    void drawFullscreen(uint32_t texture, const float* lut);
+    void showFront();
     void markAllDirty();
 
     SDL_Window* window_;
@@ -240,6 +245,7 @@ private:
     uint32_t enabledAttributes_ = 0;
     std::unique_ptr<ProgramCache> programs_;
     uint32_t presentProgram_ = 0, gammaTexture_ = 0, presentArray_ = 0;
+    Surface* front_ = nullptr; // the last presented picture
     uint32_t nextShaderId_ = 1;
 };
 

@@ -2,6 +2,7 @@
 // render and sampler states by these numbers, so the values are fixed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace platform {
@@ -378,8 +379,12 @@ struct Material {
     float power = 0;
 };
 
+// The display's gamma ramp: 256 levels a channel, 0 to 65535.
 struct GammaRamp {
-    uint16_t red[256], green[256], blue[256];
+    std::array<uint16_t, 256> red{}, green{}, blue{};
+    static GammaRamp identity();
+    // Every entry of identity() scaled by level (0 black .. 1 identity).
+    static GammaRamp scaled(float level);
 };
 
 struct LockedRect {

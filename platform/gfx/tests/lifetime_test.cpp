@@ -2,7 +2,11 @@
 // counts of bound resources, and two threads drawing and presenting at once.
 #include "platform/gfx/tests/device_fixture.h"
 
+#include "platform/gfx/gl.h"
+
 #include <atomic>
+#include <string_view>
+#include <vector>
 #include <thread>
 
 namespace platform::test {
@@ -103,6 +107,53 @@ TEST_F(LifetimeTest, SecondThreadPresentsWhileTheMainThreadDraws) {
     EXPECT_EQ(mainWrong, 0);
     EXPECT_EQ(presented, kFrames);
     EXPECT_EQ(device_->presentCount(), uint64_t(kFrames));
+}
+
+} // namespace
+} // namespace platform::test
+
+namespace platform::test {
+namespace {
+
+GammaRamp testRamp() {
+    GammaRamp ramp = GammaRamp::identity();
+    for (int i = 0; i < 256; ++i) {
+        ramp.red[i] = uint16_t((255 - i) * 257); // inverted
+        ramp.green[i] = uint16_t(i * 257 / 2);   // halved
+    }
+    return ramp;
+}
+
+TEST_F(LifetimeTest, PresentShowsThePictureThroughTheGammaRamp) {
+    clear(0xFFC86432); // r 200, g 100, b 50
+    device_->setGammaRamp(testRamp());
+    ASSERT_EQ(device_->present(), Result::Ok);
+    std::vector<uint8_t> shown;
+    ASSERT_TRUE(device_->readPresented(shown));
+    ASSERT_EQ(shown.size(), size_t(kSize) * kSize * 4);
+    EXPECT_NEAR(shown[2], 55, 1);
+    EXPECT_NEAR(shown[1], 50, 1);
+    EXPECT_NEAR(shown[0], 50, 1);
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen") {
+        // The window's own pixels (an off-screen surface keeps them after the swap).
+        uint8_t window[4] = {};
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, window);
+        EXPECT_NEAR(window[2], 55, 2);
+        EXPECT_NEAR(window[1], 50, 2);
+        EXPECT_NEAR(window[0], 50, 2);
+    }
+    // The back buffer itself is untouched by the ramp.
+    EXPECT_TRUE(nearRgb(pixel(0, 0), {50, 100, 200, 0}));
+    // A fade step: a new ramp shown again without drawing.
+    clear(0xFFFFFFFF);
+    device_->setGammaRamp(GammaRamp::scaled(0.5f));
+    ASSERT_EQ(device_->presentAgain(), Result::Ok);
+    ASSERT_TRUE(device_->readPresented(shown));
+    EXPECT_NEAR(shown[2], 100, 1);
+    EXPECT_NEAR(shown[1], 50, 1);
+    EXPECT_NEAR(shown[0], 25, 1);
+    EXPECT_EQ(device_->presentCount(), 1u);
 }
 
 } // namespace
