@@ -286,18 +286,6 @@ uint64_t nowMs() {
 
 } // namespace
 
-GammaRamp GammaRamp::identity() { return scaled(1.0f); }
-
-GammaRamp GammaRamp::scaled(float level) {
-    level = std::clamp(level, 0.0f, 1.0f);
-    GammaRamp ramp;
-    for (int i = 0; i < 256; ++i) {
-        const auto value = uint16_t(float(i * 257) * level);
-        ramp.red[i] = ramp.green[i] = ramp.blue[i] = value;
-    }
-    return ramp;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Resources
 

@@ -69,6 +69,8 @@ public:
     PresentParameters presentParameters();
     const std::string& rendererName() const { return renderer_; }
     bool isSoftwareRenderer() const { return softwareRenderer_; }
+    // The most a sampler's MAXANISOTROPY is given: 1 on a software renderer.
+    float maxAnisotropy() const { return maxAnisotropy_; }
     uint64_t presentCount();
 
     // Scene and targets.

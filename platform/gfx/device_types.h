@@ -382,9 +382,17 @@ struct Material {
 // The display's gamma ramp: 256 levels a channel, 0 to 65535.
 struct GammaRamp {
     std::array<uint16_t, 256> red{}, green{}, blue{};
-    static GammaRamp identity();
+    static GammaRamp identity() { return scaled(1.0f); }
     // Every entry of identity() scaled by level (0 black .. 1 identity).
-    static GammaRamp scaled(float level);
+    static GammaRamp scaled(float level) {
+        level = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
+        GammaRamp ramp;
+        for (int i = 0; i < 256; ++i) {
+            const auto value = uint16_t(float(i * 257) * level);
+            ramp.red[i] = ramp.green[i] = ramp.blue[i] = value;
+        }
+        return ramp;
+    }
 };
 
 struct LockedRect {

@@ -171,6 +171,61 @@ TEST_F(GeometryTest, DirectionalLightAndMaterial) {
     EXPECT_TRUE(nearRgb(pixel(16, 16), {32, 32, 32, 0}));
 }
 
+TEST_F(GeometryTest, SpecularHighlightFromTheMaterial) {
+    device_->setRenderState(rs::Lighting, 1);
+    device_->setRenderState(rs::SpecularEnable, 1);
+    device_->setRenderState(rs::SpecularMaterialSource, uint32_t(MaterialSource::Material));
+    device_->setTextureStageState(0, tss::ColorArg1, ta::Diffuse);
+    Material m;
+    m.specular = {0.0f, 0.0f, 1.0f, 1.0f};
+    m.power = 10;
+    device_->setMaterial(m);
+    Light l;
+    l.diffuse = {1, 1, 1, 1};
+    l.specular = {1, 1, 1, 1};
+    l.direction = {0, 0, 1}; // straight into the screen, back along the view
+    device_->setLight(0, l);
+    device_->lightEnable(0, true);
+    Matrix view;
+    view.m[3][2] = 1;
+    device_->setTransform(TransformState::View, view);
+    const LitVertex v[4] = {{-1, 1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}};
+    device_->setFVF(fvf::Xyz | fvf::Normal);
+    device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex));
+    // Lit at the vertices: at each corner the half vector leans 27 degrees off the normal,
+    // cos 0.888 to the power 10 gives 0.305.
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {78, 0, 0, 0}, 3));
+    // A distant viewer looks along z everywhere: the highlight is full.
+    device_->setRenderState(rs::LocalViewer, 0);
+    device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex));
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {255, 0, 0, 0}, 3));
+    device_->setRenderState(rs::SpecularEnable, 0);
+    device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex));
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {0, 0, 0, 0}));
+}
+
+TEST_F(GeometryTest, CameraSpaceNormalsAsTextureCoordinates) {
+    RefPtr<Texture> t = texture(2, 1, Format::A8R8G8B8, [](uint8_t* row, uint32_t x, uint32_t) {
+        reinterpret_cast<uint32_t*>(row)[x] = x == 0 ? 0xFFFF0000 : 0xFF00FF00;
+    });
+    device_->setTexture(0, t.get());
+    device_->setSamplerState(0, ss::AddressU, uint32_t(TextureAddress::Clamp));
+    device_->setSamplerState(0, ss::AddressV, uint32_t(TextureAddress::Clamp));
+    device_->setTextureStageState(0, tss::ColorArg1, ta::Texture);
+    device_->setTextureStageState(0, tss::TexCoordIndex, tci::CameraSpaceNormal);
+    Matrix view;
+    view.m[3][2] = 1;
+    device_->setTransform(TransformState::View, view);
+    device_->setFVF(fvf::Xyz | fvf::Normal);
+    for (const float nx : {0.25f, 0.75f}) {
+        SCOPED_TRACE(nx);
+        const LitVertex v[4] = {{-1, 1, 0, nx, 0, -0.5f}, {1, 1, 0, nx, 0, -0.5f},
+                                {-1, -1, 0, nx, 0, -0.5f}, {1, -1, 0, nx, 0, -0.5f}};
+        device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex));
+        EXPECT_TRUE(nearRgb(pixel(16, 16), nx < 0.5f ? Bgra{0, 0, 255, 0} : Bgra{0, 255, 0, 0}));
+    }
+}
+
 TEST_F(GeometryTest, TextureTransformShiftsCoordinates) {
     // Left column red, right column green; a shift of half a texture shows the other side.
     RefPtr<Texture> t = texture(2, 1, Format::A8R8G8B8, [](uint8_t* row, uint32_t x, uint32_t) {

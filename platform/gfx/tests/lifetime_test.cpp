@@ -5,6 +5,7 @@
 #include "platform/gfx/gl.h"
 
 #include <atomic>
+#include <string>
 #include <string_view>
 #include <vector>
 #include <thread>
@@ -60,8 +61,11 @@ TEST_F(LifetimeTest, BoundResourcesStayAliveUntilUnbound) {
 
 TEST_F(LifetimeTest, RendererNameAndAnisotropyClampOnSoftware) {
     EXPECT_FALSE(device_->rendererName().empty());
-    if (device_->isSoftwareRenderer())
-        SUCCEED() << "software renderer: anisotropy stays 1";
+    const bool software = device_->rendererName().find("llvmpipe") != std::string::npos ||
+                          device_->rendererName().find("softpipe") != std::string::npos;
+    EXPECT_EQ(device_->isSoftwareRenderer(), software);
+    if (software)
+        EXPECT_EQ(device_->maxAnisotropy(), 1.0f);
 }
 
 // The loading icon's pattern: a second thread clears, checks and presents its frames while
