@@ -64,8 +64,9 @@ TEST_F(LifetimeTest, RendererNameAndAnisotropyClampOnSoftware) {
     const bool software = device_->rendererName().find("llvmpipe") != std::string::npos ||
                           device_->rendererName().find("softpipe") != std::string::npos;
     EXPECT_EQ(device_->isSoftwareRenderer(), software);
-    if (software)
+    if (software) {
         EXPECT_EQ(device_->maxAnisotropy(), 1.0f);
+    }
 }
 
 // The loading icon's pattern: a second thread clears, checks and presents its frames while
