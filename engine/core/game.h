@@ -1,0 +1,151 @@
+// The program shell: one instance per process. It owns the root of the object tree and
+// turns the program entry's calls into start-up, fixed-length steps, drawing and shutdown.
+#pragma once
+
+#include "engine/core/frame_clock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Window;
+}
+
+namespace engine {
+
+class GameObject;
+class MaterialPropertyManager;
+
+// Phases of the time callbacks.
+enum TimeCallbackPhase : std::int32_t {
+    PhaseBeforeStep = 1,
+    PhaseAfterStep = 2,
+    PhaseAfterPre3D = 3,
+    PhaseAfterQueue = 4,
+};
+
+using TimeCallbackFunction = void (*)(std::int32_t phase, float seconds, void* context);
+
+class Game {
+public:
+    // flags
+    static constexpr std::uint8_t FlagEnginePaused = 0x08;
+    // gameFlags
+    static constexpr std::uint8_t GameFlagVibrate = 0x02;
+    static constexpr std::uint8_t GameFlagLayerPaused = 0x08;
+    static constexpr std::uint8_t GameFlagCollisionMessages = 0x40;
+
+    // clock: the frame clock the shell runs on (the process's own unless a test gives one).
+    explicit Game(FrameClock& clock = frameClock());
+    virtual ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // The one game object, set by the constructor and cleared by the destructor.
+    static Game* instance();
+
+    virtual int init(std::string& errorText, platform::Window* window, int resolutionIndex);
+    void addTimeCallback(TimeCallbackFunction function, void* context);
+    void removeTimeCallback(TimeCallbackFunction function, void* context);
+    virtual int preInit() { return 1; }
+    // display mode: the PC layer's record, or null for its default.
+    virtual int initControls(void* displayMode);
+    virtual int prepareStart() { return 1; }
+    virtual int createMaterialPropertyManager();
+    virtual int startGame() { return 1; }
+    virtual int onAppActivate();
+    virtual int onAppDeactivate();
+    virtual int setupRenderState() { return 1; }
+    virtual int render();
+    virtual int present() { return 1; }
+    // 0 when the game is over.
+    virtual int runFrame();
+    virtual int setPaused(bool paused);
+    virtual int handleEvent(std::int32_t event);
+    virtual int keyUp(std::int32_t event, std::intptr_t argument);
+    virtual int keyDown(std::int32_t event, std::intptr_t argument);
+    virtual int shutdown();
+    virtual int makeDataPath(const char* name, std::string& out) const;
+    virtual int changeDisplayMode(void* displayMode) = 0;
+    virtual void adjustDisplayMode(void*) {}
+    virtual int getString(const char* identifier, std::string& out) const;
+    virtual int runTimeCallbacks(std::int32_t phase);
+
+    // Resets the step times to now, so the next step measures its frame time from here.
+    void restartStepTimes();
+
+    GameObject* root() const { return root_; }
+    GameObject* engineRoot() const { return engineRoot_; }
+    bool enginePaused() const { return (flags_ & FlagEnginePaused) != 0; }
+    std::uint8_t gameFlags = GameFlagVibrate;
+    // Clamps every step to 1/25 s; the game layer switches it on.
+    bool forceMinimum30Hz = false;
+
+    std::uint32_t stepClock() const { return stepClock_; }
+    std::uint32_t frameCounter() const { return frameCounter_; }
+    float stepLength() const { return stepLength_; }
+    float inverseStepLength() const { return inverseStepLength_; }
+    float measuredFrameTime() const { return measuredFrameTime_; }
+    float frameRate() const { return frameRate_; }
+
+    // Filled by the program entry.
+    std::string windowClassName;
+    std::string windowTitle;
+    std::string currentDirectory;
+    platform::Window* window = nullptr;
+    struct Rect {
+        std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    } clientRect;
+
+protected:
+    // What the shell needs of the layers above it, supplied by the PC base and the game
+    // layer. The sound system: a negative open result is fatal.
+    virtual int openSound() { return 0; }
+    virtual GameObject* auralScape() { return nullptr; }
+    virtual void closeSound() {}
+    // The control interface: created once and its mappings loaded (0: failed); polled
+    // and updated every step.
+    virtual int createControls() { return 1; }
+    virtual void updateControls(float) {}
+    virtual void releaseControls() {}
+    // The video card: false while the device cannot draw; presented-frame count.
+    virtual bool restoreLostDevice() { return true; }
+    virtual std::uint32_t presentedFrames() const { return 0; }
+    // The setting that keeps the game running in the background.
+    virtual bool runInBackground() const { return false; }
+    // Time and idling, replaceable by tests.
+    virtual std::uint32_t systemTime() const;
+    virtual void idle(std::uint32_t milliseconds);
+
+    FrameClock& clock_;
+
+private:
+    struct TimeCallback {
+        TimeCallbackFunction function;
+        void* context;
+    };
+
+    GameObject* root_ = nullptr;
+    GameObject* engineRoot_ = nullptr;
+    bool controlsCreated_ = false;
+    std::uint8_t flags_ = 0;
+    std::uint32_t stepClock_ = 0;
+    std::uint32_t stepStartTime_ = 0;
+    std::uint32_t lastStepTime_ = 0;
+    std::uint32_t lastRateTime_ = 0;
+    std::uint32_t presentedAtLastRate_ = 0;
+    bool firstStep_ = true;
+    float frameRate_ = 0;
+    float stepLength_ = 0;
+    float inverseStepLength_ = 1.0f;
+    float measuredFrameTime_ = 0;
+    std::uint32_t frameCounter_ = 0;
+    bool deactivated_ = false;
+    bool firstActivation_ = true;
+    std::vector<TimeCallback> timeCallbacks_;
+    std::unique_ptr<MaterialPropertyManager> materialProperties_;
+};
+
+} // namespace engine
