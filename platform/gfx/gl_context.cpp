@@ -1,5 +1,6 @@
 #include "platform/gfx/gl_context.h"
 
+#include "platform/os/driver_leaks.h"
 #include "platform/os/trace.h"
 
 #ifndef GL_GLEXT_PROTOTYPES
@@ -70,6 +71,7 @@ GammaRamp GammaRamp::scaled(float level) {
 
 std::unique_ptr<GlContext> GlContext::create(SDL_Window* window, int width, int height) {
     if (!window || width <= 0 || height <= 0) return nullptr;
+    const DriverAllocations driverSetUp;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         trace(TraceLevel::Error, "GL", "no OpenGL 3.3 core context: %s", SDL_GetError());
@@ -102,6 +104,7 @@ GlContext::~GlContext() {
 }
 
 bool GlContext::buildPresentPass() {
+    const DriverAllocations driverCode;
     const GLuint vertex = compile(GL_VERTEX_SHADER, VertexSource);
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, FragmentSource);
     if (!vertex || !fragment) return false;
@@ -147,6 +150,7 @@ bool GlContext::makeSurface(Surface& surface, int width, int height) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface.depthStencil);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
+        const DriverAllocations driverCode;
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
@@ -208,10 +212,13 @@ void GlContext::clear(std::uint32_t flags, std::uint32_t argb, float depth, std:
     }
     glBindFramebuffer(GL_FRAMEBUFFER, surfaces_[back_].framebuffer);
     glDisable(GL_SCISSOR_TEST);
+    const DriverAllocations driverCode;
     if (mask) glClear(mask);
 }
 
 void GlContext::drawThroughRamp(const Surface& source, std::uint32_t targetFramebuffer, int width, int height) {
+    // The software renderer compiles this draw's code on first use and keeps it.
+    const DriverAllocations driverCode;
     glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -281,6 +288,7 @@ void readRows(GLuint framebuffer, int width, int height, std::vector<std::uint8_
     rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const DriverAllocations driverCode;
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // OpenGL counts rows from the bottom.
     const std::size_t row = static_cast<std::size_t>(width) * 4;

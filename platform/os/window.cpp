@@ -1,5 +1,6 @@
 #include "platform/os/window.h"
 
+#include "platform/os/driver_leaks.h"
 #include "platform/os/trace.h"
 
 #include <SDL.h>
@@ -12,7 +13,11 @@ namespace {
 std::unique_ptr<Window> moduleWindow;
 std::atomic<bool> foreground{false};
 
+// Video stays up once started: shutting it down unloads the graphics driver, and a
+// later window would load it all over again.
 bool startVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    const DriverAllocations driverSetUp;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         trace(TraceLevel::Error, "Window", "no video: %s", SDL_GetError());
@@ -44,19 +49,16 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
     } else {
         if (desc.x == -1 || desc.y == -1) x = y = SDL_WINDOWPOS_CENTERED;
     }
+    const DriverAllocations driverSetUp;
     SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.width, desc.height, flags);
     if (!window) {
         trace(TraceLevel::Error, "Window", "cannot create the window: %s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::unique_ptr<Window>(new Window(window, desc));
 }
 
-Window::~Window() {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
+Window::~Window() { SDL_DestroyWindow(window_); }
 
 void Window::show(bool maximised) {
     SDL_ShowWindow(window_);

@@ -1,0 +1,85 @@
+#include "platform/pc/xbox_game.h"
+
+#include "engine/core/game_object.h"
+#include "platform/os/trace.h"
+
+namespace pc {
+
+XboxGame::XboxGame(engine::FrameClock& clock) : Game(clock) {}
+
+XboxGame::~XboxGame() = default;
+
+int XboxGame::initControls(void* displayMode) {
+    DisplayModeRecord defaults;
+    auto* record = static_cast<DisplayModeRecord*>(displayMode);
+    if (!record) {
+        defaults.setDefaults();
+        record = &defaults;
+    }
+    adjustDisplayMode(record);
+    applyDisplayMode(*record);
+    return Game::initControls(nullptr);
+}
+
+int XboxGame::applyResolution(int resolutionIndex) {
+    DisplayState& state = displayState();
+    std::int32_t width = 640, height = 480;
+    if (!resolutionForIndex(resolutionIndex, &width, &height)) resolutionForIndex(0, &width, &height);
+    state.displayWidth = state.backBufferWidth = state.activeWidth = width;
+    state.displayHeight = state.backBufferHeight = state.activeHeight = height;
+    state.uiScaleX = static_cast<float>(width) * state.screenScaleX * 0.0015625f;
+    state.uiScaleY = static_cast<float>(height) * state.screenScaleY * 0.0020833334f;
+    return changeDisplayMode(nullptr);
+}
+
+int XboxGame::init(std::string& errorText, platform::Window* gameWindow, int resolutionIndex) {
+    card_ = std::make_unique<XboxVideoCard>();
+    if (!card_->init(gameWindow)) {
+        card_.reset();
+        platform::trace(platform::TraceLevel::Error, "Game", "no graphics device for the window");
+        return 0;
+    }
+    if (!applyResolution(resolutionIndex)) {
+        // One retry at 640 by 480; the stored setting stays as it is.
+        if (!applyResolution(0)) return 0;
+    }
+    return Game::init(errorText, gameWindow, resolutionIndex);
+}
+
+int XboxGame::changeDisplayMode(void* displayMode) {
+    if (auto* record = static_cast<DisplayModeRecord*>(displayMode)) {
+        adjustDisplayMode(record);
+        applyDisplayMode(*record);
+    }
+    if (!card_ || !card_->resetForMode()) return 0;
+    return 1;
+}
+
+int XboxGame::shutdown() {
+    const int result = Game::shutdown();
+    if (card_) {
+        card_->releaseDevice();
+        card_.reset();
+    }
+    return result;
+}
+
+int XboxGame::keyUp(std::int32_t event, std::intptr_t argument) { return Game::keyUp(event, argument) ? 1 : 0; }
+
+int XboxGame::keyDown(std::int32_t event, std::intptr_t argument) {
+    return Game::keyDown(event, argument) ? 1 : 0;
+}
+
+int XboxGame::present() { return card_ ? card_->present() : 0; }
+
+int XboxGame::charInput(std::int32_t character) {
+    if (enginePaused()) return 1;
+    return root() ? root()->charInput(character) : 0;
+}
+
+int XboxGame::rawKeyDown(std::int32_t virtualKey) {
+    if (enginePaused()) return 1;
+    return root() ? root()->rawKeyDown(virtualKey) : 0;
+}
+
+} // namespace pc

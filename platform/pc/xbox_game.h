@@ -1,0 +1,46 @@
+// The PC layer of the one game object: the video card and its display modes, and the
+// typed characters and raw key presses of the window procedure passed into the tree.
+#pragma once
+
+#include "engine/core/game.h"
+#include "platform/pc/display_mode.h"
+#include "platform/pc/xbox_video_card.h"
+
+#include <memory>
+
+namespace pc {
+
+class XboxGame : public engine::Game {
+public:
+    explicit XboxGame(engine::FrameClock& clock = engine::frameClock());
+    ~XboxGame() override;
+
+    int init(std::string& errorText, platform::Window* window, int resolutionIndex) override;
+    // displayMode: a DisplayModeRecord, or null for the default one.
+    int initControls(void* displayMode) override;
+    int changeDisplayMode(void* displayMode) override;
+    int shutdown() override;
+    int keyUp(std::int32_t event, std::intptr_t argument) override;
+    int keyDown(std::int32_t event, std::intptr_t argument) override;
+    int present() override;
+
+    // While the game is paused both are swallowed with 1.
+    virtual int charInput(std::int32_t character);
+    virtual int rawKeyDown(std::int32_t virtualKey);
+    // The window's client rectangle in screen coordinates.
+    void setClientRect(const Rect& rect) { clientRect = rect; }
+
+    XboxVideoCard* card() const { return card_.get(); }
+
+protected:
+    bool restoreLostDevice() override { return card_ && card_->restoreLostDevice(); }
+    std::uint32_t presentedFrames() const override { return card_ ? card_->presentedFrames() : 0; }
+
+private:
+    // Sets the display state for a resolution index and resets the device.
+    int applyResolution(int resolutionIndex);
+
+    std::unique_ptr<XboxVideoCard> card_;
+};
+
+} // namespace pc
