@@ -80,9 +80,14 @@ RegistrySettings::RegistrySettings(std::string_view publisher, std::string_view 
     : RegistrySettings(configHome() / std::string(publisher.substr(0, 39)) /
                            (std::string(product.substr(0, 79)) + ".reg"),
                        machineConfig() / std::string(publisher.substr(0, 39)) /
-                           (std::string(product.substr(0, 79)) + ".reg")) {}
+                           (std::string(product.substr(0, 79)) + ".reg"),
+                       0) {}
 
-RegistrySettings::RegistrySettings(std::filesystem::path userFile, std::filesystem::path machineFile)
+RegistrySettings RegistrySettings::atFiles(std::filesystem::path userFile, std::filesystem::path machineFile) {
+    return RegistrySettings(std::move(userFile), std::move(machineFile), 0);
+}
+
+RegistrySettings::RegistrySettings(std::filesystem::path userFile, std::filesystem::path machineFile, int)
     : userFile_(std::move(userFile)), machineFile_(std::move(machineFile)), user_(load(userFile_)),
       machine_(load(machineFile_)) {}
 

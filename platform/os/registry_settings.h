@@ -16,7 +16,7 @@ public:
     // publisher keeps at most 39 characters, product at most 79.
     RegistrySettings(std::string_view publisher, std::string_view product);
     // For tests and tools: explicit user and machine files.
-    RegistrySettings(std::filesystem::path userFile, std::filesystem::path machineFile);
+    static RegistrySettings atFiles(std::filesystem::path userFile, std::filesystem::path machineFile);
 
     // The 32-bit value at path, or the default when it is missing or not a number.
     std::int32_t readInt(std::string_view path, std::int32_t defaultValue) const;
@@ -31,6 +31,8 @@ public:
     const std::filesystem::path& userFile() const { return userFile_; }
 
 private:
+    RegistrySettings(std::filesystem::path userFile, std::filesystem::path machineFile, int);
+
     struct Value {
         std::string path; // as first written
         bool isText = false;

@@ -55,6 +55,8 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
         trace(TraceLevel::Error, "Window", "cannot create the window: %s", SDL_GetError());
         return nullptr;
     }
+    trace(TraceLevel::Info, "Window", "window \"%s\" %dx%d%s", desc.title.c_str(), desc.width, desc.height,
+          desc.fullScreen ? " full screen" : "");
     return std::unique_ptr<Window>(new Window(window, desc));
 }
 
@@ -103,5 +105,7 @@ void releaseSystemKeysAndWindow() {
 bool inForeground() { return foreground.load(); }
 
 bool hasVirtualMemory() { return true; }
+
+bool graphicsAvailable() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetProcAddress("glGetString") != nullptr; }
 
 } // namespace platform

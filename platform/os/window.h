@@ -65,5 +65,7 @@ bool inForeground();
 
 // Linux always pages; the check exists for the start-up sequence.
 bool hasVirtualMemory();
+// True when an OpenGL library is loaded for the windows (after a window was created).
+bool graphicsAvailable();
 
 } // namespace platform

@@ -58,6 +58,7 @@ int XboxGame::changeDisplayMode(void* displayMode) {
 int XboxGame::shutdown() {
     const int result = Game::shutdown();
     if (card_) {
+        platform::trace(platform::TraceLevel::Info, "Video", "presented %u frames", card_->presentedFrames());
         card_->releaseDevice();
         card_.reset();
     }

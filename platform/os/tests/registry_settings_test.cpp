@@ -27,13 +27,13 @@ protected:
 
 TEST_F(Registry, ValuesSurviveAReopenAndPathsIgnoreCase) {
     {
-        RegistrySettings settings(user(), machine());
+        auto settings = RegistrySettings::atFiles(user(), machine());
         EXPECT_EQ(settings.readInt("Settings\\Display\\Resolution", 0), 0);
         ASSERT_TRUE(settings.writeInt("Settings\\Display\\Resolution", 2));
         ASSERT_TRUE(settings.writeInt("Settings\\Display\\Negative", -5));
         ASSERT_TRUE(settings.writeString("Settings\\Player\\Name", "Rider \\ one\nline two"));
     }
-    RegistrySettings settings(user(), machine());
+    auto settings = RegistrySettings::atFiles(user(), machine());
     EXPECT_EQ(settings.readInt("settings\\DISPLAY\\resolution", 0), 2);
     EXPECT_EQ(settings.readInt("Settings\\Display\\Negative", 0), -5);
     EXPECT_EQ(settings.readString("Settings\\Player\\Name", ""), "Rider \\ one\nline two");
@@ -41,7 +41,7 @@ TEST_F(Registry, ValuesSurviveAReopenAndPathsIgnoreCase) {
     EXPECT_EQ(settings.readInt("Settings\\Player\\Name", 7), 7);
     EXPECT_EQ(settings.readString("Settings\\Display\\Resolution", "none"), "none");
     EXPECT_TRUE(settings.deleteValue("Settings\\Display\\Resolution"));
-    EXPECT_EQ(RegistrySettings(user(), machine()).readInt("Settings\\Display\\Resolution", 9), 9);
+    EXPECT_EQ(RegistrySettings::atFiles(user(), machine()).readInt("Settings\\Display\\Resolution", 9), 9);
 }
 
 TEST_F(Registry, ReadsFallBackToTheMachineFileAndSkipDamagedLines) {
@@ -51,7 +51,7 @@ TEST_F(Registry, ReadsFallBackToTheMachineFileAndSkipDamagedLines) {
                                 "=dword:1\n"
                                 "Settings\\Sound\\Big=dword:99999999999\n"
                                 "Settings\\Sound\\Kind=blob:00\n";
-    RegistrySettings settings(user(), machine());
+    auto settings = RegistrySettings::atFiles(user(), machine());
     EXPECT_EQ(settings.readInt("Settings\\Display\\Resolution", 0), 4);
     EXPECT_EQ(settings.readInt("Settings\\Sound\\Volume", -1), -1);
     EXPECT_EQ(settings.readInt("Settings\\Sound\\Big", -1), -1);
@@ -59,11 +59,11 @@ TEST_F(Registry, ReadsFallBackToTheMachineFileAndSkipDamagedLines) {
     // The user's own value wins, and writing never touches the machine file.
     ASSERT_TRUE(settings.writeInt("Settings\\Display\\Resolution", 1));
     EXPECT_EQ(settings.readInt("Settings\\Display\\Resolution", 0), 1);
-    EXPECT_EQ(RegistrySettings(dir_ / "other.reg", machine()).readInt("Settings\\Display\\Resolution", 0), 4);
+    EXPECT_EQ(RegistrySettings::atFiles(dir_ / "other.reg", machine()).readInt("Settings\\Display\\Resolution", 0), 4);
 }
 
 TEST_F(Registry, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
-    RegistrySettings settings(user(), machine());
+    auto settings = RegistrySettings::atFiles(user(), machine());
     ASSERT_TRUE(settings.writeInt("A\\B", 1));
     const auto inode = [&] { return fs::status(user()).type() == fs::file_type::regular; };
     ASSERT_TRUE(inode());
@@ -81,7 +81,7 @@ TEST_F(Registry, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
     fs::permissions(user().parent_path(), fs::perms::owner_all);
     if (getuid() != 0) {
         EXPECT_TRUE(refused);
-        RegistrySettings reread(user(), machine());
+        auto reread = RegistrySettings::atFiles(user(), machine());
         EXPECT_EQ(reread.readInt("A\\C", 0), 2);
         EXPECT_EQ(reread.readInt("A\\D", 0), 0);
     }

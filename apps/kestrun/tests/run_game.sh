@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts the real game and checks how it ends.
+#   run_game.sh stop <TERM|INT> <kestrun>  runs until it presents frames, then stops it by signal
+#   run_game.sh second <kestrun>           a second start while one runs ends at once, silently
+set -uo pipefail
+mode=$1; shift
+if [[ $mode == stop ]]; then signal=$1; shift; fi
+game=$1
+work=$(mktemp -d)
+trap 'kill -KILL ${first:-} 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config KESTRUN_TRACE=info
+mkdir -p "$XDG_RUNTIME_DIR"
+
+fail() { echo "FAIL: $*"; echo "--- game output"; cat "$work"/*.log; exit 1; }
+
+# Waits (at most a minute) for a line in a log.
+wait_for() {
+  for _ in $(seq 600); do
+    grep -q "$2" "$1" && return 0
+    kill -0 "$first" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+"$game" 2>"$work/first.log" &
+first=$!
+wait_for "$work/first.log" '\[Entry\] info: running' || fail "the game did not reach its loop"
+
+if [[ $mode == second ]]; then
+  "$game" >"$work/second.out.log" 2>"$work/second.log"
+  code=$?
+  [[ $code == 0 ]] || fail "second instance ended with $code"
+  grep -q 'Window' "$work/second.log" && fail "second instance made a window"
+  [[ -s "$work/second.out.log" ]] && fail "second instance printed something"
+  kill -0 "$first" 2>/dev/null || fail "the first instance did not survive the second"
+  signal=TERM
+fi
+
+# Let it present a few frames before stopping it.
+sleep 1
+kill -s "$signal" "$first"
+wait "$first"
+code=$?
+first=
+[[ $code == 0 ]] || fail "ended with $code after SIG$signal"
+frames=$(sed -n 's/.*presented \([0-9]*\) frames.*/\1/p' "$work/first.log")
+[[ -n $frames && $frames -gt 0 ]] || fail "no frames presented"
+echo "ok: $frames frames, exit $code"
