@@ -232,3 +232,49 @@ TEST(GameShutdown, ReleasesTheWholeTree) {
 
 } // namespace
 } // namespace engine
+
+#include "engine/core/hi_res_meter.h"
+#include "engine/core/material_property_manager.h"
+
+namespace engine {
+namespace {
+
+TEST(HiResMeter, CalibratesCyclesToMilliseconds) {
+    HiResMeter meter;
+    ASSERT_TRUE(meter.available());
+    EXPECT_EQ(meter.index(), -1);
+    // Any processor of this century: between 100 MHz and 10 GHz.
+    EXPECT_GT(meter.millisecondsPerCycle(), 1e-7f);
+    EXPECT_LT(meter.millisecondsPerCycle(), 1e-5f);
+}
+
+TEST(MaterialPropertyManager, DominantLayerIsTheHeaviestWithTiesGoingLow) {
+    const struct {
+        float weights[4];
+        int dominant;
+    } cases[] = {
+        {{0.1f, 0.7f, 0.2f, 0.0f}, 1}, {{0.5f, 0.5f, 0.0f, 0.0f}, 0}, {{-1.0f, 0.0f, 0.0f, 0.0f}, 0},
+        {{-1.0f, 0.0f, 0.2f, 0.2f}, 2}, {{0.0f, 0.0f, 0.0f, 0.9f}, 3},
+    };
+    for (const auto& c : cases) {
+        MaterialPropertyRecord record{};
+        for (int i = 0; i < 4; ++i) {
+            record.weights[i] = c.weights[i];
+            record.layerBytes[i] = static_cast<std::uint8_t>(10 + i);
+        }
+        MaterialPropertyManager manager;
+        manager.set(record);
+        EXPECT_EQ(manager.dominantLayer(), c.dominant);
+        EXPECT_EQ(manager.dominantByte(), 10 + c.dominant);
+    }
+    MaterialPropertyManager manager;
+    MaterialPropertyRecord record{};
+    record.layerBytes[2] = 9;
+    manager.set(record);
+    std::uint8_t third = 0;
+    manager.getLayerBytes(nullptr, nullptr, &third, nullptr);
+    EXPECT_EQ(third, 9);
+}
+
+} // namespace
+} // namespace engine
