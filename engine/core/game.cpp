@@ -1,5 +1,7 @@
 #include "engine/core/game.h"
 
+#include "engine/core/data/host_path.h"
+#include "engine/core/data/param_file.h"
 #include "engine/core/game_object.h"
 #include "engine/core/material_property_manager.h"
 #include "platform/os/clock.h"
@@ -80,6 +82,29 @@ int Game::initControls(void*) {
 int Game::createMaterialPropertyManager() {
     materialProperties_ = std::make_unique<MaterialPropertyManager>();
     return 1;
+}
+
+int Game::applyVSyncSetting(const char* text) {
+    if (equalsNoCase(text, "30Hz")) return 1;
+    if (equalsNoCase(text, "60Hz")) return 2;
+    return 0;
+}
+
+int Game::readSettings(ParamFile& file) {
+    if (!file.selectSection("General")) return 0;
+    ParamSection& section = file.section();
+    int value = 0;
+    section.readBool("VibrateControllers", 1, &value);
+    gameFlags = static_cast<std::uint8_t>(value ? gameFlags | GameFlagVibrate : gameFlags & ~GameFlagVibrate);
+    section.readBool("OutputCMTCollisionMessages", 0, &value);
+    gameFlags = static_cast<std::uint8_t>(value ? gameFlags | GameFlagCollisionMessages
+                                                : gameFlags & ~GameFlagCollisionMessages);
+    char vsync[64] = {};
+    section.readString("VSync", "60Hz", vsync, sizeof vsync);
+    const int mode = applyVSyncSetting(vsync);
+    section.readBool("ForceMin30Hz", forceMinimum30Hz ? 1 : 0, &value);
+    forceMinimum30Hz = value != 0;
+    return mode;
 }
 
 int Game::onAppActivate() {

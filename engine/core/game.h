@@ -17,6 +17,7 @@ namespace engine {
 
 class GameObject;
 class MaterialPropertyManager;
+class ParamFile;
 
 // Phases of the time callbacks.
 enum TimeCallbackPhase : std::int32_t {
@@ -53,6 +54,9 @@ public:
     // display mode: the PC layer's record, or null for its default.
     virtual int initControls(void* displayMode);
     virtual int prepareStart() { return 1; }
+    // Reads the engine switches of the section "General"; returns the vertical-sync mode
+    // set (0 off, 1 30 Hz, 2 60 Hz), or 0 without the section. Start-up does not call it.
+    virtual int readSettings(ParamFile& file);
     virtual int createMaterialPropertyManager();
     virtual int startGame() { return 1; }
     virtual int onAppActivate();
@@ -113,6 +117,8 @@ protected:
     // The video card: false while the device cannot draw; presented-frame count.
     virtual bool restoreLostDevice() { return true; }
     virtual std::uint32_t presentedFrames() const { return 0; }
+    // Applies the "VSync" setting to the video card; returns the mode it set.
+    virtual int applyVSyncSetting(const char* text);
     // The setting that keeps the game running in the background.
     virtual bool runInBackground() const { return false; }
     // Time and idling, replaceable by tests.

@@ -71,6 +71,14 @@ int XboxGame::keyDown(std::int32_t event, std::intptr_t argument) {
     return Game::keyDown(event, argument) ? 1 : 0;
 }
 
+int XboxGame::applyVSyncSetting(const char* text) {
+    const int mode = Game::applyVSyncSetting(text);
+    if (!card_) return mode;
+    if (mode == engine::VSync30Hz) return card_->setVSync30Hz(true);
+    if (mode == engine::VSync60Hz) return card_->setVSync60Hz(true);
+    return card_->setVSyncOff(false);
+}
+
 int XboxGame::present() { return card_ ? card_->present() : 0; }
 
 int XboxGame::charInput(std::int32_t character) {

@@ -33,6 +33,7 @@ public:
     XboxVideoCard* card() const { return card_.get(); }
 
 protected:
+    int applyVSyncSetting(const char* text) override;
     bool restoreLostDevice() override { return card_ && card_->restoreLostDevice(); }
     std::uint32_t presentedFrames() const override { return card_ ? card_->presentedFrames() : 0; }
 

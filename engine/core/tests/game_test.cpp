@@ -278,3 +278,34 @@ TEST(MaterialPropertyManager, DominantLayerIsTheHeaviestWithTiesGoingLow) {
 
 } // namespace
 } // namespace engine
+
+#include "engine/core/data/param_file.h"
+
+namespace engine {
+namespace {
+
+TEST(GameSettings, GeneralSectionSetsTheEngineSwitches) {
+    const struct {
+        const char* text;
+        int mode;
+        bool vibrate, collisionMessages, force;
+    } cases[] = {
+        {"[General]\n", 2, true, false, false},
+        {"[General]\nVSync=30hz\nVibrateControllers=F\nOutputCMTCollisionMessages=ON\n", 1, false, true, false},
+        {"[General]\nVSync=off\nForceMin30Hz=Y\n", 0, true, false, true},
+        {"[Other]\nVSync=30Hz\n", 0, true, false, false},
+    };
+    for (const auto& c : cases) {
+        FrameClock clock(30.0f, 30.0f);
+        TestGame game(clock);
+        ParamFile file;
+        ASSERT_TRUE(file.loadText(c.text));
+        EXPECT_EQ(game.readSettings(file), c.mode) << c.text;
+        EXPECT_EQ((game.gameFlags & Game::GameFlagVibrate) != 0, c.vibrate) << c.text;
+        EXPECT_EQ((game.gameFlags & Game::GameFlagCollisionMessages) != 0, c.collisionMessages) << c.text;
+        EXPECT_EQ(game.forceMinimum30Hz, c.force) << c.text;
+    }
+}
+
+} // namespace
+} // namespace engine
