@@ -261,12 +261,13 @@ std::uint32_t SoundMixer::playCursor(SoundBufferState& state) {
     if (state.isStreaming()) {
         ALint processed = 0;
         alGetSourcei(state.source, AL_BUFFERS_PROCESSED, &processed);
+        const std::uint32_t ring = state.bytes() / state.format.blockAlign() * state.format.blockAlign();
+        const bool allQueued = state.startOffset + state.queuedBytes >= ring;
         if (alState != AL_PLAYING && static_cast<std::size_t>(processed) >= state.queued.size() &&
-            !state.looping()) {
+            !state.looping() && allQueued) {
             finish(state);
             return state.position;
         }
-        const std::uint32_t ring = state.bytes() / state.format.blockAlign() * state.format.blockAlign();
         return static_cast<std::uint32_t>((state.startOffset + state.consumed + static_cast<std::uint64_t>(offset)) %
                                           ring);
     }
@@ -457,14 +458,9 @@ void SoundMixer::service(SoundBufferState& state) {
     feed(state);
     ALint alState = AL_PLAYING, offset = 0;
     alGetSourcei(state.source, AL_SOURCE_STATE, &alState);
-    if (alState != AL_PLAYING) {
-        if (state.queued.empty()) {
-            finish(state);
-            return;
-        }
-        alSourcePlay(state.source); // ran dry: carry on from what is queued
-    }
-    alGetSourcei(state.source, AL_BYTE_OFFSET, &offset);
+    const bool ended = alState != AL_PLAYING && state.queued.empty();
+    if (alState != AL_PLAYING && !ended) alSourcePlay(state.source); // ran dry: carry on from what is queued
+    if (!ended) alGetSourcei(state.source, AL_BYTE_OFFSET, &offset);
     const std::uint64_t ring = state.bytes() / state.format.blockAlign() * state.format.blockAlign();
     const std::uint64_t cursor = state.startOffset + state.consumed + static_cast<std::uint64_t>(offset);
     // A position fires once the cursor is past it, so a worker woken by it reads a cursor
@@ -476,6 +472,7 @@ void SoundMixer::service(SoundBufferState& state) {
         for (; point < cursor; point += ring) signals_.push_back(note.signal);
     }
     if (cursor > 0) state.notifiedUpTo = std::max(state.notifiedUpTo, cursor - 1);
+    if (ended) finish(state);
 }
 
 void SoundMixer::serviceLoop() {

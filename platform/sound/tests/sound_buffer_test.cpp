@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -181,6 +182,27 @@ TEST_F(SoundBufferTest, RewritingAPlayingStaticBufferKeepsItAndItsDuplicatePlayi
     ASSERT_EQ(duplicate->lock(0, 4, &region), SoundOk);
     EXPECT_EQ(region.first[3], 0x11);
     ASSERT_EQ(duplicate->unlock(region), SoundOk);
+}
+
+TEST_F(SoundBufferTest, StreamPlayedOnceEndsAndSignalsItsStop) {
+    auto stream = make(SoundBufferCtrlPositionNotify, 4410); // 0.1 s
+    ASSERT_NE(stream, nullptr);
+    std::atomic<int> stops{0}, halves{0};
+    const SoundNotification positions[] = {{2204, [&] { ++halves; }}, {SoundNotifyOnStop, [&] { ++stops; }}};
+    ASSERT_EQ(stream->setNotificationPositions(positions), SoundOk);
+    ASSERT_EQ(stream->play(0, 0), SoundOk);
+    std::uint32_t status = 0;
+    for (int wait = 0; wait < 100; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(stream->getStatus(&status), SoundOk);
+        if (!status && stops) break;
+    }
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(stops.load(), 1);
+    EXPECT_EQ(halves.load(), 1);
+    std::uint32_t position = 1;
+    ASSERT_EQ(stream->getCurrentPosition(&position, nullptr), SoundOk);
+    EXPECT_EQ(position, 0u);
 }
 
 TEST_F(SoundBufferTest, NotificationPositionsAreChecked) {
