@@ -58,13 +58,15 @@ inline void transposeMatrix(Matrix4& out, const Matrix4& M) {
 inline void multiplyMatrix(Matrix4& out, const Matrix4& A, const Matrix4& B) {
     const auto& a = A.m;
     const auto& b = B.m;
+    // B with column 3 forced to (0, 0, 0, 1) gives the result its column 3 as whole-row
+    // products; adding zero keeps that column +0.
+    float bb[4][4];
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 4; ++c) bb[k][c] = c == 3 ? (k == 3 ? 1.0f : 0.0f) : b[k][c];
     Matrix4 t;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 3; ++c) t.m[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
-        t.m[r][3] = 0.0f;
-    }
-    for (int c = 0; c < 3; ++c) t.m[3][c] += b[3][c];
-    t.m[3][3] = 1.0f;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) t.m[r][c] = a[r][0] * bb[0][c] + a[r][1] * bb[1][c] + a[r][2] * bb[2][c] + 0.0f;
+    for (int c = 0; c < 4; ++c) t.m[3][c] = a[3][0] * bb[0][c] + a[3][1] * bb[1][c] + a[3][2] * bb[2][c] + bb[3][c];
     out = t;
 }
 // Full 4x4 product, for projections. out may be A or B.

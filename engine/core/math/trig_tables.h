@@ -57,10 +57,10 @@ namespace detail {
 // and the top angle would land on the duplicated entry instead of just under it.
 inline int sinCosLookup(float a, float& d) {
     const double h = (static_cast<double>(a) + Pi) * SinCosIndexScale;
-    int i = 0;
-    if (h >= 0.0) i = h < 5999.0 ? static_cast<int>(h) : 5999;
-    d = static_cast<float>((h - i) * SinCosStep);
-    if (!(d == d)) d = 0.0f;
+    // The clamp also catches NaN (the comparisons fail), so the cast is always defined.
+    const double clamped = h >= 0.0 ? (h < 5999.0 ? h : 5999.0) : 0.0;
+    const int i = static_cast<int>(clamped);
+    d = static_cast<float>((clamped - i) * SinCosStep);
     return i;
 }
 } // namespace detail
