@@ -28,8 +28,8 @@ void BM_Mix32Moving3DSounds(benchmark::State& state) {
     std::vector<std::unique_ptr<SoundBuffer>> sounds;
     for (int i = 0; i < 32; ++i) {
         std::unique_ptr<SoundBuffer> sound;
-        device->createBuffer({SoundBufferStatic | SoundBufferCtrl3D | SoundBufferCtrlVolume | SoundBufferCtrlFrequency |
-                                  SoundBufferMute3DAtMaxDistance,
+        device->createBuffer({SoundBufferStatic | SoundBufferCtrl3D | SoundBufferCtrlVolume |
+                                  SoundBufferCtrlFrequency | SoundBufferMute3DAtMaxDistance,
                               bytes, format},
                              &sound);
         SoundLockRegion region;
@@ -51,9 +51,11 @@ void BM_Mix32Moving3DSounds(benchmark::State& state) {
                 const float angle = 0.01f * static_cast<float>(tick) + static_cast<float>(i);
                 sounds[i]->buffer3D()->setPosition({30.0f * std::cos(angle), 0.0f, 30.0f * std::sin(angle)},
                                                    SoundApply::Deferred);
-                sounds[i]->buffer3D()->setVelocity({-std::sin(angle), 0.0f, std::cos(angle)}, SoundApply::Deferred);
+                sounds[i]->buffer3D()->setVelocity({-std::sin(angle), 0.0f, std::cos(angle)},
+                                                   SoundApply::Deferred);
             }
-            device->listener().setPosition({0.0f, 0.0f, 0.1f * static_cast<float>(tick % 100)}, SoundApply::Deferred);
+            device->listener().setPosition({0.0f, 0.0f, 0.1f * static_cast<float>(tick % 100)},
+                                           SoundApply::Deferred);
             device->commitDeferredSettings();
             std::this_thread::sleep_for(std::chrono::microseconds(1000000 / TicksPerSecond));
         }

@@ -170,9 +170,9 @@ const KeyTables& keyTables() {
             if (!*t.names[code]) t.names[code] = SDL_GetScancodeName(scancode);
         }
         // Keys SDL leaves unnamed.
-        constexpr std::pair<int, const char*> unnamed[] = {{KeyOem102, "OEM 102"}, {KeyKana, "Kana"},
-                                                           {KeyAbntC1, "Ro"},      {KeyConvert, "Convert"},
-                                                           {KeyNoConvert, "No Convert"}, {KeyYen, "Yen"}};
+        constexpr std::pair<int, const char*> unnamed[] = {
+            {KeyOem102, "OEM 102"},       {KeyKana, "Kana"}, {KeyAbntC1, "Ro"}, {KeyConvert, "Convert"},
+            {KeyNoConvert, "No Convert"}, {KeyYen, "Yen"}};
         for (const auto& [code, name] : unnamed)
             if (!*t.names[code]) t.names[code] = name;
         return t;
@@ -183,22 +183,28 @@ const KeyTables& keyTables() {
 // Mouse buttons in the order the inputs number them: left, right, middle, then the extras.
 int mouseButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return sdlButton >= 4 && sdlButton <= 8 ? sdlButton - 1 : -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return sdlButton >= 4 && sdlButton <= 8 ? sdlButton - 1 : -1;
     }
 }
 
-float axisValue(Sint16 raw) { return raw >= 0 ? raw / 32767.0f : raw / 32768.0f; }
+float axisValue(Sint16 raw) {
+    return raw >= 0 ? raw / 32767.0f : raw / 32768.0f;
+}
 
 std::string guidString(SDL_JoystickGUID guid) {
     const Uint8* d = guid.data;
     char text[37];
     std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
                   static_cast<unsigned>(d[0] | d[1] << 8 | d[2] << 16 | static_cast<unsigned>(d[3]) << 24),
-                  static_cast<unsigned>(d[4] | d[5] << 8), static_cast<unsigned>(d[6] | d[7] << 8), d[8], d[9], d[10],
-                  d[11], d[12], d[13], d[14], d[15]);
+                  static_cast<unsigned>(d[4] | d[5] << 8), static_cast<unsigned>(d[6] | d[7] << 8), d[8],
+                  d[9], d[10], d[11], d[12], d[13], d[14], d[15]);
     return text;
 }
 
@@ -223,7 +229,8 @@ std::unique_ptr<InputDevices> InputDevices::create() {
 
 InputDevices::~InputDevices() {
     SDL_DelEventWatch(&InputDevices::onEvent, this);
-    for (int n = 0; n < MaxControllers; ++n) closeController(n);
+    for (int n = 0; n < MaxControllers; ++n)
+        closeController(n);
     SDL_QuitSubSystem(Subsystems);
 }
 
@@ -252,7 +259,8 @@ void InputDevices::handleEvent(const SDL_Event& event) {
         motionY_ += static_cast<float>(event.motion.yrel);
         break;
     case SDL_MOUSEWHEEL:
-        wheel_ += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY : event.wheel.preciseY;
+        wheel_ +=
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY : event.wheel.preciseY;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -267,7 +275,8 @@ void InputDevices::handleEvent(const SDL_Event& event) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -292,7 +301,8 @@ void InputDevices::update() {
         mouse_[MouseXMinus] = std::max(-x, 0.0f);
         mouse_[MouseXPlus] = std::max(x, 0.0f);
         const std::uint32_t buttons = buttonsHeld_ | buttonsPressed_;
-        for (int b = 0; b < 8; ++b) mouse_[static_cast<std::size_t>(MouseButton1 + b)] = (buttons >> b) & 1u ? 1.0f : 0.0f;
+        for (int b = 0; b < 8; ++b)
+            mouse_[static_cast<std::size_t>(MouseButton1 + b)] = (buttons >> b) & 1u ? 1.0f : 0.0f;
         motionX_ = motionY_ = wheel_ = 0.0f;
         buttonsPressed_ = 0;
     }
@@ -315,7 +325,8 @@ void InputDevices::update() {
     }
     // Opening a pad resets its triggers: read them again before they count.
     if (opened) SDL_JoystickUpdate();
-    for (int n = 0; n < MaxControllers; ++n) readController(n);
+    for (int n = 0; n < MaxControllers; ++n)
+        readController(n);
 }
 
 void InputDevices::rescanControllers() {
@@ -326,9 +337,11 @@ void InputDevices::rescanControllers() {
     }
     SDL_JoystickUpdate();
     const int count = SDL_NumJoysticks();
-    for (int device = 0; device < count; ++device) openController(device);
+    for (int device = 0; device < count; ++device)
+        openController(device);
     SDL_JoystickUpdate();
-    for (int n = 0; n < MaxControllers; ++n) readController(n);
+    for (int n = 0; n < MaxControllers; ++n)
+        readController(n);
 }
 
 bool InputDevices::openController(int deviceIndex) {
@@ -342,7 +355,8 @@ bool InputDevices::openController(int deviceIndex) {
     }
     if (!c.joystick) c.joystick = SDL_JoystickOpen(deviceIndex);
     if (!c.joystick) {
-        trace(TraceLevel::Warning, "Input", "game controller %d could not be opened: %s", deviceIndex, SDL_GetError());
+        trace(TraceLevel::Warning, "Input", "game controller %d could not be opened: %s", deviceIndex,
+              SDL_GetError());
         if (c.gamepad) SDL_GameControllerClose(c.gamepad);
         c.gamepad = nullptr;
         return false;
@@ -356,9 +370,10 @@ bool InputDevices::openController(int deviceIndex) {
         SDL_JoystickGUID candidate = guid;
         candidate.data[15] = static_cast<Uint8>(candidate.data[15] ^ twin);
         c.guid = guidString(candidate);
-        const bool taken = std::any_of(controllers_.begin(), controllers_.end(), [&](const Controller& other) {
-            return &other != &c && other.joystick && other.guid == c.guid;
-        });
+        const bool taken =
+            std::any_of(controllers_.begin(), controllers_.end(), [&](const Controller& other) {
+                return &other != &c && other.joystick && other.guid == c.guid;
+            });
         if (!taken) break;
     }
     c.now.fill(0.0f);
@@ -390,26 +405,42 @@ void InputDevices::readController(int number) {
         auto axis = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(c.gamepad, a); };
         axes[0] = axisValue(axis(SDL_CONTROLLER_AXIS_LEFTX));
         axes[1] = axisValue(axis(SDL_CONTROLLER_AXIS_LEFTY));
-        axes[2] = std::clamp((axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) - axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) / 32767.0f,
-                             -1.0f, 1.0f);
+        axes[2] = std::clamp(
+            (axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) - axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) / 32767.0f,
+            -1.0f, 1.0f);
         axes[3] = axisValue(axis(SDL_CONTROLLER_AXIS_RIGHTX));
         axes[4] = axisValue(axis(SDL_CONTROLLER_AXIS_RIGHTY));
-        constexpr SDL_GameControllerButton order[] = {
-            SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
-            SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-            SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,
-            SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_GUIDE,     SDL_CONTROLLER_BUTTON_MISC1,
-            SDL_CONTROLLER_BUTTON_PADDLE1,   SDL_CONTROLLER_BUTTON_PADDLE2,    SDL_CONTROLLER_BUTTON_PADDLE3,
-            SDL_CONTROLLER_BUTTON_PADDLE4,   SDL_CONTROLLER_BUTTON_TOUCHPAD};
-        for (std::size_t b = 0; b < std::size(order); ++b) buttons[b] = SDL_GameControllerGetButton(c.gamepad, order[b]);
-        auto pressed = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c.gamepad, b) ? 1 : 0; };
+        constexpr SDL_GameControllerButton order[] = {SDL_CONTROLLER_BUTTON_A,
+                                                      SDL_CONTROLLER_BUTTON_B,
+                                                      SDL_CONTROLLER_BUTTON_X,
+                                                      SDL_CONTROLLER_BUTTON_Y,
+                                                      SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                      SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                      SDL_CONTROLLER_BUTTON_BACK,
+                                                      SDL_CONTROLLER_BUTTON_START,
+                                                      SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                      SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+                                                      SDL_CONTROLLER_BUTTON_GUIDE,
+                                                      SDL_CONTROLLER_BUTTON_MISC1,
+                                                      SDL_CONTROLLER_BUTTON_PADDLE1,
+                                                      SDL_CONTROLLER_BUTTON_PADDLE2,
+                                                      SDL_CONTROLLER_BUTTON_PADDLE3,
+                                                      SDL_CONTROLLER_BUTTON_PADDLE4,
+                                                      SDL_CONTROLLER_BUTTON_TOUCHPAD};
+        for (std::size_t b = 0; b < std::size(order); ++b)
+            buttons[b] = SDL_GameControllerGetButton(c.gamepad, order[b]);
+        auto pressed = [&](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(c.gamepad, b) ? 1 : 0;
+        };
         hatX = pressed(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - pressed(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
         hatY = pressed(SDL_CONTROLLER_BUTTON_DPAD_DOWN) - pressed(SDL_CONTROLLER_BUTTON_DPAD_UP);
     } else {
         const int axisCount = std::min(SDL_JoystickNumAxes(c.joystick), ControllerAxisCount);
-        for (int a = 0; a < axisCount; ++a) axes[static_cast<std::size_t>(a)] = axisValue(SDL_JoystickGetAxis(c.joystick, a));
+        for (int a = 0; a < axisCount; ++a)
+            axes[static_cast<std::size_t>(a)] = axisValue(SDL_JoystickGetAxis(c.joystick, a));
         const int buttonCount = std::min(SDL_JoystickNumButtons(c.joystick), ControllerButtonCount);
-        for (int b = 0; b < buttonCount; ++b) buttons[static_cast<std::size_t>(b)] = SDL_JoystickGetButton(c.joystick, b);
+        for (int b = 0; b < buttonCount; ++b)
+            buttons[static_cast<std::size_t>(b)] = SDL_JoystickGetButton(c.joystick, b);
         if (SDL_JoystickNumHats(c.joystick) > 0) {
             const Uint8 hat = SDL_JoystickGetHat(c.joystick, 0);
             hatX = ((hat & SDL_HAT_RIGHT) ? 1 : 0) - ((hat & SDL_HAT_LEFT) ? 1 : 0);
@@ -426,7 +457,8 @@ void InputDevices::readController(int number) {
     c.now[ControllerHatDown] = hatY > 0 ? 1.0f : 0.0f;
     c.now[ControllerHatUp] = hatY < 0 ? 1.0f : 0.0f;
     for (int b = 0; b < ControllerButtonCount; ++b)
-        c.now[static_cast<std::size_t>(ControllerButton1 + b)] = buttons[static_cast<std::size_t>(b)] ? 1.0f : 0.0f;
+        c.now[static_cast<std::size_t>(ControllerButton1 + b)] =
+            buttons[static_cast<std::size_t>(b)] ? 1.0f : 0.0f;
 }
 
 bool InputDevices::isKeyDown(int code) const {
@@ -452,15 +484,15 @@ float InputDevices::previousMouseInput(int input) const {
 
 const char* InputDevices::mouseInputName(int input) {
     static constexpr const char* names[MouseInputCount] = {
-        "Wheel",     "Wheel Up",  "Wheel Down", "Y Axis",    "X Axis",    "Y Axis -",
-        "Y Axis +",  "X Axis -",  "X Axis +",   "Button 1",  "Button 2",  "Button 3",
-        "Button 4",  "Button 5",  "Button 6",   "Button 7",  "Button 8"};
+        "Wheel",    "Wheel Up", "Wheel Down", "Y Axis",   "X Axis",   "Y Axis -",
+        "Y Axis +", "X Axis -", "X Axis +",   "Button 1", "Button 2", "Button 3",
+        "Button 4", "Button 5", "Button 6",   "Button 7", "Button 8"};
     return input >= 0 && input < MouseInputCount ? names[input] : "";
 }
 
 int InputDevices::controllerCount() const {
-    return static_cast<int>(
-        std::count_if(controllers_.begin(), controllers_.end(), [](const Controller& c) { return c.joystick; }));
+    return static_cast<int>(std::count_if(controllers_.begin(), controllers_.end(),
+                                          [](const Controller& c) { return c.joystick; }));
 }
 
 bool InputDevices::isControllerAttached(int number) const {
@@ -522,7 +554,8 @@ const char* InputDevices::controllerInputName(int input) {
 bool InputDevices::rumble(int number, std::uint16_t left, std::uint16_t right) {
     if (!isControllerAttached(number)) return false;
     const Uint32 duration = (left || right) ? RumbleMilliseconds : 0;
-    return SDL_JoystickRumble(controllers_[static_cast<std::size_t>(number)].joystick, left, right, duration) == 0;
+    return SDL_JoystickRumble(controllers_[static_cast<std::size_t>(number)].joystick, left, right,
+                              duration) == 0;
 }
 
 } // namespace platform

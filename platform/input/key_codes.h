@@ -156,6 +156,8 @@ inline constexpr int ControllerButtonCount = 29;
 inline constexpr int MaxControllers = 10;
 
 // The input of an axis direction: axis 0..7, positive or negative half.
-constexpr int controllerAxisInput(int axis, bool positive) { return 1 + 2 * axis + (positive ? 0 : 1); }
+constexpr int controllerAxisInput(int axis, bool positive) {
+    return 1 + 2 * axis + (positive ? 0 : 1);
+}
 
 } // namespace platform

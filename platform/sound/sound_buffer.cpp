@@ -9,14 +9,17 @@
 namespace platform {
 namespace {
 
-bool isFinite(const SoundVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(const SoundVector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool isValid(const SoundBufferParams3D& p) {
     return isFinite(p.position) && isFinite(p.velocity) && isFinite(p.coneOrientation) &&
            p.insideConeAngle <= 360 && p.outsideConeAngle <= 360 && p.insideConeAngle <= p.outsideConeAngle &&
            p.coneOutsideVolume >= SoundVolumeMin && p.coneOutsideVolume <= SoundVolumeMax &&
            std::isfinite(p.minDistance) && std::isfinite(p.maxDistance) && p.minDistance > 0.0f &&
-           p.maxDistance > 0.0f && static_cast<std::uint32_t>(p.mode) <= static_cast<std::uint32_t>(Sound3DMode::Disabled);
+           p.maxDistance > 0.0f &&
+           static_cast<std::uint32_t>(p.mode) <= static_cast<std::uint32_t>(Sound3DMode::Disabled);
 }
 
 } // namespace
@@ -29,9 +32,15 @@ SoundBuffer::~SoundBuffer() {
     mixer_->removeBuffer(*state_);
 }
 
-std::uint32_t SoundBuffer::bytes() const { return state_->bytes(); }
-const SoundFormat& SoundBuffer::format() const { return state_->format; }
-std::uint32_t SoundBuffer::flags() const { return state_->flags; }
+std::uint32_t SoundBuffer::bytes() const {
+    return state_->bytes();
+}
+const SoundFormat& SoundBuffer::format() const {
+    return state_->format;
+}
+std::uint32_t SoundBuffer::flags() const {
+    return state_->flags;
+}
 
 std::int32_t SoundBuffer::lock(std::uint32_t offset, std::uint32_t bytes, SoundLockRegion* region,
                                std::uint32_t lockFlags) {
@@ -76,7 +85,8 @@ std::int32_t SoundBuffer::unlock(const SoundLockRegion& region) {
 }
 
 std::int32_t SoundBuffer::play(std::uint32_t, std::uint32_t playFlags) {
-    if ((playFlags & SoundPlayLocHardware) && (playFlags & SoundPlayLocSoftware)) return SoundErrorInvalidParam;
+    if ((playFlags & SoundPlayLocHardware) && (playFlags & SoundPlayLocSoftware))
+        return SoundErrorInvalidParam;
     if ((playFlags & (SoundPlayLocHardware | SoundPlayLocSoftware | SoundPlayTerminateByDistance)) &&
         !(state_->flags & SoundBufferLocDefer))
         return SoundErrorInvalidParam;
@@ -113,12 +123,15 @@ std::int32_t SoundBuffer::getStatus(std::uint32_t* status) const {
         *status |= SoundStatusPlaying;
         if (state_->looping()) *status |= SoundStatusLooping;
         if (state_->flags & SoundBufferLocDefer)
-            *status |= (state_->playFlags & SoundPlayLocHardware) ? SoundStatusLocHardware : SoundStatusLocSoftware;
+            *status |=
+                (state_->playFlags & SoundPlayLocHardware) ? SoundStatusLocHardware : SoundStatusLocSoftware;
     }
     return SoundOk;
 }
 
-std::int32_t SoundBuffer::restore() { return SoundOk; }
+std::int32_t SoundBuffer::restore() {
+    return SoundOk;
+}
 
 std::int32_t SoundBuffer::setVolume(std::int32_t millibels) {
     if (!(state_->flags & SoundBufferCtrlVolume)) return SoundErrorControlUnavailable;

@@ -99,6 +99,8 @@ std::int32_t SoundDevice::duplicateBuffer(const SoundBuffer& source, std::unique
     return SoundOk;
 }
 
-std::int32_t SoundDevice::commitDeferredSettings() { return listener_.commitDeferredSettings(); }
+std::int32_t SoundDevice::commitDeferredSettings() {
+    return listener_.commitDeferredSettings();
+}
 
 } // namespace platform

@@ -10,7 +10,9 @@ namespace {
 
 constexpr float MaxFactor = 10.0f;
 
-bool isFinite(const SoundVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(const SoundVector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool isValid(const SoundListenerParams& p) {
     const SoundVector& f = p.front;
@@ -51,7 +53,8 @@ std::int32_t SoundListener::setVelocity(const SoundVector& velocity, SoundApply 
     return change(apply, [&](SoundListenerParams& p) { p.velocity = velocity; });
 }
 
-std::int32_t SoundListener::setOrientation(const SoundVector& front, const SoundVector& top, SoundApply apply) {
+std::int32_t SoundListener::setOrientation(const SoundVector& front, const SoundVector& top,
+                                           SoundApply apply) {
     return change(apply, [&](SoundListenerParams& p) {
         p.front = front;
         p.top = top;

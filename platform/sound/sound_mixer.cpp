@@ -37,9 +37,13 @@ ALenum alFormat(const SoundFormat& format) {
 }
 
 // Our axes are left-handed with z forward; the mixer's are right-handed with -z forward.
-void setVector(ALuint source, ALenum param, const SoundVector& v) { alSource3f(source, param, v.x, v.y, -v.z); }
+void setVector(ALuint source, ALenum param, const SoundVector& v) {
+    alSource3f(source, param, v.x, v.y, -v.z);
+}
 
-float length(const SoundVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float length(const SoundVector& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 } // namespace
 
@@ -56,8 +60,13 @@ std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
         *result = SoundErrorNoDriver;
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(mixer->primaryFormat_.sampleRate),
-                                 ALC_MONO_SOURCES, 256, ALC_STEREO_SOURCES, 32, 0};
+    const ALCint attributes[] = {ALC_FREQUENCY,
+                                 static_cast<ALCint>(mixer->primaryFormat_.sampleRate),
+                                 ALC_MONO_SOURCES,
+                                 256,
+                                 ALC_STEREO_SOURCES,
+                                 32,
+                                 0};
     mixer->context_ = alcCreateContext(mixer->device_, attributes);
     if (!mixer->context_ || !alcMakeContextCurrent(mixer->context_)) {
         trace(TraceLevel::Warning, "Sound", "the sound output refused a mixing context");
@@ -93,7 +102,8 @@ SoundMixer::~SoundMixer() {
     }
     wake_.notify_all();
     if (serviceThread_.joinable()) serviceThread_.join();
-    for (ALuint source : freeSources_) alDeleteSources(1, &source);
+    for (ALuint source : freeSources_)
+        alDeleteSources(1, &source);
     alcMakeContextCurrent(nullptr);
     if (context_) alcDestroyContext(context_);
     if (device_) alcCloseDevice(device_);
@@ -137,7 +147,8 @@ void SoundMixer::removeBuffer(SoundBufferState& state) {
         releaseVoice(state);
         state.playing = false;
     }
-    for (ALuint chunk : state.spareChunks) alDeleteBuffers(1, &chunk);
+    for (ALuint chunk : state.spareChunks)
+        alDeleteBuffers(1, &chunk);
     state.spareChunks.clear();
     std::erase(buffers_, &state);
     if (state.pcm.use_count() == 1 && state.pcm->alBuffer) alDeleteBuffers(1, &state.pcm->alBuffer);
@@ -185,7 +196,8 @@ void SoundMixer::releaseVoice(SoundBufferState& state) {
     if (!state.source) return;
     alSourceStop(state.source);
     alSourcei(state.source, AL_BUFFER, 0);
-    for (const auto& chunk : state.queued) state.spareChunks.push_back(chunk.buffer);
+    for (const auto& chunk : state.queued)
+        state.spareChunks.push_back(chunk.buffer);
     state.queued.clear();
     freeSources_.push_back(state.source);
     state.source = 0;
@@ -216,8 +228,8 @@ void SoundMixer::feed(SoundBufferState& state) {
         } else {
             alGenBuffers(1, &buffer);
         }
-        alBufferData(buffer, alFormat(state.format), state.pcm->bytes.data() + offset, static_cast<ALsizei>(bytes),
-                     static_cast<ALsizei>(state.format.sampleRate));
+        alBufferData(buffer, alFormat(state.format), state.pcm->bytes.data() + offset,
+                     static_cast<ALsizei>(bytes), static_cast<ALsizei>(state.format.sampleRate));
         alSourceQueueBuffers(state.source, 1, &buffer);
         state.queued.push_back({bytes, buffer});
         state.queuedBytes += bytes;
@@ -268,8 +280,8 @@ std::uint32_t SoundMixer::playCursor(SoundBufferState& state) {
             finish(state);
             return state.position;
         }
-        return static_cast<std::uint32_t>((state.startOffset + state.consumed + static_cast<std::uint64_t>(offset)) %
-                                          ring);
+        return static_cast<std::uint32_t>(
+            (state.startOffset + state.consumed + static_cast<std::uint64_t>(offset)) % ring);
     }
     if (alState == AL_STOPPED) {
         finish(state);
@@ -318,7 +330,8 @@ void SoundMixer::setPosition(SoundBufferState& state, std::uint32_t offset) {
     }
     alSourceStop(state.source);
     alSourcei(state.source, AL_BUFFER, 0);
-    for (const auto& chunk : state.queued) state.spareChunks.push_back(chunk.buffer);
+    for (const auto& chunk : state.queued)
+        state.spareChunks.push_back(chunk.buffer);
     state.queued.clear();
     state.startOffset = offset;
     state.consumed = 0;
@@ -335,7 +348,8 @@ std::int32_t SoundMixer::uploadStatic(SoundPcm& pcm) {
         if (state->pcm.get() == &pcm) owner = state;
     if (!owner) return SoundErrorInvalidCall;
     const SoundFormat& format = owner->format;
-    const std::uint32_t bytes = static_cast<std::uint32_t>(pcm.bytes.size()) / format.blockAlign() * format.blockAlign();
+    const std::uint32_t bytes =
+        static_cast<std::uint32_t>(pcm.bytes.size()) / format.blockAlign() * format.blockAlign();
     alGetError();
     ALuint fresh = 0;
     alGenBuffers(1, &fresh);
@@ -404,14 +418,16 @@ void SoundMixer::applyVoice(SoundBufferState& state) {
     if (directChannels_)
         alSourcei(source, AL_DIRECT_CHANNELS_SOFT, state.format.channels == 2 ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_GAIN, gain);
-    const float pitch = state.frequency == SoundFrequencyOriginal
-                            ? 1.0f
-                            : static_cast<float>(state.frequency) / static_cast<float>(state.format.sampleRate);
+    const float pitch =
+        state.frequency == SoundFrequencyOriginal
+            ? 1.0f
+            : static_cast<float>(state.frequency) / static_cast<float>(state.format.sampleRate);
     alSourcef(source, AL_PITCH, pitch);
 }
 
 void SoundMixer::applyAllVoices() {
-    for (SoundBufferState* state : buffers_) applyVoice(*state);
+    for (SoundBufferState* state : buffers_)
+        applyVoice(*state);
 }
 
 void SoundMixer::applyListener() {
@@ -469,7 +485,8 @@ void SoundMixer::service(SoundBufferState& state) {
         if (note.offset == SoundNotifyOnStop || note.offset >= ring || !note.signal) continue;
         std::uint64_t point = state.notifiedUpTo / ring * ring + note.offset;
         if (point <= state.notifiedUpTo) point += ring;
-        for (; point < cursor; point += ring) signals_.push_back(note.signal);
+        for (; point < cursor; point += ring)
+            signals_.push_back(note.signal);
     }
     if (cursor > 0) state.notifiedUpTo = std::max(state.notifiedUpTo, cursor - 1);
     if (ended) finish(state);
@@ -488,7 +505,8 @@ void SoundMixer::serviceLoop() {
             auto signals = std::move(signals_);
             signals_.clear();
             lock.unlock();
-            for (const auto& signal : signals) signal();
+            for (const auto& signal : signals)
+                signal();
             lock.lock();
             continue;
         }

@@ -56,7 +56,9 @@ struct SoundBufferState {
     std::vector<SoundNotification> notifications;
 
     std::uint32_t bytes() const { return static_cast<std::uint32_t>(pcm->bytes.size()); }
-    bool isStreaming() const { return !(flags & SoundBufferStatic) || (flags & SoundBufferCtrlPositionNotify); }
+    bool isStreaming() const {
+        return !(flags & SoundBufferStatic) || (flags & SoundBufferCtrlPositionNotify);
+    }
     bool is3D() const { return flags & SoundBufferCtrl3D; }
     bool looping() const { return playFlags & SoundPlayLooping; }
 };
@@ -114,7 +116,7 @@ private:
     ALCcontext* context_ = nullptr;
     SoundFormat primaryFormat_{};
     std::int32_t primaryVolume_ = 0;
-    void (*deferUpdates_)() = nullptr;   // present with the deferred-updates extension
+    void (*deferUpdates_)() = nullptr; // present with the deferred-updates extension
     void (*processUpdates_)() = nullptr;
     bool directChannels_ = false;
     std::uint32_t maxVoices_ = 0;

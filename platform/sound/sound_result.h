@@ -18,6 +18,8 @@ inline constexpr std::int32_t SoundErrorNoDriver = static_cast<std::int32_t>(0x8
 inline constexpr std::int32_t SoundErrorBufferLost = static_cast<std::int32_t>(0x88780096u);
 inline constexpr std::int32_t SoundErrorUninitialized = static_cast<std::int32_t>(0x887800AAu);
 
-inline constexpr bool soundFailed(std::int32_t result) { return result < 0; }
+inline constexpr bool soundFailed(std::int32_t result) {
+    return result < 0;
+}
 
 } // namespace platform

@@ -15,7 +15,8 @@ bool isGuidForm(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         const char c = text[i];
-        if (dash ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) return false;
+        if (dash ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F')))
+            return false;
     }
     return true;
 }
@@ -27,7 +28,8 @@ protected:
         ASSERT_NE(devices, nullptr);
     }
     void TearDown() override {
-        for (int index : virtuals) SDL_JoystickDetachVirtual(index);
+        for (int index : virtuals)
+            SDL_JoystickDetachVirtual(index);
         devices.reset();
     }
     void key(SDL_Scancode scancode, bool down) {
@@ -38,8 +40,8 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
     // Attaches a virtual pad and returns its device index; its handle goes to `*joystick`.
-    int attach(SDL_JoystickType type, int axes, int buttons, int hats, const char* name, SDL_Joystick** joystick,
-               int (*rumble)(void*, Uint16, Uint16) = nullptr) {
+    int attach(SDL_JoystickType type, int axes, int buttons, int hats, const char* name,
+               SDL_Joystick** joystick, int (*rumble)(void*, Uint16, Uint16) = nullptr) {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = static_cast<Uint16>(type);
@@ -66,11 +68,12 @@ TEST_F(InputDevicesTest, KeyEventsGiveTheStoredScanCodes) {
         SDL_Scancode scancode;
         int code;
     };
-    const Case cases[] = {{SDL_SCANCODE_UP, 0xC8},     {SDL_SCANCODE_DOWN, 0xD0},  {SDL_SCANCODE_LEFT, 0xCB},
-                          {SDL_SCANCODE_RIGHT, 0xCD},  {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_SPACE, 0x39},
-                          {SDL_SCANCODE_W, 0x11},      {SDL_SCANCODE_A, 0x1E},     {SDL_SCANCODE_Z, 0x2C},
-                          {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_LCTRL, 0x1D}, {SDL_SCANCODE_KP_8, 0x48},
-                          {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_PAGEUP, 0xC9}, {SDL_SCANCODE_LSHIFT, 0x2A}};
+    const Case cases[] = {
+        {SDL_SCANCODE_UP, 0xC8},        {SDL_SCANCODE_DOWN, 0xD0},   {SDL_SCANCODE_LEFT, 0xCB},
+        {SDL_SCANCODE_RIGHT, 0xCD},     {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_SPACE, 0x39},
+        {SDL_SCANCODE_W, 0x11},         {SDL_SCANCODE_A, 0x1E},      {SDL_SCANCODE_Z, 0x2C},
+        {SDL_SCANCODE_RETURN, 0x1C},    {SDL_SCANCODE_LCTRL, 0x1D},  {SDL_SCANCODE_KP_8, 0x48},
+        {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_PAGEUP, 0xC9}, {SDL_SCANCODE_LSHIFT, 0x2A}};
     for (const Case& c : cases) {
         EXPECT_EQ(keyCodeFromSdlScancode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
         key(c.scancode, true);
@@ -169,10 +172,10 @@ TEST_F(InputDevicesTest, PadsAttachAndDetachWithNameIdentifierAndMasks) {
     EXPECT_EQ(devices->controllerCount(), 0);
     SDL_Joystick* first = nullptr;
     SDL_Joystick* second = nullptr;
-    const int firstIndex = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0,
-                                  "Kestrun Test Pad", &first);
-    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0, "Kestrun Test Pad",
-           &second);
+    const int firstIndex = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                  SDL_CONTROLLER_BUTTON_MAX, 0, "Kestrun Test Pad", &first);
+    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0,
+           "Kestrun Test Pad", &second);
     devices->update();
     devices->takeConnectionChanges(&attached, &removed);
     EXPECT_EQ(attached, 0b11u);
@@ -208,8 +211,8 @@ TEST_F(InputDevicesTest, PadsAttachAndDetachWithNameIdentifierAndMasks) {
 
 TEST_F(InputDevicesTest, KnownPadReadsAxesTriggersHatAndButtonsAsInputs) {
     SDL_Joystick* pad = nullptr;
-    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0, "Kestrun Test Pad",
-           &pad);
+    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0,
+           "Kestrun Test Pad", &pad);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -16384);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, 32767);
@@ -225,14 +228,26 @@ TEST_F(InputDevicesTest, KnownPadReadsAxesTriggersHatAndButtonsAsInputs) {
         float value;
     };
     const Case cases[] = {
-        {1, 1.0f},   {2, 0.0f},   {3, 0.0f},  {4, 0.5f},                   // left stick: right, up half way
-        {5, 1.0f},   {6, 0.0f},                                           // left trigger on Z+
-        {9, 1.0f},   {10, 0.0f},                                          // right stick down (Ry+)
-        {ControllerHatRight, 1.0f}, {ControllerHatLeft, 0.0f}, {ControllerHatUp, 1.0f}, {ControllerHatDown, 0.0f},
-        {21, 1.0f},  {22, 0.0f},  {27, 1.0f}, {28, 0.0f},                  // A, B, back, start
+        {1, 1.0f},
+        {2, 0.0f},
+        {3, 0.0f},
+        {4, 0.5f}, // left stick: right, up half way
+        {5, 1.0f},
+        {6, 0.0f}, // left trigger on Z+
+        {9, 1.0f},
+        {10, 0.0f}, // right stick down (Ry+)
+        {ControllerHatRight, 1.0f},
+        {ControllerHatLeft, 0.0f},
+        {ControllerHatUp, 1.0f},
+        {ControllerHatDown, 0.0f},
+        {21, 1.0f},
+        {22, 0.0f},
+        {27, 1.0f},
+        {28, 0.0f}, // A, B, back, start
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(devices->controllerInput(0, c.input), c.value, 0.001) << InputDevices::controllerInputName(c.input);
+        EXPECT_NEAR(devices->controllerInput(0, c.input), c.value, 0.001)
+            << InputDevices::controllerInputName(c.input);
     EXPECT_EQ(devices->previousControllerInput(0, 21), 0.0f);
 
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
@@ -275,9 +290,10 @@ RumbleLog rumbleLog;
 TEST_F(InputDevicesTest, RumbleReachesPadsWithMotorsAndFailsCleanlyWithout) {
     SDL_Joystick* quiet = nullptr;
     SDL_Joystick* shaker = nullptr;
-    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0, "No Motors", &quiet);
-    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0, "Motors", &shaker,
-           [](void*, Uint16 low, Uint16 high) {
+    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0,
+           "No Motors", &quiet);
+    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0, "Motors",
+           &shaker, [](void*, Uint16 low, Uint16 high) {
                ++rumbleLog.calls;
                rumbleLog.low = low;
                rumbleLog.high = high;

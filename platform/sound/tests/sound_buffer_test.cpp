@@ -24,7 +24,8 @@ protected:
         device = SoundDevice::create(nullptr);
         ASSERT_NE(device, nullptr);
     }
-    std::unique_ptr<SoundBuffer> make(std::uint32_t flags, std::uint32_t bytes = 4096, SoundFormat format = {1, 22050, 16}) {
+    std::unique_ptr<SoundBuffer> make(std::uint32_t flags, std::uint32_t bytes = 4096,
+                                      SoundFormat format = {1, 22050, 16}) {
         std::unique_ptr<SoundBuffer> buffer;
         EXPECT_EQ(device->createBuffer({flags, bytes, format}, &buffer), SoundOk);
         return buffer;
@@ -78,9 +79,12 @@ TEST_F(SoundBufferTest, OutOfRangeSettingsFailAndKeepTheStoredValue) {
     ASSERT_EQ(buffer->setVolume(-1234), SoundOk);
     ASSERT_EQ(buffer->setPan(2500), SoundOk);
     ASSERT_EQ(buffer->setFrequency(8000), SoundOk);
-    for (std::int32_t volume : {1, -10001}) EXPECT_EQ(buffer->setVolume(volume), SoundErrorInvalidParam) << volume;
-    for (std::int32_t pan : {-10001, 10001}) EXPECT_EQ(buffer->setPan(pan), SoundErrorInvalidParam) << pan;
-    for (std::uint32_t hz : {99u, 200001u}) EXPECT_EQ(buffer->setFrequency(hz), SoundErrorInvalidParam) << hz;
+    for (std::int32_t volume : {1, -10001})
+        EXPECT_EQ(buffer->setVolume(volume), SoundErrorInvalidParam) << volume;
+    for (std::int32_t pan : {-10001, 10001})
+        EXPECT_EQ(buffer->setPan(pan), SoundErrorInvalidParam) << pan;
+    for (std::uint32_t hz : {99u, 200001u})
+        EXPECT_EQ(buffer->setFrequency(hz), SoundErrorInvalidParam) << hz;
     std::int32_t volume = 0, pan = 0;
     std::uint32_t hz = 0;
     ASSERT_EQ(buffer->getVolume(&volume), SoundOk);
@@ -261,8 +265,9 @@ TEST_F(SoundBufferTest, WithNoVoiceLeftADistantSoundGivesItsVoiceUp) {
         ASSERT_EQ(playing.back()->buffer3D()->setMaxDistance(10.0f, SoundApply::Immediate), SoundOk);
         const float z = i == 7 ? 50.0f : 5.0f;
         ASSERT_EQ(playing.back()->buffer3D()->setPosition({0, 0, z}, SoundApply::Immediate), SoundOk);
-        ASSERT_EQ(playing.back()->play(0, SoundPlayLooping | SoundPlayLocSoftware | SoundPlayTerminateByDistance),
-                  SoundOk);
+        ASSERT_EQ(
+            playing.back()->play(0, SoundPlayLooping | SoundPlayLocSoftware | SoundPlayTerminateByDistance),
+            SoundOk);
     }
     ASSERT_EQ(device->getCaps(&caps), SoundOk);
     EXPECT_EQ(caps.freeVoices, 0u);

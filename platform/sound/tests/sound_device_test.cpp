@@ -31,8 +31,9 @@ TEST(SoundDeviceTest, PrimaryFormatAcceptsOnlyPlayablePcm) {
     EXPECT_EQ(device->setPrimaryFormat({1, 22050, 8}), SoundOk);
     EXPECT_EQ(device->primaryFormat(), (SoundFormat{1, 22050, 8}));
     EXPECT_EQ(device->setPrimaryFormat({2, 44100, 16}), SoundOk);
-    for (const SoundFormat& bad : {SoundFormat{0, 44100, 16}, SoundFormat{6, 44100, 16}, SoundFormat{2, 44100, 24},
-                                   SoundFormat{2, 50, 16}, SoundFormat{2, 400000, 16}}) {
+    for (const SoundFormat& bad :
+         {SoundFormat{0, 44100, 16}, SoundFormat{6, 44100, 16}, SoundFormat{2, 44100, 24},
+          SoundFormat{2, 50, 16}, SoundFormat{2, 400000, 16}}) {
         EXPECT_TRUE(soundFailed(device->setPrimaryFormat(bad)));
     }
     EXPECT_EQ(device->primaryFormat(), (SoundFormat{2, 44100, 16}));

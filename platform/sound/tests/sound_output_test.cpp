@@ -24,14 +24,18 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr float Amplitude = 0.5f;
 constexpr float Silence = 0.002f;
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
-double decibels(double ratio) { return 20.0 * std::log10(ratio); }
+double decibels(double ratio) {
+    return 20.0 * std::log10(ratio);
+}
 
 // A sine tone of `hz` written into [offset, offset + bytes) of a buffer, continuing the
 // phase from sample `firstSample`.
-void writeTone(SoundBuffer& buffer, std::uint32_t offset, std::uint32_t bytes, double hz, std::uint64_t firstSample,
-               bool leftOnly = false) {
+void writeTone(SoundBuffer& buffer, std::uint32_t offset, std::uint32_t bytes, double hz,
+               std::uint64_t firstSample, bool leftOnly = false) {
     SoundLockRegion region;
     ASSERT_EQ(buffer.lock(offset, bytes, &region), SoundOk);
     const SoundFormat& format = buffer.format();
@@ -39,9 +43,11 @@ void writeTone(SoundBuffer& buffer, std::uint32_t offset, std::uint32_t bytes, d
     auto fill = [&](std::uint8_t* data, std::uint32_t size) {
         auto* pcm = reinterpret_cast<std::int16_t*>(data);
         for (std::uint32_t frame = 0; frame < size / format.blockAlign(); ++frame, ++sample) {
-            const double value = Amplitude * std::sin(2.0 * Pi * hz * static_cast<double>(sample) / format.sampleRate);
+            const double value =
+                Amplitude * std::sin(2.0 * Pi * hz * static_cast<double>(sample) / format.sampleRate);
             for (std::uint32_t c = 0; c < format.channels; ++c)
-                pcm[frame * format.channels + c] = (leftOnly && c == 1) ? 0 : static_cast<std::int16_t>(value * 32767);
+                pcm[frame * format.channels + c] =
+                    (leftOnly && c == 1) ? 0 : static_cast<std::int16_t>(value * 32767);
         }
     };
     fill(region.first, region.firstBytes);
@@ -97,7 +103,8 @@ TEST_F(SoundOutputTest, VolumeAndPanSetLevelAndBalance) {
     std::vector<test::ChannelLevels> levels;
     for (const Case& c : cases) {
         if (!device) open();
-        auto buffer = tone(SoundBufferStatic | SoundBufferCtrlVolume | SoundBufferCtrlPan, {1, 44100, 16}, 0.25, 441);
+        auto buffer =
+            tone(SoundBufferStatic | SoundBufferCtrlVolume | SoundBufferCtrlPan, {1, 44100, 16}, 0.25, 441);
         ASSERT_NE(buffer, nullptr);
         ASSERT_EQ(buffer->setVolume(c.volume), SoundOk);
         ASSERT_EQ(buffer->setPan(c.pan), SoundOk);
@@ -184,8 +191,10 @@ TEST_F(SoundOutputTest, OneShotEndsAndRewindsWhileLoopPlaysUntilStopped) {
     const WaveRecording recording = record();
     const auto segments = test::soundSegments(recording, Silence, recording.sampleRate / 20);
     ASSERT_EQ(segments.size(), 2u);
-    const double onceSeconds = static_cast<double>(segments[0].second - segments[0].first) / recording.sampleRate;
-    const double loopSeconds = static_cast<double>(segments[1].second - segments[1].first) / recording.sampleRate;
+    const double onceSeconds =
+        static_cast<double>(segments[0].second - segments[0].first) / recording.sampleRate;
+    const double loopSeconds =
+        static_cast<double>(segments[1].second - segments[1].first) / recording.sampleRate;
     EXPECT_NEAR(onceSeconds, 0.1, 0.01);
     EXPECT_GT(loopSeconds, 0.3);
     EXPECT_LT(loopSeconds, 1.5);
@@ -220,13 +229,15 @@ TEST_F(SoundOutputTest, StreamRefilledOnItsTwoNotificationsPlaysWithoutGaps) {
     const std::uint32_t bytes = 35280 * format.blockAlign(); // 0.8 s
     const std::uint32_t half = bytes / 2;
     std::unique_ptr<SoundBuffer> stream;
-    ASSERT_EQ(device->createBuffer({SoundBufferCtrlPositionNotify | SoundBufferCtrlVolume, bytes, format}, &stream),
-              SoundOk);
+    ASSERT_EQ(
+        device->createBuffer({SoundBufferCtrlPositionNotify | SoundBufferCtrlVolume, bytes, format}, &stream),
+        SoundOk);
     writeTone(*stream, 0, bytes, 441, 0);
 
     AutoResetEvent wake;
     std::atomic<int> signals{0};
-    const SoundNotification positions[] = {{0, [&] { ++signals, wake.set(); }}, {half, [&] { ++signals, wake.set(); }}};
+    const SoundNotification positions[] = {{0, [&] { ++signals, wake.set(); }},
+                                           {half, [&] { ++signals, wake.set(); }}};
     ASSERT_EQ(stream->setNotificationPositions(positions), SoundOk);
 
     std::atomic<bool> done{false};
@@ -276,12 +287,8 @@ TEST_F(SoundOutputTest, DistanceFollowsTheRolloffAndMutesBeyondTheMaximum) {
         std::uint32_t extraFlags;
     };
     // Straight ahead (+z) of a listener at the origin; minimum distance 2, maximum 20.
-    const Case cases[] = {{2.0f, 1.0f, 0},
-                          {4.0f, 1.0f, 0},
-                          {4.0f, 2.0f, 0},
-                          {1.0f, 1.0f, 0},
-                          {40.0f, 1.0f, 0},
-                          {40.0f, 1.0f, SoundBufferMute3DAtMaxDistance}};
+    const Case cases[] = {{2.0f, 1.0f, 0}, {4.0f, 1.0f, 0},  {4.0f, 2.0f, 0},
+                          {1.0f, 1.0f, 0}, {40.0f, 1.0f, 0}, {40.0f, 1.0f, SoundBufferMute3DAtMaxDistance}};
     std::vector<double> levels;
     for (const Case& c : cases) {
         if (!device) open();
@@ -313,15 +320,17 @@ TEST_F(SoundOutputTest, AxesAreLeftHandedAndListenerChangesWaitForTheCommit) {
     ASSERT_NE(buffer, nullptr);
     ASSERT_EQ(buffer->buffer3D()->setPosition({0.0f, 0.0f, 1.0f}, SoundApply::Immediate), SoundOk);
     // Facing +x with y up, +z is on the left; not heard so until committed.
-    ASSERT_EQ(device->listener().setOrientation({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, SoundApply::Deferred), SoundOk);
+    ASSERT_EQ(device->listener().setOrientation({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, SoundApply::Deferred),
+              SoundOk);
     ASSERT_EQ(buffer->play(0, 0), SoundOk);
     sleepMs(300);
     ASSERT_EQ(device->commitDeferredSettings(), SoundOk);
     ASSERT_EQ(buffer->play(0, 0), SoundOk);
     sleepMs(300);
     ASSERT_EQ(buffer->buffer3D()->setPosition({1.0f, 0.0f, 0.0f}, SoundApply::Immediate), SoundOk);
-    ASSERT_EQ(device->listener().setOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, SoundApply::Immediate),
-              SoundOk);
+    ASSERT_EQ(
+        device->listener().setOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, SoundApply::Immediate),
+        SoundOk);
     ASSERT_EQ(buffer->play(0, 0), SoundOk);
     sleepMs(300);
     buffers.push_back(std::move(buffer));

@@ -17,7 +17,9 @@ std::uint16_t readU16(const std::vector<std::uint8_t>& d, std::size_t at) {
     return static_cast<std::uint16_t>(d[at] | d[at + 1] << 8);
 }
 
-float peakAt(const WaveRecording& r, std::size_t i) { return std::max(std::fabs(r.left[i]), std::fabs(r.right[i])); }
+float peakAt(const WaveRecording& r, std::size_t i) {
+    return std::max(std::fabs(r.left[i]), std::fabs(r.right[i]));
+}
 
 // The mixer reads its configuration once per process, so every test of this program
 // writes to the file.
@@ -63,7 +65,8 @@ WaveOutput::~WaveOutput() {
 bool WaveOutput::read(WaveRecording* recording) const {
     std::ifstream in(file_, std::ios::binary);
     const std::vector<std::uint8_t> d{std::istreambuf_iterator<char>(in), {}};
-    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4)) return false;
+    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4))
+        return false;
     std::uint16_t channels = 0, bits = 0;
     std::uint32_t rate = 0;
     for (std::size_t at = 12; at + 8 <= d.size();) {
@@ -134,7 +137,8 @@ std::size_t longestQuietRun(const WaveRecording& r, std::size_t begin, std::size
     std::size_t longest = 0, run = 0;
     for (std::size_t at = begin; at + window <= end; at += window) {
         float peak = 0.0f;
-        for (std::size_t i = at; i < at + window; ++i) peak = std::max(peak, peakAt(r, i));
+        for (std::size_t i = at; i < at + window; ++i)
+            peak = std::max(peak, peakAt(r, i));
         run = peak < threshold ? run + window : 0;
         longest = std::max(longest, run);
     }

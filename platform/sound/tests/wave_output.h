@@ -10,7 +10,7 @@ namespace platform::test {
 
 struct WaveRecording {
     std::uint32_t sampleRate = 0;
-    std::vector<float> left;  // -1..1
+    std::vector<float> left; // -1..1
     std::vector<float> right;
 
     std::size_t frames() const { return left.size(); }
@@ -44,9 +44,10 @@ ChannelLevels rmsLevels(const WaveRecording& recording, std::size_t begin, std::
 // Frequency from rising zero crossings of the left channel over [begin, end).
 double dominantFrequency(const WaveRecording& recording, std::size_t begin, std::size_t end);
 // The longest run of frames in [begin, end) whose 2 ms envelope stays below `threshold`.
-std::size_t longestQuietRun(const WaveRecording& recording, std::size_t begin, std::size_t end, float threshold);
+std::size_t longestQuietRun(const WaveRecording& recording, std::size_t begin, std::size_t end,
+                            float threshold);
 // Stretches of sound separated by at least `gapFrames` of quiet.
-std::vector<std::pair<std::size_t, std::size_t>> soundSegments(const WaveRecording& recording, float threshold,
-                                                               std::size_t gapFrames);
+std::vector<std::pair<std::size_t, std::size_t>> soundSegments(const WaveRecording& recording,
+                                                               float threshold, std::size_t gapFrames);
 
 } // namespace platform::test
