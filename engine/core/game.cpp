@@ -1,9 +1,11 @@
 #include "engine/core/game.h"
 
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/game_object.h"
 #include "engine/core/material_property_manager.h"
+#include "engine/core/math/trig_tables.h"
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
 #include "platform/os/random.h"
@@ -20,10 +22,15 @@ constexpr std::uint32_t SoundAndKeysMask = EventTick | EventKeyDown;
 
 } // namespace
 
-Game::Game(FrameClock& clock) : clock_(clock) { theGame = this; }
+Game::Game(FrameClock& clock) : clock_(clock), dataAccess_(std::make_unique<DataAccess>()) {
+    theGame = this;
+    buildMathTables();
+}
 
 Game::~Game() {
     if (root_) root_->release();
+    dataAccess_.reset();
+    freeMathTables();
     if (theGame == this) theGame = nullptr;
 }
 
@@ -99,6 +106,8 @@ int Game::readSettings(ParamFile& file) {
     section.readBool("OutputCMTCollisionMessages", 0, &value);
     gameFlags = static_cast<std::uint8_t>(value ? gameFlags | GameFlagCollisionMessages
                                                 : gameFlags & ~GameFlagCollisionMessages);
+    section.readBool("ResourceFileOverride", 0, &value);
+    dataAccess_->setOverride(value != 0);
     char vsync[64] = {};
     section.readString("VSync", "60Hz", vsync, sizeof vsync);
     const int mode = applyVSyncSetting(vsync);

@@ -15,6 +15,7 @@ class Window;
 
 namespace engine {
 
+class DataAccess;
 class GameObject;
 class MaterialPropertyManager;
 class ParamFile;
@@ -152,6 +153,7 @@ private:
     bool firstActivation_ = true;
     std::vector<TimeCallback> timeCallbacks_;
     std::unique_ptr<MaterialPropertyManager> materialProperties_;
+    std::unique_ptr<DataAccess> dataAccess_;
 };
 
 } // namespace engine

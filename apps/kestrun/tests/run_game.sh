@@ -2,6 +2,7 @@
 # Starts the real game and checks how it ends.
 #   run_game.sh stop <TERM|INT> <kestrun>  runs until it presents frames, then stops it by signal
 #   run_game.sh second <kestrun>           a second start while one runs ends at once, silently
+#   run_game.sh nosound <kestrun>          without a sound device start-up fails with code 1
 set -uo pipefail
 mode=$1; shift
 if [[ $mode == stop ]]; then signal=$1; shift; fi
@@ -22,6 +23,15 @@ wait_for() {
   done
   return 1
 }
+
+if [[ $mode == nosound ]]; then
+  ALSOFT_DRIVERS=no-such-output "$game" 2>"$work/nosound.log"
+  code=$?
+  [[ $code == 1 ]] || fail "ended with $code"
+  grep -q 'Sound device failed to initialize' "$work/nosound.log" || fail "no message"
+  echo "ok: exit $code"
+  exit 0
+fi
 
 "$game" 2>"$work/first.log" &
 first=$!

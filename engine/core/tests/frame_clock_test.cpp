@@ -62,11 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, -1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FrameClock, StallIsCaughtUpWithBackToBackSteps) {
-    FrameClock clock(30.0f, 30.0f);
+// A 30-per-second clock on the fake counter, just reset.
+class FrameClockTest : public testing::Test {
+protected:
+    void SetUp() override {
+        counter.attach(clock);
+        clock.reset();
+    }
+    FrameClock clock{30.0f, 30.0f};
     FakeCounter counter;
-    counter.attach(clock);
-    clock.reset();
+};
+
+TEST_F(FrameClockTest, StallIsCaughtUpWithBackToBackSteps) {
     counter.now += 1010;
     ASSERT_FLOAT_EQ(clock.tick(), Step);
     ASSERT_FLOAT_EQ(clock.tick(), -1);
@@ -83,11 +90,7 @@ TEST(FrameClock, StallIsCaughtUpWithBackToBackSteps) {
     EXPECT_FLOAT_EQ(clock.tick(), 0);
 }
 
-TEST(FrameClock, PausedTimeIsNotCaughtUp) {
-    FrameClock clock(30.0f, 30.0f);
-    FakeCounter counter;
-    counter.attach(clock);
-    clock.reset();
+TEST_F(FrameClockTest, PausedTimeIsNotCaughtUp) {
     counter.now += 1010;
     ASSERT_FLOAT_EQ(clock.tick(), Step);
     clock.pause();
@@ -115,11 +118,7 @@ TEST(FrameClock, ShortMaximumStepGivesPartialSteps) {
     EXPECT_FLOAT_EQ(clock.tick(), -1);
 }
 
-TEST(FrameClock, CountsStepsAndRendersPerSecond) {
-    FrameClock clock(30.0f, 30.0f);
-    FakeCounter counter;
-    counter.attach(clock);
-    clock.reset();
+TEST_F(FrameClockTest, CountsStepsAndRendersPerSecond) {
     for (int i = 0; i < 30; ++i) {
         counter.now += 1000 + (i == 0 ? 10 : 0);
         clock.tick();

@@ -279,6 +279,7 @@ TEST(MaterialPropertyManager, DominantLayerIsTheHeaviestWithTiesGoingLow) {
 } // namespace
 } // namespace engine
 
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
 
 namespace engine {
@@ -292,7 +293,7 @@ TEST(GameSettings, GeneralSectionSetsTheEngineSwitches) {
     } cases[] = {
         {"[General]\n", 2, true, false, false},
         {"[General]\nVSync=30hz\nVibrateControllers=F\nOutputCMTCollisionMessages=ON\n", 1, false, true, false},
-        {"[General]\nVSync=off\nForceMin30Hz=Y\n", 0, true, false, true},
+        {"[General]\nVSync=off\nForceMin30Hz=Y\nResourceFileOverride=T\n", 0, true, false, true},
         {"[Other]\nVSync=30Hz\n", 0, true, false, false},
     };
     for (const auto& c : cases) {
@@ -304,6 +305,9 @@ TEST(GameSettings, GeneralSectionSetsTheEngineSwitches) {
         EXPECT_EQ((game.gameFlags & Game::GameFlagVibrate) != 0, c.vibrate) << c.text;
         EXPECT_EQ((game.gameFlags & Game::GameFlagCollisionMessages) != 0, c.collisionMessages) << c.text;
         EXPECT_EQ(game.forceMinimum30Hz, c.force) << c.text;
+        // The game's file system is the current one; the override follows the switch.
+        ASSERT_NE(DataAccess::current(), nullptr);
+        EXPECT_EQ((DataAccess::current()->flags() & DataAccess::Override) != 0, c.force) << c.text;
     }
 }
 
