@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <source_location>
 #include <type_traits>
 
 namespace engine {
@@ -25,13 +24,13 @@ public:
 
     // Allocates room for capacity elements; 1, or 0 when no block could be had.
     int init(std::int32_t capacity, std::int32_t growStep, std::int32_t maximum,
-             std::source_location where = std::source_location::current()) {
+             const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
         growStep_ = growStep;
         maximum_ = maximum;
         if (capacity <= 0) return 0;
         T* block = static_cast<T*>(std::realloc(block_, static_cast<std::size_t>(capacity) * sizeof(T)));
         if (!block) {
-            report("no memory for", capacity, where);
+            report("no memory for", capacity, file, line);
             return 0;
         }
         block_ = block;
@@ -42,23 +41,23 @@ public:
     }
 
     // 0 and no change when the array is full and may not (or cannot) grow.
-    int append(const T& item, std::source_location where = std::source_location::current()) {
+    int append(const T& item, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
         if (count_ >= capacity_) {
             const std::int64_t wanted = static_cast<std::int64_t>(count_) + growStep_;
-            if (wanted > INT32_MAX || !setCapacity(static_cast<std::int32_t>(wanted), where)) return 0;
+            if (wanted > INT32_MAX || !setCapacity(static_cast<std::int32_t>(wanted), file, line)) return 0;
         }
         block_[count_++] = item;
         return 1;
     }
-    int appendUnique(const T& item, std::source_location where = std::source_location::current()) {
-        return indexOf(item) >= 0 ? 0 : append(item, where);
+    int appendUnique(const T& item, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return indexOf(item) >= 0 ? 0 : append(item, file, line);
     }
     // Grows only, never past the maximum; contents kept.
-    int setCapacity(std::int32_t capacity, std::source_location where = std::source_location::current()) {
+    int setCapacity(std::int32_t capacity, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
         if (capacity <= capacity_ || capacity > maximum_) return 0;
         T* block = static_cast<T*>(std::realloc(block_, static_cast<std::size_t>(capacity) * sizeof(T)));
         if (!block) {
-            report("cannot grow to", capacity, where);
+            report("cannot grow to", capacity, file, line);
             return 0;
         }
         block_ = block;
@@ -119,9 +118,9 @@ public:
 private:
     static constexpr std::uint8_t AllocatedFlag = 1;
 
-    static void report(const char* what, std::int32_t capacity, const std::source_location& where) {
-        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%u: array %s %d elements", where.file_name(),
-                        static_cast<unsigned>(where.line()), what, capacity);
+    static void report(const char* what, std::int32_t capacity, const char* file, int line) {
+        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: array %s %d elements", file, line,
+                        what, capacity);
     }
 
     std::int32_t count_ = 0;

@@ -47,16 +47,16 @@ HashTable::~HashTable() {
 }
 
 int HashTable::init(std::int32_t bucketCount, std::int32_t nodesPerChunk, HashFunction hash, EqualFunction equal,
-                    std::source_location where) {
+                    const char* file, int line) {
     if (initialised_ || bucketCount <= 0 || nodesPerChunk <= 0 || !hash || !equal) {
-        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%u: hash table set-up refused",
-                        where.file_name(), static_cast<unsigned>(where.line()));
+        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: hash table set-up refused",
+                        file, line);
         return 0;
     }
     buckets_ = static_cast<Node**>(std::calloc(static_cast<std::size_t>(bucketCount), sizeof(Node*)));
     if (!buckets_) {
-        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%u: no memory for %d hash buckets",
-                        where.file_name(), static_cast<unsigned>(where.line()), bucketCount);
+        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: no memory for %d hash buckets",
+                        file, line, bucketCount);
         return 0;
     }
     bucketCount_ = bucketCount;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace engine {
 
@@ -47,7 +46,7 @@ public:
 
     // Returns 1, or 0 when the bucket array cannot be made (or the counts are not positive).
     int init(std::int32_t bucketCount, std::int32_t nodesPerChunk, HashFunction hash, EqualFunction equal,
-             std::source_location where = std::source_location::current());
+             const char* file = __builtin_FILE(), int line = __builtin_LINE());
     // Pushes a new node at the head of the key's bucket (a key inserted twice has two nodes;
     // lookups find the newer). 0 when no node can be had.
     int insert(const void* key, void* value);

@@ -6,16 +6,16 @@
 
 namespace engine {
 
-PtrList::Node* PtrList::newNode(void* item, std::source_location where) {
+PtrList::Node* PtrList::newNode(void* item, const char* file, int line) {
     Node* node = new (std::nothrow) Node{item, nullptr, nullptr};
     if (!node)
-        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%u: no memory for a list node",
-                        where.file_name(), static_cast<unsigned>(where.line()));
+        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: no memory for a list node",
+                        file, line);
     return node;
 }
 
-int PtrList::append(void* item, std::source_location where) {
-    Node* node = newNode(item, where);
+int PtrList::append(void* item, const char* file, int line) {
+    Node* node = newNode(item, file, line);
     if (!node) return 0;
     node->prev = tail_;
     if (tail_)
@@ -27,14 +27,14 @@ int PtrList::append(void* item, std::source_location where) {
     return 1;
 }
 
-int PtrList::appendUnique(void* item, std::source_location where) {
+int PtrList::appendUnique(void* item, const char* file, int line) {
     for (const Node* n = head_; n; n = n->next)
         if (n->item == item) return 0;
-    return append(item, where);
+    return append(item, file, line);
 }
 
-int PtrList::prepend(void* item, std::source_location where) {
-    Node* node = newNode(item, where);
+int PtrList::prepend(void* item, const char* file, int line) {
+    Node* node = newNode(item, file, line);
     if (!node) return 0;
     node->next = head_;
     if (head_)
@@ -46,9 +46,9 @@ int PtrList::prepend(void* item, std::source_location where) {
     return 1;
 }
 
-int PtrList::insertBefore(Node* node, void* item, std::source_location where) {
-    if (!node) return append(item, where);
-    Node* fresh = newNode(item, where);
+int PtrList::insertBefore(Node* node, void* item, const char* file, int line) {
+    if (!node) return append(item, file, line);
+    Node* fresh = newNode(item, file, line);
     if (!fresh) return 0;
     fresh->next = node;
     fresh->prev = node->prev;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace engine {
 
@@ -21,12 +20,12 @@ public:
     ~PtrList() { clear(); }
 
     // Insertions return 1, or 0 when no node can be allocated.
-    int append(void* item, std::source_location where = std::source_location::current());
+    int append(void* item, const char* file = __builtin_FILE(), int line = __builtin_LINE());
     int add(void* item) { return append(item); }
     // 0 without change when the item is already listed.
-    int appendUnique(void* item, std::source_location where = std::source_location::current());
-    int prepend(void* item, std::source_location where = std::source_location::current());
-    int insertBefore(Node* node, void* item, std::source_location where = std::source_location::current());
+    int appendUnique(void* item, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+    int prepend(void* item, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+    int insertBefore(Node* node, void* item, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
     // Null when the index is past the end.
     void* itemAt(std::int32_t index) const;
@@ -43,7 +42,7 @@ public:
 
 private:
     Node* nodeAt(std::int32_t index) const;
-    Node* newNode(void* item, std::source_location where);
+    Node* newNode(void* item, const char* file, int line);
 
     std::int32_t count_ = 0;
     Node* head_ = nullptr;

@@ -279,4 +279,12 @@ int checkBoxTree(const BoxTreeNode* nodes, int nodeCount, int leafCount, std::ui
     return 1;
 }
 
+int checkTriangleIndices(const MeshTriangle* triangles, int count, int vertexCount) {
+    if (count < 0 || (count > 0 && !triangles)) return 0;
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k)
+            if (triangles[i].v[k] >= vertexCount) return 0;
+    return 1;
+}
+
 } // namespace engine

@@ -76,5 +76,7 @@ int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>
 // 1 when every reference reachable from root is in range and every node's children come
 // after it in the array (so a walk always ends), else 0. For trees read from files.
 int checkBoxTree(const BoxTreeNode* nodes, int nodeCount, int leafCount, std::uint16_t root);
+// 1 when every vertex index of the triangles is below vertexCount, else 0.
+int checkTriangleIndices(const MeshTriangle* triangles, int count, int vertexCount);
 
 } // namespace engine

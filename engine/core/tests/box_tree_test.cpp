@@ -204,5 +204,13 @@ TEST(BoxTreeCheck, RefusesReferencesOutOfRangeOrBackwards) {
     EXPECT_EQ(checkBoxTree(nullptr, 0, 5, 0), 0);
 }
 
+TEST(BoxTreeCheck, TriangleIndicesStayBelowTheVertexCount) {
+    const MeshTriangle triangles[2] = {{{0, 1, 2}, 0, {}}, {{2, 3, 1}, 0, {}}};
+    EXPECT_EQ(checkTriangleIndices(triangles, 2, 4), 1);
+    EXPECT_EQ(checkTriangleIndices(triangles, 2, 3), 0);
+    EXPECT_EQ(checkTriangleIndices(triangles, 1, 3), 1);
+    EXPECT_EQ(checkTriangleIndices(nullptr, 1, 3), 0);
+}
+
 } // namespace
 } // namespace engine
