@@ -379,13 +379,23 @@ void Device::leave() {
     // A guest thread, or the home thread while a guest is active, lets the context go so
     // that the other side need not wait for this thread's next call.
     const bool guestActive = me == homeThread_ && nowMs() - lastGuestEntry_ < 250;
-    if (waiters_ > 0 || releaseRequested_ || me != homeThread_ || guestActive) {
+    if (contextThread_ == me && (waiters_ > 0 || releaseRequested_ || me != homeThread_ || guestActive)) {
         glFlush();
         SDL_GL_MakeCurrent(window_, nullptr);
         contextThread_ = {};
         releaseRequested_ = false;
     }
     busy_ = false;
+    cv_.notify_all();
+}
+
+void Device::releaseContext() {
+    Guard guard(*this);
+    std::lock_guard lock(mutex_);
+    glFlush();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    contextThread_ = {};
+    releaseRequested_ = false;
     cv_.notify_all();
 }
 

@@ -53,6 +53,11 @@ public:
         Device& device_;
     };
 
+    // Lets the GL context go from this thread. A thread that stops using the device for a
+    // while (the main thread handing the screen to the loading icon) calls it, so that the
+    // other thread need not wait for this one's next call to take the context.
+    void releaseContext();
+
     // Lifetime and presentation.
     Result testCooperativeLevel();
     // Rebuilds the back buffer and depth buffer for new parameters and sets every state back

@@ -114,6 +114,25 @@ TEST_F(LifetimeTest, SecondThreadPresentsWhileTheMainThreadDraws) {
     EXPECT_EQ(device_->presentCount(), uint64_t(kFrames));
 }
 
+// The main thread hands over and then waits without calling the device at all.
+TEST_F(LifetimeTest, IdleMainThreadHandsTheContextOver) {
+    clear(0xFF000000);
+    device_->releaseContext();
+    std::atomic<int> presented{0};
+    std::thread icon([&] {
+        for (int i = 0; i < 3; ++i) {
+            Device::ScopedLock lock(*device_);
+            device_->clear(0, nullptr, clear::Target, 0xFF00FF00, 1, 0);
+            if (device_->present() == Result::Ok)
+                ++presented;
+        }
+    });
+    icon.join();
+    EXPECT_EQ(presented, 3);
+    // And takes it back with its next call.
+    EXPECT_TRUE(nearRgb(pixel(0, 0), {0, 255, 0, 0}));
+}
+
 } // namespace
 } // namespace platform::test
 
