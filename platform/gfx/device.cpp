@@ -3,6 +3,7 @@
 #include "platform/gfx/gl.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/program_cache.h"
+#include "platform/os/driver_leaks.h"
 #include "platform/os/trace.h"
 
 #include <SDL.h>
@@ -412,6 +413,8 @@ std::unique_ptr<Device> Device::create(SDL_Window* window, const PresentParamete
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // What the driver allocates for itself lives as long as the process.
+    const DriverAllocations driverSetUp;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         trace(TraceLevel::Error, "Gfx", "no OpenGL 3.3 core context: %s", SDL_GetError());
@@ -492,7 +495,7 @@ bool Device::init(const PresentParameters& params) {
         return false;
     setGammaRamp(gamma_);
     setDefaultStates();
-    SDL_GL_SetSwapInterval(params_.presentationInterval ? 1 : 0);
+    SDL_GL_SetSwapInterval(int(params_.presentationInterval));
     trace(TraceLevel::Info, "Gfx", "device on %s%s", renderer_.c_str(),
           softwareRenderer_ ? " (software, anisotropy off)" : "");
     return glGetError() == GL_NO_ERROR;
@@ -735,7 +738,7 @@ Result Device::reset(const PresentParameters& params) {
     }
     lost_ = false;
     setDefaultStates();
-    SDL_GL_SetSwapInterval(params_.presentationInterval ? 1 : 0);
+    SDL_GL_SetSwapInterval(int(params_.presentationInterval));
     return Result::Ok;
 }
 
@@ -819,6 +822,14 @@ Result Device::present() {
     showFront();
     ++presents_;
     return Result::Ok;
+}
+
+bool Device::setSwapInterval(int interval) {
+    Guard guard(*this);
+    if (SDL_GL_SetSwapInterval(interval) != 0)
+        return false;
+    params_.presentationInterval = uint32_t(interval);
+    return true;
 }
 
 Result Device::presentAgain() {

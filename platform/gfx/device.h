@@ -66,6 +66,8 @@ public:
     Result present();
     // Shows the last presented picture again, through the current gamma ramp (fades).
     Result presentAgain();
+    // 0: no vertical sync; n: one picture per n refreshes. False when the driver refuses.
+    bool setSwapInterval(int interval);
     // The last presented picture as the window shows it (gamma applied), rows top first,
     // bytes blue, green, red, alpha.
     bool readPresented(std::vector<uint8_t>& bgra);

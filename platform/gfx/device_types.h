@@ -2,6 +2,8 @@
 // render and sampler states by these numbers, so the values are fixed.
 #pragma once
 
+#include "platform/os/window.h" // Rect
+
 #include <array>
 #include <cstdint>
 
@@ -347,9 +349,6 @@ struct Viewport {
     float minZ = 0.0f, maxZ = 1.0f;
 };
 
-struct Rect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
 
 // Row-major 4x4 matrix used with row vectors (v' = v * M).
 struct Matrix {
