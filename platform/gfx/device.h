@@ -11,6 +11,7 @@
 #include "platform/gfx/buffer.h"
 #include "platform/gfx/device_types.h"
 #include "platform/gfx/texture.h"
+#include "platform/os/driver_leaks.h"
 
 #include <array>
 #include <condition_variable>
@@ -151,7 +152,8 @@ private:
     friend class GpuBuffer;
     friend class VertexShader;
 
-    // Holds the device for one call and makes the context current on this thread.
+    // Holds the device for one call and makes the context current on this thread. What the
+    // GL driver allocates meanwhile is its own, kept for the process, and not leak-checked.
     class Guard {
     public:
         explicit Guard(Device& device) : device_(device) { device_.enter(); }
@@ -160,6 +162,7 @@ private:
         Guard& operator=(const Guard&) = delete;
 
     private:
+        const DriverAllocations driverCalls_;
         Device& device_;
     };
 
