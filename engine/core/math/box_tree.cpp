@@ -3,7 +3,6 @@
 #include "engine/core/math/matrix_builders.h"
 
 #include <bit>
-#include <functional>
 
 namespace engine {
 
@@ -50,15 +49,15 @@ float component(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ?
 
 // The top-down splitter shared by both trees. Items are ids into the caller's arrays; a
 // group is a range of the order array, rewritten in place, first group first.
+enum class EmptySplit { CostsHundredfold, CostedByCount };
+
+template <typename AddItemPoints, typename Centre, typename AddAxisPoints>
 class TreeBuilder {
 public:
-    enum class EmptySplit { CostsHundredfold, CostedByCount };
-
-    TreeBuilder(std::vector<BoxTreeNode>& nodes, int itemCount, std::function<void(int, Bounds&)> addItemPoints,
-                std::function<Vec3(int)> centre, std::function<void(int, Bounds&)> addAxisPoints, int startStep,
-                EmptySplit emptySplit)
-        : nodes_(nodes), addItemPoints_(std::move(addItemPoints)), centre_(std::move(centre)),
-          addAxisPoints_(std::move(addAxisPoints)), startStep_(startStep), emptySplit_(emptySplit),
+    TreeBuilder(std::vector<BoxTreeNode>& nodes, int itemCount, AddItemPoints addItemPoints, Centre centre,
+                AddAxisPoints addAxisPoints, int startStep, EmptySplit emptySplit)
+        : nodes_(nodes), addItemPoints_(addItemPoints), centre_(centre), addAxisPoints_(addAxisPoints),
+          startStep_(startStep), emptySplit_(emptySplit),
           order_(static_cast<std::size_t>(itemCount)), scratch_(static_cast<std::size_t>(itemCount)) {
         for (int i = 0; i < itemCount; ++i) order_[static_cast<std::size_t>(i)] = i;
     }
@@ -154,9 +153,9 @@ private:
     }
 
     std::vector<BoxTreeNode>& nodes_;
-    std::function<void(int, Bounds&)> addItemPoints_;
-    std::function<Vec3(int)> centre_;
-    std::function<void(int, Bounds&)> addAxisPoints_;
+    AddItemPoints addItemPoints_;
+    Centre centre_;
+    AddAxisPoints addAxisPoints_;
     int startStep_;
     EmptySplit emptySplit_;
     std::vector<int> order_;
@@ -200,7 +199,7 @@ int buildSegmentTree(std::vector<BoxTreeNode>& nodes, std::vector<SegmentLeaf>& 
     };
     TreeBuilder builder(
         nodes, count, addPoints, [&centres](int id) { return centres[static_cast<std::size_t>(id)]; }, addPoints, 10,
-        TreeBuilder::EmptySplit::CostsHundredfold);
+        EmptySplit::CostsHundredfold);
     root = builder.build(0, count);
     leaves.reserve(static_cast<std::size_t>(count));
     for (int id : builder.order()) {
@@ -249,7 +248,7 @@ int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>
     auto centroid = [&items](int id) { return items[static_cast<std::size_t>(id)].centroid; };
     TreeBuilder builder(
         nodes, count, addVertices, centroid, [&](int id, Bounds& b) { b.add(centroid(id)); }, 4,
-        TreeBuilder::EmptySplit::CostedByCount);
+        EmptySplit::CostedByCount);
     root = builder.build(0, count);
     triangles.reserve(static_cast<std::size_t>(count));
     for (int id : builder.order()) {
