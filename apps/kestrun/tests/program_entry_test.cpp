@@ -1,5 +1,6 @@
 #include "apps/kestrun/program_entry.h"
 
+#include "platform/os/window.h"
 #include "platform/pc/xbox_game.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,19 @@ class ShellGame : public pc::XboxGame {
 public:
     int rawKeys = 0;
     int chars = 0;
+    int activations = 0;
+    int deactivations = 0;
+    int shutdowns = 0;
+    int framesLeft = 1000;
     int rawKeyDown(std::int32_t) override { return ++rawKeys; }
     int charInput(std::int32_t) override { return ++chars; }
-    int runFrame() override { return 1; }
+    int runFrame() override { return --framesLeft > 0; }
+    int onAppActivate() override { return ++activations; }
+    int onAppDeactivate() override { return ++deactivations; }
+    int shutdown() override {
+        ++shutdowns;
+        return XboxGame::shutdown();
+    }
 };
 
 int mouseCalls = 0;
@@ -73,7 +84,10 @@ protected:
         while (s.queue.next(m)) {
         }
     }
-    void TearDown() override { entryState().handleUIMouse = nullptr; }
+    void TearDown() override {
+        entryState().handleUIMouse = nullptr;
+        platform::restoreSystemKeys();
+    }
     void send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, std::uint32_t now) {
         mainWindowProc(game_, {message, wParam, lParam}, now);
     }
@@ -149,6 +163,31 @@ TEST_F(WindowProc, CloseShutsDownOnceAndQuitsWithZero) {
     int exitCode = -1;
     EXPECT_EQ(runMessageLoopTurn(game_, exitCode), 0);
     EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(WindowProc, ActivationComesBackThroughThePrivateMessage) {
+    send(platform::WM_ACTIVATEAPP, 1, 0, 10);
+    EXPECT_EQ(game_.activations, 0);
+    int exitCode = 0;
+    runMessageLoopTurn(game_, exitCode);
+    EXPECT_EQ(game_.activations, 1);
+    EXPECT_TRUE(platform::inForeground());
+    EXPECT_EQ(entryState().applicationActive, 1u);
+    send(platform::WM_ACTIVATEAPP, 0, 0, 20);
+    EXPECT_EQ(game_.deactivations, 1);
+    EXPECT_FALSE(platform::inForeground());
+}
+
+TEST_F(WindowProc, GameOverShutsDownOnceAndEndsWithZero) {
+    game_.framesLeft = 2;
+    int exitCode = -1;
+    EXPECT_EQ(runMessageLoopTurn(game_, exitCode), 1); // a frame
+    EXPECT_EQ(game_.shutdowns, 0);
+    EXPECT_EQ(runMessageLoopTurn(game_, exitCode), 1); // the game says it is over
+    EXPECT_EQ(game_.shutdowns, 1);
+    EXPECT_EQ(runMessageLoopTurn(game_, exitCode), 0); // the quit message ends the loop
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(game_.shutdowns, 1);
 }
 
 } // namespace
