@@ -215,6 +215,14 @@ TEST(RigidBodyPinConstraint, JointTorqueDampingFollowsBodyBInertia) {
     pin.setJointTorque(Vec3{8.0f, -1.0f, 2.0f, 1.0f}, Vec3{1.0f, 1.0f, 0.5f, 1.0f}, 0.7f);
     expectNear(pin.jointTorqueDamping, Vec3{8.0f, 0.0f, 1.0f, 1.0f}, 1e-6f);
     EXPECT_FLOAT_EQ(pin.maxJointTorqueAngle, 0.7f);
+
+    // Pinned to the world there is no body B: the one body's inertia sets the scale.
+    PhysicsRigidBodyParticle alone;
+    alone.setInertia(Vec3{4.0f, 4.0f, 4.0f, 1.0f});
+    RigidBodyPinConstraint world;
+    world.attachToWorldPoint(&alone, engine::ZeroPoint, engine::ZeroPoint);
+    world.setJointTorque(Vec3{1.0f, 1.0f, 1.0f, 1.0f}, Vec3{1.0f, 0.0f, 1.0f, 1.0f}, 0.0f);
+    expectNear(world.jointTorqueDamping, Vec3{4.0f, 0.0f, 4.0f, 1.0f}, 1e-6f);
 }
 
 // A slender bar hung from a pin at its top end swings with 2 pi sqrt((I + m L^2) / (m g L)).
