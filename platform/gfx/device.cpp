@@ -1740,10 +1740,27 @@ bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32
     return true;
 }
 
+// True when vertices first to first + count - 1 of every stream the declaration reads lie
+// inside its buffer: a draw never makes GL read past a buffer's end.
+bool Device::streamsHold(int64_t first, uint32_t count) const {
+    if (!declaration_ || first < 0 || count == 0)
+        return false;
+    for (const VertexElement& e : declaration_->elements()) {
+        const Stream& s = streams_[e.stream];
+        if (!s.buffer)
+            return false;
+        const uint64_t end = uint64_t(s.offset) + uint64_t(first + count - 1) * s.stride + e.offset +
+                             declTypeSize(e.type);
+        if (end > s.buffer->size())
+            return false;
+    }
+    return true;
+}
+
 Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     Guard guard(*this);
     const uint32_t count = verticesFor(type, primitiveCount);
-    if (count == 0)
+    if (count == 0 || !streamsHold(startVertex, count))
         return Result::InvalidCall;
     if (!prepareDraw(nullptr, 0, 0))
         return Result::InvalidCall;
@@ -1751,11 +1768,12 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     return Result::Ok;
 }
 
-Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t, uint32_t,
-                                    uint32_t startIndex, uint32_t primitiveCount) {
+// The indices are the caller's promise to stay within minIndex to minIndex + vertexCount - 1.
+Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                    uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) {
     Guard guard(*this);
     const uint32_t count = verticesFor(type, primitiveCount);
-    if (count == 0 || !indices_)
+    if (count == 0 || !indices_ || !streamsHold(int64_t(baseVertex) + minIndex, vertexCount))
         return Result::InvalidCall;
     const uint32_t indexBytes = indices_->format() == Format::Index32 ? 4 : 2;
     if (uint64_t(startIndex + count) * indexBytes > indices_->size())

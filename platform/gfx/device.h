@@ -179,6 +179,7 @@ private:
     void destroyBackBuffer();
     void setDefaultStates();
     Result drawCommon(PrimitiveType type, uint32_t primitiveCount, uint32_t& vertexCount);
+    bool streamsHold(int64_t first, uint32_t count) const;
     bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
     void applyTarget();
     void applyRasterState();

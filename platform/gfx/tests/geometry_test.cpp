@@ -74,8 +74,12 @@ TEST_F(GeometryTest, IndexedDrawsWithBaseVertexAndFromUserMemory) {
     ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 4, 0, 4, 0, 2), Result::Ok);
     EXPECT_TRUE(nearRgb(pixel(24, 16), {0, 255, 0, 0}));
     EXPECT_TRUE(nearRgb(pixel(8, 16), {0, 0, 0, 0}));
-    // Past the end of the index buffer.
+    // Past the end of the index buffer, and vertices past the end of the vertex buffer.
     EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 3, 2), Result::InvalidCall);
+    EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 5, 0, 4, 0, 2), Result::InvalidCall);
+    EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, -1, 0, 4, 0, 2), Result::InvalidCall);
+    EXPECT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 5, 2), Result::InvalidCall);
+    EXPECT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 4, 2), Result::Ok);
 
     ScreenVertex user[4];
     writeQuad(user, 0, 0, 16, 32, 0xFF0000FF);

@@ -2,6 +2,7 @@
 // write mask and fog.
 #include "platform/gfx/tests/device_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::test {
@@ -228,6 +229,50 @@ TEST_F(RasterTest, LinearTableFogByEyeDepth) {
     clear(0xFF000000);
     worldQuad(*device_, 15, 0xFFFF0000);
     EXPECT_TRUE(nearRgb(pixel(16, 16), {0, 0, 255, 0}));
+}
+
+TEST_F(RasterTest, FlatShadingTakesTheFirstVertexColour) {
+    device_->setRenderState(rs::ShadeMode, uint32_t(Shade::Flat));
+    clear(0xFF000000);
+    const ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+                               {64, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
+                               {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0}};
+    device_->setFVF(kScreenFvf);
+    device_->drawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(ScreenVertex));
+    EXPECT_TRUE(nearRgb(pixel(20, 5), {0, 0, 255, 0}));
+    EXPECT_TRUE(nearRgb(pixel(5, 20), {0, 0, 255, 0}));
+    device_->setRenderState(rs::ShadeMode, uint32_t(Shade::Gouraud));
+    device_->drawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(ScreenVertex));
+    EXPECT_GT(pixel(20, 5).g, 60);
+}
+
+TEST_F(RasterTest, ScissorAndWireframe) {
+    clear(0xFF000000);
+    device_->setScissorRect({8, 8, 16, 16});
+    device_->setRenderState(rs::ScissorTestEnable, 1);
+    fullQuad(0xFFFFFFFF);
+    EXPECT_EQ(pixel(10, 10).r, 255);
+    EXPECT_EQ(pixel(20, 10).r, 0);
+    EXPECT_EQ(pixel(10, 4).r, 0);
+    device_->setRenderState(rs::ScissorTestEnable, 0);
+    clear(0xFF000000);
+    device_->setRenderState(rs::FillMode, uint32_t(Fill::Wireframe));
+    quad(4, 4, 28, 28, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(10, 20).r, 0); // inside, off the diagonal edge, stays empty
+    // The top edge is drawn (on row 4, or a neighbour by the driver's line rule).
+    EXPECT_EQ(std::max({pixel(16, 3).r, pixel(16, 4).r, pixel(16, 5).r}), 255);
+}
+
+TEST_F(RasterTest, LinearVertexFogByEyeDepth) {
+    device_->setTransform(TransformState::Projection, perspective(1, 100));
+    device_->setRenderState(rs::FogEnable, 1);
+    device_->setRenderState(rs::FogVertexMode, uint32_t(FogMode::Linear));
+    device_->setRenderState(rs::FogStart, floatBits(10));
+    device_->setRenderState(rs::FogEnd, floatBits(20));
+    device_->setRenderState(rs::FogColor, 0xFF00FF00);
+    clear(0xFF000000);
+    worldQuad(*device_, 15, 0xFFFF0000);
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {0, 128, 128, 0}));
 }
 
 TEST_F(RasterTest, TransformedGeometryLandsWhereTheMatricesSay) {
