@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gfx/device.h"
+#include "platform/os/driver_leaks.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,11 +27,20 @@ struct ScreenVertex {
 constexpr uint32_t kScreenFvf = fvf::XyzRhw | fvf::Diffuse | fvf::Tex1;
 
 // Video is started once per test program: repeated starts and stops run out of X server
-// connections under a virtual display. The GL library stays loaded to the end, so that
-// what the driver keeps is still reachable (and nameable) when the leak check runs.
+// connections under a virtual display. It is stopped at exit, before the leak check, so
+// that no driver thread is left running when the checker stops the process. The driver's
+// shader disk cache stays off: its writer thread may still run at exit.
 inline bool startVideo() {
     static const bool started = [] {
-        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        const DriverAllocations driverSetUp;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
+            return false;
+        std::atexit([] {
+            SDL_GL_UnloadLibrary();
+            SDL_Quit();
+        });
+        return true;
     }();
     return started;
 }
@@ -41,7 +51,10 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(startVideo()) << SDL_GetError();
-        window_ = SDL_CreateWindow("gfx test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        {
+            const DriverAllocations driverSetUp;
+            window_ = SDL_CreateWindow("gfx test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        }
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         PresentParameters params;
         params.backBufferWidth = kSize;
