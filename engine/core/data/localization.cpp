@@ -30,6 +30,7 @@ public:
         return true;
     }
     bool take(void* out, std::size_t n) {
+        if (n == 0) return true;
         if (n > bytes_.size() - at_) return false;
         std::memcpy(out, bytes_.data() + at_, n);
         at_ += n;

@@ -53,6 +53,7 @@ int tgaLoad(int item, TgaImage& image) {
     const std::uint64_t left = fs->size(item) - fs->tell(item);
     // Even run-length packets need a count byte and one pixel per 128 pixels.
     const std::uint64_t needed = h.imageType == 2 ? pixels * bpp : (pixels + 127) / 128 * (1 + bpp);
+    if (pixels == 0) return refuse("empty image"), 0;
     if (pixels > MaxPixels || needed > left) return refuse("pixels do not fit the file"), 0;
     const std::size_t bytes = std::size_t(pixels * bpp);
     image.pixels.resize(bytes);

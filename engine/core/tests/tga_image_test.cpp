@@ -99,6 +99,7 @@ TEST_F(TgaTest, DamagedImagesAreRefused) {
     };
     std::vector<Case> cases = {
         {"short header", std::vector<std::uint8_t>(10, 0)},
+        {"no pixels", tgaHeader(2, 0, 2, 24, 0)},
         {"depth 8", uncompressed(2, 2, 8, 0)},
         {"colour-mapped type", tgaHeader(1, 2, 2, 24, 0)},
         {"short pixels", tgaHeader(2, 200, 200, 32, 0)},
