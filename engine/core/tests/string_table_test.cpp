@@ -30,6 +30,9 @@ protected:
         for (int i = 0; i < 900; ++i) big += "name" + std::to_string(i) + "\r\n";
         big += std::string(400, 'L') + "\n";
         pak.add("data\\big.txt", bytesOf(big));
+        for (int i = 0; i < 12; ++i)
+            pak.add("data\\chain" + std::to_string(i) + ".txt",
+                    bytesOf("c" + std::to_string(i) + "\n#include \"chain" + std::to_string(i + 1) + ".txt\"\n"));
         fx.addPak(pak);
     }
 };
@@ -56,6 +59,12 @@ TEST_F(StringTableFiles, IncludeCyclesAndMissingFilesAreSkipped) {
     EXPECT_EQ(t.load("missing_include.txt"), 2);
     EXPECT_EQ(t.load("missing.txt"), 0);
     EXPECT_EQ(t.rowCount(), 0);
+}
+
+TEST_F(StringTableFiles, IncludeChainsStopAtTheDepthLimit) {
+    StringTable t(1, false, 4, 4, 16, 16);
+    EXPECT_EQ(t.load("chain0.txt"), StringTable::MaxIncludeDepth);
+    EXPECT_STREQ(t.name(StringTable::MaxIncludeDepth - 1), ("c" + std::to_string(StringTable::MaxIncludeDepth - 1)).c_str());
 }
 
 TEST_F(StringTableFiles, LargeListsAndLongNames) {
