@@ -8,6 +8,7 @@
 #include "platform/os/trace.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,22 +16,27 @@
 
 namespace engine::fuzz {
 
-inline const std::string& scratchFolder() {
-    static const std::string folder = [] {
+// One scratch folder per fuzzing process, removed at exit. Its name lives in a plain
+// array so that it outlasts the destruction of static objects.
+inline const char* scratchFolder() {
+    static char folder[32] = "";
+    if (!folder[0]) {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
         char pattern[] = "/tmp/kestrun-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) return std::string("/tmp");
-        std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
-        return std::string(made);
-    }();
+        if (!::mkdtemp(pattern)) return "/tmp";
+        std::memcpy(folder, pattern, sizeof pattern);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
+    }
     return folder;
 }
 
 struct FuzzFileSystem {
     std::unique_ptr<PakFileSystem> paks = std::make_unique<PakFileSystem>();
     std::unique_ptr<DataAccess> data = std::make_unique<DataAccess>();
-    std::string path = scratchFolder() + "/input.pak";
+    std::string path = std::string(scratchFolder()) + "/input.pak";
 
     explicit FuzzFileSystem(const PakWriter& writer) {
         writer.write(path);

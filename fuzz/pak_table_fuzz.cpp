@@ -3,7 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace engine;
-    const std::string path = fuzz::scratchFolder() + "/raw.pak";
+    const std::string path = std::string(fuzz::scratchFolder()) + "/raw.pak";
     writeHostFile(path, fuzz::bytesOf(data, size));
     PakFileSystem paks;
     if (paks.addArchive(path) == 0) {
