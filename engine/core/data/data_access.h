@@ -3,6 +3,7 @@
 // file of the PAK archives (a loose file) holds the bytes.
 #pragma once
 
+#include "engine/core/base_object.h"
 #include "engine/core/data/pak_file_system.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 namespace engine {
 
-class DataAccess {
+class DataAccess : public BaseObject {
 public:
     // File-system flags.
     static constexpr std::uint32_t Override = 0x800;      // loose files win over bundle entries
@@ -26,9 +27,7 @@ public:
     // The newest living instance is the process-wide one; destroying it hands the role
     // back to the one it replaced.
     DataAccess();
-    ~DataAccess();
-    DataAccess(const DataAccess&) = delete;
-    DataAccess& operator=(const DataAccess&) = delete;
+    ~DataAccess() override;
 
     static DataAccess* current();
 
