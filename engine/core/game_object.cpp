@@ -171,37 +171,22 @@ int GameObject::tick(float seconds) {
     return 1;
 }
 
-int GameObject::prepareGeometry() {
-    if (!(subtreeMask_ & EventPrepareGeometry)) return 1;
+// The drawing passes: active, unkilled children whose link wants the pass (paused ones too).
+int GameObject::drawPass(std::uint32_t bit, int (GameObject::*pass)()) {
+    if (!(subtreeMask_ & bit)) return 1;
     forEachChild(
-        firstChild_, [](const GameObject& c) { return drawable(c) && (c.eventMask_ & EventPrepareGeometry); },
-        [](GameObject& c) { c.prepareGeometry(); });
+        firstChild_, [bit](const GameObject& c) { return drawable(c) && (c.eventMask_ & bit); },
+        [pass](GameObject& c) { (c.*pass)(); });
     return 1;
 }
 
-int GameObject::renderPre3D() {
-    if (!(subtreeMask_ & EventRenderPre3D)) return 1;
-    forEachChild(
-        firstChild_, [](const GameObject& c) { return drawable(c) && (c.eventMask_ & EventRenderPre3D); },
-        [](GameObject& c) { c.renderPre3D(); });
-    return 1;
-}
+int GameObject::prepareGeometry() { return drawPass(EventPrepareGeometry, &GameObject::prepareGeometry); }
 
-int GameObject::render3D() {
-    if (!(subtreeMask_ & EventRender3D)) return 1;
-    forEachChild(
-        firstChild_, [](const GameObject& c) { return drawable(c) && (c.eventMask_ & EventRender3D); },
-        [](GameObject& c) { c.render3D(); });
-    return 1;
-}
+int GameObject::renderPre3D() { return drawPass(EventRenderPre3D, &GameObject::renderPre3D); }
 
-int GameObject::renderPost3D() {
-    if (!(subtreeMask_ & EventRenderPost3D)) return 1;
-    forEachChild(
-        firstChild_, [](const GameObject& c) { return drawable(c) && (c.eventMask_ & EventRenderPost3D); },
-        [](GameObject& c) { c.renderPost3D(); });
-    return 1;
-}
+int GameObject::render3D() { return drawPass(EventRender3D, &GameObject::render3D); }
+
+int GameObject::renderPost3D() { return drawPass(EventRenderPost3D, &GameObject::renderPost3D); }
 
 int GameObject::pause(bool paused) {
     // The node itself always takes the new state, whatever its masks.

@@ -116,6 +116,7 @@ protected:
     std::uint8_t& stateBits() { return state_; }
 
 private:
+    int drawPass(std::uint32_t bit, int (GameObject::*pass)());
     void releaseChildren();
     void unlink();
 
