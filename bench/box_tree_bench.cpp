@@ -27,7 +27,9 @@ struct Patch {
     engine::VertexArray mesh;
 };
 
-float height(float x, float z) { return 3.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f); }
+float height(float x, float z) {
+    return 3.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f);
+}
 
 void fillGrid(Patch& p, float originX) {
     for (int z = 0; z <= CellsZ; ++z)
@@ -35,7 +37,8 @@ void fillGrid(Patch& p, float originX) {
             const float wx = originX + static_cast<float>(x), wz = static_cast<float>(z);
             p.vertices.push_back(engine::Vec3{wx, height(wx, wz), wz, 1.0f});
         }
-    for (const engine::Vec3& v : p.vertices) p.positions.insert(p.positions.end(), {v.x, v.y, v.z});
+    for (const engine::Vec3& v : p.vertices)
+        p.positions.insert(p.positions.end(), {v.x, v.y, v.z});
     for (int z = 0; z < CellsZ; ++z)
         for (int x = 0; x < CellsX; ++x) {
             const auto a = static_cast<std::uint16_t>(z * (CellsX + 1) + x);
@@ -66,7 +69,9 @@ std::vector<Patch>& world() {
     return patches;
 }
 
-float randomIn(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(platform::random15()) / 32767.0f; }
+float randomIn(float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(platform::random15()) / 32767.0f;
+}
 
 void BM_SegmentQuery(benchmark::State& state) {
     std::vector<Patch>& w = world();
@@ -85,7 +90,8 @@ void BM_SegmentQuery(benchmark::State& state) {
         ++i;
         record.bestFraction = 1.0f;
         int hit = 0;
-        for (Patch& p : w) hit |= engine::segmentVsTriangleTree(segment, p.root, p.view, engine::IdentityMatrix4, p.mesh);
+        for (Patch& p : w)
+            hit |= engine::segmentVsTriangleTree(segment, p.root, p.view, engine::IdentityMatrix4, p.mesh);
         benchmark::DoNotOptimize(hit);
     }
     engine::queryContext().segmentHits = nullptr;
@@ -109,7 +115,8 @@ void BM_SphereQuery(benchmark::State& state) {
         record.count = 0;
         int hit = 0;
         for (Patch& p : w)
-            hit |= engine::sphereVsTriangleTree(c, 1.0f, 1.0f, p.root, p.view, engine::IdentityMatrix4, p.mesh, 1);
+            hit |= engine::sphereVsTriangleTree(c, 1.0f, 1.0f, p.root, p.view, engine::IdentityMatrix4,
+                                                p.mesh, 1);
         benchmark::DoNotOptimize(hit);
     }
     engine::queryContext().sphereContacts = nullptr;
@@ -146,7 +153,8 @@ void BM_SegmentTreeQuery(benchmark::State& state) {
         record.bestFraction = 1.0f;
         int hit = 0;
         for (Patch& p : w)
-            hit |= engine::segmentTreeVsTriangleTree(root, p.root, tree, p.view, m, engine::IdentityMatrix4, 1, p.mesh);
+            hit |= engine::segmentTreeVsTriangleTree(root, p.root, tree, p.view, m, engine::IdentityMatrix4,
+                                                     1, p.mesh);
         benchmark::DoNotOptimize(hit);
     }
     engine::queryContext().segmentHits = nullptr;

@@ -13,7 +13,8 @@ namespace {
 
 std::vector<float> angles() {
     std::vector<float> a(4096);
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] = -7.0f + 14.0f * static_cast<float>(i) / 4096.0f;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = -7.0f + 14.0f * static_cast<float>(i) / 4096.0f;
     return a;
 }
 

@@ -14,7 +14,9 @@ unsigned char* linkOf(const unsigned char* p) {
     std::memcpy(&next, p, sizeof next);
     return next;
 }
-void setLink(unsigned char* p, unsigned char* next) { std::memcpy(p, &next, sizeof next); }
+void setLink(unsigned char* p, unsigned char* next) {
+    std::memcpy(p, &next, sizeof next);
+}
 
 } // namespace
 
@@ -26,7 +28,9 @@ BlockAllocator::BlockAllocator(std::int32_t blockSize, std::int32_t chunkBytes)
     blocksUsed_ = blocksPerChunk_;
 }
 
-BlockAllocator::~BlockAllocator() { releaseAll(); }
+BlockAllocator::~BlockAllocator() {
+    releaseAll();
+}
 
 void* BlockAllocator::alloc(int* grew) {
     if (grew) *grew = 0;
@@ -67,14 +71,16 @@ void* BlockAllocator::startChunk() {
 }
 
 unsigned char* BlockAllocator::allocChunk() {
-    const std::size_t blockBytes = static_cast<std::size_t>(blocksPerChunk_) * static_cast<std::size_t>(blockSize_);
+    const std::size_t blockBytes =
+        static_cast<std::size_t>(blocksPerChunk_) * static_cast<std::size_t>(blockSize_);
     const std::size_t bytes = chunkBytes_ > 0 && static_cast<std::size_t>(chunkBytes_) > blockBytes
                                   ? static_cast<std::size_t>(chunkBytes_)
                                   : blockBytes;
     auto* chunk = static_cast<unsigned char*>(std::malloc(ChunkHeaderSize + bytes));
     if (!chunk) return nullptr;
     if (initializer_) {
-        for (std::int32_t i = 0; i < blocksPerChunk_; ++i) initializer_(chunk + ChunkHeaderSize + i * blockSize_);
+        for (std::int32_t i = 0; i < blocksPerChunk_; ++i)
+            initializer_(chunk + ChunkHeaderSize + i * blockSize_);
     }
     return chunk;
 }

@@ -12,8 +12,7 @@
 
 namespace engine {
 
-template <typename T>
-class GrowArray {
+template <typename T> class GrowArray {
     static_assert(std::is_trivially_copyable_v<T>, "GrowArray moves its elements as bytes");
 
 public:

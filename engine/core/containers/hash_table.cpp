@@ -13,7 +13,8 @@ namespace engine {
 
 std::int32_t hashStringSum(const void* key) {
     std::int32_t sum = 0;
-    for (const auto* p = static_cast<const signed char*>(key); *p; ++p) sum += *p;
+    for (const auto* p = static_cast<const signed char*>(key); *p; ++p)
+        sum += *p;
     return sum;
 }
 
@@ -30,7 +31,9 @@ std::int32_t hashIntText(const void* key) {
     return static_cast<std::int32_t>(h);
 }
 
-int equalValues(const void* storedKey, const void* askedKey) { return storedKey == askedKey; }
+int equalValues(const void* storedKey, const void* askedKey) {
+    return storedKey == askedKey;
+}
 
 HashTable::~HashTable() {
     if (initialised_) {
@@ -46,17 +49,17 @@ HashTable::~HashTable() {
     if (nodes_) nodes_->release();
 }
 
-int HashTable::init(std::int32_t bucketCount, std::int32_t nodesPerChunk, HashFunction hash, EqualFunction equal,
-                    const char* file, int line) {
+int HashTable::init(std::int32_t bucketCount, std::int32_t nodesPerChunk, HashFunction hash,
+                    EqualFunction equal, const char* file, int line) {
     if (initialised_ || bucketCount <= 0 || nodesPerChunk <= 0 || !hash || !equal) {
-        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: hash table set-up refused",
-                        file, line);
+        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: hash table set-up refused", file,
+                        line);
         return 0;
     }
     buckets_ = static_cast<Node**>(std::calloc(static_cast<std::size_t>(bucketCount), sizeof(Node*)));
     if (!buckets_) {
-        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: no memory for %d hash buckets",
-                        file, line, bucketCount);
+        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: no memory for %d hash buckets", file,
+                        line, bucketCount);
         return 0;
     }
     bucketCount_ = bucketCount;
@@ -69,7 +72,8 @@ int HashTable::init(std::int32_t bucketCount, std::int32_t nodesPerChunk, HashFu
 }
 
 std::int32_t HashTable::bucketOf(std::int32_t hash) const {
-    const std::uint32_t magnitude = hash < 0 ? 0u - static_cast<std::uint32_t>(hash) : static_cast<std::uint32_t>(hash);
+    const std::uint32_t magnitude =
+        hash < 0 ? 0u - static_cast<std::uint32_t>(hash) : static_cast<std::uint32_t>(hash);
     return static_cast<std::int32_t>(magnitude % static_cast<std::uint32_t>(bucketCount_));
 }
 
@@ -135,7 +139,8 @@ int HashTable::next(Node*& cursor, const void** key, void** value) const {
         n = cursor->next;
         b = cursor->bucket + 1;
     }
-    for (; !n && b < bucketCount_; ++b) n = buckets_[b];
+    for (; !n && b < bucketCount_; ++b)
+        n = buckets_[b];
     cursor = n;
     if (!n) return 0;
     if (key) *key = n->key;

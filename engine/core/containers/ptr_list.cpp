@@ -9,8 +9,8 @@ namespace engine {
 PtrList::Node* PtrList::newNode(void* item, const char* file, int line) {
     Node* node = new (std::nothrow) Node{item, nullptr, nullptr};
     if (!node)
-        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: no memory for a list node",
-                        file, line);
+        platform::trace(platform::TraceLevel::Warning, "Memory", "%s:%d: no memory for a list node", file,
+                        line);
     return node;
 }
 
@@ -64,7 +64,8 @@ int PtrList::insertBefore(Node* node, void* item, const char* file, int line) {
 PtrList::Node* PtrList::nodeAt(std::int32_t index) const {
     if (index < 0) return nullptr;
     Node* n = head_;
-    for (; n && index > 0; --index) n = n->next;
+    for (; n && index > 0; --index)
+        n = n->next;
     return n;
 }
 

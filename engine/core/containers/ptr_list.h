@@ -25,7 +25,8 @@ public:
     // 0 without change when the item is already listed.
     int appendUnique(void* item, const char* file = __builtin_FILE(), int line = __builtin_LINE());
     int prepend(void* item, const char* file = __builtin_FILE(), int line = __builtin_LINE());
-    int insertBefore(Node* node, void* item, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+    int insertBefore(Node* node, void* item, const char* file = __builtin_FILE(),
+                     int line = __builtin_LINE());
 
     // Null when the index is past the end.
     void* itemAt(std::int32_t index) const;

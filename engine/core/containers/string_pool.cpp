@@ -6,11 +6,14 @@
 namespace engine {
 
 StringPool::StringPool(std::int32_t firstBlockSize, std::int32_t laterBlockSize)
-    : firstBlockSize_(firstBlockSize), laterBlockSize_(laterBlockSize == -1 ? firstBlockSize : laterBlockSize) {
+    : firstBlockSize_(firstBlockSize),
+      laterBlockSize_(laterBlockSize == -1 ? firstBlockSize : laterBlockSize) {
     blocks_.init(1, 16, INT32_MAX);
 }
 
-StringPool::~StringPool() { freeAll(); }
+StringPool::~StringPool() {
+    freeAll();
+}
 
 StringPool::Block* StringPool::newBlock(std::int32_t size, std::int32_t key) {
     if (size <= 0) return nullptr;
@@ -53,12 +56,15 @@ char* StringPool::allocText(const char* text, std::int32_t key) {
     return space;
 }
 
-int StringPool::addBlock(std::int32_t key) { return newBlock(firstBlockSize_, key) ? 1 : 0; }
+int StringPool::addBlock(std::int32_t key) {
+    return newBlock(firstBlockSize_, key) ? 1 : 0;
+}
 
 void StringPool::release(const void* pointer) {
     const auto p = reinterpret_cast<std::uintptr_t>(pointer);
     for (Block& b : blocks_) {
-        if (reinterpret_cast<std::uintptr_t>(b.start) <= p && p < reinterpret_cast<std::uintptr_t>(b.cursor)) {
+        if (reinterpret_cast<std::uintptr_t>(b.start) <= p &&
+            p < reinterpret_cast<std::uintptr_t>(b.cursor)) {
             if (--b.uses <= 0) {
                 b.uses = 0;
                 b.cursor = b.start;
@@ -69,11 +75,13 @@ void StringPool::release(const void* pointer) {
 }
 
 void StringPool::rewindAll() {
-    for (Block& b : blocks_) b.cursor = b.start;
+    for (Block& b : blocks_)
+        b.cursor = b.start;
 }
 
 void StringPool::freeAll() {
-    for (std::int32_t i = blocks_.count() - 1; i >= 0; --i) std::free(blocks_[i].start);
+    for (std::int32_t i = blocks_.count() - 1; i >= 0; --i)
+        std::free(blocks_[i].start);
     blocks_.setCount(0);
 }
 

@@ -33,7 +33,8 @@ struct Bounds {
         b.half = Vec3{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f, 1.0f};
         b.radius = length3(b.half);
         // The floor keeps flat and degenerate boxes at a positive volume.
-        b.volume = maxFloat(2 * b.half.x, 0.01f) * maxFloat(2 * b.half.y, 0.01f) * maxFloat(2 * b.half.z, 0.01f);
+        b.volume =
+            maxFloat(2 * b.half.x, 0.01f) * maxFloat(2 * b.half.y, 0.01f) * maxFloat(2 * b.half.z, 0.01f);
         return b;
     }
 };
@@ -45,21 +46,23 @@ Vec3 through(const Vec3& p, const Matrix4* M) {
     return out;
 }
 
-float component(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float component(const Vec3& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 // The top-down splitter shared by both trees. Items are ids into the caller's arrays; a
 // group is a range of the order array, rewritten in place, first group first.
 enum class EmptySplit { CostsHundredfold, CostedByCount };
 
-template <typename AddItemPoints, typename Centre, typename AddAxisPoints>
-class TreeBuilder {
+template <typename AddItemPoints, typename Centre, typename AddAxisPoints> class TreeBuilder {
 public:
     TreeBuilder(std::vector<BoxTreeNode>& nodes, int itemCount, AddItemPoints addItemPoints, Centre centre,
                 AddAxisPoints addAxisPoints, int startStep, EmptySplit emptySplit)
         : nodes_(nodes), addItemPoints_(addItemPoints), centre_(centre), addAxisPoints_(addAxisPoints),
-          startStep_(startStep), emptySplit_(emptySplit),
-          order_(static_cast<std::size_t>(itemCount)), scratch_(static_cast<std::size_t>(itemCount)) {
-        for (int i = 0; i < itemCount; ++i) order_[static_cast<std::size_t>(i)] = i;
+          startStep_(startStep), emptySplit_(emptySplit), order_(static_cast<std::size_t>(itemCount)),
+          scratch_(static_cast<std::size_t>(itemCount)) {
+        for (int i = 0; i < itemCount; ++i)
+            order_[static_cast<std::size_t>(i)] = i;
     }
 
     std::uint16_t build(int first, int count) {
@@ -85,7 +88,8 @@ public:
 private:
     FittedBox fit(const int* ids, int count) const {
         Bounds b;
-        for (int i = 0; i < count; ++i) addItemPoints_(ids[i], b);
+        for (int i = 0; i < count; ++i)
+            addItemPoints_(ids[i], b);
         return b.box();
     }
 
@@ -109,14 +113,17 @@ private:
     // Cost of a partition in scratch; an empty side means the split by count.
     float cost(int first, int count, int firstCount) {
         const int* ids = &order_[static_cast<std::size_t>(first)];
-        if (firstCount > 0 && firstCount < count) ids = &scratch_[static_cast<std::size_t>(first)];
-        else firstCount = count / 2;
+        if (firstCount > 0 && firstCount < count)
+            ids = &scratch_[static_cast<std::size_t>(first)];
+        else
+            firstCount = count / 2;
         return fit(ids, firstCount).volume + fit(ids + firstCount, count - firstCount).volume;
     }
 
     int split(int first, int count) {
         Bounds axisBox;
-        for (int i = 0; i < count; ++i) addAxisPoints_(order_[static_cast<std::size_t>(first + i)], axisBox);
+        for (int i = 0; i < count; ++i)
+            addAxisPoints_(order_[static_cast<std::size_t>(first + i)], axisBox);
         const float extent[3] = {axisBox.hi.x - axisBox.lo.x, axisBox.hi.y - axisBox.lo.y,
                                  axisBox.hi.z - axisBox.lo.z};
         const float low[3] = {axisBox.lo.x, axisBox.lo.y, axisBox.lo.z};
@@ -166,14 +173,16 @@ private:
 
 FittedBox fitBoxToPoints(const Vec3* points, int count, const Matrix4* M) {
     Bounds b;
-    for (int i = 0; i < count; ++i) b.add(through(points[i], M));
+    for (int i = 0; i < count; ++i)
+        b.add(through(points[i], M));
     return b.box();
 }
 
 FittedBox fitBoxToTriangles(const std::uint16_t* triangleIndices, int count, const Vec3* vertices,
                             const Matrix4* M) {
     Bounds b;
-    for (int i = 0; i < 3 * count; ++i) b.add(through(vertices[triangleIndices[i]], M));
+    for (int i = 0; i < 3 * count; ++i)
+        b.add(through(vertices[triangleIndices[i]], M));
     return b.box();
 }
 
@@ -190,16 +199,16 @@ int buildSegmentTree(std::vector<BoxTreeNode>& nodes, std::vector<SegmentLeaf>& 
         // Centres in the same frame as the boxes they are split against.
         const SegmentLeaf s{through(segments[i].start, &toShape), through(segments[i].end, &toShape)};
         local[static_cast<std::size_t>(i)] = s;
-        centres[static_cast<std::size_t>(i)] =
-            Vec3{(s.start.x + s.end.x) * 0.5f, (s.start.y + s.end.y) * 0.5f, (s.start.z + s.end.z) * 0.5f, 1.0f};
+        centres[static_cast<std::size_t>(i)] = Vec3{
+            (s.start.x + s.end.x) * 0.5f, (s.start.y + s.end.y) * 0.5f, (s.start.z + s.end.z) * 0.5f, 1.0f};
     }
     auto addPoints = [&local](int id, Bounds& b) {
         b.add(local[static_cast<std::size_t>(id)].start);
         b.add(local[static_cast<std::size_t>(id)].end);
     };
     TreeBuilder builder(
-        nodes, count, addPoints, [&centres](int id) { return centres[static_cast<std::size_t>(id)]; }, addPoints, 10,
-        EmptySplit::CostsHundredfold);
+        nodes, count, addPoints, [&centres](int id) { return centres[static_cast<std::size_t>(id)]; },
+        addPoints, 10, EmptySplit::CostsHundredfold);
     root = builder.build(0, count);
     leaves.reserve(static_cast<std::size_t>(count));
     for (int id : builder.order()) {
@@ -211,9 +220,9 @@ int buildSegmentTree(std::vector<BoxTreeNode>& nodes, std::vector<SegmentLeaf>& 
     return 1;
 }
 
-int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>& triangles, std::uint16_t& root,
-                      Matrix4& frame, const Vec3* vertices, const std::uint16_t* triangleIndices, int count,
-                      int vertexCount) {
+int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>& triangles,
+                      std::uint16_t& root, Matrix4& frame, const Vec3* vertices,
+                      const std::uint16_t* triangleIndices, int count, int vertexCount) {
     nodes.clear();
     triangles.clear();
     if (count < 1 || count > MaxTreeLeaves || !vertices || !triangleIndices) return 0;
@@ -236,14 +245,17 @@ int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>
         sub3(e2, v2, v0);
         cross3(n, e1, e2);
         const float lengthSq = lengthSquared3(n);
-        n = lengthSq == 0.0f ? Vec3{0, 0, 0, 1} : Vec3{n.x * invSqrt(lengthSq), n.y * invSqrt(lengthSq),
-                                                          n.z * invSqrt(lengthSq), 1};
+        n = lengthSq == 0.0f
+                ? Vec3{0, 0, 0, 1}
+                : Vec3{n.x * invSqrt(lengthSq), n.y * invSqrt(lengthSq), n.z * invSqrt(lengthSq), 1};
         items[static_cast<std::size_t>(i)] =
             Item{n, -dot3(n, v0),
-                 Vec3{(v0.x + v1.x + v2.x) / 3.0f, (v0.y + v1.y + v2.y) / 3.0f, (v0.z + v1.z + v2.z) / 3.0f, 1.0f}};
+                 Vec3{(v0.x + v1.x + v2.x) / 3.0f, (v0.y + v1.y + v2.y) / 3.0f, (v0.z + v1.z + v2.z) / 3.0f,
+                      1.0f}};
     }
     auto addVertices = [&](int id, Bounds& b) {
-        for (int k = 0; k < 3; ++k) b.add(vertices[triangleIndices[3 * id + k]]);
+        for (int k = 0; k < 3; ++k)
+            b.add(vertices[triangleIndices[3 * id + k]]);
     };
     auto centroid = [&items](int id) { return items[static_cast<std::size_t>(id)].centroid; };
     TreeBuilder builder(
@@ -254,7 +266,8 @@ int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>
     for (int id : builder.order()) {
         const Item& item = items[static_cast<std::size_t>(id)];
         MeshTriangle t;
-        for (int k = 0; k < 3; ++k) t.v[k] = triangleIndices[3 * id + k];
+        for (int k = 0; k < 3; ++k)
+            t.v[k] = triangleIndices[3 * id + k];
         t.face = std::bit_cast<std::uint32_t>(item.distance);
         t.normal[0] = static_cast<std::int16_t>(item.normal.x * 16384.0f);
         t.normal[1] = static_cast<std::int16_t>(item.normal.y * 16384.0f);
@@ -267,7 +280,7 @@ int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>
 int checkBoxTree(const BoxTreeNode* nodes, int nodeCount, int leafCount, std::uint16_t root) {
     auto valid = [&](std::uint16_t ref, int parent) {
         if (isLeafReference(ref)) return referenceIndex(ref) < leafCount;
-        return ref < nodeCount && static_cast<int>(ref) > parent;
+        return ref<nodeCount&& static_cast<int>(ref)> parent;
     };
     if (!valid(root, -1)) return 0;
     if (!isLeafReference(root) && !nodes) return 0;

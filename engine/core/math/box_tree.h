@@ -13,8 +13,12 @@ namespace engine {
 inline constexpr std::uint16_t LeafReference = 0x8000;
 inline constexpr int MaxTreeLeaves = 32768;
 
-inline bool isLeafReference(std::uint16_t ref) { return (ref & LeafReference) != 0; }
-inline int referenceIndex(std::uint16_t ref) { return ref & 0x7fff; }
+inline bool isLeafReference(std::uint16_t ref) {
+    return (ref & LeafReference) != 0;
+}
+inline int referenceIndex(std::uint16_t ref) {
+    return ref & 0x7fff;
+}
 
 // Nodes are numbered in preorder (a left child that is a node is its parent plus one);
 // leaves left to right.
@@ -69,9 +73,9 @@ int buildSegmentTree(std::vector<BoxTreeNode>& nodes, std::vector<SegmentLeaf>& 
 // records in leaf order with plane distance and packed face normal; frame becomes the
 // identity. One triangle is a single leaf (no nodes, root LeafReference). 0 when count is
 // not in 1..32768 or an index is not below vertexCount.
-int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>& triangles, std::uint16_t& root,
-                      Matrix4& frame, const Vec3* vertices, const std::uint16_t* triangleIndices, int count,
-                      int vertexCount);
+int buildTriangleTree(std::vector<BoxTreeNode>& nodes, std::vector<MeshTriangle>& triangles,
+                      std::uint16_t& root, Matrix4& frame, const Vec3* vertices,
+                      const std::uint16_t* triangleIndices, int count, int vertexCount);
 
 // 1 when every reference reachable from root is in range and every node's children come
 // after it in the array (so a walk always ends), else 0. For trees read from files.

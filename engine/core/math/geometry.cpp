@@ -37,7 +37,8 @@ void planeFromPoints(const Vec3& p0, const Vec3& p1, const Vec3& p2, Vec3& norma
     if (distanceOut) *distanceOut = -dot3(p0, n);
 }
 
-void intersectLinePlane(const Vec3& p0, const Vec3& p1, const Vec3& a, const Vec3& b, const Vec3& c, Vec3& out) {
+void intersectLinePlane(const Vec3& p0, const Vec3& p1, const Vec3& a, const Vec3& b, const Vec3& c,
+                        Vec3& out) {
     Vec3 u, n;
     sub3(u, p1, p0);
     float d;
@@ -51,8 +52,8 @@ void intersectLinePlane(const Vec3& p0, const Vec3& p1, const Vec3& a, const Vec
     out = Vec3{p0.x + s * u.x, p0.y + s * u.y, p0.z + s * u.z, p0.w};
 }
 
-int intersectLines2D(float px, float py, float pdx, float pdy, float qx, float qy, float qdx, float qdy, float* tOut,
-                     float* sOut) {
+int intersectLines2D(float px, float py, float pdx, float pdy, float qx, float qy, float qdx, float qdy,
+                     float* tOut, float* sOut) {
     if (!tOut || !sOut) return 0;
     const float den = pdy * qdx - pdx * qdy;
     if (den == 0.0f) {

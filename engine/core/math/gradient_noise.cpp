@@ -20,7 +20,8 @@ void buildNoiseTables() {
         permutation[i] = i;
         gradient[i] = static_cast<float>(platform::random15() % 512 - 256) / 256.0f;
     }
-    for (int i = NoiseSize - 1; i > 0; --i) std::swap(permutation[i], permutation[platform::random15() % NoiseSize]);
+    for (int i = NoiseSize - 1; i > 0; --i)
+        std::swap(permutation[i], permutation[platform::random15() % NoiseSize]);
     for (int i = 0; i < NoiseSize + 2; ++i) {
         permutation[NoiseSize + i] = permutation[i];
         gradient[NoiseSize + i] = gradient[i];

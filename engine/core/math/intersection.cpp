@@ -15,7 +15,8 @@ void setBoxFrame(const Matrix4& R) {
     GeometryQueryContext& q = queryContext();
     q.boxFrame = R;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) q.absBoxFrame.m[r][c] = std::fabs(R.m[r][c]);
+        for (int c = 0; c < 4; ++c)
+            q.absBoxFrame.m[r][c] = std::fabs(R.m[r][c]);
 }
 
 namespace {
@@ -47,7 +48,9 @@ Vec3 fromTo(const Vec3& a, const Vec3& b) {
     return d;
 }
 
-float component(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float component(const Vec3& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 bool hasInterpolatedNormals() {
     const GeometryQueryContext& q = queryContext();
@@ -93,7 +96,8 @@ bool pointInMeshTriangle(const Vec3& p, const MeshTriangle& triangle) {
     return dot3(c, n) >= 0.0f;
 }
 
-bool spheresOverlap(const Vec3& c1, float r1, const Matrix4* M1, const Vec3& c2, float r2, const Matrix4* M2) {
+bool spheresOverlap(const Vec3& c1, float r1, const Matrix4* M1, const Vec3& c2, float r2,
+                    const Matrix4* M2) {
     Vec3 a = c1, b = c2;
     if (M1) transformPoint(a, c1, *M1);
     if (M2) transformPoint(b, c2, *M2);
@@ -105,7 +109,8 @@ bool sphereOverlapsBox(const Vec3& centre, const Vec3& half, const Vec3& c, floa
                        const Matrix4& M) {
     Vec3 local;
     inverseTransformPoint(local, c, M);
-    const float d[3] = {std::fabs(local.x - centre.x), std::fabs(local.y - centre.y), std::fabs(local.z - centre.z)};
+    const float d[3] = {std::fabs(local.x - centre.x), std::fabs(local.y - centre.y),
+                        std::fabs(local.z - centre.z)};
     const float h[3] = {half.x, half.y, half.z};
     for (int i = 0; i < 3; ++i)
         if (d[i] - h[i] - r > 0.0f) return false;
@@ -226,11 +231,13 @@ bool boxesOverlapInFrame(const Vec3& centreA, const Vec3& halfA, const Vec3& cen
     return true;
 }
 
-bool segmentOverlapsBox(const Vec3& centre, const Vec3& half, const Vec3& p, const Vec3& q, const Matrix4& M) {
+bool segmentOverlapsBox(const Vec3& centre, const Vec3& half, const Vec3& p, const Vec3& q,
+                        const Matrix4& M) {
     Vec3 a, b;
     transformPoint(a, p, M);
     transformPoint(b, q, M);
-    const Vec3 m{(a.x + b.x) * 0.5f - centre.x, (a.y + b.y) * 0.5f - centre.y, (a.z + b.z) * 0.5f - centre.z, 1};
+    const Vec3 m{(a.x + b.x) * 0.5f - centre.x, (a.y + b.y) * 0.5f - centre.y, (a.z + b.z) * 0.5f - centre.z,
+                 1};
     const Vec3 h{(b.x - a.x) * 0.5f, (b.y - a.y) * 0.5f, (b.z - a.z) * 0.5f, 1};
     const float ahx = std::fabs(h.x), ahy = std::fabs(h.y), ahz = std::fabs(h.z);
     if (std::fabs(m.x) - half.x - ahx > 0.0f) return false;
@@ -242,7 +249,8 @@ bool segmentOverlapsBox(const Vec3& centre, const Vec3& half, const Vec3& p, con
     return true;
 }
 
-bool triangleOverlapsBox(const Vec3& centre, const Vec3& half, const MeshTriangle& triangle, const Matrix4& M) {
+bool triangleOverlapsBox(const Vec3& centre, const Vec3& half, const MeshTriangle& triangle,
+                         const Matrix4& M) {
     Vec3 w0, w1, w2;
     getTriangleVertices(w0, w1, w2, triangle, queryContext().vertices);
     Vec3 v[3];
@@ -277,8 +285,8 @@ bool triangleOverlapsBox(const Vec3& centre, const Vec3& half, const MeshTriangl
     return true;
 }
 
-int rayHitsTriangle(const MeshTriangle& triangle, const Vec3& dir, const Vec3& origin, float length, Vec3* hitOut,
-                    Vec3* normalOut, float* fraction) {
+int rayHitsTriangle(const MeshTriangle& triangle, const Vec3& dir, const Vec3& origin, float length,
+                    Vec3* hitOut, Vec3* normalOut, float* fraction) {
     const GeometryQueryContext& q = queryContext();
     Vec3 v0, v1, v2;
     getTriangleVertices(v0, v1, v2, triangle, q.vertices);
@@ -336,7 +344,8 @@ int rayHitsTriangle(const MeshTriangle& triangle, const Vec3& dir, const Vec3& o
     return 1;
 }
 
-int segmentHitsTriangle(const MeshTriangle& triangle, const Vec3 segment[2], std::uint16_t key, const Matrix4& M) {
+int segmentHitsTriangle(const MeshTriangle& triangle, const Vec3 segment[2], std::uint16_t key,
+                        const Matrix4& M) {
     Vec3 start, end;
     transformPoint(start, segment[0], M);
     transformPoint(end, segment[1], M);
@@ -441,7 +450,8 @@ Vec3 curvedBlend(const Vec3& a, const Vec3& b, const Vec3& n, float h) {
     const float mn = 2.0f * dot3(m, n);
     const Vec3 c{mn * n.x - m.x, mn * n.y - m.y, mn * n.z - m.z, 1.0f};
     const float w0 = (1 - h) * (1 - h), w1 = 2 * h * (1 - h), w2 = h * h;
-    return Vec3{w0 * a.x + w1 * c.x + w2 * b.x, w0 * a.y + w1 * c.y + w2 * b.y, w0 * a.z + w1 * c.z + w2 * b.z, 1.0f};
+    return Vec3{w0 * a.x + w1 * c.x + w2 * b.x, w0 * a.y + w1 * c.y + w2 * b.y,
+                w0 * a.z + w1 * c.z + w2 * b.z, 1.0f};
 }
 
 template <typename EdgeTaken, typename Blend>
@@ -482,8 +492,8 @@ void interpolateNormal(Vec3& out, const Vec3& p, const Vec3& n, const Vec3* v[3]
 
 } // namespace
 
-void interpolateNormalLinear(Vec3& out, const Vec3& p, const Vec3& n, const Vec3& v0, const Vec3& v1, const Vec3& v2,
-                             const Vec3& n0, const Vec3& n1, const Vec3& n2) {
+void interpolateNormalLinear(Vec3& out, const Vec3& p, const Vec3& n, const Vec3& v0, const Vec3& v1,
+                             const Vec3& v2, const Vec3& n0, const Vec3& n1, const Vec3& n2) {
     const Vec3* v[3] = {&v0, &v1, &v2};
     const Vec3* vn[3] = {&n0, &n1, &n2};
     interpolateNormal(

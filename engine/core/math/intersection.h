@@ -8,8 +8,10 @@
 
 namespace engine {
 
-void getTriangleVertices(Vec3& v0, Vec3& v1, Vec3& v2, const MeshTriangle& triangle, const VertexArray& vertices);
-void getTriangleNormals(Vec3& n0, Vec3& n1, Vec3& n2, const MeshTriangle& triangle, const VertexArray& vertices);
+void getTriangleVertices(Vec3& v0, Vec3& v1, Vec3& v2, const MeshTriangle& triangle,
+                         const VertexArray& vertices);
+void getTriangleNormals(Vec3& n0, Vec3& n1, Vec3& n2, const MeshTriangle& triangle,
+                        const VertexArray& vertices);
 
 float pointSegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b);
 // p in the triangle's plane; edges count as inside.
@@ -33,17 +35,19 @@ bool boxesOverlapInFrame(const Vec3& centreA, const Vec3& halfA, const Vec3& cen
 // M takes p and q into the box frame.
 bool segmentOverlapsBox(const Vec3& centre, const Vec3& half, const Vec3& p, const Vec3& q, const Matrix4& M);
 // M takes the triangle into the box frame.
-bool triangleOverlapsBox(const Vec3& centre, const Vec3& half, const MeshTriangle& triangle, const Matrix4& M);
+bool triangleOverlapsBox(const Vec3& centre, const Vec3& half, const MeshTriangle& triangle,
+                         const Matrix4& M);
 
 // dir is a unit vector. Front faces only; edges and vertices hit. With a fraction, a hit
 // not nearer than a non-negative stored fraction returns 1 and writes nothing.
-int rayHitsTriangle(const MeshTriangle& triangle, const Vec3& dir, const Vec3& origin, float length, Vec3* hitOut,
-                    Vec3* normalOut, float* fraction);
+int rayHitsTriangle(const MeshTriangle& triangle, const Vec3& dir, const Vec3& origin, float length,
+                    Vec3* hitOut, Vec3* normalOut, float* fraction);
 // segment[0] to segment[1] in its owner's frame, M into the mesh frame; records the hit.
-int segmentHitsTriangle(const MeshTriangle& triangle, const Vec3 segment[2], std::uint16_t key, const Matrix4& M);
+int segmentHitsTriangle(const MeshTriangle& triangle, const Vec3 segment[2], std::uint16_t key,
+                        const Matrix4& M);
 
-void interpolateNormalLinear(Vec3& out, const Vec3& p, const Vec3& n, const Vec3& v0, const Vec3& v1, const Vec3& v2,
-                             const Vec3& n0, const Vec3& n1, const Vec3& n2);
+void interpolateNormalLinear(Vec3& out, const Vec3& p, const Vec3& n, const Vec3& v0, const Vec3& v1,
+                             const Vec3& v2, const Vec3& n0, const Vec3& n1, const Vec3& n2);
 void interpolateNormalQuadratic(Vec3& out, const Vec3& p, const Vec3& n, const Vec3& v0, const Vec3& v1,
                                 const Vec3& v2, const Vec3& n0, const Vec3& n1, const Vec3& n2);
 

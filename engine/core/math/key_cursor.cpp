@@ -20,8 +20,10 @@ int KeyCursor::init(int keyCount, const float* keyTimes) {
 
 void KeyCursor::seek(float t) {
     if (count <= 0 || !times) return;
-    while (cursor < count && t >= times[cursor]) ++cursor;
-    while (cursor > 0 && t < times[cursor - 1]) --cursor;
+    while (cursor < count && t >= times[cursor])
+        ++cursor;
+    while (cursor > 0 && t < times[cursor - 1])
+        --cursor;
     if (cursor >= count) {
         cursor = count - 1;
         fraction = 0.0f;

@@ -10,10 +10,8 @@ struct Matrix4 {
     float m[4][4] = {};
 };
 
-inline constexpr Matrix4 IdentityMatrix4{{{1.0f, 0.0f, 0.0f, 0.0f},
-                                          {0.0f, 1.0f, 0.0f, 0.0f},
-                                          {0.0f, 0.0f, 1.0f, 0.0f},
-                                          {0.0f, 0.0f, 0.0f, 1.0f}}};
+inline constexpr Matrix4 IdentityMatrix4{
+    {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
 
 inline void transformPoint(Vec3& out, const Vec3& p, const Matrix4& M) {
     const auto& m = M.m;
@@ -41,7 +39,9 @@ inline void inverseTransformPoint(Vec3& out, const Vec3& p, const Matrix4& M) {
                m[2][0] * dx + m[2][1] * dy + m[2][2] * dz, p.w};
 }
 
-inline void setIdentityMatrix(Matrix4& M) { M = IdentityMatrix4; }
+inline void setIdentityMatrix(Matrix4& M) {
+    M = IdentityMatrix4;
+}
 inline Matrix4& copyMatrix(Matrix4& dst, const Matrix4& src) {
     dst = src;
     return dst;
@@ -49,7 +49,8 @@ inline Matrix4& copyMatrix(Matrix4& dst, const Matrix4& src) {
 inline void transposeMatrix(Matrix4& out, const Matrix4& M) {
     Matrix4 t;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.m[r][c] = M.m[c][r];
+        for (int c = 0; c < 4; ++c)
+            t.m[r][c] = M.m[c][r];
     out = t;
 }
 
@@ -62,11 +63,14 @@ inline void multiplyMatrix(Matrix4& out, const Matrix4& A, const Matrix4& B) {
     // products; adding zero keeps that column +0.
     float bb[4][4];
     for (int k = 0; k < 4; ++k)
-        for (int c = 0; c < 4; ++c) bb[k][c] = c == 3 ? (k == 3 ? 1.0f : 0.0f) : b[k][c];
+        for (int c = 0; c < 4; ++c)
+            bb[k][c] = c == 3 ? (k == 3 ? 1.0f : 0.0f) : b[k][c];
     Matrix4 t;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) t.m[r][c] = a[r][0] * bb[0][c] + a[r][1] * bb[1][c] + a[r][2] * bb[2][c] + 0.0f;
-    for (int c = 0; c < 4; ++c) t.m[3][c] = a[3][0] * bb[0][c] + a[3][1] * bb[1][c] + a[3][2] * bb[2][c] + bb[3][c];
+        for (int c = 0; c < 4; ++c)
+            t.m[r][c] = a[r][0] * bb[0][c] + a[r][1] * bb[1][c] + a[r][2] * bb[2][c] + 0.0f;
+    for (int c = 0; c < 4; ++c)
+        t.m[3][c] = a[3][0] * bb[0][c] + a[3][1] * bb[1][c] + a[3][2] * bb[2][c] + bb[3][c];
     out = t;
 }
 // Full 4x4 product, for projections. out may be A or B.
@@ -85,10 +89,12 @@ inline void invertRigid(Matrix4& out, const Matrix4& M) {
     const Vec3 t{m[3][0], m[3][1], m[3][2], 1.0f};
     Matrix4 r;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) r.m[i][j] = m[j][i];
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = m[j][i];
         r.m[i][3] = 0.0f;
     }
-    for (int j = 0; j < 3; ++j) r.m[3][j] = -(t.x * m[j][0] + t.y * m[j][1] + t.z * m[j][2]);
+    for (int j = 0; j < 3; ++j)
+        r.m[3][j] = -(t.x * m[j][0] + t.y * m[j][1] + t.z * m[j][2]);
     r.m[3][3] = 1.0f;
     out = r;
 }
@@ -117,9 +123,11 @@ inline void rotateMatrix(Matrix4& M, float ax, float ay, float az, float c, floa
     Matrix4 R;
     axisAngleMatrix(R, ax, ay, az, c, s, normalize);
     float position[4];
-    for (int i = 0; i < 4; ++i) position[i] = M.m[3][i];
+    for (int i = 0; i < 4; ++i)
+        position[i] = M.m[3][i];
     multiplyMatrix(M, R, M);
-    for (int i = 0; i < 4; ++i) M.m[3][i] = position[i];
+    for (int i = 0; i < 4; ++i)
+        M.m[3][i] = position[i];
 }
 // rotateMatrix with the sine and cosine of the table entry at or below the angle.
 void rotateMatrixByAngle(Matrix4& M, float ax, float ay, float az, float angle, int normalize);

@@ -21,7 +21,8 @@ void frustumMatrix(Matrix4& out, float left, float right, float bottom, float to
     }
 }
 
-void perspectiveMatrix(Matrix4& out, float horizontalFov, float aspect, float nearZ, float farZ, int zeroToOneDepth) {
+void perspectiveMatrix(Matrix4& out, float horizontalFov, float aspect, float nearZ, float farZ,
+                       int zeroToOneDepth) {
     const float e = tableTanInterpolated(horizontalFov * 0.5f) * nearZ;
     frustumMatrix(out, -e, e, -e / aspect, e / aspect, nearZ, farZ, zeroToOneDepth);
 }
@@ -30,7 +31,8 @@ void perspectiveMatrixFromRange(Matrix4& out, float nearZ, float farZ, float hor
     perspectiveMatrix(out, horizontalFov, aspect, nearZ, farZ, 1);
 }
 
-void viewMatrixFromAxes(Matrix4& out, const Vec3& position, const Vec3& side, const Vec3& up, const Vec3& forward) {
+void viewMatrixFromAxes(Matrix4& out, const Vec3& position, const Vec3& side, const Vec3& up,
+                        const Vec3& forward) {
     Matrix4 t = IdentityMatrix4;
     t.m[3][0] = -position.x;
     t.m[3][1] = -position.y;
@@ -100,7 +102,8 @@ int rotationMatrixFromAxisAngle(float angle, const Vec3& axis, Matrix4* out) {
 
 void scaleMatrixElements(Matrix4& out, const Matrix4& M, float s) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out.m[r][c] = M.m[r][c] * s;
+        for (int c = 0; c < 4; ++c)
+            out.m[r][c] = M.m[r][c] * s;
 }
 
 namespace {

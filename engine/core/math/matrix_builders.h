@@ -10,11 +10,13 @@ namespace engine {
 void frustumMatrix(Matrix4& out, float left, float right, float bottom, float top, float nearZ, float farZ,
                    int zeroToOneDepth);
 // horizontalFov in radians, aspect width over height.
-void perspectiveMatrix(Matrix4& out, float horizontalFov, float aspect, float nearZ, float farZ, int zeroToOneDepth);
+void perspectiveMatrix(Matrix4& out, float horizontalFov, float aspect, float nearZ, float farZ,
+                       int zeroToOneDepth);
 // The camera projection: zero-to-one depth.
 void perspectiveMatrixFromRange(Matrix4& out, float nearZ, float farZ, float horizontalFov, float aspect);
 // Translation by -position, then the rotation whose columns are side, up and forward.
-void viewMatrixFromAxes(Matrix4& out, const Vec3& position, const Vec3& side, const Vec3& up, const Vec3& forward);
+void viewMatrixFromAxes(Matrix4& out, const Vec3& position, const Vec3& side, const Vec3& up,
+                        const Vec3& forward);
 void rotationMatrixZ(Matrix4& out, float angle);
 void buildFrameMatrix(Matrix4& out, const Vec3& position, const Vec3& forward, const Vec3& up, float roll);
 // Rows: up x forward, up, forward, position. With recompute the pair is made orthogonal,

@@ -70,13 +70,15 @@ int clipPass(Vec3* dst, const Vec3* src, int count, const ClipPlane& p) {
 int clipPolygon(Vec3* out, const Vec3* in, int count) {
     if (count <= 0 || count > MaxClipInput) return 0;
     Vec3 buffers[2][MaxClipOutput];
-    for (int i = 0; i < count; ++i) buffers[0][i] = in[i];
+    for (int i = 0; i < count; ++i)
+        buffers[0][i] = in[i];
     int n = count;
     for (int pass = 0; pass < 6; ++pass) {
         n = clipPass(buffers[(pass + 1) & 1], buffers[pass & 1], n, planes[pass]);
         if (n <= 0) return 0;
     }
-    for (int i = 0; i < n; ++i) out[i] = buffers[0][i];
+    for (int i = 0; i < n; ++i)
+        out[i] = buffers[0][i];
     return n;
 }
 

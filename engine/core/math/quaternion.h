@@ -24,8 +24,9 @@ inline void inverseRotateByQuaternion(Vec3& out, const Quaternion& q, const Vec3
 }
 // Hamilton product a b: rotating by it rotates by b first, then a. out may be a or b.
 inline void multiplyQuaternion(Quaternion& out, const Quaternion& a, const Quaternion& b) {
-    out = Quaternion{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                     a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    out = Quaternion{
+        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+        a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 struct ByteRotation;

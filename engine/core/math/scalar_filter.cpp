@@ -4,7 +4,9 @@
 
 namespace engine {
 
-ScalarFilter::ScalarFilter(float value, float timeConstant, float limit) { set(value, timeConstant, limit); }
+ScalarFilter::ScalarFilter(float value, float timeConstant, float limit) {
+    set(value, timeConstant, limit);
+}
 
 void ScalarFilter::set(float value, float timeConstant, float limit) {
     if (value != FltMax) value_ = value;
@@ -31,7 +33,8 @@ float ScalarFilter::update(float target, float dt) {
 }
 
 VectorFilter::VectorFilter(const Vec3& initial, float timeConstant, float limit)
-    : x_(initial.x, timeConstant, limit), y_(initial.y, timeConstant, limit), z_(initial.z, timeConstant, limit) {}
+    : x_(initial.x, timeConstant, limit), y_(initial.y, timeConstant, limit),
+      z_(initial.z, timeConstant, limit) {}
 
 void VectorFilter::set(const Vec3& value, float timeConstant, float limit) {
     x_.set(value.x, timeConstant, limit);

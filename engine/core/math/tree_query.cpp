@@ -30,8 +30,8 @@ Matrix4 setFramesBetween(const Matrix4& from, const Matrix4& to) {
     return G;
 }
 
-int sphereSegments(const Vec3& centre, float r, float rSquared, std::uint16_t ref, const SegmentTreeView& tree,
-                   const Matrix4& M) {
+int sphereSegments(const Vec3& centre, float r, float rSquared, std::uint16_t ref,
+                   const SegmentTreeView& tree, const Matrix4& M) {
     if (isLeafReference(ref)) {
         const SegmentLeaf* leaf = segmentOf(tree, ref);
         if (!leaf) return 0;
@@ -49,19 +49,23 @@ int sphereSegments(const Vec3& centre, float r, float rSquared, std::uint16_t re
 int boxSegments(const Vec3& boxCentre, const Vec3& boxHalf, std::uint16_t ref, const SegmentTreeView& tree) {
     if (isLeafReference(ref)) {
         const SegmentLeaf* leaf = segmentOf(tree, ref);
-        return leaf && segmentOverlapsBox(boxCentre, boxHalf, leaf->start, leaf->end, queryContext().boxFrame);
+        return leaf &&
+               segmentOverlapsBox(boxCentre, boxHalf, leaf->start, leaf->end, queryContext().boxFrame);
     }
     const BoxTreeNode* node = nodeOf(tree.nodes, tree.nodeCount, ref);
     if (!node || !boxesOverlapInFrame(boxCentre, boxHalf, node->centre, node->half)) return 0;
-    return boxSegments(boxCentre, boxHalf, node->left, tree) || boxSegments(boxCentre, boxHalf, node->right, tree);
+    return boxSegments(boxCentre, boxHalf, node->left, tree) ||
+           boxSegments(boxCentre, boxHalf, node->right, tree);
 }
 
-int boxTriangles(const Vec3& boxCentre, const Vec3& boxHalf, std::uint16_t ref, const TriangleTreeView& tree) {
+int boxTriangles(const Vec3& boxCentre, const Vec3& boxHalf, std::uint16_t ref,
+                 const TriangleTreeView& tree) {
     GeometryQueryContext& q = queryContext();
     if (isLeafReference(ref)) {
         const MeshTriangle* t = triangleOf(tree, ref);
         if (!t || !triangleOverlapsBox(boxCentre, boxHalf, *t, q.meshToBox)) return 0;
-        if (q.boxHitList && q.boxHitCount && *q.boxHitCount < BoxHitListCapacity) q.boxHitList[(*q.boxHitCount)++] = ref;
+        if (q.boxHitList && q.boxHitCount && *q.boxHitCount < BoxHitListCapacity)
+            q.boxHitList[(*q.boxHitCount)++] = ref;
         return 1;
     }
     const BoxTreeNode* node = nodeOf(tree.nodes, tree.nodeCount, ref);
@@ -71,15 +75,17 @@ int boxTriangles(const Vec3& boxCentre, const Vec3& boxHalf, std::uint16_t ref, 
         const int right = boxTriangles(boxCentre, boxHalf, node->right, tree);
         return left | right;
     }
-    return boxTriangles(boxCentre, boxHalf, node->left, tree) || boxTriangles(boxCentre, boxHalf, node->right, tree);
+    return boxTriangles(boxCentre, boxHalf, node->left, tree) ||
+           boxTriangles(boxCentre, boxHalf, node->right, tree);
 }
 
-int sphereTriangles(const Vec3& centre, float r, float rSquared, std::uint16_t ref, const TriangleTreeView& tree,
-                    const Matrix4& M, int oneSided) {
+int sphereTriangles(const Vec3& centre, float r, float rSquared, std::uint16_t ref,
+                    const TriangleTreeView& tree, const Matrix4& M, int oneSided) {
     if (isLeafReference(ref)) {
         const MeshTriangle* t = triangleOf(tree, ref);
         if (!t) return 0;
-        return oneSided ? sphereContactsTriangle(*t, centre, r, M) : (sphereTouchesTriangle(*t, centre, r, M) ? 1 : 0);
+        return oneSided ? sphereContactsTriangle(*t, centre, r, M)
+                        : (sphereTouchesTriangle(*t, centre, r, M) ? 1 : 0);
     }
     const BoxTreeNode* node = nodeOf(tree.nodes, tree.nodeCount, ref);
     if (!node || !sphereOverlapsBox(node->centre, node->half, centre, r, rSquared, M)) return 0;
@@ -87,7 +93,8 @@ int sphereTriangles(const Vec3& centre, float r, float rSquared, std::uint16_t r
            sphereTriangles(centre, r, rSquared, node->right, tree, M, oneSided);
 }
 
-int segmentTriangles(const Vec3 segment[2], std::uint16_t ref, const TriangleTreeView& tree, const Matrix4& M) {
+int segmentTriangles(const Vec3 segment[2], std::uint16_t ref, const TriangleTreeView& tree,
+                     const Matrix4& M) {
     if (isLeafReference(ref)) {
         const MeshTriangle* t = triangleOf(tree, ref);
         return t ? segmentHitsTriangle(*t, segment, 0, M) : 0;
@@ -106,7 +113,9 @@ struct RayMask {
     void clear(int i) { bits[i >> 6] &= ~(std::uint64_t{1} << (i & 63)); }
 };
 
-float axisOf(const Vec3& v, int a) { return a == 0 ? v.x : (a == 1 ? v.y : v.z); }
+float axisOf(const Vec3& v, int a) {
+    return a == 0 ? v.x : (a == 1 ? v.y : v.z);
+}
 
 // The ray crosses the node box's face that faces its origin on axis a.
 bool rayCrossesFace(const Vec3& origin, const Vec3& dir, float length, const BoxTreeNode& node, int a) {
@@ -125,7 +134,8 @@ bool rayCrossesFace(const Vec3& origin, const Vec3& dir, float length, const Box
 }
 
 bool rayReachesBox(const Vec3& origin, const Vec3& dir, float length, const BoxTreeNode& node) {
-    if (std::fabs(origin.x - node.centre.x) <= node.half.x && std::fabs(origin.y - node.centre.y) <= node.half.y &&
+    if (std::fabs(origin.x - node.centre.x) <= node.half.x &&
+        std::fabs(origin.y - node.centre.y) <= node.half.y &&
         std::fabs(origin.z - node.centre.z) <= node.half.z)
         return true;
     for (int a : {0, 2, 1})
@@ -133,8 +143,8 @@ bool rayReachesBox(const Vec3& origin, const Vec3& dir, float length, const BoxT
     return false;
 }
 
-void raysTriangles(const RaySet& rays, std::uint16_t ref, const TriangleTreeView& tree, RaySetHitRecord& result,
-                   RayMask active) {
+void raysTriangles(const RaySet& rays, std::uint16_t ref, const TriangleTreeView& tree,
+                   RaySetHitRecord& result, RayMask active) {
     if (isLeafReference(ref)) {
         const MeshTriangle* t = triangleOf(tree, ref);
         if (!t) return;
@@ -205,7 +215,8 @@ struct TreePair {
         if (aLeaf) {
             const SegmentLeaf* s = segmentOf(segments, a);
             const BoxTreeNode* nb = nodeOf(triangles.nodes, triangles.nodeCount, b);
-            if (!s || !nb || !segmentOverlapsBox(nb->centre, nb->half, s->start, s->end, segmentToMesh)) return 0;
+            if (!s || !nb || !segmentOverlapsBox(nb->centre, nb->half, s->start, s->end, segmentToMesh))
+                return 0;
             return walk(a, nb->left) | walk(a, nb->right);
         }
         const BoxTreeNode* na = nodeOf(segments.nodes, segments.nodeCount, a);
@@ -217,8 +228,8 @@ struct TreePair {
 
 } // namespace
 
-int sphereVsSegmentTree(const Vec3& centre, float r, float rSquared, std::uint16_t ref, const SegmentTreeView& tree,
-                        const Matrix4& M) {
+int sphereVsSegmentTree(const Vec3& centre, float r, float rSquared, std::uint16_t ref,
+                        const SegmentTreeView& tree, const Matrix4& M) {
     return sphereSegments(centre, r, rSquared, ref, tree, M);
 }
 
@@ -236,14 +247,15 @@ int boxVsTriangleTree(const Vec3& boxCentre, const Vec3& boxHalf, const Matrix4&
     return boxTriangles(boxCentre, boxHalf, ref, tree);
 }
 
-int sphereVsTriangleTree(const Vec3& centre, float r, float rSquared, std::uint16_t ref, const TriangleTreeView& tree,
-                         const Matrix4& M, const VertexArray& vertices, int oneSided) {
+int sphereVsTriangleTree(const Vec3& centre, float r, float rSquared, std::uint16_t ref,
+                         const TriangleTreeView& tree, const Matrix4& M, const VertexArray& vertices,
+                         int oneSided) {
     queryContext().vertices = vertices;
     return sphereTriangles(centre, r, rSquared, ref, tree, M, oneSided);
 }
 
-int segmentVsTriangleTree(const Vec3 segment[2], std::uint16_t ref, const TriangleTreeView& tree, const Matrix4& M,
-                          const VertexArray& vertices) {
+int segmentVsTriangleTree(const Vec3 segment[2], std::uint16_t ref, const TriangleTreeView& tree,
+                          const Matrix4& M, const VertexArray& vertices) {
     queryContext().vertices = vertices;
     return segmentTriangles(segment, ref, tree, M);
 }
@@ -253,14 +265,15 @@ int raysVsTriangleTree(const RaySet& rays, std::uint16_t ref, const TriangleTree
     if (rays.count > MaxRaysPerSet || rays.count < 0) return 0;
     queryContext().vertices = vertices;
     RayMask all;
-    for (int i = 0; i < rays.count; ++i) all.bits[i >> 6] |= std::uint64_t{1} << (i & 63);
+    for (int i = 0; i < rays.count; ++i)
+        all.bits[i >> 6] |= std::uint64_t{1} << (i & 63);
     raysTriangles(rays, ref, tree, result, all);
     return 1;
 }
 
 int segmentTreeVsTriangleTree(std::uint16_t segRef, std::uint16_t triRef, const SegmentTreeView& segTree,
-                              const TriangleTreeView& triTree, const Matrix4& segMatrix, const Matrix4& meshMatrix,
-                              int leafPairSwitch, const VertexArray& vertices) {
+                              const TriangleTreeView& triTree, const Matrix4& segMatrix,
+                              const Matrix4& meshMatrix, int leafPairSwitch, const VertexArray& vertices) {
     GeometryQueryContext& q = queryContext();
     q.vertices = vertices;
     q.leafPairSwitch = leafPairSwitch;

@@ -37,8 +37,8 @@ struct RaySetHitRecord {
 };
 
 // M places the segment tree in the world. First hit, left first.
-int sphereVsSegmentTree(const Vec3& centre, float r, float rSquared, std::uint16_t ref, const SegmentTreeView& tree,
-                        const Matrix4& M);
+int sphereVsSegmentTree(const Vec3& centre, float r, float rSquared, std::uint16_t ref,
+                        const SegmentTreeView& tree, const Matrix4& M);
 int boxVsSegmentTree(const Vec3& boxCentre, const Vec3& boxHalf, const Matrix4& boxMatrix, std::uint16_t ref,
                      const SegmentTreeView& tree, const Matrix4& treeMatrix);
 // With a hit list in the query context, collects up to BoxHitListCapacity triangles and
@@ -46,18 +46,19 @@ int boxVsSegmentTree(const Vec3& boxCentre, const Vec3& boxHalf, const Matrix4& 
 int boxVsTriangleTree(const Vec3& boxCentre, const Vec3& boxHalf, const Matrix4& boxMatrix, std::uint16_t ref,
                       const TriangleTreeView& tree, const Matrix4& meshMatrix, const VertexArray& vertices);
 // oneSided records the nearest contact (sphereContactsTriangle); otherwise sphereTouchesTriangle.
-int sphereVsTriangleTree(const Vec3& centre, float r, float rSquared, std::uint16_t ref, const TriangleTreeView& tree,
-                         const Matrix4& M, const VertexArray& vertices, int oneSided);
+int sphereVsTriangleTree(const Vec3& centre, float r, float rSquared, std::uint16_t ref,
+                         const TriangleTreeView& tree, const Matrix4& M, const VertexArray& vertices,
+                         int oneSided);
 // Every hit is recorded (segmentHitsTriangle with key 0); 1 when any.
-int segmentVsTriangleTree(const Vec3 segment[2], std::uint16_t ref, const TriangleTreeView& tree, const Matrix4& M,
-                          const VertexArray& vertices);
+int segmentVsTriangleTree(const Vec3 segment[2], std::uint16_t ref, const TriangleTreeView& tree,
+                          const Matrix4& M, const VertexArray& vertices);
 // Rays are in the mesh frame. Returns 1; 0 only for a set larger than MaxRaysPerSet.
 int raysVsTriangleTree(const RaySet& rays, std::uint16_t ref, const TriangleTreeView& tree,
                        const VertexArray& vertices, RaySetHitRecord& result);
 // Leaf pairs are tested only when leafPairSwitch is 1; every hit is recorded with the
 // segment's leaf reference as key.
 int segmentTreeVsTriangleTree(std::uint16_t segRef, std::uint16_t triRef, const SegmentTreeView& segTree,
-                              const TriangleTreeView& triTree, const Matrix4& segMatrix, const Matrix4& meshMatrix,
-                              int leafPairSwitch, const VertexArray& vertices);
+                              const TriangleTreeView& triTree, const Matrix4& segMatrix,
+                              const Matrix4& meshMatrix, int leafPairSwitch, const VertexArray& vertices);
 
 } // namespace engine

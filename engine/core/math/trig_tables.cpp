@@ -31,7 +31,8 @@ int buildAcosSegments() {
         seg.scale = 399.0f / (hi - lo);
         const float step = 1.0f / seg.scale;
         for (int j = 0; j < AcosSegmentEntries - 1; ++j)
-            seg.t[j] = static_cast<float>(std::acos(1.0 - (static_cast<double>(lo) + j * static_cast<double>(step))));
+            seg.t[j] = static_cast<float>(
+                std::acos(1.0 - (static_cast<double>(lo) + j * static_cast<double>(step))));
         seg.t[AcosSegmentEntries - 1] = seg.t[AcosSegmentEntries - 2];
         lo = hi;
         hi = hi * 2.0f;
@@ -42,7 +43,8 @@ int buildAcosSegments() {
 int buildSinCosTable() {
     for (int i = 0; i < SinCosTableSize - 1; ++i) {
         const double a = static_cast<double>(i) * SinCosStep - static_cast<double>(Pi);
-        detail::sinCosTable[i] = SinCosEntry{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+        detail::sinCosTable[i] =
+            SinCosEntry{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
     }
     // One entry past the last interval, so a lookup at the top end can read entry i + 1.
     detail::sinCosTable[SinCosTableSize - 1] = detail::sinCosTable[SinCosTableSize - 2];
@@ -62,6 +64,8 @@ int buildMathTables() {
     return acos & segments & sinCos;
 }
 
-void freeMathTables() { (void)tablesBuiltAtLoad; }
+void freeMathTables() {
+    (void)tablesBuiltAtLoad;
+}
 
 } // namespace engine

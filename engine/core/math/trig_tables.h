@@ -11,10 +11,10 @@
 namespace engine {
 
 inline constexpr int SinCosTableSize = 6001;
-inline constexpr float SinCosStep = 0.0010473721f;        // 2 pi / 5999
-inline constexpr float SinCosIndexScale = 954.77045f;     // 5999 / (2 pi)
+inline constexpr float SinCosStep = 0.0010473721f;    // 2 pi / 5999
+inline constexpr float SinCosIndexScale = 954.77045f; // 5999 / (2 pi)
 inline constexpr int AcosTableSize = 30001;
-inline constexpr float AcosIndexScale = 14999.5f;         // 29999 / 2
+inline constexpr float AcosIndexScale = 14999.5f; // 29999 / 2
 inline constexpr int AcosSegmentCount = 25;
 inline constexpr int AcosSegmentEntries = 401;
 
@@ -120,7 +120,9 @@ inline float fastAcos(float x) {
     const float f = h - static_cast<float>(i);
     return (1.0f - f) * detail::acosTable[i] + f * detail::acosTable[i + 1];
 }
-inline float fastAsin(float x) { return HalfPi - fastAcos(clampFloat(x, -1.0f, 1.0f)); }
+inline float fastAsin(float x) {
+    return HalfPi - fastAcos(clampFloat(x, -1.0f, 1.0f));
+}
 // Only the sign test of y tells the half planes apart, so y = -0 counts as positive.
 inline float fastAtan2(float y, float x) {
     const float e = fastAcos(x * invSqrt(x * x + y * y));

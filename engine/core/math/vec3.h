@@ -49,10 +49,16 @@ inline constexpr Vec3 UnitY{0.0f, 1.0f, 0.0f, 1.0f};
 inline constexpr Vec3 UnitZ{0.0f, 0.0f, 1.0f, 1.0f};
 
 // Scalars. Ties of maxFloat and minFloat return b.
-inline float maxFloat(float a, float b) { return a > b ? a : b; }
-inline float minFloat(float a, float b) { return a < b ? a : b; }
+inline float maxFloat(float a, float b) {
+    return a > b ? a : b;
+}
+inline float minFloat(float a, float b) {
+    return a < b ? a : b;
+}
 // The lower bound is tested first, so lo wins when lo > hi.
-inline float clampFloat(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float clampFloat(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 // Each input is followed by the output it maps to.
 inline float remapClamped(float value, float inA, float outA, float inB, float outB) {
     if (inA == inB) return outA;
@@ -60,13 +66,23 @@ inline float remapClamped(float value, float inA, float outA, float inB, float o
     const float r = outA + (outB - outA) * f;
     return clampFloat(r, minFloat(outA, outB), maxFloat(outA, outB));
 }
-inline float safeSqrt(float x) { return x > 0.0f ? std::sqrt(x) : 0.0f; }
+inline float safeSqrt(float x) {
+    return x > 0.0f ? std::sqrt(x) : 0.0f;
+}
 // Not positive (or NaN) gives FltMax, so a zero vector times it stays zero.
-inline float invSqrt(float x) { return x > 0.0f ? 1.0f / std::sqrt(x) : FltMax; }
+inline float invSqrt(float x) {
+    return x > 0.0f ? 1.0f / std::sqrt(x) : FltMax;
+}
 
-inline float dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float lengthSquared3(const Vec3& v) { return dot3(v, v); }
-inline float length3(const Vec3& v) { return safeSqrt(lengthSquared3(v)); }
+inline float dot3(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline float lengthSquared3(const Vec3& v) {
+    return dot3(v, v);
+}
+inline float length3(const Vec3& v) {
+    return safeSqrt(lengthSquared3(v));
+}
 
 // Leaves out unchanged when the squared length, stored as a float, is exactly 0. out may be v.
 inline void normalize3(Vec3& out, const Vec3& v) {
@@ -81,15 +97,25 @@ inline void add3(Vec3& out, const Vec3& a, const Vec3& b) {
 inline void sub3(Vec3& out, const Vec3& a, const Vec3& b) {
     out = Vec3{a.x - b.x, a.y - b.y, a.z - b.z, a.w};
 }
-inline void scale3(Vec3& out, const Vec3& v, float s) { out = Vec3{v.x * s, v.y * s, v.z * s, v.w}; }
-inline void scaleBy3(Vec3& out, float s, const Vec3& v) { scale3(out, v, s); }
-inline void divide3(Vec3& out, const Vec3& v, float s) { scale3(out, v, 1.0f / s); }
-inline void negate3(Vec3& out, const Vec3& v) { out = Vec3{-v.x, -v.y, -v.z, v.w}; }
+inline void scale3(Vec3& out, const Vec3& v, float s) {
+    out = Vec3{v.x * s, v.y * s, v.z * s, v.w};
+}
+inline void scaleBy3(Vec3& out, float s, const Vec3& v) {
+    scale3(out, v, s);
+}
+inline void divide3(Vec3& out, const Vec3& v, float s) {
+    scale3(out, v, 1.0f / s);
+}
+inline void negate3(Vec3& out, const Vec3& v) {
+    out = Vec3{-v.x, -v.y, -v.z, v.w};
+}
 // All inputs are read before out is written, so out may be a or b.
 inline void cross3(Vec3& out, const Vec3& a, const Vec3& b) {
     out = Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, a.w};
 }
-inline void crossInto(Vec3& out, const Vec3& a, const Vec3& b) { cross3(out, a, b); }
+inline void crossInto(Vec3& out, const Vec3& a, const Vec3& b) {
+    cross3(out, a, b);
+}
 inline void multiplyComponents(Vec3& out, const Vec3& a, const Vec3& b) {
     out = Vec3{a.x * b.x, a.y * b.y, a.z * b.z, a.w};
 }
@@ -114,7 +140,9 @@ inline bool vectorsEqual(const Vec3& a, const Vec3& b) {
            std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z) &&
            std::bit_cast<std::uint32_t>(a.w) == std::bit_cast<std::uint32_t>(b.w);
 }
-inline bool vectorsDiffer(const Vec3& a, const Vec3& b) { return !vectorsEqual(a, b); }
+inline bool vectorsDiffer(const Vec3& a, const Vec3& b) {
+    return !vectorsEqual(a, b);
+}
 
 // Three signed 2.14 fixed-point values; w is left as it was.
 inline void unpackFixedVector(Vec3& out, const std::int16_t s[3]) {

@@ -9,7 +9,9 @@ namespace engine {
 namespace {
 
 int initialised = 0;
-void countBlock(void*) { ++initialised; }
+void countBlock(void*) {
+    ++initialised;
+}
 
 TEST(BlockAllocator, BlocksPerChunkFromTheConstructionArguments) {
     struct Case {
@@ -47,11 +49,13 @@ TEST(BlockAllocator, ResetReusesChunksWithoutInitialisingThemAgain) {
     initialised = 0;
     pool->setBlockInitializer(countBlock);
     void* first = pool->alloc();
-    for (int i = 0; i < 4; ++i) pool->alloc(); // into a second chunk
+    for (int i = 0; i < 4; ++i)
+        pool->alloc(); // into a second chunk
     EXPECT_EQ(initialised, 8);
     pool->reset();
     EXPECT_EQ(pool->alloc(), first); // the first spare chunk is the old first chunk
-    for (int i = 0; i < 7; ++i) ASSERT_NE(pool->alloc(), nullptr);
+    for (int i = 0; i < 7; ++i)
+        ASSERT_NE(pool->alloc(), nullptr);
     EXPECT_EQ(initialised, 8);
     pool->alloc(); // both spares used: a new chunk is initialised
     EXPECT_EQ(initialised, 12);

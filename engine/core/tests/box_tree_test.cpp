@@ -70,7 +70,8 @@ TEST(SegmentTree, CollinearSegmentsSplitAlongTheirLine) {
     std::uint16_t root;
     ASSERT_EQ(buildSegmentTree(nodes, leaves, root, IdentityMatrix4, segments, 3), 1);
     ASSERT_EQ(nodes.size(), 2u);
-    for (const BoxTreeNode& n : nodes) EXPECT_GT(n.volume, 0.0f);
+    for (const BoxTreeNode& n : nodes)
+        EXPECT_GT(n.volume, 0.0f);
     EXPECT_EQ(nodes[0].half.y, 0.0f);
 }
 
@@ -108,7 +109,8 @@ struct Grid {
 
 bool boxContains(const BoxTreeNode& outer, const Vec3& p) {
     const float e = 1e-4f;
-    return std::abs(p.x - outer.centre.x) <= outer.half.x + e && std::abs(p.y - outer.centre.y) <= outer.half.y + e &&
+    return std::abs(p.x - outer.centre.x) <= outer.half.x + e &&
+           std::abs(p.y - outer.centre.y) <= outer.half.y + e &&
            std::abs(p.z - outer.centre.z) <= outer.half.z + e;
 }
 
@@ -118,7 +120,8 @@ void checkSubtree(const std::vector<BoxTreeNode>& nodes, const std::vector<MeshT
         const int i = referenceIndex(ref);
         EXPECT_TRUE(seen.insert(i).second);
         if (parent) {
-            for (int k = 0; k < 3; ++k) EXPECT_TRUE(boxContains(*parent, g.vertices[tris[i].v[k]]));
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(boxContains(*parent, g.vertices[tris[i].v[k]]));
         }
         return;
     }
@@ -149,8 +152,8 @@ TEST(TriangleTree, EveryTriangleOnceInsideEveryBoxAbove) {
 }
 
 TEST(TriangleTree, NormalsArePackedAndPlaneDistanceStored) {
-    const Vec3 vertices[] = {{0, 2, 0, 1}, {0, 2, 1, 1}, {1, 2, 0, 1},                 // faces up
-                             {0, 0, 0, 1}, {0, 0, 1, 1}, {0.8f, -0.6f, 0, 1}};         // (0.6, 0.8, 0)
+    const Vec3 vertices[] = {{0, 2, 0, 1}, {0, 2, 1, 1}, {1, 2, 0, 1},         // faces up
+                             {0, 0, 0, 1}, {0, 0, 1, 1}, {0.8f, -0.6f, 0, 1}}; // (0.6, 0.8, 0)
     const std::uint16_t indices[] = {0, 1, 2, 3, 4, 5};
     std::vector<BoxTreeNode> nodes;
     std::vector<MeshTriangle> tris;
@@ -197,7 +200,7 @@ TEST(BoxTreeCheck, RefusesReferencesOutOfRangeOrBackwards) {
     EXPECT_EQ(checkBoxTree(nodes, 2, 2, 0), 0); // leaf 2 past the end
     nodes[1].right = 0;                         // a cycle back to the root
     EXPECT_EQ(checkBoxTree(nodes, 2, 3, 0), 0);
-    nodes[1].right = 2;                         // node past the end
+    nodes[1].right = 2; // node past the end
     EXPECT_EQ(checkBoxTree(nodes, 2, 3, 0), 0);
     EXPECT_EQ(checkBoxTree(nullptr, 0, 1, LeafReference), 1);
     EXPECT_EQ(checkBoxTree(nullptr, 0, 0, LeafReference), 0);

@@ -12,7 +12,8 @@ namespace {
 TEST(GradientNoise, ZeroAtIntegersAndContinuousBetween) {
     platform::seedRandom(1234);
     buildNoiseTables();
-    for (int n = -300; n <= 300; n += 7) EXPECT_EQ(gradientNoise1D(static_cast<float>(n)), 0.0f) << n;
+    for (int n = -300; n <= 300; n += 7)
+        EXPECT_EQ(gradientNoise1D(static_cast<float>(n)), 0.0f) << n;
     float previous = gradientNoise1D(-2.0f);
     bool varies = false;
     for (float x = -2.0f; x <= 2.0f; x += 0.001f) {

@@ -10,7 +10,9 @@ namespace {
 
 int items[40];
 
-std::vector<int*> contents(const GrowArray<int*>& a) { return std::vector<int*>(a.begin(), a.end()); }
+std::vector<int*> contents(const GrowArray<int*>& a) {
+    return std::vector<int*>(a.begin(), a.end());
+}
 
 TEST(GrowArray, FreshArrayIsEmptyAndCannotGrow) {
     GrowArray<int*> a;
@@ -29,9 +31,11 @@ TEST(GrowArray, GrowsByItsStepUpToTheMaximum) {
     EXPECT_EQ(a.capacity(), 1);
     ASSERT_EQ(a.append(&items[1]), 1);
     EXPECT_EQ(a.capacity(), 17);
-    for (int i = 2; i < 20; ++i) ASSERT_EQ(a.append(&items[i]), 1);
+    for (int i = 2; i < 20; ++i)
+        ASSERT_EQ(a.append(&items[i]), 1);
     EXPECT_EQ(a.capacity(), 33);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(a[i], &items[i]);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(a[i], &items[i]);
 
     GrowArray<int*> bounded;
     ASSERT_EQ(bounded.init(2, 2, 3), 1);
@@ -52,15 +56,22 @@ TEST(GrowArray, RemovalOrders) {
         std::vector<int*> expected;
     };
     const Case cases[] = {
-        {"unordered first", [](GrowArray<int*>& a) { return a.removeUnordered(&items[0]); }, {&items[2], &items[1]}},
-        {"ordered first", [](GrowArray<int*>& a) { return a.removeOrdered(&items[0]); }, {&items[1], &items[2]}},
+        {"unordered first",
+         [](GrowArray<int*>& a) { return a.removeUnordered(&items[0]); },
+         {&items[2], &items[1]}},
+        {"ordered first",
+         [](GrowArray<int*>& a) { return a.removeOrdered(&items[0]); },
+         {&items[1], &items[2]}},
         {"at index 1", [](GrowArray<int*>& a) { return a.removeAtUnordered(1); }, {&items[0], &items[2]}},
-        {"ordered last", [](GrowArray<int*>& a) { return a.removeOrdered(&items[2]); }, {&items[0], &items[1]}},
+        {"ordered last",
+         [](GrowArray<int*>& a) { return a.removeOrdered(&items[2]); },
+         {&items[0], &items[1]}},
     };
     for (const Case& c : cases) {
         GrowArray<int*> a;
         a.init(8, 8, INT_MAX);
-        for (int i = 0; i < 3; ++i) a.append(&items[i]);
+        for (int i = 0; i < 3; ++i)
+            a.append(&items[i]);
         EXPECT_EQ(c.remove(a), 1) << c.name;
         EXPECT_EQ(contents(a), c.expected) << c.name;
     }

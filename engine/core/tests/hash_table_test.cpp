@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-void* tag(std::intptr_t v) { return reinterpret_cast<void*>(v); }
+void* tag(std::intptr_t v) {
+    return reinterpret_cast<void*>(v);
+}
 
 class TextTable : public ::testing::Test {
 protected:
@@ -60,7 +62,8 @@ TEST_F(TextTable, DuplicateKeysStackNewestFirst) {
 
 TEST_F(TextTable, IterationVisitsEveryNodeOnceAndSurvivesRemoval) {
     const char* keys[] = {"a", "b", "h", "o", "ab", "ba", "zz", "tire", "axle", "hub"};
-    for (int i = 0; i < 10; ++i) table.insert(keys[i], tag(i + 1));
+    for (int i = 0; i < 10; ++i)
+        table.insert(keys[i], tag(i + 1));
     std::map<std::string, std::intptr_t> seen;
     HashTable::Node* cursor = nullptr;
     const void* key;
@@ -70,7 +73,8 @@ TEST_F(TextTable, IterationVisitsEveryNodeOnceAndSurvivesRemoval) {
     }
     EXPECT_EQ(cursor, nullptr);
     ASSERT_EQ(seen.size(), 10u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(seen[keys[i]], i + 1);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(seen[keys[i]], i + 1);
 
     int visited = 0;
     EXPECT_EQ(table.forEach([](HashTable::Node*, void* user) { ++*static_cast<int*>(user); }, &visited), 7);
@@ -87,13 +91,15 @@ TEST_F(TextTable, IterationVisitsEveryNodeOnceAndSurvivesRemoval) {
     cursor = nullptr;
     EXPECT_EQ(table.next(cursor, &key, &value), 0);
     // Freed nodes are reused.
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(table.insert(keys[i], tag(i)), 1);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(table.insert(keys[i], tag(i)), 1);
 }
 
 TEST(HashTable, IntegerKeysWithTheTextHash) {
     HashTable table;
     ASSERT_EQ(table.init(16, 8, hashIntText, equalValues), 1);
-    for (int k = -50; k <= 50; ++k) ASSERT_EQ(table.insert(keyFromValue(k * 1000), tag(k + 100)), 1);
+    for (int k = -50; k <= 50; ++k)
+        ASSERT_EQ(table.insert(keyFromValue(k * 1000), tag(k + 100)), 1);
     for (int k = -50; k <= 50; ++k) {
         void* v = nullptr;
         ASSERT_EQ(table.find(keyFromValue(k * 1000), &v), 1);
@@ -110,7 +116,9 @@ TEST(HashTable, UninitialisedOrRefusedTablesAnswerNothing) {
     HashTable::Node* cursor = nullptr;
     EXPECT_EQ(table.next(cursor, nullptr, nullptr), 0);
     HashTable extreme;
-    ASSERT_EQ(extreme.init(3, 2, [](const void*) { return std::int32_t{INT32_MIN}; }, equalStrings), 1);
+    ASSERT_EQ(extreme.init(
+                  3, 2, [](const void*) { return std::int32_t{INT32_MIN}; }, equalStrings),
+              1);
     EXPECT_EQ(extreme.insert("k", tag(1)), 1); // |INT32_MIN| mod 3 stays in range
     EXPECT_EQ(extreme.find("k", nullptr), 1);
 }

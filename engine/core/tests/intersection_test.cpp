@@ -36,7 +36,8 @@ TEST(PointSegmentDistance, Cases) {
         {{-4, 3, 0, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}, std::sqrt(18.0f)},
         {{1, 1, 1, 1}, {1, 1, 3, 1}, {1, 1, 3, 1}, 2.0f}, // degenerate segment
     };
-    for (const Case& c : cases) EXPECT_NEAR(pointSegmentDistance(c.p, c.a, c.b), c.expected, 1e-5);
+    for (const Case& c : cases)
+        EXPECT_NEAR(pointSegmentDistance(c.p, c.a, c.b), c.expected, 1e-5);
 }
 
 TEST(SphereTests, SpheresTouchingCountAsOverlapping) {
@@ -75,7 +76,8 @@ TEST(SphereTests, SegmentAgainstSphere) {
         {{-5, 0, 0, 1}, {-2, 0, 0, 1}, false},     // stops short
         {{-5, 0, 0, 1}, {-1, 0, 0, 1}, true},      // end on the surface
     };
-    for (const Case& t : cases) EXPECT_EQ(segmentIntersectsSphere(t.a, t.b, c, 1.0f), t.expected) << t.a.x << "," << t.a.y;
+    for (const Case& t : cases)
+        EXPECT_EQ(segmentIntersectsSphere(t.a, t.b, c, 1.0f), t.expected) << t.a.x << "," << t.a.y;
 }
 
 TEST(BoxTests, CubesTouchingOverlapAndSeparatedDoNot) {
@@ -99,9 +101,11 @@ TEST(BoxTests, PlacedBoxesThroughBothFrames) {
     for (const Case& c : cases) {
         Matrix4 placedB = turned;
         placedB.m[3][0] = c.x;
-        EXPECT_EQ(orientedBoxesOverlap(origin, half, placedB, origin, half, IdentityMatrix4), c.expected) << c.x;
+        EXPECT_EQ(orientedBoxesOverlap(origin, half, placedB, origin, half, IdentityMatrix4), c.expected)
+            << c.x;
         // The same pair the other way round tests B's axes.
-        EXPECT_EQ(orientedBoxesOverlap(origin, half, IdentityMatrix4, origin, half, placedB), c.expected) << c.x;
+        EXPECT_EQ(orientedBoxesOverlap(origin, half, IdentityMatrix4, origin, half, placedB), c.expected)
+            << c.x;
     }
     // Both boxes moved together: still the same answer.
     Matrix4 a = IdentityMatrix4, b = turned;
@@ -126,8 +130,10 @@ TEST(BoxTests, EdgeAgainstEdgeNeedsTheCrossAxes) {
         placed.m[3][1] = d;
         const bool overlap = orientedBoxesOverlap(origin, half, placed, origin, half, IdentityMatrix4);
         // Monotone in the distance: once apart, always apart.
-        if (!overlap) ++separatedCount;
-        else EXPECT_EQ(separatedCount, 0) << d;
+        if (!overlap)
+            ++separatedCount;
+        else
+            EXPECT_EQ(separatedCount, 0) << d;
     }
     EXPECT_GT(separatedCount, 0);
 }
@@ -142,10 +148,11 @@ TEST(BoxTests, SegmentAgainstBox) {
         {{-3, 0, 0, 1}, {3, 0, 0, 1}, true},
         {{-3, 2, 0, 1}, {3, 2, 0, 1}, false},
         {{0.5f, 0.5f, 0.5f, 1}, {0.6f, 0.6f, 0.6f, 1}, true}, // wholly inside
-        {{1.5f, 0, 3, 1}, {3, 0, 1.5f, 1}, false},           // beside a corner: a cross axis
-        {{0, 0, 1.5f, 1}, {1.5f, 0, 0, 1}, true},            // cuts the corner
+        {{1.5f, 0, 3, 1}, {3, 0, 1.5f, 1}, false},            // beside a corner: a cross axis
+        {{0, 0, 1.5f, 1}, {1.5f, 0, 0, 1}, true},             // cuts the corner
     };
-    for (const Case& c : cases) EXPECT_EQ(segmentOverlapsBox(centre, half, c.p, c.q, IdentityMatrix4), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(segmentOverlapsBox(centre, half, c.p, c.q, IdentityMatrix4), c.expected);
     Matrix4 shift = IdentityMatrix4;
     shift.m[3][1] = -2; // takes the second segment into the box frame
     EXPECT_TRUE(segmentOverlapsBox(centre, half, cases[1].p, cases[1].q, shift));
@@ -156,7 +163,8 @@ TEST_F(TriangleMesh, TriangleAgainstBox) {
     // The triangle lies in the box's z = 1 face plane.
     EXPECT_TRUE(triangleOverlapsBox(Vec3{0.2f, 0.2f, -1, 1}, half, up, IdentityMatrix4));
     EXPECT_FALSE(triangleOverlapsBox(Vec3{0.2f, 0.2f, -1.01f, 1}, half, up, IdentityMatrix4));
-    EXPECT_TRUE(triangleOverlapsBox(Vec3{0.1f, 0.1f, 0, 1}, Vec3{0.05f, 0.05f, 0.05f, 1}, up, IdentityMatrix4));
+    EXPECT_TRUE(
+        triangleOverlapsBox(Vec3{0.1f, 0.1f, 0, 1}, Vec3{0.05f, 0.05f, 0.05f, 1}, up, IdentityMatrix4));
     // Off the hypotenuse: only an edge axis separates.
     EXPECT_FALSE(triangleOverlapsBox(Vec3{0.8f, 0.8f, 0, 1}, Vec3{0.2f, 0.2f, 0.2f, 1}, up, IdentityMatrix4));
     EXPECT_TRUE(triangleOverlapsBox(Vec3{0.6f, 0.6f, 0, 1}, Vec3{0.2f, 0.2f, 0.2f, 1}, up, IdentityMatrix4));
@@ -186,13 +194,14 @@ TEST_F(TriangleMesh, RaysThroughVerticesAndEdgesHit) {
         bool expected;
     };
     const Case cases[] = {
-        {0, 0, true},          {1, 0, true},         {0, 1, true},       // the three vertices
-        {0.5f, 0.5f, true},    {0.5f, 0, true},      {0, 0.5f, true},    // the three edges
+        {0, 0, true},          {1, 0, true},           {0, 1, true},    // the three vertices
+        {0.5f, 0.5f, true},    {0.5f, 0, true},        {0, 0.5f, true}, // the three edges
         {0.501f, 0.5f, false}, {-0.001f, 0.3f, false}, {0.3f, -0.001f, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rayHitsTriangle(up, Vec3{0, 0, -1, 0}, Vec3{c.x, c.y, 1, 1}, 2, nullptr, nullptr, nullptr) == 1,
-                  c.expected)
+        EXPECT_EQ(
+            rayHitsTriangle(up, Vec3{0, 0, -1, 0}, Vec3{c.x, c.y, 1, 1}, 2, nullptr, nullptr, nullptr) == 1,
+            c.expected)
             << c.x << "," << c.y;
     }
 }
@@ -200,12 +209,14 @@ TEST_F(TriangleMesh, RaysThroughVerticesAndEdgesHit) {
 TEST_F(TriangleMesh, StoredFractionOnlyTakesNearerHits) {
     Vec3 hit{7, 7, 7, 7}, normal{7, 7, 7, 7};
     float fraction = 0.3f;
-    EXPECT_EQ(rayHitsTriangle(up, Vec3{0, 0, -1, 0}, Vec3{0.25f, 0.25f, 1, 1}, 2, &hit, &normal, &fraction), 1);
+    EXPECT_EQ(rayHitsTriangle(up, Vec3{0, 0, -1, 0}, Vec3{0.25f, 0.25f, 1, 1}, 2, &hit, &normal, &fraction),
+              1);
     EXPECT_EQ(fraction, 0.3f);
     EXPECT_EQ(hit.x, 7);
     EXPECT_EQ(normal.x, 7);
     fraction = 0.6f;
-    EXPECT_EQ(rayHitsTriangle(up, Vec3{0, 0, -1, 0}, Vec3{0.25f, 0.25f, 1, 1}, 2, &hit, &normal, &fraction), 1);
+    EXPECT_EQ(rayHitsTriangle(up, Vec3{0, 0, -1, 0}, Vec3{0.25f, 0.25f, 1, 1}, 2, &hit, &normal, &fraction),
+              1);
     EXPECT_FLOAT_EQ(fraction, 0.5f);
 }
 
@@ -219,17 +230,16 @@ TEST_F(TriangleMesh, InterpolatedNormalsFollowTheVertexNormals) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {0, 0.9f, 0.05f, {0, 0, 1, 1}},
-        {1, 1.0f, 0.0f, {0.6f, 0, 0.8f, 1}},
-        {2, 1.0f, 0.0f, {0.6f, 0, 0.8f, 1}},
-        {1, 0.0f, 1.0f, {0, 0.6f, 0.8f, 1}},
+        {0, 0.9f, 0.05f, {0, 0, 1, 1}},      {1, 1.0f, 0.0f, {0.6f, 0, 0.8f, 1}},
+        {2, 1.0f, 0.0f, {0.6f, 0, 0.8f, 1}}, {1, 0.0f, 1.0f, {0, 0.6f, 0.8f, 1}},
         {1, 0.0f, 0.0f, {0, 0, 1, 1}},
     };
     for (const Case& c : cases) {
         queryContext().normalMode = c.mode;
         Vec3 hit, normal;
         float fraction = -1;
-        ASSERT_EQ(rayHitsTriangle(up, Vec3{0, 0, -1, 0}, Vec3{c.x, c.y, 1, 1}, 2, &hit, &normal, &fraction), 1);
+        ASSERT_EQ(rayHitsTriangle(up, Vec3{0, 0, -1, 0}, Vec3{c.x, c.y, 1, 1}, 2, &hit, &normal, &fraction),
+                  1);
         EXPECT_NEAR(normal.x, c.expected.x, 1e-4) << c.mode << " " << c.x << "," << c.y;
         EXPECT_NEAR(normal.y, c.expected.y, 1e-4) << c.mode << " " << c.x << "," << c.y;
         EXPECT_NEAR(normal.z, c.expected.z, 1e-4) << c.mode << " " << c.x << "," << c.y;
@@ -262,15 +272,16 @@ TEST_F(TriangleMesh, SphereTouchAndOneSidedContact) {
         bool touches, contacts;
     };
     const Case cases[] = {
-        {{0.2f, 0.2f, 0.5f, 1}, 0.5f, true, true},    // exactly at r from the face
+        {{0.2f, 0.2f, 0.5f, 1}, 0.5f, true, true}, // exactly at r from the face
         {{0.2f, 0.2f, 0.51f, 1}, 0.5f, false, false},
-        {{0.2f, 0.2f, -0.3f, 1}, 0.5f, true, false},  // behind the face
-        {{-0.5f, 0.3f, 0, 1}, 0.5f, false, false},    // exactly at r from an edge
-        {{-0.4f, 0.3f, 0.1f, 1}, 0.5f, true, true},   // reaches an edge
+        {{0.2f, 0.2f, -0.3f, 1}, 0.5f, true, false}, // behind the face
+        {{-0.5f, 0.3f, 0, 1}, 0.5f, false, false},   // exactly at r from an edge
+        {{-0.4f, 0.3f, 0.1f, 1}, 0.5f, true, true},  // reaches an edge
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sphereTouchesTriangle(up, c.c, c.r, IdentityMatrix4), c.touches) << c.c.x << "," << c.c.z;
-        EXPECT_EQ(sphereContactsTriangle(up, c.c, c.r, IdentityMatrix4) == 1, c.contacts) << c.c.x << "," << c.c.z;
+        EXPECT_EQ(sphereContactsTriangle(up, c.c, c.r, IdentityMatrix4) == 1, c.contacts)
+            << c.c.x << "," << c.c.z;
     }
 }
 
@@ -318,7 +329,7 @@ TEST_F(TriangleMesh, SegmentHitsAreRecordedPerKeyAndBest) {
     EXPECT_FLOAT_EQ(fractions[0], 0.5f);
     EXPECT_EQ(flags[0], 0);
     EXPECT_FLOAT_EQ(r.bestFraction, 0.5f);
-    EXPECT_EQ(r.flags, 0); // bits 0 and 1 cleared: flat normals
+    EXPECT_EQ(r.flags, 0);                 // bits 0 and 1 cleared: flat normals
     EXPECT_FLOAT_EQ(r.minCorner.z, -1.0f); // penetration n (n . (1 - f) length dir)
     EXPECT_FLOAT_EQ(r.maxCorner.z, 0.0f);
     EXPECT_EQ(segmentHitsTriangle(up, seg2, 2, IdentityMatrix4), 1); // fraction 0.75: a second entry

@@ -29,7 +29,7 @@ TEST(KeyCursor, SeeksBothWaysAndInterpolates) {
         float value;
     };
     // Applied in order on one cursor, so the walk goes forward and back.
-    const Case cases[] = {{0.5f, 1, 15.0f}, {2.0f, 2, 30.0f}, {3.0f, 2, 40.0f}, {9.0f, 2, 40.0f},
+    const Case cases[] = {{0.5f, 1, 15.0f}, {2.0f, 2, 30.0f},  {3.0f, 2, 40.0f}, {9.0f, 2, 40.0f},
                           {1.0f, 2, 20.0f}, {0.25f, 1, 12.5f}, {-1.0f, 0, 10.0f}};
     KeyCursor k;
     ASSERT_EQ(k.init(3, times), 1);

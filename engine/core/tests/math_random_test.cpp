@@ -8,7 +8,8 @@ namespace engine {
 namespace {
 
 TEST(MathRandom, IntegersCoverTheClosedRangeOnly) {
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(randomInt(3, 3), 3);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(randomInt(3, 3), 3);
     int counts[2] = {0, 0};
     for (int i = 0; i < 4000; ++i) {
         const int v = randomInt(0, 1);

@@ -9,7 +9,8 @@ namespace {
 
 void expectMatrixNear(const Matrix4& a, const Matrix4& b, float tolerance = 1e-5f) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "row " << r << " col " << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "row " << r << " col " << c;
 }
 
 void expectVecNear(const Vec3& a, const Vec3& b, float tolerance = 1e-5f) {
@@ -78,7 +79,8 @@ TEST(Matrix4, AffineProductForcesColumnThreeAndFullProductKeepsIt) {
     Matrix4 affine, full;
     multiplyMatrix(affine, IdentityMatrix4, projection);
     multiplyMatrix4(full, IdentityMatrix4, projection);
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(affine.m[r][3], 0.0f);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(affine.m[r][3], 0.0f);
     EXPECT_EQ(affine.m[3][3], 1.0f);
     EXPECT_EQ(full.m[2][3], 1.0f);
     EXPECT_EQ(full.m[3][3], 0.0f);
@@ -101,10 +103,12 @@ TEST(Matrix4, ProductAppliesTheLeftMatrixFirst) {
 TEST(Matrix4, TransposeMayWorkInPlace) {
     Matrix4 m;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) m.m[r][c] = static_cast<float>(r * 4 + c);
+        for (int c = 0; c < 4; ++c)
+            m.m[r][c] = static_cast<float>(r * 4 + c);
     transposeMatrix(m, m);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], static_cast<float>(c * 4 + r));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(m.m[r][c], static_cast<float>(c * 4 + r));
 }
 
 TEST(Matrix4, RotateMatrixTurnsInTheLocalFrameAndKeepsThePosition) {
@@ -115,7 +119,7 @@ TEST(Matrix4, RotateMatrixTurnsInTheLocalFrameAndKeepsThePosition) {
     m.m[3][2] = 3;
     rotateMatrix(m, 0, 0, 2, 0, 1, 1); // +90 about the local z, axis normalised
     Vec3 out;
-    transformVector3(out, UnitX, m);   // local x is now the old local y
+    transformVector3(out, UnitX, m); // local x is now the old local y
     expectVecNear(out, Vec3{0, 1, 0, 1});
     EXPECT_EQ(m.m[3][0], 1);
     EXPECT_EQ(m.m[3][1], 2);

@@ -11,13 +11,15 @@ namespace {
 
 void expectMatrixNear(const Matrix4& a, const Matrix4& b, float tolerance) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << r << "," << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << r << "," << c;
 }
 
 // Projects a point and divides by w.
 Vec3 project(const Vec3& p, const Matrix4& m) {
     float v[4];
-    for (int c = 0; c < 4; ++c) v[c] = p.x * m.m[0][c] + p.y * m.m[1][c] + p.z * m.m[2][c] + m.m[3][c];
+    for (int c = 0; c < 4; ++c)
+        v[c] = p.x * m.m[0][c] + p.y * m.m[1][c] + p.z * m.m[2][c] + m.m[3][c];
     return Vec3{v[0] / v[3], v[1] / v[3], v[2] / v[3], 1};
 }
 
@@ -77,13 +79,15 @@ TEST(MatrixBuilders, BasisKeepsForwardOrUp) {
 TEST(MatrixBuilders, AxisAngleRotationWritesOnlyTheThreeByThree) {
     Matrix4 m;
     for (auto& row : m.m)
-        for (float& v : row) v = 9;
+        for (float& v : row)
+            v = 9;
     EXPECT_EQ(rotationMatrixFromAxisAngle(0.8f, Vec3{0, 0, 1, 0}, nullptr), 0);
     ASSERT_EQ(rotationMatrixFromAxisAngle(0.8f, Vec3{0, 0, 1, 0}, &m), 1);
     Matrix4 expected;
     matrixFromAxisAngle(expected, 0, 0, 1, fastSin(0.8f), fastCos(0.8f));
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.m[r][c], expected.m[r][c], 1e-6);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(m.m[r][c], expected.m[r][c], 1e-6);
     EXPECT_EQ(m.m[0][3], 9);
     EXPECT_EQ(m.m[3][0], 9);
     Matrix4 z;

@@ -9,8 +9,10 @@ namespace {
 
 // q and -q are the same rotation: compare the directions of the four-vectors, up to sign.
 float rotationDistance(const Quaternion& a, const Quaternion& b) {
-    const double na = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w);
-    const double nb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z + double(b.w) * b.w);
+    const double na =
+        std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w);
+    const double nb =
+        std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z + double(b.w) * b.w);
     const double d = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w);
     return static_cast<float>(1.0 - std::fmin(d / (na * nb), 1.0));
 }

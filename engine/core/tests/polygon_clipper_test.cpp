@@ -13,21 +13,24 @@ TEST(ClipOutcode, JudgesAgainstTheAbsoluteW) {
         int expected;
     };
     const Case cases[] = {
-        {{0, 0, 0, 1}, 0},   {{2, 0, 0, 1}, 1},     {{-2, 0, 0, 1}, 2},  {{0, 2, 0, 1}, 4},
-        {{0, -2, 0, 1}, 8},  {{0, 0, 2, 1}, 16},    {{0, 0, -2, 1}, 32}, {{2, 2, -2, 1}, 1 | 4 | 32},
+        {{0, 0, 0, 1}, 0},     {{2, 0, 0, 1}, 1},  {{-2, 0, 0, 1}, 2},  {{0, 2, 0, 1}, 4},
+        {{0, -2, 0, 1}, 8},    {{0, 0, 2, 1}, 16}, {{0, 0, -2, 1}, 32}, {{2, 2, -2, 1}, 1 | 4 | 32},
         {{0.5f, 0, 0, -1}, 0}, {{1, 1, 1, 1}, 0}, // on the planes: inside
     };
-    for (const Case& c : cases) EXPECT_EQ(clipOutcode(c.v), c.expected) << c.v.x << "," << c.v.y << "," << c.v.z;
+    for (const Case& c : cases)
+        EXPECT_EQ(clipOutcode(c.v), c.expected) << c.v.x << "," << c.v.y << "," << c.v.z;
 }
 
 TEST(ClipPolygon, InsidePolygonsComeBackRotatedBySixPasses) {
     const Vec3 triangle[3] = {{0, 0, 0, 1}, {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}};
     Vec3 out[MaxClipOutput];
     ASSERT_EQ(clipPolygon(out, triangle, 3), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(vectorsEqual(out[i], triangle[i])) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(vectorsEqual(out[i], triangle[i])) << i;
     const Vec3 quad[4] = {{-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 0, 1}, {0.5f, 0.5f, 0, 1}, {-0.5f, 0.5f, 0, 1}};
     ASSERT_EQ(clipPolygon(out, quad, 4), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(vectorsEqual(out[i], quad[(i + 2) % 4])) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(vectorsEqual(out[i], quad[(i + 2) % 4])) << i;
 }
 
 TEST(ClipPolygon, QuadAcrossOnePlane) {
@@ -48,9 +51,11 @@ TEST(ClipPolygon, CutsKeepAllFourCoordinates) {
     Vec3 out[MaxClipOutput];
     const int n = clipPolygon(out, triangle, 3);
     ASSERT_EQ(n, 4);
-    for (int i = 0; i < n; ++i) EXPECT_GE(out[i].z, -std::fabs(out[i].w) - 1e-5f);
+    for (int i = 0; i < n; ++i)
+        EXPECT_GE(out[i].z, -std::fabs(out[i].w) - 1e-5f);
     bool interpolatedW = false;
-    for (int i = 0; i < n; ++i) interpolatedW = interpolatedW || (out[i].w > 1.0f && out[i].w < 2.0f);
+    for (int i = 0; i < n; ++i)
+        interpolatedW = interpolatedW || (out[i].w > 1.0f && out[i].w < 2.0f);
     EXPECT_TRUE(interpolatedW);
 }
 
@@ -59,7 +64,8 @@ TEST(ClipPolygon, RejectsWhatCannotBeClipped) {
     const Vec3 beyond[3] = {{2, 0, 0, 1}, {3, 0, 0, 1}, {2, 1, 0, 1}};
     EXPECT_EQ(clipPolygon(out, beyond, 3), 0);
     Vec3 eleven[11];
-    for (int i = 0; i < 11; ++i) eleven[i] = Vec3{0.1f * std::cos(i * 0.5f), 0.1f * std::sin(i * 0.5f), 0, 1};
+    for (int i = 0; i < 11; ++i)
+        eleven[i] = Vec3{0.1f * std::cos(i * 0.5f), 0.1f * std::sin(i * 0.5f), 0, 1};
     EXPECT_EQ(clipPolygon(out, eleven, 11), 0);
     EXPECT_EQ(clipPolygon(out, eleven, 0), 0);
 }
@@ -77,7 +83,8 @@ TEST(ClipPolygon, NonConvexInputThatWouldOverflowIsRefused) {
     Vec3 out[MaxClipOutput];
     EXPECT_EQ(clipPolygon(out, star, 10), 0);
     // The same outline without the x overshoot fits and clips.
-    for (int i = 0; i < 5; ++i) star[2 * i + 1].x = 0.5f;
+    for (int i = 0; i < 5; ++i)
+        star[2 * i + 1].x = 0.5f;
     EXPECT_EQ(clipPolygon(out, star, 10), 15);
 }
 
@@ -86,7 +93,8 @@ TEST(ClipPolygon, OutMayBeIn) {
     Vec3 copy[MaxClipOutput];
     const int expected = clipPolygon(copy, poly, 4);
     ASSERT_EQ(clipPolygon(poly, poly, 4), expected);
-    for (int i = 0; i < expected; ++i) EXPECT_TRUE(vectorsEqual(poly[i], copy[i]));
+    for (int i = 0; i < expected; ++i)
+        EXPECT_TRUE(vectorsEqual(poly[i], copy[i]));
 }
 
 } // namespace

@@ -33,7 +33,8 @@ TEST(StringPool, FirstAndLaterBlockSizes) {
     EXPECT_EQ(pool.blockCount(), 3);
     ASSERT_NE(third, nullptr);
     // Fresh blocks are zero-filled.
-    for (int i = 0; i < 2048; ++i) ASSERT_EQ(third[i], 0);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ(third[i], 0);
 }
 
 TEST(StringPool, ReleasedBlockIsReusedFromItsStart) {

@@ -10,8 +10,12 @@
 namespace engine {
 namespace {
 
-float randomIn(float lo, float hi) { return lo + (hi - lo) * platform::random15() / 32767.0f; }
-Vec3 randomPoint(float lo, float hi) { return Vec3{randomIn(lo, hi), randomIn(-1, 2), randomIn(lo, hi), 1}; }
+float randomIn(float lo, float hi) {
+    return lo + (hi - lo) * platform::random15() / 32767.0f;
+}
+Vec3 randomPoint(float lo, float hi) {
+    return Vec3{randomIn(lo, hi), randomIn(-1, 2), randomIn(lo, hi), 1};
+}
 
 Matrix4 placement(float angle, float x, float y, float z) {
     Matrix4 m;
@@ -40,7 +44,8 @@ protected:
                 indices.insert(indices.end(), {a, c, b, b, c, d}); // facing +y
             }
         }
-        for (const Vec3& v : vertices) positions.insert(positions.end(), {v.x, v.y, v.z});
+        for (const Vec3& v : vertices)
+            positions.insert(positions.end(), {v.x, v.y, v.z});
         Matrix4 frame;
         ASSERT_EQ(buildTriangleTree(triNodes, triangles, triRoot, frame, vertices.data(), indices.data(),
                                     static_cast<int>(indices.size() / 3), static_cast<int>(vertices.size())),
@@ -51,7 +56,8 @@ protected:
         std::vector<SegmentLeaf> raw;
         for (int i = 0; i < 40; ++i) {
             const Vec3 a = randomPoint(-1, 6);
-            raw.push_back(SegmentLeaf{a, Vec3{a.x + randomIn(-1, 1), a.y + randomIn(-2, 2), a.z + randomIn(-1, 1), 1}});
+            raw.push_back(
+                SegmentLeaf{a, Vec3{a.x + randomIn(-1, 1), a.y + randomIn(-2, 2), a.z + randomIn(-1, 1), 1}});
         }
         ASSERT_EQ(buildSegmentTree(segNodes, segments, segRoot, IdentityMatrix4, raw.data(), 40), 1);
         segTree = SegmentTreeView{segNodes.data(), static_cast<int>(segNodes.size()), segments.data(), 40};
@@ -80,8 +86,10 @@ TEST_F(TreeQueries, SphereQueriesAgreeWithEveryLeaf) {
         const float r = randomIn(0.05f, 1.0f);
         queryContext().vertices = mesh;
         bool expected = false;
-        for (const MeshTriangle& t : triangles) expected = expected || sphereTouchesTriangle(t, world, r, meshPlace);
-        EXPECT_EQ(sphereVsTriangleTree(world, r, r * r, triRoot, triTree, meshPlace, mesh, 0) == 1, expected) << i;
+        for (const MeshTriangle& t : triangles)
+            expected = expected || sphereTouchesTriangle(t, world, r, meshPlace);
+        EXPECT_EQ(sphereVsTriangleTree(world, r, r * r, triRoot, triTree, meshPlace, mesh, 0) == 1, expected)
+            << i;
         hits += expected;
         bool onSegment = false;
         for (const SegmentLeaf& s : segments) {
@@ -125,8 +133,10 @@ TEST_F(TreeQueries, BoxQueriesAgreeWithEveryLeaf) {
         multiplyMatrix(meshToBox, meshPlace, inverseBox);
         queryContext().vertices = mesh;
         bool expected = false;
-        for (const MeshTriangle& t : triangles) expected = expected || triangleOverlapsBox(centre, half, t, meshToBox);
-        EXPECT_EQ(boxVsTriangleTree(centre, half, boxPlace, triRoot, triTree, meshPlace, mesh) == 1, expected) << i;
+        for (const MeshTriangle& t : triangles)
+            expected = expected || triangleOverlapsBox(centre, half, t, meshToBox);
+        EXPECT_EQ(boxVsTriangleTree(centre, half, boxPlace, triRoot, triTree, meshPlace, mesh) == 1, expected)
+            << i;
         bool onSegment = false;
         for (const SegmentLeaf& s : segments)
             onSegment = onSegment || segmentOverlapsBox(centre, half, s.start, s.end, meshToBox);
@@ -140,12 +150,15 @@ TEST_F(TreeQueries, BoxHitListHoldsAtMostOneHundred) {
     queryContext().boxHitList = list;
     queryContext().boxHitCount = &count;
     const Vec3 half{20, 20, 20, 1};
-    EXPECT_EQ(boxVsTriangleTree(Vec3{5, 0, 5, 1}, half, IdentityMatrix4, triRoot, triTree, IdentityMatrix4, mesh), 1);
+    EXPECT_EQ(
+        boxVsTriangleTree(Vec3{5, 0, 5, 1}, half, IdentityMatrix4, triRoot, triTree, IdentityMatrix4, mesh),
+        1);
     EXPECT_EQ(count, BoxHitListCapacity); // all 200 overlap; the rest are not listed
-    for (int i = 0; i < count; ++i) EXPECT_TRUE(isLeafReference(list[i]));
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(isLeafReference(list[i]));
     count = 0;
-    EXPECT_EQ(boxVsTriangleTree(Vec3{0.5f, 0, 0.5f, 1}, Vec3{0.3f, 2, 0.3f, 1}, IdentityMatrix4, triRoot, triTree,
-                                IdentityMatrix4, mesh),
+    EXPECT_EQ(boxVsTriangleTree(Vec3{0.5f, 0, 0.5f, 1}, Vec3{0.3f, 2, 0.3f, 1}, IdentityMatrix4, triRoot,
+                                triTree, IdentityMatrix4, mesh),
               1);
     EXPECT_EQ(count, 2); // the two triangles of one cell
     queryContext().boxHitList = nullptr;
@@ -173,7 +186,8 @@ TEST_F(TreeQueries, SegmentAndRayQueriesFindTheNearestHit) {
         const float length = length3(dir);
         normalize3(dir, dir);
         float nearest = -1;
-        for (const MeshTriangle& t : triangles) rayHitsTriangle(t, dir, local[0], length, nullptr, nullptr, &nearest);
+        for (const MeshTriangle& t : triangles)
+            rayHitsTriangle(t, dir, local[0], length, nullptr, nullptr, &nearest);
         SegmentHitRecord record;
         queryContext().segmentHits = &record;
         EXPECT_EQ(segmentVsTriangleTree(segment, triRoot, triTree, toMesh, mesh) == 1, nearest >= 0) << i;
@@ -270,7 +284,8 @@ TEST_F(TreeQueries, SegmentTreeAgainstTriangleTreeMatchesEveryPair) {
     queryContext().segmentHits = &record;
     EXPECT_EQ(segmentTreeVsTriangleTree(segRoot, triRoot, segTree, triTree, segPlace, meshPlace, 1, mesh), 1);
     // Keys are the segments' leaf references: at most one entry per segment.
-    for (int i = 0; i < record.count; ++i) EXPECT_TRUE(isLeafReference(keys[i]));
+    for (int i = 0; i < record.count; ++i)
+        EXPECT_TRUE(isLeafReference(keys[i]));
     EXPECT_GT(record.count, 0);
     EXPECT_LE(record.count, 40);
     EXPECT_EQ(segmentTreeVsTriangleTree(segRoot, triRoot, segTree, triTree, segPlace, meshPlace, 0, mesh), 0);

@@ -12,10 +12,11 @@ TEST(TrigWrap, WrapsIntoMinusPiToPi) {
         float in, expected;
     };
     const Case cases[] = {
-        {7.0f, 7.0f - 6.2831855f},  {-4.0f, -4.0f + 6.2831855f}, {Pi, Pi}, {-Pi, -Pi},
-        {0.5f, 0.5f},               {-20.0f, -20.0f + 3 * 6.2831855f},
+        {7.0f, 7.0f - 6.2831855f},         {-4.0f, -4.0f + 6.2831855f}, {Pi, Pi}, {-Pi, -Pi}, {0.5f, 0.5f},
+        {-20.0f, -20.0f + 3 * 6.2831855f},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(wrapAngle(c.in), c.expected) << c.in;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(wrapAngle(c.in), c.expected) << c.in;
     EXPECT_FLOAT_EQ(wrapAngle(7.0f), 0.7168145f);
     EXPECT_FLOAT_EQ(wrapAngle(-4.0f), 2.2831855f);
 }
@@ -73,8 +74,10 @@ TEST(TrigAcos, PlainTableEndsAndClamps) {
         float in, expected;
     };
     const Case cases[] = {{1.0f, 0.0f}, {2.0f, 0.0f}, {-1.0f, Pi}, {-3.0f, Pi}, {0.0f, HalfPi}};
-    for (const Case& c : cases) EXPECT_NEAR(fastAcos(c.in), c.expected, 1e-6) << c.in;
-    for (float x = -0.99f; x <= 0.99f; x += 0.0173f) EXPECT_NEAR(fastAcos(x), std::acos(x), 2e-5) << x;
+    for (const Case& c : cases)
+        EXPECT_NEAR(fastAcos(c.in), c.expected, 1e-6) << c.in;
+    for (float x = -0.99f; x <= 0.99f; x += 0.0173f)
+        EXPECT_NEAR(fastAcos(x), std::acos(x), 2e-5) << x;
     EXPECT_NEAR(fastAsin(0.5f), std::asin(0.5f), 2e-5);
     EXPECT_NEAR(fastAsin(5.0f), HalfPi, 1e-6);
 }
@@ -85,8 +88,8 @@ TEST(TrigAcos, SegmentedTableKeepsItsResolutionNearOne) {
     EXPECT_EQ(tableAcos(-1.5f), Pi);
     EXPECT_NEAR(tableAcos(0.0f), HalfPi, 1e-6);
     EXPECT_NEAR(tableAcos(-1.0f), Pi, 1e-6);
-    const float inputs[] = {0.9999999f, 0.999999f, 0.99999f, 0.9999f, 0.999f, 0.9f, 0.5f, 0.1f,
-                            -0.3f,      -0.7f,     -0.999f,  -0.99999f, -0.9999999f};
+    const float inputs[] = {0.9999999f, 0.999999f, 0.99999f, 0.9999f, 0.999f,    0.9f,       0.5f,
+                            0.1f,       -0.3f,     -0.7f,    -0.999f, -0.99999f, -0.9999999f};
     for (float x : inputs) {
         const double exact = std::acos(static_cast<double>(x));
         EXPECT_NEAR(tableAcos(x), exact, 1e-4 * exact + 1e-6) << x;
