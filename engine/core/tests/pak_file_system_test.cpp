@@ -194,3 +194,22 @@ TEST(PakFileSystem, UnsortedTableStillFindsEveryEntry) {
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(PakFileSystem, ArchivePathsResolveWithoutCaseAndWithBackslashes) {
+    test::FileSystemFixture fx;
+    std::filesystem::create_directories(fx.folder.file("UserTracks"));
+    PakWriter w;
+    w.add("data\\usertracks\\dune\\scene.scn", test::bytesOf("dune"));
+    w.write(fx.folder.file("UserTracks/Dune.pak"));
+    ASSERT_EQ(fx.paks->addArchive(fx.folder.path() + "\\usertracks\\DUNE.PAK"), 0);
+    PakFile* f = openDataFile("UserTracks\\Dune\\Scene.scn");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sizeDataFile(f), 4u);
+    closeDataFile(f);
+}
+
+} // namespace
+} // namespace engine
