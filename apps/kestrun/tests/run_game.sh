@@ -10,6 +10,8 @@ game=$1
 work=$(mktemp -d)
 trap 'kill -KILL ${first:-} 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config KESTRUN_TRACE=info
+# The driver's shader cache would write below the user's home, from a thread of its own.
+export MESA_SHADER_CACHE_DISABLE=true
 mkdir -p "$XDG_RUNTIME_DIR"
 
 fail() { echo "FAIL: $*"; echo "--- game output"; cat "$work"/*.log; exit 1; }

@@ -13,6 +13,7 @@ namespace {
 class GlContextTest : public testing::Test {
 protected:
     void SetUp() override {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0); // no cache writer thread at exit
         WindowDesc desc;
         desc.title = "Kestrun gl test";
         desc.width = 64;
