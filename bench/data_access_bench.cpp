@@ -78,7 +78,8 @@ void BM_PlainFileRead(benchmark::State& state) {
     for (auto _ : state) {
         std::FILE* file = std::fopen(f.plainFile.c_str(), "rb");
         std::size_t total = 0;
-        for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;) total += n;
+        for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;)
+            total += n;
         std::fclose(file);
         benchmark::DoNotOptimize(total);
     }
@@ -96,7 +97,8 @@ void readBundle(benchmark::State& state, const char* bundle) {
     for (auto _ : state) {
         const int item = f.data->open("big.bin");
         std::size_t total = 0;
-        for (int n; (n = f.data->read(item, chunk.data(), int(chunk.size()))) > 0;) total += std::size_t(n);
+        for (int n; (n = f.data->read(item, chunk.data(), int(chunk.size()))) > 0;)
+            total += std::size_t(n);
         f.data->close(item);
         if (total != EntryBytes) state.SkipWithError("short read");
         benchmark::DoNotOptimize(total);
@@ -104,8 +106,12 @@ void readBundle(benchmark::State& state, const char* bundle) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(EntryBytes));
 }
 
-void BM_DataAccessCompressedBundle(benchmark::State& state) { readBundle(state, "compressed.res"); }
-void BM_DataAccessStoredBundle(benchmark::State& state) { readBundle(state, "stored.res"); }
+void BM_DataAccessCompressedBundle(benchmark::State& state) {
+    readBundle(state, "compressed.res");
+}
+void BM_DataAccessStoredBundle(benchmark::State& state) {
+    readBundle(state, "stored.res");
+}
 
 BENCHMARK(BM_PlainFileRead)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataAccessCompressedBundle)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);

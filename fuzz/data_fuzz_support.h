@@ -49,7 +49,9 @@ struct FuzzFileSystem {
     }
 };
 
-inline std::vector<std::uint8_t> bytesOf(const std::uint8_t* data, std::size_t size) { return {data, data + size}; }
+inline std::vector<std::uint8_t> bytesOf(const std::uint8_t* data, std::size_t size) {
+    return {data, data + size};
+}
 
 // Reads every registered item of a file system to its end, in odd-sized pieces.
 inline void readEveryItem(DataAccess& fs, int maxItems = 64) {

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             int flag;
             f.readBool("Enabled", 0, &flag);
             f.countKey("Name");
-            for (int l = 0; l < f.section().listLineCount(); ++l) f.section().listLine(l);
+            for (int l = 0; l < f.section().listLineCount(); ++l)
+                f.section().listLine(l);
         }
     };
     ParamFile parsed;

@@ -11,8 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzFileSystem fs(writer);
     StringTable table(2, true, 4, 4, 64, 64);
     const int rows = table.load("list.txt");
-    for (int i = 0; i < rows && i < 16; ++i) table.find(table.name(i));
+    for (int i = 0; i < rows && i < 16; ++i)
+        table.find(table.name(i));
     DynamicStringTable dynamic(1, true, true, 8, 256, 256);
-    for (int i = 0; i < rows && i < 16; ++i) dynamic.add(table.name(i), nullptr);
+    for (int i = 0; i < rows && i < 16; ++i)
+        dynamic.add(table.name(i), nullptr);
     return 0;
 }

@@ -33,8 +33,8 @@ int usage() {
 std::vector<std::pair<std::string, fs::path>> collect(const fs::path& root) {
     std::vector<std::pair<std::string, fs::path>> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         std::string name = fs::relative(it->path(), root).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');
@@ -93,7 +93,8 @@ int list(const char* file) {
         std::fprintf(stderr, "kestrun-pak: %s is not a readable archive\n", file);
         return 1;
     }
-    for (const engine::PakEntry& e : paks.archive(0).entries) std::printf("%10u  %s\n", e.size, e.name);
+    for (const engine::PakEntry& e : paks.archive(0).entries)
+        std::printf("%10u  %s\n", e.size, e.name);
     return 0;
 }
 
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
     if (command == "pak" && argc == 4) return buildPak(argv[2], argv[3]);
-    if (command == "bundle" && (argc == 4 || argc == 5)) return buildBundle(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+    if (command == "bundle" && (argc == 4 || argc == 5))
+        return buildBundle(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (command == "list" && argc == 3) return list(argv[2]);
     return usage();
 }

@@ -12,7 +12,9 @@ AsyncFileLoader* gAsyncFileLoader = nullptr;
 
 } // namespace
 
-AsyncFileLoader::AsyncFileLoader(bool active) : GameObject(active) { gAsyncFileLoader = this; }
+AsyncFileLoader::AsyncFileLoader(bool active) : GameObject(active) {
+    gAsyncFileLoader = this;
+}
 
 AsyncFileLoader::~AsyncFileLoader() {
     if (ownsBuffer_) std::free(buffer_);
@@ -20,7 +22,9 @@ AsyncFileLoader::~AsyncFileLoader() {
     if (DataAccess* fs = DataAccess::current()) fs->clearCompletionHook(&AsyncFileLoader::onReadDone);
 }
 
-AsyncFileLoader* AsyncFileLoader::current() { return gAsyncFileLoader; }
+AsyncFileLoader* AsyncFileLoader::current() {
+    return gAsyncFileLoader;
+}
 
 void AsyncFileLoader::setBuffer(bool own, std::uint32_t capacity, std::uint32_t minimum, std::int32_t value1,
                                 std::int32_t value2, void* externalBuffer) {

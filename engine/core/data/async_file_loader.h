@@ -19,8 +19,8 @@ public:
 
     static AsyncFileLoader* current();
 
-    void setBuffer(bool own, std::uint32_t capacity, std::uint32_t minimum, std::int32_t value1, std::int32_t value2,
-                   void* externalBuffer);
+    void setBuffer(bool own, std::uint32_t capacity, std::uint32_t minimum, std::int32_t value1,
+                   std::int32_t value2, void* externalBuffer);
     int requestLoad(const char* path, Callback callback, void* user);
     int tick(float seconds) override;
 

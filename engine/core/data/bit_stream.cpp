@@ -16,8 +16,10 @@ void BitStream::openRead(const void* buffer, std::uint32_t capacity) {
 }
 
 void BitStream::orByte(std::uint32_t i, std::uint8_t v) {
-    if (i < capacity_) buffer_[i] |= v;
-    else if (v) overflowed_ = true;
+    if (i < capacity_)
+        buffer_[i] |= v;
+    else if (v)
+        overflowed_ = true;
 }
 
 void BitStream::clearByte(std::uint32_t i) {
@@ -25,8 +27,10 @@ void BitStream::clearByte(std::uint32_t i) {
 }
 
 int BitStream::writeBit(int value) {
-    if (cursor_ >= capacity_) overflowed_ = true;
-    else if (value) buffer_[cursor_] |= std::uint8_t(1u << bit_);
+    if (cursor_ >= capacity_)
+        overflowed_ = true;
+    else if (value)
+        buffer_[cursor_] |= std::uint8_t(1u << bit_);
     if (++bit_ < 8) return 0;
     bit_ = 0;
     clearByte(++cursor_);
@@ -42,7 +46,8 @@ void BitStream::writeByte(std::uint8_t value) {
 }
 
 void BitStream::write32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) writeByte(std::uint8_t(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        writeByte(std::uint8_t(value >> (8 * i)));
 }
 
 std::uint32_t BitStream::readBit() {
@@ -64,7 +69,8 @@ std::uint32_t BitStream::readByte() {
 
 std::uint32_t BitStream::read32() {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= (readByte() & 0xFF) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= (readByte() & 0xFF) << (8 * i);
     return v;
 }
 

@@ -9,11 +9,13 @@ namespace engine {
 namespace {
 
 void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 void setU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = std::uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = std::uint8_t(v >> (8 * i));
 }
 
 } // namespace
@@ -85,7 +87,8 @@ std::vector<std::uint8_t> BundleWriter::build(const BundleOptions& o) const {
     setU32(out, headerSizeAt, std::uint32_t(out.size() - headerStart));
 
     std::uint32_t directoryBytes = 0;
-    for (const Entry& e : entries_) directoryBytes += 12 + std::uint32_t(e.name.size());
+    for (const Entry& e : entries_)
+        directoryBytes += 12 + std::uint32_t(e.name.size());
     putU32(out, std::uint32_t(entries_.size()));
     putU32(out, directoryBytes);
     const std::uint32_t dataStart = std::uint32_t(out.size()) + directoryBytes;

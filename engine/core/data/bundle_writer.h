@@ -19,11 +19,11 @@ inline constexpr std::uint32_t BundleBlockExtraByte = 0x200;
 inline constexpr std::uint32_t BundleScrambledNames = 0x400;
 
 struct BundleOptions {
-    int version = 3;           // 2 or 3
-    bool blocked = false;      // 0x100
-    bool blockTable = false;   // 0x40: per-block stored sizes, required for compression
-    bool compress = false;     // zlib blocks where smaller (needs blockTable)
-    bool extraByte = false;    // 0x200: one byte after every stored block
+    int version = 3;         // 2 or 3
+    bool blocked = false;    // 0x100
+    bool blockTable = false; // 0x40: per-block stored sizes, required for compression
+    bool compress = false;   // zlib blocks where smaller (needs blockTable)
+    bool extraByte = false;  // 0x200: one byte after every stored block
     std::vector<std::uint8_t> callerHeader;
 };
 

@@ -8,7 +8,8 @@ Cache::Cache(std::uintptr_t regionStart, std::uint32_t regionSize)
     : regionStart_(regionStart), regionSize_(regionSize) {}
 
 Cache::~Cache() {
-    for (PtrList::Node* n = records_.head(); n; n = n->next) delete static_cast<CacheRecord*>(n->item);
+    for (PtrList::Node* n = records_.head(); n; n = n->next)
+        delete static_cast<CacheRecord*>(n->item);
     records_.clear();
     regionStart_ = 0;
     regionSize_ = 0;
@@ -18,7 +19,9 @@ CacheRecord* Cache::makeRecord(std::uintptr_t address, std::uint32_t size) {
     return new (std::nothrow) CacheRecord{address, size};
 }
 
-void Cache::freeRecord(CacheRecord* record) { delete record; }
+void Cache::freeRecord(CacheRecord* record) {
+    delete record;
+}
 
 CacheRecord* Cache::allocate(std::uint32_t bytes) {
     std::uint64_t freed = 0;

@@ -93,8 +93,10 @@ public:
 
     bool read(void* out, std::uint32_t n) {
         if (n > limit_ - pos_) return false;
-        if (image_) std::memcpy(out, image_ + pos_, n);
-        else if (readDataFile(out, n, file_) != n) return false;
+        if (image_)
+            std::memcpy(out, image_ + pos_, n);
+        else if (readDataFile(out, n, file_) != n)
+            return false;
         pos_ += n;
         return true;
     }
@@ -132,7 +134,9 @@ DataAccess::~DataAccess() {
     if (gDataAccess == this) gDataAccess = previous_;
 }
 
-DataAccess* DataAccess::current() { return gDataAccess; }
+DataAccess* DataAccess::current() {
+    return gDataAccess;
+}
 
 int DataAccess::setFlag(std::uint32_t bit, bool on) {
     const int old = (flags_ & bit) ? 1 : 0;
@@ -206,7 +210,8 @@ void DataAccess::setCachePieces(int pieces) {
     emptyCache();
     cacheOwner_ = -1;
     std::fill(std::begin(openSlots_), std::end(openSlots_), -1);
-    for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].handle.reset();
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        slots_[i].handle.reset();
     cachePieces_ = pieces;
     const std::uint32_t total = cacheBytes_;
     cacheBytes_ = 0;
@@ -252,7 +257,8 @@ bool DataAccess::fillCache(int slotIndex, std::uint32_t first, const std::uint8_
         if (readDataFile(cache_.get(), std::size_t(bytes), slot.handle.get()) != bytes) return false;
     }
     std::uint32_t last = first;
-    while (last < slot.blockCount() && slot.blockStart[last + 1] - slot.blockStart[first] <= bytes) ++last;
+    while (last < slot.blockCount() && slot.blockStart[last + 1] - slot.blockStart[first] <= bytes)
+        ++last;
     if (last == first) return false;
     cacheFirst_ = first;
     cacheLast_ = std::int64_t(last) - 1;
@@ -260,7 +266,8 @@ bool DataAccess::fillCache(int slotIndex, std::uint32_t first, const std::uint8_
 }
 
 bool DataAccess::decodeBlock(const Slot& slot, std::uint32_t block, std::uint8_t* out) {
-    const std::uint8_t* src = cache_.get() + (slot.blockStart[block] - slot.blockStart[std::uint32_t(cacheFirst_)]);
+    const std::uint8_t* src =
+        cache_.get() + (slot.blockStart[block] - slot.blockStart[std::uint32_t(cacheFirst_)]);
     const std::uint32_t storedSize = slot.storedSize.empty() ? BundleBlockSize : slot.storedSize[block];
     if (storedSize == BundleBlockSize) {
         std::memcpy(out, src, BundleBlockSize);
@@ -302,7 +309,8 @@ void DataAccess::releaseSlot(int slot) {
         if (openSlots_[i] != slot) continue;
         // The last listed slot fills its place.
         int last = 3;
-        while (openSlots_[last] < 0) --last;
+        while (openSlots_[last] < 0)
+            --last;
         openSlots_[i] = openSlots_[last];
         openSlots_[last] = -1;
         if (last == i) openSlots_[i] = -1;
@@ -318,12 +326,14 @@ void DataAccess::releaseSlot(int slot) {
 
 int DataAccess::findBundleSlot(std::string_view path) const {
     for (std::size_t i = 0; i < slots_.size(); ++i)
-        if ((slots_[i].state & (SlotMounted | SlotUnmounted)) && equalsNoCase(slots_[i].path, path)) return int(i);
+        if ((slots_[i].state & (SlotMounted | SlotUnmounted)) && equalsNoCase(slots_[i].path, path))
+            return int(i);
     return -1;
 }
 
 bool DataAccess::isBundleSlot(int slot) const {
-    return slot >= 0 && std::size_t(slot) < slots_.size() && (slots_[slot].state & (SlotMounted | SlotUnmounted));
+    return slot >= 0 && std::size_t(slot) < slots_.size() &&
+           (slots_[slot].state & (SlotMounted | SlotUnmounted));
 }
 
 void DataAccess::closeSlotFile(int slot) {
@@ -352,7 +362,8 @@ bool DataAccess::useSlot(int slot) {
 
 int DataAccess::openSlotFiles() const {
     int n = 0;
-    for (const Slot& s : slots_) n += s.handle ? 1 : 0;
+    for (const Slot& s : slots_)
+        n += s.handle ? 1 : 0;
     return n;
 }
 
@@ -393,7 +404,8 @@ int DataAccess::registerItem(std::string_view name, int slot, std::uint32_t offs
         return 1;
     }
     std::size_t index = 0;
-    while (index < items_.size() && items_[index]) ++index;
+    while (index < items_.size() && items_[index])
+        ++index;
     if (index == items_.size()) items_.resize(items_.size() + 16);
     auto record = std::make_unique<Item>();
     record->slot = slot;
@@ -421,7 +433,8 @@ void DataAccess::unregisterItem(int index) {
 }
 
 void DataAccess::unregisterAll() {
-    for (std::size_t i = 0; i < items_.size(); ++i) unregisterItem(int(i));
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        unregisterItem(int(i));
 }
 
 int DataAccess::lookup(std::string_view name) const {
@@ -534,8 +547,10 @@ int DataAccess::openCached(std::string_view name, const char* mode, int* outInde
     lastOpened_ = index;
     Item& it = *items_[index];
     if (outData) *outData = it.cachedData;
-    if (!it.cachedData || stream) startReading(index);
-    else if (flags_ & RetainEntries) it.flags |= ItemRetained;
+    if (!it.cachedData || stream)
+        startReading(index);
+    else if (flags_ & RetainEntries)
+        it.flags |= ItemRetained;
     return 1;
 }
 
@@ -684,8 +699,10 @@ int DataAccess::seek(int index, std::int64_t offset, int origin) {
     Item* it = item(index);
     if (!it) return 0;
     std::int64_t target = offset;
-    if (origin == 1) target = std::int64_t(it->position) + offset;
-    else if (origin == 2) target = std::int64_t(it->size) + offset;
+    if (origin == 1)
+        target = std::int64_t(it->position) + offset;
+    else if (origin == 2)
+        target = std::int64_t(it->size) + offset;
     it->position = std::uint32_t(std::clamp<std::int64_t>(target, 0, it->size));
     return 0;
 }
@@ -747,7 +764,8 @@ bool DataAccess::parseBundle(Slot& slot, int slotIndex, Source& src, int scrambl
     std::uint32_t flags = 0;
     if (version == 3) {
         std::uint32_t reserved = 0;
-        if (headerSize < 8 || !src.readU32(flags) || !src.readU32(reserved)) return warn(path, "short header"), false;
+        if (headerSize < 8 || !src.readU32(flags) || !src.readU32(reserved))
+            return warn(path, "short header"), false;
         headerSize -= 8;
     }
     if (flags & SlotStates) return warn(path, "reserved flag bits set"), false;
@@ -788,7 +806,8 @@ bool DataAccess::parseBundle(Slot& slot, int slotIndex, Source& src, int scrambl
         return warn(path, "directory does not fit the file"), false;
     const std::uint32_t dataStart = src.pos() + directoryBytes;
     std::vector<std::uint8_t> directory(directoryBytes);
-    if (directoryBytes && !src.read(directory.data(), directoryBytes)) return warn(path, "short directory"), false;
+    if (directoryBytes && !src.read(directory.data(), directoryBytes))
+        return warn(path, "short directory"), false;
     slot.bundleFlags = flags;
     slot.dataStart = dataStart;
 
@@ -805,14 +824,18 @@ bool DataAccess::parseBundle(Slot& slot, int slotIndex, Source& src, int scrambl
         for (std::uint32_t i = 0; i < blocks; ++i)
             slot.blockStart[i + 1] =
                 slot.blockStart[i] + (slot.storedSize.empty() ? BundleBlockSize : slot.storedSize[i]) + extra;
-        if (slot.blockStart[blocks] > storedBytes) return warn(path, "blocks run past the end of the file"), false;
+        if (slot.blockStart[blocks] > storedBytes)
+            return warn(path, "blocks run past the end of the file"), false;
         logicalBytes = std::uint64_t(blocks) * BundleBlockSize;
     }
 
     bool ok = true;
     std::size_t at = 0;
     for (std::uint32_t e = 0; e < count && ok; ++e) {
-        if (directoryBytes - at < 4) { ok = false; break; }
+        if (directoryBytes - at < 4) {
+            ok = false;
+            break;
+        }
         const std::uint32_t nameLength = readU32(&directory[at]);
         at += 4;
         if (nameLength == 0 || nameLength > MaxName || directoryBytes - at < std::uint64_t(nameLength) + 8) {
@@ -833,7 +856,10 @@ bool DataAccess::parseBundle(Slot& slot, int slotIndex, Source& src, int scrambl
         const std::uint32_t size = readU32(&directory[at + 4]);
         at += 8;
         if (version == 2) {
-            if (offset < dataStart) { ok = false; break; }
+            if (offset < dataStart) {
+                ok = false;
+                break;
+            }
             offset -= dataStart;
         }
         if (std::uint64_t(offset) + size > logicalBytes || name.find('\0') != std::string::npos) {
@@ -851,8 +877,9 @@ bool DataAccess::parseBundle(Slot& slot, int slotIndex, Source& src, int scrambl
     return true;
 }
 
-int DataAccess::mount(std::string_view path, int loadNow, const void* image, int imageLength, int scrambledOnly,
-                      void* callerHeader, int callerCapacity, int* callerBytes, int force) {
+int DataAccess::mount(std::string_view path, int loadNow, const void* image, int imageLength,
+                      int scrambledOnly, void* callerHeader, int callerCapacity, int* callerBytes,
+                      int force) {
     settleAsync();
     if (path.empty() || path.size() > MaxName) return 0;
     if (const int existing = findBundleSlot(path); existing >= 0) {
@@ -897,11 +924,15 @@ int DataAccess::unmount(std::string_view path, int force) {
     bool remaining = false;
     for (auto& it : items_) {
         if (!it || it->slot != slotIndex) continue;
-        if (force || (!(it->flags & ItemOpen) && !it->cachedData)) unregisterItem(it->index);
-        else remaining = true;
+        if (force || (!(it->flags & ItemOpen) && !it->cachedData))
+            unregisterItem(it->index);
+        else
+            remaining = true;
     }
-    if (!remaining) releaseSlot(slotIndex);
-    else slot.handle.reset();
+    if (!remaining)
+        releaseSlot(slotIndex);
+    else
+        slot.handle.reset();
     return 1;
 }
 

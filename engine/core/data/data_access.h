@@ -18,8 +18,8 @@ namespace engine {
 class DataAccess : public BaseObject {
 public:
     // File-system flags.
-    static constexpr std::uint32_t Override = 0x800;      // loose files win over bundle entries
-    static constexpr std::uint32_t BundlesOnly = 0x1000;  // names no bundle holds are not opened
+    static constexpr std::uint32_t Override = 0x800;       // loose files win over bundle entries
+    static constexpr std::uint32_t BundlesOnly = 0x1000;   // names no bundle holds are not opened
     static constexpr std::uint32_t RetainEntries = 0x2000; // closed loose-file items stay registered
 
     using CompletionHook = void (*)(int);
@@ -46,7 +46,8 @@ public:
     int trimStreamBuffers(int keep);
 
     // Items.
-    int registerItem(std::string_view name, int slot, std::uint32_t offset, std::uint32_t size, int* outIndex);
+    int registerItem(std::string_view name, int slot, std::uint32_t offset, std::uint32_t size,
+                     int* outIndex);
     void unregisterItem(int index);
     void unregisterAll();
     int lookup(std::string_view name) const;
@@ -106,7 +107,8 @@ private:
 
     int plainRead(Slot& slot, StreamBuffer* buffer, std::uint8_t* dest, std::uint32_t length);
     int blockRead(int slotIndex, StreamBuffer* buffer, std::uint8_t* dest, std::uint32_t length);
-    bool fillCache(int slotIndex, std::uint32_t firstBlock, const std::uint8_t* image, std::uint32_t imageLength);
+    bool fillCache(int slotIndex, std::uint32_t firstBlock, const std::uint8_t* image,
+                   std::uint32_t imageLength);
     bool decodeBlock(const Slot& slot, std::uint32_t block, std::uint8_t* out);
     void emptyCache();
     StreamBuffer* bufferOf(const Item& item);

@@ -39,7 +39,8 @@ void GR_BitString::setBit(std::uint32_t i, bool on) {
 std::uint32_t GR_BitString::readBits(int n) {
     n = std::clamp(n, 0, 32);
     std::uint32_t v = 0;
-    for (int k = 0; k < n; ++k, ++readPosition_) v = (v << 1) | ((readPosition_ < bitCount_ && bit(readPosition_)) ? 1 : 0);
+    for (int k = 0; k < n; ++k, ++readPosition_)
+        v = (v << 1) | ((readPosition_ < bitCount_ && bit(readPosition_)) ? 1 : 0);
     return v;
 }
 
@@ -47,25 +48,31 @@ void GR_BitString::shift(int count) {
     const std::uint32_t total = storedBits();
     if (count == 0 || total == 0) return;
     std::vector<bool> bits(total);
-    for (std::uint32_t i = 0; i < total; ++i) bits[i] = bit(i);
+    for (std::uint32_t i = 0; i < total; ++i)
+        bits[i] = bit(i);
     for (std::int64_t i = 0; i < std::int64_t(total); ++i) {
         const std::int64_t from = i - count;
-        setBit(std::uint32_t(i), (from >= 0 && from < std::int64_t(total)) ? bool(bits[std::size_t(from)]) : fill_);
+        setBit(std::uint32_t(i),
+               (from >= 0 && from < std::int64_t(total)) ? bool(bits[std::size_t(from)]) : fill_);
     }
 }
 
 void GR_BitString::invert() {
-    for (std::uint32_t i = 0; i < words_ * 4; ++i) bytes_[i] = std::uint8_t(~bytes_[i]);
+    for (std::uint32_t i = 0; i < words_ * 4; ++i)
+        bytes_[i] = std::uint8_t(~bytes_[i]);
 }
 
 int GR_BitString::reverseBytes() {
     const std::uint32_t n = words_ * 4;
     std::reverse(bytes_, bytes_ + n);
-    for (std::uint32_t i = 0; i < n; ++i) bytes_[i] = ReversedByte[bytes_[i]];
+    for (std::uint32_t i = 0; i < n; ++i)
+        bytes_[i] = ReversedByte[bytes_[i]];
     return -int(storedBits() - bitCount_);
 }
 
-void GR_BitString::reverse() { shift(reverseBytes()); }
+void GR_BitString::reverse() {
+    shift(reverseBytes());
+}
 
 std::uint32_t lzwDecode(std::uint8_t* output, std::uint32_t capacity, const std::uint8_t* input,
                         std::uint32_t inputBytes) {
@@ -98,7 +105,8 @@ std::uint32_t lzwDecode(std::uint8_t* output, std::uint32_t capacity, const std:
             code = prefix[code];
         }
         stack.push_back(std::uint8_t(code));
-        for (auto it = stack.rbegin(); it != stack.rend() && written < capacity; ++it) output[written++] = *it;
+        for (auto it = stack.rbegin(); it != stack.rend() && written < capacity; ++it)
+            output[written++] = *it;
     };
 
     std::uint32_t readBits = 0;

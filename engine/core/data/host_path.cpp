@@ -4,11 +4,14 @@
 
 namespace engine {
 
-char toLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char toLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowerAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = toLowerAscii(c);
+    for (char& c : out)
+        c = toLowerAscii(c);
     return out;
 }
 

@@ -26,7 +26,8 @@ public:
     bool u32(std::uint32_t& v) {
         std::uint8_t b[4];
         if (!take(b, 4)) return false;
-        v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+        v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+            std::uint32_t(b[3]) << 24;
         return true;
     }
     bool take(void* out, std::size_t n) {
@@ -156,7 +157,8 @@ void Localization::loadTexts(int languageIndex, int /*notify*/) {
         if (!nextText(e.templateText, templateLength)) return damaged(path, "text block too short");
         std::uint16_t previous = 0;
         for (std::uint16_t p : e.positions) {
-            if (p < previous || p > templateLength) return damaged(path, "insert position outside its template");
+            if (p < previous || p > templateLength)
+                return damaged(path, "insert position outside its template");
             previous = p;
         }
     }
@@ -193,7 +195,8 @@ Localization::Entry* Localization::setText(int index, const char* newText) {
     place[length] = 0;
     e->flags |= Changed;
     e->refresh = true;
-    for (std::uint32_t d : e->dependents) entries_[d].flags |= Changed | NeedsRebuild;
+    for (std::uint32_t d : e->dependents)
+        entries_[d].flags |= Changed | NeedsRebuild;
     return e;
 }
 

@@ -21,8 +21,8 @@ public:
 
     struct Entry {
         std::int16_t value = 0;
-        std::int32_t text = -1;    // offset in the text block, -1 none
-        std::uint32_t room = 0;    // characters the entry's place holds
+        std::int32_t text = -1; // offset in the text block, -1 none
+        std::uint32_t room = 0; // characters the entry's place holds
         bool refresh = false;
         std::uint8_t flags = 0;
         std::int32_t templateText = -1;

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-MathCompress::MathCompress(int capacity, bool byId, bool byName) : slots_(std::size_t(std::max(capacity, 0))) {
+MathCompress::MathCompress(int capacity, bool byId, bool byName)
+    : slots_(std::size_t(std::max(capacity, 0))) {
     if (byId && capacity > 0) {
         byId_ = std::make_unique<HashTable>();
         if (!byId_->init(capacity, 16, hashIntText, equalValues)) byId_.reset();
@@ -18,7 +19,8 @@ MathCompress::MathCompress(int capacity, bool byId, bool byName) : slots_(std::s
 
 MathCompress::~MathCompress() = default;
 
-int MathCompress::addChannel(float initialValue, float threshold, float scale, std::uint32_t id, const char* name) {
+int MathCompress::addChannel(float initialValue, float threshold, float scale, std::uint32_t id,
+                             const char* name) {
     const int capacity = int(slots_.size());
     if (capacity == 0 || scale == 0) return 0;
     for (int k = 0; k < capacity; ++k) {
@@ -81,7 +83,8 @@ int MathCompress::encode(float value, std::uint32_t id, void* destination, int r
     if (room < length) return 0;
     s->previous = s->reference;
     s->reference = s->reference + float(q) / s->scale;
-    for (int i = 0; i < length; ++i) out[i] = std::uint8_t(std::uint32_t(q) >> (8 * i));
+    for (int i = 0; i < length; ++i)
+        out[i] = std::uint8_t(std::uint32_t(q) >> (8 * i));
     return length;
 }
 
@@ -90,7 +93,8 @@ float MathCompress::decode(const void* source, std::uint32_t id, int length) con
     if (!s || !source || length < 1 || length > 4) return 0.0f;
     const auto* in = static_cast<const std::uint8_t*>(source);
     std::uint32_t raw = 0;
-    for (int i = 0; i < length; ++i) raw |= std::uint32_t(in[i]) << (8 * i);
+    for (int i = 0; i < length; ++i)
+        raw |= std::uint32_t(in[i]) << (8 * i);
     const int shift = 32 - 8 * length;
     const std::int32_t q = std::int32_t(raw << shift) >> shift;
     return float(q) * s->invScale;

@@ -44,19 +44,20 @@ PakFileSystem::~PakFileSystem() {
     if (gPakFileSystem == this) gPakFileSystem = previous_;
 }
 
-PakFileSystem* PakFileSystem::global() { return gPakFileSystem; }
+PakFileSystem* PakFileSystem::global() {
+    return gPakFileSystem;
+}
 
 int PakFileSystem::addArchive(std::string_view path) {
     if (path.size() > PakMaxPath) {
-        platform::trace(platform::TraceLevel::Warning, "Pak", "archive path too long: %.*s",
-                        int(path.size()), path.data());
+        platform::trace(platform::TraceLevel::Warning, "Pak", "archive path too long: %.*s", int(path.size()),
+                        path.data());
         return -1;
     }
     std::FILE* f = std::fopen(hostPath(path).c_str(), "rb");
     if (!f) return -1;
     auto fail = [&](const char* why) {
-        platform::trace(platform::TraceLevel::Warning, "Pak", "%.*s: %s", int(path.size()), path.data(),
-                        why);
+        platform::trace(platform::TraceLevel::Warning, "Pak", "%.*s: %s", int(path.size()), path.data(), why);
         std::fclose(f);
         return -1;
     };
@@ -122,16 +123,18 @@ bool PakFileSystem::scanFolder(std::string_view folder) {
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) addArchive(std::string(folder) + "\\" + name);
+    for (const std::string& name : names)
+        addArchive(std::string(folder) + "\\" + name);
     return !names.empty();
 }
 
 const PakEntry* PakFileSystem::findEntry(std::string_view path, const PakArchive** archiveOut) const {
     for (const auto& archive : archives_) {
         const auto& entries = archive->entries;
-        auto it = std::lower_bound(entries.begin(), entries.end(), path, [](const PakEntry& e, std::string_view p) {
-            return comparePakNames(e.name, p) < 0;
-        });
+        auto it =
+            std::lower_bound(entries.begin(), entries.end(), path, [](const PakEntry& e, std::string_view p) {
+                return comparePakNames(e.name, p) < 0;
+            });
         if (it != entries.end() && comparePakNames(it->name, path) == 0) {
             if (archiveOut) *archiveOut = archive.get();
             return &*it;
@@ -177,24 +180,32 @@ std::size_t PakFileSystem::read(void* buffer, std::size_t itemSize, std::size_t 
 int PakFileSystem::seek(PakFile* h, std::int64_t offset, int origin) const {
     if (!h) return 0;
     std::int64_t target = offset;
-    if (origin == 1) target = std::int64_t(h->position_) + offset;
-    else if (origin == 2) target = std::int64_t(h->entry_->size) - offset;
+    if (origin == 1)
+        target = std::int64_t(h->position_) + offset;
+    else if (origin == 2)
+        target = std::int64_t(h->entry_->size) - offset;
     target = std::clamp<std::int64_t>(target, 0, h->entry_->size);
     h->position_ = std::uint32_t(target);
     std::fseek(h->stream_, long(h->archive_->dataStart) + long(h->entry_->offset) + long(target), SEEK_SET);
     return 0;
 }
 
-std::uint32_t PakFileSystem::tell(const PakFile* h) const { return h ? h->position_ : 0; }
+std::uint32_t PakFileSystem::tell(const PakFile* h) const {
+    return h ? h->position_ : 0;
+}
 
 int PakFileSystem::tell64(const PakFile* h, std::int64_t* out) const {
     if (out) *out = std::int64_t(tell(h));
     return 0;
 }
 
-std::uint32_t PakFileSystem::size(const PakFile* h) const { return h ? h->entry_->size : 0; }
+std::uint32_t PakFileSystem::size(const PakFile* h) const {
+    return h ? h->entry_->size : 0;
+}
 
-int PakFileSystem::isEof(const PakFile* h) const { return !h || h->position_ >= h->entry_->size ? -1 : 0; }
+int PakFileSystem::isEof(const PakFile* h) const {
+    return !h || h->position_ >= h->entry_->size ? -1 : 0;
+}
 
 PakFile* PakFileSystem::close(PakFile* h) const {
     delete h;
@@ -205,8 +216,10 @@ PakFile* openDataFile(std::string_view path, const char* mode) {
     PakFileSystem* fs = PakFileSystem::global();
     if (!fs) return nullptr;
     std::string full;
-    if (path.size() >= 2 && path[1] == ':') full = std::string(path);
-    else full = "data/" + std::string(path);
+    if (path.size() >= 2 && path[1] == ':')
+        full = std::string(path);
+    else
+        full = "data/" + std::string(path);
     if (full.size() > 255) return nullptr;
     return fs->open(full, mode);
 }
@@ -221,9 +234,13 @@ int seekDataFile(PakFile* handle, std::int64_t offset, int origin) {
     return fs ? fs->seek(handle, offset, origin) : 0;
 }
 
-std::uint32_t tellDataFile(const PakFile* handle) { return handle ? handle->position() : 0; }
+std::uint32_t tellDataFile(const PakFile* handle) {
+    return handle ? handle->position() : 0;
+}
 
-std::uint32_t sizeDataFile(const PakFile* handle) { return handle ? handle->size() : 0; }
+std::uint32_t sizeDataFile(const PakFile* handle) {
+    return handle ? handle->size() : 0;
+}
 
 PakFile* closeDataFile(PakFile* handle) {
     delete handle;

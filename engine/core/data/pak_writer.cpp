@@ -10,7 +10,8 @@ namespace engine {
 namespace {
 
 void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 } // namespace
@@ -32,7 +33,8 @@ bool PakWriter::addFile(std::string_view name, const std::string& hostFile) {
 
 std::vector<std::uint8_t> PakWriter::build() const {
     std::vector<const Entry*> sorted;
-    for (const Entry& e : entries_) sorted.push_back(&e);
+    for (const Entry& e : entries_)
+        sorted.push_back(&e);
     std::sort(sorted.begin(), sorted.end(),
               [](const Entry* a, const Entry* b) { return comparePakNames(a->name, b->name) < 0; });
     std::vector<std::uint8_t> out;
@@ -46,11 +48,14 @@ std::vector<std::uint8_t> PakWriter::build() const {
         putU32(out, std::uint32_t(e->bytes.size()));
         offset += std::uint32_t(e->bytes.size());
     }
-    for (const Entry* e : sorted) out.insert(out.end(), e->bytes.begin(), e->bytes.end());
+    for (const Entry* e : sorted)
+        out.insert(out.end(), e->bytes.begin(), e->bytes.end());
     return out;
 }
 
-bool PakWriter::write(const std::string& hostFile) const { return writeHostFile(hostFile, build()); }
+bool PakWriter::write(const std::string& hostFile) const {
+    return writeHostFile(hostFile, build());
+}
 
 bool readHostFile(const std::string& path, std::vector<std::uint8_t>& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -58,7 +63,8 @@ bool readHostFile(const std::string& path, std::vector<std::uint8_t>& out) {
     out.clear();
     std::uint8_t chunk[65536];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        out.insert(out.end(), chunk, chunk + n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;

@@ -12,7 +12,9 @@
 namespace engine {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool startsNoCase(const char* text, const char* prefix) {
     for (; *prefix; ++prefix, ++text)
@@ -36,7 +38,8 @@ std::vector<std::string> splitValue(const std::string& value, const char* delimi
     std::string text = value.substr(0, limit);
     std::vector<std::string> parts;
     Tokenizer tok(text.data(), true);
-    while (const char* t = tok.next(delimiters)) parts.emplace_back(t);
+    while (const char* t = tok.next(delimiters))
+        parts.emplace_back(t);
     return parts;
 }
 
@@ -56,9 +59,12 @@ std::string cleanParamLine(std::string_view line, bool keepQuotes, bool* sawEmpt
             if (keepQuotes) out += c;
             continue;
         }
-        if (c == '[') ++depth;
-        else if (c == ']' && depth > 0) --depth;
-        else if (isBlank(c) && !inQuote && depth == 0) continue;
+        if (c == '[')
+            ++depth;
+        else if (c == ']' && depth > 0)
+            --depth;
+        else if (isBlank(c) && !inQuote && depth == 0)
+            continue;
         out += c;
     }
     return out;
@@ -125,7 +131,8 @@ int ParamSection::countKey(std::string_view key) const {
     auto it = file_->nameIndex_.find(lowerAscii(key));
     if (it == file_->nameIndex_.end()) return 0;
     const auto& keys = file_->sections_[section_].keys;
-    return int(std::count_if(keys.begin(), keys.end(), [&](const ParamFile::Key& k) { return k.name == it->second; }));
+    return int(std::count_if(keys.begin(), keys.end(),
+                             [&](const ParamFile::Key& k) { return k.name == it->second; }));
 }
 
 const std::string* ParamSection::find(std::string_view key) {
@@ -170,8 +177,10 @@ int ParamSection::getUInt(std::string_view key, std::uint32_t* out) {
 
 int ParamSection::readString(std::string_view key, const char* defaultValue, char* out, int capacity) {
     const std::string* v = find(key);
-    if (v) copyTruncated(*v, out, capacity);
-    else copyTruncated(defaultValue, out, capacity);
+    if (v)
+        copyTruncated(*v, out, capacity);
+    else
+        copyTruncated(defaultValue, out, capacity);
     return v ? 1 : 0;
 }
 
@@ -216,7 +225,8 @@ int ParamSection::readVector(std::string_view key, const Vec3* defaultValue, Vec
     Vec3 result = defaultValue ? *defaultValue : Vec3{};
     const auto parts = splitValue(*v, " ,", 387);
     float* fields[4] = {&result.x, &result.y, &result.z, &result.w};
-    for (std::size_t i = 0; i < parts.size() && i < 4; ++i) *fields[i] = std::strtof(parts[i].c_str(), nullptr);
+    for (std::size_t i = 0; i < parts.size() && i < 4; ++i)
+        *fields[i] = std::strtof(parts[i].c_str(), nullptr);
     *out = result;
     return 1;
 }
@@ -229,7 +239,8 @@ int ParamSection::readFloats(std::string_view key, float* out, int n) {
         return 1;
     }
     const auto parts = splitValue(*v, ",", v->size());
-    for (std::size_t i = 0; i < parts.size() && i < std::size_t(n); ++i) out[i] = std::strtof(parts[i].c_str(), nullptr);
+    for (std::size_t i = 0; i < parts.size() && i < std::size_t(n); ++i)
+        out[i] = std::strtof(parts[i].c_str(), nullptr);
     return 1;
 }
 
@@ -246,12 +257,14 @@ int ParamSection::readInts(std::string_view key, int* out, int n) {
     return 1;
 }
 
-int ParamSection::readStrings(std::string_view key, const char* const* defaults, char** out, int n, int capacity) {
+int ParamSection::readStrings(std::string_view key, const char* const* defaults, char** out, int n,
+                              int capacity) {
     const std::string* v = find(key);
     if (!out || n <= 0) return v ? 1 : 0;
     if (!v) {
         if (defaults)
-            for (int i = 0; i < n; ++i) copyTruncated(defaults[i], out[i], capacity);
+            for (int i = 0; i < n; ++i)
+                copyTruncated(defaults[i], out[i], capacity);
         return 0;
     }
     const std::string value = v->substr(0, 127);
@@ -260,7 +273,8 @@ int ParamSection::readStrings(std::string_view key, const char* const* defaults,
         return 1;
     }
     const auto parts = splitValue(value, ",", value.size());
-    for (std::size_t i = 0; i < parts.size() && i < std::size_t(n); ++i) copyTruncated(parts[i], out[i], capacity);
+    for (std::size_t i = 0; i < parts.size() && i < std::size_t(n); ++i)
+        copyTruncated(parts[i], out[i], capacity);
     return 1;
 }
 
@@ -276,9 +290,13 @@ const std::vector<std::string>* ParamSection::listLine(int index) const {
 
 // --- ParamFile -----------------------------------------------------------------------
 
-ParamFile::ParamFile() { cursor_.setFile(this); }
+ParamFile::ParamFile() {
+    cursor_.setFile(this);
+}
 
-ParamFile::~ParamFile() { close(); }
+ParamFile::~ParamFile() {
+    close();
+}
 
 void ParamFile::close() {
     names_.clear();
@@ -386,17 +404,19 @@ int ParamFile::load(std::string_view name, int mode, int openItem, const void* i
         if (!fs) return 0;
         std::uint8_t word[4];
         if (fs->read(openItem, word, 4) != 4) return 0;
-        const std::uint32_t length = std::uint32_t(word[0] | word[1] << 8 | word[2] << 16) | std::uint32_t(word[3]) << 24;
+        const std::uint32_t length =
+            std::uint32_t(word[0] | word[1] << 8 | word[2] << 16) | std::uint32_t(word[3]) << 24;
         if (length > fs->size(openItem) - fs->tell(openItem)) {
-            platform::trace(platform::TraceLevel::Warning, "ParamFile", "%.*s: text length runs past the item",
-                            int(name.size()), name.data());
+            platform::trace(platform::TraceLevel::Warning, "ParamFile",
+                            "%.*s: text length runs past the item", int(name.size()), name.data());
             return 0;
         }
         text.resize(length);
         if (fs->read(openItem, text.data(), int(length)) != int(length)) return 0;
     } else if (image) {
         const auto* bytes = static_cast<const std::uint8_t*>(image);
-        const std::uint32_t length = std::uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16) | std::uint32_t(bytes[3]) << 24;
+        const std::uint32_t length =
+            std::uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16) | std::uint32_t(bytes[3]) << 24;
         text.assign(reinterpret_cast<const char*>(bytes + 4), length);
     } else {
         if (!fs) return 0;
@@ -467,7 +487,9 @@ const std::string* ParamFile::rawValue(std::string_view key) {
     return nullptr;
 }
 
-int ParamFile::getString(std::string_view key, char* out, int capacity) { return cursor_.getString(key, out, capacity); }
+int ParamFile::getString(std::string_view key, char* out, int capacity) {
+    return cursor_.getString(key, out, capacity);
+}
 
 int ParamFile::getFloat(std::string_view key, float* out) {
     const std::string* v = cursor_.find(key);
@@ -490,7 +512,9 @@ std::string ParamFile::fullSectionName(int index) const {
     return name;
 }
 
-int ParamFile::sectionCount() const { return int(mode_ == Raw ? rawIndex_.size() : sections_.size()); }
+int ParamFile::sectionCount() const {
+    return int(mode_ == Raw ? rawIndex_.size() : sections_.size());
+}
 
 int ParamFile::sectionName(int index, char* out, int capacity) const {
     if (index < 0 || index >= sectionCount()) return 0;

@@ -84,10 +84,16 @@ public:
     int readString(std::string_view key, const char* d, char* out, int capacity) {
         return cursor_.readString(key, d, out, capacity);
     }
-    int readChar(std::string_view key, std::int8_t d, std::int8_t* out) { return cursor_.readChar(key, d, out); }
-    int readShort(std::string_view key, std::int16_t d, std::int16_t* out) { return cursor_.readShort(key, d, out); }
+    int readChar(std::string_view key, std::int8_t d, std::int8_t* out) {
+        return cursor_.readChar(key, d, out);
+    }
+    int readShort(std::string_view key, std::int16_t d, std::int16_t* out) {
+        return cursor_.readShort(key, d, out);
+    }
     int readBool(std::string_view key, int d, int* out) { return cursor_.readBool(key, d, out); }
-    int readUInt(std::string_view key, std::uint32_t d, std::uint32_t* out) { return cursor_.readUInt(key, d, out); }
+    int readUInt(std::string_view key, std::uint32_t d, std::uint32_t* out) {
+        return cursor_.readUInt(key, d, out);
+    }
     int readFloat(std::string_view key, float d, float* out) { return cursor_.readFloat(key, d, out); }
     int readVector(std::string_view key, const Vec3* d, Vec3* out) { return cursor_.readVector(key, d, out); }
     int readFloats(std::string_view key, float* out, int n) { return cursor_.readFloats(key, out, n); }

@@ -30,8 +30,10 @@ void safeStrncpy(char* destination, const char* source, std::size_t size) {
     if (!destination || size == 0) return;
     std::size_t i = 0;
     if (source)
-        for (; i + 1 < size && source[i]; ++i) destination[i] = source[i];
-    for (; i < size; ++i) destination[i] = 0;
+        for (; i + 1 < size && source[i]; ++i)
+            destination[i] = source[i];
+    for (; i < size; ++i)
+        destination[i] = 0;
 }
 
 const char* stristr(const char* text, const char* pattern) {
@@ -39,7 +41,8 @@ const char* stristr(const char* text, const char* pattern) {
     const std::size_t n = std::strlen(pattern);
     for (const char* p = text; *p; ++p) {
         std::size_t k = 0;
-        while (k < n && p[k] && toLowerAscii(p[k]) == toLowerAscii(pattern[k])) ++k;
+        while (k < n && p[k] && toLowerAscii(p[k]) == toLowerAscii(pattern[k]))
+            ++k;
         if (k == n) return p;
     }
     return nullptr;

@@ -23,8 +23,8 @@ const char* stristr(const char* text, const char* pattern);
 
 // Every occurrence of find replaced, cut to the output's capacity - 1 characters. Without
 // an output the buffer itself is rewritten. Null when buffer, find or replacement is missing.
-char* replaceAll(char* buffer, std::size_t capacity, const char* find, const char* replacement, char* output = nullptr,
-                 std::size_t outputCapacity = 0);
+char* replaceAll(char* buffer, std::size_t capacity, const char* find, const char* replacement,
+                 char* output = nullptr, std::size_t outputCapacity = 0);
 
 // "r,g,b,a" as four unscaled values; missing parts, "undef" and empty text give 255.
 // The text is split in place.

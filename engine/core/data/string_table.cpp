@@ -11,7 +11,8 @@ namespace engine {
 namespace {
 
 void lowerInPlace(char* text) {
-    for (; *text; ++text) *text = toLowerAscii(*text);
+    for (; *text; ++text)
+        *text = toLowerAscii(*text);
 }
 
 } // namespace
@@ -47,7 +48,8 @@ void StringTable::releaseUse(int row) {
 
 int StringTable::appendRow(char* name, void* factory) {
     if (rows_.size() == rows_.capacity()) {
-        rows_.reserve(rows_.size() + std::size_t(rows_.empty() ? std::max(rowStep_, initialRows_) : rowStep_));
+        rows_.reserve(rows_.size() +
+                      std::size_t(rows_.empty() ? std::max(rowStep_, initialRows_) : rowStep_));
         cells_.reserve(rows_.capacity() * columns_);
     }
     lowerInPlace(name);
@@ -112,12 +114,14 @@ void StringTable::buildIndex() {
 
 bool StringTable::isRetained(const char* name) const {
     if (!name) return false;
-    return std::any_of(retained_.begin(), retained_.end(), [&](const RetainedRow& r) { return equalsNoCase(r.name, name); });
+    return std::any_of(retained_.begin(), retained_.end(),
+                       [&](const RetainedRow& r) { return equalsNoCase(r.name, name); });
 }
 
 void StringTable::appendName(const char* name, std::size_t length) {
     if (text_.empty()) text_.assign(std::size_t(textSize_), 0);
-    while (textUsed_ + length + 1 > text_.size()) text_.resize(text_.size() + std::size_t(textStep_), 0);
+    while (textUsed_ + length + 1 > text_.size())
+        text_.resize(text_.size() + std::size_t(textStep_), 0);
     std::memcpy(text_.data() + textUsed_, name, length);
     text_[textUsed_ + length] = 0;
     textUsed_ += length + 1;
@@ -132,7 +136,8 @@ bool StringTable::loadText(const std::string& fileName, std::vector<std::string>
     std::string text(fs->size(item), '\0');
     text.resize(std::size_t(std::max(fs->read(item, text.data(), int(text.size())), 0)));
     fs->close(item);
-    for (char& c : text) c = toLowerAscii(c);
+    for (char& c : text)
+        c = toLowerAscii(c);
     chain.push_back(name);
 
     std::size_t start = 0;
@@ -175,10 +180,12 @@ int StringTable::load(const char* fileName) {
     if (!fileName || !loadText(fileName, chain)) return 0;
     // Rows point into the finished text buffer.
     std::size_t count = 0;
-    for (std::size_t at = 0; at < textUsed_; at += std::strlen(text_.data() + at) + 1) ++count;
+    for (std::size_t at = 0; at < textUsed_; at += std::strlen(text_.data() + at) + 1)
+        ++count;
     rows_.reserve(count);
     cells_.reserve(count * columns_);
-    for (std::size_t at = 0; at < textUsed_; at += std::strlen(text_.data() + at) + 1) appendRow(text_.data() + at, nullptr);
+    for (std::size_t at = 0; at < textUsed_; at += std::strlen(text_.data() + at) + 1)
+        appendRow(text_.data() + at, nullptr);
     for (const RetainedRow& r : retained_) {
         const int row = find(r.name.c_str());
         if (row < 0 || r.columns.size() != std::size_t(columns_)) continue;
@@ -205,7 +212,9 @@ DynamicStringTable::DynamicStringTable(int columns, bool hashed, bool usePool, i
     }
 }
 
-DynamicStringTable::~DynamicStringTable() { DynamicStringTable::clear(); }
+DynamicStringTable::~DynamicStringTable() {
+    DynamicStringTable::clear();
+}
 
 void DynamicStringTable::clear() {
     StringTable::clear();
@@ -222,7 +231,9 @@ int DynamicStringTable::reserve(int rows) {
     return rows;
 }
 
-int DynamicStringTable::add(char* name, void* factory) { return add(static_cast<const char*>(name), factory); }
+int DynamicStringTable::add(char* name, void* factory) {
+    return add(static_cast<const char*>(name), factory);
+}
 
 int DynamicStringTable::add(const char* name, void* factory) {
     if (!name) return -1;

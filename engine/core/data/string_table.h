@@ -82,7 +82,8 @@ private:
 // Names are added one by one at run time and copied into the table's own storage.
 class DynamicStringTable : public StringTable {
 public:
-    DynamicStringTable(int columns, bool hashed, bool usePool, int rows, int poolFirstBlock, int poolLaterBlock);
+    DynamicStringTable(int columns, bool hashed, bool usePool, int rows, int poolFirstBlock,
+                       int poolLaterBlock);
     ~DynamicStringTable() override;
 
     void clear() override;

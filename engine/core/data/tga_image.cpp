@@ -14,7 +14,9 @@ namespace {
 // Larger images are refused rather than allocated from a damaged header.
 constexpr std::uint64_t MaxPixels = 64ull * 1024 * 1024;
 
-bool readU8(DataAccess& fs, int item, std::uint8_t& v) { return fs.readItems(item, &v, 1, 1) == 1; }
+bool readU8(DataAccess& fs, int item, std::uint8_t& v) {
+    return fs.readItems(item, &v, 1, 1) == 1;
+}
 
 bool readU16(DataAccess& fs, int item, std::uint16_t& v) {
     std::uint8_t b[2];
@@ -23,7 +25,9 @@ bool readU16(DataAccess& fs, int item, std::uint16_t& v) {
     return true;
 }
 
-void refuse(const char* why) { platform::trace(platform::TraceLevel::Warning, "Tga", "%s", why); }
+void refuse(const char* why) {
+    platform::trace(platform::TraceLevel::Warning, "Tga", "%s", why);
+}
 
 } // namespace
 
@@ -33,8 +37,9 @@ int tgaReadHeader(int item, TgaHeader& h) {
     const bool ok = readU8(*fs, item, h.idLength) && readU8(*fs, item, h.colorMapType) &&
                     readU8(*fs, item, h.imageType) && readU16(*fs, item, h.colorMapFirst) &&
                     readU16(*fs, item, h.colorMapLength) && readU8(*fs, item, h.colorMapEntrySize) &&
-                    readU16(*fs, item, h.xOrigin) && readU16(*fs, item, h.yOrigin) && readU16(*fs, item, h.width) &&
-                    readU16(*fs, item, h.height) && readU8(*fs, item, h.depth) && readU8(*fs, item, h.descriptor);
+                    readU16(*fs, item, h.xOrigin) && readU16(*fs, item, h.yOrigin) &&
+                    readU16(*fs, item, h.width) && readU16(*fs, item, h.height) &&
+                    readU8(*fs, item, h.depth) && readU8(*fs, item, h.descriptor);
     if (!ok) return refuse("short header"), 0;
     if (h.depth != 16 && h.depth != 24 && h.depth != 32) return refuse("unsupported depth"), 0;
     if (h.imageType != 2 && h.imageType != 10) return refuse("unsupported image type"), 0;
@@ -70,7 +75,8 @@ int tgaLoad(int item, TgaImage& image) {
             const std::uint64_t n = std::min<std::uint64_t>((count & 0x7F) + 1u, pixels - done);
             if (count & 0x80) {
                 if (fs->read(item, pixel, int(bpp)) != int(bpp)) return refuse("short run-length data"), 0;
-                for (std::uint64_t k = 0; k < n; ++k) std::memcpy(out + (done + k) * bpp, pixel, bpp);
+                for (std::uint64_t k = 0; k < n; ++k)
+                    std::memcpy(out + (done + k) * bpp, pixel, bpp);
             } else if (fs->read(item, out + done * bpp, int(n * bpp)) != int(n * bpp)) {
                 return refuse("short run-length data"), 0;
             }
@@ -95,7 +101,8 @@ int tgaWrite(const TgaHeader& header, const void* pixels, const std::string& pat
     if (!pixels || (header.depth != 16 && header.depth != 24 && header.depth != 32)) return 0;
     const bool absolute = !path.empty() && path.front() == '/';
     const platform::PathResolver resolver(absolute ? "/" : ".");
-    const auto target = resolver.resolveForWrite(absolute ? std::string_view(path).substr(1) : std::string_view(path));
+    const auto target =
+        resolver.resolveForWrite(absolute ? std::string_view(path).substr(1) : std::string_view(path));
     if (!target) return 0;
     std::FILE* f = std::fopen(target->c_str(), "wb");
     if (!f) return 0;
@@ -121,7 +128,8 @@ int tgaWrite(const TgaHeader& header, const void* pixels, const std::string& pat
             if (convertFrom32) {
                 const std::size_t pitch = rowPitch > 0 ? std::size_t(rowPitch) : w * 4;
                 line.resize(w * 3);
-                for (std::size_t x = 0; x < w; ++x) std::memcpy(&line[x * 3], src + y * pitch + x * 4, 3);
+                for (std::size_t x = 0; x < w; ++x)
+                    std::memcpy(&line[x * 3], src + y * pitch + x * 4, 3);
             } else {
                 const std::size_t pitch = (rowPitch > 0 ? std::size_t(rowPitch) : w * 3) / 3 * 3;
                 line.assign(src + y * pitch, src + y * pitch + w * 3);
@@ -159,7 +167,8 @@ int tgaWrite24(const void* pixels, int width, int height, const std::string& pat
     return tgaWrite(headerOf(width, height, 24), pixels, path, rowPitch, 0, 0, false);
 }
 
-int tgaWrite24or32(const void* pixels, int width, int height, const std::string& path, int rowPitch, int to24) {
+int tgaWrite24or32(const void* pixels, int width, int height, const std::string& path, int rowPitch,
+                   int to24) {
     if (!to24) return tgaWrite(headerOf(width, height, 32), pixels, path, rowPitch, 0, 0, false);
     return tgaWrite(headerOf(width, height, 24), pixels, path, rowPitch, 0, 0, true);
 }

@@ -42,7 +42,8 @@ int tgaWrite(const TgaHeader& header, const void* pixels, const std::string& pat
              std::uint32_t greenMask, std::uint8_t descriptor, bool convertFrom32);
 int tgaWrite24(const void* pixels, int width, int height, const std::string& path, int rowPitch = 0);
 // The 32-bit form when to24 is 0, else 24-bit taken from 32-bit pixels.
-int tgaWrite24or32(const void* pixels, int width, int height, const std::string& path, int rowPitch, int to24);
+int tgaWrite24or32(const void* pixels, int width, int height, const std::string& path, int rowPitch,
+                   int to24);
 int tgaWrite16(const void* pixels, int width, int height, const std::string& path, int rowPitch,
                std::uint32_t greenMask);
 

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-Tokenizer::Tokenizer(char* text, bool skipEmpty) : skipEmpty_(skipEmpty), rest_(text && *text ? text : nullptr) {}
+Tokenizer::Tokenizer(char* text, bool skipEmpty)
+    : skipEmpty_(skipEmpty), rest_(text && *text ? text : nullptr) {}
 
 char* Tokenizer::next(const char* delimiters) {
     token_ = nullptr;

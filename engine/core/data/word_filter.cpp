@@ -9,9 +9,12 @@
 namespace engine {
 namespace {
 
-std::string lowered(const char* text) { return lowerAscii(std::string_view(text, strnlen(text, WordFilter::MaxText))); }
+std::string lowered(const char* text) {
+    return lowerAscii(std::string_view(text, strnlen(text, WordFilter::MaxText)));
+}
 
-void readAll(ParamFile& file, const char* section, const char* key, std::vector<std::string>& out, bool sorted) {
+void readAll(ParamFile& file, const char* section, const char* key, std::vector<std::string>& out,
+             bool sorted) {
     if (!file.selectSection(section)) return;
     file.section().setRestart(false);
     char value[WordFilter::MaxText];
@@ -22,7 +25,8 @@ void readAll(ParamFile& file, const char* section, const char* key, std::vector<
             continue;
         }
         auto at = out.begin();
-        while (at != out.end() && *at <= word) ++at;
+        while (at != out.end() && *at <= word)
+            ++at;
         out.insert(at, std::move(word));
     }
     file.section().setRestart(true);
@@ -47,8 +51,10 @@ int WordFilter::isListedWord(const char* text) const {
         const int middle = (low + high) / 2;
         const int order = words_[middle].compare(word);
         if (order == 0) return 1;
-        if (order < 0) low = middle + 1;
-        else high = middle - 1;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
     }
     return 0;
 }
@@ -76,8 +82,10 @@ void WordFilter::filter(char* text) const {
             std::size_t end = copy.find(' ', start);
             if (end == std::string::npos) end = copy.size();
             const std::string word = copy.substr(start, end - start);
-            if (!previous.empty() && isListedWord((previous + word).c_str())) offensive = true;
-            else if (isListedWord(word.c_str())) offensive = true;
+            if (!previous.empty() && isListedWord((previous + word).c_str()))
+                offensive = true;
+            else if (isListedWord(word.c_str()))
+                offensive = true;
             previous = word;
             at = end;
         }

@@ -27,14 +27,16 @@ TEST(BitStream, RoundTripAtEveryBitPosition) {
     for (int lead = 0; lead < 8; ++lead) {
         std::uint8_t buf[16];
         BitStream w(buf, sizeof buf);
-        for (int i = 0; i < lead; ++i) w.writeBit(i % 2);
+        for (int i = 0; i < lead; ++i)
+            w.writeBit(i % 2);
         w.writeByte(0xA5);
         w.write32(0xDEADBEEF);
         w.writeBit(1);
         EXPECT_FALSE(w.overflowed());
         BitStream r;
         r.openRead(buf, sizeof buf);
-        for (int i = 0; i < lead; ++i) EXPECT_EQ(r.readBit() != 0, i % 2 == 1) << lead;
+        for (int i = 0; i < lead; ++i)
+            EXPECT_EQ(r.readBit() != 0, i % 2 == 1) << lead;
         EXPECT_EQ(r.readByte() & 0xFF, 0xA5u) << lead;
         EXPECT_EQ(r.read32(), 0xDEADBEEFu) << lead;
         EXPECT_EQ(r.readBit(), 1u << ((lead + 40) % 8)) << lead; // the mask, not 1
@@ -46,12 +48,14 @@ TEST(BitStream, NeverWritesPastItsCapacity) {
     BitStream w(buf, 3);
     w.writeBit(1);
     w.write32(0xFFFFFFFF);
-    for (int i = 0; i < 20; ++i) w.writeBit(1);
+    for (int i = 0; i < 20; ++i)
+        w.writeBit(1);
     EXPECT_TRUE(w.overflowed());
     EXPECT_EQ(buf[3], 0x77);
     BitStream r;
     r.openRead(buf, 3);
-    for (int i = 0; i < 6; ++i) r.read32(); // reads past the end give zeros, not a crash
+    for (int i = 0; i < 6; ++i)
+        r.read32(); // reads past the end give zeros, not a crash
     EXPECT_EQ(r.readBit(), 0u);
 }
 

@@ -86,10 +86,12 @@ TEST(DataAccess, EveryBundleFormServesItsEntries) {
         fx.data->seek(i, 0, 0);
         std::vector<std::uint8_t> all;
         char piece[1000];
-        for (int n; (n = fx.data->read(i, piece, sizeof piece)) > 0;) all.insert(all.end(), piece, piece + n);
+        for (int n; (n = fx.data->read(i, piece, sizeof piece)) > 0;)
+            all.insert(all.end(), piece, piece + n);
         EXPECT_EQ(all, big) << form.what;
         fx.data->seek(i, -4, 2);
-        EXPECT_EQ(readBytes(*fx.data, i, 100), std::vector<std::uint8_t>(big.end() - 4, big.end())) << form.what;
+        EXPECT_EQ(readBytes(*fx.data, i, 100), std::vector<std::uint8_t>(big.end() - 4, big.end()))
+            << form.what;
         EXPECT_EQ(fx.data->isEof(i), -1);
         fx.data->close(i);
 
@@ -246,14 +248,16 @@ TEST(DataAccess, ReadLineTurnsCrLfIntoLf) {
 
     i = fx.data->open("long.txt");
     std::vector<std::string> parts;
-    while (fx.data->readLine(i, buf, 4)) parts.push_back(buf);
+    while (fx.data->readLine(i, buf, 4))
+        parts.push_back(buf);
     EXPECT_EQ(parts, (std::vector<std::string>{"01", "23", "45", "67", "89"}));
     EXPECT_EQ(fx.data->readLine(i, buf, 2), nullptr);
     fx.data->close(i);
 
     i = fx.data->open("lf.txt");
     parts.clear();
-    while (fx.data->readLine(i, buf, sizeof buf)) parts.push_back(buf);
+    while (fx.data->readLine(i, buf, sizeof buf))
+        parts.push_back(buf);
     EXPECT_EQ(parts, (std::vector<std::string>{"one\n", "two\n", "\n", "three"}));
 }
 
@@ -310,7 +314,8 @@ TEST(DataAccess, AtMostFourSlotFilesStayOpen) {
     for (int n = 0; n < 5; ++n) {
         BundleWriter b;
         b.add("item" + std::to_string(n), patternBytes(BundleBlockSize * 2, n + 1));
-        pak.add("data\\b" + std::to_string(n) + ".res", b.build(n % 2 ? blockedCompressed() : BundleOptions{}));
+        pak.add("data\\b" + std::to_string(n) + ".res",
+                b.build(n % 2 ? blockedCompressed() : BundleOptions{}));
     }
     fx.addPak(pak);
     int items[5];
@@ -375,7 +380,8 @@ TEST(DataAccess, ReadsWorkWithoutStreamBuffersAndWithTinyCaches) {
         const int i = fx.data->open("big.bin");
         std::vector<std::uint8_t> all;
         char piece[777];
-        for (int n; (n = fx.data->read(i, piece, sizeof piece)) > 0;) all.insert(all.end(), piece, piece + n);
+        for (int n; (n = fx.data->read(i, piece, sizeof piece)) > 0;)
+            all.insert(all.end(), piece, piece + n);
         EXPECT_EQ(all, big) << bundle;
         fx.data->close(i);
     }
@@ -392,7 +398,8 @@ TEST(DataAccess, TrimStreamBuffersKeepsTheAskedNumber) {
 // --- damaged bundles ---------------------------------------------------------------
 
 void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = std::uint8_t(v >> (8 * i));
 }
 
 struct DamagedBundle {
@@ -411,11 +418,23 @@ TEST(DataAccess, DamagedBundlesAreRefusedCleanly) {
         {"header past the end", {}, [](auto& b) { putU32(b, 4, 0x7FFFFFFF); }},
         {"header too short for flags", {}, [](auto& b) { putU32(b, 4, 4); }},
         {"reserved flag bits", {}, [](auto& b) { b[8] |= 0x02; }},
-        {"scrambled blocks", blockedCompressed(), [](auto& b) { b[8] |= 0x80; b[9] |= 0x04; }},
+        {"scrambled blocks", blockedCompressed(),
+         [](auto& b) {
+             b[8] |= 0x80;
+             b[9] |= 0x04;
+         }},
         {"odd table size", blockedCompressed(), [](auto& b) { putU32(b, 16, 3); }},
         {"table larger than header", blockedCompressed(), [](auto& b) { putU32(b, 16, 0x1000); }},
-        {"stored size zero", blockedCompressed(), [](auto& b) { b[20] = 0; b[21] = 0; }},
-        {"stored size above a block", blockedCompressed(), [](auto& b) { b[20] = 0x01; b[21] = 0x60; }},
+        {"stored size zero", blockedCompressed(),
+         [](auto& b) {
+             b[20] = 0;
+             b[21] = 0;
+         }},
+        {"stored size above a block", blockedCompressed(),
+         [](auto& b) {
+             b[20] = 0x01;
+             b[21] = 0x60;
+         }},
         {"blocks past the end", blockedCompressed(), [](auto& b) { b.erase(b.end() - 10, b.end()); }},
         {"entry count too large", {}, [](auto& b) { putU32(b, 16, 1000); }},
         {"directory past the end", {}, [](auto& b) { putU32(b, 20, 0x10000000); }},
@@ -457,7 +476,8 @@ TEST(DataAccess, DamagedCompressedBlockIsAReadError) {
     const std::uint32_t stored1 = bytes[22] | bytes[23] << 8;
     ASSERT_LT(stored0, BundleBlockSize);
     const std::size_t dataStart = bytes.size() - stored0 - stored1;
-    for (std::size_t k = 2; k < stored1; ++k) bytes[dataStart + stored0 + k] ^= 0x5A;
+    for (std::size_t k = 2; k < stored1; ++k)
+        bytes[dataStart + stored0 + k] ^= 0x5A;
     PakWriter pak;
     pak.add("data\\z.res", bytes);
     fx.addPak(pak);
@@ -496,7 +516,8 @@ TEST(DataAccess, StoredAndInflatedBlocksMixInOneBundle) {
     test::FileSystemFixture fx;
     std::vector<std::uint8_t> data(BundleBlockSize * 2, 0);
     std::uint32_t x = 99;
-    for (std::uint32_t k = 0; k < BundleBlockSize; ++k) data[k] = std::uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+    for (std::uint32_t k = 0; k < BundleBlockSize; ++k)
+        data[k] = std::uint8_t((x = x * 1664525u + 1013904223u) >> 24);
     BundleWriter b;
     b.add("mixed.bin", data);
     BundleOptions o;

@@ -17,7 +17,9 @@
 
 namespace engine::test {
 
-inline std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 // Deterministic bytes that compress somewhat but not to nothing.
 inline std::vector<std::uint8_t> patternBytes(std::size_t n, std::uint32_t seed = 1) {

@@ -20,7 +20,8 @@ struct TextEntry {
 };
 
 void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(std::uint8_t(v >> (8 * i)));
 }
 void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(std::uint8_t(v));
@@ -30,11 +31,13 @@ void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
 std::vector<std::uint8_t> keyFile(const std::vector<std::string>& ids) {
     std::vector<std::uint8_t> b;
     std::string block;
-    for (const auto& id : ids) block += id + '\0';
+    for (const auto& id : ids)
+        block += id + '\0';
     put32(b, std::uint32_t(ids.size()));
     put32(b, std::uint32_t(block.size()));
     b.insert(b.end(), block.begin(), block.end());
-    for (std::size_t i = 0; i < ids.size(); ++i) put16(b, std::uint16_t(100 + i));
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        put16(b, std::uint16_t(100 + i));
     return b;
 }
 
@@ -50,10 +53,13 @@ std::vector<std::uint8_t> textFile(const std::vector<TextEntry>& entries) {
     for (const auto& e : entries) {
         b.push_back(e.flags);
         b.push_back(std::uint8_t(e.refs.size()));
-        for (auto r : e.refs) put32(b, r);
-        for (auto p : e.positions) put16(b, p);
+        for (auto r : e.refs)
+            put32(b, r);
+        for (auto p : e.positions)
+            put16(b, p);
         b.push_back(std::uint8_t(e.dependents.size()));
-        for (auto d : e.dependents) put32(b, d);
+        for (auto d : e.dependents)
+            put32(b, d);
     }
     return b;
 }
@@ -64,11 +70,8 @@ protected:
     std::vector<std::string> ids = {"STR_NONE", "STR_LAP", "STR_DYN_LAPNUM", "STR_DYN_PLAYER", "STR_NEXT"};
     std::vector<TextEntry> texts() const {
         return {
-            {"none", 0, {}, {}, "", {}},
-            {"Lap 3", 0, {2}, {4}, "Lap ", {}},
-            {"3", 0, {}, {}, "", {1}},
-            {"Player1", 0x01, {}, {}, "", {}},
-            {"next", 0, {}, {}, "", {}},
+            {"none", 0, {}, {}, "", {}},       {"Lap 3", 0, {2}, {4}, "Lap ", {}}, {"3", 0, {}, {}, "", {1}},
+            {"Player1", 0x01, {}, {}, "", {}}, {"next", 0, {}, {}, "", {}},
         };
     }
     void addSet(PakWriter& pak, const std::string& name, const std::vector<TextEntry>& eng) {
@@ -145,7 +148,8 @@ TEST_F(LocalizationTest, DamagedFilesAreRefused) {
     auto hugeCount = k;
     hugeCount[3] = 0x7F;
     cases.push_back({"count past the file", hugeCount, textFile(texts()), false});
-    cases.push_back({"keys cut", std::vector<std::uint8_t>(k.begin(), k.begin() + 6), textFile(texts()), false});
+    cases.push_back(
+        {"keys cut", std::vector<std::uint8_t>(k.begin(), k.begin() + 6), textFile(texts()), false});
     bad[1].refs = {77};
     cases.push_back({"reference to no entry", k, textFile(bad), true});
     bad = texts();

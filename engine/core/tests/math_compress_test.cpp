@@ -25,8 +25,8 @@ TEST(MathCompress, LengthsAndRoundTrips) {
     struct Case {
         std::int32_t quanta;
         int bytes;
-    } cases[] = {{127, 1}, {-128, 1}, {200, 2}, {-129, 2}, {32767, 2}, {-32768, 2}, {32768, 3},
-                 {8388607, 3}, {-8388608, 3}, {8388608, 4}, {-8388609, 4}};
+    } cases[] = {{127, 1},   {-128, 1},    {200, 2},      {-129, 2},    {32767, 2},   {-32768, 2},
+                 {32768, 3}, {8388607, 3}, {-8388608, 3}, {8388608, 4}, {-8388609, 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(MathCompress::lengthOf(c.quanta), c.bytes) << c.quanta;
         MathCompress m(4, true, false);
@@ -60,7 +60,8 @@ TEST(MathCompress, UnknownIdsBadLengthsAndFullTables) {
     std::uint8_t buf[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(m.encode(5, 99, buf, 4), 0);
     EXPECT_EQ(m.decode(buf, 99, 1), 0.0f);
-    for (int length : {0, -1, 5, 100}) EXPECT_EQ(m.decode(buf, 1, length), 0.0f) << length;
+    for (int length : {0, -1, 5, 100})
+        EXPECT_EQ(m.decode(buf, 1, length), 0.0f) << length;
     EXPECT_EQ(m.resetChannel(4, 1), 1);
     EXPECT_FLOAT_EQ(m.reference(1), 4.0f);
     EXPECT_EQ(m.resetChannel(4, 99), 0);

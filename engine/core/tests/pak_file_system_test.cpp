@@ -102,9 +102,11 @@ TEST(PakFileSystem, EntryTableSortsBackslashBeforeUnderscoreBeforeLetters) {
     FileSystemFixture fx;
     PakWriter w;
     std::vector<std::string> names;
-    for (int i = 0; i < 37; ++i) names.push_back("data\\" + std::string(1, char('a' + i % 26)) +
-                                                 (i % 3 == 0 ? "_" : "\\") + std::to_string(i));
-    for (const auto& n : names) ASSERT_TRUE(w.add(n, bytesOf(n)));
+    for (int i = 0; i < 37; ++i)
+        names.push_back("data\\" + std::string(1, char('a' + i % 26)) + (i % 3 == 0 ? "_" : "\\") +
+                        std::to_string(i));
+    for (const auto& n : names)
+        ASSERT_TRUE(w.add(n, bytesOf(n)));
     fx.addPak(w);
     for (const auto& n : names) {
         PakFile* f = fx.paks->open(n);
@@ -153,11 +155,21 @@ TEST(PakFileSystem, DamagedArchivesAreRefused) {
     const DamagedPak cases[] = {
         {"empty file", [](std::vector<std::uint8_t>& b) { b.clear(); }},
         {"truncated count", [](std::vector<std::uint8_t>& b) { b.resize(3); }},
-        {"count past the end", [](std::vector<std::uint8_t>& b) { b[0] = 0xFF; b[1] = 0xFF; b[2] = 0xFF; b[3] = 0x0F; }},
+        {"count past the end",
+         [](std::vector<std::uint8_t>& b) {
+             b[0] = 0xFF;
+             b[1] = 0xFF;
+             b[2] = 0xFF;
+             b[3] = 0x0F;
+         }},
         {"truncated table", [](std::vector<std::uint8_t>& b) { b.resize(4 + 108 + 50); }},
         {"unterminated name", [](std::vector<std::uint8_t>& b) { std::memset(b.data() + 4, 'a', 100); }},
         {"offset past the end", [](std::vector<std::uint8_t>& b) { b[4 + 100 + 3] = 0x7F; }},
-        {"size past the end", [](std::vector<std::uint8_t>& b) { b[4 + 104] = 0xFF; b[4 + 105] = 0xFF; }},
+        {"size past the end",
+         [](std::vector<std::uint8_t>& b) {
+             b[4 + 104] = 0xFF;
+             b[4 + 105] = 0xFF;
+         }},
     };
     for (const DamagedPak& c : cases) {
         FileSystemFixture fx;

@@ -17,33 +17,32 @@ std::string value(ParamFile& f, const char* section, const char* key) {
     return out;
 }
 
-const char* const Sample =
-    "; leading comment\r\n"
-    "Orphan = before any section\r\n"
-    "[General]\r\n"
-    "Name = My Track\r\n"
-    "Quoted = \"My Track\"\r\n"
-    "Nothing =\r\n"
-    "Empty = \"\"\r\n"
-    "   \t; indented comment\r\n"
-    "Semi = a;b\r\n"
-    "Spaced = [a b]\r\n"
-    "\r\n"
-    "[Zone12]\n"
-    "Id = twelve\n"
-    "[Zone 12]\n"
-    "Id = spaced twelve\n"
-    "[zone12]\n"
-    "Id = duplicate section\n"
-    "[Lists]\n"
-    "1, 2,,3\n"
-    "alpha,beta\n"
-    "[Repeat]\n"
-    "Item = first\n"
-    "Other = x\n"
-    "ITEM = second\n"
-    "[Last]\n"
-    "Key = last";
+const char* const Sample = "; leading comment\r\n"
+                           "Orphan = before any section\r\n"
+                           "[General]\r\n"
+                           "Name = My Track\r\n"
+                           "Quoted = \"My Track\"\r\n"
+                           "Nothing =\r\n"
+                           "Empty = \"\"\r\n"
+                           "   \t; indented comment\r\n"
+                           "Semi = a;b\r\n"
+                           "Spaced = [a b]\r\n"
+                           "\r\n"
+                           "[Zone12]\n"
+                           "Id = twelve\n"
+                           "[Zone 12]\n"
+                           "Id = spaced twelve\n"
+                           "[zone12]\n"
+                           "Id = duplicate section\n"
+                           "[Lists]\n"
+                           "1, 2,,3\n"
+                           "alpha,beta\n"
+                           "[Repeat]\n"
+                           "Item = first\n"
+                           "Other = x\n"
+                           "ITEM = second\n"
+                           "[Last]\n"
+                           "Key = last";
 
 TEST(ParamFile, GrammarTable) {
     ParamFile f;
@@ -68,7 +67,8 @@ TEST(ParamFile, GrammarTable) {
         {"Missing", "Id", "<missing>"},
         {"Last", "Key", "last"},
     };
-    for (const Case& c : cases) EXPECT_EQ(value(f, c.section, c.key), c.expected) << c.section << "/" << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(value(f, c.section, c.key), c.expected) << c.section << "/" << c.key;
 }
 
 TEST(ParamFile, LastSectionIsSelectedAfterLoading) {
@@ -106,7 +106,8 @@ TEST(ParamFile, RepeatedKeysReadInOrderWithRestartOff) {
     char out[32];
     f.section().setRestart(false);
     std::vector<std::string> reads;
-    for (int i = 0; i < 4; ++i) reads.push_back(f.getString("Item", out, sizeof out) ? out : "<none>");
+    for (int i = 0; i < 4; ++i)
+        reads.push_back(f.getString("Item", out, sizeof out) ? out : "<none>");
     EXPECT_EQ(reads, (std::vector<std::string>{"first", "second", "<none>", "first"}));
     // Another key in between starts the next read of Item over.
     f.getString("Other", out, sizeof out);
@@ -122,10 +123,11 @@ TEST(ParamFile, BooleansAndNumbers) {
     struct Case {
         const char* text;
         int expected;
-    } cases[] = {{"T", 1},   {"true", 1}, {"ON", 1},  {"on", 1},   {"Y", 1},   {"Yes", 1}, {"F", 0},
-                 {"false", 0}, {"OFF", 0}, {"Off", 0}, {"N", 0},  {"no", 0},  {"Nope", 0}, {"0x1F", 31},
-                 {"010", 8},   {"7", 7},   {"-2", -2}, {"junk", 0}};
-    for (const Case& c : cases) EXPECT_EQ(paramBoolValue(c.text), c.expected) << c.text;
+    } cases[] = {{"T", 1},    {"true", 1},  {"ON", 1},  {"on", 1},  {"Y", 1},   {"Yes", 1},
+                 {"F", 0},    {"false", 0}, {"OFF", 0}, {"Off", 0}, {"N", 0},   {"no", 0},
+                 {"Nope", 0}, {"0x1F", 31}, {"010", 8}, {"7", 7},   {"-2", -2}, {"junk", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(paramBoolValue(c.text), c.expected) << c.text;
 
     ParamFile f;
     ASSERT_EQ(f.loadText("[N]\nU = 0x10\nC = 300\nS = -7\nF = 2.5\nBad = x1\n"), 1);
@@ -156,7 +158,9 @@ TEST(ParamFile, BooleansAndNumbers) {
 
 TEST(ParamFile, VectorsAndLists) {
     ParamFile f;
-    ASSERT_EQ(f.loadText("[V]\nThree = 1, 2, 3\nFour = \"1 2 3 4\"\nF = 1.5,2.5,3.5\nI = 4,5\nS = \"ab, cd\",ef\n"), 1);
+    ASSERT_EQ(
+        f.loadText("[V]\nThree = 1, 2, 3\nFour = \"1 2 3 4\"\nF = 1.5,2.5,3.5\nI = 4,5\nS = \"ab, cd\",ef\n"),
+        1);
     ASSERT_EQ(f.selectSection("V"), 1);
     const Vec3 d{0, 0, 0, 5};
     Vec3 v;
@@ -197,7 +201,8 @@ TEST(ParamFile, VectorsAndLists) {
 
 TEST(ParamFile, OverlongInputIsCutWithoutOverflow) {
     std::string text = "[S]\nLong = " + std::string(3000, 'v') + "\nList = x\n";
-    for (int i = 0; i < 200; ++i) text += std::to_string(i) + ",";
+    for (int i = 0; i < 200; ++i)
+        text += std::to_string(i) + ",";
     text += "\n[" + std::string(2000, 'n') + "]\nK = 1\n[Big123456789]\nK = 2\n[12]\nK = 3\n";
     ParamFile f;
     ASSERT_EQ(f.loadText(text), 1);
@@ -246,7 +251,10 @@ protected:
     test::FileSystemFixture fx;
     void SetUp() override {
         PakWriter pak;
-        pak.add("data\\params.txt", bytesOf("[A]\r\nKey = \"a value\"\r\n; note\r\n[B]\r\nKey=b\r\nOther = 2\r\n[A]\r\nKey = again\r\n"));
+        pak.add(
+            "data\\params.txt",
+            bytesOf(
+                "[A]\r\nKey = \"a value\"\r\n; note\r\n[B]\r\nKey=b\r\nOther = 2\r\n[A]\r\nKey = again\r\n"));
         std::string packed = "[P]\nK = packed\n";
         std::vector<std::uint8_t> blob = {std::uint8_t(packed.size()), 0, 0, 0};
         blob.insert(blob.end(), packed.begin(), packed.end());

@@ -81,9 +81,11 @@ TEST(NameMaskTable, BitsInOrderOfFirstRequest) {
     EXPECT_EQ(t.getMask("ToyAnimated"), 1u);
     EXPECT_EQ(t.getMask("ToyPhysics"), 2u);
     EXPECT_EQ(t.getMask("TOYANIMATED"), 1u);
-    for (int i = 2; i < 32; ++i) EXPECT_EQ(t.getMask(("kind" + std::to_string(i)).c_str()), 1u << i);
+    for (int i = 2; i < 32; ++i)
+        EXPECT_EQ(t.getMask(("kind" + std::to_string(i)).c_str()), 1u << i);
     EXPECT_EQ(t.getMask("thirty-third"), 0u);
-    for (int i = 0; i < 20; ++i) t.getMask(("more" + std::to_string(i)).c_str());
+    for (int i = 0; i < 20; ++i)
+        t.getMask(("more" + std::to_string(i)).c_str());
     EXPECT_EQ(t.count(), NameMaskTable::MaxNames);
     EXPECT_EQ(t.getMask(nullptr), 0u);
 }

@@ -11,7 +11,8 @@ using test::bytesOf;
 
 std::vector<std::string> names(const StringTable& t) {
     std::vector<std::string> out;
-    for (int i = 0; i < t.rowCount(); ++i) out.emplace_back(t.name(i));
+    for (int i = 0; i < t.rowCount(); ++i)
+        out.emplace_back(t.name(i));
     return out;
 }
 
@@ -20,19 +21,23 @@ protected:
     test::FileSystemFixture fx;
     void SetUp() override {
         PakWriter pak;
-        pak.add("data\\list.txt", bytesOf("Foo Bar\r\n;comment\r\n\r\nFirst\n#include \"Sub.txt\"\n#define x\nLast\rTab\tbed\n"));
+        pak.add(
+            "data\\list.txt",
+            bytesOf("Foo Bar\r\n;comment\r\n\r\nFirst\n#include \"Sub.txt\"\n#define x\nLast\rTab\tbed\n"));
         pak.add("data\\sub.txt", bytesOf("Inc One\nINC TWO"));
         pak.add("data\\self.txt", bytesOf("a\n#include \"self.txt\"\nb\n"));
         pak.add("data\\loop1.txt", bytesOf("one\n#include \"loop2.txt\"\n"));
         pak.add("data\\loop2.txt", bytesOf("two\n#include \"LOOP1.txt\"\n"));
         pak.add("data\\missing_include.txt", bytesOf("x\n#include \"nowhere.txt\"\ny"));
         std::string big;
-        for (int i = 0; i < 900; ++i) big += "name" + std::to_string(i) + "\r\n";
+        for (int i = 0; i < 900; ++i)
+            big += "name" + std::to_string(i) + "\r\n";
         big += std::string(400, 'L') + "\n";
         pak.add("data\\big.txt", bytesOf(big));
         for (int i = 0; i < 12; ++i)
-            pak.add("data\\chain" + std::to_string(i) + ".txt",
-                    bytesOf("c" + std::to_string(i) + "\n#include \"chain" + std::to_string(i + 1) + ".txt\"\n"));
+            pak.add(
+                "data\\chain" + std::to_string(i) + ".txt",
+                bytesOf("c" + std::to_string(i) + "\n#include \"chain" + std::to_string(i + 1) + ".txt\"\n"));
         fx.addPak(pak);
     }
 };
@@ -41,7 +46,8 @@ TEST_F(StringTableFiles, LoadsNamesCommentsAndIncludesInOrder) {
     for (bool hashed : {false, true}) {
         StringTable t(2, hashed, 16, 16, 64, 64);
         EXPECT_EQ(t.load("LIST.TXT"), 6);
-        EXPECT_EQ(names(t), (std::vector<std::string>{"foobar", "first", "incone", "inctwo", "last", "tab\tbed"}));
+        EXPECT_EQ(names(t),
+                  (std::vector<std::string>{"foobar", "first", "incone", "inctwo", "last", "tab\tbed"}));
         EXPECT_EQ(t.find("FOOBAR"), 0);
         EXPECT_EQ(t.find("IncTwo"), 3);
         EXPECT_EQ(t.find("nothing"), -1);
@@ -64,7 +70,8 @@ TEST_F(StringTableFiles, IncludeCyclesAndMissingFilesAreSkipped) {
 TEST_F(StringTableFiles, IncludeChainsStopAtTheDepthLimit) {
     StringTable t(1, false, 4, 4, 16, 16);
     EXPECT_EQ(t.load("chain0.txt"), StringTable::MaxIncludeDepth);
-    EXPECT_STREQ(t.name(StringTable::MaxIncludeDepth - 1), ("c" + std::to_string(StringTable::MaxIncludeDepth - 1)).c_str());
+    EXPECT_STREQ(t.name(StringTable::MaxIncludeDepth - 1),
+                 ("c" + std::to_string(StringTable::MaxIncludeDepth - 1)).c_str());
 }
 
 TEST_F(StringTableFiles, LargeListsAndLongNames) {
@@ -109,7 +116,8 @@ TEST(DynamicStringTable, CopiesNamesAndKeepsExistingFactories) {
             EXPECT_EQ(t.column(row, 0), &f1);
             EXPECT_EQ(t.add("texture", &f2), row);
             EXPECT_EQ(t.column(row, 0), &f1);
-            for (int i = 0; i < 40; ++i) t.add(("n" + std::to_string(i)).c_str(), nullptr);
+            for (int i = 0; i < 40; ++i)
+                t.add(("n" + std::to_string(i)).c_str(), nullptr);
             EXPECT_EQ(t.find("n39"), 40);
             EXPECT_EQ(t.rowCount(), 41);
             t.clear();

@@ -20,7 +20,8 @@ std::vector<std::uint8_t> tgaHeader(int type, int width, int height, int depth, 
 // Pixel p of row r (as stored bottom-up) is filled with bytes (r * 16 + p + k).
 std::vector<std::uint8_t> pixelOf(int r, int p, int bpp) {
     std::vector<std::uint8_t> px;
-    for (int k = 0; k < bpp; ++k) px.push_back(std::uint8_t(r * 16 + p + k));
+    for (int k = 0; k < bpp; ++k)
+        px.push_back(std::uint8_t(r * 16 + p + k));
     return px;
 }
 
@@ -69,14 +70,17 @@ TEST_F(TgaTest, ReadsTypes2And10AtEveryDepth) {
         ASSERT_EQ(tgaLoad(item, image), 1) << depth;
         EXPECT_EQ(image.header.descriptor & TgaTopFirst, TgaTopFirst);
         // Stored bottom-up: the last stored row comes first.
-        EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.begin(), image.pixels.begin() + bpp), pixelOf(1, 0, bpp));
-        EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.end() - bpp, image.pixels.end()), pixelOf(0, 2, bpp));
+        EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.begin(), image.pixels.begin() + bpp),
+                  pixelOf(1, 0, bpp));
+        EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.end() - bpp, image.pixels.end()),
+                  pixelOf(0, 2, bpp));
         fx.data->close(item);
         const std::uint8_t* before = image.pixels.data();
         item = open(("top" + std::to_string(depth) + ".tga").c_str());
         ASSERT_EQ(tgaLoad(item, image), 1);
         EXPECT_EQ(image.pixels.data(), before); // the buffer was reused
-        EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.begin(), image.pixels.begin() + bpp), pixelOf(0, 0, bpp));
+        EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.begin(), image.pixels.begin() + bpp),
+                  pixelOf(0, 0, bpp));
         fx.data->close(item);
 
         item = open(("rle" + std::to_string(depth) + ".tga").c_str());
@@ -84,7 +88,8 @@ TEST_F(TgaTest, ReadsTypes2And10AtEveryDepth) {
         ASSERT_EQ(image.pixels.size(), std::size_t(4 * 2 * bpp));
         for (int p = 0; p < 4; ++p) {
             const auto expected = pixelOf(1, p == 0 ? 0 : 1, bpp);
-            EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.begin() + p * bpp, image.pixels.begin() + (p + 1) * bpp),
+            EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.begin() + p * bpp,
+                                                image.pixels.begin() + (p + 1) * bpp),
                       expected)
                 << depth << " pixel " << p;
         }
@@ -112,7 +117,8 @@ TEST_F(TgaTest, DamagedImagesAreRefused) {
     auto rle = runLength(4, 2, 24);
     rle.resize(rle.size() - 2);
     cases.push_back({"run cut short", rle});
-    for (std::size_t i = 0; i < cases.size(); ++i) pak.add("data\\bad" + std::to_string(i) + ".tga", cases[i].bytes);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        pak.add("data\\bad" + std::to_string(i) + ".tga", cases[i].bytes);
     fx.addPak(pak);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         TgaImage image;
