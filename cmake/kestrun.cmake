@@ -17,9 +17,10 @@ endif()
 
 # kestrun_library(<target> [DEPENDS <targets>...])
 # Builds every .cpp of the calling folder (outside tests/) into one static library,
-# and every tests/*.cpp into <target>_tests, registered with CTest.
+# and every tests/*.cpp into <target>_tests, registered with CTest. SERIAL_TESTS runs them
+# alone: tests that measure real-time output must not share the processor with the rest.
 function(kestrun_library target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL_TESTS" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   if(sources)
@@ -42,6 +43,7 @@ function(kestrun_library target)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
                    ENVIRONMENT_MODIFICATION "ALSOFT_DRIVERS=set:null"
+                   RUN_SERIAL ${ARG_SERIAL_TESTS}
         DISCOVERY_TIMEOUT 60)
     endif()
   endif()

@@ -323,16 +323,16 @@ TEST_F(SoundOutputTest, AxesAreLeftHandedAndListenerChangesWaitForTheCommit) {
     ASSERT_EQ(device->listener().setOrientation({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, SoundApply::Deferred),
               SoundOk);
     ASSERT_EQ(buffer->play(0, 0), SoundOk);
-    sleepMs(300);
+    sleepMs(500);
     ASSERT_EQ(device->commitDeferredSettings(), SoundOk);
     ASSERT_EQ(buffer->play(0, 0), SoundOk);
-    sleepMs(300);
+    sleepMs(500);
     ASSERT_EQ(buffer->buffer3D()->setPosition({1.0f, 0.0f, 0.0f}, SoundApply::Immediate), SoundOk);
     ASSERT_EQ(
         device->listener().setOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, SoundApply::Immediate),
         SoundOk);
     ASSERT_EQ(buffer->play(0, 0), SoundOk);
-    sleepMs(300);
+    sleepMs(500);
     buffers.push_back(std::move(buffer));
 
     const WaveRecording recording = record();
