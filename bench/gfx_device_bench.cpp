@@ -34,9 +34,12 @@ void BM_DeviceFrame(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    const Vertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF}, {2, 0, 0.5f, 1, 0xFFFFFFFF},
-                            {0, 2, 0.5f, 1, 0xFFFFFFFF}, {2, 2, 0.5f, 1, 0xFFFFFFFF}};
-    RefPtr<VertexBuffer> vb = device->createVertexBuffer(sizeof quad, 0, fvf::XyzRhw | fvf::Diffuse, Pool::Managed);
+    const Vertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF},
+                            {2, 0, 0.5f, 1, 0xFFFFFFFF},
+                            {0, 2, 0.5f, 1, 0xFFFFFFFF},
+                            {2, 2, 0.5f, 1, 0xFFFFFFFF}};
+    RefPtr<VertexBuffer> vb =
+        device->createVertexBuffer(sizeof quad, 0, fvf::XyzRhw | fvf::Diffuse, Pool::Managed);
     void* p;
     vb->lock(0, 0, &p, 0);
     __builtin_memcpy(p, quad, sizeof quad);
@@ -96,14 +99,17 @@ void BM_DirectGlFrame(benchmark::State& state) {
     }
     SDL_GL_SetSwapInterval(0);
     const GLuint program = glCreateProgram();
-    const GLuint vs = shader(GL_VERTEX_SHADER, kVertexSource), fs = shader(GL_FRAGMENT_SHADER, kFragmentSource);
+    const GLuint vs = shader(GL_VERTEX_SHADER, kVertexSource),
+                 fs = shader(GL_FRAGMENT_SHADER, kFragmentSource);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
     glUseProgram(program);
     const GLint factor = glGetUniformLocation(program, "factor");
-    const Vertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF}, {2, 0, 0.5f, 1, 0xFFFFFFFF},
-                            {0, 2, 0.5f, 1, 0xFFFFFFFF}, {2, 2, 0.5f, 1, 0xFFFFFFFF}};
+    const Vertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF},
+                            {2, 0, 0.5f, 1, 0xFFFFFFFF},
+                            {0, 2, 0.5f, 1, 0xFFFFFFFF},
+                            {2, 2, 0.5f, 1, 0xFFFFFFFF}};
     GLuint vao, vbo;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);

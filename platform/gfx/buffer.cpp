@@ -25,21 +25,16 @@ bool GpuBuffer::createGl() {
 }
 
 void GpuBuffer::destroyGl() {
-    if (name_)
-        glDeleteBuffers(1, &name_);
+    if (name_) glDeleteBuffers(1, &name_);
     name_ = 0;
 }
 
 Result GpuBuffer::lock(uint32_t offset, uint32_t bytes, void** out, uint32_t flags) {
-    if (!out || locked_)
-        return Result::InvalidCall;
+    if (!out || locked_) return Result::InvalidCall;
     const uint32_t size = uint32_t(data_.size());
-    if (offset > size)
-        return Result::InvalidCall;
-    if (bytes == 0)
-        bytes = size - offset;
-    if (bytes > size - offset)
-        return Result::InvalidCall;
+    if (offset > size) return Result::InvalidCall;
+    if (bytes == 0) bytes = size - offset;
+    if (bytes > size - offset) return Result::InvalidCall;
     locked_ = true;
     discard_ = (flags & lock::Discard) != 0;
     lockOffset_ = offset;
@@ -49,17 +44,14 @@ Result GpuBuffer::lock(uint32_t offset, uint32_t bytes, void** out, uint32_t fla
 }
 
 Result GpuBuffer::unlock() {
-    if (!locked_)
-        return Result::InvalidCall;
+    if (!locked_) return Result::InvalidCall;
     locked_ = false;
-    if (!device_ || lockBytes_ == 0)
-        return Result::Ok;
+    if (!device_ || lockBytes_ == 0) return Result::Ok;
     Device::Guard guard(*device_);
     glBindBuffer(GL_ARRAY_BUFFER, name_);
     // Discarding gives new storage: draws still queued on the old contents need no wait,
     // and, as with any discard, what lay outside the locked range is undefined.
-    if (discard_)
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), nullptr, GL_DYNAMIC_DRAW);
+    if (discard_) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, lockOffset_, lockBytes_, data_.data() + lockOffset_);
     return Result::Ok;
 }
@@ -72,10 +64,19 @@ IndexBuffer::IndexBuffer(Device* device, uint32_t bytes, uint32_t usage, Format 
 
 uint32_t declTypeSize(DeclType type) {
     switch (type) {
-    case DeclType::Float1: case DeclType::Color: case DeclType::UByte4: case DeclType::UByte4N:
-    case DeclType::Short2: case DeclType::Short2N: case DeclType::UShort2N: case DeclType::Float16x2:
+    case DeclType::Float1:
+    case DeclType::Color:
+    case DeclType::UByte4:
+    case DeclType::UByte4N:
+    case DeclType::Short2:
+    case DeclType::Short2N:
+    case DeclType::UShort2N:
+    case DeclType::Float16x2:
         return 4;
-    case DeclType::Float2: case DeclType::Short4: case DeclType::Short4N: case DeclType::UShort4N:
+    case DeclType::Float2:
+    case DeclType::Short4:
+    case DeclType::Short4N:
+    case DeclType::UShort4N:
     case DeclType::Float16x4:
         return 8;
     case DeclType::Float3:
@@ -93,8 +94,7 @@ VertexDeclaration::VertexDeclaration(Device* device, std::vector<VertexElement> 
 uint32_t VertexDeclaration::streamStride(uint16_t stream) const {
     uint32_t end = 0;
     for (const VertexElement& e : elements_)
-        if (e.stream == stream)
-            end = std::max(end, uint32_t(e.offset) + declTypeSize(e.type));
+        if (e.stream == stream) end = std::max(end, uint32_t(e.offset) + declTypeSize(e.type));
     return end;
 }
 
@@ -106,23 +106,26 @@ std::vector<VertexElement> elementsForFvf(uint32_t fvf) {
         offset = uint16_t(offset + declTypeSize(type));
     };
     switch (fvf & fvf::PositionMask) {
-    case fvf::Xyz: add(DeclType::Float3, DeclUsage::Position, 0); break;
-    case fvf::XyzRhw: add(DeclType::Float4, DeclUsage::PositionT, 0); break;
-    case fvf::Xyzw: add(DeclType::Float4, DeclUsage::Position, 0); break;
-    case 0: break;
-    default: return {}; // blended positions are not drawn by this device
+    case fvf::Xyz:
+        add(DeclType::Float3, DeclUsage::Position, 0);
+        break;
+    case fvf::XyzRhw:
+        add(DeclType::Float4, DeclUsage::PositionT, 0);
+        break;
+    case fvf::Xyzw:
+        add(DeclType::Float4, DeclUsage::Position, 0);
+        break;
+    case 0:
+        break;
+    default:
+        return {}; // blended positions are not drawn by this device
     }
-    if (fvf & fvf::Normal)
-        add(DeclType::Float3, DeclUsage::Normal, 0);
-    if (fvf & fvf::PSize)
-        add(DeclType::Float1, DeclUsage::PSize, 0);
-    if (fvf & fvf::Diffuse)
-        add(DeclType::Color, DeclUsage::Color, 0);
-    if (fvf & fvf::Specular)
-        add(DeclType::Color, DeclUsage::Color, 1);
+    if (fvf & fvf::Normal) add(DeclType::Float3, DeclUsage::Normal, 0);
+    if (fvf & fvf::PSize) add(DeclType::Float1, DeclUsage::PSize, 0);
+    if (fvf & fvf::Diffuse) add(DeclType::Color, DeclUsage::Color, 0);
+    if (fvf & fvf::Specular) add(DeclType::Color, DeclUsage::Color, 1);
     const uint32_t sets = (fvf & fvf::TexCountMask) >> fvf::TexCountShift;
-    if (sets > 8)
-        return {};
+    if (sets > 8) return {};
     for (uint32_t i = 0; i < sets; ++i) {
         static constexpr DeclType kTypes[4] = {DeclType::Float2, DeclType::Float3, DeclType::Float4,
                                                DeclType::Float1};

@@ -51,24 +51,23 @@ const std::array<StateEffect, kRenderStateCount>& renderStateEffects() {
         std::array<StateEffect, kRenderStateCount> t{};
         for (uint32_t s : {rs::ZEnable, rs::ZWriteEnable, rs::ZFunc})
             t[s].dirty = kDepth;
-        for (uint32_t s : {rs::AlphaBlendEnable, rs::SrcBlend, rs::DestBlend, rs::BlendOp,
-                           rs::SeparateAlphaBlendEnable, rs::SrcBlendAlpha, rs::DestBlendAlpha,
-                           rs::BlendOpAlpha, rs::BlendFactor})
+        for (uint32_t s :
+             {rs::AlphaBlendEnable, rs::SrcBlend, rs::DestBlend, rs::BlendOp, rs::SeparateAlphaBlendEnable,
+              rs::SrcBlendAlpha, rs::DestBlendAlpha, rs::BlendOpAlpha, rs::BlendFactor})
             t[s].dirty = kBlend;
-        for (uint32_t s : {rs::StencilEnable, rs::StencilFail, rs::StencilZFail, rs::StencilPass,
-                           rs::StencilFunc, rs::StencilRef, rs::StencilMask, rs::StencilWriteMask,
-                           rs::TwoSidedStencilMode, rs::CcwStencilFail, rs::CcwStencilZFail,
-                           rs::CcwStencilPass, rs::CcwStencilFunc})
+        for (uint32_t s :
+             {rs::StencilEnable, rs::StencilFail, rs::StencilZFail, rs::StencilPass, rs::StencilFunc,
+              rs::StencilRef, rs::StencilMask, rs::StencilWriteMask, rs::TwoSidedStencilMode,
+              rs::CcwStencilFail, rs::CcwStencilZFail, rs::CcwStencilPass, rs::CcwStencilFunc})
             t[s].dirty = kStencil;
         for (uint32_t s : {rs::CullMode, rs::FillMode, rs::ColorWriteEnable, rs::DepthBias,
                            rs::SlopeScaleDepthBias, rs::ScissorTestEnable})
             t[s].dirty = kRaster;
-        for (uint32_t s : {rs::Lighting, rs::FogEnable, rs::FogTableMode, rs::FogVertexMode,
-                           rs::SpecularEnable, rs::ColorVertex, rs::LocalViewer, rs::NormalizeNormals,
-                           rs::DiffuseMaterialSource, rs::AmbientMaterialSource,
-                           rs::SpecularMaterialSource, rs::EmissiveMaterialSource,
-                           rs::AlphaTestEnable, rs::AlphaFunc, rs::ShadeMode, rs::PointSpriteEnable,
-                           rs::PointScaleEnable})
+        for (uint32_t s :
+             {rs::Lighting, rs::FogEnable, rs::FogTableMode, rs::FogVertexMode, rs::SpecularEnable,
+              rs::ColorVertex, rs::LocalViewer, rs::NormalizeNormals, rs::DiffuseMaterialSource,
+              rs::AmbientMaterialSource, rs::SpecularMaterialSource, rs::EmissiveMaterialSource,
+              rs::AlphaTestEnable, rs::AlphaFunc, rs::ShadeMode, rs::PointSpriteEnable, rs::PointScaleEnable})
             t[s].dirty = kProgram;
         for (uint32_t s : {rs::FogColor, rs::FogStart, rs::FogEnd, rs::FogDensity})
             t[s].group = kFogGroup;
@@ -85,33 +84,55 @@ const std::array<StateEffect, kRenderStateCount>& renderStateEffects() {
 
 GLenum glCompare(uint32_t v) {
     switch (Cmp(v)) {
-    case Cmp::Never: return GL_NEVER;
-    case Cmp::Less: return GL_LESS;
-    case Cmp::Equal: return GL_EQUAL;
-    case Cmp::LessEqual: return GL_LEQUAL;
-    case Cmp::Greater: return GL_GREATER;
-    case Cmp::NotEqual: return GL_NOTEQUAL;
-    case Cmp::GreaterEqual: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case Cmp::Never:
+        return GL_NEVER;
+    case Cmp::Less:
+        return GL_LESS;
+    case Cmp::Equal:
+        return GL_EQUAL;
+    case Cmp::LessEqual:
+        return GL_LEQUAL;
+    case Cmp::Greater:
+        return GL_GREATER;
+    case Cmp::NotEqual:
+        return GL_NOTEQUAL;
+    case Cmp::GreaterEqual:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
     }
 }
 
 GLenum glBlendFactor(uint32_t v) {
     switch (Blend(v)) {
-    case Blend::Zero: return GL_ZERO;
-    case Blend::One: return GL_ONE;
-    case Blend::SrcColor: return GL_SRC_COLOR;
-    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case Blend::SrcAlpha: return GL_SRC_ALPHA;
-    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case Blend::DestAlpha: return GL_DST_ALPHA;
-    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case Blend::DestColor: return GL_DST_COLOR;
-    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    case Blend::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
-    case Blend::BlendFactor: return GL_CONSTANT_COLOR;
-    case Blend::InvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
-    default: return GL_ONE;
+    case Blend::Zero:
+        return GL_ZERO;
+    case Blend::One:
+        return GL_ONE;
+    case Blend::SrcColor:
+        return GL_SRC_COLOR;
+    case Blend::InvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha:
+        return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha:
+        return GL_DST_ALPHA;
+    case Blend::InvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor:
+        return GL_DST_COLOR;
+    case Blend::InvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case Blend::SrcAlphaSat:
+        return GL_SRC_ALPHA_SATURATE;
+    case Blend::BlendFactor:
+        return GL_CONSTANT_COLOR;
+    case Blend::InvBlendFactor:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -131,34 +152,52 @@ void blendPair(uint32_t src, uint32_t dst, GLenum& s, GLenum& d) {
 
 GLenum glBlendOp(uint32_t v) {
     switch (BlendOp(v)) {
-    case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOp::Min: return GL_MIN;
-    case BlendOp::Max: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case BlendOp::Subtract:
+        return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Min:
+        return GL_MIN;
+    case BlendOp::Max:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
     }
 }
 
 GLenum glStencilOp(uint32_t v) {
     switch (StencilOp(v)) {
-    case StencilOp::Zero: return GL_ZERO;
-    case StencilOp::Replace: return GL_REPLACE;
-    case StencilOp::IncrSat: return GL_INCR;
-    case StencilOp::DecrSat: return GL_DECR;
-    case StencilOp::Invert: return GL_INVERT;
-    case StencilOp::Incr: return GL_INCR_WRAP;
-    case StencilOp::Decr: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case StencilOp::Zero:
+        return GL_ZERO;
+    case StencilOp::Replace:
+        return GL_REPLACE;
+    case StencilOp::IncrSat:
+        return GL_INCR;
+    case StencilOp::DecrSat:
+        return GL_DECR;
+    case StencilOp::Invert:
+        return GL_INVERT;
+    case StencilOp::Incr:
+        return GL_INCR_WRAP;
+    case StencilOp::Decr:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
     }
 }
 
 GLenum glAddress(uint32_t v) {
     switch (TextureAddress(v)) {
-    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
-    case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
-    case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
-    case TextureAddress::MirrorOnce: return GL_MIRROR_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
+    case TextureAddress::Mirror:
+        return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp:
+        return GL_CLAMP_TO_EDGE;
+    case TextureAddress::Border:
+        return GL_CLAMP_TO_BORDER;
+    case TextureAddress::MirrorOnce:
+        return GL_MIRROR_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
     }
 }
 
@@ -173,8 +212,8 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
     Matrix r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                        a.m[i][3] * b.m[3][j];
+            r.m[i][j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
     return r;
 }
 
@@ -183,9 +222,8 @@ void normalMatrix(const Matrix& m, float out[9]) {
     const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
     const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
     const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
-    const float co[9] = {e * i - f * h, f * g - d * i, d * h - e * g,
-                         c * h - b * i, a * i - c * g, b * g - a * h,
-                         b * f - c * e, c * d - a * f, a * e - b * d};
+    const float co[9] = {e * i - f * h, f * g - d * i, d * h - e * g, c * h - b * i, a * i - c * g,
+                         b * g - a * h, b * f - c * e, c * d - a * f, a * e - b * d};
     const float det = a * co[0] + b * co[1] + c * co[2];
     const float inv = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
     // Cofactors over the determinant are the inverse transpose.
@@ -194,66 +232,115 @@ void normalMatrix(const Matrix& m, float out[9]) {
 }
 
 uint32_t verticesFor(PrimitiveType type, uint32_t primitives) {
-    if (primitives == 0)
-        return 0;
+    if (primitives == 0) return 0;
     switch (type) {
-    case PrimitiveType::PointList: return primitives;
-    case PrimitiveType::LineList: return primitives * 2;
-    case PrimitiveType::LineStrip: return primitives + 1;
-    case PrimitiveType::TriangleList: return primitives * 3;
-    case PrimitiveType::TriangleStrip: case PrimitiveType::TriangleFan: return primitives + 2;
-    default: return 0;
+    case PrimitiveType::PointList:
+        return primitives;
+    case PrimitiveType::LineList:
+        return primitives * 2;
+    case PrimitiveType::LineStrip:
+        return primitives + 1;
+    case PrimitiveType::TriangleList:
+        return primitives * 3;
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan:
+        return primitives + 2;
+    default:
+        return 0;
     }
 }
 
 GLenum glPrimitive(PrimitiveType type) {
     switch (type) {
-    case PrimitiveType::PointList: return GL_POINTS;
-    case PrimitiveType::LineList: return GL_LINES;
-    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case PrimitiveType::PointList:
+        return GL_POINTS;
+    case PrimitiveType::LineList:
+        return GL_LINES;
+    case PrimitiveType::LineStrip:
+        return GL_LINE_STRIP;
+    case PrimitiveType::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
     }
 }
 
 int attributeLocation(const VertexElement& e) {
     switch (e.usage) {
-    case DeclUsage::Position: case DeclUsage::PositionT: return e.usageIndex == 0 ? 0 : -1;
-    case DeclUsage::Normal: return e.usageIndex == 0 ? 1 : -1;
-    case DeclUsage::PSize: return 2;
-    case DeclUsage::Color: return e.usageIndex < 2 ? 3 + e.usageIndex : -1;
-    case DeclUsage::TexCoord: return e.usageIndex < 8 ? 5 + e.usageIndex : -1;
-    default: return -1;
+    case DeclUsage::Position:
+    case DeclUsage::PositionT:
+        return e.usageIndex == 0 ? 0 : -1;
+    case DeclUsage::Normal:
+        return e.usageIndex == 0 ? 1 : -1;
+    case DeclUsage::PSize:
+        return 2;
+    case DeclUsage::Color:
+        return e.usageIndex < 2 ? 3 + e.usageIndex : -1;
+    case DeclUsage::TexCoord:
+        return e.usageIndex < 8 ? 5 + e.usageIndex : -1;
+    default:
+        return -1;
     }
 }
 
 uint8_t componentCount(DeclType t) {
     switch (t) {
-    case DeclType::Float1: return 1;
-    case DeclType::Float2: case DeclType::Short2: case DeclType::Short2N: case DeclType::UShort2N:
+    case DeclType::Float1:
+        return 1;
+    case DeclType::Float2:
+    case DeclType::Short2:
+    case DeclType::Short2N:
+    case DeclType::UShort2N:
     case DeclType::Float16x2:
         return 2;
-    case DeclType::Float3: return 3;
-    default: return 4;
+    case DeclType::Float3:
+        return 3;
+    default:
+        return 4;
     }
 }
 
 void attributePointer(GLuint location, DeclType t, GLsizei stride, uintptr_t offset) {
     const void* p = reinterpret_cast<const void*>(offset);
     switch (t) {
-    case DeclType::Color: glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, p); break;
-    case DeclType::UByte4: glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, p); break;
-    case DeclType::UByte4N: glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, p); break;
-    case DeclType::Short2: glVertexAttribPointer(location, 2, GL_SHORT, GL_FALSE, stride, p); break;
-    case DeclType::Short4: glVertexAttribPointer(location, 4, GL_SHORT, GL_FALSE, stride, p); break;
-    case DeclType::Short2N: glVertexAttribPointer(location, 2, GL_SHORT, GL_TRUE, stride, p); break;
-    case DeclType::Short4N: glVertexAttribPointer(location, 4, GL_SHORT, GL_TRUE, stride, p); break;
-    case DeclType::UShort2N: glVertexAttribPointer(location, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, p); break;
-    case DeclType::UShort4N: glVertexAttribPointer(location, 4, GL_UNSIGNED_SHORT, GL_TRUE, stride, p); break;
-    case DeclType::Float16x2: glVertexAttribPointer(location, 2, GL_HALF_FLOAT, GL_FALSE, stride, p); break;
-    case DeclType::Float16x4: glVertexAttribPointer(location, 4, GL_HALF_FLOAT, GL_FALSE, stride, p); break;
-    default: glVertexAttribPointer(location, componentCount(t), GL_FLOAT, GL_FALSE, stride, p); break;
+    case DeclType::Color:
+        glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, p);
+        break;
+    case DeclType::UByte4:
+        glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, p);
+        break;
+    case DeclType::UByte4N:
+        glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, p);
+        break;
+    case DeclType::Short2:
+        glVertexAttribPointer(location, 2, GL_SHORT, GL_FALSE, stride, p);
+        break;
+    case DeclType::Short4:
+        glVertexAttribPointer(location, 4, GL_SHORT, GL_FALSE, stride, p);
+        break;
+    case DeclType::Short2N:
+        glVertexAttribPointer(location, 2, GL_SHORT, GL_TRUE, stride, p);
+        break;
+    case DeclType::Short4N:
+        glVertexAttribPointer(location, 4, GL_SHORT, GL_TRUE, stride, p);
+        break;
+    case DeclType::UShort2N:
+        glVertexAttribPointer(location, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, p);
+        break;
+    case DeclType::UShort4N:
+        glVertexAttribPointer(location, 4, GL_UNSIGNED_SHORT, GL_TRUE, stride, p);
+        break;
+    case DeclType::Float16x2:
+        glVertexAttribPointer(location, 2, GL_HALF_FLOAT, GL_FALSE, stride, p);
+        break;
+    case DeclType::Float16x4:
+        glVertexAttribPointer(location, 4, GL_HALF_FLOAT, GL_FALSE, stride, p);
+        break;
+    default:
+        glVertexAttribPointer(location, componentCount(t), GL_FLOAT, GL_FALSE, stride, p);
+        break;
     }
 }
 
@@ -291,8 +378,7 @@ uint64_t nowMs() {
 // Resources
 
 Resource::Resource(Device* device, Pool pool) : device_(device), pool_(pool) {
-    if (device_)
-        device_->track(this);
+    if (device_) device_->track(this);
 }
 
 Resource::~Resource() = default;
@@ -310,13 +396,16 @@ uint32_t Resource::release() {
     return left;
 }
 
-void Device::track(Resource* r) { resources_.insert(r); }
-void Device::untrack(Resource* r) { resources_.erase(r); }
+void Device::track(Resource* r) {
+    resources_.insert(r);
+}
+void Device::untrack(Resource* r) {
+    resources_.erase(r);
+}
 
 void Device::textureDestroyed(BaseTexture* t) {
     for (uint32_t i = 0; i < kStageCount; ++i)
-        if (textures_[i] == t)
-            textures_[i] = nullptr;
+        if (textures_[i] == t) textures_[i] = nullptr;
     boundTextures_.fill(~0u);
 }
 
@@ -351,16 +440,14 @@ void Device::enter() {
             releaseRequested_ = false;
             cv_.notify_all();
         }
-        if (!busy_)
-            break;
+        if (!busy_) break;
         cv_.wait(lock);
     }
     --waiters_;
     busy_ = true;
     busyThread_ = me;
     depth_ = 1;
-    if (me != homeThread_)
-        lastGuestEntry_ = nowMs();
+    if (me != homeThread_) lastGuestEntry_ = nowMs();
     if (contextThread_ != me) {
         if (contextThread_ != std::thread::id()) {
             releaseRequested_ = true;
@@ -374,8 +461,7 @@ void Device::enter() {
 
 void Device::leave() {
     std::unique_lock lock(mutex_);
-    if (--depth_ > 0)
-        return;
+    if (--depth_ > 0) return;
     const auto me = std::this_thread::get_id();
     // A guest thread, or the home thread while a guest is active, lets the context go so
     // that the other side need not wait for this thread's next call.
@@ -400,15 +486,18 @@ void Device::releaseContext() {
     cv_.notify_all();
 }
 
-Device::ScopedLock::ScopedLock(Device& device) : device_(device) { device_.enter(); }
-Device::ScopedLock::~ScopedLock() { device_.leave(); }
+Device::ScopedLock::ScopedLock(Device& device) : device_(device) {
+    device_.enter();
+}
+Device::ScopedLock::~ScopedLock() {
+    device_.leave();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lifetime
 
 std::unique_ptr<Device> Device::create(SDL_Window* window, const PresentParameters& params) {
-    if (!window)
-        return nullptr;
+    if (!window) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -421,8 +510,7 @@ std::unique_ptr<Device> Device::create(SDL_Window* window, const PresentParamete
         return nullptr;
     }
     std::unique_ptr<Device> device(new Device(window, context));
-    if (!device->init(params))
-        return nullptr;
+    if (!device->init(params)) return nullptr;
     return device;
 }
 
@@ -435,26 +523,22 @@ bool Device::init(const PresentParameters& params) {
     Guard guard(*this);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderer_ = renderer ? renderer : "";
-    softwareRenderer_ = renderer_.find("llvmpipe") != std::string::npos ||
-                        renderer_.find("softpipe") != std::string::npos;
+    softwareRenderer_ =
+        renderer_.find("llvmpipe") != std::string::npos || renderer_.find("softpipe") != std::string::npos;
     GLint extensions = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
     bool anisotropic = false;
     for (GLint i = 0; i < extensions; ++i) {
         const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
-        if (!e)
-            continue;
-        if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc"))
-            nativeS3tc_ = true;
+        if (!e) continue;
+        if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc")) nativeS3tc_ = true;
         if (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
             !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))
             anisotropic = true;
     }
-    if (anisotropic && !softwareRenderer_)
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy_);
+    if (anisotropic && !softwareRenderer_) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy_);
     // Anisotropic filtering on a software renderer costs seconds a frame.
-    if (softwareRenderer_)
-        maxAnisotropy_ = 1.0f;
+    if (softwareRenderer_) maxAnisotropy_ = 1.0f;
 
     programs_ = std::make_unique<ProgramCache>();
     glGenVertexArrays(1, &vertexArray_);
@@ -478,8 +562,7 @@ bool Device::init(const PresentParameters& params) {
     presentProgram_ = vs && fs ? linkProgram(vs, fs) : 0;
     glDeleteShader(vs);
     glDeleteShader(fs);
-    if (!presentProgram_)
-        return false;
+    if (!presentProgram_) return false;
     glUseProgram(presentProgram_);
     glUniform1i(glGetUniformLocation(presentProgram_, "uImage"), 0);
     glUniform1i(glGetUniformLocation(presentProgram_, "uRamp"), 1);
@@ -491,8 +574,7 @@ bool Device::init(const PresentParameters& params) {
     backBuffer_ = new Surface(this, Surface::Kind::BackBuffer);
     front_ = new Surface(this, Surface::Kind::RenderTarget);
     autoDepth_ = new Surface(this, Surface::Kind::DepthStencil);
-    if (!createBackBuffer())
-        return false;
+    if (!createBackBuffer()) return false;
     setGammaRamp(gamma_);
     setDefaultStates();
     SDL_GL_SetSwapInterval(int(params_.presentationInterval));
@@ -505,27 +587,20 @@ Device::~Device() {
     {
         Guard guard(*this);
         for (auto& t : textures_)
-            if (t)
-                t->release();
+            if (t) t->release();
         textures_.fill(nullptr);
         for (auto& s : streams_)
-            if (s.buffer)
-                s.buffer->release();
+            if (s.buffer) s.buffer->release();
         streams_.fill({});
-        if (indices_)
-            indices_->release();
+        if (indices_) indices_->release();
         indices_ = nullptr;
-        if (declaration_)
-            declaration_->release();
+        if (declaration_) declaration_->release();
         declaration_ = nullptr;
-        if (vertexShader_)
-            vertexShader_->release();
+        if (vertexShader_) vertexShader_->release();
         vertexShader_ = nullptr;
-        if (renderTarget_)
-            renderTarget_->release();
+        if (renderTarget_) renderTarget_->release();
         renderTarget_ = nullptr;
-        if (depthStencil_)
-            depthStencil_->release();
+        if (depthStencil_) depthStencil_->release();
         depthStencil_ = nullptr;
         for (auto& [fvf, decl] : fvfDeclarations_)
             decl->release();
@@ -560,7 +635,7 @@ Device::~Device() {
 }
 
 bool Device::createBackBuffer() {
-    const Format f = params_.backBufferFormat == Format::R5G6B5 ? Format::R5G6B5
+    const Format f = params_.backBufferFormat == Format::R5G6B5     ? Format::R5G6B5
                      : params_.backBufferFormat == Format::A8R8G8B8 ? Format::A8R8G8B8
                                                                     : Format::X8R8G8B8;
     const uint32_t w = std::max(1u, params_.backBufferWidth), h = std::max(1u, params_.backBufferHeight);
@@ -574,8 +649,8 @@ bool Device::createBackBuffer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, f == Format::R5G6B5 ? GL_RGB565 : GL_RGBA8, GLsizei(w), GLsizei(h),
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, f == Format::R5G6B5 ? GL_RGB565 : GL_RGBA8, GLsizei(w), GLsizei(h), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     front_->format_ = Format::X8R8G8B8;
     front_->width_ = w;
     front_->height_ = h;
@@ -585,7 +660,8 @@ bool Device::createBackBuffer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     std::vector<uint8_t> black(size_t(w) * h * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 black.data());
     autoDepth_->format_ = Format::D24S8;
     autoDepth_->width_ = w;
     autoDepth_->height_ = h;
@@ -680,31 +756,23 @@ void Device::setDefaultStates() {
     std::memset(vertexConstants_, 0, sizeof vertexConstants_);
 
     for (auto& t : textures_)
-        if (t)
-            t->release();
+        if (t) t->release();
     textures_.fill(nullptr);
     for (auto& s : streams_)
-        if (s.buffer)
-            s.buffer->release();
+        if (s.buffer) s.buffer->release();
     streams_.fill({});
-    if (indices_)
-        indices_->release();
+    if (indices_) indices_->release();
     indices_ = nullptr;
-    if (declaration_)
-        declaration_->release();
+    if (declaration_) declaration_->release();
     declaration_ = nullptr;
-    if (vertexShader_)
-        vertexShader_->release();
+    if (vertexShader_) vertexShader_->release();
     vertexShader_ = nullptr;
-    if (renderTarget_)
-        renderTarget_->release();
+    if (renderTarget_) renderTarget_->release();
     renderTarget_ = backBuffer_;
     renderTarget_->addRef();
-    if (depthStencil_)
-        depthStencil_->release();
+    if (depthStencil_) depthStencil_->release();
     depthStencil_ = params_.enableAutoDepthStencil ? autoDepth_ : nullptr;
-    if (depthStencil_)
-        depthStencil_->addRef();
+    if (depthStencil_) depthStencil_->addRef();
     viewport_ = {0, 0, backBuffer_->width_, backBuffer_->height_, 0.0f, 1.0f};
     scissor_ = {0, 0, int32_t(backBuffer_->width_), int32_t(backBuffer_->height_)};
     markAllDirty();
@@ -809,8 +877,7 @@ void Device::showFront() {
 
 Result Device::present() {
     Guard guard(*this);
-    if (lost_)
-        return Result::DeviceLost;
+    if (lost_) return Result::DeviceLost;
     // Looked up first: making a framebuffer binds it to both targets.
     const GLuint from = framebufferFor(backBuffer_, nullptr), to = framebufferFor(front_, nullptr);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
@@ -826,16 +893,14 @@ Result Device::present() {
 
 bool Device::setSwapInterval(int interval) {
     Guard guard(*this);
-    if (SDL_GL_SetSwapInterval(interval) != 0)
-        return false;
+    if (SDL_GL_SetSwapInterval(interval) != 0) return false;
     params_.presentationInterval = uint32_t(interval);
     return true;
 }
 
 Result Device::presentAgain() {
     Guard guard(*this);
-    if (lost_)
-        return Result::DeviceLost;
+    if (lost_) return Result::DeviceLost;
     showFront();
     return Result::Ok;
 }
@@ -877,15 +942,15 @@ Result Device::endScene() {
 
 uint32_t Device::framebufferFor(const Surface* colour, const Surface* depth) {
     const auto key = std::make_pair(colour, depth);
-    if (auto it = framebuffers_.find(key); it != framebuffers_.end())
-        return it->second;
+    if (auto it = framebuffers_.find(key); it != framebuffers_.end()) return it->second;
     GLuint fb = 0;
     glGenFramebuffers(1, &fb);
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     if (colour) {
         if (colour->kind_ == Surface::Kind::TextureLevel) {
             const BaseTexture* t = colour->texture_;
-            const GLenum target = t->isCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + colour->face_ : GL_TEXTURE_2D;
+            const GLenum target =
+                t->isCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + colour->face_ : GL_TEXTURE_2D;
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, t->glName(),
                                    GLint(colour->level_));
         } else {
@@ -918,10 +983,8 @@ void Device::applyTarget() {
 Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
                      uint32_t stencil) {
     Guard guard(*this);
-    if (!renderTarget_ && !(flags & (clear::ZBuffer | clear::Stencil)))
-        return Result::InvalidCall;
-    if ((flags & (clear::ZBuffer | clear::Stencil)) && !depthStencil_)
-        return Result::InvalidCall;
+    if (!renderTarget_ && !(flags & (clear::ZBuffer | clear::Stencil))) return Result::InvalidCall;
+    if ((flags & (clear::ZBuffer | clear::Stencil)) && !depthStencil_) return Result::InvalidCall;
     if (dirty_ & kTarget) {
         applyTarget();
         dirty_ &= ~kTarget;
@@ -953,8 +1016,7 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         y0 = std::max(y0, vy0);
         x1 = std::min(x1, vx1);
         y1 = std::min(y1, vy1);
-        if (x0 >= x1 || y0 >= y1)
-            return;
+        if (x0 >= x1 || y0 >= y1) return;
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glClear(mask);
     };
@@ -995,10 +1057,10 @@ Result Device::setRenderTarget(uint32_t index, Surface* surface) {
     if (surface->kind_ == Surface::Kind::TextureLevel && !(surface->texture_->usage() & usage::RenderTarget))
         return Result::InvalidCall;
     surface->addRef();
-    if (renderTarget_)
-        renderTarget_->release();
+    if (renderTarget_) renderTarget_->release();
     renderTarget_ = surface;
     viewport_ = {0, 0, surface->width_, surface->height_, 0.0f, 1.0f};
+    scissor_ = {0, 0, int32_t(surface->width_), int32_t(surface->height_)};
     dirty_ |= kTarget;
     return Result::Ok;
 }
@@ -1010,12 +1072,9 @@ RefPtr<Surface> Device::getRenderTarget(uint32_t index) {
 
 Result Device::setDepthStencilSurface(Surface* surface) {
     Guard guard(*this);
-    if (surface && surface->kind_ != Surface::Kind::DepthStencil)
-        return Result::InvalidCall;
-    if (surface)
-        surface->addRef();
-    if (depthStencil_)
-        depthStencil_->release();
+    if (surface && surface->kind_ != Surface::Kind::DepthStencil) return Result::InvalidCall;
+    if (surface) surface->addRef();
+    if (depthStencil_) depthStencil_->release();
     depthStencil_ = surface;
     dirty_ |= kTarget;
     return Result::Ok;
@@ -1043,16 +1102,15 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
         return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
                r.right <= int32_t(sf->width_) && r.bottom <= int32_t(sf->height_);
     };
-    if (!inside(s, source) || !inside(d, dest))
-        return Result::InvalidCall;
+    if (!inside(s, source) || !inside(d, dest)) return Result::InvalidCall;
     const GLuint from = framebufferFor(source, nullptr);
     const GLuint to = framebufferFor(dest, nullptr);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
-                      GL_COLOR_BUFFER_BIT, filter == TextureFilterType::Linear ? GL_LINEAR : GL_NEAREST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                      filter == TextureFilterType::Linear ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     dirty_ |= kTarget | kRaster;
     return Result::Ok;
@@ -1068,8 +1126,7 @@ RefPtr<Texture> Device::createTexture(uint32_t width, uint32_t height, uint32_t 
         format == Format::P8 || ((use & usage::RenderTarget) && isCompressedFormat(format)))
         return nullptr;
     auto t = RefPtr<Texture>::adopt(new Texture(this, false, width, height, levels, use, format, pool));
-    if (!t->createGl())
-        return nullptr;
+    if (!t->createGl()) return nullptr;
     return t;
 }
 
@@ -1080,35 +1137,29 @@ RefPtr<CubeTexture> Device::createCubeTexture(uint32_t edge, uint32_t levels, ui
         ((use & usage::RenderTarget) && isCompressedFormat(format)))
         return nullptr;
     auto t = RefPtr<CubeTexture>::adopt(new CubeTexture(this, true, edge, edge, levels, use, format, pool));
-    if (!t->createGl())
-        return nullptr;
+    if (!t->createGl()) return nullptr;
     return t;
 }
 
 RefPtr<VertexBuffer> Device::createVertexBuffer(uint32_t bytes, uint32_t use, uint32_t fvf, Pool pool) {
     Guard guard(*this);
-    if (bytes == 0)
-        return nullptr;
+    if (bytes == 0) return nullptr;
     auto b = RefPtr<VertexBuffer>::adopt(new VertexBuffer(this, bytes, use, fvf, pool));
-    if (!b->createGl())
-        return nullptr;
+    if (!b->createGl()) return nullptr;
     return b;
 }
 
 RefPtr<IndexBuffer> Device::createIndexBuffer(uint32_t bytes, uint32_t use, Format format, Pool pool) {
     Guard guard(*this);
-    if (bytes == 0 || (format != Format::Index16 && format != Format::Index32))
-        return nullptr;
+    if (bytes == 0 || (format != Format::Index16 && format != Format::Index32)) return nullptr;
     auto b = RefPtr<IndexBuffer>::adopt(new IndexBuffer(this, bytes, use, format, pool));
-    if (!b->createGl())
-        return nullptr;
+    if (!b->createGl()) return nullptr;
     return b;
 }
 
 RefPtr<Surface> Device::createDepthStencilSurface(uint32_t width, uint32_t height, Format format) {
     Guard guard(*this);
-    if (width == 0 || height == 0 || width > 8192 || height > 8192)
-        return nullptr;
+    if (width == 0 || height == 0 || width > 8192 || height > 8192) return nullptr;
     if (format != Format::D24S8 && format != Format::D24X8 && format != Format::D16 && format != Format::D32)
         return nullptr;
     auto s = RefPtr<Surface>::adopt(new Surface(this, Surface::Kind::DepthStencil));
@@ -1124,10 +1175,8 @@ RefPtr<Surface> Device::createDepthStencilSurface(uint32_t width, uint32_t heigh
 
 RefPtr<Surface> Device::createRenderTarget(uint32_t width, uint32_t height, Format format) {
     Guard guard(*this);
-    if (width == 0 || height == 0 || width > 8192 || height > 8192)
-        return nullptr;
-    if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8 && format != Format::R5G6B5)
-        return nullptr;
+    if (width == 0 || height == 0 || width > 8192 || height > 8192) return nullptr;
+    if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8 && format != Format::R5G6B5) return nullptr;
     auto s = RefPtr<Surface>::adopt(new Surface(this, Surface::Kind::RenderTarget));
     s->width_ = width;
     s->height_ = height;
@@ -1144,24 +1193,20 @@ RefPtr<Surface> Device::createRenderTarget(uint32_t width, uint32_t height, Form
 
 RefPtr<VertexDeclaration> Device::createVertexDeclaration(const VertexElement* elements, uint32_t count) {
     Guard guard(*this);
-    if (!elements || count == 0)
-        return nullptr;
+    if (!elements || count == 0) return nullptr;
     std::vector<VertexElement> list;
     for (uint32_t i = 0; i < count && elements[i].type != DeclType::Unused; ++i) {
-        if (elements[i].stream >= kMaxStreams || declTypeSize(elements[i].type) == 0)
-            return nullptr;
+        if (elements[i].stream >= kMaxStreams || declTypeSize(elements[i].type) == 0) return nullptr;
         list.push_back(elements[i]);
     }
-    if (list.empty())
-        return nullptr;
+    if (list.empty()) return nullptr;
     return RefPtr<VertexDeclaration>::adopt(new VertexDeclaration(this, std::move(list)));
 }
 
 RefPtr<VertexShader> Device::createVertexShader(std::string_view glsl) {
     Guard guard(*this);
     std::string source(glsl);
-    if (!ProgramCache::checkVertexSource(source))
-        return nullptr;
+    if (!ProgramCache::checkVertexSource(source)) return nullptr;
     return RefPtr<VertexShader>::adopt(new VertexShader(this, std::move(source), nextShaderId_++));
 }
 
@@ -1170,15 +1215,12 @@ RefPtr<VertexShader> Device::createVertexShader(std::string_view glsl) {
 
 Result Device::setRenderState(uint32_t state, uint32_t value) {
     Guard guard(*this);
-    if (state >= kRenderStateCount)
-        return Result::InvalidCall;
-    if (renderStates_[state] == value)
-        return Result::Ok;
+    if (state >= kRenderStateCount) return Result::InvalidCall;
+    if (renderStates_[state] == value) return Result::Ok;
     renderStates_[state] = value;
     const StateEffect& e = renderStateEffects()[state];
     dirty_ |= e.dirty;
-    if (e.group >= 0)
-        ++versions_[e.group];
+    if (e.group >= 0) ++versions_[e.group];
     return Result::Ok;
 }
 
@@ -1189,10 +1231,8 @@ uint32_t Device::getRenderState(uint32_t state) {
 
 Result Device::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
     Guard guard(*this);
-    if (stage >= kStageCount || type >= kTextureStageStateCount)
-        return Result::InvalidCall;
-    if (stageStates_[stage][type] == value)
-        return Result::Ok;
+    if (stage >= kStageCount || type >= kTextureStageStateCount) return Result::InvalidCall;
+    if (stageStates_[stage][type] == value) return Result::Ok;
     stageStates_[stage][type] = value;
     if (type == tss::Constant)
         ++versions_[kPixelGroup];
@@ -1208,10 +1248,8 @@ uint32_t Device::getTextureStageState(uint32_t stage, uint32_t type) {
 
 Result Device::setSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
     Guard guard(*this);
-    if (sampler >= kStageCount || type >= kSamplerStateCount)
-        return Result::InvalidCall;
-    if (samplerStates_[sampler][type] == value)
-        return Result::Ok;
+    if (sampler >= kStageCount || type >= kSamplerStateCount) return Result::InvalidCall;
+    if (samplerStates_[sampler][type] == value) return Result::Ok;
     samplerStates_[sampler][type] = value;
     samplerDirty_ |= 1u << sampler;
     return Result::Ok;
@@ -1224,16 +1262,12 @@ uint32_t Device::getSamplerState(uint32_t sampler, uint32_t type) {
 
 Result Device::setTexture(uint32_t stage, BaseTexture* texture) {
     Guard guard(*this);
-    if (stage >= kStageCount)
-        return Result::InvalidCall;
+    if (stage >= kStageCount) return Result::InvalidCall;
     BaseTexture*& slot = textures_[stage];
-    if (slot == texture)
-        return Result::Ok;
+    if (slot == texture) return Result::Ok;
     const bool kindChanged = !slot || !texture || slot->isCube() != texture->isCube();
-    if (texture)
-        texture->addRef();
-    if (slot)
-        slot->release();
+    if (texture) texture->addRef();
+    if (slot) slot->release();
     slot = texture;
     dirty_ |= kTextures | (kindChanged ? uint32_t(kProgram) : 0u);
     return Result::Ok;
@@ -1264,12 +1298,9 @@ Result Device::setTransform(TransformState state, const Matrix& matrix) {
 Matrix Device::getTransform(TransformState state) {
     Guard guard(*this);
     const uint32_t s = uint32_t(state);
-    if (state == TransformState::World)
-        return world_;
-    if (state == TransformState::View)
-        return view_;
-    if (state == TransformState::Projection)
-        return projection_;
+    if (state == TransformState::World) return world_;
+    if (state == TransformState::View) return view_;
+    if (state == TransformState::Projection) return projection_;
     if (s >= uint32_t(TransformState::Texture0) && s < uint32_t(TransformState::Texture0) + 8)
         return textureTransforms_[s - uint32_t(TransformState::Texture0)];
     return Matrix();
@@ -1277,8 +1308,7 @@ Matrix Device::getTransform(TransformState state) {
 
 Result Device::setLight(uint32_t index, const Light& light) {
     Guard guard(*this);
-    if (index >= kMaxLights)
-        return Result::InvalidCall;
+    if (index >= kMaxLights) return Result::InvalidCall;
     lights_[index] = light;
     ++versions_[kLightGroup];
     return Result::Ok;
@@ -1286,8 +1316,7 @@ Result Device::setLight(uint32_t index, const Light& light) {
 
 Result Device::lightEnable(uint32_t index, bool enable) {
     Guard guard(*this);
-    if (index >= kMaxLights)
-        return Result::InvalidCall;
+    if (index >= kMaxLights) return Result::InvalidCall;
     lightEnabled_[index] = enable;
     ++versions_[kLightGroup];
     return Result::Ok;
@@ -1302,12 +1331,9 @@ Result Device::setMaterial(const Material& material) {
 
 Result Device::setVertexShader(VertexShader* shader) {
     Guard guard(*this);
-    if (shader == vertexShader_)
-        return Result::Ok;
-    if (shader)
-        shader->addRef();
-    if (vertexShader_)
-        vertexShader_->release();
+    if (shader == vertexShader_) return Result::Ok;
+    if (shader) shader->addRef();
+    if (vertexShader_) vertexShader_->release();
     vertexShader_ = shader;
     dirty_ |= kProgram;
     return Result::Ok;
@@ -1324,12 +1350,9 @@ Result Device::setVertexShaderConstantF(uint32_t first, const float* values, uin
 
 Result Device::setVertexDeclaration(VertexDeclaration* declaration) {
     Guard guard(*this);
-    if (declaration == declaration_)
-        return Result::Ok;
-    if (declaration)
-        declaration->addRef();
-    if (declaration_)
-        declaration_->release();
+    if (declaration == declaration_) return Result::Ok;
+    if (declaration) declaration->addRef();
+    if (declaration_) declaration_->release();
     declaration_ = declaration;
     dirty_ |= kVertex | kProgram;
     return Result::Ok;
@@ -1351,14 +1374,11 @@ Result Device::setFVF(uint32_t fvfCode) {
 
 Result Device::setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
     Guard guard(*this);
-    if (stream >= kMaxStreams)
-        return Result::InvalidCall;
+    if (stream >= kMaxStreams) return Result::InvalidCall;
     Stream& s = streams_[stream];
     if (s.buffer != buffer) {
-        if (buffer)
-            buffer->addRef();
-        if (s.buffer)
-            s.buffer->release();
+        if (buffer) buffer->addRef();
+        if (s.buffer) s.buffer->release();
         s.buffer = buffer;
     }
     s.offset = offset;
@@ -1369,12 +1389,9 @@ Result Device::setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t o
 
 Result Device::setIndices(IndexBuffer* buffer) {
     Guard guard(*this);
-    if (buffer == indices_)
-        return Result::Ok;
-    if (buffer)
-        buffer->addRef();
-    if (indices_)
-        indices_->release();
+    if (buffer == indices_) return Result::Ok;
+    if (buffer) buffer->addRef();
+    if (indices_) indices_->release();
     indices_ = buffer;
     return Result::Ok;
 }
@@ -1430,8 +1447,8 @@ void Device::applyRasterState() {
                                     glStencilOp(r[rs::CcwStencilZFail]), glStencilOp(r[rs::CcwStencilPass]));
             } else {
                 glStencilFuncSeparate(GL_BACK, glCompare(r[rs::StencilFunc]), ref, mask);
-                glStencilOpSeparate(GL_BACK, glStencilOp(r[rs::StencilFail]), glStencilOp(r[rs::StencilZFail]),
-                                    glStencilOp(r[rs::StencilPass]));
+                glStencilOpSeparate(GL_BACK, glStencilOp(r[rs::StencilFail]),
+                                    glStencilOp(r[rs::StencilZFail]), glStencilOp(r[rs::StencilPass]));
             }
             glStencilMask(r[rs::StencilWriteMask] & 0xFF);
         } else {
@@ -1440,12 +1457,22 @@ void Device::applyRasterState() {
     }
     if (dirty_ & kRaster) {
         switch (Cull(r[rs::CullMode])) {
-        case Cull::Cw: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-        case Cull::Ccw: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-        default: glDisable(GL_CULL_FACE); break;
+        case Cull::Cw:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        case Cull::Ccw:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
+        default:
+            glDisable(GL_CULL_FACE);
+            break;
         }
         const Fill fill = Fill(r[rs::FillMode]);
-        glPolygonMode(GL_FRONT_AND_BACK, fill == Fill::Point ? GL_POINT : fill == Fill::Wireframe ? GL_LINE : GL_FILL);
+        glPolygonMode(GL_FRONT_AND_BACK, fill == Fill::Point       ? GL_POINT
+                                         : fill == Fill::Wireframe ? GL_LINE
+                                                                   : GL_FILL);
         const uint32_t m = r[rs::ColorWriteEnable];
         glColorMask(m & colorwrite::Red ? GL_TRUE : GL_FALSE, m & colorwrite::Green ? GL_TRUE : GL_FALSE,
                     m & colorwrite::Blue ? GL_TRUE : GL_FALSE, m & colorwrite::Alpha ? GL_TRUE : GL_FALSE);
@@ -1474,12 +1501,10 @@ void Device::applySamplers() {
         const GLuint name = t ? t->glName() : 0;
         if (boundTextures_[i] != name) {
             glActiveTexture(GL_TEXTURE0 + i);
-            if (t)
-                glBindTexture(t->isCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, name);
+            if (t) glBindTexture(t->isCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, name);
             boundTextures_[i] = name;
         }
-        if (!(samplerDirty_ & (1u << i)) || !t)
-            continue;
+        if (!(samplerDirty_ & (1u << i)) || !t) continue;
         samplerDirty_ &= ~(1u << i);
         const auto& s = samplerStates_[i];
         const GLuint so = samplers_[i];
@@ -1491,7 +1516,9 @@ void Device::applySamplers() {
         glSamplerParameterfv(so, GL_TEXTURE_BORDER_COLOR, border);
         const TextureFilter mag = TextureFilter(s[ss::MagFilter]), min = TextureFilter(s[ss::MinFilter]),
                             mip = TextureFilter(s[ss::MipFilter]);
-        glSamplerParameteri(so, GL_TEXTURE_MAG_FILTER, mag == TextureFilter::Point || mag == TextureFilter::None ? GL_NEAREST : GL_LINEAR);
+        glSamplerParameteri(so, GL_TEXTURE_MAG_FILTER,
+                            mag == TextureFilter::Point || mag == TextureFilter::None ? GL_NEAREST
+                                                                                      : GL_LINEAR);
         const bool linear = min != TextureFilter::Point && min != TextureFilter::None;
         GLint minFilter;
         if (mip == TextureFilter::None)
@@ -1504,7 +1531,8 @@ void Device::applySamplers() {
         glSamplerParameterf(so, GL_TEXTURE_LOD_BIAS, bitsFloat(s[ss::MipMapLodBias]));
         glSamplerParameterf(so, GL_TEXTURE_MIN_LOD, float(s[ss::MaxMipLevel]));
         if (maxAnisotropy_ > 1.0f) {
-            const float wanted = min == TextureFilter::Anisotropic ? float(std::max(1u, s[ss::MaxAnisotropy])) : 1.0f;
+            const float wanted =
+                min == TextureFilter::Anisotropic ? float(std::max(1u, s[ss::MaxAnisotropy])) : 1.0f;
             glSamplerParameterf(so, GL_TEXTURE_MAX_ANISOTROPY, std::min(wanted, maxAnisotropy_));
         }
     }
@@ -1517,9 +1545,15 @@ Program* Device::selectProgram() {
     if (declaration_) {
         for (const VertexElement& e : declaration_->elements()) {
             switch (e.usage) {
-            case DeclUsage::PositionT: key.positionT = 1; break;
-            case DeclUsage::Normal: key.hasNormal = 1; break;
-            case DeclUsage::PSize: key.hasPSize = 1; break;
+            case DeclUsage::PositionT:
+                key.positionT = 1;
+                break;
+            case DeclUsage::Normal:
+                key.hasNormal = 1;
+                break;
+            case DeclUsage::PSize:
+                key.hasPSize = 1;
+                break;
             case DeclUsage::Color:
                 if (e.usageIndex == 0)
                     key.hasColor0 = 1;
@@ -1527,15 +1561,14 @@ Program* Device::selectProgram() {
                     key.hasColor1 = 1;
                 break;
             case DeclUsage::TexCoord:
-                if (e.usageIndex < 8)
-                    key.texSize[e.usageIndex] = componentCount(e.type);
+                if (e.usageIndex < 8) key.texSize[e.usageIndex] = componentCount(e.type);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
-    if (vertexShader_)
-        key.positionT = 0;
+    if (vertexShader_) key.positionT = 0;
     const bool fixedTransform = !vertexShader_ && !key.positionT;
     key.lighting = fixedTransform && r[rs::Lighting] ? 1 : 0;
     if (key.lighting) {
@@ -1546,8 +1579,7 @@ Program* Device::selectProgram() {
         key.specularSource = uint8_t(r[rs::SpecularMaterialSource]);
         key.emissiveSource = uint8_t(r[rs::EmissiveMaterialSource]);
     }
-    if (fixedTransform)
-        key.normalizeNormals = r[rs::NormalizeNormals] ? 1 : 0;
+    if (fixedTransform) key.normalizeNormals = r[rs::NormalizeNormals] ? 1 : 0;
     key.specular = r[rs::SpecularEnable] ? 1 : 0;
     if (r[rs::FogEnable]) {
         if (r[rs::FogTableMode] != uint32_t(FogMode::None)) {
@@ -1560,8 +1592,7 @@ Program* Device::selectProgram() {
             key.fogKind = 3;
         }
     }
-    if (key.fogFormula > 3)
-        key.fogFormula = 3;
+    if (key.fogFormula > 3) key.fogFormula = 3;
     key.pointScale = r[rs::PointScaleEnable] ? 1 : 0;
     key.pointSprite = r[rs::PointSpriteEnable] ? 1 : 0;
     key.flat = Shade(r[rs::ShadeMode]) == Shade::Flat ? 1 : 0;
@@ -1570,8 +1601,7 @@ Program* Device::selectProgram() {
         const auto& t = stageStates_[i];
         StageKey& s = key.stages[i];
         s.colorOp = uint8_t(std::clamp<uint32_t>(t[tss::ColorOp], 1, 26));
-        if (s.colorOp == top::Disable)
-            break;
+        if (s.colorOp == top::Disable) break;
         s.colorArg0 = uint8_t(t[tss::ColorArg0]);
         s.colorArg1 = uint8_t(t[tss::ColorArg1]);
         s.colorArg2 = uint8_t(t[tss::ColorArg2]);
@@ -1593,8 +1623,7 @@ Program* Device::selectProgram() {
         }
     }
     Program* p = programs_->get(key, vertexShader_ ? &vertexShader_->source() : nullptr);
-    if (!p)
-        return nullptr;
+    if (!p) return nullptr;
     glUseProgram(p->name);
     program_ = p->name;
     return p;
@@ -1612,7 +1641,8 @@ void Device::applyUniforms(Program& prog) {
         normalMatrix(wv, n);
         glUniformMatrix3fv(prog.normalMatrix, 1, GL_FALSE, n);
         glUniform4f(prog.viewportRect, float(viewport_.x), float(viewport_.y),
-                    2.0f / float(std::max(1u, viewport_.width)), 2.0f / float(std::max(1u, viewport_.height)));
+                    2.0f / float(std::max(1u, viewport_.width)),
+                    2.0f / float(std::max(1u, viewport_.height)));
     }
     if (prog.versions[kTexMatrixGroup] != versions_[kTexMatrixGroup]) {
         prog.versions[kTexMatrixGroup] = versions_[kTexMatrixGroup];
@@ -1631,8 +1661,7 @@ void Device::applyUniforms(Program& prog) {
         float dirs[kMaxLights][3], diffuse[kMaxLights][4], specular[kMaxLights][4], amb[kMaxLights][4];
         int count = 0;
         for (uint32_t i = 0; i < kMaxLights; ++i) {
-            if (!lightEnabled_[i] || lights_[i].type != LightType::Directional)
-                continue;
+            if (!lightEnabled_[i] || lights_[i].type != LightType::Directional) continue;
             const Vector3& d = lights_[i].direction;
             float v[3];
             for (int k = 0; k < 3; ++k)
@@ -1688,15 +1717,12 @@ void Device::applyUniforms(Program& prog) {
 }
 
 bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t) {
-    if (!declaration_ || !renderTarget_)
-        return false;
-    if (dirty_ & kTarget)
-        applyTarget();
+    if (!declaration_ || !renderTarget_) return false;
+    if (dirty_ & kTarget) applyTarget();
     applyRasterState();
     if ((dirty_ & kProgram) || program_ == ~0u || !activeProgram_) {
         activeProgram_ = selectProgram();
-        if (!activeProgram_)
-            return false;
+        if (!activeProgram_) return false;
     }
     applyUniforms(*activeProgram_);
     applySamplers();
@@ -1704,21 +1730,18 @@ bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32
         uint32_t enabled = 0;
         for (const VertexElement& e : declaration_->elements()) {
             const int loc = attributeLocation(e);
-            if (loc < 0)
-                continue;
+            if (loc < 0) continue;
             GLuint buffer;
             uintptr_t offset;
             GLsizei stride;
             if (userVertices) {
-                if (e.stream != 0)
-                    continue;
+                if (e.stream != 0) continue;
                 buffer = streamBuffer_;
                 offset = e.offset;
                 stride = GLsizei(userStride);
             } else {
                 const Stream& s = streams_[e.stream];
-                if (!s.buffer)
-                    return false;
+                if (!s.buffer) return false;
                 buffer = s.buffer->glName();
                 offset = uintptr_t(s.offset) + e.offset;
                 stride = GLsizei(s.stride);
@@ -1743,16 +1766,13 @@ bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32
 // True when vertices first to first + count - 1 of every stream the declaration reads lie
 // inside its buffer: a draw never makes GL read past a buffer's end.
 bool Device::streamsHold(int64_t first, uint32_t count) const {
-    if (!declaration_ || first < 0 || count == 0)
-        return false;
+    if (!declaration_ || first < 0 || count == 0) return false;
     for (const VertexElement& e : declaration_->elements()) {
         const Stream& s = streams_[e.stream];
-        if (!s.buffer)
-            return false;
-        const uint64_t end = uint64_t(s.offset) + uint64_t(first + count - 1) * s.stride + e.offset +
-                             declTypeSize(e.type);
-        if (end > s.buffer->size())
-            return false;
+        if (!s.buffer) return false;
+        const uint64_t end =
+            uint64_t(s.offset) + uint64_t(first + count - 1) * s.stride + e.offset + declTypeSize(e.type);
+        if (end > s.buffer->size()) return false;
     }
     return true;
 }
@@ -1760,10 +1780,8 @@ bool Device::streamsHold(int64_t first, uint32_t count) const {
 Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     Guard guard(*this);
     const uint32_t count = verticesFor(type, primitiveCount);
-    if (count == 0 || !streamsHold(startVertex, count))
-        return Result::InvalidCall;
-    if (!prepareDraw(nullptr, 0, 0))
-        return Result::InvalidCall;
+    if (count == 0 || !streamsHold(startVertex, count)) return Result::InvalidCall;
+    if (!prepareDraw(nullptr, 0, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), GLint(startVertex), GLsizei(count));
     return Result::Ok;
 }
@@ -1776,10 +1794,8 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     if (count == 0 || !indices_ || !streamsHold(int64_t(baseVertex) + minIndex, vertexCount))
         return Result::InvalidCall;
     const uint32_t indexBytes = indices_->format() == Format::Index32 ? 4 : 2;
-    if (uint64_t(startIndex + count) * indexBytes > indices_->size())
-        return Result::InvalidCall;
-    if (!prepareDraw(nullptr, 0, baseVertex))
-        return Result::InvalidCall;
+    if (uint64_t(startIndex + count) * indexBytes > indices_->size()) return Result::InvalidCall;
+    if (!prepareDraw(nullptr, 0, baseVertex)) return Result::InvalidCall;
     if (boundElements_ != indices_->glName()) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->glName());
         boundElements_ = indices_->glName();
@@ -1794,12 +1810,10 @@ Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
                                uint32_t stride) {
     Guard guard(*this);
     const uint32_t count = verticesFor(type, primitiveCount);
-    if (count == 0 || !vertices || stride == 0)
-        return Result::InvalidCall;
+    if (count == 0 || !vertices || stride == 0) return Result::InvalidCall;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
-    if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0))
-        return Result::InvalidCall;
+    if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), 0, GLsizei(count));
     return Result::Ok;
 }
@@ -1814,9 +1828,9 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
         return Result::InvalidCall;
     const uint32_t indexBytes = indexFormat == Format::Index32 ? 4 : 2;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + vertexCount) * stride), vertices, GL_STREAM_DRAW);
-    if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0))
-        return Result::InvalidCall;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + vertexCount) * stride), vertices,
+                 GL_STREAM_DRAW);
+    if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer_);
     boundElements_ = streamIndexBuffer_;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(count) * indexBytes), indices, GL_STREAM_DRAW);

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct SDL_Window;
@@ -102,8 +102,8 @@ public:
     // Resources; each comes with one reference for the caller, or null on failure.
     RefPtr<Texture> createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                   Format format, Pool pool);
-    RefPtr<CubeTexture> createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
-                                          Format format, Pool pool);
+    RefPtr<CubeTexture> createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format,
+                                          Pool pool);
     RefPtr<VertexBuffer> createVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, Pool pool);
     RefPtr<IndexBuffer> createIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool);
     RefPtr<Surface> createDepthStencilSurface(uint32_t width, uint32_t height, Format format);

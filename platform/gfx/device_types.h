@@ -18,7 +18,9 @@ enum class Result : int32_t {
     DeviceNotReset,
 };
 
-inline bool succeeded(Result r) { return r == Result::Ok; }
+inline bool succeeded(Result r) {
+    return r == Result::Ok;
+}
 
 // Render states, by number.
 namespace rs {
@@ -200,17 +202,42 @@ enum : uint32_t { Disable = 0, Count1 = 1, Count2 = 2, Count3 = 3, Count4 = 4, P
 } // namespace ttff
 
 enum class Blend : uint32_t {
-    Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6,
-    DestAlpha = 7, InvDestAlpha = 8, DestColor = 9, InvDestColor = 10, SrcAlphaSat = 11,
-    BothSrcAlpha = 12, BothInvSrcAlpha = 13, BlendFactor = 14, InvBlendFactor = 15,
+    Zero = 1,
+    One = 2,
+    SrcColor = 3,
+    InvSrcColor = 4,
+    SrcAlpha = 5,
+    InvSrcAlpha = 6,
+    DestAlpha = 7,
+    InvDestAlpha = 8,
+    DestColor = 9,
+    InvDestColor = 10,
+    SrcAlphaSat = 11,
+    BothSrcAlpha = 12,
+    BothInvSrcAlpha = 13,
+    BlendFactor = 14,
+    InvBlendFactor = 15,
 };
 enum class BlendOp : uint32_t { Add = 1, Subtract = 2, RevSubtract = 3, Min = 4, Max = 5 };
 enum class Cmp : uint32_t {
-    Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7,
+    Never = 1,
+    Less = 2,
+    Equal = 3,
+    LessEqual = 4,
+    Greater = 5,
+    NotEqual = 6,
+    GreaterEqual = 7,
     Always = 8,
 };
 enum class StencilOp : uint32_t {
-    Keep = 1, Zero = 2, Replace = 3, IncrSat = 4, DecrSat = 5, Invert = 6, Incr = 7, Decr = 8,
+    Keep = 1,
+    Zero = 2,
+    Replace = 3,
+    IncrSat = 4,
+    DecrSat = 5,
+    Invert = 6,
+    Incr = 7,
+    Decr = 8,
 };
 enum class Cull : uint32_t { None = 1, Cw = 2, Ccw = 3 };
 enum class Fill : uint32_t { Point = 1, Wireframe = 2, Solid = 3 };
@@ -286,7 +313,12 @@ enum : uint32_t { Target = 0x1, ZBuffer = 0x2, Stencil = 0x4 };
 } // namespace clear
 
 enum class PrimitiveType : uint32_t {
-    PointList = 1, LineList = 2, LineStrip = 3, TriangleList = 4, TriangleStrip = 5, TriangleFan = 6,
+    PointList = 1,
+    LineList = 2,
+    LineStrip = 3,
+    TriangleList = 4,
+    TriangleStrip = 5,
+    TriangleFan = 6,
 };
 
 enum class TransformState : uint32_t { View = 2, Projection = 3, Texture0 = 16, World = 256 };
@@ -318,21 +350,51 @@ enum : uint32_t {
     Tex4 = 0x400,
 };
 // Size code of texture coordinate set `set` (0 = two floats, 1 = three, 2 = four, 3 = one).
-constexpr uint32_t texCoordSize1(uint32_t set) { return 3u << (set * 2 + 16); }
-constexpr uint32_t texCoordSize2(uint32_t) { return 0; }
-constexpr uint32_t texCoordSize3(uint32_t set) { return 1u << (set * 2 + 16); }
-constexpr uint32_t texCoordSize4(uint32_t set) { return 2u << (set * 2 + 16); }
+constexpr uint32_t texCoordSize1(uint32_t set) {
+    return 3u << (set * 2 + 16);
+}
+constexpr uint32_t texCoordSize2(uint32_t) {
+    return 0;
+}
+constexpr uint32_t texCoordSize3(uint32_t set) {
+    return 1u << (set * 2 + 16);
+}
+constexpr uint32_t texCoordSize4(uint32_t set) {
+    return 2u << (set * 2 + 16);
+}
 } // namespace fvf
 
 // Vertex declaration element types and usages.
 enum class DeclType : uint8_t {
-    Float1 = 0, Float2 = 1, Float3 = 2, Float4 = 3, Color = 4, UByte4 = 5, Short2 = 6, Short4 = 7,
-    UByte4N = 8, Short2N = 9, Short4N = 10, UShort2N = 11, UShort4N = 12, Float16x2 = 15,
-    Float16x4 = 16, Unused = 17,
+    Float1 = 0,
+    Float2 = 1,
+    Float3 = 2,
+    Float4 = 3,
+    Color = 4,
+    UByte4 = 5,
+    Short2 = 6,
+    Short4 = 7,
+    UByte4N = 8,
+    Short2N = 9,
+    Short4N = 10,
+    UShort2N = 11,
+    UShort4N = 12,
+    Float16x2 = 15,
+    Float16x4 = 16,
+    Unused = 17,
 };
 enum class DeclUsage : uint8_t {
-    Position = 0, BlendWeight = 1, BlendIndices = 2, Normal = 3, PSize = 4, TexCoord = 5,
-    Tangent = 6, Binormal = 7, PositionT = 9, Color = 10, Fog = 11,
+    Position = 0,
+    BlendWeight = 1,
+    BlendIndices = 2,
+    Normal = 3,
+    PSize = 4,
+    TexCoord = 5,
+    Tangent = 6,
+    Binormal = 7,
+    PositionT = 9,
+    Color = 10,
+    Fog = 11,
 };
 
 struct VertexElement {
@@ -348,7 +410,6 @@ struct Viewport {
     uint32_t x = 0, y = 0, width = 0, height = 0;
     float minZ = 0.0f, maxZ = 1.0f;
 };
-
 
 // Row-major 4x4 matrix used with row vectors (v' = v * M).
 struct Matrix {

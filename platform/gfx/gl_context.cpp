@@ -14,21 +14,21 @@ void bgraToRgba(std::vector<std::uint8_t>& pixels) {
 } // namespace
 
 std::unique_ptr<GlContext> GlContext::create(SDL_Window* window, int width, int height) {
-    if (!window || width <= 0 || height <= 0)
-        return nullptr;
+    if (!window || width <= 0 || height <= 0) return nullptr;
     PresentParameters params;
     params.backBufferWidth = uint32_t(width);
     params.backBufferHeight = uint32_t(height);
     params.backBufferFormat = Format::A8R8G8B8;
     std::unique_ptr<Device> device = Device::create(window, params);
-    if (!device)
-        return nullptr;
+    if (!device) return nullptr;
     return std::unique_ptr<GlContext>(new GlContext(std::move(device), width, height));
 }
 
 GlContext::~GlContext() = default;
 
-bool GlContext::usable() { return device_->testCooperativeLevel() == Result::Ok; }
+bool GlContext::usable() {
+    return device_->testCooperativeLevel() == Result::Ok;
+}
 
 void GlContext::bindBackBuffer() {
     RefPtr<Surface> back = device_->getBackBuffer();
@@ -36,14 +36,21 @@ void GlContext::bindBackBuffer() {
 }
 
 void GlContext::clear(std::uint32_t flags, std::uint32_t argb, float depth, std::uint8_t stencil) {
-    device_->clear(0, nullptr, flags & (clear::Target | clear::ZBuffer | clear::Stencil), argb, depth, stencil);
+    device_->clear(0, nullptr, flags & (clear::Target | clear::ZBuffer | clear::Stencil), argb, depth,
+                   stencil);
 }
 
-bool GlContext::present() { return device_->present() == Result::Ok; }
+bool GlContext::present() {
+    return device_->present() == Result::Ok;
+}
 
-bool GlContext::presentAgain() { return device_->presentAgain() == Result::Ok; }
+bool GlContext::presentAgain() {
+    return device_->presentAgain() == Result::Ok;
+}
 
-bool GlContext::setSwapInterval(int interval) { return device_->setSwapInterval(interval); }
+bool GlContext::setSwapInterval(int interval) {
+    return device_->setSwapInterval(interval);
+}
 
 void GlContext::setGammaRamp(const GammaRamp& ramp) {
     ramp_ = ramp;
@@ -51,13 +58,11 @@ void GlContext::setGammaRamp(const GammaRamp& ramp) {
 }
 
 bool GlContext::reset(int width, int height) {
-    if (width <= 0 || height <= 0)
-        return false;
+    if (width <= 0 || height <= 0) return false;
     PresentParameters params = device_->presentParameters();
     params.backBufferWidth = uint32_t(width);
     params.backBufferHeight = uint32_t(height);
-    if (device_->reset(params) != Result::Ok)
-        return false;
+    if (device_->reset(params) != Result::Ok) return false;
     width_ = width;
     height_ = height;
     return true;
@@ -66,8 +71,7 @@ bool GlContext::reset(int width, int height) {
 bool GlContext::readBackBuffer(std::vector<std::uint8_t>& rgba) {
     RefPtr<Surface> back = device_->getBackBuffer();
     LockedRect locked;
-    if (back->lockRect(&locked, nullptr, lock::ReadOnly) != Result::Ok)
-        return false;
+    if (back->lockRect(&locked, nullptr, lock::ReadOnly) != Result::Ok) return false;
     const auto* bytes = static_cast<const std::uint8_t*>(locked.bits);
     rgba.assign(bytes, bytes + size_t(locked.pitch) * back->height());
     back->unlockRect();
@@ -76,8 +80,7 @@ bool GlContext::readBackBuffer(std::vector<std::uint8_t>& rgba) {
 }
 
 bool GlContext::readPresented(std::vector<std::uint8_t>& rgba) {
-    if (!device_->readPresented(rgba))
-        return false;
+    if (!device_->readPresented(rgba)) return false;
     bgraToRgba(rgba);
     return true;
 }

@@ -6,7 +6,11 @@ namespace platform {
 
 bool isCompressedFormat(Format format) {
     switch (format) {
-    case Format::Dxt1: case Format::Dxt2: case Format::Dxt3: case Format::Dxt4: case Format::Dxt5:
+    case Format::Dxt1:
+    case Format::Dxt2:
+    case Format::Dxt3:
+    case Format::Dxt4:
+    case Format::Dxt5:
         return true;
     default:
         return false;
@@ -15,21 +19,36 @@ bool isCompressedFormat(Format format) {
 
 uint32_t formatBytes(Format format) {
     switch (format) {
-    case Format::A8R8G8B8: case Format::X8R8G8B8: case Format::A8B8G8R8: case Format::D24S8:
-    case Format::D24X8: case Format::D32:
+    case Format::A8R8G8B8:
+    case Format::X8R8G8B8:
+    case Format::A8B8G8R8:
+    case Format::D24S8:
+    case Format::D24X8:
+    case Format::D32:
         return 4;
     case Format::R8G8B8:
         return 3;
-    case Format::R5G6B5: case Format::X1R5G5B5: case Format::A1R5G5B5: case Format::A4R4G4B4:
-    case Format::X4R4G4B4: case Format::A8L8: case Format::D16: case Format::Index16:
+    case Format::R5G6B5:
+    case Format::X1R5G5B5:
+    case Format::A1R5G5B5:
+    case Format::A4R4G4B4:
+    case Format::X4R4G4B4:
+    case Format::A8L8:
+    case Format::D16:
+    case Format::Index16:
         return 2;
-    case Format::A8: case Format::L8: case Format::P8:
+    case Format::A8:
+    case Format::L8:
+    case Format::P8:
         return 1;
     case Format::Index32:
         return 4;
     case Format::Dxt1:
         return 8;
-    case Format::Dxt2: case Format::Dxt3: case Format::Dxt4: case Format::Dxt5:
+    case Format::Dxt2:
+    case Format::Dxt3:
+    case Format::Dxt4:
+    case Format::Dxt5:
         return 16;
     default:
         return 0;
@@ -38,9 +57,18 @@ uint32_t formatBytes(Format format) {
 
 bool isTextureFormat(Format format) {
     switch (format) {
-    case Format::A8R8G8B8: case Format::X8R8G8B8: case Format::A8B8G8R8: case Format::R5G6B5:
-    case Format::X1R5G5B5: case Format::A1R5G5B5: case Format::A4R4G4B4: case Format::X4R4G4B4:
-    case Format::A8: case Format::L8: case Format::A8L8: case Format::P8:
+    case Format::A8R8G8B8:
+    case Format::X8R8G8B8:
+    case Format::A8B8G8R8:
+    case Format::R5G6B5:
+    case Format::X1R5G5B5:
+    case Format::A1R5G5B5:
+    case Format::A4R4G4B4:
+    case Format::X4R4G4B4:
+    case Format::A8:
+    case Format::L8:
+    case Format::A8L8:
+    case Format::P8:
         return true;
     default:
         return isCompressedFormat(format);
@@ -48,8 +76,7 @@ bool isTextureFormat(Format format) {
 }
 
 uint32_t formatPitch(Format format, uint32_t width) {
-    if (isCompressedFormat(format))
-        return std::max(1u, (width + 3) / 4) * formatBytes(format);
+    if (isCompressedFormat(format)) return std::max(1u, (width + 3) / 4) * formatBytes(format);
     return width * formatBytes(format);
 }
 
@@ -107,8 +134,7 @@ void alphaPalette(const uint8_t* block, uint8_t out[8]) {
 
 } // namespace
 
-void decodeCompressed(Format format, const uint8_t* blocks, uint32_t width, uint32_t height,
-                      uint8_t* bgra) {
+void decodeCompressed(Format format, const uint8_t* blocks, uint32_t width, uint32_t height, uint8_t* bgra) {
     const uint32_t blockBytes = formatBytes(format);
     const uint32_t bw = std::max(1u, (width + 3) / 4), bh = std::max(1u, (height + 3) / 4);
     const bool explicitAlpha = format == Format::Dxt2 || format == Format::Dxt3;
@@ -130,12 +156,10 @@ void decodeCompressed(Format format, const uint8_t* blocks, uint32_t width, uint
             }
             for (uint32_t py = 0; py < 4; ++py) {
                 const uint32_t y = by * 4 + py;
-                if (y >= height)
-                    break;
+                if (y >= height) break;
                 for (uint32_t px = 0; px < 4; ++px) {
                     const uint32_t x = bx * 4 + px;
-                    if (x >= width)
-                        break;
+                    if (x >= width) break;
                     const uint32_t i = py * 4 + px;
                     Rgba c = colours[(indices >> (2 * i)) & 3];
                     if (explicitAlpha) {

@@ -21,7 +21,6 @@ bool isTextureFormat(Format format);
 
 // Decodes a compressed level into 32-bit pixels (bytes blue, green, red, alpha), `width`
 // by `height`, rows packed. DXT2 and DXT4 decode like DXT3 and DXT5.
-void decodeCompressed(Format format, const uint8_t* blocks, uint32_t width, uint32_t height,
-                      uint8_t* bgra);
+void decodeCompressed(Format format, const uint8_t* blocks, uint32_t width, uint32_t height, uint8_t* bgra);
 
 } // namespace platform

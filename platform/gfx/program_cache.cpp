@@ -89,10 +89,8 @@ const char* kClipFix = R"(vec4 toGlClip(vec4 p) {
 
 std::string materialColour(uint8_t source, const ProgramKey& key, const char* material) {
     if (key.colorVertex) {
-        if (source == uint8_t(MaterialSource::Color1) && key.hasColor0)
-            return "aColor0";
-        if (source == uint8_t(MaterialSource::Color2) && key.hasColor1)
-            return "aColor1";
+        if (source == uint8_t(MaterialSource::Color1) && key.hasColor0) return "aColor0";
+        if (source == uint8_t(MaterialSource::Color2) && key.hasColor1) return "aColor1";
     }
     return material;
 }
@@ -118,8 +116,7 @@ std::string fixedFunctionMain(const ProgramKey& key) {
 )";
         if (key.hasNormal) {
             s += "    eyeNormal = uNormalMatrix * aNormal;\n";
-            if (key.normalizeNormals)
-                s += "    eyeNormal = normalize(eyeNormal);\n";
+            if (key.normalizeNormals) s += "    eyeNormal = normalize(eyeNormal);\n";
         }
         if (key.lighting) {
             s += "    vec4 md = " + materialColour(key.diffuseSource, key, "uMatDiffuse") + ";\n";
@@ -139,8 +136,9 @@ std::string fixedFunctionMain(const ProgramKey& key) {
             lit += uLightDiffuse[i].rgb * nl;
 )";
             if (key.specular)
-                s += "            float nh = max(dot(eyeNormal, normalize(l + toEye)), 0.0);\n"
-                     "            if (uMatPower > 0.0) shine += uLightSpecular[i].rgb * pow(nh, uMatPower);\n";
+                s +=
+                    "            float nh = max(dot(eyeNormal, normalize(l + toEye)), 0.0);\n"
+                    "            if (uMatPower > 0.0) shine += uLightSpecular[i].rgb * pow(nh, uMatPower);\n";
             s += R"(        }
     }
     diffuse = vec4(clamp(me.rgb + ma.rgb * ambient + md.rgb * lit, 0.0, 1.0), md.a);
@@ -169,15 +167,24 @@ std::string fixedFunctionMain(const ProgramKey& key) {
             const std::string a = "aTexCoord" + std::to_string(st.coordIndex < 8 ? st.coordIndex : 0);
             // Missing components as the fixed pipeline pads them before a texture transform.
             switch (size) {
-            case 1: t = "vec4(" + a + ".x, 1.0, 0.0, 0.0)"; break;
-            case 2: t = "vec4(" + a + ".xy, 1.0, 0.0)"; break;
-            case 3: t = "vec4(" + a + ".xyz, 1.0)"; break;
-            case 4: t = a; break;
-            default: t = "vec4(0.0, 0.0, 1.0, 0.0)"; break;
+            case 1:
+                t = "vec4(" + a + ".x, 1.0, 0.0, 0.0)";
+                break;
+            case 2:
+                t = "vec4(" + a + ".xy, 1.0, 0.0)";
+                break;
+            case 3:
+                t = "vec4(" + a + ".xyz, 1.0)";
+                break;
+            case 4:
+                t = a;
+                break;
+            default:
+                t = "vec4(0.0, 0.0, 1.0, 0.0)";
+                break;
             }
         }
-        if (st.transformCount)
-            t = "(uTexMatrix[" + std::to_string(i) + "] * " + t + ")";
+        if (st.transformCount) t = "(uTexMatrix[" + std::to_string(i) + "] * " + t + ")";
         s += "    oTexCoord[" + std::to_string(i) + "] = " + t + ";\n";
     }
     // Fog.
@@ -188,7 +195,7 @@ std::string fixedFunctionMain(const ProgramKey& key) {
     else if (key.fogKind == 3)
         s += "    oFog = specular.a;\n";
     else
-        s += "    oFog = 1.0;\n    fogDepth = fogDepth;\n";
+        s += "    oFog = 1.0;\n";
     // Points.
     s += "    float size = " + std::string(key.hasPSize ? "aPSize" : "uPointParams.x") + ";\n";
     if (key.pointScale && !key.positionT)
@@ -204,19 +211,33 @@ std::string fixedFunctionMain(const ProgramKey& key) {
 std::string argument(uint8_t arg, int stage, bool alpha) {
     std::string base;
     switch (arg & ta::SelectMask) {
-    case ta::Diffuse: base = "oDiffuse"; break;
-    case ta::Current: base = "current"; break;
-    case ta::Texture: base = "tex" + std::to_string(stage); break;
-    case ta::TFactor: base = "uTFactor"; break;
-    case ta::Specular: base = "oSpecular"; break;
-    case ta::Temp: base = "temp"; break;
-    case ta::Constant: base = "uStageConstant[" + std::to_string(stage) + "]"; break;
-    default: base = "current"; break;
+    case ta::Diffuse:
+        base = "oDiffuse";
+        break;
+    case ta::Current:
+        base = "current";
+        break;
+    case ta::Texture:
+        base = "tex" + std::to_string(stage);
+        break;
+    case ta::TFactor:
+        base = "uTFactor";
+        break;
+    case ta::Specular:
+        base = "oSpecular";
+        break;
+    case ta::Temp:
+        base = "temp";
+        break;
+    case ta::Constant:
+        base = "uStageConstant[" + std::to_string(stage) + "]";
+        break;
+    default:
+        base = "current";
+        break;
     }
-    if (arg & ta::AlphaReplicate)
-        base = "vec4(" + base + ".a)";
-    if (arg & ta::Complement)
-        base = "(1.0 - " + base + ")";
+    if (arg & ta::AlphaReplicate) base = "vec4(" + base + ".a)";
+    if (arg & ta::Complement) base = "(1.0 - " + base + ")";
     return base + (alpha ? ".a" : ".rgb");
 }
 
@@ -228,21 +249,36 @@ std::string operation(uint8_t op, uint8_t arg0, uint8_t arg1, uint8_t arg2, int 
     const std::string tex = "tex" + std::to_string(stage);
     auto blend = [&](const std::string& f) { return a1 + " * " + f + " + " + a2 + " * (1.0 - " + f + ")"; };
     switch (op) {
-    case top::SelectArg1: return a1;
-    case top::SelectArg2: return a2;
-    case top::Modulate: return a1 + " * " + a2;
-    case top::Modulate2x: return a1 + " * " + a2 + " * 2.0";
-    case top::Modulate4x: return a1 + " * " + a2 + " * 4.0";
-    case top::Add: return a1 + " + " + a2;
-    case top::AddSigned: return a1 + " + " + a2 + " - 0.5";
-    case top::AddSigned2x: return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
-    case top::Subtract: return a1 + " - " + a2;
-    case top::AddSmooth: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case top::BlendDiffuseAlpha: return blend("oDiffuse.a");
-    case top::BlendTextureAlpha: return blend(tex + ".a");
-    case top::BlendFactorAlpha: return blend("uTFactor.a");
-    case top::BlendTextureAlphaPm: return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
-    case top::BlendCurrentAlpha: return blend("current.a");
+    case top::SelectArg1:
+        return a1;
+    case top::SelectArg2:
+        return a2;
+    case top::Modulate:
+        return a1 + " * " + a2;
+    case top::Modulate2x:
+        return a1 + " * " + a2 + " * 2.0";
+    case top::Modulate4x:
+        return a1 + " * " + a2 + " * 4.0";
+    case top::Add:
+        return a1 + " + " + a2;
+    case top::AddSigned:
+        return a1 + " + " + a2 + " - 0.5";
+    case top::AddSigned2x:
+        return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
+    case top::Subtract:
+        return a1 + " - " + a2;
+    case top::AddSmooth:
+        return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+    case top::BlendDiffuseAlpha:
+        return blend("oDiffuse.a");
+    case top::BlendTextureAlpha:
+        return blend(tex + ".a");
+    case top::BlendFactorAlpha:
+        return blend("uTFactor.a");
+    case top::BlendTextureAlphaPm:
+        return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
+    case top::BlendCurrentAlpha:
+        return blend("current.a");
     case top::ModulateAlphaAddColor:
         return alpha ? a1 : a1 + " + " + argument(arg1, stage, true) + " * " + a2;
     case top::ModulateColorAddAlpha:
@@ -256,22 +292,33 @@ std::string operation(uint8_t op, uint8_t arg0, uint8_t arg1, uint8_t arg2, int 
                               argument(arg2, stage, false) + " - 0.5), 0.0, 1.0)";
         return alpha ? d : "vec3(" + d + ")";
     }
-    case top::MultiplyAdd: return a0 + " + " + a1 + " * " + a2;
-    case top::Lerp: return a0 + " * " + a1 + " + (1.0 - " + a0 + ") * " + a2;
-    default: return a1; // bump mapping and premodulation are not drawn
+    case top::MultiplyAdd:
+        return a0 + " + " + a1 + " * " + a2;
+    case top::Lerp:
+        return a0 + " * " + a1 + " + (1.0 - " + a0 + ") * " + a2;
+    default:
+        return a1; // bump mapping and premodulation are not drawn
     }
 }
 
 const char* compareExpression(uint8_t func) {
     switch (Cmp(func)) {
-    case Cmp::Never: return "false";
-    case Cmp::Less: return "a < uAlphaRef";
-    case Cmp::Equal: return "a == uAlphaRef";
-    case Cmp::LessEqual: return "a <= uAlphaRef";
-    case Cmp::Greater: return "a > uAlphaRef";
-    case Cmp::NotEqual: return "a != uAlphaRef";
-    case Cmp::GreaterEqual: return "a >= uAlphaRef";
-    default: return "true";
+    case Cmp::Never:
+        return "false";
+    case Cmp::Less:
+        return "a < uAlphaRef";
+    case Cmp::Equal:
+        return "a == uAlphaRef";
+    case Cmp::LessEqual:
+        return "a <= uAlphaRef";
+    case Cmp::Greater:
+        return "a > uAlphaRef";
+    case Cmp::NotEqual:
+        return "a != uAlphaRef";
+    case Cmp::GreaterEqual:
+        return "a >= uAlphaRef";
+    default:
+        return "true";
     }
 }
 
@@ -285,8 +332,7 @@ std::string ProgramCache::vertexShaderSource(const ProgramKey& key, const std::s
     s += kVertexUniforms;
     s += kFogFunction;
     s += kClipFix;
-    if (!userSource)
-        return s + fixedFunctionMain(key);
+    if (!userSource) return s + fixedFunctionMain(key);
     s += "float oPointSize;\n#define main userMain\n#line 1\n";
     s += *userSource;
     s += R"(
@@ -333,12 +379,10 @@ out vec4 fragColor;
     s += "void main() {\n    vec4 current = oDiffuse;\n    vec4 temp = vec4(0.0);\n";
     for (int i = 0; i < 8; ++i) {
         const StageKey& st = key.stages[i];
-        if (st.colorOp == top::Disable)
-            break;
+        if (st.colorOp == top::Disable) break;
         const std::string n = std::to_string(i);
         std::string coord = "oTexCoord[" + n + "]";
-        if (key.pointSprite)
-            coord = "vec4(gl_PointCoord, 0.0, 1.0)";
+        if (key.pointSprite) coord = "vec4(gl_PointCoord, 0.0, 1.0)";
         if (st.textureKind == 2) {
             s += "    vec4 tex" + n + " = texture(uTex" + n + ", " + coord + ".xyz);\n";
         } else if (st.textureKind == 1) {
@@ -352,17 +396,19 @@ out vec4 fragColor;
             s += "    vec4 tex" + n + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
         }
         s += "    {\n        vec4 r;\n";
-        s += "        r.rgb = " + operation(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2, i, false) + ";\n";
+        s += "        r.rgb = " + operation(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2, i, false) +
+             ";\n";
         if (st.colorOp == top::DotProduct3)
             s += "        r.a = r.r;\n";
         else if (st.alphaOp == top::Disable)
             s += "        r.a = current.a;\n";
         else
-            s += "        r.a = " + operation(st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2, i, true) + ";\n";
-        s += std::string("        ") + (st.resultTemp ? "temp" : "current") + " = clamp(r, 0.0, 1.0);\n    }\n";
+            s += "        r.a = " + operation(st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2, i, true) +
+                 ";\n";
+        s += std::string("        ") + (st.resultTemp ? "temp" : "current") +
+             " = clamp(r, 0.0, 1.0);\n    }\n";
     }
-    if (key.specular)
-        s += "    current.rgb = clamp(current.rgb + oSpecular.rgb, 0.0, 1.0);\n";
+    if (key.specular) s += "    current.rgb = clamp(current.rgb + oSpecular.rgb, 0.0, 1.0);\n";
     if (key.fogKind == 1)
         s += "    current.rgb = mix(uFogColor.rgb, current.rgb, fogFactor(oFog));\n";
     else if (key.fogKind)
@@ -419,8 +465,7 @@ bool ProgramCache::checkVertexSource(const std::string& source) {
     ProgramKey key;
     key.vertexShader = ~0u;
     const GLuint shader = compileShader(GL_VERTEX_SHADER, vertexShaderSource(key, &source));
-    if (shader)
-        glDeleteShader(shader);
+    if (shader) glDeleteShader(shader);
     return shader != 0;
 }
 
@@ -436,19 +481,14 @@ void ProgramCache::forgetVertexShader(uint32_t id) {
 }
 
 Program* ProgramCache::get(const ProgramKey& key, const std::string* vertexSource) {
-    if (auto it = programs_.find(key); it != programs_.end())
-        return it->second.name ? &it->second : nullptr;
+    if (auto it = programs_.find(key); it != programs_.end()) return it->second.name ? &it->second : nullptr;
     Program& p = programs_[key];
     const GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderSource(key, vertexSource));
     const GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentShaderSource(key));
-    if (vs && fs)
-        p.name = linkProgram(vs, fs);
-    if (vs)
-        glDeleteShader(vs);
-    if (fs)
-        glDeleteShader(fs);
-    if (!p.name)
-        return nullptr;
+    if (vs && fs) p.name = linkProgram(vs, fs);
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!p.name) return nullptr;
     const GLuint n = p.name;
     auto at = [n](const char* name) { return glGetUniformLocation(n, name); };
     p.worldView = at("uWorldView");
@@ -478,8 +518,7 @@ Program* ProgramCache::get(const ProgramKey& key, const std::string* vertexSourc
     glUseProgram(n);
     for (int i = 0; i < 8; ++i) {
         const std::string name = "uTex" + std::to_string(i);
-        if (const GLint loc = glGetUniformLocation(n, name.c_str()); loc >= 0)
-            glUniform1i(loc, i);
+        if (const GLint loc = glGetUniformLocation(n, name.c_str()); loc >= 0) glUniform1i(loc, i);
     }
     return &p;
 }

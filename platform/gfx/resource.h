@@ -37,8 +37,7 @@ private:
 };
 
 // Holds one reference to a resource.
-template <class T>
-class RefPtr {
+template <class T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
@@ -50,17 +49,14 @@ public:
     }
     // Adds a reference of its own.
     static RefPtr share(T* p) {
-        if (p)
-            p->addRef();
+        if (p) p->addRef();
         return adopt(p);
     }
     RefPtr(const RefPtr& o) : p_(o.p_) {
-        if (p_)
-            p_->addRef();
+        if (p_) p_->addRef();
     }
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    template <class U>
-    RefPtr(RefPtr<U>&& o) noexcept : p_(o.detach()) {}
+    template <class U> RefPtr(RefPtr<U>&& o) noexcept : p_(o.detach()) {}
     RefPtr& operator=(RefPtr o) noexcept {
         std::swap(p_, o.p_);
         return *this;
@@ -68,8 +64,7 @@ public:
     ~RefPtr() { reset(); }
 
     void reset() {
-        if (T* p = std::exchange(p_, nullptr))
-            p->release();
+        if (T* p = std::exchange(p_, nullptr)) p->release();
     }
     T* detach() { return std::exchange(p_, nullptr); }
     T* get() const { return p_; }

@@ -27,14 +27,22 @@ bool glFormatFor(Format f, GlFormat& out) {
         return true;
     };
     switch (f) {
-    case Format::A8R8G8B8: return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgba);
-    case Format::X8R8G8B8: return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgb1);
-    case Format::A8B8G8R8: return set(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    case Format::R5G6B5: return set(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb1);
-    case Format::A1R5G5B5: return set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, rgba);
-    case Format::X1R5G5B5: return set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, rgb1);
-    case Format::A4R4G4B4: return set(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, rgba);
-    case Format::X4R4G4B4: return set(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, rgb1);
+    case Format::A8R8G8B8:
+        return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgba);
+    case Format::X8R8G8B8:
+        return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgb1);
+    case Format::A8B8G8R8:
+        return set(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    case Format::R5G6B5:
+        return set(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb1);
+    case Format::A1R5G5B5:
+        return set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, rgba);
+    case Format::X1R5G5B5:
+        return set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, rgb1);
+    case Format::A4R4G4B4:
+        return set(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, rgba);
+    case Format::X4R4G4B4:
+        return set(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, rgb1);
     case Format::A8: {
         const GLint a[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
         return set(GL_R8, GL_RED, GL_UNSIGNED_BYTE, a);
@@ -47,7 +55,11 @@ bool glFormatFor(Format f, GlFormat& out) {
         const GLint la[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
         return set(GL_RG8, GL_RG, GL_UNSIGNED_BYTE, la);
     }
-    case Format::Dxt1: case Format::Dxt2: case Format::Dxt3: case Format::Dxt4: case Format::Dxt5:
+    case Format::Dxt1:
+    case Format::Dxt2:
+    case Format::Dxt3:
+    case Format::Dxt4:
+    case Format::Dxt5:
         return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgba);
     default:
         return false;
@@ -56,9 +68,13 @@ bool glFormatFor(Format f, GlFormat& out) {
 
 GLenum compressedInternal(Format f) {
     switch (f) {
-    case Format::Dxt1: return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-    case Format::Dxt2: case Format::Dxt3: return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-    default: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    case Format::Dxt1:
+        return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    case Format::Dxt2:
+    case Format::Dxt3:
+        return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    default:
+        return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
     }
 }
 
@@ -87,13 +103,16 @@ BaseTexture::BaseTexture(Device* device, bool cube, uint32_t width, uint32_t hei
 
 BaseTexture::~BaseTexture() = default;
 
-uint32_t BaseTexture::levelWidth(uint32_t level) const { return std::max(1u, width_ >> level); }
-uint32_t BaseTexture::levelHeight(uint32_t level) const { return std::max(1u, height_ >> level); }
+uint32_t BaseTexture::levelWidth(uint32_t level) const {
+    return std::max(1u, width_ >> level);
+}
+uint32_t BaseTexture::levelHeight(uint32_t level) const {
+    return std::max(1u, height_ >> level);
+}
 
 bool BaseTexture::createGl() {
     GlFormat g;
-    if (!glFormatFor(format_, g))
-        return false;
+    if (!glFormatFor(format_, g)) return false;
     nativeCompressed_ = isCompressedFormat(format_) && device_->nativeS3tc_;
     const GLenum target = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     glGenTextures(1, &name_);
@@ -110,15 +129,14 @@ bool BaseTexture::createGl() {
         const GLenum faceTarget = cube_ ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + f : GL_TEXTURE_2D;
         for (uint32_t l = 0; l < levels_; ++l) {
             const uint32_t w = levelWidth(l), h = levelHeight(l);
-            if (shadow)
-                faces_[f][l].data.assign(levelBytes(format_, w, h), 0);
+            if (shadow) faces_[f][l].data.assign(levelBytes(format_, w, h), 0);
             if (nativeCompressed_)
                 glCompressedTexImage2D(faceTarget, GLint(l), compressedInternal(format_), GLsizei(w),
                                        GLsizei(h), 0, GLsizei(faces_[f][l].data.size()),
                                        faces_[f][l].data.data());
             else
-                glTexImage2D(faceTarget, GLint(l), GLint(g.internal), GLsizei(w), GLsizei(h), 0,
-                             g.format, g.type, nullptr);
+                glTexImage2D(faceTarget, GLint(l), GLint(g.internal), GLsizei(w), GLsizei(h), 0, g.format,
+                             g.type, nullptr);
         }
     }
     return glGetError() == GL_NO_ERROR;
@@ -126,25 +144,21 @@ bool BaseTexture::createGl() {
 
 void BaseTexture::destroyGl() {
     device_->textureDestroyed(this);
-    if (name_)
-        glDeleteTextures(1, &name_);
+    if (name_) glDeleteTextures(1, &name_);
     name_ = 0;
 }
 
 Result BaseTexture::levelDesc(uint32_t level, SurfaceDesc* out) const {
-    if (!out || level >= levels_)
-        return Result::InvalidCall;
+    if (!out || level >= levels_) return Result::InvalidCall;
     *out = {format_, usage_, pool(), levelWidth(level), levelHeight(level)};
     return Result::Ok;
 }
 
-Result BaseTexture::lockLevel(uint32_t face, uint32_t lv, LockedRect* out, const Rect* rect,
-                              uint32_t flags) {
+Result BaseTexture::lockLevel(uint32_t face, uint32_t lv, LockedRect* out, const Rect* rect, uint32_t flags) {
     if (!out || lv >= levels_ || face >= (cube_ ? 6u : 1u) || (usage_ & usage::RenderTarget))
         return Result::InvalidCall;
     Level& l = level(face, lv);
-    if (l.locked)
-        return Result::InvalidCall;
+    if (l.locked) return Result::InvalidCall;
     const uint32_t w = levelWidth(lv), h = levelHeight(lv);
     Rect r{0, 0, int32_t(w), int32_t(h)};
     if (rect) {
@@ -168,11 +182,9 @@ Result BaseTexture::lockLevel(uint32_t face, uint32_t lv, LockedRect* out, const
 }
 
 Result BaseTexture::unlockLevel(uint32_t face, uint32_t lv) {
-    if (lv >= levels_ || face >= (cube_ ? 6u : 1u))
-        return Result::InvalidCall;
+    if (lv >= levels_ || face >= (cube_ ? 6u : 1u)) return Result::InvalidCall;
     Level& l = level(face, lv);
-    if (!l.locked)
-        return Result::InvalidCall;
+    if (!l.locked) return Result::InvalidCall;
     l.locked = false;
     if (!l.readOnly && device_) {
         Device::Guard guard(*device_);
@@ -196,20 +208,18 @@ void BaseTexture::upload(uint32_t face, uint32_t lv) {
     } else if (isCompressedFormat(format_)) {
         std::vector<uint8_t> pixels(size_t(w) * h * 4);
         decodeCompressed(format_, l.data.data(), w, h, pixels.data());
-        glTexSubImage2D(faceTarget, GLint(lv), 0, 0, GLsizei(w), GLsizei(h), GL_BGRA,
-                        GL_UNSIGNED_BYTE, pixels.data());
+        glTexSubImage2D(faceTarget, GLint(lv), 0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE,
+                        pixels.data());
     } else {
         GlFormat g;
         glFormatFor(format_, g);
-        glTexSubImage2D(faceTarget, GLint(lv), 0, 0, GLsizei(w), GLsizei(h), g.format, g.type,
-                        l.data.data());
+        glTexSubImage2D(faceTarget, GLint(lv), 0, 0, GLsizei(w), GLsizei(h), g.format, g.type, l.data.data());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 Surface* BaseTexture::levelSurface(uint32_t face, uint32_t lv) {
-    if (lv >= levels_ || face >= (cube_ ? 6u : 1u))
-        return nullptr;
+    if (lv >= levels_ || face >= (cube_ ? 6u : 1u)) return nullptr;
     Level& l = level(face, lv);
     if (l.surface) {
         l.surface->addRef();
@@ -254,16 +264,20 @@ void Surface::destroyGl() {
     glName_ = 0;
 }
 
-uint32_t Surface::width() const { return width_; }
-uint32_t Surface::height() const { return height_; }
-Format Surface::format() const { return format_; }
+uint32_t Surface::width() const {
+    return width_;
+}
+uint32_t Surface::height() const {
+    return height_;
+}
+Format Surface::format() const {
+    return format_;
+}
 
 Result Surface::getDesc(SurfaceDesc* out) const {
-    if (!out)
-        return Result::InvalidCall;
+    if (!out) return Result::InvalidCall;
     uint32_t use = kind_ == Kind::DepthStencil ? usage::DepthStencil : usage::RenderTarget;
-    if (texture_)
-        use = texture_->usage();
+    if (texture_) use = texture_->usage();
     *out = {format_, use, pool(), width_, height_};
     return Result::Ok;
 }
@@ -275,17 +289,14 @@ bool Surface::readsBack() const {
 }
 
 Result Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
-    if (!readsBack())
-        return texture_->lockLevel(face_, level_, out, rect, flags);
-    if (!out || kind_ == Kind::DepthStencil || locked_ || !device_)
-        return Result::InvalidCall;
+    if (!readsBack()) return texture_->lockLevel(face_, level_, out, rect, flags);
+    if (!out || kind_ == Kind::DepthStencil || locked_ || !device_) return Result::InvalidCall;
     if (rect && (rect->left < 0 || rect->top < 0 || rect->right > int32_t(width_) ||
                  rect->bottom > int32_t(height_) || rect->left >= rect->right || rect->top >= rect->bottom))
         return Result::InvalidCall;
     Device::Guard guard(*device_);
     GlFormat g;
-    if (!glFormatFor(format_, g))
-        return Result::InvalidCall;
+    if (!glFormatFor(format_, g)) return Result::InvalidCall;
     const uint32_t bpp = formatBytes(format_);
     lockData_.assign(size_t(width_) * height_ * bpp, 0);
     // The surface's rows are stored top first, as GL reads them.
@@ -305,10 +316,8 @@ Result Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
 }
 
 Result Surface::unlockRect() {
-    if (!readsBack())
-        return texture_->unlockLevel(face_, level_);
-    if (!locked_)
-        return Result::InvalidCall;
+    if (!readsBack()) return texture_->unlockLevel(face_, level_);
+    if (!locked_) return Result::InvalidCall;
     locked_ = false;
     if (!lockReadOnly_ && device_) {
         Device::Guard guard(*device_);

@@ -23,8 +23,8 @@ public:
     uint32_t glName() const { return name_; }
 
 protected:
-    BaseTexture(Device* device, bool cube, uint32_t width, uint32_t height, uint32_t levels,
-                uint32_t usage, Format format, Pool pool);
+    BaseTexture(Device* device, bool cube, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                Format format, Pool pool);
     ~BaseTexture() override;
     void destroyGl() override;
 

@@ -34,8 +34,7 @@ inline bool startVideo() {
     static const bool started = [] {
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         const DriverAllocations driverSetUp;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
-            return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0) return false;
         std::atexit([] {
             SDL_GL_UnloadLibrary();
             SDL_Quit();
@@ -66,8 +65,7 @@ protected:
 
     void TearDown() override {
         device_.reset();
-        if (window_)
-            SDL_DestroyWindow(window_);
+        if (window_) SDL_DestroyWindow(window_);
     }
 
     // Reads one pixel of a colour surface (the back buffer when none is given).
@@ -108,12 +106,10 @@ protected:
     void fullQuad(uint32_t colour, float z = 0.5f) { quad(0, 0, kSize, kSize, colour, z); }
 
     // A texture whose every texel of level 0 is `argb`, or filled by `fill(x, y)`.
-    template <class Fill>
-    RefPtr<Texture> texture(uint32_t w, uint32_t h, Format format, Fill fill) {
+    template <class Fill> RefPtr<Texture> texture(uint32_t w, uint32_t h, Format format, Fill fill) {
         RefPtr<Texture> t = device_->createTexture(w, h, 1, 0, format, Pool::Managed);
         EXPECT_TRUE(t);
-        if (!t)
-            return t;
+        if (!t) return t;
         LockedRect r;
         EXPECT_EQ(t->lockRect(0, &r, nullptr, 0), Result::Ok);
         for (uint32_t y = 0; y < h; ++y)
@@ -153,9 +149,9 @@ inline ::testing::AssertionResult near(const Bgra& got, const Bgra& want, int to
     if (std::abs(got.b - want.b) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.r - want.r) <= tolerance && std::abs(got.a - want.a) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (b " << got.b << ", g " << got.g << ", r " << got.r
-                                         << ", a " << got.a << ") want (b " << want.b << ", g " << want.g
-                                         << ", r " << want.r << ", a " << want.a << ")";
+    return ::testing::AssertionFailure()
+           << "got (b " << got.b << ", g " << got.g << ", r " << got.r << ", a " << got.a << ") want (b "
+           << want.b << ", g " << want.g << ", r " << want.r << ", a " << want.a << ")";
 }
 
 // Colour channels only.

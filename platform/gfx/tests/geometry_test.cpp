@@ -26,8 +26,8 @@ protected:
 };
 
 TEST_F(GeometryTest, DynamicBufferRefilledWithDiscardAndNoOverwrite) {
-    RefPtr<VertexBuffer> vb = device_->createVertexBuffer(8 * sizeof(ScreenVertex), usage::Dynamic | usage::WriteOnly,
-                                                          kScreenFvf, Pool::Default);
+    RefPtr<VertexBuffer> vb = device_->createVertexBuffer(
+        8 * sizeof(ScreenVertex), usage::Dynamic | usage::WriteOnly, kScreenFvf, Pool::Default);
     ASSERT_TRUE(vb);
     device_->setFVF(kScreenFvf);
     device_->setStreamSource(0, vb.get(), 0, sizeof(ScreenVertex));
@@ -37,7 +37,8 @@ TEST_F(GeometryTest, DynamicBufferRefilledWithDiscardAndNoOverwrite) {
     ASSERT_EQ(vb->unlock(), Result::Ok);
     ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
     // Appending behind the vertices already drawn.
-    ASSERT_EQ(vb->lock(4 * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), &p, lock::NoOverwrite), Result::Ok);
+    ASSERT_EQ(vb->lock(4 * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), &p, lock::NoOverwrite),
+              Result::Ok);
     writeQuad(static_cast<ScreenVertex*>(p), 16, 16, 32, 32, 0xFF00FF00);
     ASSERT_EQ(vb->unlock(), Result::Ok);
     ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 4, 2), Result::Ok);
@@ -56,7 +57,8 @@ TEST_F(GeometryTest, DynamicBufferRefilledWithDiscardAndNoOverwrite) {
 }
 
 TEST_F(GeometryTest, IndexedDrawsWithBaseVertexAndFromUserMemory) {
-    RefPtr<VertexBuffer> vb = device_->createVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, Pool::Managed);
+    RefPtr<VertexBuffer> vb =
+        device_->createVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, Pool::Managed);
     RefPtr<IndexBuffer> ib = device_->createIndexBuffer(6 * 2, 0, Format::Index16, Pool::Managed);
     ASSERT_TRUE(vb && ib);
     void* p;
@@ -77,14 +79,15 @@ TEST_F(GeometryTest, IndexedDrawsWithBaseVertexAndFromUserMemory) {
     // Past the end of the index buffer, and vertices past the end of the vertex buffer.
     EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 3, 2), Result::InvalidCall);
     EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 5, 0, 4, 0, 2), Result::InvalidCall);
-    EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, -1, 0, 4, 0, 2), Result::InvalidCall);
+    EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, -1, 0, 4, 0, 2),
+              Result::InvalidCall);
     EXPECT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 5, 2), Result::InvalidCall);
     EXPECT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 4, 2), Result::Ok);
 
     ScreenVertex user[4];
     writeQuad(user, 0, 0, 16, 32, 0xFF0000FF);
-    ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 2, indices, Format::Index16, user,
-                                              sizeof(ScreenVertex)),
+    ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 2, indices, Format::Index16,
+                                              user, sizeof(ScreenVertex)),
               Result::Ok);
     EXPECT_TRUE(nearRgb(pixel(8, 16), {255, 0, 0, 0}));
     // Back to the buffers: the stream set before is used again.
@@ -99,14 +102,18 @@ TEST_F(GeometryTest, LinesAndPointsAndFans) {
     EXPECT_EQ(pixel(20, 10).r, 255);
     EXPECT_EQ(pixel(20, 12).r, 0);
     const ScreenVertex point = {5, 20, 0.5f, 1, 0xFF00FF00, 0, 0};
-    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof(ScreenVertex)), Result::Ok);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof(ScreenVertex)),
+              Result::Ok);
     EXPECT_EQ(pixel(5, 20).g, 255);
     EXPECT_EQ(pixel(6, 21).g, 0);
-    const ScreenVertex fan[4] = {{24, 24, 0.5f, 1, 0xFF0000FF, 0, 0}, {32, 24, 0.5f, 1, 0xFF0000FF, 0, 0},
-                                 {32, 32, 0.5f, 1, 0xFF0000FF, 0, 0}, {24, 32, 0.5f, 1, 0xFF0000FF, 0, 0}};
+    const ScreenVertex fan[4] = {{24, 24, 0.5f, 1, 0xFF0000FF, 0, 0},
+                                 {32, 24, 0.5f, 1, 0xFF0000FF, 0, 0},
+                                 {32, 32, 0.5f, 1, 0xFF0000FF, 0, 0},
+                                 {24, 32, 0.5f, 1, 0xFF0000FF, 0, 0}};
     ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleFan, 2, fan, sizeof(ScreenVertex)), Result::Ok);
     EXPECT_EQ(pixel(28, 28).b, 255);
-    EXPECT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleFan, 0, fan, sizeof(ScreenVertex)), Result::InvalidCall);
+    EXPECT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleFan, 0, fan, sizeof(ScreenVertex)),
+              Result::InvalidCall);
 }
 
 TEST_F(GeometryTest, DeclarationWithTwoStreams) {
@@ -164,7 +171,8 @@ TEST_F(GeometryTest, DirectionalLightAndMaterial) {
     view.m[3][2] = 1;
     device_->setTransform(TransformState::View, view);
     // A quad facing the viewer (normal towards -z).
-    const LitVertex v[4] = {{-1, 1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}};
+    const LitVertex v[4] = {
+        {-1, 1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}};
     device_->setFVF(fvf::Xyz | fvf::Normal);
     ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex)), Result::Ok);
     // ambient 32 + diffuse material x light x cos: red 255 x 0.25, green 127.5 x 0.25.
@@ -193,7 +201,8 @@ TEST_F(GeometryTest, SpecularHighlightFromTheMaterial) {
     Matrix view;
     view.m[3][2] = 1;
     device_->setTransform(TransformState::View, view);
-    const LitVertex v[4] = {{-1, 1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}};
+    const LitVertex v[4] = {
+        {-1, 1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}};
     device_->setFVF(fvf::Xyz | fvf::Normal);
     device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex));
     // Lit at the vertices: at each corner the half vector leans 27 degrees off the normal,
@@ -223,8 +232,10 @@ TEST_F(GeometryTest, CameraSpaceNormalsAsTextureCoordinates) {
     device_->setFVF(fvf::Xyz | fvf::Normal);
     for (const float nx : {0.25f, 0.75f}) {
         SCOPED_TRACE(nx);
-        const LitVertex v[4] = {{-1, 1, 0, nx, 0, -0.5f}, {1, 1, 0, nx, 0, -0.5f},
-                                {-1, -1, 0, nx, 0, -0.5f}, {1, -1, 0, nx, 0, -0.5f}};
+        const LitVertex v[4] = {{-1, 1, 0, nx, 0, -0.5f},
+                                {1, 1, 0, nx, 0, -0.5f},
+                                {-1, -1, 0, nx, 0, -0.5f},
+                                {1, -1, 0, nx, 0, -0.5f}};
         device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex));
         EXPECT_TRUE(nearRgb(pixel(16, 16), nx < 0.5f ? Bgra{0, 0, 255, 0} : Bgra{0, 255, 0, 0}));
     }
@@ -258,8 +269,8 @@ void main() {
     ASSERT_TRUE(vs);
     const float colour[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const float scale[4] = {0.5f, 0.5f, 0, 0};
-    device_->setVertexShaderConstantF(0, colour, 1);   // register -96
-    device_->setVertexShaderConstantF(96, scale, 1);   // register 0
+    device_->setVertexShaderConstantF(0, colour, 1); // register -96
+    device_->setVertexShaderConstantF(96, scale, 1); // register 0
     const float specular[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     device_->setVertexShaderConstantF(192 + 3, specular, 1);
     device_->setVertexShader(vs.get());
@@ -270,9 +281,8 @@ void main() {
     EXPECT_TRUE(nearRgb(pixel(16, 16), {255, 255, 0, 0}));
     EXPECT_TRUE(nearRgb(pixel(4, 4), {0, 0, 0, 0})); // the scale halves the quad
     std::string traced;
-    const TraceSink previous = setTraceSink([&](TraceLevel, std::string_view, std::string_view text) {
-        traced += text;
-    });
+    const TraceSink previous =
+        setTraceSink([&](TraceLevel, std::string_view, std::string_view text) { traced += text; });
     EXPECT_FALSE(device_->createVertexShader("void main() { this is not glsl; }"));
     setTraceSink(previous);
     EXPECT_NE(traced.find("does not compile"), std::string::npos);

@@ -54,9 +54,7 @@ TEST_F(GlContextTest, ClearFillsTheBackBuffer) {
 TEST_F(GlContextTest, PresentedPictureGoesThroughTheGammaRamp) {
     gl_->clear(GlContext::ClearColor, 0xFFC88040, 1.0f, 0);
     ASSERT_TRUE(gl_->present());
-    const struct {
-        float level;
-    } levels[] = {{1.0f}, {0.5f}, {0.0f}};
+    const struct { float level; } levels[] = {{1.0f}, {0.5f}, {0.0f}};
     for (const auto& l : levels) {
         gl_->setGammaRamp(GammaRamp::scaled(l.level));
         std::vector<std::uint8_t> shown;
@@ -68,7 +66,8 @@ TEST_F(GlContextTest, PresentedPictureGoesThroughTheGammaRamp) {
     }
     // A ramp that swaps dark and light shows the inverse.
     GammaRamp inverse;
-    for (int i = 0; i < 256; ++i) inverse.red[i] = inverse.green[i] = inverse.blue[i] = (255 - i) * 257;
+    for (int i = 0; i < 256; ++i)
+        inverse.red[i] = inverse.green[i] = inverse.blue[i] = (255 - i) * 257;
     gl_->setGammaRamp(inverse);
     std::vector<std::uint8_t> shown;
     ASSERT_TRUE(gl_->readPresented(shown));

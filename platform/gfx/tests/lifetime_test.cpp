@@ -7,8 +7,8 @@
 #include <atomic>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace platform::test {
 namespace {
@@ -73,7 +73,8 @@ TEST_F(LifetimeTest, RendererNameAndAnisotropyClampOnSoftware) {
 // the main thread keeps drawing into a render target of its own.
 TEST_F(LifetimeTest, SecondThreadPresentsWhileTheMainThreadDraws) {
     plainStates();
-    RefPtr<Texture> target = device_->createTexture(8, 8, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    RefPtr<Texture> target =
+        device_->createTexture(8, 8, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
     RefPtr<Surface> targetSurface = target->getSurfaceLevel(0);
     RefPtr<Surface> back = device_->getBackBuffer();
     constexpr int kFrames = 20;
@@ -87,10 +88,8 @@ TEST_F(LifetimeTest, SecondThreadPresentsWhileTheMainThreadDraws) {
             const uint32_t colour = i % 2 ? 0xFF0000FF : 0xFFFF0000;
             device_->clear(0, nullptr, clear::Target, colour, 1, 0);
             const Bgra p = pixel(1, 1);
-            if (!nearRgb(p, {int(colour & 255), 0, int((colour >> 16) & 255), 0}))
-                ++wrongFrames;
-            if (device_->present() == Result::Ok)
-                ++presented;
+            if (!nearRgb(p, {int(colour & 255), 0, int((colour >> 16) & 255), 0})) ++wrongFrames;
+            if (device_->present() == Result::Ok) ++presented;
             device_->setRenderTarget(0, previous.get());
         }
         done = true;
@@ -102,8 +101,7 @@ TEST_F(LifetimeTest, SecondThreadPresentsWhileTheMainThreadDraws) {
         device_->clear(0, nullptr, clear::Target, 0xFF000000, 1, 0);
         quad(0, 0, 4, 8, 0xFF00FF00);
         const Bgra left = pixel(1, 1, targetSurface.get());
-        if (!nearRgb(left, {0, 255, 0, 0}))
-            ++mainWrong;
+        if (!nearRgb(left, {0, 255, 0, 0})) ++mainWrong;
         device_->setRenderTarget(0, back.get());
         ++mainDraws;
     }
@@ -123,8 +121,7 @@ TEST_F(LifetimeTest, IdleMainThreadHandsTheContextOver) {
         for (int i = 0; i < 3; ++i) {
             Device::ScopedLock lock(*device_);
             device_->clear(0, nullptr, clear::Target, 0xFF00FF00, 1, 0);
-            if (device_->present() == Result::Ok)
-                ++presented;
+            if (device_->present() == Result::Ok) ++presented;
         }
     });
     icon.join();

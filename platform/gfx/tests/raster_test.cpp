@@ -24,9 +24,9 @@ struct AlphaTestCase {
 
 TEST_F(RasterTest, AlphaTestComparesAgainstTheReference) {
     const AlphaTestCase cases[] = {
-        {Cmp::Greater, 0x80, false}, {Cmp::Greater, 0x7F, true}, {Cmp::GreaterEqual, 0x80, true},
-        {Cmp::Less, 0x81, true},     {Cmp::Less, 0x80, false},   {Cmp::Equal, 0x80, true},
-        {Cmp::NotEqual, 0x80, false}, {Cmp::Never, 0, false},    {Cmp::Always, 0xFF, true},
+        {Cmp::Greater, 0x80, false},  {Cmp::Greater, 0x7F, true}, {Cmp::GreaterEqual, 0x80, true},
+        {Cmp::Less, 0x81, true},      {Cmp::Less, 0x80, false},   {Cmp::Equal, 0x80, true},
+        {Cmp::NotEqual, 0x80, false}, {Cmp::Never, 0, false},     {Cmp::Always, 0xFF, true},
     };
     device_->setRenderState(rs::AlphaTestEnable, 1);
     for (const AlphaTestCase& c : cases) {
@@ -215,9 +215,7 @@ TEST_F(RasterTest, LinearTableFogByEyeDepth) {
     device_->setRenderState(rs::FogStart, floatBits(10));
     device_->setRenderState(rs::FogEnd, floatBits(20));
     device_->setRenderState(rs::FogColor, 0xFF0000FF);
-    const struct {
-        float depth, fog;
-    } cases[] = {{5, 0}, {12.5f, 0.25f}, {15, 0.5f}, {30, 1}};
+    const struct { float depth, fog; } cases[] = {{5, 0}, {12.5f, 0.25f}, {15, 0.5f}, {30, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "depth " << c.depth);
         clear(0xFF000000);
@@ -285,8 +283,10 @@ TEST_F(RasterTest, TransformedGeometryLandsWhereTheMatricesSay) {
     device_->setTransform(TransformState::View, view);
     device_->setTransform(TransformState::Projection, perspective(1, 10));
     clear(0xFF000000);
-    const WorldVertex v[4] = {{-0.5f, 0.5f, 0, 0xFFFFFFFF}, {0.5f, 0.5f, 0, 0xFFFFFFFF},
-                              {-0.5f, -0.5f, 0, 0xFFFFFFFF}, {0.5f, -0.5f, 0, 0xFFFFFFFF}};
+    const WorldVertex v[4] = {{-0.5f, 0.5f, 0, 0xFFFFFFFF},
+                              {0.5f, 0.5f, 0, 0xFFFFFFFF},
+                              {-0.5f, -0.5f, 0, 0xFFFFFFFF},
+                              {0.5f, -0.5f, 0, 0xFFFFFFFF}};
     device_->setFVF(fvf::Xyz | fvf::Diffuse);
     device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(WorldVertex));
     // At depth 2 the quad spans x 0 to 1 and y -0.25 to 0.25 after the divide, that is

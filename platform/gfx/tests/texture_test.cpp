@@ -52,8 +52,9 @@ TEST_F(TextureTest, EachPlainFormatSamplesAsItsChannelsSay) {
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint32_t bytes = c.format == Format::L8 || c.format == Format::A8 ? 1
-                               : c.format == Format::A8R8G8B8 || c.format == Format::X8R8G8B8 ? 4 : 2;
+        const uint32_t bytes = c.format == Format::L8 || c.format == Format::A8               ? 1
+                               : c.format == Format::A8R8G8B8 || c.format == Format::X8R8G8B8 ? 4
+                                                                                              : 2;
         RefPtr<Texture> t = texture(4, 4, c.format, [&](uint8_t* row, uint32_t x, uint32_t) {
             std::memcpy(row + x * bytes, &c.texel, bytes);
         });
@@ -78,10 +79,14 @@ TEST_F(TextureTest, CompressedBlocksSample) {
         // Every pixel index 2 of red and blue: two thirds red.
         {"DXT1", Format::Dxt1, {0x00, 0xF8, 0x1F, 0x00, 0xAA, 0xAA, 0xAA, 0xAA}, {85, 0, 170, 255}},
         // Alpha nibbles all 8, colour green.
-        {"DXT3", Format::Dxt3, {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0},
+        {"DXT3",
+         Format::Dxt3,
+         {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0},
          {0, 255, 0, 0x88}},
         // Alpha index 1 everywhere (a1 = 64), colour index 1 (blue).
-        {"DXT5", Format::Dxt5, {200, 64, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24, 0x00, 0xF8, 0x1F, 0x00, 0x55, 0x55, 0x55, 0x55},
+        {"DXT5",
+         Format::Dxt5,
+         {200, 64, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24, 0x00, 0xF8, 0x1F, 0x00, 0x55, 0x55, 0x55, 0x55},
          {255, 0, 0, 64}},
     };
     for (const BlockCase& c : cases) {
@@ -119,8 +124,10 @@ TEST_F(TextureTest, CubeFacesAreSampledByDirection) {
     for (uint32_t f = 0; f < 6; ++f) {
         SCOPED_TRACE(testing::Message() << "face " << f);
         const float* d = directions[f];
-        const CubeVertex v[4] = {{0, 0, 0.5f, 1, d[0], d[1], d[2]}, {32, 0, 0.5f, 1, d[0], d[1], d[2]},
-                                 {0, 32, 0.5f, 1, d[0], d[1], d[2]}, {32, 32, 0.5f, 1, d[0], d[1], d[2]}};
+        const CubeVertex v[4] = {{0, 0, 0.5f, 1, d[0], d[1], d[2]},
+                                 {32, 0, 0.5f, 1, d[0], d[1], d[2]},
+                                 {0, 32, 0.5f, 1, d[0], d[1], d[2]},
+                                 {32, 32, 0.5f, 1, d[0], d[1], d[2]}};
         device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(CubeVertex));
         const uint32_t c = colours[f];
         EXPECT_TRUE(nearRgb(pixel(16, 16), {int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255), 0}));
@@ -167,7 +174,8 @@ TEST_F(TextureTest, FullMipChainAndLevelSizes) {
 }
 
 TEST_F(TextureTest, RenderToTextureThenSampleIt) {
-    RefPtr<Texture> target = device_->createTexture(16, 16, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    RefPtr<Texture> target =
+        device_->createTexture(16, 16, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
     ASSERT_TRUE(target);
     RefPtr<Surface> surface = target->getSurfaceLevel(0);
     RefPtr<Surface> back = device_->getRenderTarget(0);
@@ -200,11 +208,13 @@ TEST_F(TextureTest, BackBufferCopiesIntoATexture) {
     quad(0, 0, 16, 32, 0xFFFF0000);
     quad(16, 0, 32, 32, 0xFF0000FF);
     fromTexture(true);
-    RefPtr<Texture> copy = device_->createTexture(8, 8, 1, usage::RenderTarget, Format::X8R8G8B8, Pool::Default);
+    RefPtr<Texture> copy =
+        device_->createTexture(8, 8, 1, usage::RenderTarget, Format::X8R8G8B8, Pool::Default);
     RefPtr<Surface> dest = copy->getSurfaceLevel(0);
     RefPtr<Surface> back = device_->getBackBuffer();
     // Whole back buffer scaled down, then only its right half into the same texture.
-    ASSERT_EQ(device_->stretchRect(back.get(), nullptr, dest.get(), nullptr, TextureFilterType::Linear), Result::Ok);
+    ASSERT_EQ(device_->stretchRect(back.get(), nullptr, dest.get(), nullptr, TextureFilterType::Linear),
+              Result::Ok);
     clear(0xFF000000);
     device_->setTexture(0, copy.get());
     fullQuad(0xFFFFFFFF);
@@ -214,7 +224,8 @@ TEST_F(TextureTest, BackBufferCopiesIntoATexture) {
     fromTexture(false);
     quad(16, 0, 32, 32, 0xFF00FF00);
     fromTexture(true);
-    ASSERT_EQ(device_->stretchRect(back.get(), &rightHalf, dest.get(), nullptr, TextureFilterType::Linear), Result::Ok);
+    ASSERT_EQ(device_->stretchRect(back.get(), &rightHalf, dest.get(), nullptr, TextureFilterType::Linear),
+              Result::Ok);
     device_->setTexture(0, copy.get());
     fullQuad(0xFFFFFFFF);
     EXPECT_TRUE(nearRgb(pixel(4, 16), {0, 255, 0, 0}));
