@@ -1,0 +1,373 @@
+#include "engine/physics/ray_collision_object.h"
+
+#include "engine/physics/dynamic_ray.h"
+#include "engine/physics/terrain_collision_grid.h"
+#include "engine/physics/triangle_tests.h"
+#include "engine/render/velmiran_object.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+int readCollisionRaySetBody(CollisionFileReader& file, CollisionRaySetData& out)
+{
+    CollisionRaySetData set;
+    float m[16];
+    std::uint32_t rayCount = 0, nodeCount = 0, leafCount = 0;
+    if (!file.readF32s(m, 16) || !file.readU32(rayCount) || !file.readU32(nodeCount) || !file.readU32(leafCount)) {
+        return 0;
+    }
+    // Every reported ray must be stored, and references reach 32768 nodes and leaves.
+    if (rayCount > leafCount || leafCount > 0x8000 || nodeCount > 0x8000 || (leafCount > 1 && nodeCount == 0) ||
+        !file.canRead(nodeCount, 32)) {
+        return 0;
+    }
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            set.transform.m[r][c] = m[r * 4 + c];
+        }
+    }
+    set.nodes.resize(nodeCount);
+    for (BoxTreeNode& node : set.nodes) {
+        float v[7];
+        file.readF32s(v, 7);
+        file.readU16(node.left);
+        file.readU16(node.right);
+        node.volume = v[0];
+        node.centre = Vec3{v[1], v[2], v[3], 1};
+        node.half = Vec3{v[4], v[5], v[6], 1};
+        node.radius = length3(node.half);
+    }
+    if (!file.canRead(leafCount, 24)) {
+        return 0;
+    }
+    set.leaves.resize(leafCount);
+    for (SegmentLeaf& leaf : set.leaves) {
+        float p[6];
+        file.readF32s(p, 6);
+        leaf.start = Vec3{p[0], p[1], p[2], 1};
+        leaf.end = Vec3{p[3], p[4], p[5], 1};
+    }
+    if (!file.ok() || (leafCount > 0 && !checkBoxTree(set.nodes.data(), static_cast<int>(nodeCount),
+                                                      static_cast<int>(leafCount), nodeCount == 0 ? LeafReference : 0))) {
+        return 0;
+    }
+    set.rayCount = static_cast<std::int32_t>(rayCount);
+    out = std::move(set);
+    return 1;
+}
+
+RayCollisionObject::RayCollisionObject(bool active) : CollisionObject(active) { shapeKind = ShapeRaySet; }
+
+void RayCollisionObject::createResult()
+{
+    rays_ = std::make_unique<SegmentSetResult>();
+    rays_->resize(rayCount());
+    rays_->keyMatching = 1;
+}
+
+int RayCollisionObject::readBody(VelmiranObject* ownerIn, CollisionFileReader& file)
+{
+    freeResult();
+    ownerObject = ownerIn;
+    auto set = std::make_shared<CollisionRaySetData>();
+    if (!readCollisionRaySetBody(file, *set)) {
+        platform::trace(platform::TraceLevel::Warning, "Collision", "ray set refused: damaged body");
+        return 0;
+    }
+    set->materialIndex = materialIndex;
+    set->materialClass = materialClass;
+    root = set->nodes.empty() ? LeafReference : 0;
+    data_ = std::move(set);
+    createResult();
+    setTransform(&worldMatrix);
+    return 1;
+}
+
+int RayCollisionObject::buildFromSegments(int count, const SegmentLeaf* segments, std::int32_t normalModeIn,
+                                          VelmiranObject* ownerIn)
+{
+    freeResult();
+    worldMatrix = IdentityMatrix4;
+    auto set = std::make_shared<CollisionRaySetData>();
+    std::uint16_t treeRoot = 0;
+    if (segments == nullptr || !buildSegmentTree(set->nodes, set->leaves, treeRoot, IdentityMatrix4, segments, count)) {
+        return 0;
+    }
+    set->rayCount = count;
+    root = treeRoot;
+    ownerObject = ownerIn;
+    normalMode = normalModeIn;
+    data_ = std::move(set);
+    createResult();
+    setTransform(nullptr);
+    return 1;
+}
+
+int RayCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const char* fileName, std::int32_t normalModeIn)
+{
+    const std::string path = collisionFilePath(fileName, ".col");
+    std::vector<std::uint8_t> bytes;
+    if (!readCollisionFileBytes(path, bytes)) {
+        return 0;
+    }
+    CollisionFileReader file(bytes);
+    std::uint32_t version = 0, kind = 0, word = 0;
+    if (!readCollisionHeader(file, &version) || !readCollisionKind(file, &kind)) {
+        return 0;
+    }
+    // A file of another kind would be misread as rays.
+    if (kind != ShapeRaySet) {
+        platform::trace(platform::TraceLevel::Warning, "Collision", "%s is not a ray set", path.c_str());
+        return 0;
+    }
+    if (version >= 2) {
+        if (!file.readU32(word)) {
+            return 0;
+        }
+        decodeMaterialWord(word, &materialIndex, &materialClass);
+    }
+    if (!readBody(ownerIn, file)) {
+        return 0;
+    }
+    setName(path.c_str());
+    normalMode = normalModeIn;
+    return 1;
+}
+
+void RayCollisionObject::freeResult()
+{
+    data_.reset();
+    rays_.reset();
+    result_.reset();
+}
+
+void RayCollisionObject::beginStep()
+{
+    collisionFlags &= static_cast<std::uint8_t>(~FlagTouched);
+    if (!rays_) {
+        return;
+    }
+    SegmentSetResult& r = *rays_;
+    const Vec3 zero{0, 0, 0, 1};
+    r.nearestStart = r.nearestEnd = r.bestNormal = r.bestPoint = r.penetration = r.minCorner = r.maxCorner =
+        r.nearestPoint = zero;
+    r.nearestFraction = 1.0f;
+    r.bestFraction = 1.0f;
+    r.flags = 0;
+    r.count = 0;
+}
+
+int RayCollisionObject::rootBox(Vec3* outCentre, Vec3* outHalfExtents, Matrix4* outMatrix) const
+{
+    if (!data_ || data_->leaves.empty()) {
+        return 0;
+    }
+    if ((root & LeafReference) == 0 && !data_->nodes.empty()) {
+        const BoxTreeNode& n = data_->nodes[root];
+        *outCentre = n.centre;
+        *outHalfExtents = n.half;
+    } else {
+        const Vec3& s = data_->leaves[0].start;
+        const Vec3& e = data_->leaves[0].end;
+        *outCentre = Vec3{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2, 1};
+        *outHalfExtents = Vec3{std::fabs(e.x - s.x) / 2, std::fabs(e.y - s.y) / 2, std::fabs(e.z - s.z) / 2, 1};
+    }
+    if (outMatrix != nullptr) {
+        *outMatrix = worldMatrix;
+    }
+    return 1;
+}
+
+void RayCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
+{
+    Vec3 c, h;
+    if (!rootBox(&c, &h, nullptr)) {
+        return;
+    }
+    computeOrientedBoxAabb(c, h, worldMatrix, outCentre, outHalfExtents);
+}
+
+void RayCollisionObject::setTransform(const Matrix4* matrix)
+{
+    worldMatrix = matrix != nullptr ? *matrix : IdentityMatrix4;
+    Vec3 c, h;
+    if (!rootBox(&c, &h, nullptr)) {
+        return;
+    }
+    transformPoint(position, c, worldMatrix);
+    position.w = 1;
+    radius = length3(h);
+}
+
+void RayCollisionObject::updateTransform()
+{
+    if (ownerObject == nullptr) {
+        return; // a set without an owner cannot follow a node
+    }
+    Matrix4 m;
+    ownerObject->getMatrixRelativeTo(nullptr, m);
+    setTransform(&m);
+}
+
+int RayCollisionObject::collide(CollisionObject* other)
+{
+    // Meshes, spheres and boxes are walked through the trees on both sides; those walks
+    // come with the bounding-volume tree queries. Planes and other ray sets report nothing.
+    (void)other;
+    return 0;
+}
+
+void RayCollisionObject::recordHit(int ray, const Vec3& point, const Vec3& normal, float fraction,
+                                   CollisionObject* object, float value)
+{
+    SegmentSetResult& r = *rays_;
+    const auto key = static_cast<std::uint16_t>(ray | LeafReference);
+    int entry = r.keyMatching != 0 ? r.findKey(key) : -1;
+    if (entry >= 0) {
+        if (!(fraction < r.fractions[static_cast<std::size_t>(entry)])) {
+            return;
+        }
+    } else {
+        if (r.count >= r.capacity) {
+            return;
+        }
+        entry = r.count++;
+        r.keys[static_cast<std::size_t>(entry)] = key;
+    }
+    const auto at = static_cast<std::size_t>(entry);
+    Vec3 s, e;
+    transformPoint(s, data_->leaves[static_cast<std::size_t>(ray)].start, worldMatrix);
+    transformPoint(e, data_->leaves[static_cast<std::size_t>(ray)].end, worldMatrix);
+    r.rayStarts[at] = s;
+    r.rayEnds[at] = e;
+    r.points[at] = point;
+    r.normals[at] = normal;
+    r.fractions[at] = fraction;
+    r.objects[at] = object;
+    r.values[at] = value;
+    r.hitFlags[at] = 1;
+    r.transformed[at] = 1;
+    if (fraction < r.nearestFraction) {
+        r.nearestFraction = fraction;
+        r.nearestPoint = point;
+    }
+    if (fraction <= r.bestFraction) {
+        r.bestFraction = fraction;
+        r.nearestStart = s;
+        r.nearestEnd = e;
+        r.bestPoint = point;
+        r.bestNormal = normal;
+    }
+}
+
+int RayCollisionObject::walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre,
+                                        const Vec3& cellHalf, const Vec3& boxCentre, const Vec3& boxHalf, int* visited,
+                                        int& visitedCount)
+{
+    if (visitedCount >= VelmiranTerrainCollisionGrid::MaxWalkCells) {
+        return 0;
+    }
+    visited[visitedCount++] = cell;
+    SegmentSetResult& r = *rays_;
+    int hit = 0;
+    const float top = cellCentre.y + cellHalf.y;
+    if (!(boxCentre.y - boxHalf.y > top)) {
+        for (int i = 0; i < data_->rayCount; ++i) {
+            if (r.findKey(static_cast<std::uint16_t>(i | LeafReference)) >= 0) {
+                continue; // this ray hit in an earlier cell
+            }
+            Vec3 s, e, d;
+            transformPoint(s, data_->leaves[static_cast<std::size_t>(i)].start, worldMatrix);
+            transformPoint(e, data_->leaves[static_cast<std::size_t>(i)].end, worldMatrix);
+            if (std::min(s.y, e.y) > top) {
+                continue;
+            }
+            sub3(d, e, s);
+            const float length = length3(d);
+            if (!(length > 0)) {
+                continue;
+            }
+            d = Vec3{d.x / length, d.y / length, d.z / length, 0};
+            for (int n = 0; n < grid.cell(cell).faceCount; ++n) {
+                Vec3 t[3], point, normal;
+                float fraction = 1.0f;
+                grid.getTriangle(cell, n, &t[0], &t[1], &t[2]);
+                if (!segmentTriangleHit(t[0], t[1], t[2], d, s, length, &point, &normal, &fraction)) {
+                    continue;
+                }
+                hit = 1;
+                float value = 0;
+                grid.sampleTriangle(cell, n, point, &value);
+                recordHit(i, point, normal, fraction, grid.collisionObject(), value);
+                const float push = dot3(normal, Vec3{d.x * (1 - fraction) * length, d.y * (1 - fraction) * length,
+                                                     d.z * (1 - fraction) * length, 0});
+                r.penetration = Vec3{normal.x * push, normal.y * push, normal.z * push, 1};
+                break;
+            }
+        }
+    }
+    if ((boxCentre.x - boxHalf.x >= cellCentre.x - cellHalf.x && boxCentre.x + boxHalf.x <= cellCentre.x + cellHalf.x &&
+         boxCentre.z - boxHalf.z >= cellCentre.z - cellHalf.z && boxCentre.z + boxHalf.z <= cellCentre.z + cellHalf.z) ||
+        r.count >= data_->rayCount) {
+        return hit;
+    }
+    const int count = grid.listNeighbours(cell);
+    int around[8];
+    std::copy(grid.neighbours(), grid.neighbours() + 8, around);
+    for (int k = 0; k < count; ++k) {
+        if (std::find(visited, visited + visitedCount, around[k]) != visited + visitedCount) {
+            continue;
+        }
+        Vec3 c, h;
+        grid.getCellBox(around[k], &c, &h);
+        if (!(std::fabs(c.x - boxCentre.x) <= h.x + boxHalf.x && std::fabs(c.z - boxCentre.z) <= h.z + boxHalf.z)) {
+            continue;
+        }
+        if (walkTerrainCell(grid, around[k], c, h, boxCentre, boxHalf, visited, visitedCount)) {
+            hit = 1;
+            if (r.count >= data_->rayCount) {
+                return hit;
+            }
+        }
+    }
+    return hit;
+}
+
+int RayCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* grid)
+{
+    if (grid == nullptr || !data_ || !rays_ || data_->leaves.empty()) {
+        return 0;
+    }
+    Vec3 boxCentre, boxHalf;
+    getBounds(&boxCentre, &boxHalf);
+    Vec3 first;
+    transformPoint(first, data_->leaves[0].start, worldMatrix);
+    int cell = 0;
+    if (!grid->cellIndexAt(first, &cell)) {
+        return 0;
+    }
+    if (rays_->count > 0) {
+        beginStep();
+    }
+    Vec3 c, h;
+    grid->getCellBox(cell, &c, &h);
+    int visited[VelmiranTerrainCollisionGrid::MaxWalkCells];
+    int visitedCount = 0;
+    const int hit = walkTerrainCell(*grid, cell, c, h, boxCentre, boxHalf, visited, visitedCount);
+    if (hit != 0) {
+        CollisionObject* ground = grid->collisionObject();
+        for (CollisionListener* listener : listeners()) {
+            listener->collided(this, ground);
+        }
+        collisionFlags |= FlagTouched;
+        if (collideCallback != nullptr) {
+            collideCallback(this, ground);
+        }
+    }
+    return hit;
+}
+
+} // namespace engine
