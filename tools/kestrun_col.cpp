@@ -7,6 +7,8 @@
 //        planes.txt: twelve numbers a plane, corners c0 c1 c2 c3 (outline c0 c1 c3 c2)
 //   kestrun-col ray <x0> <y0> <z0> <x1> <y1> <z1> <out.col>
 //        a ray set of one segment
+//   kestrun-col mesh <in.obj> <out.col>
+//        the vertices ("v") and faces ("f", fanned into triangles) of a Wavefront file
 //   kestrun-col info <file>
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@ int usage()
     std::fprintf(stderr, "usage: kestrun-col grid <heights.txt> <out.grid.col>\n"
                          "       kestrun-col planes <planes.txt> <out.col>\n"
                          "       kestrun-col ray <x0> <y0> <z0> <x1> <y1> <z1> <out.col>\n"
+                         "       kestrun-col mesh <in.obj> <out.col>\n"
                          "       kestrun-col info <file>\n");
     return 2;
 }
@@ -120,6 +124,50 @@ int ray(char** argv, const char* output)
     return save(writeCollisionRaySet(source, 2), output);
 }
 
+int mesh(const char* input, const char* output)
+{
+    std::ifstream in(input);
+    if (!in) {
+        std::fprintf(stderr, "kestrun-col: cannot read %s\n", input);
+        return 1;
+    }
+    std::vector<Vec3> vertices;
+    std::vector<std::uint16_t> triangles;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string tag;
+        words >> tag;
+        if (tag == "v") {
+            Vec3 p{0, 0, 0, 1};
+            words >> p.x >> p.y >> p.z;
+            vertices.push_back(p);
+        } else if (tag == "f") {
+            std::vector<long> corners;
+            std::string corner;
+            while (words >> corner) {
+                corners.push_back(std::strtol(corner.c_str(), nullptr, 10));
+            }
+            for (std::size_t i = 2; i < corners.size(); ++i) {
+                for (long c : {corners[0], corners[i - 1], corners[i]}) {
+                    const long index = c < 0 ? static_cast<long>(vertices.size()) + c : c - 1;
+                    if (index < 0 || index >= static_cast<long>(vertices.size()) || index > 0xFFFF) {
+                        std::fprintf(stderr, "kestrun-col: %s names a vertex that does not exist\n", input);
+                        return 1;
+                    }
+                    triangles.push_back(static_cast<std::uint16_t>(index));
+                }
+            }
+        }
+    }
+    const CollisionMeshSource source = buildCollisionMeshSource(vertices, triangles);
+    if (source.faces.empty()) {
+        std::fprintf(stderr, "kestrun-col: %s holds no triangles that make a tree\n", input);
+        return 1;
+    }
+    return save(writeCollisionMesh(source, 2, false), output);
+}
+
 int info(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -176,6 +224,9 @@ int main(int argc, char** argv)
     }
     if (command == "ray" && argc == 9) {
         return ray(argv + 2, argv[8]);
+    }
+    if (command == "mesh" && argc == 4) {
+        return mesh(argv[2], argv[3]);
     }
     if (command == "info" && argc == 3) {
         return info(argv[2]);

@@ -400,3 +400,40 @@ std::vector<std::uint8_t> streamedMeshBlock(const CollisionMeshData& mesh)
 }
 
 } // namespace engine
+
+namespace engine {
+
+CollisionMeshSource buildCollisionMeshSource(const std::vector<Vec3>& vertices,
+                                             const std::vector<std::uint16_t>& triangles)
+{
+    CollisionMeshSource source;
+    std::vector<BoxTreeNode> nodes;
+    std::vector<MeshTriangle> faces;
+    std::uint16_t root = 0;
+    Matrix4 frame;
+    if (vertices.size() > 0xFFFF ||
+        !buildTriangleTree(nodes, faces, root, frame, vertices.data(), triangles.data(),
+                           static_cast<int>(triangles.size() / 3), static_cast<int>(vertices.size()))) {
+        return source;
+    }
+    source.positions = vertices;
+    for (const BoxTreeNode& node : nodes) {
+        CollisionFileNode out;
+        out.volume = node.volume;
+        out.centre = node.centre;
+        out.halfExtents = node.half;
+        out.left = node.left;
+        out.right = node.right;
+        source.nodes.push_back(out);
+    }
+    for (const MeshTriangle& face : faces) {
+        CollisionFileFace out;
+        out.value = face.face;
+        unpackFixedVector(out.normal, face.normal);
+        std::copy(face.v, face.v + 3, out.vertices);
+        source.faces.push_back(out);
+    }
+    return source;
+}
+
+} // namespace engine

@@ -112,3 +112,12 @@ struct CollisionMeshData;
 std::vector<std::uint8_t> streamedMeshBlock(const CollisionMeshData& mesh);
 
 } // namespace engine
+
+namespace engine {
+
+// A mesh ready to write: the triangle tree built over triangles (three vertex indices
+// each). Its faces are empty when the triangles do not make a tree.
+CollisionMeshSource buildCollisionMeshSource(const std::vector<Vec3>& vertices,
+                                             const std::vector<std::uint16_t>& triangles);
+
+} // namespace engine

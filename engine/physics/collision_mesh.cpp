@@ -1,6 +1,8 @@
 #include "engine/physics/collision_mesh.h"
 
 #include "engine/core/data/data_access.h"
+#include "engine/core/math/intersection.h"
+#include "engine/core/math/tree_query.h"
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/ray_collision_object.h"
@@ -597,11 +599,198 @@ void VelmiranHierarchyCollisionObject::updateTransform()
     setTransform(&m);
 }
 
-// Narrow tests against meshes walk the triangle trees; those walks come with the
-// bounding-volume tree queries.
-int collideWithMesh(SphereCollisionObject&, CollisionObject*) { return 0; }
-int collideWithMesh(BoxCollisionObject&, CollisionObject*) { return 0; }
-int castRaysAtMesh(DynamicRayCollisionObject&, CollisionObject*, SegmentSetResult&, int) { return 0; }
+namespace {
+
+// The sphere against one mesh; a contact nearer than the record's replaces it, in world space.
+int sphereAgainstMesh(SphereCollisionObject& sphere, VelmiranCollisionObject& mesh, CollisionObject* tag)
+{
+    const CollisionMeshData* data = mesh.data();
+    CollisionResult* result = sphere.result();
+    if (data == nullptr || data->faces.empty() || mesh.streamedOut()) {
+        return 0;
+    }
+    SphereContactRecord record;
+    record.capacity = CollisionResult::MaxContacts;
+    record.count = result != nullptr ? result->count : 0;
+    record.distance = result != nullptr ? result->depth : 0;
+    GeometryQueryContext& context = queryContext();
+    SphereContactRecord* saved = context.sphereContacts;
+    context.sphereContacts = &record;
+    const int touched = sphereVsTriangleTree(sphere.position, sphere.sphereRadius, sphere.sphereRadiusSquared,
+                                             mesh.root, data->treeView(), mesh.meshMatrix, data->vertexArray(), 1);
+    context.sphereContacts = saved;
+    if (touched == 0) {
+        return 0;
+    }
+    if (result != nullptr && record.count > 0) {
+        result->origin = sphere.position;
+        for (float& value : result->values) {
+            value = 0;
+        }
+        transformVector3(result->normals[0], record.normal, mesh.meshMatrix);
+        transformPoint(result->points[0], record.point, mesh.meshMatrix);
+        result->points[0].w = 1;
+        result->objects[0] = tag;
+        result->valid[0] = 1;
+        result->depth = record.distance;
+        result->count = 1;
+    }
+    return 1;
+}
+
+void toWorld(Vec3& v, const Matrix4& m, bool point)
+{
+    if (point) {
+        transformPoint(v, v, m);
+        v.w = 1;
+    } else {
+        transformVector3(v, v, m);
+    }
+}
+
+// The rays (already in world space) against one mesh, taken into its frame.
+int raysAgainstMesh(DynamicRayCollisionObject& rays, VelmiranCollisionObject& mesh, SegmentSetResult& result)
+{
+    const CollisionMeshData* data = mesh.data();
+    if (data == nullptr || data->faces.empty() || mesh.streamedOut()) {
+        return 0;
+    }
+    Matrix4 toMesh;
+    invertRigid(toMesh, mesh.meshMatrix);
+    const int count = rays.rayCount();
+    int any = 0;
+    for (int first = 0; first < count; first += MaxRaysPerSet) {
+        const int n = std::min(MaxRaysPerSet, count - first);
+        Vec3 origins[MaxRaysPerSet], directions[MaxRaysPerSet];
+        float lengths[MaxRaysPerSet];
+        Vec3 lo{0, 0, 0, 1}, hi{0, 0, 0, 1};
+        for (int i = 0; i < n; ++i) {
+            transformPoint(origins[i], rays.worldStart(first + i), toMesh);
+            transformVector3(directions[i], rays.worldDirection(first + i), toMesh);
+            lengths[i] = rays.rayLength(first + i);
+            const Vec3 end{origins[i].x + directions[i].x * lengths[i], origins[i].y + directions[i].y * lengths[i],
+                           origins[i].z + directions[i].z * lengths[i], 1};
+            if (i == 0) {
+                lo = hi = origins[i];
+            }
+            vec4Min(lo, lo, origins[i]);
+            vec4Min(lo, lo, end);
+            vec4Max(hi, hi, origins[i]);
+            vec4Max(hi, hi, end);
+        }
+        RaySet set;
+        set.origins = origins;
+        set.directions = directions;
+        set.lengths = lengths;
+        set.count = n;
+        set.centre = Vec3{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2, 1};
+        set.half = Vec3{(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2, 1};
+        const auto at = static_cast<std::size_t>(first);
+        RaySetHitRecord record;
+        record.points = &result.points[at];
+        record.normals = &result.normals[at];
+        record.fractions = &result.fractions[at];
+        record.hitWords = &result.hitFlags[at];
+        record.flags = &result.transformed[at];
+        record.bestFraction = result.bestFraction;
+        float before[MaxRaysPerSet];
+        std::copy(result.fractions.begin() + first, result.fractions.begin() + first + n, before);
+        raysVsTriangleTree(set, mesh.root, data->treeView(), data->vertexArray(), record);
+        bool hit = false;
+        for (int i = 0; i < n; ++i) {
+            const auto k = at + static_cast<std::size_t>(i);
+            // A ray whose fraction changed hit this mesh nearer: back into world space.
+            if (result.fractions[k] != before[i]) {
+                toWorld(result.points[k], mesh.meshMatrix, true);
+                toWorld(result.normals[k], mesh.meshMatrix, false);
+                result.objects[k] = &mesh;
+                result.transformed[k] = 1;
+                result.hitFlags[k] = 1;
+                hit = true;
+            }
+        }
+        if (record.bestFraction < result.bestFraction) {
+            result.bestFraction = record.bestFraction;
+            result.bestPoint = record.bestPoint;
+            result.bestNormal = record.bestNormal;
+            result.penetration = record.penetration;
+            toWorld(result.bestPoint, mesh.meshMatrix, true);
+            toWorld(result.bestNormal, mesh.meshMatrix, false);
+            toWorld(result.penetration, mesh.meshMatrix, false);
+        }
+        any = any || hit;
+    }
+    return any ? 1 : 0;
+}
+
+} // namespace
+
+int collideWithMesh(SphereCollisionObject& sphere, CollisionObject* other)
+{
+    if (other == nullptr) {
+        return 0;
+    }
+    if (other->shapeKind == ShapeMesh) {
+        return sphereAgainstMesh(sphere, *static_cast<VelmiranCollisionObject*>(other), other);
+    }
+    if (other->shapeKind != ShapeHierarchy) {
+        return 0;
+    }
+    auto& hierarchy = *static_cast<VelmiranHierarchyCollisionObject*>(other);
+    if (!sphereOverlapsBox(hierarchy.boxCentre, hierarchy.boxHalfExtents, sphere.position, sphere.sphereRadius,
+                           sphere.sphereRadiusSquared, hierarchy.worldMatrix)) {
+        return 0;
+    }
+    for (int i = 0; i < hierarchy.partCount(); ++i) {
+        VelmiranHierarchyCollisionObject::Part& part = hierarchy.part(i);
+        if (part.active != 0 && sphereAgainstMesh(sphere, *part.mesh, other)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int collideWithMesh(BoxCollisionObject& box, CollisionObject* other)
+{
+    if (other == nullptr || other->shapeKind != ShapeMesh) {
+        return 0;
+    }
+    auto& mesh = *static_cast<VelmiranCollisionObject*>(other);
+    const CollisionMeshData* data = mesh.data();
+    if (data == nullptr || data->faces.empty() || mesh.streamedOut()) {
+        return 0;
+    }
+    GeometryQueryContext& context = queryContext();
+    std::uint16_t* savedList = context.boxHitList;
+    context.boxHitList = nullptr; // the first overlapping triangle answers
+    const int hit = boxVsTriangleTree(box.localCentre, box.halfExtents, box.worldMatrix, mesh.root, data->treeView(),
+                                      mesh.meshMatrix, data->vertexArray());
+    context.boxHitList = savedList;
+    return hit != 0 ? 1 : 0;
+}
+
+int castRaysAtMesh(DynamicRayCollisionObject& rays, CollisionObject* other, SegmentSetResult& result, int normalMode)
+{
+    if (other == nullptr) {
+        return 0;
+    }
+    GeometryQueryContext& context = queryContext();
+    const int savedMode = context.normalMode;
+    context.normalMode = normalMode;
+    int hit = 0;
+    if (other->shapeKind == ShapeMesh) {
+        hit = raysAgainstMesh(rays, *static_cast<VelmiranCollisionObject*>(other), result);
+    } else if (other->shapeKind == ShapeHierarchy) {
+        auto& hierarchy = *static_cast<VelmiranHierarchyCollisionObject*>(other);
+        for (int i = 0; i < hierarchy.partCount(); ++i) {
+            if (hierarchy.part(i).active != 0) {
+                hit |= raysAgainstMesh(rays, *hierarchy.part(i).mesh, result);
+            }
+        }
+    }
+    context.normalMode = savedMode;
+    return hit;
+}
 
 int triggerBoxOf(CollisionObject& other, Vec3* outCentre, Vec3* outHalfExtents, Matrix4* outMatrix)
 {

@@ -1,5 +1,8 @@
 #include "engine/physics/ray_collision_object.h"
 
+#include "engine/core/math/intersection.h"
+#include "engine/core/math/tree_query.h"
+#include "engine/physics/collision_shapes.h"
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/physics/triangle_tests.h"
@@ -212,12 +215,133 @@ void RayCollisionObject::updateTransform()
     setTransform(&m);
 }
 
+namespace {
+
+void pointToWorld(Vec3& v, const Matrix4& m)
+{
+    transformPoint(v, v, m);
+    v.w = 1;
+}
+
+} // namespace
+
+int RayCollisionObject::walkMesh(VelmiranCollisionObject& mesh, CollisionObject* tag)
+{
+    const CollisionMeshData* meshData = mesh.data();
+    if (meshData == nullptr || meshData->faces.empty() || mesh.streamedOut() || !data_ || !rays_) {
+        return 0;
+    }
+    SegmentSetResult& r = *rays_;
+    SegmentHitRecord record;
+    record.bestStart = r.nearestStart;
+    record.bestEnd = r.nearestEnd;
+    record.bestNormal = r.bestNormal;
+    record.bestPoint = r.bestPoint;
+    record.penetration = r.penetration;
+    record.minCorner = Vec3{0, 0, 0, 1};
+    record.maxCorner = Vec3{0, 0, 0, 1};
+    record.nearestPoint = r.nearestPoint;
+    record.nearestFraction = r.nearestFraction;
+    record.capacity = r.capacity;
+    record.count = r.count;
+    record.entryStarts = r.rayStarts.data();
+    record.entryEnds = r.rayEnds.data();
+    record.entryNormals = r.normals.data();
+    record.entryPoints = r.points.data();
+    record.entryFlags = r.transformed.data();
+    record.entryFractions = r.fractions.data();
+    record.entryKeys = r.keys.data();
+    record.bestFraction = r.bestFraction;
+    record.flags = 1; // the summary held so far is in world space
+    record.keyMatching = r.keyMatching;
+    GeometryQueryContext& context = queryContext();
+    SegmentHitRecord* saved = context.segmentHits;
+    context.segmentHits = &record;
+    const int savedMode = context.normalMode;
+    context.normalMode = normalMode;
+    const int hit = segmentTreeVsTriangleTree(root, mesh.root, data_->treeView(), meshData->treeView(), worldMatrix,
+                                              mesh.meshMatrix, 1, meshData->vertexArray());
+    context.segmentHits = saved;
+    context.normalMode = savedMode;
+    if (hit == 0) {
+        return 0;
+    }
+    // Hits come in the mesh's frame: the summary (when it is new) and the new entries go
+    // into world space and name the mesh.
+    const Matrix4& m = mesh.meshMatrix;
+    if ((record.flags & 1) == 0) {
+        r.bestFraction = record.bestFraction;
+        r.nearestStart = record.bestStart;
+        r.nearestEnd = record.bestEnd;
+        pointToWorld(r.nearestStart, worldMatrix);
+        pointToWorld(r.nearestEnd, worldMatrix);
+        r.bestPoint = record.bestPoint;
+        pointToWorld(r.bestPoint, m);
+        transformVector3(r.bestNormal, record.bestNormal, m);
+    }
+    if (record.nearestFraction < r.nearestFraction) {
+        r.nearestFraction = record.nearestFraction;
+        r.nearestPoint = record.nearestPoint;
+        pointToWorld(r.nearestPoint, m);
+    }
+    Vec3 push;
+    add3(push, record.minCorner, record.maxCorner);
+    transformVector3(r.penetration, push, m);
+    r.count = record.count;
+    for (int i = 0; i < r.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (r.transformed[k] != 0) {
+            continue;
+        }
+        pointToWorld(r.points[k], m);
+        transformVector3(r.normals[k], r.normals[k], m);
+        pointToWorld(r.rayStarts[k], worldMatrix);
+        pointToWorld(r.rayEnds[k], worldMatrix);
+        r.objects[k] = tag;
+        r.hitFlags[k] = 1;
+        r.transformed[k] = 1;
+        r.values[k] = 0;
+    }
+    return 1;
+}
+
 int RayCollisionObject::collide(CollisionObject* other)
 {
-    // Meshes, spheres and boxes are walked through the trees on both sides; those walks
-    // come with the bounding-volume tree queries. Planes and other ray sets report nothing.
-    (void)other;
-    return 0;
+    if (other == nullptr || !data_ || !rays_ || data_->leaves.empty()) {
+        return 0;
+    }
+    switch (other->shapeKind) {
+    case ShapeMesh:
+        return walkMesh(*static_cast<VelmiranCollisionObject*>(other), other);
+    case ShapeHierarchy: {
+        auto& hierarchy = *static_cast<VelmiranHierarchyCollisionObject*>(other);
+        Vec3 c, h;
+        if (!rootBox(&c, &h, nullptr) || !orientedBoxesOverlap(c, h, worldMatrix, hierarchy.boxCentre,
+                                                               hierarchy.boxHalfExtents, hierarchy.worldMatrix)) {
+            return 0;
+        }
+        int any = 0;
+        for (int i = 0; i < hierarchy.partCount(); ++i) {
+            VelmiranHierarchyCollisionObject::Part& part = hierarchy.part(i);
+            if (part.active != 0 && walkMesh(*part.mesh, part.mesh.get())) {
+                hierarchy.lastHitPart = part.mesh.get();
+                any = 1;
+            }
+        }
+        return any;
+    }
+    case ShapeSphere: {
+        auto& sphere = *static_cast<SphereCollisionObject*>(other);
+        return sphereVsSegmentTree(sphere.position, sphere.sphereRadius, sphere.sphereRadiusSquared, root,
+                                   data_->treeView(), worldMatrix);
+    }
+    case ShapeBox: {
+        auto& box = *static_cast<BoxCollisionObject*>(other);
+        return boxVsSegmentTree(box.localCentre, box.halfExtents, box.worldMatrix, root, data_->treeView(), worldMatrix);
+    }
+    default:
+        return 0;
+    }
 }
 
 void RayCollisionObject::recordHit(int ray, const Vec3& point, const Vec3& normal, float fraction,

@@ -58,6 +58,7 @@ public:
 
 private:
     void createResult();
+    int walkMesh(VelmiranCollisionObject& mesh, CollisionObject* tag);
     int walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre, const Vec3& cellHalf,
                         const Vec3& boxCentre, const Vec3& boxHalf, int* visited, int& visitedCount);
 

@@ -1,5 +1,8 @@
 #include "engine/scene/portal.h"
 
+#include "engine/core/math/polygon_clipper.h"
+#include "engine/scene/orientation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -250,6 +253,47 @@ int Portal::isCrossedBySegment(const Vec3& from, const Vec3& to, Vec3* crossingO
         *crossingOut = p;
     }
     return pointInsidePortalEdges(p, normal, corners[0], corners[1], corners[2], corners[3]);
+}
+
+int Portal::projectToScreen(ScreenQuad& quad, const SearchCamera& camera) const
+{
+    const float d = planeDistance - dot3(normal, camera.position);
+    if (std::fabs(d) < camera.nearPlane) {
+        quad = ScreenQuad::fullScreen();
+        return 1;
+    }
+    Vec3 clip[MaxClipOutput];
+    int codes[4];
+    for (int i = 0; i < 4; ++i) {
+        transformPointHomogeneous(clip[i], Vec3{corners[i].x, corners[i].y, corners[i].z, 1}, camera.viewProjection);
+        codes[i] = clipOutcode(clip[i]);
+    }
+    int count = 4;
+    if ((codes[0] | codes[1] | codes[2] | codes[3]) != 0) {
+        if ((codes[0] & codes[1] & codes[2] & codes[3]) != 0) {
+            return 0;
+        }
+        count = clipPolygon(clip, clip, 4);
+        if (count == 0) {
+            return 0;
+        }
+    }
+    float px[MaxClipOutput], py[MaxClipOutput];
+    for (int i = 0; i < count; ++i) {
+        const float w = clip[i].w != 0 ? clip[i].w : 1e-30f;
+        px[i] = clip[i].x / w;
+        py[i] = clip[i].y / w;
+    }
+    if (count == 4 || count == 3) {
+        for (int i = 0; i < 4; ++i) {
+            const int from = i < count ? i : count - 1;
+            quad.setPoint(i, px[from], py[from]);
+        }
+        quad.sortClockwise();
+    } else {
+        quad.boundingRectangle(px, py, count);
+    }
+    return 1;
 }
 
 } // namespace engine

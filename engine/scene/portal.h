@@ -36,6 +36,17 @@ int intersectScreenQuads(const ScreenQuad& a, const ScreenQuad& b, ScreenQuad& o
 int pointInsidePortalEdges(const Vec3& p, const Vec3& normal, const Vec3& c0, const Vec3& c1, const Vec3& c2,
                            const Vec3& c3);
 
+// What the portal projection and the zone visibility read of the current camera.
+struct SearchCamera {
+    Vec3 position{0, 0, 0, 1};
+    float nearPlane = 1;
+    float farPlane = 1000;
+    float fieldOfView = 90; // horizontal, degrees
+    float aspect = 0.75f;   // vertical over horizontal
+    Matrix4 view = IdentityMatrix4;
+    Matrix4 viewProjection = IdentityMatrix4;
+};
+
 class Portal : public GameObject {
 public:
     Portal() : GameObject(true) {}
@@ -43,6 +54,8 @@ public:
     void setup(const Vec3 cornersIn[4], int zoneAIn, int zoneBIn, int enabledIn);
     int touchesSphere(const Vec3& centre, float radius, float* distanceOut) const;
     int isCrossedBySegment(const Vec3& from, const Vec3& to, Vec3* crossingOut) const;
+    // 1 and the portal's screen region when some part of it can be on the screen.
+    int projectToScreen(ScreenQuad& quad, const SearchCamera& camera) const;
 
     Vec3 corners[4];
     Vec3 normal;

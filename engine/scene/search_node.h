@@ -13,6 +13,8 @@ namespace engine {
 
 class Portal;
 class SearchMethod;
+struct ScreenQuad;
+struct SearchCamera;
 
 class SearchNode : public GameObject {
 public:
@@ -43,6 +45,12 @@ public:
     void setSuperSearchNodes(const int* zones, int count, SearchNode* const* nodes, int nodeCount);
     const std::vector<SearchNode*>& superNodes() const { return superNodes_; }
 
+    // The per-frame pair on the camera's zone: which zones are seen through which part of
+    // the screen and what they hold to draw, then the drawing, farthest zones first.
+    void computeVisibility(SearchNode* viewNode, const SearchCamera& camera);
+    void renderVisible(SearchNode* viewNode);
+    void buildClipMatrix(const SearchCamera& camera);
+
     // Search nodes draw nothing themselves.
     int prepareGeometry() override { return 0; }
     int render3D() override { return 0; }
@@ -54,6 +62,10 @@ public:
     std::uint16_t renderStamp = 0;
 
 private:
+    int visitThroughPortal(SearchNode* viewNode, const ScreenQuad& quad, const SearchCamera& camera);
+    int collectVisible(const SearchCamera& camera);
+    void collectMethods();
+
     std::vector<PortalLink> portalLinks_;
     SearchMethod* staticMethod_ = nullptr;
     SearchMethod* dynamicMethod_ = nullptr;

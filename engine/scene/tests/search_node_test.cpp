@@ -169,3 +169,102 @@ TEST(ScreenQuadTest, IntersectionsAreConservative)
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+struct Drawable : SearchableGameObject {
+    Drawable() : SearchableGameObject(true) {}
+    int render3D() override
+    {
+        ++draws;
+        return 1;
+    }
+    int draws = 0;
+};
+
+// Zone 0 looks through a portal at z = 10 into zone 1, which looks on into zone 2.
+class Visibility : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            zones[i] = new SearchNode(true);
+            zones[i]->zoneIndex = i;
+            auto* list = new SearchList(8);
+            zones[i]->setStaticSearchMethod(list);
+            list->release();
+        }
+        const Vec3 first[4] = {v(-2, -2, 10), v(2, -2, 10), v(2, 2, 10), v(-2, 2, 10)};
+        const Vec3 second[4] = {v(-1, -1, 30), v(1, -1, 30), v(1, 1, 30), v(-1, 1, 30)};
+        portals[0].setup(first, 0, 1, 1);
+        portals[1].setup(second, 1, 2, 1);
+        for (int i = 0; i < 2; ++i) {
+            zones[i]->addPortalLink(zones[i + 1], &portals[i]);
+            zones[i + 1]->addPortalLink(zones[i], &portals[i]);
+        }
+        camera.position = v(0, 0, 0);
+        camera.nearPlane = 1;
+        // Perspective along +z: w = z, x and y inside when |x|, |y| <= z.
+        camera.viewProjection = Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}}};
+        for (int i = 0; i < 3; ++i) {
+            const Vec3 c = v(0, 0, 5.0f + 20 * i), h = v(1, 1, 1);
+            things[i].addToSearch(zones[i], 1, &c, &h, 1.0f, 0, 0, nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        for (Drawable& t : things) {
+            t.removeFromSearch();
+        }
+        for (SearchNode* z : zones) {
+            z->release();
+        }
+    }
+    Portal portals[2];
+    SearchNode* zones[3] = {};
+    Drawable things[3];
+    SearchCamera camera;
+};
+
+TEST_F(Visibility, ZonesSeenThroughPortalsDrawFarthestFirstAndOnce)
+{
+    zones[0]->computeVisibility(zones[0], camera);
+    EXPECT_EQ(zones[2]->visibleStamp, searchGlobals().visibleStamp);
+    // Zone 2 is seen through both portals: its rectangle is the narrower one.
+    EXPECT_NEAR(zones[2]->screenRect[1], 1.0f / 30, 1e-5f);
+    EXPECT_NEAR(zones[1]->screenRect[1], 0.2f, 1e-5f);
+    zones[0]->renderVisible(zones[0]);
+    for (Drawable& t : things) {
+        EXPECT_EQ(t.draws, 1);
+    }
+}
+
+TEST_F(Visibility, ExcludedZonesAreNeitherSeenNorDrawn)
+{
+    const int excluded[] = {2};
+    zones[0]->setExclusionList(excluded, 1);
+    zones[0]->computeVisibility(zones[0], camera);
+    zones[0]->renderVisible(zones[0]);
+    EXPECT_EQ(things[1].draws, 1);
+    EXPECT_EQ(things[2].draws, 0);
+}
+
+TEST_F(Visibility, PortalsBehindTheCameraHideTheirZones)
+{
+    camera.viewProjection = Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, -1, 0}}}; // looking -z
+    ScreenQuad quad;
+    EXPECT_EQ(portals[0].projectToScreen(quad, camera), 0);
+    zones[0]->computeVisibility(zones[0], camera);
+    zones[0]->renderVisible(zones[0]);
+    EXPECT_EQ(things[0].draws, 1);
+    EXPECT_EQ(things[1].draws, 0);
+    // Standing in a portal's plane sees the whole screen through it.
+    camera.position = v(30, 0, 10);
+    ASSERT_EQ(portals[0].projectToScreen(quad, camera), 1);
+    EXPECT_FLOAT_EQ(quad.x[0], -1.0f);
+    EXPECT_FLOAT_EQ(quad.x[2], 1.0f);
+}
+
+} // namespace
+} // namespace engine

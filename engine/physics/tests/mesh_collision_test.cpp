@@ -1,0 +1,174 @@
+#include "engine/physics/collision_file_writer.h"
+#include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_shapes.h"
+#include "engine/physics/dynamic_ray.h"
+#include "engine/physics/ray_collision_object.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+namespace {
+
+Vec3 v(float x, float y, float z) { return Vec3{x, y, z, 1}; }
+
+Matrix4 translation(float x, float y, float z)
+{
+    Matrix4 m = IdentityMatrix4;
+    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
+    return m;
+}
+
+// Two upward floors of 10 by 10, at y = 0 and y = 2, as one mesh.
+std::unique_ptr<VelmiranCollisionObject> twoFloors(const Matrix4& place)
+{
+    std::vector<Vec3> vertices;
+    std::vector<std::uint16_t> triangles;
+    for (float y : {0.0f, 2.0f}) {
+        const auto base = static_cast<std::uint16_t>(vertices.size());
+        vertices.insert(vertices.end(), {v(0, y, 0), v(0, y, 10), v(10, y, 0), v(10, y, 10)});
+        triangles.insert(triangles.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                                           static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 1),
+                                           static_cast<std::uint16_t>(base + 3)});
+    }
+    auto mesh = std::make_unique<VelmiranCollisionObject>();
+    EXPECT_EQ(mesh->buildFromTriangles(vertices.data(), triangles.data(), 4, static_cast<int>(vertices.size())), 1);
+    mesh->setTransform(&place);
+    return mesh;
+}
+
+TEST(MeshCollision, SphereTakesTheNearestContactInWorldSpace)
+{
+    auto mesh = twoFloors(translation(100, 0, 0));
+    SphereCollisionObject ball;
+    ball.setSphere(v(0, 0, 0), 1.0f, nullptr);
+    ball.createEmptyResult(7);
+    Matrix4 m = translation(105, 2.5f, 5);
+    ball.setTransform(&m);
+    ball.beginStep();
+    ASSERT_EQ(ball.collide(mesh.get()), 1);
+    const CollisionResult& r = *ball.result();
+    ASSERT_EQ(r.count, 1);
+    EXPECT_FLOAT_EQ(r.depth, 0.5f);
+    EXPECT_FLOAT_EQ(r.points[0].x, 105.0f);
+    EXPECT_FLOAT_EQ(r.points[0].y, 2.0f);
+    EXPECT_NEAR(r.normals[0].y, 1.0f, 1e-4f);
+    EXPECT_EQ(r.objects[0], mesh.get());
+    // Between the floors, facing the lower one only from above.
+    m = translation(105, 0.6f, 5);
+    ball.setTransform(&m);
+    ball.beginStep();
+    EXPECT_EQ(ball.collide(mesh.get()), 1);
+    EXPECT_FLOAT_EQ(ball.result()->depth, 0.6f);
+    m = translation(50, 0.5f, 5);
+    ball.setTransform(&m);
+    ball.beginStep();
+    EXPECT_EQ(ball.collide(mesh.get()), 0);
+    // A mesh tests only boxes from its own side.
+    EXPECT_EQ(mesh->collide(&ball), 0);
+}
+
+TEST(MeshCollision, BoxesTouchMeshesFromEitherSide)
+{
+    auto mesh = twoFloors(IdentityMatrix4);
+    BoxCollisionObject box;
+    box.setBox(v(0, 0, 0), v(1, 0.5f, 1));
+    Matrix4 m = translation(5, 2.3f, 5);
+    box.setTransform(&m);
+    EXPECT_EQ(box.collide(mesh.get()), 1);
+    EXPECT_EQ(mesh->collide(&box), 1);
+    m = translation(5, 1.0f, 5);
+    box.setTransform(&m);
+    EXPECT_EQ(box.collide(mesh.get()), 0);
+    EXPECT_EQ(box.overlapsObject(mesh.get()), 1); // the root box holds it
+}
+
+TEST(MeshCollision, DynamicRaysKeepTheNearestHitPerRay)
+{
+    auto mesh = twoFloors(translation(0, 10, 0));
+    DynamicRayCollisionObject rays;
+    const Vec3 ends[6] = {v(2, 15, 2), v(2, 5, 2), v(8, 11, 8), v(8, 9, 8), v(20, 15, 2), v(20, 5, 2)};
+    rays.setRays(3, ends, nullptr);
+    rays.beginStep();
+    ASSERT_EQ(rays.collide(mesh.get()), 1);
+    const SegmentSetResult& r = *rays.rayResult();
+    EXPECT_FLOAT_EQ(r.fractions[0], 0.3f); // the upper floor at y = 12
+    EXPECT_FLOAT_EQ(r.points[0].y, 12.0f);
+    EXPECT_NEAR(r.normals[0].y, 1.0f, 1e-5f);
+    EXPECT_EQ(r.objects[0], mesh.get());
+    EXPECT_FLOAT_EQ(r.fractions[1], 0.5f); // between the floors: the lower one
+    EXPECT_LT(r.fractions[2], 0.0f);       // beside the mesh
+    EXPECT_FLOAT_EQ(r.bestFraction, 0.3f);
+}
+
+TEST(MeshCollision, RaySetKeepsOneEntryPerRayAgainstAMesh)
+{
+    auto mesh = twoFloors(IdentityMatrix4);
+    RayCollisionObject rays;
+    const SegmentLeaf segments[3] = {{v(2, 5, 2), v(2, -5, 2)}, {v(8, 1, 8), v(8, -1, 8)}, {v(30, 5, 2), v(30, -5, 2)}};
+    ASSERT_EQ(rays.buildFromSegments(3, segments, 0, nullptr), 1);
+    Matrix4 m = translation(0, 0.5f, 0);
+    rays.setTransform(&m);
+    rays.beginStep();
+    ASSERT_EQ(rays.collide(mesh.get()), 1);
+    const SegmentSetResult& r = *rays.rayResult();
+    ASSERT_EQ(r.count, 2);
+    for (int i = 0; i < r.count; ++i) {
+        EXPECT_EQ(r.objects[static_cast<std::size_t>(i)], mesh.get());
+        EXPECT_NEAR(r.normals[static_cast<std::size_t>(i)].y, 1.0f, 1e-5f);
+        // Each ray's nearest floor (the tree keeps the rays in its own leaf order).
+        const float expectedY = r.rayStarts[static_cast<std::size_t>(i)].x == 2.0f ? 2.0f : 0.0f;
+        EXPECT_NEAR(r.points[static_cast<std::size_t>(i)].y, expectedY, 1e-5f) << i;
+    }
+    // Spheres and boxes against the rays; other ray sets and planes report nothing.
+    SphereCollisionObject ball;
+    ball.setSphere(v(0, 0, 0), 0.5f, nullptr);
+    m = translation(8, 0.8f, 8.2f);
+    ball.setTransform(&m);
+    EXPECT_EQ(rays.collide(&ball), 1);
+    m = translation(4, 0.8f, 4);
+    ball.setTransform(&m);
+    EXPECT_EQ(rays.collide(&ball), 0);
+    RayCollisionObject other;
+    other.buildFromSegments(3, segments, 0, nullptr);
+    EXPECT_EQ(rays.collide(&other), 0);
+}
+
+TEST(MeshCollision, HierarchyPartsFollowTheirNodes)
+{
+    std::vector<CollisionHierarchyPart> parts(2);
+    for (int i = 0; i < 2; ++i) {
+        CollisionMeshSource& mesh = parts[static_cast<std::size_t>(i)].mesh;
+        mesh.positions = {v(0, 0, 0), v(0, 0, 4), v(4, 0, 0), v(4, 0, 4)};
+        mesh.faces = {{0, Vec3{0, 1, 0, 0}, {0, 1, 2}}, {0, Vec3{0, 1, 0, 0}, {2, 1, 3}}};
+        CollisionFileNode root = fitCollisionNode(mesh.positions.data(), 4);
+        root.left = LeafReference | 0;
+        root.right = LeafReference | 1;
+        mesh.nodes = {root};
+        mesh.transform = translation(10.0f * i, 0, 0);
+    }
+    std::unique_ptr<CollisionObject> object(
+        createCollisionObjectFromMemory(writeCollisionHierarchy(parts, 2, false), nullptr, "pair", 7));
+    ASSERT_NE(object, nullptr);
+    auto& hierarchy = static_cast<VelmiranHierarchyCollisionObject&>(*object);
+    hierarchy.setTransform(nullptr);
+    EXPECT_FLOAT_EQ(hierarchy.boxCentre.x, 7.0f);
+    EXPECT_FLOAT_EQ(hierarchy.boxHalfExtents.x, 7.0f);
+    SphereCollisionObject ball;
+    ball.setSphere(v(0, 0, 0), 1.0f, nullptr);
+    ball.createEmptyResult(7);
+    Matrix4 m = translation(12, 0.5f, 2);
+    ball.setTransform(&m);
+    ball.beginStep();
+    ASSERT_EQ(ball.collide(&hierarchy), 1);
+    EXPECT_EQ(ball.result()->objects[0], &hierarchy);
+    m = translation(7, 0.5f, 2); // between the parts
+    ball.setTransform(&m);
+    ball.beginStep();
+    EXPECT_EQ(ball.collide(&hierarchy), 0);
+}
+
+} // namespace
+} // namespace engine
