@@ -186,6 +186,22 @@ const BoxTreeNode& VelmiranCollisionObject::rootNode() const
     return data_->nodes[root];
 }
 
+int VelmiranCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const char* fileName)
+{
+    const std::string path = collisionFilePath(fileName, ".col");
+    std::unique_ptr<CollisionObject> object(loadCollisionObject(ownerIn, fileName, collisionFlags));
+    // A file of another kind would be misread as a mesh.
+    if (!object || object->shapeKind != ShapeMesh || object->streamingRegistered != 0) {
+        if (object) {
+            platform::trace(platform::TraceLevel::Warning, "Collision", "%s is not a mesh", path.c_str());
+        }
+        return 0;
+    }
+    takeSharedData(ownerIn, static_cast<VelmiranCollisionObject&>(*object).sharedData());
+    setName(path.c_str());
+    return 1;
+}
+
 int VelmiranCollisionObject::readBody(CollisionFileReader& file)
 {
     freeResult();
@@ -924,14 +940,126 @@ CollisionObject* createCollisionObjectFromMemory(std::span<const std::uint8_t> b
     }
 }
 
+namespace {
+
+// What a collision file's item carries once it has been read: the arrays that every later
+// object made from the file shares, for as long as one of them holds them.
+struct SharedCollisionBlock {
+    DataAccess* files = nullptr;
+    std::weak_ptr<const CollisionMeshData> mesh;
+    std::weak_ptr<const CollisionRaySetData> rays;
+};
+
+// Items may outlive a block; only blocks listed here are looked into.
+std::vector<SharedCollisionBlock*>& liveBlocks()
+{
+    static std::vector<SharedCollisionBlock*> blocks;
+    return blocks;
+}
+
+void releaseBlock(SharedCollisionBlock* block)
+{
+    if (block->files != nullptr && DataAccess::current() == block->files) {
+        block->files->forgetCachedData(block);
+    }
+    auto& blocks = liveBlocks();
+    blocks.erase(std::remove(blocks.begin(), blocks.end(), block), blocks.end());
+    delete block;
+}
+
+// The shared arrays of a live block for the file, or an empty object with the file's bytes.
+CollisionObject* takeFromBlock(SharedCollisionBlock* block, void* ownerIn, const std::string& path, std::uint32_t flags)
+{
+    auto* owner = static_cast<VelmiranObject*>(ownerIn);
+    if (auto mesh = block->mesh.lock()) {
+        auto object = std::make_unique<VelmiranCollisionObject>(true);
+        object->setCollisionFlags(flags);
+        object->setName(path.c_str());
+        object->takeSharedData(owner, std::move(mesh));
+        return object.release();
+    }
+    if (auto rays = block->rays.lock()) {
+        auto object = std::make_unique<RayCollisionObject>(true);
+        object->setCollisionFlags(flags);
+        object->takeSharedData(owner, std::move(rays));
+        return object.release();
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CollisionObject* loadCollisionObject(void* ownerIn, const char* fileName, std::uint32_t flags)
 {
     const std::string path = collisionFilePath(fileName, ".col");
-    std::vector<std::uint8_t> bytes;
-    if (!readCollisionFileBytes(path, bytes)) {
+    DataAccess* files = DataAccess::current();
+    if (files == nullptr) {
         return nullptr;
     }
-    return createCollisionObjectFromMemory(bytes, ownerIn, path.c_str(), flags);
+    int item = -1;
+    const void* cached = nullptr;
+    if (!files->openCached(path, "rb", &item, &cached, 0)) {
+        return nullptr;
+    }
+    auto& blocks = liveBlocks();
+    auto* block = static_cast<SharedCollisionBlock*>(const_cast<void*>(cached));
+    if (block != nullptr && std::find(blocks.begin(), blocks.end(), block) != blocks.end()) {
+        CollisionObject* shared = takeFromBlock(block, ownerIn, path, flags);
+        files->close(item);
+        if (shared != nullptr) {
+            return shared;
+        }
+        files->forgetCachedData(block);
+        if (!files->openCached(path, "rb", &item, &cached, 0)) {
+            return nullptr;
+        }
+    } else if (cached != nullptr) {
+        // Data another owner attached: read the file itself.
+        files->close(item);
+        item = files->open(path, "rb");
+        if (item < 0) {
+            return nullptr;
+        }
+    }
+    std::vector<std::uint8_t> bytes(files->size(item));
+    const int got = bytes.empty() ? 0 : files->read(item, bytes.data(), static_cast<int>(bytes.size()));
+    if (got != static_cast<int>(bytes.size())) {
+        files->close(item);
+        return nullptr;
+    }
+    CollisionObject* object = createCollisionObjectFromMemory(bytes, ownerIn, path.c_str(), flags);
+    // The first reading of a mesh or ray set file leaves its arrays with the file's item.
+    auto* fresh = new SharedCollisionBlock{files, {}, {}};
+    bool attached = false;
+    if (object != nullptr && object->shapeKind == ShapeMesh && object->streamingRegistered == 0) {
+        auto& mesh = static_cast<VelmiranCollisionObject&>(*object);
+        std::shared_ptr<const CollisionMeshData> held = mesh.sharedData();
+        std::shared_ptr<const CollisionMeshData> shared(held.get(), [fresh, held](const CollisionMeshData*) mutable {
+            releaseBlock(fresh);
+            held.reset();
+        });
+        fresh->mesh = shared;
+        mesh.takeSharedData(mesh.ownerObject, std::move(shared));
+        attached = true;
+    } else if (object != nullptr && object->shapeKind == ShapeRaySet) {
+        auto& rays = static_cast<RayCollisionObject&>(*object);
+        std::shared_ptr<const CollisionRaySetData> held = rays.sharedData();
+        std::shared_ptr<const CollisionRaySetData> shared(held.get(), [fresh, held](const CollisionRaySetData*) mutable {
+            releaseBlock(fresh);
+            held.reset();
+        });
+        fresh->rays = shared;
+        rays.takeSharedData(rays.ownerObject, std::move(shared));
+        attached = true;
+    }
+    if (attached) {
+        blocks.push_back(fresh);
+        files->setCachedData(item, fresh);
+    } else {
+        delete fresh;
+    }
+    files->close(item);
+    return object;
 }
 
 } // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/physics/collision_query.h"
 
+#include "engine/core/math/intersection.h"
+#include "engine/core/math/tree_query.h"
+#include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_object.h"
 #include "engine/scene/search_method.h"
 #include "engine/scene/search_node.h"
@@ -232,6 +235,115 @@ void CollisionQuery::gatherNearby(CollisionObject* object, int searchFlags)
         }
     }
     iterator_.finish();
+}
+
+namespace {
+
+int segmentHitMesh(const Vec3 segment[2], VelmiranCollisionObject& mesh, Vec3* outPoint, Vec3* outNormal)
+{
+    const CollisionMeshData* data = mesh.data();
+    if (data == nullptr || data->faces.empty() || mesh.streamedOut()) {
+        return 0;
+    }
+    SegmentHitRecord record;
+    record.bestFraction = 1.0f;
+    GeometryQueryContext& context = queryContext();
+    SegmentHitRecord* saved = context.segmentHits;
+    context.segmentHits = &record;
+    Matrix4 toMesh;
+    invertRigid(toMesh, mesh.meshMatrix);
+    const int hit = segmentVsTriangleTree(segment, mesh.root, data->treeView(), toMesh, data->vertexArray());
+    context.segmentHits = saved;
+    if (hit == 0) {
+        return 0;
+    }
+    const float f = record.bestFraction;
+    if (outPoint != nullptr) {
+        *outPoint = Vec3{segment[0].x + (segment[1].x - segment[0].x) * f, segment[0].y + (segment[1].y - segment[0].y) * f,
+                         segment[0].z + (segment[1].z - segment[0].z) * f, 1};
+    }
+    if (outNormal != nullptr) {
+        transformVector3(*outNormal, record.bestNormal, mesh.meshMatrix);
+    }
+    return 1;
+}
+
+} // namespace
+
+int segmentHitObject(const Vec3 segment[2], CollisionObject* object, Vec3* outPoint, Vec3* outNormal)
+{
+    if (object == nullptr || !object->isActive() ||
+        !(pointSegmentDistance(object->position, segment[0], segment[1]) < object->radius)) {
+        return 0;
+    }
+    if (object->shapeKind == ShapeMesh) {
+        return segmentHitMesh(segment, *static_cast<VelmiranCollisionObject*>(object), outPoint, outNormal);
+    }
+    if (object->shapeKind != ShapeHierarchy) {
+        return 0;
+    }
+    auto& hierarchy = *static_cast<VelmiranHierarchyCollisionObject*>(object);
+    Matrix4 toHierarchy;
+    invertRigid(toHierarchy, hierarchy.worldMatrix);
+    if (!segmentOverlapsBox(hierarchy.boxCentre, hierarchy.boxHalfExtents, segment[0], segment[1], toHierarchy)) {
+        return 0;
+    }
+    for (int i = 0; i < hierarchy.partCount(); ++i) {
+        if (hierarchy.part(i).active != 0 && segmentHitMesh(segment, *hierarchy.part(i).mesh, outPoint, outNormal)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int castSegment(const Vec3 segment[2], Vec3* outPoint, Vec3* outNormal, int skipVegetation, int excludeCount,
+                CollisionObject* const* excludeList, std::uint32_t typeMask, const SearchLink* firstRecord,
+                int searchBoth)
+{
+    Vec3 ray[2] = {segment[0], segment[1]};
+    // The search ignores height.
+    const Vec3 centre{(ray[0].x + ray[1].x) / 2, 0, (ray[0].z + ray[1].z) / 2, 1};
+    const Vec3 half{std::fabs(ray[1].x - ray[0].x) / 2, 1.7014117e38f, std::fabs(ray[1].z - ray[0].z) / 2, 1};
+    SearchIterator iterator;
+    iterator.reset();
+    iterator.begin(firstRecord, searchBoth == 1 ? 3 : 1, centre, half, nullptr, nullptr, 1);
+    int hit = 0;
+    // Each hit moves the end, so a later hit is nearer: the last one is the nearest.
+    auto test = [&](CollisionObject* object) {
+        object->collisionFlags |= CollisionObject::FlagVisited;
+        Vec3 point, normal;
+        if (segmentHitObject(ray, object, &point, &normal)) {
+            ray[1] = point;
+            if (outPoint != nullptr) {
+                *outPoint = point;
+            }
+            if (outNormal != nullptr) {
+                *outNormal = normal;
+            }
+            hit = 1;
+        }
+    };
+    for (SearchableObject* entry = iterator.next(nullptr, nullptr); entry != nullptr;
+         entry = iterator.next(nullptr, nullptr)) {
+        if (CollisionObject* object = CollisionObject::fromSearchEntry(entry)) {
+            bool excluded = false;
+            for (int i = 0; i < excludeCount && excludeList != nullptr; ++i) {
+                excluded = excluded || excludeList[i] == object;
+            }
+            if (!excluded && (object->typeBits & typeMask) != 0) {
+                test(object);
+            }
+        } else if (entry->kind == SearchKindVegetation && skipVegetation == 0) {
+            auto* plant = static_cast<VegetationInstance*>(entry);
+            for (int p = 0; p < plant->getCollisionObjectCount(); ++p) {
+                if (CollisionObject* part = plant->getCollisionObject(p)) {
+                    test(part);
+                }
+            }
+        }
+    }
+    iterator.finish();
+    return hit;
 }
 
 } // namespace engine

@@ -78,6 +78,14 @@ private:
     SearchIterator iterator_;
 };
 
+// The segment (start, end) against a mesh or hierarchy: 1 and the hit point and normal.
+int segmentHitObject(const Vec3 segment[2], CollisionObject* object, Vec3* outPoint, Vec3* outNormal);
+// A line of sight through the search nodes of a chain against meshes and vegetation parts:
+// 1 and the nearest hit's point and normal when anything was hit.
+int castSegment(const Vec3 segment[2], Vec3* outPoint, Vec3* outNormal, int skipVegetation, int excludeCount,
+                CollisionObject* const* excludeList, std::uint32_t typeMask, const SearchLink* firstRecord,
+                int searchBoth);
+
 // Horizontal gap from point to a circle: max(0, |point - centre|xz - (extra + radius)).
 float circleGapXZ(const Vec3& point, float extra, const Vec3& centre, float radius);
 

@@ -89,6 +89,21 @@ int RayCollisionObject::readBody(VelmiranObject* ownerIn, CollisionFileReader& f
     return 1;
 }
 
+void RayCollisionObject::takeSharedData(VelmiranObject* ownerIn, std::shared_ptr<const CollisionRaySetData> data)
+{
+    freeResult();
+    ownerObject = ownerIn;
+    if (!data) {
+        return;
+    }
+    materialIndex = data->materialIndex;
+    materialClass = data->materialClass;
+    root = data->nodes.empty() ? LeafReference : 0;
+    data_ = std::move(data);
+    createResult();
+    setTransform(&worldMatrix);
+}
+
 int RayCollisionObject::buildFromSegments(int count, const SegmentLeaf* segments, std::int32_t normalModeIn,
                                           VelmiranObject* ownerIn)
 {
@@ -112,29 +127,16 @@ int RayCollisionObject::buildFromSegments(int count, const SegmentLeaf* segments
 int RayCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const char* fileName, std::int32_t normalModeIn)
 {
     const std::string path = collisionFilePath(fileName, ".col");
-    std::vector<std::uint8_t> bytes;
-    if (!readCollisionFileBytes(path, bytes)) {
-        return 0;
-    }
-    CollisionFileReader file(bytes);
-    std::uint32_t version = 0, kind = 0, word = 0;
-    if (!readCollisionHeader(file, &version) || !readCollisionKind(file, &kind)) {
-        return 0;
-    }
+    CollisionObject* loaded = loadCollisionObject(ownerIn, fileName, collisionFlags);
+    std::unique_ptr<CollisionObject> object(loaded);
     // A file of another kind would be misread as rays.
-    if (kind != ShapeRaySet) {
-        platform::trace(platform::TraceLevel::Warning, "Collision", "%s is not a ray set", path.c_str());
-        return 0;
-    }
-    if (version >= 2) {
-        if (!file.readU32(word)) {
-            return 0;
+    if (!object || object->shapeKind != ShapeRaySet) {
+        if (object) {
+            platform::trace(platform::TraceLevel::Warning, "Collision", "%s is not a ray set", path.c_str());
         }
-        decodeMaterialWord(word, &materialIndex, &materialClass);
-    }
-    if (!readBody(ownerIn, file)) {
         return 0;
     }
+    takeSharedData(ownerIn, static_cast<RayCollisionObject&>(*object).sharedData());
     setName(path.c_str());
     normalMode = normalModeIn;
     return 1;

@@ -31,6 +31,9 @@ public:
     // The direct loader: reads "Col\<name>.col" as a ray set.
     int loadCollisionFile(VelmiranObject* ownerIn, const char* fileName, std::int32_t normalModeIn);
     int readBody(VelmiranObject* ownerIn, CollisionFileReader& file);
+    // Takes rays and tree from another set made from the same file.
+    void takeSharedData(VelmiranObject* ownerIn, std::shared_ptr<const CollisionRaySetData> data);
+    std::shared_ptr<const CollisionRaySetData> sharedData() const { return data_; }
     // Builds the set from segments in the owner's frame; 0 when they do not make a tree.
     int buildFromSegments(int count, const SegmentLeaf* segments, std::int32_t normalModeIn, VelmiranObject* ownerIn);
 

@@ -4,11 +4,16 @@
 
 #include "engine/core/math/vec3.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
 
 class CollisionQuery;
+class VelmiranCollisionObject;
+struct CollisionMeshData;
+struct MeshTriangle;
+struct Matrix4;
 
 class SphereContactSet {
 public:
@@ -18,6 +23,11 @@ public:
     };
 
     int allocate(int capacity, int oneSided, float minArea);
+    // Adds every triangle of the query's meshes that the sphere touches; the set is not
+    // emptied first. meshFlags bits 0 and 1 take only meshes with those mesh flags.
+    void gather(const Vec3& centreIn, float radiusIn, const CollisionQuery& query, int meshFlags);
+    void gatherFromTree(const VelmiranCollisionObject& mesh, std::uint16_t reference);
+    void addTriangle(const MeshTriangle& triangle, const Matrix4& matrix, const CollisionMeshData& mesh);
     void release();
     // 1, or 0 when full. Without normals the face normal is used for all three corners.
     int append(const Vec3 corners[3], const Vec3* normals);
@@ -38,5 +48,9 @@ private:
     std::vector<Triangle> triangles_;
     int count_ = 0;
 };
+
+// The sphere against a stored mesh triangle in the mesh's frame, placed by matrix.
+int sphereTouchesMeshTriangle(const MeshTriangle& triangle, const Vec3& centre, float radius, float radiusSquared,
+                              const Matrix4& matrix, const CollisionMeshData& mesh, int oneSided, float minArea);
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/physics/collision_file.h"
+#include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/sphere_contact_set.h"
@@ -26,22 +27,6 @@ std::string gridPath(const char* name)
         path.erase(dot);
     }
     return path + ".grid.col";
-}
-
-bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& out)
-{
-    DataAccess* files = DataAccess::current();
-    if (files == nullptr) {
-        return false;
-    }
-    const int item = files->open(path, "rb");
-    if (item < 0) {
-        return false;
-    }
-    out.resize(files->size(item));
-    const int got = out.empty() ? 0 : files->read(item, out.data(), static_cast<int>(out.size()));
-    files->close(item);
-    return got == static_cast<int>(out.size());
 }
 
 bool fail(const char* what)
@@ -79,7 +64,7 @@ void VelmiranTerrainCollisionGrid::clear()
 int VelmiranTerrainCollisionGrid::load(const char* name, const Vec3& position)
 {
     std::vector<std::uint8_t> bytes;
-    if (!readFileBytes(gridPath(name), bytes)) {
+    if (!readCollisionFileBytes(gridPath(name), bytes)) {
         return 0;
     }
     return loadFromMemory(bytes, position);

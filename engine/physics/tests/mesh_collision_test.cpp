@@ -172,3 +172,138 @@ TEST(MeshCollision, HierarchyPartsFollowTheirNodes)
 
 } // namespace
 } // namespace engine
+
+#include "engine/physics/collision_query.h"
+#include "engine/physics/sphere_contact_set.h"
+#include "engine/scene/quad_tree.h"
+#include "engine/scene/search_node.h"
+
+namespace engine {
+namespace {
+
+class MeshZone : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zone = new SearchNode(true);
+        auto* tree = new QuadTree(v(-100, 0, -100), v(100, 0, 100), 8.0f);
+        zone->setStaticSearchMethod(tree);
+        tree->release();
+        lower = twoFloors(translation(0, 0, 0));
+        upper = twoFloors(translation(0, 10, 0));
+        lower->typeBits = 1;
+        upper->typeBits = 2;
+        lower->addToSearchNode(zone, 1, 0);
+        upper->addToSearchNode(zone, 1, 0);
+        probe.setSphere(v(0, 0, 0), 0.5f, nullptr);
+        Matrix4 m = translation(5, 20, 5);
+        probe.setTransform(&m);
+        probe.addToSearchNode(zone, 1, 0);
+    }
+    void TearDown() override
+    {
+        lower.reset();
+        upper.reset();
+        probe.removeFromSearch();
+        zone->release();
+    }
+    SearchNode* zone = nullptr;
+    std::unique_ptr<VelmiranCollisionObject> lower, upper;
+    SphereCollisionObject probe;
+};
+
+TEST_F(MeshZone, CastSegmentFindsTheNearestHitThroughTheSearch)
+{
+    const Vec3 segment[2] = {v(5, 20, 5), v(5, -5, 5)};
+    Vec3 point, normal;
+    ASSERT_EQ(castSegment(segment, &point, &normal, 1, 0, nullptr, 0xFFFFFFFF, probe.registration(), 0), 1);
+    EXPECT_FLOAT_EQ(point.y, 12.0f);
+    EXPECT_NEAR(normal.y, 1.0f, 1e-5f);
+    // Excluded or masked meshes are passed over.
+    CollisionObject* exclude[] = {upper.get()};
+    ASSERT_EQ(castSegment(segment, &point, &normal, 1, 1, exclude, 0xFFFFFFFF, probe.registration(), 0), 1);
+    EXPECT_FLOAT_EQ(point.y, 2.0f);
+    ASSERT_EQ(castSegment(segment, &point, &normal, 1, 0, nullptr, 1, probe.registration(), 0), 1);
+    EXPECT_FLOAT_EQ(point.y, 2.0f);
+    const Vec3 beside[2] = {v(50, 20, 50), v(50, -5, 50)};
+    EXPECT_EQ(castSegment(beside, &point, &normal, 1, 0, nullptr, 0xFFFFFFFF, probe.registration(), 0), 0);
+}
+
+TEST_F(MeshZone, ContactSetCollectsTouchedTrianglesOfTheQuery)
+{
+    Matrix4 m = translation(5, 12.5f, 5);
+    probe.setTransform(&m);
+    CollisionQuery query;
+    query.allocate(8, 20.0f, 0.0f);
+    query.usePairRule = 0;
+    query.gatherNearby(&probe, 1);
+    SphereContactSet set;
+    set.allocate(8, 1, 0);
+    set.gather(probe.position, 1.0f, query, 0);
+    ASSERT_EQ(set.count(), 2); // the two faces of the upper mesh's top floor under the sphere
+    EXPECT_FLOAT_EQ(set.triangle(0).corners[0].y, 12.0f);
+    // One-sided sets skip faces whose back is to the centre; two-sided ones take them.
+    m = translation(5, 11.5f, 5);
+    probe.setTransform(&m);
+    query.gatherNearby(&probe, 1);
+    set.resetCount();
+    set.gather(probe.position, 1.0f, query, 0);
+    EXPECT_EQ(set.count(), 0); // the floor at 12 above turns its back; the one at 10 is too far
+    SphereContactSet both;
+    both.allocate(8, 0, 0);
+    both.gather(probe.position, 1.0f, query, 0);
+    EXPECT_EQ(both.count(), 2);
+    // A full set drops further triangles; a minimum area drops small ones.
+    SphereContactSet small;
+    small.allocate(1, 0, 0);
+    small.gather(probe.position, 1.0f, query, 0);
+    EXPECT_EQ(small.count(), 1);
+    SphereContactSet large;
+    large.allocate(8, 0, 50.0f); // each face is exactly 50 square feet
+    large.gather(probe.position, 1.0f, query, 0);
+    EXPECT_EQ(large.count(), 0);
+    // Meshes without the asked mesh flag are left out.
+    upper->meshFlags = 1;
+    set.resetCount();
+    set.gather(probe.position, 1.0f, query, 2);
+    EXPECT_EQ(set.count(), 0);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(MeshZone, StreamedOutObjectsAreSkippedUntilStreamedIn)
+{
+    CollisionMeshSource source = buildCollisionMeshSource({v(0, 0, 0), v(0, 0, 10), v(10, 0, 0), v(10, 0, 10)},
+                                                          {0, 1, 2, 2, 1, 3});
+    std::unique_ptr<CollisionObject> object(
+        createCollisionObjectFromMemory(writeCollisionMesh(source, 2, true), nullptr, "streamed", 7));
+    ASSERT_NE(object, nullptr);
+    auto& mesh = static_cast<VelmiranCollisionObject&>(*object);
+    Matrix4 m = translation(50, 0, 50);
+    mesh.setTransform(&m);
+    mesh.typeBits = 1;
+    mesh.addToSearchNode(zone, 1, 0);
+    // A box resting on it touches nothing while its bulk is out.
+    BoxCollisionObject box;
+    box.setBox(v(0, 0, 0), v(1, 0.5f, 1));
+    Matrix4 at = translation(55, 0.2f, 55);
+    box.setTransform(&at);
+    box.addToSearchNode(zone, 1, 0);
+    box.detectCollisions(0);
+    EXPECT_FALSE(box.hasFlag(CollisionObject::FlagTouched));
+    std::unique_ptr<CollisionObject> full(
+        createCollisionObjectFromMemory(writeCollisionMesh(source, 2, false), nullptr, "full", 7));
+    const std::vector<std::uint8_t> block = streamedMeshBlock(*static_cast<VelmiranCollisionObject&>(*full).data());
+    ASSERT_EQ(mesh.streamIn(block.data(), block.size()), block.size());
+    box.detectCollisions(0);
+    EXPECT_TRUE(box.hasFlag(CollisionObject::FlagTouched));
+    box.removeFromSearch();
+    mesh.removeFromSearch();
+}
+
+} // namespace
+} // namespace engine
