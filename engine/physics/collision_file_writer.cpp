@@ -45,8 +45,15 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-std::int16_t packWhole(float v) { return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
-std::int16_t packFixed(float v) { return static_cast<std::int16_t>(std::clamp(v * 16384.0f, -32768.0f, 32767.0f)); }
+std::int16_t packWhole(float v)
+{
+    return v == v ? static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0f, 32767.0f))) : 0;
+}
+std::int16_t packFixed(float v)
+{
+    const float fixed = v * 16384.0f;
+    return fixed == fixed ? static_cast<std::int16_t>(std::clamp(fixed, -32768.0f, 32767.0f)) : 0;
+}
 
 void writeNode(ByteWriter& out, const CollisionFileNode& node)
 {

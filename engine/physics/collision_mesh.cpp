@@ -156,8 +156,9 @@ int readCollisionMeshBody(CollisionFileReader& file, bool streamed, CollisionMes
             if (face.v[i] >= vertexCount) {
                 return refused("face vertex out of range");
             }
-            // 2.14, truncated toward zero.
-            face.normal[i] = static_cast<std::int16_t>(std::clamp(normal[i] * 16384.0f, -32768.0f, 32767.0f));
+            // 2.14, truncated toward zero; a value that is not a number counts as 0.
+            const float fixed = normal[i] * 16384.0f;
+            face.normal[i] = fixed == fixed ? static_cast<std::int16_t>(std::clamp(fixed, -32768.0f, 32767.0f)) : 0;
         }
     }
     if (!file.ok()) {
