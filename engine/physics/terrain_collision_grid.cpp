@@ -101,17 +101,21 @@ int VelmiranTerrainCollisionGrid::loadFromMemory(std::span<const std::uint8_t> b
     if (!file.readS32(listLength) || listLength < 0) {
         return fail("bad face index list");
     }
-    std::vector<std::uint16_t> faceIndices(static_cast<std::size_t>(listLength));
-    // Each cell's run sits at its first index, bounded by the list.
-    for (const Cell& c : cells) {
+    // Each cell's run sits at its first index, bounded by the list. Only the runs are kept,
+    // one after another, so a long list with few runs costs no more than its runs.
+    std::vector<std::uint16_t> faceIndices;
+    for (Cell& c : cells) {
         if (c.faceCount < 0 || c.first < 0 || static_cast<std::int64_t>(c.first) + c.faceCount > listLength) {
             return fail("cell face run outside the list");
         }
         if (c.faceCount > 0 && !file.canRead(static_cast<std::uint64_t>(c.faceCount), 2)) {
             return fail("short face index list");
         }
+        c.first = static_cast<std::int32_t>(faceIndices.size());
         for (int i = 0; i < c.faceCount; ++i) {
-            file.readU16(faceIndices[static_cast<std::size_t>(c.first + i)]);
+            std::uint16_t index = 0;
+            file.readU16(index);
+            faceIndices.push_back(index);
         }
     }
     std::uint16_t vertexCount = 0;
