@@ -1,0 +1,564 @@
+#include "engine/physics/physics_object.h"
+
+#include "engine/core/data/param_file.h"
+#include "engine/core/math/quaternion.h"
+#include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_model.h"
+#include "engine/physics/collision_query.h"
+#include "engine/physics/collision_type_registry.h"
+#include "engine/physics/dynamic_ray.h"
+#include "engine/physics/particle_force.h"
+#include "engine/physics/physics_manager.h"
+#include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/physics/ray_collision_object.h"
+#include "engine/render/velmiran_object.h"
+#include "engine/scene/terrain.h"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+
+std::uint32_t typeBit(const char* name) { return collisionTypeRegistry().getTypeBit(name); }
+
+// The name with its extension replaced by suffix (appended when it has no '.').
+std::string withSuffix(const char* name, const char* suffix) {
+    std::string s = name ? name : "";
+    const std::size_t dot = s.rfind('.');
+    if (dot != std::string::npos) s.resize(dot);
+    return s + suffix;
+}
+
+Vec3 readVec(ParamFile* file, const char* key, const Vec3& fallback) {
+    Vec3 v = fallback;
+    file->readVector(key, &fallback, &v);
+    v.w = 1.0f;
+    return v;
+}
+
+float readF(ParamFile* file, const char* key, float fallback) {
+    float v = fallback;
+    file->readFloat(key, fallback, &v);
+    return v;
+}
+
+std::int32_t readI(ParamFile* file, const char* key, std::int32_t fallback) {
+    std::uint32_t v = static_cast<std::uint32_t>(fallback);
+    file->readUInt(key, static_cast<std::uint32_t>(fallback), &v);
+    return static_cast<std::int32_t>(v);
+}
+
+void setBit(std::uint8_t& bits, std::uint8_t bit, bool on) {
+    bits = on ? static_cast<std::uint8_t>(bits | bit) : static_cast<std::uint8_t>(bits & ~bit);
+}
+
+} // namespace
+
+PhysicsObject::PhysicsObject(bool active) : SearchableGameObject(active) {}
+
+PhysicsObject::~PhysicsObject() {
+    // The model leaves the manager while the particle it reads still lives.
+    if (manager) {
+        if (model) manager->removeCollisionModel(model);
+        manager->removeDisableListener(&restListener_);
+    }
+    if (system) {
+        if (particle) {
+            system->deactivateParticle(particle);
+            system->removeParticle(particle); // the handed-back particle is deleted here
+        }
+        if (force) {
+            system->deactivateForce(force);
+            system->removeForce(force);
+        }
+        system->removePreProcessListener(this);
+        system->removePostProcessListener(this);
+    }
+    if (model) model->release();
+    if (meshObject) {
+        meshObject->removeListener(this);
+        meshObject->release();
+    }
+    if (planeObject) planeObject->removeListener(this);
+    if (rayObject) rayObject->release();
+}
+
+GameObject* PhysicsObject::createWithObjectUnmanaged(VelmiranObject* nodeIn, Terrain* terrain, std::int32_t value,
+                                                     const char* name, SearchNode* renderNode,
+                                                     SearchNode* collisionNode, PhysicsManager* managerIn,
+                                                     PhysicsParameterSlot* slot, ParticleSystem* systemIn) {
+    GameObject* result =
+        createWithObject(nodeIn, terrain, value, name, renderNode, collisionNode, managerIn, slot, systemIn);
+    flags2 &= static_cast<std::uint8_t>(~Flag2NodeInRenderSearch);
+    return result;
+}
+
+GameObject* PhysicsObject::createWithObject(VelmiranObject* nodeIn, Terrain* terrain, std::int32_t value,
+                                            const char* name, SearchNode* renderNode, SearchNode* collisionNode,
+                                            PhysicsManager* managerIn, PhysicsParameterSlot* slot,
+                                            ParticleSystem* systemIn) {
+    if (!nodeIn) return nullptr;
+    flags2 |= Flag2NodeInRenderSearch;
+    node = nodeIn;
+    const Matrix4& world = node->worldMatrix();
+    startPosition = Vec3{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+    startForward = Vec3{world.m[2][0], world.m[2][1], world.m[2][2], 1.0f};
+    startUp = Vec3{world.m[1][0], world.m[1][1], world.m[1][2], 1.0f};
+    if (!setupCollision(terrain, value, name, renderNode, collisionNode, managerIn, slot, systemIn)) return nullptr;
+    return this;
+}
+
+int PhysicsObject::setupCollision(Terrain* terrain, std::int32_t value, const char* name, SearchNode* renderNode,
+                                  SearchNode* collisionNode, PhysicsManager* managerIn, PhysicsParameterSlot* slot,
+                                  ParticleSystem* systemIn) {
+    if (slot && *slot) {
+        parameters_ = *slot;
+    } else {
+        parameters_ = std::make_shared<PhysicsParameters>();
+        if (slot) *slot = parameters_;
+    }
+    renderSearchNode = renderNode;
+    collisionSearchNode = collisionNode;
+    if (!renderNode) flags2 &= static_cast<std::uint8_t>(~Flag2NodeInRenderSearch);
+    parameters_->terrain = terrain;
+    parameters_->value = value;
+    manager = managerIn;
+    system = systemIn ? systemIn : (manager ? &manager->particleSystem : nullptr);
+    parameters_->wakeTypeMask = typeBit("DYNAMICOBJECT");
+    if (name) setName(name);
+    if (!system) return 0;
+
+    particle = new PhysicsRigidBodyParticle();
+    particle->setInitialPosition(startPosition);
+    particle->setInitialVelocity(ZeroPoint);
+    Quaternion q;
+    quaternionFromVectors(q, startForward, startUp);
+    particle->setInitialOrientation(q, ZeroPoint);
+    particle->setEnabled(0);
+    system->addParticle(particle);
+    system->deactivateParticle(particle);
+
+    force = new ParticleCallbackForce();
+    force->setListener(this);
+    system->addForce(force);
+    system->deactivateForce(force);
+
+    if (collisionNode) {
+        auto* rays = new RayCollisionObject(true);
+        rays->setCollisionFlags(3);
+        if (rays->loadCollisionFile(node, withSuffix(name, "m").c_str(), 0)) {
+            meshObject = rays;
+            meshObject->resetTransform();
+            meshObject->updateTransform();
+            meshObject->typeBits = typeBit("PHYSICSBODY");
+            meshObject->addListener(this);
+        } else {
+            rays->release();
+        }
+        planeObject = loadCollisionObject(node, withSuffix(name, "f").c_str(), 5);
+        if (planeObject) {
+            planeObject->resetTransform();
+            planeObject->typeBits = typeBit("PHYSICSOBJECT") | typeBit("PHYSICSBODY");
+            planeObject->addListener(this);
+            addChild(planeObject, 0);
+        }
+    }
+    setBit(flags, FlagCollision, meshObject || planeObject);
+
+    if (meshObject) {
+        query = std::make_unique<CollisionQuery>();
+        query->allocate(256, 10.0f, 30.0f);
+        rayObject = new DynamicRayCollisionObject(true);
+        rayObject->setCollisionFlags(3);
+        rayObject->setOwnerAndType(this, typeBit("PHYSICSBODY"));
+        const Vec3 ends[2] = {ZeroPoint, ZeroPoint};
+        rayObject->setRays(1, ends, nullptr);
+        rayObject->collisionFlags |= CollisionObject::FlagSkipVegetation;
+        rayObject->setTagFilterMode(CollisionObject::FilterIgnoreListed);
+        rayObject->addFilterTag(typeBit("PHYSICSBODY"));
+        rayObject->addFilterTag(typeBit("COLLISIONFINITEPLANE"));
+        if (planeObject) meshObject->addIgnoredObject(planeObject);
+        meshObject->addIgnoredObject(rayObject);
+        meshObject->setTagFilterMode(CollisionObject::FilterIgnoreListed);
+        meshObject->clearFilterTags();
+        if (planeObject) rayObject->addIgnoredObject(planeObject);
+        rayObject->addIgnoredObject(meshObject);
+    }
+
+    model = new CollisionModel(true);
+    model->attach(particle, node, meshObject, planeObject, rayObject, terrain);
+    model->setQuery(query.get());
+    if (planeObject) {
+        if (meshObject) planeObject->addIgnoredObject(meshObject);
+        if (rayObject) planeObject->addIgnoredObject(rayObject);
+    }
+    resetToStart();
+    if ((flags & FlagInsertIntoRenderSearch) && renderNode) insertIntoSearch(renderNode, 1);
+    return 1;
+}
+
+void PhysicsObject::insertIntoSearch(SearchNode* searchNode, int searchFlags) {
+    if (!node || !searchNode) return;
+    Vec3 centre, half;
+    node->getWorldBounds(&centre, &half);
+    addToSearch(searchNode, searchFlags, &centre, &half, length3(half), 0, 0, getName());
+}
+
+void PhysicsObject::updateSearchBounds() {
+    if (!node || !registration()) return;
+    Vec3 centre, half;
+    node->getWorldBounds(&centre, &half);
+    moveInSearch(&centre, &half, length3(half));
+}
+
+void PhysicsObject::leaveSearch() {
+    if (node && (flags2 & Flag2NodeInRenderSearch)) node->removeFromSearch();
+    for (CollisionObject* o : {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
+                               static_cast<CollisionObject*>(rayObject)}) {
+        if (o) o->removeFromSearch();
+    }
+}
+
+void PhysicsObject::reinsertCollisionObjects() {
+    if (!(flags & FlagCollision) || !collisionSearchNode) return;
+    for (CollisionObject* o : {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
+                               static_cast<CollisionObject*>(rayObject)}) {
+        if (!o) continue;
+        o->activate();
+        if (!o->registration()) {
+            o->updateTransform();
+            o->addToSearchNode(collisionSearchNode, searchKind, 1);
+        }
+    }
+}
+
+void PhysicsObject::resetToStart() {
+    leaveSearch();
+    if (particle) particle->setInitialVelocity(ZeroPoint);
+    placeAt(startPosition, startForward, startUp);
+    if (node && (flags2 & Flag2NodeInRenderSearch) && renderSearchNode) node->insertIntoSearchTree(renderSearchNode, 1, 1);
+    reinsertCollisionObjects();
+}
+
+void PhysicsObject::setStartPose(const Vec3& position, const Vec3& forward, const Vec3& up) {
+    startPosition = position;
+    startForward = forward;
+    startUp = up;
+}
+
+void PhysicsObject::placeAt(const Vec3& position, const Vec3& forwardIn, const Vec3& upIn) {
+    if (!particle) return;
+    Vec3 side, up, forward = forwardIn;
+    cross3(side, forwardIn, upIn);
+    cross3(up, side, forwardIn);
+    normalize3(forward, forward);
+    normalize3(up, up);
+    Quaternion q;
+    quaternionFromVectors(q, forward, up);
+    particle->setInitialPosition(Vec3{position.x, position.y, position.z, 1.0f});
+    particle->setInitialOrientation(q, ZeroPoint);
+    particle->reset();
+    if (node) {
+        Vec3 offset;
+        rotateByQuaternion(offset, q, particle->centerOfGravity);
+        const Vec3 origin{particle->position.x - offset.x, particle->position.y - offset.y,
+                          particle->position.z - offset.z, 1.0f};
+        Matrix4 m;
+        matrixFromQuaternion(m, q, origin);
+        node->setMatrixRelativeTo(nullptr, m);
+    }
+    updateSearchBounds();
+    if (node && (flags2 & Flag2NodeInRenderSearch)) node->updateSearchPosition();
+    if (flags & FlagCollision) {
+        if (planeObject) planeObject->updateSearchPosition();
+        if (meshObject) meshObject->updateSearchPosition();
+    }
+}
+
+void PhysicsObject::readParameters(ParamFile* file) {
+    if (!file || !particle) return;
+    PhysicsParameters& p = *parameters_;
+    const float weight = readF(file, "Weight", 500.0f);
+    const float mass = weight * 0.0310559f;
+    const Vec3 cofg = readVec(file, "CofG", ZeroPoint);
+    p.gravityScale = readF(file, "GravityScale", 1.0f);
+    p.weightForce = Vec3{0.0f, -weight * p.gravityScale, 0.0f, 1.0f};
+    const Vec3 inertiaScale = readVec(file, "InertiaScale", Vec3{2, 2, 2, 1});
+    const float radius = readF(file, "Radius", 0.5f);
+    const Vec3 velocityDamping = readVec(file, "DefaultVelocityDamping", OneVector);
+    const Vec3 angularDamping = readVec(file, "DefaultAngularRateDamping", OneVector);
+    const std::int32_t collisionEnabled = readI(file, "CollisionEnabled", 1);
+    if (model) model->checkForCollisions = readI(file, "CheckForCollisions", 1);
+    setBit(flags, FlagDetectWhenDisabled, readI(file, "DetectCollisionsWhenDisabled", 0) != 0);
+    const float collisionWeight = readF(file, "CollisionWeight", weight);
+    const Vec3 collisionCofg = readVec(file, "CollisionCofGOffset", ZeroPoint);
+    const std::int32_t highSpeed = readI(file, "CheckForHighSpeedCollisions", 0);
+    const Vec3 rayOffset = readVec(file, "HighSpeedRayOffset", ZeroPoint);
+    const float raySpeedScale = readF(file, "HighSpeedRaySpeedScale", 2.0f);
+    const float unpenetration = readF(file, "HighSpeedUnpenetrationDistance", 2.0f);
+    const float minAngle = readF(file, "HighSpeedMinCollisionAngle", 0.0f);
+    const float stiffness = readF(file, "SpringStiffness", 10.0f);
+    const float damping = readF(file, "SpringDamping", 0.7f);
+    const float maxPenetration = readF(file, "MaxPenetration", 0.25f);
+    const float restitution = readF(file, "Restitution", 0.0f);
+    const float bodyStiffness = readF(file, "BodySpringStiffness", 10.0f);
+    const float bodyDamping = readF(file, "BodySpringDamping", 0.7f);
+    const float bodyMaxPenetration = readF(file, "BodyMaxPenetration", 0.25f);
+    const float bodyRestitution = readF(file, "BodyRestitution", 0.0f);
+    float zones[CollisionModel::FrictionZoneCount];
+    for (int i = 0; i < CollisionModel::FrictionZoneCount; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "FrictionZone%d", i + 1);
+        zones[i] = readF(file, key, 1.0f);
+    }
+    const float frictionValue = readF(file, "Friction", 1.0f);
+    const float bodyFrictionValue = readF(file, "BodyFriction", frictionValue);
+    const Vec3 springMoment = readVec(file, "SpringMomentScale", OneVector);
+    const Vec3 frictionMoment = readVec(file, "FrictionMomentScale", OneVector);
+    const Vec3 bodySpringMoment = readVec(file, "BodySpringMomentScale", OneVector);
+    const Vec3 bodyFrictionMoment = readVec(file, "BodyFrictionMomentScale", OneVector);
+    const std::int32_t angularImpulse = readI(file, "AngularImpulseEnabled", 1);
+    const std::int32_t bodyAngularImpulse = readI(file, "BodyAngularImpulseEnabled", 1);
+    const Vec3 bodyAngularImpulseScale = readVec(file, "BodyAngularImpulseScale", OneVector);
+    setBit(flags2, Flag2ResetOffEdge, readI(file, "ResetOffEdgeOfWorld", 1) != 0);
+    p.resetTime = readF(file, "ResetTime", 5.0f);
+    setBit(flags2, Flag2ResetBelowMinimum, readI(file, "ResetBelowMinimum", 0) != 0);
+    p.minimumResetHeight = readF(file, "MinimumResetHeight", 0.0f);
+    p.speedThreshold = readF(file, "SpeedThreshold", 0.3f);
+    p.angularRateThreshold = readF(file, "AngularRateThreshold", 0.3f);
+    p.accelerationThreshold = readF(file, "AccelerationThreshold", FltMax);
+    p.angularAccelerationThreshold = readF(file, "AngularAccelerationThreshold", FltMax);
+    p.speedImpulseThreshold = readF(file, "SpeedImpulseThreshold", FltMax);
+    p.angularSpeedImpulseThreshold = readF(file, "BodyAngularSpeedImpulseThreshold", FltMax);
+
+    // The box of the node's hierarchy gives the inertia of a solid block.
+    Vec3 centre{0, 0, 0, 1}, half{0, 0, 0, 1};
+    if (node) node->getHierarchyLocalBounds(&centre, &half);
+    const float sx = 2.0f * half.x, sy = 2.0f * half.y, sz = 2.0f * half.z;
+    const float k = mass / 12.0f;
+    const Vec3 inertia{k * (sy * sy + sz * sz) * inertiaScale.x, k * (sz * sz + sx * sx) * inertiaScale.y,
+                       k * (sy * sy + sx * sx) * inertiaScale.z, 1.0f};
+    particle->setMass(mass);
+    particle->setInertia(inertia);
+    particle->setRadius(radius);
+    particle->setCenterOfGravity(cofg);
+    particle->setVelocityDamping(velocityDamping);
+    particle->setAngularRateDamping(angularDamping);
+    if (model) {
+        model->setCollisionMass(collisionWeight / Gravity, collisionCofg);
+        model->setSpringParameters(maxPenetration, stiffness, damping, restitution, bodyMaxPenetration, bodyStiffness,
+                                   bodyDamping, bodyRestitution);
+        model->setHighSpeedParameters(highSpeed, rayOffset, raySpeedScale, unpenetration, minAngle);
+        model->setMomentScales(springMoment, frictionMoment, bodySpringMoment, bodyFrictionMoment);
+        model->setAngularImpulseEnabled(angularImpulse, bodyAngularImpulse);
+        model->setBodyAngularImpulseScale(bodyAngularImpulseScale);
+        model->setFriction(frictionValue, bodyFrictionValue);
+        for (int i = 0; i < CollisionModel::FrictionZoneCount; ++i) model->setFrictionZone(i, zones[i]);
+    }
+    if (!collisionEnabled) {
+        setBit(flags, FlagCollision, false);
+        if (manager && model) manager->removeCollisionModel(model);
+        for (CollisionObject* o : {static_cast<CollisionObject*>(planeObject),
+                                   static_cast<CollisionObject*>(meshObject), static_cast<CollisionObject*>(rayObject)}) {
+            if (!o) continue;
+            o->deactivate();
+            o->removeFromSearch();
+        }
+    }
+}
+
+void PhysicsObject::collide(float h) {
+    if (!(flags & FlagCollision) || !model) return;
+    model->gatherContacts(h);
+    model->resolveContacts(1);
+}
+
+bool PhysicsObject::isPositionValid(const Vec3& origin) {
+    if (flags2 & Flag2ResetOffEdge) {
+        const Terrain* t = parameters_->terrain;
+        if (!t) return true;
+        return origin.x > t->minimumX && origin.x < t->maximumX && origin.z > t->minimumZ && origin.z < t->maximumZ;
+    }
+    if (flags2 & Flag2ResetBelowMinimum) return !(origin.y < parameters_->minimumResetHeight);
+    return true;
+}
+
+void PhysicsObject::updateCollisionSearch() {
+    if (!(flags & FlagCollision)) return;
+    if (planeObject) planeObject->updateSearchPosition();
+    if (meshObject) {
+        meshObject->updateSearchPosition();
+        if (query) query->gatherNearby(meshObject, 3);
+    }
+}
+
+bool PhysicsObject::isAtRest() {
+    if (!particle || (flags2 & Flag2JustEnabled)) return false;
+    const PhysicsParameters& p = *parameters_;
+    return length3(particle->velocity) < p.speedThreshold &&
+           length3(particle->angularVelocity) < p.angularRateThreshold &&
+           length3(particle->acceleration) < p.accelerationThreshold &&
+           length3(particle->angularAcceleration) < p.angularAccelerationThreshold &&
+           length3(particle->velocityChange) < p.speedImpulseThreshold &&
+           length3(particle->angularVelocityChange) < p.angularSpeedImpulseThreshold;
+}
+
+void PhysicsObject::enablePhysics() {
+    if (!particle || particle->enabled) return;
+    system->activateParticle(particle);
+    system->activateForce(force);
+    system->addPreProcessListener(this);
+    system->addPostProcessListener(this);
+    particle->setEnabled(1);
+    if (manager) {
+        if (flags & FlagRegisterRestListener) manager->addDisableListener(&restListener_);
+        if ((flags & FlagCollision) && model) manager->addCollisionModel(model);
+    }
+    if ((flags & FlagDetectWhenDisabled) && meshObject) {
+        meshObject->setTagFilterMode(CollisionObject::FilterIgnoreListed);
+        meshObject->clearFilterTags();
+    }
+    updateCollisionSearch();
+    flags2 |= Flag2JustEnabled;
+    if (flags & FlagTickWhileEnabled) addEventMask(EventTick);
+}
+
+void PhysicsObject::disablePhysics() {
+    if (!particle || !particle->enabled) return;
+    system->deactivateParticle(particle);
+    system->deactivateForce(force);
+    system->removePostProcessListener(this);
+    particle->setEnabled(0);
+    if (manager && model) {
+        if ((flags & FlagDetectWhenDisabled) && meshObject) {
+            // Only dynamic objects touch a resting body.
+            meshObject->setTagFilterMode(CollisionObject::FilterCollideOnlyListed);
+            meshObject->addFilterTag(parameters_->wakeTypeMask);
+        } else {
+            manager->removeCollisionModel(model);
+        }
+    }
+    if (flags & FlagStopTickingWhenDisabled) removeEventMask(EventTick);
+}
+
+std::int32_t PhysicsObject::restTick(float dt) {
+    if (!(flags & FlagRestListener)) return 1;
+    if (particle && particle->enabled) {
+        if (!isAtRest()) return 0;
+        disablePhysics();
+        if (parameters_->resetTime >= 0.0f) {
+            restTimer = parameters_->resetTime;
+            return 0;
+        }
+        return (flags & FlagDetectWhenDisabled) ? 0 : 1;
+    }
+    if (restTimer >= 0.0f) {
+        restTimer -= dt;
+        if (restTimer < 0.0f) {
+            resetToStart();
+            if (manager && model) manager->removeCollisionModel(model);
+            if ((flags & FlagDetectWhenDisabled) && meshObject) {
+                meshObject->setTagFilterMode(CollisionObject::FilterIgnoreListed);
+                meshObject->clearFilterTags();
+            }
+            return 1;
+        }
+        return 0;
+    }
+    if (flags & FlagDetectWhenDisabled) updateCollisionSearch();
+    return 0;
+}
+
+void PhysicsObject::preProcess(float /*dt*/) {
+    if (particle) particle->peakVelocityChange = ZeroPoint;
+}
+
+void PhysicsObject::applyForces(float /*h*/) {
+    if (!particle || !particle->enabled) return;
+    particle->addWorldForce(parameters_->weightForce);
+    if (model) model->resolveContacts(1);
+    flags2 &= static_cast<std::uint8_t>(~Flag2JustEnabled);
+}
+
+void PhysicsObject::postProcess(float /*dt*/) {
+    if (!particle || !particle->enabled) return;
+    Vec3 offset;
+    rotateByQuaternion(offset, particle->orientation, particle->centerOfGravity);
+    const Vec3 origin{particle->position.x - offset.x, particle->position.y - offset.y,
+                      particle->position.z - offset.z, 1.0f};
+    if (isPositionValid(origin)) {
+        if (node) {
+            Matrix4 m;
+            matrixFromQuaternion(m, particle->orientation, origin);
+            node->setMatrixRelativeTo(nullptr, m);
+        }
+    } else {
+        disablePhysics();
+        resetToStart();
+    }
+    updateSearchBounds();
+    if (node && (flags2 & Flag2NodeInRenderSearch)) node->updateSearchPosition();
+    updateCollisionSearch();
+    flags2 &= static_cast<std::uint8_t>(~Flag2GeometryPrepared);
+}
+
+void PhysicsObject::collided(CollisionObject* /*self*/, CollisionObject* other) {
+    if ((flags & FlagWakeOnContact) && other && (other->typeBits & parameters_->wakeTypeMask)) enablePhysics();
+}
+
+void PhysicsObject::hit(CollisionObject* /*self*/, CollisionObject* /*other*/) {
+    if (flags & FlagWakeOnContact) enablePhysics();
+}
+
+void PhysicsObject::activate() {
+    SearchableGameObject::activate();
+    if (node) {
+        node->searchFlags &= static_cast<std::uint8_t>(~SearchFlagHidden);
+        if ((flags2 & Flag2NodeInRenderSearch) && renderSearchNode && !node->registration()) {
+            node->insertIntoSearchTree(renderSearchNode, 1, 1);
+        }
+    }
+    reinsertCollisionObjects();
+    enablePhysics();
+}
+
+void PhysicsObject::removeFromWorld(std::int32_t hide) {
+    deactivate();
+    disablePhysics();
+    if (manager) {
+        manager->removeDisableListener(&restListener_);
+        if (model) manager->removeCollisionModel(model);
+    }
+    removeEventMask(EventTick);
+    if (hide && node) {
+        node->searchFlags |= SearchFlagHidden;
+        if (flags2 & Flag2NodeInRenderSearch) node->removeFromSearch();
+    }
+    for (CollisionObject* o : {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
+                               static_cast<CollisionObject*>(rayObject)}) {
+        if (!o) continue;
+        o->removeFromSearch();
+        o->deactivate();
+    }
+}
+
+int PhysicsObject::tick(float seconds) {
+    if (meshObject) meshObject->tick(seconds);
+    if (rayObject) rayObject->tick(seconds);
+    return SearchableGameObject::tick(seconds);
+}
+
+int PhysicsObject::prepareGeometry() {
+    flags2 |= Flag2GeometryPrepared;
+    updateCollisionSearch();
+    return SearchableGameObject::prepareGeometry();
+}
+
+void PhysicsObject::setName(const char* text) {
+    if (parameters_) parameters_->name = text ? text : "";
+}
+
+const char* PhysicsObject::getName() const { return parameters_ ? parameters_->name.c_str() : ""; }
+
+} // namespace engine
