@@ -11,8 +11,7 @@
 #include "engine/scene/search_node.h"
 #include "engine/scene/terrain.h"
 
-#include <gtest/gtest.h>
-
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,17 +19,26 @@ namespace physics_world {
 
 inline engine::Vec3 v(float x, float y, float z) { return engine::Vec3{x, y, z, 1.0f}; }
 
-// Rays from the body origin to the corners of a box of the given half sizes, in a chain
-// tree (each node a leaf and the next node, the last two leaves).
-inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz) {
+// Rays from the body origin to the corners of a box of the given half sizes and, past the
+// eighth, to points spread over the box's surface; held in a chain tree (each node a leaf
+// and the next node, the last two leaves).
+inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz, int count = 8) {
     engine::CollisionRaySetSource rays;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < count; ++i) {
         rays.starts.push_back(v(0, 0, 0));
-        rays.ends.push_back(v((i & 1) ? hx : -hx, (i & 2) ? hy : -hy, (i & 4) ? hz : -hz));
+        if (i < 8) {
+            rays.ends.push_back(v((i & 1) ? hx : -hx, (i & 2) ? hy : -hy, (i & 4) ? hz : -hz));
+            continue;
+        }
+        // A spiral over the sphere, pushed out onto the box.
+        const float t = (static_cast<float>(i - 8) + 0.5f) / static_cast<float>(count - 8);
+        const float y = 1.0f - 2.0f * t, r = std::sqrt(1.0f - y * y), a = 2.3999632f * static_cast<float>(i);
+        engine::Vec3 d = v(r * std::cos(a) / hx, y / hy, r * std::sin(a) / hz);
+        const float s = 1.0f / std::fmax(std::fabs(d.x), std::fmax(std::fabs(d.y), std::fabs(d.z)));
+        rays.ends.push_back(v(d.x * s * hx, d.y * s * hy, d.z * s * hz));
     }
     std::vector<engine::Vec3> all(rays.starts);
     all.insert(all.end(), rays.ends.begin(), rays.ends.end());
-    const int count = static_cast<int>(rays.starts.size());
     for (int i = 0; i < count - 1; ++i) {
         engine::CollisionFileNode node = engine::fitCollisionNode(all.data(), static_cast<int>(all.size()));
         node.left = static_cast<std::uint16_t>(engine::TreeLeafBit | i);
@@ -42,10 +50,12 @@ inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz) {
 }
 
 struct World {
-    explicit World(float groundHeight = 0.0f) {
-        terrain.create(65, 65, 4.0f, -128.0f, -128.0f);
-        for (int r = 0; r < 65; ++r)
-            for (int c = 0; c < 65; ++c) terrain.setHeight(c, r, groundHeight);
+    // samples x samples heights 4 ft apart, centred on the origin.
+    explicit World(float groundHeight = 0.0f, int samples = 65) {
+        const float half = 2.0f * static_cast<float>(samples - 1);
+        terrain.create(samples, samples, 4.0f, -half, -half);
+        for (int r = 0; r < samples; ++r)
+            for (int c = 0; c < samples; ++c) terrain.setHeight(c, r, groundHeight);
         zone = new engine::SearchNode(true);
         auto* tree = new engine::QuadTree(v(0, 0, 0), engine::Vec3{1000, 0, 1000, 1}, 16.0f);
         zone->setStaticSearchMethod(tree);
