@@ -17,8 +17,9 @@ class VelmiranObject;
 class Character : public GameObject {
 public:
     static constexpr int NoNode = 255;
-    // Flag bits set while the ragdoll, not the animation, drives the pose.
-    enum : std::uint8_t { FlagPhysicsPose = 0x10, FlagPhysicsPoseHeld = 0x20 };
+    // Pose bits: a physics character clears them while its ragdoll drives the pose and sets
+    // them while the animation does.
+    enum : std::uint8_t { FlagAnimationPose = 0x10, FlagAnimationPoseHeld = 0x20 };
 
     explicit Character(bool active = true);
     ~Character() override;

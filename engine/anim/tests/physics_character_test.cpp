@@ -1,0 +1,157 @@
+#include "engine/anim/physics_character.h"
+
+#include "engine/core/math/trig_tables.h"
+#include "engine/physics/particle_constraint.h"
+#include "engine/physics/physics_file_writer.h"
+#include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/physics/rigid_body_pin_constraint.h"
+#include "engine/physics/tests/physics_world_support.h"
+#include "engine/render/velmiran_object.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::PhysicsCharacter;
+using engine::ParamSectionSource;
+using engine::RagdollFileSource;
+using engine::Vec3;
+using engine::VelmiranObject;
+using physics_world::v;
+
+ParamSectionSource rigidPart(const char* name, float mass) {
+    ParamSectionSource s;
+    s.set("Type", std::string("RigidBody")).set("Name", std::string(name)).set("DefaultCG", 0);
+    s.set("CG", v(0, -1, 0)).set("Mass", mass).set("Inertia", v(1, 1, 1)).set("AngularRateDamping", v(1, 1, 1));
+    return s;
+}
+
+// A leg hanging from a hip pinned in the air, kept above the ground.
+RagdollFileSource leg() {
+    RagdollFileSource f;
+    f.simulationRate = 120.0f;
+    f.parts = {rigidPart("Thigh", 2.0f), rigidPart("Shin", 1.5f), rigidPart("Foot", 0.5f)};
+    ParamSectionSource hipKnee, kneeAnkle, hold, ground;
+    hipKnee.set("Type", std::string("PinToPart")).set("Part1", 1).set("Part2", 2).set("ConstrainAngles", 1);
+    hipKnee.set("MinAngles", v(-90, 0, 0)).set("MaxAngles", v(10, 0, 0));
+    kneeAnkle.set("Type", std::string("pintopart")).set("Part1", 2).set("Part2", 3);
+    hold.set("Type", std::string("PinToVector")).set("Part", 1).set("PinPosition", v(0, 10, 0));
+    ground.set("Type", std::string("Terrain")).set("Restitution", 0.0f).set("Friction", 1.0f);
+    ParamSectionSource strange, badPart;
+    strange.set("Type", std::string("Rope"));
+    badPart.set("Type", std::string("PinToVector")).set("Part", 9);
+    f.constraints = {hipKnee, kneeAnkle, hold, ground, strange, badPart};
+    return f;
+}
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+struct Ragdoll : ::testing::Test {
+    void SetUp() override {
+        engine::buildMathTables();
+        const char* names[] = {"Root", "Thigh", "Shin", "Foot"};
+        for (const char* n : names) {
+            nodes.push_back(new VelmiranObject(true));
+            nodes.back()->setName(n);
+        }
+        nodes[0]->setLocalPosition(0, 10, 0);
+        for (int i = 1; i < 4; ++i) {
+            nodes[i - 1]->addChild(nodes[i]);
+            if (i > 1) nodes[i]->setLocalPosition(0, -2, 0);
+        }
+    }
+    void TearDown() override {
+        for (int i = 3; i >= 1; --i) nodes[i - 1]->removeChild(nodes[i]);
+        for (VelmiranObject* n : nodes) n->release();
+    }
+    std::vector<VelmiranObject*> nodes;
+    physics_world::World world;
+};
+
+TEST_F(Ragdoll, FileBuildsPartsAndConstraints) {
+    world.addFiles({{"leg.phy", bytes(engine::writeRagdollFile(leg()))}});
+    PhysicsCharacter c;
+    ASSERT_EQ(c.setup(nodes[0], "leg.phy", &world.terrain, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(c.partCount(), 3);
+    engine::ParticleSystem& s = *c.particleSystem();
+    EXPECT_EQ(s.particleCount(), 3);
+    EXPECT_EQ(s.substepCount(1.0f / 30.0f), 5);
+    const float masses[] = {2.0f, 1.5f, 0.5f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c.part(i).particle, s.particle(i));
+        EXPECT_EQ(c.part(i).node, nodes[static_cast<std::size_t>(i + 1)]);
+        EXPECT_EQ(c.part(i).boneIndex, static_cast<std::uint32_t>(i + 1));
+        EXPECT_EQ(c.part(i).particle->mass, masses[i]);
+    }
+    // Unknown types and constraints naming missing parts build nothing.
+    ASSERT_EQ(s.constraintCount(), 4);
+    EXPECT_EQ(s.constraint(0)->kind, engine::ConstraintRigidBodyPin);
+    EXPECT_EQ(s.constraint(1)->kind, engine::ConstraintRigidBodyPin);
+    EXPECT_EQ(s.constraint(2)->kind, engine::ConstraintPin);
+    EXPECT_EQ(s.constraint(3)->kind, engine::ConstraintTerrain);
+    auto* knee = static_cast<engine::RigidBodyPinConstraint*>(s.constraint(0));
+    EXPECT_EQ(knee->bodyA, c.part(0).particle);
+    EXPECT_EQ(knee->bodyB, c.part(1).particle);
+    // The joint sits at the shin node's origin: (0, -2, 0) from the thigh node, CG (0, -1, 0).
+    EXPECT_NEAR(knee->pinA.y, -1.0f, 1e-6f);
+    EXPECT_NEAR(knee->pinB.y, 1.0f, 1e-6f);
+    EXPECT_EQ(knee->constrainAngles, 1);
+    EXPECT_EQ(s.forceCount(), 1); // the character's own gravity
+}
+
+TEST_F(Ragdoll, APartOfAnotherTypeRefusesTheFile) {
+    RagdollFileSource f = leg();
+    f.parts[1].keys[0].second = "Spring";
+    world.addFiles({{"bad.phy", bytes(engine::writeRagdollFile(f))}});
+    PhysicsCharacter c;
+    EXPECT_EQ(c.setup(nodes[0], "bad.phy", &world.terrain, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(c.partCount(), 0);
+    EXPECT_EQ(c.particleSystem()->particleCount(), 0);
+    c.tick(1.0f / 30.0f); // an empty system steps without effect
+}
+
+TEST_F(Ragdoll, MissingFileGivesNoParts) {
+    nodes[0]->setName("Rider.xsm");
+    PhysicsCharacter c;
+    EXPECT_EQ(c.setup(nodes[0], nullptr, &world.terrain, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(c.physicsFileName, "Rider.phy");
+    EXPECT_EQ(c.partCount(), 0);
+}
+
+TEST_F(Ragdoll, GravityAndTheStepDriveTheNodes) {
+    world.addFiles({{"leg.phy", bytes(engine::writeRagdollFile(leg()))}});
+    PhysicsCharacter c;
+    ASSERT_EQ(c.setup(nodes[0], "leg.phy", &world.terrain, 0, nullptr, nullptr), 1);
+    c.part(0).particle->force = v(0, 0, 0);
+    c.applyForces(1.0f / 120.0f);
+    EXPECT_NEAR(c.part(0).particle->force.y, -64.4f, 1e-4f);
+
+    // Snap the ragdoll onto the pose, then let it fall for a while: the free foot drops,
+    // the pinned thigh stays, and the nodes follow their particles.
+    c.snapRequest = 1;
+    c.tick(1.0f / 30.0f);
+    EXPECT_EQ(c.snapRequest, 0);
+    EXPECT_EQ(c.characterFlags & (PhysicsCharacter::FlagAnimationPose), PhysicsCharacter::FlagAnimationPose);
+    EXPECT_NEAR(c.part(2).particle->position.y, 10 - 4 - 1, 1e-4f);
+    EXPECT_EQ(c.part(2).particle->velocity.y, 0.0f);
+    for (int i = 0; i < 10; ++i) c.tick(1.0f / 30.0f);
+    EXPECT_EQ(c.characterFlags & PhysicsCharacter::FlagAnimationPose, 0);
+    Vec3 foot;
+    nodes[3]->getPositionRelativeTo(nullptr, foot);
+    const engine::PhysicsRigidBodyParticle& p = *c.part(2).particle;
+    Vec3 offset;
+    engine::rotateByQuaternion(offset, p.orientation, p.centerOfGravity);
+    EXPECT_NEAR(foot.y, p.position.y - offset.y, 1e-3f);
+    EXPECT_GT(c.part(0).particle->position.y, 8.0f);
+
+    // Physics switched off: the ragdoll freezes.
+    c.physicsEnabled = 0;
+    const Vec3 frozen = c.part(2).particle->position;
+    c.tick(1.0f / 30.0f);
+    EXPECT_EQ(c.part(2).particle->position.y, frozen.y);
+}
+
+} // namespace
