@@ -1,0 +1,86 @@
+// kestrun-phys: writes ragdoll files (".phy") and physics collection files (".pco").
+//
+//   kestrun-phys ragdoll <out.phy> <mass> <node>...
+//        one rigid part per node, each of the given mass, each pinned to the one before
+//        at its node's origin, and a terrain constraint over all of them
+//   kestrun-phys collection <out.pco> <weight> <node>...
+//        one rigid part per node, each of the given weight in pounds, each pinned to the
+//        one before with part collision off
+#include "engine/physics/physics_file_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace engine;
+
+int usage() {
+    std::fprintf(stderr, "usage: kestrun-phys ragdoll <out.phy> <mass> <node>...\n"
+                         "       kestrun-phys collection <out.pco> <weight> <node>...\n");
+    return 2;
+}
+
+int save(const std::string& text, const char* path) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) {
+        std::fprintf(stderr, "kestrun-phys: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+bool positive(const char* text, float* out) {
+    char* end = nullptr;
+    *out = std::strtof(text, &end);
+    return end != text && *end == '\0' && *out > 0.0f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) return usage();
+    const std::string command = argv[1];
+    float amount = 0.0f;
+    if (!positive(argv[3], &amount)) {
+        std::fprintf(stderr, "kestrun-phys: %s is not a positive number\n", argv[3]);
+        return 2;
+    }
+    if (command == "ragdoll") {
+        RagdollFileSource file;
+        for (int i = 4; i < argc; ++i) {
+            ParamSectionSource part;
+            part.set("Type", std::string("RigidBody")).set("Name", std::string(argv[i])).set("Mass", amount);
+            part.set("Inertia", Vec3{amount, amount, amount, 1.0f}).set("AngularRateDamping", Vec3{1, 1, 1, 1});
+            file.parts.push_back(part);
+            if (i > 4) {
+                ParamSectionSource pin;
+                pin.set("Type", std::string("PinToPart")).set("Part1", i - 4).set("Part2", i - 3);
+                file.constraints.push_back(pin);
+            }
+        }
+        ParamSectionSource ground;
+        ground.set("Type", std::string("Terrain")).set("Restitution", 0.0f).set("Friction", 1.0f);
+        file.constraints.push_back(ground);
+        return save(writeRagdollFile(file), argv[2]);
+    }
+    if (command == "collection") {
+        CollectionFileSource file;
+        for (int i = 4; i < argc; ++i) {
+            ParamSectionSource part;
+            part.set("Type", std::string("RigidBody")).set("Name", std::string(argv[i])).set("Weight", amount);
+            file.parts.push_back(part);
+            if (i > 4) {
+                ParamSectionSource pin;
+                pin.set("Type", std::string("PinToBody")).set("Name1", std::string(argv[i - 1]));
+                pin.set("Name2", std::string(argv[i])).set("DisablePartCollision", 1);
+                file.constraints.push_back(pin);
+            }
+        }
+        return save(writeCollectionFile(file), argv[2]);
+    }
+    return usage();
+}
