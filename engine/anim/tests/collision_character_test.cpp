@@ -1,0 +1,97 @@
+#include "engine/anim/collision_character.h"
+
+#include "engine/physics/collision_file_writer.h"
+#include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_type_registry.h"
+#include "engine/physics/tests/physics_world_support.h"
+#include "engine/render/velmiran_object.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::CollisionCharacter;
+using engine::VelmiranObject;
+using physics_world::v;
+
+engine::CollisionMeshSource plate(float x) {
+    engine::CollisionMeshSource mesh;
+    mesh.positions = {v(x, 0, 0), v(x, 0, 1), v(x + 1, 0, 0), v(x + 1, 0, 1)};
+    mesh.faces = {{7, engine::Vec3{0, 1, 0, 0}, {0, 1, 2}}, {8, engine::Vec3{0, 1, 0, 0}, {2, 1, 3}}};
+    engine::CollisionFileNode root = engine::fitCollisionNode(mesh.positions.data(), 4);
+    root.left = engine::TreeLeafBit | 0;
+    root.right = engine::TreeLeafBit | 1;
+    mesh.nodes = {root};
+    return mesh;
+}
+
+struct Gate : ::testing::Test {
+    void SetUp() override {
+        root = new VelmiranObject(true);
+        root->setName("Gate");
+        arm = new VelmiranObject(true);
+        arm->setName("Arm");
+        root->addChild(arm);
+        std::vector<engine::CollisionHierarchyPart> parts(2);
+        parts[0].nodeIndex = 0;
+        parts[0].mesh = plate(0);
+        parts[1].nodeIndex = 1;
+        parts[1].mesh = plate(5);
+        engine::CollisionRaySetSource rays;
+        rays.starts = {v(0, 1, 0)};
+        rays.ends = {v(0, -1, 0)};
+        engine::CollisionFileNode node = engine::fitCollisionNode(rays.starts.data(), 1);
+        node.left = node.right = engine::TreeLeafBit | 0;
+        rays.nodes = {node};
+        world.addFiles({{"Anim\\gate.col", engine::writeCollisionHierarchy(parts, 2, false)},
+                        {"Col\\gate.col", engine::writeCollisionMesh(plate(0), 2, false)},
+                        {"Anim\\probe.col", engine::writeCollisionRaySet(rays, 2)}});
+    }
+    void TearDown() override {
+        root->removeChild(arm);
+        arm->release();
+        root->release();
+    }
+    physics_world::World world;
+    VelmiranObject* root = nullptr;
+    VelmiranObject* arm = nullptr;
+};
+
+TEST_F(Gate, HierarchyPartsBecomeCollisionObjectsOfTheCharacter) {
+    CollisionCharacter c;
+    int toy = 0;
+    ASSERT_EQ(c.load("gate.xsm", root, 1, &toy, nullptr), 1);
+    EXPECT_EQ(c.owner(), &toy);
+    ASSERT_EQ(c.collisionObjectCount(), 2);
+    const std::uint32_t expected = engine::collisionTypeRegistry().getTypeBit("PHYSICSBODY") |
+                                   engine::collisionTypeRegistry().getTypeBit("CHARACTER");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(c.collisionObject(i)->typeBits, expected);
+        EXPECT_EQ(c.collisionObject(i)->owner, &c);
+        EXPECT_EQ(c.collisionObject(i)->parent(), &c);
+    }
+    c.addToScene(world.zone, world.zone, 1, 0);
+    EXPECT_NE(c.collisionObject(0)->registration(), nullptr);
+    c.removeFromScene();
+    EXPECT_EQ(c.collisionObject(0)->registration(), nullptr);
+}
+
+TEST_F(Gate, OtherKindsAndNoCollisionLeaveNoObjects) {
+    CollisionCharacter rays;
+    EXPECT_EQ(rays.load("probe", root, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(rays.collisionObjectCount(), 0);
+    CollisionCharacter none;
+    EXPECT_EQ(none.load("gate", root, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(none.collisionObjectCount(), 0);
+    EXPECT_EQ(none.findNodeIndex("Arm"), 1);
+    // The file is looked for in the animation folder only.
+    engine::animationFolderPrefix() = "Elsewhere\\";
+    CollisionCharacter missing;
+    EXPECT_EQ(missing.load("gate", root, 1, nullptr, nullptr), 0);
+    engine::animationFolderPrefix() = "Anim\\";
+}
+
+} // namespace
