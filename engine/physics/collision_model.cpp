@@ -273,9 +273,9 @@ void CollisionModel::gatherContacts(float seconds) {
     const CollisionRaySetData* rays = raySet->data();
     if (checkTerrain && terrain && rays) {
         const Vec3 up = unrotated(particle->orientation, UnitY);
-        for (int i = 0; i < rays->rayCount; ++i) {
-            const Vec3& s = rays->starts[static_cast<std::size_t>(i)];
-            const Vec3& e = rays->ends[static_cast<std::size_t>(i)];
+        for (int i = 0; i < static_cast<int>(rays->leaves.size()); ++i) {
+            const Vec3& s = rays->leaves[static_cast<std::size_t>(i)].start;
+            const Vec3& e = rays->leaves[static_cast<std::size_t>(i)].end;
             if (!(dot3(minus(e, s), up) < 0.0f)) continue;
             Vec3 p;
             if (sceneNode) {
@@ -309,9 +309,10 @@ void CollisionModel::gatherContacts(float seconds) {
             collided = objectContact = 1;
             CollisionObject* object = hits->objects[at];
             if (!object || (object->typeBits & ignoredTypes) != 0) continue;
-            const int ray = hits->keys[at] & ~TreeLeafBit;
-            if (ray < 0 || ray >= rays->rayCount) continue;
-            addObjectContact(rays->starts[static_cast<std::size_t>(ray)], rays->ends[static_cast<std::size_t>(ray)],
+            const int ray = hits->keys[at] & ~LeafReference;
+            if (ray < 0 || ray >= static_cast<int>(rays->leaves.size())) continue;
+            const SegmentLeaf& leaf = rays->leaves[static_cast<std::size_t>(ray)];
+            addObjectContact(leaf.start, leaf.end,
                              hits->points[at], hits->normals[at], object, nullptr);
         }
     }

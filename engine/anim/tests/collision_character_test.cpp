@@ -22,8 +22,8 @@ engine::CollisionMeshSource plate(float x) {
     mesh.positions = {v(x, 0, 0), v(x, 0, 1), v(x + 1, 0, 0), v(x + 1, 0, 1)};
     mesh.faces = {{7, engine::Vec3{0, 1, 0, 0}, {0, 1, 2}}, {8, engine::Vec3{0, 1, 0, 0}, {2, 1, 3}}};
     engine::CollisionFileNode root = engine::fitCollisionNode(mesh.positions.data(), 4);
-    root.left = engine::TreeLeafBit | 0;
-    root.right = engine::TreeLeafBit | 1;
+    root.left = engine::LeafReference | 0;
+    root.right = engine::LeafReference | 1;
     mesh.nodes = {root};
     return mesh;
 }
@@ -44,7 +44,7 @@ struct Gate : ::testing::Test {
         rays.starts = {v(0, 1, 0)};
         rays.ends = {v(0, -1, 0)};
         engine::CollisionFileNode node = engine::fitCollisionNode(rays.starts.data(), 1);
-        node.left = node.right = engine::TreeLeafBit | 0;
+        node.left = node.right = engine::LeafReference | 0;
         rays.nodes = {node};
         world.addFiles({{"Anim\\gate.col", engine::writeCollisionHierarchy(parts, 2, false)},
                         {"Col\\gate.col", engine::writeCollisionMesh(plate(0), 2, false)},

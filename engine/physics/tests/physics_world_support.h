@@ -41,8 +41,8 @@ inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz, int cou
     all.insert(all.end(), rays.ends.begin(), rays.ends.end());
     for (int i = 0; i < count - 1; ++i) {
         engine::CollisionFileNode node = engine::fitCollisionNode(all.data(), static_cast<int>(all.size()));
-        node.left = static_cast<std::uint16_t>(engine::TreeLeafBit | i);
-        node.right = i == count - 2 ? static_cast<std::uint16_t>(engine::TreeLeafBit | (count - 1))
+        node.left = static_cast<std::uint16_t>(engine::LeafReference | i);
+        node.right = i == count - 2 ? static_cast<std::uint16_t>(engine::LeafReference | (count - 1))
                                     : static_cast<std::uint16_t>(i + 1);
         rays.nodes.push_back(node);
     }
