@@ -327,7 +327,7 @@ void PhysicsCharacter::setParticlesFromAnimation(float dt, std::int32_t zeroVelo
 }
 
 int PhysicsCharacter::tick(float seconds) {
-    if (gameFlags_ && (*gameFlags_ & GameFlagPhysicsPaused)) return Character::tick(seconds);
+    if (physicsPaused(gameFlags_)) return Character::tick(seconds);
     cacheNodeMatrices();
     const bool physicsDrives = physicsEnabled && physicsAllowed && !restorePose && !snapRequest;
     if (physicsDrives) {

@@ -59,8 +59,8 @@ public:
     void applyForces(float h) override;
     int tick(float seconds) override;
 
-    // The game's flag word; null means never paused.
-    void setGameFlags(const std::uint32_t* flags) { gameFlags_ = flags; }
+    // A flag word to read instead of the game's.
+    void setGameFlags(const std::uint8_t* flags) { gameFlags_ = flags; }
 
     int partCount() const { return static_cast<int>(parts_.size()); }
     Part& part(int i) { return parts_[static_cast<std::size_t>(i)]; }
@@ -84,7 +84,7 @@ private:
     std::unique_ptr<ParticleSystem> system_;
     std::vector<Part> parts_;
     ParamFile* file_ = nullptr; // while loading
-    const std::uint32_t* gameFlags_ = nullptr;
+    const std::uint8_t* gameFlags_ = nullptr;
 };
 
 } // namespace engine

@@ -330,7 +330,7 @@ std::int32_t PhysicsCollection::restTick(float dt) {
 }
 
 int PhysicsCollection::tick(float seconds) {
-    if (gameFlags_ && (*gameFlags_ & GameFlagPhysicsPaused)) return 1;
+    if (physicsPaused(gameFlags_)) return 1;
     system.step(seconds);
     return GameObject::tick(seconds);
 }

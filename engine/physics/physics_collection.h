@@ -44,8 +44,8 @@ public:
     std::int32_t restTick(float dt);
     DisablePhysicsListener* restListener() { return &restListener_; }
 
-    // The game's flag word; null means never paused.
-    void setGameFlags(const std::uint32_t* flags) { gameFlags_ = flags; }
+    // A flag word to read instead of the game's.
+    void setGameFlags(const std::uint8_t* flags) { gameFlags_ = flags; }
 
     int partCount() const { return static_cast<int>(parts_.size()); }
     PhysicsObject* part(int i) const { return parts_[static_cast<std::size_t>(i)]; }
@@ -79,7 +79,7 @@ private:
 
     std::vector<PhysicsObject*> parts_;
     RestListener restListener_{*this};
-    const std::uint32_t* gameFlags_ = nullptr;
+    const std::uint8_t* gameFlags_ = nullptr;
 };
 
 } // namespace engine

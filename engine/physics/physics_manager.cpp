@@ -1,5 +1,6 @@
 #include "engine/physics/physics_manager.h"
 
+#include "engine/core/game.h"
 #include "engine/physics/collision_model.h"
 
 #include <algorithm>
@@ -21,6 +22,14 @@ template <typename T> bool removeUnordered(std::vector<T*>& list, T* item) {
 }
 
 } // namespace
+
+bool physicsPaused(const std::uint8_t* gameFlags) {
+    if (!gameFlags) {
+        const Game* game = Game::instance();
+        gameFlags = game ? &game->gameFlags : nullptr;
+    }
+    return gameFlags && (*gameFlags & Game::GameFlagLayerPaused) != 0;
+}
 
 PhysicsManager::PhysicsManager(bool active, int capacity, int /*step*/)
     : GameObject(active), particleSystem(this, 4, 2, 4, 2, 4, 2, 4, 2) {
@@ -62,7 +71,7 @@ int PhysicsManager::addListener(PhysicsManagerListener* listener) {
 }
 
 int PhysicsManager::tick(float seconds) {
-    if (gameFlags_ && (*gameFlags_ & GameFlagPhysicsPaused)) return 1;
+    if (physicsPaused(gameFlags_)) return 1;
     // Two loops: a contact one model mirrors into another must survive the other's clearing.
     for (CollisionModel* m : models_) m->beginStep();
     for (std::size_t i = 0; i < models_.size(); ++i) models_[i]->gatherContacts(seconds);

@@ -20,8 +20,9 @@ public:
     virtual void modelRemoved(CollisionModel* model) = 0;
 };
 
-// Bit of the game's flag word that pauses the physics (not the engine pause).
-inline constexpr std::uint32_t GameFlagPhysicsPaused = 1u << 3;
+// Whether the game layer's pause (not the engine pause) holds the physics: read from the
+// given flag word, else from the game's.
+bool physicsPaused(const std::uint8_t* gameFlags);
 
 class PhysicsManager : public GameObject {
 public:
@@ -39,8 +40,8 @@ public:
     int removeDisableListener(DisablePhysicsListener* listener);
     int addListener(PhysicsManagerListener* listener);
 
-    // The game's flag word; null means never paused.
-    void setGameFlags(const std::uint32_t* flags) { gameFlags_ = flags; }
+    // A flag word to read instead of the game's.
+    void setGameFlags(const std::uint8_t* flags) { gameFlags_ = flags; }
 
     int modelCount() const { return static_cast<int>(models_.size()); }
     CollisionModel* model(int i) const { return models_[static_cast<std::size_t>(i)]; }
@@ -52,7 +53,7 @@ private:
     std::vector<CollisionModel*> models_;
     std::vector<DisablePhysicsListener*> disableListeners_;
     std::vector<PhysicsManagerListener*> listeners_;
-    const std::uint32_t* gameFlags_ = nullptr;
+    const std::uint8_t* gameFlags_ = nullptr;
 };
 
 } // namespace engine

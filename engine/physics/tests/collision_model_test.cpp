@@ -1,5 +1,6 @@
 #include "engine/physics/collision_model.h"
 
+#include "engine/core/game.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_rigid_body_particle.h"
@@ -241,7 +242,7 @@ TEST(PhysicsManager, FinishedDisableListenersLeaveInTheSamePass) {
 
 TEST(PhysicsManager, PhysicsPauseStopsTheWholeStep) {
     PhysicsManager m(true, 32, 32);
-    std::uint32_t gameFlags = engine::GameFlagPhysicsPaused;
+    std::uint8_t gameFlags = engine::Game::GameFlagLayerPaused;
     m.setGameFlags(&gameFlags);
     Body b(1.0f);
     m.addCollisionModel(&b.model);
