@@ -1,5 +1,7 @@
 #include "engine/physics/collision_file.h"
 
+#include "engine/physics/collision_material_table.h"
+
 #include <cctype>
 
 namespace engine {
@@ -40,6 +42,10 @@ void decodeMaterialWord(std::uint32_t word, std::uint8_t* outIndex, std::int8_t*
     }
     if (outClass != nullptr) {
         *outClass = static_cast<std::int8_t>(static_cast<std::int32_t>(word) >> 24);
+    }
+    // The level's materials decide which tags the material table loads.
+    if (CollisionMaterialTable* table = currentCollisionMaterialTable()) {
+        table->markMaterialUsed(static_cast<int>(word & 0xFF));
     }
 }
 

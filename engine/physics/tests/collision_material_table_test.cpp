@@ -1,6 +1,7 @@
 #include "engine/physics/collision_material_table.h"
 
 #include "engine/core/data/pak_writer.h"
+#include "engine/physics/collision_file.h"
 #include "engine/physics/collision_model.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/physics_rigid_body_particle.h"
@@ -245,6 +246,24 @@ TEST(MaterialTableFile, DisabledOrMissingFilesReadNothing) {
     EXPECT_EQ(t.usedMaterials, 0u);
     t.markMaterialUsed(32);
     EXPECT_EQ(t.usedMaterials, 0x80000000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MaterialTableFile, CollisionFilesMarkTheirMaterialsInTheCurrentTable) {
+    CollisionMaterialTable t;
+    engine::currentCollisionMaterialTable() = &t;
+    std::uint8_t index = 0;
+    std::int8_t klass = 0;
+    engine::decodeMaterialWord(0x02000005u, &index, &klass);
+    engine::decodeMaterialWord(0x00000000u, &index, &klass);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(t.usedMaterials, 0x10u);
+    engine::currentCollisionMaterialTable() = nullptr;
+    engine::decodeMaterialWord(0x00000003u, &index, &klass);
+    EXPECT_EQ(t.usedMaterials, 0x10u);
 }
 
 } // namespace
