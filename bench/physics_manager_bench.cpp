@@ -38,7 +38,8 @@ void raceStep(benchmark::State& state) {
         node->setOwnBounds(v(0, 0, 0), v(1.0f, 0.5f, 2.0f), 2.3f);
         node->setLocalPosition(-200.0f + 50.0f * static_cast<float>(i), 0.6f, 0.0f);
         auto body = std::make_unique<PhysicsObject>(true);
-        body->createWithObject(node, &world.terrain, 0, "crate50", nullptr, world.zone, &manager, nullptr, nullptr);
+        body->createWithObject(node, &world.terrain, 0, "crate50", nullptr, world.zone, &manager, nullptr,
+                               nullptr);
         body->readParameters(&file);
         body->activate();
         body->body()->velocity = v(3.0f, 0.0f, 20.0f);
@@ -54,7 +55,8 @@ void raceStep(benchmark::State& state) {
         }
     }
     objects.clear();
-    for (VelmiranObject* n : nodes) n->release();
+    for (VelmiranObject* n : nodes)
+        n->release();
 }
 BENCHMARK(raceStep)->Arg(8)->Unit(benchmark::kMillisecond);
 

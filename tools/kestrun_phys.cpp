@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         for (int i = 4; i < argc; ++i) {
             ParamSectionSource part;
             part.set("Type", std::string("RigidBody")).set("Name", std::string(argv[i])).set("Mass", amount);
-            part.set("Inertia", Vec3{amount, amount, amount, 1.0f}).set("AngularRateDamping", Vec3{1, 1, 1, 1});
+            part.set("Inertia", Vec3{amount, amount, amount, 1.0f})
+                .set("AngularRateDamping", Vec3{1, 1, 1, 1});
             file.parts.push_back(part);
             if (i > 4) {
                 ParamSectionSource pin;
@@ -71,7 +72,9 @@ int main(int argc, char** argv) {
         CollectionFileSource file;
         for (int i = 4; i < argc; ++i) {
             ParamSectionSource part;
-            part.set("Type", std::string("RigidBody")).set("Name", std::string(argv[i])).set("Weight", amount);
+            part.set("Type", std::string("RigidBody"))
+                .set("Name", std::string(argv[i]))
+                .set("Weight", amount);
             file.parts.push_back(part);
             if (i > 4) {
                 ParamSectionSource pin;

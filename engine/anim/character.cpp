@@ -12,7 +12,8 @@ Character::~Character() = default;
 
 void Character::collect(VelmiranObject* node) {
     nodes_.push_back(node);
-    for (VelmiranObject* c = node->firstChildNode(); c != nullptr; c = c->nextSiblingNode()) collect(c);
+    for (VelmiranObject* c = node->firstChildNode(); c != nullptr; c = c->nextSiblingNode())
+        collect(c);
 }
 
 void Character::bindModel(VelmiranObject* model) {
@@ -48,7 +49,8 @@ void Character::setLimbTarget(int i, const Vec3& target) {
 void Character::updateMotion(float /*dt*/) {
     // The motions that pose the model come with the motion library; the solvers run after.
     if (!limbSolvingEnabled) return;
-    for (Limb& limb : limbs_) limb.solver.solve(limb.target);
+    for (Limb& limb : limbs_)
+        limb.solver.solve(limb.target);
 }
 
 int Character::tick(float seconds) {

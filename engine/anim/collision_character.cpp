@@ -49,9 +49,11 @@ int CollisionCharacter::load(const char* collisionFile, VelmiranObject* model, s
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
         path += ".col";
         std::vector<std::uint8_t> bytes;
-        if (readCollisionFileBytes(path, bytes)) loaded = createCollisionObjectFromMemory(bytes, model, path.c_str(), 5);
+        if (readCollisionFileBytes(path, bytes))
+            loaded = createCollisionObjectFromMemory(bytes, model, path.c_str(), 5);
         if (!loaded) {
-            platform::trace(platform::TraceLevel::Warning, "Anim", "no character collision in %s", path.c_str());
+            platform::trace(platform::TraceLevel::Warning, "Anim", "no character collision in %s",
+                            path.c_str());
             return 0;
         }
     }
@@ -60,7 +62,8 @@ int CollisionCharacter::load(const char* collisionFile, VelmiranObject* model, s
         adopt(loaded);
     } else if (loaded->shapeKind == ShapeHierarchy) {
         auto* hierarchy = static_cast<VelmiranHierarchyCollisionObject*>(loaded);
-        for (auto& part : hierarchy->splitIntoObjects()) adopt(part.release());
+        for (auto& part : hierarchy->splitIntoObjects())
+            adopt(part.release());
         loaded->release();
     } else {
         loaded->release();
@@ -68,7 +71,8 @@ int CollisionCharacter::load(const char* collisionFile, VelmiranObject* model, s
     return objects_.empty() ? 0 : 1;
 }
 
-void CollisionCharacter::addToScene(SearchNode* renderNode, SearchNode* collisionNode, int searchFlags, int spread) {
+void CollisionCharacter::addToScene(SearchNode* renderNode, SearchNode* collisionNode, int searchFlags,
+                                    int spread) {
     if (modelRoot() && renderNode) modelRoot()->insertIntoSearchTree(renderNode, searchFlags, spread);
     for (CollisionObject* o : objects_) {
         o->updateSearchPosition();
@@ -78,12 +82,14 @@ void CollisionCharacter::addToScene(SearchNode* renderNode, SearchNode* collisio
 
 void CollisionCharacter::updateCollisionObjects() {
     if (modelRoot()) modelRoot()->updateSearchPosition();
-    for (CollisionObject* o : objects_) o->updateSearchPosition();
+    for (CollisionObject* o : objects_)
+        o->updateSearchPosition();
 }
 
 void CollisionCharacter::removeFromScene() {
     if (modelRoot()) modelRoot()->removeFromSearch();
-    for (CollisionObject* o : objects_) o->removeFromSearch();
+    for (CollisionObject* o : objects_)
+        o->removeFromSearch();
 }
 
 std::size_t CollisionCharacter::streamIn(const std::uint8_t* data, std::size_t size) {
@@ -98,7 +104,8 @@ std::size_t CollisionCharacter::streamIn(const std::uint8_t* data, std::size_t s
 
 void CollisionCharacter::streamOut() {
     streamingState = StreamingOut;
-    for (CollisionObject* o : objects_) o->streamOut();
+    for (CollisionObject* o : objects_)
+        o->streamOut();
 }
 
 } // namespace engine

@@ -47,21 +47,26 @@ Vec3 degrees(const Vec3& v) {
     return Vec3{v.x * DegreesToRadians, v.y * DegreesToRadians, v.z * DegreesToRadians, 1.0f};
 }
 
-Vec3 minusVec(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z, 1.0f}; }
+Vec3 minusVec(const Vec3& a, const Vec3& b) {
+    return Vec3{a.x - b.x, a.y - b.y, a.z - b.z, 1.0f};
+}
 
 } // namespace
 
 PhysicsCharacter::PhysicsCharacter(bool active) : Character(active) {}
 
-PhysicsCharacter::~PhysicsCharacter() { releasePhysics(); }
+PhysicsCharacter::~PhysicsCharacter() {
+    releasePhysics();
+}
 
 void PhysicsCharacter::releasePhysics() {
     parts_.clear();
     system_.reset();
 }
 
-int PhysicsCharacter::setup(VelmiranObject* model, const char* physicsFile, Terrain* terrain, std::int32_t value,
-                            SearchNode* modelSearchNode, SearchNode* collisionSearchNode) {
+int PhysicsCharacter::setup(VelmiranObject* model, const char* physicsFile, Terrain* terrain,
+                            std::int32_t value, SearchNode* modelSearchNode,
+                            SearchNode* collisionSearchNode) {
     terrain_ = terrain;
     ground_ = TerrainSurfaceAdapter(terrain);
     value_ = value;
@@ -89,8 +94,8 @@ int PhysicsCharacter::setup(VelmiranObject* model, const char* physicsFile, Terr
 bool PhysicsCharacter::partIndex(const char* key, int* out) {
     const std::int32_t n = readI(*file_, key, 1);
     if (n < 1 || n > partCount()) {
-        platform::trace(platform::TraceLevel::Warning, "Physics", "%s: %s %d names no part", physicsFileName.c_str(),
-                        key, n);
+        platform::trace(platform::TraceLevel::Warning, "Physics", "%s: %s %d names no part",
+                        physicsFileName.c_str(), key, n);
         return false;
     }
     *out = n - 1;
@@ -114,8 +119,8 @@ int PhysicsCharacter::loadPhysics() {
     }
     // Counts beyond any real rig are a damaged file, not an allocation to attempt.
     constexpr std::int32_t Limit = 4096;
-    if (partTotal < 0 || constraintTotal < 0 || forceTotal < 0 || partTotal > Limit || constraintTotal > Limit ||
-        forceTotal > Limit) {
+    if (partTotal < 0 || constraintTotal < 0 || forceTotal < 0 || partTotal > Limit ||
+        constraintTotal > Limit || forceTotal > Limit) {
         platform::trace(platform::TraceLevel::Error, "Physics", "%s: bad part, force or constraint count",
                         physicsFileName.c_str());
         partTotal = constraintTotal = forceTotal = 0;
@@ -162,8 +167,9 @@ int PhysicsCharacter::loadPhysics() {
 
 int PhysicsCharacter::readPart(const char* type) {
     if (strcasecmp(type, "RigidBody") != 0) {
-        platform::trace(platform::TraceLevel::Error, "Physics", "%s: part %d is of type \"%s\", not \"RigidBody\"",
-                        physicsFileName.c_str(), partCount() + 1, type);
+        platform::trace(platform::TraceLevel::Error, "Physics",
+                        "%s: part %d is of type \"%s\", not \"RigidBody\"", physicsFileName.c_str(),
+                        partCount() + 1, type);
         return 0;
     }
     Part part;
@@ -220,7 +226,8 @@ int PhysicsCharacter::readConstraint(const char* type) {
         pin->setJointTorque(readVec(*file_, "JointTorqueSpring"), readVec(*file_, "JointTorqueDamping"),
                             readF(*file_, "MaxJointTorqueAngle", 0.0f) * DegreesToRadians);
         system_->addConstraint(pin);
-        pin->setAngleLimits(degrees(readVec(*file_, "MinAngles")), degrees(readVec(*file_, "MaxAngles")), 1, 1, 1);
+        pin->setAngleLimits(degrees(readVec(*file_, "MinAngles")), degrees(readVec(*file_, "MaxAngles")), 1,
+                            1, 1);
         pin->constrainAngles = readI(*file_, "ConstrainAngles", 0) != 0;
         return 1;
     }
@@ -304,7 +311,8 @@ void PhysicsCharacter::setParticlesFromAnimation(float dt, std::int32_t zeroVelo
         Vec3 v = ZeroPoint, w = ZeroPoint;
         if (!zeroVelocities) {
             const Matrix4& previous = part.nodeMatrix;
-            v = Vec3{(p.x - previous.m[3][0]) / dt, (p.y - previous.m[3][1]) / dt, (p.z - previous.m[3][2]) / dt, 1.0f};
+            v = Vec3{(p.x - previous.m[3][0]) / dt, (p.y - previous.m[3][1]) / dt,
+                     (p.z - previous.m[3][2]) / dt, 1.0f};
             Quaternion q0;
             quaternionFromMatrix(q0, previous);
             if (q0.w < 0.0f) q0 = Quaternion{-q0.x, -q0.y, -q0.z, -q0.w};

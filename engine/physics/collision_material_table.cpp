@@ -61,8 +61,7 @@ CollisionMaterialTable*& currentCollisionMaterialTable() {
 }
 
 CollisionMaterialTable::CollisionMaterialTable()
-    : GameObject(true),
-      solidFoliageType(collisionTypeRegistry().getTypeBit("SOLIDFOLIAGE")),
+    : GameObject(true), solidFoliageType(collisionTypeRegistry().getTypeBit("SOLIDFOLIAGE")),
       softFoliageType(collisionTypeRegistry().getTypeBit("SOFTFOLIAGE")) {
     tags_.reserve(20);
     pending_.reserve(10);
@@ -83,9 +82,13 @@ int CollisionMaterialTable::openFile(const char* path) {
     return 1;
 }
 
-void CollisionMaterialTable::closeFile() { file_.reset(); }
+void CollisionMaterialTable::closeFile() {
+    file_.reset();
+}
 
-void CollisionMaterialTable::markMaterialUsed(int material) { usedMaterials |= bitOf(material); }
+void CollisionMaterialTable::markMaterialUsed(int material) {
+    usedMaterials |= bitOf(material);
+}
 
 const std::vector<CollisionMaterialTag*>& CollisionMaterialTable::materialList(int m) const {
     if (m < 1 || m > MaterialCount) return NoTags;
@@ -127,7 +130,8 @@ void CollisionMaterialTable::readTag(int index) {
                 std::snprintf(key, sizeof key, "CollisionSoundFile%d", k);
                 char name[260] = {};
                 // A name the file does not give leaves a gap rather than an empty sound.
-                if (file_->readString(key, "", name, sizeof name) && name[0] != '\0') action->fileNames.push_back(name);
+                if (file_->readString(key, "", name, sizeof name) && name[0] != '\0')
+                    action->fileNames.push_back(name);
             }
         }
         file_->selectSection(audioSection);
@@ -167,13 +171,15 @@ int CollisionMaterialTable::readTable() {
         readFoliage("SoftFoliage", softFoliage, true);
         if (file_->selectSection("Tags")) {
             const std::int32_t count = readInt(*file_, "NumberOfTags");
-            for (std::int32_t n = 1; n <= count; ++n) readTag(n);
+            for (std::int32_t n = 1; n <= count; ++n)
+                readTag(n);
         }
         for (int m = 1; m <= MaterialCount; ++m) {
             auto& list = materialLists_[static_cast<std::size_t>(m)];
-            std::stable_sort(list.begin(), list.end(), [](const CollisionMaterialTag* a, const CollisionMaterialTag* b) {
-                return a->specificity > b->specificity;
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const CollisionMaterialTag* a, const CollisionMaterialTag* b) {
+                                 return a->specificity > b->specificity;
+                             });
         }
     }
     bindPendingEmitters();
@@ -195,11 +201,13 @@ void CollisionMaterialTable::addPendingEmitter(MaterialSoundEmitter* emitter) {
 }
 
 void CollisionMaterialTable::bindPendingEmitters() {
-    for (MaterialSoundEmitter* e : pendingEmitters_) e->bindMaterialTable(this);
+    for (MaterialSoundEmitter* e : pendingEmitters_)
+        e->bindMaterialTable(this);
     pendingEmitters_.clear();
 }
 
-int CollisionMaterialTable::playCollisionSound(CollisionMaterialTag& tag, float impact, const Vec3& position) {
+int CollisionMaterialTable::playCollisionSound(CollisionMaterialTag& tag, float impact,
+                                               const Vec3& position) {
     CollisionAudioAction* a = tag.audio.get();
     if (!a || a->sounds.empty() || !soundGroup) return 0;
     if (impact < a->collisionMinImpulse) return 0;
@@ -210,14 +218,16 @@ int CollisionMaterialTable::playCollisionSound(CollisionMaterialTag& tag, float 
     const int count = static_cast<int>(a->sounds.size());
     int index = 0;
     if (count >= 2) {
-        index = static_cast<int>(static_cast<float>(platform::random15()) * (1.0f / 32768.0f) * static_cast<float>(count));
+        index = static_cast<int>(static_cast<float>(platform::random15()) * (1.0f / 32768.0f) *
+                                 static_cast<float>(count));
         if (index >= count) index = count - 1;
         if (count > 2 && index == a->lastPlayed) index = (index + 1) % count;
     }
     a->lastPlayed = index;
     CollisionSound& sound = *a->sounds[static_cast<std::size_t>(index)];
     sound.setVolume(volume);
-    if (!soundGroup->positionSound(sound, position, a->collisionMinDistance, a->collisionMaxDistance)) return 0;
+    if (!soundGroup->positionSound(sound, position, a->collisionMinDistance, a->collisionMaxDistance))
+        return 0;
     const float now = static_cast<float>(platform::tickCount());
     if (!(now >= a->lastCollisionTime + a->collisionTimeout || a->lastCollisionTime > now)) return 0;
     a->lastCollisionTime = now;

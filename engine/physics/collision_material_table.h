@@ -34,7 +34,8 @@ public:
     // Null when the sound cannot be created.
     virtual std::unique_ptr<CollisionSound> createSound(const char* fileName) = 0;
     // Places the sound for the listeners; 0 when it is out of range of every one.
-    virtual int positionSound(CollisionSound& sound, const Vec3& position, float minDistance, float maxDistance) = 0;
+    virtual int positionSound(CollisionSound& sound, const Vec3& position, float minDistance,
+                              float maxDistance) = 0;
 };
 
 // A surface sound emitter that waits for the table to be read.
@@ -53,7 +54,7 @@ struct CollisionAudioAction {
     std::vector<std::string> fileNames;
     float collisionMinDistance = 0, collisionMaxDistance = 0;
     float collisionMinImpulse = 0, collisionMaxImpulse = 0;
-    float collisionTimeout = 0; // milliseconds
+    float collisionTimeout = 0;  // milliseconds
     float lastCollisionTime = 0; // milliseconds
     std::string driveOnSoundFile;
     std::int32_t driveOnSampleSpeed = 0, driveOnMinVolume = 0, driveOnMinSpeed = 0, driveOnMaxSpeed = 0,

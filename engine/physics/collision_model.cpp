@@ -19,18 +19,28 @@ namespace engine {
 
 namespace {
 
-Vec3 point(float x, float y, float z) { return Vec3{x, y, z, 1.0f}; }
+Vec3 point(float x, float y, float z) {
+    return Vec3{x, y, z, 1.0f};
+}
 
-Vec3 scaled(const Vec3& v, float s) { return point(v.x * s, v.y * s, v.z * s); }
-Vec3 plus(const Vec3& a, const Vec3& b) { return point(a.x + b.x, a.y + b.y, a.z + b.z); }
-Vec3 minus(const Vec3& a, const Vec3& b) { return point(a.x - b.x, a.y - b.y, a.z - b.z); }
+Vec3 scaled(const Vec3& v, float s) {
+    return point(v.x * s, v.y * s, v.z * s);
+}
+Vec3 plus(const Vec3& a, const Vec3& b) {
+    return point(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+Vec3 minus(const Vec3& a, const Vec3& b) {
+    return point(a.x - b.x, a.y - b.y, a.z - b.z);
+}
 Vec3 cross(const Vec3& a, const Vec3& b) {
     Vec3 out;
     cross3(out, a, b);
     out.w = 1.0f;
     return out;
 }
-Vec3 times(const Vec3& a, const Vec3& b) { return point(a.x * b.x, a.y * b.y, a.z * b.z); }
+Vec3 times(const Vec3& a, const Vec3& b) {
+    return point(a.x * b.x, a.y * b.y, a.z * b.z);
+}
 Vec3 rotated(const Quaternion& q, const Vec3& v) {
     Vec3 out;
     rotateByQuaternion(out, q, v);
@@ -48,7 +58,9 @@ bool sameBits(const Vec3& a, const Vec3& b) {
     return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
 }
 
-std::uint32_t physicsBodyType() { return collisionTypeRegistry().getTypeBit("PHYSICSBODY"); }
+std::uint32_t physicsBodyType() {
+    return collisionTypeRegistry().getTypeBit("PHYSICSBODY");
+}
 
 CollisionModel* modelOf(const CollisionObject* object) {
     return object ? static_cast<CollisionModel*>(object->model) : nullptr;
@@ -57,7 +69,8 @@ CollisionModel* modelOf(const CollisionObject* object) {
 } // namespace
 
 float criticalDampingCoefficient(float ratio, float mass, float springConstant) {
-    if (mass > 0.0f && springConstant > 0.0f) return 2.0f * ratio * std::sqrt(maxFloat(0.0f, mass * springConstant));
+    if (mass > 0.0f && springConstant > 0.0f)
+        return 2.0f * ratio * std::sqrt(maxFloat(0.0f, mass * springConstant));
     return 0.0f;
 }
 
@@ -110,16 +123,17 @@ void CollisionModel::setCollisionMass(float mass, const Vec3& offset) {
     const float s = mass * particle->inverseMass;
     collisionInertia = point(particle->inertia.x * s, particle->inertia.y * s, particle->inertia.z * s);
     if (collisionInertia.x > 0.0f && collisionInertia.y > 0.0f && collisionInertia.z > 0.0f) {
-        inverseCollisionInertia =
-            Vec3{1.0f / collisionInertia.x, 1.0f / collisionInertia.y, 1.0f / collisionInertia.z, collisionInertia.w};
+        inverseCollisionInertia = Vec3{1.0f / collisionInertia.x, 1.0f / collisionInertia.y,
+                                       1.0f / collisionInertia.z, collisionInertia.w};
     } else {
         inverseCollisionInertia = ZeroPoint;
     }
 }
 
 void CollisionModel::setSpringParameters(float maxPenetrationIn, float stiffnessIn, float dampingRatioIn,
-                                         float restitutionIn, float bodyMaxPenetrationIn, float bodyStiffnessIn,
-                                         float bodyDampingRatioIn, float bodyRestitutionIn) {
+                                         float restitutionIn, float bodyMaxPenetrationIn,
+                                         float bodyStiffnessIn, float bodyDampingRatioIn,
+                                         float bodyRestitutionIn) {
     maxPenetration = maxPenetrationIn;
     stiffness = stiffnessIn;
     dampingRatio = dampingRatioIn;
@@ -178,9 +192,9 @@ CollisionObject* CollisionModel::getBodyObjectOf(CollisionObject* object) {
     return m ? m->bodyObject : nullptr;
 }
 
-void CollisionModel::addContact(std::int32_t kind, const Vec3& start, const Vec3& end, const Vec3& surfacePoint,
-                                const Vec3& normal, std::int32_t material, CollisionModel* otherModel,
-                                PhysicsAnimatedBody* otherAnimatedBody) {
+void CollisionModel::addContact(std::int32_t kind, const Vec3& start, const Vec3& end,
+                                const Vec3& surfacePoint, const Vec3& normal, std::int32_t material,
+                                CollisionModel* otherModel, PhysicsAnimatedBody* otherAnimatedBody) {
     if (contactCount_ >= contactCapacity()) return;
     CollisionContact& c = contacts_[static_cast<std::size_t>(contactCount_++)];
     c.kind = kind;
@@ -206,7 +220,8 @@ void CollisionModel::beginStep() {
     }
 }
 
-void CollisionModel::sampleTerrain(const Vec3& p, std::int32_t* outMaterial, Vec3* outPoint, Vec3* outNormal) const {
+void CollisionModel::sampleTerrain(const Vec3& p, std::int32_t* outMaterial, Vec3* outPoint,
+                                   Vec3* outNormal) const {
     TerrainSurfaceQuery q;
     q.position = point(p.x, p.y, p.z);
     q.materialWord = 0;
@@ -225,7 +240,8 @@ void CollisionModel::addObjectContact(const Vec3& start, const Vec3& end, const 
     if (!other) return;
     collidedWithModel = 1;
     other->collided = other->objectContact = other->collidedWithModel = 1;
-    other->addContact(CollisionContact::Mirror, start, end, hitPoint, scaled(hitNormal, -1.0f), -1, this, nullptr);
+    other->addContact(CollisionContact::Mirror, start, end, hitPoint, scaled(hitNormal, -1.0f), -1, this,
+                      nullptr);
 }
 
 void CollisionModel::checkHighSpeedCollision(float seconds) {
@@ -281,7 +297,8 @@ void CollisionModel::gatherContacts(float seconds) {
             if (sceneNode) {
                 sceneNode->localPointToWorld(p, e);
             } else {
-                p = plus(rotated(particle->orientation, minus(e, particle->centerOfGravity)), particle->position);
+                p = plus(rotated(particle->orientation, minus(e, particle->centerOfGravity)),
+                         particle->position);
             }
             if (!(p.x > terrain->minimumX && p.x < terrain->maximumX && p.z > terrain->minimumZ &&
                   p.z < terrain->maximumZ)) {
@@ -312,8 +329,7 @@ void CollisionModel::gatherContacts(float seconds) {
             const int ray = hits->keys[at] & ~LeafReference;
             if (ray < 0 || ray >= static_cast<int>(rays->leaves.size())) continue;
             const SegmentLeaf& leaf = rays->leaves[static_cast<std::size_t>(ray)];
-            addObjectContact(leaf.start, leaf.end,
-                             hits->points[at], hits->normals[at], object, nullptr);
+            addObjectContact(leaf.start, leaf.end, hits->points[at], hits->normals[at], object, nullptr);
         }
     }
 }
@@ -352,7 +368,8 @@ int CollisionModel::resolveContacts(std::int32_t allowImpulses) {
 void CollisionModel::computeContactVelocity(CollisionContact& c) {
     const Vec3 centre = collisionCentre();
     c.ownLever = unrotated(particle->orientation, minus(c.surfacePoint, centre));
-    const Vec3 vA = plus(particle->velocity, rotated(particle->orientation, cross(particle->angularVelocity, c.ownLever)));
+    const Vec3 vA = plus(particle->velocity,
+                         rotated(particle->orientation, cross(particle->angularVelocity, c.ownLever)));
     Vec3 vB = ZeroPoint;
     CollisionModel* m = c.otherModel;
     if (m && m->particle) {
@@ -383,13 +400,15 @@ void CollisionModel::applySpring(CollisionContact& c, std::int32_t bodyPair) {
         if (!m || !m->particle) return;
         rayOwner = m->particle;
     }
-    const Vec3 E = plus(rotated(rayOwner->orientation, minus(c.rayEnd, rayOwner->centerOfGravity)), rayOwner->position);
+    const Vec3 E =
+        plus(rotated(rayOwner->orientation, minus(c.rayEnd, rayOwner->centerOfGravity)), rayOwner->position);
     float depth = dot3(minus(c.surfacePoint, E), c.normal);
     if (c.kind == CollisionContact::Mirror) depth = -depth;
 
     float ratio = 1.0f;
     if (m && m->particle) {
-        ratio = bodyPair ? m->collisionMass * inverseCollisionMass : particle->inverseMass * m->particle->mass;
+        ratio =
+            bodyPair ? m->collisionMass * inverseCollisionMass : particle->inverseMass * m->particle->mass;
         ratio = minFloat(ratio, 1.0f);
     }
     float F = k * minFloat(depth, maxPenetration) - damping * dot3(c.relativeVelocity, c.normal);
@@ -485,7 +504,8 @@ void CollisionModel::applyContactDamping(CollisionContact& c) {
     const float n[3] = {std::fabs(N.x), std::fabs(N.y), std::fabs(N.z)};
     Vec3 vd = particle->velocityDamping;
     float* v[3] = {&vd.x, &vd.y, &vd.z};
-    for (int i = 0; i < 3; ++i) *v[i] = minFloat(*v[i], remapClamped(n[i], 0.0f, 1.0f, 1.0f, contactVelocityDamping));
+    for (int i = 0; i < 3; ++i)
+        *v[i] = minFloat(*v[i], remapClamped(n[i], 0.0f, 1.0f, 1.0f, contactVelocityDamping));
     particle->setVelocityDamping(vd);
 
     Vec3 a = cross(c.ownLever, unrotated(particle->orientation, N));
@@ -494,13 +514,15 @@ void CollisionModel::applyContactDamping(CollisionContact& c) {
     const float ai[3] = {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)};
     Vec3 ad = particle->angularRateDamping;
     float* w[3] = {&ad.x, &ad.y, &ad.z};
-    for (int i = 0; i < 3; ++i) *w[i] = minFloat(*w[i], remapClamped(ai[i], 0.0f, 1.0f, 1.0f, contactAngularDamping));
+    for (int i = 0; i < 3; ++i)
+        *w[i] = minFloat(*w[i], remapClamped(ai[i], 0.0f, 1.0f, 1.0f, contactAngularDamping));
     particle->setAngularRateDamping(ad);
 }
 
 SphereCollisionModel::SphereCollisionModel(bool active) : CollisionModel(active) {}
 
-void SphereCollisionModel::attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode, Terrain* terrainIn) {
+void SphereCollisionModel::attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode,
+                                  Terrain* terrainIn) {
     particle = particleIn;
     terrain = terrainIn;
     copyMassProperties();
@@ -531,8 +553,8 @@ void SphereCollisionModel::gatherContacts(float /*seconds*/) {
         if (surface.y > probe.y) {
             collided = terrainContact = 1;
             const Vec3 nBody = unrotated(particle->orientation, normal);
-            addContact(CollisionContact::Own, start, minus(cog, scaled(nBody, r)), surface, normal, material, nullptr,
-                       nullptr);
+            addContact(CollisionContact::Own, start, minus(cog, scaled(nBody, r)), surface, normal, material,
+                       nullptr, nullptr);
         }
         lastTerrainNormal = normal;
     }

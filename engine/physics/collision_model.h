@@ -66,18 +66,20 @@ public:
     virtual int resolveContacts(std::int32_t allowImpulses);
 
     // The contact array is sized by the ray set's rays (8 without one) and never grows.
-    void attach(PhysicsRigidBodyParticle* particleIn, VelmiranObject* sceneNodeIn, RayCollisionObject* raySetIn,
-                CollisionObject* bodyObjectIn, DynamicRayCollisionObject* dynamicRayIn, Terrain* terrainIn);
+    void attach(PhysicsRigidBodyParticle* particleIn, VelmiranObject* sceneNodeIn,
+                RayCollisionObject* raySetIn, CollisionObject* bodyObjectIn,
+                DynamicRayCollisionObject* dynamicRayIn, Terrain* terrainIn);
     void setQuery(CollisionQuery* queryIn) { query = queryIn; }
     void setCollisionMass(float mass, const Vec3& cofgOffset);
-    void setSpringParameters(float maxPenetrationIn, float stiffnessIn, float dampingRatioIn, float restitutionIn,
-                             float bodyMaxPenetrationIn, float bodyStiffnessIn, float bodyDampingRatioIn,
-                             float bodyRestitutionIn);
+    void setSpringParameters(float maxPenetrationIn, float stiffnessIn, float dampingRatioIn,
+                             float restitutionIn, float bodyMaxPenetrationIn, float bodyStiffnessIn,
+                             float bodyDampingRatioIn, float bodyRestitutionIn);
     // minAngle in radians.
     void setHighSpeedParameters(std::int32_t enabled, const Vec3& rayOffsetIn, float speedScale,
                                 float unpenetration, float minAngle);
     // A body scale of exactly (-1, -1, -1, 1) takes its non-body counterpart.
-    void setMomentScales(const Vec3& spring, const Vec3& friction, const Vec3& bodySpring, const Vec3& bodyFriction);
+    void setMomentScales(const Vec3& spring, const Vec3& friction, const Vec3& bodySpring,
+                         const Vec3& bodyFriction);
     void setBodyAngularImpulseScale(const Vec3& scale) { bodyAngularImpulseScale = scale; }
     void setAngularImpulseEnabled(std::int32_t enabled, std::int32_t bodyEnabled);
     // A body friction of exactly -1 takes friction.

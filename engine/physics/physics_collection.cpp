@@ -37,7 +37,9 @@ std::int32_t readI(ParamFile& f, const char* key, std::int32_t fallback) {
     return static_cast<std::int32_t>(v);
 }
 
-bool sameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+bool sameName(const char* a, const char* b) {
+    return a && b && strcasecmp(a, b) == 0;
+}
 
 // The node itself or a descendant of that name.
 VelmiranObject* findInSubtree(VelmiranObject* node, const char* name) {
@@ -73,14 +75,17 @@ PhysicsObject* PhysicsCollection::findPart(const char* name) const {
     return nullptr;
 }
 
-void PhysicsCollection::setup(const char* file, const char* node, PhysicsManager* managerIn, BasicScene* sceneIn) {
+void PhysicsCollection::setup(const char* file, const char* node, PhysicsManager* managerIn,
+                              BasicScene* sceneIn) {
     fileName = file ? file : "";
     nodeName = node ? node : "";
     manager = managerIn;
     scene = sceneIn;
 }
 
-PhysicsObject* PhysicsCollection::createPart() { return new PhysicsObject(true); }
+PhysicsObject* PhysicsCollection::createPart() {
+    return new PhysicsObject(true);
+}
 
 void PhysicsCollection::disableAll() {
     for (PhysicsObject* p : parts_) {
@@ -99,7 +104,8 @@ void PhysicsCollection::wake() {
     addEventMask(EventTick);
     if (manager) manager->addDisableListener(&restListener_);
     if (hasJoints) {
-        for (PhysicsObject* p : parts_) p->enablePhysics();
+        for (PhysicsObject* p : parts_)
+            p->enablePhysics();
         timer = -1.0f;
     }
 }
@@ -109,8 +115,8 @@ bool PhysicsCollection::refuses(VelmiranObject* node) const {
     return !(singlePart && sameName(node->getName(), nodeName.c_str()));
 }
 
-VelmiranObject* PhysicsCollection::findNode(VelmiranObject* given, const char* name, bool first, std::string& suffix,
-                                            int* model, bool dryRun) {
+VelmiranObject* PhysicsCollection::findNode(VelmiranObject* given, const char* name, bool first,
+                                            std::string& suffix, int* model, bool dryRun) {
     *model = -1;
     if (given) {
         VelmiranObject* found = findInSubtree(given, name);
@@ -121,8 +127,9 @@ VelmiranObject* PhysicsCollection::findNode(VelmiranObject* given, const char* n
     for (std::size_t i = 0; i < models.size(); ++i) {
         BasicScene::StaticModel& m = models[i];
         if (m.used || !m.object) continue;
-        const bool match = suffix.empty() ? sameName(m.object->getName(), name)
-                                          : sameName(m.instanceName.c_str(), (std::string(name) + suffix).c_str());
+        const bool match = suffix.empty()
+                               ? sameName(m.object->getName(), name)
+                               : sameName(m.instanceName.c_str(), (std::string(name) + suffix).c_str());
         if (!match) continue;
         if (first && suffix.empty() && m.instanceName.size() > std::strlen(name) &&
             strncasecmp(m.instanceName.c_str(), name, std::strlen(name)) == 0) {
@@ -159,7 +166,8 @@ int PhysicsCollection::load(VelmiranObject* node) {
     if (refuses(node)) return 0;
     ParamFile file;
     if (!file.load(fileName)) {
-        platform::trace(platform::TraceLevel::Warning, "Physics", "cannot read the collection %s", fileName.c_str());
+        platform::trace(platform::TraceLevel::Warning, "Physics", "cannot read the collection %s",
+                        fileName.c_str());
         return 0;
     }
     std::int32_t count = 0, constraints = 0, iterations = 1;
@@ -217,7 +225,8 @@ int PhysicsCollection::load(VelmiranObject* node) {
         }
     }
     if (hasJoints) {
-        for (PhysicsObject* p : parts_) p->flags &= static_cast<std::uint8_t>(~PhysicsObject::FlagRegisterRestListener);
+        for (PhysicsObject* p : parts_)
+            p->flags &= static_cast<std::uint8_t>(~PhysicsObject::FlagRegisterRestListener);
     }
     return partCount() > before ? 1 : 0;
 }
@@ -233,8 +242,8 @@ void PhysicsCollection::buildPart(ParamFile& file, VelmiranObject* on, const cha
     SearchNode* collision = scene ? scene->getCollisionSearchNode(0) : nullptr;
     // Each part keeps its own parameter record: thresholds, reset settings and the name
     // would otherwise be those of the part read last.
-    if (!part->createWithObject(on, scene ? scene->terrain : nullptr, scene ? scene->terrainValue : 0, on->getName(),
-                                render, collision, manager, nullptr, &system)) {
+    if (!part->createWithObject(on, scene ? scene->terrain : nullptr, scene ? scene->terrainValue : 0,
+                                on->getName(), render, collision, manager, nullptr, &system)) {
         part->release();
         return;
     }
@@ -255,8 +264,10 @@ void PhysicsCollection::readConstraint(ParamFile& file, const char* type, int in
         PhysicsObject* b = findPart(n2);
         if (!a || !b) return;
         auto* pin = new RigidBodyPinConstraint();
-        pin->attachBodies(a->body(), readVec(file, "BodyPinPosition1"), b->body(), readVec(file, "BodyPinPosition2"));
-        pin->setAngleLimits(degrees(readVec(file, "MinAngles")), degrees(readVec(file, "MaxAngles")), 1, 1, 1);
+        pin->attachBodies(a->body(), readVec(file, "BodyPinPosition1"), b->body(),
+                          readVec(file, "BodyPinPosition2"));
+        pin->setAngleLimits(degrees(readVec(file, "MinAngles")), degrees(readVec(file, "MaxAngles")), 1, 1,
+                            1);
         pin->id = index;
         pin->constrainAngles = readI(file, "ConstrainAngles", 0) != 0;
         if (readI(file, "DisablePartCollision", 0)) {
@@ -276,7 +287,8 @@ void PhysicsCollection::readConstraint(ParamFile& file, const char* type, int in
         if (a->sceneNode()) a->sceneNode()->localPointToWorld(world, readVec(file, "PinPosition"));
         auto* pin = new RigidBodyPinConstraint();
         pin->attachToWorldPoint(a->body(), readVec(file, "BodyPinPosition"), world);
-        pin->setAngleLimits(degrees(readVec(file, "MinAngles")), degrees(readVec(file, "MaxAngles")), 1, 1, 1);
+        pin->setAngleLimits(degrees(readVec(file, "MinAngles")), degrees(readVec(file, "MaxAngles")), 1, 1,
+                            1);
         pin->id = index;
         pin->constrainAngles = readI(file, "ConstrainAngles", 0) != 0;
         system.addConstraint(pin);
@@ -299,7 +311,8 @@ std::int32_t PhysicsCollection::restTick(float dt) {
     auto countDown = [this, dt]() -> std::int32_t {
         timer -= dt;
         if (timer >= 0.0f) return 0;
-        for (PhysicsObject* p : parts_) p->resetToStart();
+        for (PhysicsObject* p : parts_)
+            p->resetToStart();
         stopTicking();
         return 1;
     };
@@ -320,7 +333,8 @@ std::int32_t PhysicsCollection::restTick(float dt) {
     for (PhysicsObject* p : parts_) {
         if (!p->isAtRest()) return 0;
     }
-    for (PhysicsObject* p : parts_) p->disablePhysics();
+    for (PhysicsObject* p : parts_)
+        p->disablePhysics();
     if (resetTime >= 0.0f) {
         timer = resetTime;
         return 0;
@@ -335,8 +349,12 @@ int PhysicsCollection::tick(float seconds) {
     return GameObject::tick(seconds);
 }
 
-void PhysicsCollection::collided(CollisionObject* /*self*/, CollisionObject* /*other*/) { wake(); }
+void PhysicsCollection::collided(CollisionObject* /*self*/, CollisionObject* /*other*/) {
+    wake();
+}
 
-void PhysicsCollection::hit(CollisionObject* /*self*/, CollisionObject* /*other*/) { wake(); }
+void PhysicsCollection::hit(CollisionObject* /*self*/, CollisionObject* /*other*/) {
+    wake();
+}
 
 } // namespace engine

@@ -26,7 +26,8 @@ public:
     ~PhysicsCollection() override;
 
     virtual PhysicsObject* findPart(const char* name) const;
-    virtual void setup(const char* fileName, const char* nodeName, PhysicsManager* managerIn, BasicScene* sceneIn);
+    virtual void setup(const char* fileName, const char* nodeName, PhysicsManager* managerIn,
+                       BasicScene* sceneIn);
     virtual PhysicsObject* createPart();
     virtual void disableAll();
     virtual void wake();
@@ -71,8 +72,8 @@ private:
 
     // The part's node: under the given node, or among the free static models. dryRun
     // marks nothing used.
-    VelmiranObject* findNode(VelmiranObject* given, const char* name, bool first, std::string& suffix, int* model,
-                             bool dryRun);
+    VelmiranObject* findNode(VelmiranObject* given, const char* name, bool first, std::string& suffix,
+                             int* model, bool dryRun);
     bool refuses(VelmiranObject* node) const;
     void buildPart(ParamFile& file, VelmiranObject* on, const char* name);
     void readConstraint(ParamFile& file, const char* type, int index);

@@ -14,12 +14,14 @@ std::string number(float value) {
 
 void section(std::string& out, const std::string& name, const ParamSectionSource& keys) {
     out += "[" + name + "]\n";
-    for (const auto& [key, value] : keys.keys) out += key + " = " + value + "\n";
+    for (const auto& [key, value] : keys.keys)
+        out += key + " = " + value + "\n";
     out += "\n";
 }
 
 void numbered(std::string& out, const char* prefix, const std::vector<ParamSectionSource>& sections) {
-    for (std::size_t i = 0; i < sections.size(); ++i) section(out, prefix + std::to_string(i + 1), sections[i]);
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        section(out, prefix + std::to_string(i + 1), sections[i]);
 }
 
 } // namespace
@@ -29,7 +31,9 @@ ParamSectionSource& ParamSectionSource::set(const std::string& key, const std::s
     return *this;
 }
 
-ParamSectionSource& ParamSectionSource::set(const std::string& key, float value) { return set(key, number(value)); }
+ParamSectionSource& ParamSectionSource::set(const std::string& key, float value) {
+    return set(key, number(value));
+}
 
 ParamSectionSource& ParamSectionSource::set(const std::string& key, int value) {
     return set(key, std::to_string(value));

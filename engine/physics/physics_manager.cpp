@@ -44,14 +44,16 @@ PhysicsManager::~PhysicsManager() = default;
 void PhysicsManager::addCollisionModel(CollisionModel* model) {
     if (!model) return;
     if (!contains(models_, model)) models_.push_back(model);
-    for (PhysicsManagerListener* l : listeners_) l->modelAdded(model);
+    for (PhysicsManagerListener* l : listeners_)
+        l->modelAdded(model);
 }
 
 void PhysicsManager::removeCollisionModel(CollisionModel* model) {
     if (!model) return;
     model->beginStep();
     removeUnordered(models_, model);
-    for (PhysicsManagerListener* l : listeners_) l->modelRemoved(model);
+    for (PhysicsManagerListener* l : listeners_)
+        l->modelRemoved(model);
 }
 
 int PhysicsManager::addDisableListener(DisablePhysicsListener* listener) {
@@ -73,8 +75,10 @@ int PhysicsManager::addListener(PhysicsManagerListener* listener) {
 int PhysicsManager::tick(float seconds) {
     if (physicsPaused(gameFlags_)) return 1;
     // Two loops: a contact one model mirrors into another must survive the other's clearing.
-    for (CollisionModel* m : models_) m->beginStep();
-    for (std::size_t i = 0; i < models_.size(); ++i) models_[i]->gatherContacts(seconds);
+    for (CollisionModel* m : models_)
+        m->beginStep();
+    for (std::size_t i = 0; i < models_.size(); ++i)
+        models_[i]->gatherContacts(seconds);
     particleSystem.step(seconds);
     const int result = GameObject::tick(seconds);
     std::size_t i = 0;

@@ -20,7 +20,9 @@ namespace engine {
 
 namespace {
 
-std::uint32_t typeBit(const char* name) { return collisionTypeRegistry().getTypeBit(name); }
+std::uint32_t typeBit(const char* name) {
+    return collisionTypeRegistry().getTypeBit(name);
+}
 
 // The name with its extension replaced by suffix (appended when it has no '.').
 std::string withSuffix(const char* name, const char* suffix) {
@@ -84,10 +86,11 @@ PhysicsObject::~PhysicsObject() {
     if (rayObject) rayObject->release();
 }
 
-GameObject* PhysicsObject::createWithObjectUnmanaged(VelmiranObject* nodeIn, Terrain* terrain, std::int32_t value,
-                                                     const char* name, SearchNode* renderNode,
-                                                     SearchNode* collisionNode, PhysicsManager* managerIn,
-                                                     PhysicsParameterSlot* slot, ParticleSystem* systemIn) {
+GameObject* PhysicsObject::createWithObjectUnmanaged(VelmiranObject* nodeIn, Terrain* terrain,
+                                                     std::int32_t value, const char* name,
+                                                     SearchNode* renderNode, SearchNode* collisionNode,
+                                                     PhysicsManager* managerIn, PhysicsParameterSlot* slot,
+                                                     ParticleSystem* systemIn) {
     GameObject* result =
         createWithObject(nodeIn, terrain, value, name, renderNode, collisionNode, managerIn, slot, systemIn);
     flags2 &= static_cast<std::uint8_t>(~Flag2NodeInRenderSearch);
@@ -95,9 +98,9 @@ GameObject* PhysicsObject::createWithObjectUnmanaged(VelmiranObject* nodeIn, Ter
 }
 
 GameObject* PhysicsObject::createWithObject(VelmiranObject* nodeIn, Terrain* terrain, std::int32_t value,
-                                            const char* name, SearchNode* renderNode, SearchNode* collisionNode,
-                                            PhysicsManager* managerIn, PhysicsParameterSlot* slot,
-                                            ParticleSystem* systemIn) {
+                                            const char* name, SearchNode* renderNode,
+                                            SearchNode* collisionNode, PhysicsManager* managerIn,
+                                            PhysicsParameterSlot* slot, ParticleSystem* systemIn) {
     if (!nodeIn) return nullptr;
     flags2 |= Flag2NodeInRenderSearch;
     node = nodeIn;
@@ -105,12 +108,14 @@ GameObject* PhysicsObject::createWithObject(VelmiranObject* nodeIn, Terrain* ter
     startPosition = Vec3{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
     startForward = Vec3{world.m[2][0], world.m[2][1], world.m[2][2], 1.0f};
     startUp = Vec3{world.m[1][0], world.m[1][1], world.m[1][2], 1.0f};
-    if (!setupCollision(terrain, value, name, renderNode, collisionNode, managerIn, slot, systemIn)) return nullptr;
+    if (!setupCollision(terrain, value, name, renderNode, collisionNode, managerIn, slot, systemIn))
+        return nullptr;
     return this;
 }
 
-int PhysicsObject::setupCollision(Terrain* terrain, std::int32_t value, const char* name, SearchNode* renderNode,
-                                  SearchNode* collisionNode, PhysicsManager* managerIn, PhysicsParameterSlot* slot,
+int PhysicsObject::setupCollision(Terrain* terrain, std::int32_t value, const char* name,
+                                  SearchNode* renderNode, SearchNode* collisionNode,
+                                  PhysicsManager* managerIn, PhysicsParameterSlot* slot,
                                   ParticleSystem* systemIn) {
     if (slot && *slot) {
         parameters_ = *slot;
@@ -214,16 +219,18 @@ void PhysicsObject::updateSearchBounds() {
 
 void PhysicsObject::leaveSearch() {
     if (node && (flags2 & Flag2NodeInRenderSearch)) node->removeFromSearch();
-    for (CollisionObject* o : {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
-                               static_cast<CollisionObject*>(rayObject)}) {
+    for (CollisionObject* o :
+         {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
+          static_cast<CollisionObject*>(rayObject)}) {
         if (o) o->removeFromSearch();
     }
 }
 
 void PhysicsObject::reinsertCollisionObjects() {
     if (!(flags & FlagCollision) || !collisionSearchNode) return;
-    for (CollisionObject* o : {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
-                               static_cast<CollisionObject*>(rayObject)}) {
+    for (CollisionObject* o :
+         {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
+          static_cast<CollisionObject*>(rayObject)}) {
         if (!o) continue;
         o->activate();
         if (!o->registration()) {
@@ -237,7 +244,8 @@ void PhysicsObject::resetToStart() {
     leaveSearch();
     if (particle) particle->setInitialVelocity(ZeroPoint);
     placeAt(startPosition, startForward, startUp);
-    if (node && (flags2 & Flag2NodeInRenderSearch) && renderSearchNode) node->insertIntoSearchTree(renderSearchNode, 1, 1);
+    if (node && (flags2 & Flag2NodeInRenderSearch) && renderSearchNode)
+        node->insertIntoSearchTree(renderSearchNode, 1, 1);
     reinsertCollisionObjects();
 }
 
@@ -347,20 +355,22 @@ void PhysicsObject::readParameters(ParamFile* file) {
     particle->setAngularRateDamping(angularDamping);
     if (model) {
         model->setCollisionMass(collisionWeight / Gravity, collisionCofg);
-        model->setSpringParameters(maxPenetration, stiffness, damping, restitution, bodyMaxPenetration, bodyStiffness,
-                                   bodyDamping, bodyRestitution);
+        model->setSpringParameters(maxPenetration, stiffness, damping, restitution, bodyMaxPenetration,
+                                   bodyStiffness, bodyDamping, bodyRestitution);
         model->setHighSpeedParameters(highSpeed, rayOffset, raySpeedScale, unpenetration, minAngle);
         model->setMomentScales(springMoment, frictionMoment, bodySpringMoment, bodyFrictionMoment);
         model->setAngularImpulseEnabled(angularImpulse, bodyAngularImpulse);
         model->setBodyAngularImpulseScale(bodyAngularImpulseScale);
         model->setFriction(frictionValue, bodyFrictionValue);
-        for (int i = 0; i < CollisionModel::FrictionZoneCount; ++i) model->setFrictionZone(i, zones[i]);
+        for (int i = 0; i < CollisionModel::FrictionZoneCount; ++i)
+            model->setFrictionZone(i, zones[i]);
     }
     if (!collisionEnabled) {
         setBit(flags, FlagCollision, false);
         if (manager && model) manager->removeCollisionModel(model);
-        for (CollisionObject* o : {static_cast<CollisionObject*>(planeObject),
-                                   static_cast<CollisionObject*>(meshObject), static_cast<CollisionObject*>(rayObject)}) {
+        for (CollisionObject* o :
+             {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
+              static_cast<CollisionObject*>(rayObject)}) {
             if (!o) continue;
             o->deactivate();
             o->removeFromSearch();
@@ -378,7 +388,8 @@ bool PhysicsObject::isPositionValid(const Vec3& origin) {
     if (flags2 & Flag2ResetOffEdge) {
         const Terrain* t = parameters_->terrain;
         if (!t) return true;
-        return origin.x > t->minimumX && origin.x < t->maximumX && origin.z > t->minimumZ && origin.z < t->maximumZ;
+        return origin.x > t->minimumX && origin.x < t->maximumX && origin.z > t->minimumZ &&
+               origin.z < t->maximumZ;
     }
     if (flags2 & Flag2ResetBelowMinimum) return !(origin.y < parameters_->minimumResetHeight);
     return true;
@@ -504,7 +515,8 @@ void PhysicsObject::postProcess(float /*dt*/) {
 }
 
 void PhysicsObject::collided(CollisionObject* /*self*/, CollisionObject* other) {
-    if ((flags & FlagWakeOnContact) && other && (other->typeBits & parameters_->wakeTypeMask)) enablePhysics();
+    if ((flags & FlagWakeOnContact) && other && (other->typeBits & parameters_->wakeTypeMask))
+        enablePhysics();
 }
 
 void PhysicsObject::hit(CollisionObject* /*self*/, CollisionObject* /*other*/) {
@@ -535,8 +547,9 @@ void PhysicsObject::removeFromWorld(std::int32_t hide) {
         node->searchFlags |= SearchFlagHidden;
         if (flags2 & Flag2NodeInRenderSearch) node->removeFromSearch();
     }
-    for (CollisionObject* o : {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
-                               static_cast<CollisionObject*>(rayObject)}) {
+    for (CollisionObject* o :
+         {static_cast<CollisionObject*>(planeObject), static_cast<CollisionObject*>(meshObject),
+          static_cast<CollisionObject*>(rayObject)}) {
         if (!o) continue;
         o->removeFromSearch();
         o->deactivate();
@@ -559,6 +572,8 @@ void PhysicsObject::setName(const char* text) {
     if (parameters_) parameters_->name = text ? text : "";
 }
 
-const char* PhysicsObject::getName() const { return parameters_ ? parameters_->name.c_str() : ""; }
+const char* PhysicsObject::getName() const {
+    return parameters_ ? parameters_->name.c_str() : "";
+}
 
 } // namespace engine

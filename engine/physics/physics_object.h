@@ -83,13 +83,14 @@ public:
                                          PhysicsManager* managerIn, PhysicsParameterSlot* slot,
                                          ParticleSystem* systemIn);
     // The same without the node's own render search registration.
-    virtual GameObject* createWithObjectUnmanaged(VelmiranObject* nodeIn, Terrain* terrain, std::int32_t value,
-                                                  const char* name, SearchNode* renderNode,
-                                                  SearchNode* collisionNode, PhysicsManager* managerIn,
-                                                  PhysicsParameterSlot* slot, ParticleSystem* systemIn);
+    virtual GameObject* createWithObjectUnmanaged(VelmiranObject* nodeIn, Terrain* terrain,
+                                                  std::int32_t value, const char* name,
+                                                  SearchNode* renderNode, SearchNode* collisionNode,
+                                                  PhysicsManager* managerIn, PhysicsParameterSlot* slot,
+                                                  ParticleSystem* systemIn);
     virtual int setupCollision(Terrain* terrain, std::int32_t value, const char* name, SearchNode* renderNode,
-                               SearchNode* collisionNode, PhysicsManager* managerIn, PhysicsParameterSlot* slot,
-                               ParticleSystem* systemIn);
+                               SearchNode* collisionNode, PhysicsManager* managerIn,
+                               PhysicsParameterSlot* slot, ParticleSystem* systemIn);
     virtual void insertIntoSearch(SearchNode* searchNode, int flags);
     virtual void updateSearchBounds();
     virtual void resetToStart();

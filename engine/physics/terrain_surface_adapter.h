@@ -10,7 +10,8 @@ class TerrainSurfaceAdapter : public TerrainSurface {
 public:
     explicit TerrainSurfaceAdapter(Terrain* t) : terrain_(t) {}
 
-    void getHeight(Vec3& position, Vec3* outNormal, std::int32_t reserved, std::uint8_t* outMaterial) override {
+    void getHeight(Vec3& position, Vec3* outNormal, std::int32_t reserved,
+                   std::uint8_t* outMaterial) override {
         if (terrain_) terrain_->getHeight(position, outNormal, reserved, outMaterial);
     }
     Vec3 boundsMinimum() const override {

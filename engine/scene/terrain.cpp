@@ -81,7 +81,8 @@ void Terrain::heightAndNormal(const Cell& cell, float* outHeight, Vec3* outNorma
     }
 }
 
-void Terrain::getHeight(Vec3& position, Vec3* outNormal, std::int32_t /*reserved*/, std::uint8_t* outMaterial) {
+void Terrain::getHeight(Vec3& position, Vec3* outNormal, std::int32_t /*reserved*/,
+                        std::uint8_t* outMaterial) {
     if (columns_ < 2) {
         position.y = 0.0f;
         if (outNormal) *outNormal = UnitY;
@@ -91,7 +92,8 @@ void Terrain::getHeight(Vec3& position, Vec3* outNormal, std::int32_t /*reserved
     const Cell cell = locate(position.x, position.z);
     heightAndNormal(cell, &position.y, outNormal);
     if (outMaterial) {
-        *outMaterial = materialAt(cell.column + (cell.fx >= 0.5f ? 1 : 0), cell.row + (cell.fz >= 0.5f ? 1 : 0));
+        *outMaterial =
+            materialAt(cell.column + (cell.fx >= 0.5f ? 1 : 0), cell.row + (cell.fz >= 0.5f ? 1 : 0));
     }
 }
 

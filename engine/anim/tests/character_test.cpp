@@ -29,7 +29,8 @@ struct Model : ::testing::Test {
         hip->addChild(knee);
         knee->addChild(foot);
         root->addChild(arm);
-        for (VelmiranObject* n : {hip, knee, foot}) n->setLocalPosition(0, -2, 0);
+        for (VelmiranObject* n : {hip, knee, foot})
+            n->setLocalPosition(0, -2, 0);
     }
     void TearDown() override {
         for (VelmiranObject* n : {foot, knee, hip, arm}) {

@@ -15,8 +15,8 @@
 
 namespace {
 
-using engine::PhysicsCharacter;
 using engine::ParamSectionSource;
+using engine::PhysicsCharacter;
 using engine::RagdollFileSource;
 using engine::Vec3;
 using engine::VelmiranObject;
@@ -25,7 +25,10 @@ using physics_world::v;
 ParamSectionSource rigidPart(const char* name, float mass) {
     ParamSectionSource s;
     s.set("Type", std::string("RigidBody")).set("Name", std::string(name)).set("DefaultCG", 0);
-    s.set("CG", v(0, -1, 0)).set("Mass", mass).set("Inertia", v(1, 1, 1)).set("AngularRateDamping", v(1, 1, 1));
+    s.set("CG", v(0, -1, 0))
+        .set("Mass", mass)
+        .set("Inertia", v(1, 1, 1))
+        .set("AngularRateDamping", v(1, 1, 1));
     return s;
 }
 
@@ -47,7 +50,9 @@ RagdollFileSource leg() {
     return f;
 }
 
-std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 struct Ragdoll : ::testing::Test {
     void SetUp() override {
@@ -64,8 +69,10 @@ struct Ragdoll : ::testing::Test {
         }
     }
     void TearDown() override {
-        for (int i = 3; i >= 1; --i) nodes[i - 1]->removeChild(nodes[i]);
-        for (VelmiranObject* n : nodes) n->release();
+        for (int i = 3; i >= 1; --i)
+            nodes[i - 1]->removeChild(nodes[i]);
+        for (VelmiranObject* n : nodes)
+            n->release();
     }
     std::vector<VelmiranObject*> nodes;
     physics_world::World world;
@@ -137,7 +144,8 @@ TEST_F(Ragdoll, GravityAndTheStepDriveTheNodes) {
     EXPECT_EQ(c.characterFlags & (PhysicsCharacter::FlagAnimationPose), PhysicsCharacter::FlagAnimationPose);
     EXPECT_NEAR(c.part(2).particle->position.y, 10 - 4 - 1, 1e-4f);
     EXPECT_EQ(c.part(2).particle->velocity.y, 0.0f);
-    for (int i = 0; i < 10; ++i) c.tick(1.0f / 30.0f);
+    for (int i = 0; i < 10; ++i)
+        c.tick(1.0f / 30.0f);
     EXPECT_EQ(c.characterFlags & PhysicsCharacter::FlagAnimationPose, 0);
     Vec3 foot;
     nodes[3]->getPositionRelativeTo(nullptr, foot);

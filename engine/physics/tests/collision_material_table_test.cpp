@@ -82,7 +82,8 @@ struct MaterialTable : ::testing::Test {
         ASSERT_TRUE(engine::readHostFile(std::string(KESTRUN_TEST_DATA) + "/template.cmt", text));
         world.addFiles({{"Col\\template.cmt", text}});
         table.soundGroup = &group;
-        for (int m : {1, 2, 5, 6}) table.markMaterialUsed(m);
+        for (int m : {1, 2, 5, 6})
+            table.markMaterialUsed(m);
         table.enabled = 1;
         ASSERT_EQ(table.openFile("Col\\template.cmt"), 1);
         ASSERT_EQ(table.readTable(), 1);
@@ -103,7 +104,8 @@ TEST_F(MaterialTable, ReadsTheTagsOfUsedMaterialsMostSpecificFirst) {
     EXPECT_EQ(table.materialList(8).size(), 0u);
     EXPECT_EQ(table.materialList(5).size(), 1u);
     EXPECT_EQ(table.materialList(6).size(), 1u);
-    EXPECT_EQ(group.created, (std::vector<std::string>{"thud1.wav", "thud2.wav", "crunch.wav", "rustle.wav"}));
+    EXPECT_EQ(group.created,
+              (std::vector<std::string>{"thud1.wav", "thud2.wav", "crunch.wav", "rustle.wav"}));
 
     const engine::CollisionAudioAction& thud = *table.tag(0).audio;
     EXPECT_EQ(thud.collisionMinDistance, 5.0f);
@@ -155,7 +157,7 @@ TEST_F(MaterialTable, AContactPlaysTheFirstMatchingTag) {
 TEST_F(MaterialTable, VolumeFollowsImpactAboveTheMinimum) {
     struct Case {
         float impact;
-        int volume; // -1: not played
+        int volume;                                                // -1: not played
     } cases[] = {{0.5f, -1}, {1.0f, 5}, {5.0f, 25}, {25.0f, 100}}; // the thud tag: 1 to 20
     for (const Case& c : cases) {
         group.played.clear();

@@ -31,7 +31,8 @@ struct Body {
         // Spring constant m x 10 x 32.2 per foot, no damping: forces are plain to read.
         model.setSpringParameters(0.25f, 10.0f, 0.0f, 0.0f, -1, -1, -1, -1);
         model.setFriction(1.0f, -1.0f);
-        for (int i = 0; i < 16; ++i) model.setFrictionZone(i, 1.0f);
+        for (int i = 0; i < 16; ++i)
+            model.setFrictionZone(i, 1.0f);
     }
     float k() const { return particle.mass * 10.0f * Gravity; }
 
@@ -54,7 +55,7 @@ TEST(ContactResponse, SpringUpToTenFeetPerSecondImpulseBeyond) {
         bool spring, impulse;
     } cases[] = {
         {-5.0f, CollisionContact::Own, true, false},
-        {-10.0f, CollisionContact::Own, true, false},   // exactly 10 closes by spring
+        {-10.0f, CollisionContact::Own, true, false}, // exactly 10 closes by spring
         {-12.0f, CollisionContact::Own, false, true},
         {-12.0f, CollisionContact::Mirror, false, false}, // the owner of the pair applies it
     };
@@ -100,16 +101,16 @@ TEST(ContactResponse, FrictionFollowsSlidingSpeedAndZones) {
         std::int32_t material;
         float zone, plain, expected; // expected in units of the body's weight
     } cases[] = {
-        {5.0f, 0, 1.0f, 0.25f, 0.5f},
-        {20.0f, 3, 0.5f, 0.25f, 0.5f},  // full friction from 10 ft/s on
-        {5.0f, -1, 1.0f, 0.25f, 0.125f}, // object contacts use plain friction
-        {5.0f, 16, 1.0f, 0.25f, 0.125f}, // no zone for materials past 15
+        {5.0f, 0, 1.0f, 0.25f, 0.5f},     {20.0f, 3, 0.5f, 0.25f, 0.5f}, // full friction from 10 ft/s on
+        {5.0f, -1, 1.0f, 0.25f, 0.125f},                                 // object contacts use plain friction
+        {5.0f, 16, 1.0f, 0.25f, 0.125f},                                 // no zone for materials past 15
         {5.0f, 255, 1.0f, 0.25f, 0.125f},
     };
     for (const Case& c : cases) {
         Body b(2.0f);
         b.model.setFriction(c.plain, -1.0f);
-        for (int i = 0; i < 16; ++i) b.model.setFrictionZone(i, c.zone);
+        for (int i = 0; i < 16; ++i)
+            b.model.setFrictionZone(i, c.zone);
         b.particle.velocity = v(c.speed, 0, 0);
         groundContact(b, 0.0f, CollisionContact::Own, c.material);
         b.model.resolveContacts(1);
@@ -147,8 +148,8 @@ TEST(ContactResponse, MomentScaleSelectsTheTurningAxes) {
     Body b(2.0f);
     b.model.setMomentScales(v(0, 1, 0), v(0, 1, 0), engine::MinusOneVector, engine::MinusOneVector);
     // Off the centre: pushes up at x = 1, which would turn the body about z.
-    b.model.addContact(CollisionContact::Own, v(0, 0, 0), v(1, -0.5f, 0), v(1, -0.4f, 0), v(0, 1, 0), 0, nullptr,
-                       nullptr);
+    b.model.addContact(CollisionContact::Own, v(0, 0, 0), v(1, -0.5f, 0), v(1, -0.4f, 0), v(0, 1, 0), 0,
+                       nullptr, nullptr);
     b.model.resolveContacts(1);
     EXPECT_GT(b.particle.force.y, 0.0f);
     EXPECT_EQ(b.particle.torque.z, 0.0f);
@@ -167,7 +168,8 @@ TEST(CollisionModel, SettersFollowTheirBodyRules) {
     EXPECT_EQ(b.model.contactDampingEnabled, 0);
     EXPECT_EQ(b.model.setFrictionZone(16, 9.0f), 16);
     EXPECT_EQ(b.model.setFrictionZone(-1, 9.0f), -1);
-    for (float z : b.model.frictionZones) EXPECT_EQ(z, 1.0f);
+    for (float z : b.model.frictionZones)
+        EXPECT_EQ(z, 1.0f);
     // A collision mass of 0 or less keeps the particle's values.
     b.model.setCollisionMass(0.0f, v(0, 1, 0));
     EXPECT_EQ(b.model.collisionMass, 2.0f);
@@ -179,7 +181,8 @@ TEST(CollisionModel, SettersFollowTheirBodyRules) {
 
 TEST(CollisionModel, AFullContactListDropsFurtherContacts) {
     Body b(1.0f);
-    for (int i = 0; i < 12; ++i) groundContact(b, 0.1f);
+    for (int i = 0; i < 12; ++i)
+        groundContact(b, 0.1f);
     EXPECT_EQ(b.model.contactCount(), 8);
     b.model.beginStep();
     EXPECT_EQ(b.model.contactCount(), 0);

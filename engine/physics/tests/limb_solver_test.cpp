@@ -82,7 +82,8 @@ TEST_F(Leg, StopsAtFullStretchTowardsAnUnreachableTarget) {
     const Vec3 h = worldOf(*hip), f = worldOf(*foot);
     EXPECT_NEAR(distance(h, f), 4.0f, 0.01f);
     // The straight leg points at the target.
-    Vec3 legDir{f.x - h.x, f.y - h.y, f.z - h.z, 1}, toTarget{target.x - h.x, target.y - h.y, target.z - h.z, 1};
+    Vec3 legDir{f.x - h.x, f.y - h.y, f.z - h.z, 1},
+        toTarget{target.x - h.x, target.y - h.y, target.z - h.z, 1};
     engine::normalize3(legDir, legDir);
     engine::normalize3(toTarget, toTarget);
     EXPECT_GT(engine::dot3(legDir, toTarget), 0.9999f);
@@ -115,7 +116,8 @@ TEST_F(Leg, HingeModeSetsAnAbsoluteBend) {
     engine::Matrix4 second;
     knee->getLocalMatrix(second);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(first.m[r][c], second.m[r][c], 1e-5f);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(first.m[r][c], second.m[r][c], 1e-5f);
     EXPECT_LT(distance(worldOf(*foot), target), 0.02f);
     EXPECT_NEAR(distance(worldOf(*knee), worldOf(*foot)), 2.0f, 1e-4f);
 }

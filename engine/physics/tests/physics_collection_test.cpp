@@ -33,7 +33,9 @@ ParamSectionSource rigid(const char* name, float weight, float resetTime) {
     return s;
 }
 
-std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 struct Collections : ::testing::Test {
     void SetUp() override {
@@ -46,12 +48,18 @@ struct Collections : ::testing::Test {
         gate.simulationHz = 115.0f;
         gate.parts = {rigid("Post", 100.0f, 2.0f), rigid("Door", 50.0f, 7.0f)};
         ParamSectionSource hinge, spring, glue, loose;
-        hinge.set("Type", std::string("PinToBody")).set("Name1", std::string("Post")).set("Name2", std::string("Door"));
-        hinge.set("BodyPinPosition1", v(0.5f, 0, 0)).set("DisablePartCollision", 1).set("MaxAngles", v(0, 90, 0));
+        hinge.set("Type", std::string("PinToBody"))
+            .set("Name1", std::string("Post"))
+            .set("Name2", std::string("Door"));
+        hinge.set("BodyPinPosition1", v(0.5f, 0, 0))
+            .set("DisablePartCollision", 1)
+            .set("MaxAngles", v(0, 90, 0));
         spring.set("Type", std::string("BodyTorsionSpring")).set("Name", std::string("Door"));
         spring.set("Spring", v(0, 4, 0)).set("Damping", v(0, 1, 0));
         glue.set("Type", std::string("Glue"));
-        loose.set("Type", std::string("PinToBody")).set("Name1", std::string("Post")).set("Name2", std::string("Latch"));
+        loose.set("Type", std::string("PinToBody"))
+            .set("Name1", std::string("Post"))
+            .set("Name2", std::string("Latch"));
         gate.constraints = {hinge, spring, glue, loose};
 
         CollectionFileSource barrel;
@@ -61,7 +69,8 @@ struct Collections : ::testing::Test {
     }
     void TearDown() override {
         collections.clear();
-        for (VelmiranObject* n : nodes) n->release();
+        for (VelmiranObject* n : nodes)
+            n->release();
         manager.reset();
     }
     VelmiranObject* model(const char* nodeName, const char* instance) {
@@ -95,7 +104,8 @@ TEST_F(Collections, FileBuildsPartsJointsAndSprings) {
     ASSERT_EQ(gate.partCount(), 3);
     EXPECT_EQ(gate.part(1)->sceneNode(), nodes[2]);
     EXPECT_EQ(gate.part(2)->sceneNode(), nodes[1]);
-    for (const auto& m : scene.staticModels) EXPECT_EQ(m.used, 1);
+    for (const auto& m : scene.staticModels)
+        EXPECT_EQ(m.used, 1);
     EXPECT_EQ(gate.system.simulationRate, 115.0f);
     EXPECT_EQ(gate.resetTime, 3.0f);
     EXPECT_EQ(gate.system.particleCount(), 3);
@@ -109,7 +119,8 @@ TEST_F(Collections, FileBuildsPartsJointsAndSprings) {
     EXPECT_EQ(hinge->pinA.x, 0.5f);
     EXPECT_EQ(hinge->id, 1);
     EXPECT_EQ(gate.hasJoints, 1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(gate.part(i)->flags & PhysicsObject::FlagRegisterRestListener, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(gate.part(i)->flags & PhysicsObject::FlagRegisterRestListener, 0);
     // Each part keeps its own record.
     EXPECT_STREQ(gate.part(0)->getName(), "Post");
     EXPECT_STREQ(gate.part(1)->getName(), "Door");
@@ -168,11 +179,14 @@ TEST_F(Collections, JointedPartsWakeTogetherAndRestTogether) {
     gate.hit(nullptr, nullptr);
     EXPECT_TRUE(gate.ticking());
     EXPECT_EQ(manager->disableListenerCount(), 1);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(gate.part(i)->body()->enabled, 1);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(gate.part(i)->body()->enabled, 1);
     // Both at rest after a step: disabled together, then reset 3 s later.
-    for (int i = 0; i < 2; ++i) gate.part(i)->flags2 &= static_cast<std::uint8_t>(~PhysicsObject::Flag2JustEnabled);
+    for (int i = 0; i < 2; ++i)
+        gate.part(i)->flags2 &= static_cast<std::uint8_t>(~PhysicsObject::Flag2JustEnabled);
     EXPECT_EQ(gate.restTick(1.0f / 30.0f), 0);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(gate.part(i)->body()->enabled, 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(gate.part(i)->body()->enabled, 0);
     EXPECT_EQ(gate.timer, 3.0f);
     EXPECT_EQ(gate.restTick(2.0f), 0);
     EXPECT_EQ(gate.restTick(1.5f), 1);

@@ -34,8 +34,8 @@ struct Crate : ::testing::Test {
         node->setOwnBounds(v(0, 0, 0), v(1.0f, 0.5f, 2.0f), 2.3f);
         node->setLocalPosition(0, 5, 0);
         body = std::make_unique<PhysicsObject>(true);
-        ASSERT_EQ(body->createWithObject(node, &world.terrain, 0, "crate.xsm", nullptr, world.zone, manager.get(),
-                                         nullptr, nullptr),
+        ASSERT_EQ(body->createWithObject(node, &world.terrain, 0, "crate.xsm", nullptr, world.zone,
+                                         manager.get(), nullptr, nullptr),
                   body.get());
     }
     void TearDown() override {
@@ -102,9 +102,11 @@ TEST_F(Crate, FallsSettlesRestsAndIsResetAfterResetTime) {
 
     // ResetTime later it is back at its start, and the listener is dropped.
     const float rested = nodeHeight();
-    for (int i = 0; i < 25; ++i) manager->tick(Step);
+    for (int i = 0; i < 25; ++i)
+        manager->tick(Step);
     EXPECT_EQ(nodeHeight(), rested);
-    for (int i = 0; i < 10; ++i) manager->tick(Step);
+    for (int i = 0; i < 10; ++i)
+        manager->tick(Step);
     EXPECT_NEAR(nodeHeight(), 5.0f, 1e-4f);
     EXPECT_EQ(manager->disableListenerCount(), 0);
     EXPECT_EQ(body->body()->enabled, 0);
@@ -113,11 +115,13 @@ TEST_F(Crate, FallsSettlesRestsAndIsResetAfterResetTime) {
 TEST_F(Crate, NegativeResetTimeLeavesTheRestedBodyWhereItIs) {
     read("[Crate]\nWeight = 386.4\nResetTime = -1\n");
     body->activate();
-    for (int i = 0; i < 300 && body->body()->enabled; ++i) manager->tick(Step);
+    for (int i = 0; i < 300 && body->body()->enabled; ++i)
+        manager->tick(Step);
     ASSERT_EQ(body->body()->enabled, 0);
     EXPECT_EQ(manager->disableListenerCount(), 0);
     const float rested = nodeHeight();
-    for (int i = 0; i < 200; ++i) manager->tick(Step);
+    for (int i = 0; i < 200; ++i)
+        manager->tick(Step);
     EXPECT_EQ(nodeHeight(), rested);
 }
 
@@ -157,8 +161,8 @@ TEST_F(Crate, RestThresholdsAreStrict) {
 TEST_F(Crate, WithoutCollisionFilesTheBodyHasNoCollision) {
     auto bare = std::make_unique<PhysicsObject>(true);
     auto* n = new VelmiranObject(true);
-    ASSERT_NE(bare->createWithObject(n, &world.terrain, 0, "missing", nullptr, world.zone, manager.get(), nullptr,
-                                     nullptr),
+    ASSERT_NE(bare->createWithObject(n, &world.terrain, 0, "missing", nullptr, world.zone, manager.get(),
+                                     nullptr, nullptr),
               nullptr);
     EXPECT_EQ(bare->mesh(), nullptr);
     EXPECT_EQ(bare->flags & PhysicsObject::FlagCollision, 0);

@@ -17,7 +17,9 @@
 
 namespace physics_world {
 
-inline engine::Vec3 v(float x, float y, float z) { return engine::Vec3{x, y, z, 1.0f}; }
+inline engine::Vec3 v(float x, float y, float z) {
+    return engine::Vec3{x, y, z, 1.0f};
+}
 
 // Rays from the body origin to the corners of a box of the given half sizes and, past the
 // eighth, to points spread over the box's surface; held in a chain tree (each node a leaf
@@ -55,7 +57,8 @@ struct World {
         const float half = 2.0f * static_cast<float>(samples - 1);
         terrain.create(samples, samples, 4.0f, -half, -half);
         for (int r = 0; r < samples; ++r)
-            for (int c = 0; c < samples; ++c) terrain.setHeight(c, r, groundHeight);
+            for (int c = 0; c < samples; ++c)
+                terrain.setHeight(c, r, groundHeight);
         zone = new engine::SearchNode(true);
         auto* tree = new engine::QuadTree(v(0, 0, 0), engine::Vec3{1000, 0, 1000, 1}, 16.0f);
         zone->setStaticSearchMethod(tree);
@@ -69,7 +72,8 @@ struct World {
     // Files go into one archive under "data\".
     void addFiles(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files) {
         engine::PakWriter pak;
-        for (const auto& [name, bytes] : files) pak.add("data\\" + name, bytes);
+        for (const auto& [name, bytes] : files)
+            pak.add("data\\" + name, bytes);
         files_.addPak(pak, "world" + std::to_string(++paks_) + ".pak");
     }
 

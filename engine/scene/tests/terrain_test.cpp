@@ -14,7 +14,8 @@ using engine::Vec3;
 void makeRamp(Terrain& t) {
     ASSERT_EQ(t.create(3, 3, 10.0f, -10.0f, -10.0f), 1);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) t.setHeight(c, r, 10.0f * static_cast<float>(c));
+        for (int c = 0; c < 3; ++c)
+            t.setHeight(c, r, 10.0f * static_cast<float>(c));
 }
 
 TEST(Terrain, RefusesDegenerateGrids) {
@@ -44,7 +45,8 @@ TEST(Terrain, HeightAndNormalOfARamp) {
     makeRamp(t);
     struct Case {
         float x, z, height;
-    } cases[] = {{-10, -10, 0}, {-5, 3, 5}, {0, 0, 10}, {7.5f, -2, 17.5f}, {10, 10, 20}, {50, 0, 20}, {-50, 0, 0}};
+    } cases[] = {{-10, -10, 0}, {-5, 3, 5},  {0, 0, 10}, {7.5f, -2, 17.5f},
+                 {10, 10, 20},  {50, 0, 20}, {-50, 0, 0}};
     for (const Case& c : cases) {
         Vec3 p{c.x, -99, c.z, 1};
         Vec3 n;
