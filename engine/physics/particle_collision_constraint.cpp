@@ -1,0 +1,213 @@
+#include "engine/physics/particle_collision_constraint.h"
+
+#include "engine/physics/collision_shapes.h"
+#include "engine/physics/collision_type_registry.h"
+#include "engine/physics/dynamic_ray.h"
+#include "engine/physics/particle_math.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/physics/terrain_surface.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Below this relative normal speed a contact is approaching and is restituted.
+constexpr float SeparatingSpeed = 0.0f;
+
+} // namespace
+
+ParticleCollisionConstraint::~ParticleCollisionConstraint() {
+    if (sphere_) sphere_->release();
+    if (ray_) ray_->release();
+}
+
+void ParticleCollisionConstraint::attach(TerrainSurface* t, PhysicsParticle* p, SearchNode* searchNode) {
+    terrain = t;
+    particle = p;
+    body = p && p->rigid ? static_cast<PhysicsRigidBodyParticle*>(p) : nullptr;
+    if (sphere_) sphere_->release();
+    if (ray_) ray_->release();
+    const std::uint32_t bodyType = collisionTypeRegistry().getTypeBit("PHYSICSBODY");
+
+    sphere_ = new SphereCollisionObject(true);
+    sphere_->createEmptyResult(CollisionObject::FlagDetects | CollisionObject::FlagCollidable);
+    sphere_->setSphere(ZeroPoint, p ? p->radius : 0.0f, nullptr);
+    sphere_->setOwnerAndType(this, bodyType);
+    sphere_->resetTransform();
+
+    ray_ = new DynamicRayCollisionObject(true);
+    const Vec3 ends[2] = {ZeroPoint, ZeroPoint};
+    ray_->setRays(1, ends, nullptr);
+    ray_->setCollisionFlags(3);
+    ray_->setOwnerAndType(this, bodyType);
+    ray_->collideMask = collisionTypeRegistry().getTypeBit("STATICOBJECT");
+
+    if (searchNode) {
+        sphere_->addToSearchNode(searchNode, 2, 1);
+        ray_->addToSearchNode(searchNode, 2, 1);
+    }
+}
+
+void ParticleCollisionConstraint::clearContacts() {
+    contact = terrainContact = objectContact = applyToParticle = 0;
+}
+
+void ParticleCollisionConstraint::solve(float h, std::int32_t /*firstPass*/) {
+    if (!enabled || !particle || !particle->enabled) return;
+    contactObject = nullptr;
+    applyToParticle = 0;
+    contactPoint = particle->position;
+    collideWithTerrain(h);
+    collideWithObjects(h);
+}
+
+void ParticleCollisionConstraint::collideWithTerrain(float /*h*/) {
+    if (!terrain) return;
+    const Vec3 lo = terrain->boundsMinimum(), hi = terrain->boundsMaximum();
+    const Vec3& p = particle->position;
+    if (!(p.x > lo.x && p.x < hi.x && p.z > lo.z && p.z < hi.z)) return;
+    std::uint8_t material = 0;
+    terrain->getHeight(contactPoint, &contactNormal, 0, &material);
+    terrainMaterial = material;
+    if (particle->radius + contactPoint.y > p.y) {
+        terrainContact = 1;
+        resolve(contactPoint, contactNormal);
+    }
+}
+
+void ParticleCollisionConstraint::detect(CollisionObject& object) {
+    if (query)
+        object.collideWithCandidates(query, 1);
+    else
+        object.detectCollisions(0);
+}
+
+void ParticleCollisionConstraint::collideWithObjects(float h) {
+    if (!sphere_) return;
+    sphere_->moveSphere(&particle->position, nullptr);
+    sphere_->updateTransform();
+    detect(*sphere_);
+    if (!sphere_->hasFlag(CollisionObject::FlagTouched)) {
+        castRay(h);
+        return;
+    }
+    objectContact = 1;
+    const CollisionResult* result = sphere_->result();
+    const int count = result ? std::min(result->count, CollisionResult::MaxContacts) : 0;
+    for (int i = 0; i < count; ++i) {
+        contactPoint = result->points[i];
+        contactNormal = result->normals[i];
+        contactObject = lastContactObject = result->objects[i];
+        resolve(contactPoint, contactNormal);
+    }
+}
+
+void ParticleCollisionConstraint::castRay(float h) {
+    if (!rayCheck || !ray_) return;
+    Vec3 back;
+    scale3(back, particle->velocity, h * rayLengthFactor);
+    Vec3 ends[2];
+    sub3(ends[0], particle->position, back);
+    ends[1] = particle->position;
+    ray_->updateRays(ends, nullptr);
+    ray_->updateSearchPosition();
+    detect(*ray_);
+    if (!ray_->hasFlag(CollisionObject::FlagTouched)) return;
+    const SegmentSetResult* hits = ray_->rayResult();
+    if (!hits) return;
+    objectContact = 1;
+    applyToParticle = 1;
+    const bool perRay = hits->count > 0 && !hits->hitFlags.empty() && hits->hitFlags[0];
+    contactPoint = perRay ? hits->points[0] : hits->bestPoint;
+    contactNormal = perRay ? hits->normals[0] : hits->bestNormal;
+    resolve(contactPoint, contactNormal);
+}
+
+Vec3 ParticleCollisionConstraint::velocityOfContact(const Vec3& point) const {
+    // Surfaces moved by an animation carry their node's motion.
+    if (!contactObject || contactObject->model || !contactObject->body) return ZeroPoint;
+    PhysicsAnimatedBody& animated = *contactObject->body;
+    if (animated.bodyKind != BodyAnimated) return ZeroPoint;
+    Vec3 v, spin, local, lever, turn, world;
+    animated.getWorldVelocity(v);
+    animated.getLocalAngularVelocity(spin);
+    inverseTransformPoint(local, point, animated.currentMatrix);
+    sub3(lever, local, animated.localReference);
+    cross3(turn, spin, lever);
+    transformVector3(world, turn, animated.currentMatrix);
+    add3(v, v, world);
+    return v;
+}
+
+void ParticleCollisionConstraint::resolve(const Vec3& point, const Vec3& normal) {
+    contact = 1;
+    Vec3 d;
+    sub3(d, particle->position, point);
+    const float push = (particle->radius - dot3(d, normal)) * unpenetrationScale;
+    Vec3 correction;
+    scale3(correction, normal, push);
+
+    Vec3 rel, vn, vt;
+    sub3(rel, particle->velocity, velocityOfContact(point));
+    const float g = dot3(rel, normal);
+    scale3(vn, normal, g);
+    sub3(vt, rel, vn);
+    // Only an approaching contact is restituted: a separating one keeps its
+    // normal velocity rather than being turned back into the surface or stopped.
+    if (g < SeparatingSpeed) vn *= -restitution;
+    vt *= friction;
+    Vec3 wanted;
+    add3(wanted, vn, vt);
+    wanted *= unpenetrationScale;
+    sub3(velocityChange, wanted, rel);
+
+    if (!body || applyToParticle) {
+        particle->position += correction;
+        particle->velocity += velocityChange;
+        return;
+    }
+    Vec3 lever, toPoint;
+    sub3(toPoint, point, body->position);
+    lever = ZeroPoint;
+    normalize3(lever, toPoint);
+    lever *= particle->radius * rotationScale;
+    Vec3 bodyLever;
+    inverseRotateByQuaternion(bodyLever, body->orientation, lever);
+    applyToBody(bodyLever, correction, velocityChange);
+}
+
+void ParticleCollisionConstraint::applyToBody(const Vec3& l, const Vec3& correction, const Vec3& change) {
+    PhysicsRigidBodyParticle& B = *body;
+    const float m = B.inverseMass;
+    const Vec3& I = B.inverseInertia;
+    const Quaternion q = B.orientation;
+
+    const auto impulse = [&](const Vec3& e) {
+        Vec3 n = ZeroPoint;
+        normalize3(n, e);
+        const float k = inverseMassAtLever(m, I, q, l, n);
+        Vec3 J = ZeroPoint;
+        if (std::fabs(k) > MinEffectiveInverseMass) scale3(J, e, 1.0f / k);
+        return J;
+    };
+
+    const Vec3 J = impulse(correction);
+    Vec3 move, turn, rho;
+    scale3(move, J, m);
+    B.position += move;
+    angularChangeAtLever(turn, I, q, l, J);
+    rotateByQuaternion(rho, q, turn);
+
+    const Vec3 Jv = impulse(change);
+    scale3(move, Jv, m);
+    B.velocity += move;
+    angularChangeAtLever(turn, I, q, l, Jv);
+    B.angularVelocity += turn;
+
+    rotateByRotationVector(B.orientation, rho);
+}
+
+} // namespace engine
