@@ -230,6 +230,17 @@ int CollisionObject::canCollideWith(CollisionObject* other, int requireActive)
     return filtersAllow(other);
 }
 
+void CollisionObject::dispatchTerrainContact(CollisionObject* ground)
+{
+    for (CollisionListener* listener : listeners_) {
+        listener->collided(this, ground);
+    }
+    collisionFlags |= FlagTouched;
+    if (collideCallback != nullptr) {
+        collideCallback(this, ground);
+    }
+}
+
 void CollisionObject::dispatchContact(CollisionObject* other)
 {
     collisionFlags |= FlagTouched;

@@ -99,6 +99,8 @@ public:
     int collideWithCandidates(CollisionQuery* query, int withTerrain);
     // Touched bit, listeners and callbacks of a contact of this object's detection.
     void dispatchContact(CollisionObject* other);
+    // The same for a touch of the terrain grid, whose object has no listeners of its own to tell.
+    void dispatchTerrainContact(CollisionObject* ground);
 
     bool hasFlag(std::uint8_t bit) const { return (collisionFlags & bit) != 0; }
     CollisionResult* result() const { return result_.get(); }

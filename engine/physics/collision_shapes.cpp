@@ -210,14 +210,7 @@ int SphereCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* 
             return 0;
         }
     }
-    CollisionObject* ground = grid->collisionObject();
-    for (CollisionListener* listener : listeners()) {
-        listener->collided(this, ground);
-    }
-    collisionFlags |= FlagTouched;
-    if (collideCallback != nullptr) {
-        collideCallback(this, ground);
-    }
+    dispatchTerrainContact(grid->collisionObject());
     return 1;
 }
 

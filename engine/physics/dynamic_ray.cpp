@@ -330,14 +330,7 @@ int DynamicRayCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGr
     int visitedCount = 0;
     const int result = collideTerrainCell(*grid, cell, c, h, boxCentre, boxHalf, visited, visitedCount);
     if (result != 0) {
-        CollisionObject* ground = grid->collisionObject();
-        for (CollisionListener* listener : listeners()) {
-            listener->collided(this, ground);
-        }
-        collisionFlags |= FlagTouched;
-        if (collideCallback != nullptr) {
-            collideCallback(this, ground);
-        }
+        dispatchTerrainContact(grid->collisionObject());
     }
     return result;
 }

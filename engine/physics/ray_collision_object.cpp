@@ -484,14 +484,7 @@ int RayCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* gri
     int visitedCount = 0;
     const int hit = walkTerrainCell(*grid, cell, c, h, boxCentre, boxHalf, visited, visitedCount);
     if (hit != 0) {
-        CollisionObject* ground = grid->collisionObject();
-        for (CollisionListener* listener : listeners()) {
-            listener->collided(this, ground);
-        }
-        collisionFlags |= FlagTouched;
-        if (collideCallback != nullptr) {
-            collideCallback(this, ground);
-        }
+        dispatchTerrainContact(grid->collisionObject());
     }
     return hit;
 }
