@@ -1,5 +1,6 @@
 #include "engine/physics/particle_collision_constraint.h"
 
+#include "engine/physics/collision_model.h"
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
@@ -127,8 +128,26 @@ void ParticleCollisionConstraint::castRay(float h) {
 }
 
 Vec3 ParticleCollisionConstraint::velocityOfContact(const Vec3& point) const {
+    if (!contactObject) return ZeroPoint;
+    // A collision model's body moves the point with its own velocity and spin about its
+    // collision centre.
+    if (contactObject->model) {
+        const PhysicsRigidBodyParticle* B =
+            static_cast<const CollisionModel*>(contactObject->model)->particle;
+        if (!B) return ZeroPoint;
+        Vec3 centre, lever, spin, v;
+        rotateByQuaternion(centre, B->orientation,
+                           static_cast<const CollisionModel*>(contactObject->model)->cofgOffset);
+        add3(centre, B->position, centre);
+        sub3(lever, point, centre);
+        inverseRotateByQuaternion(lever, B->orientation, lever);
+        cross3(spin, B->angularVelocity, lever);
+        rotateByQuaternion(v, B->orientation, spin);
+        add3(v, B->velocity, v);
+        return v;
+    }
     // Surfaces moved by an animation carry their node's motion.
-    if (!contactObject || contactObject->model || !contactObject->body) return ZeroPoint;
+    if (!contactObject->body) return ZeroPoint;
     PhysicsAnimatedBody& animated = *contactObject->body;
     if (animated.bodyKind != BodyAnimated) return ZeroPoint;
     Vec3 v, spin, local, lever, turn, world;

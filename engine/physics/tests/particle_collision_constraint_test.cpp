@@ -2,6 +2,7 @@
 
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_model.h"
 #include "engine/physics/collision_query.h"
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/collision_type_registry.h"
@@ -264,6 +265,29 @@ TEST_F(SceneContact, PartTakesTheVelocityOfAnAnimatedSurface) {
     ground->body = nullptr;
     carrier->release();
     node->release();
+}
+
+// The floor of a collision model moving at 10 ft/s along z: with full grip the part moves
+// with it.
+TEST_F(SceneContact, PartTakesTheVelocityOfACollisionModelsBody) {
+    engine::CollisionObject* ground = floorMesh();
+    engine::PhysicsRigidBodyParticle carrier;
+    carrier.velocity = Vec3{0.0f, 0.0f, 10.0f, 1.0f};
+    engine::CollisionModel model(true);
+    model.particle = &carrier;
+    ground->model = &model;
+
+    PhysicsParticle part;
+    part.setRadius(0.5f);
+    part.position = Vec3{4.0f, 0.3f, 6.0f, 1.0f};
+    part.velocity = Vec3{0.0f, -3.0f, 0.0f, 1.0f};
+    ParticleCollisionConstraint constraint;
+    constraint.attach(nullptr, &part, this->node);
+    constraint.friction = 0.0f;
+    constraint.solve(h, 1);
+    EXPECT_EQ(constraint.lastContactObject, ground);
+    expectNear(part.velocity, Vec3{0.0f, 0.0f, 10.0f, 1.0f}, 1e-3f);
+    ground->model = nullptr;
 }
 
 TEST_F(SceneContact, RayCatchesAFastPartThatPassedThroughAThinWall) {
