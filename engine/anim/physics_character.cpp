@@ -3,8 +3,10 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/quaternion.h"
+#include "engine/physics/collision_force.h"
 #include "engine/physics/collision_model.h"
 #include "engine/physics/particle_force.h"
+#include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/particle_math.h"
 #include "engine/physics/particle_pin_constraint.h"
 #include "engine/physics/particle_terrain_constraint.h"
@@ -201,8 +203,16 @@ int PhysicsCharacter::readPart(const char* type) {
 }
 
 int PhysicsCharacter::readForce(const char* type) {
-    // Collision forces need the sphere collision force of the particle physics.
-    platform::trace(platform::TraceLevel::Warning, "Physics", "%s: force type \"%s\" is not built",
+    if (strcasecmp(type, "Collision") == 0) {
+        int a = 0;
+        if (!partIndex("Part", &a)) return 1;
+        auto* force = new CollisionForce();
+        force->attach(parts_[static_cast<std::size_t>(a)].particle, collisionSearchNode_, terrain_);
+        force->readParameters(file_);
+        system_->addForce(force);
+        return 1;
+    }
+    platform::trace(platform::TraceLevel::Warning, "Physics", "%s: unknown force type \"%s\"",
                     physicsFileName.c_str(), type);
     return 1;
 }
@@ -249,7 +259,20 @@ int PhysicsCharacter::readConstraint(const char* type) {
         system_->addConstraint(ground);
         return 1;
     }
-    platform::trace(platform::TraceLevel::Warning, "Physics", "%s: constraint type \"%s\" is not built",
+    if (strcasecmp(type, "Collision") == 0) {
+        int a = 0;
+        if (!partIndex("Part", &a)) return 1;
+        auto* contact = new ParticleCollisionConstraint();
+        contact->setOwner(this);
+        contact->attach(&ground_, parts_[static_cast<std::size_t>(a)].particle, collisionSearchNode_);
+        contact->restitution = readF(*file_, "Restitution", 0.0f);
+        contact->friction = readF(*file_, "Friction", 1.0f);
+        contact->unpenetrationScale = readF(*file_, "UnpenetrationScale", 1.0f);
+        contact->rotationScale = readF(*file_, "RotationScale", 1.0f);
+        system_->addConstraint(contact);
+        return 1;
+    }
+    platform::trace(platform::TraceLevel::Warning, "Physics", "%s: unknown constraint type \"%s\"",
                     physicsFileName.c_str(), type);
     return 1;
 }

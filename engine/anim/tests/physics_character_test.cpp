@@ -1,6 +1,9 @@
 #include "engine/anim/physics_character.h"
 
 #include "engine/core/math/trig_tables.h"
+#include "engine/physics/collision_force.h"
+#include "engine/physics/collision_model.h"
+#include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/particle_constraint.h"
 #include "engine/physics/physics_file_writer.h"
 #include "engine/physics/physics_rigid_body_particle.h"
@@ -107,6 +110,37 @@ TEST_F(Ragdoll, FileBuildsPartsAndConstraints) {
     EXPECT_NEAR(knee->pinB.y, 1.0f, 1e-6f);
     EXPECT_EQ(knee->constrainAngles, 1);
     EXPECT_EQ(s.forceCount(), 1); // the character's own gravity
+}
+
+TEST_F(Ragdoll, CollisionForcesAndConstraintsJoinTheirParts) {
+    RagdollFileSource f = leg();
+    ParamSectionSource bump, contact, missing;
+    bump.set("Type", std::string("Collision")).set("Part", 2).set("Spring", 300.0f).set("Friction", 0.6f);
+    contact.set("Type", std::string("collision")).set("Part", 3).set("Restitution", 0.2f);
+    contact.set("Friction", 0.5f).set("RotationScale", 0.25f);
+    missing.set("Type", std::string("Collision")).set("Part", 7);
+    f.forces = {bump, missing};
+    f.constraints.push_back(contact);
+    world.addFiles({{"leg.phy", bytes(engine::writeRagdollFile(f))}});
+    PhysicsCharacter c;
+    ASSERT_EQ(c.setup(nodes[0], "leg.phy", &world.terrain, 0, nullptr, world.zone), 1);
+    engine::ParticleSystem& s = *c.particleSystem();
+
+    ASSERT_EQ(s.forceCount(), 2); // gravity and the one force naming a real part
+    auto* force = dynamic_cast<engine::CollisionForce*>(s.force(1));
+    ASSERT_NE(force, nullptr);
+    EXPECT_EQ(force->particle, c.part(1).particle);
+    ASSERT_NE(force->model, nullptr);
+    EXPECT_FLOAT_EQ(force->model->stiffness, 300.0f);
+    EXPECT_FLOAT_EQ(force->model->friction, 0.6f);
+
+    ASSERT_EQ(s.constraintCount(), 5);
+    auto* constraint = static_cast<engine::ParticleCollisionConstraint*>(s.constraint(4));
+    ASSERT_EQ(constraint->kind, engine::ConstraintCollision);
+    EXPECT_FLOAT_EQ(constraint->restitution, 0.2f);
+    EXPECT_FLOAT_EQ(constraint->friction, 0.5f);
+    EXPECT_FLOAT_EQ(constraint->unpenetrationScale, 1.0f);
+    EXPECT_FLOAT_EQ(constraint->rotationScale, 0.25f);
 }
 
 TEST_F(Ragdoll, APartOfAnotherTypeRefusesTheFile) {
