@@ -583,25 +583,29 @@ bool Device::init(const PresentParameters& params) {
     return glGetError() == GL_NO_ERROR;
 }
 
+void Device::releaseBindings() {
+    for (auto& t : textures_)
+        if (t) t->release();
+    textures_.fill(nullptr);
+    for (auto& s : streams_)
+        if (s.buffer) s.buffer->release();
+    streams_.fill({});
+    if (indices_) indices_->release();
+    indices_ = nullptr;
+    if (declaration_) declaration_->release();
+    declaration_ = nullptr;
+    if (vertexShader_) vertexShader_->release();
+    vertexShader_ = nullptr;
+    if (renderTarget_) renderTarget_->release();
+    renderTarget_ = nullptr;
+    if (depthStencil_) depthStencil_->release();
+    depthStencil_ = nullptr;
+}
+
 Device::~Device() {
     {
         Guard guard(*this);
-        for (auto& t : textures_)
-            if (t) t->release();
-        textures_.fill(nullptr);
-        for (auto& s : streams_)
-            if (s.buffer) s.buffer->release();
-        streams_.fill({});
-        if (indices_) indices_->release();
-        indices_ = nullptr;
-        if (declaration_) declaration_->release();
-        declaration_ = nullptr;
-        if (vertexShader_) vertexShader_->release();
-        vertexShader_ = nullptr;
-        if (renderTarget_) renderTarget_->release();
-        renderTarget_ = nullptr;
-        if (depthStencil_) depthStencil_->release();
-        depthStencil_ = nullptr;
+        releaseBindings();
         for (auto& [fvf, decl] : fvfDeclarations_)
             decl->release();
         fvfDeclarations_.clear();
@@ -755,22 +759,9 @@ void Device::setDefaultStates() {
     material_ = Material();
     std::memset(vertexConstants_, 0, sizeof vertexConstants_);
 
-    for (auto& t : textures_)
-        if (t) t->release();
-    textures_.fill(nullptr);
-    for (auto& s : streams_)
-        if (s.buffer) s.buffer->release();
-    streams_.fill({});
-    if (indices_) indices_->release();
-    indices_ = nullptr;
-    if (declaration_) declaration_->release();
-    declaration_ = nullptr;
-    if (vertexShader_) vertexShader_->release();
-    vertexShader_ = nullptr;
-    if (renderTarget_) renderTarget_->release();
+    releaseBindings();
     renderTarget_ = backBuffer_;
     renderTarget_->addRef();
-    if (depthStencil_) depthStencil_->release();
     depthStencil_ = params_.enableAutoDepthStencil ? autoDepth_ : nullptr;
     if (depthStencil_) depthStencil_->addRef();
     viewport_ = {0, 0, backBuffer_->width_, backBuffer_->height_, 0.0f, 1.0f};

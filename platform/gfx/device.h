@@ -176,6 +176,8 @@ private:
     void surfaceDestroyed(Surface* surface);
 
     bool createBackBuffer();
+    // Drops every bound texture, stream, index buffer, declaration, shader and target.
+    void releaseBindings();
     void destroyBackBuffer();
     void setDefaultStates();
     Result drawCommon(PrimitiveType type, uint32_t primitiveCount, uint32_t& vertexCount);
