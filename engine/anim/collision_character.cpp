@@ -4,6 +4,7 @@
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/render/velmiran_object.h"
+#include "engine/scene/streaming_manager.h"
 #include "platform/os/trace.h"
 
 #include <vector>
@@ -27,6 +28,17 @@ void CollisionCharacter::adopt(CollisionObject* object) {
     object->setOwnerAndType(this, types.getTypeBit("PHYSICSBODY") | types.getTypeBit("CHARACTER"));
     addChild(object, 0);
     objects_.push_back(object);
+}
+
+void CollisionCharacter::takeStreamingPlaceOf(StreamingComponent& registered) {
+    StreamingManager* manager = StreamingManager::current();
+    if (manager) manager->replaceComponent(this, &registered);
+    if (streamingRegistered) return;
+    // Not listed (no manager, or registered before there was one): the parts must still
+    // wait for their data rather than be taken as streamed in.
+    markRegisteredForStreaming(registered.streamingKind);
+    streamingIndices[0] = registered.streamingIndices[0];
+    streamingIndices[1] = registered.streamingIndices[1];
 }
 
 int CollisionCharacter::load(const char* collisionFile, VelmiranObject* model, std::int32_t withCollision,
@@ -62,6 +74,7 @@ int CollisionCharacter::load(const char* collisionFile, VelmiranObject* model, s
         adopt(loaded);
     } else if (loaded->shapeKind == ShapeHierarchy) {
         auto* hierarchy = static_cast<VelmiranHierarchyCollisionObject*>(loaded);
+        if (hierarchy->streamingRegistered) takeStreamingPlaceOf(*hierarchy);
         for (auto& part : hierarchy->splitIntoObjects())
             adopt(part.release());
         loaded->release();

@@ -45,6 +45,8 @@ public:
 
 private:
     void adopt(CollisionObject* object);
+    // Stands in for a registered hierarchy towards the streaming manager.
+    void takeStreamingPlaceOf(StreamingComponent& registered);
 
     std::vector<CollisionObject*> objects_; // children of the character
     void* owner_ = nullptr;

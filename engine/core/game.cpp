@@ -57,6 +57,8 @@ int Game::init(std::string& errorText, platform::Window* gameWindow, int) {
     const std::uint32_t skip = (systemTime() & 255u) + 1;
     for (std::uint32_t i = 0; i < skip; ++i) platform::random15();
 
+    if (!createStreamingManager()) return 0;
+
     if (!prepareStart()) return 0;
     createMaterialPropertyManager();
     if (!startGame()) return 0;

@@ -7,6 +7,7 @@
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/ray_collision_object.h"
 #include "engine/render/velmiran_object.h"
+#include "engine/scene/streaming_manager.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -890,7 +891,7 @@ CollisionObject* createCollisionObjectFromMemory(std::span<const std::uint8_t> b
         auto mesh = std::make_unique<VelmiranCollisionObject>(true);
         mesh->setCollisionFlags(flags);
         if (kind == ShapeStreamedMesh) {
-            mesh->markRegisteredForStreaming(2);
+            registerForStreaming(fileName, StreamingManager::KindCollisionMesh, mesh.get());
         }
         mesh->setName(fileName);
         mesh->ownerObject = owner;
@@ -904,7 +905,7 @@ CollisionObject* createCollisionObjectFromMemory(std::span<const std::uint8_t> b
         auto hierarchy = std::make_unique<VelmiranHierarchyCollisionObject>(true);
         hierarchy->setCollisionFlags(flags);
         if (kind == ShapeStreamedHierarchy) {
-            hierarchy->markRegisteredForStreaming(2);
+            registerForStreaming(fileName, StreamingManager::KindCollisionMesh, hierarchy.get());
         }
         hierarchy->setName(fileName);
         if (!hierarchy->readBody(file, version, owner)) {
@@ -925,7 +926,7 @@ CollisionObject* createCollisionObjectFromMemory(std::span<const std::uint8_t> b
         auto planes = std::make_unique<CollisionFinitePlane>(true);
         planes->setCollisionFlags(flags);
         if (kind == ShapeStreamedFinitePlane) {
-            planes->markRegisteredForStreaming(2);
+            registerForStreaming(fileName, StreamingManager::KindCollisionMesh, planes.get());
         }
         if (!planes->load(file)) {
             refused("bad plane body");

@@ -6,6 +6,10 @@
 
 namespace engine {
 
+class StreamingComponent;
+// Takes a component that is going away out of the current streaming manager's list.
+void forgetStreamingComponent(StreamingComponent* component);
+
 class StreamingComponent {
 public:
     enum : std::int32_t {
@@ -14,7 +18,14 @@ public:
         StreamingIn = 2,
     };
 
-    virtual ~StreamingComponent() = default;
+    StreamingComponent() = default;
+    StreamingComponent(const StreamingComponent&) = default;
+    StreamingComponent& operator=(const StreamingComponent&) = default;
+    // The manager never owns its components: one that dies while listed leaves the list.
+    virtual ~StreamingComponent()
+    {
+        if (streamingRegistered) forgetStreamingComponent(this);
+    }
 
     // Takes the streamed block; returns the bytes used.
     virtual std::size_t streamIn(const std::uint8_t* data, std::size_t size)

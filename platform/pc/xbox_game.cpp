@@ -1,13 +1,29 @@
 #include "platform/pc/xbox_game.h"
 
 #include "engine/core/game_object.h"
+#include "platform/pc/xbox_streaming_manager.h"
 #include "platform/os/trace.h"
 
 namespace pc {
 
 XboxGame::XboxGame(engine::FrameClock& clock) : Game(clock) {}
 
-XboxGame::~XboxGame() = default;
+XboxGame::~XboxGame() {
+    // The reader stops before the tree that holds the manager goes.
+    if (streaming_) streaming_->destroyAll();
+}
+
+int XboxGame::createStreamingManager() {
+    auto* manager = new XboxStreamingManager();
+    if (!manager->initialize()) {
+        platform::trace(platform::TraceLevel::Error, "Streaming", "the streaming manager could not start");
+        manager->release();
+        return 0;
+    }
+    root()->addChild(manager, engine::EventAll); // the tree takes the reference
+    streaming_ = manager;
+    return 1;
+}
 
 int XboxGame::initControls(void* displayMode) {
     DisplayModeRecord defaults;
@@ -56,6 +72,10 @@ int XboxGame::changeDisplayMode(void* displayMode) {
 }
 
 int XboxGame::shutdown() {
+    if (streaming_) {
+        streaming_->destroyAll();
+        streaming_ = nullptr; // goes with the tree
+    }
     const int result = Game::shutdown();
     if (card_) {
         platform::trace(platform::TraceLevel::Info, "Video", "presented %u frames", card_->presentedFrames());

@@ -10,6 +10,8 @@
 
 namespace pc {
 
+class XboxStreamingManager;
+
 class XboxGame : public engine::Game {
 public:
     explicit XboxGame(engine::FrameClock& clock = engine::frameClock());
@@ -31,8 +33,10 @@ public:
     void setClientRect(const Rect& rect) { clientRect = rect; }
 
     XboxVideoCard* card() const { return card_.get(); }
+    XboxStreamingManager* streamingManager() const { return streaming_; }
 
 protected:
+    int createStreamingManager() override;
     int applyVSyncSetting(const char* text) override;
     bool restoreLostDevice() override { return card_ && card_->restoreLostDevice(); }
     std::uint32_t presentedFrames() const override { return card_ ? card_->presentedFrames() : 0; }
@@ -42,6 +46,7 @@ private:
     int applyResolution(int resolutionIndex);
 
     std::unique_ptr<XboxVideoCard> card_;
+    XboxStreamingManager* streaming_ = nullptr; // a child of the root
 };
 
 } // namespace pc

@@ -5,6 +5,7 @@
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/tests/physics_world_support.h"
 #include "engine/render/velmiran_object.h"
+#include "engine/scene/streaming_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ struct Gate : ::testing::Test {
         rays.nodes = {node};
         world.addFiles({{"Anim\\gate.col", engine::writeCollisionHierarchy(parts, 2, false)},
                         {"Col\\gate.col", engine::writeCollisionMesh(plate(0), 2, false)},
-                        {"Anim\\probe.col", engine::writeCollisionRaySet(rays, 2)}});
+                        {"Anim\\probe.col", engine::writeCollisionRaySet(rays, 2)},
+                        {"Anim\\gatestream.col", engine::writeCollisionHierarchy(parts, 2, true)}});
     }
     void TearDown() override {
         root->removeChild(arm);
@@ -92,6 +94,40 @@ TEST_F(Gate, OtherKindsAndNoCollisionLeaveNoObjects) {
     CollisionCharacter missing;
     EXPECT_EQ(missing.load("gate", root, 1, nullptr, nullptr), 0);
     engine::animationFolderPrefix() = "Anim\\";
+}
+
+TEST_F(Gate, TheCharacterTakesAStreamedHierarchysPlaceWithTheStreamingManager) {
+    engine::StreamingManager manager;
+    ASSERT_NE(manager.initialize(), nullptr);
+    engine::StreamingComponent before;
+    manager.registerComponent("other", 1, &before);
+    {
+        CollisionCharacter c;
+        ASSERT_EQ(c.load("gatestream", root, 1, nullptr, nullptr), 1);
+        // The hierarchy was listed by its loader and released after the split: the
+        // character stands in its place, not after it.
+        ASSERT_EQ(manager.componentCount(), 2);
+        EXPECT_EQ(manager.component(0), &before);
+        EXPECT_EQ(manager.component(1), &c);
+        EXPECT_EQ(c.streamingKind, engine::StreamingManager::KindCollisionMesh);
+        ASSERT_EQ(c.collisionObjectCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(c.collisionObject(i)->streamingState, engine::StreamingComponent::StreamingOut);
+            EXPECT_EQ(c.collisionObject(i)->streamingRegistered, 1);
+        }
+    }
+    // A character that goes leaves the list.
+    ASSERT_EQ(manager.componentCount(), 1);
+    EXPECT_EQ(manager.component(0), &before);
+}
+
+TEST_F(Gate, WithoutAManagerAStreamedHierarchysPartsStillWaitForTheirData) {
+    ASSERT_EQ(engine::StreamingManager::current(), nullptr);
+    CollisionCharacter c;
+    ASSERT_EQ(c.load("gatestream", root, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(c.streamingState, engine::StreamingComponent::StreamingOut);
+    ASSERT_EQ(c.collisionObjectCount(), 2);
+    EXPECT_EQ(c.collisionObject(1)->streamingState, engine::StreamingComponent::StreamingOut);
 }
 
 } // namespace

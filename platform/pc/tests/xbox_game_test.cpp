@@ -1,5 +1,7 @@
 #include "platform/pc/xbox_game.h"
 
+#include "platform/pc/xbox_streaming_manager.h"
+
 #include "engine/core/game_object.h"
 #include "platform/os/window.h"
 
@@ -52,6 +54,17 @@ TEST_F(PcGame, InitSizesTheBackBufferFromTheResolutionIndex) {
     record.videoMode = 7;
     EXPECT_EQ(game_.changeDisplayMode(&record), 1);
     EXPECT_EQ(game_.card()->context()->width(), 640);
+}
+
+TEST_F(PcGame, InitPublishesTheStreamingManagerUnderTheRoot) {
+    XboxStreamingManager* manager = game_.streamingManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(engine::StreamingManager::current(), manager);
+    EXPECT_EQ(manager->parent(), game_.root());
+    EXPECT_EQ(manager->eventMask(), engine::EventAll);
+    game_.shutdown();
+    EXPECT_EQ(game_.streamingManager(), nullptr);
+    EXPECT_EQ(engine::StreamingManager::current(), nullptr);
 }
 
 TEST_F(PcGame, CharactersAndRawKeysReachTheTreeUnlessPaused) {
