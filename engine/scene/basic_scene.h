@@ -1,7 +1,11 @@
-// What the world objects read of the loaded level: its terrain, its static models (each a
+// The loaded level as the world objects see it: its terrain, its static models (each a
 // world object with the flag that a physics collection sets when it takes the model), and
-// the render and collision search nodes of its zones.
+// the render and collision search nodes of its zones. The scene is the parent of the
+// objects that live as long as the level (a physics toy's own physics manager); one scene
+// at a time is the current one.
 #pragma once
+
+#include "engine/core/game_object.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +17,7 @@ class SearchNode;
 class Terrain;
 class VelmiranObject;
 
-class BasicScene {
+class BasicScene : public GameObject {
 public:
     struct StaticModel {
         VelmiranObject* object = nullptr;
@@ -22,11 +26,23 @@ public:
         std::int32_t used = 0;
     };
 
+    // Becomes the current scene; the destructor clears the pointer when it still names it.
+    explicit BasicScene(bool active = true);
+    ~BasicScene() override;
+
+    static BasicScene* current;
+
     // An index out of range gives zone 0; null when the scene has no zones.
     SearchNode* getRenderSearchNode(int zone) const;
     SearchNode* getCollisionSearchNode(int zone) const;
     void addZone(SearchNode* renderNode, SearchNode* collisionNode);
     int zoneCount() const { return static_cast<int>(zones_.size()); }
+
+    // The first static model registered under the name (without case), or null.
+    StaticModel* findStaticModel(const char* name);
+    // The first static model at *from or later (0 without from) whose world object's name
+    // contains the text (without case); its index goes to *from. Null when none.
+    StaticModel* findStaticModelByModelName(const char* text, int* from);
 
     Terrain* terrain = nullptr;
     std::int32_t terrainValue = 0;

@@ -1,0 +1,64 @@
+#include "engine/scene/toy_object.h"
+
+#include "engine/core/data/name_mask_table.h"
+#include "engine/core/data/param_file.h"
+#include "engine/core/data/string_helpers.h"
+#include "engine/render/velmiran_object.h"
+#include "engine/scene/toy_manager.h"
+
+namespace engine {
+
+NameMaskTable& toyKindTable() {
+    static NameMaskTable table;
+    return table;
+}
+
+namespace {
+
+std::uint32_t plainToyBit() {
+    static const std::uint32_t bit = toyKindTable().getMask("Toy");
+    return bit;
+}
+
+} // namespace
+
+ToyObject::ToyObject(bool active) : GameObject(active), kindBits(plainToyBit()) {}
+
+ToyObject::~ToyObject() {
+    if (ToyManager::current) ToyManager::current->removeToy(this);
+}
+
+ToyObject* ToyObject::load(ParamFile* file) {
+    if (file) {
+        char text[MaxName + 1] = {};
+        file->readString("Name", "", text, sizeof text);
+        name_ = text;
+        int flag = 1;
+        file->readBool("StartEnabled", 1, &flag);
+        startEnabled = flag;
+        enabled = flag;
+    }
+    if (ToyManager::current) {
+        index = ToyManager::current->toyCount();
+        ToyManager::current->addToy(this);
+    }
+    return this;
+}
+
+void ToyObject::reset() {
+    enabled = startEnabled;
+    setEnabled(enabled);
+}
+
+VelmiranObject* ToyObject::findObject(char* text) {
+    if (!text) return nullptr;
+    for (char* c = text; *c; ++c)
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    for (int i = 0; i < getObjectCount(); ++i) {
+        VelmiranObject* object = getObject(i);
+        if (object && object->getName() && stristr(object->getName(), text)) return object;
+    }
+    return nullptr;
+}
+
+} // namespace engine

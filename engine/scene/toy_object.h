@@ -1,0 +1,61 @@
+// Toys: the named world objects a level's toy file places beside the scene's static models.
+// Every toy is a child of the one toy manager, which finds it by name and kind; the kind
+// bits come from one process-wide table of kind names.
+#pragma once
+
+#include "engine/core/game_object.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class CollisionObject;
+class NameMaskTable;
+class ParamFile;
+class VelmiranObject;
+
+// The toy kind names ("Toy", "ToyMatrix", "ToyVelmiran", "ToyPhysics"...): a kind's bit is
+// 1 shifted by the place of its first request.
+NameMaskTable& toyKindTable();
+
+class ToyObject : public GameObject {
+public:
+    static constexpr int MaxName = 63;
+
+    explicit ToyObject(bool active = true);
+    // Leaves the current manager's toy list.
+    ~ToyObject() override;
+
+    // Reads the toy's keys from the file's selected section and joins the current manager's
+    // toy list; without a file it only joins the list. Returns the toy, or null when the toy
+    // could not be set up.
+    virtual ToyObject* load(ParamFile* file);
+    // Once the world is loaded.
+    virtual void start() {}
+    virtual void reset();
+    virtual void setEnabled(std::int32_t flag) { enabled = flag; }
+    virtual int getObjectCount() { return 0; }
+    virtual VelmiranObject* getObject(int /*index*/) { return nullptr; }
+    virtual int hasCollision() { return 0; }
+    virtual CollisionObject* getCollisionObject(int /*index*/) { return nullptr; }
+    // Lower-cases text in place; the first of the toy's objects whose name contains it.
+    virtual VelmiranObject* findObject(char* text);
+
+    // Null until the toy has read a name (an empty one counts).
+    const char* name() const { return name_ ? name_->c_str() : nullptr; }
+
+    std::uint32_t kindBits;
+    // The place in the manager's toy list when the toy joined it; -1 before.
+    std::int32_t index = -1;
+    std::int32_t startEnabled = 1;
+    std::int32_t enabled = 1;
+    // The mask with which the toy is added under the manager.
+    std::uint32_t toyEventMask = EventAll;
+
+private:
+    std::optional<std::string> name_;
+};
+
+} // namespace engine
