@@ -1,0 +1,683 @@
+#include "engine/render/renderable_object.h"
+
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/string_helpers.h"
+#include "engine/render/geometry_bytes.h"
+#include "engine/render/surface_geometry.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t NodeRecordSize = 224;
+constexpr std::size_t MaterialNameSize = 64;
+// Material slot, flags, extra word count, five bytes, vertex count and strip length.
+constexpr std::size_t SmallestGeometryRecord = 4 + 4 + 1 + 5 + 2 + 2;
+
+std::vector<const RenderableObjectSharedData*>& liveSharedData()
+{
+    static std::vector<const RenderableObjectSharedData*> live;
+    return live;
+}
+
+float gLodScale = 1.0f;
+float gSizeScale = 1.0f;
+int gLargestLevelGeometryCount = 0;
+
+// Detail constants, recomputed only when the viewport width changes.
+struct DetailConstants {
+    float width = -1.0f;
+    float farPlane = 0.0f;
+    float focal = 0.0f;
+    float nearValue = 0.0f;
+    float invRange = 0.0f;
+};
+DetailConstants gDetail;
+
+// Tangent of half the default 77-degree field of view.
+constexpr float DefaultHalfFovTangent = 0.6719517f;
+
+RenderableObject* makeRenderableObject(bool active)
+{
+    return new RenderableObject(active);
+}
+RenderableObjectMaker gMaker = &makeRenderableObject;
+
+std::string folderJoined(const std::string& folder, const char* name)
+{
+    std::string path;
+    if (!folder.empty()) {
+        path = folder;
+        if (path.back() != '\\') {
+            path += '\\';
+        }
+    }
+    path += name != nullptr ? name : "";
+    return path;
+}
+
+} // namespace
+
+std::string& geometryFolderPrefix()
+{
+    static std::string prefix;
+    return prefix;
+}
+
+std::string& materialFolderPrefix()
+{
+    static std::string prefix;
+    return prefix;
+}
+
+void setDetailScales(float lodScale, float sizeScale)
+{
+    gLodScale = lodScale;
+    gSizeScale = sizeScale;
+}
+
+int largestLevelGeometryCount()
+{
+    return gLargestLevelGeometryCount;
+}
+
+RenderableObjectMaker setRenderableObjectMaker(RenderableObjectMaker maker)
+{
+    RenderableObjectMaker previous = gMaker;
+    gMaker = maker != nullptr ? maker : &makeRenderableObject;
+    return previous;
+}
+
+RenderableObject* createRenderableObject(bool active)
+{
+    return gMaker(active);
+}
+
+RenderableObjectSharedData::RenderableObjectSharedData()
+{
+    liveSharedData().push_back(this);
+}
+
+RenderableObjectSharedData::~RenderableObjectSharedData()
+{
+    if (files != nullptr && DataAccess::current() == files) {
+        files->forgetCachedData(this);
+    }
+    auto& live = liveSharedData();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+bool RenderableObjectSharedData::isLive(const void* data)
+{
+    const auto& live = liveSharedData();
+    return data != nullptr && std::find(live.begin(), live.end(), data) != live.end();
+}
+
+RenderableObject::RenderableObject(bool active) : VelmiranObject(active)
+{
+    nodeFlags2 &= static_cast<std::uint8_t>(~Node2Drawn);
+    searchFlags |= SearchFlagCollectable | SearchFlagDrawn;
+}
+
+RenderableObject::~RenderableObject()
+{
+    releaseGeometry();
+    if (sharedData_ != nullptr) {
+        if (sharedData_->source == this) {
+            // Later loads copy from the source: with it gone they read the file again.
+            sharedData_->source = nullptr;
+            if (sharedData_->files != nullptr && DataAccess::current() == sharedData_->files) {
+                sharedData_->files->forgetCachedData(sharedData_);
+            }
+        }
+        sharedData_->release();
+        sharedData_ = nullptr;
+    }
+}
+
+void RenderableObject::releaseGeometry()
+{
+    for (auto& level : lodGeometry_) {
+        for (SurfaceGeometry* g : level) {
+            if (g != nullptr) {
+                g->release();
+            }
+        }
+    }
+    lodGeometry_.clear();
+}
+
+GameObject* RenderableObject::fail()
+{
+    release();
+    return nullptr;
+}
+
+namespace {
+
+// Mode flags, the light cache and the wrapper child that a load starts with; returns the
+// node that receives the hierarchy.
+VelmiranObject* beginLoad(RenderableObject& r, int wrap, int mode, std::unique_ptr<VelmiranObject>& wrapper)
+{
+    r.modeFlags = static_cast<std::uint8_t>((r.modeFlags & ~RenderableObject::ModeLitBySearch) |
+                                            (mode == 1 ? RenderableObject::ModeLitBySearch : 0));
+    if (mode == 2) {
+        r.drawFlags |= RenderableObject::DrawCachedLighting | RenderableObject::DrawLightingDirty;
+        if (!r.lightCache) {
+            r.lightCache = std::make_unique<std::array<Matrix4, 2>>();
+        }
+    }
+    r.modeFlags |= RenderableObject::ModeLoading;
+    if (wrap) {
+        wrapper = std::make_unique<VelmiranObject>(true);
+        r.nodeFlags2 |= VelmiranObject::Node2WrappedHierarchy;
+        return wrapper.get();
+    }
+    return &r;
+}
+
+// Whether every node of a hierarchy just read hangs below its root. Parent indices that
+// point nowhere or into a cycle leave nodes outside the tree, which nothing would own:
+// those are released here, and the file counts as damaged.
+bool keepsOneTree(VelmiranObject* root, VelmiranObject* rootParent, std::vector<VelmiranObject*>& nodes)
+{
+    bool whole = true;
+    if (root->parent() != rootParent) {
+        root->parent()->removeChild(root);
+        if (rootParent != nullptr) {
+            rootParent->addChild(root);
+        }
+        whole = false;
+    }
+    std::vector<VelmiranObject*> strays;
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        if (nodes[i] != nullptr && nodes[i]->parent() == nullptr) {
+            strays.push_back(nodes[i]);
+        }
+    }
+    if (!whole || !strays.empty()) {
+        // Each stray subtree goes with its top node; the ones below root go with root.
+        for (VelmiranObject* top : strays) {
+            top->release();
+        }
+        nodes.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+GameObject* RenderableObject::loadFromItem(int item, const char* name, int wrap, int mode)
+{
+    DataAccess* files = DataAccess::current();
+    std::unique_ptr<VelmiranObject> wrapper;
+    beginLoad(*this, wrap, mode, wrapper);
+    if (name != nullptr) {
+        setName(name);
+    }
+    if (wrapper) {
+        addChild(wrapper.release());
+    }
+    if (files == nullptr || !readFile(*files, item)) {
+        return fail();
+    }
+    finishLoad();
+    return this;
+}
+
+GameObject* RenderableObject::load(const char* name, int wrap, int mode)
+{
+    std::unique_ptr<VelmiranObject> wrapper;
+    VelmiranObject* root = beginLoad(*this, wrap, mode, wrapper);
+
+    std::string path = folderJoined(geometryFolderPrefix(), name);
+    for (char& c : path) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    setFileExtension(path, ".dxg");
+    setName(path.c_str());
+
+    DataAccess* files = DataAccess::current();
+    int item = -1;
+    const void* cached = nullptr;
+    if (files == nullptr || !files->openCached(path, "rb", &item, &cached, 0)) {
+        return fail();
+    }
+    if (cached != nullptr) {
+        RenderableObject* source = RenderableObjectSharedData::isLive(cached)
+                                       ? static_cast<const RenderableObjectSharedData*>(cached)->source
+                                       : nullptr;
+        VelmiranObject* sourceRoot = nullptr;
+        if (source != nullptr) {
+            sourceRoot = (source->nodeFlags2 & Node2WrappedHierarchy) != 0 ? source->firstChildNode() : source;
+        }
+        // Only a standalone hierarchy copies cleanly: a root's siblings would come along.
+        if (source != nullptr && source != this && source->streamingState != StreamingOut && sourceRoot != nullptr &&
+            sourceRoot->nextSiblingNode() == nullptr) {
+            files->close(item);
+            root->copyHierarchyFrom(sourceRoot);
+            if (wrapper) {
+                addChild(wrapper.release());
+            }
+            shareFrom(*source);
+            finishLoad();
+            return this;
+        }
+        // Another owner's data, or a source whose geometry is streamed out: read afresh.
+        files->close(item);
+        item = files->open(path, "rb");
+        if (item < 0) {
+            return fail();
+        }
+    }
+    if (wrapper) {
+        addChild(wrapper.release());
+    }
+    if (!readFile(*files, item)) {
+        platform::trace(platform::TraceLevel::Warning, "Render", "%s: damaged geometry file", path.c_str());
+        files->close(item);
+        return fail();
+    }
+    files->setCachedData(item, sharedData_);
+    files->close(item);
+    finishLoad();
+    return this;
+}
+
+bool RenderableObject::readFile(DataAccess& files, int item)
+{
+    char tag[4] = {};
+    std::uint8_t unused[4];
+    if (files.read(item, tag, 4) != 4 || files.read(item, unused, 4) != 4) {
+        return false;
+    }
+    // "dgs" and "pss" name streamed forms; their data reads like "dxg" and "psg".
+
+    VelmiranObject* root = (nodeFlags2 & Node2WrappedHierarchy) != 0 ? firstChildNode() : this;
+    if (root == nullptr) {
+        return false;
+    }
+    const std::uint32_t at = files.tell(item);
+    std::uint8_t countBytes[4];
+    if (files.read(item, countBytes, 4) != 4) {
+        return false;
+    }
+    files.seek(item, at, 0);
+    const std::uint32_t count = static_cast<std::uint32_t>(countBytes[0]) |
+                                (static_cast<std::uint32_t>(countBytes[1]) << 8) |
+                                (static_cast<std::uint32_t>(countBytes[2]) << 16) |
+                                (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    const std::uint32_t left = files.size(item) - at - 4;
+    if (count == 0 || count > left / NodeRecordSize) {
+        return false;
+    }
+    nodeTable_.assign(count, nullptr);
+    VelmiranObject* const rootParent = root->parent();
+    if (root->readHierarchy(files, item, nodeTable_.data(), static_cast<int>(count)) != static_cast<int>(count)) {
+        nodeTable_.clear();
+        return false;
+    }
+    if (!keepsOneTree(root, rootParent, nodeTable_)) {
+        return false;
+    }
+    nodeCount = static_cast<std::int32_t>(count);
+    if (!readMaterials(files, item)) {
+        return false;
+    }
+    onMaterialsRead(item);
+
+    const std::uint32_t restAt = files.tell(item);
+    std::vector<std::uint8_t> rest(files.size(item) - restAt);
+    if (!rest.empty() && files.read(item, rest.data(), static_cast<int>(rest.size())) != static_cast<int>(rest.size())) {
+        return false;
+    }
+    return readLevels(rest);
+}
+
+bool RenderableObject::readMaterials(DataAccess& files, int item)
+{
+    std::uint8_t countBytes[4];
+    if (files.read(item, countBytes, 4) != 4) {
+        return false;
+    }
+    const std::uint32_t count = static_cast<std::uint32_t>(countBytes[0]) |
+                                (static_cast<std::uint32_t>(countBytes[1]) << 8) |
+                                (static_cast<std::uint32_t>(countBytes[2]) << 16) |
+                                (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    if (count > (files.size(item) - files.tell(item)) / MaterialNameSize) {
+        return false;
+    }
+    std::vector<char> names(static_cast<std::size_t>(count) * MaterialNameSize);
+    if (!names.empty() && files.read(item, names.data(), static_cast<int>(names.size())) != static_cast<int>(names.size())) {
+        return false;
+    }
+    materialNames_.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char* field = names.data() + static_cast<std::size_t>(i) * MaterialNameSize;
+        const std::string name(field, strnlen(field, MaterialNameSize));
+        materialNames_.push_back(folderJoined(materialFolderPrefix(), name.c_str()));
+    }
+    // The material table resolves the rows; until then every slot names its material only.
+    materialIndices.assign(count, -1);
+    return true;
+}
+
+bool RenderableObject::readLevels(std::span<const std::uint8_t> rest)
+{
+    GeometryBytes in(rest);
+    const std::uint8_t levelCount = in.u8();
+    const std::uint8_t flagsA = in.u8();
+    const std::uint8_t flagsB = in.u8();
+    in.skip(1);
+    if (!in.ok()) {
+        return false;
+    }
+    multiNode = flagsA & 1;
+    if ((flagsA & 1) != 0 && (flagsA & 2) != 0) {
+        drawFlags |= DrawNodeTable;
+    }
+    modeFlags = static_cast<std::uint8_t>((modeFlags & ~ModeFromHeader) | ((flagsB & 1) ? ModeFromHeader : 0));
+
+    auto* shared = new RenderableObjectSharedData();
+    shared->source = this;
+    shared->files = DataAccess::current();
+    sharedData_ = shared;
+    shared->lodCount = levelCount;
+    shared->lodTable.resize(levelCount);
+    lodGeometry_.assign(levelCount, {});
+    std::size_t totalGeometries = 0;
+    for (int lod = 0; lod < levelCount; ++lod) {
+        RenderableObjectSharedData::Level& level = shared->lodTable[static_cast<std::size_t>(lod)];
+        level.threshold = in.f32();
+        const std::uint32_t count = in.u32();
+        if (!in.holds(count, SmallestGeometryRecord)) {
+            return false;
+        }
+        level.geometryCount = static_cast<std::int32_t>(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            auto* g = new SurfaceGeometry();
+            lodGeometry_[static_cast<std::size_t>(lod)].push_back(g);
+            const std::size_t used = readSurfaceGeometryRecord(std::span(in.here(), in.remaining()), *g);
+            // A slot past the material list would index past the material rows.
+            if (used == 0 || static_cast<std::size_t>(g->materialRow) >= materialIndices.size()) {
+                return false;
+            }
+            in.skip(used);
+        }
+        totalGeometries += count;
+    }
+
+    const bool perNodeData = (flagsA & 1) != 0 || nodeCount > 1;
+    std::uint32_t word = 0;
+    if (perNodeData) {
+        word = in.u32();
+        const std::uint32_t blockCount = word & 0x3FFFFFFFu;
+        if (!in.holds(blockCount, 4)) {
+            return false;
+        }
+        shared->blocks.reserve(blockCount);
+        for (std::uint32_t b = 0; b < blockCount; ++b) {
+            const std::uint32_t size = in.u32();
+            if (!in.holds(size, 1)) {
+                return false;
+            }
+            shared->blocks.emplace_back(in.here(), in.here() + size);
+            in.skip(size);
+        }
+        shared->blockCount = static_cast<std::int32_t>(blockCount);
+        if ((word & 0x80000000u) != 0 && !in.holds(totalGeometries, 1)) {
+            return false;
+        }
+    }
+    std::uint32_t running = 0;
+    for (auto& level : shared->lodTable) {
+        level.blockIndices.resize(static_cast<std::size_t>(level.geometryCount));
+        for (std::uint8_t& index : level.blockIndices) {
+            if ((word & 0x80000000u) != 0) {
+                index = in.u8();
+            } else if ((word & 0x40000000u) != 0 || !perNodeData) {
+                index = 0;
+            } else {
+                index = static_cast<std::uint8_t>(running);
+            }
+            ++running;
+        }
+    }
+    return in.ok();
+}
+
+bool RenderableObject::shareFrom(RenderableObject& source)
+{
+    sharedData_ = source.sharedData_;
+    sharedData_->addRef();
+    multiNode = source.multiNode;
+    renderFlags = source.renderFlags;
+    // Only what the file decided comes from the source: the lighting mode is this load's.
+    modeFlags = static_cast<std::uint8_t>((modeFlags & ~ModeFromHeader) | (source.modeFlags & ModeFromHeader) |
+                                          ModeLoading);
+    drawFlags = static_cast<std::uint8_t>((drawFlags & ~DrawNodeTable) | (source.drawFlags & DrawNodeTable));
+    releaseGeometry();
+    lodGeometry_.resize(source.lodGeometry_.size());
+    for (std::size_t lod = 0; lod < source.lodGeometry_.size(); ++lod) {
+        for (SurfaceGeometry* g : source.lodGeometry_[lod]) {
+            if ((g->flags & SurfaceGeometry::Morphing) != 0) {
+                auto* copy = new SurfaceGeometry();
+                copy->copyFrom(*g);
+                lodGeometry_[lod].push_back(copy);
+            } else {
+                g->addRef();
+                lodGeometry_[lod].push_back(g);
+            }
+        }
+    }
+    inverseBindMatrices_ = source.inverseBindMatrices_;
+
+    VelmiranObject* root = (nodeFlags2 & Node2WrappedHierarchy) != 0 ? firstChildNode() : this;
+    if ((drawFlags & DrawNodeTable) != 0) {
+        // By name onto the copied tree, in the source's table order.
+        const std::size_t count = source.nodeTable_.size();
+        nodeTable_.assign(count, nullptr);
+        if (count > 0) {
+            nodeTable_[0] = root;
+        }
+        for (std::size_t i = 1; i < count; ++i) {
+            const VelmiranObject* from = source.nodeTable_[i];
+            const char* wanted = from != nullptr ? from->getName() : nullptr;
+            if (wanted == nullptr) {
+                continue;
+            }
+            if (root->getName() != nullptr && strcasecmp(root->getName(), wanted) == 0) {
+                nodeTable_[i] = root;
+            } else if (root->firstChildNode() != nullptr) {
+                nodeTable_[i] = root->firstChildNode()->findByName(wanted);
+            }
+        }
+    } else {
+        nodeTable_.assign(static_cast<std::size_t>(root->countSubtree()), nullptr);
+        nodeTable_[0] = root;
+        int filled = 1;
+        root->collectDescendants(&filled, nodeTable_.data());
+    }
+    nodeCount = static_cast<std::int32_t>(nodeTable_.size());
+    materialNames_ = source.materialNames_;
+    materialIndices = source.materialIndices;
+    onSharedFrom(&source);
+    return true;
+}
+
+void RenderableObject::finishLoad()
+{
+    if ((drawFlags & DrawNodeTable) != 0 && inverseBindMatrices_.empty()) {
+        computeInverseBindMatrices();
+    }
+    modeFlags &= static_cast<std::uint8_t>(~ModeLoading);
+    for (const auto& level : lodGeometry_) {
+        gLargestLevelGeometryCount = std::max(gLargestLevelGeometryCount, static_cast<int>(level.size()));
+    }
+}
+
+void RenderableObject::computeInverseBindMatrices()
+{
+    if (nodeTable_.size() < 2) {
+        return;
+    }
+    VelmiranObject* root = nodeTable_[0];
+    inverseBindMatrices_.assign(nodeTable_.size(), IdentityMatrix4);
+    for (std::size_t i = 0; i < nodeTable_.size(); ++i) {
+        VelmiranObject* n = nodeTable_[i];
+        if (n == nullptr) {
+            continue;
+        }
+        // The bind pose is the file's: local x parent local x ... up to the file's root.
+        Matrix4 pose;
+        n->getLocalMatrix(pose);
+        for (VelmiranObject* up = n != root ? n->parent() : nullptr; up != nullptr; up = up != root ? up->parent() : nullptr) {
+            Matrix4 local, product;
+            up->getLocalMatrix(local);
+            multiplyMatrix4(product, pose, local);
+            pose = product;
+        }
+        invertRigid(inverseBindMatrices_[i], pose);
+    }
+}
+
+void RenderableObject::forceDetailLevel(float percent)
+{
+    drawFlags |= DrawDetailForced;
+    detail = percent * 0.01f;
+}
+
+void RenderableObject::releaseDetailLevel()
+{
+    drawFlags &= static_cast<std::uint8_t>(~DrawDetailForced);
+    detail = 0.0f;
+}
+
+std::array<float, 4> RenderableObject::setColour(float r, float g, float b)
+{
+    const std::array<float, 4> previous{colour[0], colour[1], colour[2], opacity};
+    colour = {r, g, b};
+    return previous;
+}
+
+float RenderableObject::setOpacity(float a)
+{
+    const float previous = opacity;
+    opacity = a;
+    return previous;
+}
+
+int RenderableObject::getLightingMode() const
+{
+    if ((modeFlags & ModeLitBySearch) != 0) {
+        return 1;
+    }
+    return (drawFlags & DrawCachedLighting) != 0 ? 2 : 0;
+}
+
+const std::vector<std::uint8_t>* RenderableObject::getGeometryBlock(int lod, int geometry) const
+{
+    if (sharedData_ == nullptr || lod < 0 || lod >= sharedData_->lodCount) {
+        return nullptr;
+    }
+    const auto& level = sharedData_->lodTable[static_cast<std::size_t>(lod)];
+    if (geometry < 0 || geometry >= level.geometryCount) {
+        return nullptr;
+    }
+    const std::size_t index = level.blockIndices[static_cast<std::size_t>(geometry)];
+    return index < sharedData_->blocks.size() ? &sharedData_->blocks[index] : nullptr;
+}
+
+int RenderableObject::chooseLevel(float k) const
+{
+    const int count = lodCount();
+    if (count <= 0) {
+        return 0;
+    }
+    if (forcedLod != AutomaticLod) {
+        return std::min<int>(forcedLod, count - 1);
+    }
+    const float s = gLodScale * sharedData_->lodScale * k;
+    int level = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+        if (s * sharedData_->lodTable[static_cast<std::size_t>(i)].threshold < 1.0f) {
+            level = i + 1;
+        }
+    }
+    return level;
+}
+
+void RenderableObject::selectDetail(const DetailView& view)
+{
+    Vec3 centre, extent;
+    getHierarchyLocalBounds(&centre, &extent);
+    const float radius = std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+    const Vec3 local = getLocalPosition();
+    const float vx = centre.x - view.cameraPosition.x + local.x;
+    const float vy = centre.y - view.cameraPosition.y + local.y;
+    const float vz = centre.z - view.cameraPosition.z + local.z;
+    cameraDistance = std::sqrt(vx * vx + vy * vy + vz * vz);
+    const float l = std::max(cameraDistance - radius, 0.1f);
+
+    if (view.viewportWidth != gDetail.width || view.farPlane != gDetail.farPlane) {
+        gDetail.width = view.viewportWidth;
+        gDetail.farPlane = view.farPlane;
+        gDetail.focal = view.viewportWidth * 0.5f / DefaultHalfFovTangent;
+        gDetail.nearValue = 0.04f * gDetail.focal;
+        const float farValue = view.farPlane > 0.0f ? gDetail.focal / view.farPlane : 0.0f;
+        const float range = gDetail.nearValue - farValue;
+        gDetail.invRange = range != 0.0f ? 1.0f / range : 0.0f;
+    }
+    const float focal = view.focalLength > 0.0f ? view.focalLength : gDetail.focal;
+    const float k = focal / l;
+    if ((drawFlags & DrawDetailForced) == 0) {
+        detail = std::clamp((gDetail.nearValue - k) * gDetail.invRange, 0.0f, 1.0f);
+    }
+    currentLod = static_cast<std::uint8_t>(chooseLevel(k));
+}
+
+int RenderableObject::lodCount() const
+{
+    return static_cast<int>(lodGeometry_.size());
+}
+
+int RenderableObject::geometryCount(int lod) const
+{
+    return lod >= 0 && lod < lodCount() ? static_cast<int>(lodGeometry_[static_cast<std::size_t>(lod)].size()) : 0;
+}
+
+SurfaceGeometry* RenderableObject::geometry(int lod, int index) const
+{
+    if (index < 0 || index >= geometryCount(lod)) {
+        return nullptr;
+    }
+    return lodGeometry_[static_cast<std::size_t>(lod)][static_cast<std::size_t>(index)];
+}
+
+const char* RenderableObject::materialName(int slot) const
+{
+    return slot >= 0 && slot < materialCount() ? materialNames_[static_cast<std::size_t>(slot)].c_str() : nullptr;
+}
+
+VelmiranObject* RenderableObject::node(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < nodeTable_.size() ? nodeTable_[static_cast<std::size_t>(index)]
+                                                                              : nullptr;
+}
+
+const Matrix4* RenderableObject::inverseBindMatrix(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < inverseBindMatrices_.size()
+               ? &inverseBindMatrices_[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+} // namespace engine

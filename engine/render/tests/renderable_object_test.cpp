@@ -1,0 +1,390 @@
+#include "engine/render/renderable_object.h"
+
+#include "engine/core/tests/data_test_support.h"
+#include "engine/render/geometry_file_writer.h"
+#include "engine/render/surface_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::GeometryFileSource;
+using engine::GeometryLevelSource;
+using engine::GeometryNodeSource;
+using engine::GeometrySurfaceSource;
+using engine::RenderableObject;
+using engine::VelmiranObject;
+
+GeometrySurfaceSource surface(std::uint32_t slot, bool morph = false, bool perInstance = false)
+{
+    GeometrySurfaceSource g;
+    g.materialSlot = slot;
+    g.morph = morph;
+    g.morphPerInstance = perInstance;
+    return g;
+}
+
+// A root, a wheel under it and a hub under the wheel; two materials; two levels.
+GeometryFileSource cart()
+{
+    GeometryFileSource f;
+    GeometryNodeSource wheel{"Wheel"};
+    wheel.local.m[3][0] = 2.0f;
+    wheel.parent = 0;
+    GeometryNodeSource hub{"Hub"};
+    hub.local.m[3][1] = 0.5f;
+    hub.parent = 1;
+    f.nodes = {GeometryNodeSource{"Cart"}, wheel, hub};
+    f.materials = {"Paint", "Chrome"};
+    f.levels = {GeometryLevelSource{0.01f, {surface(0), surface(1, true, true)}},
+                GeometryLevelSource{0.1f, {surface(1)}}};
+    f.flagsB = 1;
+    f.blocks = {{1, 2, 3}, {4}};
+    return f;
+}
+
+struct Renderables : ::testing::Test {
+    void SetUp() override
+    {
+        engine::geometryFolderPrefix() = "Geo";
+        engine::materialFolderPrefix() = "Tex\\";
+    }
+    void TearDown() override
+    {
+        engine::geometryFolderPrefix().clear();
+        engine::materialFolderPrefix().clear();
+    }
+    void addFiles(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries)
+    {
+        engine::PakWriter pak;
+        for (const auto& [name, bytes] : entries) {
+            pak.add("data\\geo\\" + name, bytes);
+        }
+        files.addPak(pak, "geo" + std::to_string(++paks) + ".pak");
+    }
+    RenderableObject* load(const char* name, int wrap = 0)
+    {
+        auto* r = new RenderableObject(true);
+        return r->load(name, wrap, 0) != nullptr ? r : nullptr;
+    }
+
+    engine::test::FileSystemFixture files;
+    int paks = 0;
+};
+
+TEST_F(Renderables, ConstructionValues)
+{
+    RenderableObject r(true);
+    EXPECT_EQ(r.renderFlags, 5);
+    EXPECT_EQ(r.forcedLod, 255);
+    EXPECT_EQ(r.modeFlags, 0);
+    EXPECT_EQ(r.drawFlags, 0);
+    EXPECT_EQ(r.nodeFlags2 & VelmiranObject::Node2Drawn, 0);
+    EXPECT_EQ(r.searchFlags & (engine::SearchFlagCollectable | engine::SearchFlagDrawn),
+              engine::SearchFlagCollectable | engine::SearchFlagDrawn);
+    EXPECT_EQ(r.streamingState, engine::StreamingComponent::StreamingNever);
+    EXPECT_EQ(r.opacity, 1.0f);
+    const auto previous = r.setColour(0.5f, 0.25f, 0.0f);
+    EXPECT_EQ(previous, (std::array<float, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(r.setOpacity(0.5f), 1.0f);
+    // The fourth value is the opacity, which setColour leaves alone.
+    EXPECT_EQ(r.setColour(1, 1, 1), (std::array<float, 4>{0.5f, 0.25f, 0.0f, 0.5f}));
+    EXPECT_EQ(r.opacity, 0.5f);
+}
+
+TEST_F(Renderables, LoadReadsHierarchyMaterialsLevelsAndBlocks)
+{
+    addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
+    // Path: folder, backslash, name lower-cased with the extension replaced.
+    RenderableObject* r = load("CART.model");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->getName(), "Cart"); // node 0 of the file is the renderable itself
+    EXPECT_EQ(r->nodeCount, 3);
+    VelmiranObject* hub = r->findByName("hub");
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->parent(), nullptr);
+    EXPECT_STREQ(hub->parent()->getName(), "Wheel");
+    EXPECT_EQ(hub->parent()->parent(), r);
+    EXPECT_EQ(r->node(2), hub);
+    engine::Vec3 world;
+    hub->getPositionRelativeTo(nullptr, world);
+    EXPECT_FLOAT_EQ(world.x, 2.0f);
+    EXPECT_FLOAT_EQ(world.y, 0.5f);
+
+    ASSERT_EQ(r->materialCount(), 2);
+    EXPECT_STREQ(r->materialName(0), "Tex\\Paint");
+    EXPECT_STREQ(r->materialName(1), "Tex\\Chrome");
+    EXPECT_EQ(r->materialIndices, (std::vector<std::int32_t>{-1, -1}));
+
+    ASSERT_EQ(r->lodCount(), 2);
+    EXPECT_EQ(r->geometryCount(0), 2);
+    EXPECT_EQ(r->geometryCount(1), 1);
+    EXPECT_EQ(r->geometry(0, 1)->materialRow, 1);
+    EXPECT_EQ(r->geometry(0, 1)->flags & engine::SurfaceGeometry::Morphing, engine::SurfaceGeometry::Morphing);
+    EXPECT_EQ(r->geometry(1, 0)->vertexCount, 3);
+    EXPECT_EQ(r->geometry(1, 0)->bufferBytes(), 3u * 12u + 3u * 2u);
+    EXPECT_EQ(r->sharedData()->lodTable[1].threshold, 0.1f);
+    EXPECT_GE(engine::largestLevelGeometryCount(), 2);
+
+    EXPECT_EQ(r->modeFlags & RenderableObject::ModeFromHeader, RenderableObject::ModeFromHeader);
+    EXPECT_EQ(r->modeFlags & RenderableObject::ModeLoading, 0);
+    EXPECT_EQ(r->multiNode, 0);
+    // Without explicit indices each geometry takes the running count over all levels.
+    ASSERT_NE(r->getGeometryBlock(0, 1), nullptr);
+    EXPECT_EQ(*r->getGeometryBlock(0, 1), (std::vector<std::uint8_t>{4}));
+    EXPECT_EQ(r->getGeometryBlock(1, 0), nullptr); // index 2: no such block
+    EXPECT_EQ(r->getGeometryBlock(2, 0), nullptr);
+    r->release();
+}
+
+TEST_F(Renderables, WrappedLoadReadsIntoAChildAndKeepsThePath)
+{
+    addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
+    RenderableObject* r = load("Cart", 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->getName(), "geo\\cart.dxg");
+    EXPECT_NE(r->nodeFlags2 & VelmiranObject::Node2WrappedHierarchy, 0);
+    ASSERT_NE(r->firstChildNode(), nullptr);
+    EXPECT_STREQ(r->firstChildNode()->getName(), "Cart");
+    EXPECT_EQ(r->node(0), r->firstChildNode());
+    EXPECT_NE(r->findByName("Hub"), nullptr);
+    r->release();
+}
+
+TEST_F(Renderables, SecondLoadSharesTheFirstsData)
+{
+    addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
+    RenderableObject* a = load("cart");
+    RenderableObject* b = load("cart");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->sharedData(), a->sharedData());
+    EXPECT_EQ(a->sharedData()->getRefCount(), 2);
+    EXPECT_EQ(a->sharedData()->source, a);
+    // Plain geometry is shared; per-instance morphing geometry is a copy of its own.
+    EXPECT_EQ(b->geometry(0, 0), a->geometry(0, 0));
+    EXPECT_EQ(b->geometry(1, 0), a->geometry(1, 0));
+    ASSERT_NE(b->geometry(0, 1), a->geometry(0, 1));
+    EXPECT_EQ(b->geometry(0, 1)->materialRow, 1);
+    EXPECT_EQ(b->geometry(0, 1)->morph, a->geometry(0, 1)->morph);
+    // The hierarchy is a copy of its own.
+    VelmiranObject* hub = b->findByName("Hub");
+    ASSERT_NE(hub, nullptr);
+    EXPECT_NE(hub, a->findByName("Hub"));
+    EXPECT_EQ(b->nodeCount, 3);
+    EXPECT_EQ(b->node(0), b);
+    EXPECT_STREQ(b->materialName(1), "Tex\\Chrome");
+    EXPECT_EQ(b->modeFlags, a->modeFlags);
+
+    // With its source gone the data stays with b, and the next load reads the file again.
+    a->release();
+    EXPECT_EQ(b->sharedData()->source, nullptr);
+    RenderableObject* c = load("cart");
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->sharedData(), b->sharedData());
+    EXPECT_EQ(c->sharedData()->source, c);
+    EXPECT_EQ(c->lodCount(), 2);
+    b->release();
+    c->release();
+
+    // The last release forgets the item's cached data.
+    int item = -1;
+    const void* cached = &item;
+    ASSERT_EQ(files.data->openCached("geo\\cart.dxg", "rb", &item, &cached, 0), 1);
+    EXPECT_EQ(cached, nullptr);
+    files.data->close(item);
+}
+
+TEST_F(Renderables, StreamedOutSourceIsNotShared)
+{
+    addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
+    RenderableObject* a = load("cart");
+    ASSERT_NE(a, nullptr);
+    a->streamingState = engine::StreamingComponent::StreamingOut;
+    RenderableObject* b = load("cart", 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->sharedData(), a->sharedData());
+    EXPECT_EQ(b->node(0), b->firstChildNode());
+    a->release();
+    b->release();
+}
+
+TEST_F(Renderables, NodeTableModeMapsNodesByNameAndInvertsTheBindPose)
+{
+    GeometryFileSource f = cart();
+    f.flagsA = 3;
+    f.blockIndices = {1, 0, 1};
+    addFiles({{"skin.dxg", engine::writeGeometryFile(f)}});
+    RenderableObject* a = load("skin");
+    RenderableObject* b = load("skin", 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->multiNode, 1);
+    EXPECT_NE(a->drawFlags & RenderableObject::DrawNodeTable, 0);
+    EXPECT_EQ(*a->getGeometryBlock(0, 0), (std::vector<std::uint8_t>{4}));
+    EXPECT_EQ(*a->getGeometryBlock(1, 0), (std::vector<std::uint8_t>{4}));
+    // The hub sits at (2, 0.5, 0) in the bind pose: its inverse takes it back.
+    const engine::Matrix4* inverse = a->inverseBindMatrix(2);
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_FLOAT_EQ(inverse->m[3][0], -2.0f);
+    EXPECT_FLOAT_EQ(inverse->m[3][1], -0.5f);
+    ASSERT_EQ(b->nodeCount, 3);
+    EXPECT_STREQ(b->node(2)->getName(), "Hub");
+    EXPECT_EQ(b->node(2), b->findByName("Hub"));
+    EXPECT_FLOAT_EQ(b->inverseBindMatrix(2)->m[3][0], -2.0f);
+    a->release();
+    b->release();
+}
+
+TEST_F(Renderables, DamagedFilesAreRefused)
+{
+    const std::vector<std::uint8_t> good = engine::writeGeometryFile(cart());
+    auto patched = [&](std::size_t at, std::uint32_t value) {
+        std::vector<std::uint8_t> bytes = good;
+        std::memcpy(&bytes[at], &value, 4);
+        return bytes;
+    };
+    // Offsets into the cart file: header 8, hierarchy 4 + 3 x 224, materials 4 + 2 x 64.
+    const std::size_t materials = 8 + 4 + 3 * 224;
+    const std::size_t levels = materials + 4 + 2 * 64;
+    const std::size_t firstGeometry = levels + 4 + 8;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty.dxg", {}},
+        {"header.dxg", {good.begin(), good.begin() + 6}},
+        {"nodes.dxg", {good.begin(), good.begin() + 8 + 4 + 300}},
+        {"levelcut.dxg", {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(levels + 2)}},
+        {"geometrycut.dxg", {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(firstGeometry + 20)}},
+        {"blockcut.dxg", {good.begin(), good.end() - 2}},
+        {"nodecount.dxg", patched(8, 0x10000000u)},
+        {"nonodes.dxg", patched(8, 0)},
+        // Parent indices that leave nodes outside the tree: out of range, a cycle, and a
+        // root hung below one of its own nodes.
+        {"strayparent.dxg", patched(12 + 2 * 224 + 220, 7)},
+        {"cycle.dxg", [&] {
+             std::vector<std::uint8_t> bytes = patched(12 + 1 * 224 + 220, 2);
+             const std::uint32_t one = 1;
+             std::memcpy(&bytes[12 + 2 * 224 + 220], &one, 4);
+             return bytes;
+         }()},
+        {"rootparent.dxg", patched(12 + 0 * 224 + 220, 2)},
+        {"materialcount.dxg", patched(materials, 0x7FFFFFFFu)},
+        {"geometrycount.dxg", patched(levels + 8, 0xFFFFFFFFu)},
+        {"materialslot.dxg", patched(firstGeometry, 2)},
+        {"stripcount.dxg", [&] {
+             std::vector<std::uint8_t> bytes = good;
+             bytes[firstGeometry + 4 + 4 + 6 + 2] = 0xFF; // strip length low byte
+             bytes[firstGeometry + 4 + 4 + 6 + 3] = 0xFF;
+             return bytes;
+         }()},
+        {"blockcount.dxg", patched(good.size() - 4 - 3 - 4 - 1 - 4, 0x3FFFFFFFu)},
+        {"blocksize.dxg", patched(good.size() - 4 - 3 - 4 - 1, 0xFFFFFF00u)},
+    };
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries;
+    for (const Case& c : cases) {
+        entries.emplace_back(c.name, c.bytes);
+    }
+    entries.emplace_back("good.dxg", good);
+    addFiles(entries);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(load(c.name), nullptr);
+    }
+    EXPECT_EQ(load("missing"), nullptr);
+    // The good file still loads after all that.
+    RenderableObject* r = load("good");
+    ASSERT_NE(r, nullptr);
+    r->release();
+}
+
+TEST_F(Renderables, DetailLevelChoice)
+{
+    GeometryFileSource one;
+    one.materials = {"M"};
+    one.levels = {GeometryLevelSource{0.5f, {surface(0)}}};
+    GeometryFileSource three = one;
+    three.levels = {GeometryLevelSource{0.01f, {surface(0)}}, GeometryLevelSource{0.1f, {surface(0)}},
+                    GeometryLevelSource{1.0f, {}}};
+    addFiles({{"one.dxg", engine::writeGeometryFile(one)}, {"three.dxg", engine::writeGeometryFile(three)}});
+    RenderableObject* single = load("one");
+    RenderableObject* r = load("three");
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(r, nullptr);
+    struct Case {
+        float k;
+        int forced;
+        int singleLevel;
+        int level;
+    };
+    const Case cases[] = {
+        {500.0f, 255, 0, 0}, // close: every threshold reached
+        {50.0f, 255, 0, 1},  {5.0f, 255, 0, 2}, {0.001f, 255, 0, 2},
+        {500.0f, 1, 0, 1},   {500.0f, 7, 0, 2}, // forced beyond the last level: the last
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        single->forcedLod = static_cast<std::uint8_t>(c.forced);
+        r->forcedLod = static_cast<std::uint8_t>(c.forced);
+        EXPECT_EQ(single->chooseLevel(c.k), c.singleLevel);
+        EXPECT_EQ(r->chooseLevel(c.k), c.level);
+    }
+    r->forcedLod = RenderableObject::AutomaticLod;
+
+    // A camera inside the sphere measures from 0.1: the nearest level, detail 0.
+    RenderableObject::DetailView view;
+    view.cameraPosition = engine::Vec3{0, 0, 0, 1};
+    r->selectDetail(view);
+    EXPECT_EQ(r->currentLod, 0);
+    EXPECT_EQ(r->detail, 0.0f);
+    view.cameraPosition = engine::Vec3{0, 0, 900, 1};
+    r->selectDetail(view);
+    EXPECT_NEAR(r->cameraDistance, 900.0f, 1.0f);
+    EXPECT_EQ(r->currentLod, 2);
+    EXPECT_GT(r->detail, 0.9f);
+    r->forceDetailLevel(25.0f);
+    r->selectDetail(view);
+    EXPECT_EQ(r->detail, 0.25f);
+    r->releaseDetailLevel();
+    EXPECT_EQ(r->detail, 0.0f);
+    EXPECT_EQ(r->drawFlags & RenderableObject::DrawDetailForced, 0);
+    single->release();
+    r->release();
+}
+
+TEST_F(Renderables, LoadModesAndTheReplaceableMaker)
+{
+    addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
+    auto* lit = new RenderableObject(true);
+    ASSERT_NE(lit->load("cart", 0, 1), nullptr);
+    EXPECT_EQ(lit->getLightingMode(), 1);
+    auto* cached = new RenderableObject(true);
+    ASSERT_NE(cached->load("cart", 1, 2), nullptr);
+    EXPECT_EQ(cached->getLightingMode(), 2);
+    EXPECT_NE(cached->lightCache, nullptr);
+    lit->release();
+    cached->release();
+
+    static int made = 0;
+    const engine::RenderableObjectMaker previous = engine::setRenderableObjectMaker([](bool active) {
+        ++made;
+        return new RenderableObject(active);
+    });
+    RenderableObject* r = engine::createRenderableObject(false);
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(r->isActive());
+    r->release();
+    engine::setRenderableObjectMaker(previous);
+    r = engine::createRenderableObject(true);
+    EXPECT_EQ(made, 1);
+    r->release();
+}
+
+} // namespace

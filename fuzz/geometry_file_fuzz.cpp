@@ -1,0 +1,34 @@
+// Feeds arbitrary bytes to the geometry file reader through the file system, loads the
+// file a second time to share what the first load read, and walks what came out.
+#include "engine/render/renderable_object.h"
+#include "engine/render/surface_geometry.h"
+#include "data_fuzz_support.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    engine::PakWriter pak;
+    pak.add("data\\model.dxg", engine::fuzz::bytesOf(data, size));
+    engine::fuzz::FuzzFileSystem files(pak);
+    auto* first = new engine::RenderableObject(true);
+    if (first->load("model", 0, 2) == nullptr) {
+        return 0;
+    }
+    auto* second = new engine::RenderableObject(true);
+    if (second->load("model", 1, 1) != nullptr) {
+        for (int lod = 0; lod < second->lodCount(); ++lod) {
+            for (int g = 0; g < second->geometryCount(lod); ++g) {
+                (void)second->getGeometryBlock(lod, g);
+                (void)second->materialName(second->geometry(lod, g)->materialRow);
+            }
+        }
+        engine::RenderableObject::DetailView view;
+        second->selectDetail(view);
+        second->release();
+    }
+    first->selectDetail(engine::RenderableObject::DetailView{});
+    first->release();
+    return 0;
+}
