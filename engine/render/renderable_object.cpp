@@ -4,6 +4,7 @@
 #include "engine/core/data/string_helpers.h"
 #include "engine/render/geometry_bytes.h"
 #include "engine/render/surface_geometry.h"
+#include "engine/scene/streaming_manager.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -300,6 +301,9 @@ bool RenderableObject::readFile(DataAccess& files, int item)
         return false;
     }
     // "dgs" and "pss" name streamed forms; their data reads like "dxg" and "psg".
+    if (std::memcmp(tag, "dgs", 4) == 0 || std::memcmp(tag, "pss", 4) == 0) {
+        registerForStreaming(getName(), StreamingManager::KindGeometry, this);
+    }
 
     VelmiranObject* root = (nodeFlags2 & Node2WrappedHierarchy) != 0 ? firstChildNode() : this;
     if (root == nullptr) {

@@ -3,6 +3,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/surface_geometry.h"
+#include "engine/scene/streaming_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,28 @@ TEST_F(Renderables, StreamedOutSourceIsNotShared)
     EXPECT_EQ(b->node(0), b->firstChildNode());
     a->release();
     b->release();
+}
+
+TEST_F(Renderables, StreamedTagsRegisterAndAreReadAgainByLaterLoads)
+{
+    GeometryFileSource streamed = cart();
+    streamed.tag = "dgs";
+    addFiles({{"streamed.dxg", engine::writeGeometryFile(streamed)}});
+    engine::StreamingManager manager;
+    ASSERT_NE(manager.initialize(), nullptr);
+    RenderableObject* a = load("streamed");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->streamingState, engine::StreamingComponent::StreamingOut);
+    EXPECT_EQ(a->streamingKind, engine::StreamingManager::KindGeometry);
+    EXPECT_EQ(manager.componentCount(), 1);
+    EXPECT_EQ(a->lodCount(), 2); // read like a plain file
+    RenderableObject* b = load("streamed");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->sharedData(), a->sharedData());
+    EXPECT_EQ(manager.componentCount(), 2);
+    a->release();
+    b->release();
+    EXPECT_EQ(manager.componentCount(), 0);
 }
 
 TEST_F(Renderables, NodeTableModeMapsNodesByNameAndInvertsTheBindPose)
