@@ -1,5 +1,6 @@
 #include "engine/physics/dynamic_ray.h"
 
+#include "engine/core/math/query_context.h"
 #include "engine/physics/collision_file.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_shapes.h"
@@ -233,6 +234,27 @@ int DynamicRayCollisionObject::collide(CollisionObject* other)
     default:
         return 0;
     }
+}
+
+int rayCastObject(DynamicRayCollisionObject& rays, CollisionObject* object, SegmentSetResult& result)
+{
+    if (object == nullptr || !object->isActive() || result.capacity < rays.rayCount()) {
+        return 0;
+    }
+    std::fill(result.hitFlags.begin(), result.hitFlags.end(), 0);
+    Vec3 d;
+    sub3(d, rays.boundCentre, object->position);
+    const float reach = rays.boundRadius + object->radius;
+    if (!(reach * reach > lengthSquared3(d))) {
+        return 0;
+    }
+    std::fill(result.fractions.begin(), result.fractions.end(), -1.0f);
+    result.bestFraction = 1.0f;
+    result.count = 0;
+    if (object->shapeKind != ShapeMesh && object->shapeKind != ShapeHierarchy) {
+        return 0;
+    }
+    return castRaysAtMesh(rays, object, result, queryContext().normalMode);
 }
 
 int DynamicRayCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre,

@@ -52,6 +52,11 @@ private:
     std::unique_ptr<SegmentSetResult> rays_;
 };
 
+// The rays, as the last beginStep placed them, against one mesh or hierarchy on demand,
+// into result (sized for the ray count); the triangle tests keep their normal mode.
+// 1 when any ray hit.
+int rayCastObject(DynamicRayCollisionObject& rays, CollisionObject* object, SegmentSetResult& result);
+
 // 1 when the unbounded line through start along direction crosses the rectangle in x and z.
 int lineCrossesRectXZ(const Vec3& start, const Vec3& direction, const Vec3& boxCentre, const Vec3& boxHalf);
 void vec4Min(Vec3& out, const Vec3& a, const Vec3& b);

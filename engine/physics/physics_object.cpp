@@ -378,6 +378,44 @@ void PhysicsObject::readParameters(ParamFile* file) {
     }
 }
 
+void PhysicsObject::sweepNodeMotion() {
+    if (!rayObject || !node) return;
+    node->getPositionRelativeTo(nullptr, nodePosition);
+    if (previousNodePosition.x == 0.0f && previousNodePosition.y == 0.0f && previousNodePosition.z == 0.0f)
+        previousNodePosition = nodePosition;
+    const Vec3 ends[2] = {previousNodePosition, nodePosition};
+    rayObject->updateRays(ends, nullptr);
+    rayObject->beginStep();
+    // The nearest surface among the gathered neighbours that the ray may touch.
+    SegmentSetResult cast;
+    cast.resize(rayObject->rayCount());
+    float nearest = 2.0f;
+    Vec3 point = ZeroPoint, normal = ZeroPoint;
+    for (int i = 0; query && i < query->hitCount(); ++i) {
+        CollisionObject* other = CollisionObject::fromSearchEntry(query->hit(i).entry);
+        if (!other || other->streamedOut() || !rayObject->canCollideWith(other, 1)) continue;
+        if (rayCastObject(*rayObject, other, cast) && cast.hitFlags[0] && cast.fractions[0] < nearest) {
+            nearest = cast.fractions[0];
+            point = cast.points[0];
+            normal = cast.normals[0];
+        }
+    }
+    if (nearest > 1.0f) {
+        previousNodePosition = nodePosition;
+        return;
+    }
+    hitNormal = normal;
+    const Vec3 clear{point.x + normal.x, point.y + normal.y, point.z + normal.z, 1.0f};
+    Matrix4 m;
+    node->getMatrixRelativeTo(nullptr, m);
+    m.m[3][0] = clear.x;
+    m.m[3][1] = clear.y;
+    m.m[3][2] = clear.z;
+    node->setMatrixRelativeTo(nullptr, m);
+    if (flags2 & Flag2NodeInRenderSearch) node->updateSearchPosition();
+    previousNodePosition = clear;
+}
+
 void PhysicsObject::collide(float h) {
     if (!(flags & FlagCollision) || !model) return;
     model->gatherContacts(h);

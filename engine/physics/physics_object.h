@@ -98,6 +98,9 @@ public:
     virtual void placeAt(const Vec3& position, const Vec3& forward, const Vec3& up);
     // Reads the keys of the file's selected section.
     virtual void readParameters(ParamFile* file);
+    // With the high-speed ray: the node's motion since the last call, tested against the
+    // query's list; a node that went through a surface is put back 1 ft in front of it.
+    virtual void sweepNodeMotion();
     virtual void collide(float h);
     virtual bool isPositionValid(const Vec3& origin);
     virtual void updateCollisionSearch();
@@ -135,6 +138,10 @@ public:
     Vec3 startPosition = ZeroPoint;
     Vec3 startForward = UnitZ;
     Vec3 startUp = UnitY;
+    // Kept by sweepNodeMotion.
+    Vec3 previousNodePosition = ZeroPoint;
+    Vec3 nodePosition = ZeroPoint;
+    Vec3 hitNormal = ZeroPoint;
     SearchNode* renderSearchNode = nullptr;
     SearchNode* collisionSearchNode = nullptr;
     std::int32_t searchKind = 1;

@@ -103,6 +103,37 @@ TEST(MeshCollision, DynamicRaysKeepTheNearestHitPerRay)
     EXPECT_FLOAT_EQ(r.bestFraction, 0.3f);
 }
 
+TEST(MeshCollision, RayCastIntoAGivenRecordLeavesTheRaysOwn)
+{
+    auto mesh = twoFloors(translation(0, 10, 0));
+    DynamicRayCollisionObject rays;
+    const Vec3 ends[4] = {v(2, 15, 2), v(2, 5, 2), v(20, 15, 2), v(20, 5, 2)};
+    rays.setRays(2, ends, nullptr);
+    rays.beginStep();
+    SegmentSetResult cast;
+    cast.resize(2);
+    ASSERT_EQ(rayCastObject(rays, mesh.get(), cast), 1);
+    EXPECT_EQ(cast.hitFlags[0], 1);
+    EXPECT_FLOAT_EQ(cast.fractions[0], 0.3f);
+    EXPECT_FLOAT_EQ(cast.points[0].y, 12.0f);
+    EXPECT_EQ(cast.objects[0], mesh.get());
+    EXPECT_LT(cast.fractions[1], 0.0f);
+    EXPECT_EQ(rays.rayResult()->count, 0);
+    EXPECT_LT(rays.rayResult()->fractions[0], 0.0f);
+
+    // Out of reach of the rays' bounds: no hit, and the fractions of the last cast stay.
+    auto far = twoFloors(translation(500, 10, 0));
+    cast.hitFlags[0] = 1;
+    EXPECT_EQ(rayCastObject(rays, far.get(), cast), 0);
+    EXPECT_EQ(cast.hitFlags[0], 0);
+    EXPECT_FLOAT_EQ(cast.fractions[0], 0.3f);
+    // Only meshes and hierarchies are cast at.
+    SphereCollisionObject ball;
+    ball.setSphere(v(2, 10, 2), 3.0f, nullptr);
+    ball.resetTransform();
+    EXPECT_EQ(rayCastObject(rays, &ball, cast), 0);
+}
+
 TEST(MeshCollision, RaySetKeepsOneEntryPerRayAgainstAMesh)
 {
     auto mesh = twoFloors(IdentityMatrix4);

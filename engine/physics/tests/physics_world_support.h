@@ -60,7 +60,8 @@ struct World {
             for (int c = 0; c < samples; ++c)
                 terrain.setHeight(c, r, groundHeight);
         zone = new engine::SearchNode(true);
-        auto* tree = new engine::QuadTree(v(0, 0, 0), engine::Vec3{1000, 0, 1000, 1}, 16.0f);
+        // The tree spans the whole ground: a box sticking out of it is not stored at all.
+        auto* tree = new engine::QuadTree(v(-half, 0, -half), v(half, 0, half), 16.0f);
         zone->setStaticSearchMethod(tree);
         tree->release();
         auto* list = new engine::SearchList(16);
