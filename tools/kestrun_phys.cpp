@@ -6,6 +6,9 @@
 //   kestrun-phys collection <out.pco> <weight> <node>...
 //        one rigid part per node, each of the given weight in pounds, each pinned to the
 //        one before with part collision off
+//   kestrun-phys created <out.pco> <weight> <node>...
+//        one rigid part per node, each of the given weight in pounds, each a model of its
+//        own made at its node's origin, facing along the node's z axis
 #include "engine/physics/physics_file_writer.h"
 
 #include <cstdio>
@@ -19,7 +22,8 @@ using namespace engine;
 
 int usage() {
     std::fprintf(stderr, "usage: kestrun-phys ragdoll <out.phy> <mass> <node>...\n"
-                         "       kestrun-phys collection <out.pco> <weight> <node>...\n");
+                         "       kestrun-phys collection <out.pco> <weight> <node>...\n"
+                         "       kestrun-phys created <out.pco> <weight> <node>...\n");
     return 2;
 }
 
@@ -82,6 +86,19 @@ int main(int argc, char** argv) {
                 pin.set("Name2", std::string(argv[i])).set("DisablePartCollision", 1);
                 file.constraints.push_back(pin);
             }
+        }
+        return save(writeCollectionFile(file), argv[2]);
+    }
+    if (command == "created") {
+        CollectionFileSource file;
+        for (int i = 4; i < argc; ++i) {
+            ParamSectionSource part;
+            part.set("Type", std::string("RigidBody"))
+                .set("Name", std::string(argv[i]))
+                .set("Weight", amount)
+                .set("Create", 1);
+            part.set("Position", Vec3{0, 0, 0, 1}).set("Look", Vec3{0, 0, 1, 1}).set("Up", Vec3{0, 1, 0, 1});
+            file.parts.push_back(part);
         }
         return save(writeCollectionFile(file), argv[2]);
     }

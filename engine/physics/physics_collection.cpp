@@ -7,6 +7,7 @@
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
 #include "engine/physics/rigid_body_pin_constraint.h"
+#include "engine/render/renderable_object.h"
 #include "engine/render/velmiran_object.h"
 #include "engine/scene/basic_scene.h"
 #include "platform/os/trace.h"
@@ -232,18 +233,39 @@ int PhysicsCollection::load(VelmiranObject* node) {
 }
 
 void PhysicsCollection::buildPart(ParamFile& file, VelmiranObject* on, const char* name) {
-    if (readI(file, "Create", 0)) {
-        platform::trace(platform::TraceLevel::Warning, "Physics", "%s: part %s asks for a created model",
-                        fileName.c_str(), name);
-        return;
-    }
     PhysicsObject* part = createPart();
     SearchNode* render = scene ? scene->getRenderSearchNode(0) : nullptr;
     SearchNode* collision = scene ? scene->getCollisionSearchNode(0) : nullptr;
+    Terrain* terrain = scene ? scene->terrain : nullptr;
+    const std::int32_t value = scene ? scene->terrainValue : 0;
     // Each part keeps its own parameter record: thresholds, reset settings and the name
     // would otherwise be those of the part read last.
-    if (!part->createWithObject(on, scene ? scene->terrain : nullptr, scene ? scene->terrainValue : 0,
-                                on->getName(), render, collision, manager, nullptr, &system)) {
+    GameObject* made = nullptr;
+    if (readI(file, "Create", 0)) {
+        // A new model at a pose given in the found node's frame.
+        Vec3 look = readVec(file, "Look"), up = readVec(file, "Up");
+        // A direction left out would make no orientation: the node's own axes stand in.
+        if (lengthSquared3(look) == 0.0f) look = UnitZ;
+        if (lengthSquared3(up) == 0.0f) up = UnitY;
+        Vec3 position, forward, upward;
+        on->localPointToWorld(position, readVec(file, "Position"));
+        on->localDirectionToWorld(forward, look);
+        on->localDirectionToWorld(upward, up);
+        // Without a node of its own the collection names the model by the found node.
+        const char* model = !nodeName.empty() ? nodeName.c_str() : on->getName();
+        const auto* shown = dynamic_cast<RenderableObject*>(on);
+        const std::int32_t loadValue = shown ? shown->getLightingMode() : 0;
+        made = part->create(position, forward, upward, terrain, value, model, render, collision, loadValue, manager,
+                            nullptr, &system);
+        if (!made) {
+            platform::trace(platform::TraceLevel::Warning, "Physics", "%s: part %s: no model %s", fileName.c_str(),
+                            name, model ? model : "");
+        }
+    } else {
+        made = part->createWithObject(on, terrain, value, on->getName(), render, collision, manager, nullptr,
+                                      &system);
+    }
+    if (!made) {
         part->release();
         return;
     }

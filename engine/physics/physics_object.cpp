@@ -11,6 +11,7 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
+#include "engine/render/renderable_object.h"
 #include "engine/render/velmiran_object.h"
 #include "engine/scene/terrain.h"
 
@@ -108,6 +109,28 @@ GameObject* PhysicsObject::createWithObject(VelmiranObject* nodeIn, Terrain* ter
     startPosition = Vec3{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
     startForward = Vec3{world.m[2][0], world.m[2][1], world.m[2][2], 1.0f};
     startUp = Vec3{world.m[1][0], world.m[1][1], world.m[1][2], 1.0f};
+    if (!setupCollision(terrain, value, name, renderNode, collisionNode, managerIn, slot, systemIn))
+        return nullptr;
+    return this;
+}
+
+GameObject* PhysicsObject::create(const Vec3& position, const Vec3& forward, const Vec3& up, Terrain* terrain,
+                                  std::int32_t value, const char* name, SearchNode* renderNode,
+                                  SearchNode* collisionNode, std::int32_t loadFlags, PhysicsManager* managerIn,
+                                  PhysicsParameterSlot* slot, ParticleSystem* systemIn) {
+    if (node) return nullptr; // the body has its renderable already
+    setStartPose(position, forward, up);
+    RenderableObject* model = createRenderableObject(true);
+    // A failed load releases the renderable itself.
+    if (!model || !model->load(name, 0, loadFlags)) return nullptr;
+    model->modeFlags &= static_cast<std::uint8_t>(~RenderableObject::ModeShadowReceiver);
+    addChild(model, EventAll);
+    node = model;
+    if (position.x == 0.0f && position.y == 0.0f && position.z == 0.0f) {
+        const Vec3 local = node->getLocalPosition();
+        startPosition = Vec3{local.x, local.y, local.z, 1.0f};
+    }
+    node->setLocalPosition(0.0f, 0.0f, 0.0f);
     if (!setupCollision(terrain, value, name, renderNode, collisionNode, managerIn, slot, systemIn))
         return nullptr;
     return this;

@@ -88,6 +88,13 @@ public:
                                                   SearchNode* renderNode, SearchNode* collisionNode,
                                                   PhysicsManager* managerIn, PhysicsParameterSlot* slot,
                                                   ParticleSystem* systemIn);
+    // Loads the named model into a new renderable child and starts the body from the given
+    // pose; a zero position starts it at the model's own local translation, which is then
+    // cleared. Returns the body's object, or null when the model cannot be loaded.
+    virtual GameObject* create(const Vec3& position, const Vec3& forward, const Vec3& up, Terrain* terrain,
+                               std::int32_t value, const char* name, SearchNode* renderNode,
+                               SearchNode* collisionNode, std::int32_t loadFlags, PhysicsManager* managerIn,
+                               PhysicsParameterSlot* slot, ParticleSystem* systemIn);
     virtual int setupCollision(Terrain* terrain, std::int32_t value, const char* name, SearchNode* renderNode,
                                SearchNode* collisionNode, PhysicsManager* managerIn,
                                PhysicsParameterSlot* slot, ParticleSystem* systemIn);

@@ -6,6 +6,8 @@
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/rigid_body_pin_constraint.h"
+#include "engine/render/geometry_file_writer.h"
+#include "engine/render/renderable_object.h"
 #include "engine/render/velmiran_object.h"
 #include "engine/scene/basic_scene.h"
 #include "physics_world_support.h"
@@ -191,6 +193,62 @@ TEST_F(Collections, JointedPartsWakeTogetherAndRestTogether) {
     EXPECT_EQ(gate.restTick(2.0f), 0);
     EXPECT_EQ(gate.restTick(1.5f), 1);
     EXPECT_FALSE(gate.ticking());
+}
+
+TEST_F(Collections, CreatedPartsLoadTheirModelAtAPoseInTheFoundNodesFrame) {
+    CollectionFileSource crane, ghost;
+    ParamSectionSource hook = rigid("Crane", 100.0f, -1.0f);
+    hook.set("Create", 1).set("Position", v(0, 1, 2)).set("Look", v(1, 0, 0)).set("Up", v(0, 1, 0));
+    crane.parts = {hook};
+    ParamSectionSource missing = rigid("Ghost", 100.0f, -1.0f);
+    missing.set("Create", 1);
+    ghost.parts = {missing};
+    engine::GeometryFileSource jib;
+    jib.nodes[0].name = "jib";
+    jib.materials = {"steel"};
+    world.addFiles({{"crane.pco", bytes(engine::writeCollectionFile(crane))},
+                    {"ghost.pco", bytes(engine::writeCollectionFile(ghost))},
+                    {"crane.dxg", engine::writeGeometryFile(jib)}});
+    // The found node: local x along world -z, z along world x, at (10, 0, 5).
+    engine::Matrix4 frame = engine::IdentityMatrix4;
+    frame.m[0][0] = 0.0f;
+    frame.m[0][2] = -1.0f;
+    frame.m[2][0] = 1.0f;
+    frame.m[2][2] = 0.0f;
+    frame.m[3][0] = 10.0f;
+    frame.m[3][2] = 5.0f;
+    for (const bool givenNode : {true, false}) {
+        SCOPED_TRACE(givenNode);
+        for (auto& m : scene.staticModels)
+            m.used = 1; // the models of the round before
+        VelmiranObject* found = model("Crane", "Crane01");
+        found->setLocalMatrix(frame);
+        // With a node the collection names the model; without, the found node does.
+        PhysicsCollection& c = givenNode ? collection("crane.pco", "Crane") : collection("crane.pco");
+        ASSERT_EQ(c.load(givenNode ? found : nullptr), 1);
+        ASSERT_EQ(c.partCount(), 1);
+        PhysicsObject* part = c.part(0);
+        auto* made = dynamic_cast<engine::RenderableObject*>(part->sceneNode());
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(part->sceneNode(), found);
+        EXPECT_STREQ(made->getName(), "jib");
+        EXPECT_STREQ(part->getName(), "Crane");
+        EXPECT_NEAR(part->body()->mass, 100.0f / 32.2f, 1e-5f);
+        engine::Vec3 at;
+        made->getPositionRelativeTo(nullptr, at);
+        EXPECT_NEAR(at.x, 12.0f, 1e-5f);
+        EXPECT_NEAR(at.y, 1.0f, 1e-5f);
+        EXPECT_NEAR(at.z, 5.0f, 1e-5f);
+        const engine::Matrix4& pose = made->worldMatrix();
+        EXPECT_NEAR(pose.m[2][0], 0.0f, 1e-5f);
+        EXPECT_NEAR(pose.m[2][2], -1.0f, 1e-5f);
+        EXPECT_NEAR(pose.m[1][1], 1.0f, 1e-5f);
+    }
+    // A created part whose model is missing builds nothing.
+    model("Ghost", "Ghost01");
+    PhysicsCollection& none = collection("ghost.pco");
+    EXPECT_EQ(none.load(nullptr), 0);
+    EXPECT_EQ(none.partCount(), 0);
 }
 
 } // namespace

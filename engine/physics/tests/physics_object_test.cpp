@@ -6,6 +6,8 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
+#include "engine/render/geometry_file_writer.h"
+#include "engine/render/renderable_object.h"
 #include "engine/render/velmiran_object.h"
 #include "physics_world_support.h"
 
@@ -184,6 +186,76 @@ TEST_F(Crate, BodiesOfOneSlotShareTheirRecord) {
     b.reset();
     na->release();
     nb->release();
+}
+
+// A crate model whose root sits at (3, 1, 2) in its file.
+std::vector<std::uint8_t> crateModel() {
+    engine::GeometryFileSource model;
+    model.nodes[0].name = "crate";
+    model.nodes[0].local.m[3][0] = 3.0f;
+    model.nodes[0].local.m[3][1] = 1.0f;
+    model.nodes[0].local.m[3][2] = 2.0f;
+    model.nodes[0].halfExtent = v(1.0f, 0.5f, 2.0f);
+    model.materials = {"wood"};
+    model.levels = {engine::GeometryLevelSource{0.0f, {engine::GeometrySurfaceSource{}}}};
+    return engine::writeGeometryFile(model);
+}
+
+// Renderables made as a loader that marks shadow receivers would leave them.
+engine::RenderableObject* makeReceiver(bool active) {
+    auto* r = new engine::RenderableObject(active);
+    r->modeFlags |= engine::RenderableObject::ModeShadowReceiver;
+    return r;
+}
+
+TEST_F(Crate, CreateLoadsItsModelAndStartsAtThePose) {
+    world.addFiles({{"crate.dxg", crateModel()}});
+    const auto previous = engine::setRenderableObjectMaker(&makeReceiver);
+    struct Case {
+        Vec3 position, forward;
+        Vec3 start;
+    } cases[] = {
+        {v(4, 6, -2), v(1, 0, 0), v(4, 6, -2)},
+        // The zero vector: the model's own translation, which the node then gives up.
+        {v(0, 0, 0), v(0, 0, 1), v(3, 1, 2)},
+    };
+    for (const Case& c : cases) {
+        auto made = std::make_unique<PhysicsObject>(true);
+        ASSERT_EQ(made->create(c.position, c.forward, v(0, 1, 0), &world.terrain, 0, "crate", nullptr, world.zone, 0,
+                               manager.get(), nullptr, nullptr),
+                  made.get());
+        auto* model = dynamic_cast<engine::RenderableObject*>(made->sceneNode());
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->parent(), nullptr); // placed as a root of its own
+        EXPECT_EQ(static_cast<engine::GameObject*>(model)->parent(), made.get());
+        EXPECT_EQ(model->modeFlags & engine::RenderableObject::ModeShadowReceiver, 0);
+        EXPECT_EQ(made->startPosition.x, c.start.x);
+        EXPECT_EQ(made->startPosition.y, c.start.y);
+        EXPECT_EQ(made->startPosition.z, c.start.z);
+        Vec3 at;
+        model->getPositionRelativeTo(nullptr, at);
+        EXPECT_NEAR(at.x, c.start.x, 1e-5f);
+        EXPECT_NEAR(at.y, c.start.y, 1e-5f);
+        EXPECT_NEAR(at.z, c.start.z, 1e-5f);
+        const engine::Matrix4& pose = model->worldMatrix();
+        EXPECT_NEAR(pose.m[2][0], c.forward.x, 1e-5f);
+        EXPECT_NEAR(pose.m[2][2], c.forward.z, 1e-5f);
+        EXPECT_NEAR(made->body()->position.x, c.start.x, 1e-5f);
+        // The collision files follow the model's name.
+        EXPECT_NE(made->mesh(), nullptr);
+    }
+    engine::setRenderableObjectMaker(previous);
+}
+
+TEST_F(Crate, CreateWithoutItsModelFailsCleanly) {
+    auto made = std::make_unique<PhysicsObject>(true);
+    EXPECT_EQ(made->create(v(1, 2, 3), v(0, 0, 1), v(0, 1, 0), &world.terrain, 0, "nothing", nullptr, world.zone, 0,
+                           manager.get(), nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(made->sceneNode(), nullptr);
+    EXPECT_EQ(made->body(), nullptr);
+    EXPECT_EQ(made->firstChild(), nullptr);
+    EXPECT_EQ(manager->particleSystem.particleCount(), 1); // only the fixture's crate
 }
 
 } // namespace
