@@ -3,6 +3,7 @@
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
+#include "engine/physics/physics_toy.h"
 #include "engine/scene/matrix_toy.h"
 #include "engine/scene/toy_object.h"
 #include "engine/scene/trigger_action.h"
@@ -86,6 +87,7 @@ void ToyManager::removeToy(ToyObject* toy) {
 void ToyManager::loadToys(ParamFile* file) {
     if (!file) return;
     loadMatrixToys(file);
+    loadPhysicsToys(file);
 }
 
 void ToyManager::startToys() {
@@ -98,7 +100,9 @@ void ToyManager::resetToys() {
         toys_[i]->reset();
 }
 
-void registerAllTriggerActions(ToyManager& /*manager*/) {}
+void registerAllTriggerActions(ToyManager& manager) {
+    registerPhysicsToyTriggerActions(manager);
+}
 
 void loadMatrixToys(ParamFile* file) {
     if (!file || !ToyManager::current || !file->selectSection("MatrixToys")) return;

@@ -53,7 +53,8 @@ public:
     void addToy(ToyObject* toy);
     void removeToy(ToyObject* toy);
 
-    // The toy sections of a toy file whose kinds this game loads: "MatrixToys".
+    // The toy sections of a toy file whose kinds this game loads: "MatrixToys", then
+    // "PhysicsToys".
     void loadToys(ParamFile* file);
     void startToys();
     void resetToys();
