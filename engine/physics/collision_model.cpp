@@ -231,6 +231,22 @@ void CollisionModel::sampleTerrain(const Vec3& p, std::int32_t* outMaterial, Vec
     *outNormal = point(q.normal.x, q.normal.y, q.normal.z);
 }
 
+void CollisionModel::removeMirrorsOf(const CollisionModel* from) {
+    int kept = 0;
+    for (int i = 0; i < contactCount_; ++i) {
+        const CollisionContact& c = contacts_[static_cast<std::size_t>(i)];
+        if (c.kind == CollisionContact::Mirror && c.otherModel == from) continue;
+        if (kept != i) contacts_[static_cast<std::size_t>(kept)] = c;
+        ++kept;
+    }
+    contactCount_ = kept;
+}
+
+void CollisionModel::withdrawMirrorsFrom(CollisionObject* object) {
+    CollisionModel* other = modelOf(object);
+    if (other && other != this) other->removeMirrorsOf(this);
+}
+
 void CollisionModel::addObjectContact(const Vec3& start, const Vec3& end, const Vec3& hitPoint,
                                       const Vec3& hitNormal, CollisionObject* object,
                                       PhysicsAnimatedBody* animatedBody) {
@@ -321,6 +337,8 @@ void CollisionModel::gatherContacts(float seconds) {
         }
         const SegmentSetResult* hits = raySet->rayResult();
         if (!hits || !rays) return;
+        for (int i = 0; i < hits->count; ++i)
+            withdrawMirrorsFrom(hits->objects[static_cast<std::size_t>(i)]);
         for (int i = 0; i < hits->count; ++i) {
             const auto at = static_cast<std::size_t>(i);
             collided = objectContact = 1;
@@ -566,6 +584,8 @@ void SphereCollisionModel::gatherContacts(float /*seconds*/) {
     const CollisionResult* result = sphere->result();
     if (!result) return;
     const int n = result->count < CollisionResult::MaxContacts ? result->count : CollisionResult::MaxContacts;
+    for (int i = 0; i < n; ++i)
+        withdrawMirrorsFrom(result->objects[i]);
     for (int i = 0; i < n; ++i) {
         collided = objectContact = 1;
         const Vec3 nBody = unrotated(particle->orientation, result->normals[i]);

@@ -180,6 +180,11 @@ protected:
     void copyMassProperties();
     // Samples the terrain at p: material, surface point and normal.
     void sampleTerrain(const Vec3& p, std::int32_t* outMaterial, Vec3* outPoint, Vec3* outNormal) const;
+    // A model may gather more than once per step of the models it touches (a collision
+    // force's gathers in every sub-step): before a gather records its contacts, it takes
+    // back the mirrors its earlier gathers left in the model of object.
+    void withdrawMirrorsFrom(CollisionObject* object);
+    void removeMirrorsOf(const CollisionModel* from);
     // Records an object contact and its mirror in the other model.
     void addObjectContact(const Vec3& start, const Vec3& end, const Vec3& point, const Vec3& normal,
                           CollisionObject* object, PhysicsAnimatedBody* animatedBody);

@@ -123,6 +123,23 @@ TEST_F(SlabAndBall, ABallPressingOnTheSlabPushesBothApart) {
     EXPECT_GT(ball->position.y, 3.9f);
 }
 
+TEST_F(SlabAndBall, EachSubStepOfTheBallReplacesItsMirrorInTheSlab) {
+    // A ball that cannot move presses 0.1 ft into the top face for the whole step.
+    ball->inverseMass = 0.0f;
+    ball->setInertia(v(0, 0, 0));
+    placeBall(v(1.5f, 3.9f, -1.0f), v(0, 0, 0));
+    ASSERT_EQ(manager->particleSystem.substepCount(Step), 4);
+    manager->tick(Step);
+    // The ball's force gathers in every sub-step; the slab, cleared once per step, holds
+    // one mirror for the ball's one contact, not one per sub-step.
+    EXPECT_EQ(ballForce->model->contactCount(), 1);
+    EXPECT_EQ(slab->collisionModel()->contactCount(), 1);
+    // So it takes one spring per sub-step, in the three after the first mirror came:
+    // k = 10 slugs x 10 x 32.2 per ft, 0.1 ft deep, a tenth for the ball's share of mass.
+    const float spring = 10.0f * 10.0f * engine::Gravity * 0.1f * 0.1f;
+    EXPECT_NEAR(slab->body()->velocity.y, -3.0f * spring / 10.0f * (Step / 4.0f), 2e-3f);
+}
+
 TEST_F(SlabAndBall, AFastBallSharesOneImpulseWithTheSlab) {
     placeBall(v(1.5f, 3.95f, -1.0f), v(0, -20, 0));
     // One sub-step: the ball's own contact takes the impulse, for both bodies at once.
