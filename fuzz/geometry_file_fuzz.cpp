@@ -1,14 +1,13 @@
 // Feeds arbitrary bytes to the geometry file reader through the file system, loads the
 // file a second time to share what the first load read, and walks what came out.
+#include "data_fuzz_support.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/surface_geometry.h"
-#include "data_fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     engine::PakWriter pak;
     pak.add("data\\model.dxg", engine::fuzz::bytesOf(data, size));
     engine::fuzz::FuzzFileSystem files(pak);

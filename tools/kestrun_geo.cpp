@@ -14,14 +14,13 @@ namespace {
 
 using namespace engine;
 
-int usage()
-{
-    std::fprintf(stderr, "usage: kestrun-geo box <out.dxg> <halfX> <halfY> <halfZ> <material> [<child>...]\n");
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kestrun-geo box <out.dxg> <halfX> <halfY> <halfZ> <material> [<child>...]\n");
     return 2;
 }
 
-bool positive(const char* text, float* out)
-{
+bool positive(const char* text, float* out) {
     char* end = nullptr;
     *out = std::strtof(text, &end);
     return end != text && *end == '\0' && *out > 0.0f;
@@ -29,8 +28,7 @@ bool positive(const char* text, float* out)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 7 || std::string(argv[1]) != "box") {
         return usage();
     }
@@ -54,8 +52,10 @@ int main(int argc, char** argv)
     }
     file.materials = {argv[6]};
     GeometrySurfaceSource top;
-    top.positions = {{-half[0], half[1], -half[2], 1}, {half[0], half[1], -half[2], 1},
-                     {-half[0], half[1], half[2], 1}, {half[0], half[1], half[2], 1}};
+    top.positions = {{-half[0], half[1], -half[2], 1},
+                     {half[0], half[1], -half[2], 1},
+                     {-half[0], half[1], half[2], 1},
+                     {half[0], half[1], half[2], 1}};
     top.strip = {0, 1, 2, 3};
     file.levels = {GeometryLevelSource{0.0f, {top}}};
     if (!writeGeometryFile(argv[2], file)) {

@@ -255,11 +255,11 @@ void PhysicsCollection::buildPart(ParamFile& file, VelmiranObject* on, const cha
         const char* model = !nodeName.empty() ? nodeName.c_str() : on->getName();
         const auto* shown = dynamic_cast<RenderableObject*>(on);
         const std::int32_t loadValue = shown ? shown->getLightingMode() : 0;
-        made = part->create(position, forward, upward, terrain, value, model, render, collision, loadValue, manager,
-                            nullptr, &system);
+        made = part->create(position, forward, upward, terrain, value, model, render, collision, loadValue,
+                            manager, nullptr, &system);
         if (!made) {
-            platform::trace(platform::TraceLevel::Warning, "Physics", "%s: part %s: no model %s", fileName.c_str(),
-                            name, model ? model : "");
+            platform::trace(platform::TraceLevel::Warning, "Physics", "%s: part %s: no model %s",
+                            fileName.c_str(), name, model ? model : "");
         }
     } else {
         made = part->createWithObject(on, terrain, value, on->getName(), render, collision, manager, nullptr,

@@ -116,8 +116,9 @@ GameObject* PhysicsObject::createWithObject(VelmiranObject* nodeIn, Terrain* ter
 
 GameObject* PhysicsObject::create(const Vec3& position, const Vec3& forward, const Vec3& up, Terrain* terrain,
                                   std::int32_t value, const char* name, SearchNode* renderNode,
-                                  SearchNode* collisionNode, std::int32_t loadFlags, PhysicsManager* managerIn,
-                                  PhysicsParameterSlot* slot, ParticleSystem* systemIn) {
+                                  SearchNode* collisionNode, std::int32_t loadFlags,
+                                  PhysicsManager* managerIn, PhysicsParameterSlot* slot,
+                                  ParticleSystem* systemIn) {
     if (node) return nullptr; // the body has its renderable already
     setStartPose(position, forward, up);
     RenderableObject* model = createRenderableObject(true);

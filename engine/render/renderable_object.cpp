@@ -22,8 +22,7 @@ constexpr std::size_t MaterialNameSize = 64;
 // Material slot, flags, extra word count, five bytes, vertex count and strip length.
 constexpr std::size_t SmallestGeometryRecord = 4 + 4 + 1 + 5 + 2 + 2;
 
-std::vector<const RenderableObjectSharedData*>& liveSharedData()
-{
+std::vector<const RenderableObjectSharedData*>& liveSharedData() {
     static std::vector<const RenderableObjectSharedData*> live;
     return live;
 }
@@ -45,14 +44,12 @@ DetailConstants gDetail;
 // Tangent of half the default 77-degree field of view.
 constexpr float DefaultHalfFovTangent = 0.6719517f;
 
-RenderableObject* makeRenderableObject(bool active)
-{
+RenderableObject* makeRenderableObject(bool active) {
     return new RenderableObject(active);
 }
 RenderableObjectMaker gMaker = &makeRenderableObject;
 
-std::string folderJoined(const std::string& folder, const char* name)
-{
+std::string folderJoined(const std::string& folder, const char* name) {
     std::string path;
     if (!folder.empty()) {
         path = folder;
@@ -66,48 +63,40 @@ std::string folderJoined(const std::string& folder, const char* name)
 
 } // namespace
 
-std::string& geometryFolderPrefix()
-{
+std::string& geometryFolderPrefix() {
     static std::string prefix;
     return prefix;
 }
 
-std::string& materialFolderPrefix()
-{
+std::string& materialFolderPrefix() {
     static std::string prefix;
     return prefix;
 }
 
-void setDetailScales(float lodScale, float sizeScale)
-{
+void setDetailScales(float lodScale, float sizeScale) {
     gLodScale = lodScale;
     gSizeScale = sizeScale;
 }
 
-int largestLevelGeometryCount()
-{
+int largestLevelGeometryCount() {
     return gLargestLevelGeometryCount;
 }
 
-RenderableObjectMaker setRenderableObjectMaker(RenderableObjectMaker maker)
-{
+RenderableObjectMaker setRenderableObjectMaker(RenderableObjectMaker maker) {
     RenderableObjectMaker previous = gMaker;
     gMaker = maker != nullptr ? maker : &makeRenderableObject;
     return previous;
 }
 
-RenderableObject* createRenderableObject(bool active)
-{
+RenderableObject* createRenderableObject(bool active) {
     return gMaker(active);
 }
 
-RenderableObjectSharedData::RenderableObjectSharedData()
-{
+RenderableObjectSharedData::RenderableObjectSharedData() {
     liveSharedData().push_back(this);
 }
 
-RenderableObjectSharedData::~RenderableObjectSharedData()
-{
+RenderableObjectSharedData::~RenderableObjectSharedData() {
     if (files != nullptr && DataAccess::current() == files) {
         files->forgetCachedData(this);
     }
@@ -115,20 +104,17 @@ RenderableObjectSharedData::~RenderableObjectSharedData()
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-bool RenderableObjectSharedData::isLive(const void* data)
-{
+bool RenderableObjectSharedData::isLive(const void* data) {
     const auto& live = liveSharedData();
     return data != nullptr && std::find(live.begin(), live.end(), data) != live.end();
 }
 
-RenderableObject::RenderableObject(bool active) : VelmiranObject(active)
-{
+RenderableObject::RenderableObject(bool active) : VelmiranObject(active) {
     nodeFlags2 &= static_cast<std::uint8_t>(~Node2Drawn);
     searchFlags |= SearchFlagCollectable | SearchFlagDrawn;
 }
 
-RenderableObject::~RenderableObject()
-{
+RenderableObject::~RenderableObject() {
     releaseGeometry();
     if (sharedData_ != nullptr) {
         if (sharedData_->source == this) {
@@ -143,8 +129,7 @@ RenderableObject::~RenderableObject()
     }
 }
 
-void RenderableObject::releaseGeometry()
-{
+void RenderableObject::releaseGeometry() {
     for (auto& level : lodGeometry_) {
         for (SurfaceGeometry* g : level) {
             if (g != nullptr) {
@@ -155,8 +140,7 @@ void RenderableObject::releaseGeometry()
     lodGeometry_.clear();
 }
 
-GameObject* RenderableObject::fail()
-{
+GameObject* RenderableObject::fail() {
     release();
     return nullptr;
 }
@@ -165,8 +149,7 @@ namespace {
 
 // Mode flags, the light cache and the wrapper child that a load starts with; returns the
 // node that receives the hierarchy.
-VelmiranObject* beginLoad(RenderableObject& r, int wrap, int mode, std::unique_ptr<VelmiranObject>& wrapper)
-{
+VelmiranObject* beginLoad(RenderableObject& r, int wrap, int mode, std::unique_ptr<VelmiranObject>& wrapper) {
     r.modeFlags = static_cast<std::uint8_t>((r.modeFlags & ~RenderableObject::ModeLitBySearch) |
                                             (mode == 1 ? RenderableObject::ModeLitBySearch : 0));
     if (mode == 2) {
@@ -187,8 +170,7 @@ VelmiranObject* beginLoad(RenderableObject& r, int wrap, int mode, std::unique_p
 // Whether every node of a hierarchy just read hangs below its root. Parent indices that
 // point nowhere or into a cycle leave nodes outside the tree, which nothing would own:
 // those are released here, and the file counts as damaged.
-bool keepsOneTree(VelmiranObject* root, VelmiranObject* rootParent, std::vector<VelmiranObject*>& nodes)
-{
+bool keepsOneTree(VelmiranObject* root, VelmiranObject* rootParent, std::vector<VelmiranObject*>& nodes) {
     bool whole = true;
     if (root->parent() != rootParent) {
         root->parent()->removeChild(root);
@@ -216,8 +198,7 @@ bool keepsOneTree(VelmiranObject* root, VelmiranObject* rootParent, std::vector<
 
 } // namespace
 
-GameObject* RenderableObject::loadFromItem(int item, const char* name, int wrap, int mode)
-{
+GameObject* RenderableObject::loadFromItem(int item, const char* name, int wrap, int mode) {
     DataAccess* files = DataAccess::current();
     std::unique_ptr<VelmiranObject> wrapper;
     beginLoad(*this, wrap, mode, wrapper);
@@ -234,8 +215,7 @@ GameObject* RenderableObject::loadFromItem(int item, const char* name, int wrap,
     return this;
 }
 
-GameObject* RenderableObject::load(const char* name, int wrap, int mode)
-{
+GameObject* RenderableObject::load(const char* name, int wrap, int mode) {
     std::unique_ptr<VelmiranObject> wrapper;
     VelmiranObject* root = beginLoad(*this, wrap, mode, wrapper);
 
@@ -258,11 +238,12 @@ GameObject* RenderableObject::load(const char* name, int wrap, int mode)
                                        : nullptr;
         VelmiranObject* sourceRoot = nullptr;
         if (source != nullptr) {
-            sourceRoot = (source->nodeFlags2 & Node2WrappedHierarchy) != 0 ? source->firstChildNode() : source;
+            sourceRoot =
+                (source->nodeFlags2 & Node2WrappedHierarchy) != 0 ? source->firstChildNode() : source;
         }
         // Only a standalone hierarchy copies cleanly: a root's siblings would come along.
-        if (source != nullptr && source != this && source->streamingState != StreamingOut && sourceRoot != nullptr &&
-            sourceRoot->nextSiblingNode() == nullptr) {
+        if (source != nullptr && source != this && source->streamingState != StreamingOut &&
+            sourceRoot != nullptr && sourceRoot->nextSiblingNode() == nullptr) {
             files->close(item);
             root->copyHierarchyFrom(sourceRoot);
             if (wrapper) {
@@ -293,8 +274,7 @@ GameObject* RenderableObject::load(const char* name, int wrap, int mode)
     return this;
 }
 
-bool RenderableObject::readFile(DataAccess& files, int item)
-{
+bool RenderableObject::readFile(DataAccess& files, int item) {
     char tag[4] = {};
     std::uint8_t unused[4];
     if (files.read(item, tag, 4) != 4 || files.read(item, unused, 4) != 4) {
@@ -315,17 +295,17 @@ bool RenderableObject::readFile(DataAccess& files, int item)
         return false;
     }
     files.seek(item, at, 0);
-    const std::uint32_t count = static_cast<std::uint32_t>(countBytes[0]) |
-                                (static_cast<std::uint32_t>(countBytes[1]) << 8) |
-                                (static_cast<std::uint32_t>(countBytes[2]) << 16) |
-                                (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(countBytes[0]) | (static_cast<std::uint32_t>(countBytes[1]) << 8) |
+        (static_cast<std::uint32_t>(countBytes[2]) << 16) | (static_cast<std::uint32_t>(countBytes[3]) << 24);
     const std::uint32_t left = files.size(item) - at - 4;
     if (count == 0 || count > left / NodeRecordSize) {
         return false;
     }
     nodeTable_.assign(count, nullptr);
     VelmiranObject* const rootParent = root->parent();
-    if (root->readHierarchy(files, item, nodeTable_.data(), static_cast<int>(count)) != static_cast<int>(count)) {
+    if (root->readHierarchy(files, item, nodeTable_.data(), static_cast<int>(count)) !=
+        static_cast<int>(count)) {
         nodeTable_.clear();
         return false;
     }
@@ -340,27 +320,27 @@ bool RenderableObject::readFile(DataAccess& files, int item)
 
     const std::uint32_t restAt = files.tell(item);
     std::vector<std::uint8_t> rest(files.size(item) - restAt);
-    if (!rest.empty() && files.read(item, rest.data(), static_cast<int>(rest.size())) != static_cast<int>(rest.size())) {
+    if (!rest.empty() &&
+        files.read(item, rest.data(), static_cast<int>(rest.size())) != static_cast<int>(rest.size())) {
         return false;
     }
     return readLevels(rest);
 }
 
-bool RenderableObject::readMaterials(DataAccess& files, int item)
-{
+bool RenderableObject::readMaterials(DataAccess& files, int item) {
     std::uint8_t countBytes[4];
     if (files.read(item, countBytes, 4) != 4) {
         return false;
     }
-    const std::uint32_t count = static_cast<std::uint32_t>(countBytes[0]) |
-                                (static_cast<std::uint32_t>(countBytes[1]) << 8) |
-                                (static_cast<std::uint32_t>(countBytes[2]) << 16) |
-                                (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(countBytes[0]) | (static_cast<std::uint32_t>(countBytes[1]) << 8) |
+        (static_cast<std::uint32_t>(countBytes[2]) << 16) | (static_cast<std::uint32_t>(countBytes[3]) << 24);
     if (count > (files.size(item) - files.tell(item)) / MaterialNameSize) {
         return false;
     }
     std::vector<char> names(static_cast<std::size_t>(count) * MaterialNameSize);
-    if (!names.empty() && files.read(item, names.data(), static_cast<int>(names.size())) != static_cast<int>(names.size())) {
+    if (!names.empty() &&
+        files.read(item, names.data(), static_cast<int>(names.size())) != static_cast<int>(names.size())) {
         return false;
     }
     materialNames_.clear();
@@ -374,8 +354,7 @@ bool RenderableObject::readMaterials(DataAccess& files, int item)
     return true;
 }
 
-bool RenderableObject::readLevels(std::span<const std::uint8_t> rest)
-{
+bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
     GeometryBytes in(rest);
     const std::uint8_t levelCount = in.u8();
     const std::uint8_t flagsA = in.u8();
@@ -388,7 +367,8 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest)
     if ((flagsA & 1) != 0 && (flagsA & 2) != 0) {
         drawFlags |= DrawNodeTable;
     }
-    modeFlags = static_cast<std::uint8_t>((modeFlags & ~ModeFromHeader) | ((flagsB & 1) ? ModeFromHeader : 0));
+    modeFlags =
+        static_cast<std::uint8_t>((modeFlags & ~ModeFromHeader) | ((flagsB & 1) ? ModeFromHeader : 0));
 
     auto* shared = new RenderableObjectSharedData();
     shared->source = this;
@@ -458,15 +438,14 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest)
     return in.ok();
 }
 
-bool RenderableObject::shareFrom(RenderableObject& source)
-{
+bool RenderableObject::shareFrom(RenderableObject& source) {
     sharedData_ = source.sharedData_;
     sharedData_->addRef();
     multiNode = source.multiNode;
     renderFlags = source.renderFlags;
     // Only what the file decided comes from the source: the lighting mode is this load's.
-    modeFlags = static_cast<std::uint8_t>((modeFlags & ~ModeFromHeader) | (source.modeFlags & ModeFromHeader) |
-                                          ModeLoading);
+    modeFlags = static_cast<std::uint8_t>((modeFlags & ~ModeFromHeader) |
+                                          (source.modeFlags & ModeFromHeader) | ModeLoading);
     drawFlags = static_cast<std::uint8_t>((drawFlags & ~DrawNodeTable) | (source.drawFlags & DrawNodeTable));
     releaseGeometry();
     lodGeometry_.resize(source.lodGeometry_.size());
@@ -517,8 +496,7 @@ bool RenderableObject::shareFrom(RenderableObject& source)
     return true;
 }
 
-void RenderableObject::finishLoad()
-{
+void RenderableObject::finishLoad() {
     if ((drawFlags & DrawNodeTable) != 0 && inverseBindMatrices_.empty()) {
         computeInverseBindMatrices();
     }
@@ -528,8 +506,7 @@ void RenderableObject::finishLoad()
     }
 }
 
-void RenderableObject::computeInverseBindMatrices()
-{
+void RenderableObject::computeInverseBindMatrices() {
     if (nodeTable_.size() < 2) {
         return;
     }
@@ -543,7 +520,8 @@ void RenderableObject::computeInverseBindMatrices()
         // The bind pose is the file's: local x parent local x ... up to the file's root.
         Matrix4 pose;
         n->getLocalMatrix(pose);
-        for (VelmiranObject* up = n != root ? n->parent() : nullptr; up != nullptr; up = up != root ? up->parent() : nullptr) {
+        for (VelmiranObject* up = n != root ? n->parent() : nullptr; up != nullptr;
+             up = up != root ? up->parent() : nullptr) {
             Matrix4 local, product;
             up->getLocalMatrix(local);
             multiplyMatrix4(product, pose, local);
@@ -553,42 +531,36 @@ void RenderableObject::computeInverseBindMatrices()
     }
 }
 
-void RenderableObject::forceDetailLevel(float percent)
-{
+void RenderableObject::forceDetailLevel(float percent) {
     drawFlags |= DrawDetailForced;
     detail = percent * 0.01f;
 }
 
-void RenderableObject::releaseDetailLevel()
-{
+void RenderableObject::releaseDetailLevel() {
     drawFlags &= static_cast<std::uint8_t>(~DrawDetailForced);
     detail = 0.0f;
 }
 
-std::array<float, 4> RenderableObject::setColour(float r, float g, float b)
-{
+std::array<float, 4> RenderableObject::setColour(float r, float g, float b) {
     const std::array<float, 4> previous{colour[0], colour[1], colour[2], opacity};
     colour = {r, g, b};
     return previous;
 }
 
-float RenderableObject::setOpacity(float a)
-{
+float RenderableObject::setOpacity(float a) {
     const float previous = opacity;
     opacity = a;
     return previous;
 }
 
-int RenderableObject::getLightingMode() const
-{
+int RenderableObject::getLightingMode() const {
     if ((modeFlags & ModeLitBySearch) != 0) {
         return 1;
     }
     return (drawFlags & DrawCachedLighting) != 0 ? 2 : 0;
 }
 
-const std::vector<std::uint8_t>* RenderableObject::getGeometryBlock(int lod, int geometry) const
-{
+const std::vector<std::uint8_t>* RenderableObject::getGeometryBlock(int lod, int geometry) const {
     if (sharedData_ == nullptr || lod < 0 || lod >= sharedData_->lodCount) {
         return nullptr;
     }
@@ -600,8 +572,7 @@ const std::vector<std::uint8_t>* RenderableObject::getGeometryBlock(int lod, int
     return index < sharedData_->blocks.size() ? &sharedData_->blocks[index] : nullptr;
 }
 
-int RenderableObject::chooseLevel(float k) const
-{
+int RenderableObject::chooseLevel(float k) const {
     const int count = lodCount();
     if (count <= 0) {
         return 0;
@@ -619,8 +590,7 @@ int RenderableObject::chooseLevel(float k) const
     return level;
 }
 
-void RenderableObject::selectDetail(const DetailView& view)
-{
+void RenderableObject::selectDetail(const DetailView& view) {
     Vec3 centre, extent;
     getHierarchyLocalBounds(&centre, &extent);
     const float radius = std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
@@ -648,37 +618,34 @@ void RenderableObject::selectDetail(const DetailView& view)
     currentLod = static_cast<std::uint8_t>(chooseLevel(k));
 }
 
-int RenderableObject::lodCount() const
-{
+int RenderableObject::lodCount() const {
     return static_cast<int>(lodGeometry_.size());
 }
 
-int RenderableObject::geometryCount(int lod) const
-{
-    return lod >= 0 && lod < lodCount() ? static_cast<int>(lodGeometry_[static_cast<std::size_t>(lod)].size()) : 0;
+int RenderableObject::geometryCount(int lod) const {
+    return lod >= 0 && lod < lodCount() ? static_cast<int>(lodGeometry_[static_cast<std::size_t>(lod)].size())
+                                        : 0;
 }
 
-SurfaceGeometry* RenderableObject::geometry(int lod, int index) const
-{
+SurfaceGeometry* RenderableObject::geometry(int lod, int index) const {
     if (index < 0 || index >= geometryCount(lod)) {
         return nullptr;
     }
     return lodGeometry_[static_cast<std::size_t>(lod)][static_cast<std::size_t>(index)];
 }
 
-const char* RenderableObject::materialName(int slot) const
-{
-    return slot >= 0 && slot < materialCount() ? materialNames_[static_cast<std::size_t>(slot)].c_str() : nullptr;
+const char* RenderableObject::materialName(int slot) const {
+    return slot >= 0 && slot < materialCount() ? materialNames_[static_cast<std::size_t>(slot)].c_str()
+                                               : nullptr;
 }
 
-VelmiranObject* RenderableObject::node(int index) const
-{
-    return index >= 0 && static_cast<std::size_t>(index) < nodeTable_.size() ? nodeTable_[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+VelmiranObject* RenderableObject::node(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < nodeTable_.size()
+               ? nodeTable_[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
-const Matrix4* RenderableObject::inverseBindMatrix(int index) const
-{
+const Matrix4* RenderableObject::inverseBindMatrix(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < inverseBindMatrices_.size()
                ? &inverseBindMatrices_[static_cast<std::size_t>(index)]
                : nullptr;

@@ -7,8 +7,7 @@
 
 namespace engine {
 
-void SurfaceGeometry::copyFrom(const SurfaceGeometry& other)
-{
+void SurfaceGeometry::copyFrom(const SurfaceGeometry& other) {
     materialRow = other.materialRow;
     flags = other.flags;
     surfaceFlags = other.surfaceFlags;
@@ -20,8 +19,7 @@ void SurfaceGeometry::copyFrom(const SurfaceGeometry& other)
     flags |= OwnsSurfaceData;
 }
 
-int vertexComponentFileSize(std::uint8_t typeCode)
-{
+int vertexComponentFileSize(std::uint8_t typeCode) {
     switch (typeCode) {
     case 20:
         return 1;
@@ -62,21 +60,28 @@ constexpr std::uint8_t DefaultTypeCodes[16] = {50, 50, 64, 34, 18, 2, 2, 2, 66, 
 
 // Which surface flag switches each component on (0: never present).
 constexpr std::uint32_t ComponentFlag[16] = {
-    SurfaceGeometry::SurfacePosition,        SurfaceGeometry::SurfaceNormal,
-    SurfaceGeometry::SurfaceColour,          SurfaceGeometry::SurfaceTexCoord,
-    SurfaceGeometry::SurfaceComponent4,      SurfaceGeometry::SurfaceComponent5,
-    0,                                       0,
-    SurfaceGeometry::SurfaceComponents8And9, SurfaceGeometry::SurfaceComponents8And9,
-    SurfaceGeometry::SurfaceComponent10,     0,
-    0,                                       SurfaceGeometry::SurfaceComponent13,
-    0,                                       0,
+    SurfaceGeometry::SurfacePosition,
+    SurfaceGeometry::SurfaceNormal,
+    SurfaceGeometry::SurfaceColour,
+    SurfaceGeometry::SurfaceTexCoord,
+    SurfaceGeometry::SurfaceComponent4,
+    SurfaceGeometry::SurfaceComponent5,
+    0,
+    0,
+    SurfaceGeometry::SurfaceComponents8And9,
+    SurfaceGeometry::SurfaceComponents8And9,
+    SurfaceGeometry::SurfaceComponent10,
+    0,
+    0,
+    SurfaceGeometry::SurfaceComponent13,
+    0,
+    0,
 };
 
 // The streams follow one another in this order; the position stream is always there.
 constexpr int StreamOrder[] = {0, 1, 2, 3, 4, 10, 5, 8, 9, 13};
 
-bool readMorphBlock(GeometryBytes& in, std::uint32_t surfaceFlags, MorphSurfaceGeometryData& out)
-{
+bool readMorphBlock(GeometryBytes& in, std::uint32_t surfaceFlags, MorphSurfaceGeometryData& out) {
     const std::size_t start = in.position();
     const std::uint8_t* first = in.here();
     out.targetCount = in.u32();
@@ -112,8 +117,7 @@ bool readMorphBlock(GeometryBytes& in, std::uint32_t surfaceFlags, MorphSurfaceG
 
 } // namespace
 
-std::size_t readSurfaceGeometryRecord(std::span<const std::uint8_t> bytes, SurfaceGeometry& out)
-{
+std::size_t readSurfaceGeometryRecord(std::span<const std::uint8_t> bytes, SurfaceGeometry& out) {
     GeometryBytes in(bytes);
     const std::uint32_t slot = in.u32();
     const std::size_t dataStart = in.position();
@@ -136,7 +140,8 @@ std::size_t readSurfaceGeometryRecord(std::span<const std::uint8_t> bytes, Surfa
         if (component != 0 && (surfaceFlags & ComponentFlag[component]) == 0) {
             continue;
         }
-        vertexBytes += static_cast<std::size_t>(vertexCount) * static_cast<std::size_t>(vertexComponentFileSize(codes[component]));
+        vertexBytes += static_cast<std::size_t>(vertexCount) *
+                       static_cast<std::size_t>(vertexComponentFileSize(codes[component]));
     }
     in.skip(vertexBytes);
     if (!in.ok() || slot > 0x7FFFFFFFu) {

@@ -221,8 +221,8 @@ TEST_F(Crate, CreateLoadsItsModelAndStartsAtThePose) {
     };
     for (const Case& c : cases) {
         auto made = std::make_unique<PhysicsObject>(true);
-        ASSERT_EQ(made->create(c.position, c.forward, v(0, 1, 0), &world.terrain, 0, "crate", nullptr, world.zone, 0,
-                               manager.get(), nullptr, nullptr),
+        ASSERT_EQ(made->create(c.position, c.forward, v(0, 1, 0), &world.terrain, 0, "crate", nullptr,
+                               world.zone, 0, manager.get(), nullptr, nullptr),
                   made.get());
         auto* model = dynamic_cast<engine::RenderableObject*>(made->sceneNode());
         ASSERT_NE(model, nullptr);
@@ -241,16 +241,22 @@ TEST_F(Crate, CreateLoadsItsModelAndStartsAtThePose) {
         EXPECT_NEAR(pose.m[2][0], c.forward.x, 1e-5f);
         EXPECT_NEAR(pose.m[2][2], c.forward.z, 1e-5f);
         EXPECT_NEAR(made->body()->position.x, c.start.x, 1e-5f);
-        // The collision files follow the model's name.
+        // The collision files follow the model's name, the inertia its bounds.
         EXPECT_NE(made->mesh(), nullptr);
+        engine::ParamFile file;
+        ASSERT_EQ(file.loadText("[Crate]\nWeight = 386.4\n"), 1);
+        ASSERT_EQ(file.selectSection("Crate"), 1);
+        made->readParameters(&file);
+        EXPECT_NEAR(made->body()->inertia.x, 34.0f, 1e-3f);
+        EXPECT_NEAR(made->body()->inertia.z, 10.0f, 1e-3f);
     }
     engine::setRenderableObjectMaker(previous);
 }
 
 TEST_F(Crate, CreateWithoutItsModelFailsCleanly) {
     auto made = std::make_unique<PhysicsObject>(true);
-    EXPECT_EQ(made->create(v(1, 2, 3), v(0, 0, 1), v(0, 1, 0), &world.terrain, 0, "nothing", nullptr, world.zone, 0,
-                           manager.get(), nullptr, nullptr),
+    EXPECT_EQ(made->create(v(1, 2, 3), v(0, 0, 1), v(0, 1, 0), &world.terrain, 0, "nothing", nullptr,
+                           world.zone, 0, manager.get(), nullptr, nullptr),
               nullptr);
     EXPECT_EQ(made->sceneNode(), nullptr);
     EXPECT_EQ(made->body(), nullptr);

@@ -21,8 +21,7 @@ using engine::GeometrySurfaceSource;
 using engine::RenderableObject;
 using engine::VelmiranObject;
 
-GeometrySurfaceSource surface(std::uint32_t slot, bool morph = false, bool perInstance = false)
-{
+GeometrySurfaceSource surface(std::uint32_t slot, bool morph = false, bool perInstance = false) {
     GeometrySurfaceSource g;
     g.materialSlot = slot;
     g.morph = morph;
@@ -31,8 +30,7 @@ GeometrySurfaceSource surface(std::uint32_t slot, bool morph = false, bool perIn
 }
 
 // A root, a wheel under it and a hub under the wheel; two materials; two levels.
-GeometryFileSource cart()
-{
+GeometryFileSource cart() {
     GeometryFileSource f;
     GeometryNodeSource wheel{"Wheel"};
     wheel.local.m[3][0] = 2.0f;
@@ -50,26 +48,22 @@ GeometryFileSource cart()
 }
 
 struct Renderables : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         engine::geometryFolderPrefix() = "Geo";
         engine::materialFolderPrefix() = "Tex\\";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         engine::geometryFolderPrefix().clear();
         engine::materialFolderPrefix().clear();
     }
-    void addFiles(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries)
-    {
+    void addFiles(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries) {
         engine::PakWriter pak;
         for (const auto& [name, bytes] : entries) {
             pak.add("data\\geo\\" + name, bytes);
         }
         files.addPak(pak, "geo" + std::to_string(++paks) + ".pak");
     }
-    RenderableObject* load(const char* name, int wrap = 0)
-    {
+    RenderableObject* load(const char* name, int wrap = 0) {
         auto* r = new RenderableObject(true);
         return r->load(name, wrap, 0) != nullptr ? r : nullptr;
     }
@@ -78,8 +72,7 @@ struct Renderables : ::testing::Test {
     int paks = 0;
 };
 
-TEST_F(Renderables, ConstructionValues)
-{
+TEST_F(Renderables, ConstructionValues) {
     RenderableObject r(true);
     EXPECT_EQ(r.renderFlags, 5);
     EXPECT_EQ(r.forcedLod, 255);
@@ -98,8 +91,7 @@ TEST_F(Renderables, ConstructionValues)
     EXPECT_EQ(r.opacity, 0.5f);
 }
 
-TEST_F(Renderables, LoadReadsHierarchyMaterialsLevelsAndBlocks)
-{
+TEST_F(Renderables, LoadReadsHierarchyMaterialsLevelsAndBlocks) {
     addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
     // Path: folder, backslash, name lower-cased with the extension replaced.
     RenderableObject* r = load("CART.model");
@@ -126,7 +118,8 @@ TEST_F(Renderables, LoadReadsHierarchyMaterialsLevelsAndBlocks)
     EXPECT_EQ(r->geometryCount(0), 2);
     EXPECT_EQ(r->geometryCount(1), 1);
     EXPECT_EQ(r->geometry(0, 1)->materialRow, 1);
-    EXPECT_EQ(r->geometry(0, 1)->flags & engine::SurfaceGeometry::Morphing, engine::SurfaceGeometry::Morphing);
+    EXPECT_EQ(r->geometry(0, 1)->flags & engine::SurfaceGeometry::Morphing,
+              engine::SurfaceGeometry::Morphing);
     EXPECT_EQ(r->geometry(1, 0)->vertexCount, 3);
     EXPECT_EQ(r->geometry(1, 0)->bufferBytes(), 3u * 12u + 3u * 2u);
     EXPECT_EQ(r->sharedData()->lodTable[1].threshold, 0.1f);
@@ -143,8 +136,7 @@ TEST_F(Renderables, LoadReadsHierarchyMaterialsLevelsAndBlocks)
     r->release();
 }
 
-TEST_F(Renderables, WrappedLoadReadsIntoAChildAndKeepsThePath)
-{
+TEST_F(Renderables, WrappedLoadReadsIntoAChildAndKeepsThePath) {
     addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
     RenderableObject* r = load("Cart", 1);
     ASSERT_NE(r, nullptr);
@@ -157,8 +149,7 @@ TEST_F(Renderables, WrappedLoadReadsIntoAChildAndKeepsThePath)
     r->release();
 }
 
-TEST_F(Renderables, SecondLoadSharesTheFirstsData)
-{
+TEST_F(Renderables, SecondLoadSharesTheFirstsData) {
     addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
     RenderableObject* a = load("cart");
     RenderableObject* b = load("cart");
@@ -201,8 +192,7 @@ TEST_F(Renderables, SecondLoadSharesTheFirstsData)
     files.data->close(item);
 }
 
-TEST_F(Renderables, StreamedOutSourceIsNotShared)
-{
+TEST_F(Renderables, StreamedOutSourceIsNotShared) {
     addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
     RenderableObject* a = load("cart");
     ASSERT_NE(a, nullptr);
@@ -215,8 +205,7 @@ TEST_F(Renderables, StreamedOutSourceIsNotShared)
     b->release();
 }
 
-TEST_F(Renderables, StreamedTagsRegisterAndAreReadAgainByLaterLoads)
-{
+TEST_F(Renderables, StreamedTagsRegisterAndAreReadAgainByLaterLoads) {
     GeometryFileSource streamed = cart();
     streamed.tag = "dgs";
     addFiles({{"streamed.dxg", engine::writeGeometryFile(streamed)}});
@@ -237,8 +226,7 @@ TEST_F(Renderables, StreamedTagsRegisterAndAreReadAgainByLaterLoads)
     EXPECT_EQ(manager.componentCount(), 0);
 }
 
-TEST_F(Renderables, NodeTableModeMapsNodesByNameAndInvertsTheBindPose)
-{
+TEST_F(Renderables, NodeTableModeMapsNodesByNameAndInvertsTheBindPose) {
     GeometryFileSource f = cart();
     f.flagsA = 3;
     f.blockIndices = {1, 0, 1};
@@ -264,8 +252,7 @@ TEST_F(Renderables, NodeTableModeMapsNodesByNameAndInvertsTheBindPose)
     b->release();
 }
 
-TEST_F(Renderables, DamagedFilesAreRefused)
-{
+TEST_F(Renderables, DamagedFilesAreRefused) {
     const std::vector<std::uint8_t> good = engine::writeGeometryFile(cart());
     auto patched = [&](std::size_t at, std::uint32_t value) {
         std::vector<std::uint8_t> bytes = good;
@@ -292,7 +279,8 @@ TEST_F(Renderables, DamagedFilesAreRefused)
         // Parent indices that leave nodes outside the tree: out of range, a cycle, and a
         // root hung below one of its own nodes.
         {"strayparent.dxg", patched(12 + 2 * 224 + 220, 7)},
-        {"cycle.dxg", [&] {
+        {"cycle.dxg",
+         [&] {
              std::vector<std::uint8_t> bytes = patched(12 + 1 * 224 + 220, 2);
              const std::uint32_t one = 1;
              std::memcpy(&bytes[12 + 2 * 224 + 220], &one, 4);
@@ -302,7 +290,8 @@ TEST_F(Renderables, DamagedFilesAreRefused)
         {"materialcount.dxg", patched(materials, 0x7FFFFFFFu)},
         {"geometrycount.dxg", patched(levels + 8, 0xFFFFFFFFu)},
         {"materialslot.dxg", patched(firstGeometry, 2)},
-        {"stripcount.dxg", [&] {
+        {"stripcount.dxg",
+         [&] {
              std::vector<std::uint8_t> bytes = good;
              bytes[firstGeometry + 4 + 4 + 6 + 2] = 0xFF; // strip length low byte
              bytes[firstGeometry + 4 + 4 + 6 + 3] = 0xFF;
@@ -328,8 +317,7 @@ TEST_F(Renderables, DamagedFilesAreRefused)
     r->release();
 }
 
-TEST_F(Renderables, DetailLevelChoice)
-{
+TEST_F(Renderables, DetailLevelChoice) {
     GeometryFileSource one;
     one.materials = {"M"};
     one.levels = {GeometryLevelSource{0.5f, {surface(0)}}};
@@ -382,8 +370,7 @@ TEST_F(Renderables, DetailLevelChoice)
     r->release();
 }
 
-TEST_F(Renderables, LoadModesAndTheReplaceableMaker)
-{
+TEST_F(Renderables, LoadModesAndTheReplaceableMaker) {
     addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
     auto* lit = new RenderableObject(true);
     ASSERT_NE(lit->load("cart", 0, 1), nullptr);
