@@ -14,15 +14,6 @@
 
 namespace engine {
 
-namespace {
-
-bool boxesOverlapXZ(const Vec3& ca, const Vec3& ha, const Vec3& cb, const Vec3& hb)
-{
-    return std::fabs(ca.x - cb.x) <= ha.x + hb.x && std::fabs(ca.z - cb.z) <= ha.z + hb.z;
-}
-
-} // namespace
-
 // Sphere.
 
 SphereCollisionObject::SphereCollisionObject(bool active) : CollisionObject(active) { shapeKind = ShapeSphere; }
@@ -158,25 +149,17 @@ int SphereCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& grid
             }
         }
     }
-    if (position.x - sphereRadius >= boxCentre.x - boxHalf.x && position.x + sphereRadius <= boxCentre.x + boxHalf.x &&
-        position.z - sphereRadius >= boxCentre.z - boxHalf.z && position.z + sphereRadius <= boxCentre.z + boxHalf.z) {
+    const Vec3 square{sphereRadius, 0, sphereRadius, 1};
+    if (VelmiranTerrainCollisionGrid::cellHoldsBoxXZ(boxCentre, boxHalf, position, square)) {
         return result;
     }
-    const int count = grid.listNeighbours(cell);
-    int around[8];
-    std::copy(grid.neighbours(), grid.neighbours() + 8, around);
-    const Vec3 square{sphereRadius, 0, sphereRadius, 1};
-    for (int i = 0; i < count; ++i) {
-        if (std::find(visited, visited + visitedCount, around[i]) != visited + visitedCount) {
-            continue;
+    grid.visitNeighboursMeeting(cell, position, square, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
+        if (!(bottom > c.y + h.y) && collideTerrainCell(grid, next, c, h, visited, visitedCount)) {
+            result = 1;
+            return true;
         }
-        Vec3 c, h;
-        grid.getCellBox(around[i], &c, &h);
-        if (boxesOverlapXZ(c, h, position, square) && !(bottom > c.y + h.y) &&
-            collideTerrainCell(grid, around[i], c, h, visited, visitedCount)) {
-            return 1;
-        }
-    }
+        return false;
+    });
     return result;
 }
 

@@ -299,8 +299,7 @@ int DynamicRayCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& 
             }
         }
     }
-    if (boxCentre.x - boxHalf.x >= cellCentre.x - cellHalf.x && boxCentre.x + boxHalf.x <= cellCentre.x + cellHalf.x &&
-        boxCentre.z - boxHalf.z >= cellCentre.z - cellHalf.z && boxCentre.z + boxHalf.z <= cellCentre.z + cellHalf.z) {
+    if (VelmiranTerrainCollisionGrid::cellHoldsBoxXZ(cellCentre, cellHalf, boxCentre, boxHalf)) {
         return result;
     }
     auto allHit = [&] {
@@ -309,28 +308,16 @@ int DynamicRayCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& 
     if (allHit()) {
         return result;
     }
-    const int count = grid.listNeighbours(cell);
-    int around[8];
-    std::copy(grid.neighbours(), grid.neighbours() + 8, around);
-    for (int k = 0; k < count; ++k) {
-        if (std::find(visited, visited + visitedCount, around[k]) != visited + visitedCount) {
-            continue;
-        }
-        Vec3 c, h;
-        grid.getCellBox(around[k], &c, &h);
-        if (!(std::fabs(c.x - boxCentre.x) <= h.x + boxHalf.x && std::fabs(c.z - boxCentre.z) <= h.z + boxHalf.z)) {
-            continue;
-        }
-        const float size = static_cast<float>(grid.cellSize());
+    const float size = static_cast<float>(grid.cellSize());
+    grid.visitNeighboursMeeting(cell, boxCentre, boxHalf, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
         if ((boxHalf.x < size && boxHalf.z < size) || anyRayCrossesBoxXZ(c, h)) {
-            if (collideTerrainCell(grid, around[k], c, h, boxCentre, boxHalf, visited, visitedCount)) {
+            if (collideTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
                 result = 1;
-                if (allHit()) {
-                    return result;
-                }
+                return allHit();
             }
         }
-    }
+        return false;
+    });
     return result;
 }
 

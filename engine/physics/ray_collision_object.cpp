@@ -435,30 +435,17 @@ int RayCollisionObject::walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int 
             }
         }
     }
-    if ((boxCentre.x - boxHalf.x >= cellCentre.x - cellHalf.x && boxCentre.x + boxHalf.x <= cellCentre.x + cellHalf.x &&
-         boxCentre.z - boxHalf.z >= cellCentre.z - cellHalf.z && boxCentre.z + boxHalf.z <= cellCentre.z + cellHalf.z) ||
+    if (VelmiranTerrainCollisionGrid::cellHoldsBoxXZ(cellCentre, cellHalf, boxCentre, boxHalf) ||
         r.count >= data_->rayCount) {
         return hit;
     }
-    const int count = grid.listNeighbours(cell);
-    int around[8];
-    std::copy(grid.neighbours(), grid.neighbours() + 8, around);
-    for (int k = 0; k < count; ++k) {
-        if (std::find(visited, visited + visitedCount, around[k]) != visited + visitedCount) {
-            continue;
+    grid.visitNeighboursMeeting(cell, boxCentre, boxHalf, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
+        if (!walkTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
+            return false;
         }
-        Vec3 c, h;
-        grid.getCellBox(around[k], &c, &h);
-        if (!(std::fabs(c.x - boxCentre.x) <= h.x + boxHalf.x && std::fabs(c.z - boxCentre.z) <= h.z + boxHalf.z)) {
-            continue;
-        }
-        if (walkTerrainCell(grid, around[k], c, h, boxCentre, boxHalf, visited, visitedCount)) {
-            hit = 1;
-            if (r.count >= data_->rayCount) {
-                return hit;
-            }
-        }
-    }
+        hit = 1;
+        return r.count >= data_->rayCount;
+    });
     return hit;
 }
 

@@ -359,20 +359,15 @@ void VelmiranTerrainCollisionGrid::gatherTrianglesNearSphere(const Vec3& centre,
     collectCellTriangles(centre, index, radius, list);
     Vec3 c, h;
     getCellBox(index, &c, &h);
-    if (centre.x - radius >= c.x - h.x && centre.x + radius <= c.x + h.x && centre.z - radius >= c.z - h.z &&
-        centre.z + radius <= c.z + h.z) {
+    const Vec3 square{radius, 0, radius, 1};
+    if (cellHoldsBoxXZ(c, h, centre, square)) {
         return;
     }
-    const int count = listNeighbours(index);
-    const int around[8] = {neighbours_[0], neighbours_[1], neighbours_[2], neighbours_[3],
-                           neighbours_[4], neighbours_[5], neighbours_[6], neighbours_[7]};
-    for (int i = 0; i < count; ++i) {
-        Vec3 nc, nh;
-        getCellBox(around[i], &nc, &nh);
-        if (std::fabs(nc.x - centre.x) <= nh.x + radius && std::fabs(nc.z - centre.z) <= nh.z + radius) {
-            collectCellTriangles(centre, around[i], radius, list);
-        }
-    }
+    const int none = 0;
+    visitNeighboursMeeting(index, centre, square, nullptr, none, [&](int next, const Vec3&, const Vec3&) {
+        collectCellTriangles(centre, next, radius, list);
+        return false;
+    });
 }
 
 } // namespace engine

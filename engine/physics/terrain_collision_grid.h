@@ -5,6 +5,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math/query_context.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,6 +42,34 @@ public:
     // Fills the neighbour list (up to 8 cells, row by row); returns how many.
     int listNeighbours(int index);
     const int* neighbours() const { return neighbours_; }
+    // Whether the box lies wholly inside the cell's box on x and z, so no neighbour can
+    // hold more of it.
+    static bool cellHoldsBoxXZ(const Vec3& cellCentre, const Vec3& cellHalf, const Vec3& boxCentre,
+                               const Vec3& boxHalf) {
+        return boxCentre.x - boxHalf.x >= cellCentre.x - cellHalf.x &&
+               boxCentre.x + boxHalf.x <= cellCentre.x + cellHalf.x &&
+               boxCentre.z - boxHalf.z >= cellCentre.z - cellHalf.z &&
+               boxCentre.z + boxHalf.z <= cellCentre.z + cellHalf.z;
+    }
+    // The walk's step to the next ring: visit (cell, centre, half extents) runs for each
+    // neighbour not in visited whose box meets the given box on x and z, until one
+    // returns true. The list is copied first because a visit may walk on from there, and
+    // cells it visits on the way are skipped.
+    template <typename Visit>
+    void visitNeighboursMeeting(int index, const Vec3& boxCentre, const Vec3& boxHalf, const int* visited,
+                                const int& visitedCount, Visit&& visit) {
+        const int count = listNeighbours(index);
+        int around[8];
+        std::copy(neighbours_, neighbours_ + 8, around);
+        for (int k = 0; k < count; ++k) {
+            if (std::find(visited, visited + visitedCount, around[k]) != visited + visitedCount) continue;
+            Vec3 c, h;
+            getCellBox(around[k], &c, &h);
+            if (!(std::fabs(c.x - boxCentre.x) <= h.x + boxHalf.x && std::fabs(c.z - boxCentre.z) <= h.z + boxHalf.z))
+                continue;
+            if (visit(around[k], c, h)) return;
+        }
+    }
     int getTriangle(int index, int n, Vec3* outA, Vec3* outB, Vec3* outC) const;
     // Material of the face's vertex nearest to point; outDepth the soft-layer depth there.
     int sampleTriangle(int index, int n, const Vec3& point, float* outDepth) const;

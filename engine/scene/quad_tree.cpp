@@ -272,6 +272,17 @@ bool QuadTree::removeEntry(QuadTreeNode& node, SearchableObject* entry)
     return false;
 }
 
+template <typename Visit> void QuadTree::forEachCellOfCode(std::uint32_t code, Visit&& visitCell) const
+{
+    const int mask = codeMask(code);
+    const int s = levelSize_[codeLevel(code)];
+    for (int cell = 0; cell < 4; ++cell) {
+        if ((mask & (1 << cell)) != 0) {
+            visitCell(codeX(code) + ((cell & 2) != 0 ? s : 0), codeZ(code) + ((cell & 1) != 0 ? s : 0));
+        }
+    }
+}
+
 void QuadTree::insert(SearchableObject* entry, SearchHandle handle, const Vec3* centre, const Vec3* halfExtents)
 {
     const auto code = static_cast<std::uint32_t>(handle);
@@ -286,14 +297,8 @@ void QuadTree::insert(SearchableObject* entry, SearchHandle handle, const Vec3* 
     const bool hasRange = centre != nullptr && halfExtents != nullptr;
     const float bottom = hasRange ? centre->y - halfExtents->y : NoBottom;
     const float top = hasRange ? centre->y + halfExtents->y : NoTop;
-    const int level = codeLevel(code), mask = codeMask(code);
-    const int s = levelSize_[level];
-    for (int cell = 0; cell < 4; ++cell) {
-        if ((mask & (1 << cell)) == 0) {
-            continue;
-        }
-        const int cx = codeX(code) + ((cell & 2) != 0 ? s : 0);
-        const int cz = codeZ(code) + ((cell & 1) != 0 ? s : 0);
+    const int level = codeLevel(code);
+    forEachCellOfCode(code, [&](int cx, int cz) {
         QuadTreeNode* node = root_.get();
         if (hasRange) {
             widen(*node, bottom, top);
@@ -313,7 +318,7 @@ void QuadTree::insert(SearchableObject* entry, SearchHandle handle, const Vec3* 
             }
         }
         appendEntry(*node, entry);
-    }
+    });
 }
 
 void QuadTree::update(SearchableObject*, SearchHandle handle, const Vec3* centre, const Vec3* halfExtents)
@@ -323,14 +328,8 @@ void QuadTree::update(SearchableObject*, SearchHandle handle, const Vec3* centre
         return;
     }
     const float bottom = centre->y - halfExtents->y, top = centre->y + halfExtents->y;
-    const int level = codeLevel(code), mask = codeMask(code);
-    const int s = levelSize_[level];
-    for (int cell = 0; cell < 4; ++cell) {
-        if ((mask & (1 << cell)) == 0) {
-            continue;
-        }
-        const int cx = codeX(code) + ((cell & 2) != 0 ? s : 0);
-        const int cz = codeZ(code) + ((cell & 1) != 0 ? s : 0);
+    const int level = codeLevel(code);
+    forEachCellOfCode(code, [&](int cx, int cz) {
         QuadTreeNode* node = root_.get();
         widen(*node, bottom, top);
         for (int k = 0; k <= level && node != nullptr; ++k) {
@@ -339,7 +338,7 @@ void QuadTree::update(SearchableObject*, SearchHandle handle, const Vec3* centre
                 widen(*node, bottom, top);
             }
         }
-    }
+    });
 }
 
 void QuadTree::remove(SearchableObject* entry, SearchHandle handle)
@@ -352,25 +351,19 @@ void QuadTree::remove(SearchableObject* entry, SearchHandle handle)
         endSearch();
     }
     --storedCount_;
-    const int level = codeLevel(code), mask = codeMask(code);
-    const int s = levelSize_[level];
-    for (int cell = 0; cell < 4; ++cell) {
-        if ((mask & (1 << cell)) == 0) {
-            continue;
-        }
-        const int cx = codeX(code) + ((cell & 2) != 0 ? s : 0);
-        const int cz = codeZ(code) + ((cell & 1) != 0 ? s : 0);
+    const int level = codeLevel(code);
+    forEachCellOfCode(code, [&](int cx, int cz) {
         QuadTreeNode* parent = nullptr;
         int childSlot = 0;
         QuadTreeNode* node = walkTo(cx, cz, level, false, &parent, &childSlot);
         if (node == nullptr) {
-            continue;
+            return;
         }
         removeEntry(*node, entry);
         if (node->entries_ == nullptr && !node->hasChildren() && parent != nullptr) {
             (*parent->children_)[childSlot].reset();
         }
-    }
+    });
 }
 
 template <typename Visit> void QuadTree::walkWhole(QuadTreeNode& node, Visit&& visitNode)

@@ -94,6 +94,8 @@ private:
     bool boxOffsets(const Vec3* centre, const Vec3* halfExtents, float& loX, float& hiX, float& loZ, float& hiZ) const;
     template <typename Visit> void walkBox(const FixedBox& box, Visit&& visitNode);
     template <typename Visit> void walkWhole(QuadTreeNode& node, Visit&& visitNode);
+    // Calls visitCell (x, z) with the corner of each of the up to four cells a code marks.
+    template <typename Visit> void forEachCellOfCode(std::uint32_t code, Visit&& visitCell) const;
     void collectNode(QuadTreeNode& node);
     EntryBlock* takeBlock();
     void giveBlock(EntryBlock* block);
