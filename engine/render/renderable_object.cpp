@@ -1,8 +1,8 @@
 #include "engine/render/renderable_object.h"
 
+#include "engine/core/data/byte_reader.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/string_helpers.h"
-#include "engine/render/geometry_bytes.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/scene/streaming_manager.h"
 #include "platform/os/trace.h"
@@ -295,9 +295,8 @@ bool RenderableObject::readFile(DataAccess& files, int item) {
         return false;
     }
     files.seek(item, at, 0);
-    const std::uint32_t count =
-        static_cast<std::uint32_t>(countBytes[0]) | (static_cast<std::uint32_t>(countBytes[1]) << 8) |
-        (static_cast<std::uint32_t>(countBytes[2]) << 16) | (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    std::uint32_t count = 0;
+    ByteReader(countBytes).readU32(count);
     const std::uint32_t left = files.size(item) - at - 4;
     if (count == 0 || count > left / NodeRecordSize) {
         return false;
@@ -332,9 +331,8 @@ bool RenderableObject::readMaterials(DataAccess& files, int item) {
     if (files.read(item, countBytes, 4) != 4) {
         return false;
     }
-    const std::uint32_t count =
-        static_cast<std::uint32_t>(countBytes[0]) | (static_cast<std::uint32_t>(countBytes[1]) << 8) |
-        (static_cast<std::uint32_t>(countBytes[2]) << 16) | (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    std::uint32_t count = 0;
+    ByteReader(countBytes).readU32(count);
     if (count > (files.size(item) - files.tell(item)) / MaterialNameSize) {
         return false;
     }
@@ -355,12 +353,9 @@ bool RenderableObject::readMaterials(DataAccess& files, int item) {
 }
 
 bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
-    GeometryBytes in(rest);
-    const std::uint8_t levelCount = in.u8();
-    const std::uint8_t flagsA = in.u8();
-    const std::uint8_t flagsB = in.u8();
-    in.skip(1);
-    if (!in.ok()) {
+    ByteReader in(rest);
+    std::uint8_t levelCount = 0, flagsA = 0, flagsB = 0;
+    if (!in.readU8(levelCount) || !in.readU8(flagsA) || !in.readU8(flagsB) || !in.skip(1)) {
         return false;
     }
     multiNode = flagsA & 1;
@@ -380,16 +375,17 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
     std::size_t totalGeometries = 0;
     for (int lod = 0; lod < levelCount; ++lod) {
         RenderableObjectSharedData::Level& level = shared->lodTable[static_cast<std::size_t>(lod)];
-        level.threshold = in.f32();
-        const std::uint32_t count = in.u32();
-        if (!in.holds(count, SmallestGeometryRecord)) {
+        std::uint32_t count = 0;
+        in.readF32(level.threshold);
+        in.readU32(count);
+        if (!in.canRead(count, SmallestGeometryRecord)) {
             return false;
         }
         level.geometryCount = static_cast<std::int32_t>(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             auto* g = new SurfaceGeometry();
             lodGeometry_[static_cast<std::size_t>(lod)].push_back(g);
-            const std::size_t used = readSurfaceGeometryRecord(std::span(in.here(), in.remaining()), *g);
+            const std::size_t used = readSurfaceGeometryRecord(rest.subspan(in.position()), *g);
             // A slot past the material list would index past the material rows.
             if (used == 0 || static_cast<std::size_t>(g->materialRow) >= materialIndices.size()) {
                 return false;
@@ -402,22 +398,22 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
     const bool perNodeData = (flagsA & 1) != 0 || nodeCount > 1;
     std::uint32_t word = 0;
     if (perNodeData) {
-        word = in.u32();
+        in.readU32(word);
         const std::uint32_t blockCount = word & 0x3FFFFFFFu;
-        if (!in.holds(blockCount, 4)) {
+        if (!in.canRead(blockCount, 4)) {
             return false;
         }
         shared->blocks.reserve(blockCount);
         for (std::uint32_t b = 0; b < blockCount; ++b) {
-            const std::uint32_t size = in.u32();
-            if (!in.holds(size, 1)) {
+            std::uint32_t size = 0;
+            in.readU32(size);
+            if (!in.canRead(size, 1)) {
                 return false;
             }
-            shared->blocks.emplace_back(in.here(), in.here() + size);
-            in.skip(size);
+            in.readBytes(shared->blocks.emplace_back(size).data(), size);
         }
         shared->blockCount = static_cast<std::int32_t>(blockCount);
-        if ((word & 0x80000000u) != 0 && !in.holds(totalGeometries, 1)) {
+        if ((word & 0x80000000u) != 0 && !in.canRead(totalGeometries, 1)) {
             return false;
         }
     }
@@ -426,7 +422,7 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
         level.blockIndices.resize(static_cast<std::size_t>(level.geometryCount));
         for (std::uint8_t& index : level.blockIndices) {
             if ((word & 0x80000000u) != 0) {
-                index = in.u8();
+                in.readU8(index);
             } else if ((word & 0x40000000u) != 0 || !perNodeData) {
                 index = 0;
             } else {

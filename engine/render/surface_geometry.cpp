@@ -1,6 +1,6 @@
 #include "engine/render/surface_geometry.h"
 
-#include "engine/render/geometry_bytes.h"
+#include "engine/core/data/byte_reader.h"
 
 #include <algorithm>
 #include <iterator>
@@ -81,59 +81,65 @@ constexpr std::uint32_t ComponentFlag[16] = {
 // The streams follow one another in this order; the position stream is always there.
 constexpr int StreamOrder[] = {0, 1, 2, 3, 4, 10, 5, 8, 9, 13};
 
-bool readMorphBlock(GeometryBytes& in, std::uint32_t surfaceFlags, MorphSurfaceGeometryData& out) {
+bool readMorphBlock(ByteReader& in, std::span<const std::uint8_t> bytes, std::uint32_t surfaceFlags,
+                    MorphSurfaceGeometryData& out) {
     const std::size_t start = in.position();
-    const std::uint8_t* first = in.here();
-    out.targetCount = in.u32();
+    in.readU32(out.targetCount);
     in.skip(64); // name
-    out.vertexCount = in.u32();
+    in.readU32(out.vertexCount);
     in.skip(4);
-    out.flagByte = in.u8();
+    in.readU8(out.flagByte);
     in.skip(8);
     const bool normals = (surfaceFlags & SurfaceGeometry::SurfaceMorphNormals) != 0;
     const std::size_t perVertex = normals ? 36 : 20;
     // Every target takes at least its count word.
-    if (!in.holds(out.targetCount, 4)) {
+    if (!in.canRead(out.targetCount, 4)) {
         return false;
     }
     for (std::uint32_t t = 0; t < out.targetCount && in.ok(); ++t) {
-        const std::uint32_t n = in.u32();
-        if (!in.holds(n, perVertex)) {
+        std::uint32_t n = 0;
+        in.readU32(n);
+        if (!in.canRead(n, perVertex)) {
             return false;
         }
         in.skip(static_cast<std::size_t>(n) * perVertex);
     }
     const std::size_t baseBytes = normals ? 32 : 16;
-    if (!in.holds(out.vertexCount, baseBytes)) {
+    if (!in.canRead(out.vertexCount, baseBytes)) {
         return false;
     }
     in.skip(static_cast<std::size_t>(out.vertexCount) * baseBytes);
     if (!in.ok()) {
         return false;
     }
-    out.bytes.assign(first, first + (in.position() - start));
+    const auto block = bytes.subspan(start, in.position() - start);
+    out.bytes.assign(block.begin(), block.end());
     return true;
 }
 
 } // namespace
 
 std::size_t readSurfaceGeometryRecord(std::span<const std::uint8_t> bytes, SurfaceGeometry& out) {
-    GeometryBytes in(bytes);
-    const std::uint32_t slot = in.u32();
+    ByteReader in(bytes);
+    std::uint32_t slot = 0;
+    in.readU32(slot);
     const std::size_t dataStart = in.position();
-    const std::uint32_t surfaceFlags = in.u32();
+    std::uint32_t surfaceFlags = 0;
+    in.readU32(surfaceFlags);
     if (surfaceFlags & SurfaceGeometry::SurfaceScales) {
         in.skip(3 * 4 + 4 * 4 + 4); // scales, four further floats and a word
     }
-    const std::uint8_t extraWords = in.u8();
+    std::uint8_t extraWords = 0;
+    in.readU8(extraWords);
     in.skip(5 + static_cast<std::size_t>(extraWords) * 4);
     std::uint8_t codes[16];
     std::copy(std::begin(DefaultTypeCodes), std::end(DefaultTypeCodes), codes);
     if (surfaceFlags & (SurfaceGeometry::SurfaceTypeCodes | SurfaceGeometry::SurfaceScales)) {
-        in.take(codes, sizeof codes);
+        in.readBytes(codes, sizeof codes);
     }
-    const std::uint16_t vertexCount = in.u16();
-    const std::uint16_t stripLength = in.u16();
+    std::uint16_t vertexCount = 0, stripLength = 0;
+    in.readU16(vertexCount);
+    in.readU16(stripLength);
     in.skip(static_cast<std::size_t>(stripLength) * 2);
     std::size_t vertexBytes = 0;
     for (int component : StreamOrder) {
@@ -158,7 +164,7 @@ std::size_t readSurfaceGeometryRecord(std::span<const std::uint8_t> bytes, Surfa
     out.morph.reset();
     if (surfaceFlags & SurfaceGeometry::SurfaceMorphBlock) {
         auto morph = std::make_shared<MorphSurfaceGeometryData>();
-        if (!readMorphBlock(in, surfaceFlags, *morph)) {
+        if (!readMorphBlock(in, bytes, surfaceFlags, *morph)) {
             return 0;
         }
         if (morph->flagByte & 1) {
