@@ -2,16 +2,15 @@
 
 #include "engine/core/data/byte_reader.h"
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/host_path.h"
 #include "engine/core/data/string_helpers.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/scene/streaming_manager.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 namespace engine {
 
@@ -219,10 +218,7 @@ GameObject* RenderableObject::load(const char* name, int wrap, int mode) {
     std::unique_ptr<VelmiranObject> wrapper;
     VelmiranObject* root = beginLoad(*this, wrap, mode, wrapper);
 
-    std::string path = folderJoined(geometryFolderPrefix(), name);
-    for (char& c : path) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    std::string path = lowerAscii(folderJoined(geometryFolderPrefix(), name));
     setFileExtension(path, ".dxg");
     setName(path.c_str());
 
@@ -473,7 +469,7 @@ bool RenderableObject::shareFrom(RenderableObject& source) {
             if (wanted == nullptr) {
                 continue;
             }
-            if (root->getName() != nullptr && strcasecmp(root->getName(), wanted) == 0) {
+            if (root->getName() != nullptr && equalsNoCase(root->getName(), wanted)) {
                 nodeTable_[i] = root;
             } else if (root->firstChildNode() != nullptr) {
                 nodeTable_[i] = root->firstChildNode()->findByName(wanted);
@@ -589,7 +585,7 @@ int RenderableObject::chooseLevel(float k) const {
 void RenderableObject::selectDetail(const DetailView& view) {
     Vec3 centre, extent;
     getHierarchyLocalBounds(&centre, &extent);
-    const float radius = std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+    const float radius = length3(extent);
     const Vec3 local = getLocalPosition();
     const float vx = centre.x - view.cameraPosition.x + local.x;
     const float vy = centre.y - view.cameraPosition.y + local.y;

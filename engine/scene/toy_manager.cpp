@@ -53,7 +53,7 @@ ToyObject* ToyManager::find(std::uint32_t kindMask, char* name, int* inOutIndex,
     if (!name) return nullptr;
     if (substring) {
         for (char* c = name; *c; ++c)
-            if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+            *c = toLowerAscii(*c);
     }
     const int start = inOutIndex && *inOutIndex > 0 ? *inOutIndex : 0;
     for (int i = start; i < toys_.count(); ++i) {

@@ -1,5 +1,6 @@
 #include "engine/scene/toy_object.h"
 
+#include "engine/core/data/host_path.h"
 #include "engine/core/data/name_mask_table.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
@@ -53,7 +54,7 @@ void ToyObject::reset() {
 VelmiranObject* ToyObject::findObject(char* text) {
     if (!text) return nullptr;
     for (char* c = text; *c; ++c)
-        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+        *c = toLowerAscii(*c);
     for (int i = 0; i < getObjectCount(); ++i) {
         VelmiranObject* object = getObject(i);
         if (object && object->getName() && stristr(object->getName(), text)) return object;
