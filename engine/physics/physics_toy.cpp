@@ -9,7 +9,6 @@
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/toy_manager.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace engine {
@@ -97,17 +96,8 @@ void PhysicsToyEnableTriggerAction::execute(CollisionObject* /*object*/, Trigger
 }
 
 void loadPhysicsToys(ParamFile* file) {
-    if (!file || !ToyManager::current || !file->selectSection("PhysicsToys")) return;
-    int count = 0;
-    file->readBool("NumberOfPhysicsToys", 0, &count);
-    for (int i = 1; i <= count; ++i) {
-        char section[32];
-        std::snprintf(section, sizeof section, "PhysicsToy%d", i);
-        file->selectSection(section);
-        auto* toy = new PhysicsToy(true);
-        toy->load(file);
-        ToyManager::current->addChild(toy, toy->toyEventMask);
-    }
+    loadToySections(file, "PhysicsToys", "NumberOfPhysicsToys", "PhysicsToy",
+                    []() -> ToyObject* { return new PhysicsToy(true); });
 }
 
 void registerPhysicsToyTriggerActions(ToyManager& manager) {

@@ -104,18 +104,24 @@ void registerAllTriggerActions(ToyManager& manager) {
     registerPhysicsToyTriggerActions(manager);
 }
 
-void loadMatrixToys(ParamFile* file) {
-    if (!file || !ToyManager::current || !file->selectSection("MatrixToys")) return;
+void loadToySections(ParamFile* file, const char* listSection, const char* countKey, const char* toySection,
+                     ToyObject* (*make)()) {
+    if (!file || !ToyManager::current || !file->selectSection(listSection)) return;
     int count = 0;
-    file->readBool("NumberOfMatrixToys", 0, &count);
+    file->readBool(countKey, 0, &count);
     for (int i = 1; i <= count; ++i) {
-        char section[32];
-        std::snprintf(section, sizeof section, "MatrixToy%d", i);
+        char section[64];
+        std::snprintf(section, sizeof section, "%s%d", toySection, i);
         file->selectSection(section);
-        auto* toy = new MatrixToy(true);
+        ToyObject* toy = make();
         toy->load(file);
         ToyManager::current->addChild(toy, toy->toyEventMask);
     }
+}
+
+void loadMatrixToys(ParamFile* file) {
+    loadToySections(file, "MatrixToys", "NumberOfMatrixToys", "MatrixToy",
+                    []() -> ToyObject* { return new MatrixToy(true); });
 }
 
 } // namespace engine

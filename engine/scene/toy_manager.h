@@ -76,6 +76,12 @@ private:
 // Every trigger-action type of the game, in its fixed order.
 void registerAllTriggerActions(ToyManager& manager);
 
+// The toy list section's count key gives how many toys follow; each gets one toy made by
+// make, loaded from the section toySection followed by its number (counted from 1), and
+// added under the current manager.
+void loadToySections(ParamFile* file, const char* listSection, const char* countKey, const char* toySection,
+                     ToyObject* (*make)());
+
 // "MatrixToys" / "NumberOfMatrixToys": one matrix toy per "MatrixToy%d" section, counted
 // from 1, each added under the current manager.
 void loadMatrixToys(ParamFile* file);
