@@ -22,12 +22,6 @@ GameObject* StreamingManager::initialize() {
     return components_.init(1, 16, INT_MAX) ? this : nullptr;
 }
 
-int StreamingManager::tick(float seconds) {
-    // No streamed world exists to step; the children still get their pass.
-    GameObject::tick(seconds);
-    return 1;
-}
-
 int StreamingManager::submitRequest(std::int32_t kind, const void* request, std::size_t size) {
     (void)kind;
     (void)request;

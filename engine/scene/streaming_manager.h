@@ -57,7 +57,6 @@ public:
 
     // Prepares the component list; null when it cannot be had.
     GameObject* initialize() override;
-    int tick(float seconds) override;
 
     // Platform operations; the base has no reader.
     virtual void setReadDelay(std::int32_t milliseconds) { (void)milliseconds; }
