@@ -190,24 +190,38 @@ void DynamicRayCollisionObject::beginStep()
     }
 }
 
+namespace {
+
+// Clears the hit flags; when other lies within the rays' reach, also the fractions, the best
+// hit and the count, and true.
+bool beginCastAt(const DynamicRayCollisionObject& rays, const CollisionObject& other, SegmentSetResult& r)
+{
+    std::fill(r.hitFlags.begin(), r.hitFlags.end(), 0);
+    Vec3 d;
+    sub3(d, rays.boundCentre, other.position);
+    const float reach = rays.boundRadius + other.radius;
+    if (!(reach * reach > lengthSquared3(d))) {
+        return false;
+    }
+    std::fill(r.fractions.begin(), r.fractions.end(), -1.0f);
+    r.bestFraction = 1.0f;
+    r.count = 0;
+    return true;
+}
+
+} // namespace
+
 int DynamicRayCollisionObject::collide(CollisionObject* other)
 {
     if (other == nullptr || !other->isActive() || !rays_) {
         return 0;
     }
     SegmentSetResult& r = *rays_;
-    std::fill(r.hitFlags.begin(), r.hitFlags.end(), 0);
     std::fill(r.transformed.begin(), r.transformed.end(), 0);
     std::fill(r.values.begin(), r.values.end(), 0.0f);
-    Vec3 d;
-    sub3(d, boundCentre, other->position);
-    const float reach = boundRadius + other->radius;
-    if (!(reach * reach > lengthSquared3(d))) {
+    if (!beginCastAt(*this, *other, r)) {
         return 0;
     }
-    std::fill(r.fractions.begin(), r.fractions.end(), -1.0f);
-    r.bestFraction = 1.0f;
-    r.count = 0;
     switch (other->shapeKind) {
     case ShapeMesh:
     case ShapeHierarchy:
@@ -241,16 +255,9 @@ int rayCastObject(DynamicRayCollisionObject& rays, CollisionObject* object, Segm
     if (object == nullptr || !object->isActive() || result.capacity < rays.rayCount()) {
         return 0;
     }
-    std::fill(result.hitFlags.begin(), result.hitFlags.end(), 0);
-    Vec3 d;
-    sub3(d, rays.boundCentre, object->position);
-    const float reach = rays.boundRadius + object->radius;
-    if (!(reach * reach > lengthSquared3(d))) {
+    if (!beginCastAt(rays, *object, result)) {
         return 0;
     }
-    std::fill(result.fractions.begin(), result.fractions.end(), -1.0f);
-    result.bestFraction = 1.0f;
-    result.count = 0;
     if (object->shapeKind != ShapeMesh && object->shapeKind != ShapeHierarchy) {
         return 0;
     }
