@@ -358,6 +358,24 @@ void VelmiranObject::setOwnBounds(const Vec3& centre, const Vec3& halfExtents, f
     nodeFlags |= NodeHasBounds | NodeBoundsDirty;
 }
 
+template <typename Visit> void VelmiranObject::forEachDescendantWithBounds(Visit&& visit)
+{
+    std::vector<VelmiranObject*> pending;
+    for (VelmiranObject* c = firstChild_; c != nullptr; c = c->nextSibling_) {
+        pending.push_back(c);
+    }
+    while (!pending.empty()) {
+        VelmiranObject* node = pending.back();
+        pending.pop_back();
+        for (VelmiranObject* c = node->firstChild_; c != nullptr; c = c->nextSibling_) {
+            pending.push_back(c);
+        }
+        if ((node->nodeFlags & NodeHasBounds) != 0) {
+            visit(node);
+        }
+    }
+}
+
 void VelmiranObject::updateBounds()
 {
     updateWorldTransform();
@@ -378,19 +396,7 @@ void VelmiranObject::updateBounds()
         }
         Matrix4 inverse;
         invertRigid(inverse, worldMatrix_);
-        std::vector<VelmiranObject*> pending;
-        for (VelmiranObject* c = firstChild_; c != nullptr; c = c->nextSibling_) {
-            pending.push_back(c);
-        }
-        while (!pending.empty()) {
-            VelmiranObject* node = pending.back();
-            pending.pop_back();
-            for (VelmiranObject* c = node->firstChild_; c != nullptr; c = c->nextSibling_) {
-                pending.push_back(c);
-            }
-            if ((node->nodeFlags & NodeHasBounds) == 0) {
-                continue;
-            }
+        forEachDescendantWithBounds([&](VelmiranObject* node) {
             Matrix4 relative;
             multiplyMatrix(relative, node->worldMatrix(), inverse);
             Vec3 c, h;
@@ -404,7 +410,7 @@ void VelmiranObject::updateBounds()
                 h.z += std::fabs(half[i] * relative.m[i][2]);
             }
             merge(c, h);
-        }
+        });
         if (any) {
             hierarchyCentre_ = Vec3{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2, 1};
             hierarchyExtent_ = Vec3{(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2, 1};
@@ -420,19 +426,7 @@ void VelmiranObject::updateBounds()
             localPointToWorld(c, boundsCentre_);
             r = boundsRadius_;
         }
-        std::vector<VelmiranObject*> pending;
-        for (VelmiranObject* ch = firstChild_; ch != nullptr; ch = ch->nextSibling_) {
-            pending.push_back(ch);
-        }
-        while (!pending.empty()) {
-            VelmiranObject* node = pending.back();
-            pending.pop_back();
-            for (VelmiranObject* ch = node->firstChild_; ch != nullptr; ch = ch->nextSibling_) {
-                pending.push_back(ch);
-            }
-            if ((node->nodeFlags & NodeHasBounds) == 0) {
-                continue;
-            }
+        forEachDescendantWithBounds([&](VelmiranObject* node) {
             Vec3 wc;
             node->localPointToWorld(wc, node->boundsCentre_);
             if (r <= 0) {
@@ -442,7 +436,7 @@ void VelmiranObject::updateBounds()
                 const float d = std::max({std::fabs(wc.x - c.x), std::fabs(wc.y - c.y), std::fabs(wc.z - c.z)});
                 r = std::max(r, d + node->boundsRadius_);
             }
-        }
+        });
         worldPointToLocal(hierarchyCentre_, c);
         hierarchyCentre_.w = 1;
         hierarchyExtent_ = Vec3{r, r, r, 1};

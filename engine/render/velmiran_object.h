@@ -99,6 +99,8 @@ public:
     std::int32_t nodeCount = 0;
 
 private:
+    // Every node below this one (not this one) that has bounds of its own.
+    template <typename Visit> void forEachDescendantWithBounds(Visit&& visit);
     void invalidate();
     static void invalidateDescendants(VelmiranObject* node);
     bool hidden() const { return (searchFlags & SearchFlagHidden) != 0; }
