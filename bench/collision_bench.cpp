@@ -20,8 +20,7 @@ namespace {
 using namespace engine;
 
 // 257 by 257 cells of 8 ft over rolling ground of 129 by 129 heights.
-VelmiranTerrainCollisionGrid& trackGrid()
-{
+VelmiranTerrainCollisionGrid& trackGrid() {
     static VelmiranTerrainCollisionGrid grid;
     static const bool loaded = [] {
         std::vector<float> heights;
@@ -38,15 +37,16 @@ VelmiranTerrainCollisionGrid& trackGrid()
 }
 
 // 10,000 wheel rays a frame: 2,500 vehicles of four suspension probes each.
-void BM_WheelRaysOnTerrainGrid(benchmark::State& state)
-{
+void BM_WheelRaysOnTerrainGrid(benchmark::State& state) {
     VelmiranTerrainCollisionGrid& grid = trackGrid();
     constexpr int Vehicles = 2500;
     std::vector<std::unique_ptr<DynamicRayCollisionObject>> wheels;
     for (int i = 0; i < Vehicles; ++i) {
-        const float x = 20.0f + static_cast<float>((i * 37) % 1960), z = 20.0f + static_cast<float>((i * 53) % 1960);
-        const Vec3 ends[8] = {{x, 20, z, 1},        {x, 0, z, 1},        {x + 5, 20, z, 1},     {x + 5, 0, z, 1},
-                              {x, 20, z + 3, 1},    {x, 0, z + 3, 1},    {x + 5, 20, z + 3, 1}, {x + 5, 0, z + 3, 1}};
+        const float x = 20.0f + static_cast<float>((i * 37) % 1960),
+                    z = 20.0f + static_cast<float>((i * 53) % 1960);
+        const Vec3 ends[8] = {{x, 20, z, 1},         {x, 0, z, 1},        {x + 5, 20, z, 1},
+                              {x + 5, 0, z, 1},      {x, 20, z + 3, 1},   {x, 0, z + 3, 1},
+                              {x + 5, 20, z + 3, 1}, {x + 5, 0, z + 3, 1}};
         wheels.push_back(std::make_unique<DynamicRayCollisionObject>());
         wheels.back()->setRays(4, ends, nullptr);
     }
@@ -64,8 +64,7 @@ BENCHMARK(BM_WheelRaysOnTerrainGrid)->Unit(benchmark::kMillisecond);
 
 // A rolling track surface of 50,562 triangles (159 by 159 quads, 10 ft apart). A tree
 // holds at most 32,768 leaves, so the track is two meshes of one hierarchy, as its file is.
-CollisionObject& trackMesh()
-{
+CollisionObject& trackMesh() {
     static std::unique_ptr<CollisionObject> track;
     if (track) {
         return *track;
@@ -78,34 +77,38 @@ CollisionObject& trackMesh()
         std::vector<std::uint16_t> triangles;
         for (int z = z0; z < z1; ++z) {
             for (int x = 0; x < Side; ++x) {
-                vertices.push_back(Vec3{x * 10.0f, 5.0f * std::sin(x * 0.2f) * std::cos(z * 0.15f), z * 10.0f, 1});
+                vertices.push_back(
+                    Vec3{x * 10.0f, 5.0f * std::sin(x * 0.2f) * std::cos(z * 0.15f), z * 10.0f, 1});
             }
         }
         for (int z = 0; z + 1 < z1 - z0; ++z) {
             for (int x = 0; x + 1 < Side; ++x) {
                 const auto a = static_cast<std::uint16_t>(z * Side + x);
                 const auto b = static_cast<std::uint16_t>(a + Side);
-                triangles.insert(triangles.end(), {a, b, static_cast<std::uint16_t>(a + 1),
-                                                   static_cast<std::uint16_t>(a + 1), b, static_cast<std::uint16_t>(b + 1)});
+                triangles.insert(triangles.end(),
+                                 {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1),
+                                  b, static_cast<std::uint16_t>(b + 1)});
             }
         }
         parts[static_cast<std::size_t>(half)].mesh = buildCollisionMeshSource(vertices, triangles);
     }
-    track.reset(createCollisionObjectFromMemory(writeCollisionHierarchy(parts, 2, false), nullptr, "track", 7));
+    track.reset(
+        createCollisionObjectFromMemory(writeCollisionHierarchy(parts, 2, false), nullptr, "track", 7));
     track->setTransform(nullptr);
     return *track;
 }
 
 // 10,000 wheel rays a frame against the mesh: 2,500 vehicles of four probes each.
-void BM_WheelRaysOnMesh(benchmark::State& state)
-{
+void BM_WheelRaysOnMesh(benchmark::State& state) {
     CollisionObject& mesh = trackMesh();
     constexpr int Vehicles = 2500;
     std::vector<std::unique_ptr<DynamicRayCollisionObject>> wheels;
     for (int i = 0; i < Vehicles; ++i) {
-        const float x = 20.0f + static_cast<float>((i * 37) % 1500), z = 20.0f + static_cast<float>((i * 53) % 1500);
-        const Vec3 ends[8] = {{x, 10, z, 1},     {x, -8, z, 1},     {x + 5, 10, z, 1},     {x + 5, -8, z, 1},
-                              {x, 10, z + 3, 1}, {x, -8, z + 3, 1}, {x + 5, 10, z + 3, 1}, {x + 5, -8, z + 3, 1}};
+        const float x = 20.0f + static_cast<float>((i * 37) % 1500),
+                    z = 20.0f + static_cast<float>((i * 53) % 1500);
+        const Vec3 ends[8] = {{x, 10, z, 1},         {x, -8, z, 1},        {x + 5, 10, z, 1},
+                              {x + 5, -8, z, 1},     {x, 10, z + 3, 1},    {x, -8, z + 3, 1},
+                              {x + 5, 10, z + 3, 1}, {x + 5, -8, z + 3, 1}};
         wheels.push_back(std::make_unique<DynamicRayCollisionObject>());
         wheels.back()->setRays(4, ends, nullptr);
     }
@@ -122,8 +125,7 @@ void BM_WheelRaysOnMesh(benchmark::State& state)
 BENCHMARK(BM_WheelRaysOnMesh)->Unit(benchmark::kMillisecond);
 
 // One gather of the candidates near an object among 1,000 objects registered in a zone.
-void BM_QueryGatherAmongThousand(benchmark::State& state)
-{
+void BM_QueryGatherAmongThousand(benchmark::State& state) {
     auto* zone = new SearchNode(true);
     auto* tree = new QuadTree(Vec3{0, 0, 0, 1}, Vec3{2048, 0, 2048, 1}, 32.0f);
     zone->setStaticSearchMethod(tree);

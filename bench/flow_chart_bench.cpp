@@ -35,9 +35,11 @@ void BM_EngineTick(benchmark::State& state) {
     engine::FlowChartEngine* flow = engine::createFlowChartEngine();
     const std::int64_t length = state.range(0);
     std::vector<std::unique_ptr<Link>> chain;
-    for (std::int64_t i = 0; i < length; ++i) chain.push_back(std::make_unique<Link>());
+    for (std::int64_t i = 0; i < length; ++i)
+        chain.push_back(std::make_unique<Link>());
     Restarter waiting;
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->next = chain[i + 1].get();
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        chain[i]->next = chain[i + 1].get();
     if (!chain.empty()) {
         chain.back()->next = &waiting;
         waiting.first = chain.front().get();

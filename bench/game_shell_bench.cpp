@@ -24,7 +24,8 @@ void EmptyFrameStep(benchmark::State& state) {
     EmptyGame game(clock);
     std::string error;
     game.init(error, nullptr, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(game.runFrame());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(game.runFrame());
     game.shutdown();
 }
 BENCHMARK(EmptyFrameStep);
@@ -34,9 +35,11 @@ void TreeTick(benchmark::State& state) {
     engine::GameObject root;
     for (int branch = 0; branch < 100; ++branch) {
         engine::GameObject* node = root.addChild(new engine::GameObject, engine::EventTick);
-        for (int leaf = 0; leaf < 99; ++leaf) node->addChild(new engine::GameObject, engine::EventTick);
+        for (int leaf = 0; leaf < 99; ++leaf)
+            node->addChild(new engine::GameObject, engine::EventTick);
     }
-    for (auto _ : state) benchmark::DoNotOptimize(root.tick(1.0f / 30.0f));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(root.tick(1.0f / 30.0f));
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(TreeTick);

@@ -14,8 +14,7 @@ namespace {
 class Reader {
 public:
     Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    template <typename T>
-    T take() {
+    template <typename T> T take() {
         T value{};
         if (offset_ + sizeof(T) <= size_) std::memcpy(&value, data_ + offset_, sizeof(T));
         offset_ += sizeof(T);
@@ -50,11 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<engine::MeshTriangle> triangles(static_cast<std::size_t>(triangleCount));
     for (engine::MeshTriangle& t : triangles) {
-        for (std::uint16_t& v : t.v) v = in.take<std::uint16_t>();
-        for (std::int16_t& c : t.normal) c = in.take<std::int16_t>();
+        for (std::uint16_t& v : t.v)
+            v = in.take<std::uint16_t>();
+        for (std::int16_t& c : t.normal)
+            c = in.take<std::int16_t>();
     }
     std::vector<float> positions(static_cast<std::size_t>(vertexCount) * 3);
-    for (float& p : positions) p = in.take<float>();
+    for (float& p : positions)
+        p = in.take<float>();
     if (!engine::checkBoxTree(nodes.data(), nodeCount, triangleCount, root)) return 0;
     if (!engine::checkTriangleIndices(triangles.data(), triangleCount, vertexCount)) return 0;
 
@@ -71,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::sphereVsTriangleTree(centre, r, r * r, root, tree, engine::IdentityMatrix4, mesh, 0);
     const engine::Vec3 segment[2] = {in.point(), in.point()};
     engine::segmentVsTriangleTree(segment, root, tree, engine::IdentityMatrix4, mesh);
-    engine::boxVsTriangleTree(centre, in.point(), engine::IdentityMatrix4, root, tree, engine::IdentityMatrix4, mesh);
+    engine::boxVsTriangleTree(centre, in.point(), engine::IdentityMatrix4, root, tree,
+                              engine::IdentityMatrix4, mesh);
     engine::Vec3 dir = in.point();
     engine::normalize3(dir, dir);
     const float length = in.take<float>();

@@ -8,8 +8,7 @@
 #include <memory>
 #include <span>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
         return true;

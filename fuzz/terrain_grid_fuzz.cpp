@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <span>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
         return true;
@@ -25,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set.allocate(32, 1, 0);
     grid.gatherTrianglesNearSphere(centre, size8, set);
     engine::DynamicRayCollisionObject rays;
-    const engine::Vec3 ends[4] = {{centre.x, 100, centre.z, 1}, {centre.x, -100, centre.z, 1},
-                                  {centre.x + size8, 100, centre.z, 1}, {centre.x + size8, -100, centre.z, 1}};
+    const engine::Vec3 ends[4] = {{centre.x, 100, centre.z, 1},
+                                  {centre.x, -100, centre.z, 1},
+                                  {centre.x + size8, 100, centre.z, 1},
+                                  {centre.x + size8, -100, centre.z, 1}};
     rays.setRays(2, ends, nullptr);
     rays.beginStep();
     rays.collideWithTerrainGrid(&grid);

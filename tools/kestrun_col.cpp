@@ -17,8 +17,8 @@
 #include "engine/physics/terrain_collision_grid.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,8 +31,7 @@ namespace {
 
 using namespace engine;
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr, "usage: kestrun-col grid <heights.txt> <out.grid.col>\n"
                          "       kestrun-col planes <planes.txt> <out.col>\n"
                          "       kestrun-col ray <x0> <y0> <z0> <x1> <y1> <z1> <out.col>\n"
@@ -41,8 +40,7 @@ int usage()
     return 2;
 }
 
-bool readNumbers(const char* path, std::vector<float>& out)
-{
+bool readNumbers(const char* path, std::vector<float>& out) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "kestrun-col: cannot read %s\n", path);
@@ -55,8 +53,7 @@ bool readNumbers(const char* path, std::vector<float>& out)
     return in.eof();
 }
 
-int save(const std::vector<std::uint8_t>& bytes, const char* path)
-{
+int save(const std::vector<std::uint8_t>& bytes, const char* path) {
     if (bytes.empty()) {
         std::fprintf(stderr, "kestrun-col: the data does not fit the format\n");
         return 1;
@@ -70,8 +67,7 @@ int save(const std::vector<std::uint8_t>& bytes, const char* path)
     return 0;
 }
 
-int grid(const char* input, const char* output)
-{
+int grid(const char* input, const char* output) {
     std::vector<float> n;
     if (!readNumbers(input, n) || n.size() < 4) {
         return usage();
@@ -86,11 +82,11 @@ int grid(const char* input, const char* output)
     const std::vector<float> heights(n.begin() + 4, n.end());
     const auto cellsX = static_cast<std::int32_t>(std::ceil((vx - 1) * spacing / static_cast<float>(cell)));
     const auto cellsZ = static_cast<std::int32_t>(std::ceil((vz - 1) * spacing / static_cast<float>(cell)));
-    return save(writeTerrainGrid(buildTerrainGridFromHeights(heights, vx, vz, spacing, cell, cellsX, cellsZ)), output);
+    return save(writeTerrainGrid(buildTerrainGridFromHeights(heights, vx, vz, spacing, cell, cellsX, cellsZ)),
+                output);
 }
 
-int planes(const char* input, const char* output)
-{
+int planes(const char* input, const char* output) {
     std::vector<float> n;
     if (!readNumbers(input, n) || n.empty() || n.size() % 12 != 0) {
         std::fprintf(stderr, "kestrun-col: %s needs twelve numbers a plane\n", input);
@@ -112,8 +108,7 @@ int planes(const char* input, const char* output)
     return save(writeCollisionPlanes(source, 2, false), output);
 }
 
-int ray(char** argv, const char* output)
-{
+int ray(char** argv, const char* output) {
     CollisionRaySetSource source;
     float c[6];
     for (int i = 0; i < 6; ++i) {
@@ -124,8 +119,7 @@ int ray(char** argv, const char* output)
     return save(writeCollisionRaySet(source, 2), output);
 }
 
-int mesh(const char* input, const char* output)
-{
+int mesh(const char* input, const char* output) {
     std::ifstream in(input);
     if (!in) {
         std::fprintf(stderr, "kestrun-col: cannot read %s\n", input);
@@ -168,10 +162,10 @@ int mesh(const char* input, const char* output)
     return save(writeCollisionMesh(source, 2, false), output);
 }
 
-int info(const char* path)
-{
+int info(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     if (!in.eof() && !in) {
         std::fprintf(stderr, "kestrun-col: cannot read %s\n", path);
         return 1;
@@ -183,8 +177,8 @@ int info(const char* path)
             std::fprintf(stderr, "kestrun-col: %s is not a sound terrain grid\n", path);
             return 1;
         }
-        std::printf("terrain grid: %d by %d cells of %d ft, %d vertices, %d faces\n", grid.width(), grid.depth(),
-                    grid.cellSize(), grid.vertexCount(), grid.faceCount());
+        std::printf("terrain grid: %d by %d cells of %d ft, %d vertices, %d faces\n", grid.width(),
+                    grid.depth(), grid.cellSize(), grid.vertexCount(), grid.faceCount());
         return 0;
     }
     std::unique_ptr<CollisionObject> object(createCollisionObjectFromMemory(bytes, nullptr, path, 7));
@@ -210,8 +204,7 @@ int info(const char* path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         return usage();
     }

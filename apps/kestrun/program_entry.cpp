@@ -40,7 +40,9 @@ void handleTypedCharacter(EntryState& state, std::int32_t character) {
     }
 }
 
-std::int32_t lowByte(std::int32_t character) { return character & 0xFF; }
+std::int32_t lowByte(std::int32_t character) {
+    return character & 0xFF;
+}
 
 } // namespace
 
@@ -49,7 +51,9 @@ bool isDigitChar(std::int32_t c) {
     return c >= '0' && c <= '9';
 }
 
-bool isNumberChar(std::int32_t c) { return isDigitChar(c) || lowByte(c) == '.'; }
+bool isNumberChar(std::int32_t c) {
+    return isDigitChar(c) || lowByte(c) == '.';
+}
 
 bool isNameChar(std::int32_t c) {
     c = lowByte(c);
@@ -250,7 +254,8 @@ int gameMain(pc::XboxGame& game) {
         return ExitStartupFailed;
     }
     if (direct3DVersion < 0x900) {
-        platform::showMessageBox(nullptr, "Wrong directX version", GameTitle, platform::MessageBoxIcon::Error);
+        platform::showMessageBox(nullptr, "Wrong directX version", GameTitle,
+                                 platform::MessageBoxIcon::Error);
         return ExitStartupFailed;
     }
 
@@ -259,8 +264,8 @@ int gameMain(pc::XboxGame& game) {
         game.shutdown();
         game.window = nullptr;
         platform::destroyGameWindow();
-        if (!errorText.empty()) platform::showMessageBox(nullptr, errorText.c_str(), GameTitle,
-                                                         platform::MessageBoxIcon::Error);
+        if (!errorText.empty())
+            platform::showMessageBox(nullptr, errorText.c_str(), GameTitle, platform::MessageBoxIcon::Error);
         return ExitStartupFailed;
     }
 

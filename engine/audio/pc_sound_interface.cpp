@@ -7,7 +7,8 @@
 
 namespace engine {
 
-PCSoundInterface::PCSoundInterface(const platform::Window* window) : window_(window), scape_(new AuralScape) {}
+PCSoundInterface::PCSoundInterface(const platform::Window* window)
+    : window_(window), scape_(new AuralScape) {}
 
 PCSoundInterface::~PCSoundInterface() {
     scape_->detach();
@@ -27,8 +28,8 @@ std::int32_t PCSoundInterface::init(int, int sampleRate, int, int bitsPerSample,
     format.bitsPerSample = static_cast<std::uint16_t>(bitsPerSample);
     const std::int32_t formatResult = device_->setPrimaryFormat(format);
     if (platform::soundFailed(formatResult))
-        platform::trace(platform::TraceLevel::Warning, "Sound", "mix format %d Hz %d bits refused", sampleRate,
-                        bitsPerSample);
+        platform::trace(platform::TraceLevel::Warning, "Sound", "mix format %d Hz %d bits refused",
+                        sampleRate, bitsPerSample);
     return platform::SoundOk;
 }
 

@@ -32,7 +32,9 @@ void removeUnordered(std::vector<Activity*>& array, const Activity* activity) {
 
 std::int32_t Activity::liveCount_ = 0;
 
-Activity::Activity(std::string_view name) : kindBit(activityRegistry().getBit(name, true)) { ++liveCount_; }
+Activity::Activity(std::string_view name) : kindBit(activityRegistry().getBit(name, true)) {
+    ++liveCount_;
+}
 
 Activity::~Activity() {
     Activity::unregisterAll();
@@ -96,7 +98,8 @@ std::int32_t Activity::unregisterObject(Actor* actor) {
 std::int32_t Activity::unregisterAll() {
     std::vector<Registration> registrations;
     registrations.swap(registrations_);
-    for (const Registration& r : registrations) leaveActor(r.actor);
+    for (const Registration& r : registrations)
+        leaveActor(r.actor);
     return 0;
 }
 
@@ -111,7 +114,8 @@ std::int32_t Activity::removeParticipant(PlayerBase* player) {
 }
 
 void Activity::removeAllParticipants() {
-    for (PlayerBase* player : participants_) removeUnordered(player->activities(), this);
+    for (PlayerBase* player : participants_)
+        removeUnordered(player->activities(), this);
     participants_.clear();
 }
 

@@ -49,7 +49,8 @@ Actor::~Actor() {
     }
     if (manager != nullptr) manager->removeActor(this);
     const std::vector<Activity*> registrars = registrars_;
-    for (Activity* activity : registrars) activity->unregisterObject(this);
+    for (Activity* activity : registrars)
+        activity->unregisterObject(this);
     if (player != nullptr) player->onActorDestroyed(this);
 }
 
@@ -62,7 +63,8 @@ std::int32_t Actor::addListener(ActorListener* listener) {
 void Actor::notifyListeners() {
     activities.clear();
     // By index: a listener may add another.
-    for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->onActorNotify(this);
+    for (std::size_t i = 0; i < listeners_.size(); ++i)
+        listeners_[i]->onActorNotify(this);
 }
 
 void Actor::subscribe(std::uint32_t bit, Actor* subscriber) {
@@ -119,10 +121,17 @@ std::int32_t countRecordedChannels(Actor& source) {
         switch (d.kind) {
         case 0:
         case 1:
-        case 2: channels += 1; break;
-        case 3: channels += 3; break;
-        case 4: channels += 4; break;
-        default: break;
+        case 2:
+            channels += 1;
+            break;
+        case 3:
+            channels += 3;
+            break;
+        case 4:
+            channels += 4;
+            break;
+        default:
+            break;
         }
     }
     return channels;

@@ -8,12 +8,15 @@
 
 namespace engine {
 
-ActorManager::ActorManager(bool active) : GameObject(active) { actors_.reserve(16); }
+ActorManager::ActorManager(bool active) : GameObject(active) {
+    actors_.reserve(16);
+}
 
 ActorManager::~ActorManager() {
     actorRegistry().clear();
     interfaceRegistry().clear();
-    for (Actor* actor : actors_) actor->manager = nullptr;
+    for (Actor* actor : actors_)
+        actor->manager = nullptr;
 }
 
 void ActorManager::addActor(Actor* actor) {
@@ -22,7 +25,8 @@ void ActorManager::addActor(Actor* actor) {
     if (std::find(actors_.begin(), actors_.end(), actor) != actors_.end()) return;
     if (actors_.size() == actors_.capacity()) actors_.reserve(actors_.size() + 16);
     actors_.push_back(actor);
-    std::stable_sort(actors_.begin(), actors_.end(), [](const Actor* a, const Actor* b) { return a->kindBit < b->kindBit; });
+    std::stable_sort(actors_.begin(), actors_.end(),
+                     [](const Actor* a, const Actor* b) { return a->kindBit < b->kindBit; });
 }
 
 std::int32_t ActorManager::removeActor(Actor* actor) {
@@ -78,7 +82,8 @@ void ActorManager::connectActors(Actor* a, Actor* b) {
 
 void ActorManager::clearActorStates() {
     const std::vector<Actor*> actors = actors_;
-    for (Actor* actor : actors) actor->clearActorState();
+    for (Actor* actor : actors)
+        actor->clearActorState();
 }
 
 } // namespace engine

@@ -34,7 +34,8 @@ public:
     const std::vector<Actor*>& actors() const { return actors_; }
 
 private:
-    Actor* nearest(const std::uint32_t* kindMask, const Vec3& position, float* distance, const Actor* excluded);
+    Actor* nearest(const std::uint32_t* kindMask, const Vec3& position, float* distance,
+                   const Actor* excluded);
 
     std::vector<Actor*> actors_;
 };

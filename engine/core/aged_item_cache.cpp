@@ -49,7 +49,8 @@ void AgedItemCache::removeAt(std::size_t index) {
 }
 
 void AgedItemCache::remove(AgedItem* item) {
-    const auto found = std::find_if(slots_.begin(), slots_.end(), [item](const Slot& s) { return s.item == item; });
+    const auto found =
+        std::find_if(slots_.begin(), slots_.end(), [item](const Slot& s) { return s.item == item; });
     if (found != slots_.end()) removeAt(static_cast<std::size_t>(found - slots_.begin()));
 }
 
@@ -66,8 +67,9 @@ std::int32_t AgedItemCache::reclaimable(std::int32_t* reclaimed) const {
 
 std::int32_t AgedItemCache::evict(std::int32_t target) {
     if (totalSize_ < target) return 0;
-    std::stable_sort(slots_.begin(), slots_.end(),
-                     [](const Slot& a, const Slot& b) { return a.item->lastUseFrame > b.item->lastUseFrame; });
+    std::stable_sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) {
+        return a.item->lastUseFrame > b.item->lastUseFrame;
+    });
     std::int32_t freed = 0;
     for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(slots_.size()) - 1; i >= 0; --i) {
         // A release function may remove further items; never look past the end.

@@ -6,11 +6,14 @@ namespace engine {
 
 FlowElement::FlowElement() : engine(FlowChartEngine::instance()) {}
 
-FlowElement::~FlowElement() { FlowChartEngine::forgetElement(this); }
+FlowElement::~FlowElement() {
+    FlowChartEngine::forgetElement(this);
+}
 
 void Observable::notify() {
     // By index: an observer may add another one.
-    for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->update();
+    for (std::size_t i = 0; i < observers_.size(); ++i)
+        observers_[i]->update();
 }
 
 FlowElement* FlowElementSetResult::run() {
@@ -78,7 +81,8 @@ void FlowChart::setNext(FlowElement* element) {
 }
 
 void FlowChart::notifySteps() {
-    for (std::size_t i = 0; i < steps_.size(); ++i) steps_[i]->run();
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        steps_[i]->run();
 }
 
 void FlowChart::start(FlowElement* first) {

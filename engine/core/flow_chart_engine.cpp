@@ -26,7 +26,9 @@ FlowChartEngine* createFlowChartEngine() {
     return FlowChartEngine::instance_;
 }
 
-FlowChartEngine::FlowChartEngine(bool active) : GameObject(active) { liveEngines().push_back(this); }
+FlowChartEngine::FlowChartEngine(bool active) : GameObject(active) {
+    liveEngines().push_back(this);
+}
 
 FlowChartEngine::~FlowChartEngine() {
     eraseAll(liveEngines(), this);
@@ -73,7 +75,9 @@ void FlowChartEngine::pushPending(FlowChart* chart) {
     if (chart != nullptr) pending_.push_back(chart);
 }
 
-void FlowChartEngine::registerChart(FlowChart* chart) { registered_.push_back(chart); }
+void FlowChartEngine::registerChart(FlowChart* chart) {
+    registered_.push_back(chart);
+}
 
 void FlowChartEngine::unregisterChart(FlowChart* chart) {
     const auto found = std::find(registered_.begin(), registered_.end(), chart);
@@ -86,7 +90,8 @@ void FlowChartEngine::reset() {
     // A step may register or unregister charts: walk a copy.
     const std::vector<FlowChart*> charts = registered_;
     for (FlowChart* chart : charts) {
-        if (std::find(registered_.begin(), registered_.end(), chart) != registered_.end()) chart->notifySteps();
+        if (std::find(registered_.begin(), registered_.end(), chart) != registered_.end())
+            chart->notifySteps();
     }
     pending_.clear();
     suspended_.clear();

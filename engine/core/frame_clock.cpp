@@ -5,7 +5,8 @@
 namespace engine {
 
 FrameClock::FrameClock(float minimumRate, float stepRate)
-    : minimumRate_(minimumRate), stepRate_(stepRate), maximumStep_(1.0f / minimumRate), step_(1.0f / stepRate) {
+    : minimumRate_(minimumRate), stepRate_(stepRate), maximumStep_(1.0f / minimumRate),
+      step_(1.0f / stepRate) {
     setCounter(platform::performanceCounter, platform::performanceFrequency());
 }
 

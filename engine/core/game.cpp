@@ -34,11 +34,17 @@ Game::~Game() {
     if (theGame == this) theGame = nullptr;
 }
 
-Game* Game::instance() { return theGame; }
+Game* Game::instance() {
+    return theGame;
+}
 
-std::uint32_t Game::systemTime() const { return platform::tickCount(); }
+std::uint32_t Game::systemTime() const {
+    return platform::tickCount();
+}
 
-void Game::idle(std::uint32_t milliseconds) { platform::sleepMilliseconds(milliseconds); }
+void Game::idle(std::uint32_t milliseconds) {
+    platform::sleepMilliseconds(milliseconds);
+}
 
 int Game::init(std::string& errorText, platform::Window* gameWindow, int) {
     (void)errorText;
@@ -55,7 +61,8 @@ int Game::init(std::string& errorText, platform::Window* gameWindow, int) {
     // Seed from the clock, then skip a clock-dependent number of draws.
     platform::seedRandom(systemTime());
     const std::uint32_t skip = (systemTime() & 255u) + 1;
-    for (std::uint32_t i = 0; i < skip; ++i) platform::random15();
+    for (std::uint32_t i = 0; i < skip; ++i)
+        platform::random15();
 
     if (!createStreamingManager()) return 0;
 
@@ -201,7 +208,9 @@ int Game::setPaused(bool paused) {
     return 1;
 }
 
-int Game::handleEvent(std::int32_t event) { return root_ && root_->handleEvent(event) ? 1 : 0; }
+int Game::handleEvent(std::int32_t event) {
+    return root_ && root_->handleEvent(event) ? 1 : 0;
+}
 
 int Game::keyUp(std::int32_t event, std::intptr_t argument) {
     if (enginePaused()) return 1;
@@ -240,7 +249,8 @@ int Game::getString(const char*, std::string& out) const {
 
 int Game::runTimeCallbacks(std::int32_t phase) {
     const float seconds = static_cast<float>(systemTime()) * 0.001f;
-    for (const TimeCallback& callback : timeCallbacks_) callback.function(phase, seconds, callback.context);
+    for (const TimeCallback& callback : timeCallbacks_)
+        callback.function(phase, seconds, callback.context);
     return 1;
 }
 

@@ -14,8 +14,7 @@ constexpr std::uint8_t ActiveBits = 0x3;
 
 // Walks the children in order, calling visit on each one accepted; the next sibling
 // is taken before the visit so a child may unlink itself.
-template <typename Accept, typename Visit>
-void forEachChild(GameObject* first, Accept accept, Visit visit) {
+template <typename Accept, typename Visit> void forEachChild(GameObject* first, Accept accept, Visit visit) {
     for (GameObject* child = first; child;) {
         GameObject* next = child->nextSibling();
         if (accept(*child)) visit(*child);
@@ -24,8 +23,7 @@ void forEachChild(GameObject* first, Accept accept, Visit visit) {
 }
 
 // As forEachChild, but stops at the first child whose answer is nonzero.
-template <typename Accept, typename Ask>
-int firstAnswer(GameObject* first, Accept accept, Ask ask) {
+template <typename Accept, typename Ask> int firstAnswer(GameObject* first, Accept accept, Ask ask) {
     for (GameObject* child = first; child;) {
         GameObject* next = child->nextSibling();
         if (accept(*child)) {
@@ -36,8 +34,12 @@ int firstAnswer(GameObject* first, Accept accept, Ask ask) {
     return 0;
 }
 
-bool drawable(const GameObject& node) { return node.isActive() && !node.isKilled(); }
-bool tickable(const GameObject& node) { return drawable(node) && !node.isPaused(); }
+bool drawable(const GameObject& node) {
+    return node.isActive() && !node.isKilled();
+}
+bool tickable(const GameObject& node) {
+    return drawable(node) && !node.isPaused();
+}
 
 std::string className(const GameObject& node) {
     const char* mangled = typeid(node).name();
@@ -51,9 +53,9 @@ std::string className(const GameObject& node) {
 
 void writeMaskText(std::string& line, std::uint32_t mask) {
     static const char* const texts[] = {
-        ", tick while inactive", ", wants tick",          ", wants RenderPre3D",    ", wants Render3D",
-        ", wants RenderPost3D",  ", wants pause",         ", wants lost focus",     ", wants restore",
-        ", wants event handler", ", wants keyup",         ", wants keydown",        ", wants packet handler",
+        ", tick while inactive", ", wants tick",  ", wants RenderPre3D", ", wants Render3D",
+        ", wants RenderPost3D",  ", wants pause", ", wants lost focus",  ", wants restore",
+        ", wants event handler", ", wants keyup", ", wants keydown",     ", wants packet handler",
         ", wants prepare geom",
     };
     if (mask == EventAll) {
@@ -95,7 +97,8 @@ void GameObject::releaseChildren() {
     // child kept alive by another reference survives unlinked.
     while (firstChild_) {
         GameObject* last = firstChild_;
-        while (last->next_) last = last->next_;
+        while (last->next_)
+            last = last->next_;
         if (last->previous_) {
             last->previous_->next_ = nullptr;
         } else {
@@ -180,13 +183,21 @@ int GameObject::drawPass(std::uint32_t bit, int (GameObject::*pass)()) {
     return 1;
 }
 
-int GameObject::prepareGeometry() { return drawPass(EventPrepareGeometry, &GameObject::prepareGeometry); }
+int GameObject::prepareGeometry() {
+    return drawPass(EventPrepareGeometry, &GameObject::prepareGeometry);
+}
 
-int GameObject::renderPre3D() { return drawPass(EventRenderPre3D, &GameObject::renderPre3D); }
+int GameObject::renderPre3D() {
+    return drawPass(EventRenderPre3D, &GameObject::renderPre3D);
+}
 
-int GameObject::render3D() { return drawPass(EventRender3D, &GameObject::render3D); }
+int GameObject::render3D() {
+    return drawPass(EventRender3D, &GameObject::render3D);
+}
 
-int GameObject::renderPost3D() { return drawPass(EventRenderPost3D, &GameObject::renderPost3D); }
+int GameObject::renderPost3D() {
+    return drawPass(EventRenderPost3D, &GameObject::renderPost3D);
+}
 
 int GameObject::pause(bool paused) {
     // The node itself always takes the new state, whatever its masks.
@@ -218,7 +229,8 @@ int GameObject::restore() {
 
 int GameObject::handleEvent(std::int32_t event) {
     if (!(subtreeMask_ & EventHandler)) return 0;
-    return firstAnswer(firstChild_, drawable, [event](GameObject& c) { return c.handleEvent(event); }) ? 1 : 0;
+    return firstAnswer(firstChild_, drawable, [event](GameObject& c) { return c.handleEvent(event); }) ? 1
+                                                                                                       : 0;
 }
 
 int GameObject::charInput(std::int32_t character) {
@@ -226,19 +238,24 @@ int GameObject::charInput(std::int32_t character) {
 }
 
 int GameObject::rawKeyDown(std::int32_t virtualKey) {
-    return firstAnswer(firstChild_, drawable, [virtualKey](GameObject& c) { return c.rawKeyDown(virtualKey); });
+    return firstAnswer(firstChild_, drawable,
+                       [virtualKey](GameObject& c) { return c.rawKeyDown(virtualKey); });
 }
 
 int GameObject::keyUp(std::int32_t event, std::intptr_t argument) {
     if (!(subtreeMask_ & EventKeyUp)) return 0;
     return firstAnswer(firstChild_, drawable,
-                       [event, argument](GameObject& c) { return c.keyUp(event, argument); }) ? 1 : 0;
+                       [event, argument](GameObject& c) { return c.keyUp(event, argument); })
+               ? 1
+               : 0;
 }
 
 int GameObject::keyDown(std::int32_t event, std::intptr_t argument) {
     if (!(subtreeMask_ & EventKeyDown)) return 0;
     return firstAnswer(firstChild_, drawable,
-                       [event, argument](GameObject& c) { return c.keyDown(event, argument); }) ? 1 : 0;
+                       [event, argument](GameObject& c) { return c.keyDown(event, argument); })
+               ? 1
+               : 0;
 }
 
 int GameObject::handlePacket(std::int32_t kind, const void* data, std::int32_t size, std::int32_t sender,
@@ -259,13 +276,15 @@ GameObject* GameObject::addChild(GameObject* child, std::uint32_t mask) {
     if (!child) return nullptr;
     GameObject* last = firstChild_;
     if (last) {
-        while (last->next_) last = last->next_;
+        while (last->next_)
+            last = last->next_;
         last->next_ = child;
     } else {
         firstChild_ = child;
     }
     child->previous_ = last;
-    for (GameObject* node = child; node; node = node->next_) node->parent_ = this;
+    for (GameObject* node = child; node; node = node->next_)
+        node->parent_ = this;
     child->eventMask_ = mask;
     child->propagateMaskUp(child->subtreeMask_);
     return child;
@@ -281,9 +300,11 @@ int GameObject::detach() {
     unlink();
     if (parent_) {
         GameObject* top = parent_;
-        while (top->parent_) top = top->parent_;
+        while (top->parent_)
+            top = top->parent_;
         std::uint32_t mask = 0;
-        for (GameObject* child = top->firstChild_; child; child = child->next_) mask |= child->recomputeSubtreeMask();
+        for (GameObject* child = top->firstChild_; child; child = child->next_)
+            mask |= child->recomputeSubtreeMask();
         top->subtreeMask_ = mask;
     }
     parent_ = nullptr;
@@ -325,7 +346,8 @@ void GameObject::propagateMaskUp(std::uint32_t bits) {
 
 std::uint32_t GameObject::recomputeSubtreeMask() {
     std::uint32_t mask = 0;
-    for (GameObject* child = firstChild_; child; child = child->next_) mask |= child->recomputeSubtreeMask();
+    for (GameObject* child = firstChild_; child; child = child->next_)
+        mask |= child->recomputeSubtreeMask();
     subtreeMask_ = mask;
     return subtreeMask_ | eventMask_;
 }
@@ -365,7 +387,8 @@ void GameObject::dumpNode(std::FILE* file, std::uint32_t flags, int depth) const
     if (flags & DumpEventMasks) writeMaskText(line, eventMask_);
     line += "\r\n";
     std::fputs(line.c_str(), file);
-    for (const GameObject* child = firstChild_; child; child = child->next_) child->dumpNode(file, flags, depth + 1);
+    for (const GameObject* child = firstChild_; child; child = child->next_)
+        child->dumpNode(file, flags, depth + 1);
 }
 
 } // namespace engine

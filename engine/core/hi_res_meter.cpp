@@ -27,7 +27,8 @@ HiResMeter::HiResMeter() : GameObject(true) {
     const std::int64_t start = platform::performanceCounter();
     const std::uint64_t startCycles = cycles();
     std::int64_t now = start;
-    while (now - start < span) now = platform::performanceCounter();
+    while (now - start < span)
+        now = platform::performanceCounter();
     const std::uint64_t counted = cycles() - startCycles;
     if (counted == 0) return;
     const double milliseconds = static_cast<double>(now - start) * 1000.0 / static_cast<double>(frequency);

@@ -14,7 +14,8 @@ PlayerBase::PlayerBase(bool active) : GameObject(active), playerId_(counter_++) 
 
 PlayerBase::~PlayerBase() {
     const std::vector<Activity*> activities = activities_;
-    for (Activity* activity : activities) activity->removeParticipant(this);
+    for (Activity* activity : activities)
+        activity->removeParticipant(this);
     for (Actor* actor : inputReceivers_) {
         if (actor->player == this) actor->player = nullptr;
     }
@@ -22,7 +23,8 @@ PlayerBase::~PlayerBase() {
 }
 
 void PlayerBase::onActorDestroyed(Actor* actor) {
-    inputReceivers_.erase(std::remove(inputReceivers_.begin(), inputReceivers_.end(), actor), inputReceivers_.end());
+    inputReceivers_.erase(std::remove(inputReceivers_.begin(), inputReceivers_.end(), actor),
+                          inputReceivers_.end());
 }
 
 } // namespace engine

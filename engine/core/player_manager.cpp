@@ -11,7 +11,8 @@ namespace engine {
 PlayerManager::PlayerManager(bool active) : GameObject(active) {}
 
 PlayerManager::~PlayerManager() {
-    for (PlayerBase* player : players_) player->setManager(nullptr);
+    for (PlayerBase* player : players_)
+        player->setManager(nullptr);
     PlayerBase::resetPlayerCounter();
 }
 
@@ -19,8 +20,9 @@ void PlayerManager::addPlayer(PlayerBase* player, std::uint32_t eventMask) {
     if (player == nullptr) return;
     if (std::find(players_.begin(), players_.end(), player) != players_.end()) return;
     players_.push_back(player);
-    const auto group = std::find_if(groups_.begin(), groups_.end(),
-                                    [player](const Group& g) { return g.front()->playerType() == player->playerType(); });
+    const auto group = std::find_if(groups_.begin(), groups_.end(), [player](const Group& g) {
+        return g.front()->playerType() == player->playerType();
+    });
     if (group != groups_.end()) {
         group->push_back(player);
     } else {
@@ -33,7 +35,8 @@ void PlayerManager::addPlayer(PlayerBase* player, std::uint32_t eventMask) {
 
 void PlayerManager::forgetPlayer(PlayerBase* player) {
     players_.erase(std::remove(players_.begin(), players_.end(), player), players_.end());
-    for (Group& group : groups_) group.erase(std::remove(group.begin(), group.end(), player), group.end());
+    for (Group& group : groups_)
+        group.erase(std::remove(group.begin(), group.end(), player), group.end());
     groups_.erase(std::remove_if(groups_.begin(), groups_.end(), [](const Group& g) { return g.empty(); }),
                   groups_.end());
     if (player->manager() == this) player->setManager(nullptr);
@@ -52,7 +55,8 @@ void PlayerManager::removeAllPlayers() {
 
 void PlayerManager::rebindAllInputs() {
     const std::vector<PlayerBase*> players = players_;
-    for (PlayerBase* player : players) player->resetInputReceivers();
+    for (PlayerBase* player : players)
+        player->resetInputReceivers();
 }
 
 PlayerBase* PlayerManager::findNearestPlayer(const Vec3& position) {

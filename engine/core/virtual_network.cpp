@@ -127,16 +127,18 @@ std::int32_t VirtualNetwork::disconnectPair(VNObject* a, VNObject* b) {
 
 std::int32_t VirtualNetwork::disconnect(VNObject* object) {
     if (VNNode* node = findNode(object)) {
-        for (const auto& other : nodes_) removeUnordered(other->receivers, node);
+        for (const auto& other : nodes_)
+            removeUnordered(other->receivers, node);
     }
     return 1;
 }
 
 std::int32_t VirtualNetwork::destroyNode(VNNode* node) {
-    const auto found =
-        std::find_if(nodes_.begin(), nodes_.end(), [node](const std::unique_ptr<VNNode>& n) { return n.get() == node; });
+    const auto found = std::find_if(nodes_.begin(), nodes_.end(),
+                                    [node](const std::unique_ptr<VNNode>& n) { return n.get() == node; });
     if (found == nodes_.end()) return 0;
-    for (const auto& other : nodes_) removeUnordered(other->receivers, node);
+    for (const auto& other : nodes_)
+        removeUnordered(other->receivers, node);
     if (node->object != nullptr) {
         const auto entry = lookup_.find({node->object, node->id});
         if (entry != lookup_.end() && entry->second == node) lookup_.erase(entry);
@@ -157,6 +159,8 @@ void VirtualNetwork::destroyNodesOf(const VNObject* object) {
     }
 }
 
-void VirtualNetwork::freeDeadNodes() { dead_.clear(); }
+void VirtualNetwork::freeDeadNodes() {
+    dead_.clear();
+}
 
 } // namespace engine

@@ -86,7 +86,8 @@ private:
     };
     struct NodeKeyHash {
         std::size_t operator()(const NodeKey& key) const {
-            return std::hash<const void*>()(key.object) ^ (static_cast<std::size_t>(key.id) * 0x9E3779B97F4A7C15ull);
+            return std::hash<const void*>()(key.object) ^
+                   (static_cast<std::size_t>(key.id) * 0x9E3779B97F4A7C15ull);
         }
     };
 

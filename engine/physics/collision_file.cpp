@@ -6,8 +6,7 @@
 
 namespace engine {
 
-int readCollisionHeader(CollisionFileReader& file, std::uint32_t* outVersion)
-{
+int readCollisionHeader(CollisionFileReader& file, std::uint32_t* outVersion) {
     std::uint32_t magic = 0, version = 0;
     std::uint8_t tag[4] = {};
     const bool read = file.readU32(magic) && file.readBytes(tag, 4) && file.readU32(version);
@@ -17,14 +16,14 @@ int readCollisionHeader(CollisionFileReader& file, std::uint32_t* outVersion)
     if (!read || magic != CollisionFileMagic) {
         return 0;
     }
-    if (std::tolower(tag[0]) != 'c' || std::tolower(tag[1]) != 'o' || std::tolower(tag[2]) != 'l' || tag[3] != 0) {
+    if (std::tolower(tag[0]) != 'c' || std::tolower(tag[1]) != 'o' || std::tolower(tag[2]) != 'l' ||
+        tag[3] != 0) {
         return 0;
     }
     return version >= 1 && version <= CollisionFileMaxVersion ? 1 : 0;
 }
 
-int readCollisionKind(CollisionFileReader& file, std::uint32_t* outKind)
-{
+int readCollisionKind(CollisionFileReader& file, std::uint32_t* outKind) {
     std::uint32_t kind = 0;
     if (!file.readU32(kind)) {
         return 0;
@@ -35,8 +34,7 @@ int readCollisionKind(CollisionFileReader& file, std::uint32_t* outKind)
     return 1;
 }
 
-void decodeMaterialWord(std::uint32_t word, std::uint8_t* outIndex, std::int8_t* outClass)
-{
+void decodeMaterialWord(std::uint32_t word, std::uint8_t* outIndex, std::int8_t* outClass) {
     if (outIndex != nullptr) {
         *outIndex = static_cast<std::uint8_t>(word & 0xFF);
     }

@@ -37,8 +37,7 @@ int readCollisionKind(CollisionFileReader& file, std::uint32_t* outKind);
 void decodeMaterialWord(std::uint32_t word, std::uint8_t* outIndex, std::int8_t* outClass);
 
 // A packed position component is whole feet; the decoding keeps the original's arithmetic.
-inline float unpackCollisionPosition(std::int16_t value)
-{
+inline float unpackCollisionPosition(std::int16_t value) {
     return static_cast<float>(value) * 3.0518509e-05f * 32767.0f;
 }
 

@@ -10,33 +10,28 @@ namespace {
 
 class ByteWriter {
 public:
-    void u32(std::uint32_t v)
-    {
+    void u32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) {
             bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         }
     }
     void s32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void u16(std::uint16_t v)
-    {
+    void u16(std::uint16_t v) {
         bytes.push_back(static_cast<std::uint8_t>(v));
         bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     }
     void s16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
-    void f32(float v)
-    {
+    void f32(float v) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, 4);
         u32(bits);
     }
-    void vec(const Vec3& v)
-    {
+    void vec(const Vec3& v) {
         f32(v.x);
         f32(v.y);
         f32(v.z);
     }
-    void header(std::uint32_t version, std::uint32_t kind)
-    {
+    void header(std::uint32_t version, std::uint32_t kind) {
         u32(CollisionFileMagic);
         bytes.insert(bytes.end(), {'c', 'o', 'l', 0});
         u32(version);
@@ -45,18 +40,15 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-std::int16_t packWhole(float v)
-{
+std::int16_t packWhole(float v) {
     return v == v ? static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0f, 32767.0f))) : 0;
 }
-std::int16_t packFixed(float v)
-{
+std::int16_t packFixed(float v) {
     const float fixed = v * 16384.0f;
     return fixed == fixed ? static_cast<std::int16_t>(std::clamp(fixed, -32768.0f, 32767.0f)) : 0;
 }
 
-void writeNode(ByteWriter& out, const CollisionFileNode& node)
-{
+void writeNode(ByteWriter& out, const CollisionFileNode& node) {
     out.f32(node.volume);
     out.vec(node.centre);
     out.vec(node.halfExtents);
@@ -64,8 +56,7 @@ void writeNode(ByteWriter& out, const CollisionFileNode& node)
     out.u16(node.right);
 }
 
-bool referencesFit(const std::vector<CollisionFileNode>& nodes, std::size_t leafCount)
-{
+bool referencesFit(const std::vector<CollisionFileNode>& nodes, std::size_t leafCount) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         for (std::uint16_t ref : {nodes[i].left, nodes[i].right}) {
             const bool leaf = (ref & 0x8000) != 0;
@@ -78,11 +69,11 @@ bool referencesFit(const std::vector<CollisionFileNode>& nodes, std::size_t leaf
     return true;
 }
 
-bool writeMeshBody(ByteWriter& out, const CollisionMeshSource& mesh, bool streamed)
-{
+bool writeMeshBody(ByteWriter& out, const CollisionMeshSource& mesh, bool streamed) {
     const std::size_t vertexCount = mesh.positions.size();
     if (vertexCount > 0xFFFF || mesh.faces.size() > 0xFFFF || mesh.nodes.size() > 0x8000 ||
-        (!mesh.normals.empty() && mesh.normals.size() != vertexCount) || !referencesFit(mesh.nodes, mesh.faces.size())) {
+        (!mesh.normals.empty() && mesh.normals.size() != vertexCount) ||
+        !referencesFit(mesh.nodes, mesh.faces.size())) {
         return false;
     }
     for (const CollisionFileFace& f : mesh.faces) {
@@ -140,8 +131,7 @@ bool writeMeshBody(ByteWriter& out, const CollisionMeshSource& mesh, bool stream
 
 } // namespace
 
-CollisionFileNode fitCollisionNode(const Vec3* points, int count)
-{
+CollisionFileNode fitCollisionNode(const Vec3* points, int count) {
     CollisionFileNode node;
     if (count <= 0) {
         return node;
@@ -157,8 +147,8 @@ CollisionFileNode fitCollisionNode(const Vec3* points, int count)
     return node;
 }
 
-std::vector<std::uint8_t> writeCollisionMesh(const CollisionMeshSource& mesh, std::uint32_t version, bool streamed)
-{
+std::vector<std::uint8_t> writeCollisionMesh(const CollisionMeshSource& mesh, std::uint32_t version,
+                                             bool streamed) {
     ByteWriter out;
     out.header(version, streamed ? ShapeStreamedMesh : ShapeMesh);
     if (version >= 2) {
@@ -171,8 +161,7 @@ std::vector<std::uint8_t> writeCollisionMesh(const CollisionMeshSource& mesh, st
 }
 
 std::vector<std::uint8_t> writeCollisionHierarchy(const std::vector<CollisionHierarchyPart>& parts,
-                                                  std::uint32_t version, bool streamed)
-{
+                                                  std::uint32_t version, bool streamed) {
     ByteWriter out;
     out.header(version, streamed ? ShapeStreamedHierarchy : ShapeHierarchy);
     out.u32(static_cast<std::uint32_t>(parts.size()));
@@ -189,8 +178,7 @@ std::vector<std::uint8_t> writeCollisionHierarchy(const std::vector<CollisionHie
     return std::move(out.bytes);
 }
 
-std::vector<std::uint8_t> writeCollisionRaySet(const CollisionRaySetSource& rays, std::uint32_t version)
-{
+std::vector<std::uint8_t> writeCollisionRaySet(const CollisionRaySetSource& rays, std::uint32_t version) {
     if (rays.starts.size() != rays.ends.size() || rays.starts.size() > 0x8000 || rays.nodes.size() > 0x8000 ||
         !referencesFit(rays.nodes, rays.starts.size()) || (rays.nodes.empty() && rays.starts.size() > 1)) {
         return {};
@@ -218,8 +206,8 @@ std::vector<std::uint8_t> writeCollisionRaySet(const CollisionRaySetSource& rays
     return std::move(out.bytes);
 }
 
-std::vector<std::uint8_t> writeCollisionPlanes(const CollisionPlaneSource& planes, std::uint32_t version, bool streamed)
-{
+std::vector<std::uint8_t> writeCollisionPlanes(const CollisionPlaneSource& planes, std::uint32_t version,
+                                               bool streamed) {
     ByteWriter out;
     out.header(version, streamed ? ShapeStreamedFinitePlane : ShapeFinitePlane);
     out.u32(static_cast<std::uint32_t>(planes.planes.size()));
@@ -241,11 +229,11 @@ std::vector<std::uint8_t> writeCollisionPlanes(const CollisionPlaneSource& plane
     return std::move(out.bytes);
 }
 
-std::vector<std::uint8_t> writeTerrainGrid(const TerrainGridSource& grid)
-{
+std::vector<std::uint8_t> writeTerrainGrid(const TerrainGridSource& grid) {
     const std::size_t vertexCount = grid.positions.size();
-    if (grid.width <= 0 || grid.depth <= 0 || grid.cells.size() != static_cast<std::size_t>(grid.width) * grid.depth ||
-        vertexCount > 0xFFFF || grid.faces.size() > 0xFFFF || grid.vertexMaterials.size() != vertexCount ||
+    if (grid.width <= 0 || grid.depth <= 0 ||
+        grid.cells.size() != static_cast<std::size_t>(grid.width) * grid.depth || vertexCount > 0xFFFF ||
+        grid.faces.size() > 0xFFFF || grid.vertexMaterials.size() != vertexCount ||
         grid.vertexDepths.size() != vertexCount) {
         return {};
     }
@@ -316,8 +304,7 @@ namespace engine {
 
 TerrainGridSource buildTerrainGridFromHeights(const std::vector<float>& heights, int verticesX, int verticesZ,
                                               float spacing, std::int32_t cellSize, std::int32_t gridWidth,
-                                              std::int32_t gridDepth)
-{
+                                              std::int32_t gridDepth) {
     TerrainGridSource grid;
     grid.cellSize = cellSize;
     grid.width = gridWidth;
@@ -329,8 +316,8 @@ TerrainGridSource buildTerrainGridFromHeights(const std::vector<float>& heights,
     }
     for (int z = 0; z < verticesZ; ++z) {
         for (int x = 0; x < verticesX; ++x) {
-            grid.positions.push_back(Vec3{x * spacing, heights[static_cast<std::size_t>(z * verticesX + x)],
-                                          z * spacing, 1});
+            grid.positions.push_back(
+                Vec3{x * spacing, heights[static_cast<std::size_t>(z * verticesX + x)], z * spacing, 1});
         }
     }
     grid.vertexMaterials.assign(grid.positions.size(), 1);
@@ -339,8 +326,10 @@ TerrainGridSource buildTerrainGridFromHeights(const std::vector<float>& heights,
     auto vertex = [&](int x, int z) { return static_cast<std::uint16_t>(z * verticesX + x); };
     for (int z = 0; z + 1 < verticesZ; ++z) {
         for (int x = 0; x + 1 < verticesX; ++x) {
-            const std::uint16_t a = vertex(x, z), b = vertex(x, z + 1), c = vertex(x + 1, z), d = vertex(x + 1, z + 1);
-            for (const auto& tri : {std::array<std::uint16_t, 3>{a, b, c}, std::array<std::uint16_t, 3>{c, b, d}}) {
+            const std::uint16_t a = vertex(x, z), b = vertex(x, z + 1), c = vertex(x + 1, z),
+                                d = vertex(x + 1, z + 1);
+            for (const auto& tri :
+                 {std::array<std::uint16_t, 3>{a, b, c}, std::array<std::uint16_t, 3>{c, b, d}}) {
                 TerrainGridSource::Face face;
                 std::copy(tri.begin(), tri.end(), face.vertices);
                 const Vec3& p0 = grid.positions[tri[0]];
@@ -363,9 +352,11 @@ TerrainGridSource buildTerrainGridFromHeights(const std::vector<float>& heights,
                 const int r1 = std::min(gridDepth - 1, static_cast<int>(std::ceil(hiZ / cellSize)) - 1);
                 for (int r = r0; r <= r1; ++r) {
                     for (int col = c0; col <= c1; ++col) {
-                        TerrainGridSource::Cell& cell = grid.cells[static_cast<std::size_t>(r * gridWidth + col)];
+                        TerrainGridSource::Cell& cell =
+                            grid.cells[static_cast<std::size_t>(r * gridWidth + col)];
                         cell.faces.push_back(index);
-                        cell.top = std::max(cell.top, static_cast<std::uint16_t>(std::clamp(std::ceil(top), 0.0f, 65535.0f)));
+                        cell.top = std::max(
+                            cell.top, static_cast<std::uint16_t>(std::clamp(std::ceil(top), 0.0f, 65535.0f)));
                     }
                 }
             }
@@ -380,8 +371,7 @@ TerrainGridSource buildTerrainGridFromHeights(const std::vector<float>& heights,
 
 namespace engine {
 
-std::vector<std::uint8_t> streamedMeshBlock(const CollisionMeshData& mesh)
-{
+std::vector<std::uint8_t> streamedMeshBlock(const CollisionMeshData& mesh) {
     ByteWriter out;
     auto raw = [&](const void* data, std::size_t size) {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -411,8 +401,7 @@ std::vector<std::uint8_t> streamedMeshBlock(const CollisionMeshData& mesh)
 namespace engine {
 
 CollisionMeshSource buildCollisionMeshSource(const std::vector<Vec3>& vertices,
-                                             const std::vector<std::uint16_t>& triangles)
-{
+                                             const std::vector<std::uint16_t>& triangles) {
     CollisionMeshSource source;
     std::vector<BoxTreeNode> nodes;
     std::vector<MeshTriangle> faces;

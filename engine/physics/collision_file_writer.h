@@ -80,7 +80,8 @@ struct TerrainGridSource {
 
 // Each returns the file's bytes, or an empty vector when the data cannot be stored
 // (counts beyond what the format holds, references out of range).
-std::vector<std::uint8_t> writeCollisionMesh(const CollisionMeshSource& mesh, std::uint32_t version, bool streamed);
+std::vector<std::uint8_t> writeCollisionMesh(const CollisionMeshSource& mesh, std::uint32_t version,
+                                             bool streamed);
 std::vector<std::uint8_t> writeCollisionHierarchy(const std::vector<CollisionHierarchyPart>& parts,
                                                   std::uint32_t version, bool streamed);
 std::vector<std::uint8_t> writeCollisionRaySet(const CollisionRaySetSource& rays, std::uint32_t version);

@@ -22,14 +22,12 @@ namespace {
 constexpr std::size_t FileNodeSize = 32;
 constexpr std::size_t FileFaceSize = 22;
 
-bool refused(const char* what)
-{
+bool refused(const char* what) {
     platform::trace(platform::TraceLevel::Warning, "Collision", "collision file refused: %s", what);
     return false;
 }
 
-bool readNode(CollisionFileReader& file, BoxTreeNode& node)
-{
+bool readNode(CollisionFileReader& file, BoxTreeNode& node) {
     float v[7];
     std::uint16_t left = 0, right = 0;
     if (!file.readF32s(v, 7) || !file.readU16(left) || !file.readU16(right)) {
@@ -46,13 +44,12 @@ bool readNode(CollisionFileReader& file, BoxTreeNode& node)
 
 } // namespace
 
-TriangleTreeView CollisionMeshData::treeView() const
-{
-    return TriangleTreeView{nodes.data(), static_cast<int>(nodes.size()), faces.data(), static_cast<int>(faces.size())};
+TriangleTreeView CollisionMeshData::treeView() const {
+    return TriangleTreeView{nodes.data(), static_cast<int>(nodes.size()), faces.data(),
+                            static_cast<int>(faces.size())};
 }
 
-VertexArray CollisionMeshData::vertexArray() const
-{
+VertexArray CollisionMeshData::vertexArray() const {
     VertexArray array;
     array.packed = packed ? 1 : 0;
     array.positions = packed ? static_cast<const void*>(packedPositions.data()) : positions.data();
@@ -62,18 +59,17 @@ VertexArray CollisionMeshData::vertexArray() const
     return array;
 }
 
-Vec3 CollisionMeshData::vertex(int i) const
-{
+Vec3 CollisionMeshData::vertex(int i) const {
     const auto at = static_cast<std::size_t>(i) * 3;
     if (packed) {
-        return Vec3{unpackCollisionPosition(packedPositions[at]), unpackCollisionPosition(packedPositions[at + 1]),
+        return Vec3{unpackCollisionPosition(packedPositions[at]),
+                    unpackCollisionPosition(packedPositions[at + 1]),
                     unpackCollisionPosition(packedPositions[at + 2]), 1};
     }
     return Vec3{positions[at], positions[at + 1], positions[at + 2], 1};
 }
 
-int readCollisionMeshBody(CollisionFileReader& file, bool streamed, CollisionMeshData& out)
-{
+int readCollisionMeshBody(CollisionFileReader& file, bool streamed, CollisionMeshData& out) {
     CollisionMeshData mesh;
     float transform[12];
     std::uint32_t reserved, vertexCount, nodeCount, faceCount, packed, hasNormals = 0;
@@ -159,15 +155,16 @@ int readCollisionMeshBody(CollisionFileReader& file, bool streamed, CollisionMes
             }
             // 2.14, truncated toward zero; a value that is not a number counts as 0.
             const float fixed = normal[i] * 16384.0f;
-            face.normal[i] = fixed == fixed ? static_cast<std::int16_t>(std::clamp(fixed, -32768.0f, 32767.0f)) : 0;
+            face.normal[i] =
+                fixed == fixed ? static_cast<std::int16_t>(std::clamp(fixed, -32768.0f, 32767.0f)) : 0;
         }
     }
     if (!file.ok()) {
         return refused("short mesh");
     }
     mesh.root = nodeCount == 0 ? LeafReference : 0;
-    if (faceCount > 0 && !checkBoxTree(mesh.nodes.data(), static_cast<int>(nodeCount), static_cast<int>(faceCount),
-                                       mesh.root)) {
+    if (faceCount > 0 && !checkBoxTree(mesh.nodes.data(), static_cast<int>(nodeCount),
+                                       static_cast<int>(faceCount), mesh.root)) {
         return refused("tree references out of order or range");
     }
     out = std::move(mesh);
@@ -176,20 +173,20 @@ int readCollisionMeshBody(CollisionFileReader& file, bool streamed, CollisionMes
 
 // Mesh.
 
-VelmiranCollisionObject::VelmiranCollisionObject(bool active) : CollisionObject(active) { shapeKind = ShapeMesh; }
+VelmiranCollisionObject::VelmiranCollisionObject(bool active) : CollisionObject(active) {
+    shapeKind = ShapeMesh;
+}
 
 VelmiranCollisionObject::~VelmiranCollisionObject() = default;
 
-const BoxTreeNode& VelmiranCollisionObject::rootNode() const
-{
+const BoxTreeNode& VelmiranCollisionObject::rootNode() const {
     if (streamedOut() || !data_ || data_->nodes.empty() || (root & LeafReference) != 0) {
         return rootCopy_;
     }
     return data_->nodes[root];
 }
 
-int VelmiranCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const char* fileName)
-{
+int VelmiranCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const char* fileName) {
     const std::string path = collisionFilePath(fileName, ".col");
     std::unique_ptr<CollisionObject> object(loadCollisionObject(ownerIn, fileName, collisionFlags));
     // A file of another kind would be misread as a mesh.
@@ -204,8 +201,7 @@ int VelmiranCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const ch
     return 1;
 }
 
-int VelmiranCollisionObject::readBody(CollisionFileReader& file)
-{
+int VelmiranCollisionObject::readBody(CollisionFileReader& file) {
     freeResult();
     auto mesh = std::make_shared<CollisionMeshData>();
     const bool streamed = streamingRegistered != 0;
@@ -230,8 +226,7 @@ int VelmiranCollisionObject::readBody(CollisionFileReader& file)
 namespace {
 
 // The box of a tree: its root node, or for a one-triangle tree the triangle's own box.
-BoxTreeNode rootBoxOf(const CollisionMeshData& mesh)
-{
+BoxTreeNode rootBoxOf(const CollisionMeshData& mesh) {
     if ((mesh.root & LeafReference) == 0 && !mesh.nodes.empty()) {
         return mesh.nodes[mesh.root];
     }
@@ -251,8 +246,8 @@ BoxTreeNode rootBoxOf(const CollisionMeshData& mesh)
 
 } // namespace
 
-void VelmiranCollisionObject::takeSharedData(VelmiranObject* ownerIn, std::shared_ptr<const CollisionMeshData> data)
-{
+void VelmiranCollisionObject::takeSharedData(VelmiranObject* ownerIn,
+                                             std::shared_ptr<const CollisionMeshData> data) {
     ownerObject = ownerIn;
     data_ = std::move(data);
     root = 0;
@@ -265,16 +260,16 @@ void VelmiranCollisionObject::takeSharedData(VelmiranObject* ownerIn, std::share
     rootRadius = rootNode().radius;
 }
 
-int VelmiranCollisionObject::buildFromTriangles(const Vec3* vertices, const std::uint16_t* triangles, int faceCount,
-                                                int vertexCount)
-{
+int VelmiranCollisionObject::buildFromTriangles(const Vec3* vertices, const std::uint16_t* triangles,
+                                                int faceCount, int vertexCount) {
     freeResult();
     if (vertices == nullptr || triangles == nullptr || vertexCount <= 0 || vertexCount > 0xFFFF) {
         return 0;
     }
     auto mesh = std::make_shared<CollisionMeshData>();
     Matrix4 frame;
-    if (!buildTriangleTree(mesh->nodes, mesh->faces, mesh->root, frame, vertices, triangles, faceCount, vertexCount)) {
+    if (!buildTriangleTree(mesh->nodes, mesh->faces, mesh->root, frame, vertices, triangles, faceCount,
+                           vertexCount)) {
         return 0;
     }
     mesh->vertexCount = static_cast<std::uint16_t>(vertexCount);
@@ -288,8 +283,7 @@ int VelmiranCollisionObject::buildFromTriangles(const Vec3* vertices, const std:
     return 1;
 }
 
-std::size_t VelmiranCollisionObject::streamedBlockSize() const
-{
+std::size_t VelmiranCollisionObject::streamedBlockSize() const {
     if (!streamed_) {
         return 0;
     }
@@ -299,8 +293,7 @@ std::size_t VelmiranCollisionObject::streamedBlockSize() const
            mesh.streamedFaceCount * sizeof(MeshTriangle);
 }
 
-std::size_t VelmiranCollisionObject::streamIn(const std::uint8_t* block, std::size_t size)
-{
+std::size_t VelmiranCollisionObject::streamIn(const std::uint8_t* block, std::size_t size) {
     if (!streamed_ || block == nullptr || size < streamedBlockSize()) {
         return 0;
     }
@@ -346,7 +339,8 @@ std::size_t VelmiranCollisionObject::streamIn(const std::uint8_t* block, std::si
             }
         }
     }
-    if (faces.size() > 0 && !checkBoxTree(nodes.data(), static_cast<int>(nodes.size()), static_cast<int>(faces.size()), 0)) {
+    if (faces.size() > 0 &&
+        !checkBoxTree(nodes.data(), static_cast<int>(nodes.size()), static_cast<int>(faces.size()), 0)) {
         return 0;
     }
     nodes[0] = rootCopy_;
@@ -360,8 +354,7 @@ std::size_t VelmiranCollisionObject::streamIn(const std::uint8_t* block, std::si
     return at;
 }
 
-void VelmiranCollisionObject::streamOut()
-{
+void VelmiranCollisionObject::streamOut() {
     streamingState = StreamingOut;
     if (streamed_) {
         streamed_->positions.clear();
@@ -373,28 +366,24 @@ void VelmiranCollisionObject::streamOut()
     }
 }
 
-void VelmiranCollisionObject::freeResult()
-{
+void VelmiranCollisionObject::freeResult() {
     data_.reset();
     streamed_.reset();
     result_.reset();
 }
 
-void VelmiranCollisionObject::beginStep()
-{
+void VelmiranCollisionObject::beginStep() {
     // The touched bit is left as it is.
 }
 
-int VelmiranCollisionObject::collide(CollisionObject* other)
-{
+int VelmiranCollisionObject::collide(CollisionObject* other) {
     if (other == nullptr || other->shapeKind != ShapeBox || streamedOut()) {
         return 0;
     }
     return collideWithMesh(*static_cast<BoxCollisionObject*>(other), this);
 }
 
-void VelmiranCollisionObject::resetTransform()
-{
+void VelmiranCollisionObject::resetTransform() {
     Matrix4 m = IdentityMatrix4;
     if (ownerObject != nullptr) {
         ownerObject->getMatrixRelativeTo(nullptr, m);
@@ -403,16 +392,12 @@ void VelmiranCollisionObject::resetTransform()
     previousWorldMatrix = worldMatrix;
 }
 
-void VelmiranCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
-{
+void VelmiranCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const {
     const BoxTreeNode& node = rootNode();
-    computeOrientedBoxAabb(node.centre,
-                           node.half, meshMatrix,
-                           outCentre, outHalfExtents);
+    computeOrientedBoxAabb(node.centre, node.half, meshMatrix, outCentre, outHalfExtents);
 }
 
-void VelmiranCollisionObject::setTransform(const Matrix4* matrix)
-{
+void VelmiranCollisionObject::setTransform(const Matrix4* matrix) {
     previousWorldMatrix = worldMatrix;
     worldMatrix = matrix != nullptr ? *matrix : IdentityMatrix4;
     multiplyMatrix(meshMatrix, data_ ? data_->fileTransform : IdentityMatrix4, worldMatrix);
@@ -422,8 +407,7 @@ void VelmiranCollisionObject::setTransform(const Matrix4* matrix)
     radius = rootRadius;
 }
 
-void VelmiranCollisionObject::updateTransform()
-{
+void VelmiranCollisionObject::updateTransform() {
     Matrix4 m = IdentityMatrix4;
     if (ownerObject != nullptr) {
         ownerObject->getMatrixRelativeTo(nullptr, m);
@@ -433,15 +417,14 @@ void VelmiranCollisionObject::updateTransform()
 
 // Hierarchy.
 
-VelmiranHierarchyCollisionObject::VelmiranHierarchyCollisionObject(bool active) : CollisionObject(active)
-{
+VelmiranHierarchyCollisionObject::VelmiranHierarchyCollisionObject(bool active) : CollisionObject(active) {
     shapeKind = ShapeHierarchy;
 }
 
 VelmiranHierarchyCollisionObject::~VelmiranHierarchyCollisionObject() = default;
 
-int VelmiranHierarchyCollisionObject::readBody(CollisionFileReader& file, std::uint32_t version, VelmiranObject* ownerIn)
-{
+int VelmiranHierarchyCollisionObject::readBody(CollisionFileReader& file, std::uint32_t version,
+                                               VelmiranObject* ownerIn) {
     freeResult();
     ownerObject = ownerIn;
     std::vector<VelmiranObject*> nodes;
@@ -501,8 +484,7 @@ int VelmiranHierarchyCollisionObject::readBody(CollisionFileReader& file, std::u
     return 1;
 }
 
-std::vector<std::unique_ptr<VelmiranCollisionObject>> VelmiranHierarchyCollisionObject::splitIntoObjects()
-{
+std::vector<std::unique_ptr<VelmiranCollisionObject>> VelmiranHierarchyCollisionObject::splitIntoObjects() {
     std::vector<std::unique_ptr<VelmiranCollisionObject>> out;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const VelmiranCollisionObject& source = *parts_[i].mesh;
@@ -534,8 +516,7 @@ std::vector<std::unique_ptr<VelmiranCollisionObject>> VelmiranHierarchyCollision
     return out;
 }
 
-std::size_t VelmiranHierarchyCollisionObject::streamIn(const std::uint8_t* data, std::size_t size)
-{
+std::size_t VelmiranHierarchyCollisionObject::streamIn(const std::uint8_t* data, std::size_t size) {
     std::size_t used = 0;
     for (Part& p : parts_) {
         const std::size_t taken = p.mesh->streamIn(data + used, size - used);
@@ -548,29 +529,27 @@ std::size_t VelmiranHierarchyCollisionObject::streamIn(const std::uint8_t* data,
     return used;
 }
 
-void VelmiranHierarchyCollisionObject::streamOut()
-{
+void VelmiranHierarchyCollisionObject::streamOut() {
     streamingState = StreamingOut;
     for (Part& p : parts_) {
         p.mesh->streamOut();
     }
 }
 
-void VelmiranHierarchyCollisionObject::freeResult()
-{
+void VelmiranHierarchyCollisionObject::freeResult() {
     parts_.clear();
     result_.reset();
 }
 
-void VelmiranHierarchyCollisionObject::beginStep() { collisionFlags &= static_cast<std::uint8_t>(~FlagTouched); }
+void VelmiranHierarchyCollisionObject::beginStep() {
+    collisionFlags &= static_cast<std::uint8_t>(~FlagTouched);
+}
 
-void VelmiranHierarchyCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
-{
+void VelmiranHierarchyCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const {
     computeOrientedBoxAabb(boxCentre, boxHalfExtents, worldMatrix, outCentre, outHalfExtents);
 }
 
-void VelmiranHierarchyCollisionObject::setTransform(const Matrix4* matrix)
-{
+void VelmiranHierarchyCollisionObject::setTransform(const Matrix4* matrix) {
     previousWorldMatrix = worldMatrix;
     worldMatrix = matrix != nullptr ? *matrix : IdentityMatrix4;
     Matrix4 inverse;
@@ -590,9 +569,7 @@ void VelmiranHierarchyCollisionObject::setTransform(const Matrix4* matrix)
         multiplyMatrix(toHierarchy, p.mesh->meshMatrix, inverse);
         const BoxTreeNode& node = p.mesh->rootNode();
         Vec3 c, h;
-        computeOrientedBoxAabb(node.centre,
-                               node.half, toHierarchy, &c,
-                               &h);
+        computeOrientedBoxAabb(node.centre, node.half, toHierarchy, &c, &h);
         const Vec3 a{c.x - h.x, c.y - h.y, c.z - h.z, 1}, b{c.x + h.x, c.y + h.y, c.z + h.z, 1};
         if (!any) {
             lo = a, hi = b, any = true;
@@ -608,8 +585,7 @@ void VelmiranHierarchyCollisionObject::setTransform(const Matrix4* matrix)
     radius = length3(boxHalfExtents);
 }
 
-void VelmiranHierarchyCollisionObject::updateTransform()
-{
+void VelmiranHierarchyCollisionObject::updateTransform() {
     Matrix4 m = IdentityMatrix4;
     if (ownerObject != nullptr) {
         ownerObject->getMatrixRelativeTo(nullptr, m);
@@ -620,8 +596,7 @@ void VelmiranHierarchyCollisionObject::updateTransform()
 namespace {
 
 // The sphere against one mesh; a contact nearer than the record's replaces it, in world space.
-int sphereAgainstMesh(SphereCollisionObject& sphere, VelmiranCollisionObject& mesh, CollisionObject* tag)
-{
+int sphereAgainstMesh(SphereCollisionObject& sphere, VelmiranCollisionObject& mesh, CollisionObject* tag) {
     const CollisionMeshData* data = mesh.data();
     CollisionResult* result = sphere.result();
     if (data == nullptr || data->faces.empty() || mesh.streamedOut()) {
@@ -634,8 +609,9 @@ int sphereAgainstMesh(SphereCollisionObject& sphere, VelmiranCollisionObject& me
     GeometryQueryContext& context = queryContext();
     SphereContactRecord* saved = context.sphereContacts;
     context.sphereContacts = &record;
-    const int touched = sphereVsTriangleTree(sphere.position, sphere.sphereRadius, sphere.sphereRadiusSquared,
-                                             mesh.root, data->treeView(), mesh.meshMatrix, data->vertexArray(), 1);
+    const int touched =
+        sphereVsTriangleTree(sphere.position, sphere.sphereRadius, sphere.sphereRadiusSquared, mesh.root,
+                             data->treeView(), mesh.meshMatrix, data->vertexArray(), 1);
     context.sphereContacts = saved;
     if (touched == 0) {
         return 0;
@@ -656,8 +632,7 @@ int sphereAgainstMesh(SphereCollisionObject& sphere, VelmiranCollisionObject& me
     return 1;
 }
 
-void toWorld(Vec3& v, const Matrix4& m, bool point)
-{
+void toWorld(Vec3& v, const Matrix4& m, bool point) {
     if (point) {
         transformPoint(v, v, m);
         v.w = 1;
@@ -667,8 +642,8 @@ void toWorld(Vec3& v, const Matrix4& m, bool point)
 }
 
 // The rays (already in world space) against one mesh, taken into its frame.
-int raysAgainstMesh(DynamicRayCollisionObject& rays, VelmiranCollisionObject& mesh, SegmentSetResult& result)
-{
+int raysAgainstMesh(DynamicRayCollisionObject& rays, VelmiranCollisionObject& mesh,
+                    SegmentSetResult& result) {
     const CollisionMeshData* data = mesh.data();
     if (data == nullptr || data->faces.empty() || mesh.streamedOut()) {
         return 0;
@@ -686,7 +661,8 @@ int raysAgainstMesh(DynamicRayCollisionObject& rays, VelmiranCollisionObject& me
             transformPoint(origins[i], rays.worldStart(first + i), toMesh);
             transformVector3(directions[i], rays.worldDirection(first + i), toMesh);
             lengths[i] = rays.rayLength(first + i);
-            const Vec3 end{origins[i].x + directions[i].x * lengths[i], origins[i].y + directions[i].y * lengths[i],
+            const Vec3 end{origins[i].x + directions[i].x * lengths[i],
+                           origins[i].y + directions[i].y * lengths[i],
                            origins[i].z + directions[i].z * lengths[i], 1};
             if (i == 0) {
                 lo = hi = origins[i];
@@ -743,8 +719,7 @@ int raysAgainstMesh(DynamicRayCollisionObject& rays, VelmiranCollisionObject& me
 
 } // namespace
 
-int collideWithMesh(SphereCollisionObject& sphere, CollisionObject* other)
-{
+int collideWithMesh(SphereCollisionObject& sphere, CollisionObject* other) {
     if (other == nullptr) {
         return 0;
     }
@@ -755,8 +730,8 @@ int collideWithMesh(SphereCollisionObject& sphere, CollisionObject* other)
         return 0;
     }
     auto& hierarchy = *static_cast<VelmiranHierarchyCollisionObject*>(other);
-    if (!sphereOverlapsBox(hierarchy.boxCentre, hierarchy.boxHalfExtents, sphere.position, sphere.sphereRadius,
-                           sphere.sphereRadiusSquared, hierarchy.worldMatrix)) {
+    if (!sphereOverlapsBox(hierarchy.boxCentre, hierarchy.boxHalfExtents, sphere.position,
+                           sphere.sphereRadius, sphere.sphereRadiusSquared, hierarchy.worldMatrix)) {
         return 0;
     }
     for (int i = 0; i < hierarchy.partCount(); ++i) {
@@ -768,8 +743,7 @@ int collideWithMesh(SphereCollisionObject& sphere, CollisionObject* other)
     return 0;
 }
 
-int collideWithMesh(BoxCollisionObject& box, CollisionObject* other)
-{
+int collideWithMesh(BoxCollisionObject& box, CollisionObject* other) {
     if (other == nullptr || other->shapeKind != ShapeMesh) {
         return 0;
     }
@@ -781,14 +755,14 @@ int collideWithMesh(BoxCollisionObject& box, CollisionObject* other)
     GeometryQueryContext& context = queryContext();
     std::uint16_t* savedList = context.boxHitList;
     context.boxHitList = nullptr; // the first overlapping triangle answers
-    const int hit = boxVsTriangleTree(box.localCentre, box.halfExtents, box.worldMatrix, mesh.root, data->treeView(),
-                                      mesh.meshMatrix, data->vertexArray());
+    const int hit = boxVsTriangleTree(box.localCentre, box.halfExtents, box.worldMatrix, mesh.root,
+                                      data->treeView(), mesh.meshMatrix, data->vertexArray());
     context.boxHitList = savedList;
     return hit != 0 ? 1 : 0;
 }
 
-int castRaysAtMesh(DynamicRayCollisionObject& rays, CollisionObject* other, SegmentSetResult& result, int normalMode)
-{
+int castRaysAtMesh(DynamicRayCollisionObject& rays, CollisionObject* other, SegmentSetResult& result,
+                   int normalMode) {
     if (other == nullptr) {
         return 0;
     }
@@ -810,8 +784,7 @@ int castRaysAtMesh(DynamicRayCollisionObject& rays, CollisionObject* other, Segm
     return hit;
 }
 
-int triggerBoxOf(CollisionObject& other, Vec3* outCentre, Vec3* outHalfExtents, Matrix4* outMatrix)
-{
+int triggerBoxOf(CollisionObject& other, Vec3* outCentre, Vec3* outHalfExtents, Matrix4* outMatrix) {
     switch (other.shapeKind) {
     case ShapeMesh: {
         auto& mesh = static_cast<VelmiranCollisionObject&>(other);
@@ -835,8 +808,7 @@ int triggerBoxOf(CollisionObject& other, Vec3* outCentre, Vec3* outHalfExtents, 
     }
 }
 
-std::string collisionFilePath(const char* fileName, const char* extension)
-{
+std::string collisionFilePath(const char* fileName, const char* extension) {
     std::string path = "Col\\";
     path += fileName != nullptr ? fileName : "";
     const std::size_t slash = path.find_last_of("\\/");
@@ -847,8 +819,7 @@ std::string collisionFilePath(const char* fileName, const char* extension)
     return path + extension;
 }
 
-bool readCollisionFileBytes(const std::string& path, std::vector<std::uint8_t>& out)
-{
+bool readCollisionFileBytes(const std::string& path, std::vector<std::uint8_t>& out) {
     DataAccess* files = DataAccess::current();
     if (files == nullptr) {
         return false;
@@ -864,8 +835,7 @@ bool readCollisionFileBytes(const std::string& path, std::vector<std::uint8_t>& 
 }
 
 CollisionObject* createCollisionObjectFromMemory(std::span<const std::uint8_t> bytes, void* ownerIn,
-                                                 const char* fileName, std::uint32_t flags)
-{
+                                                 const char* fileName, std::uint32_t flags) {
     CollisionFileReader file(bytes);
     std::uint32_t version = 0, kind = 0;
     if (!readCollisionHeader(file, &version)) {
@@ -953,14 +923,12 @@ struct SharedCollisionBlock {
 };
 
 // Items may outlive a block; only blocks listed here are looked into.
-std::vector<SharedCollisionBlock*>& liveBlocks()
-{
+std::vector<SharedCollisionBlock*>& liveBlocks() {
     static std::vector<SharedCollisionBlock*> blocks;
     return blocks;
 }
 
-void releaseBlock(SharedCollisionBlock* block)
-{
+void releaseBlock(SharedCollisionBlock* block) {
     if (block->files != nullptr && DataAccess::current() == block->files) {
         block->files->forgetCachedData(block);
     }
@@ -970,8 +938,8 @@ void releaseBlock(SharedCollisionBlock* block)
 }
 
 // The shared arrays of a live block for the file, or an empty object with the file's bytes.
-CollisionObject* takeFromBlock(SharedCollisionBlock* block, void* ownerIn, const std::string& path, std::uint32_t flags)
-{
+CollisionObject* takeFromBlock(SharedCollisionBlock* block, void* ownerIn, const std::string& path,
+                               std::uint32_t flags) {
     auto* owner = static_cast<VelmiranObject*>(ownerIn);
     if (auto mesh = block->mesh.lock()) {
         auto object = std::make_unique<VelmiranCollisionObject>(true);
@@ -991,8 +959,7 @@ CollisionObject* takeFromBlock(SharedCollisionBlock* block, void* ownerIn, const
 
 } // namespace
 
-CollisionObject* loadCollisionObject(void* ownerIn, const char* fileName, std::uint32_t flags)
-{
+CollisionObject* loadCollisionObject(void* ownerIn, const char* fileName, std::uint32_t flags) {
     const std::string path = collisionFilePath(fileName, ".col");
     DataAccess* files = DataAccess::current();
     if (files == nullptr) {
@@ -1036,20 +1003,22 @@ CollisionObject* loadCollisionObject(void* ownerIn, const char* fileName, std::u
     if (object != nullptr && object->shapeKind == ShapeMesh && object->streamingRegistered == 0) {
         auto& mesh = static_cast<VelmiranCollisionObject&>(*object);
         std::shared_ptr<const CollisionMeshData> held = mesh.sharedData();
-        std::shared_ptr<const CollisionMeshData> shared(held.get(), [fresh, held](const CollisionMeshData*) mutable {
-            releaseBlock(fresh);
-            held.reset();
-        });
+        std::shared_ptr<const CollisionMeshData> shared(held.get(),
+                                                        [fresh, held](const CollisionMeshData*) mutable {
+                                                            releaseBlock(fresh);
+                                                            held.reset();
+                                                        });
         fresh->mesh = shared;
         mesh.takeSharedData(mesh.ownerObject, std::move(shared));
         attached = true;
     } else if (object != nullptr && object->shapeKind == ShapeRaySet) {
         auto& rays = static_cast<RayCollisionObject&>(*object);
         std::shared_ptr<const CollisionRaySetData> held = rays.sharedData();
-        std::shared_ptr<const CollisionRaySetData> shared(held.get(), [fresh, held](const CollisionRaySetData*) mutable {
-            releaseBlock(fresh);
-            held.reset();
-        });
+        std::shared_ptr<const CollisionRaySetData> shared(held.get(),
+                                                          [fresh, held](const CollisionRaySetData*) mutable {
+                                                              releaseBlock(fresh);
+                                                              held.reset();
+                                                          });
         fresh->rays = shared;
         rays.takeSharedData(rays.ownerObject, std::move(shared));
         attached = true;

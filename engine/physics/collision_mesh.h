@@ -31,10 +31,10 @@ struct CollisionMeshData {
     bool packed = false;
     bool hasNormals = false;
     std::uint16_t vertexCount = 0;
-    std::vector<float> positions;            // unpacked: 3 floats a vertex
+    std::vector<float> positions;              // unpacked: 3 floats a vertex
     std::vector<std::int16_t> packedPositions; // packed: 3 whole feet a vertex
     std::vector<float> normals;
-    std::vector<std::int16_t> packedNormals;  // 2.14 values
+    std::vector<std::int16_t> packedNormals; // 2.14 values
     std::vector<BoxTreeNode> nodes;
     std::vector<MeshTriangle> faces;
     std::uint16_t root = 0; // LeafReference for a tree of one triangle
@@ -64,7 +64,8 @@ public:
     void takeSharedData(VelmiranObject* ownerIn, std::shared_ptr<const CollisionMeshData> data);
     // Builds the mesh from triangles given as three vertex indices each; 0 when they do
     // not make a tree.
-    int buildFromTriangles(const Vec3* vertices, const std::uint16_t* triangles, int faceCount, int vertexCount);
+    int buildFromTriangles(const Vec3* vertices, const std::uint16_t* triangles, int faceCount,
+                           int vertexCount);
 
     std::size_t streamIn(const std::uint8_t* data, std::size_t size) override;
     void streamOut() override;
@@ -140,7 +141,8 @@ private:
 // dynamic rays (per-ray hits into rays). Each returns 1 when anything touched.
 int collideWithMesh(SphereCollisionObject& sphere, CollisionObject* mesh);
 int collideWithMesh(BoxCollisionObject& box, CollisionObject* mesh);
-int castRaysAtMesh(DynamicRayCollisionObject& rays, CollisionObject* mesh, SegmentSetResult& result, int normalMode);
+int castRaysAtMesh(DynamicRayCollisionObject& rays, CollisionObject* mesh, SegmentSetResult& result,
+                   int normalMode);
 
 // The box a trigger overlap test uses for kinds 0, 1 and 2: centre and half extents in the
 // frame that matrix places. 0 for other kinds.

@@ -10,37 +10,34 @@
 
 namespace engine {
 
-CollisionObject::CollisionObject(bool active) : SearchableGameObject(active)
-{
+CollisionObject::CollisionObject(bool active) : SearchableGameObject(active) {
     kind = SearchKindCollisionObject;
     listeners_.reserve(4);
 }
 
 CollisionObject::~CollisionObject() = default;
 
-CollisionObject* CollisionObject::fromSearchEntry(SearchableObject* entry)
-{
+CollisionObject* CollisionObject::fromSearchEntry(SearchableObject* entry) {
     if (entry == nullptr || entry->kind != SearchKindCollisionObject) {
         return nullptr;
     }
-    return static_cast<CollisionObject*>(static_cast<SearchableGameObject*>(static_cast<DynamicSearchableObject*>(entry)));
+    return static_cast<CollisionObject*>(
+        static_cast<SearchableGameObject*>(static_cast<DynamicSearchableObject*>(entry)));
 }
 
-void CollisionObject::setName(const char* text)
-{
+void CollisionObject::setName(const char* text) {
     std::strncpy(name, text != nullptr ? text : "", sizeof name - 1);
     name[sizeof name - 1] = '\0';
 }
 
-void CollisionObject::addListener(CollisionListener* listener)
-{
-    if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+void CollisionObject::addListener(CollisionListener* listener) {
+    if (listener != nullptr &&
+        std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
         listeners_.push_back(listener);
     }
 }
 
-void CollisionObject::removeListener(CollisionListener* listener)
-{
+void CollisionObject::removeListener(CollisionListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it != listeners_.end()) {
         *it = listeners_.back();
@@ -48,50 +45,52 @@ void CollisionObject::removeListener(CollisionListener* listener)
     }
 }
 
-int CollisionObject::clearListeners()
-{
+int CollisionObject::clearListeners() {
     listeners_.clear();
     return 0;
 }
 
-void CollisionObject::freeResult() { result_.reset(); }
+void CollisionObject::freeResult() {
+    result_.reset();
+}
 
-void CollisionObject::beginStep() { collisionFlags &= static_cast<std::uint8_t>(~FlagTouched); }
+void CollisionObject::beginStep() {
+    collisionFlags &= static_cast<std::uint8_t>(~FlagTouched);
+}
 
-int CollisionObject::collide(CollisionObject*) { return 0; }
+int CollisionObject::collide(CollisionObject*) {
+    return 0;
+}
 
 void CollisionObject::getBounds(Vec3*, Vec3*) const {}
 
-int CollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid*) { return 0; }
+int CollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid*) {
+    return 0;
+}
 
-int CollisionObject::tick(float seconds)
-{
+int CollisionObject::tick(float seconds) {
     collisionFlags &= static_cast<std::uint8_t>(~FlagVisited);
     return GameObject::tick(seconds);
 }
 
-void CollisionObject::setCollisionFlags(std::uint32_t value)
-{
+void CollisionObject::setCollisionFlags(std::uint32_t value) {
     constexpr std::uint8_t settable = FlagDetects | FlagCollidable | FlagFixedRegistration;
     collisionFlags = static_cast<std::uint8_t>((collisionFlags & ~settable) | (value & settable));
 }
 
-void CollisionObject::setOwnerAndType(void* ownerIn, std::uint32_t typeBitsIn)
-{
+void CollisionObject::setOwnerAndType(void* ownerIn, std::uint32_t typeBitsIn) {
     owner = ownerIn;
     typeBits = typeBitsIn;
 }
 
-void CollisionObject::createEmptyResult(std::uint32_t flags)
-{
+void CollisionObject::createEmptyResult(std::uint32_t flags) {
     result_ = std::make_unique<CollisionResult>();
     setCollisionFlags(flags);
 }
 
 namespace {
 
-void addUnique(std::vector<CollisionObject*>& list, CollisionObject* other)
-{
+void addUnique(std::vector<CollisionObject*>& list, CollisionObject* other) {
     if (other == nullptr || std::find(list.begin(), list.end(), other) != list.end()) {
         return;
     }
@@ -103,8 +102,7 @@ void addUnique(std::vector<CollisionObject*>& list, CollisionObject* other)
     }
 }
 
-void clearFirst(std::vector<CollisionObject*>& list, CollisionObject* other)
-{
+void clearFirst(std::vector<CollisionObject*>& list, CollisionObject* other) {
     auto it = std::find(list.begin(), list.end(), other);
     if (it != list.end() && other != nullptr) {
         *it = nullptr;
@@ -113,13 +111,20 @@ void clearFirst(std::vector<CollisionObject*>& list, CollisionObject* other)
 
 } // namespace
 
-void CollisionObject::addIgnoredObject(CollisionObject* other) { addUnique(ignoreList_, other); }
-void CollisionObject::removeIgnoredObject(CollisionObject* other) { clearFirst(ignoreList_, other); }
-void CollisionObject::addTriggerFilterObject(CollisionObject* other) { addUnique(triggerFilterList_, other); }
-void CollisionObject::removeTriggerFilterObject(CollisionObject* other) { clearFirst(triggerFilterList_, other); }
+void CollisionObject::addIgnoredObject(CollisionObject* other) {
+    addUnique(ignoreList_, other);
+}
+void CollisionObject::removeIgnoredObject(CollisionObject* other) {
+    clearFirst(ignoreList_, other);
+}
+void CollisionObject::addTriggerFilterObject(CollisionObject* other) {
+    addUnique(triggerFilterList_, other);
+}
+void CollisionObject::removeTriggerFilterObject(CollisionObject* other) {
+    clearFirst(triggerFilterList_, other);
+}
 
-int CollisionObject::addFilterTag(std::uint32_t typeMask)
-{
+int CollisionObject::addFilterTag(std::uint32_t typeMask) {
     for (std::size_t i = 0; i < tagList_.size(); ++i) {
         if (tagList_[i] == typeMask) {
             return static_cast<int>(i);
@@ -135,26 +140,25 @@ int CollisionObject::addFilterTag(std::uint32_t typeMask)
     return static_cast<int>(tagList_.size());
 }
 
-void CollisionObject::removeFilterTag(std::uint32_t typeMask)
-{
+void CollisionObject::removeFilterTag(std::uint32_t typeMask) {
     auto it = std::find(tagList_.begin(), tagList_.end(), typeMask);
     if (it != tagList_.end()) {
         *it = 0;
     }
 }
 
-void CollisionObject::clearFilterTags() { tagList_.clear(); }
-
-void CollisionObject::addToSearchNode(SearchNode* node, int searchFlags, int spread)
-{
-    Vec3 centre{0, 0, 0, 1}, half{0, 0, 0, 1};
-    getBounds(&centre, &half);
-    addToSearch(node, searchFlags, &centre, &half, length3(half), spread, hasFlag(FlagFixedRegistration) ? 1 : 0,
-                name);
+void CollisionObject::clearFilterTags() {
+    tagList_.clear();
 }
 
-void CollisionObject::moveInSearchToBounds()
-{
+void CollisionObject::addToSearchNode(SearchNode* node, int searchFlags, int spread) {
+    Vec3 centre{0, 0, 0, 1}, half{0, 0, 0, 1};
+    getBounds(&centre, &half);
+    addToSearch(node, searchFlags, &centre, &half, length3(half), spread,
+                hasFlag(FlagFixedRegistration) ? 1 : 0, name);
+}
+
+void CollisionObject::moveInSearchToBounds() {
     if (registration() == nullptr) {
         return;
     }
@@ -163,23 +167,22 @@ void CollisionObject::moveInSearchToBounds()
     moveInSearch(&centre, &half, radius);
 }
 
-void CollisionObject::updateSearchPosition()
-{
+void CollisionObject::updateSearchPosition() {
     updateTransform();
     moveInSearchToBounds();
 }
 
-void CollisionObject::setTransformAndUpdateSearch(const Matrix4* matrix)
-{
+void CollisionObject::setTransformAndUpdateSearch(const Matrix4* matrix) {
     setTransform(matrix);
     moveInSearchToBounds();
 }
 
-void CollisionObject::updateSearchBounds() { moveInSearchToBounds(); }
+void CollisionObject::updateSearchBounds() {
+    moveInSearchToBounds();
+}
 
 bool CollisionObject::listRejects(const std::vector<CollisionObject*>& list, std::int32_t mode,
-                                  const CollisionObject* other)
-{
+                                  const CollisionObject* other) {
     // Removed entries leave empty slots; a list with no live entry filters nothing, so an
     // emptied collide-only list does not shut the object off from everything.
     bool live = false, found = false;
@@ -193,8 +196,8 @@ bool CollisionObject::listRejects(const std::vector<CollisionObject*>& list, std
     return (found ? 1 : 0) == mode;
 }
 
-bool CollisionObject::tagsReject(const std::vector<std::uint32_t>& tags, std::int32_t mode, std::uint32_t otherBits)
-{
+bool CollisionObject::tagsReject(const std::vector<std::uint32_t>& tags, std::int32_t mode,
+                                 std::uint32_t otherBits) {
     bool match = false;
     for (std::uint32_t tag : tags) {
         match = match || (tag & otherBits) != 0;
@@ -205,19 +208,19 @@ bool CollisionObject::tagsReject(const std::vector<std::uint32_t>& tags, std::in
     return tags.empty() || !match;
 }
 
-int CollisionObject::filtersAllow(CollisionObject* other)
-{
-    if (listRejects(ignoreList_, ignoreListMode, other) || listRejects(other->ignoreList_, other->ignoreListMode, this) ||
+int CollisionObject::filtersAllow(CollisionObject* other) {
+    if (listRejects(ignoreList_, ignoreListMode, other) ||
+        listRejects(other->ignoreList_, other->ignoreListMode, this) ||
         listRejects(triggerFilterList_, triggerFilterMode, other) ||
         listRejects(other->triggerFilterList_, other->triggerFilterMode, this) ||
-        tagsReject(tagList_, tagFilterMode, other->typeBits) || tagsReject(other->tagList_, other->tagFilterMode, typeBits)) {
+        tagsReject(tagList_, tagFilterMode, other->typeBits) ||
+        tagsReject(other->tagList_, other->tagFilterMode, typeBits)) {
         return 0;
     }
     return 1;
 }
 
-int CollisionObject::canCollideWith(CollisionObject* other, int requireActive)
-{
+int CollisionObject::canCollideWith(CollisionObject* other, int requireActive) {
     if (other == nullptr || other == this || !other->hasFlag(FlagCollidable)) {
         return 0;
     }
@@ -230,8 +233,7 @@ int CollisionObject::canCollideWith(CollisionObject* other, int requireActive)
     return filtersAllow(other);
 }
 
-void CollisionObject::dispatchTerrainContact(CollisionObject* ground)
-{
+void CollisionObject::dispatchTerrainContact(CollisionObject* ground) {
     for (CollisionListener* listener : listeners_) {
         listener->collided(this, ground);
     }
@@ -241,8 +243,7 @@ void CollisionObject::dispatchTerrainContact(CollisionObject* ground)
     }
 }
 
-void CollisionObject::dispatchContact(CollisionObject* other)
-{
+void CollisionObject::dispatchContact(CollisionObject* other) {
     collisionFlags |= FlagTouched;
     for (CollisionListener* listener : listeners_) {
         listener->collided(this, other);
@@ -258,8 +259,7 @@ void CollisionObject::dispatchContact(CollisionObject* other)
     }
 }
 
-void CollisionObject::testEntry(SearchableObject* entry, float& result, int useClearance)
-{
+void CollisionObject::testEntry(SearchableObject* entry, float& result, int useClearance) {
     if (CollisionObject* other = fromSearchEntry(entry)) {
         if (other->streamedOut()) {
             return;
@@ -297,8 +297,7 @@ void CollisionObject::testEntry(SearchableObject* entry, float& result, int useC
     }
 }
 
-float CollisionObject::detectCollisions(int useClearance)
-{
+float CollisionObject::detectCollisions(int useClearance) {
     if (!hasFlag(FlagDetects) || registration() == nullptr) {
         collisionFlags &= static_cast<std::uint8_t>(~FlagTouched);
         return 3.4028235e38f;
@@ -362,8 +361,7 @@ float CollisionObject::detectCollisions(int useClearance)
     return result;
 }
 
-int CollisionObject::collideWithCandidates(CollisionQuery* query, int withTerrain)
-{
+int CollisionObject::collideWithCandidates(CollisionQuery* query, int withTerrain) {
     collisionFlags |= FlagVisited;
     beginStep();
     if (query == nullptr) {
@@ -403,32 +401,27 @@ int CollisionObject::collideWithCandidates(CollisionQuery* query, int withTerrai
     return hasFlag(FlagTouched) ? 1 : 0;
 }
 
-float pointDistance(const Vec3& a, const Vec3& b)
-{
+float pointDistance(const Vec3& a, const Vec3& b) {
     Vec3 d;
     sub3(d, a, b);
     return length3(d);
 }
 
-float sphereGapToPoint(const CollisionObject& object, const Vec3& point, float extra)
-{
+float sphereGapToPoint(const CollisionObject& object, const Vec3& point, float extra) {
     return std::max(0.0f, pointDistance(object.position, point) - (extra + object.radius));
 }
 
-float sphereGapToPointXZ(const CollisionObject& object, const Vec3& point, float extra)
-{
+float sphereGapToPointXZ(const CollisionObject& object, const Vec3& point, float extra) {
     const float dx = object.position.x - point.x, dz = object.position.z - point.z;
     return std::max(0.0f, std::sqrt(dx * dx + dz * dz) - (extra + object.radius));
 }
 
-float sphereGap(const CollisionObject& a, const CollisionObject& b)
-{
+float sphereGap(const CollisionObject& a, const CollisionObject& b) {
     return std::max(0.0f, pointDistance(a.position, b.position) - (a.radius + b.radius));
 }
 
-void computeOrientedBoxAabb(const Vec3& centre, const Vec3& halfExtents, const Matrix4& matrix, Vec3* outCentre,
-                            Vec3* outHalfExtents)
-{
+void computeOrientedBoxAabb(const Vec3& centre, const Vec3& halfExtents, const Matrix4& matrix,
+                            Vec3* outCentre, Vec3* outHalfExtents) {
     Vec3 c;
     transformPoint(c, centre, matrix);
     c.w = 1;

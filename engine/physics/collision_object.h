@@ -135,8 +135,10 @@ protected:
 private:
     friend class CollisionQuery;
 
-    static bool listRejects(const std::vector<CollisionObject*>& list, std::int32_t mode, const CollisionObject* other);
-    static bool tagsReject(const std::vector<std::uint32_t>& tags, std::int32_t mode, std::uint32_t otherBits);
+    static bool listRejects(const std::vector<CollisionObject*>& list, std::int32_t mode,
+                            const CollisionObject* other);
+    static bool tagsReject(const std::vector<std::uint32_t>& tags, std::int32_t mode,
+                           std::uint32_t otherBits);
     void moveInSearchToBounds();
     void testEntry(SearchableObject* entry, float& result, int useClearance);
 
@@ -153,7 +155,7 @@ float sphereGapToPointXZ(const CollisionObject& object, const Vec3& point, float
 float sphereGap(const CollisionObject& a, const CollisionObject& b);
 
 // The box of an oriented box: local centre and half extents through matrix.
-void computeOrientedBoxAabb(const Vec3& centre, const Vec3& halfExtents, const Matrix4& matrix, Vec3* outCentre,
-                            Vec3* outHalfExtents);
+void computeOrientedBoxAabb(const Vec3& centre, const Vec3& halfExtents, const Matrix4& matrix,
+                            Vec3* outCentre, Vec3* outHalfExtents);
 
 } // namespace engine

@@ -13,14 +13,12 @@
 
 namespace engine {
 
-SearchNode*& globalSearchNode()
-{
+SearchNode*& globalSearchNode() {
     static SearchNode* node = nullptr;
     return node;
 }
 
-void SearchIterator::reset()
-{
+void SearchIterator::reset() {
     centre_ = Vec3{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1};
     halfExtents_ = Vec3{0, 0, 0, 1};
     searchFlags_ = 0;
@@ -30,8 +28,7 @@ void SearchIterator::reset()
     onGlobal_ = false;
 }
 
-SearchMethod* SearchIterator::methodOfNode(const SearchNode* node) const
-{
+SearchMethod* SearchIterator::methodOfNode(const SearchNode* node) const {
     SearchMethod* method = (searchFlags_ & 1) != 0 ? node->staticMethod() : nullptr;
     if (method == nullptr && (searchFlags_ & 2) != 0) {
         method = node->dynamicMethod();
@@ -39,11 +36,10 @@ SearchMethod* SearchIterator::methodOfNode(const SearchNode* node) const
     return method;
 }
 
-bool SearchIterator::startMethod(SearchMethod* method, Vec3* outMin, Vec3* outMax, bool first)
-{
+bool SearchIterator::startMethod(SearchMethod* method, Vec3* outMin, Vec3* outMax, bool first) {
     method_ = method;
-    const bool wantRegion = outMin != nullptr && outMax != nullptr &&
-                            (method->flags & SearchMethod::FlagReportsRegion) != 0;
+    const bool wantRegion =
+        outMin != nullptr && outMax != nullptr && (method->flags & SearchMethod::FlagReportsRegion) != 0;
     if (first || !wantRegion) {
         return method->beginBoxSearch(&centre_, &halfExtents_, wantRegion ? outMin : nullptr,
                                       wantRegion ? outMax : nullptr) != 0;
@@ -61,9 +57,8 @@ bool SearchIterator::startMethod(SearchMethod* method, Vec3* outMin, Vec3* outMa
     return started != 0;
 }
 
-int SearchIterator::begin(const SearchLink* firstRecord, int searchFlags, const Vec3& centre, const Vec3& halfExtents,
-                          Vec3* outMin, Vec3* outMax, int includeGlobal)
-{
+int SearchIterator::begin(const SearchLink* firstRecord, int searchFlags, const Vec3& centre,
+                          const Vec3& halfExtents, Vec3* outMin, Vec3* outMax, int includeGlobal) {
     centre_ = centre;
     halfExtents_ = halfExtents;
     searchFlags_ = searchFlags;
@@ -91,8 +86,7 @@ int SearchIterator::begin(const SearchLink* firstRecord, int searchFlags, const 
     return startMethod(method, outMin, outMax, true) ? 1 : 0;
 }
 
-SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax)
-{
+SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax) {
     if (exhausted_) {
         return nullptr;
     }
@@ -103,8 +97,8 @@ SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax)
         if (method_ != nullptr) {
             const SearchNode* holder =
                 linkedIndex_ < 0 ? node_ : node_->superNodes()[static_cast<std::size_t>(linkedIndex_)];
-            if (method_ == holder->staticMethod() && (searchFlags_ & 2) != 0 && holder->dynamicMethod() != nullptr &&
-                holder->dynamicMethod() != holder->staticMethod()) {
+            if (method_ == holder->staticMethod() && (searchFlags_ & 2) != 0 &&
+                holder->dynamicMethod() != nullptr && holder->dynamicMethod() != holder->staticMethod()) {
                 nextMethod = holder->dynamicMethod();
             }
         }
@@ -156,8 +150,7 @@ SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax)
     return entry;
 }
 
-void SearchIterator::finish()
-{
+void SearchIterator::finish() {
     if (node_ == nullptr) {
         return;
     }
@@ -172,14 +165,12 @@ void SearchIterator::finish()
     }
 }
 
-float circleGapXZ(const Vec3& point, float extra, const Vec3& centre, float radius)
-{
+float circleGapXZ(const Vec3& point, float extra, const Vec3& centre, float radius) {
     const float dx = point.x - centre.x, dz = point.z - centre.z;
     return std::max(0.0f, std::sqrt(dx * dx + dz * dz) - (extra + radius));
 }
 
-int CollisionQuery::allocate(int maxHits, float extent, float minRadius)
-{
+int CollisionQuery::allocate(int maxHits, float extent, float minRadius) {
     maximumHitCount = maxHits > 0 ? maxHits : 0;
     searchExtent = extent;
     minimumRadius = minRadius;
@@ -188,16 +179,14 @@ int CollisionQuery::allocate(int maxHits, float extent, float minRadius)
     return 1;
 }
 
-void CollisionQuery::release()
-{
+void CollisionQuery::release() {
     hits_.clear();
     hits_.shrink_to_fit();
     hitCount_ = 0;
     maximumHitCount = 0;
 }
 
-void CollisionQuery::gatherNearby(CollisionObject* object, int searchFlags)
-{
+void CollisionQuery::gatherNearby(CollisionObject* object, int searchFlags) {
     hitCount_ = 0;
     gathered = 1;
     if (object == nullptr) {
@@ -219,7 +208,8 @@ void CollisionQuery::gatherNearby(CollisionObject* object, int searchFlags)
     for (; entry != nullptr && hitCount_ < maximumHitCount; entry = iterator_.next(nullptr, nullptr)) {
         if (CollisionObject* other = CollisionObject::fromSearchEntry(entry)) {
             other->collisionFlags |= CollisionObject::FlagVisited;
-            const float d = horizontalDistance != 0 ? sphereGapToPointXZ(*other, c, 0) : sphereGapToPoint(*other, c, 0);
+            const float d =
+                horizontalDistance != 0 ? sphereGapToPointXZ(*other, c, 0) : sphereGapToPoint(*other, c, 0);
             const bool admitted = usePairRule != 0 ? object->canCollideWith(other, 0) != 0
                                                    : other->hasFlag(CollisionObject::FlagCollidable);
             if (!admitted || (other->hasFlag(CollisionObject::FlagFixedRegistration) && !(d < clearance))) {
@@ -239,8 +229,7 @@ void CollisionQuery::gatherNearby(CollisionObject* object, int searchFlags)
 
 namespace {
 
-int segmentHitMesh(const Vec3 segment[2], VelmiranCollisionObject& mesh, Vec3* outPoint, Vec3* outNormal)
-{
+int segmentHitMesh(const Vec3 segment[2], VelmiranCollisionObject& mesh, Vec3* outPoint, Vec3* outNormal) {
     const CollisionMeshData* data = mesh.data();
     if (data == nullptr || data->faces.empty() || mesh.streamedOut()) {
         return 0;
@@ -259,7 +248,8 @@ int segmentHitMesh(const Vec3 segment[2], VelmiranCollisionObject& mesh, Vec3* o
     }
     const float f = record.bestFraction;
     if (outPoint != nullptr) {
-        *outPoint = Vec3{segment[0].x + (segment[1].x - segment[0].x) * f, segment[0].y + (segment[1].y - segment[0].y) * f,
+        *outPoint = Vec3{segment[0].x + (segment[1].x - segment[0].x) * f,
+                         segment[0].y + (segment[1].y - segment[0].y) * f,
                          segment[0].z + (segment[1].z - segment[0].z) * f, 1};
     }
     if (outNormal != nullptr) {
@@ -270,8 +260,7 @@ int segmentHitMesh(const Vec3 segment[2], VelmiranCollisionObject& mesh, Vec3* o
 
 } // namespace
 
-int segmentHitObject(const Vec3 segment[2], CollisionObject* object, Vec3* outPoint, Vec3* outNormal)
-{
+int segmentHitObject(const Vec3 segment[2], CollisionObject* object, Vec3* outPoint, Vec3* outNormal) {
     if (object == nullptr || !object->isActive() ||
         !(pointSegmentDistance(object->position, segment[0], segment[1]) < object->radius)) {
         return 0;
@@ -285,11 +274,13 @@ int segmentHitObject(const Vec3 segment[2], CollisionObject* object, Vec3* outPo
     auto& hierarchy = *static_cast<VelmiranHierarchyCollisionObject*>(object);
     Matrix4 toHierarchy;
     invertRigid(toHierarchy, hierarchy.worldMatrix);
-    if (!segmentOverlapsBox(hierarchy.boxCentre, hierarchy.boxHalfExtents, segment[0], segment[1], toHierarchy)) {
+    if (!segmentOverlapsBox(hierarchy.boxCentre, hierarchy.boxHalfExtents, segment[0], segment[1],
+                            toHierarchy)) {
         return 0;
     }
     for (int i = 0; i < hierarchy.partCount(); ++i) {
-        if (hierarchy.part(i).active != 0 && segmentHitMesh(segment, *hierarchy.part(i).mesh, outPoint, outNormal)) {
+        if (hierarchy.part(i).active != 0 &&
+            segmentHitMesh(segment, *hierarchy.part(i).mesh, outPoint, outNormal)) {
             return 1;
         }
     }
@@ -298,8 +289,7 @@ int segmentHitObject(const Vec3 segment[2], CollisionObject* object, Vec3* outPo
 
 int castSegment(const Vec3 segment[2], Vec3* outPoint, Vec3* outNormal, int skipVegetation, int excludeCount,
                 CollisionObject* const* excludeList, std::uint32_t typeMask, const SearchLink* firstRecord,
-                int searchBoth)
-{
+                int searchBoth) {
     Vec3 ray[2] = {segment[0], segment[1]};
     // The search ignores height.
     const Vec3 centre{(ray[0].x + ray[1].x) / 2, 0, (ray[0].z + ray[1].z) / 2, 1};

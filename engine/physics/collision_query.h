@@ -21,8 +21,8 @@ public:
     // Starts the search of the chain at firstRecord; returns the first method's start
     // result. outMin and outMax, when both given, grow to the regions that the visited
     // methods report; the first method writes them.
-    int begin(const SearchLink* firstRecord, int searchFlags, const Vec3& centre,
-                            const Vec3& halfExtents, Vec3* outMin, Vec3* outMax, int includeGlobal);
+    int begin(const SearchLink* firstRecord, int searchFlags, const Vec3& centre, const Vec3& halfExtents,
+              Vec3* outMin, Vec3* outMax, int includeGlobal);
     SearchableObject* next(Vec3* outMin, Vec3* outMax);
     void finish();
 

@@ -28,8 +28,7 @@ struct CollisionResult {
 
 // Hits of a set of segments: one entry per ray at most, keyed by ray.
 struct SegmentSetResult {
-    void resize(int capacityIn)
-    {
+    void resize(int capacityIn) {
         capacity = capacityIn;
         const auto n = static_cast<std::size_t>(capacityIn > 0 ? capacityIn : 0);
         rayStarts.assign(n, Vec3{});
@@ -44,8 +43,7 @@ struct SegmentSetResult {
         keys.assign(n, 0);
     }
     // The entry of key, or -1.
-    int findKey(std::uint16_t key) const
-    {
+    int findKey(std::uint16_t key) const {
         for (int i = 0; i < count; ++i) {
             if (keys[static_cast<std::size_t>(i)] == key) {
                 return i;

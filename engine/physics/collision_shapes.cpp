@@ -16,10 +16,11 @@ namespace engine {
 
 // Sphere.
 
-SphereCollisionObject::SphereCollisionObject(bool active) : CollisionObject(active) { shapeKind = ShapeSphere; }
+SphereCollisionObject::SphereCollisionObject(bool active) : CollisionObject(active) {
+    shapeKind = ShapeSphere;
+}
 
-void SphereCollisionObject::setSphere(const Vec3& centre, float radiusIn, VelmiranObject* ownerIn)
-{
+void SphereCollisionObject::setSphere(const Vec3& centre, float radiusIn, VelmiranObject* ownerIn) {
     ownerObject = ownerIn;
     localCentre = Vec3{centre.x, centre.y, centre.z, 1};
     sphereRadius = radiusIn;
@@ -29,8 +30,7 @@ void SphereCollisionObject::setSphere(const Vec3& centre, float radiusIn, Velmir
     worldMatrix = IdentityMatrix4;
 }
 
-void SphereCollisionObject::moveSphere(const Vec3* centre, const float* radiusIn)
-{
+void SphereCollisionObject::moveSphere(const Vec3* centre, const float* radiusIn) {
     if (centre != nullptr) {
         localCentre = Vec3{centre->x, centre->y, centre->z, 1};
     }
@@ -40,33 +40,32 @@ void SphereCollisionObject::moveSphere(const Vec3* centre, const float* radiusIn
     }
 }
 
-void SphereCollisionObject::freeResult() { result_.reset(); }
+void SphereCollisionObject::freeResult() {
+    result_.reset();
+}
 
-void SphereCollisionObject::beginStep()
-{
+void SphereCollisionObject::beginStep() {
     collisionFlags &= static_cast<std::uint8_t>(~FlagTouched);
     if (result_) {
         result_->count = 0;
     }
 }
 
-void SphereCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
-{
+void SphereCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const {
     const float h = sphereRadius * radiusScale;
-    const Vec3 centre{localCentre.x * centreScale, localCentre.y * centreScale, localCentre.z * centreScale, 1};
+    const Vec3 centre{localCentre.x * centreScale, localCentre.y * centreScale, localCentre.z * centreScale,
+                      1};
     computeOrientedBoxAabb(centre, Vec3{h, h, h, 1}, worldMatrix, outCentre, outHalfExtents);
 }
 
-void SphereCollisionObject::setTransform(const Matrix4* matrix)
-{
+void SphereCollisionObject::setTransform(const Matrix4* matrix) {
     worldMatrix = matrix != nullptr ? *matrix : IdentityMatrix4;
     transformPoint(position, localCentre, worldMatrix);
     position.w = 1;
     radius = sphereRadius;
 }
 
-void SphereCollisionObject::updateTransform()
-{
+void SphereCollisionObject::updateTransform() {
     if (ownerObject != nullptr) {
         Matrix4 m;
         ownerObject->getMatrixRelativeTo(nullptr, m);
@@ -76,8 +75,7 @@ void SphereCollisionObject::updateTransform()
     }
 }
 
-int SphereCollisionObject::collide(CollisionObject* other)
-{
+int SphereCollisionObject::collide(CollisionObject* other) {
     if (other == nullptr || !other->isActive()) {
         return 0;
     }
@@ -94,17 +92,18 @@ int SphereCollisionObject::collide(CollisionObject* other)
         Matrix4 inverse, m;
         invertRigid(inverse, worldMatrix);
         multiplyMatrix(m, box->worldMatrix, inverse);
-        return sphereOverlapsBox(box->localCentre, box->halfExtents, localCentre, sphereRadius, sphereRadiusSquared, m) ? 1
-                                                                                                               : 0;
+        return sphereOverlapsBox(box->localCentre, box->halfExtents, localCentre, sphereRadius,
+                                 sphereRadiusSquared, m)
+                   ? 1
+                   : 0;
     }
     default:
         return collideWithMesh(*this, other);
     }
 }
 
-void SphereCollisionObject::addContact(CollisionResult* record, const Vec3& point, const Vec3& normal, float depth,
-                                       float value)
-{
+void SphereCollisionObject::addContact(CollisionResult* record, const Vec3& point, const Vec3& normal,
+                                       float depth, float value) {
     if (record == nullptr) {
         return;
     }
@@ -121,9 +120,9 @@ void SphereCollisionObject::addContact(CollisionResult* record, const Vec3& poin
     record->values[0] = value;
 }
 
-int SphereCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& boxCentre,
-                                              const Vec3& boxHalf, int* visited, int& visitedCount)
-{
+int SphereCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell,
+                                              const Vec3& boxCentre, const Vec3& boxHalf, int* visited,
+                                              int& visitedCount) {
     if (visitedCount >= VelmiranTerrainCollisionGrid::MaxWalkCells) {
         return 0;
     }
@@ -153,18 +152,18 @@ int SphereCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& grid
     if (VelmiranTerrainCollisionGrid::cellHoldsBoxXZ(boxCentre, boxHalf, position, square)) {
         return result;
     }
-    grid.visitNeighboursMeeting(cell, position, square, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
-        if (!(bottom > c.y + h.y) && collideTerrainCell(grid, next, c, h, visited, visitedCount)) {
-            result = 1;
-            return true;
-        }
-        return false;
-    });
+    grid.visitNeighboursMeeting(
+        cell, position, square, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
+            if (!(bottom > c.y + h.y) && collideTerrainCell(grid, next, c, h, visited, visitedCount)) {
+                result = 1;
+                return true;
+            }
+            return false;
+        });
     return result;
 }
 
-int SphereCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* grid)
-{
+int SphereCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* grid) {
     if (grid == nullptr) {
         return 0;
     }
@@ -172,8 +171,8 @@ int SphereCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* 
     if (cacheEnabled != 0 && cacheValid != 0) {
         Vec3 point, normal;
         float depth = 0;
-        if (sphereTriangleContact(cachedTriangle[0], cachedTriangle[1], cachedTriangle[2], position, sphereRadius,
-                                  &point, &normal, &depth)) {
+        if (sphereTriangleContact(cachedTriangle[0], cachedTriangle[1], cachedTriangle[2], position,
+                                  sphereRadius, &point, &normal, &depth)) {
             addContact(result_.get(), point, normal, depth, cachedValue);
             touched = true;
         } else {
@@ -197,8 +196,7 @@ int SphereCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* 
     return 1;
 }
 
-int SphereCollisionObject::overlapsObject(CollisionObject* other)
-{
+int SphereCollisionObject::overlapsObject(CollisionObject* other) {
     if (other == nullptr) {
         return 0;
     }
@@ -209,14 +207,16 @@ int SphereCollisionObject::overlapsObject(CollisionObject* other)
     }
     case ShapeBox: {
         auto* box = static_cast<BoxCollisionObject*>(other);
-        return sphereOverlapsBox(box->localCentre, box->halfExtents, position, sphereRadius, sphereRadiusSquared,
-                           box->worldMatrix)
+        return sphereOverlapsBox(box->localCentre, box->halfExtents, position, sphereRadius,
+                                 sphereRadiusSquared, box->worldMatrix)
                    ? 1
                    : 0;
     }
     case ShapeDynamicRays: {
         auto* rays = static_cast<DynamicRayCollisionObject*>(other);
-        return spheresOverlap(position, sphereRadius, nullptr, rays->boundCentre, rays->boundRadius, nullptr) ? 1 : 0;
+        return spheresOverlap(position, sphereRadius, nullptr, rays->boundCentre, rays->boundRadius, nullptr)
+                   ? 1
+                   : 0;
     }
     default: {
         Vec3 c, h;
@@ -231,18 +231,18 @@ int SphereCollisionObject::overlapsObject(CollisionObject* other)
 
 // Box.
 
-BoxCollisionObject::BoxCollisionObject(bool active) : CollisionObject(active) { shapeKind = ShapeBox; }
+BoxCollisionObject::BoxCollisionObject(bool active) : CollisionObject(active) {
+    shapeKind = ShapeBox;
+}
 
-void BoxCollisionObject::setBox(const Vec3& centre, const Vec3& halfExtentsIn)
-{
+void BoxCollisionObject::setBox(const Vec3& centre, const Vec3& halfExtentsIn) {
     freeResult();
     localCentre = Vec3{centre.x, centre.y, centre.z, 1};
     halfExtents = Vec3{halfExtentsIn.x, halfExtentsIn.y, halfExtentsIn.z, 1};
     worldMatrix = IdentityMatrix4;
 }
 
-void BoxCollisionObject::setCenterAndExtents(const Vec3* centre, const Vec3* halfExtentsIn)
-{
+void BoxCollisionObject::setCenterAndExtents(const Vec3* centre, const Vec3* halfExtentsIn) {
     if (centre != nullptr) {
         localCentre = Vec3{centre->x, centre->y, centre->z, 1};
     }
@@ -251,47 +251,47 @@ void BoxCollisionObject::setCenterAndExtents(const Vec3* centre, const Vec3* hal
     }
 }
 
-void BoxCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
-{
+void BoxCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const {
     computeOrientedBoxAabb(localCentre, halfExtents, worldMatrix, outCentre, outHalfExtents);
 }
 
-void BoxCollisionObject::setTransform(const Matrix4* matrix)
-{
+void BoxCollisionObject::setTransform(const Matrix4* matrix) {
     worldMatrix = matrix != nullptr ? *matrix : IdentityMatrix4;
     transformPoint(position, localCentre, worldMatrix);
     position.w = 1;
     radius = length3(halfExtents);
 }
 
-int BoxCollisionObject::collide(CollisionObject* other)
-{
+int BoxCollisionObject::collide(CollisionObject* other) {
     if (other == nullptr || !other->isActive() || other->shapeKind != ShapeMesh) {
         return 0;
     }
     return collideWithMesh(*this, other);
 }
 
-int BoxCollisionObject::overlapsObject(CollisionObject* other)
-{
+int BoxCollisionObject::overlapsObject(CollisionObject* other) {
     if (other == nullptr) {
         return 0;
     }
     switch (other->shapeKind) {
     case ShapeSphere: {
         auto* s = static_cast<SphereCollisionObject*>(other);
-        return sphereOverlapsBox(localCentre, halfExtents, s->position, s->sphereRadius, s->sphereRadiusSquared, worldMatrix)
+        return sphereOverlapsBox(localCentre, halfExtents, s->position, s->sphereRadius,
+                                 s->sphereRadiusSquared, worldMatrix)
                    ? 1
                    : 0;
     }
     case ShapeBox: {
         auto* b = static_cast<BoxCollisionObject*>(other);
-        return orientedBoxesOverlap(b->localCentre, b->halfExtents, b->worldMatrix, localCentre, halfExtents, worldMatrix) ? 1 : 0;
+        return orientedBoxesOverlap(b->localCentre, b->halfExtents, b->worldMatrix, localCentre, halfExtents,
+                                    worldMatrix)
+                   ? 1
+                   : 0;
     }
     case ShapeDynamicRays: {
         auto* rays = static_cast<DynamicRayCollisionObject*>(other);
         return sphereOverlapsBox(localCentre, halfExtents, rays->boundCentre, rays->boundRadius,
-                           rays->boundRadius * rays->boundRadius, worldMatrix)
+                                 rays->boundRadius * rays->boundRadius, worldMatrix)
                    ? 1
                    : 0;
     }
@@ -308,15 +308,13 @@ int BoxCollisionObject::overlapsObject(CollisionObject* other)
 
 // Finite planes.
 
-CollisionFinitePlane::CollisionFinitePlane(bool active) : CollisionObject(active)
-{
+CollisionFinitePlane::CollisionFinitePlane(bool active) : CollisionObject(active) {
     shapeKind = ShapeFinitePlane;
     typeBits = collisionTypeRegistry().getTypeBit("COLLISIONFINITEPLANE");
     collisionFlags |= FlagSkipVegetation;
 }
 
-int CollisionFinitePlane::load(CollisionFileReader& file)
-{
+int CollisionFinitePlane::load(CollisionFileReader& file) {
     std::uint32_t count = 0;
     float half[3] = {};
     if (!file.readU32(count) || !file.readF32s(half, 3)) {
@@ -347,8 +345,7 @@ int CollisionFinitePlane::load(CollisionFileReader& file)
     return 1;
 }
 
-std::size_t CollisionFinitePlane::streamIn(const std::uint8_t* data, std::size_t size)
-{
+std::size_t CollisionFinitePlane::streamIn(const std::uint8_t* data, std::size_t size) {
     const std::size_t needed = static_cast<std::size_t>(planeCount_) * sizeof(PlaneRecord);
     if (data == nullptr || size < needed) {
         return 0;
@@ -362,14 +359,12 @@ std::size_t CollisionFinitePlane::streamIn(const std::uint8_t* data, std::size_t
     return needed;
 }
 
-void CollisionFinitePlane::streamOut()
-{
+void CollisionFinitePlane::streamOut() {
     streamingState = StreamingOut;
     records_.clear();
 }
 
-void CollisionFinitePlane::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
-{
+void CollisionFinitePlane::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const {
     if (outCentre != nullptr) {
         *outCentre = Vec3{worldMatrix.m[3][0], worldMatrix.m[3][1], worldMatrix.m[3][2], 1};
     }
@@ -378,8 +373,7 @@ void CollisionFinitePlane::getBounds(Vec3* outCentre, Vec3* outHalfExtents) cons
     }
 }
 
-void CollisionFinitePlane::setTransform(const Matrix4* matrix)
-{
+void CollisionFinitePlane::setTransform(const Matrix4* matrix) {
     const Matrix4& m = matrix != nullptr ? *matrix : IdentityMatrix4;
     position = Vec3{m.m[3][0], m.m[3][1], m.m[3][2], 1};
     if (streamedOut()) {
@@ -403,8 +397,7 @@ void CollisionFinitePlane::setTransform(const Matrix4* matrix)
     }
 }
 
-void CollisionFinitePlane::updateTransform()
-{
+void CollisionFinitePlane::updateTransform() {
     if (ownerObject == nullptr) {
         return;
     }
@@ -413,8 +406,7 @@ void CollisionFinitePlane::updateTransform()
     setTransform(&m);
 }
 
-int CollisionFinitePlane::insideQuad(const Vec3& point, const Vec3& normal, int plane) const
-{
+int CollisionFinitePlane::insideQuad(const Vec3& point, const Vec3& normal, int plane) const {
     const PlaneRecord& r = records_[static_cast<std::size_t>(plane)];
     // The outline c0 -> c1 -> c3 -> c2 -> c0 with its edges.
     const Vec3* starts[4] = {&r.corners[0], &r.corners[1], &r.corners[3], &r.corners[2]};
@@ -431,8 +423,7 @@ int CollisionFinitePlane::insideQuad(const Vec3& point, const Vec3& normal, int 
 }
 
 int CollisionFinitePlane::segmentTest(const Vec3& start, const Vec3& direction, float length, Vec3* outPoint,
-                                      float* ioFraction, Vec3* outNormal, const Vec3* end) const
-{
+                                      float* ioFraction, Vec3* outNormal, const Vec3* end) const {
     if (streamedOut() || !(length > 0)) {
         return 0;
     }
@@ -440,7 +431,8 @@ int CollisionFinitePlane::segmentTest(const Vec3& start, const Vec3& direction, 
     if (end != nullptr) {
         finish = *end;
     } else {
-        finish = Vec3{start.x + direction.x * length, start.y + direction.y * length, start.z + direction.z * length, 1};
+        finish = Vec3{start.x + direction.x * length, start.y + direction.y * length,
+                      start.z + direction.z * length, 1};
     }
     int result = 0;
     for (std::size_t i = 0; i < records_.size(); ++i) {

@@ -44,8 +44,8 @@ public:
     int cacheEnabled = 0;
 
 private:
-    int collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& boxCentre, const Vec3& boxHalf,
-                           int* visited, int& visitedCount);
+    int collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& boxCentre,
+                           const Vec3& boxHalf, int* visited, int& visitedCount);
 };
 
 class BoxCollisionObject : public CollisionObject {

@@ -13,18 +13,15 @@
 
 namespace engine {
 
-void vec4Min(Vec3& out, const Vec3& a, const Vec3& b)
-{
+void vec4Min(Vec3& out, const Vec3& a, const Vec3& b) {
     out = Vec3{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
 }
 
-void vec4Max(Vec3& out, const Vec3& a, const Vec3& b)
-{
+void vec4Max(Vec3& out, const Vec3& a, const Vec3& b) {
     out = Vec3{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
 }
 
-int lineCrossesRectXZ(const Vec3& start, const Vec3& direction, const Vec3& boxCentre, const Vec3& boxHalf)
-{
+int lineCrossesRectXZ(const Vec3& start, const Vec3& direction, const Vec3& boxCentre, const Vec3& boxHalf) {
     const float xs[2] = {boxCentre.x - boxHalf.x, boxCentre.x + boxHalf.x};
     const float zs[2] = {boxCentre.z - boxHalf.z, boxCentre.z + boxHalf.z};
     const float corners[4][2] = {{xs[0], zs[0]}, {xs[1], zs[0]}, {xs[0], zs[1]}, {xs[1], zs[1]}};
@@ -41,13 +38,11 @@ int lineCrossesRectXZ(const Vec3& start, const Vec3& direction, const Vec3& boxC
     return 0;
 }
 
-DynamicRayCollisionObject::DynamicRayCollisionObject(bool active) : CollisionObject(active)
-{
+DynamicRayCollisionObject::DynamicRayCollisionObject(bool active) : CollisionObject(active) {
     shapeKind = ShapeDynamicRays;
 }
 
-void DynamicRayCollisionObject::setRays(int count, const Vec3* ends, VelmiranObject* const* owners)
-{
+void DynamicRayCollisionObject::setRays(int count, const Vec3* ends, VelmiranObject* const* owners) {
     freeResult();
     rayCount_ = count > 0 ? count : 0;
     const auto n = static_cast<std::size_t>(rayCount_);
@@ -69,8 +64,7 @@ void DynamicRayCollisionObject::setRays(int count, const Vec3* ends, VelmiranObj
     rays_->keyMatching = 1;
 }
 
-void DynamicRayCollisionObject::worldEnds(int ray, Vec3& start, Vec3& end) const
-{
+void DynamicRayCollisionObject::worldEnds(int ray, Vec3& start, Vec3& end) const {
     for (int k = 0; k < 2; ++k) {
         const std::size_t at = 2 * static_cast<std::size_t>(ray) + static_cast<std::size_t>(k);
         Vec3& out = k == 0 ? start : end;
@@ -83,8 +77,7 @@ void DynamicRayCollisionObject::worldEnds(int ray, Vec3& start, Vec3& end) const
     }
 }
 
-float DynamicRayCollisionObject::updateRays(const Vec3* ends, VelmiranObject* const* owners)
-{
+float DynamicRayCollisionObject::updateRays(const Vec3* ends, VelmiranObject* const* owners) {
     for (std::size_t i = 0; i < localEnds_.size(); ++i) {
         if (ends != nullptr) {
             localEnds_[i] = ends[i];
@@ -95,8 +88,7 @@ float DynamicRayCollisionObject::updateRays(const Vec3* ends, VelmiranObject* co
     return boundRadius;
 }
 
-void DynamicRayCollisionObject::recomputeBounds()
-{
+void DynamicRayCollisionObject::recomputeBounds() {
     Vec3 c{0, 0, 0, 1}, h{0, 0, 0, 1};
     getBounds(&c, &h);
     position = c;
@@ -105,8 +97,7 @@ void DynamicRayCollisionObject::recomputeBounds()
     radius = boundRadius;
 }
 
-void DynamicRayCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
-{
+void DynamicRayCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const {
     Vec3 lo{0, 0, 0, 1}, hi{0, 0, 0, 1};
     for (int i = 0; i < rayCount_; ++i) {
         Vec3 s, e;
@@ -127,8 +118,7 @@ void DynamicRayCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents)
     }
 }
 
-int DynamicRayCollisionObject::anyRayCrossesBoxXZ(const Vec3& boxCentre, const Vec3& boxHalf) const
-{
+int DynamicRayCollisionObject::anyRayCrossesBoxXZ(const Vec3& boxCentre, const Vec3& boxHalf) const {
     for (int i = 0; i < rayCount_; ++i) {
         const Vec3& start = worldStarts_[static_cast<std::size_t>(i)];
         const Vec3& direction = worldDirections_[static_cast<std::size_t>(i)];
@@ -144,8 +134,7 @@ int DynamicRayCollisionObject::anyRayCrossesBoxXZ(const Vec3& boxCentre, const V
     return 0;
 }
 
-void DynamicRayCollisionObject::freeResult()
-{
+void DynamicRayCollisionObject::freeResult() {
     owners_.clear();
     localEnds_.clear();
     lengths_.clear();
@@ -156,8 +145,7 @@ void DynamicRayCollisionObject::freeResult()
     result_.reset();
 }
 
-void DynamicRayCollisionObject::beginStep()
-{
+void DynamicRayCollisionObject::beginStep() {
     collisionFlags &= static_cast<std::uint8_t>(~FlagTouched);
     position = Vec3{0, 0, 0, 1};
     radius = 0;
@@ -170,7 +158,8 @@ void DynamicRayCollisionObject::beginStep()
         const auto at = static_cast<std::size_t>(i);
         lengths_[at] = length;
         worldStarts_[at] = s;
-        worldDirections_[at] = length > 0 ? Vec3{d.x / length, d.y / length, d.z / length, 1} : Vec3{0, 0, 0, 1};
+        worldDirections_[at] =
+            length > 0 ? Vec3{d.x / length, d.y / length, d.z / length, 1} : Vec3{0, 0, 0, 1};
         if (i == 0) {
             lo = hi = s;
         }
@@ -194,8 +183,7 @@ namespace {
 
 // Clears the hit flags; when other lies within the rays' reach, also the fractions, the best
 // hit and the count, and true.
-bool beginCastAt(const DynamicRayCollisionObject& rays, const CollisionObject& other, SegmentSetResult& r)
-{
+bool beginCastAt(const DynamicRayCollisionObject& rays, const CollisionObject& other, SegmentSetResult& r) {
     std::fill(r.hitFlags.begin(), r.hitFlags.end(), 0);
     Vec3 d;
     sub3(d, rays.boundCentre, other.position);
@@ -211,8 +199,7 @@ bool beginCastAt(const DynamicRayCollisionObject& rays, const CollisionObject& o
 
 } // namespace
 
-int DynamicRayCollisionObject::collide(CollisionObject* other)
-{
+int DynamicRayCollisionObject::collide(CollisionObject* other) {
     if (other == nullptr || !other->isActive() || !rays_) {
         return 0;
     }
@@ -233,8 +220,8 @@ int DynamicRayCollisionObject::collide(CollisionObject* other)
         for (int i = 0; i < rayCount_; ++i) {
             Vec3 point, normal;
             const auto at = static_cast<std::size_t>(i);
-            if (planes->segmentTest(worldStarts_[at], worldDirections_[at], lengths_[at], &point, &fraction, &normal,
-                                    nullptr)) {
+            if (planes->segmentTest(worldStarts_[at], worldDirections_[at], lengths_[at], &point, &fraction,
+                                    &normal, nullptr)) {
                 any = 1;
                 if (fraction < r.bestFraction) {
                     r.bestFraction = fraction;
@@ -250,8 +237,7 @@ int DynamicRayCollisionObject::collide(CollisionObject* other)
     }
 }
 
-int rayCastObject(DynamicRayCollisionObject& rays, CollisionObject* object, SegmentSetResult& result)
-{
+int rayCastObject(DynamicRayCollisionObject& rays, CollisionObject* object, SegmentSetResult& result) {
     if (object == nullptr || !object->isActive() || result.capacity < rays.rayCount()) {
         return 0;
     }
@@ -264,10 +250,10 @@ int rayCastObject(DynamicRayCollisionObject& rays, CollisionObject* object, Segm
     return castRaysAtMesh(rays, object, result, queryContext().normalMode);
 }
 
-int DynamicRayCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre,
-                                                  const Vec3& cellHalf, const Vec3& boxCentre, const Vec3& boxHalf,
-                                                  int* visited, int& visitedCount)
-{
+int DynamicRayCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell,
+                                                  const Vec3& cellCentre, const Vec3& cellHalf,
+                                                  const Vec3& boxCentre, const Vec3& boxHalf, int* visited,
+                                                  int& visitedCount) {
     if (visitedCount >= VelmiranTerrainCollisionGrid::MaxWalkCells) {
         return 0;
     }
@@ -290,8 +276,8 @@ int DynamicRayCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& 
                 Vec3 t[3], point, normal;
                 float fraction = 1.0f;
                 grid.getTriangle(cell, n, &t[0], &t[1], &t[2]);
-                if (segmentTriangleHit(t[0], t[1], t[2], worldDirections_[at], s, lengths_[at], &point, &normal,
-                                       &fraction)) {
+                if (segmentTriangleHit(t[0], t[1], t[2], worldDirections_[at], s, lengths_[at], &point,
+                                       &normal, &fraction)) {
                     r.hitFlags[at] = 1;
                     r.points[at] = point;
                     r.normals[at] = normal;
@@ -310,26 +296,27 @@ int DynamicRayCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& 
         return result;
     }
     auto allHit = [&] {
-        return std::all_of(r.hitFlags.begin(), r.hitFlags.begin() + rayCount_, [](std::int32_t f) { return f != 0; });
+        return std::all_of(r.hitFlags.begin(), r.hitFlags.begin() + rayCount_,
+                           [](std::int32_t f) { return f != 0; });
     };
     if (allHit()) {
         return result;
     }
     const float size = static_cast<float>(grid.cellSize());
-    grid.visitNeighboursMeeting(cell, boxCentre, boxHalf, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
-        if ((boxHalf.x < size && boxHalf.z < size) || anyRayCrossesBoxXZ(c, h)) {
-            if (collideTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
-                result = 1;
-                return allHit();
+    grid.visitNeighboursMeeting(
+        cell, boxCentre, boxHalf, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
+            if ((boxHalf.x < size && boxHalf.z < size) || anyRayCrossesBoxXZ(c, h)) {
+                if (collideTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
+                    result = 1;
+                    return allHit();
+                }
             }
-        }
-        return false;
-    });
+            return false;
+        });
     return result;
 }
 
-int DynamicRayCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* grid)
-{
+int DynamicRayCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* grid) {
     if (grid == nullptr || !rays_ || rayCount_ == 0) {
         return 0;
     }

@@ -40,8 +40,9 @@ public:
 
 private:
     void worldEnds(int ray, Vec3& start, Vec3& end) const;
-    int collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre, const Vec3& cellHalf,
-                           const Vec3& boxCentre, const Vec3& boxHalf, int* visited, int& visitedCount);
+    int collideTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre,
+                           const Vec3& cellHalf, const Vec3& boxCentre, const Vec3& boxHalf, int* visited,
+                           int& visitedCount);
 
     int rayCount_ = 0;
     std::vector<VelmiranObject*> owners_;

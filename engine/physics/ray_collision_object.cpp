@@ -14,17 +14,17 @@
 
 namespace engine {
 
-int readCollisionRaySetBody(CollisionFileReader& file, CollisionRaySetData& out)
-{
+int readCollisionRaySetBody(CollisionFileReader& file, CollisionRaySetData& out) {
     CollisionRaySetData set;
     float m[16];
     std::uint32_t rayCount = 0, nodeCount = 0, leafCount = 0;
-    if (!file.readF32s(m, 16) || !file.readU32(rayCount) || !file.readU32(nodeCount) || !file.readU32(leafCount)) {
+    if (!file.readF32s(m, 16) || !file.readU32(rayCount) || !file.readU32(nodeCount) ||
+        !file.readU32(leafCount)) {
         return 0;
     }
     // Every reported ray must be stored, and references reach 32768 nodes and leaves.
-    if (rayCount > leafCount || leafCount > 0x8000 || nodeCount > 0x8000 || (leafCount > 1 && nodeCount == 0) ||
-        !file.canRead(nodeCount, 32)) {
+    if (rayCount > leafCount || leafCount > 0x8000 || nodeCount > 0x8000 ||
+        (leafCount > 1 && nodeCount == 0) || !file.canRead(nodeCount, 32)) {
         return 0;
     }
     for (int r = 0; r < 4; ++r) {
@@ -53,8 +53,9 @@ int readCollisionRaySetBody(CollisionFileReader& file, CollisionRaySetData& out)
         leaf.start = Vec3{p[0], p[1], p[2], 1};
         leaf.end = Vec3{p[3], p[4], p[5], 1};
     }
-    if (!file.ok() || (leafCount > 0 && !checkBoxTree(set.nodes.data(), static_cast<int>(nodeCount),
-                                                      static_cast<int>(leafCount), nodeCount == 0 ? LeafReference : 0))) {
+    if (!file.ok() ||
+        (leafCount > 0 && !checkBoxTree(set.nodes.data(), static_cast<int>(nodeCount),
+                                        static_cast<int>(leafCount), nodeCount == 0 ? LeafReference : 0))) {
         return 0;
     }
     set.rayCount = static_cast<std::int32_t>(rayCount);
@@ -62,17 +63,17 @@ int readCollisionRaySetBody(CollisionFileReader& file, CollisionRaySetData& out)
     return 1;
 }
 
-RayCollisionObject::RayCollisionObject(bool active) : CollisionObject(active) { shapeKind = ShapeRaySet; }
+RayCollisionObject::RayCollisionObject(bool active) : CollisionObject(active) {
+    shapeKind = ShapeRaySet;
+}
 
-void RayCollisionObject::createResult()
-{
+void RayCollisionObject::createResult() {
     rays_ = std::make_unique<SegmentSetResult>();
     rays_->resize(rayCount());
     rays_->keyMatching = 1;
 }
 
-int RayCollisionObject::readBody(VelmiranObject* ownerIn, CollisionFileReader& file)
-{
+int RayCollisionObject::readBody(VelmiranObject* ownerIn, CollisionFileReader& file) {
     freeResult();
     ownerObject = ownerIn;
     auto set = std::make_shared<CollisionRaySetData>();
@@ -89,8 +90,8 @@ int RayCollisionObject::readBody(VelmiranObject* ownerIn, CollisionFileReader& f
     return 1;
 }
 
-void RayCollisionObject::takeSharedData(VelmiranObject* ownerIn, std::shared_ptr<const CollisionRaySetData> data)
-{
+void RayCollisionObject::takeSharedData(VelmiranObject* ownerIn,
+                                        std::shared_ptr<const CollisionRaySetData> data) {
     freeResult();
     ownerObject = ownerIn;
     if (!data) {
@@ -105,13 +106,13 @@ void RayCollisionObject::takeSharedData(VelmiranObject* ownerIn, std::shared_ptr
 }
 
 int RayCollisionObject::buildFromSegments(int count, const SegmentLeaf* segments, std::int32_t normalModeIn,
-                                          VelmiranObject* ownerIn)
-{
+                                          VelmiranObject* ownerIn) {
     freeResult();
     worldMatrix = IdentityMatrix4;
     auto set = std::make_shared<CollisionRaySetData>();
     std::uint16_t treeRoot = 0;
-    if (segments == nullptr || !buildSegmentTree(set->nodes, set->leaves, treeRoot, IdentityMatrix4, segments, count)) {
+    if (segments == nullptr ||
+        !buildSegmentTree(set->nodes, set->leaves, treeRoot, IdentityMatrix4, segments, count)) {
         return 0;
     }
     set->rayCount = count;
@@ -124,8 +125,8 @@ int RayCollisionObject::buildFromSegments(int count, const SegmentLeaf* segments
     return 1;
 }
 
-int RayCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const char* fileName, std::int32_t normalModeIn)
-{
+int RayCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const char* fileName,
+                                          std::int32_t normalModeIn) {
     const std::string path = collisionFilePath(fileName, ".col");
     CollisionObject* loaded = loadCollisionObject(ownerIn, fileName, collisionFlags);
     std::unique_ptr<CollisionObject> object(loaded);
@@ -142,15 +143,13 @@ int RayCollisionObject::loadCollisionFile(VelmiranObject* ownerIn, const char* f
     return 1;
 }
 
-void RayCollisionObject::freeResult()
-{
+void RayCollisionObject::freeResult() {
     data_.reset();
     rays_.reset();
     result_.reset();
 }
 
-void RayCollisionObject::beginStep()
-{
+void RayCollisionObject::beginStep() {
     collisionFlags &= static_cast<std::uint8_t>(~FlagTouched);
     if (!rays_) {
         return;
@@ -165,8 +164,7 @@ void RayCollisionObject::beginStep()
     r.count = 0;
 }
 
-int RayCollisionObject::rootBox(Vec3* outCentre, Vec3* outHalfExtents, Matrix4* outMatrix) const
-{
+int RayCollisionObject::rootBox(Vec3* outCentre, Vec3* outHalfExtents, Matrix4* outMatrix) const {
     if (!data_ || data_->leaves.empty()) {
         return 0;
     }
@@ -178,7 +176,8 @@ int RayCollisionObject::rootBox(Vec3* outCentre, Vec3* outHalfExtents, Matrix4* 
         const Vec3& s = data_->leaves[0].start;
         const Vec3& e = data_->leaves[0].end;
         *outCentre = Vec3{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2, 1};
-        *outHalfExtents = Vec3{std::fabs(e.x - s.x) / 2, std::fabs(e.y - s.y) / 2, std::fabs(e.z - s.z) / 2, 1};
+        *outHalfExtents =
+            Vec3{std::fabs(e.x - s.x) / 2, std::fabs(e.y - s.y) / 2, std::fabs(e.z - s.z) / 2, 1};
     }
     if (outMatrix != nullptr) {
         *outMatrix = worldMatrix;
@@ -186,8 +185,7 @@ int RayCollisionObject::rootBox(Vec3* outCentre, Vec3* outHalfExtents, Matrix4* 
     return 1;
 }
 
-void RayCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
-{
+void RayCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const {
     Vec3 c, h;
     if (!rootBox(&c, &h, nullptr)) {
         return;
@@ -195,8 +193,7 @@ void RayCollisionObject::getBounds(Vec3* outCentre, Vec3* outHalfExtents) const
     computeOrientedBoxAabb(c, h, worldMatrix, outCentre, outHalfExtents);
 }
 
-void RayCollisionObject::setTransform(const Matrix4* matrix)
-{
+void RayCollisionObject::setTransform(const Matrix4* matrix) {
     worldMatrix = matrix != nullptr ? *matrix : IdentityMatrix4;
     Vec3 c, h;
     if (!rootBox(&c, &h, nullptr)) {
@@ -207,8 +204,7 @@ void RayCollisionObject::setTransform(const Matrix4* matrix)
     radius = length3(h);
 }
 
-void RayCollisionObject::updateTransform()
-{
+void RayCollisionObject::updateTransform() {
     if (ownerObject == nullptr) {
         return; // a set without an owner cannot follow a node
     }
@@ -219,16 +215,14 @@ void RayCollisionObject::updateTransform()
 
 namespace {
 
-void pointToWorld(Vec3& v, const Matrix4& m)
-{
+void pointToWorld(Vec3& v, const Matrix4& m) {
     transformPoint(v, v, m);
     v.w = 1;
 }
 
 } // namespace
 
-int RayCollisionObject::walkMesh(VelmiranCollisionObject& mesh, CollisionObject* tag)
-{
+int RayCollisionObject::walkMesh(VelmiranCollisionObject& mesh, CollisionObject* tag) {
     const CollisionMeshData* meshData = mesh.data();
     if (meshData == nullptr || meshData->faces.empty() || mesh.streamedOut() || !data_ || !rays_) {
         return 0;
@@ -261,8 +255,8 @@ int RayCollisionObject::walkMesh(VelmiranCollisionObject& mesh, CollisionObject*
     context.segmentHits = &record;
     const int savedMode = context.normalMode;
     context.normalMode = normalMode;
-    const int hit = segmentTreeVsTriangleTree(root, mesh.root, data_->treeView(), meshData->treeView(), worldMatrix,
-                                              mesh.meshMatrix, 1, meshData->vertexArray());
+    const int hit = segmentTreeVsTriangleTree(root, mesh.root, data_->treeView(), meshData->treeView(),
+                                              worldMatrix, mesh.meshMatrix, 1, meshData->vertexArray());
     context.segmentHits = saved;
     context.normalMode = savedMode;
     if (hit == 0) {
@@ -307,8 +301,7 @@ int RayCollisionObject::walkMesh(VelmiranCollisionObject& mesh, CollisionObject*
     return 1;
 }
 
-int RayCollisionObject::collide(CollisionObject* other)
-{
+int RayCollisionObject::collide(CollisionObject* other) {
     if (other == nullptr || !data_ || !rays_ || data_->leaves.empty()) {
         return 0;
     }
@@ -318,8 +311,9 @@ int RayCollisionObject::collide(CollisionObject* other)
     case ShapeHierarchy: {
         auto& hierarchy = *static_cast<VelmiranHierarchyCollisionObject*>(other);
         Vec3 c, h;
-        if (!rootBox(&c, &h, nullptr) || !orientedBoxesOverlap(c, h, worldMatrix, hierarchy.boxCentre,
-                                                               hierarchy.boxHalfExtents, hierarchy.worldMatrix)) {
+        if (!rootBox(&c, &h, nullptr) ||
+            !orientedBoxesOverlap(c, h, worldMatrix, hierarchy.boxCentre, hierarchy.boxHalfExtents,
+                                  hierarchy.worldMatrix)) {
             return 0;
         }
         int any = 0;
@@ -339,7 +333,8 @@ int RayCollisionObject::collide(CollisionObject* other)
     }
     case ShapeBox: {
         auto& box = *static_cast<BoxCollisionObject*>(other);
-        return boxVsSegmentTree(box.localCentre, box.halfExtents, box.worldMatrix, root, data_->treeView(), worldMatrix);
+        return boxVsSegmentTree(box.localCentre, box.halfExtents, box.worldMatrix, root, data_->treeView(),
+                                worldMatrix);
     }
     default:
         return 0;
@@ -347,8 +342,7 @@ int RayCollisionObject::collide(CollisionObject* other)
 }
 
 void RayCollisionObject::recordHit(int ray, const Vec3& point, const Vec3& normal, float fraction,
-                                   CollisionObject* object, float value)
-{
+                                   CollisionObject* object, float value) {
     SegmentSetResult& r = *rays_;
     const auto key = static_cast<std::uint16_t>(ray | LeafReference);
     int entry = r.keyMatching != 0 ? r.findKey(key) : -1;
@@ -390,9 +384,8 @@ void RayCollisionObject::recordHit(int ray, const Vec3& point, const Vec3& norma
 }
 
 int RayCollisionObject::walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre,
-                                        const Vec3& cellHalf, const Vec3& boxCentre, const Vec3& boxHalf, int* visited,
-                                        int& visitedCount)
-{
+                                        const Vec3& cellHalf, const Vec3& boxCentre, const Vec3& boxHalf,
+                                        int* visited, int& visitedCount) {
     if (visitedCount >= VelmiranTerrainCollisionGrid::MaxWalkCells) {
         return 0;
     }
@@ -428,8 +421,9 @@ int RayCollisionObject::walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int 
                 float value = 0;
                 grid.sampleTriangle(cell, n, point, &value);
                 recordHit(i, point, normal, fraction, grid.collisionObject(), value);
-                const float push = dot3(normal, Vec3{d.x * (1 - fraction) * length, d.y * (1 - fraction) * length,
-                                                     d.z * (1 - fraction) * length, 0});
+                const float push =
+                    dot3(normal, Vec3{d.x * (1 - fraction) * length, d.y * (1 - fraction) * length,
+                                      d.z * (1 - fraction) * length, 0});
                 r.penetration = Vec3{normal.x * push, normal.y * push, normal.z * push, 1};
                 break;
             }
@@ -439,18 +433,18 @@ int RayCollisionObject::walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int 
         r.count >= data_->rayCount) {
         return hit;
     }
-    grid.visitNeighboursMeeting(cell, boxCentre, boxHalf, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
-        if (!walkTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
-            return false;
-        }
-        hit = 1;
-        return r.count >= data_->rayCount;
-    });
+    grid.visitNeighboursMeeting(
+        cell, boxCentre, boxHalf, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
+            if (!walkTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
+                return false;
+            }
+            hit = 1;
+            return r.count >= data_->rayCount;
+        });
     return hit;
 }
 
-int RayCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* grid)
-{
+int RayCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGrid* grid) {
     if (grid == nullptr || !data_ || !rays_ || data_->leaves.empty()) {
         return 0;
     }

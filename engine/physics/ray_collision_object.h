@@ -15,8 +15,7 @@ struct CollisionRaySetData {
     std::vector<BoxTreeNode> nodes;
     std::vector<SegmentLeaf> leaves; // in the tree's left-to-right leaf order
 
-    SegmentTreeView treeView() const
-    {
+    SegmentTreeView treeView() const {
         return SegmentTreeView{nodes.data(), static_cast<int>(nodes.size()), leaves.data(),
                                static_cast<int>(leaves.size())};
     }
@@ -35,7 +34,8 @@ public:
     void takeSharedData(VelmiranObject* ownerIn, std::shared_ptr<const CollisionRaySetData> data);
     std::shared_ptr<const CollisionRaySetData> sharedData() const { return data_; }
     // Builds the set from segments in the owner's frame; 0 when they do not make a tree.
-    int buildFromSegments(int count, const SegmentLeaf* segments, std::int32_t normalModeIn, VelmiranObject* ownerIn);
+    int buildFromSegments(int count, const SegmentLeaf* segments, std::int32_t normalModeIn,
+                          VelmiranObject* ownerIn);
 
     void freeResult() override;
     void beginStep() override;
@@ -48,7 +48,8 @@ public:
     // The root box (or the single ray's box) in the set's own frame, with the world matrix.
     int rootBox(Vec3* outCentre, Vec3* outHalfExtents, Matrix4* outMatrix) const;
     // Records a hit of ray under the one-entry-per-ray rule.
-    void recordHit(int ray, const Vec3& point, const Vec3& normal, float fraction, CollisionObject* object, float value);
+    void recordHit(int ray, const Vec3& point, const Vec3& normal, float fraction, CollisionObject* object,
+                   float value);
 
     int rayCount() const { return data_ ? data_->rayCount : 0; }
     const CollisionRaySetData* data() const { return data_.get(); }
@@ -62,8 +63,9 @@ public:
 private:
     void createResult();
     int walkMesh(VelmiranCollisionObject& mesh, CollisionObject* tag);
-    int walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre, const Vec3& cellHalf,
-                        const Vec3& boxCentre, const Vec3& boxHalf, int* visited, int& visitedCount);
+    int walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int cell, const Vec3& cellCentre,
+                        const Vec3& cellHalf, const Vec3& boxCentre, const Vec3& boxHalf, int* visited,
+                        int& visitedCount);
 
     std::shared_ptr<const CollisionRaySetData> data_;
     std::unique_ptr<SegmentSetResult> rays_;

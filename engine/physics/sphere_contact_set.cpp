@@ -9,8 +9,7 @@
 
 namespace engine {
 
-int SphereContactSet::allocate(int capacity, int oneSidedIn, float minArea)
-{
+int SphereContactSet::allocate(int capacity, int oneSidedIn, float minArea) {
     triangles_.assign(static_cast<std::size_t>(capacity > 0 ? capacity : 0), Triangle{});
     oneSided = oneSidedIn;
     minimumArea = minArea;
@@ -18,15 +17,13 @@ int SphereContactSet::allocate(int capacity, int oneSidedIn, float minArea)
     return 1;
 }
 
-void SphereContactSet::release()
-{
+void SphereContactSet::release() {
     triangles_.clear();
     triangles_.shrink_to_fit();
     count_ = 0;
 }
 
-int SphereContactSet::append(const Vec3 corners[3], const Vec3* normals)
-{
+int SphereContactSet::append(const Vec3 corners[3], const Vec3* normals) {
     if (count_ >= static_cast<int>(triangles_.size())) {
         return 0;
     }
@@ -49,8 +46,7 @@ int SphereContactSet::append(const Vec3 corners[3], const Vec3* normals)
     return 1;
 }
 
-bool SphereContactSet::holds(const Vec3 corners[3]) const
-{
+bool SphereContactSet::holds(const Vec3 corners[3]) const {
     for (int i = 0; i < count_; ++i) {
         if (std::memcmp(triangles_[static_cast<std::size_t>(i)].corners, corners, sizeof(Vec3) * 3) == 0) {
             return true;
@@ -59,8 +55,8 @@ bool SphereContactSet::holds(const Vec3 corners[3]) const
     return false;
 }
 
-void SphereContactSet::gather(const Vec3& centreIn, float radiusIn, const CollisionQuery& query, int meshFlags)
-{
+void SphereContactSet::gather(const Vec3& centreIn, float radiusIn, const CollisionQuery& query,
+                              int meshFlags) {
     centre = centreIn;
     radius = radiusIn;
     radiusSquared = radiusIn * radiusIn;
@@ -70,11 +66,13 @@ void SphereContactSet::gather(const Vec3& centreIn, float radiusIn, const Collis
             continue;
         }
         CollisionObject* object = CollisionObject::fromSearchEntry(hit.entry);
-        if (object == nullptr || !object->isActive() || object->shapeKind != ShapeMesh || object->streamedOut()) {
+        if (object == nullptr || !object->isActive() || object->shapeKind != ShapeMesh ||
+            object->streamedOut()) {
             continue;
         }
         const auto& mesh = *static_cast<const VelmiranCollisionObject*>(object);
-        if (((meshFlags & 1) != 0 && (mesh.meshFlags & 1) == 0) || ((meshFlags & 2) != 0 && (mesh.meshFlags & 2) == 0)) {
+        if (((meshFlags & 1) != 0 && (mesh.meshFlags & 1) == 0) ||
+            ((meshFlags & 2) != 0 && (mesh.meshFlags & 2) == 0)) {
             continue;
         }
         if (mesh.data() != nullptr && !mesh.data()->faces.empty()) {
@@ -83,8 +81,7 @@ void SphereContactSet::gather(const Vec3& centreIn, float radiusIn, const Collis
     }
 }
 
-void SphereContactSet::gatherFromTree(const VelmiranCollisionObject& mesh, std::uint16_t reference)
-{
+void SphereContactSet::gatherFromTree(const VelmiranCollisionObject& mesh, std::uint16_t reference) {
     const CollisionMeshData& data = *mesh.data();
     if (isLeafReference(reference)) {
         const int index = referenceIndex(reference);
@@ -103,9 +100,10 @@ void SphereContactSet::gatherFromTree(const VelmiranCollisionObject& mesh, std::
     }
 }
 
-void SphereContactSet::addTriangle(const MeshTriangle& triangle, const Matrix4& matrix, const CollisionMeshData& mesh)
-{
-    if (!sphereTouchesMeshTriangle(triangle, centre, radius, radiusSquared, matrix, mesh, oneSided, minimumArea)) {
+void SphereContactSet::addTriangle(const MeshTriangle& triangle, const Matrix4& matrix,
+                                   const CollisionMeshData& mesh) {
+    if (!sphereTouchesMeshTriangle(triangle, centre, radius, radiusSquared, matrix, mesh, oneSided,
+                                   minimumArea)) {
         return;
     }
     const VertexArray vertices = mesh.vertexArray();
@@ -129,9 +127,9 @@ void SphereContactSet::addTriangle(const MeshTriangle& triangle, const Matrix4& 
     append(corners, normals);
 }
 
-int sphereTouchesMeshTriangle(const MeshTriangle& triangle, const Vec3& c, float r, float, const Matrix4& matrix,
-                              const CollisionMeshData& mesh, int oneSided, float minArea)
-{
+int sphereTouchesMeshTriangle(const MeshTriangle& triangle, const Vec3& c, float r, float,
+                              const Matrix4& matrix, const CollisionMeshData& mesh, int oneSided,
+                              float minArea) {
     Vec3 local, n{0, 0, 0, 0};
     inverseTransformPoint(local, c, matrix);
     unpackFixedVector(n, triangle.normal);

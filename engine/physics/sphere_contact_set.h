@@ -50,7 +50,8 @@ private:
 };
 
 // The sphere against a stored mesh triangle in the mesh's frame, placed by matrix.
-int sphereTouchesMeshTriangle(const MeshTriangle& triangle, const Vec3& centre, float radius, float radiusSquared,
-                              const Matrix4& matrix, const CollisionMeshData& mesh, int oneSided, float minArea);
+int sphereTouchesMeshTriangle(const MeshTriangle& triangle, const Vec3& centre, float radius,
+                              float radiusSquared, const Matrix4& matrix, const CollisionMeshData& mesh,
+                              int oneSided, float minArea);
 
 } // namespace engine

@@ -17,8 +17,7 @@ namespace engine {
 
 namespace {
 
-std::string gridPath(const char* name)
-{
+std::string gridPath(const char* name) {
     std::string path = "Col\\";
     path += name != nullptr ? name : "";
     const std::size_t slash = path.find_last_of("\\/");
@@ -29,16 +28,14 @@ std::string gridPath(const char* name)
     return path + ".grid.col";
 }
 
-bool fail(const char* what)
-{
+bool fail(const char* what) {
     platform::trace(platform::TraceLevel::Warning, "Collision", "terrain grid refused: %s", what);
     return false;
 }
 
 } // namespace
 
-VelmiranTerrainCollisionGrid::VelmiranTerrainCollisionGrid(bool active) : GameObject(active)
-{
+VelmiranTerrainCollisionGrid::VelmiranTerrainCollisionGrid(bool active) : GameObject(active) {
     // The grid's stand-in as the other party of every grid contact.
     collisionObject_ = std::make_unique<CollisionObject>(false);
     collisionObject_->typeBits = collisionTypeRegistry().getTypeBit("VELMIRANTERRAIN");
@@ -46,8 +43,7 @@ VelmiranTerrainCollisionGrid::VelmiranTerrainCollisionGrid(bool active) : GameOb
 
 VelmiranTerrainCollisionGrid::~VelmiranTerrainCollisionGrid() = default;
 
-void VelmiranTerrainCollisionGrid::clear()
-{
+void VelmiranTerrainCollisionGrid::clear() {
     cells_.clear();
     width_ = depth_ = cellSize_ = 0;
     offset_ = Vec3{0, 0, 0, 1};
@@ -61,8 +57,7 @@ void VelmiranTerrainCollisionGrid::clear()
     depthMin_ = depthMax_ = depthScale_ = 0;
 }
 
-int VelmiranTerrainCollisionGrid::load(const char* name, const Vec3& position)
-{
+int VelmiranTerrainCollisionGrid::load(const char* name, const Vec3& position) {
     std::vector<std::uint8_t> bytes;
     if (!readCollisionFileBytes(gridPath(name), bytes)) {
         return 0;
@@ -70,8 +65,7 @@ int VelmiranTerrainCollisionGrid::load(const char* name, const Vec3& position)
     return loadFromMemory(bytes, position);
 }
 
-int VelmiranTerrainCollisionGrid::loadFromMemory(std::span<const std::uint8_t> bytes, const Vec3& position)
-{
+int VelmiranTerrainCollisionGrid::loadFromMemory(std::span<const std::uint8_t> bytes, const Vec3& position) {
     clear();
     CollisionFileReader file(bytes);
     std::uint32_t magic, tag;
@@ -83,10 +77,12 @@ int VelmiranTerrainCollisionGrid::loadFromMemory(std::span<const std::uint8_t> b
     if (version > 2 || kind != FileKind) {
         return fail("not a terrain grid");
     }
-    if (!file.readS32(cellSize) || !file.readS32(width) || !file.readS32(depth) || !file.readF32s(origin, 4)) {
+    if (!file.readS32(cellSize) || !file.readS32(width) || !file.readS32(depth) ||
+        !file.readF32s(origin, 4)) {
         return fail("short header");
     }
-    if (cellSize <= 0 || width <= 0 || depth <= 0 || static_cast<std::int64_t>(width) * cellSize > (1 << 30) ||
+    if (cellSize <= 0 || width <= 0 || depth <= 0 ||
+        static_cast<std::int64_t>(width) * cellSize > (1 << 30) ||
         static_cast<std::int64_t>(depth) * cellSize > (1 << 30) ||
         !file.canRead(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(depth), 8)) {
         return fail("bad cell layout");
@@ -131,7 +127,8 @@ int VelmiranTerrainCollisionGrid::loadFromMemory(std::span<const std::uint8_t> b
             file.readS16(v[0]);
             file.readS16(v[1]);
             file.readS16(v[2]);
-            p = Vec3{unpackCollisionPosition(v[0]), unpackCollisionPosition(v[1]), unpackCollisionPosition(v[2]), 1};
+            p = Vec3{unpackCollisionPosition(v[0]), unpackCollisionPosition(v[1]),
+                     unpackCollisionPosition(v[2]), 1};
         } else {
             float v[3] = {};
             file.readF32s(v, 3);
@@ -139,7 +136,8 @@ int VelmiranTerrainCollisionGrid::loadFromMemory(std::span<const std::uint8_t> b
         }
     }
     std::int32_t materialCount = 0;
-    if (!file.readS32(materialCount) || materialCount < 0 || !file.canRead(static_cast<std::uint64_t>(materialCount), 1)) {
+    if (!file.readS32(materialCount) || materialCount < 0 ||
+        !file.canRead(static_cast<std::uint64_t>(materialCount), 1)) {
         return fail("bad material list");
     }
     std::vector<std::uint8_t> materials(static_cast<std::size_t>(materialCount));
@@ -208,8 +206,7 @@ int VelmiranTerrainCollisionGrid::loadFromMemory(std::span<const std::uint8_t> b
     return 1;
 }
 
-int VelmiranTerrainCollisionGrid::cellIndexAt(const Vec3& point, int* outIndex) const
-{
+int VelmiranTerrainCollisionGrid::cellIndexAt(const Vec3& point, int* outIndex) const {
     if (cellSize_ <= 0) {
         return 0;
     }
@@ -227,8 +224,7 @@ int VelmiranTerrainCollisionGrid::cellIndexAt(const Vec3& point, int* outIndex) 
     return 1;
 }
 
-void VelmiranTerrainCollisionGrid::getCellBox(int index, Vec3* outCentre, Vec3* outHalfExtents) const
-{
+void VelmiranTerrainCollisionGrid::getCellBox(int index, Vec3* outCentre, Vec3* outHalfExtents) const {
     if (index < 0 || index >= cellCount()) {
         return;
     }
@@ -244,8 +240,7 @@ void VelmiranTerrainCollisionGrid::getCellBox(int index, Vec3* outCentre, Vec3* 
     }
 }
 
-int VelmiranTerrainCollisionGrid::listNeighbours(int index)
-{
+int VelmiranTerrainCollisionGrid::listNeighbours(int index) {
     int n = 0;
     if (index < 0 || index >= cellCount()) {
         return 0;
@@ -265,8 +260,7 @@ int VelmiranTerrainCollisionGrid::listNeighbours(int index)
     return n;
 }
 
-const VelmiranTerrainCollisionGrid::Face* VelmiranTerrainCollisionGrid::cellFace(int index, int n) const
-{
+const VelmiranTerrainCollisionGrid::Face* VelmiranTerrainCollisionGrid::cellFace(int index, int n) const {
     if (index < 0 || index >= cellCount()) {
         return nullptr;
     }
@@ -277,8 +271,7 @@ const VelmiranTerrainCollisionGrid::Face* VelmiranTerrainCollisionGrid::cellFace
     return &faces_[faceIndices_[static_cast<std::size_t>(c.first + n)]];
 }
 
-int VelmiranTerrainCollisionGrid::getTriangle(int index, int n, Vec3* outA, Vec3* outB, Vec3* outC) const
-{
+int VelmiranTerrainCollisionGrid::getTriangle(int index, int n, Vec3* outA, Vec3* outB, Vec3* outC) const {
     const Face* face = cellFace(index, n);
     if (face == nullptr) {
         return 0;
@@ -293,8 +286,7 @@ int VelmiranTerrainCollisionGrid::getTriangle(int index, int n, Vec3* outA, Vec3
     return 1;
 }
 
-int VelmiranTerrainCollisionGrid::sampleTriangle(int index, int n, const Vec3& point, float* outDepth) const
-{
+int VelmiranTerrainCollisionGrid::sampleTriangle(int index, int n, const Vec3& point, float* outDepth) const {
     const Face* face = cellFace(index, n);
     if (face == nullptr) {
         return 0;
@@ -336,8 +328,7 @@ int VelmiranTerrainCollisionGrid::sampleTriangle(int index, int n, const Vec3& p
 }
 
 void VelmiranTerrainCollisionGrid::collectCellTriangles(const Vec3& centre, int index, float radius,
-                                                        SphereContactSet& list) const
-{
+                                                        SphereContactSet& list) const {
     if (index < 0 || index >= cellCount()) {
         return;
     }
@@ -350,8 +341,8 @@ void VelmiranTerrainCollisionGrid::collectCellTriangles(const Vec3& centre, int 
     }
 }
 
-void VelmiranTerrainCollisionGrid::gatherTrianglesNearSphere(const Vec3& centre, float radius, SphereContactSet& list)
-{
+void VelmiranTerrainCollisionGrid::gatherTrianglesNearSphere(const Vec3& centre, float radius,
+                                                             SphereContactSet& list) {
     int index = 0;
     if (!cellIndexAt(centre, &index)) {
         return;

@@ -65,7 +65,8 @@ public:
             if (std::find(visited, visited + visitedCount, around[k]) != visited + visitedCount) continue;
             Vec3 c, h;
             getCellBox(around[k], &c, &h);
-            if (!(std::fabs(c.x - boxCentre.x) <= h.x + boxHalf.x && std::fabs(c.z - boxCentre.z) <= h.z + boxHalf.z))
+            if (!(std::fabs(c.x - boxCentre.x) <= h.x + boxHalf.x &&
+                  std::fabs(c.z - boxCentre.z) <= h.z + boxHalf.z))
                 continue;
             if (visit(around[k], c, h)) return;
         }

@@ -8,8 +8,7 @@ namespace engine {
 
 namespace {
 
-Vec3 faceNormal(const Vec3& t0, const Vec3& t1, const Vec3& t2)
-{
+Vec3 faceNormal(const Vec3& t0, const Vec3& t1, const Vec3& t2) {
     Vec3 e1, e2, n;
     sub3(e1, t1, t0);
     sub3(e2, t2, t0);
@@ -19,8 +18,7 @@ Vec3 faceNormal(const Vec3& t0, const Vec3& t1, const Vec3& t2)
     return n;
 }
 
-bool edgeInside(const Vec3& from, const Vec3& to, const Vec3& point, const Vec3& n)
-{
+bool edgeInside(const Vec3& from, const Vec3& to, const Vec3& point, const Vec3& n) {
     Vec3 edge, rel, c;
     sub3(edge, to, from);
     sub3(rel, point, from);
@@ -30,14 +28,13 @@ bool edgeInside(const Vec3& from, const Vec3& to, const Vec3& point, const Vec3&
 
 } // namespace
 
-int pointInTriangle(const Vec3& point, const Vec3& n, const Vec3& t0, const Vec3& t1, const Vec3& t2)
-{
-    return edgeInside(t0, t1, point, n) && edgeInside(t1, t2, point, n) && edgeInside(t2, t0, point, n) ? 1 : 0;
+int pointInTriangle(const Vec3& point, const Vec3& n, const Vec3& t0, const Vec3& t1, const Vec3& t2) {
+    return edgeInside(t0, t1, point, n) && edgeInside(t1, t2, point, n) && edgeInside(t2, t0, point, n) ? 1
+                                                                                                        : 0;
 }
 
 int sphereTriangleContact(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Vec3& centre, float radius,
-                          Vec3* outPoint, Vec3* outNormal, float* outDepth)
-{
+                          Vec3* outPoint, Vec3* outNormal, float* outDepth) {
     const Vec3 n = faceNormal(t0, t1, t2);
     Vec3 rel;
     sub3(rel, centre, t0);
@@ -46,8 +43,9 @@ int sphereTriangleContact(const Vec3& t0, const Vec3& t1, const Vec3& t2, const 
         return 0;
     }
     const Vec3 point{centre.x - n.x * depth, centre.y - n.y * depth, centre.z - n.z * depth, 1};
-    const bool touches = pointInTriangle(point, n, t0, t1, t2) != 0 || pointSegmentDistance(centre, t0, t1) < radius ||
-                         pointSegmentDistance(centre, t1, t2) < radius || pointSegmentDistance(centre, t2, t0) < radius;
+    const bool touches =
+        pointInTriangle(point, n, t0, t1, t2) != 0 || pointSegmentDistance(centre, t0, t1) < radius ||
+        pointSegmentDistance(centre, t1, t2) < radius || pointSegmentDistance(centre, t2, t0) < radius;
     if (!touches) {
         return 0;
     }
@@ -63,8 +61,7 @@ int sphereTriangleContact(const Vec3& t0, const Vec3& t1, const Vec3& t2, const 
     return 1;
 }
 
-int sphereNearTriangle(const Vec3& centre, float radius, const Vec3& t0, const Vec3& t1, const Vec3& t2)
-{
+int sphereNearTriangle(const Vec3& centre, float radius, const Vec3& t0, const Vec3& t1, const Vec3& t2) {
     if (pointSegmentDistance(centre, t0, t1) < radius || pointSegmentDistance(centre, t1, t2) < radius ||
         pointSegmentDistance(centre, t2, t0) < radius) {
         return 1;
@@ -72,9 +69,8 @@ int sphereNearTriangle(const Vec3& centre, float radius, const Vec3& t0, const V
     return pointInTriangle(centre, faceNormal(t0, t1, t2), t0, t1, t2);
 }
 
-int segmentTriangleHit(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Vec3& d, const Vec3& start, float length,
-                       Vec3* outPoint, Vec3* outNormal, float* ioFraction)
-{
+int segmentTriangleHit(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Vec3& d, const Vec3& start,
+                       float length, Vec3* outPoint, Vec3* outNormal, float* ioFraction) {
     const Vec3 n = faceNormal(t0, t1, t2);
     const float facing = dot3(n, d);
     if (!(facing < 0) || !(length > 0)) {
@@ -99,8 +95,8 @@ int segmentTriangleHit(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Vec
         }
     };
     Vec3 p0, e, q;
-    sub3(p0, point, t0);  // t0 + L (point - t0)
-    sub3(e, t2, t1);      // t1 + N (t2 - t1)
+    sub3(p0, point, t0); // t0 + L (point - t0)
+    sub3(e, t2, t1);     // t1 + N (t2 - t1)
     sub3(q, t1, t0);
     float pa, pb, ea, eb, qa, qb;
     pick(p0, pa, pb);

@@ -17,7 +17,7 @@ int sphereTriangleContact(const Vec3& t0, const Vec3& t1, const Vec3& t2, const 
 int sphereNearTriangle(const Vec3& centre, float radius, const Vec3& t0, const Vec3& t1, const Vec3& t2);
 
 // Front faces only; a hit nearer than *ioFraction (or any, when it is negative) is taken.
-int segmentTriangleHit(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Vec3& direction, const Vec3& start,
-                       float length, Vec3* outPoint, Vec3* outNormal, float* ioFraction);
+int segmentTriangleHit(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Vec3& direction,
+                       const Vec3& start, float length, Vec3* outPoint, Vec3* outNormal, float* ioFraction);
 
 } // namespace engine

@@ -18,7 +18,8 @@ Player::~Player() {
 
 void Player::addListener(Actor* actor) {
     if (actor == nullptr) return;
-    if (std::find(listeners_.begin(), listeners_.end(), actor) == listeners_.end()) listeners_.push_back(actor);
+    if (std::find(listeners_.begin(), listeners_.end(), actor) == listeners_.end())
+        listeners_.push_back(actor);
 }
 
 void Player::removeListener(Actor* actor) {
@@ -51,13 +52,15 @@ void Player::removeInputReceiver(Actor* actor) {
 
 void Player::removeAllInputReceivers() {
     const std::vector<Actor*> receivers = inputReceivers_;
-    for (Actor* actor : receivers) onReceiverRemoved(actor);
+    for (Actor* actor : receivers)
+        onReceiverRemoved(actor);
     inputReceivers_.clear();
 }
 
 void Player::removeAllListeners() {
     const std::vector<Actor*> listeners = listeners_;
-    for (Actor* actor : listeners) onReceiverRemoved(actor);
+    for (Actor* actor : listeners)
+        onReceiverRemoved(actor);
     listeners_.clear();
 }
 
@@ -78,7 +81,9 @@ void Player::connectReceivers() {
     }
 }
 
-Actor* Player::getFirstInputReceiver() { return inputReceivers_.empty() ? nullptr : inputReceivers_.front(); }
+Actor* Player::getFirstInputReceiver() {
+    return inputReceivers_.empty() ? nullptr : inputReceivers_.front();
+}
 
 Actor* Player::findInputReceiver(std::uint32_t kindBit) {
     for (Actor* actor : inputReceivers_) {
@@ -104,7 +109,8 @@ ActorInterface* Player::queryReceiverInterface(std::uint32_t mask) {
 void Player::resetInputReceivers() {
     removeAllInputReceivers();
     const std::vector<Actor*> listeners = listeners_;
-    for (Actor* actor : listeners) addInputReceiver(actor);
+    for (Actor* actor : listeners)
+        addInputReceiver(actor);
     connectReceivers();
 }
 
@@ -124,7 +130,8 @@ void Player::setReceiversEnabled(Actor* actor, std::int32_t enabled) {
         actor->enabled = enabled;
         return;
     }
-    for (Actor* receiver : inputReceivers_) receiver->enabled = enabled;
+    for (Actor* receiver : inputReceivers_)
+        receiver->enabled = enabled;
 }
 
 void Player::onActorDestroyed(Actor* actor) {

@@ -11,21 +11,20 @@
 
 namespace engine {
 
-VelmiranObject::VelmiranObject(bool active) : SearchableGameObject(active)
-{
+VelmiranObject::VelmiranObject(bool active) : SearchableGameObject(active) {
     searchFlags &= static_cast<std::uint8_t>(~SearchFlagHidden);
     priority = 1;
     kind = SearchKindGameObject;
 }
 
-VelmiranObject::~VelmiranObject()
-{
+VelmiranObject::~VelmiranObject() {
     if (parent_ != nullptr) {
         parent_->removeChild(this);
     }
     // The second child onward first, the first child last.
     while (firstChild_ != nullptr) {
-        VelmiranObject* child = firstChild_->nextSibling_ != nullptr ? firstChild_->nextSibling_ : firstChild_;
+        VelmiranObject* child =
+            firstChild_->nextSibling_ != nullptr ? firstChild_->nextSibling_ : firstChild_;
         if (child->getRefCount() > 1) {
             removeChild(child); // it lives on elsewhere
             child->release();
@@ -35,8 +34,7 @@ VelmiranObject::~VelmiranObject()
     }
 }
 
-VelmiranObject* VelmiranObject::createNode(VelmiranObject** out)
-{
+VelmiranObject* VelmiranObject::createNode(VelmiranObject** out) {
     auto* node = new VelmiranObject(true);
     if (out != nullptr) {
         *out = node;
@@ -44,8 +42,7 @@ VelmiranObject* VelmiranObject::createNode(VelmiranObject** out)
     return node;
 }
 
-void VelmiranObject::setHidden(bool on)
-{
+void VelmiranObject::setHidden(bool on) {
     if (on) {
         searchFlags |= SearchFlagHidden;
     } else {
@@ -53,25 +50,23 @@ void VelmiranObject::setHidden(bool on)
     }
 }
 
-void VelmiranObject::deactivate()
-{
+void VelmiranObject::deactivate() {
     if (isActive()) {
-        nodeFlags = static_cast<std::uint8_t>((nodeFlags & ~NodeSavedHidden) | (hidden() ? NodeSavedHidden : 0));
+        nodeFlags =
+            static_cast<std::uint8_t>((nodeFlags & ~NodeSavedHidden) | (hidden() ? NodeSavedHidden : 0));
         setHidden(true);
     }
     GameObject::deactivate();
 }
 
-void VelmiranObject::activate()
-{
+void VelmiranObject::activate() {
     if (!isActive()) {
         setHidden((nodeFlags & NodeSavedHidden) != 0);
     }
     GameObject::activate();
 }
 
-void VelmiranObject::addChild(VelmiranObject* child)
-{
+void VelmiranObject::addChild(VelmiranObject* child) {
     if (child == nullptr || child == this) {
         return;
     }
@@ -99,8 +94,7 @@ void VelmiranObject::addChild(VelmiranObject* child)
     child->prevSibling_ = last;
 }
 
-void VelmiranObject::removeChild(VelmiranObject* child)
-{
+void VelmiranObject::removeChild(VelmiranObject* child) {
     if (child == nullptr || child->parent_ != this) {
         return;
     }
@@ -119,8 +113,7 @@ void VelmiranObject::removeChild(VelmiranObject* child)
     child->prevSibling_ = nullptr;
 }
 
-VelmiranObject* VelmiranObject::appendSibling(VelmiranObject* node)
-{
+VelmiranObject* VelmiranObject::appendSibling(VelmiranObject* node) {
     VelmiranObject* last = this;
     while (last->nextSibling_ != nullptr) {
         last = last->nextSibling_;
@@ -131,8 +124,7 @@ VelmiranObject* VelmiranObject::appendSibling(VelmiranObject* node)
     return node;
 }
 
-int VelmiranObject::countSubtree() const
-{
+int VelmiranObject::countSubtree() const {
     int count = 0;
     for (const VelmiranObject* node = this; node != nullptr; node = node->nextSibling_) {
         ++count;
@@ -143,8 +135,7 @@ int VelmiranObject::countSubtree() const
     return count;
 }
 
-void VelmiranObject::collectDescendants(int* count, VelmiranObject** out)
-{
+void VelmiranObject::collectDescendants(int* count, VelmiranObject** out) {
     for (VelmiranObject* c = firstChild_; c != nullptr; c = c->nextSibling_) {
         out[(*count)++] = c;
     }
@@ -153,8 +144,7 @@ void VelmiranObject::collectDescendants(int* count, VelmiranObject** out)
     }
 }
 
-VelmiranObject* VelmiranObject::findByName(const char* text)
-{
+VelmiranObject* VelmiranObject::findByName(const char* text) {
     if (text == nullptr) {
         return nullptr;
     }
@@ -169,8 +159,7 @@ VelmiranObject* VelmiranObject::findByName(const char* text)
     return firstChild_ != nullptr ? firstChild_->findByName(text) : nullptr;
 }
 
-void VelmiranObject::setName(const char* text)
-{
+void VelmiranObject::setName(const char* text) {
     if (text == nullptr) {
         name_.reset();
         return;
@@ -180,8 +169,7 @@ void VelmiranObject::setName(const char* text)
     std::memcpy(name_.get(), text, length + 1);
 }
 
-void VelmiranObject::invalidateDescendants(VelmiranObject* node)
-{
+void VelmiranObject::invalidateDescendants(VelmiranObject* node) {
     for (; node != nullptr; node = node->nextSibling_) {
         if ((node->nodeFlags & NodeWorldValid) == 0) {
             continue;
@@ -191,8 +179,7 @@ void VelmiranObject::invalidateDescendants(VelmiranObject* node)
     }
 }
 
-void VelmiranObject::invalidate()
-{
+void VelmiranObject::invalidate() {
     if ((nodeFlags & NodeWorldValid) == 0) {
         return;
     }
@@ -203,29 +190,27 @@ void VelmiranObject::invalidate()
     invalidateDescendants(firstChild_);
 }
 
-void VelmiranObject::setLocalMatrix(const Matrix4& m)
-{
+void VelmiranObject::setLocalMatrix(const Matrix4& m) {
     localMatrix_ = m;
     invalidate();
 }
 
-void VelmiranObject::setLocalPosition(const Vec3& v) { setLocalPosition(v.x, v.y, v.z); }
+void VelmiranObject::setLocalPosition(const Vec3& v) {
+    setLocalPosition(v.x, v.y, v.z);
+}
 
-void VelmiranObject::setLocalPosition(float x, float y, float z)
-{
+void VelmiranObject::setLocalPosition(float x, float y, float z) {
     localMatrix_.m[3][0] = x;
     localMatrix_.m[3][1] = y;
     localMatrix_.m[3][2] = z;
     invalidate();
 }
 
-Vec3 VelmiranObject::getLocalPosition() const
-{
+Vec3 VelmiranObject::getLocalPosition() const {
     return Vec3{localMatrix_.m[3][0], localMatrix_.m[3][1], localMatrix_.m[3][2], 1};
 }
 
-void VelmiranObject::setLocalRotation(const Quaternion& q, const Vec3* position)
-{
+void VelmiranObject::setLocalRotation(const Quaternion& q, const Vec3* position) {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     const float rows[3][3] = {{1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w},
                               {2 * x * y - 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z + 2 * x * w},
@@ -245,8 +230,7 @@ void VelmiranObject::setLocalRotation(const Quaternion& q, const Vec3* position)
     invalidate();
 }
 
-void VelmiranObject::rotateLocal(const Vec3& axis, float angle)
-{
+void VelmiranObject::rotateLocal(const Vec3& axis, float angle) {
     if (angle == 0.0f) {
         return;
     }
@@ -254,8 +238,7 @@ void VelmiranObject::rotateLocal(const Vec3& axis, float angle)
     invalidate();
 }
 
-void localFromWorld(Matrix4& out, VelmiranObject* node, const Matrix4& worldM)
-{
+void localFromWorld(Matrix4& out, VelmiranObject* node, const Matrix4& worldM) {
     VelmiranObject* parent = node != nullptr ? node->parent() : nullptr;
     if (parent == nullptr) {
         out = worldM;
@@ -266,8 +249,7 @@ void localFromWorld(Matrix4& out, VelmiranObject* node, const Matrix4& worldM)
     multiplyMatrix(out, worldM, inverse);
 }
 
-void VelmiranObject::setMatrixRelativeTo(VelmiranObject* frame, const Matrix4& m)
-{
+void VelmiranObject::setMatrixRelativeTo(VelmiranObject* frame, const Matrix4& m) {
     if (frame == this) {
         setLocalMatrix(m);
         return;
@@ -281,8 +263,7 @@ void VelmiranObject::setMatrixRelativeTo(VelmiranObject* frame, const Matrix4& m
     setLocalMatrix(local);
 }
 
-void VelmiranObject::updateWorldTransform()
-{
+void VelmiranObject::updateWorldTransform() {
     if ((nodeFlags & NodeWorldValid) != 0) {
         return;
     }
@@ -308,22 +289,25 @@ void VelmiranObject::updateWorldTransform()
     }
 }
 
-const Matrix4& VelmiranObject::worldMatrix()
-{
+const Matrix4& VelmiranObject::worldMatrix() {
     updateWorldTransform();
     return worldMatrix_;
 }
 
-void VelmiranObject::localPointToWorld(Vec3& out, const Vec3& p) { transformPoint(out, p, worldMatrix()); }
-void VelmiranObject::worldPointToLocal(Vec3& out, const Vec3& p) { inverseTransformPoint(out, p, worldMatrix()); }
-void VelmiranObject::localDirectionToWorld(Vec3& out, const Vec3& v) { transformVector3(out, v, worldMatrix()); }
-void VelmiranObject::worldDirectionToLocal(Vec3& out, const Vec3& v)
-{
+void VelmiranObject::localPointToWorld(Vec3& out, const Vec3& p) {
+    transformPoint(out, p, worldMatrix());
+}
+void VelmiranObject::worldPointToLocal(Vec3& out, const Vec3& p) {
+    inverseTransformPoint(out, p, worldMatrix());
+}
+void VelmiranObject::localDirectionToWorld(Vec3& out, const Vec3& v) {
+    transformVector3(out, v, worldMatrix());
+}
+void VelmiranObject::worldDirectionToLocal(Vec3& out, const Vec3& v) {
     inverseTransformVector3(out, v, worldMatrix());
 }
 
-void VelmiranObject::getPositionRelativeTo(VelmiranObject* frame, Vec3& out)
-{
+void VelmiranObject::getPositionRelativeTo(VelmiranObject* frame, Vec3& out) {
     if (frame == this) {
         out = getLocalPosition();
         return;
@@ -335,8 +319,7 @@ void VelmiranObject::getPositionRelativeTo(VelmiranObject* frame, Vec3& out)
     }
 }
 
-void VelmiranObject::getMatrixRelativeTo(VelmiranObject* frame, Matrix4& out)
-{
+void VelmiranObject::getMatrixRelativeTo(VelmiranObject* frame, Matrix4& out) {
     if (frame == this) {
         out = IdentityMatrix4;
         return;
@@ -350,16 +333,14 @@ void VelmiranObject::getMatrixRelativeTo(VelmiranObject* frame, Matrix4& out)
     multiplyMatrix(out, worldMatrix(), inverse);
 }
 
-void VelmiranObject::setOwnBounds(const Vec3& centre, const Vec3& halfExtents, float radius)
-{
+void VelmiranObject::setOwnBounds(const Vec3& centre, const Vec3& halfExtents, float radius) {
     boundsCentre_ = Vec3{centre.x, centre.y, centre.z, 1};
     boundsExtent_ = Vec3{halfExtents.x, halfExtents.y, halfExtents.z, 1};
     boundsRadius_ = radius;
     nodeFlags |= NodeHasBounds | NodeBoundsDirty;
 }
 
-template <typename Visit> void VelmiranObject::forEachDescendantWithBounds(Visit&& visit)
-{
+template <typename Visit> void VelmiranObject::forEachDescendantWithBounds(Visit&& visit) {
     std::vector<VelmiranObject*> pending;
     for (VelmiranObject* c = firstChild_; c != nullptr; c = c->nextSibling_) {
         pending.push_back(c);
@@ -376,8 +357,7 @@ template <typename Visit> void VelmiranObject::forEachDescendantWithBounds(Visit
     }
 }
 
-void VelmiranObject::updateBounds()
-{
+void VelmiranObject::updateBounds() {
     updateWorldTransform();
     if ((nodeFlags & NodeSphereBounds) == 0) {
         bool any = false;
@@ -433,7 +413,8 @@ void VelmiranObject::updateBounds()
                 c = wc;
                 r = node->boundsRadius_;
             } else {
-                const float d = std::max({std::fabs(wc.x - c.x), std::fabs(wc.y - c.y), std::fabs(wc.z - c.z)});
+                const float d =
+                    std::max({std::fabs(wc.x - c.x), std::fabs(wc.y - c.y), std::fabs(wc.z - c.z)});
                 r = std::max(r, d + node->boundsRadius_);
             }
         });
@@ -447,8 +428,7 @@ void VelmiranObject::updateBounds()
     }
 }
 
-void VelmiranObject::resetTransforms()
-{
+void VelmiranObject::resetTransforms() {
     nodeFlags &= static_cast<std::uint8_t>(~NodeWorldValid);
     localMatrix_ = IdentityMatrix4;
     if (nextSibling_ != nullptr) {
@@ -459,14 +439,12 @@ void VelmiranObject::resetTransforms()
     }
 }
 
-void VelmiranObject::copyHierarchyFrom(const VelmiranObject* source)
-{
+void VelmiranObject::copyHierarchyFrom(const VelmiranObject* source) {
     parent_ = nullptr;
     copyNodeFrom(source, this);
 }
 
-void VelmiranObject::copyNodeFrom(const VelmiranObject* source, VelmiranObject* target)
-{
+void VelmiranObject::copyNodeFrom(const VelmiranObject* source, VelmiranObject* target) {
     if (source == nullptr || target == nullptr) {
         return;
     }
@@ -475,7 +453,8 @@ void VelmiranObject::copyNodeFrom(const VelmiranObject* source, VelmiranObject* 
     target->nodeFlags &= static_cast<std::uint8_t>(~NodeWorldValid);
     target->setHidden(source->hidden());
     constexpr std::uint8_t copied = NodeHasBounds | NodeFromFile | NodeBoundsComputed;
-    target->nodeFlags = static_cast<std::uint8_t>((target->nodeFlags & ~copied) | (source->nodeFlags & copied));
+    target->nodeFlags =
+        static_cast<std::uint8_t>((target->nodeFlags & ~copied) | (source->nodeFlags & copied));
     target->boundsCentre_ = source->boundsCentre_;
     target->boundsExtent_ = source->boundsExtent_;
     target->boundsRadius_ = source->boundsRadius_;
@@ -499,8 +478,7 @@ void VelmiranObject::copyNodeFrom(const VelmiranObject* source, VelmiranObject* 
     }
 }
 
-void VelmiranObject::refreshBounds()
-{
+void VelmiranObject::refreshBounds() {
     if ((nodeFlags & NodeBoundsDirty) != 0 &&
         ((nodeFlags & NodeAlwaysRecomputeBounds) != 0 || (nodeFlags & NodeBoundsComputed) == 0)) {
         updateBounds();
@@ -508,8 +486,7 @@ void VelmiranObject::refreshBounds()
     }
 }
 
-void VelmiranObject::getHierarchyLocalBounds(Vec3* centreOut, Vec3* extentOut)
-{
+void VelmiranObject::getHierarchyLocalBounds(Vec3* centreOut, Vec3* extentOut) {
     refreshBounds();
     if (centreOut != nullptr) {
         *centreOut = hierarchyCentre_;
@@ -519,8 +496,7 @@ void VelmiranObject::getHierarchyLocalBounds(Vec3* centreOut, Vec3* extentOut)
     }
 }
 
-void VelmiranObject::getWorldBounds(Vec3* centreOut, Vec3* extentOut)
-{
+void VelmiranObject::getWorldBounds(Vec3* centreOut, Vec3* extentOut) {
     updateWorldTransform();
     refreshBounds();
     Vec3 c, h{0, 0, 0, 1};
@@ -540,8 +516,7 @@ void VelmiranObject::getWorldBounds(Vec3* centreOut, Vec3* extentOut)
     }
 }
 
-void VelmiranObject::insertIntoSearchTree(SearchNode* searchNode, int searchFlag, int spanPortals)
-{
+void VelmiranObject::insertIntoSearchTree(SearchNode* searchNode, int searchFlag, int spanPortals) {
     Vec3 centre, extent;
     getWorldBounds(&centre, &extent);
     if ((nodeFlags2 & Node2SearchAtOrigin) != 0) {
@@ -554,8 +529,7 @@ void VelmiranObject::insertIntoSearchTree(SearchNode* searchNode, int searchFlag
     addToSearch(searchNode, searchFlag, &centre, &extent, length3(extent), spanPortals, 0, getName());
 }
 
-int VelmiranObject::updateSearchPosition()
-{
+int VelmiranObject::updateSearchPosition() {
     if (registration() == nullptr) {
         return 0;
     }
@@ -574,21 +548,21 @@ int VelmiranObject::updateSearchPosition()
     return 1;
 }
 
-int VelmiranObject::readHierarchy(DataAccess& file, int item, VelmiranObject** nodesOut, int capacity)
-{
+int VelmiranObject::readHierarchy(DataAccess& file, int item, VelmiranObject** nodesOut, int capacity) {
     constexpr int RecordSize = 224;
     std::uint8_t countBytes[4];
     if (file.read(item, countBytes, 4) != 4) {
         return 0;
     }
-    const std::uint32_t count = static_cast<std::uint32_t>(countBytes[0]) | (static_cast<std::uint32_t>(countBytes[1]) << 8) |
-                                (static_cast<std::uint32_t>(countBytes[2]) << 16) |
-                                (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(countBytes[0]) | (static_cast<std::uint32_t>(countBytes[1]) << 8) |
+        (static_cast<std::uint32_t>(countBytes[2]) << 16) | (static_cast<std::uint32_t>(countBytes[3]) << 24);
     if (count == 0 || nodesOut == nullptr || count > static_cast<std::uint32_t>(capacity)) {
         return 0;
     }
     std::vector<std::uint8_t> records(static_cast<std::size_t>(count) * RecordSize);
-    if (file.read(item, records.data(), static_cast<int>(records.size())) != static_cast<int>(records.size())) {
+    if (file.read(item, records.data(), static_cast<int>(records.size())) !=
+        static_cast<int>(records.size())) {
         return 0;
     }
     auto f32 = [&](std::size_t at) {

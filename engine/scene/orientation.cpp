@@ -4,8 +4,7 @@
 
 namespace engine {
 
-int orientationFromAngles(Vec3* lookOut, Vec3* upOut, float yaw, float pitch, float roll)
-{
+int orientationFromAngles(Vec3* lookOut, Vec3* upOut, float yaw, float pitch, float roll) {
     if (lookOut == nullptr || upOut == nullptr) {
         return 0;
     }
@@ -26,8 +25,7 @@ int orientationFromAngles(Vec3* lookOut, Vec3* upOut, float yaw, float pitch, fl
     return 1;
 }
 
-void transformPointHomogeneous(Vec3& out, const Vec3& point, const Matrix4& matrix)
-{
+void transformPointHomogeneous(Vec3& out, const Vec3& point, const Matrix4& matrix) {
     const auto& m = matrix.m;
     out = Vec3{point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0],
                point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1],

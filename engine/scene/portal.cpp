@@ -11,20 +11,17 @@ namespace engine {
 
 namespace {
 
-float orient(float ax, float ay, float bx, float by, float cx, float cy)
-{
+float orient(float ax, float ay, float bx, float by, float cx, float cy) {
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-float orientQ(const ScreenQuad& q, int a, int b, int c)
-{
+float orientQ(const ScreenQuad& q, int a, int b, int c) {
     return orient(q.x[a], q.y[a], q.x[b], q.y[b], q.x[c], q.y[c]);
 }
 
 } // namespace
 
-ScreenQuad ScreenQuad::fullScreen()
-{
+ScreenQuad ScreenQuad::fullScreen() {
     ScreenQuad q;
     q.setPoint(0, -1, -1);
     q.setPoint(1, -1, 1);
@@ -33,8 +30,7 @@ ScreenQuad ScreenQuad::fullScreen()
     return q;
 }
 
-void ScreenQuad::sortClockwise()
-{
+void ScreenQuad::sortClockwise() {
     const float o012 = orientQ(*this, 0, 1, 2);
     const float o023 = orientQ(*this, 0, 2, 3);
     int order[4] = {0, 1, 2, 3};
@@ -60,8 +56,7 @@ void ScreenQuad::sortClockwise()
     *this = sorted;
 }
 
-int ScreenQuad::isConvexClockwise() const
-{
+int ScreenQuad::isConvexClockwise() const {
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4, k = (i + 2) % 4;
         const float ex = x[j] - x[i], ey = y[j] - y[i];
@@ -73,8 +68,7 @@ int ScreenQuad::isConvexClockwise() const
     return 1;
 }
 
-int ScreenQuad::contains(float px, float py) const
-{
+int ScreenQuad::contains(float px, float py) const {
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
         if ((x[j] - x[i]) * (py - y[i]) - (y[j] - y[i]) * (px - x[i]) > 0) {
@@ -84,8 +78,7 @@ int ScreenQuad::contains(float px, float py) const
     return 1;
 }
 
-void ScreenQuad::boundingRectangle(const float* px, const float* py, int count)
-{
+void ScreenQuad::boundingRectangle(const float* px, const float* py, int count) {
     if (count < 1) {
         return;
     }
@@ -102,15 +95,14 @@ void ScreenQuad::boundingRectangle(const float* px, const float* py, int count)
     setPoint(3, minX, minY);
 }
 
-void ScreenQuad::fromClipPoints(const Vec3* points)
-{
+void ScreenQuad::fromClipPoints(const Vec3* points) {
     for (int i = 0; i < 4; ++i) {
         setPoint(i, points[i].x, points[i].y);
     }
 }
 
-int intersectSegments2D(const float a0[2], const float a1[2], const float b0[2], const float b1[2], float pointOut[2])
-{
+int intersectSegments2D(const float a0[2], const float a1[2], const float b0[2], const float b1[2],
+                        float pointOut[2]) {
     const float den = (b1[1] - b0[1]) * (a0[0] - a1[0]) - (b1[0] - b0[0]) * (a0[1] - a1[1]);
     if (den == 0) {
         return 0;
@@ -125,8 +117,7 @@ int intersectSegments2D(const float a0[2], const float a1[2], const float b0[2],
     return 1;
 }
 
-int intersectScreenQuads(const ScreenQuad& a, const ScreenQuad& b, ScreenQuad& out)
-{
+int intersectScreenQuads(const ScreenQuad& a, const ScreenQuad& b, ScreenQuad& out) {
     float px[24], py[24];
     int n = 0;
     for (int i = 0; i < 4; ++i) {
@@ -178,8 +169,7 @@ int intersectScreenQuads(const ScreenQuad& a, const ScreenQuad& b, ScreenQuad& o
 }
 
 int pointInsidePortalEdges(const Vec3& p, const Vec3& n, const Vec3& c0, const Vec3& c1, const Vec3& c2,
-                           const Vec3& c3)
-{
+                           const Vec3& c3) {
     const Vec3* c[4] = {&c0, &c1, &c2, &c3};
     for (int i = 0; i < 4; ++i) {
         Vec3 edge, rel, cr;
@@ -193,8 +183,7 @@ int pointInsidePortalEdges(const Vec3& p, const Vec3& n, const Vec3& c0, const V
     return 1;
 }
 
-void Portal::setup(const Vec3 cornersIn[4], int zoneAIn, int zoneBIn, int enabledIn)
-{
+void Portal::setup(const Vec3 cornersIn[4], int zoneAIn, int zoneBIn, int enabledIn) {
     for (int i = 0; i < 4; ++i) {
         corners[i] = cornersIn[i];
     }
@@ -217,8 +206,7 @@ void Portal::setup(const Vec3 cornersIn[4], int zoneAIn, int zoneBIn, int enable
     planeDistance = dot3(normal, corners[0]);
 }
 
-int Portal::touchesSphere(const Vec3& centre, float radius, float* distanceOut) const
-{
+int Portal::touchesSphere(const Vec3& centre, float radius, float* distanceOut) const {
     Vec3 rel;
     sub3(rel, centre, corners[0]);
     const float s = dot3(rel, normal);
@@ -237,8 +225,7 @@ int Portal::touchesSphere(const Vec3& centre, float radius, float* distanceOut) 
     return 1;
 }
 
-int Portal::isCrossedBySegment(const Vec3& from, const Vec3& to, Vec3* crossingOut) const
-{
+int Portal::isCrossedBySegment(const Vec3& from, const Vec3& to, Vec3* crossingOut) const {
     const float g = dot3(normal, from) - planeDistance;
     const float h = dot3(normal, to) - planeDistance;
     if (std::signbit(g) == std::signbit(h)) {
@@ -255,8 +242,7 @@ int Portal::isCrossedBySegment(const Vec3& from, const Vec3& to, Vec3* crossingO
     return pointInsidePortalEdges(p, normal, corners[0], corners[1], corners[2], corners[3]);
 }
 
-int Portal::projectToScreen(ScreenQuad& quad, const SearchCamera& camera) const
-{
+int Portal::projectToScreen(ScreenQuad& quad, const SearchCamera& camera) const {
     const float d = planeDistance - dot3(normal, camera.position);
     if (std::fabs(d) < camera.nearPlane) {
         quad = ScreenQuad::fullScreen();
@@ -265,7 +251,8 @@ int Portal::projectToScreen(ScreenQuad& quad, const SearchCamera& camera) const
     Vec3 clip[MaxClipOutput];
     int codes[4];
     for (int i = 0; i < 4; ++i) {
-        transformPointHomogeneous(clip[i], Vec3{corners[i].x, corners[i].y, corners[i].z, 1}, camera.viewProjection);
+        transformPointHomogeneous(clip[i], Vec3{corners[i].x, corners[i].y, corners[i].z, 1},
+                                  camera.viewProjection);
         codes[i] = clipOutcode(clip[i]);
     }
     int count = 4;

@@ -12,8 +12,7 @@ struct ScreenQuad {
     float x[4] = {};
     float y[4] = {};
 
-    void setPoint(int i, float px, float py)
-    {
+    void setPoint(int i, float px, float py) {
         x[i] = px;
         y[i] = py;
     }
@@ -30,7 +29,8 @@ struct ScreenQuad {
 };
 
 // 1 and the intersection in pointOut when the segments meet (ends included).
-int intersectSegments2D(const float a0[2], const float a1[2], const float b0[2], const float b1[2], float pointOut[2]);
+int intersectSegments2D(const float a0[2], const float a1[2], const float b0[2], const float b1[2],
+                        float pointOut[2]);
 // 1 and the overlap of a (the region so far) and b in out; 0 when they do not overlap.
 int intersectScreenQuads(const ScreenQuad& a, const ScreenQuad& b, ScreenQuad& out);
 int pointInsidePortalEdges(const Vec3& p, const Vec3& normal, const Vec3& c0, const Vec3& c1, const Vec3& c2,

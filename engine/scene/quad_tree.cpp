@@ -15,15 +15,13 @@ constexpr int BlocksPerChunk = 4096 / static_cast<int>(sizeof(QuadTreeNode::Entr
 constexpr float NoBottom = 3.4028235e38f;
 constexpr float NoTop = -3.4028235e38f;
 
-int childIndexToward(int cx, int cz, int h)
-{
+int childIndexToward(int cx, int cz, int h) {
     return ((cz & h) != 0 ? 1 : 0) + ((cx & h) != 0 ? 2 : 0);
 }
 
 } // namespace
 
-bool QuadTreeNode::hasChildren() const
-{
+bool QuadTreeNode::hasChildren() const {
     if (!children_) {
         return false;
     }
@@ -35,23 +33,22 @@ bool QuadTreeNode::hasChildren() const
     return false;
 }
 
-QuadTree::QuadTree()
-{
+QuadTree::QuadTree() {
     flags |= FlagReportsRegion;
     lastRegion_ = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
 }
 
-QuadTree::QuadTree(const Vec3& minCorner, const Vec3& maxCorner, float requestedSmallestCell) : QuadTree()
-{
+QuadTree::QuadTree(const Vec3& minCorner, const Vec3& maxCorner, float requestedSmallestCell) : QuadTree() {
     initialize(minCorner.x, minCorner.z, maxCorner.x, maxCorner.z, requestedSmallestCell);
 }
 
 QuadTree::~QuadTree() = default;
 
-std::unique_ptr<QuadTreeNode> QuadTree::createNode() { return std::make_unique<QuadTreeNode>(); }
+std::unique_ptr<QuadTreeNode> QuadTree::createNode() {
+    return std::make_unique<QuadTreeNode>();
+}
 
-void QuadTree::initialize(float minX, float minZ, float maxX, float maxZ, float requestedSmallestCell)
-{
+void QuadTree::initialize(float minX, float minZ, float maxX, float maxZ, float requestedSmallestCell) {
     root_ = createNode();
     minX_ = minX;
     maxX_ = maxX;
@@ -81,15 +78,14 @@ void QuadTree::initialize(float minX, float minZ, float maxX, float maxZ, float 
     lastRegion_ = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
 }
 
-std::uint32_t QuadTree::packCode(int x, int z, int level, int mask)
-{
+std::uint32_t QuadTree::packCode(int x, int z, int level, int mask) {
     const auto ux = static_cast<std::uint32_t>(std::clamp(x, 0, 32767));
     const auto uz = static_cast<std::uint32_t>(std::clamp(z, 0, 32767));
-    return static_cast<std::uint32_t>(level) | (static_cast<std::uint32_t>(mask) << 4) | (uz << 5) | (ux << 17);
+    return static_cast<std::uint32_t>(level) | (static_cast<std::uint32_t>(mask) << 4) | (uz << 5) |
+           (ux << 17);
 }
 
-int QuadTree::toFixed(float offset) const
-{
+int QuadTree::toFixed(float offset) const {
     // Far-off or invalid coordinates are held just outside the tree, where they still
     // compare the same way.
     float f = offset * scale_;
@@ -102,8 +98,7 @@ int QuadTree::toFixed(float offset) const
     return static_cast<int>(f);
 }
 
-SearchHandle QuadTree::locatePoint(float x, float, float z, SearchHandle)
-{
+SearchHandle QuadTree::locatePoint(float x, float, float z, SearchHandle) {
     if (!root_) {
         return 0;
     }
@@ -118,8 +113,7 @@ SearchHandle QuadTree::locatePoint(float x, float, float z, SearchHandle)
 }
 
 bool QuadTree::boxOffsets(const Vec3* centre, const Vec3* halfExtents, float& loX, float& hiX, float& loZ,
-                          float& hiZ) const
-{
+                          float& hiZ) const {
     if (centre == nullptr || halfExtents == nullptr) {
         return false;
     }
@@ -130,8 +124,7 @@ bool QuadTree::boxOffsets(const Vec3* centre, const Vec3* halfExtents, float& lo
     return true;
 }
 
-SearchHandle QuadTree::locateBox(const Vec3* centre, const Vec3* halfExtents, SearchHandle)
-{
+SearchHandle QuadTree::locateBox(const Vec3* centre, const Vec3* halfExtents, SearchHandle) {
     float loX, hiX, loZ, hiZ;
     if (!root_ || !boxOffsets(centre, halfExtents, loX, hiX, loZ, hiZ)) {
         return 0;
@@ -175,8 +168,7 @@ SearchHandle QuadTree::locateBox(const Vec3* centre, const Vec3* halfExtents, Se
     return packCode(ax0, az0, level, mask);
 }
 
-void QuadTree::widen(QuadTreeNode& node, float bottom, float top)
-{
+void QuadTree::widen(QuadTreeNode& node, float bottom, float top) {
     const float oldBottom = node.spanCentre_ - node.spanHalf_;
     const float oldTop = node.spanCentre_ + node.spanHalf_;
     const float newBottom = std::min(oldBottom, bottom);
@@ -185,8 +177,8 @@ void QuadTree::widen(QuadTreeNode& node, float bottom, float top)
     node.spanHalf_ = (newTop - newBottom) / 2;
 }
 
-QuadTreeNode* QuadTree::walkTo(int cx, int cz, int level, bool create, QuadTreeNode** parentOut, int* childOut)
-{
+QuadTreeNode* QuadTree::walkTo(int cx, int cz, int level, bool create, QuadTreeNode** parentOut,
+                               int* childOut) {
     QuadTreeNode* node = root_.get();
     for (int k = 0; k <= level && node != nullptr; ++k) {
         const int i = childIndexToward(cx, cz, 16384 >> k);
@@ -209,8 +201,7 @@ QuadTreeNode* QuadTree::walkTo(int cx, int cz, int level, bool create, QuadTreeN
     return node;
 }
 
-QuadTree::EntryBlock* QuadTree::takeBlock()
-{
+QuadTree::EntryBlock* QuadTree::takeBlock() {
     if (freeBlocks_.empty()) {
         blockChunks_.push_back(std::make_unique<EntryBlock[]>(BlocksPerChunk));
         for (int i = BlocksPerChunk - 1; i >= 0; --i) {
@@ -223,10 +214,11 @@ QuadTree::EntryBlock* QuadTree::takeBlock()
     return block;
 }
 
-void QuadTree::giveBlock(EntryBlock* block) { freeBlocks_.push_back(block); }
+void QuadTree::giveBlock(EntryBlock* block) {
+    freeBlocks_.push_back(block);
+}
 
-void QuadTree::appendEntry(QuadTreeNode& node, SearchableObject* entry)
-{
+void QuadTree::appendEntry(QuadTreeNode& node, SearchableObject* entry) {
     EntryBlock* last = nullptr;
     for (EntryBlock* block = node.entries_; block != nullptr; block = block->next) {
         for (SearchableObject*& slot : block->slots) {
@@ -246,8 +238,7 @@ void QuadTree::appendEntry(QuadTreeNode& node, SearchableObject* entry)
     }
 }
 
-bool QuadTree::removeEntry(QuadTreeNode& node, SearchableObject* entry)
-{
+bool QuadTree::removeEntry(QuadTreeNode& node, SearchableObject* entry) {
     EntryBlock** link = &node.entries_;
     while (*link != nullptr) {
         EntryBlock* block = *link;
@@ -272,8 +263,7 @@ bool QuadTree::removeEntry(QuadTreeNode& node, SearchableObject* entry)
     return false;
 }
 
-template <typename Visit> void QuadTree::forEachCellOfCode(std::uint32_t code, Visit&& visitCell) const
-{
+template <typename Visit> void QuadTree::forEachCellOfCode(std::uint32_t code, Visit&& visitCell) const {
     const int mask = codeMask(code);
     const int s = levelSize_[codeLevel(code)];
     for (int cell = 0; cell < 4; ++cell) {
@@ -283,8 +273,8 @@ template <typename Visit> void QuadTree::forEachCellOfCode(std::uint32_t code, V
     }
 }
 
-void QuadTree::insert(SearchableObject* entry, SearchHandle handle, const Vec3* centre, const Vec3* halfExtents)
-{
+void QuadTree::insert(SearchableObject* entry, SearchHandle handle, const Vec3* centre,
+                      const Vec3* halfExtents) {
     const auto code = static_cast<std::uint32_t>(handle);
     if (code == 0 || !root_ || entry == nullptr) {
         return;
@@ -321,8 +311,7 @@ void QuadTree::insert(SearchableObject* entry, SearchHandle handle, const Vec3* 
     });
 }
 
-void QuadTree::update(SearchableObject*, SearchHandle handle, const Vec3* centre, const Vec3* halfExtents)
-{
+void QuadTree::update(SearchableObject*, SearchHandle handle, const Vec3* centre, const Vec3* halfExtents) {
     const auto code = static_cast<std::uint32_t>(handle);
     if (code == 0 || !root_ || centre == nullptr || halfExtents == nullptr) {
         return;
@@ -341,8 +330,7 @@ void QuadTree::update(SearchableObject*, SearchHandle handle, const Vec3* centre
     });
 }
 
-void QuadTree::remove(SearchableObject* entry, SearchHandle handle)
-{
+void QuadTree::remove(SearchableObject* entry, SearchHandle handle) {
     const auto code = static_cast<std::uint32_t>(handle);
     if (code == 0 || !root_) {
         return;
@@ -366,8 +354,7 @@ void QuadTree::remove(SearchableObject* entry, SearchHandle handle)
     });
 }
 
-template <typename Visit> void QuadTree::walkWhole(QuadTreeNode& node, Visit&& visitNode)
-{
+template <typename Visit> void QuadTree::walkWhole(QuadTreeNode& node, Visit&& visitNode) {
     for (int i = 0; i < 4; ++i) {
         if (QuadTreeNode* c = node.child(i)) {
             walkWhole(*c, visitNode);
@@ -376,14 +363,12 @@ template <typename Visit> void QuadTree::walkWhole(QuadTreeNode& node, Visit&& v
     visitNode(node);
 }
 
-template <typename Visit> void QuadTree::walkBox(const FixedBox& box, Visit&& visitNode)
-{
+template <typename Visit> void QuadTree::walkBox(const FixedBox& box, Visit&& visitNode) {
     struct Walker {
         const FixedBox& box;
         Visit& visitNode;
         QuadTree& tree;
-        void visit(QuadTreeNode& node, int x, int z, int g)
-        {
+        void visit(QuadTreeNode& node, int x, int z, int g) {
             if (g >= tree.smallestCell_) {
                 for (int i = 0; i < 4; ++i) {
                     QuadTreeNode* c = node.child(i);
@@ -409,8 +394,7 @@ template <typename Visit> void QuadTree::walkBox(const FixedBox& box, Visit&& vi
     walker.visit(*root_, 0, 0, 16384);
 }
 
-void QuadTree::collectNode(QuadTreeNode& node)
-{
+void QuadTree::collectNode(QuadTreeNode& node) {
     const std::uint64_t stamp = searchGlobals().searchStamp;
     for (EntryBlock* block = node.entries_; block != nullptr; block = block->next) {
         for (SearchableObject* entry : block->slots) {
@@ -425,9 +409,8 @@ void QuadTree::collectNode(QuadTreeNode& node)
     }
 }
 
-int QuadTree::collectInBox(const Vec3* centre, const Vec3* halfExtents, int* count, SearchableObject*** ownBufferOut,
-                           SearchableObject** callerBuffer)
-{
+int QuadTree::collectInBox(const Vec3* centre, const Vec3* halfExtents, int* count,
+                           SearchableObject*** ownBufferOut, SearchableObject** callerBuffer) {
     float loX, hiX, loZ, hiZ;
     if (!root_ || !boxOffsets(centre, halfExtents, loX, hiX, loZ, hiZ)) {
         return 0;
@@ -438,8 +421,8 @@ int QuadTree::collectInBox(const Vec3* centre, const Vec3* halfExtents, int* cou
     if (loZ > hiZ) {
         std::swap(loZ, hiZ);
     }
-    if (hiX < 0 || loX > width_ || hiZ < 0 || loZ > depth_ || (ownBufferOut == nullptr && callerBuffer == nullptr) ||
-        count == nullptr) {
+    if (hiX < 0 || loX > width_ || hiZ < 0 || loZ > depth_ ||
+        (ownBufferOut == nullptr && callerBuffer == nullptr) || count == nullptr) {
         return 0;
     }
     if ((flags & FlagSearchOpen) != 0) {
@@ -469,8 +452,7 @@ int QuadTree::collectInBox(const Vec3* centre, const Vec3* halfExtents, int* cou
     return 1;
 }
 
-int QuadTree::beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin, Vec3* regionMax)
-{
+int QuadTree::beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin, Vec3* regionMax) {
     float loX, hiX, loZ, hiZ;
     if (!root_ || !boxOffsets(centre, halfExtents, loX, hiX, loZ, hiZ)) {
         return 0;
@@ -519,8 +501,7 @@ int QuadTree::beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* 
     return 1;
 }
 
-SearchableObject* QuadTree::nextResult()
-{
+SearchableObject* QuadTree::nextResult() {
     if ((flags & FlagSearchOpen) == 0 || results_ != nullptr) {
         return nullptr;
     }
@@ -546,8 +527,7 @@ SearchableObject* QuadTree::nextResult()
     return nullptr;
 }
 
-int QuadTree::restartSearch()
-{
+int QuadTree::restartSearch() {
     listPosition_ = static_cast<int>(nodeList_.size()) - 1;
     currentBlock_ = nullptr;
     slotIndex_ = 0;
@@ -555,8 +535,7 @@ int QuadTree::restartSearch()
     return 0;
 }
 
-void QuadTree::endSearch()
-{
+void QuadTree::endSearch() {
     if ((flags & FlagSearchOpen) == 0) {
         return;
     }

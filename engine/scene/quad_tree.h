@@ -54,12 +54,15 @@ public:
 
     SearchHandle locatePoint(float x, float y, float z, SearchHandle previous) override;
     SearchHandle locateBox(const Vec3* centre, const Vec3* halfExtents, SearchHandle previous) override;
-    void insert(SearchableObject* entry, SearchHandle code, const Vec3* centre, const Vec3* halfExtents) override;
-    void update(SearchableObject* entry, SearchHandle code, const Vec3* centre, const Vec3* halfExtents) override;
+    void insert(SearchableObject* entry, SearchHandle code, const Vec3* centre,
+                const Vec3* halfExtents) override;
+    void update(SearchableObject* entry, SearchHandle code, const Vec3* centre,
+                const Vec3* halfExtents) override;
     void remove(SearchableObject* entry, SearchHandle code) override;
-    int collectInBox(const Vec3* centre, const Vec3* halfExtents, int* count, SearchableObject*** ownBufferOut,
-                     SearchableObject** callerBuffer) override;
-    int beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin, Vec3* regionMax) override;
+    int collectInBox(const Vec3* centre, const Vec3* halfExtents, int* count,
+                     SearchableObject*** ownBufferOut, SearchableObject** callerBuffer) override;
+    int beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin,
+                       Vec3* regionMax) override;
     SearchableObject* nextResult() override;
     int restartSearch() override;
     void endSearch() override;
@@ -91,7 +94,8 @@ private:
     static void widen(QuadTreeNode& node, float bottom, float top);
     void appendEntry(QuadTreeNode& node, SearchableObject* entry);
     bool removeEntry(QuadTreeNode& node, SearchableObject* entry);
-    bool boxOffsets(const Vec3* centre, const Vec3* halfExtents, float& loX, float& hiX, float& loZ, float& hiZ) const;
+    bool boxOffsets(const Vec3* centre, const Vec3* halfExtents, float& loX, float& hiX, float& loZ,
+                    float& hiZ) const;
     template <typename Visit> void walkBox(const FixedBox& box, Visit&& visitNode);
     template <typename Visit> void walkWhole(QuadTreeNode& node, Visit&& visitNode);
     // Calls visitCell (x, z) with the corner of each of the up to four cells a code marks.

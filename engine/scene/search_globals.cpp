@@ -2,8 +2,7 @@
 
 namespace engine {
 
-SearchGlobals& searchGlobals()
-{
+SearchGlobals& searchGlobals() {
     static SearchGlobals globals;
     return globals;
 }

@@ -20,8 +20,7 @@ struct SearchGlobals {
 SearchGlobals& searchGlobals();
 
 // Starts a new search; returns the new stamp.
-inline std::uint64_t advanceSearchStamp()
-{
+inline std::uint64_t advanceSearchStamp() {
     return ++searchGlobals().searchStamp;
 }
 

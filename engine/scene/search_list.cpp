@@ -5,10 +5,10 @@
 namespace engine {
 
 // Handles are word numbers + 1, so that 0 stays "no handle".
-SearchList::SearchList(int blockSize) : blockSize_(blockSize > 0 ? blockSize : 1), usedInLastBlock_(blockSize_) {}
+SearchList::SearchList(int blockSize)
+    : blockSize_(blockSize > 0 ? blockSize : 1), usedInLastBlock_(blockSize_) {}
 
-SearchList::Word* SearchList::word(SearchHandle handle)
-{
+SearchList::Word* SearchList::word(SearchHandle handle) {
     if (handle == 0) {
         return nullptr;
     }
@@ -20,8 +20,7 @@ SearchList::Word* SearchList::word(SearchHandle handle)
     return &blocks_[block][index % static_cast<SearchHandle>(blockSize_)];
 }
 
-SearchHandle SearchList::locate(SearchHandle previous)
-{
+SearchHandle SearchList::locate(SearchHandle previous) {
     if (previous != 0) {
         return previous;
     }
@@ -32,15 +31,21 @@ SearchHandle SearchList::locate(SearchHandle previous)
         blocks_.push_back(std::make_unique<Word[]>(static_cast<std::size_t>(blockSize_)));
         usedInLastBlock_ = 0;
     }
-    return (blocks_.size() - 1) * static_cast<SearchHandle>(blockSize_) + static_cast<SearchHandle>(usedInLastBlock_) + 1;
+    return (blocks_.size() - 1) * static_cast<SearchHandle>(blockSize_) +
+           static_cast<SearchHandle>(usedInLastBlock_) + 1;
 }
 
-SearchHandle SearchList::locatePoint(float, float, float, SearchHandle previous) { return locate(previous); }
-SearchHandle SearchList::locatePosition(const Vec3*, SearchHandle previous) { return locate(previous); }
-SearchHandle SearchList::locateBox(const Vec3*, const Vec3*, SearchHandle previous) { return locate(previous); }
+SearchHandle SearchList::locatePoint(float, float, float, SearchHandle previous) {
+    return locate(previous);
+}
+SearchHandle SearchList::locatePosition(const Vec3*, SearchHandle previous) {
+    return locate(previous);
+}
+SearchHandle SearchList::locateBox(const Vec3*, const Vec3*, SearchHandle previous) {
+    return locate(previous);
+}
 
-void SearchList::insert(SearchableObject* entry, SearchHandle handle, const Vec3*, const Vec3*)
-{
+void SearchList::insert(SearchableObject* entry, SearchHandle handle, const Vec3*, const Vec3*) {
     Word* target = word(handle);
     if (target == nullptr) {
         return;
@@ -55,8 +60,7 @@ void SearchList::insert(SearchableObject* entry, SearchHandle handle, const Vec3
     target->nextFree = 0;
 }
 
-void SearchList::remove(SearchableObject*, SearchHandle handle)
-{
+void SearchList::remove(SearchableObject*, SearchHandle handle) {
     Word* target = word(handle);
     if (target == nullptr || target->free) {
         return;
@@ -67,35 +71,30 @@ void SearchList::remove(SearchableObject*, SearchHandle handle)
     freeHead_ = handle;
 }
 
-int SearchList::collectInBox(const Vec3*, const Vec3*, int*, SearchableObject***, SearchableObject**)
-{
+int SearchList::collectInBox(const Vec3*, const Vec3*, int*, SearchableObject***, SearchableObject**) {
     restartSearch();
     return 1;
 }
 
-int SearchList::beginBoxSearch(const Vec3*, const Vec3*, Vec3*, Vec3*)
-{
+int SearchList::beginBoxSearch(const Vec3*, const Vec3*, Vec3*, Vec3*) {
     restartSearch();
     return 1;
 }
 
-int SearchList::restartSearch()
-{
+int SearchList::restartSearch() {
     cursorBlock_ = 0;
     cursorIndex_ = 0;
     flags |= FlagSearchOpen;
     return 0;
 }
 
-void SearchList::endSearch()
-{
+void SearchList::endSearch() {
     cursorBlock_ = 0;
     cursorIndex_ = 0;
     flags &= ~FlagSearchOpen;
 }
 
-SearchableObject* SearchList::nextResult()
-{
+SearchableObject* SearchList::nextResult() {
     const std::uint64_t stamp = searchGlobals().searchStamp;
     const int lastBlock = static_cast<int>(blocks_.size()) - 1;
     while (cursorBlock_ <= lastBlock) {
@@ -120,8 +119,7 @@ SearchableObject* SearchList::nextResult()
     return nullptr;
 }
 
-void SearchList::collectForDraw()
-{
+void SearchList::collectForDraw() {
     collected_.clear();
     const int lastBlock = static_cast<int>(blocks_.size()) - 1;
     for (int b = 0; b <= lastBlock; ++b) {

@@ -16,11 +16,13 @@ public:
     SearchHandle locatePoint(float x, float y, float z, SearchHandle previous) override;
     SearchHandle locatePosition(const Vec3* position, SearchHandle previous) override;
     SearchHandle locateBox(const Vec3* centre, const Vec3* halfExtents, SearchHandle previous) override;
-    void insert(SearchableObject* entry, SearchHandle handle, const Vec3* centre, const Vec3* halfExtents) override;
+    void insert(SearchableObject* entry, SearchHandle handle, const Vec3* centre,
+                const Vec3* halfExtents) override;
     void remove(SearchableObject* entry, SearchHandle handle) override;
-    int collectInBox(const Vec3* centre, const Vec3* halfExtents, int* count, SearchableObject*** ownBufferOut,
-                     SearchableObject** callerBuffer) override;
-    int beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin, Vec3* regionMax) override;
+    int collectInBox(const Vec3* centre, const Vec3* halfExtents, int* count,
+                     SearchableObject*** ownBufferOut, SearchableObject** callerBuffer) override;
+    int beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin,
+                       Vec3* regionMax) override;
     SearchableObject* nextResult() override;
     int restartSearch() override;
     void endSearch() override;

@@ -5,15 +5,13 @@
 
 namespace engine {
 
-void SearchMethod::drawCollected()
-{
+void SearchMethod::drawCollected() {
     for (GameObject* object : collected_) {
         object->render3D();
     }
 }
 
-void SearchMethod::collectEntryForDraw(SearchableObject* entry)
-{
+void SearchMethod::collectEntryForDraw(SearchableObject* entry) {
     if ((entry->searchFlags & SearchFlagCollectable) == 0 || (entry->searchFlags & SearchFlagHidden) != 0) {
         return;
     }
@@ -28,7 +26,8 @@ void SearchMethod::collectEntryForDraw(SearchableObject* entry)
     }
     auto* searchable = static_cast<SearchableGameObject*>(entry);
     GameObject* object = searchable;
-    if (object->isActive() && searchable->searchVisit(0) != 0 && (entry->searchFlags & SearchFlagDrawn) != 0) {
+    if (object->isActive() && searchable->searchVisit(0) != 0 &&
+        (entry->searchFlags & SearchFlagDrawn) != 0) {
         collected_.push_back(object);
     }
 }

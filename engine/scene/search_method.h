@@ -22,12 +22,12 @@ public:
     SearchMethod() { collected_.reserve(30); }
 
     virtual SearchHandle locatePoint(float x, float y, float z, SearchHandle previous) = 0;
-    virtual SearchHandle locatePosition(const Vec3* position, SearchHandle previous)
-    {
+    virtual SearchHandle locatePosition(const Vec3* position, SearchHandle previous) {
         return locatePoint(position->x, position->y, position->z, previous);
     }
     virtual SearchHandle locateBox(const Vec3* centre, const Vec3* halfExtents, SearchHandle previous) = 0;
-    virtual void insert(SearchableObject* entry, SearchHandle handle, const Vec3* centre, const Vec3* halfExtents) = 0;
+    virtual void insert(SearchableObject* entry, SearchHandle handle, const Vec3* centre,
+                        const Vec3* halfExtents) = 0;
     // The entry stayed under its handle but its box changed.
     virtual void update(SearchableObject*, SearchHandle, const Vec3*, const Vec3*) {}
     virtual void remove(SearchableObject* entry, SearchHandle handle) = 0;
@@ -37,7 +37,8 @@ public:
                              SearchableObject*** ownBufferOut, SearchableObject** callerBuffer) = 0;
     // Starts a box search, ending an open one; regionMin/Max (either may be null) receive
     // the region within which the search is complete, when the method reports one.
-    virtual int beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin, Vec3* regionMax) = 0;
+    virtual int beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin,
+                               Vec3* regionMax) = 0;
     virtual SearchableObject* nextResult() = 0;
     virtual int restartSearch() = 0;
     virtual void endSearch() = 0;

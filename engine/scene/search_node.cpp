@@ -9,10 +9,11 @@
 
 namespace engine {
 
-SearchNode::SearchNode(bool active) : GameObject(active) { setIdentityMatrix(clipMatrix); }
+SearchNode::SearchNode(bool active) : GameObject(active) {
+    setIdentityMatrix(clipMatrix);
+}
 
-SearchNode::~SearchNode()
-{
+SearchNode::~SearchNode() {
     if (staticMethod_ != nullptr) {
         staticMethod_->release();
     }
@@ -21,8 +22,7 @@ SearchNode::~SearchNode()
     }
 }
 
-static void replaceMethod(SearchMethod*& slot, SearchMethod* method, std::uint32_t flag)
-{
+static void replaceMethod(SearchMethod*& slot, SearchMethod* method, std::uint32_t flag) {
     if (method != nullptr) {
         method->addRef();
         method->searchFlag = flag;
@@ -33,20 +33,17 @@ static void replaceMethod(SearchMethod*& slot, SearchMethod* method, std::uint32
     slot = method;
 }
 
-int SearchNode::setStaticSearchMethod(SearchMethod* method)
-{
+int SearchNode::setStaticSearchMethod(SearchMethod* method) {
     replaceMethod(staticMethod_, method, 1);
     return 0;
 }
 
-int SearchNode::setDynamicSearchMethod(SearchMethod* method)
-{
+int SearchNode::setDynamicSearchMethod(SearchMethod* method) {
     replaceMethod(dynamicMethod_, method, 2);
     return 0;
 }
 
-SearchMethod* SearchNode::getSearchMethod(int searchFlag) const
-{
+SearchMethod* SearchNode::getSearchMethod(int searchFlag) const {
     if ((searchFlag & 1) != 0) {
         return staticMethod_;
     }
@@ -56,32 +53,28 @@ SearchMethod* SearchNode::getSearchMethod(int searchFlag) const
     return nullptr;
 }
 
-void SearchNode::addPortalLink(SearchNode* neighbour, Portal* portal)
-{
+void SearchNode::addPortalLink(SearchNode* neighbour, Portal* portal) {
     portalLinks_.insert(portalLinks_.begin(), PortalLink{neighbour, portal});
 }
 
-void SearchNode::removePortalLink(SearchNode* neighbour, Portal* portal)
-{
-    auto it = std::find_if(portalLinks_.begin(), portalLinks_.end(),
-                           [&](const PortalLink& link) { return link.neighbour == neighbour && link.portal == portal; });
+void SearchNode::removePortalLink(SearchNode* neighbour, Portal* portal) {
+    auto it = std::find_if(portalLinks_.begin(), portalLinks_.end(), [&](const PortalLink& link) {
+        return link.neighbour == neighbour && link.portal == portal;
+    });
     if (it != portalLinks_.end()) {
         portalLinks_.erase(it);
     }
 }
 
-void SearchNode::setExclusionList(const int* zones, int count)
-{
+void SearchNode::setExclusionList(const int* zones, int count) {
     exclusionList_.assign(zones, zones + (zones != nullptr && count > 0 ? count : 0));
 }
 
-int SearchNode::isExcluded(int zone) const
-{
+int SearchNode::isExcluded(int zone) const {
     return std::find(exclusionList_.begin(), exclusionList_.end(), zone) != exclusionList_.end() ? 1 : 0;
 }
 
-void SearchNode::setSuperSearchNodes(const int* zones, int count, SearchNode* const* nodes, int nodeCount)
-{
+void SearchNode::setSuperSearchNodes(const int* zones, int count, SearchNode* const* nodes, int nodeCount) {
     superNodes_.clear();
     for (int i = 0; zones != nullptr && nodes != nullptr && i < count; ++i) {
         if (zones[i] >= 0 && zones[i] < nodeCount) {
@@ -90,8 +83,7 @@ void SearchNode::setSuperSearchNodes(const int* zones, int count, SearchNode* co
     }
 }
 
-void SearchNode::collectMethods()
-{
+void SearchNode::collectMethods() {
     if (staticMethod_ != nullptr) {
         staticMethod_->collectForDraw();
     }
@@ -100,8 +92,7 @@ void SearchNode::collectMethods()
     }
 }
 
-void SearchNode::buildClipMatrix(const SearchCamera& camera)
-{
+void SearchNode::buildClipMatrix(const SearchCamera& camera) {
     const float n = camera.nearPlane, d = camera.farPlane;
     const float w = tableTan(camera.fieldOfView * 0.008726645f) * n;
     const float h = w * camera.aspect;
@@ -119,8 +110,7 @@ void SearchNode::buildClipMatrix(const SearchCamera& camera)
     multiplyMatrix4(clipMatrix, camera.view, p);
 }
 
-void SearchNode::computeVisibility(SearchNode* viewNode, const SearchCamera& camera)
-{
+void SearchNode::computeVisibility(SearchNode* viewNode, const SearchCamera& camera) {
     SearchGlobals& globals = searchGlobals();
     globals.visibilitySearchStamp = advanceSearchStamp();
     visibleStamp = ++globals.visibleStamp;
@@ -129,7 +119,8 @@ void SearchNode::computeVisibility(SearchNode* viewNode, const SearchCamera& cam
     for (const PortalLink& link : portalLinks_) {
         ScreenQuad projected, clipped;
         if (link.portal != nullptr && link.portal->projectToScreen(projected, camera) &&
-            intersectScreenQuads(full, projected, clipped) && !viewNode->isExcluded(link.neighbour->zoneIndex)) {
+            intersectScreenQuads(full, projected, clipped) &&
+            !viewNode->isExcluded(link.neighbour->zoneIndex)) {
             link.neighbour->visitThroughPortal(viewNode, clipped, camera);
         }
     }
@@ -147,8 +138,7 @@ void SearchNode::computeVisibility(SearchNode* viewNode, const SearchCamera& cam
     }
 }
 
-int SearchNode::visitThroughPortal(SearchNode* viewNode, const ScreenQuad& quad, const SearchCamera& camera)
-{
+int SearchNode::visitThroughPortal(SearchNode* viewNode, const ScreenQuad& quad, const SearchCamera& camera) {
     const SearchGlobals& globals = searchGlobals();
     float rect[4] = {screenRect[0], screenRect[1], screenRect[2], screenRect[3]};
     if (visibleStamp != globals.visibleStamp) {
@@ -173,7 +163,8 @@ int SearchNode::visitThroughPortal(SearchNode* viewNode, const ScreenQuad& quad,
             continue;
         }
         ScreenQuad projected, clipped;
-        if (link.portal->projectToScreen(projected, camera) && intersectScreenQuads(quad, projected, clipped)) {
+        if (link.portal->projectToScreen(projected, camera) &&
+            intersectScreenQuads(quad, projected, clipped)) {
             link.neighbour->visitThroughPortal(viewNode, clipped, camera);
         }
     }
@@ -183,8 +174,7 @@ int SearchNode::visitThroughPortal(SearchNode* viewNode, const ScreenQuad& quad,
     return 1;
 }
 
-int SearchNode::collectVisible(const SearchCamera& camera)
-{
+int SearchNode::collectVisible(const SearchCamera& camera) {
     SearchGlobals& globals = searchGlobals();
     if (renderStamp == globals.renderStamp) {
         return 0;
@@ -204,8 +194,7 @@ int SearchNode::collectVisible(const SearchCamera& camera)
     return 1;
 }
 
-void SearchNode::renderVisible(SearchNode* viewNode)
-{
+void SearchNode::renderVisible(SearchNode* viewNode) {
     SearchGlobals& globals = searchGlobals();
     if (++globals.renderDepth == 1) {
         ++globals.renderStamp;

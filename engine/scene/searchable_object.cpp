@@ -14,8 +14,7 @@ namespace {
 // The pool of link records, alive while any registration is.
 class LinkPool {
 public:
-    SearchLink* take()
-    {
+    SearchLink* take() {
         if (free_.empty()) {
             chunks_.push_back(std::make_unique<SearchLink[]>(ChunkLinks));
             for (int i = ChunkLinks - 1; i >= 0; --i) {
@@ -42,26 +41,25 @@ constexpr int MaxSpannedZones = 32;
 
 } // namespace
 
-SearchRegistration::SearchRegistration()
-{
+SearchRegistration::SearchRegistration() {
     if (liveRegistrations++ == 0) {
         linkPool = std::make_unique<LinkPool>();
     }
 }
 
-SearchRegistration::~SearchRegistration()
-{
+SearchRegistration::~SearchRegistration() {
     if (--liveRegistrations == 0) {
         linkPool.reset();
     }
 }
 
-int liveSearchRegistrations() { return liveRegistrations; }
+int liveSearchRegistrations() {
+    return liveRegistrations;
+}
 
 void DynamicSearchableObject::addToSearch(SearchNode* node, int searchFlag, const Vec3* centre,
-                                          const Vec3* halfExtents, float radius, int spanPortals, int transient,
-                                          const char*)
-{
+                                          const Vec3* halfExtents, float radius, int spanPortals,
+                                          int transient, const char*) {
     if (node == nullptr) {
         return;
     }
@@ -89,9 +87,8 @@ void DynamicSearchableObject::addToSearch(SearchNode* node, int searchFlag, cons
     // A transient record goes; entries it made in neighbouring zones stay in their methods.
 }
 
-void DynamicSearchableObject::updateSpans(SearchRegistration& record, const Vec3* centre, const Vec3* halfExtents,
-                                          float radius)
-{
+void DynamicSearchableObject::updateSpans(SearchRegistration& record, const Vec3* centre,
+                                          const Vec3* halfExtents, float radius) {
     SearchNode* zones[MaxSpannedZones];
     int zoneCount = 0;
     // Depth first from the home node through every portal the sphere touches.
@@ -168,8 +165,7 @@ void DynamicSearchableObject::updateSpans(SearchRegistration& record, const Vec3
     }
 }
 
-void DynamicSearchableObject::moveInSearch(const Vec3* centre, const Vec3* halfExtents, float radius)
-{
+void DynamicSearchableObject::moveInSearch(const Vec3* centre, const Vec3* halfExtents, float radius) {
     SearchRegistration* record = registration_;
     if (record == nullptr || centre == nullptr) {
         return;
@@ -221,8 +217,7 @@ void DynamicSearchableObject::moveInSearch(const Vec3* centre, const Vec3* halfE
     record->lastCentre = *centre;
 }
 
-void DynamicSearchableObject::removeFromSearch()
-{
+void DynamicSearchableObject::removeFromSearch() {
     SearchRegistration* record = registration_;
     if (record == nullptr) {
         return;
@@ -238,14 +233,12 @@ void DynamicSearchableObject::removeFromSearch()
     delete record;
 }
 
-SearchableGameObject::SearchableGameObject(bool active) : GameObject(active)
-{
+SearchableGameObject::SearchableGameObject(bool active) : GameObject(active) {
     searchFlags |= SearchFlagCollectable | SearchFlagDrawn;
     kind = SearchKindGameObject;
 }
 
-int SearchableGameObject::searchVisit(int)
-{
+int SearchableGameObject::searchVisit(int) {
     prepareGeometry();
     return 1;
 }

@@ -73,8 +73,8 @@ public:
     // searchFlag 1 enters the node's static method, 2 its dynamic one. spanPortals also
     // enters the zones whose portals the sphere (centre, radius) touches. A transient
     // entry keeps no registration: it can never be moved or removed through this object.
-    void addToSearch(SearchNode* node, int searchFlag, const Vec3* centre, const Vec3* halfExtents, float radius,
-                     int spanPortals, int transient, const char* name);
+    void addToSearch(SearchNode* node, int searchFlag, const Vec3* centre, const Vec3* halfExtents,
+                     float radius, int spanPortals, int transient, const char* name);
     void moveInSearch(const Vec3* centre, const Vec3* halfExtents, float radius);
     void removeFromSearch();
 

@@ -22,14 +22,12 @@ public:
     StreamingComponent(const StreamingComponent&) = default;
     StreamingComponent& operator=(const StreamingComponent&) = default;
     // The manager never owns its components: one that dies while listed leaves the list.
-    virtual ~StreamingComponent()
-    {
+    virtual ~StreamingComponent() {
         if (streamingRegistered) forgetStreamingComponent(this);
     }
 
     // Takes the streamed block; returns the bytes used.
-    virtual std::size_t streamIn(const std::uint8_t* data, std::size_t size)
-    {
+    virtual std::size_t streamIn(const std::uint8_t* data, std::size_t size) {
         (void)data;
         (void)size;
         return 0;
@@ -37,8 +35,7 @@ public:
     virtual void streamOut() {}
 
     // What the streaming manager's registration does to a component.
-    void markRegisteredForStreaming(std::int32_t kind)
-    {
+    void markRegisteredForStreaming(std::int32_t kind) {
         streamingState = StreamingOut;
         streamingRegistered = 1;
         streamingKind = kind;

@@ -9,13 +9,17 @@ namespace {
 StreamingManager* theManager = nullptr;
 }
 
-StreamingManager::StreamingManager() : GameObject(true) { theManager = this; }
+StreamingManager::StreamingManager() : GameObject(true) {
+    theManager = this;
+}
 
 StreamingManager::~StreamingManager() {
     if (theManager == this) theManager = nullptr;
 }
 
-StreamingManager* StreamingManager::current() { return theManager; }
+StreamingManager* StreamingManager::current() {
+    return theManager;
+}
 
 GameObject* StreamingManager::initialize() {
     components_.setCount(0);
@@ -35,7 +39,9 @@ int StreamingManager::allocateBuffer(void** out, std::size_t size) {
     return *out ? 1 : 0;
 }
 
-void StreamingManager::freeBuffer(void* buffer) { std::free(buffer); }
+void StreamingManager::freeBuffer(void* buffer) {
+    std::free(buffer);
+}
 
 int StreamingManager::destroyAll() {
     for (void*& world : worlds_)

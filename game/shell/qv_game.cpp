@@ -5,7 +5,9 @@
 
 namespace game {
 
-QvGame::QvGame(engine::FrameClock& clock) : XboxGame(clock) { forceMinimum30Hz = true; }
+QvGame::QvGame(engine::FrameClock& clock) : XboxGame(clock) {
+    forceMinimum30Hz = true;
+}
 
 QvGame::~QvGame() = default;
 
@@ -14,9 +16,13 @@ int QvGame::openSound() {
     return sound_->init(4, 44100, 1, 16, 0);
 }
 
-engine::GameObject* QvGame::auralScape() { return sound_ ? sound_->auralScape() : nullptr; }
+engine::GameObject* QvGame::auralScape() {
+    return sound_ ? sound_->auralScape() : nullptr;
+}
 
-void QvGame::closeSound() { sound_.reset(); }
+void QvGame::closeSound() {
+    sound_.reset();
+}
 
 int QvGame::startGame() {
     // The game's pictures come at 30 Hz unless a setting says otherwise.

@@ -15,7 +15,9 @@ std::int64_t performanceCounter() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
 
-std::int64_t performanceFrequency() { return 1'000'000'000; }
+std::int64_t performanceFrequency() {
+    return 1'000'000'000;
+}
 
 void sleepMilliseconds(std::uint32_t milliseconds) {
     if (milliseconds == 0) {

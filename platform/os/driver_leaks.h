@@ -21,8 +21,12 @@ namespace platform {
 class DriverAllocations {
 public:
 #ifdef KESTRUN_LEAK_CHECKS
-    DriverAllocations() { __lsan_disable(); }
-    ~DriverAllocations() { __lsan_enable(); }
+    DriverAllocations() {
+        __lsan_disable();
+    }
+    ~DriverAllocations() {
+        __lsan_enable();
+    }
 #else
     DriverAllocations() {}
 #endif

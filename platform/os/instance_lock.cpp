@@ -12,7 +12,9 @@
 
 namespace platform {
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+    release();
+}
 
 std::filesystem::path InstanceLock::lockPath(std::string_view name) {
     std::string file(name);

@@ -87,8 +87,12 @@ inline std::intptr_t makeLParam(int low, int high) {
     return static_cast<std::intptr_t>((static_cast<std::uint32_t>(high & 0xFFFF) << 16) |
                                       static_cast<std::uint32_t>(low & 0xFFFF));
 }
-inline int lParamLow(std::intptr_t lParam) { return static_cast<std::int16_t>(lParam & 0xFFFF); }
-inline int lParamHigh(std::intptr_t lParam) { return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF); }
+inline int lParamLow(std::intptr_t lParam) {
+    return static_cast<std::int16_t>(lParam & 0xFFFF);
+}
+inline int lParamHigh(std::intptr_t lParam) {
+    return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+}
 
 // The virtual key of an SDL key code, or 0 when it has none.
 std::int32_t virtualKeyFromSdl(std::int32_t sdlKey);

@@ -45,7 +45,8 @@ std::optional<std::filesystem::path> PathResolver::resolveForWrite(std::string_v
     return walk(gamePath, true);
 }
 
-std::optional<std::filesystem::path> PathResolver::walk(std::string_view gamePath, bool lastMayBeMissing) const {
+std::optional<std::filesystem::path> PathResolver::walk(std::string_view gamePath,
+                                                        bool lastMayBeMissing) const {
     const auto parts = split(gamePath);
     if (!parts) return std::nullopt;
     std::filesystem::path current = root_;
@@ -59,7 +60,8 @@ std::optional<std::filesystem::path> PathResolver::walk(std::string_view gamePat
             continue;
         }
         bool found = false;
-        for (std::filesystem::directory_iterator it(current, error), end; !error && it != end; it.increment(error)) {
+        for (std::filesystem::directory_iterator it(current, error), end; !error && it != end;
+             it.increment(error)) {
             if (sameNoCase(it->path().filename().native(), part)) {
                 current = it->path();
                 found = true;
@@ -67,7 +69,8 @@ std::optional<std::filesystem::path> PathResolver::walk(std::string_view gamePat
             }
         }
         if (!found) {
-            if (!(last && lastMayBeMissing && std::filesystem::is_directory(current, error))) return std::nullopt;
+            if (!(last && lastMayBeMissing && std::filesystem::is_directory(current, error)))
+                return std::nullopt;
             current = std::move(exact);
         }
     }

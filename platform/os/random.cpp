@@ -7,7 +7,9 @@ namespace {
 std::atomic<std::uint32_t> state{1};
 }
 
-void seedRandom(std::uint32_t seed) { state.store(seed, std::memory_order_relaxed); }
+void seedRandom(std::uint32_t seed) {
+    state.store(seed, std::memory_order_relaxed);
+}
 
 int random15() {
     // The classic linear congruential step; one atomic update keeps threads from sharing a draw.

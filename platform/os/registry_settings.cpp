@@ -83,7 +83,8 @@ RegistrySettings::RegistrySettings(std::string_view publisher, std::string_view 
                            (std::string(product.substr(0, 79)) + ".reg"),
                        0) {}
 
-RegistrySettings RegistrySettings::atFiles(std::filesystem::path userFile, std::filesystem::path machineFile) {
+RegistrySettings RegistrySettings::atFiles(std::filesystem::path userFile,
+                                           std::filesystem::path machineFile) {
     return RegistrySettings(std::move(userFile), std::move(machineFile), 0);
 }
 
@@ -177,7 +178,8 @@ bool RegistrySettings::store() {
     const std::filesystem::path temporary = userFile_.string() + ".tmp" + std::to_string(getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        trace(TraceLevel::Warning, "Registry", "cannot write %s: %s", temporary.c_str(), std::strerror(errno));
+        trace(TraceLevel::Warning, "Registry", "cannot write %s: %s", temporary.c_str(),
+              std::strerror(errno));
         return false;
     }
     std::size_t written = 0;

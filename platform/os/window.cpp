@@ -60,7 +60,9 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
     return std::unique_ptr<Window>(new Window(window, desc));
 }
 
-Window::~Window() { SDL_DestroyWindow(window_); }
+Window::~Window() {
+    SDL_DestroyWindow(window_);
+}
 
 void Window::show(bool maximised) {
     SDL_ShowWindow(window_);
@@ -68,11 +70,17 @@ void Window::show(bool maximised) {
     SDL_StartTextInput();
 }
 
-void Window::update() { SDL_PumpEvents(); }
+void Window::update() {
+    SDL_PumpEvents();
+}
 
-void Window::hideCursor() { SDL_ShowCursor(SDL_DISABLE); }
+void Window::hideCursor() {
+    SDL_ShowCursor(SDL_DISABLE);
+}
 
-bool Window::isMinimised() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+bool Window::isMinimised() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
 
 Rect Window::clientRect() const {
     int x = 0, y = 0, w = 0, h = 0;
@@ -87,25 +95,39 @@ Window* createGameWindow(const WindowDesc& desc) {
     return moduleWindow.get();
 }
 
-Window* gameWindow() { return moduleWindow.get(); }
+Window* gameWindow() {
+    return moduleWindow.get();
+}
 
-void destroyGameWindow() { moduleWindow.reset(); }
+void destroyGameWindow() {
+    moduleWindow.reset();
+}
 
 void saveSystemKeys() {}
 
-void suppressStickyKeys() { foreground.store(true); }
+void suppressStickyKeys() {
+    foreground.store(true);
+}
 
-void restoreSystemKeys() { foreground.store(false); }
+void restoreSystemKeys() {
+    foreground.store(false);
+}
 
 void releaseSystemKeysAndWindow() {
     restoreSystemKeys();
     destroyGameWindow();
 }
 
-bool inForeground() { return foreground.load(); }
+bool inForeground() {
+    return foreground.load();
+}
 
-bool hasVirtualMemory() { return true; }
+bool hasVirtualMemory() {
+    return true;
+}
 
-bool graphicsAvailable() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetProcAddress("glGetString") != nullptr; }
+bool graphicsAvailable() {
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetProcAddress("glGetString") != nullptr;
+}
 
 } // namespace platform

@@ -11,13 +11,12 @@ struct VideoMode {
 
 // Modes 0-6 are the television modes the PC index never selects.
 constexpr VideoMode VideoModes[13] = {
-    {640, 480, 1},  {720, 480, 1},  {720, 480, 2},   {1280, 720, 2},   {1920, 540, 2},
-    {640, 480, 1},  {640, 480, 1},  {640, 480, 1},   {800, 600, 1},    {1024, 768, 1},
+    {640, 480, 1},  {720, 480, 1},   {720, 480, 2},   {1280, 720, 2}, {1920, 540, 2},
+    {640, 480, 1},  {640, 480, 1},   {640, 480, 1},   {800, 600, 1},  {1024, 768, 1},
     {1152, 864, 1}, {1280, 1024, 1}, {1600, 1200, 1},
 };
 
-template <typename T>
-void replaceIfSet(T& field, T value) {
+template <typename T> void replaceIfSet(T& field, T value) {
     if (value != T{}) field = value;
 }
 
@@ -76,7 +75,8 @@ void applyDisplayMode(const DisplayModeRecord& record) {
     replaceIfSet(s.outerSafeY, record.outerSafeY);
 
     s.activeOffsetX = static_cast<std::int32_t>(static_cast<float>(s.backBufferWidth - s.activeWidth) * 0.5f);
-    s.activeOffsetY = static_cast<std::int32_t>(static_cast<float>(s.backBufferHeight - s.activeHeight) * 0.5f);
+    s.activeOffsetY =
+        static_cast<std::int32_t>(static_cast<float>(s.backBufferHeight - s.activeHeight) * 0.5f);
     s.screenViewport = {s.activeOffsetX, s.activeOffsetY, s.activeWidth, s.activeHeight};
     const float height = static_cast<float>(s.activeHeight);
     const float full = static_cast<float>(s.activeHeight + 2 * s.activeOffsetY);

@@ -1,8 +1,8 @@
 #include "platform/pc/xbox_game.h"
 
 #include "engine/core/game_object.h"
-#include "platform/pc/xbox_streaming_manager.h"
 #include "platform/os/trace.h"
+#include "platform/pc/xbox_streaming_manager.h"
 
 namespace pc {
 
@@ -85,7 +85,9 @@ int XboxGame::shutdown() {
     return result;
 }
 
-int XboxGame::keyUp(std::int32_t event, std::intptr_t argument) { return Game::keyUp(event, argument) ? 1 : 0; }
+int XboxGame::keyUp(std::int32_t event, std::intptr_t argument) {
+    return Game::keyUp(event, argument) ? 1 : 0;
+}
 
 int XboxGame::keyDown(std::int32_t event, std::intptr_t argument) {
     return Game::keyDown(event, argument) ? 1 : 0;
@@ -99,7 +101,9 @@ int XboxGame::applyVSyncSetting(const char* text) {
     return card_->setVSyncOff(false);
 }
 
-int XboxGame::present() { return card_ ? card_->present() : 0; }
+int XboxGame::present() {
+    return card_ ? card_->present() : 0;
+}
 
 int XboxGame::charInput(std::int32_t character) {
     if (enginePaused()) return 1;

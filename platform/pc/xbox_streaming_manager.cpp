@@ -12,7 +12,9 @@ namespace pc {
 
 XboxStreamingManager::XboxStreamingManager() = default;
 
-XboxStreamingManager::~XboxStreamingManager() { stopReader(); }
+XboxStreamingManager::~XboxStreamingManager() {
+    stopReader();
+}
 
 engine::GameObject* XboxStreamingManager::initialize() {
     if (!StreamingManager::initialize()) return nullptr;
@@ -21,7 +23,9 @@ engine::GameObject* XboxStreamingManager::initialize() {
     return this;
 }
 
-void XboxStreamingManager::setReadDelay(std::int32_t milliseconds) { readDelay_ = milliseconds < 0 ? 0 : milliseconds; }
+void XboxStreamingManager::setReadDelay(std::int32_t milliseconds) {
+    readDelay_ = milliseconds < 0 ? 0 : milliseconds;
+}
 
 int XboxStreamingManager::submitRequest(std::int32_t kind, const void* request, std::size_t size) {
     if (kind != engine::StreamingReadRequest::Kind || !request || size < sizeof(engine::StreamingReadRequest))
@@ -60,7 +64,8 @@ void XboxStreamingManager::readerLoop() {
                 request = queue_.front();
                 queue_.pop_front();
             }
-            if (const std::int32_t delay = readDelay_) platform::sleepMilliseconds(static_cast<std::uint32_t>(delay));
+            if (const std::int32_t delay = readDelay_)
+                platform::sleepMilliseconds(static_cast<std::uint32_t>(delay));
             read(request);
         }
     }

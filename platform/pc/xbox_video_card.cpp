@@ -12,7 +12,9 @@ XboxVideoCard* theCard = nullptr;
 
 } // namespace
 
-XboxVideoCard* videoCard() { return theCard; }
+XboxVideoCard* videoCard() {
+    return theCard;
+}
 
 XboxVideoCard::~XboxVideoCard() {
     releaseDevice();
@@ -22,7 +24,8 @@ XboxVideoCard::~XboxVideoCard() {
 bool XboxVideoCard::init(platform::Window* window) {
     if (!window) return false;
     const DisplayState& state = displayState();
-    context_ = platform::GlContext::create(window->sdlWindow(), state.backBufferWidth, state.backBufferHeight);
+    context_ =
+        platform::GlContext::create(window->sdlWindow(), state.backBufferWidth, state.backBufferHeight);
     if (!context_) return false;
     window_ = window;
     theCard = this;
@@ -42,7 +45,9 @@ int XboxVideoCard::resetForMode() {
     return context_->reset(state.backBufferWidth, state.backBufferHeight) ? 1 : 0;
 }
 
-bool XboxVideoCard::restoreLostDevice() { return context_ && context_->usable(); }
+bool XboxVideoCard::restoreLostDevice() {
+    return context_ && context_->usable();
+}
 
 void XboxVideoCard::applySwapInterval() {
     if (appliedVSync_ == vsyncMode()) return;

@@ -15,11 +15,11 @@ TEST(CharFilters, AcceptTheirCharacterSets) {
         int c;
         bool digit, number, name, text, printable;
     } cases[] = {
-        {'0', true, true, true, true, true},     {'9', true, true, true, true, true},
-        {'.', false, true, false, true, true},   {'a', false, false, true, true, true},
-        {'Z', false, false, true, true, true},   {' ', false, false, true, true, true},
-        {'!', false, false, false, false, true}, {'\\', false, false, false, false, true},
-        {'~', false, false, false, true, true},  {31, false, false, false, false, false},
+        {'0', true, true, true, true, true},      {'9', true, true, true, true, true},
+        {'.', false, true, false, true, true},    {'a', false, false, true, true, true},
+        {'Z', false, false, true, true, true},    {' ', false, false, true, true, true},
+        {'!', false, false, false, false, true},  {'\\', false, false, false, false, true},
+        {'~', false, false, false, true, true},   {31, false, false, false, false, false},
         {127, false, false, false, false, false}, {0x100 + '5', true, true, true, true, true},
     };
     for (const auto& c : cases) {

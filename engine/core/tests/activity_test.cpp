@@ -109,7 +109,8 @@ TEST_F(ActivityTest, LastActivityGoneRestartsTheKindBits) {
 
 TEST_F(ActivityTest, DestructionOnEitherSideLeavesNoDanglingLinks) {
     TestPlayer racer;
-    auto doomed = std::make_unique<TestActor>("Vehicle", std::vector<std::string>{"RaceStatusVehicleInterface"});
+    auto doomed =
+        std::make_unique<TestActor>("Vehicle", std::vector<std::string>{"RaceStatusVehicleInterface"});
     racer.addInput(doomed.get());
     racer.addInput(&rider);
     {

@@ -22,7 +22,8 @@ protected:
         engine::actorRegistry().clear();
         engine::interfaceRegistry().clear();
         // Kind bits in this order: Camera 1, Rider 2, Vehicle 4.
-        for (const char* name : {"Camera", "Rider", "Vehicle"}) engine::actorRegistry().getBit(name, true);
+        for (const char* name : {"Camera", "Rider", "Vehicle"})
+            engine::actorRegistry().getBit(name, true);
     }
     std::unique_ptr<ActorManager> manager = std::make_unique<ActorManager>(true);
 };
@@ -55,7 +56,8 @@ TEST_F(ActorManagerTest, DestroyedActorLeavesItsManager) {
 TEST_F(ActorManagerTest, NearestQueries) {
     FixedAttachment atOrigin(Vec3{0, 0, 0, 1}), near(Vec3{3, 4, 0, 1}), nearToo(Vec3{0, 0, 5, 1}),
         far(Vec3{10, 0, 0, 1});
-    TestActor onTop("Camera"), first("Rider"), tie("Vehicle"), distant("Camera"), loose("Camera"), off("Rider");
+    TestActor onTop("Camera"), first("Rider"), tie("Vehicle"), distant("Camera"), loose("Camera"),
+        off("Rider");
     onTop.setAttachment(&atOrigin);
     first.setAttachment(&near);
     tie.setAttachment(&nearToo);
@@ -74,10 +76,9 @@ TEST_F(ActorManagerTest, NearestQueries) {
         const Actor* expected;
         float distance;
     } cases[] = {
-        {nullptr, nullptr, &first, 5.0f},   // the actor on the spot never counts; ties keep the earlier
-        {nullptr, &first, &tie, 5.0f},      // excluded
-        {&cameras, nullptr, &distant, 10.0f},
-        {&vehicles, nullptr, &tie, 5.0f},
+        {nullptr, nullptr, &first, 5.0f}, // the actor on the spot never counts; ties keep the earlier
+        {nullptr, &first, &tie, 5.0f},    // excluded
+        {&cameras, nullptr, &distant, 10.0f}, {&vehicles, nullptr, &tie, 5.0f},
         {&nothing, nullptr, nullptr, FltMax},
     };
     for (const auto& c : cases) {

@@ -129,10 +129,12 @@ TEST_F(ActorTest, ListenersAreAddedOnceAndNotifiedInOrder) {
 
 class RecordingActor : public Actor {
 public:
-    explicit RecordingActor(std::vector<std::int32_t> kinds) : Actor("Recorder", 0), kinds_(std::move(kinds)) {}
+    explicit RecordingActor(std::vector<std::int32_t> kinds)
+        : Actor("Recorder", 0), kinds_(std::move(kinds)) {}
     std::int32_t getRecordChannelCount() override { return static_cast<std::int32_t>(kinds_.size()); }
     void getRecordChannels(RecordChannelDescriptor* out) override {
-        for (std::size_t i = 0; i < kinds_.size(); ++i) out[i].kind = kinds_[i];
+        for (std::size_t i = 0; i < kinds_.size(); ++i)
+            out[i].kind = kinds_[i];
     }
 
 private:

@@ -42,7 +42,8 @@ protected:
     }
 
     void advance(int frames) {
-        for (int i = 0; i < frames; ++i) cache.advanceFrame();
+        for (int i = 0; i < frames; ++i)
+            cache.advanceFrame();
     }
 
     AgedItemCache cache;
@@ -166,7 +167,8 @@ TEST_F(CacheTest, RemoveLowersTheTotal) {
 
 TEST_F(CacheTest, GrowsInStepsOfAThousand) {
     std::vector<Patch> many(1001);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(cache.add(&many[i], nullptr), 1);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(cache.add(&many[i], nullptr), 1);
     EXPECT_EQ(cache.capacity(), 1000);
     ASSERT_EQ(cache.add(&many[1000], nullptr), 1);
     EXPECT_EQ(cache.capacity(), 2000);

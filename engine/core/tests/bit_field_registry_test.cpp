@@ -15,9 +15,10 @@ using engine::BitFieldRegistry;
 class TraceCapture {
 public:
     TraceCapture() {
-        previous_ = platform::setTraceSink([this](platform::TraceLevel level, std::string_view, std::string_view text) {
-            if (level >= platform::TraceLevel::Warning) lines.emplace_back(text);
-        });
+        previous_ = platform::setTraceSink(
+            [this](platform::TraceLevel level, std::string_view, std::string_view text) {
+                if (level >= platform::TraceLevel::Warning) lines.emplace_back(text);
+            });
     }
     ~TraceCapture() { platform::setTraceSink(previous_); }
     std::vector<std::string> lines;
@@ -31,8 +32,10 @@ TEST(BitFieldRegistry, BitsFollowTheOrderOfFirstSight) {
     const struct {
         const char* name;
         std::uint32_t bit;
-    } cases[] = {{"Camera", 1}, {"Rider", 2}, {"Vehicle", 4}, {"Rider", 2}, {"AI", 8}, {"Ghost", 16}, {"Camera", 1}};
-    for (const auto& c : cases) EXPECT_EQ(registry.getBit(c.name, true), c.bit) << c.name;
+    } cases[] = {{"Camera", 1}, {"Rider", 2},  {"Vehicle", 4}, {"Rider", 2},
+                 {"AI", 8},     {"Ghost", 16}, {"Camera", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(registry.getBit(c.name, true), c.bit) << c.name;
     EXPECT_EQ(registry.size(), 5u);
 }
 
@@ -67,7 +70,8 @@ TEST(BitFieldRegistry, RefusesNamesLongerThanTheField) {
     const std::string longest(BitFieldRegistry::MaxNameLength, 'a');
     const std::string tooLong = longest + "b";
     EXPECT_EQ(registry.getBit(longest, true), 1u);
-    EXPECT_EQ(registry.getBit(tooLong, true), BitFieldRegistry::Refused) << "must not alias the 128-character name";
+    EXPECT_EQ(registry.getBit(tooLong, true), BitFieldRegistry::Refused)
+        << "must not alias the 128-character name";
     EXPECT_EQ(trace.lines.size(), 1u);
     EXPECT_EQ(registry.getBit(tooLong, false), BitFieldRegistry::NotFound);
     EXPECT_EQ(registry.size(), 1u);

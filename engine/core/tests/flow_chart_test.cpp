@@ -25,7 +25,9 @@ public:
         log_.push_back(name_);
         return runResult;
     }
-    FlowElement* handleEvent(std::int32_t event) override { return event == acceptedEvent ? onEvent : nullptr; }
+    FlowElement* handleEvent(std::int32_t event) override {
+        return event == acceptedEvent ? onEvent : nullptr;
+    }
     std::int32_t update(float) override {
         ++updates;
         return 1;
@@ -90,7 +92,8 @@ protected:
     }
     void TearDown() override { flow->release(); }
     void tick(int times = 1) {
-        for (int i = 0; i < times; ++i) flow->tick(1.0f / 60.0f);
+        for (int i = 0; i < times; ++i)
+            flow->tick(1.0f / 60.0f);
     }
 
     FlowChartEngine* flow = nullptr;

@@ -29,7 +29,9 @@ struct ClockCase {
     std::vector<Turn> turns;
 };
 
-void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ClockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FrameClockTurns : public testing::TestWithParam<ClockCase> {};
 
@@ -51,15 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Rendered-since-step starts set: no render before the first step.
         ClockCase{"firstStepIsDueAfterOneStep", {{0, 0}, {500, 0}, {510, Step}, {0, -1}, {0, 0}, {300, 0}}},
-        ClockCase{"oneStepPerStepLength", {{1010, Step}, {0, -1}, {1000, Step}, {0, -1}, {1000, Step}, {1, -1}}},
+        ClockCase{"oneStepPerStepLength",
+                  {{1010, Step}, {0, -1}, {1000, Step}, {0, -1}, {1000, Step}, {1, -1}}},
         ClockCase{"lateReadingStillStepsOnce", {{1010, Step}, {1500, Step}, {0, -1}, {0, 0}, {600, Step}}},
         // Across the wrap of the second counter the rhythm holds.
         ClockCase{"secondWrap",
-                  {{29010, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step},
-                   {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step},
-                   {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step},
-                   {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, Step}, {0, -1}, {1000, Step},
-                   {0, -1}}}),
+                  {{29010, Step}, {0, Step}, {0, Step},    {0, Step}, {0, Step}, {0, Step}, {0, Step},
+                   {0, Step},     {0, Step}, {0, Step},    {0, Step}, {0, Step}, {0, Step}, {0, Step},
+                   {0, Step},     {0, Step}, {0, Step},    {0, Step}, {0, Step}, {0, Step}, {0, Step},
+                   {0, Step},     {0, Step}, {0, Step},    {0, Step}, {0, Step}, {0, Step}, {0, Step},
+                   {0, Step},     {0, -1},   {1000, Step}, {0, -1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 30-per-second clock on the fake counter, just reset.

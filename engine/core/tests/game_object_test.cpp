@@ -55,7 +55,9 @@ struct PathCase {
     bool reached;
 };
 
-void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TickPath : public testing::TestWithParam<PathCase> {};
 
@@ -79,14 +81,14 @@ TEST_P(TickPath, LeafIsReachedOnlyThroughAnOpenPath) {
     log.clear();
 }
 
-
 INSTANTIATE_TEST_SUITE_P(GameObject, TickPath,
                          testing::Values(PathCase{"open", true, false, false, EventTick, true},
                                          PathCase{"allEvents", true, false, false, EventAll, true},
                                          PathCase{"inactive", false, false, false, EventTick, false},
                                          PathCase{"paused", true, true, false, EventTick, false},
                                          PathCase{"killed", true, false, true, EventTick, false},
-                                         PathCase{"linkWithoutTick", true, false, false, EventRender3D, false}),
+                                         PathCase{"linkWithoutTick", true, false, false, EventRender3D,
+                                                  false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameObject, PassesVisitChildrenInOrderAndDrawPausedOnes) {
@@ -275,7 +277,8 @@ TEST_F(HierarchyDump, WritesTheNextFreeFileWithMasksAndInactiveNodes) {
     std::istringstream lines(text);
     std::string line;
     std::vector<std::string> got;
-    while (std::getline(lines, line)) got.push_back(line);
+    while (std::getline(lines, line))
+        got.push_back(line);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], "GameObject Hierarchy Dump (shell)\r");
     EXPECT_EQ(got[1].rfind("class engine::GameObject, 0x", 0), 0u);

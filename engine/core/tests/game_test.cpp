@@ -253,7 +253,7 @@ TEST(MaterialPropertyManager, DominantLayerIsTheHeaviestWithTiesGoingLow) {
         float weights[4];
         int dominant;
     } cases[] = {
-        {{0.1f, 0.7f, 0.2f, 0.0f}, 1}, {{0.5f, 0.5f, 0.0f, 0.0f}, 0}, {{-1.0f, 0.0f, 0.0f, 0.0f}, 0},
+        {{0.1f, 0.7f, 0.2f, 0.0f}, 1},  {{0.5f, 0.5f, 0.0f, 0.0f}, 0}, {{-1.0f, 0.0f, 0.0f, 0.0f}, 0},
         {{-1.0f, 0.0f, 0.2f, 0.2f}, 2}, {{0.0f, 0.0f, 0.0f, 0.9f}, 3},
     };
     for (const auto& c : cases) {
@@ -292,7 +292,8 @@ TEST(GameSettings, GeneralSectionSetsTheEngineSwitches) {
         bool vibrate, collisionMessages, force;
     } cases[] = {
         {"[General]\n", 2, true, false, false},
-        {"[General]\nVSync=30hz\nVibrateControllers=F\nOutputCMTCollisionMessages=ON\n", 1, false, true, false},
+        {"[General]\nVSync=30hz\nVibrateControllers=F\nOutputCMTCollisionMessages=ON\n", 1, false, true,
+         false},
         {"[General]\nVSync=off\nForceMin30Hz=Y\nResourceFileOverride=T\n", 0, true, false, true},
         {"[Other]\nVSync=30Hz\n", 0, true, false, false},
     };

@@ -30,7 +30,8 @@ TEST_F(PlayerManagerTest, GroupsPlayersByTypeInJoiningOrder) {
     TestPlayer* a = make(1);
     TestPlayer* b = make(2);
     TestPlayer* c = make(1);
-    for (PlayerBase* p : {a, b, c}) manager->addPlayer(p, engine::EventTick);
+    for (PlayerBase* p : {a, b, c})
+        manager->addPlayer(p, engine::EventTick);
     manager->addPlayer(a, engine::EventTick); // once only
 
     EXPECT_EQ(manager->players(), (std::vector<PlayerBase*>{a, b, c}));
@@ -44,7 +45,8 @@ TEST_F(PlayerManagerTest, GroupsPlayersByTypeInJoiningOrder) {
         std::int32_t group, index;
         PlayerBase* expected;
     } members[] = {{1, 0, a}, {1, 1, c}, {1, 2, nullptr}, {1, -1, nullptr}, {2, 0, b}, {4, 0, nullptr}};
-    for (const auto& m : members) EXPECT_EQ(manager->getGroupMember(m.group, m.index), m.expected);
+    for (const auto& m : members)
+        EXPECT_EQ(manager->getGroupMember(m.group, m.index), m.expected);
 
     EXPECT_EQ(a->manager(), manager);
     EXPECT_EQ(a->parent(), manager);

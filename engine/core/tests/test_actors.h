@@ -30,7 +30,8 @@ class TestActor : public engine::Actor {
 public:
     TestActor(std::string_view name, std::vector<std::string> exposed = {}, std::int32_t priority = 0)
         : Actor(name, priority) {
-        for (const std::string& interfaceName : exposed) offered_.emplace_back(interfaceName, &interfaceMask, 0);
+        for (const std::string& interfaceName : exposed)
+            offered_.emplace_back(interfaceName, &interfaceMask, 0);
     }
     void want(std::string_view interfaceName) {
         wanted_.push_back(engine::interfaceRegistry().getBit(interfaceName, true));

@@ -44,10 +44,13 @@ class BusTest : public ::testing::Test {
 protected:
     std::size_t countFor(const VNObject& receiver) const {
         std::size_t n = 0;
-        for (const Received& r : log) n += r.receiver == &receiver;
+        for (const Received& r : log)
+            n += r.receiver == &receiver;
         return n;
     }
-    std::int32_t send(VNObject& sender, std::int32_t kind = 1) { return bus.send(&sender, kind, 2, nullptr, 3); }
+    std::int32_t send(VNObject& sender, std::int32_t kind = 1) {
+        return bus.send(&sender, kind, 2, nullptr, 3);
+    }
 
     VirtualNetwork bus{true};
     std::vector<Received> log;
@@ -166,7 +169,8 @@ TEST_F(BusTest, ObjectWhoseIdChangedStillLeavesTheBus) {
 
 TEST_F(BusTest, ReceiverDisconnectingItselfAndAnotherDuringDelivery) {
     Probe sender(log), first(log), second(log), third(log);
-    for (Probe* p : {&first, &second, &third}) bus.connect(p, &sender, VNConnectMessages);
+    for (Probe* p : {&first, &second, &third})
+        bus.connect(p, &sender, VNConnectMessages);
     first.onReceive = [&](const VNMessage&) {
         bus.disconnectPair(&first, &sender);
         bus.disconnectPair(&third, &sender);

@@ -59,12 +59,14 @@ struct SlabAndBall : ::testing::Test {
         node->setOwnBounds(v(0, 0, 0), v(4.0f, 0.5f, 4.0f), 5.7f);
         node->setLocalPosition(0, 3, 0);
         slab = std::make_unique<PhysicsObject>(true);
-        ASSERT_EQ(slab->createWithObject(node, &world.terrain, 0, "slab.xsm", nullptr, world.zone, manager.get(),
-                                         nullptr, nullptr),
+        ASSERT_EQ(slab->createWithObject(node, &world.terrain, 0, "slab.xsm", nullptr, world.zone,
+                                         manager.get(), nullptr, nullptr),
                   slab.get());
         ASSERT_NE(slab->plane(), nullptr);
         engine::ParamFile file;
-        ASSERT_EQ(file.loadText("[Slab]\nWeight = 322\nGravityScale = 0\nSpeedThreshold = 0\nSpringDamping = 0\n"), 1);
+        ASSERT_EQ(
+            file.loadText("[Slab]\nWeight = 322\nGravityScale = 0\nSpeedThreshold = 0\nSpringDamping = 0\n"),
+            1);
         ASSERT_EQ(file.selectSection("Slab"), 1);
         slab->readParameters(&file);
         // Enabled first, the slab resolves its contacts before the ball's force gathers in a
@@ -97,7 +99,7 @@ struct SlabAndBall : ::testing::Test {
     std::unique_ptr<PhysicsManager> manager;
     VelmiranObject* node = nullptr;
     std::unique_ptr<PhysicsObject> slab;
-    PhysicsRigidBodyParticle* ball = nullptr;       // owned by the system
+    PhysicsRigidBodyParticle* ball = nullptr;    // owned by the system
     engine::CollisionForce* ballForce = nullptr; // likewise
 };
 
@@ -154,8 +156,8 @@ TEST_F(SlabAndBall, AFastBallSharesOneImpulseWithTheSlab) {
 }
 
 TEST_F(SlabAndBall, TwoFixedBodiesTakeNoImpulse) {
-    for (engine::CollisionModel* model : {static_cast<engine::CollisionModel*>(ballForce->model),
-                                          slab->collisionModel()}) {
+    for (engine::CollisionModel* model :
+         {static_cast<engine::CollisionModel*>(ballForce->model), slab->collisionModel()}) {
         model->particle->inverseMass = 0.0f;
         model->particle->setInertia(v(0, 0, 0));
         model->inverseCollisionMass = 0.0f;

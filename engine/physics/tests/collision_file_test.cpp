@@ -11,11 +11,12 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) { return Vec3{x, y, z, 1}; }
+Vec3 v(float x, float y, float z) {
+    return Vec3{x, y, z, 1};
+}
 
 // A 10 by 10 floor at y = 0 of two upward faces, in a tree of one node.
-CollisionMeshSource floorMesh(float size = 10)
-{
+CollisionMeshSource floorMesh(float size = 10) {
     CollisionMeshSource mesh;
     mesh.positions = {v(0, 0, 0), v(0, 0, size), v(size, 0, 0), v(size, 0, size)};
     mesh.faces = {{7, Vec3{0, 1, 0, 0}, {0, 1, 2}}, {8, Vec3{0, 1, 0, 0}, {2, 1, 3}}};
@@ -26,13 +27,11 @@ CollisionMeshSource floorMesh(float size = 10)
     return mesh;
 }
 
-std::unique_ptr<CollisionObject> load(const std::vector<std::uint8_t>& bytes)
-{
+std::unique_ptr<CollisionObject> load(const std::vector<std::uint8_t>& bytes) {
     return std::unique_ptr<CollisionObject>(createCollisionObjectFromMemory(bytes, nullptr, "test.col", 7));
 }
 
-TEST(CollisionFile, HeaderRules)
-{
+TEST(CollisionFile, HeaderRules) {
     std::vector<std::uint8_t> bytes = writeCollisionMesh(floorMesh(), 2, false);
     ASSERT_FALSE(bytes.empty());
     EXPECT_NE(load(bytes), nullptr);
@@ -54,8 +53,7 @@ TEST(CollisionFile, HeaderRules)
     }
 }
 
-TEST(CollisionFile, WriterMadeFilesOfEveryKindLoad)
-{
+TEST(CollisionFile, WriterMadeFilesOfEveryKindLoad) {
     CollisionMeshSource mesh = floorMesh();
     mesh.materialWord = 0xFE000003; // class -2, material 3
     auto object = load(writeCollisionMesh(mesh, 2, false));
@@ -117,8 +115,7 @@ TEST(CollisionFile, WriterMadeFilesOfEveryKindLoad)
     EXPECT_EQ(static_cast<CollisionFinitePlane*>(wall.get())->planeCount(), 1);
 }
 
-TEST(CollisionFile, PackedValuesDecodeToFeetAndFixedNormals)
-{
+TEST(CollisionFile, PackedValuesDecodeToFeetAndFixedNormals) {
     CollisionMeshSource mesh = floorMesh();
     mesh.packed = true;
     mesh.positions[3] = v(-2, 0, 1000);
@@ -137,8 +134,7 @@ TEST(CollisionFile, PackedValuesDecodeToFeetAndFixedNormals)
     EXPECT_EQ(data.faces[0].normal[2], 16384);
 }
 
-TEST(CollisionFile, StreamedMeshTakesItsBulkFromTheBlock)
-{
+TEST(CollisionFile, StreamedMeshTakesItsBulkFromTheBlock) {
     auto object = load(writeCollisionMesh(floorMesh(), 2, true));
     ASSERT_NE(object, nullptr);
     auto* mesh = static_cast<VelmiranCollisionObject*>(object.get());
@@ -170,14 +166,14 @@ TEST(CollisionFile, StreamedMeshTakesItsBulkFromTheBlock)
     EXPECT_FLOAT_EQ(h->part(1).mesh->rootNode().half.x, 1.5f);
 }
 
-TEST(CollisionFile, SplittingAHierarchyCopiesEveryNode)
-{
+TEST(CollisionFile, SplittingAHierarchyCopiesEveryNode) {
     CollisionMeshSource mesh;
     for (int i = 0; i < 4; ++i) {
         mesh.positions.push_back(v(static_cast<float>(i), 0, 0));
         mesh.positions.push_back(v(static_cast<float>(i), 0, 1));
         mesh.positions.push_back(v(static_cast<float>(i) + 1, 0, 0));
-        mesh.faces.push_back({0, Vec3{0, 1, 0, 0},
+        mesh.faces.push_back({0,
+                              Vec3{0, 1, 0, 0},
                               {static_cast<std::uint16_t>(3 * i), static_cast<std::uint16_t>(3 * i + 1),
                                static_cast<std::uint16_t>(3 * i + 2)}});
     }
@@ -200,10 +196,11 @@ TEST(CollisionFile, SplittingAHierarchyCopiesEveryNode)
     EXPECT_STREQ(pieces[0]->name, "test.col_test.col_0");
 }
 
-void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value) { std::memcpy(&b[at], &value, 4); }
+void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value) {
+    std::memcpy(&b[at], &value, 4);
+}
 
-TEST(CollisionFile, DamagedFilesGiveNoObject)
-{
+TEST(CollisionFile, DamagedFilesGiveNoObject) {
     // Mesh layout (version 2): header 16, material 4, transform 48, reserved 4, then the
     // vertex count at 72, node count at 76, face count at 80, packed at 84.
     const std::vector<std::uint8_t> mesh = writeCollisionMesh(floorMesh(), 2, false);

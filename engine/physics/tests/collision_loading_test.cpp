@@ -12,17 +12,17 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) { return Vec3{x, y, z, 1}; }
+Vec3 v(float x, float y, float z) {
+    return Vec3{x, y, z, 1};
+}
 
-CollisionMeshSource floorMesh()
-{
+CollisionMeshSource floorMesh() {
     return buildCollisionMeshSource({v(0, 0, 0), v(0, 0, 10), v(10, 0, 0), v(10, 0, 10)}, {0, 1, 2, 2, 1, 3});
 }
 
 class CollisionLoading : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PakWriter pak;
         pak.add("data\\Col\\floor.col", writeCollisionMesh(floorMesh(), 2, false));
         CollisionRaySetSource rays;
@@ -37,8 +37,7 @@ protected:
     test::FileSystemFixture fx;
 };
 
-TEST_F(CollisionLoading, FilesOfTheSameNameShareTheirArrays)
-{
+TEST_F(CollisionLoading, FilesOfTheSameNameShareTheirArrays) {
     std::unique_ptr<CollisionObject> first(loadCollisionObject(nullptr, "floor", 7));
     std::unique_ptr<CollisionObject> second(loadCollisionObject(nullptr, "FLOOR.x", 7));
     ASSERT_NE(first, nullptr);
@@ -65,8 +64,7 @@ TEST_F(CollisionLoading, FilesOfTheSameNameShareTheirArrays)
     EXPECT_STREQ(rays.name, "Col\\probem.col");
 }
 
-TEST_F(CollisionLoading, DirectLoadersRefuseFilesOfAnotherKind)
-{
+TEST_F(CollisionLoading, DirectLoadersRefuseFilesOfAnotherKind) {
     RayCollisionObject rays;
     EXPECT_EQ(rays.loadCollisionFile(nullptr, "floor", 0), 0);
     VelmiranCollisionObject mesh;
@@ -76,8 +74,7 @@ TEST_F(CollisionLoading, DirectLoadersRefuseFilesOfAnotherKind)
     EXPECT_EQ(loadCollisionObject(nullptr, "missing", 7), nullptr);
 }
 
-TEST_F(CollisionLoading, GridLoadsByItsName)
-{
+TEST_F(CollisionLoading, GridLoadsByItsName) {
     VelmiranTerrainCollisionGrid grid;
     ASSERT_EQ(grid.load("track.trk", Vec3{0, 0, 0, 1}), 1);
     EXPECT_EQ(grid.cellCount(), 4);

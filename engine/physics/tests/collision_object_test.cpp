@@ -17,19 +17,16 @@ namespace {
 // A ball that touches whatever its bounding sphere reaches.
 class Ball : public CollisionObject {
 public:
-    Ball(float x, float z, float r)
-    {
+    Ball(float x, float z, float r) {
         position = Vec3{x, 0, z, 1};
         radius = r;
         typeBits = 1;
     }
-    void getBounds(Vec3* c, Vec3* h) const override
-    {
+    void getBounds(Vec3* c, Vec3* h) const override {
         *c = position;
         *h = Vec3{radius, radius, radius, 1};
     }
-    int collide(CollisionObject* other) override
-    {
+    int collide(CollisionObject* other) override {
         ++tests;
         return pointDistance(position, other->position) <= radius + other->radius ? 1 : 0;
     }
@@ -38,14 +35,17 @@ public:
 
 class Recorder : public CollisionListener {
 public:
-    void collided(CollisionObject* self, CollisionObject* other) override { log.push_back(tag(self) + ">" + tag(other)); }
-    void hit(CollisionObject* self, CollisionObject* other) override { log.push_back(tag(self) + "<" + tag(other)); }
+    void collided(CollisionObject* self, CollisionObject* other) override {
+        log.push_back(tag(self) + ">" + tag(other));
+    }
+    void hit(CollisionObject* self, CollisionObject* other) override {
+        log.push_back(tag(self) + "<" + tag(other));
+    }
     static std::string tag(CollisionObject* o) { return o->name; }
     std::vector<std::string> log;
 };
 
-TEST(CollisionPairRule, FiltersAndMasksDecideWhetherAPairMayCollide)
-{
+TEST(CollisionPairRule, FiltersAndMasksDecideWhetherAPairMayCollide) {
     struct Case {
         const char* what;
         void (*setup)(Ball& a, Ball& b);
@@ -58,8 +58,18 @@ TEST(CollisionPairRule, FiltersAndMasksDecideWhetherAPairMayCollide)
         {"only A's mask counts", [](Ball&, Ball& b) { b.collideMask = 0; }, 1},
         {"A ignores B", [](Ball& a, Ball& b) { a.addIgnoredObject(&b); }, 0},
         {"B ignores A", [](Ball& a, Ball& b) { b.addIgnoredObject(&a); }, 0},
-        {"ignore entry removed again", [](Ball& a, Ball& b) { a.addIgnoredObject(&b); a.removeIgnoredObject(&b); }, 1},
-        {"collide only with B", [](Ball& a, Ball& b) { a.setTriggerFilterMode(0); a.addTriggerFilterObject(&b); }, 1},
+        {"ignore entry removed again",
+         [](Ball& a, Ball& b) {
+             a.addIgnoredObject(&b);
+             a.removeIgnoredObject(&b);
+         },
+         1},
+        {"collide only with B",
+         [](Ball& a, Ball& b) {
+             a.setTriggerFilterMode(0);
+             a.addTriggerFilterObject(&b);
+         },
+         1},
         {"collide only with another",
          [](Ball& a, Ball&) {
              static Ball third(0, 0, 1);
@@ -76,11 +86,31 @@ TEST(CollisionPairRule, FiltersAndMasksDecideWhetherAPairMayCollide)
              a.removeTriggerFilterObject(&third);
          },
          1},
-        {"tag ignores B's type", [](Ball& a, Ball& b) { b.typeBits = 4; a.addFilterTag(4); }, 0},
-        {"tag of another type", [](Ball& a, Ball& b) { b.typeBits = 5; a.addFilterTag(2); }, 1},
+        {"tag ignores B's type",
+         [](Ball& a, Ball& b) {
+             b.typeBits = 4;
+             a.addFilterTag(4);
+         },
+         0},
+        {"tag of another type",
+         [](Ball& a, Ball& b) {
+             b.typeBits = 5;
+             a.addFilterTag(2);
+         },
+         1},
         {"collide-only tag list empty", [](Ball& a, Ball&) { a.setTagFilterMode(0); }, 0},
-        {"collide-only tag matches", [](Ball& a, Ball&) { a.setTagFilterMode(0); a.addFilterTag(1); }, 1},
-        {"B's tags ignore A", [](Ball& a, Ball& b) { a.typeBits = 8; b.addFilterTag(8); }, 0},
+        {"collide-only tag matches",
+         [](Ball& a, Ball&) {
+             a.setTagFilterMode(0);
+             a.addFilterTag(1);
+         },
+         1},
+        {"B's tags ignore A",
+         [](Ball& a, Ball& b) {
+             a.typeBits = 8;
+             b.addFilterTag(8);
+         },
+         0},
     };
     for (const Case& c : cases) {
         Ball a(0, 0, 1), b(1, 0, 1);
@@ -95,12 +125,11 @@ TEST(CollisionPairRule, FiltersAndMasksDecideWhetherAPairMayCollide)
     EXPECT_EQ(a.canCollideWith(&inactive, 1), 0);
 }
 
-TEST(CollisionObjectLists, ReuseSlotsAndReportTagSlots)
-{
+TEST(CollisionObjectLists, ReuseSlotsAndReportTagSlots) {
     Ball a(0, 0, 1);
-    EXPECT_EQ(a.addFilterTag(4), 1);  // appended: the new count
+    EXPECT_EQ(a.addFilterTag(4), 1); // appended: the new count
     EXPECT_EQ(a.addFilterTag(8), 2);
-    EXPECT_EQ(a.addFilterTag(4), 0);  // present: its slot
+    EXPECT_EQ(a.addFilterTag(4), 0); // present: its slot
     a.removeFilterTag(4);
     EXPECT_EQ(a.addFilterTag(16), 0); // the emptied slot reused
     Ball b(0, 0, 1);
@@ -112,8 +141,7 @@ TEST(CollisionObjectLists, ReuseSlotsAndReportTagSlots)
 
 class ZoneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         node = new SearchNode(true);
         auto* tree = new QuadTree(Vec3{0, 0, 0, 1}, Vec3{1000, 0, 1000, 1}, 16.0f);
         node->setStaticSearchMethod(tree);
@@ -122,13 +150,11 @@ protected:
         node->setDynamicSearchMethod(list);
         list->release();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         balls.clear();
         node->release();
     }
-    Ball& ball(float x, float z, float r, const char* name, int searchFlags = 1)
-    {
+    Ball& ball(float x, float z, float r, const char* name, int searchFlags = 1) {
         balls.push_back(std::make_unique<Ball>(x, z, r));
         Ball& b = *balls.back();
         b.setName(name);
@@ -139,8 +165,7 @@ protected:
     std::vector<std::unique_ptr<Ball>> balls;
 };
 
-TEST_F(ZoneTest, DetectionDispatchesContactsInOrderAndKeepsAClearance)
-{
+TEST_F(ZoneTest, DetectionDispatchesContactsInOrderAndKeepsAClearance) {
     Ball& a = ball(100, 100, 2, "a");
     Ball& b = ball(103, 100, 2, "b");
     Ball& far = ball(120, 100, 2, "far");
@@ -162,8 +187,7 @@ TEST_F(ZoneTest, DetectionDispatchesContactsInOrderAndKeepsAClearance)
     EXPECT_EQ(alone.tests, 0);
 }
 
-TEST_F(ZoneTest, ClearanceSparesSearchesWhileTheObjectMovesLess)
-{
+TEST_F(ZoneTest, ClearanceSparesSearchesWhileTheObjectMovesLess) {
     Ball& mover = ball(500, 500, 1, "mover", 2);
     ball(510, 500, 1, "static");
     const float clear = mover.detectCollisions(1);
@@ -176,8 +200,7 @@ TEST_F(ZoneTest, ClearanceSparesSearchesWhileTheObjectMovesLess)
     EXPECT_TRUE(mover.hasFlag(CollisionObject::FlagTouched));
 }
 
-TEST_F(ZoneTest, OnlyTheDetectingObjectsMaskMatters)
-{
+TEST_F(ZoneTest, OnlyTheDetectingObjectsMaskMatters) {
     Ball& a = ball(100, 100, 2, "a");
     Ball& b = ball(103, 100, 2, "b");
     a.typeBits = 1;
@@ -196,8 +219,7 @@ TEST_F(ZoneTest, OnlyTheDetectingObjectsMaskMatters)
     EXPECT_TRUE(a.hasFlag(CollisionObject::FlagTouched));
 }
 
-TEST_F(ZoneTest, QueryGathersCandidatesWithTheirGaps)
-{
+TEST_F(ZoneTest, QueryGathersCandidatesWithTheirGaps) {
     Ball& a = ball(100, 100, 1, "a");
     ball(104, 100, 1, "near");
     ball(130, 100, 1, "outside");
@@ -230,8 +252,7 @@ TEST_F(ZoneTest, QueryGathersCandidatesWithTheirGaps)
     EXPECT_EQ(a.collideWithCandidates(&query, 0), 1);
 }
 
-TEST(SearchIteratorTest, VisitsDynamicMethodsAndLinkedNodes)
-{
+TEST(SearchIteratorTest, VisitsDynamicMethodsAndLinkedNodes) {
     auto* home = new SearchNode(true);
     auto* linked = new SearchNode(true);
     auto* staticList = new SearchList(4);

@@ -13,26 +13,29 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) { return Vec3{x, y, z, 1}; }
+Vec3 v(float x, float y, float z) {
+    return Vec3{x, y, z, 1};
+}
 
-Matrix4 translation(float x, float y, float z)
-{
+Matrix4 translation(float x, float y, float z) {
     Matrix4 m = IdentityMatrix4;
     m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
     return m;
 }
 
-TEST(TriangleTests, SphereAndSegmentEdgeCases)
-{
+TEST(TriangleTests, SphereAndSegmentEdgeCases) {
     const Vec3 t0 = v(0, 0, 0), t1 = v(0, 0, 10), t2 = v(10, 0, 0); // facing +y
     Vec3 point, normal;
     float depth = -1;
-    EXPECT_EQ(sphereTriangleContact(t0, t1, t2, v(2, 1, 2), 1.0f, &point, &normal, &depth), 1); // touching at r
+    EXPECT_EQ(sphereTriangleContact(t0, t1, t2, v(2, 1, 2), 1.0f, &point, &normal, &depth),
+              1); // touching at r
     EXPECT_FLOAT_EQ(depth, 1.0f);
     EXPECT_FLOAT_EQ(point.y, 0.0f);
     EXPECT_FLOAT_EQ(normal.y, 1.0f);
-    EXPECT_EQ(sphereTriangleContact(t0, t1, t2, v(2, -0.1f, 2), 1.0f, nullptr, nullptr, nullptr), 0); // behind
-    EXPECT_EQ(sphereTriangleContact(t0, t1, t2, v(-0.5f, 0.5f, 2), 1.0f, nullptr, nullptr, nullptr), 1); // edge
+    EXPECT_EQ(sphereTriangleContact(t0, t1, t2, v(2, -0.1f, 2), 1.0f, nullptr, nullptr, nullptr),
+              0); // behind
+    EXPECT_EQ(sphereTriangleContact(t0, t1, t2, v(-0.5f, 0.5f, 2), 1.0f, nullptr, nullptr, nullptr),
+              1);                                                    // edge
     EXPECT_EQ(sphereNearTriangle(v(2, 50, 2), 1.0f, t0, t1, t2), 1); // anywhere in the prism
 
     const Vec3 down = Vec3{0, -1, 0, 1};
@@ -42,16 +45,17 @@ TEST(TriangleTests, SphereAndSegmentEdgeCases)
     fraction = 1.0f;
     EXPECT_EQ(segmentTriangleHit(t0, t1, t2, down, v(2, 2, 2), 4, &point, &normal, &fraction), 1);
     EXPECT_FLOAT_EQ(fraction, 0.5f);
-    EXPECT_EQ(segmentTriangleHit(t0, t1, t2, down, v(2, 2, 2), 4, &point, &normal, &fraction), 0); // not nearer
+    EXPECT_EQ(segmentTriangleHit(t0, t1, t2, down, v(2, 2, 2), 4, &point, &normal, &fraction),
+              0); // not nearer
     fraction = 1.0f;
-    EXPECT_EQ(segmentTriangleHit(t0, t1, t2, Vec3{0, 1, 0, 1}, v(2, -2, 2), 4, &point, &normal, &fraction), 0);
+    EXPECT_EQ(segmentTriangleHit(t0, t1, t2, Vec3{0, 1, 0, 1}, v(2, -2, 2), 4, &point, &normal, &fraction),
+              0);
     EXPECT_EQ(segmentTriangleHit(t0, t1, t2, Vec3{1, 0, 0, 1}, v(2, 0, 2), 4, &point, &normal, &fraction), 0);
     EXPECT_EQ(segmentTriangleHit(t0, t1, t2, down, v(2, 2, 2), 0, &point, &normal, &fraction), 0);
     EXPECT_EQ(segmentTriangleHit(t0, t1, t2, down, v(8, 2, 8), 4, &point, &normal, &fraction), 0); // outside
 }
 
-TEST(SphereShape, CollidesWithSpheresAndBoxes)
-{
+TEST(SphereShape, CollidesWithSpheresAndBoxes) {
     SphereCollisionObject a, b;
     a.setSphere(v(0, 0, 0), 1.0f, nullptr);
     b.setSphere(v(0, 0, 0), 1.0f, nullptr);
@@ -95,8 +99,7 @@ TEST(SphereShape, CollidesWithSpheresAndBoxes)
     EXPECT_EQ(a.overlapsObject(&plane), 0);
 }
 
-CollisionFinitePlane* wall(float x)
-{
+CollisionFinitePlane* wall(float x) {
     CollisionPlaneSource source;
     source.halfExtents = v(5, 5, 5);
     source.planes.push_back({v(x, 0, 0), v(x, 0, 10), v(x, 10, 0), v(x, 10, 10)});
@@ -106,8 +109,7 @@ CollisionFinitePlane* wall(float x)
     return planes;
 }
 
-TEST(FinitePlanes, SegmentsCrossStrictlyAndTakeTheNearest)
-{
+TEST(FinitePlanes, SegmentsCrossStrictlyAndTakeTheNearest) {
     std::unique_ptr<CollisionFinitePlane> near(wall(5));
     const Vec3 east = Vec3{1, 0, 0, 1};
     Vec3 point, normal;
@@ -118,7 +120,8 @@ TEST(FinitePlanes, SegmentsCrossStrictlyAndTakeTheNearest)
     EXPECT_NEAR(std::fabs(normal.x), 1.0f, 1e-6f);
     fraction = -1;
     EXPECT_EQ(near->segmentTest(v(0, 5, 5), east, 5, &point, &fraction, &normal, nullptr), 0); // ends on it
-    EXPECT_EQ(near->segmentTest(v(5, 5, 0), Vec3{0, 0, 1, 1}, 5, &point, &fraction, &normal, nullptr), 0); // in it
+    EXPECT_EQ(near->segmentTest(v(5, 5, 0), Vec3{0, 0, 1, 1}, 5, &point, &fraction, &normal, nullptr),
+              0);                                                                                // in it
     EXPECT_EQ(near->segmentTest(v(0, 15, 5), east, 10, &point, &fraction, &normal, nullptr), 0); // beside it
 
     // Dynamic rays: a later ray only counts when nearer than every earlier one.
@@ -140,22 +143,25 @@ TEST(FinitePlanes, SegmentsCrossStrictlyAndTakeTheNearest)
 }
 
 // A terrain grid of 8-foot cells over a height field, as the tools build it.
-std::vector<std::uint8_t> hillyGrid(int cells, float (*height)(float, float))
-{
+std::vector<std::uint8_t> hillyGrid(int cells, float (*height)(float, float)) {
     std::vector<float> heights;
     for (int z = 0; z <= cells; ++z) {
         for (int x = 0; x <= cells; ++x) {
             heights.push_back(height(x * 8.0f, z * 8.0f));
         }
     }
-    return writeTerrainGrid(buildTerrainGridFromHeights(heights, cells + 1, cells + 1, 8.0f, 8, cells, cells));
+    return writeTerrainGrid(
+        buildTerrainGridFromHeights(heights, cells + 1, cells + 1, 8.0f, 8, cells, cells));
 }
 
-float flat(float, float) { return 0; }
-float slope(float x, float) { return x * 0.25f; }
+float flat(float, float) {
+    return 0;
+}
+float slope(float x, float) {
+    return x * 0.25f;
+}
 
-TEST(SphereShape, TouchesTheTerrainOnceWithTheNearestContact)
-{
+TEST(SphereShape, TouchesTheTerrainOnceWithTheNearestContact) {
     VelmiranTerrainCollisionGrid grid;
     ASSERT_EQ(grid.loadFromMemory(hillyGrid(8, flat), v(0, 0, 0)), 1);
     SphereCollisionObject ball;
@@ -187,8 +193,7 @@ TEST(SphereShape, TouchesTheTerrainOnceWithTheNearestContact)
     EXPECT_EQ(ball.collideWithTerrainGrid(nullptr), 0);
 }
 
-TEST(SphereShape, LargeSpheresWalkNeighbourCellsUpToTheLimit)
-{
+TEST(SphereShape, LargeSpheresWalkNeighbourCellsUpToTheLimit) {
     VelmiranTerrainCollisionGrid grid;
     ASSERT_EQ(grid.loadFromMemory(hillyGrid(32, slope), v(0, 0, 0)), 1);
     SphereCollisionObject ball;
@@ -207,13 +212,12 @@ TEST(SphereShape, LargeSpheresWalkNeighbourCellsUpToTheLimit)
     EXPECT_EQ(ball.collideWithTerrainGrid(&grid), 0);
 }
 
-TEST(DynamicRays, KeepOneNearestHitPerRayOnTheGrid)
-{
+TEST(DynamicRays, KeepOneNearestHitPerRayOnTheGrid) {
     VelmiranTerrainCollisionGrid grid;
     ASSERT_EQ(grid.loadFromMemory(hillyGrid(16, flat), v(0, 0, 0)), 1);
     DynamicRayCollisionObject rays;
     // Four wheel probes over different cells, one of zero length.
-    const Vec3 ends[8] = {v(4, 2, 4), v(4, -2, 4), v(20, 3, 4), v(20, -1, 4),
+    const Vec3 ends[8] = {v(4, 2, 4),  v(4, -2, 4), v(20, 3, 4),  v(20, -1, 4),
                           v(4, 1, 20), v(4, 1, 20), v(20, 1, 20), v(20, -3, 20)};
     rays.setRays(4, ends, nullptr);
     rays.beginStep();
@@ -229,22 +233,21 @@ TEST(DynamicRays, KeepOneNearestHitPerRayOnTheGrid)
     EXPECT_EQ(r.objects[3], grid.collisionObject());
     EXPECT_TRUE(rays.hasFlag(CollisionObject::FlagTouched));
     // Rays entirely above the terrain find nothing.
-    const Vec3 high[8] = {v(4, 10, 4), v(4, 5, 4), v(20, 10, 4), v(20, 5, 4),
+    const Vec3 high[8] = {v(4, 10, 4),  v(4, 5, 4),  v(20, 10, 4),  v(20, 5, 4),
                           v(4, 10, 20), v(4, 5, 20), v(20, 10, 20), v(20, 5, 20)};
     rays.updateRays(high, nullptr);
     rays.beginStep();
     EXPECT_EQ(rays.collideWithTerrainGrid(&grid), 0);
 }
 
-TEST(RaySet, KeepsOneEntryPerRayAgainstTheGrid)
-{
+TEST(RaySet, KeepsOneEntryPerRayAgainstTheGrid) {
     VelmiranTerrainCollisionGrid grid;
     ASSERT_EQ(grid.loadFromMemory(hillyGrid(16, flat), v(0, 0, 0)), 1);
     CollisionRaySetSource source;
     source.starts = {v(4, 2, 4), v(36, 1, 36), v(60, 10, 60)};
     source.ends = {v(4, -2, 4), v(36, -3, 36), v(60, 5, 60)};
-    const Vec3 all[6] = {source.starts[0], source.ends[0], source.starts[1],
-                         source.ends[1], source.starts[2], source.ends[2]};
+    const Vec3 all[6] = {source.starts[0], source.ends[0],   source.starts[1],
+                         source.ends[1],   source.starts[2], source.ends[2]};
     CollisionFileNode root = fitCollisionNode(all, 6), inner = fitCollisionNode(all + 2, 4);
     root.left = LeafReference | 0;
     root.right = 1;

@@ -7,8 +7,7 @@
 namespace engine {
 namespace {
 
-TEST(CollisionTypeRegistry, NamesGetSuccessiveBitsWithoutRegardToCase)
-{
+TEST(CollisionTypeRegistry, NamesGetSuccessiveBitsWithoutRegardToCase) {
     CollisionTypeRegistry registry;
     const std::uint32_t vehicle = registry.getTypeBit("VEHICLE");
     EXPECT_EQ(vehicle, 1u);
@@ -18,8 +17,7 @@ TEST(CollisionTypeRegistry, NamesGetSuccessiveBitsWithoutRegardToCase)
     EXPECT_EQ(registry.count(), 2);
 }
 
-TEST(CollisionTypeRegistry, RefusesNamesBeyondItsLimits)
-{
+TEST(CollisionTypeRegistry, RefusesNamesBeyondItsLimits) {
     CollisionTypeRegistry registry;
     EXPECT_EQ(registry.getTypeBit(std::string(32, 'A').c_str()), 0u);
     EXPECT_EQ(registry.getTypeBit(""), 0u);

@@ -12,35 +12,36 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) { return Vec3{x, y, z, 1}; }
+Vec3 v(float x, float y, float z) {
+    return Vec3{x, y, z, 1};
+}
 
-Matrix4 translation(float x, float y, float z)
-{
+Matrix4 translation(float x, float y, float z) {
     Matrix4 m = IdentityMatrix4;
     m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
     return m;
 }
 
 // Two upward floors of 10 by 10, at y = 0 and y = 2, as one mesh.
-std::unique_ptr<VelmiranCollisionObject> twoFloors(const Matrix4& place)
-{
+std::unique_ptr<VelmiranCollisionObject> twoFloors(const Matrix4& place) {
     std::vector<Vec3> vertices;
     std::vector<std::uint16_t> triangles;
     for (float y : {0.0f, 2.0f}) {
         const auto base = static_cast<std::uint16_t>(vertices.size());
         vertices.insert(vertices.end(), {v(0, y, 0), v(0, y, 10), v(10, y, 0), v(10, y, 10)});
-        triangles.insert(triangles.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                                           static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 1),
-                                           static_cast<std::uint16_t>(base + 3)});
+        triangles.insert(triangles.end(),
+                         {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                          static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 1),
+                          static_cast<std::uint16_t>(base + 3)});
     }
     auto mesh = std::make_unique<VelmiranCollisionObject>();
-    EXPECT_EQ(mesh->buildFromTriangles(vertices.data(), triangles.data(), 4, static_cast<int>(vertices.size())), 1);
+    EXPECT_EQ(
+        mesh->buildFromTriangles(vertices.data(), triangles.data(), 4, static_cast<int>(vertices.size())), 1);
     mesh->setTransform(&place);
     return mesh;
 }
 
-TEST(MeshCollision, SphereTakesTheNearestContactInWorldSpace)
-{
+TEST(MeshCollision, SphereTakesTheNearestContactInWorldSpace) {
     auto mesh = twoFloors(translation(100, 0, 0));
     SphereCollisionObject ball;
     ball.setSphere(v(0, 0, 0), 1.0f, nullptr);
@@ -70,8 +71,7 @@ TEST(MeshCollision, SphereTakesTheNearestContactInWorldSpace)
     EXPECT_EQ(mesh->collide(&ball), 0);
 }
 
-TEST(MeshCollision, BoxesTouchMeshesFromEitherSide)
-{
+TEST(MeshCollision, BoxesTouchMeshesFromEitherSide) {
     auto mesh = twoFloors(IdentityMatrix4);
     BoxCollisionObject box;
     box.setBox(v(0, 0, 0), v(1, 0.5f, 1));
@@ -85,8 +85,7 @@ TEST(MeshCollision, BoxesTouchMeshesFromEitherSide)
     EXPECT_EQ(box.overlapsObject(mesh.get()), 1); // the root box holds it
 }
 
-TEST(MeshCollision, DynamicRaysKeepTheNearestHitPerRay)
-{
+TEST(MeshCollision, DynamicRaysKeepTheNearestHitPerRay) {
     auto mesh = twoFloors(translation(0, 10, 0));
     DynamicRayCollisionObject rays;
     const Vec3 ends[6] = {v(2, 15, 2), v(2, 5, 2), v(8, 11, 8), v(8, 9, 8), v(20, 15, 2), v(20, 5, 2)};
@@ -103,8 +102,7 @@ TEST(MeshCollision, DynamicRaysKeepTheNearestHitPerRay)
     EXPECT_FLOAT_EQ(r.bestFraction, 0.3f);
 }
 
-TEST(MeshCollision, RayCastIntoAGivenRecordLeavesTheRaysOwn)
-{
+TEST(MeshCollision, RayCastIntoAGivenRecordLeavesTheRaysOwn) {
     auto mesh = twoFloors(translation(0, 10, 0));
     DynamicRayCollisionObject rays;
     const Vec3 ends[4] = {v(2, 15, 2), v(2, 5, 2), v(20, 15, 2), v(20, 5, 2)};
@@ -134,11 +132,11 @@ TEST(MeshCollision, RayCastIntoAGivenRecordLeavesTheRaysOwn)
     EXPECT_EQ(rayCastObject(rays, &ball, cast), 0);
 }
 
-TEST(MeshCollision, RaySetKeepsOneEntryPerRayAgainstAMesh)
-{
+TEST(MeshCollision, RaySetKeepsOneEntryPerRayAgainstAMesh) {
     auto mesh = twoFloors(IdentityMatrix4);
     RayCollisionObject rays;
-    const SegmentLeaf segments[3] = {{v(2, 5, 2), v(2, -5, 2)}, {v(8, 1, 8), v(8, -1, 8)}, {v(30, 5, 2), v(30, -5, 2)}};
+    const SegmentLeaf segments[3] = {
+        {v(2, 5, 2), v(2, -5, 2)}, {v(8, 1, 8), v(8, -1, 8)}, {v(30, 5, 2), v(30, -5, 2)}};
     ASSERT_EQ(rays.buildFromSegments(3, segments, 0, nullptr), 1);
     Matrix4 m = translation(0, 0.5f, 0);
     rays.setTransform(&m);
@@ -167,8 +165,7 @@ TEST(MeshCollision, RaySetKeepsOneEntryPerRayAgainstAMesh)
     EXPECT_EQ(rays.collide(&other), 0);
 }
 
-TEST(MeshCollision, HierarchyPartsFollowTheirNodes)
-{
+TEST(MeshCollision, HierarchyPartsFollowTheirNodes) {
     std::vector<CollisionHierarchyPart> parts(2);
     for (int i = 0; i < 2; ++i) {
         CollisionMeshSource& mesh = parts[static_cast<std::size_t>(i)].mesh;
@@ -214,8 +211,7 @@ namespace {
 
 class MeshZone : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         zone = new SearchNode(true);
         auto* tree = new QuadTree(v(-100, 0, -100), v(100, 0, 100), 8.0f);
         zone->setStaticSearchMethod(tree);
@@ -231,8 +227,7 @@ protected:
         probe.setTransform(&m);
         probe.addToSearchNode(zone, 1, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         lower.reset();
         upper.reset();
         probe.removeFromSearch();
@@ -243,8 +238,7 @@ protected:
     SphereCollisionObject probe;
 };
 
-TEST_F(MeshZone, CastSegmentFindsTheNearestHitThroughTheSearch)
-{
+TEST_F(MeshZone, CastSegmentFindsTheNearestHitThroughTheSearch) {
     const Vec3 segment[2] = {v(5, 20, 5), v(5, -5, 5)};
     Vec3 point, normal;
     ASSERT_EQ(castSegment(segment, &point, &normal, 1, 0, nullptr, 0xFFFFFFFF, probe.registration(), 0), 1);
@@ -260,8 +254,7 @@ TEST_F(MeshZone, CastSegmentFindsTheNearestHitThroughTheSearch)
     EXPECT_EQ(castSegment(beside, &point, &normal, 1, 0, nullptr, 0xFFFFFFFF, probe.registration(), 0), 0);
 }
 
-TEST_F(MeshZone, ContactSetCollectsTouchedTrianglesOfTheQuery)
-{
+TEST_F(MeshZone, ContactSetCollectsTouchedTrianglesOfTheQuery) {
     Matrix4 m = translation(5, 12.5f, 5);
     probe.setTransform(&m);
     CollisionQuery query;
@@ -306,10 +299,9 @@ TEST_F(MeshZone, ContactSetCollectsTouchedTrianglesOfTheQuery)
 namespace engine {
 namespace {
 
-TEST_F(MeshZone, StreamedOutObjectsAreSkippedUntilStreamedIn)
-{
-    CollisionMeshSource source = buildCollisionMeshSource({v(0, 0, 0), v(0, 0, 10), v(10, 0, 0), v(10, 0, 10)},
-                                                          {0, 1, 2, 2, 1, 3});
+TEST_F(MeshZone, StreamedOutObjectsAreSkippedUntilStreamedIn) {
+    CollisionMeshSource source =
+        buildCollisionMeshSource({v(0, 0, 0), v(0, 0, 10), v(10, 0, 0), v(10, 0, 10)}, {0, 1, 2, 2, 1, 3});
     std::unique_ptr<CollisionObject> object(
         createCollisionObjectFromMemory(writeCollisionMesh(source, 2, true), nullptr, "streamed", 7));
     ASSERT_NE(object, nullptr);
@@ -328,7 +320,8 @@ TEST_F(MeshZone, StreamedOutObjectsAreSkippedUntilStreamedIn)
     EXPECT_FALSE(box.hasFlag(CollisionObject::FlagTouched));
     std::unique_ptr<CollisionObject> full(
         createCollisionObjectFromMemory(writeCollisionMesh(source, 2, false), nullptr, "full", 7));
-    const std::vector<std::uint8_t> block = streamedMeshBlock(*static_cast<VelmiranCollisionObject&>(*full).data());
+    const std::vector<std::uint8_t> block =
+        streamedMeshBlock(*static_cast<VelmiranCollisionObject&>(*full).data());
     ASSERT_EQ(mesh.streamIn(block.data(), block.size()), block.size());
     box.detectCollisions(0);
     EXPECT_TRUE(box.hasFlag(CollisionObject::FlagTouched));

@@ -83,7 +83,8 @@ TEST(BodyTorsionSpring, ReadsItsVectorsFromTheSelectedSection) {
     BodyTorsionSpring spring;
     spring.body = &body;
     engine::ParamFile file;
-    ASSERT_EQ(file.loadText("[Force1]\nSpring = 4, 0, 1\nDamping = 1, 0, 0\n[Force2]\nSpring = 1, 1, 1\n"), 1);
+    ASSERT_EQ(file.loadText("[Force1]\nSpring = 4, 0, 1\nDamping = 1, 0, 0\n[Force2]\nSpring = 1, 1, 1\n"),
+              1);
     ASSERT_EQ(file.selectSection("Force1"), 1);
     spring.readParameters(&file);
     expectNear(spring.spring, Vec3{8.0f, 0.0f, 1.0f, 1.0f}, 0.0f);

@@ -20,8 +20,8 @@ namespace {
 using engine::PhysicsManager;
 using engine::PhysicsObject;
 using engine::Vec3;
-using engine::VelmiranObject;
 using engine::VelmiranCollisionObject;
+using engine::VelmiranObject;
 using physics_world::v;
 
 // A wall across x = at, 10 ft high and 10 ft wide, facing -x.
@@ -54,8 +54,8 @@ struct Sweep : ::testing::Test {
         n->setLocalPosition(0, 5, 0);
         nodes.push_back(n);
         bodies.push_back(std::make_unique<PhysicsObject>(true));
-        EXPECT_NE(bodies.back()->createWithObject(n, &world.terrain, 0, name, nullptr, world.zone, manager.get(),
-                                                  nullptr, nullptr),
+        EXPECT_NE(bodies.back()->createWithObject(n, &world.terrain, 0, name, nullptr, world.zone,
+                                                  manager.get(), nullptr, nullptr),
                   nullptr);
         return bodies.back().get();
     }

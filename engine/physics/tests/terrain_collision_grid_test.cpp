@@ -12,25 +12,25 @@ namespace engine {
 namespace {
 
 // A flat 4 by 4 grid of 8-foot cells at height 2, one vertex row per cell edge.
-TerrainGridSource flatGrid()
-{
+TerrainGridSource flatGrid() {
     std::vector<float> heights(25, 2.0f);
     TerrainGridSource grid = buildTerrainGridFromHeights(heights, 5, 5, 8.0f, 8, 4, 4);
     grid.origin = Vec3{20, 0, 10, 1};
     return grid;
 }
 
-std::vector<std::uint8_t> flatBytes() { return writeTerrainGrid(flatGrid()); }
+std::vector<std::uint8_t> flatBytes() {
+    return writeTerrainGrid(flatGrid());
+}
 
-TEST(TerrainGrid, WriterMadeGridLoadsAndAnswersCellQueries)
-{
+TEST(TerrainGrid, WriterMadeGridLoadsAndAnswersCellQueries) {
     VelmiranTerrainCollisionGrid grid;
     ASSERT_EQ(grid.loadFromMemory(flatBytes(), Vec3{0, 0, 0, 0}), 1);
     EXPECT_EQ(grid.cellCount(), 16);
     EXPECT_EQ(grid.faceCount(), 32);
     int index = -1;
     ASSERT_EQ(grid.cellIndexAt(Vec3{8, 0, 17, 1}, &index), 1);
-    EXPECT_EQ(index, 9); // row 2, column 1
+    EXPECT_EQ(index, 9);                                       // row 2, column 1
     EXPECT_EQ(grid.cellIndexAt(Vec3{32, 0, 5, 1}, &index), 0); // on the far x edge
     EXPECT_EQ(grid.cellIndexAt(Vec3{-0.01f, 0, 5, 1}, &index), 0);
     EXPECT_EQ(grid.listNeighbours(0), 3);
@@ -50,8 +50,7 @@ TEST(TerrainGrid, WriterMadeGridLoadsAndAnswersCellQueries)
     EXPECT_EQ(grid.getTriangle(16, 0, &a, &b, &t), 0);
 }
 
-TEST(TerrainGrid, PlacementMovesEveryVertexByTheOffset)
-{
+TEST(TerrainGrid, PlacementMovesEveryVertexByTheOffset) {
     VelmiranTerrainCollisionGrid still, moved;
     ASSERT_EQ(still.loadFromMemory(flatBytes(), Vec3{0, 0, 0, 1}), 1);
     ASSERT_EQ(moved.loadFromMemory(flatBytes(), Vec3{100, 0, 50, 1}), 1);
@@ -63,8 +62,7 @@ TEST(TerrainGrid, PlacementMovesEveryVertexByTheOffset)
     EXPECT_EQ(index, 9);
 }
 
-TEST(TerrainGrid, SoftLayerDepthFollowsTheVertexCodes)
-{
+TEST(TerrainGrid, SoftLayerDepthFollowsTheVertexCodes) {
     TerrainGridSource source = flatGrid();
     source.depthMinimum = -1.0f;
     source.depthMaximum = 4.0f;
@@ -88,8 +86,7 @@ TEST(TerrainGrid, SoftLayerDepthFollowsTheVertexCodes)
     EXPECT_EQ(grid.sampleTriangle(9, 0, Vec3{8.5f, 2, 16.5f, 1}, nullptr), 3);
 }
 
-TEST(TerrainGrid, GatheredTrianglesAreListedOnce)
-{
+TEST(TerrainGrid, GatheredTrianglesAreListedOnce) {
     VelmiranTerrainCollisionGrid grid;
     ASSERT_EQ(grid.loadFromMemory(flatBytes(), Vec3{0, 0, 0, 1}), 1);
     SphereContactSet set;
@@ -110,10 +107,11 @@ TEST(TerrainGrid, GatheredTrianglesAreListedOnce)
     EXPECT_EQ(set.count(), 2);
 }
 
-void putU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
+void putU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    std::memcpy(&bytes[at], &v, 4);
+}
 
-TEST(TerrainGrid, DamagedFilesAreRefused)
-{
+TEST(TerrainGrid, DamagedFilesAreRefused) {
     const std::vector<std::uint8_t> good = flatBytes();
     struct Case {
         const char* what;
@@ -129,12 +127,14 @@ TEST(TerrainGrid, DamagedFilesAreRefused)
         {"run past the list", [](std::vector<std::uint8_t>& b) { putU32(b, 48, 1000); }},
         {"negative first", [](std::vector<std::uint8_t>& b) { putU32(b, 48, 0xFFFFFFF0); }},
         {"negative face count", [](std::vector<std::uint8_t>& b) { b[47] = 0x80; }},
-        {"face index past the faces", [](std::vector<std::uint8_t>& b) {
+        {"face index past the faces",
+         [](std::vector<std::uint8_t>& b) {
              const std::size_t list = 44 + 16 * 8 + 4;
              b[list] = 0xFF;
              b[list + 1] = 0x7F;
          }},
-        {"face vertex past the vertices", [](std::vector<std::uint8_t>& b) {
+        {"face vertex past the vertices",
+         [](std::vector<std::uint8_t>& b) {
              b[b.size() - 20] = 0xFF;
              b[b.size() - 19] = 0xFF;
          }},

@@ -61,7 +61,8 @@ TEST_F(PlayerTest, ConnectingBindsEveryOfferInTurn) {
     TestActor behaviour("Camera", {}, 10), vehicle("Vehicle", {"CameraInterface"}, 0),
         rider("Rider", {"CameraInterface"}, 2);
     behaviour.want("CameraInterface");
-    for (Actor* a : {static_cast<Actor*>(&behaviour), static_cast<Actor*>(&vehicle), static_cast<Actor*>(&rider)})
+    for (Actor* a :
+         {static_cast<Actor*>(&behaviour), static_cast<Actor*>(&vehicle), static_cast<Actor*>(&rider)})
         player.addInputReceiver(a);
     player.connectReceivers();
     const std::uint32_t bit = bitOf("CameraInterface");

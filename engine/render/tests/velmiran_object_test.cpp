@@ -5,8 +5,7 @@
 namespace engine {
 namespace {
 
-Matrix4 translation(float x, float y, float z)
-{
+Matrix4 translation(float x, float y, float z) {
     Matrix4 m = IdentityMatrix4;
     m.m[3][0] = x;
     m.m[3][1] = y;
@@ -14,8 +13,7 @@ Matrix4 translation(float x, float y, float z)
     return m;
 }
 
-TEST(VelmiranObjectTest, WorldMatricesFollowTheChainLazily)
-{
+TEST(VelmiranObjectTest, WorldMatricesFollowTheChainLazily) {
     auto* root = new VelmiranObject(true);
     auto* child = new VelmiranObject(true);
     auto* grandchild = new VelmiranObject(true);
@@ -42,8 +40,7 @@ TEST(VelmiranObjectTest, WorldMatricesFollowTheChainLazily)
     root->release();
 }
 
-TEST(VelmiranObjectTest, NamesCountsAndBounds)
-{
+TEST(VelmiranObjectTest, NamesCountsAndBounds) {
     auto* root = new VelmiranObject(true);
     auto* a = new VelmiranObject(true);
     auto* b = new VelmiranObject(true);

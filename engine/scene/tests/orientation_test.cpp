@@ -12,8 +12,7 @@ protected:
     void SetUp() override { buildMathTables(); }
 };
 
-TEST_F(Orientation, AnglesTurnLookAndUp)
-{
+TEST_F(Orientation, AnglesTurnLookAndUp) {
     struct Case {
         float yaw, pitch, roll;
         Vec3 look, up;
@@ -40,8 +39,7 @@ TEST_F(Orientation, AnglesTurnLookAndUp)
     EXPECT_EQ(look.x, 7.0f);
 }
 
-TEST_F(Orientation, HomogeneousTransformKeepsW)
-{
+TEST_F(Orientation, HomogeneousTransformKeepsW) {
     Matrix4 m = IdentityMatrix4;
     m.m[2][3] = 1; // a projection's w = z
     m.m[3][3] = 0;

@@ -14,16 +14,16 @@ namespace {
 
 struct Entry : SearchableObject {};
 
-Vec3 v(float x, float y, float z) { return Vec3{x, y, z, 1}; }
+Vec3 v(float x, float y, float z) {
+    return Vec3{x, y, z, 1};
+}
 
 // A 2000 by 2000 zone asking for 96-unit cells: scale 16.384, deepest cells 1024 fixed units.
-std::unique_ptr<QuadTree> makeTree()
-{
+std::unique_ptr<QuadTree> makeTree() {
     return std::make_unique<QuadTree>(v(0, 0, 0), v(2000, 100, 2000), 96.0f);
 }
 
-std::vector<SearchableObject*> search(QuadTree& tree, const Vec3& centre, const Vec3& half)
-{
+std::vector<SearchableObject*> search(QuadTree& tree, const Vec3& centre, const Vec3& half) {
     std::vector<SearchableObject*> found;
     EXPECT_EQ(tree.beginBoxSearch(&centre, &half, nullptr, nullptr), 1);
     while (SearchableObject* e = tree.nextResult()) {
@@ -33,13 +33,11 @@ std::vector<SearchableObject*> search(QuadTree& tree, const Vec3& centre, const 
     return found;
 }
 
-void add(QuadTree& tree, Entry& entry, const Vec3& centre, const Vec3& half)
-{
+void add(QuadTree& tree, Entry& entry, const Vec3& centre, const Vec3& half) {
     tree.insert(&entry, tree.locateBox(&centre, &half, 0), &centre, &half);
 }
 
-TEST(QuadTree, DerivesItsLevelsFromTheRequestedCell)
-{
+TEST(QuadTree, DerivesItsLevelsFromTheRequestedCell) {
     auto tree = makeTree();
     EXPECT_FLOAT_EQ(tree->scale(), 16.384f);
     EXPECT_EQ(tree->maxLevel(), 4);
@@ -49,20 +47,19 @@ TEST(QuadTree, DerivesItsLevelsFromTheRequestedCell)
     EXPECT_EQ(tiny.smallestCell(), 8);
 }
 
-TEST(QuadTree, LocatesBoxesByLevelAndCellMask)
-{
+TEST(QuadTree, LocatesBoxesByLevelAndCellMask) {
     auto tree = makeTree();
     struct Case {
         Vec3 centre, half;
         int level, mask;
     };
     const Case cases[] = {
-        {v(10, 0, 10), v(1, 1, 1), 4, 0x1},                 // small, one deepest cell
-        {v(62.5f, 0, 10), v(1, 0, 1), 4, 0x1 | 0x4},        // across an x boundary of the deepest cells
-        {v(62.5f, 0, 62.5f), v(1, 0, 1), 4, 0xF},           // across a corner: four cells
-        {v(1000, 0, 1000), v(999, 0, 999), 0, 0xF},         // nearly the whole zone
-        {v(100, 0, 30), v(70, 0, 10), 3, 0x1 | 0x4},        // 140 wide: two level-3 cells of 125 units
-        {v(190, 0, 30), v(70, 0, 10), 2, 0x1 | 0x4},        // touches three level-3 cells: one level up
+        {v(10, 0, 10), v(1, 1, 1), 4, 0x1},          // small, one deepest cell
+        {v(62.5f, 0, 10), v(1, 0, 1), 4, 0x1 | 0x4}, // across an x boundary of the deepest cells
+        {v(62.5f, 0, 62.5f), v(1, 0, 1), 4, 0xF},    // across a corner: four cells
+        {v(1000, 0, 1000), v(999, 0, 999), 0, 0xF},  // nearly the whole zone
+        {v(100, 0, 30), v(70, 0, 10), 3, 0x1 | 0x4}, // 140 wide: two level-3 cells of 125 units
+        {v(190, 0, 30), v(70, 0, 10), 2, 0x1 | 0x4}, // touches three level-3 cells: one level up
     };
     for (const Case& c : cases) {
         const auto code = static_cast<std::uint32_t>(tree->locateBox(&c.centre, &c.half, 0));
@@ -80,8 +77,7 @@ TEST(QuadTree, LocatesBoxesByLevelAndCellMask)
     EXPECT_EQ(QuadTree::codeX(code), 32768 - 1024);
 }
 
-TEST(QuadTree, ReturnsAnEntryOncePerQueryEvenInFourCells)
-{
+TEST(QuadTree, ReturnsAnEntryOncePerQueryEvenInFourCells) {
     auto tree = makeTree();
     Entry corner, other;
     add(*tree, corner, v(62.5f, 5, 62.5f), v(3, 1, 3));
@@ -109,8 +105,7 @@ TEST(QuadTree, ReturnsAnEntryOncePerQueryEvenInFourCells)
     tree->endSearch();
 }
 
-TEST(QuadTree, CollectionStopsAtTheCallersLimit)
-{
+TEST(QuadTree, CollectionStopsAtTheCallersLimit) {
     auto tree = makeTree();
     Entry entries[5];
     for (int i = 0; i < 5; ++i) {
@@ -129,8 +124,7 @@ TEST(QuadTree, CollectionStopsAtTheCallersLimit)
     EXPECT_EQ(count, 3);
 }
 
-TEST(QuadTree, ReportsTheSnappedRegionAndRestartsOnTheSameRegion)
-{
+TEST(QuadTree, ReportsTheSnappedRegionAndRestartsOnTheSameRegion) {
     auto tree = makeTree();
     Entry a;
     add(*tree, a, v(70, 0, 70), v(1, 1, 1));
@@ -152,8 +146,7 @@ TEST(QuadTree, ReportsTheSnappedRegionAndRestartsOnTheSameRegion)
     tree->endSearch();
 }
 
-TEST(QuadTree, RemovingPrunesOnlyTheTargetNode)
-{
+TEST(QuadTree, RemovingPrunesOnlyTheTargetNode) {
     auto tree = makeTree();
     Entry a;
     const Vec3 centre = v(10, 0, 10), half = v(1, 1, 1);
@@ -176,8 +169,7 @@ TEST(QuadTree, RemovingPrunesOnlyTheTargetNode)
     EXPECT_EQ(tree->storedCount(), 0);
 }
 
-TEST(QuadTree, ManyEntriesInOneCellSpillIntoFurtherBlocks)
-{
+TEST(QuadTree, ManyEntriesInOneCellSpillIntoFurtherBlocks) {
     auto tree = makeTree();
     std::vector<Entry> entries(11);
     for (Entry& e : entries) {
@@ -190,8 +182,7 @@ TEST(QuadTree, ManyEntriesInOneCellSpillIntoFurtherBlocks)
     EXPECT_EQ(std::count(found.begin(), found.end(), &entries[2]), 0);
 }
 
-TEST(QuadTree, StaleStampsNeverHideFreshEntriesAcrossManySearches)
-{
+TEST(QuadTree, StaleStampsNeverHideFreshEntriesAcrossManySearches) {
     auto tree = makeTree();
     Entry a;
     searchGlobals().searchStamp = 0xFFFF;

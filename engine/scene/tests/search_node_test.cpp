@@ -11,12 +11,13 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) { return Vec3{x, y, z, 1}; }
+Vec3 v(float x, float y, float z) {
+    return Vec3{x, y, z, 1};
+}
 
 struct Thing : DynamicSearchableObject {};
 
-std::vector<SearchableObject*> all(SearchMethod& method)
-{
+std::vector<SearchableObject*> all(SearchMethod& method) {
     std::vector<SearchableObject*> found;
     const Vec3 c = v(0, 0, 0), h = v(1e6f, 1e6f, 1e6f);
     method.beginBoxSearch(&c, &h, nullptr, nullptr);
@@ -27,8 +28,7 @@ std::vector<SearchableObject*> all(SearchMethod& method)
     return found;
 }
 
-TEST(SearchList, ReusesFreedWordsLastFreedFirstAndSkipsThem)
-{
+TEST(SearchList, ReusesFreedWordsLastFreedFirstAndSkipsThem) {
     SearchList list(2);
     Thing a, b, c, d;
     const SearchHandle ha = list.locateBox(nullptr, nullptr, 0);
@@ -47,8 +47,7 @@ TEST(SearchList, ReusesFreedWordsLastFreedFirstAndSkipsThem)
     EXPECT_EQ(list.locateBox(nullptr, nullptr, hc), hc); // an entered object keeps its word
 }
 
-TEST(SearchList, OnlyTheLastBlockSkipsTheStampTest)
-{
+TEST(SearchList, OnlyTheLastBlockSkipsTheStampTest) {
     SearchList list(1);
     Thing a, b;
     list.insert(&a, list.locateBox(nullptr, nullptr, 0), nullptr, nullptr);
@@ -62,8 +61,7 @@ TEST(SearchList, OnlyTheLastBlockSkipsTheStampTest)
 // Two zones side by side, joined by a portal in the plane x = 100.
 class TwoZones : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const Vec3 corners[4] = {v(100, -50, 0), v(100, -50, 100), v(100, 50, 100), v(100, 50, 0)};
         portal.setup(corners, 0, 1, 1);
         for (int i = 0; i < 2; ++i) {
@@ -77,8 +75,7 @@ protected:
         zones[0]->addPortalLink(zones[1], &portal);
         zones[1]->addPortalLink(zones[0], &portal);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         zones[0]->release();
         zones[1]->release();
     }
@@ -88,8 +85,7 @@ protected:
     SearchNode* zones[2] = {};
 };
 
-TEST_F(TwoZones, AnObjectReachingThroughAPortalIsFoundOnBothSides)
-{
+TEST_F(TwoZones, AnObjectReachingThroughAPortalIsFoundOnBothSides) {
     Thing t;
     const Vec3 c = v(97, 0, 50), h = v(2, 2, 2);
     t.addToSearch(zones[0], 1, &c, &h, 3.0f, 1, 0, nullptr);
@@ -112,8 +108,7 @@ TEST_F(TwoZones, AnObjectReachingThroughAPortalIsFoundOnBothSides)
     EXPECT_EQ(liveSearchRegistrations(), 0);
 }
 
-TEST(PortalTest, SphereAndSegmentTests)
-{
+TEST(PortalTest, SphereAndSegmentTests) {
     Portal p;
     const Vec3 corners[4] = {v(0, 0, 0), v(0, 0, 10), v(0, 10, 10), v(0, 10, 0)};
     p.setup(corners, 0, 1, 1);
@@ -132,8 +127,7 @@ TEST(PortalTest, SphereAndSegmentTests)
     EXPECT_EQ(p.isCrossedBySegment(v(side, 5, 5), v(0, 5, 5), nullptr), 0);
 }
 
-TEST(ScreenQuadTest, IntersectionsAreConservative)
-{
+TEST(ScreenQuadTest, IntersectionsAreConservative) {
     const ScreenQuad full = ScreenQuad::fullScreen();
     ScreenQuad inner;
     inner.setPoint(0, -0.5f, -0.5f);
@@ -175,8 +169,7 @@ namespace {
 
 struct Drawable : SearchableGameObject {
     Drawable() : SearchableGameObject(true) {}
-    int render3D() override
-    {
+    int render3D() override {
         ++draws;
         return 1;
     }
@@ -186,8 +179,7 @@ struct Drawable : SearchableGameObject {
 // Zone 0 looks through a portal at z = 10 into zone 1, which looks on into zone 2.
 class Visibility : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (int i = 0; i < 3; ++i) {
             zones[i] = new SearchNode(true);
             zones[i]->zoneIndex = i;
@@ -212,8 +204,7 @@ protected:
             things[i].addToSearch(zones[i], 1, &c, &h, 1.0f, 0, 0, nullptr);
         }
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (Drawable& t : things) {
             t.removeFromSearch();
         }
@@ -227,8 +218,7 @@ protected:
     SearchCamera camera;
 };
 
-TEST_F(Visibility, ZonesSeenThroughPortalsDrawFarthestFirstAndOnce)
-{
+TEST_F(Visibility, ZonesSeenThroughPortalsDrawFarthestFirstAndOnce) {
     zones[0]->computeVisibility(zones[0], camera);
     EXPECT_EQ(zones[2]->visibleStamp, searchGlobals().visibleStamp);
     // Zone 2 is seen through both portals: its rectangle is the narrower one.
@@ -240,8 +230,7 @@ TEST_F(Visibility, ZonesSeenThroughPortalsDrawFarthestFirstAndOnce)
     }
 }
 
-TEST_F(Visibility, ExcludedZonesAreNeitherSeenNorDrawn)
-{
+TEST_F(Visibility, ExcludedZonesAreNeitherSeenNorDrawn) {
     const int excluded[] = {2};
     zones[0]->setExclusionList(excluded, 1);
     zones[0]->computeVisibility(zones[0], camera);
@@ -250,9 +239,9 @@ TEST_F(Visibility, ExcludedZonesAreNeitherSeenNorDrawn)
     EXPECT_EQ(things[2].draws, 0);
 }
 
-TEST_F(Visibility, PortalsBehindTheCameraHideTheirZones)
-{
-    camera.viewProjection = Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, -1, 0}}}; // looking -z
+TEST_F(Visibility, PortalsBehindTheCameraHideTheirZones) {
+    camera.viewProjection =
+        Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, -1, 0}}}; // looking -z
     ScreenQuad quad;
     EXPECT_EQ(portals[0].projectToScreen(quad, camera), 0);
     zones[0]->computeVisibility(zones[0], camera);

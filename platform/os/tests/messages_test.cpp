@@ -30,13 +30,14 @@ TEST(Messages, KeysBecomeVirtualKeyCodes) {
         SDL_Keycode key;
         std::int32_t vk;
     } cases[] = {
-        {SDLK_a, 'A'},          {SDLK_z, 'Z'},         {SDLK_0, '0'},         {SDLK_9, '9'},
-        {SDLK_F1, VK_F1},       {SDLK_F12, 0x7B},      {SDLK_ESCAPE, 0x1B},   {SDLK_SPACE, 0x20},
-        {SDLK_LEFT, 0x25},      {SDLK_DOWN, 0x28},     {SDLK_LSHIFT, 0x10},   {SDLK_RCTRL, 0x11},
-        {SDLK_KP_0, 0x60},      {SDLK_KP_9, 0x69},     {SDLK_BACKSLASH, 0xDC}, {SDLK_PAGEDOWN, 0x22},
+        {SDLK_a, 'A'},     {SDLK_z, 'Z'},     {SDLK_0, '0'},          {SDLK_9, '9'},
+        {SDLK_F1, VK_F1},  {SDLK_F12, 0x7B},  {SDLK_ESCAPE, 0x1B},    {SDLK_SPACE, 0x20},
+        {SDLK_LEFT, 0x25}, {SDLK_DOWN, 0x28}, {SDLK_LSHIFT, 0x10},    {SDLK_RCTRL, 0x11},
+        {SDLK_KP_0, 0x60}, {SDLK_KP_9, 0x69}, {SDLK_BACKSLASH, 0xDC}, {SDLK_PAGEDOWN, 0x22},
         {SDLK_UNKNOWN, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(virtualKeyFromSdl(c.key), c.vk) << SDL_GetKeyName(c.key);
+    for (const auto& c : cases)
+        EXPECT_EQ(virtualKeyFromSdl(c.key), c.vk) << SDL_GetKeyName(c.key);
 
     const auto plain = translate(keyDown(SDLK_q));
     ASSERT_EQ(plain.size(), 1u);

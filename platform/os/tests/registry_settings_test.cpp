@@ -59,7 +59,9 @@ TEST_F(Registry, ReadsFallBackToTheMachineFileAndSkipDamagedLines) {
     // The user's own value wins, and writing never touches the machine file.
     ASSERT_TRUE(settings.writeInt("Settings\\Display\\Resolution", 1));
     EXPECT_EQ(settings.readInt("Settings\\Display\\Resolution", 0), 1);
-    EXPECT_EQ(RegistrySettings::atFiles(dir_ / "other.reg", machine()).readInt("Settings\\Display\\Resolution", 0), 4);
+    EXPECT_EQ(
+        RegistrySettings::atFiles(dir_ / "other.reg", machine()).readInt("Settings\\Display\\Resolution", 0),
+        4);
 }
 
 TEST_F(Registry, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
