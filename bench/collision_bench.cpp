@@ -6,8 +6,8 @@
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/terrain_collision_grid.h"
-#include "engine/scene/quad_tree.h"
-#include "engine/scene/search_node.h"
+#include "engine/world/quad_tree.h"
+#include "engine/world/search_node.h"
 
 #include <benchmark/benchmark.h>
 

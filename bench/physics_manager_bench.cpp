@@ -7,7 +7,7 @@
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/tests/physics_world_support.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 
 #include <benchmark/benchmark.h>
 

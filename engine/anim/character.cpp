@@ -1,6 +1,6 @@
 #include "engine/anim/character.h"
 
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 
 #include <strings.h>
 

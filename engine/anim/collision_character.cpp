@@ -3,8 +3,8 @@
 #include "engine/physics/collision_file.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_type_registry.h"
-#include "engine/render/velmiran_object.h"
-#include "engine/scene/streaming_manager.h"
+#include "engine/world/streaming_manager.h"
+#include "engine/world/velmiran_object.h"
 #include "platform/os/trace.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/anim/character.h"
-#include "engine/scene/streaming_component.h"
+#include "engine/world/streaming_component.h"
 
 #include <cstdint>
 #include <string>

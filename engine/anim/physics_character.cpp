@@ -13,7 +13,7 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/rigid_body_pin_constraint.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 #include "platform/os/trace.h"
 
 #include <cmath>
@@ -66,7 +66,7 @@ void PhysicsCharacter::releasePhysics() {
     system_.reset();
 }
 
-int PhysicsCharacter::setup(VelmiranObject* model, const char* physicsFile, Terrain* terrain,
+int PhysicsCharacter::setup(VelmiranObject* model, const char* physicsFile, TerrainSurface* terrain,
                             std::int32_t value, SearchNode* modelSearchNode,
                             SearchNode* collisionSearchNode) {
     terrain_ = terrain;

@@ -20,7 +20,7 @@ namespace engine {
 class ParamFile;
 class PhysicsRigidBodyParticle;
 class SearchNode;
-class Terrain;
+class TerrainSurface;
 
 class PhysicsCharacter : public Character, public ForceListener {
 public:
@@ -53,7 +53,7 @@ public:
 
     // Binds the model, reads the physics file (the model's name with ".phy" when none is
     // given) and pairs the parts with the model's nodes. Returns loadPhysics's result.
-    int setup(VelmiranObject* model, const char* physicsFile, Terrain* terrain, std::int32_t value,
+    int setup(VelmiranObject* model, const char* physicsFile, TerrainSurface* terrain, std::int32_t value,
               SearchNode* modelSearchNode, SearchNode* collisionSearchNode);
 
     void applyForces(float h) override;
@@ -76,7 +76,7 @@ public:
 private:
     bool partIndex(const char* key, int* out);
 
-    Terrain* terrain_ = nullptr;
+    TerrainSurface* terrain_ = nullptr;
     TerrainSurfaceAdapter ground_{nullptr};
     std::int32_t value_ = 0;
     SearchNode* modelSearchNode_ = nullptr;

@@ -10,7 +10,8 @@ CollisionForce::~CollisionForce() {
     if (model) model->release();
 }
 
-void CollisionForce::attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode, Terrain* terrain) {
+void CollisionForce::attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode,
+                            TerrainSurface* terrain) {
     if (model) model->release();
     particle = particleIn;
     model = new SphereCollisionModel(true);

@@ -9,7 +9,7 @@ namespace engine {
 class PhysicsRigidBodyParticle;
 class SearchNode;
 class SphereCollisionModel;
-class Terrain;
+class TerrainSurface;
 
 class CollisionForce : public ParticleForce {
 public:
@@ -17,7 +17,7 @@ public:
     ~CollisionForce() override;
 
     // Creates the model: one sphere of the particle's radius in the search node.
-    void attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode, Terrain* terrain);
+    void attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode, TerrainSurface* terrain);
     void apply(float h) override;
     // Reads the ten keys of the section, with their defaults, and sets them.
     void readParameters(ParamFile* file) override;

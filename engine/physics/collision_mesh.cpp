@@ -6,8 +6,8 @@
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/ray_collision_object.h"
-#include "engine/render/velmiran_object.h"
-#include "engine/scene/streaming_manager.h"
+#include "engine/world/streaming_manager.h"
+#include "engine/world/velmiran_object.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
-#include "engine/render/velmiran_object.h"
-#include "engine/scene/terrain.h"
+#include "engine/physics/terrain_surface.h"
+#include "engine/world/velmiran_object.h"
 
 #include <cmath>
 #include <cstring>
@@ -93,7 +93,7 @@ void CollisionModel::copyMassProperties() {
 
 void CollisionModel::attach(PhysicsRigidBodyParticle* particleIn, VelmiranObject* sceneNodeIn,
                             RayCollisionObject* raySetIn, CollisionObject* bodyObjectIn,
-                            DynamicRayCollisionObject* dynamicRayIn, Terrain* terrainIn) {
+                            DynamicRayCollisionObject* dynamicRayIn, TerrainSurface* terrainIn) {
     particle = particleIn;
     sceneNode = sceneNodeIn;
     raySet = raySetIn;
@@ -305,6 +305,7 @@ void CollisionModel::gatherContacts(float seconds) {
     const CollisionRaySetData* rays = raySet->data();
     if (checkTerrain && terrain && rays) {
         const Vec3 up = unrotated(particle->orientation, UnitY);
+        const Vec3 low = terrain->boundsMinimum(), high = terrain->boundsMaximum();
         for (int i = 0; i < static_cast<int>(rays->leaves.size()); ++i) {
             const Vec3& s = rays->leaves[static_cast<std::size_t>(i)].start;
             const Vec3& e = rays->leaves[static_cast<std::size_t>(i)].end;
@@ -316,8 +317,7 @@ void CollisionModel::gatherContacts(float seconds) {
                 p = plus(rotated(particle->orientation, minus(e, particle->centerOfGravity)),
                          particle->position);
             }
-            if (!(p.x > terrain->minimumX && p.x < terrain->maximumX && p.z > terrain->minimumZ &&
-                  p.z < terrain->maximumZ)) {
+            if (!(p.x > low.x && p.x < high.x && p.z > low.z && p.z < high.z)) {
                 continue;
             }
             std::int32_t material = 0;
@@ -540,7 +540,7 @@ void CollisionModel::applyContactDamping(CollisionContact& c) {
 SphereCollisionModel::SphereCollisionModel(bool active) : CollisionModel(active) {}
 
 void SphereCollisionModel::attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode,
-                                  Terrain* terrainIn) {
+                                  TerrainSurface* terrainIn) {
     particle = particleIn;
     terrain = terrainIn;
     copyMassProperties();

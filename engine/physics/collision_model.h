@@ -21,7 +21,7 @@ class PhysicsRigidBodyParticle;
 class RayCollisionObject;
 class SearchNode;
 class SphereCollisionObject;
-class Terrain;
+class TerrainSurface;
 class VelmiranObject;
 
 // Gravity in ft/s^2: weights in pounds over it give slugs.
@@ -68,7 +68,7 @@ public:
     // The contact array is sized by the ray set's rays (8 without one) and never grows.
     void attach(PhysicsRigidBodyParticle* particleIn, VelmiranObject* sceneNodeIn,
                 RayCollisionObject* raySetIn, CollisionObject* bodyObjectIn,
-                DynamicRayCollisionObject* dynamicRayIn, Terrain* terrainIn);
+                DynamicRayCollisionObject* dynamicRayIn, TerrainSurface* terrainIn);
     void setQuery(CollisionQuery* queryIn) { query = queryIn; }
     void setCollisionMass(float mass, const Vec3& cofgOffset);
     void setSpringParameters(float maxPenetrationIn, float stiffnessIn, float dampingRatioIn,
@@ -137,7 +137,7 @@ public:
 
     PhysicsRigidBodyParticle* particle = nullptr;
     VelmiranObject* sceneNode = nullptr;
-    Terrain* terrain = nullptr;
+    TerrainSurface* terrain = nullptr;
     CollisionQuery* query = nullptr;
 
     std::uint32_t ownType = 0;
@@ -200,7 +200,7 @@ class SphereCollisionModel : public CollisionModel {
 public:
     explicit SphereCollisionModel(bool active = true);
 
-    void attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode, Terrain* terrainIn);
+    void attach(PhysicsRigidBodyParticle* particleIn, SearchNode* searchNode, TerrainSurface* terrainIn);
     void gatherContacts(float seconds) override;
 
     Vec3 lastTerrainNormal = UnitY;

@@ -1,8 +1,8 @@
 #include "engine/physics/collision_object.h"
 
 #include "engine/physics/collision_query.h"
-#include "engine/scene/search_node.h"
-#include "engine/scene/vegetation_instance.h"
+#include "engine/world/search_node.h"
+#include "engine/world/vegetation_instance.h"
 
 #include <algorithm>
 #include <cmath>

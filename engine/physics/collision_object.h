@@ -5,8 +5,8 @@
 
 #include "engine/core/math/matrix4.h"
 #include "engine/physics/collision_result.h"
-#include "engine/scene/searchable_object.h"
-#include "engine/scene/streaming_component.h"
+#include "engine/world/searchable_object.h"
+#include "engine/world/streaming_component.h"
 
 #include <cstdint>
 #include <memory>

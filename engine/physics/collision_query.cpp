@@ -4,9 +4,9 @@
 #include "engine/core/math/tree_query.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_object.h"
-#include "engine/scene/search_method.h"
-#include "engine/scene/search_node.h"
-#include "engine/scene/vegetation_instance.h"
+#include "engine/world/search_method.h"
+#include "engine/world/search_node.h"
+#include "engine/world/vegetation_instance.h"
 
 #include <algorithm>
 #include <cmath>

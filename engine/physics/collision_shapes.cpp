@@ -6,7 +6,7 @@
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/physics/triangle_tests.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 
 #include <algorithm>
 #include <cmath>

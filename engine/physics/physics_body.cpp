@@ -2,7 +2,7 @@
 
 #include "engine/core/math/integrator.h"
 #include "engine/core/math/matrix_builders.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 
 namespace engine {
 

@@ -2,14 +2,14 @@
 
 #include "engine/core/data/param_file.h"
 #include "engine/physics/body_torsion_spring.h"
+#include "engine/physics/physics_level.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
 #include "engine/physics/rigid_body_pin_constraint.h"
 #include "engine/render/renderable_object.h"
-#include "engine/render/velmiran_object.h"
-#include "engine/scene/basic_scene.h"
+#include "engine/world/velmiran_object.h"
 #include "platform/os/trace.h"
 
 #include <cstdio>
@@ -77,7 +77,7 @@ PhysicsObject* PhysicsCollection::findPart(const char* name) const {
 }
 
 void PhysicsCollection::setup(const char* file, const char* node, PhysicsManager* managerIn,
-                              BasicScene* sceneIn) {
+                              PhysicsLevel* sceneIn) {
     fileName = file ? file : "";
     nodeName = node ? node : "";
     manager = managerIn;
@@ -124,9 +124,9 @@ VelmiranObject* PhysicsCollection::findNode(VelmiranObject* given, const char* n
         return found ? found : given;
     }
     if (!scene) return nullptr;
-    auto& models = scene->staticModels;
+    auto& models = scene->levelStaticModels();
     for (std::size_t i = 0; i < models.size(); ++i) {
-        BasicScene::StaticModel& m = models[i];
+        LevelStaticModel& m = models[i];
         if (m.used || !m.object) continue;
         const bool match = suffix.empty()
                                ? sameName(m.object->getName(), name)
@@ -208,7 +208,7 @@ int PhysicsCollection::load(VelmiranObject* node) {
         buildPart(file, found, name);
         if (!node && scene) {
             const char* foundName = found->getName();
-            for (auto& m : scene->staticModels) {
+            for (auto& m : scene->levelStaticModels()) {
                 if (m.used || !m.object || !sameName(m.object->getName(), foundName)) continue;
                 const int had = partCount();
                 buildPart(file, m.object, name);
@@ -236,8 +236,8 @@ void PhysicsCollection::buildPart(ParamFile& file, VelmiranObject* on, const cha
     PhysicsObject* part = createPart();
     SearchNode* render = scene ? scene->getRenderSearchNode(0) : nullptr;
     SearchNode* collision = scene ? scene->getCollisionSearchNode(0) : nullptr;
-    Terrain* terrain = scene ? scene->terrain : nullptr;
-    const std::int32_t value = scene ? scene->terrainValue : 0;
+    TerrainSurface* terrain = scene ? scene->levelTerrain() : nullptr;
+    const std::int32_t value = scene ? scene->levelTerrainValue() : 0;
     // Each part keeps its own parameter record: thresholds, reset settings and the name
     // would otherwise be those of the part read last.
     GameObject* made = nullptr;

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class BasicScene;
+class PhysicsLevel;
 class ParamFile;
 class PhysicsManager;
 class PhysicsObject;
@@ -27,7 +27,7 @@ public:
 
     virtual PhysicsObject* findPart(const char* name) const;
     virtual void setup(const char* fileName, const char* nodeName, PhysicsManager* managerIn,
-                       BasicScene* sceneIn);
+                       PhysicsLevel* sceneIn);
     virtual PhysicsObject* createPart();
     virtual void disableAll();
     virtual void wake();
@@ -57,7 +57,7 @@ public:
     std::string fileName;
     std::string nodeName;
     PhysicsManager* manager = nullptr;
-    BasicScene* scene = nullptr;
+    PhysicsLevel* scene = nullptr;
     ParticleSystem system;
     float timer = -1.0f;
     float resetTime = -1.0f;

@@ -11,9 +11,9 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
+#include "engine/physics/terrain_surface.h"
 #include "engine/render/renderable_object.h"
-#include "engine/render/velmiran_object.h"
-#include "engine/scene/terrain.h"
+#include "engine/world/velmiran_object.h"
 
 #include <cstdio>
 
@@ -87,7 +87,7 @@ PhysicsObject::~PhysicsObject() {
     if (rayObject) rayObject->release();
 }
 
-GameObject* PhysicsObject::createWithObjectUnmanaged(VelmiranObject* nodeIn, Terrain* terrain,
+GameObject* PhysicsObject::createWithObjectUnmanaged(VelmiranObject* nodeIn, TerrainSurface* terrain,
                                                      std::int32_t value, const char* name,
                                                      SearchNode* renderNode, SearchNode* collisionNode,
                                                      PhysicsManager* managerIn, PhysicsParameterSlot* slot,
@@ -98,8 +98,8 @@ GameObject* PhysicsObject::createWithObjectUnmanaged(VelmiranObject* nodeIn, Ter
     return result;
 }
 
-GameObject* PhysicsObject::createWithObject(VelmiranObject* nodeIn, Terrain* terrain, std::int32_t value,
-                                            const char* name, SearchNode* renderNode,
+GameObject* PhysicsObject::createWithObject(VelmiranObject* nodeIn, TerrainSurface* terrain,
+                                            std::int32_t value, const char* name, SearchNode* renderNode,
                                             SearchNode* collisionNode, PhysicsManager* managerIn,
                                             PhysicsParameterSlot* slot, ParticleSystem* systemIn) {
     if (!nodeIn) return nullptr;
@@ -114,9 +114,9 @@ GameObject* PhysicsObject::createWithObject(VelmiranObject* nodeIn, Terrain* ter
     return this;
 }
 
-GameObject* PhysicsObject::create(const Vec3& position, const Vec3& forward, const Vec3& up, Terrain* terrain,
-                                  std::int32_t value, const char* name, SearchNode* renderNode,
-                                  SearchNode* collisionNode, std::int32_t loadFlags,
+GameObject* PhysicsObject::create(const Vec3& position, const Vec3& forward, const Vec3& up,
+                                  TerrainSurface* terrain, std::int32_t value, const char* name,
+                                  SearchNode* renderNode, SearchNode* collisionNode, std::int32_t loadFlags,
                                   PhysicsManager* managerIn, PhysicsParameterSlot* slot,
                                   ParticleSystem* systemIn) {
     if (node) return nullptr; // the body has its renderable already
@@ -137,7 +137,7 @@ GameObject* PhysicsObject::create(const Vec3& position, const Vec3& forward, con
     return this;
 }
 
-int PhysicsObject::setupCollision(Terrain* terrain, std::int32_t value, const char* name,
+int PhysicsObject::setupCollision(TerrainSurface* terrain, std::int32_t value, const char* name,
                                   SearchNode* renderNode, SearchNode* collisionNode,
                                   PhysicsManager* managerIn, PhysicsParameterSlot* slot,
                                   ParticleSystem* systemIn) {
@@ -448,10 +448,10 @@ void PhysicsObject::collide(float h) {
 
 bool PhysicsObject::isPositionValid(const Vec3& origin) {
     if (flags2 & Flag2ResetOffEdge) {
-        const Terrain* t = parameters_->terrain;
+        const TerrainSurface* t = parameters_->terrain;
         if (!t) return true;
-        return origin.x > t->minimumX && origin.x < t->maximumX && origin.z > t->minimumZ &&
-               origin.z < t->maximumZ;
+        const Vec3 low = t->boundsMinimum(), high = t->boundsMaximum();
+        return origin.x > low.x && origin.x < high.x && origin.z > low.z && origin.z < high.z;
     }
     if (flags2 & Flag2ResetBelowMinimum) return !(origin.y < parameters_->minimumResetHeight);
     return true;

@@ -6,7 +6,7 @@
 
 #include "engine/physics/collision_object.h"
 #include "engine/physics/particle_system.h"
-#include "engine/scene/searchable_object.h"
+#include "engine/world/searchable_object.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +23,7 @@ class PhysicsManager;
 class PhysicsRigidBodyParticle;
 class RayCollisionObject;
 class SearchNode;
-class Terrain;
+class TerrainSurface;
 class VelmiranObject;
 
 // Values a body keeps apart from its particle; bodies made with the same slot share one.
@@ -41,7 +41,7 @@ struct PhysicsParameters {
     // Seconds after coming to rest until the body goes back to its start; negative: never.
     float resetTime = -1.0f;
     std::uint32_t wakeTypeMask = 0;
-    Terrain* terrain = nullptr;
+    TerrainSurface* terrain = nullptr;
     std::int32_t value = 0;
     std::string name;
 };
@@ -78,12 +78,12 @@ public:
     // Makes the given node the body's renderable, starting from its present pose. The
     // slot, when given, shares one parameter record between the bodies made with it;
     // without a system the manager's is used. Returns the body's object, or null.
-    virtual GameObject* createWithObject(VelmiranObject* nodeIn, Terrain* terrain, std::int32_t value,
+    virtual GameObject* createWithObject(VelmiranObject* nodeIn, TerrainSurface* terrain, std::int32_t value,
                                          const char* name, SearchNode* renderNode, SearchNode* collisionNode,
                                          PhysicsManager* managerIn, PhysicsParameterSlot* slot,
                                          ParticleSystem* systemIn);
     // The same without the node's own render search registration.
-    virtual GameObject* createWithObjectUnmanaged(VelmiranObject* nodeIn, Terrain* terrain,
+    virtual GameObject* createWithObjectUnmanaged(VelmiranObject* nodeIn, TerrainSurface* terrain,
                                                   std::int32_t value, const char* name,
                                                   SearchNode* renderNode, SearchNode* collisionNode,
                                                   PhysicsManager* managerIn, PhysicsParameterSlot* slot,
@@ -91,12 +91,13 @@ public:
     // Loads the named model into a new renderable child and starts the body from the given
     // pose; a zero position starts it at the model's own local translation, which is then
     // cleared. Returns the body's object, or null when the model cannot be loaded.
-    virtual GameObject* create(const Vec3& position, const Vec3& forward, const Vec3& up, Terrain* terrain,
-                               std::int32_t value, const char* name, SearchNode* renderNode,
-                               SearchNode* collisionNode, std::int32_t loadFlags, PhysicsManager* managerIn,
-                               PhysicsParameterSlot* slot, ParticleSystem* systemIn);
-    virtual int setupCollision(Terrain* terrain, std::int32_t value, const char* name, SearchNode* renderNode,
-                               SearchNode* collisionNode, PhysicsManager* managerIn,
+    virtual GameObject* create(const Vec3& position, const Vec3& forward, const Vec3& up,
+                               TerrainSurface* terrain, std::int32_t value, const char* name,
+                               SearchNode* renderNode, SearchNode* collisionNode, std::int32_t loadFlags,
+                               PhysicsManager* managerIn, PhysicsParameterSlot* slot,
+                               ParticleSystem* systemIn);
+    virtual int setupCollision(TerrainSurface* terrain, std::int32_t value, const char* name,
+                               SearchNode* renderNode, SearchNode* collisionNode, PhysicsManager* managerIn,
                                PhysicsParameterSlot* slot, ParticleSystem* systemIn);
     virtual void insertIntoSearch(SearchNode* searchNode, int flags);
     virtual void updateSearchBounds();

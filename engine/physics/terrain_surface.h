@@ -8,6 +8,19 @@
 
 namespace engine {
 
+// One terrain sample. The caller sets position, clears materialWord and sets the weights
+// to 1; the terrain writes height, normal, the four corner materials and weights.
+struct TerrainSurfaceQuery {
+    Vec3 position{0, 0, 0, 1};
+    Vec3 normal{0, 1, 0, 1};
+    // Corner materials, one byte each: (c, r) lowest, then (c+1, r), (c, r+1), (c+1, r+1).
+    std::int32_t materialWord = 0;
+    float weights[4] = {1, 1, 1, 1};
+};
+
+// The material byte of the corner with the largest weight (the first of equal ones).
+std::uint8_t dominantMaterial(const TerrainSurfaceQuery& query);
+
 class TerrainSurface {
 public:
     virtual ~TerrainSurface() = default;
@@ -15,6 +28,9 @@ public:
     // the material byte of the nearest cell corner when asked. reserved is passed as 0.
     virtual void getHeight(Vec3& position, Vec3* outNormal, std::int32_t reserved,
                            std::uint8_t* outMaterial) = 0;
+    // The sample of the cell under the query's x and z; outside the ground the position is
+    // clamped to it first.
+    virtual void sampleSurface(TerrainSurfaceQuery& query) = 0;
     // Corners of the ground box; only x and z are read by the physics.
     virtual Vec3 boundsMinimum() const = 0;
     virtual Vec3 boundsMaximum() const = 0;

@@ -1,28 +1,27 @@
-// The scene's terrain as the particle constraints see the ground.
+// A ground that may be absent, as the particle constraints see it: with no surface the
+// heights are left alone and the ground box is empty.
 #pragma once
 
 #include "engine/physics/terrain_surface.h"
-#include "engine/scene/terrain.h"
 
 namespace engine {
 
 class TerrainSurfaceAdapter : public TerrainSurface {
 public:
-    explicit TerrainSurfaceAdapter(Terrain* t) : terrain_(t) {}
+    explicit TerrainSurfaceAdapter(TerrainSurface* t) : terrain_(t) {}
 
     void getHeight(Vec3& position, Vec3* outNormal, std::int32_t reserved,
                    std::uint8_t* outMaterial) override {
         if (terrain_) terrain_->getHeight(position, outNormal, reserved, outMaterial);
     }
-    Vec3 boundsMinimum() const override {
-        return terrain_ ? Vec3{terrain_->minimumX, -FltMax, terrain_->minimumZ, 1.0f} : ZeroPoint;
+    void sampleSurface(TerrainSurfaceQuery& query) override {
+        if (terrain_) terrain_->sampleSurface(query);
     }
-    Vec3 boundsMaximum() const override {
-        return terrain_ ? Vec3{terrain_->maximumX, FltMax, terrain_->maximumZ, 1.0f} : ZeroPoint;
-    }
+    Vec3 boundsMinimum() const override { return terrain_ ? terrain_->boundsMinimum() : ZeroPoint; }
+    Vec3 boundsMaximum() const override { return terrain_ ? terrain_->boundsMaximum() : ZeroPoint; }
 
 private:
-    Terrain* terrain_;
+    TerrainSurface* terrain_;
 };
 
 } // namespace engine

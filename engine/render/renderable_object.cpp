@@ -5,7 +5,7 @@
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/string_helpers.h"
 #include "engine/render/surface_geometry.h"
-#include "engine/scene/streaming_manager.h"
+#include "engine/world/streaming_manager.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 
 #include "engine/core/base_object.h"
 #include "engine/core/math/matrix4.h"
-#include "engine/render/velmiran_object.h"
-#include "engine/scene/streaming_component.h"
+#include "engine/world/streaming_component.h"
+#include "engine/world/velmiran_object.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,8 @@
 
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/string_helpers.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/scene/terrain.h"
+#include "engine/world/velmiran_object.h"
 
 namespace engine {
 
@@ -10,6 +11,10 @@ BasicScene* BasicScene::current = nullptr;
 
 BasicScene::BasicScene(bool active) : GameObject(active) {
     current = this;
+}
+
+TerrainSurface* BasicScene::levelTerrain() const {
+    return terrain;
 }
 
 BasicScene::~BasicScene() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/game_object.h"
+#include "engine/physics/physics_level.h"
 
 #include <cstdint>
 #include <string>
@@ -17,14 +18,9 @@ class SearchNode;
 class Terrain;
 class VelmiranObject;
 
-class BasicScene : public GameObject {
+class BasicScene : public GameObject, public PhysicsLevel {
 public:
-    struct StaticModel {
-        VelmiranObject* object = nullptr;
-        // The name the model was registered under in the level.
-        std::string instanceName;
-        std::int32_t used = 0;
-    };
+    using StaticModel = LevelStaticModel;
 
     // Becomes the current scene; the destructor clears the pointer when it still names it.
     explicit BasicScene(bool active = true);
@@ -33,8 +29,8 @@ public:
     static BasicScene* current;
 
     // An index out of range gives zone 0; null when the scene has no zones.
-    SearchNode* getRenderSearchNode(int zone) const;
-    SearchNode* getCollisionSearchNode(int zone) const;
+    SearchNode* getRenderSearchNode(int zone) const override;
+    SearchNode* getCollisionSearchNode(int zone) const override;
     void addZone(SearchNode* renderNode, SearchNode* collisionNode);
     int zoneCount() const { return static_cast<int>(zones_.size()); }
 
@@ -43,6 +39,10 @@ public:
     // The first static model at *from or later (0 without from) whose world object's name
     // contains the text (without case); its index goes to *from. Null when none.
     StaticModel* findStaticModelByModelName(const char* text, int* from);
+
+    TerrainSurface* levelTerrain() const override;
+    std::int32_t levelTerrainValue() const override { return terrainValue; }
+    std::vector<LevelStaticModel>& levelStaticModels() override { return staticModels; }
 
     Terrain* terrain = nullptr;
     std::int32_t terrainValue = 0;

@@ -3,10 +3,10 @@
 #include "engine/core/data/name_mask_table.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/matrix_builders.h"
-#include "engine/render/velmiran_object.h"
 #include "engine/scene/basic_scene.h"
-#include "engine/scene/orientation.h"
 #include "engine/scene/toy_manager.h"
+#include "engine/world/orientation.h"
+#include "engine/world/velmiran_object.h"
 
 namespace engine {
 

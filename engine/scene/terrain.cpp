@@ -4,14 +4,6 @@
 
 namespace engine {
 
-std::uint8_t dominantMaterial(const TerrainSurfaceQuery& query) {
-    int best = 0;
-    for (int i = 1; i < 4; ++i) {
-        if (query.weights[i] > query.weights[best]) best = i;
-    }
-    return static_cast<std::uint8_t>((static_cast<std::uint32_t>(query.materialWord) >> (8 * best)) & 0xFFu);
-}
-
 int Terrain::create(int columns, int rows, float spacing, float originX, float originZ) {
     if (columns < 2 || rows < 2 || !(spacing > 0.0f) || !std::isfinite(spacing)) return 0;
     columns_ = columns;

@@ -4,29 +4,17 @@
 #pragma once
 
 #include "engine/core/math/vec3.h"
+#include "engine/physics/terrain_surface.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
 
-// One terrain sample. The caller sets position, clears materialWord and sets the weights
-// to 1; the terrain writes height, normal, the four corner materials and weights.
-struct TerrainSurfaceQuery {
-    Vec3 position{0, 0, 0, 1};
-    Vec3 normal{0, 1, 0, 1};
-    // Corner materials, one byte each: (c, r) lowest, then (c+1, r), (c, r+1), (c+1, r+1).
-    std::int32_t materialWord = 0;
-    float weights[4] = {1, 1, 1, 1};
-};
-
-// The material byte of the corner with the largest weight (the first of equal ones).
-std::uint8_t dominantMaterial(const TerrainSurfaceQuery& query);
-
-class Terrain {
+class Terrain : public TerrainSurface {
 public:
     Terrain() = default;
-    virtual ~Terrain() = default;
+    ~Terrain() override = default;
     Terrain(const Terrain&) = delete;
     Terrain& operator=(const Terrain&) = delete;
 
@@ -45,10 +33,14 @@ public:
 
     // Writes the height under position's x and z into its y, and when asked the surface
     // normal and the material byte of the nearest sample. reserved is passed as 0.
-    virtual void getHeight(Vec3& position, Vec3* outNormal, std::int32_t reserved, std::uint8_t* outMaterial);
+    void getHeight(Vec3& position, Vec3* outNormal, std::int32_t reserved,
+                   std::uint8_t* outMaterial) override;
     // The bilinear sample of the cell under the query's x and z; outside the ground the
     // position is clamped to it first.
-    virtual void sampleSurface(TerrainSurfaceQuery& query);
+    void sampleSurface(TerrainSurfaceQuery& query) override;
+    // The ground box in x and z; y is unbounded.
+    Vec3 boundsMinimum() const override { return {minimumX, -FltMax, minimumZ, 1.0f}; }
+    Vec3 boundsMaximum() const override { return {maximumX, FltMax, maximumZ, 1.0f}; }
 
     // The ground box in x and z (y spans the heights).
     float minimumX = 0, minimumZ = 0, maximumX = 0, maximumZ = 0;

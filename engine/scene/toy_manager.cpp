@@ -3,8 +3,8 @@
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
-#include "engine/physics/physics_toy.h"
 #include "engine/scene/matrix_toy.h"
+#include "engine/scene/physics_toy.h"
 #include "engine/scene/toy_object.h"
 #include "engine/scene/trigger_action.h"
 

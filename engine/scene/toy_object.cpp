@@ -4,8 +4,8 @@
 #include "engine/core/data/name_mask_table.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
-#include "engine/render/velmiran_object.h"
 #include "engine/scene/toy_manager.h"
+#include "engine/world/velmiran_object.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // reads the two blocks of a request and reports the byte count to the caller's record.
 #pragma once
 
-#include "engine/scene/streaming_manager.h"
+#include "engine/world/streaming_manager.h"
 #include "platform/os/sync.h"
 
 #include <atomic>

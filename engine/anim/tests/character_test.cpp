@@ -1,7 +1,7 @@
 #include "engine/anim/character.h"
 
 #include "engine/core/math/trig_tables.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/tests/physics_world_support.h"
-#include "engine/render/velmiran_object.h"
-#include "engine/scene/streaming_manager.h"
+#include "engine/world/streaming_manager.h"
+#include "engine/world/velmiran_object.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 #include "physics_world_support.h"
 
 #include <gtest/gtest.h>

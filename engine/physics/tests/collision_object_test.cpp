@@ -1,9 +1,9 @@
 #include "engine/physics/collision_object.h"
 
 #include "engine/physics/collision_query.h"
-#include "engine/scene/quad_tree.h"
-#include "engine/scene/search_list.h"
-#include "engine/scene/search_node.h"
+#include "engine/world/quad_tree.h"
+#include "engine/world/search_list.h"
+#include "engine/world/search_node.h"
 
 #include <gtest/gtest.h>
 

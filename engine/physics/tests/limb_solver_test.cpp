@@ -2,7 +2,7 @@
 
 #include "engine/core/math/matrix4.h"
 #include "engine/core/math/trig_tables.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 
 #include <gtest/gtest.h>
 

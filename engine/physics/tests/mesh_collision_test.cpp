@@ -203,8 +203,8 @@ TEST(MeshCollision, HierarchyPartsFollowTheirNodes) {
 
 #include "engine/physics/collision_query.h"
 #include "engine/physics/sphere_contact_set.h"
-#include "engine/scene/quad_tree.h"
-#include "engine/scene/search_node.h"
+#include "engine/world/quad_tree.h"
+#include "engine/world/search_node.h"
 
 namespace engine {
 namespace {

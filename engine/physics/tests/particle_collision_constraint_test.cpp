@@ -10,10 +10,10 @@
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/terrain_collision_grid.h"
-#include "engine/render/velmiran_object.h"
-#include "engine/scene/quad_tree.h"
-#include "engine/scene/search_list.h"
-#include "engine/scene/search_node.h"
+#include "engine/world/quad_tree.h"
+#include "engine/world/search_list.h"
+#include "engine/world/search_node.h"
+#include "engine/world/velmiran_object.h"
 #include "physics_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/physics/physics_body.h"
 
 #include "engine/core/math/quaternion.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 #include "physics_test_support.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/physics_manager.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 #include "physics_world_support.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/physics/ray_collision_object.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/renderable_object.h"
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 #include "physics_world_support.h"
 
 #include <gtest/gtest.h>

@@ -42,6 +42,11 @@ public:
         }
         if (outMaterial) *outMaterial = 3;
     }
+    void sampleSurface(engine::TerrainSurfaceQuery& query) override {
+        std::uint8_t material = 0;
+        getHeight(query.position, &query.normal, 0, &material);
+        query.materialWord = material * 0x01010101;
+    }
     engine::Vec3 boundsMinimum() const override { return {-halfSize_, -1000.0f, -halfSize_, 1.0f}; }
     engine::Vec3 boundsMaximum() const override { return {halfSize_, 1000.0f, halfSize_, 1.0f}; }
 

@@ -6,10 +6,10 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
-#include "engine/scene/quad_tree.h"
-#include "engine/scene/search_list.h"
-#include "engine/scene/search_node.h"
-#include "engine/scene/terrain.h"
+#include "engine/physics/terrain_surface.h"
+#include "engine/world/quad_tree.h"
+#include "engine/world/search_list.h"
+#include "engine/world/search_node.h"
 
 #include <cmath>
 #include <string>
@@ -51,14 +51,53 @@ inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz, int cou
     return engine::writeCollisionRaySet(rays, 2);
 }
 
+// Level ground at one height over a square, sampled as a height field of cells spacing
+// feet wide: positions are clamped to the square, every corner has material 0.
+class FlatGround : public engine::TerrainSurface {
+public:
+    void create(float heightIn, float minimum, float maximum, float spacingIn) {
+        height = heightIn;
+        low = minimum;
+        high = maximum;
+        spacing = spacingIn;
+    }
+    void getHeight(engine::Vec3& position, engine::Vec3* outNormal, std::int32_t,
+                   std::uint8_t* outMaterial) override {
+        position.y = height;
+        if (outNormal) *outNormal = engine::UnitY;
+        if (outMaterial) *outMaterial = 0;
+    }
+    void sampleSurface(engine::TerrainSurfaceQuery& query) override {
+        query.position.x = engine::clampFloat(query.position.x, low, high);
+        query.position.z = engine::clampFloat(query.position.z, low, high);
+        query.position.y = height;
+        query.normal = engine::UnitY;
+        query.materialWord = 0;
+        const float fx = cellFraction(query.position.x), fz = cellFraction(query.position.z);
+        query.weights[0] = (1 - fx) * (1 - fz);
+        query.weights[1] = fx * (1 - fz);
+        query.weights[2] = (1 - fx) * fz;
+        query.weights[3] = fx * fz;
+    }
+    engine::Vec3 boundsMinimum() const override { return {low, -engine::FltMax, low, 1.0f}; }
+    engine::Vec3 boundsMaximum() const override { return {high, engine::FltMax, high, 1.0f}; }
+
+    float height = 0, low = 0, high = 0, spacing = 1;
+
+private:
+    float cellFraction(float at) const {
+        const float g = (at - low) / spacing;
+        const float cells = std::floor((high - low) / spacing);
+        const float cell = std::fmin(std::floor(g), cells - 1.0f);
+        return engine::clampFloat(g - cell, 0.0f, 1.0f);
+    }
+};
+
 struct World {
     // samples x samples heights 4 ft apart, centred on the origin.
     explicit World(float groundHeight = 0.0f, int samples = 65) {
         const float half = 2.0f * static_cast<float>(samples - 1);
-        terrain.create(samples, samples, 4.0f, -half, -half);
-        for (int r = 0; r < samples; ++r)
-            for (int c = 0; c < samples; ++c)
-                terrain.setHeight(c, r, groundHeight);
+        terrain.create(groundHeight, -half, half, 4.0f);
         zone = new engine::SearchNode(true);
         // The tree spans the whole ground: a box sticking out of it is not stored at all.
         auto* tree = new engine::QuadTree(v(-half, 0, -half), v(half, 0, half), 16.0f);
@@ -79,7 +118,7 @@ struct World {
     }
 
     engine::test::FileSystemFixture files_;
-    engine::Terrain terrain;
+    FlatGround terrain;
     engine::SearchNode* zone = nullptr;
     int paks_ = 0;
 };

@@ -3,7 +3,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/surface_geometry.h"
-#include "engine/scene/streaming_manager.h"
+#include "engine/world/streaming_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "engine/core/data/name_mask_table.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/trig_tables.h"
-#include "engine/render/velmiran_object.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/matrix_toy.h"
 #include "engine/scene/toy_object.h"
 #include "engine/scene/trigger_action.h"
+#include "engine/world/velmiran_object.h"
 
 #include <gtest/gtest.h>
 

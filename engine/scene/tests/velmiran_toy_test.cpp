@@ -10,9 +10,9 @@
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/basic_scene.h"
-#include "engine/scene/search_list.h"
-#include "engine/scene/search_node.h"
 #include "engine/scene/toy_manager.h"
+#include "engine/world/search_list.h"
+#include "engine/world/search_node.h"
 
 #include <gtest/gtest.h>
 

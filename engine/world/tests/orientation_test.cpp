@@ -1,4 +1,4 @@
-#include "engine/scene/orientation.h"
+#include "engine/world/orientation.h"
 
 #include "engine/core/math/trig_tables.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/math/vec3.h"
-#include "engine/scene/searchable_object.h"
+#include "engine/world/searchable_object.h"
 
 namespace engine {
 

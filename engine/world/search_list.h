@@ -2,7 +2,7 @@
 // first; every search returns every live entry.
 #pragma once
 
-#include "engine/scene/search_method.h"
+#include "engine/world/search_method.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/render/velmiran_object.h"
+#include "engine/world/velmiran_object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "engine/scene/search_node.h"
+#include "engine/world/search_node.h"
 
 #include "engine/core/math/trig_tables.h"
-#include "engine/scene/portal.h"
-#include "engine/scene/search_globals.h"
-#include "engine/scene/search_method.h"
+#include "engine/world/portal.h"
+#include "engine/world/search_globals.h"
+#include "engine/world/search_method.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include "engine/physics/rigid_body_pin_constraint.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/renderable_object.h"
-#include "engine/render/velmiran_object.h"
 #include "engine/scene/basic_scene.h"
-#include "physics_world_support.h"
+#include "engine/scene/tests/scene_world_support.h"
+#include "engine/world/velmiran_object.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ struct Collections : ::testing::Test {
         return *collections.back();
     }
 
-    physics_world::World world;
+    scene_world::World world;
     BasicScene scene;
     std::unique_ptr<engine::PhysicsManager> manager;
     std::vector<VelmiranObject*> nodes;

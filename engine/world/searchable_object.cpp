@@ -1,8 +1,8 @@
-#include "engine/scene/searchable_object.h"
+#include "engine/world/searchable_object.h"
 
-#include "engine/scene/portal.h"
-#include "engine/scene/search_method.h"
-#include "engine/scene/search_node.h"
+#include "engine/world/portal.h"
+#include "engine/world/search_method.h"
+#include "engine/world/search_node.h"
 
 #include <memory>
 #include <vector>

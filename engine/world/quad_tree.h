@@ -3,7 +3,7 @@
 // query meets it at most four times; the search stamp returns it once.
 #pragma once
 
-#include "engine/scene/search_method.h"
+#include "engine/world/search_method.h"
 
 #include <array>
 #include <cstdint>

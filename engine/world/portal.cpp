@@ -1,7 +1,7 @@
-#include "engine/scene/portal.h"
+#include "engine/world/portal.h"
 
 #include "engine/core/math/polygon_clipper.h"
-#include "engine/scene/orientation.h"
+#include "engine/world/orientation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/physics/physics_toy.h"
+#include "engine/scene/physics_toy.h"
 
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/trig_tables.h"
@@ -8,8 +8,8 @@
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/tests/scene_world_support.h"
 #include "engine/scene/toy_manager.h"
-#include "physics_world_support.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ struct PhysicsToys : ::testing::Test {
         return made;
     }
 
-    physics_world::World world;
+    scene_world::World world;
     engine::BasicScene scene;
     ToyManager toys;
     ParamFile file;

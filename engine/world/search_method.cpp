@@ -1,7 +1,7 @@
-#include "engine/scene/search_method.h"
+#include "engine/world/search_method.h"
 
 #include "engine/core/game_object.h"
-#include "engine/scene/search_globals.h"
+#include "engine/world/search_globals.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/containers/grow_array.h"
 #include "engine/core/game_object.h"
-#include "engine/scene/streaming_component.h"
+#include "engine/world/streaming_component.h"
 
 #include <atomic>
 #include <cstddef>

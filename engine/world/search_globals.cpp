@@ -1,4 +1,4 @@
-#include "engine/scene/search_globals.h"
+#include "engine/world/search_globals.h"
 
 namespace engine {
 

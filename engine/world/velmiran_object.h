@@ -5,7 +5,7 @@
 
 #include "engine/core/math/matrix4.h"
 #include "engine/core/math/quaternion.h"
-#include "engine/scene/searchable_object.h"
+#include "engine/world/searchable_object.h"
 
 #include <cstdint>
 #include <memory>

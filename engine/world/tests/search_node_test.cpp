@@ -1,8 +1,8 @@
-#include "engine/scene/portal.h"
-#include "engine/scene/quad_tree.h"
-#include "engine/scene/search_globals.h"
-#include "engine/scene/search_list.h"
-#include "engine/scene/search_node.h"
+#include "engine/world/portal.h"
+#include "engine/world/quad_tree.h"
+#include "engine/world/search_globals.h"
+#include "engine/world/search_list.h"
+#include "engine/world/search_node.h"
 
 #include <gtest/gtest.h>
 

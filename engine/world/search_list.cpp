@@ -1,6 +1,6 @@
-#include "engine/scene/search_list.h"
+#include "engine/world/search_list.h"
 
-#include "engine/scene/search_globals.h"
+#include "engine/world/search_globals.h"
 
 namespace engine {
 

@@ -1,13 +1,14 @@
-#include "engine/physics/physics_toy.h"
+#include "engine/scene/physics_toy.h"
 
 #include "engine/core/data/name_mask_table.h"
 #include "engine/core/data/param_file.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
-#include "engine/render/velmiran_object.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/terrain.h"
 #include "engine/scene/toy_manager.h"
+#include "engine/world/velmiran_object.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/streaming_manager.h"
+#include "engine/world/streaming_manager.h"
 
 #include <climits>
 #include <cstdlib>

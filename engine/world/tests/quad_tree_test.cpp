@@ -1,6 +1,6 @@
-#include "engine/scene/quad_tree.h"
+#include "engine/world/quad_tree.h"
 
-#include "engine/scene/search_globals.h"
+#include "engine/world/search_globals.h"
 
 #include <gtest/gtest.h>
 
