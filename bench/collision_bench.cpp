@@ -139,7 +139,7 @@ void BM_QueryGatherAmongThousand(benchmark::State& state) {
         m.m[3][2] = 24.0f + static_cast<float>((i * 71) % 2000);
         sphere->setTransform(&m);
         sphere->typeBits = 1;
-        sphere->addToSearchNode(zone, 1, 0);
+        sphere->addToSearchNode(zone, engine::SearchStatic, false);
         objects.push_back(std::move(sphere));
     }
     CollisionQuery query;
@@ -147,7 +147,7 @@ void BM_QueryGatherAmongThousand(benchmark::State& state) {
     std::int64_t found = 0;
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            query.gatherNearby(objects[static_cast<std::size_t>(i * 7)].get(), 1);
+            query.gatherNearby(objects[static_cast<std::size_t>(i * 7)].get(), engine::SearchStatic);
             found += query.hitCount();
         }
     }

@@ -88,8 +88,8 @@ void BM_PlainFileRead(benchmark::State& state) {
 
 void readBundle(benchmark::State& state, const char* bundle) {
     Fixture& f = fixture();
-    f.data->unmountAll(1);
-    if (!f.data->mount(bundle, 1)) {
+    f.data->unmountAll(true);
+    if (!f.data->mount(bundle)) {
         state.SkipWithError("mount failed");
         return;
     }

@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writer.add("data\\input.res", fuzz::bytesOf(data, size));
     fuzz::FuzzFileSystem fs(writer);
     fs.data->setCacheSize(0x10000);
-    if (fs.data->mount("input.res", 1)) fuzz::readEveryItem(*fs.data);
-    fs.data->unmountAll(1);
-    if (fs.data->mount("input.res", 1, data, int(size))) fuzz::readEveryItem(*fs.data);
+    if (fs.data->mount("input.res")) fuzz::readEveryItem(*fs.data);
+    fs.data->unmountAll(true);
+    if (fs.data->mount("input.res", {.image = data, .imageLength = int(size)})) fuzz::readEveryItem(*fs.data);
     return 0;
 }

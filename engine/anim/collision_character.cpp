@@ -84,12 +84,12 @@ int CollisionCharacter::load(const char* collisionFile, VelmiranObject* model, s
     return objects_.empty() ? 0 : 1;
 }
 
-void CollisionCharacter::addToScene(SearchNode* renderNode, SearchNode* collisionNode, int searchFlags,
-                                    int spread) {
-    if (modelRoot() && renderNode) modelRoot()->insertIntoSearchTree(renderNode, searchFlags, spread);
+void CollisionCharacter::addToScene(SearchNode* renderNode, SearchNode* collisionNode,
+                                    SearchMethodBits methods, bool spread) {
+    if (modelRoot() && renderNode) modelRoot()->insertIntoSearchTree(renderNode, methods, spread);
     for (CollisionObject* o : objects_) {
         o->updateSearchPosition();
-        if (collisionNode) o->addToSearchNode(collisionNode, searchFlags, spread);
+        if (collisionNode) o->addToSearchNode(collisionNode, methods, spread);
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/anim/character.h"
+#include "engine/world/searchable_object.h"
 #include "engine/world/streaming_component.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ public:
     // when the character has collision objects or none were asked for.
     int load(const char* collisionFile, VelmiranObject* model, std::int32_t withCollision, void* ownerIn,
              CollisionObject* preloaded);
-    void addToScene(SearchNode* renderNode, SearchNode* collisionNode, int searchFlags, int spread);
+    void addToScene(SearchNode* renderNode, SearchNode* collisionNode, SearchMethodBits methods, bool spread);
     void updateCollisionObjects();
     void removeFromScene();
 

@@ -77,7 +77,7 @@ int PhysicsCharacter::setup(VelmiranObject* model, const char* physicsFile, Terr
     Character::bindModel(model);
     if (model) {
         model->nodeFlags |= VelmiranObject::NodeAlwaysRecomputeBounds;
-        if (modelSearchNode) model->insertIntoSearchTree(modelSearchNode, 2, 1);
+        if (modelSearchNode) model->insertIntoSearchTree(modelSearchNode, SearchDynamic, true);
     }
     if (physicsFile && physicsFile[0]) {
         physicsFileName = physicsFile;

@@ -57,7 +57,6 @@ public:
     // Passes: each returns 1 whatever the children answer.
     virtual int tickInactive(std::uint32_t argument);
     virtual int tick(float seconds);
-    virtual int spareHook(std::int32_t) { return 1; }
     virtual int prepareGeometry();
     virtual int renderPre3D();
     virtual int render3D();

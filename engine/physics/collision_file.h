@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/data/byte_reader.h"
+#include "engine/physics/collision_shape_kind.h"
 
 #include <cstdint>
 
@@ -10,20 +11,6 @@ namespace engine {
 
 inline constexpr std::uint32_t CollisionFileMagic = 1234;
 inline constexpr std::uint32_t CollisionFileMaxVersion = 2;
-
-// Shape kinds, as objects carry them and files name them.
-enum CollisionShapeKind : std::int32_t {
-    ShapeMesh = 0,
-    ShapeHierarchy = 1,
-    ShapeRaySet = 2,
-    ShapeDynamicRays = 3,
-    ShapeSphere = 5,
-    ShapeBox = 6,
-    ShapeFinitePlane = 8,
-    ShapeStreamedMesh = 9,
-    ShapeStreamedHierarchy = 10,
-    ShapeStreamedFinitePlane = 11,
-};
 
 // Every collision file is read through the shared bounded reader.
 using CollisionFileReader = ByteReader;

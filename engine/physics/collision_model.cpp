@@ -550,7 +550,7 @@ void SphereCollisionModel::attach(PhysicsRigidBodyParticle* particleIn, SearchNo
     sphere->resetTransform();
     sphere->typeBits = physicsBodyType();
     sphere->model = this;
-    if (searchNode) sphere->addToSearchNode(searchNode, 2, 1);
+    if (searchNode) sphere->addToSearchNode(searchNode, SearchDynamic, true);
     addChild(sphere, 0);
     allocateContacts(3);
 }

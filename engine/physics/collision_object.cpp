@@ -151,11 +151,10 @@ void CollisionObject::clearFilterTags() {
     tagList_.clear();
 }
 
-void CollisionObject::addToSearchNode(SearchNode* node, int searchFlags, int spread) {
+void CollisionObject::addToSearchNode(SearchNode* node, SearchMethodBits methods, bool spread) {
     Vec3 centre{0, 0, 0, 1}, half{0, 0, 0, 1};
     getBounds(&centre, &half);
-    addToSearch(node, searchFlags, &centre, &half, length3(half), spread,
-                hasFlag(FlagFixedRegistration) ? 1 : 0, name);
+    addToSearch(node, methods, &centre, &half, length3(half), spread, hasFlag(FlagFixedRegistration), name);
 }
 
 void CollisionObject::moveInSearchToBounds() {
@@ -318,7 +317,7 @@ float CollisionObject::detectCollisions(int useClearance) {
     Vec3 regionMin{c.x - h.x, c.y - h.y, c.z - h.z, 1}, regionMax{c.x + h.x, c.y + h.y, c.z + h.z, 1};
     SearchIterator iterator;
     iterator.reset();
-    iterator.begin(registration(), 1, c, h, &regionMin, &regionMax, 1);
+    iterator.begin(registration(), SearchStatic, c, h, &regionMin, &regionMax, 1);
     float result = std::min({(c.x - h.x) - regionMin.x, (c.z - h.z) - regionMin.z, regionMax.x - (c.x + h.x),
                              regionMax.z - (c.z + h.z)});
     for (SearchableObject* entry = iterator.next(nullptr, nullptr); entry != nullptr;
@@ -335,7 +334,7 @@ float CollisionObject::detectCollisions(int useClearance) {
     }
     if (hasDynamic) {
         iterator.reset();
-        iterator.begin(registration(), 2, c, h, nullptr, nullptr, 0);
+        iterator.begin(registration(), SearchDynamic, c, h, nullptr, nullptr, 0);
         for (SearchableObject* entry = iterator.next(nullptr, nullptr); entry != nullptr;
              entry = iterator.next(nullptr, nullptr)) {
             CollisionObject* other = fromSearchEntry(entry);

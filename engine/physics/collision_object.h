@@ -5,6 +5,7 @@
 
 #include "engine/core/math/matrix4.h"
 #include "engine/physics/collision_result.h"
+#include "engine/physics/collision_shape_kind.h"
 #include "engine/world/searchable_object.h"
 #include "engine/world/streaming_component.h"
 
@@ -81,9 +82,9 @@ public:
     void removeFilterTag(std::uint32_t typeMask);
     void clearFilterTags();
 
-    // searchFlags 1 enters the node's static method, 2 its dynamic one; spread also enters
-    // neighbouring zones through portals.
-    void addToSearchNode(SearchNode* node, int searchFlags, int spread);
+    // Enters the node's static or dynamic method; spread also enters neighbouring zones
+    // through portals.
+    void addToSearchNode(SearchNode* node, SearchMethodBits methods, bool spread);
     void updateSearchPosition();
     void setTransformAndUpdateSearch(const Matrix4* matrix);
     void updateSearchBounds();
@@ -111,7 +112,7 @@ public:
     Vec3 lastSearchedPosition{0, -10000, 0, 1};
     float radius = 0;
     float clearance = 0;
-    std::int32_t shapeKind = -1;
+    CollisionShapeKind shapeKind = ShapeNone;
     void* owner = nullptr;
     PhysicsAnimatedBody* body = nullptr;
     void* model = nullptr;

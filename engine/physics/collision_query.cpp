@@ -21,7 +21,7 @@ SearchNode*& globalSearchNode() {
 void SearchIterator::reset() {
     centre_ = Vec3{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1};
     halfExtents_ = Vec3{0, 0, 0, 1};
-    searchFlags_ = 0;
+    searchFlags_ = SearchNoMethod;
     node_ = nullptr;
     method_ = nullptr;
     linkedIndex_ = -1;
@@ -57,11 +57,11 @@ bool SearchIterator::startMethod(SearchMethod* method, Vec3* outMin, Vec3* outMa
     return started != 0;
 }
 
-int SearchIterator::begin(const SearchLink* firstRecord, int searchFlags, const Vec3& centre,
+int SearchIterator::begin(const SearchLink* firstRecord, SearchMethodBits methods, const Vec3& centre,
                           const Vec3& halfExtents, Vec3* outMin, Vec3* outMax, int includeGlobal) {
     centre_ = centre;
     halfExtents_ = halfExtents;
-    searchFlags_ = searchFlags;
+    searchFlags_ = methods;
     firstRecord_ = firstRecord;
     record_ = firstRecord;
     includeGlobal_ = includeGlobal;
@@ -186,7 +186,7 @@ void CollisionQuery::release() {
     maximumHitCount = 0;
 }
 
-void CollisionQuery::gatherNearby(CollisionObject* object, int searchFlags) {
+void CollisionQuery::gatherNearby(CollisionObject* object, SearchMethodBits methods) {
     hitCount_ = 0;
     gathered = 1;
     if (object == nullptr) {
@@ -198,7 +198,7 @@ void CollisionQuery::gatherNearby(CollisionObject* object, int searchFlags) {
     Vec3 regionMin{c.x - searchExtent, c.y - searchExtent, c.z - searchExtent, 1};
     Vec3 regionMax{c.x + searchExtent, c.y + searchExtent, c.z + searchExtent, 1};
     iterator_.reset();
-    iterator_.begin(object->registration(), searchFlags, c, half, &regionMin, &regionMax, 1);
+    iterator_.begin(object->registration(), methods, c, half, &regionMin, &regionMax, 1);
     SearchableObject* entry = iterator_.next(&regionMin, &regionMax);
     centre = c;
     const float margin = std::min({c.x - regionMin.x, c.z - regionMin.z, regionMax.x - c.x, regionMax.z - c.z,
@@ -296,7 +296,8 @@ int castSegment(const Vec3 segment[2], Vec3* outPoint, Vec3* outNormal, int skip
     const Vec3 half{std::fabs(ray[1].x - ray[0].x) / 2, 1.7014117e38f, std::fabs(ray[1].z - ray[0].z) / 2, 1};
     SearchIterator iterator;
     iterator.reset();
-    iterator.begin(firstRecord, searchBoth == 1 ? 3 : 1, centre, half, nullptr, nullptr, 1);
+    iterator.begin(firstRecord, searchBoth == 1 ? SearchBothMethods : SearchStatic, centre, half, nullptr,
+                   nullptr, 1);
     int hit = 0;
     // Each hit moves the end, so a later hit is nearer: the last one is the nearest.
     auto test = [&](CollisionObject* object) {

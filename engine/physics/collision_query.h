@@ -21,8 +21,8 @@ public:
     // Starts the search of the chain at firstRecord; returns the first method's start
     // result. outMin and outMax, when both given, grow to the regions that the visited
     // methods report; the first method writes them.
-    int begin(const SearchLink* firstRecord, int searchFlags, const Vec3& centre, const Vec3& halfExtents,
-              Vec3* outMin, Vec3* outMax, int includeGlobal);
+    int begin(const SearchLink* firstRecord, SearchMethodBits methods, const Vec3& centre,
+              const Vec3& halfExtents, Vec3* outMin, Vec3* outMax, int includeGlobal);
     SearchableObject* next(Vec3* outMin, Vec3* outMax);
     void finish();
 
@@ -32,7 +32,7 @@ private:
 
     Vec3 centre_{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1};
     Vec3 halfExtents_{0, 0, 0, 1};
-    int searchFlags_ = 0;
+    SearchMethodBits searchFlags_ = SearchNoMethod;
     SearchNode* node_ = nullptr;
     SearchMethod* method_ = nullptr;
     const SearchLink* firstRecord_ = nullptr;
@@ -56,7 +56,7 @@ public:
     int allocate(int maxHits, float extent, float minRadius);
     void release();
     // Fills the list for object; allocates nothing.
-    void gatherNearby(CollisionObject* object, int searchFlags);
+    void gatherNearby(CollisionObject* object, SearchMethodBits methods);
 
     int hitCount() const { return hitCount_; }
     const Hit& hit(int i) const { return hits_[static_cast<std::size_t>(i)]; }

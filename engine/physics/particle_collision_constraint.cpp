@@ -47,8 +47,8 @@ void ParticleCollisionConstraint::attach(TerrainSurface* t, PhysicsParticle* p, 
     ray_->collideMask = collisionTypeRegistry().getTypeBit("STATICOBJECT");
 
     if (searchNode) {
-        sphere_->addToSearchNode(searchNode, 2, 1);
-        ray_->addToSearchNode(searchNode, 2, 1);
+        sphere_->addToSearchNode(searchNode, SearchDynamic, true);
+        ray_->addToSearchNode(searchNode, SearchDynamic, true);
     }
 }
 

@@ -223,15 +223,15 @@ int PhysicsObject::setupCollision(TerrainSurface* terrain, std::int32_t value, c
         if (rayObject) planeObject->addIgnoredObject(rayObject);
     }
     resetToStart();
-    if ((flags & FlagInsertIntoRenderSearch) && renderNode) insertIntoSearch(renderNode, 1);
+    if ((flags & FlagInsertIntoRenderSearch) && renderNode) insertIntoSearch(renderNode, SearchStatic);
     return 1;
 }
 
-void PhysicsObject::insertIntoSearch(SearchNode* searchNode, int searchFlags) {
+void PhysicsObject::insertIntoSearch(SearchNode* searchNode, SearchMethodBits methods) {
     if (!node || !searchNode) return;
     Vec3 centre, half;
     node->getWorldBounds(&centre, &half);
-    addToSearch(searchNode, searchFlags, &centre, &half, length3(half), 0, 0, getName());
+    addToSearch(searchNode, methods, &centre, &half, length3(half), false, false, getName());
 }
 
 void PhysicsObject::updateSearchBounds() {
@@ -259,7 +259,7 @@ void PhysicsObject::reinsertCollisionObjects() {
         o->activate();
         if (!o->registration()) {
             o->updateTransform();
-            o->addToSearchNode(collisionSearchNode, searchKind, 1);
+            o->addToSearchNode(collisionSearchNode, static_cast<SearchMethodBits>(searchKind), true);
         }
     }
 }
@@ -269,7 +269,7 @@ void PhysicsObject::resetToStart() {
     if (particle) particle->setInitialVelocity(ZeroPoint);
     placeAt(startPosition, startForward, startUp);
     if (node && (flags2 & Flag2NodeInRenderSearch) && renderSearchNode)
-        node->insertIntoSearchTree(renderSearchNode, 1, 1);
+        node->insertIntoSearchTree(renderSearchNode, SearchStatic, true);
     reinsertCollisionObjects();
 }
 
@@ -462,7 +462,7 @@ void PhysicsObject::updateCollisionSearch() {
     if (planeObject) planeObject->updateSearchPosition();
     if (meshObject) {
         meshObject->updateSearchPosition();
-        if (query) query->gatherNearby(meshObject, 3);
+        if (query) query->gatherNearby(meshObject, SearchBothMethods);
     }
 }
 
@@ -590,7 +590,7 @@ void PhysicsObject::activate() {
     if (node) {
         node->searchFlags &= static_cast<std::uint8_t>(~SearchFlagHidden);
         if ((flags2 & Flag2NodeInRenderSearch) && renderSearchNode && !node->registration()) {
-            node->insertIntoSearchTree(renderSearchNode, 1, 1);
+            node->insertIntoSearchTree(renderSearchNode, SearchStatic, true);
         }
     }
     reinsertCollisionObjects();

@@ -99,7 +99,7 @@ public:
     virtual int setupCollision(TerrainSurface* terrain, std::int32_t value, const char* name,
                                SearchNode* renderNode, SearchNode* collisionNode, PhysicsManager* managerIn,
                                PhysicsParameterSlot* slot, ParticleSystem* systemIn);
-    virtual void insertIntoSearch(SearchNode* searchNode, int flags);
+    virtual void insertIntoSearch(SearchNode* searchNode, SearchMethodBits methods);
     virtual void updateSearchBounds();
     virtual void resetToStart();
     virtual void setStartPose(const Vec3& position, const Vec3& forward, const Vec3& up);

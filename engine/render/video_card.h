@@ -20,7 +20,6 @@ public:
     virtual void requestFadeIn(std::uint32_t milliseconds) = 0;
     virtual void fadeOut(std::uint32_t milliseconds) = 0;
     virtual void fadeIn(std::uint32_t milliseconds) = 0;
-    virtual void spareHook() {}
 
     // Each returns the new mode; asDefault also makes it the default.
     int setVSync30Hz(bool asDefault);

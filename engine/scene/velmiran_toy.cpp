@@ -52,7 +52,7 @@ ToyObject* VelmiranToy::load(ParamFile* file) {
     renderable_->setName(slt);
     addChild(renderable_, RenderableEvents);
     if (SearchNode* node = scene ? scene->getRenderSearchNode(zone) : nullptr)
-        renderable_->insertIntoSearchTree(node, 2, allowMultipleZones);
+        renderable_->insertIntoSearchTree(node, SearchDynamic, allowMultipleZones != 0);
 
     if (collision) {
         collisionObject_ =
@@ -61,7 +61,7 @@ ToyObject* VelmiranToy::load(ParamFile* file) {
             addChild(collisionObject_, CollisionEvents);
             collisionObject_->updateSearchPosition();
             if (SearchNode* node = scene ? scene->getCollisionSearchNode(zone) : nullptr)
-                collisionObject_->addToSearchNode(node, 2, allowMultipleZones);
+                collisionObject_->addToSearchNode(node, SearchDynamic, allowMultipleZones != 0);
         }
     }
     return this;

@@ -46,7 +46,7 @@ public:
     virtual void collectForDraw() {}
     virtual void drawCollected();
 
-    std::uint32_t searchFlag = 0; // 1 static, 2 dynamic method of its node
+    SearchMethodBits searchFlag = SearchNoMethod; // which method of its node this is
     std::uint32_t flags = 0;
 
     const std::vector<GameObject*>& collected() const { return collected_; }

@@ -22,7 +22,7 @@ SearchNode::~SearchNode() {
     }
 }
 
-static void replaceMethod(SearchMethod*& slot, SearchMethod* method, std::uint32_t flag) {
+static void replaceMethod(SearchMethod*& slot, SearchMethod* method, SearchMethodBits flag) {
     if (method != nullptr) {
         method->addRef();
         method->searchFlag = flag;
@@ -34,20 +34,20 @@ static void replaceMethod(SearchMethod*& slot, SearchMethod* method, std::uint32
 }
 
 int SearchNode::setStaticSearchMethod(SearchMethod* method) {
-    replaceMethod(staticMethod_, method, 1);
+    replaceMethod(staticMethod_, method, SearchStatic);
     return 0;
 }
 
 int SearchNode::setDynamicSearchMethod(SearchMethod* method) {
-    replaceMethod(dynamicMethod_, method, 2);
+    replaceMethod(dynamicMethod_, method, SearchDynamic);
     return 0;
 }
 
-SearchMethod* SearchNode::getSearchMethod(int searchFlag) const {
-    if ((searchFlag & 1) != 0) {
+SearchMethod* SearchNode::getSearchMethod(SearchMethodBits methods) const {
+    if ((methods & SearchStatic) != 0) {
         return staticMethod_;
     }
-    if ((searchFlag & 2) != 0) {
+    if ((methods & SearchDynamic) != 0) {
         return dynamicMethod_;
     }
     return nullptr;

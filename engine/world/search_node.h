@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math/matrix4.h"
+#include "engine/world/searchable_object.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     int setStaticSearchMethod(SearchMethod* method);
     int setDynamicSearchMethod(SearchMethod* method);
     // Bit 0 gives the static method, else bit 1 the dynamic one.
-    SearchMethod* getSearchMethod(int searchFlag) const;
+    SearchMethod* getSearchMethod(SearchMethodBits methods) const;
     SearchMethod* staticMethod() const { return staticMethod_; }
     SearchMethod* dynamicMethod() const { return dynamicMethod_; }
 

@@ -57,17 +57,17 @@ int liveSearchRegistrations() {
     return liveRegistrations;
 }
 
-void DynamicSearchableObject::addToSearch(SearchNode* node, int searchFlag, const Vec3* centre,
-                                          const Vec3* halfExtents, float radius, int spanPortals,
-                                          int transient, const char*) {
+void DynamicSearchableObject::addToSearch(SearchNode* node, SearchMethodBits methods, const Vec3* centre,
+                                          const Vec3* halfExtents, float radius, bool spanPortals,
+                                          bool transient, const char*) {
     if (node == nullptr) {
         return;
     }
-    SearchMethod* method = node->getSearchMethod(searchFlag);
+    SearchMethod* method = node->getSearchMethod(methods);
     if (method == nullptr) {
         return;
     }
-    if (transient == 0 && registration_ != nullptr) {
+    if (!transient && registration_ != nullptr) {
         removeFromSearch();
     }
     auto record = std::make_unique<SearchRegistration>();
@@ -78,10 +78,10 @@ void DynamicSearchableObject::addToSearch(SearchNode* node, int searchFlag, cons
     if (centre != nullptr) {
         record->lastCentre = *centre;
     }
-    if (spanPortals != 0 && centre != nullptr) {
+    if (spanPortals && centre != nullptr) {
         updateSpans(*record, centre, halfExtents, radius);
     }
-    if (transient == 0) {
+    if (!transient) {
         registration_ = record.release();
     }
     // A transient record goes; entries it made in neighbouring zones stay in their methods.
@@ -145,7 +145,7 @@ void DynamicSearchableObject::updateSpans(SearchRegistration& record, const Vec3
             linkPool->give(link);
         }
     }
-    const int searchFlag = static_cast<int>(record.method->searchFlag);
+    const SearchMethodBits searchFlag = record.method->searchFlag;
     for (int i = 0; i < zoneCount; ++i) {
         SearchMethod* method = zones[i]->getSearchMethod(searchFlag);
         if (method == nullptr) {
@@ -198,7 +198,7 @@ void DynamicSearchableObject::moveInSearch(const Vec3* centre, const Vec3* halfE
             record->handle = moved;
         }
     } else {
-        SearchMethod* method = current->getSearchMethod(static_cast<int>(record->method->searchFlag));
+        SearchMethod* method = current->getSearchMethod(record->method->searchFlag);
         if (method != nullptr) {
             record->method->remove(this, record->handle);
             while (record->next != nullptr) {

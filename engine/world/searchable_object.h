@@ -26,6 +26,15 @@ enum SearchEntryKind : std::uint8_t {
     SearchKindDynamic = 9,
 };
 
+// A zone's two search methods as bits: which one an entry goes into, and which ones a
+// gathering walks. Parameter files carry the same numbers.
+enum SearchMethodBits : std::uint32_t {
+    SearchNoMethod = 0,
+    SearchStatic = 1,
+    SearchDynamic = 2,
+    SearchBothMethods = SearchStatic | SearchDynamic,
+};
+
 // searchFlags bits.
 enum : std::uint8_t {
     SearchFlagQuadrantMask = 0x0F, // wholly-inside marks of the visibility gathering
@@ -70,11 +79,12 @@ public:
     DynamicSearchableObject() { kind = SearchKindDynamic; }
     ~DynamicSearchableObject() override { removeFromSearch(); }
 
-    // searchFlag 1 enters the node's static method, 2 its dynamic one. spanPortals also
-    // enters the zones whose portals the sphere (centre, radius) touches. A transient
-    // entry keeps no registration: it can never be moved or removed through this object.
-    void addToSearch(SearchNode* node, int searchFlag, const Vec3* centre, const Vec3* halfExtents,
-                     float radius, int spanPortals, int transient, const char* name);
+    // Enters the node's static method when methods has SearchStatic, else its dynamic one.
+    // spanPortals also enters the zones whose portals the sphere (centre, radius) touches.
+    // A transient entry keeps no registration: it can never be moved or removed through
+    // this object.
+    void addToSearch(SearchNode* node, SearchMethodBits methods, const Vec3* centre, const Vec3* halfExtents,
+                     float radius, bool spanPortals, bool transient, const char* name);
     void moveInSearch(const Vec3* centre, const Vec3* halfExtents, float radius);
     void removeFromSearch();
 

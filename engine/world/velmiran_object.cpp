@@ -516,7 +516,8 @@ void VelmiranObject::getWorldBounds(Vec3* centreOut, Vec3* extentOut) {
     }
 }
 
-void VelmiranObject::insertIntoSearchTree(SearchNode* searchNode, int searchFlag, int spanPortals) {
+void VelmiranObject::insertIntoSearchTree(SearchNode* searchNode, SearchMethodBits methods,
+                                          bool spanPortals) {
     Vec3 centre, extent;
     getWorldBounds(&centre, &extent);
     if ((nodeFlags2 & Node2SearchAtOrigin) != 0) {
@@ -526,7 +527,7 @@ void VelmiranObject::insertIntoSearchTree(SearchNode* searchNode, int searchFlag
         extent.z += std::fabs(centre.z - origin.z);
         centre = origin;
     }
-    addToSearch(searchNode, searchFlag, &centre, &extent, length3(extent), spanPortals, 0, getName());
+    addToSearch(searchNode, methods, &centre, &extent, length3(extent), spanPortals, false, getName());
 }
 
 int VelmiranObject::updateSearchPosition() {

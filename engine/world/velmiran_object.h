@@ -86,7 +86,7 @@ public:
     void getWorldBounds(Vec3* centreOut, Vec3* extentOut);
 
     // Search.
-    void insertIntoSearchTree(SearchNode* searchNode, int searchFlag, int spanPortals);
+    void insertIntoSearchTree(SearchNode* searchNode, SearchMethodBits methods, bool spanPortals);
     int updateSearchPosition();
 
     // Reads a node hierarchy record at the item's current position into this node and new

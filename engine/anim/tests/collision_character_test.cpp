@@ -75,7 +75,7 @@ TEST_F(Gate, HierarchyPartsBecomeCollisionObjectsOfTheCharacter) {
         EXPECT_EQ(c.collisionObject(i)->owner, &c);
         EXPECT_EQ(c.collisionObject(i)->parent(), &c);
     }
-    c.addToScene(world.zone, world.zone, 1, 0);
+    c.addToScene(world.zone, world.zone, engine::SearchStatic, false);
     EXPECT_NE(c.collisionObject(0)->registration(), nullptr);
     c.removeFromScene();
     EXPECT_EQ(c.collisionObject(0)->registration(), nullptr);

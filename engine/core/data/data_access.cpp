@@ -128,7 +128,7 @@ DataAccess::DataAccess() : previous_(gDataAccess) {
 }
 
 DataAccess::~DataAccess() {
-    unmountAll(1);
+    unmountAll(true);
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (!(slots_[i].state & SlotFree)) releaseSlot(int(i));
     if (gDataAccess == this) gDataAccess = previous_;
@@ -171,7 +171,7 @@ int DataAccess::configure(int bundleSlots, int itemSlots, int cacheBytes, int st
     if (flags >= 0) flags_ = std::uint32_t(flags);
     asyncInFlight_ = asyncPending_ = false;
 
-    unmountAll(1);
+    unmountAll(true);
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (!(slots_[i].state & SlotFree)) releaseSlot(int(i));
     unregisterAll();
@@ -877,14 +877,19 @@ bool DataAccess::parseBundle(Slot& slot, int slotIndex, Source& src, int scrambl
     return true;
 }
 
-int DataAccess::mount(std::string_view path, int loadNow, const void* image, int imageLength,
-                      int scrambledOnly, void* callerHeader, int callerCapacity, int* callerBytes,
-                      int force) {
+int DataAccess::mount(std::string_view path, const MountOptions& options) {
+    const void* image = options.image;
+    const int imageLength = options.imageLength;
+    const int scrambledOnly = options.scrambledOnly ? 1 : 0;
+    void* callerHeader = options.callerHeader;
+    const int callerCapacity = options.callerCapacity;
+    int* callerBytes = options.callerBytes;
+    const bool loadNow = options.loadNow, force = options.force;
     settleAsync();
     if (path.empty() || path.size() > MaxName) return 0;
     if (const int existing = findBundleSlot(path); existing >= 0) {
         if (!force && !(slots_[existing].state & SlotUnmounted)) return 1;
-        unmount(path, 1);
+        unmount(path, true);
     }
     PakFile* file = openDataFile(path, "rb");
     if (!file) return 0;
@@ -916,7 +921,7 @@ int DataAccess::mount(std::string_view path, int loadNow, const void* image, int
     return 1;
 }
 
-int DataAccess::unmount(std::string_view path, int force) {
+int DataAccess::unmount(std::string_view path, bool force) {
     const int slotIndex = findBundleSlot(path);
     if (slotIndex < 0) return 0;
     Slot& slot = slots_[slotIndex];
@@ -936,7 +941,7 @@ int DataAccess::unmount(std::string_view path, int force) {
     return 1;
 }
 
-void DataAccess::unmountAll(int force) {
+void DataAccess::unmountAll(bool force) {
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].state & (SlotMounted | SlotUnmounted)) unmount(std::string(slots_[i].path), force);
     std::fill(std::begin(openSlots_), std::end(openSlots_), -1);
@@ -968,20 +973,24 @@ int DataAccess::trimStreamBuffers(int keep) {
     return exact ? 1 : 0;
 }
 
-int mountBundle(std::string_view path, int cacheBytes, int loadNow, int cachePieces, int bundlesOnly,
-                const void* image, int imageLength, int /*ignored*/, int force) {
+int mountBundle(std::string_view path, const BundleMount& how) {
     DataAccess* fs = DataAccess::current();
     if (!fs) return 0;
-    if (cacheBytes > 0) {
-        fs->setCachePieces(cachePieces);
-        fs->setCacheSize(cacheBytes);
+    if (how.cacheBytes > 0) {
+        fs->setCachePieces(how.cachePieces);
+        fs->setCacheSize(how.cacheBytes);
     }
-    const int ok = fs->mount(path, loadNow, image, imageLength, 0, nullptr, 0, nullptr, force);
-    if (ok && bundlesOnly) fs->setBundlesOnly(true);
+    MountOptions options;
+    options.loadNow = how.loadNow;
+    options.image = how.image;
+    options.imageLength = how.imageLength;
+    options.force = how.force;
+    const int ok = fs->mount(path, options);
+    if (ok && how.bundlesOnly) fs->setBundlesOnly(true);
     return ok;
 }
 
-int unmountBundle(std::string_view path, int force) {
+int unmountBundle(std::string_view path, bool force) {
     DataAccess* fs = DataAccess::current();
     return fs ? fs->unmount(path, force) : 0;
 }

@@ -15,6 +15,23 @@
 
 namespace engine {
 
+// How DataAccess::mount reads a bundle.
+struct MountOptions {
+    // Fill the block cache from the bundle's first blocks at once.
+    bool loadNow = true;
+    // A copy of the bundle in memory, read instead of its file.
+    const void* image = nullptr;
+    int imageLength = 0;
+    // Refuse bundles that are not scrambled, and descramble with the path's key.
+    bool scrambledOnly = false;
+    // Up to callerCapacity bytes of the header's caller part are copied out here.
+    void* callerHeader = nullptr;
+    int callerCapacity = 0;
+    int* callerBytes = nullptr;
+    // Read the bundle again even when the path is mounted already.
+    bool force = false;
+};
+
 class DataAccess : public BaseObject {
 public:
     // File-system flags.
@@ -36,11 +53,10 @@ public:
                   int poolFirstBlock, int poolLaterBlock);
 
     // Bundles.
-    int mount(std::string_view path, int loadNow, const void* image = nullptr, int imageLength = 0,
-              int scrambledOnly = 0, void* callerHeader = nullptr, int callerCapacity = 0,
-              int* callerBytes = nullptr, int force = 0);
-    int unmount(std::string_view path, int force);
-    void unmountAll(int force);
+    int mount(std::string_view path, const MountOptions& options = {});
+    // force unregisters every item at once, even open ones.
+    int unmount(std::string_view path, bool force);
+    void unmountAll(bool force);
     void setCachePieces(int pieces);
     int setCacheSize(int bytes);
     int trimStreamBuffers(int keep);
@@ -144,9 +160,19 @@ private:
     DataAccess* previous_ = nullptr;
 };
 
-// Through the process-wide file system. When cacheBytes > 0 the cache is first resized.
-int mountBundle(std::string_view path, int cacheBytes, int loadNow, int cachePieces, int bundlesOnly,
-                const void* image = nullptr, int imageLength = 0, int ignored = 0, int force = 0);
-int unmountBundle(std::string_view path, int force);
+// How the game mounts a bundle through the process-wide file system.
+struct BundleMount {
+    // Above 0: the cache is first resized to this many bytes in cachePieces pieces.
+    int cacheBytes = -1;
+    int cachePieces = 8;
+    // After the mount, open nothing that no bundle holds.
+    bool bundlesOnly = false;
+    bool loadNow = true;
+    const void* image = nullptr;
+    int imageLength = 0;
+    bool force = false;
+};
+int mountBundle(std::string_view path, const BundleMount& how = {});
+int unmountBundle(std::string_view path, bool force);
 
 } // namespace engine

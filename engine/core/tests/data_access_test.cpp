@@ -69,7 +69,7 @@ TEST(DataAccess, EveryBundleFormServesItsEntries) {
         PakWriter pak;
         pak.add("data\\test.res", b.build(form.options));
         fx.addPak(pak);
-        ASSERT_EQ(mountBundle("test.res", -1, 1, 8, 0), 1) << form.what;
+        ASSERT_EQ(mountBundle("test.res"), 1) << form.what;
 
         int i = fx.data->open("small.txt");
         ASSERT_GE(i, 0) << form.what;
@@ -111,16 +111,16 @@ TEST(DataAccess, LastMountedBundleWinsUntilItIsUnmounted) {
     pak.add("data\\first.res", first.build(blockedCompressed()));
     pak.add("data\\second.res", second.build(BundleOptions{}));
     fx.addPak(pak);
-    ASSERT_EQ(mountBundle("first.res", -1, 1, 8, 0), 1);
-    ASSERT_EQ(mountBundle("second.res", -1, 1, 8, 0), 1);
+    ASSERT_EQ(mountBundle("first.res"), 1);
+    ASSERT_EQ(mountBundle("second.res"), 1);
     int i = fx.data->open("shared.txt");
     EXPECT_EQ(readText(*fx.data, i), "second");
     fx.data->close(i);
-    ASSERT_EQ(unmountBundle("second.res", 1), 1);
+    ASSERT_EQ(unmountBundle("second.res", true), 1);
     EXPECT_EQ(fx.data->lookup("shared.txt"), -1);
     EXPECT_EQ(fx.data->open("shared.txt"), -1);
     EXPECT_GE(fx.data->lookup("only1.txt"), 0);
-    EXPECT_EQ(unmountBundle("second.res", 1), 0);
+    EXPECT_EQ(unmountBundle("second.res", true), 0);
 }
 
 TEST(DataAccess, MountingAgainKeepsTheFirstMount) {
@@ -130,11 +130,11 @@ TEST(DataAccess, MountingAgainKeepsTheFirstMount) {
     PakWriter pak;
     pak.add("data\\a.res", b.build(BundleOptions{}));
     fx.addPak(pak);
-    ASSERT_EQ(fx.data->mount("a.res", 1), 1);
+    ASSERT_EQ(fx.data->mount("a.res"), 1);
     const int i = fx.data->open("a.txt");
     char c;
     fx.data->read(i, &c, 1);
-    EXPECT_EQ(fx.data->mount("A.RES", 1), 1);
+    EXPECT_EQ(fx.data->mount("A.RES"), 1);
     EXPECT_EQ(fx.data->tell(i), 1u);
     EXPECT_EQ(fx.data->lookup("a.txt"), i);
 }
@@ -147,19 +147,19 @@ TEST(DataAccess, UnmountedBundleKeepsItsOpenItemsReadable) {
     PakWriter pak;
     pak.add("data\\u.res", b.build(blockedCompressed()));
     fx.addPak(pak);
-    ASSERT_EQ(mountBundle("u.res", -1, 1, 8, 0), 1);
+    ASSERT_EQ(mountBundle("u.res"), 1);
     const int i = fx.data->open("open.txt");
-    ASSERT_EQ(unmountBundle("u.res", 0), 1);
+    ASSERT_EQ(unmountBundle("u.res", false), 1);
     EXPECT_EQ(fx.data->lookup("closed.txt"), -1);
     EXPECT_EQ(readText(*fx.data, i), "still here");
     fx.data->close(i);
     EXPECT_EQ(fx.data->lookup("open.txt"), i);
     // The next mount of the same path replaces the lingering slot.
-    ASSERT_EQ(mountBundle("u.res", -1, 1, 8, 0), 1);
+    ASSERT_EQ(mountBundle("u.res"), 1);
     const int j = fx.data->open("closed.txt");
     EXPECT_EQ(readText(*fx.data, j), "gone");
     fx.data->close(j);
-    ASSERT_EQ(unmountBundle("u.res", 1), 1);
+    ASSERT_EQ(unmountBundle("u.res", true), 1);
     EXPECT_EQ(fx.data->lookup("open.txt"), -1);
 }
 
@@ -173,7 +173,7 @@ TEST(DataAccess, LooseFilesAndOverride) {
     pak.add("data\\item.txt", bytesOf("loose"));
     pak.add("data\\other.txt", bytesOf("other"));
     fx.addPak(pak);
-    ASSERT_EQ(fx.data->mount("o.res", 1), 1);
+    ASSERT_EQ(fx.data->mount("o.res"), 1);
 
     int i = fx.data->open("item.txt");
     EXPECT_EQ(readText(*fx.data, i), "bundle");
@@ -220,7 +220,7 @@ TEST(DataAccess, NamesMatchWithoutCaseButSlashesDiffer) {
     PakWriter pak;
     pak.add("data\\n.res", b.build(BundleOptions{}));
     fx.addPak(pak);
-    ASSERT_EQ(fx.data->mount("n.res", 1), 1);
+    ASSERT_EQ(fx.data->mount("n.res"), 1);
     EXPECT_GE(fx.data->lookup("FOLDER\\file.txt"), 0);
     EXPECT_EQ(fx.data->lookup("folder/file.txt"), -1);
     EXPECT_EQ(fx.data->lookup(std::string(300, 'a')), -1);
@@ -235,7 +235,7 @@ TEST(DataAccess, ReadLineTurnsCrLfIntoLf) {
     PakWriter pak;
     pak.add("data\\l.res", b.build(blockedCompressed()));
     fx.addPak(pak);
-    ASSERT_EQ(fx.data->mount("l.res", 1), 1);
+    ASSERT_EQ(fx.data->mount("l.res"), 1);
     char buf[256];
     int i = fx.data->open("lines.txt");
     ASSERT_NE(fx.data->readLine(i, buf, sizeof buf), nullptr);
@@ -279,12 +279,12 @@ TEST(DataAccess, ScrambledNamesAreReadWithKeyZero) {
     PakWriter pak;
     pak.add("data\\s.res", bytes);
     fx.addPak(pak);
-    ASSERT_EQ(fx.data->mount("s.res", 1), 1);
+    ASSERT_EQ(fx.data->mount("s.res"), 1);
     const int i = fx.data->open("scrambled.txt");
     ASSERT_GE(i, 0);
     EXPECT_EQ(readText(*fx.data, i), "plain data");
     // The key derivation for mounts that demand scrambled bundles is not known here.
-    EXPECT_EQ(fx.data->mount("s2.res", 1, nullptr, 0, 1), 0);
+    EXPECT_EQ(fx.data->mount("s2.res", {.scrambledOnly = true}), 0);
 }
 
 TEST(DataAccess, LargeDirectoryRegistersEveryEntry) {
@@ -298,7 +298,7 @@ TEST(DataAccess, LargeDirectoryRegistersEveryEntry) {
     PakWriter pak;
     pak.add("data\\big.res", b.build(blockedCompressed()));
     fx.addPak(pak);
-    ASSERT_EQ(mountBundle("big.res", -1, 1, 8, 0), 1);
+    ASSERT_EQ(mountBundle("big.res"), 1);
     for (int n = 0; n < 700; n += 99) {
         const int i = fx.data->open(names[n]);
         ASSERT_GE(i, 0) << names[n];
@@ -320,7 +320,7 @@ TEST(DataAccess, AtMostFourSlotFilesStayOpen) {
     fx.addPak(pak);
     int items[5];
     for (int n = 0; n < 5; ++n) {
-        ASSERT_EQ(mountBundle("b" + std::to_string(n) + ".res", -1, 0, 8, 0), 1);
+        ASSERT_EQ(mountBundle("b" + std::to_string(n) + ".res", {.loadNow = false}), 1);
         items[n] = fx.data->open("item" + std::to_string(n));
     }
     for (int round = 0; round < 3; ++round) {
@@ -342,7 +342,7 @@ TEST(DataAccess, MemoryImageMountAndCachedData) {
     PakWriter pak;
     pak.add("data\\img.res", image);
     fx.addPak(pak);
-    ASSERT_EQ(mountBundle("img.res", -1, 1, 8, 0, image.data(), int(image.size())), 1);
+    ASSERT_EQ(mountBundle("img.res", {.image = image.data(), .imageLength = int(image.size())}), 1);
     int index = -1;
     const void* cached = nullptr;
     ASSERT_EQ(fx.data->openCached("img.bin", "rb", &index, &cached, 0), 1);
@@ -376,7 +376,7 @@ TEST(DataAccess, ReadsWorkWithoutStreamBuffersAndWithTinyCaches) {
     fx.addPak(pak);
     fx.data->configure(8, 16, 100, 0, -1, 4096, 2048);
     for (const char* bundle : {"t.res", "plain.res"}) {
-        ASSERT_EQ(fx.data->mount(bundle, 1), 1);
+        ASSERT_EQ(fx.data->mount(bundle), 1);
         const int i = fx.data->open("big.bin");
         std::vector<std::uint8_t> all;
         char piece[777];
@@ -455,11 +455,11 @@ TEST(DataAccess, DamagedBundlesAreRefusedCleanly) {
         good.add("good.txt", bytesOf("good"));
         pak.add("data\\good.res", good.build(BundleOptions{}));
         fx.addPak(pak);
-        EXPECT_EQ(mountBundle("bad.res", -1, 1, 8, 0), 0) << c.what;
+        EXPECT_EQ(mountBundle("bad.res"), 0) << c.what;
         EXPECT_EQ(fx.data->lookup("a.txt"), -1) << c.what;
         EXPECT_EQ(fx.data->lookup("b.txt"), -1) << c.what;
         // Nothing else broke.
-        ASSERT_EQ(mountBundle("good.res", -1, 1, 8, 0), 1) << c.what;
+        ASSERT_EQ(mountBundle("good.res"), 1) << c.what;
         const int i = fx.data->open("good.txt");
         EXPECT_EQ(readText(*fx.data, i), "good") << c.what;
     }
@@ -481,7 +481,7 @@ TEST(DataAccess, DamagedCompressedBlockIsAReadError) {
     PakWriter pak;
     pak.add("data\\z.res", bytes);
     fx.addPak(pak);
-    ASSERT_EQ(fx.data->mount("z.res", 1), 1);
+    ASSERT_EQ(fx.data->mount("z.res"), 1);
     const int i = fx.data->open("z.bin");
     std::vector<std::uint8_t> out(BundleBlockSize * 2);
     EXPECT_EQ(fx.data->read(i, out.data(), int(out.size())), int(BundleBlockSize));
@@ -529,7 +529,7 @@ TEST(DataAccess, StoredAndInflatedBlocksMixInOneBundle) {
     PakWriter pak;
     pak.add("data\\mixed.res", bytes);
     fx.addPak(pak);
-    ASSERT_EQ(fx.data->mount("mixed.res", 1), 1);
+    ASSERT_EQ(fx.data->mount("mixed.res"), 1);
     const int i = fx.data->open("mixed.bin");
     std::vector<std::uint8_t> out(data.size());
     EXPECT_EQ(fx.data->read(i, out.data(), int(out.size())), int(out.size()));

@@ -154,11 +154,11 @@ protected:
         balls.clear();
         node->release();
     }
-    Ball& ball(float x, float z, float r, const char* name, int searchFlags = 1) {
+    Ball& ball(float x, float z, float r, const char* name, SearchMethodBits methods = SearchStatic) {
         balls.push_back(std::make_unique<Ball>(x, z, r));
         Ball& b = *balls.back();
         b.setName(name);
-        b.addToSearchNode(node, searchFlags, 0);
+        b.addToSearchNode(node, methods, false);
         return b;
     }
     SearchNode* node = nullptr;
@@ -188,7 +188,7 @@ TEST_F(ZoneTest, DetectionDispatchesContactsInOrderAndKeepsAClearance) {
 }
 
 TEST_F(ZoneTest, ClearanceSparesSearchesWhileTheObjectMovesLess) {
-    Ball& mover = ball(500, 500, 1, "mover", 2);
+    Ball& mover = ball(500, 500, 1, "mover", SearchDynamic);
     ball(510, 500, 1, "static");
     const float clear = mover.detectCollisions(1);
     EXPECT_NEAR(clear, 8.0f, 1e-4f); // the gap to the static ball is the nearest thing
@@ -228,25 +228,25 @@ TEST_F(ZoneTest, QueryGathersCandidatesWithTheirGaps) {
     a.collideMask = 1;
     CollisionQuery query;
     query.allocate(8, 10.0f, 0.0f);
-    query.gatherNearby(&a, 1);
+    query.gatherNearby(&a, SearchStatic);
     EXPECT_EQ(query.gathered, 1);
     ASSERT_EQ(query.hitCount(), 1);
     EXPECT_FLOAT_EQ(query.hit(0).distance, 3.0f); // 4 away, minus its radius
     EXPECT_GE(query.clearance, 10.0f);
     // Without the pair rule any collidable object comes in.
     query.usePairRule = 0;
-    query.gatherNearby(&a, 1);
+    query.gatherNearby(&a, SearchStatic);
     EXPECT_EQ(query.hitCount(), 3); // itself too
     // A full list stops the gathering.
     query.allocate(1, 10.0f, 0.0f);
     query.usePairRule = 0;
-    query.gatherNearby(&a, 1);
+    query.gatherNearby(&a, SearchStatic);
     EXPECT_EQ(query.hitCount(), 1);
 
     // Candidates further than the tester's radius are not tested.
     query.allocate(8, 10.0f, 0.0f);
     a.radius = 2.5f;
-    query.gatherNearby(&a, 1);
+    query.gatherNearby(&a, SearchStatic);
     EXPECT_EQ(a.collideWithCandidates(&query, 0), 0);
     a.radius = 3.5f;
     EXPECT_EQ(a.collideWithCandidates(&query, 0), 1);
@@ -265,10 +265,10 @@ TEST(SearchIteratorTest, VisitsDynamicMethodsAndLinkedNodes) {
     SearchNode* nodes[] = {home, linked};
     home->setSuperSearchNodes(zones, 1, nodes, 2);
     Ball s(0, 0, 1), d(0, 0, 1), l(0, 0, 1);
-    s.addToSearchNode(home, 1, 0);
-    d.addToSearchNode(home, 2, 0);
-    l.addToSearchNode(linked, 1, 0);
-    auto collect = [&](int flags) {
+    s.addToSearchNode(home, SearchStatic, false);
+    d.addToSearchNode(home, SearchDynamic, false);
+    l.addToSearchNode(linked, SearchStatic, false);
+    auto collect = [&](SearchMethodBits flags) {
         std::vector<SearchableObject*> found;
         SearchIterator it;
         it.reset();
@@ -280,8 +280,8 @@ TEST(SearchIteratorTest, VisitsDynamicMethodsAndLinkedNodes) {
         it.finish();
         return found;
     };
-    EXPECT_EQ(collect(1), (std::vector<SearchableObject*>{&s, &l}));
-    EXPECT_EQ(collect(3), (std::vector<SearchableObject*>{&s, &d, &l}));
+    EXPECT_EQ(collect(SearchStatic), (std::vector<SearchableObject*>{&s, &l}));
+    EXPECT_EQ(collect(SearchBothMethods), (std::vector<SearchableObject*>{&s, &d, &l}));
     s.removeFromSearch();
     d.removeFromSearch();
     l.removeFromSearch();

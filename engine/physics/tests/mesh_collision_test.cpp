@@ -220,12 +220,12 @@ protected:
         upper = twoFloors(translation(0, 10, 0));
         lower->typeBits = 1;
         upper->typeBits = 2;
-        lower->addToSearchNode(zone, 1, 0);
-        upper->addToSearchNode(zone, 1, 0);
+        lower->addToSearchNode(zone, SearchStatic, false);
+        upper->addToSearchNode(zone, SearchStatic, false);
         probe.setSphere(v(0, 0, 0), 0.5f, nullptr);
         Matrix4 m = translation(5, 20, 5);
         probe.setTransform(&m);
-        probe.addToSearchNode(zone, 1, 0);
+        probe.addToSearchNode(zone, SearchStatic, false);
     }
     void TearDown() override {
         lower.reset();
@@ -260,7 +260,7 @@ TEST_F(MeshZone, ContactSetCollectsTouchedTrianglesOfTheQuery) {
     CollisionQuery query;
     query.allocate(8, 20.0f, 0.0f);
     query.usePairRule = 0;
-    query.gatherNearby(&probe, 1);
+    query.gatherNearby(&probe, SearchStatic);
     SphereContactSet set;
     set.allocate(8, 1, 0);
     set.gather(probe.position, 1.0f, query, 0);
@@ -269,7 +269,7 @@ TEST_F(MeshZone, ContactSetCollectsTouchedTrianglesOfTheQuery) {
     // One-sided sets skip faces whose back is to the centre; two-sided ones take them.
     m = translation(5, 11.5f, 5);
     probe.setTransform(&m);
-    query.gatherNearby(&probe, 1);
+    query.gatherNearby(&probe, SearchStatic);
     set.resetCount();
     set.gather(probe.position, 1.0f, query, 0);
     EXPECT_EQ(set.count(), 0); // the floor at 12 above turns its back; the one at 10 is too far
@@ -309,13 +309,13 @@ TEST_F(MeshZone, StreamedOutObjectsAreSkippedUntilStreamedIn) {
     Matrix4 m = translation(50, 0, 50);
     mesh.setTransform(&m);
     mesh.typeBits = 1;
-    mesh.addToSearchNode(zone, 1, 0);
+    mesh.addToSearchNode(zone, SearchStatic, false);
     // A box resting on it touches nothing while its bulk is out.
     BoxCollisionObject box;
     box.setBox(v(0, 0, 0), v(1, 0.5f, 1));
     Matrix4 at = translation(55, 0.2f, 55);
     box.setTransform(&at);
-    box.addToSearchNode(zone, 1, 0);
+    box.addToSearchNode(zone, SearchStatic, false);
     box.detectCollisions(0);
     EXPECT_FALSE(box.hasFlag(CollisionObject::FlagTouched));
     std::unique_ptr<CollisionObject> full(

@@ -177,7 +177,7 @@ protected:
         engine::CollisionObject* object = scenery.back().get();
         object->typeBits = engine::collisionTypeRegistry().getTypeBit("STATICOBJECT");
         object->setTransform(nullptr);
-        object->addToSearchNode(node, 1, 0);
+        object->addToSearchNode(node, engine::SearchStatic, false);
         return object;
     }
     engine::CollisionObject* floorMesh() {

@@ -87,8 +87,8 @@ TEST_F(Sweep, ANodeMovedThroughWallsStopsAFootBeforeTheNearest) {
     for (bool farFirst : {true, false}) {
         SCOPED_TRACE(farFirst ? "far wall registered first" : "near wall registered first");
         auto far = wallAt(6.0f), near = wallAt(4.0f);
-        (farFirst ? far : near)->addToSearchNode(world.zone, 1, 0);
-        (farFirst ? near : far)->addToSearchNode(world.zone, 1, 0);
+        (farFirst ? far : near)->addToSearchNode(world.zone, engine::SearchStatic, false);
+        (farFirst ? near : far)->addToSearchNode(world.zone, engine::SearchStatic, false);
         PhysicsObject& body = *makeBody("crate2.xsm");
         ASSERT_NE(body.highSpeedRay(), nullptr);
 
@@ -115,7 +115,7 @@ TEST_F(Sweep, ANodeMovedThroughWallsStopsAFootBeforeTheNearest) {
 
 TEST_F(Sweep, ABodyWithoutRaysIsNotSwept) {
     auto wall = wallAt(4.0f);
-    wall->addToSearchNode(world.zone, 1, 0);
+    wall->addToSearchNode(world.zone, engine::SearchStatic, false);
     PhysicsObject& bare = *makeBody("nofile.xsm");
     ASSERT_EQ(bare.highSpeedRay(), nullptr);
     bare.sweepNodeMotion();

@@ -88,7 +88,7 @@ protected:
 TEST_F(TwoZones, AnObjectReachingThroughAPortalIsFoundOnBothSides) {
     Thing t;
     const Vec3 c = v(97, 0, 50), h = v(2, 2, 2);
-    t.addToSearch(zones[0], 1, &c, &h, 3.0f, 1, 0, nullptr);
+    t.addToSearch(zones[0], SearchStatic, &c, &h, 3.0f, true, false, nullptr);
     EXPECT_EQ(found(0).size(), 1u);
     EXPECT_EQ(found(1).size(), 1u);
     // Moved away from the portal, the far entry goes.
@@ -201,7 +201,7 @@ protected:
         camera.viewProjection = Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}}};
         for (int i = 0; i < 3; ++i) {
             const Vec3 c = v(0, 0, 5.0f + 20 * i), h = v(1, 1, 1);
-            things[i].addToSearch(zones[i], 1, &c, &h, 1.0f, 0, 0, nullptr);
+            things[i].addToSearch(zones[i], SearchStatic, &c, &h, 1.0f, false, false, nullptr);
         }
     }
     void TearDown() override {
