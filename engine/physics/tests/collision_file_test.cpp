@@ -1,3 +1,4 @@
+#include "engine/core/tests/math_test_support.h"
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_shapes.h"
@@ -11,9 +12,7 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) {
-    return Vec3{x, y, z, 1};
-}
+using test::v;
 
 // A 10 by 10 floor at y = 0 of two upward faces, in a tree of one node.
 CollisionMeshSource floorMesh(float size = 10) {

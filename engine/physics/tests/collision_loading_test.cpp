@@ -4,6 +4,7 @@
 #include "engine/physics/terrain_collision_grid.h"
 
 #include "engine/core/tests/data_test_support.h"
+#include "engine/core/tests/math_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) {
-    return Vec3{x, y, z, 1};
-}
+using test::v;
 
 CollisionMeshSource floorMesh() {
     return buildCollisionMeshSource({v(0, 0, 0), v(0, 0, 10), v(10, 0, 0), v(10, 0, 10)}, {0, 1, 2, 2, 1, 3});

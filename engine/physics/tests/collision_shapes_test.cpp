@@ -1,3 +1,4 @@
+#include "engine/core/tests/math_test_support.h"
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/dynamic_ray.h"
@@ -13,9 +14,7 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) {
-    return Vec3{x, y, z, 1};
-}
+using test::v;
 
 Matrix4 translation(float x, float y, float z) {
     Matrix4 m = IdentityMatrix4;

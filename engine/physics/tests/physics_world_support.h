@@ -4,6 +4,7 @@
 
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/core/tests/math_test_support.h"
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/terrain_surface.h"
@@ -17,9 +18,7 @@
 
 namespace physics_world {
 
-inline engine::Vec3 v(float x, float y, float z) {
-    return engine::Vec3{x, y, z, 1.0f};
-}
+using engine::test::v;
 
 // Rays from the body origin to the corners of a box of the given half sizes and, past the
 // eighth, to points spread over the box's surface; held in a chain tree (each node a leaf

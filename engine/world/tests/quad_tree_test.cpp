@@ -1,5 +1,6 @@
 #include "engine/world/quad_tree.h"
 
+#include "engine/core/tests/math_test_support.h"
 #include "engine/world/search_globals.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,7 @@ namespace {
 
 struct Entry : SearchableObject {};
 
-Vec3 v(float x, float y, float z) {
-    return Vec3{x, y, z, 1};
-}
+using test::v;
 
 // A 2000 by 2000 zone asking for 96-unit cells: scale 16.384, deepest cells 1024 fixed units.
 std::unique_ptr<QuadTree> makeTree() {

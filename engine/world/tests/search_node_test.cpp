@@ -1,3 +1,4 @@
+#include "engine/core/tests/math_test_support.h"
 #include "engine/world/portal.h"
 #include "engine/world/quad_tree.h"
 #include "engine/world/search_globals.h"
@@ -11,9 +12,7 @@
 namespace engine {
 namespace {
 
-Vec3 v(float x, float y, float z) {
-    return Vec3{x, y, z, 1};
-}
+using test::v;
 
 struct Thing : DynamicSearchableObject {};
 
