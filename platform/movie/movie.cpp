@@ -1,0 +1,182 @@
+#include "platform/movie/movie.h"
+
+#include "platform/movie/movie_sound.h"
+#include "platform/movie/movie_stream.h"
+#include "platform/os/clock.h"
+#include "platform/os/trace.h"
+#include "platform/sound/sound_types.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform {
+namespace {
+
+constexpr std::int64_t UnknownFrameCount = std::numeric_limits<std::int32_t>::max();
+
+// The container's count, else the length times the rate; unknown lengths are found at the end.
+std::int64_t countFrames(const MovieStream& video, double rate) {
+    const AVStream& stream = video.stream();
+    if (stream.nb_frames > 0) return std::min<std::int64_t>(stream.nb_frames, UnknownFrameCount);
+    double seconds = 0.0;
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+        seconds = static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+    else if (video.container().duration != AV_NOPTS_VALUE && video.container().duration > 0)
+        seconds = static_cast<double>(video.container().duration) / AV_TIME_BASE;
+    const double frames = std::round(seconds * rate);
+    if (!(frames >= 1.0)) return UnknownFrameCount;
+    return static_cast<std::int64_t>(std::min(frames, static_cast<double>(UnknownFrameCount)));
+}
+
+double frameRateOf(const AVStream& stream) {
+    for (const AVRational& rate : {stream.avg_frame_rate, stream.r_frame_rate})
+        if (rate.num > 0 && rate.den > 0) return av_q2d(rate);
+    return 0.0;
+}
+
+} // namespace
+
+const char* movieResultText(MovieResult result) {
+    switch (result) {
+    case MovieResult::Ok:
+        return "ok";
+    case MovieResult::NotFound:
+        return "no such file";
+    case MovieResult::NotAMovie:
+        return "not a movie file, or a damaged one";
+    case MovieResult::NoPicture:
+        return "no picture that decodes";
+    case MovieResult::Unsupported:
+        return "picture size or frame rate not supported";
+    case MovieResult::InvalidParam:
+        return "invalid parameter";
+    case MovieResult::NoTrack:
+        return "no such sound track";
+    }
+    return "unknown error";
+}
+
+std::int32_t movieVolumeToMillibels(std::int32_t volume) {
+    if (volume <= 0) return SoundVolumeMin;
+    if (volume >= MovieVolumeFull) return SoundVolumeMax;
+    const double millibels = 2000.0 * std::log10(static_cast<double>(volume) / MovieVolumeFull);
+    return std::max(SoundVolumeMin, static_cast<std::int32_t>(std::lround(millibels)));
+}
+
+std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, SoundDevice* sound,
+                                   MovieResult* result) {
+    MovieResult code = MovieResult::Ok;
+    auto fail = [&](MovieResult why) -> std::unique_ptr<Movie> {
+        if (result) *result = why;
+        trace(TraceLevel::Warning, "Movie", "cannot play \"%s\": %s", path.c_str(), movieResultText(why));
+        return nullptr;
+    };
+    std::unique_ptr<Movie> movie(new Movie());
+    movie->video_ = MovieStream::open(path, AVMEDIA_TYPE_VIDEO, &code);
+    if (!movie->video_) return fail(code);
+    movie->frameRate_ = frameRateOf(movie->video_->stream());
+    if (!(movie->frameRate_ >= MovieMinFrameRate && movie->frameRate_ <= MovieMaxFrameRate))
+        return fail(MovieResult::Unsupported);
+    movie->frame_ = av_frame_alloc();
+    if (!movie->frame_ || !movie->video_->readFrame(movie->frame_)) return fail(MovieResult::NoPicture);
+    // The picture keeps the first frame's size; later frames of another size are scaled to it.
+    const int width = movie->frame_->width, height = movie->frame_->height;
+    if (width < 1 || height < 1) return fail(MovieResult::NoPicture);
+    if (width > static_cast<int>(MovieMaxSide) || height > static_cast<int>(MovieMaxSide))
+        return fail(MovieResult::Unsupported);
+    movie->width_ = static_cast<std::uint32_t>(width);
+    movie->height_ = static_cast<std::uint32_t>(height);
+    movie->picture_.resize(std::size_t{movie->width_} * movie->height_ * 4);
+    if (!movie->convert()) return fail(MovieResult::NoPicture);
+    movie->frameCount_ = static_cast<std::uint32_t>(countFrames(*movie->video_, movie->frameRate_));
+    if (sound) movie->sound_ = MovieSound::open(path, *sound);
+    if (result) *result = MovieResult::Ok;
+    return movie;
+}
+
+Movie::~Movie() {
+    sws_freeContext(scaler_);
+    av_frame_free(&frame_);
+}
+
+bool Movie::convert() {
+    if (frame_->width < 1 || frame_->height < 1) return false;
+    scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height,
+                                   static_cast<AVPixelFormat>(frame_->format), static_cast<int>(width_),
+                                   static_cast<int>(height_), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
+    if (!scaler_) return false;
+    std::uint8_t* planes[4] = {picture_.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(width_ * 4), 0, 0, 0};
+    return sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) > 0;
+}
+
+bool Movie::convertNextFrame() {
+    // A frame that cannot be converted is left out.
+    while (video_->readFrame(frame_))
+        if (convert()) return true;
+    return false;
+}
+
+void Movie::start() {
+    started_ = true;
+    startTicks_ = performanceCounter();
+    if (sound_) sound_->start();
+}
+
+MovieResult Movie::decodeFrame() {
+    if (!started_) start();
+    while (decodedNumber_ < frameNumber_) {
+        if (!convertNextFrame()) {
+            // Shorter than counted: it ends on the last frame it has.
+            frameCount_ = decodedNumber_ + 1;
+            frameNumber_ = decodedNumber_;
+            break;
+        }
+        ++decodedNumber_;
+    }
+    return MovieResult::Ok;
+}
+
+bool Movie::wait() {
+    if (!started_) start();
+    const double due = frameNumber_ / frameRate_;
+    const double now = static_cast<double>(performanceCounter() - startTicks_) / performanceFrequency();
+    if (now >= due) return false;
+    sleepMilliseconds(due - now >= 0.001 ? 1 : 0);
+    return true;
+}
+
+MovieResult Movie::copyToBuffer(void* bits, std::int32_t pitch, std::uint32_t height, std::uint32_t x,
+                                std::uint32_t y, std::uint32_t surface) const {
+    if (!bits || pitch < 4) return MovieResult::InvalidParam;
+    if (surface != MovieSurface32) return MovieResult::Unsupported;
+    const std::uint32_t columns = static_cast<std::uint32_t>(pitch) / 4;
+    if (x >= columns || y >= height) return MovieResult::Ok;
+    const std::size_t rowBytes = std::size_t{std::min(width_, columns - x)} * 4;
+    const std::uint32_t rows = std::min(height_, height - y);
+    auto* out = static_cast<std::uint8_t*>(bits) + std::size_t{y} * static_cast<std::size_t>(pitch) + x * 4u;
+    for (std::uint32_t row = 0; row < rows; ++row)
+        std::memcpy(out + std::size_t{row} * static_cast<std::size_t>(pitch),
+                    picture_.data() + std::size_t{row} * width_ * 4, rowBytes);
+    return MovieResult::Ok;
+}
+
+void Movie::nextFrame() {
+    if (frameNumber_ + 1 < frameCount_) ++frameNumber_;
+}
+
+MovieResult Movie::setVolume(std::uint32_t track, std::int32_t volume) {
+    if (track != 0 || !sound_) return MovieResult::NoTrack;
+    sound_->setVolume(movieVolumeToMillibels(volume));
+    return MovieResult::Ok;
+}
+
+} // namespace platform

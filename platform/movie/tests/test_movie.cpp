@@ -1,0 +1,206 @@
+#include "test_movie.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform::test {
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr int FirstLevel = 16;
+constexpr int LevelStep = 7;
+
+struct Encoder {
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    std::int64_t next = 0; // in the codec's time base
+    ~Encoder() { avcodec_free_context(&codec); }
+};
+
+struct Writer {
+    AVFormatContext* format = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    ~Writer() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        if (format && format->pb) avio_closep(&format->pb);
+        avformat_free_context(format);
+    }
+};
+
+bool fail(std::string* error, const std::string& what, int code = 0) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (code < 0) av_strerror(code, text, sizeof text);
+    *error = what + (code < 0 ? std::string(": ") + text : std::string());
+    return false;
+}
+
+// Sends one frame (null: the end) and writes what comes out.
+bool encode(Writer& w, Encoder& e, const AVFrame* frame, std::string* error) {
+    int result = avcodec_send_frame(e.codec, frame);
+    if (result < 0) return fail(error, "send frame", result);
+    while ((result = avcodec_receive_packet(e.codec, w.packet)) >= 0) {
+        av_packet_rescale_ts(w.packet, e.codec->time_base, e.stream->time_base);
+        w.packet->stream_index = e.stream->index;
+        if ((result = av_interleaved_write_frame(w.format, w.packet)) < 0)
+            return fail(error, "write", result);
+    }
+    return result == AVERROR(EAGAIN) || result == AVERROR_EOF || fail(error, "receive packet", result);
+}
+
+bool addStream(Writer& w, Encoder& e, AVCodecID id, std::string* error) {
+    const AVCodec* codec = avcodec_find_encoder(id);
+    if (!codec) return fail(error, std::string("no encoder for ") + avcodec_get_name(id));
+    e.codec = avcodec_alloc_context3(codec);
+    e.stream = avformat_new_stream(w.format, nullptr);
+    return e.codec && e.stream;
+}
+
+bool openStream(Writer& w, Encoder& e, std::string* error) {
+    if (w.format->oformat->flags & AVFMT_GLOBALHEADER) e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int result = avcodec_open2(e.codec, nullptr, nullptr);
+    if (result < 0) return fail(error, "open encoder", result);
+    e.stream->time_base = e.codec->time_base;
+    result = avcodec_parameters_from_context(e.stream->codecpar, e.codec);
+    return result >= 0 || fail(error, "stream parameters", result);
+}
+
+bool writeVideoFrame(Writer& w, Encoder& e, const TestMovieSpec& spec, SwsContext* scaler,
+                     std::string* error) {
+    const int n = static_cast<int>(e.next);
+    std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(spec.width) * spec.height * 4);
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+            const PatternColour c = patternColour(n, x, y, spec.width, spec.height);
+            std::uint8_t* p = bgr0.data() + (static_cast<std::size_t>(y) * spec.width + x) * 4;
+            p[0] = static_cast<std::uint8_t>(c.b);
+            p[1] = static_cast<std::uint8_t>(c.g);
+            p[2] = static_cast<std::uint8_t>(c.r);
+            p[3] = 0;
+        }
+    av_frame_unref(w.frame);
+    w.frame->format = e.codec->pix_fmt;
+    w.frame->width = spec.width;
+    w.frame->height = spec.height;
+    if (av_frame_get_buffer(w.frame, 0) < 0) return fail(error, "frame buffer");
+    const std::uint8_t* planes[1] = {bgr0.data()};
+    const int strides[1] = {spec.width * 4};
+    sws_scale(scaler, planes, strides, 0, spec.height, w.frame->data, w.frame->linesize);
+    w.frame->pts = e.next++;
+    return encode(w, e, w.frame, error);
+}
+
+bool writeAudioFrame(Writer& w, Encoder& e, const TestMovieSpec& spec, std::int64_t total,
+                     std::string* error) {
+    const int size = e.codec->frame_size > 0 ? e.codec->frame_size : 1024;
+    const int samples = static_cast<int>(std::min<std::int64_t>(size, total - e.next));
+    av_frame_unref(w.frame);
+    w.frame->format = e.codec->sample_fmt;
+    w.frame->sample_rate = e.codec->sample_rate;
+    w.frame->nb_samples = e.codec->frame_size > 0 ? size : samples;
+    if (av_channel_layout_copy(&w.frame->ch_layout, &e.codec->ch_layout) < 0 ||
+        av_frame_get_buffer(w.frame, 0) < 0)
+        return fail(error, "sound frame buffer");
+    auto* pcm = reinterpret_cast<std::int16_t*>(w.frame->data[0]);
+    std::memset(pcm, 0, static_cast<std::size_t>(w.frame->nb_samples) * spec.channels * 2);
+    for (int i = 0; i < samples; ++i) {
+        const double t = static_cast<double>(e.next + i) / spec.sampleRate;
+        const auto value =
+            static_cast<std::int16_t>(std::lround(0.5 * 32767 * std::sin(2.0 * Pi * spec.toneHz * t)));
+        for (int c = 0; c < spec.channels; ++c)
+            pcm[i * spec.channels + c] = value;
+    }
+    w.frame->pts = e.next;
+    e.next += samples;
+    return encode(w, e, w.frame, error);
+}
+
+} // namespace
+
+PatternColour patternColour(int frame, int x, int y, int width, int height) {
+    const bool right = x >= width / 2, bottom = y >= height / 2;
+    if (!right && !bottom) {
+        const int level = FirstLevel + LevelStep * frame;
+        return {level, level, level};
+    }
+    if (right && !bottom) return {40, 200, 60};
+    if (!right) return {210, 50, 30};
+    return {230, 230, 230};
+}
+
+int patternFrame(int level) {
+    const int frame = static_cast<int>(std::lround(static_cast<double>(level - FirstLevel) / LevelStep));
+    return std::abs(FirstLevel + LevelStep * frame - level) <= LevelStep / 2 && frame >= 0 ? frame : -1;
+}
+
+bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::string* error) {
+    Writer w;
+    int result = avformat_alloc_output_context2(&w.format, nullptr, spec.container, path.c_str());
+    if (result < 0) return fail(error, "output format", result);
+    Encoder video, audio;
+    SwsContext* scaler = nullptr;
+    if (spec.video != AV_CODEC_ID_NONE) {
+        if (!addStream(w, video, spec.video, error)) return false;
+        video.codec->width = spec.width;
+        video.codec->height = spec.height;
+        video.codec->time_base = {1, spec.frameRate};
+        video.codec->framerate = {spec.frameRate, 1};
+        video.codec->gop_size = 10;
+        // Lossless FFV1 keeps the pattern's colours as they are; MPEG-4 at its finest quantiser.
+        video.codec->pix_fmt = spec.video == AV_CODEC_ID_FFV1 ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
+        if (spec.video != AV_CODEC_ID_FFV1) {
+            video.codec->flags |= AV_CODEC_FLAG_QSCALE;
+            video.codec->global_quality = FF_QP2LAMBDA * 2;
+        }
+        if (!openStream(w, video, error)) return false;
+        video.stream->avg_frame_rate = video.codec->framerate;
+        scaler = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR0, spec.width, spec.height,
+                                video.codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!scaler) return fail(error, "scaler");
+    }
+    const std::unique_ptr<SwsContext, void (*)(SwsContext*)> scalerOwner(scaler, sws_freeContext);
+    if (spec.audio != AV_CODEC_ID_NONE) {
+        if (!addStream(w, audio, spec.audio, error)) return false;
+        audio.codec->sample_fmt = AV_SAMPLE_FMT_S16;
+        audio.codec->sample_rate = spec.sampleRate;
+        av_channel_layout_default(&audio.codec->ch_layout, spec.channels);
+        audio.codec->bit_rate = 192000;
+        audio.codec->time_base = {1, spec.sampleRate};
+        if (!openStream(w, audio, error)) return false;
+    }
+    if ((result = avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
+        return fail(error, "open", result);
+    if ((result = avformat_write_header(w.format, nullptr)) < 0) return fail(error, "header", result);
+
+    const std::int64_t samples =
+        static_cast<std::int64_t>(spec.frames) * spec.sampleRate / std::max(spec.frameRate, 1);
+    for (;;) {
+        const bool videoLeft = video.codec && video.next < spec.frames;
+        const bool audioLeft = audio.codec && audio.next < samples;
+        if (!videoLeft && !audioLeft) break;
+        const bool videoFirst =
+            videoLeft && (!audioLeft || av_compare_ts(video.next, video.codec->time_base, audio.next,
+                                                      audio.codec->time_base) <= 0);
+        if (videoFirst ? !writeVideoFrame(w, video, spec, scaler, error)
+                       : !writeAudioFrame(w, audio, spec, samples, error))
+            return false;
+    }
+    if ((video.codec && !encode(w, video, nullptr, error)) ||
+        (audio.codec && !encode(w, audio, nullptr, error)))
+        return false;
+    if ((result = av_write_trailer(w.format)) < 0) return fail(error, "trailer", result);
+    return true;
+}
+
+} // namespace platform::test
