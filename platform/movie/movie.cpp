@@ -131,7 +131,7 @@ void Movie::start() {
     if (sound_) sound_->start();
 }
 
-MovieResult Movie::decodeFrame() {
+void Movie::decodeFrame() {
     if (!started_) start();
     while (decodedNumber_ < frameNumber_) {
         if (!convertNextFrame()) {
@@ -142,7 +142,6 @@ MovieResult Movie::decodeFrame() {
         }
         ++decodedNumber_;
     }
-    return MovieResult::Ok;
 }
 
 bool Movie::wait() {

@@ -59,14 +59,15 @@ public:
     // Whether the movie has a sound track that plays.
     bool hasSound() const { return sound_ != nullptr; }
 
-    // Decodes the current frame (again: nothing to do). The first call starts the movie's
-    // clock and its sound.
-    MovieResult decodeFrame();
+    // Decodes the current frame (again: nothing to do); it cannot fail, as the last frame
+    // decoded stays when the stream has no more. The first call starts the movie's clock and
+    // its sound.
+    void decodeFrame();
     // True while the current frame is not yet due by the frame rate, counted from the start
-    // of the movie's clock; the caller asks again until it is false. When the answer is
-    // true it has first slept up to a millisecond, so that the caller's loop does not spin.
+    // of the movie's clock; the caller asks again until it is false. Before answering
+    // true it sleeps up to a millisecond, so that the caller's loop does not spin.
     bool wait();
-    // Copies the decoded current frame into a surface of `height` rows of `pitch` bytes, its
+    // Copies the last decoded frame into a surface of `height` rows of `pitch` bytes, its
     // top left at (`x`, `y`). What falls outside the surface is left out: nothing is written
     // past `pitch` x `height` bytes, nor past a row's end.
     MovieResult copyToBuffer(void* bits, std::int32_t pitch, std::uint32_t height, std::uint32_t x,

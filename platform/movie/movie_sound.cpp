@@ -200,8 +200,8 @@ void MovieSound::run() {
 }
 
 bool MovieSound::refill() {
-    std::uint32_t play = 0, write = 0;
-    buffer_->getCurrentPosition(&play, &write);
+    std::uint32_t play = 0, mixerWrite = 0;
+    buffer_->getCurrentPosition(&play, &mixerWrite);
     played_ += (play + ring_ - lastCursor_) % ring_;
     lastCursor_ = play;
     if (played_ >= end_) {
@@ -209,10 +209,10 @@ bool MovieSound::refill() {
         return false;
     }
     // Behind on the ring (the worker was held up): carry on past what the mixer has taken.
-    const std::uint64_t taken = played_ + (write + ring_ - play) % ring_;
+    const std::uint64_t taken = played_ + (mixerWrite + ring_ - play) % ring_;
     written_ = std::max(written_, taken);
     const std::uint64_t room = ring_ - std::min<std::uint64_t>(ring_, written_ - played_);
-    if (room > 0) this->write(static_cast<std::uint32_t>(room));
+    if (room > 0) write(static_cast<std::uint32_t>(room));
     return true;
 }
 

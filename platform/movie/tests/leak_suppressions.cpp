@@ -1,0 +1,2 @@
+// Video and the sound device stay up until the test program ends.
+#include "platform/os/driver_leak_suppressions.h"
