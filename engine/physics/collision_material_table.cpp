@@ -7,6 +7,7 @@
 #include "engine/physics/ray_collision_object.h"
 #include "platform/os/clock.h"
 #include "platform/os/random.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +53,16 @@ float readFloat(ParamFile& f, const char* key, float fallback) {
 }
 
 const std::vector<CollisionMaterialTag*> NoTags;
+
+// Counts beyond any real table are a damaged file: each would be another search of it.
+constexpr std::int32_t MaxFileCount = 4096;
+
+bool countFits(std::int32_t count, const char* key) {
+    if (count <= MaxFileCount) return true;
+    platform::trace(platform::TraceLevel::Warning, "Physics", "collision material file: %s %d is too large",
+                    key, count);
+    return false;
+}
 
 } // namespace
 
@@ -125,7 +136,8 @@ void CollisionMaterialTable::readTag(int index) {
         std::snprintf(filesSection, sizeof filesSection, "%sCollisionSoundFiles", section);
         if (file_->selectSection(filesSection)) {
             const std::int32_t count = readInt(*file_, "CollisionSoundFileCount");
-            for (std::int32_t k = 1; k <= count; ++k) {
+            const std::int32_t read = countFits(count, "CollisionSoundFileCount") ? count : 0;
+            for (std::int32_t k = 1; k <= read; ++k) {
                 char key[48];
                 std::snprintf(key, sizeof key, "CollisionSoundFile%d", k);
                 char name[260] = {};
@@ -171,7 +183,8 @@ int CollisionMaterialTable::readTable() {
         readFoliage("SoftFoliage", softFoliage, true);
         if (file_->selectSection("Tags")) {
             const std::int32_t count = readInt(*file_, "NumberOfTags");
-            for (std::int32_t n = 1; n <= count; ++n)
+            const std::int32_t read = countFits(count, "NumberOfTags") ? count : 0;
+            for (std::int32_t n = 1; n <= read; ++n)
                 readTag(n);
         }
         for (int m = 1; m <= MaterialCount; ++m) {

@@ -20,6 +20,8 @@ namespace engine {
 namespace {
 
 constexpr float DegreesToRadians = 0.01745329f;
+// Counts beyond any real collection are a damaged file: each would be another search of it.
+constexpr std::int32_t MaxFileCount = 4096;
 
 Vec3 readVec(ParamFile& f, const char* key) {
     Vec3 v = ZeroPoint;
@@ -179,6 +181,11 @@ int PhysicsCollection::load(VelmiranObject* node) {
         iterations = readI(file, "NumberOfIterations", 1);
         file.readFloat("SimulationHz", 55.0f, &hz);
         file.readFloat("ResetTime", -1.0f, &resetTime);
+    }
+    if (count > MaxFileCount || constraints > MaxFileCount) {
+        platform::trace(platform::TraceLevel::Warning, "Physics", "%s: part or constraint count too large",
+                        fileName.c_str());
+        return 0;
     }
     system.iterations = iterations;
     system.simulationRate = hz;

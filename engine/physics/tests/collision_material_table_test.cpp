@@ -269,3 +269,50 @@ TEST(MaterialTableFile, CollisionFilesMarkTheirMaterialsInTheCurrentTable) {
 }
 
 } // namespace
+
+namespace {
+
+// A count beyond any real table is refused rather than searched for one number at a time:
+// the largest counts would otherwise keep the reader busy for an hour.
+TEST(MaterialTableFile, CountsPastTheLimitReadNothing) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int tags;
+        std::size_t sounds;
+    } cases[] = {
+        {"tags within the limit",
+         "[Tags]\nNumberOfTags = 4096\n[Tag4096]\nFemaleMaterial = 0x1\n[Tag4096AudioAction]\n"
+         "[Tag4096CollisionSoundFiles]\nCollisionSoundFileCount = 4096\nCollisionSoundFile4096 = far.wav\n",
+         1, 1},
+        {"tag count past the limit", "[Tags]\nNumberOfTags = 4097\n[Tag4097]\nFemaleMaterial = 0x1\n", 0, 0},
+        {"sound file count past the limit",
+         "[Tags]\nNumberOfTags = 1\n[Tag1]\nFemaleMaterial = 0x1\n[Tag1AudioAction]\n"
+         "[Tag1CollisionSoundFiles]\nCollisionSoundFileCount = 4097\nCollisionSoundFile4097 = far.wav\n",
+         1, 0},
+        {"largest tag count", "[Tags]\nNumberOfTags = 2147483647\n[Tag1]\nFemaleMaterial = 0x1\n", 0, 0},
+        {"largest sound file count",
+         "[Tags]\nNumberOfTags = 1\n[Tag1]\nFemaleMaterial = 0x1\n[Tag1AudioAction]\n"
+         "[Tag1CollisionSoundFiles]\nCollisionSoundFileCount = 2147483647\nCollisionSoundFile1 = near.wav\n",
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        physics_world::World world;
+        const std::string text = c.text;
+        world.addFiles({{"Col\\counts.cmt", std::vector<std::uint8_t>(text.begin(), text.end())}});
+        CollisionMaterialTable t;
+        t.markMaterialUsed(1);
+        t.enabled = 1;
+        ASSERT_EQ(t.openFile("Col\\counts.cmt"), 1);
+        ASSERT_EQ(t.readTable(), 1);
+        // Stop before the largest counts when the limit is gone: they would not return.
+        ASSERT_EQ(t.tagCount(), c.tags);
+        if (c.tags > 0) {
+            ASSERT_NE(t.tag(0).audio, nullptr);
+            ASSERT_EQ(t.tag(0).audio->fileNames.size(), c.sounds);
+        }
+    }
+}
+
+} // namespace

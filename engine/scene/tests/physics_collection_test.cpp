@@ -172,6 +172,34 @@ TEST_F(Collections, MissingFilesLoadNothing) {
     EXPECT_EQ(c.partCount(), 0);
 }
 
+// A count beyond any real collection refuses the file rather than search it for one
+// number at a time: the largest counts would otherwise keep the load busy for an hour.
+TEST_F(Collections, CountsPastTheLimitRefuseTheFile) {
+    struct Case {
+        const char* what;
+        const char* counts;
+        int loaded;
+    } cases[] = {
+        {"counts within the limit", "NumberOfPhysicsParts = 4096\nNumberOfConstraints = 4096\n", 1},
+        {"part count past the limit", "NumberOfPhysicsParts = 4097\n", 0},
+        {"constraint count past the limit", "NumberOfPhysicsParts = 1\nNumberOfConstraints = 4097\n", 0},
+        {"largest part count", "NumberOfPhysicsParts = 2147483647\n", 0},
+        {"largest constraint count", "NumberOfPhysicsParts = 1\nNumberOfConstraints = 2147483647\n", 0},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "counts" + std::to_string(++round) + ".pco";
+        world.addFiles({{name, bytes(std::string("[PhysicsParts]\n") + c.counts +
+                                     "[PhysicsPart1]\nType = RigidBody\nName = Barrel\nWeight = 80\n")}});
+        model("Barrel", "Barrel");
+        PhysicsCollection& collection = this->collection(name.c_str());
+        // Stop before the largest counts when the limit is gone: they would not return.
+        ASSERT_EQ(collection.load(nullptr), c.loaded);
+        ASSERT_EQ(collection.partCount(), c.loaded);
+    }
+}
+
 TEST_F(Collections, JointedPartsWakeTogetherAndRestTogether) {
     model("Post", "Post01");
     model("Door", "Door01");
