@@ -829,6 +829,14 @@ bool DataAccess::parseBundle(Slot& slot, int slotIndex, Source& src, int scrambl
         logicalBytes = std::uint64_t(blocks) * BundleBlockSize;
     }
 
+    // Every entry is checked before any is registered: a refused bundle must not take
+    // over (and then drop) the entries of earlier bundles or loose files.
+    struct Entry {
+        std::string name;
+        std::uint32_t offset, size;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(count);
     bool ok = true;
     std::size_t at = 0;
     for (std::uint32_t e = 0; e < count && ok; ++e) {
@@ -866,8 +874,10 @@ bool DataAccess::parseBundle(Slot& slot, int slotIndex, Source& src, int scrambl
             ok = false;
             break;
         }
-        ok = registerItem(name, slotIndex, offset, size, nullptr) != 0;
+        entries.push_back({std::move(name), offset, size});
     }
+    for (std::size_t e = 0; e < entries.size() && ok; ++e)
+        ok = registerItem(entries[e].name, slotIndex, entries[e].offset, entries[e].size, nullptr) != 0;
     if (!ok) {
         warn(path, "damaged directory entry");
         for (auto& it : items_)

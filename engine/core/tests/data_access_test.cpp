@@ -465,6 +465,30 @@ TEST(DataAccess, DamagedBundlesAreRefusedCleanly) {
     }
 }
 
+// A refused bundle leaves the file system as it was: an entry it would have taken over
+// from an earlier bundle still reads from that bundle.
+TEST(DataAccess, RefusedBundleKeepsTheEntriesItWouldHaveTakenOver) {
+    FileSystemFixture fx;
+    BundleWriter first;
+    first.add("a.txt", bytesOf("old"));
+    BundleWriter second;
+    second.add("a.txt", bytesOf("new"));
+    second.add("b.txt", bytesOf("bbbb"));
+    auto bytes = second.build(BundleOptions{});
+    // The second entry ("b.txt", after "a.txt" at 24) runs past the data.
+    putU32(bytes, 24 + 4 + 5 + 8 + 4 + 5 + 4, 0xFFFFFF00);
+    PakWriter pak;
+    pak.add("data\\first.res", first.build(BundleOptions{}));
+    pak.add("data\\second.res", bytes);
+    fx.addPak(pak);
+    ASSERT_EQ(mountBundle("first.res"), 1);
+    EXPECT_EQ(mountBundle("second.res"), 0);
+    EXPECT_EQ(fx.data->lookup("b.txt"), -1);
+    const int i = fx.data->open("a.txt");
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(readText(*fx.data, i), "old");
+}
+
 TEST(DataAccess, DamagedCompressedBlockIsAReadError) {
     FileSystemFixture fx;
     BundleWriter b;
