@@ -3,6 +3,7 @@
 #include "engine/core/math/matrix_builders.h"
 
 #include <bit>
+#include <cmath>
 
 namespace engine {
 
@@ -18,6 +19,21 @@ void boundsOfPoints(const Vec3* points, int count, Vec3& minOut, Vec3& maxOut) {
 
 namespace {
 
+// Centre and half size whose float tests (|p - c| <= h, c - h <= p <= c + h) hold for both
+// ends, and so for every point between: rounding of (lo + hi) / 2 and (hi - lo) / 2 alone
+// can leave an end a step outside, and a query aimed at it would be pruned.
+void containingInterval(float lo, float hi, float& centre, float& half) {
+    centre = (lo + hi) * 0.5f;
+    half = (hi - lo) * 0.5f;
+    if (!std::isfinite(centre) || !std::isfinite(half)) return;
+    auto holds = [&] {
+        return std::fabs(lo - centre) <= half && std::fabs(hi - centre) <= half && centre - half <= lo &&
+               centre + half >= hi;
+    };
+    while (!holds())
+        half = std::nextafter(half, FltMax);
+}
+
 // Running bounds of a point set.
 struct Bounds {
     Vec3 lo{FltMax, FltMax, FltMax, 1.0f};
@@ -29,8 +45,12 @@ struct Bounds {
     }
     FittedBox box() const {
         FittedBox b;
-        b.centre = Vec3{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
-        b.half = Vec3{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f, 1.0f};
+        float centre[3], half[3];
+        const float low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
+        for (int a = 0; a < 3; ++a)
+            containingInterval(low[a], high[a], centre[a], half[a]);
+        b.centre = Vec3{centre[0], centre[1], centre[2], 1.0f};
+        b.half = Vec3{half[0], half[1], half[2], 1.0f};
         b.radius = length3(b.half);
         // The floor keeps flat and degenerate boxes at a positive volume.
         b.volume =

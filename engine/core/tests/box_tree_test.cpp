@@ -1,10 +1,12 @@
 #include "engine/core/math/box_tree.h"
 
+#include "engine/core/tests/triangle_soup.h"
 #include "platform/os/random.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <set>
 
 namespace engine {
@@ -149,6 +151,48 @@ TEST(TriangleTree, EveryTriangleOnceInsideEveryBoxAbove) {
     checkSubtree(nodes, tris, g, root, nullptr, seen);
     EXPECT_EQ(static_cast<int>(seen.size()), g.count());
     EXPECT_EQ(checkBoxTree(nodes.data(), static_cast<int>(nodes.size()), g.count(), root), 1);
+}
+
+// Exactly, as the queries test it in float: no vertex of a leaf may lie outside a box above
+// it, or a query aimed at that vertex is pruned before it reaches the triangle.
+int verticesOutside(const test::TriangleSoup& soup, std::uint16_t ref,
+                    std::vector<const BoxTreeNode*>& above) {
+    if (isLeafReference(ref)) {
+        int outside = 0;
+        const MeshTriangle& t = soup.triangles[static_cast<std::size_t>(referenceIndex(ref))];
+        for (int k = 0; k < 3; ++k) {
+            const Vec3& v = soup.vertices[t.v[k]];
+            for (const BoxTreeNode* box : above) {
+                const float p[3] = {v.x, v.y, v.z}, c[3] = {box->centre.x, box->centre.y, box->centre.z},
+                            h[3] = {box->half.x, box->half.y, box->half.z};
+                bool inside = true;
+                for (int a = 0; a < 3; ++a)
+                    inside = inside && std::fabs(p[a] - c[a]) <= h[a] && c[a] - h[a] <= p[a] &&
+                             p[a] <= c[a] + h[a];
+                outside += inside ? 0 : 1;
+            }
+        }
+        return outside;
+    }
+    const BoxTreeNode& node = soup.nodes[ref];
+    above.push_back(&node);
+    const int outside = verticesOutside(soup, node.left, above) + verticesOutside(soup, node.right, above);
+    above.pop_back();
+    return outside;
+}
+
+TEST(TriangleTree, EveryBoxHoldsEveryVertexBelowItExactly) {
+    const test::TriangleSoup soup(20000, 24);
+    ASSERT_TRUE(soup.built);
+    std::vector<const BoxTreeNode*> above;
+    EXPECT_EQ(verticesOutside(soup, soup.root, above), 0);
+    // Boxes that hold exactly representable bounds stay as tight as before.
+    const Vec3 points[] = {{-1, 0, 2, 1}, {3, 0.5f, 4, 1}};
+    const FittedBox box = fitBoxToPoints(points, 2, nullptr);
+    EXPECT_EQ(box.centre.x, 1.0f);
+    EXPECT_EQ(box.half.x, 2.0f);
+    EXPECT_EQ(box.half.y, 0.25f);
+    EXPECT_EQ(box.half.z, 1.0f);
 }
 
 TEST(TriangleTree, NormalsArePackedAndPlaneDistanceStored) {

@@ -1,6 +1,7 @@
 #include "engine/core/math/tree_query.h"
 
 #include "engine/core/math/intersection.h"
+#include "engine/core/tests/triangle_soup.h"
 #include "platform/os/random.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,24 @@ Matrix4 placement(float angle, float x, float y, float z) {
     m.m[3][2] = z;
     return m;
 }
+
+// Per-ray slots of a ray set's hits: no hit yet, and any hit is taken.
+struct RaySlots {
+    explicit RaySlots(int n)
+        : points(static_cast<std::size_t>(n)), normals(static_cast<std::size_t>(n)),
+          fractions(static_cast<std::size_t>(n), -1.0f), hitWords(static_cast<std::size_t>(n), 0),
+          flags(static_cast<std::size_t>(n), 1) {
+        record.points = points.data();
+        record.normals = normals.data();
+        record.fractions = fractions.data();
+        record.hitWords = hitWords.data();
+        record.flags = flags.data();
+    }
+    std::vector<Vec3> points, normals;
+    std::vector<float> fractions;
+    std::vector<std::int32_t> hitWords, flags;
+    RaySetHitRecord record;
+};
 
 // A bumpy 10 x 10 grid of 200 triangles, its tree, and segments scattered over it. Every
 // tree query must agree with the same test run over every leaf.
@@ -213,15 +232,10 @@ TEST_F(TreeQueries, RaySetsShareOneWalk) {
     dirs[7] = Vec3{1, 0, 0, 0};             // parallel to x, above the grid
     origins[7] = Vec3{-5, 1.5f, 5, 1};
     RaySet rays{origins.data(), dirs.data(), lengths.data(), n, Vec3{5, 1.5f, 5, 1}, Vec3{10, 3, 10, 1}};
-    std::vector<Vec3> points(n), normals(n);
-    std::vector<float> fractions(n, -1.0f);
-    std::vector<std::int32_t> hitWords(n, 0), flags(n, 1);
-    RaySetHitRecord result;
-    result.points = points.data();
-    result.normals = normals.data();
-    result.fractions = fractions.data();
-    result.hitWords = hitWords.data();
-    result.flags = flags.data();
+    RaySlots slots(n);
+    RaySetHitRecord& result = slots.record;
+    const std::vector<float>& fractions = slots.fractions;
+    const std::vector<std::int32_t>& hitWords = slots.hitWords;
     ASSERT_EQ(raysVsTriangleTree(rays, triRoot, triTree, mesh, result), 1);
     queryContext().vertices = mesh;
     float best = 1.0f;
@@ -298,6 +312,89 @@ TEST_F(TreeQueries, OneSegmentTreeAndBadReferences) {
     EXPECT_EQ(sphereVsSegmentTree(Vec3{1, 1.5f, 0, 1}, 1, 1, LeafReference, single, IdentityMatrix4), 0);
     EXPECT_EQ(sphereVsSegmentTree(Vec3{1, 0.5f, 0, 1}, 1, 1, LeafReference | 1, single, IdentityMatrix4), 0);
     EXPECT_EQ(sphereVsSegmentTree(Vec3{1, 0.5f, 0, 1}, 1, 1, 3, single, IdentityMatrix4), 0);
+}
+
+// Segments and rays aimed exactly at the vertices of a 20,000-triangle soup: the tree must
+// find the same nearest hit as the same test run over every triangle.
+class VertexAimedQueries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(soup.built);
+        queryContext() = GeometryQueryContext{};
+    }
+    void TearDown() override { queryContext() = GeometryQueryContext{}; }
+
+    // From 10 to 60 ft away, through a vertex and 5 ft on.
+    void aimedSegment(Vec3 segment[2]) {
+        std::uniform_int_distribution<std::size_t> pick(0, soup.vertices.size() - 1);
+        std::uniform_real_distribution<float> coordinate(-1, 1), distance(10, 60);
+        const Vec3& target = soup.vertices[pick(soup.random)];
+        Vec3 d{coordinate(soup.random), coordinate(soup.random), coordinate(soup.random), 0};
+        normalize3(d, d);
+        const float back = distance(soup.random);
+        segment[0] = Vec3{target.x - back * d.x, target.y - back * d.y, target.z - back * d.z, 1};
+        segment[1] = Vec3{target.x + 5 * d.x, target.y + 5 * d.y, target.z + 5 * d.z, 1};
+    }
+    // The nearest fraction over every triangle, computed as the tree query computes it.
+    float bruteForce(const Vec3& origin, const Vec3& dir, float length) {
+        queryContext().vertices = soup.vertexArray();
+        float nearest = -1;
+        for (const MeshTriangle& t : soup.triangles)
+            rayHitsTriangle(t, dir, origin, length, nullptr, nullptr, &nearest);
+        return nearest;
+    }
+
+    test::TriangleSoup soup{20000, 2025};
+};
+
+TEST_F(VertexAimedQueries, SegmentQueryFindsTheNearestHitOfEveryTriangle) {
+    int disagreements = 0, hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Vec3 segment[2];
+        aimedSegment(segment);
+        Vec3 delta, dir;
+        sub3(delta, segment[1], segment[0]);
+        const float length = length3(delta);
+        normalize3(dir, delta);
+        const float nearest = bruteForce(segment[0], dir, length);
+        SegmentHitRecord record;
+        queryContext().segmentHits = &record;
+        const int hit =
+            segmentVsTriangleTree(segment, soup.root, soup.view(), IdentityMatrix4, soup.vertexArray());
+        queryContext().segmentHits = nullptr;
+        hits += nearest >= 0;
+        if ((hit == 1) != (nearest >= 0) || (nearest >= 0 && record.bestFraction != nearest)) ++disagreements;
+    }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_GT(hits, 400); // front faces of the aimed-at triangles, and those before them
+}
+
+TEST_F(VertexAimedQueries, RaySetFindsTheNearestHitOfEveryTriangle) {
+    constexpr int SetSize = 64;
+    int disagreements = 0;
+    for (int set = 0; set < 24; ++set) {
+        std::vector<Vec3> origins(SetSize), dirs(SetSize);
+        std::vector<float> lengths(SetSize);
+        for (int i = 0; i < SetSize; ++i) {
+            Vec3 segment[2], delta;
+            aimedSegment(segment);
+            sub3(delta, segment[1], segment[0]);
+            origins[static_cast<std::size_t>(i)] = segment[0];
+            lengths[static_cast<std::size_t>(i)] = length3(delta);
+            normalize3(dirs[static_cast<std::size_t>(i)], delta);
+        }
+        // A box around every ray.
+        RaySet rays{origins.data(), dirs.data(),      lengths.data(),
+                    SetSize,        Vec3{0, 0, 0, 1}, Vec3{120, 120, 120, 1}};
+        RaySlots slots(SetSize);
+        ASSERT_EQ(raysVsTriangleTree(rays, soup.root, soup.view(), soup.vertexArray(), slots.record), 1);
+        for (std::size_t i = 0; i < SetSize; ++i) {
+            const float nearest = bruteForce(origins[i], dirs[i], lengths[i]);
+            if ((slots.hitWords[i] != 0) != (nearest >= 0) || (nearest >= 0 && slots.fractions[i] != nearest))
+                ++disagreements;
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
 }
 
 } // namespace
