@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace engine {
 
@@ -285,6 +286,47 @@ bool triangleOverlapsBox(const Vec3& centre, const Vec3& half, const MeshTriangl
     return true;
 }
 
+namespace {
+
+// Whether the ray's line passes through the closed triangle. Each edge is tested by the
+// sign of an edge function of its two end points, taken relative to the origin and sheared
+// so that the ray runs along an axis: it does not depend on the hit point or the plane, and
+// two triangles that share an edge compute it from the same values with the opposite sign.
+// A line through a shared edge or vertex therefore passes inside at least one of the
+// triangles around it, and no ray slips through a surface without holes. Edge functions
+// that come out 0 are worked again in double, where the products are exact.
+bool rayPassesInside(const Vec3& v0, const Vec3& v1, const Vec3& v2, const Vec3& dir, const Vec3& origin) {
+    const float d[3] = {dir.x, dir.y, dir.z};
+    int kz = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::fabs(d[a]) > std::fabs(d[kz])) kz = a;
+    int kx = (kz + 1) % 3, ky = (kx + 1) % 3;
+    if (d[kz] < 0.0f) std::swap(kx, ky); // keeps the winding as seen along the ray
+    const float sx = d[kx] / d[kz], sy = d[ky] / d[kz];
+    auto shear = [&](const Vec3& v, float& x, float& y) {
+        const float p[3] = {v.x - origin.x, v.y - origin.y, v.z - origin.z};
+        x = p[kx] - sx * p[kz];
+        y = p[ky] - sy * p[kz];
+    };
+    float ax, ay, bx, by, cx, cy;
+    shear(v0, ax, ay);
+    shear(v1, bx, by);
+    shear(v2, cx, cy);
+    // Each product stands alone, so that no fused multiply-add breaks the symmetry.
+    const float cxby = cx * by, cybx = cy * bx, axcy = ax * cy, aycx = ay * cx, bxay = bx * ay,
+                byax = by * ax;
+    double u = cxby - cybx, v = axcy - aycx, w = bxay - byax;
+    if (u == 0.0 || v == 0.0 || w == 0.0) {
+        u = double(cx) * double(by) - double(cy) * double(bx);
+        v = double(ax) * double(cy) - double(ay) * double(cx);
+        w = double(bx) * double(ay) - double(by) * double(ax);
+    }
+    if ((u < 0.0 || v < 0.0 || w < 0.0) && (u > 0.0 || v > 0.0 || w > 0.0)) return false;
+    return u + v + w != 0.0;
+}
+
+} // namespace
+
 int rayHitsTriangle(const MeshTriangle& triangle, const Vec3& dir, const Vec3& origin, float length,
                     Vec3* hitOut, Vec3* normalOut, float* fraction) {
     const GeometryQueryContext& q = queryContext();
@@ -301,28 +343,7 @@ int rayHitsTriangle(const MeshTriangle& triangle, const Vec3& dir, const Vec3& o
     if (!(t >= 0.0f && t <= length)) return 0;
     const Vec3 P{origin.x + t * dir.x, origin.y + t * dir.y, origin.z + t * dir.z, 1.0f};
 
-    // Inside test in the plane of the two coordinates left after dropping n's dominant axis,
-    // by barycentric coordinates with inclusive bounds, so that edges and all three vertices
-    // hit and a ray through a shared vertex cannot slip between the triangles around it.
-    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    int ia, ib;
-    if (ax >= ay && ax >= az) {
-        ia = 1;
-        ib = 2;
-    } else if (ay >= az) {
-        ia = 2;
-        ib = 0;
-    } else {
-        ia = 1;
-        ib = 0;
-    }
-    const Vec3 d = fromTo(v0, P);
-    const float det = component(e1, ia) * component(e2, ib) - component(e1, ib) * component(e2, ia);
-    if (det == 0.0f) return 0;
-    const float u = (component(d, ia) * component(e2, ib) - component(d, ib) * component(e2, ia)) / det;
-    const float v = (component(e1, ia) * component(d, ib) - component(e1, ib) * component(d, ia)) / det;
-    constexpr float tolerance = 1e-6f;
-    if (u < -tolerance || v < -tolerance || u + v > 1.0f + tolerance) return 0;
+    if (!rayPassesInside(v0, v1, v2, dir, origin)) return 0;
 
     if (!fraction) return 1;
     const float f = t / length;

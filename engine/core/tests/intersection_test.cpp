@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -204,6 +206,72 @@ TEST_F(TriangleMesh, RaysThroughVerticesAndEdgesHit) {
             c.expected)
             << c.x << "," << c.y;
     }
+}
+
+// A bumpy 24 x 24 grid of 2 ft cells with shared vertices, its faces up. Rays from tens of
+// feet away aimed exactly at an inner vertex, or at a point of an inner edge, must hit one
+// of the triangles around it: a surface without holes lets no ray through.
+TEST(WatertightMesh, RaysAtSharedVerticesAndEdgesNeverSlipThrough) {
+    constexpr int n = 24;
+    std::vector<float> positions;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            positions.insert(
+                positions.end(),
+                {60.0f + 2.0f * x, 0.6f * std::sin(0.7f * x) * std::cos(0.45f * z), -40.0f + 2.0f * z});
+    std::vector<MeshTriangle> triangles;
+    auto at = [](int x, int z) { return static_cast<std::uint16_t>(z * (n + 1) + x); };
+    for (int z = 0; z < n; ++z) {
+        for (int x = 0; x < n; ++x) {
+            // Alternate diagonals, so vertices are shared by four to eight triangles.
+            const bool flip = (x + z) % 2 == 1;
+            const std::uint16_t a = at(x, z), b = at(x + 1, z), c = at(x, z + 1), d = at(x + 1, z + 1);
+            if (flip) {
+                triangles.push_back({{a, c, b}, 0, {}});
+                triangles.push_back({{b, c, d}, 0, {}});
+            } else {
+                triangles.push_back({{a, c, d}, 0, {}});
+                triangles.push_back({{a, d, b}, 0, {}});
+            }
+        }
+    }
+    auto vertex = [&](int x, int z) {
+        const float* p = &positions[3 * static_cast<std::size_t>(at(x, z))];
+        return Vec3{p[0], p[1], p[2], 1};
+    };
+    queryContext() = GeometryQueryContext{};
+    queryContext().vertices = VertexArray{positions.data(), nullptr, 0};
+    std::mt19937 random(24);
+    std::uniform_int_distribution<int> inner(1, n - 1);
+    std::uniform_real_distribution<float> unit(0, 1), spread(-1, 1), distance(20, 80);
+    auto missesFrom = [&](const Vec3& target) {
+        // Anywhere in the upper half-space, down to 20 degrees above the horizon.
+        Vec3 d{spread(random), -(0.35f + unit(random)), spread(random), 0};
+        normalize3(d, d);
+        const float back = distance(random);
+        const Vec3 origin{target.x - back * d.x, target.y - back * d.y, target.z - back * d.z, 1};
+        for (const MeshTriangle& t : triangles)
+            if (rayHitsTriangle(t, d, origin, back + 1.0f, nullptr, nullptr, nullptr)) return 0;
+        return 1;
+    };
+    int vertexMisses = 0, edgeMisses = 0;
+    for (int i = 0; i < 4000; ++i)
+        vertexMisses += missesFrom(vertex(inner(random), inner(random)));
+    for (int i = 0; i < 4000; ++i) {
+        // A row, a column or a cell's diagonal, from an inner vertex.
+        const int x = inner(random), z = inner(random), kind = i % 3;
+        const bool flipped = (x + z) % 2 == 1;
+        const Vec3 a = kind == 2 && flipped ? vertex(x + 1, z) : vertex(x, z);
+        const Vec3 b = kind == 0   ? vertex(x + 1, z)
+                       : kind == 1 ? vertex(x, z + 1)
+                                   : (flipped ? vertex(x, z + 1) : vertex(x + 1, z + 1));
+        const float s = unit(random);
+        edgeMisses +=
+            missesFrom(Vec3{a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.z + s * (b.z - a.z), 1});
+    }
+    queryContext() = GeometryQueryContext{};
+    EXPECT_EQ(vertexMisses, 0);
+    EXPECT_EQ(edgeMisses, 0);
 }
 
 TEST_F(TriangleMesh, StoredFractionOnlyTakesNearerHits) {
