@@ -34,7 +34,9 @@ float gradientNoise1D(float x) {
     const float u = x + 4096.0f;
     // Out of the integer range the lattice cannot be formed; such inputs come only from bad data.
     if (!(std::fabs(u) < 2.0e9f)) return 0.0f;
-    const int i = static_cast<int>(u);
+    // The floor, not the truncation: below x = -4096 truncation would step the lattice the
+    // wrong way and break the noise at every cell.
+    const int i = static_cast<int>(std::floor(u));
     const float f = u - static_cast<float>(i);
     const float a = f * gradient[permutation[i & 255]];
     const float b = (f - 1.0f) * gradient[permutation[(i + 1) & 255]];

@@ -28,6 +28,25 @@ TEST(GradientNoise, ZeroAtIntegersAndContinuousBetween) {
     EXPECT_EQ(gradientNoise1D(1e30f), 0.0f);
 }
 
+// Below x = -4096 the lattice cell is the floor of x + 4096, as above it: the noise keeps
+// its zeros at integers, its range and its continuity across the whole line.
+TEST(GradientNoise, FarNegativeCoordinatesKeepTheLattice) {
+    platform::seedRandom(4321);
+    buildNoiseTables();
+    for (float start : {-4100.0f, -5000.0f, -100000.0f}) {
+        float previous = gradientNoise1D(start);
+        for (float x = start; x <= start + 8.0f; x += 1.0f / 128.0f) {
+            const float v = gradientNoise1D(x);
+            EXPECT_LE(std::fabs(v), 1.0f) << x;
+            EXPECT_LT(std::fabs(v - previous), 0.05f) << x;
+            if (x == std::floor(x)) {
+                EXPECT_EQ(v, 0.0f) << x;
+            }
+            previous = v;
+        }
+    }
+}
+
 TEST(GradientNoise, TablesFollowTheGenerator) {
     platform::seedRandom(99);
     buildNoiseTables();
