@@ -48,6 +48,9 @@ void PlayerManager::removeAllPlayers() {
     players.swap(players_);
     for (PlayerBase* player : players) {
         player->setManager(nullptr);
+        // Unlinked first: a player another holder keeps must leave the tree, not stay a
+        // child that the manager would tick and release once more.
+        player->detach();
         player->release();
     }
     PlayerBase::resetPlayerCounter();

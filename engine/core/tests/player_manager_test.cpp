@@ -121,6 +121,25 @@ TEST_F(PlayerManagerTest, PlayerReleasedElsewhereLeavesTheManager) {
     EXPECT_EQ(destroyed, 2);
 }
 
+TEST_F(PlayerManagerTest, RemovingAllUnlinksAPlayerHeldElsewhere) {
+    TestPlayer* kept = make(1);
+    manager->addPlayer(kept, engine::EventTick);
+    manager->addPlayer(make(1), engine::EventTick);
+    kept->addRef(); // another holder, a camera say
+    manager->removeAllPlayers();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(kept->parent(), nullptr);
+    EXPECT_EQ(manager->firstChild(), nullptr);
+    manager->tick(0.1f);
+    EXPECT_EQ(kept->ticks, 0);
+    // The manager going does not take the other holder's reference.
+    manager->release();
+    manager = new PlayerManager(true);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(kept->release(), 0);
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST_F(PlayerManagerTest, DestroyingTheManagerTakesThePlayersWithTheTree) {
     manager->addPlayer(make(0), 0);
     manager->addPlayer(make(0), 0);

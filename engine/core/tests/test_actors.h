@@ -77,7 +77,12 @@ public:
         actor->player = this;
     }
     void resetInputReceivers() override { ++rebinds; }
+    int tick(float seconds) override {
+        ++ticks;
+        return PlayerBase::tick(seconds);
+    }
     int rebinds = 0;
+    int ticks = 0;
 
 private:
     int* destroyed_;
