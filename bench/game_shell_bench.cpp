@@ -1,5 +1,5 @@
-// The cost of the shell's own work per frame: one step of an empty world, and the tick
-// pass over a large object tree.
+// The cost of the shell's own work per frame: one step of an empty world, the tick pass
+// over a large object tree, and linking many children under one node.
 #include "engine/core/frame_clock.h"
 #include "engine/core/game.h"
 #include "engine/core/game_object.h"
@@ -43,6 +43,20 @@ void TreeTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(TreeTick);
+
+// A toy file or a loaded scene links thousands of nodes under one parent: each link must
+// cost the same however many are there already.
+void LinkChildren(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto* parent = new engine::GameObject;
+        for (int i = 0; i < count; ++i)
+            parent->addChild(new engine::GameObject, engine::EventTick);
+        parent->release();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(LinkChildren)->Arg(1000)->Arg(10000)->Arg(100000);
 
 } // namespace
 

@@ -6,27 +6,54 @@
 #include <filesystem>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace engine {
 namespace {
 
 constexpr std::uint8_t ActiveBits = 0x3;
 
+// Passes under way on this thread, and the nodes whose last reference went meanwhile: they
+// are freed when the outermost pass ends, as the message bus frees its nodes after a send.
+thread_local int passDepth = 0;
+thread_local std::vector<GameObject*> releasedDuringPass;
+
+void freeReleasedNodes() {
+    while (!releasedDuringPass.empty()) {
+        std::vector<GameObject*> nodes;
+        nodes.swap(releasedDuringPass);
+        for (GameObject* node : nodes)
+            node->BaseObject::release();
+    }
+}
+
+struct PassScope {
+    PassScope() { ++passDepth; }
+    ~PassScope() {
+        if (--passDepth == 0) freeReleasedNodes();
+    }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+};
+
 // Walks the children in order, calling visit on each one accepted; the next sibling
-// is taken before the visit so a child may unlink itself.
+// is taken before the visit so a child may unlink itself, and a node released during the
+// walk keeps its memory and its link onwards until the walk is over.
 template <typename Accept, typename Visit> void forEachChild(GameObject* first, Accept accept, Visit visit) {
+    const PassScope pass;
     for (GameObject* child = first; child;) {
         GameObject* next = child->nextSibling();
-        if (accept(*child)) visit(*child);
+        if (!child->isReleased() && accept(*child)) visit(*child);
         child = next;
     }
 }
 
 // As forEachChild, but stops at the first child whose answer is nonzero.
 template <typename Accept, typename Ask> int firstAnswer(GameObject* first, Accept accept, Ask ask) {
+    const PassScope pass;
     for (GameObject* child = first; child;) {
         GameObject* next = child->nextSibling();
-        if (accept(*child)) {
+        if (!child->isReleased() && accept(*child)) {
             if (const int answer = ask(*child)) return answer;
         }
         child = next;
@@ -79,14 +106,25 @@ GameObject::GameObject(bool active) {
 }
 
 GameObject::~GameObject() {
+    // A node freed after a pass kept only its onward link for the walk.
+    if (released_) next_ = nullptr;
     releaseChildren();
     detach();
 }
 
 std::int32_t GameObject::release() {
+    if (released_) return 0;
     if (getRefCount() == 1) {
         // The node goes: its children go with it, and the tree forgets it first.
         releaseChildren();
+        if (passDepth > 0) {
+            GameObject* onward = next_;
+            detach();
+            next_ = onward;
+            released_ = true;
+            releasedDuringPass.push_back(this);
+            return 0;
+        }
         detach();
     }
     return BaseObject::release();
@@ -95,10 +133,8 @@ std::int32_t GameObject::release() {
 void GameObject::releaseChildren() {
     // Last sibling first; each child is cut loose before its own release so that a
     // child kept alive by another reference survives unlinked.
-    while (firstChild_) {
-        GameObject* last = firstChild_;
-        while (last->next_)
-            last = last->next_;
+    while (GameObject* last = lastChild_) {
+        lastChild_ = last->previous_;
         if (last->previous_) {
             last->previous_->next_ = nullptr;
         } else {
@@ -274,17 +310,17 @@ void GameObject::kill() {
 
 GameObject* GameObject::addChild(GameObject* child, std::uint32_t mask) {
     if (!child) return nullptr;
-    GameObject* last = firstChild_;
+    GameObject* last = lastChild_;
     if (last) {
-        while (last->next_)
-            last = last->next_;
         last->next_ = child;
     } else {
         firstChild_ = child;
     }
     child->previous_ = last;
-    for (GameObject* node = child; node; node = node->next_)
+    for (GameObject* node = child; node; node = node->next_) {
         node->parent_ = this;
+        lastChild_ = node;
+    }
     child->eventMask_ = mask;
     child->propagateMaskUp(child->subtreeMask_);
     return child;
@@ -294,6 +330,7 @@ void GameObject::unlink() {
     if (previous_) previous_->next_ = next_;
     if (next_) next_->previous_ = previous_;
     if (parent_ && parent_->firstChild_ == this) parent_->firstChild_ = next_;
+    if (parent_ && parent_->lastChild_ == this) parent_->lastChild_ = previous_;
 }
 
 int GameObject::detach() {
@@ -320,6 +357,7 @@ int GameObject::insertAfter(GameObject* sibling, std::uint32_t mask) {
     if (next_) next_->previous_ = this;
     sibling->next_ = this;
     parent_ = sibling->parent_;
+    if (parent_ && parent_->lastChild_ == sibling) parent_->lastChild_ = this;
     eventMask_ = mask;
     if (parent_) parent_->propagateMaskUp(mask | subtreeMask_);
     return 1;

@@ -41,7 +41,9 @@ public:
     ~GameObject() override;
 
     // At the last reference the children are released (last sibling first) and the
-    // node unlinks itself; an earlier release only drops the count.
+    // node unlinks itself; an earlier release only drops the count. While a pass walks
+    // the tree the memory is kept until the outermost pass ends, so that a visit may let
+    // go of a node the walk is about to take.
     std::int32_t release() override;
 
     virtual void deactivate();
@@ -79,8 +81,8 @@ public:
     // Writes the subtree to the first free "Hierarchy%d.txt" in the data folder.
     virtual void dumpHierarchy(const char* title, std::uint32_t flags, int depth);
 
-    // Links child as the last child with the given event mask; the child must be
-    // unlinked. Returns the child, or null for a null child.
+    // Links child as the last child with the given event mask, in constant time; the child
+    // must be unlinked. Returns the child, or null for a null child.
     GameObject* addChild(GameObject* child, std::uint32_t mask);
     int detach();
     int insertAfter(GameObject* sibling, std::uint32_t mask);
@@ -98,6 +100,8 @@ public:
     bool isActive() const { return (state_ & StateActive) != 0; }
     bool isPaused() const { return (state_ & StatePaused) != 0; }
     bool isKilled() const { return (state_ & StateKilled) != 0; }
+    // Its last reference went during a pass: gone from the tree, freed when the pass ends.
+    bool isReleased() const { return released_; }
 
     // No pass reads it; derived classes may.
     std::uint8_t priority = 255;
@@ -122,10 +126,12 @@ private:
     GameObject* previous_ = nullptr;
     GameObject* next_ = nullptr;
     GameObject* firstChild_ = nullptr;
+    GameObject* lastChild_ = nullptr;
     GameObject* parent_ = nullptr;
     std::uint32_t eventMask_ = 0;
     std::uint32_t subtreeMask_ = 0;
     std::uint8_t state_ = 0;
+    bool released_ = false;
 };
 
 } // namespace engine

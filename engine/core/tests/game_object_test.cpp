@@ -224,6 +224,45 @@ TEST(GameObject, ChildHeldElsewhereSurvivesItsParentUnlinked) {
     EXPECT_EQ(kept->release(), 0);
 }
 
+// A tick that lets nodes go: its next sibling, or itself.
+class Releaser : public Probe {
+public:
+    using Probe::Probe;
+    int tick(float seconds) override {
+        Probe::tick(seconds);
+        for (GameObject* node : doomed)
+            node->release();
+        return 1;
+    }
+    std::vector<GameObject*> doomed;
+};
+
+TEST(GameObject, NodesReleasedDuringAPassAreFreedWhenItEnds) {
+    std::vector<std::string> log;
+    GameObject root;
+    auto* first = static_cast<Releaser*>(root.addChild(new Releaser(log, "first"), EventTick));
+    GameObject* second = root.addChild(new Probe(log, "second"), EventTick);
+    GameObject* third = second->addChild(new Probe(log, "third"), EventTick);
+    auto* fourth = static_cast<Releaser*>(root.addChild(new Releaser(log, "fourth"), EventTick));
+    auto* fifth = static_cast<Releaser*>(root.addChild(new Releaser(log, "fifth"), EventTick));
+    first->doomed = {second};  // the sibling the walk takes next
+    fourth->doomed = {fourth}; // itself
+    fifth->doomed = {third};   // a node of a subtree already let go
+    third->addRef();
+    root.tick(0.1f);
+    // The walk steps over what went and on to the end; nothing is freed under it.
+    EXPECT_EQ(log, (std::vector<std::string>{"tick first", "tick fourth", "tick fifth", "~second", "~fourth",
+                                             "~third"}));
+    EXPECT_EQ(root.firstChild(), first);
+    EXPECT_EQ(first->nextSibling(), fifth);
+    EXPECT_EQ(fifth->nextSibling(), nullptr);
+    log.clear();
+    first->doomed.clear();
+    fifth->doomed.clear();
+    root.tick(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick first", "tick fifth"}));
+}
+
 TEST(GameObject, KillMarksTheSubtreeAndActivationSkipsKilledNodes) {
     GameObject root;
     GameObject* a = root.addChild(new GameObject, EventAll);
