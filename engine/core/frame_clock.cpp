@@ -40,6 +40,17 @@ float FrameClock::readElapsed() {
     return elapsed;
 }
 
+float FrameClock::elapsedSinceReading() const {
+    if (hasCounter_) return static_cast<float>(static_cast<double>(counter_() - lastCounter_) / frequency_);
+    return static_cast<float>(platform::tickCount() - lastTick_) / static_cast<float>(ticksPerSecond_);
+}
+
+float FrameClock::secondsToNextStep() const {
+    if (paused()) return step_;
+    const float due = nextStepTime_ + step_ - (secondAccumulator_ + elapsedSinceReading());
+    return due > 0.0f ? due : 0.0f;
+}
+
 float FrameClock::tick() {
     if (paused()) return 0;
     secondAccumulator_ += readElapsed();

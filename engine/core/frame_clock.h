@@ -20,6 +20,9 @@ public:
 
     // > 0: run a step of that many seconds; -1: render once; 0: idle.
     float tick();
+    // Seconds from now until the next step is due (0 when it is due already), without
+    // taking a reading; one step length while paused.
+    float secondsToNextStep() const;
     void reset();
     void pause();
     void resume();
@@ -32,6 +35,7 @@ public:
 private:
     // Seconds since the previous reading; takes now as the new reading.
     float readElapsed();
+    float elapsedSinceReading() const;
     void readNow();
 
     Counter counter_;

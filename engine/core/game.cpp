@@ -12,6 +12,7 @@
 #include "platform/os/window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -165,7 +166,7 @@ int Game::runFrame() {
         return 1;
     }
     if (dt == 0) {
-        idle(platform::inForeground() ? 0 : runInBackground() ? 33 : 100);
+        idle(platform::inForeground() ? millisecondsToNextStep() : runInBackground() ? 33 : 100);
         return 1;
     }
 
@@ -196,6 +197,14 @@ int Game::runFrame() {
     }
     lastStepTime_ = stepStartTime_;
     return 1;
+}
+
+// Whole milliseconds, rounded up so the wait ends at or after the due time: a wait that
+// ends early only turns the loop once more for nothing.
+std::uint32_t Game::millisecondsToNextStep() const {
+    const float ms = std::ceil(clock_.secondsToNextStep() * 1000.0f);
+    const float stepMs = std::ceil(clock_.step() * 1000.0f);
+    return static_cast<std::uint32_t>(std::clamp(ms, 0.0f, stepMs));
 }
 
 int Game::setPaused(bool paused) {

@@ -125,9 +125,11 @@ protected:
     virtual int applyVSyncSetting(const char* text);
     // The setting that keeps the game running in the background.
     virtual bool runInBackground() const { return false; }
-    // Time and idling, replaceable by tests.
+    // Time and idling, replaceable by tests. In the foreground an idle turn waits until
+    // the next step is due; in the background it sleeps 33 ms (running there) or 100 ms.
     virtual std::uint32_t systemTime() const;
     virtual void idle(std::uint32_t milliseconds);
+    std::uint32_t millisecondsToNextStep() const;
 
     FrameClock& clock_;
 

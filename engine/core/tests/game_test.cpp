@@ -83,7 +83,7 @@ protected:
 TEST_F(GameShell, TurnsSleepThenStepThenRenderOnce) {
     EXPECT_EQ(Game::instance(), &game_);
     game_.runFrame();
-    EXPECT_EQ(game_.sleeps, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(game_.sleeps, std::vector<std::uint32_t>{34}); // a whole step away
     advance(1010);
     game_.runFrame();
     EXPECT_EQ(ticker_->ticks, 1);
@@ -98,11 +98,12 @@ TEST_F(GameShell, TurnsSleepThenStepThenRenderOnce) {
 }
 
 TEST_F(GameShell, IdleTurnsSleepByForegroundAndBackgroundSetting) {
+    // In the foreground until the next step is due (here a whole step of 33.3 ms away).
     const struct {
         bool foreground;
         bool background;
         std::uint32_t sleep;
-    } cases[] = {{true, false, 0}, {true, true, 0}, {false, true, 33}, {false, false, 100}};
+    } cases[] = {{true, false, 34}, {true, true, 34}, {false, true, 33}, {false, false, 100}};
     for (const auto& c : cases) {
         if (c.foreground) {
             platform::suppressStickyKeys();
@@ -115,6 +116,28 @@ TEST_F(GameShell, IdleTurnsSleepByForegroundAndBackgroundSetting) {
         ASSERT_EQ(game_.sleeps.size(), 1u);
         EXPECT_EQ(game_.sleeps[0], c.sleep) << c.foreground << c.background;
     }
+}
+
+TEST_F(GameShell, ForegroundIdleWaitsUntilTheNextStepIsDue) {
+    advance(1000); // a step, then its frame
+    game_.runFrame();
+    game_.runFrame();
+    ASSERT_EQ(ticker_->ticks, 1);
+    ASSERT_EQ(game_.renders, 1);
+    const struct {
+        std::int64_t counts; // more time gone by
+        std::uint32_t sleep;
+    } cases[] = {{0, 34}, {400, 20}, {300, 10}, {200, 4}};
+    for (const auto& c : cases) {
+        advance(c.counts);
+        game_.sleeps.clear();
+        game_.runFrame();
+        ASSERT_EQ(game_.sleeps.size(), 1u) << c.counts;
+        EXPECT_NEAR(game_.sleeps[0], c.sleep, 1) << c.counts;
+    }
+    advance(200); // past due: the next turn steps
+    game_.runFrame();
+    EXPECT_EQ(ticker_->ticks, 2);
 }
 
 TEST_F(GameShell, PauseKeepsControlsAndFirstPhaseButStopsTheTree) {
