@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -24,6 +25,11 @@ bool startVideo() {
         return false;
     }
     return true;
+}
+
+bool driverReportsFocus() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
 }
 
 } // namespace
@@ -68,6 +74,17 @@ void Window::show(bool maximised) {
     SDL_ShowWindow(window_);
     if (maximised && !desc_.fullScreen) SDL_MaximizeWindow(window_);
     SDL_StartTextInput();
+    // Drivers without a window system report no focus at all: there the window, once
+    // shown, is the focused one, and says so as a window system would.
+    if (!focusAnnounced_ && !driverReportsFocus()) {
+        focusAnnounced_ = true;
+        SDL_Event event = {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        event.window.windowID = SDL_GetWindowID(window_);
+        event.window.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&event);
+    }
 }
 
 void Window::update() {

@@ -32,6 +32,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // On a driver that reports no focus (offscreen, dummy) the first show also posts the
+    // focus gain, as the window is then the focused one.
     void show(bool maximised);
     void update();
     void hideCursor();
@@ -48,6 +50,7 @@ private:
 
     SDL_Window* window_;
     WindowDesc desc_;
+    bool focusAnnounced_ = false;
 };
 
 // The window module keeps one game window; creating another destroys the one it held.

@@ -1,6 +1,9 @@
 #include "platform/gfx/gl_context.h"
 
+#include "platform/os/messages.h"
 #include "platform/os/window.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,28 @@ TEST_F(GlContextTest, PresentSwapsBackAndFrontAndResetResizes) {
     EXPECT_EQ(back.size(), 20u * 10u * 4u);
     EXPECT_FALSE(gl_->reset(0, 10));
     gl_->setSwapInterval(0);
+}
+
+// Without a window system (the offscreen driver of the tests) no focus is ever reported: a
+// shown window must count as focused, or the game never runs as the program in front.
+TEST_F(GlContextTest, ShownWindowGainsTheFocus) {
+    window_->show(false);
+    MessageQueue queue;
+    int activations = 0;
+    for (int turn = 0; turn < 20; ++turn) {
+        queue.pump();
+        Message message;
+        while (queue.next(message))
+            activations += message.message == WM_ACTIVATEAPP && message.wParam == 1;
+        SDL_Delay(5);
+    }
+    EXPECT_EQ(activations, 1);
+    window_->show(false); // shown again on activation: no second gain
+    queue.pump();
+    Message message;
+    while (queue.next(message))
+        activations += message.message == WM_ACTIVATEAPP && message.wParam == 1;
+    EXPECT_EQ(activations, 1);
 }
 
 } // namespace
