@@ -1,5 +1,7 @@
 #include "platform/os/message_box.h"
 
+#include "platform/os/messages.h"
+#include "platform/os/trace.h"
 #include "platform/os/window.h"
 
 #include <SDL.h>
@@ -28,6 +30,8 @@ void showMessageBox(Window* owner, const char* text, const char* caption, Messag
         const Uint32 flags = icon == MessageBoxIcon::Error         ? SDL_MESSAGEBOX_ERROR
                              : icon == MessageBoxIcon::Exclamation ? SDL_MESSAGEBOX_WARNING
                                                                    : SDL_MESSAGEBOX_INFORMATION;
+        const CloseSignalsEndProcess closeEnds;
+        trace(TraceLevel::Info, "MessageBox", "%s: %s", caption, text);
         if (SDL_ShowSimpleMessageBox(flags, caption, text, owner ? owner->sdlWindow() : nullptr) == 0) return;
     }
     std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -8,10 +8,21 @@
 namespace platform {
 namespace {
 
-std::atomic<bool> closeSignal{false};
+std::atomic<int> closeSignal{0}; // the signal number, 0 for none
+std::atomic<bool> closeSignalsEnd{false};
 
-extern "C" void onCloseSignal(int) {
-    closeSignal.store(true);
+// Ends the process as the signal's default action would.
+void endBySignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+extern "C" void onCloseSignal(int signal) {
+    if (closeSignalsEnd.load()) {
+        endBySignal(signal);
+        return;
+    }
+    closeSignal.store(signal);
 }
 
 void appendKeyDown(const SDL_KeyboardEvent& key, std::vector<Message>& out) {
@@ -233,7 +244,16 @@ void installCloseSignals() {
 }
 
 bool takeCloseSignal() {
-    return closeSignal.exchange(false);
+    return closeSignal.exchange(0) != 0;
+}
+
+CloseSignalsEndProcess::CloseSignalsEndProcess() {
+    closeSignalsEnd.store(true);
+    if (const int pending = closeSignal.exchange(0)) endBySignal(pending);
+}
+
+CloseSignalsEndProcess::~CloseSignalsEndProcess() {
+    closeSignalsEnd.store(false);
 }
 
 } // namespace platform

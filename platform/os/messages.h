@@ -119,4 +119,15 @@ void installCloseSignals();
 // True once when a close signal arrived since the last call.
 bool takeCloseSignal();
 
+// While a modal box waits for its user no loop takes the close signals: for as long as one
+// of these lives they end the process at once, as they would any program, and one that
+// arrived just before ends it on construction.
+class CloseSignalsEndProcess {
+public:
+    CloseSignalsEndProcess();
+    ~CloseSignalsEndProcess();
+    CloseSignalsEndProcess(const CloseSignalsEndProcess&) = delete;
+    CloseSignalsEndProcess& operator=(const CloseSignalsEndProcess&) = delete;
+};
+
 } // namespace platform

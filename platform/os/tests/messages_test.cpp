@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -131,6 +132,37 @@ TEST(Messages, CloseSignalArrivesAsCloseMessage) {
     EXPECT_EQ(message.message, WM_QUIT);
     EXPECT_EQ(message.wParam, 3u);
     EXPECT_FALSE(queue.next(message));
+}
+
+// A modal box has no loop to take the signals: while it is up they end the process, and
+// one that came just before the box ends it as the box would open.
+TEST(MessagesDeathTest, CloseSignalEndsTheProcessWhileAModalBoxWaits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            installCloseSignals();
+            const CloseSignalsEndProcess modal;
+            std::raise(SIGTERM);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(
+        {
+            installCloseSignals();
+            std::raise(SIGINT);
+            const CloseSignalsEndProcess modal;
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGINT), "");
+    // Once the box is gone the signals are the loop's again.
+    EXPECT_EXIT(
+        {
+            installCloseSignals();
+            { const CloseSignalsEndProcess modal; }
+            std::raise(SIGTERM);
+            std::_Exit(takeCloseSignal() ? 7 : 0);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 } // namespace
