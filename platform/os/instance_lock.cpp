@@ -16,13 +16,28 @@ InstanceLock::~InstanceLock() {
     release();
 }
 
-std::filesystem::path InstanceLock::lockPath(std::string_view name) {
+namespace {
+
+std::string lockFileName(std::string_view name) {
     std::string file(name);
     for (char& c : file)
         if (c == '/') c = '_';
+    return file;
+}
+
+std::filesystem::path perUserTemporaryPath(std::string_view name) {
+    return std::filesystem::path("/tmp") / (lockFileName(name) + "-" + std::to_string(getuid()) + ".lock");
+}
+
+} // namespace
+
+std::filesystem::path InstanceLock::lockPath(std::string_view name) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) return std::filesystem::path(runtime) / (file + ".lock");
-    return std::filesystem::path("/tmp") / (file + "-" + std::to_string(getuid()) + ".lock");
+    std::error_code error;
+    if (runtime && *runtime && std::filesystem::is_directory(runtime, error))
+        return std::filesystem::path(runtime) / (lockFileName(name) + ".lock");
+    // No usable runtime folder: every copy started the same way meets at this one instead.
+    return perUserTemporaryPath(name);
 }
 
 InstanceLock::Result InstanceLock::acquire(std::string_view name) {

@@ -20,7 +20,7 @@ public:
     Result acquire(std::string_view name);
     void release();
 
-    // $XDG_RUNTIME_DIR, else a per-user file in /tmp.
+    // In $XDG_RUNTIME_DIR when that is a folder, else a per-user file in /tmp.
     static std::filesystem::path lockPath(std::string_view name);
 
 private:

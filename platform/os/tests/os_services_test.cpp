@@ -77,9 +77,18 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
         InstanceLock third;
         EXPECT_EQ(third.acquire("Kestrun Farrowind"), InstanceLock::Result::Acquired);
     }
+    // A runtime folder that is not there: the per-user place still keeps a second copy out.
     setenv("XDG_RUNTIME_DIR", (runtime / "missing").c_str(), 1);
-    InstanceLock nowhere;
-    EXPECT_EQ(nowhere.acquire("Kestrun Farrowind"), InstanceLock::Result::Failed);
+    const std::string name = "Kestrun Lock Test " + std::to_string(getpid());
+    const fs::path fallback = fs::path("/tmp") / (name + "-" + std::to_string(getuid()) + ".lock");
+    EXPECT_EQ(InstanceLock::lockPath(name), fallback);
+    {
+        InstanceLock first;
+        InstanceLock second;
+        ASSERT_EQ(first.acquire(name), InstanceLock::Result::Acquired);
+        EXPECT_EQ(second.acquire(name), InstanceLock::Result::AlreadyHeld);
+    }
+    fs::remove(fallback);
     unsetenv("XDG_RUNTIME_DIR");
     fs::remove_all(runtime);
 }
