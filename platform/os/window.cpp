@@ -48,20 +48,30 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    int x = desc.x, y = desc.y;
+    int x = desc.x, y = desc.y, width = desc.width, height = desc.height;
     if (desc.fullScreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_BORDERLESS;
         x = y = 0;
+        // Made as large as the screen from the start: without a window manager nothing
+        // else would make it cover the screen, and a mode larger than the screen would
+        // leave a window hanging off it. The device scales its picture to the window.
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+            x = screen.x;
+            y = screen.y;
+            width = screen.w;
+            height = screen.h;
+        }
     } else {
         if (desc.x == -1 || desc.y == -1) x = y = SDL_WINDOWPOS_CENTERED;
     }
     const DriverAllocations driverSetUp;
-    SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.width, desc.height, flags);
+    SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, width, height, flags);
     if (!window) {
         trace(TraceLevel::Error, "Window", "cannot create the window: %s", SDL_GetError());
         return nullptr;
     }
-    trace(TraceLevel::Info, "Window", "window \"%s\" %dx%d%s", desc.title.c_str(), desc.width, desc.height,
+    trace(TraceLevel::Info, "Window", "window \"%s\" %dx%d%s", desc.title.c_str(), width, height,
           desc.fullScreen ? " full screen" : "");
     return std::unique_ptr<Window>(new Window(window, desc));
 }

@@ -3,9 +3,12 @@
 #   run_game.sh stop <TERM|INT> <kestrun>  runs until it presents frames, then stops it by signal
 #   run_game.sh second <kestrun>           a second start while one runs ends at once, silently
 #   run_game.sh nosound <kestrun>          without a sound device start-up fails with code 1
+#   run_game.sh fullscreen <index> <kestrun>  under an X server without a window manager the
+#                                          window covers the screen at that resolution index
 set -uo pipefail
 mode=$1; shift
 if [[ $mode == stop ]]; then signal=$1; shift; fi
+if [[ $mode == fullscreen ]]; then index=$1; shift; fi
 game=$1
 work=$(mktemp -d)
 trap 'kill -KILL ${first:-} 2>/dev/null; rm -rf "$work"' EXIT
@@ -35,9 +38,21 @@ if [[ $mode == nosound ]]; then
   exit 0
 fi
 
+if [[ $mode == fullscreen ]]; then
+  mkdir -p "$XDG_CONFIG_HOME/Zuv"
+  printf 'Settings\\Display\\Resolution=dword:%s\n' "$index" >"$XDG_CONFIG_HOME/Zuv/Kestrun.reg"
+fi
+
 "$game" 2>"$work/first.log" &
 first=$!
 wait_for "$work/first.log" '\[Entry\] info: running' || fail "the game did not reach its loop"
+
+if [[ $mode == fullscreen ]]; then
+  screen=$(xwininfo -root | sed -n 's/.*geometry \([0-9]*x[0-9]*\).*/\1/p')
+  shown=$(xwininfo -root -tree | grep '"Kestrun Farrowind"' | grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*' | head -1)
+  [[ $shown == "$screen+0+0" ]] || fail "the window is $shown on a $screen screen"
+  signal=TERM
+fi
 
 if [[ $mode == second ]]; then
   "$game" >"$work/second.out.log" 2>"$work/second.log"
