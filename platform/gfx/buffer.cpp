@@ -10,18 +10,20 @@
 namespace platform {
 
 GpuBuffer::GpuBuffer(Device* device, uint32_t bytes, uint32_t usage, Pool pool, uint32_t target)
-    : Resource(device, pool), data_(bytes), usage_(usage), target_(target) {}
+    : Resource(device, pool), bytes_(bytes), usage_(usage), target_(target) {}
 
 GpuBuffer::~GpuBuffer() = default;
 
 bool GpuBuffer::createGl() {
+    data_.resize(bytes_); // may throw std::bad_alloc; the device's create catches it
+    clearGlErrors();
     glGenBuffers(1, &name_);
     // Element buffers bind to the vertex array, so both kinds are filled through ARRAY_BUFFER.
     glBindBuffer(GL_ARRAY_BUFFER, name_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), nullptr,
                  (usage_ & usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return name_ != 0;
+    return name_ != 0 && noGlErrors();
 }
 
 void GpuBuffer::destroyGl() {
@@ -31,7 +33,7 @@ void GpuBuffer::destroyGl() {
 
 Result GpuBuffer::lock(uint32_t offset, uint32_t bytes, void** out, uint32_t flags) {
     if (!out || locked_) return Result::InvalidCall;
-    const uint32_t size = uint32_t(data_.size());
+    const uint32_t size = bytes_;
     if (offset > size) return Result::InvalidCall;
     if (bytes == 0) bytes = size - offset;
     if (bytes > size - offset) return Result::InvalidCall;

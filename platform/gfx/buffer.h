@@ -14,7 +14,7 @@ namespace platform {
 // on the old contents are not waited for.
 class GpuBuffer : public Resource {
 public:
-    uint32_t size() const { return uint32_t(data_.size()); }
+    uint32_t size() const { return bytes_; }
     uint32_t usage() const { return usage_; }
     Result lock(uint32_t offset, uint32_t bytes, void** out, uint32_t flags);
     Result unlock();
@@ -28,7 +28,8 @@ protected:
 
 private:
     friend class Device;
-    std::vector<uint8_t> data_;
+    uint32_t bytes_;
+    std::vector<uint8_t> data_; // made by createGl
     uint32_t usage_;
     uint32_t target_;
     uint32_t name_ = 0;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace platform {
 
@@ -229,6 +230,17 @@ void normalMatrix(const Matrix& m, float out[9]) {
     // Cofactors over the determinant are the inverse transpose.
     for (int k = 0; k < 9; ++k)
         out[k] = co[k] * inv;
+}
+
+// Whether a stage operation reads the stage's texture, through an argument it uses or by
+// blending with the texture's alpha.
+bool readsTexture(uint32_t op, uint32_t arg0, uint32_t arg1, uint32_t arg2) {
+    auto texture = [](uint32_t arg) { return (arg & ta::SelectMask) == ta::Texture; };
+    if (op == top::Disable) return false;
+    if (op == top::BlendTextureAlpha || op == top::BlendTextureAlphaPm) return true;
+    if (texture(arg1) && op != top::SelectArg2) return true;
+    if (texture(arg2) && op != top::SelectArg1) return true;
+    return texture(arg0) && (op == top::MultiplyAdd || op == top::Lerp);
 }
 
 uint32_t verticesFor(PrimitiveType type, uint32_t primitives) {
@@ -521,6 +533,7 @@ Device::Device(SDL_Window* window, void* context)
 
 bool Device::init(const PresentParameters& params) {
     Guard guard(*this);
+    clearGlErrors();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderer_ = renderer ? renderer : "";
     softwareRenderer_ =
@@ -537,6 +550,10 @@ bool Device::init(const PresentParameters& params) {
             anisotropic = true;
     }
     if (anisotropic && !softwareRenderer_) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy_);
+    GLint textureSize = 0, renderbufferSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
+    maxSurfaceSize_ = uint32_t(std::max(1, std::min(textureSize, renderbufferSize)));
     // Anisotropic filtering on a software renderer costs seconds a frame.
     if (softwareRenderer_) maxAnisotropy_ = 1.0f;
 
@@ -574,13 +591,18 @@ bool Device::init(const PresentParameters& params) {
     backBuffer_ = new Surface(this, Surface::Kind::BackBuffer);
     front_ = new Surface(this, Surface::Kind::RenderTarget);
     autoDepth_ = new Surface(this, Surface::Kind::DepthStencil);
-    if (!createBackBuffer()) return false;
+    if (!backBufferFits(params_) || !createBackBuffer()) return false;
     setGammaRamp(gamma_);
     setDefaultStates();
     SDL_GL_SetSwapInterval(int(params_.presentationInterval));
     trace(TraceLevel::Info, "Gfx", "device on %s%s", renderer_.c_str(),
           softwareRenderer_ ? " (software, anisotropy off)" : "");
-    return glGetError() == GL_NO_ERROR;
+    return noGlErrors();
+}
+
+bool Device::backBufferFits(const PresentParameters& params) const {
+    return std::max(1u, params.backBufferWidth) <= maxSurfaceSize_ &&
+           std::max(1u, params.backBufferHeight) <= maxSurfaceSize_;
 }
 
 void Device::releaseBindings() {
@@ -663,9 +685,15 @@ bool Device::createBackBuffer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    std::vector<uint8_t> black(size_t(w) * h * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 black.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Black until the first present, cleared by GL rather than from a copy in memory.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(front_, nullptr));
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    dirty_ |= kTarget | kRaster;
     autoDepth_->format_ = Format::D24S8;
     autoDepth_->width_ = w;
     autoDepth_->height_ = h;
@@ -673,7 +701,7 @@ bool Device::createBackBuffer() {
     glBindRenderbuffer(GL_RENDERBUFFER, autoDepth_->glName_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(w), GLsizei(h));
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    return glGetError() == GL_NO_ERROR;
+    return noGlErrors();
 }
 
 void Device::destroyBackBuffer() {
@@ -789,6 +817,9 @@ Result Device::reset(const PresentParameters& params) {
         params.backBufferFormat != Format::R5G6B5) {
         return Result::InvalidCall;
     }
+    // A size no surface can have is refused with the device as it was.
+    if (!backBufferFits(params)) return Result::InvalidCall;
+    clearGlErrors();
     destroyBackBuffer();
     params_ = params;
     if (!createBackBuffer()) {
@@ -899,7 +930,12 @@ Result Device::presentAgain() {
 bool Device::readPresented(std::vector<uint8_t>& bgra) {
     Guard guard(*this);
     const uint32_t w = front_->width_, h = front_->height_;
-    bgra.assign(size_t(w) * h * 4, 0);
+    try {
+        bgra.assign(size_t(w) * h * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    clearGlErrors();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebufferFor(front_, nullptr));
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -914,7 +950,7 @@ bool Device::readPresented(std::vector<uint8_t>& bgra) {
         bgra[i + 2] = uint8_t(gamma_.red[bgra[i + 2]] >> 8);
         bgra[i + 3] = 255;
     }
-    return glGetError() == GL_NO_ERROR;
+    return noGlErrors();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -998,10 +1034,17 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         glStencilMask(0xFF);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    // A clear covers the viewport, cut further by the rectangles when given.
+    // A clear covers the viewport, cut further by the rectangles when given and, as the
+    // scissor test limits every write, by the scissor rectangle while that test is on.
     glEnable(GL_SCISSOR_TEST);
-    const int32_t vx0 = int32_t(viewport_.x), vy0 = int32_t(viewport_.y);
-    const int32_t vx1 = vx0 + int32_t(viewport_.width), vy1 = vy0 + int32_t(viewport_.height);
+    int32_t vx0 = int32_t(viewport_.x), vy0 = int32_t(viewport_.y);
+    int32_t vx1 = vx0 + int32_t(viewport_.width), vy1 = vy0 + int32_t(viewport_.height);
+    if (renderStates_[rs::ScissorTestEnable]) {
+        vx0 = std::max(vx0, scissor_.left);
+        vy0 = std::max(vy0, scissor_.top);
+        vx1 = std::min(vx1, scissor_.right);
+        vy1 = std::min(vy1, scissor_.bottom);
+    }
     auto clearRect = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         x0 = std::max(x0, vx0);
         y0 = std::max(y0, vy0);
@@ -1110,6 +1153,17 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
 // ---------------------------------------------------------------------------------------------
 // Resource creation
 
+// The resource's storage and GL objects; false (traced) when memory for them cannot be had,
+// and the caller's reference then frees what was made.
+template <class T> bool Device::createdGl(T& resource) {
+    try {
+        if (resource.createGl()) return true;
+    } catch (const std::bad_alloc&) {
+    }
+    trace(TraceLevel::Warning, "Gfx", "out of memory for a new resource");
+    return false;
+}
+
 RefPtr<Texture> Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t use,
                                       Format format, Pool pool) {
     Guard guard(*this);
@@ -1117,7 +1171,7 @@ RefPtr<Texture> Device::createTexture(uint32_t width, uint32_t height, uint32_t 
         format == Format::P8 || ((use & usage::RenderTarget) && isCompressedFormat(format)))
         return nullptr;
     auto t = RefPtr<Texture>::adopt(new Texture(this, false, width, height, levels, use, format, pool));
-    if (!t->createGl()) return nullptr;
+    if (!createdGl(*t)) return nullptr;
     return t;
 }
 
@@ -1128,7 +1182,7 @@ RefPtr<CubeTexture> Device::createCubeTexture(uint32_t edge, uint32_t levels, ui
         ((use & usage::RenderTarget) && isCompressedFormat(format)))
         return nullptr;
     auto t = RefPtr<CubeTexture>::adopt(new CubeTexture(this, true, edge, edge, levels, use, format, pool));
-    if (!t->createGl()) return nullptr;
+    if (!createdGl(*t)) return nullptr;
     return t;
 }
 
@@ -1136,7 +1190,7 @@ RefPtr<VertexBuffer> Device::createVertexBuffer(uint32_t bytes, uint32_t use, ui
     Guard guard(*this);
     if (bytes == 0) return nullptr;
     auto b = RefPtr<VertexBuffer>::adopt(new VertexBuffer(this, bytes, use, fvf, pool));
-    if (!b->createGl()) return nullptr;
+    if (!createdGl(*b)) return nullptr;
     return b;
 }
 
@@ -1144,7 +1198,7 @@ RefPtr<IndexBuffer> Device::createIndexBuffer(uint32_t bytes, uint32_t use, Form
     Guard guard(*this);
     if (bytes == 0 || (format != Format::Index16 && format != Format::Index32)) return nullptr;
     auto b = RefPtr<IndexBuffer>::adopt(new IndexBuffer(this, bytes, use, format, pool));
-    if (!b->createGl()) return nullptr;
+    if (!createdGl(*b)) return nullptr;
     return b;
 }
 
@@ -1602,6 +1656,18 @@ Program* Device::selectProgram() {
         s.alphaArg2 = uint8_t(t[tss::AlphaArg2]);
         s.resultTemp = (t[tss::ResultArg] & ta::SelectMask) == ta::Temp ? 1 : 0;
         s.textureKind = textures_[i] ? (textures_[i]->isCube() ? 2 : 1) : 0;
+        // A stage whose operation reads a texture it does not have passes the current
+        // value on, so untextured passes draw in their diffuse colour.
+        if (!s.textureKind) {
+            if (readsTexture(s.colorOp, s.colorArg0, s.colorArg1, s.colorArg2)) {
+                s.colorOp = top::SelectArg1;
+                s.colorArg1 = ta::Current;
+            }
+            if (readsTexture(s.alphaOp, s.alphaArg0, s.alphaArg1, s.alphaArg2)) {
+                s.alphaOp = top::SelectArg1;
+                s.alphaArg1 = ta::Current;
+            }
+        }
         s.coordIndex = uint8_t(t[tss::TexCoordIndex] & 7);
         s.coordGen = uint8_t((t[tss::TexCoordIndex] >> 16) & 0xF);
         const uint32_t flags = t[tss::TextureTransformFlags];
@@ -1760,12 +1826,18 @@ bool Device::streamsHold(int64_t first, uint32_t count) const {
     if (!declaration_ || first < 0 || count == 0) return false;
     for (const VertexElement& e : declaration_->elements()) {
         const Stream& s = streams_[e.stream];
-        if (!s.buffer) return false;
+        // GL reads a stride of 0 as tightly packed, not as one vertex for all.
+        if (!s.buffer || s.stride == 0) return false;
         const uint64_t end =
             uint64_t(s.offset) + uint64_t(first + count - 1) * s.stride + e.offset + declTypeSize(e.type);
         if (end > s.buffer->size()) return false;
     }
     return true;
+}
+
+// A user-memory vertex must hold what the declaration reads of it.
+bool Device::userStrideHolds(uint32_t stride) const {
+    return declaration_ && stride != 0 && stride >= declaration_->streamStride(0);
 }
 
 Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
@@ -1785,7 +1857,7 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     if (count == 0 || !indices_ || !streamsHold(int64_t(baseVertex) + minIndex, vertexCount))
         return Result::InvalidCall;
     const uint32_t indexBytes = indices_->format() == Format::Index32 ? 4 : 2;
-    if (uint64_t(startIndex + count) * indexBytes > indices_->size()) return Result::InvalidCall;
+    if ((uint64_t(startIndex) + count) * indexBytes > indices_->size()) return Result::InvalidCall;
     if (!prepareDraw(nullptr, 0, baseVertex)) return Result::InvalidCall;
     if (boundElements_ != indices_->glName()) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->glName());
@@ -1801,7 +1873,7 @@ Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
                                uint32_t stride) {
     Guard guard(*this);
     const uint32_t count = verticesFor(type, primitiveCount);
-    if (count == 0 || !vertices || stride == 0) return Result::InvalidCall;
+    if (count == 0 || !vertices || !userStrideHolds(stride)) return Result::InvalidCall;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
     if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
@@ -1814,12 +1886,12 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
                                       const void* vertices, uint32_t stride) {
     Guard guard(*this);
     const uint32_t count = verticesFor(type, primitiveCount);
-    if (count == 0 || !indices || !vertices || stride == 0 ||
+    if (count == 0 || !indices || !vertices || !userStrideHolds(stride) ||
         (indexFormat != Format::Index16 && indexFormat != Format::Index32))
         return Result::InvalidCall;
     const uint32_t indexBytes = indexFormat == Format::Index32 ? 4 : 2;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + vertexCount) * stride), vertices,
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr((uint64_t(minIndex) + vertexCount) * stride), vertices,
                  GL_STREAM_DRAW);
     if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer_);

@@ -176,12 +176,15 @@ private:
     void surfaceDestroyed(Surface* surface);
 
     bool createBackBuffer();
+    bool backBufferFits(const PresentParameters& params) const;
+    template <class T> bool createdGl(T& resource);
     // Drops every bound texture, stream, index buffer, declaration, shader and target.
     void releaseBindings();
     void destroyBackBuffer();
     void setDefaultStates();
     Result drawCommon(PrimitiveType type, uint32_t primitiveCount, uint32_t& vertexCount);
     bool streamsHold(int64_t first, uint32_t count) const;
+    bool userStrideHolds(uint32_t stride) const;
     bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
     void applyTarget();
     void applyRasterState();
@@ -198,6 +201,7 @@ private:
     bool softwareRenderer_ = false;
     bool nativeS3tc_ = false;
     float maxAnisotropy_ = 1.0f;
+    uint32_t maxSurfaceSize_ = 1; // the largest edge of a texture and a depth buffer
     PresentParameters params_;
     bool lost_ = false;
     uint64_t presents_ = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace platform {
 
@@ -115,6 +116,7 @@ bool BaseTexture::createGl() {
     if (!glFormatFor(format_, g)) return false;
     nativeCompressed_ = isCompressedFormat(format_) && device_->nativeS3tc_;
     const GLenum target = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    clearGlErrors();
     glGenTextures(1, &name_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, name_);
@@ -139,7 +141,7 @@ bool BaseTexture::createGl() {
                              g.type, nullptr);
         }
     }
-    return glGetError() == GL_NO_ERROR;
+    return noGlErrors();
 }
 
 void BaseTexture::destroyGl() {
@@ -188,12 +190,12 @@ Result BaseTexture::unlockLevel(uint32_t face, uint32_t lv) {
     l.locked = false;
     if (!l.readOnly && device_) {
         Device::Guard guard(*device_);
-        upload(face, lv);
+        if (!upload(face, lv)) return Result::OutOfMemory;
     }
     return Result::Ok;
 }
 
-void BaseTexture::upload(uint32_t face, uint32_t lv) {
+bool BaseTexture::upload(uint32_t face, uint32_t lv) {
     const Level& l = level(face, lv);
     const uint32_t w = levelWidth(lv), h = levelHeight(lv);
     const GLenum target = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -206,7 +208,13 @@ void BaseTexture::upload(uint32_t face, uint32_t lv) {
         glCompressedTexSubImage2D(faceTarget, GLint(lv), 0, 0, GLsizei(w), GLsizei(h),
                                   compressedInternal(format_), GLsizei(l.data.size()), l.data.data());
     } else if (isCompressedFormat(format_)) {
-        std::vector<uint8_t> pixels(size_t(w) * h * 4);
+        std::vector<uint8_t> pixels;
+        try {
+            pixels.resize(size_t(w) * h * 4);
+        } catch (const std::bad_alloc&) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            return false;
+        }
         decodeCompressed(format_, l.data.data(), w, h, pixels.data());
         glTexSubImage2D(faceTarget, GLint(lv), 0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE,
                         pixels.data());
@@ -216,6 +224,7 @@ void BaseTexture::upload(uint32_t face, uint32_t lv) {
         glTexSubImage2D(faceTarget, GLint(lv), 0, 0, GLsizei(w), GLsizei(h), g.format, g.type, l.data.data());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return true;
 }
 
 Surface* BaseTexture::levelSurface(uint32_t face, uint32_t lv) {
@@ -298,7 +307,11 @@ Result Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
     GlFormat g;
     if (!glFormatFor(format_, g)) return Result::InvalidCall;
     const uint32_t bpp = formatBytes(format_);
-    lockData_.assign(size_t(width_) * height_ * bpp, 0);
+    try {
+        lockData_.assign(size_t(width_) * height_ * bpp, 0);
+    } catch (const std::bad_alloc&) {
+        return Result::OutOfMemory;
+    }
     // The surface's rows are stored top first, as GL reads them.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->framebufferFor(this, nullptr));
     glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -47,7 +47,8 @@ private:
         Surface* surface = nullptr; // made on first request, owned by the texture
     };
     Level& level(uint32_t face, uint32_t level) { return faces_[face][level]; }
-    void upload(uint32_t face, uint32_t level);
+    // False when memory for a decoded copy cannot be had.
+    bool upload(uint32_t face, uint32_t level);
 
     bool cube_;
     uint32_t width_, height_, levels_, usage_;

@@ -152,5 +152,37 @@ TEST_F(CombinerTest, TextureFactorChangeReachesTheNextDraw) {
     EXPECT_TRUE(nearRgb(pixel(16, 16), {0xF0, 0xE0, 0x10, 0}));
 }
 
+// Materials have passes without a texture: with the default stage states (colour
+// modulate texture by current, alpha the texture's) an untextured draw shows its diffuse
+// colour, a stage without a texture passing the current value on.
+TEST_F(DeviceTest, StagesWithoutATextureLetTheCurrentColourThrough) {
+    device_->setRenderState(rs::Lighting, 0);
+    device_->setRenderState(rs::CullMode, uint32_t(Cull::None));
+    device_->setRenderState(rs::ZEnable, 0);
+    clear(0xFF000000);
+    fullQuad(kDiffuse);
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {64, 128, 192, 0}));
+    // The alpha is the diffuse alpha too: blending by it halves the draw over black.
+    device_->setRenderState(rs::AlphaBlendEnable, 1);
+    device_->setRenderState(rs::SrcBlend, uint32_t(Blend::SrcAlpha));
+    device_->setRenderState(rs::DestBlend, uint32_t(Blend::InvSrcAlpha));
+    clear(0xFF000000);
+    fullQuad(0x80FFFFFF);
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {128, 128, 128, 0}, 2));
+    device_->setRenderState(rs::AlphaBlendEnable, 0);
+    // A second stage that adds a missing texture changes nothing; one that reads only the
+    // texture factor still works.
+    device_->setTextureStageState(1, tss::ColorOp, top::Add);
+    device_->setTextureStageState(1, tss::ColorArg1, ta::Texture);
+    clear(0xFF000000);
+    fullQuad(kDiffuse);
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {64, 128, 192, 0}));
+    device_->setTextureStageState(1, tss::ColorOp, top::SelectArg1);
+    device_->setTextureStageState(1, tss::ColorArg1, ta::TFactor);
+    device_->setRenderState(rs::TextureFactor, kFactor);
+    fullQuad(kDiffuse);
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {96, 64, 32, 0}));
+}
+
 } // namespace
 } // namespace platform::test

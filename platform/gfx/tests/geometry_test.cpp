@@ -56,6 +56,43 @@ TEST_F(GeometryTest, DynamicBufferRefilledWithDiscardAndNoOverwrite) {
     EXPECT_EQ(vb->lock(7 * sizeof(ScreenVertex), 2 * sizeof(ScreenVertex), &p, 0), Result::InvalidCall);
 }
 
+// Draws GL would read past a buffer for are refused, whatever the arithmetic wraps to.
+TEST_F(GeometryTest, DrawsReadingPastTheirBuffersAreRefused) {
+    RefPtr<VertexBuffer> vb =
+        device_->createVertexBuffer(4 * sizeof(ScreenVertex), usage::WriteOnly, kScreenFvf, Pool::Managed);
+    RefPtr<IndexBuffer> ib =
+        device_->createIndexBuffer(6 * 2, usage::WriteOnly, Format::Index16, Pool::Managed);
+    ASSERT_TRUE(vb && ib);
+    void* p = nullptr;
+    ASSERT_EQ(vb->lock(0, 0, &p, 0), Result::Ok);
+    writeQuad(static_cast<ScreenVertex*>(p), 0, 0, 32, 32, 0xFFFFFFFF);
+    ASSERT_EQ(vb->unlock(), Result::Ok);
+    ASSERT_EQ(ib->lock(0, 0, &p, 0), Result::Ok);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(p, indices, sizeof indices);
+    ASSERT_EQ(ib->unlock(), Result::Ok);
+    device_->setFVF(kScreenFvf);
+    device_->setIndices(ib.get());
+    device_->setStreamSource(0, vb.get(), 0, sizeof(ScreenVertex));
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), Result::Ok);
+    // startIndex + count wraps in 32 bits to 2.
+    EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0xFFFFFFFF, 1),
+              Result::InvalidCall);
+    // A stride of 0 would be read by GL as tightly packed, not as one vertex for all.
+    device_->setStreamSource(0, vb.get(), 0, 0);
+    EXPECT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::InvalidCall);
+    EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), Result::InvalidCall);
+    // User memory with a stride smaller than the vertex the declaration reads.
+    ScreenVertex user[4];
+    writeQuad(user, 0, 0, 32, 32, 0xFFFFFFFF);
+    EXPECT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, user, 16), Result::InvalidCall);
+    EXPECT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 2, indices, Format::Index16,
+                                              user, sizeof(ScreenVertex) - 4),
+              Result::InvalidCall);
+    EXPECT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, user, sizeof(ScreenVertex)),
+              Result::Ok);
+}
+
 TEST_F(GeometryTest, IndexedDrawsWithBaseVertexAndFromUserMemory) {
     RefPtr<VertexBuffer> vb =
         device_->createVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, Pool::Managed);

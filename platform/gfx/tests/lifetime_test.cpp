@@ -5,10 +5,15 @@
 #include "platform/gfx/gl.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace platform::test {
 namespace {
@@ -46,6 +51,57 @@ TEST_F(LifetimeTest, ResetChangesTheBackBufferAndRestoresDefaults) {
     EXPECT_EQ(device_->present(), Result::Ok);
     params.backBufferFormat = Format::D24S8;
     EXPECT_EQ(device_->reset(params), Result::InvalidCall);
+}
+
+// An error an earlier, unrelated call left in GL must not fail the next creation or reset.
+TEST_F(LifetimeTest, ErrorsLeftByEarlierCallsDoNotFailTheNextOne) {
+    glEnable(0xFFFF); // leaves an invalid-enum error behind
+    EXPECT_TRUE(solidTexture(0xFF00FF00));
+    glEnable(0xFFFF);
+    EXPECT_TRUE(device_->createVertexBuffer(64, 0, kScreenFvf, Pool::Managed));
+    glEnable(0xFFFF);
+    PresentParameters params = device_->presentParameters();
+    EXPECT_EQ(device_->reset(params), Result::Ok);
+    EXPECT_EQ(device_->testCooperativeLevel(), Result::Ok);
+    glEnable(0xFFFF);
+    std::vector<uint8_t> shown;
+    EXPECT_TRUE(device_->readPresented(shown));
+}
+
+// A back buffer no surface can have is refused without a 40 GB copy in memory, and the
+// device goes on as it was.
+TEST_F(LifetimeTest, ResetToAnImpossibleSizeIsRefused) {
+    PresentParameters params = device_->presentParameters();
+    PresentParameters huge = params;
+    huge.backBufferWidth = huge.backBufferHeight = 100000;
+    EXPECT_EQ(device_->reset(huge), Result::InvalidCall);
+    EXPECT_EQ(device_->testCooperativeLevel(), Result::Ok);
+    plainStates();
+    clear(0xFF000000);
+    fullQuad(0xFF00FF00);
+    EXPECT_TRUE(nearRgb(pixel(3, 3), {0, 255, 0, 0}));
+    EXPECT_TRUE(solidTexture(0xFFFFFFFF));
+    EXPECT_EQ(device_->reset(params), Result::Ok);
+}
+
+// Under a limit on the process's memory, resources too large for it come back null.
+TEST_F(LifetimeTest, ResourcesBeyondTheMemoryLimitAreNull) {
+#ifdef KESTRUN_LEAK_CHECKS
+    GTEST_SKIP() << "the sanitizer's allocator ends the process when memory runs out, by design";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto refusedUnderALimit = [this] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t allowed = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+        const rlimit limit{allowed, allowed};
+        setrlimit(RLIMIT_AS, &limit);
+        return !device_->createCubeTexture(8192, 1, 0, Format::A8R8G8B8, Pool::Managed) &&
+               !device_->createVertexBuffer(0x40000000, 0, kScreenFvf, Pool::Managed) &&
+               !device_->createIndexBuffer(0x40000000, 0, Format::Index16, Pool::Managed) &&
+               solidTexture(0xFFFFFFFF);
+    };
+    EXPECT_EXIT(std::_Exit(refusedUnderALimit() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LifetimeTest, BoundResourcesStayAliveUntilUnbound) {

@@ -261,6 +261,26 @@ TEST_F(RasterTest, ScissorAndWireframe) {
     EXPECT_EQ(std::max({pixel(16, 3).r, pixel(16, 4).r, pixel(16, 5).r}), 255);
 }
 
+// Direct3D 9 Clear writes the given rectangles cut to the viewport and, while the scissor
+// test is enabled, to the scissor rectangle as well.
+TEST_F(RasterTest, ClearIsLimitedByAnEnabledScissorRectangle) {
+    clear(0xFF000000);
+    device_->setScissorRect({8, 8, 24, 24});
+    device_->setRenderState(rs::ScissorTestEnable, 1);
+    ASSERT_EQ(device_->clear(0, nullptr, clear::Target, 0xFFFF0000, 1, 0), Result::Ok);
+    EXPECT_EQ(pixel(16, 16).r, 255);
+    EXPECT_EQ(pixel(4, 16).r, 0);
+    EXPECT_EQ(pixel(16, 28).r, 0);
+    const Rect across{0, 0, 12, 32};
+    ASSERT_EQ(device_->clear(1, &across, clear::Target, 0xFF00FF00, 1, 0), Result::Ok);
+    EXPECT_EQ(pixel(10, 16).g, 255);
+    EXPECT_EQ(pixel(4, 16).g, 0);  // inside the rectangle, outside the scissor
+    EXPECT_EQ(pixel(16, 16).g, 0); // inside the scissor, outside the rectangle
+    device_->setRenderState(rs::ScissorTestEnable, 0);
+    ASSERT_EQ(device_->clear(0, nullptr, clear::Target, 0xFF0000FF, 1, 0), Result::Ok);
+    EXPECT_EQ(pixel(2, 2).b, 255);
+}
+
 TEST_F(RasterTest, LinearVertexFogByEyeDepth) {
     device_->setTransform(TransformState::Projection, perspective(1, 100));
     device_->setRenderState(rs::FogEnable, 1);
