@@ -15,8 +15,11 @@
 namespace engine {
 
 // The caller's record of a read request: the reader stores the byte count of its last
-// read here (nonzero: done).
+// read here (nonzero: done), or Failed when the request could not be read at all (no such
+// file, nothing read, or the reader stopped before reaching it), so that no caller waits
+// for it forever.
 struct StreamingRequestRecord {
+    static constexpr std::uint32_t Failed = 0xFFFFFFFFu;
     std::atomic<std::uint32_t> completion{0};
 };
 

@@ -47,10 +47,18 @@ int XboxStreamingManager::destroyAll() {
 }
 
 void XboxStreamingManager::stopReader() {
-    if (!reader_.running()) return;
-    stopping_ = true;
-    wake_.signal();
-    reader_.join();
+    if (reader_.running()) {
+        stopping_ = true;
+        wake_.signal();
+        reader_.join();
+    }
+    // Requests the reader never reached are over for their callers too.
+    std::lock_guard lock(mutex_);
+    for (const engine::StreamingReadRequest& request : queue_)
+        if (request.record)
+            request.record->completion.store(engine::StreamingRequestRecord::Failed,
+                                             std::memory_order_release);
+    queue_.clear();
 }
 
 void XboxStreamingManager::readerLoop() {
@@ -87,6 +95,7 @@ void XboxStreamingManager::read(const engine::StreamingReadRequest& request) {
             last = static_cast<std::uint32_t>(
                 request.bufferB ? std::fread(request.bufferB, 1, request.sizeB, file.get()) : 0);
     }
+    if (last == 0) last = engine::StreamingRequestRecord::Failed; // 0 would mean not done yet
     if (request.record) request.record->completion.store(last, std::memory_order_release);
 }
 

@@ -67,6 +67,32 @@ TEST_F(Reader, ReadsBothBlocksAndReportsTheLastCount) {
     EXPECT_STREQ(only, "AAAA");
 }
 
+// A request that cannot be read still completes, with a value its caller can tell apart.
+TEST_F(Reader, UnreadableRequestsCompleteAsFailed) {
+    const std::uint32_t failed = engine::StreamingRequestRecord::Failed;
+    char a[5] = {}, b[7] = {};
+    engine::StreamingRequestRecord missing, pastTheEnd;
+    engine::StreamingReadRequest r = request(missing, a, b);
+    std::snprintf(r.fileName, sizeof r.fileName, "%s", (path.string() + ".gone").c_str());
+    ASSERT_EQ(manager.submitRequest(engine::StreamingReadRequest::Kind, &r, sizeof r), 1);
+    EXPECT_EQ(waitFor(missing), failed);
+    r = request(pastTheEnd, a, b);
+    r.offset = 1000;
+    ASSERT_EQ(manager.submitRequest(engine::StreamingReadRequest::Kind, &r, sizeof r), 1);
+    EXPECT_EQ(waitFor(pastTheEnd), failed);
+    // Requests still queued when the reader stops.
+    engine::StreamingRequestRecord queued[4];
+    manager.setReadDelay(50);
+    for (engine::StreamingRequestRecord& record : queued) {
+        engine::StreamingReadRequest q = request(record, a, b);
+        manager.submitRequest(engine::StreamingReadRequest::Kind, &q, sizeof q);
+    }
+    manager.destroyAll();
+    for (const engine::StreamingRequestRecord& record : queued)
+        EXPECT_NE(record.completion.load(), 0u);
+    EXPECT_EQ(queued[3].completion.load(), failed);
+}
+
 TEST_F(Reader, OtherKindsAndShortRequestsAreRefused) {
     engine::StreamingRequestRecord record;
     char a[5] = {}, b[7] = {};
