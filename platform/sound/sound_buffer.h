@@ -74,9 +74,10 @@ public:
 
     std::int32_t setVolume(std::int32_t millibels);
     std::int32_t getVolume(std::int32_t* millibels) const;
-    // -10000 (left) .. 10000 (right): a mono buffer outside 3D is placed on a circle
-    // around the listener by it (full left at -10000); a stereo buffer keeps its channels
-    // where they are and only stores the value.
+    // -10000 (left) .. 10000 (right), in hundredths of a decibel: outside 3D the far
+    // channel is attenuated by |pan| / 100 dB and the near one kept at full level; a mono
+    // buffer plays in both channels, at full level in the centre. Pieces already queued
+    // keep the earlier pan.
     std::int32_t setPan(std::int32_t pan);
     std::int32_t getPan(std::int32_t* pan) const;
     // Hz, or SoundFrequencyOriginal for the format's own rate.

@@ -8,16 +8,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 namespace {
 
-// A streaming buffer is fed to the mixer in sixteenths, a few ahead of the play cursor,
-// so that writes behind the cursor are heard on the next pass as they would be from a ring.
-constexpr std::uint32_t ChunksPerRing = 16;
+// A buffer fed in pieces is queued ahead of the play cursor by time, never by a count of
+// pieces: at least what the output needs to never run dry (a few of its update periods and
+// the service period), and for a ring refilled behind its cursor no more than a quarter of
+// it up to QueueAheadSeconds, so that writes behind the cursor are heard on the next pass
+// as they would be from a ring. Pieces are short and may run across the ring's end.
 constexpr double QueueAheadSeconds = 0.12;
-constexpr std::uint32_t MinQueuedChunks = 2;
-constexpr std::uint32_t MaxQueuedChunks = 4; // at most a quarter of the ring ahead
+constexpr double PieceSeconds = 0.01;
 constexpr auto ServicePeriod = std::chrono::milliseconds(5);
 constexpr float SpeedOfSoundMetres = 343.3f;
 
@@ -86,6 +88,9 @@ std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
         mixer->processUpdates_ = reinterpret_cast<void (*)()>(alGetProcAddress("alProcessUpdatesSOFT"));
     }
     mixer->directChannels_ = alIsExtensionPresent("AL_SOFT_direct_channels");
+    ALCint refresh = 0;
+    alcGetIntegerv(mixer->device_, ALC_REFRESH, 1, &refresh);
+    if (refresh > 0) mixer->mixPeriodSeconds_ = std::clamp(1.0 / refresh, 0.005, 0.1);
     alDistanceModel(AL_EXPONENT_DISTANCE_CLAMPED);
     mixer->applyListener();
     alGetError();
@@ -138,6 +143,11 @@ std::shared_ptr<SoundBufferState> SoundMixer::addBuffer(std::uint32_t flags, con
     state->flags = flags;
     state->format = format;
     state->pcm = std::move(pcm);
+    // Outside 3D the device mixes mono, and anything that pans, to stereo itself: the far
+    // channel is attenuated by the pan, the near one kept at full level, as DirectSound does.
+    state->stereoMix =
+        directChannels_ && !state->is3D() && (format.channels == 1 || (flags & SoundBufferCtrlPan) != 0);
+    state->pieces = state->isStreaming() || state->stereoMix;
     buffers_.push_back(state.get());
     return state;
 }
@@ -203,24 +213,80 @@ void SoundMixer::releaseVoice(SoundBufferState& state) {
     state.source = 0;
 }
 
-std::uint32_t SoundMixer::chunkBytes(const SoundBufferState& state) const {
+std::uint64_t SoundMixer::queueAheadBytes(const SoundBufferState& state) const {
     const std::uint32_t align = state.format.blockAlign();
-    const std::uint32_t chunk = state.bytes() / ChunksPerRing / align * align;
-    return std::max(chunk, align);
+    const double needed = 2.5 * mixPeriodSeconds_ + 2.0 * ServicePeriod.count() / 1000.0;
+    double seconds = needed;
+    if (state.isStreaming()) {
+        const double quarter = 0.25 * state.ringBytes() / state.format.bytesPerSecond();
+        seconds = std::max(needed, std::min(quarter, QueueAheadSeconds));
+    }
+    // A voice played faster takes its bytes sooner.
+    if (state.frequency != SoundFrequencyOriginal && state.frequency > state.format.sampleRate)
+        seconds *= static_cast<double>(state.frequency) / state.format.sampleRate;
+    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds * state.format.sampleRate));
+    return std::max<std::uint64_t>(frames, 1) * align;
+}
+
+const std::uint8_t* SoundMixer::pieceData(const SoundBufferState& state, std::uint64_t from,
+                                          std::uint32_t bytes) {
+    const std::uint8_t* ring = state.pcm->bytes.data();
+    const std::uint64_t size = state.ringBytes();
+    const auto offset = static_cast<std::uint32_t>(from % size);
+    if (!state.stereoMix) {
+        if (offset + bytes <= size) return ring + offset;
+        staging_.resize(bytes);
+        for (std::uint32_t done = 0; done < bytes;) {
+            const auto at = static_cast<std::uint32_t>((offset + done) % size);
+            const std::uint32_t run =
+                std::min<std::uint32_t>(bytes - done, static_cast<std::uint32_t>(size - at));
+            std::memcpy(staging_.data() + done, ring + at, run);
+            done += run;
+        }
+        return staging_.data();
+    }
+    // Pan in hundredths of a decibel: to the right it attenuates the left channel, to the
+    // left the right one; the other channel stays at full level.
+    const float left = soundGainFromMillibels(-std::max(state.pan, 0));
+    const float right = soundGainFromMillibels(-std::max(-state.pan, 0));
+    const std::uint32_t align = state.format.blockAlign(), frames = bytes / align;
+    const bool eightBit = state.format.bitsPerSample == 8, mono = state.format.channels == 1;
+    staging_.resize(static_cast<std::size_t>(frames) * 4);
+    auto sample = [&](std::uint64_t at) -> float {
+        if (eightBit) return static_cast<float>((ring[at] - 128) * 256);
+        std::int16_t value;
+        std::memcpy(&value, ring + at, 2);
+        return value;
+    };
+    const std::uint32_t channelBytes = eightBit ? 1 : 2;
+    auto* out = reinterpret_cast<std::int16_t*>(staging_.data());
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const std::uint64_t at = (offset + static_cast<std::uint64_t>(i) * align) % size;
+        const float l = sample(at), r = mono ? l : sample(at + channelBytes);
+        out[2 * i] = static_cast<std::int16_t>(std::lround(std::clamp(l * left, -32768.0f, 32767.0f)));
+        out[2 * i + 1] = static_cast<std::int16_t>(std::lround(std::clamp(r * right, -32768.0f, 32767.0f)));
+    }
+    return staging_.data();
 }
 
 void SoundMixer::feed(SoundBufferState& state) {
     const std::uint32_t align = state.format.blockAlign();
-    const std::uint32_t ring = state.bytes() / align * align;
-    const std::uint32_t chunk = chunkBytes(state);
-    const double chunkSeconds = static_cast<double>(chunk) / state.format.bytesPerSecond();
-    const auto depth = std::clamp(static_cast<std::uint32_t>(std::ceil(QueueAheadSeconds / chunkSeconds)),
-                                  MinQueuedChunks, MaxQueuedChunks);
-    while (state.queued.size() < depth) {
+    const std::uint64_t ring = state.ringBytes();
+    if (ring == 0) return;
+    const std::uint64_t ahead = queueAheadBytes(state);
+    const std::uint64_t piece =
+        std::max<std::uint64_t>(1, static_cast<std::uint64_t>(PieceSeconds * state.format.sampleRate)) *
+        align;
+    while (state.queuedBytes - state.consumed < ahead) {
         const std::uint64_t next = state.startOffset + state.queuedBytes;
-        if (!state.looping() && next >= ring) break;
-        const auto offset = static_cast<std::uint32_t>(next % ring);
-        const std::uint32_t bytes = std::min(chunk - offset % chunk, ring - offset);
+        std::uint64_t bytes = piece;
+        if (!state.looping()) {
+            if (next >= state.endAt) break;
+            bytes = std::min(bytes, state.endAt - next);
+        }
+        const auto length = static_cast<std::uint32_t>(bytes);
+        const std::uint8_t* data = pieceData(state, next, length);
+        const std::uint32_t dataBytes = state.stereoMix ? length / align * 4 : length;
         ALuint buffer = 0;
         if (!state.spareChunks.empty()) {
             buffer = state.spareChunks.back();
@@ -228,18 +294,53 @@ void SoundMixer::feed(SoundBufferState& state) {
         } else {
             alGenBuffers(1, &buffer);
         }
-        alBufferData(buffer, alFormat(state.format), state.pcm->bytes.data() + offset,
-                     static_cast<ALsizei>(bytes), static_cast<ALsizei>(state.format.sampleRate));
+        alBufferData(buffer, state.stereoMix ? AL_FORMAT_STEREO16 : alFormat(state.format), data,
+                     static_cast<ALsizei>(dataBytes), static_cast<ALsizei>(state.format.sampleRate));
         alSourceQueueBuffers(state.source, 1, &buffer);
-        state.queued.push_back({bytes, buffer});
-        state.queuedBytes += bytes;
+        state.queued.push_back({length, buffer});
+        state.queuedBytes += length;
     }
+}
+
+std::uint64_t SoundMixer::heardUpTo(const SoundBufferState& state) const {
+    ALint frames = 0;
+    alGetSourcei(state.source, AL_SAMPLE_OFFSET, &frames);
+    return state.startOffset + state.consumed +
+           static_cast<std::uint64_t>(std::max(frames, 0)) * state.format.blockAlign();
+}
+
+void SoundMixer::requeueFrom(SoundBufferState& state, std::uint32_t offset) {
+    alSourceStop(state.source);
+    alSourcei(state.source, AL_BUFFER, 0);
+    for (const auto& chunk : state.queued)
+        state.spareChunks.push_back(chunk.buffer);
+    state.queued.clear();
+    state.startOffset = offset;
+    state.consumed = 0;
+    state.queuedBytes = 0;
+    state.endAt = state.ringBytes();
+    state.notifiedUpTo = offset;
+    feed(state);
+    alSourcePlay(state.source);
 }
 
 std::int32_t SoundMixer::play(SoundBufferState& state, std::uint32_t playFlags) {
     if (state.playing) {
+        const bool wasLooping = state.looping();
         state.playFlags = (state.playFlags & ~SoundPlayLooping) | (playFlags & SoundPlayLooping);
-        if (!state.isStreaming()) alSourcei(state.source, AL_LOOPING, state.looping() ? AL_TRUE : AL_FALSE);
+        if (!state.pieces) {
+            alSourcei(state.source, AL_LOOPING, state.looping() ? AL_TRUE : AL_FALSE);
+        } else if (wasLooping && !state.looping()) {
+            // Plays on to the end of the lap it is in, as a ring does; what was queued beyond
+            // that end is queued again.
+            const std::uint64_t ring = state.ringBytes();
+            const std::uint64_t heard = heardUpTo(state);
+            const std::uint64_t lapEnd = (heard / ring + 1) * ring;
+            if (state.startOffset + state.queuedBytes <= lapEnd)
+                state.endAt = lapEnd;
+            else
+                requeueFrom(state, static_cast<std::uint32_t>(heard % ring));
+        }
         return SoundOk;
     }
     if (!acquireVoice(state)) return SoundErrorAllocated;
@@ -247,11 +348,12 @@ std::int32_t SoundMixer::play(SoundBufferState& state, std::uint32_t playFlags) 
     const ALuint source = state.source;
     alSourcei(source, AL_BUFFER, 0);
     applyVoice(state);
-    if (state.isStreaming()) {
+    if (state.pieces) {
         alSourcei(source, AL_LOOPING, AL_FALSE);
         state.startOffset = state.position;
         state.consumed = 0;
         state.queuedBytes = 0;
+        state.endAt = state.ringBytes();
         state.notifiedUpTo = state.position;
         feed(state);
     } else {
@@ -269,20 +371,18 @@ std::uint32_t SoundMixer::playCursor(SoundBufferState& state) {
     if (!state.playing) return state.position;
     ALint alState = AL_STOPPED, offset = 0;
     alGetSourcei(state.source, AL_SOURCE_STATE, &alState);
-    alGetSourcei(state.source, AL_BYTE_OFFSET, &offset);
-    if (state.isStreaming()) {
+    if (state.pieces) {
         ALint processed = 0;
         alGetSourcei(state.source, AL_BUFFERS_PROCESSED, &processed);
-        const std::uint32_t ring = state.bytes() / state.format.blockAlign() * state.format.blockAlign();
-        const bool allQueued = state.startOffset + state.queuedBytes >= ring;
+        const bool allQueued = state.startOffset + state.queuedBytes >= state.endAt;
         if (alState != AL_PLAYING && static_cast<std::size_t>(processed) >= state.queued.size() &&
             !state.looping() && allQueued) {
             finish(state);
             return state.position;
         }
-        return static_cast<std::uint32_t>(
-            (state.startOffset + state.consumed + static_cast<std::uint64_t>(offset)) % ring);
+        return static_cast<std::uint32_t>(heardUpTo(state) % state.ringBytes());
     }
+    alGetSourcei(state.source, AL_BYTE_OFFSET, &offset);
     if (alState == AL_STOPPED) {
         finish(state);
         return state.position;
@@ -292,9 +392,8 @@ std::uint32_t SoundMixer::playCursor(SoundBufferState& state) {
 
 std::uint32_t SoundMixer::writeCursor(SoundBufferState& state) {
     const std::uint32_t play = playCursor(state);
-    if (!state.playing || !state.isStreaming()) return play;
-    const std::uint32_t ring = state.bytes() / state.format.blockAlign() * state.format.blockAlign();
-    return static_cast<std::uint32_t>((state.startOffset + state.queuedBytes) % ring);
+    if (!state.playing || !state.pieces) return play;
+    return static_cast<std::uint32_t>((state.startOffset + state.queuedBytes) % state.ringBytes());
 }
 
 void SoundMixer::finish(SoundBufferState& state) {
@@ -324,21 +423,11 @@ void SoundMixer::setPosition(SoundBufferState& state, std::uint32_t offset) {
         state.position = offset;
         return;
     }
-    if (!state.isStreaming()) {
+    if (!state.pieces) {
         alSourcei(state.source, AL_BYTE_OFFSET, static_cast<ALint>(offset));
         return;
     }
-    alSourceStop(state.source);
-    alSourcei(state.source, AL_BUFFER, 0);
-    for (const auto& chunk : state.queued)
-        state.spareChunks.push_back(chunk.buffer);
-    state.queued.clear();
-    state.startOffset = offset;
-    state.consumed = 0;
-    state.queuedBytes = 0;
-    state.notifiedUpTo = offset;
-    feed(state);
-    alSourcePlay(state.source);
+    requeueFrom(state, offset);
 }
 
 std::int32_t SoundMixer::uploadStatic(SoundPcm& pcm) {
@@ -347,6 +436,7 @@ std::int32_t SoundMixer::uploadStatic(SoundPcm& pcm) {
     for (const SoundBufferState* state : buffers_)
         if (state->pcm.get() == &pcm) owner = state;
     if (!owner) return SoundErrorInvalidCall;
+    if (owner->pieces) return SoundOk; // its pieces are read from the bytes as they are queued
     const SoundFormat& format = owner->format;
     const std::uint32_t bytes =
         static_cast<std::uint32_t>(pcm.bytes.size()) / format.blockAlign() * format.blockAlign();
@@ -360,7 +450,7 @@ std::int32_t SoundMixer::uploadStatic(SoundPcm& pcm) {
         return SoundErrorOutOfMemory;
     }
     for (SoundBufferState* state : buffers_) {
-        if (state->pcm.get() != &pcm || !state->playing || state->isStreaming()) continue;
+        if (state->pcm.get() != &pcm || !state->playing || state->pieces) continue;
         ALint alState = AL_STOPPED, offset = 0;
         alGetSourcei(state->source, AL_SOURCE_STATE, &alState);
         alGetSourcei(state->source, AL_BYTE_OFFSET, &offset);
@@ -406,7 +496,7 @@ void SoundMixer::applyVoice(SoundBufferState& state) {
         alSource3f(source, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
         alSourcef(source, AL_CONE_INNER_ANGLE, 360.0f);
         alSourcef(source, AL_CONE_OUTER_ANGLE, 360.0f);
-        if (state.is3D()) {
+        if (state.is3D() || state.stereoMix) {
             alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
         } else {
             // Pan places the sound on a circle around the listener: full left at -90 degrees.
@@ -416,7 +506,8 @@ void SoundMixer::applyVoice(SoundBufferState& state) {
         }
     }
     if (directChannels_)
-        alSourcei(source, AL_DIRECT_CHANNELS_SOFT, state.format.channels == 2 ? AL_TRUE : AL_FALSE);
+        alSourcei(source, AL_DIRECT_CHANNELS_SOFT,
+                  state.format.channels == 2 || state.stereoMix ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_GAIN, gain);
     const float pitch =
         state.frequency == SoundFrequencyOriginal
@@ -456,7 +547,7 @@ void SoundMixer::commitDeferred() {
 }
 
 void SoundMixer::service(SoundBufferState& state) {
-    if (!state.isStreaming()) {
+    if (!state.pieces) {
         ALint alState = AL_PLAYING;
         alGetSourcei(state.source, AL_SOURCE_STATE, &alState);
         if (alState == AL_STOPPED) finish(state);
@@ -472,13 +563,12 @@ void SoundMixer::service(SoundBufferState& state) {
         state.queued.pop_front();
     }
     feed(state);
-    ALint alState = AL_PLAYING, offset = 0;
+    ALint alState = AL_PLAYING;
     alGetSourcei(state.source, AL_SOURCE_STATE, &alState);
     const bool ended = alState != AL_PLAYING && state.queued.empty();
     if (alState != AL_PLAYING && !ended) alSourcePlay(state.source); // ran dry: carry on from what is queued
-    if (!ended) alGetSourcei(state.source, AL_BYTE_OFFSET, &offset);
-    const std::uint64_t ring = state.bytes() / state.format.blockAlign() * state.format.blockAlign();
-    const std::uint64_t cursor = state.startOffset + state.consumed + static_cast<std::uint64_t>(offset);
+    const std::uint64_t ring = state.ringBytes();
+    const std::uint64_t cursor = ended ? state.startOffset + state.consumed : heardUpTo(state);
     // A position fires once the cursor is past it, so a worker woken by it reads a cursor
     // on the far side.
     for (const auto& note : state.notifications) {

@@ -42,9 +42,13 @@ struct SoundBufferState {
     std::uint32_t position = 0; // play cursor while not playing
     ALuint source = 0;
 
-    // Streaming: the queued pieces of the ring, and the cursor counted from the start of play.
+    // Fed to the mixer in pieces (streams, and sounds the device mixes to stereo itself):
+    // the queued pieces of the ring, and positions counted in bytes from the start of the
+    // ring's first lap.
+    bool pieces = false;
+    bool stereoMix = false; // its pieces are made 16-bit stereo with the pan's channel gains
     struct Chunk {
-        std::uint32_t length;
+        std::uint32_t length; // ring bytes it holds
         ALuint buffer;
     };
     std::deque<Chunk> queued;
@@ -52,10 +56,13 @@ struct SoundBufferState {
     std::uint64_t startOffset = 0;
     std::uint64_t consumed = 0; // bytes of unqueued chunks
     std::uint64_t queuedBytes = 0;
+    std::uint64_t endAt = 0; // where a play that does not loop ends
     std::uint64_t notifiedUpTo = 0;
     std::vector<SoundNotification> notifications;
 
     std::uint32_t bytes() const { return static_cast<std::uint32_t>(pcm->bytes.size()); }
+    // The bytes of whole frames.
+    std::uint32_t ringBytes() const { return bytes() / format.blockAlign() * format.blockAlign(); }
     bool isStreaming() const {
         return !(flags & SoundBufferStatic) || (flags & SoundBufferCtrlPositionNotify);
     }
@@ -107,9 +114,16 @@ private:
     // A voice that played to its end.
     void finish(SoundBufferState& state);
     void feed(SoundBufferState& state);
+    // Stops the voice and queues again from offset, to play on to the end of the ring.
+    void requeueFrom(SoundBufferState& state, std::uint32_t offset);
+    // The piece's bytes as the mixer takes them: the ring itself, or a copy made across the
+    // ring's end or mixed to stereo.
+    const std::uint8_t* pieceData(const SoundBufferState& state, std::uint64_t from, std::uint32_t bytes);
+    // Bytes played so far, counted as the positions are.
+    std::uint64_t heardUpTo(const SoundBufferState& state) const;
+    std::uint64_t queueAheadBytes(const SoundBufferState& state) const;
     void service(SoundBufferState& state);
     void serviceLoop();
-    std::uint32_t chunkBytes(const SoundBufferState& state) const;
     float distanceToListener(const SoundBufferState& state) const;
 
     ALCdevice* device_ = nullptr;
@@ -119,6 +133,8 @@ private:
     void (*deferUpdates_)() = nullptr; // present with the deferred-updates extension
     void (*processUpdates_)() = nullptr;
     bool directChannels_ = false;
+    double mixPeriodSeconds_ = 0.025; // the output's update period
+    std::vector<std::uint8_t> staging_;
     std::uint32_t maxVoices_ = 0;
     std::uint32_t voicesMade_ = 0;
     std::vector<ALuint> freeSources_;

@@ -113,17 +113,33 @@ TEST_F(SoundOutputTest, VolumeAndPanSetLevelAndBalance) {
         buffers.push_back(std::move(buffer));
         levels.push_back(steadyLevels(record()));
     }
+    // DirectSound's pan law: the pan, in hundredths of a decibel, attenuates the far channel
+    // (the left one for a pan to the right) by |pan| / 100 dB, and the near channel stays at
+    // full level. A centred mono sound is therefore at full level in both channels, as loud
+    // as each channel of a stereo sound (its RMS is the tone's, Amplitude / sqrt 2).
     const auto& centre = levels[0];
-    ASSERT_GT(centre.left, 0.1);
+    EXPECT_NEAR(centre.left, Amplitude / std::sqrt(2.0), 0.01);
     EXPECT_NEAR(decibels(centre.left / centre.right), 0.0, 0.2);
     EXPECT_NEAR(decibels(levels[1].left / centre.left), -6.0, 0.3);
     EXPECT_NEAR(decibels(levels[2].left / centre.left), -20.0, 0.3);
-    EXPECT_LT(levels[3].right, levels[3].left * 0.01);
-    EXPECT_GE(levels[3].left, centre.left);
-    EXPECT_LT(levels[4].left, levels[4].right * 0.01);
-    EXPECT_NEAR(levels[4].right, levels[3].left, levels[3].left * 0.02);
-    EXPECT_GT(levels[5].left, levels[5].right * 1.2);
-    EXPECT_LT(levels[5].left, levels[3].left);
+    EXPECT_LT(levels[3].right, levels[3].left * 0.001); // -100 dB: silence
+    EXPECT_NEAR(levels[3].left, centre.left, centre.left * 0.02);
+    EXPECT_LT(levels[4].left, levels[4].right * 0.001);
+    EXPECT_NEAR(levels[4].right, centre.right, centre.right * 0.02);
+    EXPECT_NEAR(levels[5].left, centre.left, centre.left * 0.02);
+    EXPECT_NEAR(decibels(levels[5].right / levels[5].left), -30.0, 0.3);
+}
+
+TEST_F(SoundOutputTest, StereoBufferPansByAttenuatingTheFarChannel) {
+    auto buffer = tone(SoundBufferStatic | SoundBufferCtrlPan, {2, 44100, 16}, 0.25, 441);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->setPan(2000), SoundOk);
+    ASSERT_EQ(buffer->play(0, 0), SoundOk);
+    sleepMs(350);
+    buffers.push_back(std::move(buffer));
+    const auto levels = steadyLevels(record());
+    EXPECT_NEAR(levels.right, Amplitude / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(decibels(levels.left / levels.right), -20.0, 0.3);
 }
 
 TEST_F(SoundOutputTest, StereoBufferKeepsItsChannelsAtFullLevel) {
@@ -200,6 +216,57 @@ TEST_F(SoundOutputTest, OneShotEndsAndRewindsWhileLoopPlaysUntilStopped) {
     EXPECT_LT(loopSeconds, 1.5);
     // Looping joins the ends without a break.
     EXPECT_LT(test::longestQuietRun(recording, segments[1].first, segments[1].second, Silence), 90u);
+}
+
+// A looping ring plays on without a break, whatever its length: the mixer must keep
+// enough queued however the ring divides, across its wrap and for rings shorter than one
+// of the output's updates.
+TEST_F(SoundOutputTest, LoopingStreamsPlayWithoutGapsForAnyRingSize) {
+    const struct {
+        const char* what;
+        std::uint32_t frames;
+    } cases[] = {{"a second, not a multiple of 16 frames", 44101},
+                 {"a tenth of a second", 4410},
+                 {"30 ms", 1323},
+                 {"37 frames", 37},
+                 {"two frames", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!device) open();
+        auto stream = tone(SoundBufferCtrlVolume, {1, 44100, 16}, c.frames / 44100.0, 441);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->play(0, SoundPlayLooping), SoundOk);
+        sleepMs(700);
+        ASSERT_EQ(stream->stop(), SoundOk);
+        buffers.push_back(std::move(stream));
+        const WaveRecording recording = record();
+        std::size_t begin = 0, end = 0;
+        ASSERT_TRUE(recording.activeSpan(Silence, &begin, &end));
+        EXPECT_GT(end - begin, recording.sampleRate * 6 / 10);
+        EXPECT_LT(test::longestQuietRun(recording, begin, end, Silence), 90u);
+    }
+}
+
+// Played once from within a later lap, a looping ring goes on to its end, as a ring does,
+// instead of stopping where the mixer happened to have queued up to.
+TEST_F(SoundOutputTest, ClearingTheLoopPlaysOnToTheEndOfTheRing) {
+    auto stream = tone(SoundBufferCtrlVolume, {1, 44100, 16}, 0.5, 441);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream->play(0, SoundPlayLooping), SoundOk);
+    sleepMs(650); // into the second lap
+    ASSERT_EQ(stream->play(0, 0), SoundOk);
+    std::uint32_t status = 0;
+    ASSERT_EQ(stream->getStatus(&status), SoundOk);
+    EXPECT_EQ(status, SoundStatusPlaying);
+    sleepMs(700);
+    ASSERT_EQ(stream->getStatus(&status), SoundOk);
+    EXPECT_EQ(status, 0u);
+    buffers.push_back(std::move(stream));
+    const WaveRecording recording = record();
+    const auto segments = test::soundSegments(recording, Silence, recording.sampleRate / 20);
+    ASSERT_EQ(segments.size(), 1u);
+    const double seconds = static_cast<double>(segments[0].second - segments[0].first) / recording.sampleRate;
+    EXPECT_NEAR(seconds, 1.0, 0.02); // two whole laps
 }
 
 // A worker refills the half just played each time a notification wakes it, the way the
