@@ -3,7 +3,7 @@
 #include "fuzz/data_fuzz_support.h"
 
 #include "engine/anim/physics_character.h"
-#include "engine/physics/terrain_surface.h"
+#include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 
 #include <vector>

@@ -9,7 +9,7 @@
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
-#include "engine/physics/terrain_surface.h"
+#include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/physics/particle_math.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_rigid_body_particle.h"
-#include "engine/physics/terrain_surface.h"
+#include "engine/world/terrain_surface.h"
 
 #include <cmath>
 

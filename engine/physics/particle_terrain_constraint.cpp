@@ -1,7 +1,7 @@
 #include "engine/physics/particle_terrain_constraint.h"
 
 #include "engine/physics/particle_system.h"
-#include "engine/physics/terrain_surface.h"
+#include "engine/world/terrain_surface.h"
 
 namespace engine {
 

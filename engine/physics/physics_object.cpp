@@ -11,8 +11,8 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
-#include "engine/physics/terrain_surface.h"
 #include "engine/render/renderable_object.h"
+#include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 
 #include <cstdio>

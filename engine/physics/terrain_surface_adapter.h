@@ -2,7 +2,7 @@
 // heights are left alone and the ground box is empty.
 #pragma once
 
-#include "engine/physics/terrain_surface.h"
+#include "engine/world/terrain_surface.h"
 
 namespace engine {
 

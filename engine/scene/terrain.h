@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/math/vec3.h"
-#include "engine/physics/terrain_surface.h"
+#include "engine/world/terrain_surface.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "engine/core/math/vec3.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/physics_particle.h"
-#include "engine/physics/terrain_surface.h"
+#include "engine/world/terrain_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "engine/core/tests/math_test_support.h"
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
-#include "engine/physics/terrain_surface.h"
 #include "engine/world/quad_tree.h"
 #include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
+#include "engine/world/terrain_surface.h"
 
 #include <cmath>
 #include <string>

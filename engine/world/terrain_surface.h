@@ -1,5 +1,5 @@
-// What the physics asks of the level's ground. The scene's terrain implements it; the
-// physics sits below the scene and reaches the terrain only through this.
+// What the world objects ask of the level's ground: the physics, particles and props.
+// The scene's terrain implements it; the libraries below the scene reach it only through this.
 #pragma once
 
 #include "engine/core/math/vec3.h"

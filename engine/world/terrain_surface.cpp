@@ -1,4 +1,4 @@
-#include "engine/physics/terrain_surface.h"
+#include "engine/world/terrain_surface.h"
 
 namespace engine {
 
