@@ -1,15 +1,12 @@
 #include "platform/os/registry_settings.h"
 
-#include "platform/os/trace.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/user_folders.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -54,13 +51,6 @@ std::string unescaped(std::string_view text) {
     return out;
 }
 
-std::filesystem::path configHome() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') return config;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / ".config";
-}
-
 std::filesystem::path machineConfig() {
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
     if (dirs && *dirs == '/') {
@@ -77,7 +67,7 @@ bool validPath(std::string_view path) {
 } // namespace
 
 RegistrySettings::RegistrySettings(std::string_view publisher, std::string_view product)
-    : RegistrySettings(configHome() / std::string(publisher.substr(0, 39)) /
+    : RegistrySettings(userConfigFolder() / std::string(publisher.substr(0, 39)) /
                            (std::string(product.substr(0, 79)) + ".reg"),
                        machineConfig() / std::string(publisher.substr(0, 39)) /
                            (std::string(product.substr(0, 79)) + ".reg"),
@@ -141,21 +131,23 @@ std::string RegistrySettings::readString(std::string_view path, std::string_view
 }
 
 bool RegistrySettings::writeInt(std::string_view path, std::int32_t value) {
-    if (!validPath(path)) return false;
-    Value& entry = user_[lowered(path)];
-    if (entry.path.empty()) entry.path = path;
-    entry.isText = false;
-    entry.number = value;
-    entry.text.clear();
-    return store();
+    return writeValues({{std::string(path), false, value, {}}});
 }
 
 bool RegistrySettings::writeString(std::string_view path, std::string_view value) {
-    if (!validPath(path)) return false;
-    Value& entry = user_[lowered(path)];
-    if (entry.path.empty()) entry.path = path;
-    entry.isText = true;
-    entry.text = value;
+    return writeValues({{std::string(path), true, 0, std::string(value)}});
+}
+
+bool RegistrySettings::writeValues(const std::vector<Value>& values) {
+    for (const Value& value : values)
+        if (!validPath(value.path)) return false;
+    for (const Value& value : values) {
+        Value& entry = user_[lowered(value.path)];
+        if (entry.path.empty()) entry.path = value.path;
+        entry.isText = value.isText;
+        entry.number = value.isText ? 0 : value.number;
+        entry.text = value.isText ? value.text : std::string();
+    }
     return store();
 }
 
@@ -173,30 +165,7 @@ bool RegistrySettings::store() {
         text += value.isText ? "=sz:" + escaped(value.text) : "=dword:" + std::to_string(value.number);
         text += '\n';
     }
-    // Write beside the file, flush to disk, then rename over it: a crash leaves the old
-    // file or the new one, never half of either.
-    const std::filesystem::path temporary = userFile_.string() + ".tmp" + std::to_string(getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        trace(TraceLevel::Warning, "Registry", "cannot write %s: %s", temporary.c_str(),
-              std::strerror(errno));
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool complete = written == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!complete || std::rename(temporary.c_str(), userFile_.c_str()) != 0) {
-        trace(TraceLevel::Warning, "Registry", "cannot replace %s", userFile_.c_str());
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return replaceFile(userFile_, text.data(), text.size(), "Registry");
 }
 
 } // namespace platform

@@ -8,11 +8,19 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 class RegistrySettings {
 public:
+    struct Value {
+        std::string path; // as first written
+        bool isText = false;
+        std::int32_t number = 0;
+        std::string text;
+    };
+
     // publisher keeps at most 39 characters, product at most 79.
     RegistrySettings(std::string_view publisher, std::string_view product);
     // For tests and tools: explicit user and machine files.
@@ -26,6 +34,8 @@ public:
     // Each write rewrites the user file through a temporary file; false when that fails.
     bool writeInt(std::string_view path, std::int32_t value);
     bool writeString(std::string_view path, std::string_view value);
+    // Many values with one rewrite; false, writing nothing, when a path is not valid.
+    bool writeValues(const std::vector<Value>& values);
     bool deleteValue(std::string_view path);
 
     const std::filesystem::path& userFile() const { return userFile_; }
@@ -33,12 +43,6 @@ public:
 private:
     RegistrySettings(std::filesystem::path userFile, std::filesystem::path machineFile, int);
 
-    struct Value {
-        std::string path; // as first written
-        bool isText = false;
-        std::int32_t number = 0;
-        std::string text;
-    };
     using Values = std::map<std::string, Value>; // keyed by the lower-cased path
 
     static Values load(const std::filesystem::path& file);

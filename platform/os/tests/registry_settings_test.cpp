@@ -90,5 +90,22 @@ TEST_F(Registry, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
     EXPECT_FALSE(settings.writeInt("bad=path", 1));
 }
 
+TEST_F(Registry, ManyValuesAreWrittenTogetherOrNotAtAll) {
+    auto settings = RegistrySettings::atFiles(user(), machine());
+    ASSERT_TRUE(settings.writeString("Keep\\Text", "old"));
+    ASSERT_TRUE(settings.writeValues(
+        {{"Keep\\Text", false, 5, "ignored"}, {"Pad\\One", true, 9, "a\nb"}, {"Pad\\Two", false, -1, {}}}));
+    auto reread = RegistrySettings::atFiles(user(), machine());
+    EXPECT_EQ(reread.readInt("keep\\text", 0), 5);
+    EXPECT_EQ(reread.readString("Keep\\Text", "none"), "none");
+    EXPECT_EQ(reread.readString("Pad\\One", ""), "a\nb");
+    EXPECT_EQ(reread.readInt("Pad\\One", 7), 7);
+    EXPECT_EQ(reread.readInt("Pad\\Two", 0), -1);
+
+    EXPECT_FALSE(settings.writeValues({{"Pad\\Two", false, 3, {}}, {"bad=path", false, 1, {}}}));
+    EXPECT_EQ(RegistrySettings::atFiles(user(), machine()).readInt("Pad\\Two", 0), -1);
+    EXPECT_EQ(settings.readInt("Pad\\Two", 0), -1);
+}
+
 } // namespace
 } // namespace platform
