@@ -221,14 +221,14 @@ int Game::handleEvent(std::int32_t event) {
     return root_ && root_->handleEvent(event) ? 1 : 0;
 }
 
-int Game::keyUp(std::int32_t event, std::intptr_t argument) {
+int Game::keyUp(const InputEvent& event, const ControlState* control) {
     if (enginePaused()) return 1;
-    return root_ && root_->keyUp(event, argument) ? 1 : 0;
+    return root_ && root_->keyUp(event, control) ? 1 : 0;
 }
 
-int Game::keyDown(std::int32_t event, std::intptr_t argument) {
+int Game::keyDown(const InputEvent& event, const ControlState* control) {
     if (enginePaused()) return 1;
-    return root_ && root_->keyDown(event, argument) ? 1 : 0;
+    return root_ && root_->keyDown(event, control) ? 1 : 0;
 }
 
 int Game::shutdown() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/frame_clock.h"
+#include "engine/core/input_event.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,8 +70,8 @@ public:
     virtual int runFrame();
     virtual int setPaused(bool paused);
     virtual int handleEvent(std::int32_t event);
-    virtual int keyUp(std::int32_t event, std::intptr_t argument);
-    virtual int keyDown(std::int32_t event, std::intptr_t argument);
+    virtual int keyUp(const InputEvent& event, const ControlState* control);
+    virtual int keyDown(const InputEvent& event, const ControlState* control);
     virtual int shutdown();
     virtual int makeDataPath(const char* name, std::string& out) const;
     virtual int changeDisplayMode(void* displayMode) = 0;

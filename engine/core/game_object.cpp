@@ -278,20 +278,15 @@ int GameObject::rawKeyDown(std::int32_t virtualKey) {
                        [virtualKey](GameObject& c) { return c.rawKeyDown(virtualKey); });
 }
 
-int GameObject::keyUp(std::int32_t event, std::intptr_t argument) {
+int GameObject::keyUp(const InputEvent& event, const ControlState* control) {
     if (!(subtreeMask_ & EventKeyUp)) return 0;
-    return firstAnswer(firstChild_, drawable,
-                       [event, argument](GameObject& c) { return c.keyUp(event, argument); })
-               ? 1
-               : 0;
+    return firstAnswer(firstChild_, drawable, [&](GameObject& c) { return c.keyUp(event, control); }) ? 1 : 0;
 }
 
-int GameObject::keyDown(std::int32_t event, std::intptr_t argument) {
+int GameObject::keyDown(const InputEvent& event, const ControlState* control) {
     if (!(subtreeMask_ & EventKeyDown)) return 0;
-    return firstAnswer(firstChild_, drawable,
-                       [event, argument](GameObject& c) { return c.keyDown(event, argument); })
-               ? 1
-               : 0;
+    return firstAnswer(firstChild_, drawable, [&](GameObject& c) { return c.keyDown(event, control); }) ? 1
+                                                                                                        : 0;
 }
 
 int GameObject::handlePacket(std::int32_t kind, const void* data, std::int32_t size, std::int32_t sender,

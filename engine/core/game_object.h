@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/base_object.h"
+#include "engine/core/input_event.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -71,8 +72,9 @@ public:
     virtual int handleEvent(std::int32_t event);
     virtual int charInput(std::int32_t character);
     virtual int rawKeyDown(std::int32_t virtualKey);
-    virtual int keyUp(std::int32_t event, std::intptr_t argument);
-    virtual int keyDown(std::int32_t event, std::intptr_t argument);
+    // control: the state of the control the event came from, null when its device has none.
+    virtual int keyUp(const InputEvent& event, const ControlState* control);
+    virtual int keyDown(const InputEvent& event, const ControlState* control);
     virtual int handlePacket(std::int32_t kind, const void* data, std::int32_t size, std::int32_t sender,
                              std::int32_t flags);
 

@@ -3,6 +3,7 @@
 // player wires their interfaces to each other.
 #pragma once
 
+#include "engine/core/input_event.h"
 #include "engine/core/player_base.h"
 
 #include <cstdint>
@@ -13,20 +14,10 @@ namespace engine {
 class Actor;
 class ActorInterface;
 
-// One button of a device, copied whole from the device each step.
-struct ControlState {
-    std::int32_t pressed = 0;
-    float value = 0.0f;
-    std::int32_t releasedMs = 0;
-    std::int32_t heldMs = 0;
-    std::int32_t previousReleasedMs = 0;
-    std::int32_t previousHeldMs = 0;
-};
-
 // Built on the stack each step; receivers must not keep it.
 struct PlayerInput {
     std::int32_t port = 0;
-    const ControlState* controls = nullptr; // 36 entries
+    const ControlState* controls = nullptr; // 36 entries, copied whole from the device each step
     float axis[4] = {};
 };
 

@@ -85,12 +85,12 @@ int XboxGame::shutdown() {
     return result;
 }
 
-int XboxGame::keyUp(std::int32_t event, std::intptr_t argument) {
-    return Game::keyUp(event, argument) ? 1 : 0;
+int XboxGame::keyUp(const engine::InputEvent& event, const engine::ControlState* control) {
+    return Game::keyUp(event, control) ? 1 : 0;
 }
 
-int XboxGame::keyDown(std::int32_t event, std::intptr_t argument) {
-    return Game::keyDown(event, argument) ? 1 : 0;
+int XboxGame::keyDown(const engine::InputEvent& event, const engine::ControlState* control) {
+    return Game::keyDown(event, control) ? 1 : 0;
 }
 
 int XboxGame::applyVSyncSetting(const char* text) {

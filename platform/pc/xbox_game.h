@@ -22,8 +22,8 @@ public:
     int initControls(void* displayMode) override;
     int changeDisplayMode(void* displayMode) override;
     int shutdown() override;
-    int keyUp(std::int32_t event, std::intptr_t argument) override;
-    int keyDown(std::int32_t event, std::intptr_t argument) override;
+    int keyUp(const engine::InputEvent& event, const engine::ControlState* control) override;
+    int keyDown(const engine::InputEvent& event, const engine::ControlState* control) override;
     int present() override;
 
     // While the game is paused both are swallowed with 1.

@@ -225,13 +225,16 @@ TEST_F(GameShell, UnusableDeviceSkipsDrawingAndChildAnswersDoNotEndTheGame) {
 TEST_F(GameShell, KeysAndEventsReachTheTreeUnlessPaused) {
     class Keys : public GameObject {
     public:
-        int keyDown(std::int32_t event, std::intptr_t) override { return event == 7 ? 5 : 0; }
+        int keyDown(const InputEvent& event, const ControlState*) override { return event.code == 7 ? 5 : 0; }
     };
     game_.engineRoot()->addChild(new Keys, EventKeyDown);
-    EXPECT_EQ(game_.keyDown(7, 0), 1);
-    EXPECT_EQ(game_.keyDown(8, 0), 0);
+    InputEvent seven, eight;
+    seven.code = 7;
+    eight.code = 8;
+    EXPECT_EQ(game_.keyDown(seven, nullptr), 1);
+    EXPECT_EQ(game_.keyDown(eight, nullptr), 0);
     game_.setPaused(true);
-    EXPECT_EQ(game_.keyDown(8, 0), 1);
+    EXPECT_EQ(game_.keyDown(eight, nullptr), 1);
     std::string text;
     EXPECT_EQ(game_.getString("STR_ANY", text), 0);
     EXPECT_EQ(text, "No Strings Available");
