@@ -329,19 +329,48 @@ void InputDevices::update() {
         readController(n);
 }
 
-void InputDevices::rescanControllers() {
+void InputDevices::rescanControllers(const std::array<std::string, MaxControllers>* expectedGuids) {
     for (int n = 0; n < MaxControllers; ++n) {
         if (!controllers_[static_cast<std::size_t>(n)].joystick) continue;
         closeController(n);
         removedSince_ |= 1u << n;
     }
     SDL_JoystickUpdate();
+    const std::uint32_t attachedBefore = attachedSince_;
     const int count = SDL_NumJoysticks();
     for (int device = 0; device < count; ++device)
         openController(device);
+    if (expectedGuids) {
+        placeExpected(*expectedGuids);
+        attachedSince_ = attachedBefore;
+        for (int n = 0; n < MaxControllers; ++n)
+            if (controllers_[static_cast<std::size_t>(n)].joystick) attachedSince_ |= 1u << n;
+    }
     SDL_JoystickUpdate();
     for (int n = 0; n < MaxControllers; ++n)
         readController(n);
+}
+
+void InputDevices::placeExpected(const std::array<std::string, MaxControllers>& expectedGuids) {
+    std::array<Controller, MaxControllers> placed;
+    std::array<bool, MaxControllers> moved{};
+    for (std::size_t n = 0; n < MaxControllers; ++n) {
+        if (expectedGuids[n].empty()) continue;
+        for (std::size_t m = 0; m < MaxControllers; ++m) {
+            Controller& c = controllers_[m];
+            if (moved[m] || !c.joystick || c.guid != expectedGuids[n]) continue;
+            placed[n] = std::move(c);
+            moved[m] = true;
+            break;
+        }
+    }
+    auto free = placed.begin();
+    for (std::size_t m = 0; m < MaxControllers; ++m) {
+        if (moved[m] || !controllers_[m].joystick) continue;
+        free = std::find_if(free, placed.end(), [](const Controller& c) { return !c.joystick; });
+        *free = std::move(controllers_[m]);
+    }
+    controllers_ = std::move(placed);
 }
 
 bool InputDevices::openController(int deviceIndex) {
@@ -506,6 +535,15 @@ const char* InputDevices::controllerName(int number) const {
 std::string InputDevices::controllerGuidString(int number) const {
     return isControllerAttached(number) ? controllers_[static_cast<std::size_t>(number)].guid
                                         : "00000000-0000-0000-0000-000000000000";
+}
+
+bool InputDevices::hasStandardLayout(int number) const {
+    return isControllerAttached(number) && controllers_[static_cast<std::size_t>(number)].gamepad;
+}
+
+bool InputDevices::hasRumble(int number) const {
+    return isControllerAttached(number) &&
+           SDL_JoystickHasRumble(controllers_[static_cast<std::size_t>(number)].joystick) == SDL_TRUE;
 }
 
 std::uint32_t InputDevices::attachedMask() const {

@@ -30,8 +30,9 @@ public:
     // Reads every device: what was read last becomes the previous state. Controllers
     // attached since are given the lowest free numbers; removed ones free theirs.
     void update();
-    // Closes every controller and numbers the attached ones again from 0, in SDL's order.
-    void rescanControllers();
+    // Closes every controller and numbers the attached ones again from 0, in SDL's order;
+    // a controller whose identifier is expected at a number gets that number first.
+    void rescanControllers(const std::array<std::string, MaxControllers>* expectedGuids = nullptr);
 
     bool isKeyDown(int code) const;
     bool wasKeyDown(int code) const;
@@ -53,6 +54,11 @@ public:
     // 36 characters in the form 8-4-4-4-12 hex digits, the same for the same controller
     // model on every run (two alike at once differ); all zeros for no controller.
     std::string controllerGuidString(int number) const;
+    // True when SDL knows the controller's layout: its inputs are then numbered as the
+    // common pad shows itself (buttons A, B, X, Y, shoulders, back, start, sticks; the
+    // triggers sharing Z; the right stick on the X and Y rotations) whatever its make.
+    bool hasStandardLayout(int number) const;
+    bool hasRumble(int number) const;
     // Bit n for each attached controller n below 4.
     std::uint32_t attachedMask() const;
     // Controllers attached and removed since the previous call, as bit masks.
@@ -72,6 +78,7 @@ private:
     bool openController(int deviceIndex);
     void closeController(int number);
     void readController(int number);
+    void placeExpected(const std::array<std::string, MaxControllers>& expectedGuids);
 
     struct Controller {
         _SDL_Joystick* joystick = nullptr;
