@@ -224,7 +224,7 @@ int gameMain(pc::XboxGame& game) {
     state.registrySettings = std::make_unique<platform::RegistrySettings>("Zuv", "Kestrun");
     const std::int32_t resolution = state.registrySettings->readInt("Settings\\Display\\Resolution", 0);
     std::int32_t width = 640, height = 480;
-    pc::resolutionForIndex(resolution, &width, &height);
+    pc::resolutionForIndex(pc::clampResolutionIndex(resolution), &width, &height);
     platform::saveSystemKeys();
 
     platform::WindowDesc desc;

@@ -87,6 +87,10 @@ void applyDisplayMode(const DisplayModeRecord& record) {
     }
 }
 
+std::int32_t clampResolutionIndex(std::int32_t index) {
+    return index < 0 ? 0 : index > 5 ? 5 : index;
+}
+
 bool resolutionForIndex(std::int32_t index, std::int32_t* width, std::int32_t* height) {
     if (index < 0 || index > 5) return false;
     const VideoMode& mode = VideoModes[7 + index];

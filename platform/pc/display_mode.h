@@ -66,5 +66,7 @@ void applyDisplayMode(const DisplayModeRecord& record);
 // The PC resolution index 0-5: 640x480 to 1600x1200, selecting video modes 7-12. Other
 // indexes leave the outputs and the current mode as they are and return false.
 bool resolutionForIndex(std::int32_t index, std::int32_t* width, std::int32_t* height);
+// The stored index brought into 0-5: a damaged or foreign setting still has a size.
+std::int32_t clampResolutionIndex(std::int32_t index);
 
 } // namespace pc

@@ -40,7 +40,7 @@ int XboxGame::initControls(void* displayMode) {
 int XboxGame::applyResolution(int resolutionIndex) {
     DisplayState& state = displayState();
     std::int32_t width = 640, height = 480;
-    if (!resolutionForIndex(resolutionIndex, &width, &height)) resolutionForIndex(0, &width, &height);
+    resolutionForIndex(clampResolutionIndex(resolutionIndex), &width, &height);
     state.displayWidth = state.backBufferWidth = state.activeWidth = width;
     state.displayHeight = state.backBufferHeight = state.activeHeight = height;
     state.uiScaleX = static_cast<float>(width) * state.screenScaleX * 0.0015625f;
@@ -52,12 +52,16 @@ int XboxGame::init(std::string& errorText, platform::Window* gameWindow, int res
     card_ = std::make_unique<XboxVideoCard>();
     if (!card_->init(gameWindow)) {
         card_.reset();
+        errorText = "The graphics device could not be created (OpenGL 3.3 is needed).";
         platform::trace(platform::TraceLevel::Error, "Game", "no graphics device for the window");
         return 0;
     }
     if (!applyResolution(resolutionIndex)) {
         // One retry at 640 by 480; the stored setting stays as it is.
-        if (!applyResolution(0)) return 0;
+        if (!applyResolution(0)) {
+            errorText = "The display could not be set to 640 by 480.";
+            return 0;
+        }
     }
     return Game::init(errorText, gameWindow, resolutionIndex);
 }

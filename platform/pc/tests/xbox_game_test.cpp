@@ -107,5 +107,39 @@ TEST_F(PcGame, FadesDarkenAndRestoreThePresentedPicture) {
     EXPECT_TRUE(card.gammaDark());
 }
 
+TEST(PcGameStart, AFailedInitSaysWhy) {
+    XboxGame game;
+    std::string error;
+    EXPECT_EQ(game.init(error, nullptr, 0), 0);
+    EXPECT_NE(error.find("graphics device"), std::string::npos) << error;
+    EXPECT_EQ(game.card(), nullptr);
+}
+
+TEST(PcGameStart, AResolutionIndexOutsideTheTableIsBroughtIntoIt) {
+    struct Case {
+        int index;
+        std::int32_t width, height;
+    };
+    const Case cases[] = {{-3, 640, 480}, {2, 1024, 768}, {9, 1600, 1200}};
+    for (const Case& c : cases) {
+        displayState() = DisplayState{};
+        platform::WindowDesc desc;
+        desc.title = "Kestrun pc test";
+        desc.fullScreen = false;
+        auto window = platform::Window::create(desc);
+        ASSERT_TRUE(window);
+        XboxGame game;
+        std::string error;
+        ASSERT_EQ(game.init(error, window.get(), c.index), 1) << error;
+        EXPECT_EQ(displayState().backBufferWidth, c.width) << c.index;
+        EXPECT_EQ(displayState().activeHeight, c.height) << c.index;
+        EXPECT_EQ(displayState().currentVideoMode, 7 + clampResolutionIndex(c.index));
+        game.shutdown();
+    }
+    EXPECT_EQ(clampResolutionIndex(-1), 0);
+    EXPECT_EQ(clampResolutionIndex(6), 5);
+    EXPECT_EQ(clampResolutionIndex(3), 3);
+}
+
 } // namespace
 } // namespace pc
