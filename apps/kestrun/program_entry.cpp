@@ -245,7 +245,12 @@ int gameMain(pc::XboxGame& game) {
     window->update();
     game.window = window;
 
-    if (!game.initControls(nullptr)) return ExitStartupFailed;
+    game.registrySettings = state.registrySettings.get();
+    if (!game.initControls(nullptr)) {
+        platform::showMessageBox(nullptr, "The controls could not be set up", GameTitle,
+                                 platform::MessageBoxIcon::Error);
+        return ExitStartupFailed;
+    }
     std::uint32_t direct3DVersion = 0;
     int platformId = 0;
     probeSystem(direct3DVersion, platformId);

@@ -25,6 +25,23 @@ int XboxGame::createStreamingManager() {
     return 1;
 }
 
+int XboxGame::createControls() {
+    controls_ = std::make_unique<XboxControlInterface>(registrySettings);
+    if (controls_->init()) return 1;
+    controls_.reset();
+    return 0;
+}
+
+void XboxGame::updateControls(float dt) {
+    if (!controls_) return;
+    controls_->pollConnections();
+    controls_->update(dt, 1);
+}
+
+void XboxGame::releaseControls() {
+    controls_.reset();
+}
+
 int XboxGame::initControls(void* displayMode) {
     DisplayModeRecord defaults;
     auto* record = static_cast<DisplayModeRecord*>(displayMode);

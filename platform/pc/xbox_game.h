@@ -4,6 +4,7 @@
 
 #include "engine/core/game.h"
 #include "platform/pc/display_mode.h"
+#include "platform/pc/xbox_control_interface.h"
 #include "platform/pc/xbox_video_card.h"
 
 #include <memory>
@@ -33,10 +34,17 @@ public:
     void setClientRect(const Rect& rect) { clientRect = rect; }
 
     XboxVideoCard* card() const { return card_.get(); }
+    // Null until initControls.
+    XboxControlInterface* controls() const { return controls_.get(); }
+    // Where the control bindings are read; filled by the program entry (none: defaults).
+    platform::RegistrySettings* registrySettings = nullptr;
     XboxStreamingManager* streamingManager() const { return streaming_; }
 
 protected:
     int createStreamingManager() override;
+    int createControls() override;
+    void updateControls(float dt) override;
+    void releaseControls() override;
     int applyVSyncSetting(const char* text) override;
     bool restoreLostDevice() override { return card_ && card_->restoreLostDevice(); }
     std::uint32_t presentedFrames() const override { return card_ ? card_->presentedFrames() : 0; }
@@ -46,6 +54,7 @@ private:
     int applyResolution(int resolutionIndex);
 
     std::unique_ptr<XboxVideoCard> card_;
+    std::unique_ptr<XboxControlInterface> controls_;
     XboxStreamingManager* streaming_ = nullptr; // a child of the root
 };
 

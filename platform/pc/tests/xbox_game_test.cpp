@@ -1,5 +1,6 @@
 #include "platform/pc/xbox_game.h"
 
+#include "platform/pc/xbox_joystick_device.h"
 #include "platform/pc/xbox_streaming_manager.h"
 
 #include "engine/core/game_object.h"
@@ -139,6 +140,20 @@ TEST(PcGameStart, AResolutionIndexOutsideTheTableIsBroughtIntoIt) {
     EXPECT_EQ(clampResolutionIndex(-1), 0);
     EXPECT_EQ(clampResolutionIndex(6), 5);
     EXPECT_EQ(clampResolutionIndex(3), 3);
+}
+
+TEST_F(PcGame, ControlsAreMadeOnceAndReadEveryStep) {
+    XboxControlInterface* controls = game_.controls();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_EQ(game_.initControls(nullptr), 1);
+    EXPECT_EQ(game_.controls(), controls);
+    ASSERT_NE(controls->actionMap(), nullptr);
+    EXPECT_TRUE(controls->xboxPad(0)->isBound());
+    // Without settings the defaults hold: Space is GAS in the race set.
+    EXPECT_EQ(controls->raceSet().get(platform::VirtualButtonA, 0),
+              (platform::Binding{platform::BindingKeyboard, platform::KeySpace}));
+    game_.shutdown();
+    EXPECT_EQ(game_.controls(), nullptr);
 }
 
 } // namespace
