@@ -43,6 +43,8 @@ struct SearchCamera {
     float farPlane = 1000;
     float fieldOfView = 90; // horizontal, degrees
     float aspect = 0.75f;   // vertical over horizontal
+    float viewportWidth = 640;
+    float viewportHeight = 480;
     Matrix4 view = IdentityMatrix4;
     Matrix4 viewProjection = IdentityMatrix4;
 };

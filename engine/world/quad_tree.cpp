@@ -48,6 +48,62 @@ std::unique_ptr<QuadTreeNode> QuadTree::createNode() {
     return std::make_unique<QuadTreeNode>();
 }
 
+void QuadTree::clear() {
+    endSearch();
+    root_.reset();
+    blockChunks_.clear();
+    freeBlocks_.clear();
+    ownResults_.clear();
+    storedCount_ = 0;
+    minX_ = maxX_ = minZ_ = maxZ_ = width_ = depth_ = 0;
+}
+
+const int* QuadTree::farToNearOrder(bool belowX, bool belowZ) {
+    static const int orders[4][4] = {{3, 2, 1, 0}, {2, 3, 0, 1}, {1, 0, 3, 2}, {0, 1, 2, 3}};
+    if (belowX) {
+        return belowZ ? orders[0] : orders[1];
+    }
+    return belowZ ? orders[2] : orders[3];
+}
+
+void QuadTree::collectMarked(const QuadTreeNode& node, bool whole, int quadrant, QuadTreeGather& gather) {
+    const std::uint8_t mark = whole ? static_cast<std::uint8_t>(1 << (quadrant & 3)) : 0;
+    for (const EntryBlock* block = node.entries(); block != nullptr; block = block->next) {
+        for (SearchableObject* entry : block->slots) {
+            if (gather.count >= gather.limit) {
+                return;
+            }
+            if (entry == nullptr) {
+                continue;
+            }
+            const std::uint8_t others =
+                entry->searchFlags & static_cast<std::uint8_t>(~SearchFlagQuadrantMask);
+            if (entry->searchStamp != gather.stamp) {
+                entry->searchStamp = gather.stamp;
+                entry->searchFlags = static_cast<std::uint8_t>(others | mark);
+                gather.out[gather.count++] = entry;
+            } else {
+                entry->searchFlags = whole ? static_cast<std::uint8_t>(entry->searchFlags | mark) : others;
+            }
+        }
+    }
+}
+
+void QuadTreeNode::collectFarToNear(int px, int pz, int x, int z, int g, int quadrant,
+                                    QuadTreeGather& gather) const {
+    if (children_) {
+        const int* order = QuadTree::farToNearOrder(px < x + g, pz < z + g);
+        for (int k = 0; k < 4; ++k) {
+            const int i = order[k];
+            if (const QuadTreeNode* c = child(i)) {
+                c->collectFarToNear(px, pz, x + ((i & 2) != 0 ? g : 0), z + ((i & 1) != 0 ? g : 0), g / 2, i,
+                                    gather);
+            }
+        }
+    }
+    QuadTree::collectMarked(*this, true, quadrant, gather);
+}
+
 void QuadTree::initialize(float minX, float minZ, float maxX, float maxZ, float requestedSmallestCell) {
     root_ = createNode();
     minX_ = minX;

@@ -14,6 +14,15 @@ namespace engine {
 
 class QuadTree;
 
+// The array a far-to-near collection fills: entries go in until count reaches limit; an
+// entry already stamped with stamp only has its wholly-inside marks updated.
+struct QuadTreeGather {
+    SearchableObject** out = nullptr;
+    int count = 0;
+    int limit = 0;
+    std::uint64_t stamp = 0;
+};
+
 class QuadTreeNode {
 public:
     struct EntryBlock {
@@ -31,6 +40,11 @@ public:
     const EntryBlock* entries() const { return entries_; }
     float spanCentre() const { return spanCentre_; }
     float spanHalfHeight() const { return spanHalf_; }
+
+    // Gathers the whole subtree, children far to near from the fixed point (px, pz) and
+    // before the node's own entries; each entry is marked with the quadrant (child number)
+    // through which it was reached. (x, z) is the node's lower corner, g its children's side.
+    void collectFarToNear(int px, int pz, int x, int z, int g, int quadrant, QuadTreeGather& gather) const;
 
 private:
     friend class QuadTree;
@@ -68,6 +82,14 @@ public:
     void endSearch() override;
 
     virtual std::unique_ptr<QuadTreeNode> createNode();
+    // Empties the tree and forgets its bounds; initialize makes it usable again.
+    void clear();
+
+    // One node's entries into the gather; whole marks them with 1 << quadrant, otherwise
+    // their marks are cleared.
+    static void collectMarked(const QuadTreeNode& node, bool whole, int quadrant, QuadTreeGather& gather);
+    // Visiting order of the four children from a point relative to the split lines.
+    static const int* farToNearOrder(bool belowX, bool belowZ);
 
     // Cell codes: level in bits 0-3, cell mask in bits 4-7, corner z and x above.
     static std::uint32_t packCode(int x, int z, int level, int mask);
@@ -80,6 +102,9 @@ public:
     int smallestCell() const { return smallestCell_; }
     int levelSize(int i) const { return levelSize_[i]; }
     float scale() const { return scale_; }
+    float inverseScale() const { return inverseScale_; }
+    float minimumX() const { return minX_; }
+    float minimumZ() const { return minZ_; }
     int storedCount() const { return storedCount_; }
     const QuadTreeNode* root() const { return root_.get(); }
 

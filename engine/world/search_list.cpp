@@ -119,7 +119,7 @@ SearchableObject* SearchList::nextResult() {
     return nullptr;
 }
 
-void SearchList::collectForDraw() {
+void SearchList::collectForDraw(const SearchCamera&) {
     collected_.clear();
     const int lastBlock = static_cast<int>(blocks_.size()) - 1;
     for (int b = 0; b <= lastBlock; ++b) {

@@ -26,7 +26,7 @@ public:
     SearchableObject* nextResult() override;
     int restartSearch() override;
     void endSearch() override;
-    void collectForDraw() override;
+    void collectForDraw(const SearchCamera& camera) override;
 
     int blockCount() const { return static_cast<int>(blocks_.size()); }
 

@@ -11,6 +11,7 @@
 namespace engine {
 
 class GameObject;
+struct SearchCamera;
 
 class SearchMethod : public BaseObject {
 public:
@@ -42,8 +43,8 @@ public:
     virtual SearchableObject* nextResult() = 0;
     virtual int restartSearch() = 0;
     virtual void endSearch() = 0;
-    // Drawing: gather the drawable entries, then draw what was gathered.
-    virtual void collectForDraw() {}
+    // Drawing: gather the drawable entries the camera may see, then draw what was gathered.
+    virtual void collectForDraw(const SearchCamera& camera) { (void)camera; }
     virtual void drawCollected();
 
     SearchMethodBits searchFlag = SearchNoMethod; // which method of its node this is

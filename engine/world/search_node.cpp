@@ -83,12 +83,12 @@ void SearchNode::setSuperSearchNodes(const int* zones, int count, SearchNode* co
     }
 }
 
-void SearchNode::collectMethods() {
+void SearchNode::collectMethods(const SearchCamera& camera) {
     if (staticMethod_ != nullptr) {
-        staticMethod_->collectForDraw();
+        staticMethod_->collectForDraw(camera);
     }
     if (dynamicMethod_ != nullptr && dynamicMethod_ != staticMethod_) {
-        dynamicMethod_->collectForDraw();
+        dynamicMethod_->collectForDraw(camera);
     }
 }
 
@@ -129,7 +129,7 @@ void SearchNode::computeVisibility(SearchNode* viewNode, const SearchCamera& cam
     }
     buildClipMatrix(camera);
     renderStamp = ++globals.renderStamp;
-    collectMethods();
+    collectMethods(camera);
     for (const PortalLink& link : portalLinks_) {
         link.neighbour->collectVisible(camera);
     }
@@ -184,7 +184,7 @@ int SearchNode::collectVisible(const SearchCamera& camera) {
         return 1;
     }
     buildClipMatrix(camera);
-    collectMethods();
+    collectMethods(camera);
     for (const PortalLink& link : portalLinks_) {
         link.neighbour->collectVisible(camera);
     }

@@ -65,7 +65,7 @@ public:
 private:
     int visitThroughPortal(SearchNode* viewNode, const ScreenQuad& quad, const SearchCamera& camera);
     int collectVisible(const SearchCamera& camera);
-    void collectMethods();
+    void collectMethods(const SearchCamera& camera);
 
     std::vector<PortalLink> portalLinks_;
     SearchMethod* staticMethod_ = nullptr;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -105,6 +107,43 @@ TEST_F(TwoZones, AnObjectReachingThroughAPortalIsFoundOnBothSides) {
     t.removeFromSearch();
     EXPECT_TRUE(found(1).empty());
     EXPECT_EQ(liveSearchRegistrations(), 0);
+}
+
+TEST(SearchSpans, AnObjectSpansNoMoreThan32Zones) {
+    // Forty zones round a hub, each behind a portal through the hub's centre.
+    std::vector<SearchNode*> nodes;
+    std::vector<std::unique_ptr<Portal>> portals;
+    for (int i = 0; i <= 40; ++i) {
+        auto* n = new SearchNode(true);
+        n->zoneIndex = i;
+        auto* list = new SearchList(4);
+        n->setStaticSearchMethod(list);
+        list->release();
+        nodes.push_back(n);
+    }
+    for (int i = 1; i <= 40; ++i) {
+        const float a = 0.0785f * static_cast<float>(i), c = std::cos(a) * 10, s = std::sin(a) * 10;
+        const Vec3 corners[4] = {v(-c, -10, -s), v(c, -10, s), v(c, 10, s), v(-c, 10, -s)};
+        portals.push_back(std::make_unique<Portal>());
+        portals.back()->setup(corners, 0, i, 1);
+        nodes[0]->addPortalLink(nodes[static_cast<std::size_t>(i)], portals.back().get());
+        nodes[static_cast<std::size_t>(i)]->addPortalLink(nodes[0], portals.back().get());
+    }
+    Thing t;
+    const Vec3 c = v(0, 0, 0), h = v(1, 1, 1);
+    t.addToSearch(nodes[0], SearchStatic, &c, &h, 2.0f, true, false, nullptr);
+    int links = 0;
+    for (SearchLink* l = t.registration()->next; l != nullptr; l = l->next)
+        ++links;
+    EXPECT_EQ(links, 32);
+    t.moveInSearch(&c, &h, 2.0f);
+    links = 0;
+    for (SearchLink* l = t.registration()->next; l != nullptr; l = l->next)
+        ++links;
+    EXPECT_EQ(links, 32) << "a move keeps the limit";
+    t.removeFromSearch();
+    for (SearchNode* n : nodes)
+        n->release();
 }
 
 TEST(PortalTest, SphereAndSegmentTests) {
