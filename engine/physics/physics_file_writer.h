@@ -3,23 +3,12 @@
 // the tools that make content and for tests that need fixtures.
 #pragma once
 
-#include "engine/core/math/vec3.h"
+#include "engine/core/data/param_file_writer.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace engine {
-
-// One section's keys in order; values are written as given.
-struct ParamSectionSource {
-    std::vector<std::pair<std::string, std::string>> keys;
-
-    ParamSectionSource& set(const std::string& key, const std::string& value);
-    ParamSectionSource& set(const std::string& key, float value);
-    ParamSectionSource& set(const std::string& key, int value);
-    ParamSectionSource& set(const std::string& key, const Vec3& value);
-};
 
 struct RagdollFileSource {
     int iterations = 1;
