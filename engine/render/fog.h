@@ -1,0 +1,49 @@
+// The scene's distance fog: the colour and the fog range in force, derived from a near and
+// a far distance, a visibility and a haziness, with fades to new values over time. The
+// drawing side hands the range to the camera and the colour to the render states.
+#pragma once
+
+#include "engine/core/game_object.h"
+
+#include <cstdint>
+
+namespace engine {
+
+class Fog : public GameObject {
+public:
+    explicit Fog(bool active = true) : GameObject(active) {}
+
+    // Stores the defaults, enables the fog and applies colour, visibility and haziness.
+    Fog* init(std::uint32_t colourIn, float visibilityIn, float hazinessIn, float farIn, float nearIn,
+              float depthIn);
+    // At once, or a fade over fadeTime seconds; visibility and haziness clamp to 0..1.
+    void set(std::uint32_t colourIn, float visibilityIn, float hazinessIn, float fadeTime);
+    void setRanges(float farIn, float nearIn, float depthIn);
+    void reset();
+    int tick(float seconds) override;
+
+    // Each byte v: 0 at or below 7, 255 above 250, else 255 ((v - 7) / 243)^1.035.
+    static std::uint32_t gammaCorrect(std::uint32_t colour);
+
+    std::uint32_t colour = 0;
+    float fogStart = 0.0f;
+    float fogEnd = 0.0f;
+    float visibility = 1.0f;
+    float haziness = 0.5f;
+    std::uint32_t defaultColour = 0;
+    float defaultVisibility = 1.0f, defaultHaziness = 0.5f;
+    float defaultFar = 768.0f, defaultNear = 64.0f, defaultDepth = 64.0f;
+    std::uint32_t targetColour = 0;
+    float targetVisibility = 1.0f, targetHaziness = 0.5f;
+    float fadeLeft = 0.0f;
+    std::int32_t enabled = 1;
+    float farDistance = 768.0f, nearDistance = 64.0f, depth = 64.0f;
+    float channels[4] = {};
+    float targetChannels[4] = {};
+
+private:
+    // Applies an already corrected colour at once.
+    void apply(std::uint32_t corrected, float visibilityIn, float hazinessIn);
+};
+
+} // namespace engine
