@@ -105,7 +105,8 @@ int Fog::tick(float seconds) {
             fadeLeft = 0.0f;
             apply(targetColour, targetVisibility, targetHaziness);
         } else {
-            const float f = seconds / fadeLeft;
+            // A step longer than the time left lands on the target instead of past it.
+            const float f = std::fmin(seconds / fadeLeft, 1.0f);
             std::uint32_t next = colour;
             if (targetColour != colour) {
                 for (int i = 0; i < 4; ++i) {
