@@ -1,113 +1,621 @@
 #include "engine/scene/terrain.h"
 
+#include "engine/core/data/data_access.h"
+#include "engine/world/portal.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 
 namespace engine {
 
-int Terrain::create(int columns, int rows, float spacing, float originX, float originZ) {
-    if (columns < 2 || rows < 2 || !(spacing > 0.0f) || !std::isfinite(spacing)) return 0;
-    columns_ = columns;
-    rows_ = rows;
-    spacing_ = spacing;
-    const auto n = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    heights_.assign(n, 0.0f);
-    materials_.assign(n, 0);
-    minimumX = originX;
-    minimumZ = originZ;
-    maximumX = originX + spacing * static_cast<float>(columns - 1);
-    maximumZ = originZ + spacing * static_cast<float>(rows - 1);
+Terrain* Terrain::current = nullptr;
+
+namespace {
+
+using namespace terrain_file;
+
+// Bytes a texture level of the format takes; 0 for a format we do not know.
+std::uint64_t levelBytes(std::uint32_t format, std::uint32_t w, std::uint32_t h) {
+    const std::uint64_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+    switch (format) {
+    case FormatArgb:
+        return std::uint64_t(w) * h * 4;
+    case FormatPaletted:
+    case FormatPalettedAlt:
+        return std::uint64_t(w) * h;
+    case 37:
+    case 38:
+        return bw * bh * 8;
+    case 47:
+    case 48:
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+        return bw * bh * 16;
+    default:
+        return 0;
+    }
+}
+
+bool finite(float v) {
+    return std::isfinite(v);
+}
+
+// Reads the node records of the tree from their file offsets; every record and child
+// table may be claimed once, so a damaged file can neither loop nor multiply its nodes.
+class GridTreeReader {
+public:
+    GridTreeReader(std::span<const std::uint8_t> bytes, Terrain& terrain,
+                   const std::vector<std::unique_ptr<GridNodeGeometryBase>>& geometries, int textureCount,
+                   Vec3& boundsMin, Vec3& boundsMax)
+        : bytes_(bytes), terrain_(terrain), geometries_(geometries), textureCount_(textureCount),
+          boundsMin_(boundsMin), boundsMax_(boundsMax) {}
+
+    const char* error = nullptr;
+
+    bool read(GridNode& node, std::size_t offset, int level, int x, int z, int childIndex, GridNode* parent) {
+        if (!claim(offset, NodeRecordBytes)) {
+            return fail(error ? error : "a node record lies outside the file");
+        }
+        ByteReader r(bytes_.subspan(offset, NodeRecordBytes));
+        float values[4];
+        std::uint16_t detailLimit = 0, geometryIndex = 0;
+        std::uint32_t reference = 0, refs[16] = {}, reserved = 0, childTable = 0;
+        std::uint8_t reservedByte = 0;
+        r.readF32s(values, 4);
+        r.readU16(detailLimit);
+        r.readU16(geometryIndex);
+        r.readU32(reference);
+        for (std::uint32_t& v : refs) {
+            r.readU32(v);
+        }
+        r.readU32(reserved);
+        r.readU8(reservedByte);
+        r.readU32(childTable);
+        if (!r.ok()) {
+            return fail("a node record is cut short");
+        }
+        for (float v : values) {
+            if (!finite(v)) {
+                return fail("a node record holds a value that is not a number");
+            }
+        }
+        if (geometryIndex >= geometries_.size()) {
+            return fail("a node names a patch geometry the file does not hold");
+        }
+        node.parent = parent;
+        node.terrain = &terrain_;
+        node.verticalScale = values[0];
+        node.heightUnit = values[1];
+        node.minHeight = values[2];
+        node.maxHeight = values[3];
+        node.detailLimit = detailLimit;
+        node.geometry = geometries_[geometryIndex].get();
+        node.level = static_cast<std::uint8_t>(level);
+        node.shift = static_cast<std::uint8_t>(4 * level);
+        node.x = static_cast<std::uint16_t>(x);
+        node.z = static_cast<std::uint16_t>(z);
+        node.childIndex = static_cast<std::uint8_t>(childIndex);
+
+        boundsMin_.x = std::min(boundsMin_.x, static_cast<float>(x));
+        boundsMax_.x = std::max(boundsMax_.x, static_cast<float>(x));
+        boundsMin_.z = std::min(boundsMin_.z, static_cast<float>(z));
+        boundsMax_.z = std::max(boundsMax_.z, static_cast<float>(z));
+        boundsMin_.y = std::min(boundsMin_.y, node.minHeight);
+        boundsMax_.y = std::max(boundsMax_.y, node.maxHeight);
+
+        bool anyTexture = false;
+        std::array<std::int16_t, 16> textures{};
+        for (int i = 0; i < 16; ++i) {
+            textures[static_cast<std::size_t>(i)] = -1;
+            if (isTextureReference(refs[i])) {
+                const int index = textureIndexOf(refs[i]);
+                if (index >= textureCount_) {
+                    return fail("a node names a texture the file does not hold");
+                }
+                textures[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(index);
+                anyTexture = true;
+            }
+        }
+        if (anyTexture) {
+            node.textureRefs = std::make_unique<std::array<std::int16_t, 16>>(textures);
+        }
+
+        const float u = terrain_.gridScale;
+        const float s = static_cast<float>(node.side()) * u;
+        const float x0 = static_cast<float>(x << node.shift) * u,
+                    z0 = static_cast<float>(z << node.shift) * u;
+        node.boxCentre = Vec3{x0 + s / 2, (node.minHeight + node.maxHeight) * u / 2, z0 + s / 2, 1};
+        node.boxHalf = Vec3{s / 2, (node.maxHeight - node.minHeight) * u / 2, s / 2, 1};
+        if (node.boxHalf.x < 0.1f && node.boxHalf.y < 0.1f && node.boxHalf.z < 0.1f) {
+            node.boxHalf = Vec3{0.1f, 0.1f, 0.1f, 1};
+        }
+
+        if (childTable == 0) {
+            return true;
+        }
+        if (level == 0) {
+            return fail("a node lies deeper than the terrain's levels");
+        }
+        if (!claim(childTable, ChildTableBytes)) {
+            return fail(error ? error : "a child table lies outside the file");
+        }
+        ByteReader table(bytes_.subspan(childTable, ChildTableBytes));
+        node.childOffsets.resize(ChildSlots);
+        for (std::uint32_t& o : node.childOffsets) {
+            table.readU32(o);
+        }
+        node.children = std::make_unique<std::array<std::unique_ptr<GridNode>, ChildSlots>>();
+        for (int j = 0; j < ChildSlots; ++j) {
+            const std::uint32_t o = node.childOffsets[static_cast<std::size_t>(j)];
+            if (o == 0) {
+                continue;
+            }
+            auto c = std::make_unique<DrawableGridNode>();
+            if (!read(*c, o, level - 1, (x + (j & 15)) << 4, (z + (j >> 4)) << 4, j, &node)) {
+                return false;
+            }
+            (*node.children)[static_cast<std::size_t>(j)] = std::move(c);
+        }
+        return true;
+    }
+
+private:
+    bool fail(const char* what) {
+        error = what;
+        return false;
+    }
+    // Takes [offset, offset + size) for one record; false when it leaves the file or
+    // overlaps a part already read.
+    bool claim(std::size_t offset, std::size_t size) {
+        if (offset > bytes_.size() || size > bytes_.size() - offset) {
+            return false;
+        }
+        auto next = claimed_.lower_bound(offset);
+        if (next != claimed_.end() && next->first < offset + size) {
+            error = "two parts of the tree share their bytes";
+            return false;
+        }
+        if (next != claimed_.begin() && std::prev(next)->second > offset) {
+            error = "two parts of the tree share their bytes";
+            return false;
+        }
+        claimed_.emplace(offset, offset + size);
+        return true;
+    }
+
+    std::span<const std::uint8_t> bytes_;
+    Terrain& terrain_;
+    const std::vector<std::unique_ptr<GridNodeGeometryBase>>& geometries_;
+    int textureCount_;
+    Vec3& boundsMin_;
+    Vec3& boundsMax_;
+    std::map<std::size_t, std::size_t> claimed_;
+};
+
+bool readTexture(ByteReader& r, TerrainTexture& t, const char** error) {
+    std::uint32_t levelCount = 0;
+    if (!r.readU32(t.format) || !r.readU32(levelCount) || !r.readU32(t.width) || !r.readU32(t.height)) {
+        *error = "a texture record is cut short";
+        return false;
+    }
+    if (levelCount == 0) {
+        levelCount = 1;
+    }
+    if (levelCount > MaxTextureLevels || t.width == 0 || t.height == 0 || t.width > MaxTextureSide ||
+        t.height > MaxTextureSide) {
+        *error = "a texture record has impossible sizes";
+        return false;
+    }
+    if (levelBytes(t.format, 1, 1) == 0) {
+        *error = "a texture record has a format the game does not know";
+        return false;
+    }
+    t.levels.resize(levelCount);
+    for (TerrainTexture::Level& level : t.levels) {
+        std::uint32_t size = 0;
+        if (!r.readU32(level.width) || !r.readU32(level.height) || !r.readU32(size)) {
+            *error = "a texture level is cut short";
+            return false;
+        }
+        if (level.width == 0 || level.height == 0 || level.width > t.width || level.height > t.height ||
+            size != levelBytes(t.format, level.width, level.height)) {
+            *error = "a texture level does not match its size";
+            return false;
+        }
+        if (!r.canRead(size, 1) && size != 0) {
+            *error = "a texture level is cut short";
+            return false;
+        }
+        level.bytes.resize(size);
+        r.readBytes(level.bytes.data(), size);
+    }
+    return true;
+}
+
+} // namespace
+
+Terrain::Terrain(bool active) : GameObject(active) {}
+
+Terrain::~Terrain() {
+    if (current == this) {
+        current = nullptr;
+    }
+}
+
+void Terrain::clearData() {
+    root_.reset();
+    geometries_.clear();
+    textures_.clear();
+    palette_.clear();
+    visible_.clear();
+    boundsMin = boundsMax = Vec3{0, 0, 0, 1};
+    gridScale = 1.0f;
+    cellsPerUnit = 1.0f;
+    cacheReady_ = 0;
+    cacheCursor_ = 0;
+}
+
+int Terrain::loadFromMemory(std::span<const std::uint8_t> bytes, int gridFlag, int sampleStep,
+                            std::string* error) {
+    (void)gridFlag; // the tree is always read whole
+    clearData();
+    const char* why = nullptr;
+    const auto fail = [&](const char* what) {
+        clearData();
+        if (error != nullptr) {
+            *error = what;
+        }
+        return 0;
+    };
+    ByteReader r(bytes);
+    char magic[4] = {};
+    std::uint8_t version = 0;
+    if (!r.readBytes(magic, 4) || !r.readU8(version)) {
+        return fail("the file is too short for a terrain header");
+    }
+    if (std::memcmp(magic, MagicLod, 4) == 0) {
+        kind = KindLod;
+        sampleStepFlag = 0;
+    } else if (std::memcmp(magic, MagicPlain, 4) == 0) {
+        kind = KindPlain;
+        sampleStepFlag = sampleStep;
+    } else {
+        return fail("not a terrain file");
+    }
+    if (version != Version) {
+        return fail("unknown terrain file version");
+    }
+    std::int32_t hasPalette = 0, levels = 0, reserved = 0, geometryCount = 0, geometryObjects = 0;
+    std::int32_t textureCountIn = 0, textureObjects = 0;
+    r.skip(4 + 32);
+    if (!r.readS32(hasPalette)) {
+        return fail("the terrain header is cut short");
+    }
+    if (hasPalette != 0) {
+        palette_.resize(PaletteEntries);
+        for (std::uint32_t& p : palette_) {
+            r.readU32(p);
+        }
+    }
+    float scale = 0.0f;
+    if (!r.readF32(scale) || !r.readS32(levels) || !r.readS32(reserved) || !r.readS32(geometryCount) ||
+        !r.readS32(geometryObjects)) {
+        return fail("the terrain header is cut short");
+    }
+    if (!(scale > 0.0f) || !finite(scale)) {
+        return fail("the grid scale is not a positive number");
+    }
+    if (levels < 0 || levels > MaxLevels) {
+        return fail("the terrain has an impossible number of levels");
+    }
+    if (geometryCount < 0 || geometryObjects != geometryCount ||
+        !r.canRead(std::uint64_t(geometryCount), 4)) {
+        return fail("the patch geometry count does not match the file");
+    }
+    r.skip(4 * static_cast<std::size_t>(geometryCount));
+    if (!r.readS32(textureCountIn) || !r.readS32(textureObjects)) {
+        return fail("the terrain header is cut short");
+    }
+    if (textureCountIn < 0 || textureCountIn > MaxTextures || textureObjects != textureCountIn ||
+        !r.canRead(std::uint64_t(textureCountIn), 4)) {
+        return fail("the texture count does not match the file");
+    }
+    r.skip(4 * static_cast<std::size_t>(textureCountIn));
+    const std::size_t geometrySize = kind == KindLod ? LodGeometryBytes : PlainGeometryBytes;
+    if (!r.canRead(std::uint64_t(geometryCount), geometrySize)) {
+        return fail("the patch geometries are cut short");
+    }
+    gridScale = scale;
+    geometries_.reserve(static_cast<std::size_t>(geometryCount));
+    for (int i = 0; i < geometryCount; ++i) {
+        std::unique_ptr<GridNodeGeometryBase> g;
+        if (kind == KindLod) {
+            g = std::make_unique<GridNodeGeometryLOD>();
+        } else {
+            g = std::make_unique<GridNodeGeometryPlain>();
+        }
+        if (!g->read(r)) {
+            return fail("the patch geometries are cut short");
+        }
+        geometries_.push_back(std::move(g));
+    }
+    textures_.resize(static_cast<std::size_t>(textureCountIn));
+    for (TerrainTexture& t : textures_) {
+        if (!readTexture(r, t, &why)) {
+            return fail(why);
+        }
+    }
+    Vec3 low{FltMax, FltMax, FltMax, 1}, high{-FltMax, -FltMax, -FltMax, 1};
+    auto root = std::make_unique<DrawableGridNode>();
+    GridTreeReader tree(bytes, *this, geometries_, textureCountIn, low, high);
+    if (!tree.read(*root, r.position(), levels, 0, 0, 0, nullptr)) {
+        return fail(tree.error);
+    }
+    root_ = std::move(root);
+    high.x += 16.0f;
+    high.z += 16.0f;
+    boundsMin = Vec3{low.x * gridScale, low.y * gridScale, low.z * gridScale, 1};
+    boundsMax = Vec3{high.x * gridScale, high.y * gridScale, high.z * gridScale, 1};
+    cellsPerUnit = 1.0f / (std::ldexp(1.0f, root_->shift - 4 * levels) * gridScale);
+    visible_.reserve(MaxVisiblePatches);
+    current = this;
     return 1;
 }
 
-void Terrain::setHeight(int column, int row, float height) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-    heights_[static_cast<std::size_t>(row) * columns_ + column] = height;
-}
-
-float Terrain::heightAt(int column, int row) const {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return 0.0f;
-    return heights_[static_cast<std::size_t>(row) * columns_ + column];
-}
-
-void Terrain::setMaterial(int column, int row, std::uint8_t material) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-    materials_[static_cast<std::size_t>(row) * columns_ + column] = material;
-}
-
-std::uint8_t Terrain::materialAt(int column, int row) const {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return 0;
-    return materials_[static_cast<std::size_t>(row) * columns_ + column];
-}
-
-Terrain::Cell Terrain::locate(float x, float z) const {
-    Cell cell{0, 0, 0.0f, 0.0f};
-    if (columns_ < 2 || rows_ < 2) return cell;
-    // A NaN coordinate lands on the first cell rather than indexing with garbage.
-    const float gx = std::isfinite(x) ? (clampFloat(x, minimumX, maximumX) - minimumX) / spacing_ : 0.0f;
-    const float gz = std::isfinite(z) ? (clampFloat(z, minimumZ, maximumZ) - minimumZ) / spacing_ : 0.0f;
-    cell.column = static_cast<int>(gx);
-    cell.row = static_cast<int>(gz);
-    if (cell.column > columns_ - 2) cell.column = columns_ - 2;
-    if (cell.row > rows_ - 2) cell.row = rows_ - 2;
-    cell.fx = clampFloat(gx - static_cast<float>(cell.column), 0.0f, 1.0f);
-    cell.fz = clampFloat(gz - static_cast<float>(cell.row), 0.0f, 1.0f);
-    return cell;
-}
-
-void Terrain::heightAndNormal(const Cell& cell, float* outHeight, Vec3* outNormal) const {
-    const float h00 = heightAt(cell.column, cell.row);
-    const float h10 = heightAt(cell.column + 1, cell.row);
-    const float h01 = heightAt(cell.column, cell.row + 1);
-    const float h11 = heightAt(cell.column + 1, cell.row + 1);
-    const float fx = cell.fx, fz = cell.fz;
-    if (outHeight) {
-        *outHeight = h00 * (1 - fx) * (1 - fz) + h10 * fx * (1 - fz) + h01 * (1 - fx) * fz + h11 * fx * fz;
+Terrain* Terrain::load(const char* pathIn, int gridFlag, int, const char* detailName, int, int,
+                       int sampleStep, int detailMapTilingMultiplier, int, int, int) {
+    path = pathIn != nullptr ? pathIn : "";
+    detailTextureName = detailName != nullptr ? detailName : "";
+    detailTiling = std::min(64 * detailMapTilingMultiplier, 360);
+    DataAccess* files = DataAccess::current();
+    const int item = files != nullptr ? files->open(path, "rb") : -1;
+    if (item < 0) {
+        platform::trace(platform::TraceLevel::Warning, "Terrain", "%s cannot be opened", path.c_str());
+        release();
+        return nullptr;
     }
-    if (outNormal) {
-        // The gradient of the bilinear patch at the point.
-        const float dx = ((h10 - h00) * (1 - fz) + (h11 - h01) * fz) / spacing_;
-        const float dz = ((h01 - h00) * (1 - fx) + (h11 - h10) * fx) / spacing_;
-        Vec3 n{-dx, 1.0f, -dz, 1.0f};
-        normalize3(n, n);
-        *outNormal = n;
+    std::vector<std::uint8_t> bytes(files->size(item));
+    const int got = bytes.empty() ? 0 : files->read(item, bytes.data(), static_cast<int>(bytes.size()));
+    files->close(item);
+    std::string error = "the file cannot be read";
+    if (got != static_cast<int>(bytes.size()) || !loadFromMemory(bytes, gridFlag, sampleStep, &error)) {
+        platform::trace(platform::TraceLevel::Warning, "Terrain", "%s refused: %s", path.c_str(),
+                        error.c_str());
+        release();
+        return nullptr;
     }
+    return this;
 }
 
-void Terrain::getHeight(Vec3& position, Vec3* outNormal, std::int32_t /*reserved*/,
-                        std::uint8_t* outMaterial) {
-    if (columns_ < 2) {
-        position.y = 0.0f;
-        if (outNormal) *outNormal = UnitY;
-        if (outMaterial) *outMaterial = 0;
+bool Terrain::locate(float x, float z, int* ix, int* iz, float* u, float* v, int* step) const {
+    const int s = sampleStepFlag != 0 ? 2 : 1;
+    float fx = clampFloat(x, boundsMin.x + edgeMargin, boundsMax.x - edgeMargin) * cellsPerUnit;
+    float fz = clampFloat(z, boundsMin.z + edgeMargin, boundsMax.z - edgeMargin) * cellsPerUnit;
+    // Not greater than 0 (NaN too) is the first cell.
+    if (!(fx > 0.0f)) {
+        fx = 0.0f;
+    }
+    if (!(fz > 0.0f)) {
+        fz = 0.0f;
+    }
+    if (fx > 1048576.0f || fz > 1048576.0f) {
+        return false;
+    }
+    int cx = static_cast<int>(fx), cz = static_cast<int>(fz);
+    if (s == 2) {
+        cx &= ~1;
+        cz &= ~1;
+    }
+    *ix = cx;
+    *iz = cz;
+    *u = (fx - static_cast<float>(cx)) / static_cast<float>(s);
+    *v = (fz - static_cast<float>(cz)) / static_cast<float>(s);
+    *step = s;
+    return true;
+}
+
+const TerrainCellEntry* Terrain::cell(int ix, int iz, int step, Vec3* outNormalOnFailure) {
+    const std::uint32_t key = static_cast<std::uint32_t>(ix) << 16 | static_cast<std::uint32_t>(iz);
+    for (const TerrainCellEntry& e : cache_) {
+        if (e.state == TerrainCellEntry::Valid && e.key == key) {
+            return &e;
+        }
+    }
+    TerrainCellEntry& e = cache_[cacheCursor_];
+    cacheCursor_ = (cacheCursor_ + 1) % CacheEntries;
+    e.key = key;
+    if (!root_->getCellCorners(ix, iz, e.heights, e.normals, e.materials, step)) {
+        // Remembered as failed, so the next query of this cell fetches again.
+        e.state = TerrainCellEntry::Failed;
+        if (outNormalOnFailure != nullptr) {
+            *outNormalOnFailure = Vec3{0, 1, 0, 1};
+        }
+        return nullptr;
+    }
+    for (float& h : e.heights) {
+        h *= gridScale;
+    }
+    e.state = TerrainCellEntry::Valid;
+    return &e;
+}
+
+namespace {
+
+void bilinearWeights(float u, float v, float w[4]) {
+    w[0] = (1 - u) * (1 - v);
+    w[1] = u * (1 - v);
+    w[2] = (1 - u) * v;
+    w[3] = u * v;
+}
+
+Vec3 blendNormals(const Vec3 normals[4], const float w[4]) {
+    Vec3 sum{0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        sum.x += normals[i].x * w[i];
+        sum.y += normals[i].y * w[i];
+        sum.z += normals[i].z * w[i];
+        sum.w += normals[i].w * w[i];
+    }
+    Vec3 out = sum;
+    normalize3(out, sum);
+    out.w = sum.w;
+    return out;
+}
+
+} // namespace
+
+void Terrain::getHeight(Vec3& position, Vec3* outNormal, std::int32_t, std::uint8_t* outMaterial) {
+    if (!cacheReady_) {
+        for (TerrainCellEntry& e : cache_) {
+            e.state = TerrainCellEntry::Empty;
+        }
+        cacheReady_ = 1;
+    }
+    if (!root_) {
         return;
     }
-    const Cell cell = locate(position.x, position.z);
-    heightAndNormal(cell, &position.y, outNormal);
-    if (outMaterial) {
-        *outMaterial =
-            materialAt(cell.column + (cell.fx >= 0.5f ? 1 : 0), cell.row + (cell.fz >= 0.5f ? 1 : 0));
+    int ix, iz, step;
+    float u, v;
+    if (!locate(position.x, position.z, &ix, &iz, &u, &v, &step)) {
+        return;
     }
+    const TerrainCellEntry* e = cell(ix, iz, step, outNormal);
+    if (e == nullptr) {
+        return;
+    }
+    if (outMaterial != nullptr) {
+        const float d[4] = {u * u + v * v, (1 - u) * (1 - u) + v * v, u * u + (1 - v) * (1 - v),
+                            (1 - u) * (1 - u) + (1 - v) * (1 - v)};
+        int nearest = 0;
+        for (int i = 1; i < 4; ++i) {
+            if (d[i] < d[nearest]) {
+                nearest = i;
+            }
+        }
+        *outMaterial = e->materials[nearest];
+    }
+    if (outNormal != nullptr) {
+        float w[4];
+        bilinearWeights(u, v, w);
+        *outNormal = blendNormals(e->normals, w);
+    }
+    position.y = cellHeight(e->heights, u, v, cellUsesDiagonal03(isLod(), ix, iz));
 }
 
 void Terrain::sampleSurface(TerrainSurfaceQuery& query) {
-    if (columns_ < 2) {
-        query.position.y = 0.0f;
-        query.normal = UnitY;
+    if (!cacheReady_) {
+        for (TerrainCellEntry& e : cache_) {
+            e.state = TerrainCellEntry::Empty;
+        }
+        cacheReady_ = 1;
+    }
+    if (!root_) {
         return;
     }
-    query.position.x = clampFloat(query.position.x, minimumX, maximumX);
-    query.position.z = clampFloat(query.position.z, minimumZ, maximumZ);
-    const Cell cell = locate(query.position.x, query.position.z);
-    heightAndNormal(cell, &query.position.y, &query.normal);
-    const std::uint32_t word = static_cast<std::uint32_t>(materialAt(cell.column, cell.row)) |
-                               static_cast<std::uint32_t>(materialAt(cell.column + 1, cell.row)) << 8 |
-                               static_cast<std::uint32_t>(materialAt(cell.column, cell.row + 1)) << 16 |
-                               static_cast<std::uint32_t>(materialAt(cell.column + 1, cell.row + 1)) << 24;
+    int ix, iz, step;
+    float u, v;
+    if (!locate(query.position.x, query.position.z, &ix, &iz, &u, &v, &step)) {
+        return;
+    }
+    const TerrainCellEntry* e = cell(ix, iz, step, &query.normal);
+    if (e == nullptr) {
+        query.materialWord = 0;
+        return;
+    }
+    std::uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        word |= static_cast<std::uint32_t>(e->materials[i]) << (8 * i);
+    }
     query.materialWord = static_cast<std::int32_t>(word);
-    query.weights[0] = (1 - cell.fx) * (1 - cell.fz);
-    query.weights[1] = cell.fx * (1 - cell.fz);
-    query.weights[2] = (1 - cell.fx) * cell.fz;
-    query.weights[3] = cell.fx * cell.fz;
+    bilinearWeights(u, v, query.weights);
+    query.normal = blendNormals(e->normals, query.weights);
+    query.position.y = cellHeight(e->heights, u, v, cellUsesDiagonal03(isLod(), ix, iz));
+}
+
+int Terrain::clipSegmentToGrid(const Vec3& from, const Vec3& to, Vec3* outFrom, Vec3* outTo) const {
+    if (!root_) {
+        return 0;
+    }
+    const float e = static_cast<float>(extent());
+    const float a[3] = {from.x / gridScale, from.y / gridScale, from.z / gridScale};
+    const float b[3] = {to.x / gridScale, to.y / gridScale, to.z / gridScale};
+    const float lo[3] = {0.0f, root_->minHeight, 0.0f}, hi[3] = {e, root_->maxHeight, e};
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = b[axis] - a[axis];
+        if (!std::isfinite(a[axis]) || !std::isfinite(b[axis])) {
+            return 0;
+        }
+        if (d == 0.0f) {
+            continue;
+        }
+        float ta = (lo[axis] - a[axis]) / d, tb = (hi[axis] - a[axis]) / d;
+        if (ta > tb) {
+            std::swap(ta, tb);
+        }
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1) {
+        return 0;
+    }
+    float p[3], q[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = b[axis] - a[axis];
+        p[axis] = d == 0.0f ? a[axis] : a[axis] + d * t0;
+        q[axis] = d == 0.0f ? b[axis] : a[axis] + d * t1;
+        if ((p[axis] <= lo[axis] && q[axis] <= lo[axis]) || (p[axis] >= hi[axis] && q[axis] >= hi[axis])) {
+            return 0;
+        }
+    }
+    *outFrom = Vec3{p[0], p[2], p[1], 1};
+    *outTo = Vec3{q[0], q[2], q[1], 1};
+    return 1;
+}
+
+int Terrain::rayCast(const Vec3& from, const Vec3& to, Vec3* outHit, int, int, int) {
+    Vec3 p, q, hit;
+    if (!clipSegmentToGrid(from, to, &p, &q) || !root_->intersectSegment(p, q, &hit)) {
+        return 0;
+    }
+    if (outHit != nullptr) {
+        *outHit = Vec3{hit.x * gridScale, hit.z * gridScale, hit.y * gridScale, 1};
+    }
+    return 1;
+}
+
+int Terrain::collectPatchesAlongSegment(const Vec3& from, const Vec3& to, const GridNode** outPatches,
+                                        int* inOutCount) {
+    if (inOutCount == nullptr) {
+        return 0;
+    }
+    const int capacity = *inOutCount;
+    Vec3 p, q;
+    if (!clipSegmentToGrid(from, to, &p, &q)) {
+        *inOutCount = 0;
+        return 0;
+    }
+    int count = 0;
+    root_->collectLeavesAlongSegment(p, q, outPatches, &count, capacity);
+    *inOutCount = count;
+    return 1;
+}
+
+void Terrain::collectVisiblePatches(const SearchCamera& camera, float drawDistance) {
+    if (root_) {
+        root_->collectVisible(camera, drawDistance);
+    }
+}
+
+int Terrain::keyDown(const InputEvent&, const ControlState*) {
+    return 0;
 }
 
 } // namespace engine

@@ -1,63 +1,136 @@
-// The level's ground as the physics and the world objects see it: a height field of
-// evenly spaced samples with a material byte per sample, answering height, normal and
-// material under a point, and the bilinear surface sample the collision models use.
+// The level's ground: a height field stored as the patch tree of the terrain file, with
+// the height, normal and material queries that vehicles, particles and the physics ask
+// every frame (through a small cache of recently used cells), the segment queries, and
+// the visibility walk that lists the patches a camera sees. The whole file is read into
+// memory at load; nothing reads the file afterwards.
 #pragma once
 
+#include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
+#include "engine/scene/grid_node.h"
 #include "engine/world/terrain_surface.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace engine {
 
-class Terrain : public TerrainSurface {
+struct SearchCamera;
+
+// One terrain texture as the file stores it, kept for the drawing side.
+struct TerrainTexture {
+    struct Level {
+        std::uint32_t width = 0, height = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::uint32_t format = 0;
+    std::uint32_t width = 0, height = 0;
+    std::vector<Level> levels;
+    // Raised by the visibility walk: the detail the nearest patch using it asks for.
+    float requiredDetail = 0.0f;
+};
+
+// One entry of the cell cache.
+struct TerrainCellEntry {
+    enum : std::uint8_t { Empty = 0, Failed = 1, Valid = 2 };
+    Vec3 normals[4];
+    float heights[4] = {};
+    std::uint32_t key = 0;
+    std::uint8_t state = Empty;
+    std::uint8_t materials[4] = {};
+};
+
+class Terrain : public GameObject, public TerrainSurface {
 public:
-    Terrain() = default;
-    ~Terrain() override = default;
-    Terrain(const Terrain&) = delete;
-    Terrain& operator=(const Terrain&) = delete;
+    enum : std::int32_t { KindLod = 0, KindPlain = 1 };
+    static constexpr int CacheEntries = 10;
+    static constexpr int MaxVisiblePatches = 4000;
 
-    // columns x rows samples, spacing feet apart, sample (0, 0) at (originX, originZ).
-    // Fewer than 2 samples a side or a spacing that is not positive is refused with 0.
-    int create(int columns, int rows, float spacing, float originX, float originZ);
+    explicit Terrain(bool active = true);
+    ~Terrain() override;
 
-    int columns() const { return columns_; }
-    int rows() const { return rows_; }
-    float spacing() const { return spacing_; }
-    // Out-of-range indices are ignored on writes and read as 0.
-    void setHeight(int column, int row, float height);
-    float heightAt(int column, int row) const;
-    void setMaterial(int column, int row, std::uint8_t material);
-    std::uint8_t materialAt(int column, int row) const;
+    // The terrain loaded last; cleared when it goes.
+    static Terrain* current;
 
-    // Writes the height under position's x and z into its y, and when asked the surface
-    // normal and the material byte of the nearest sample. reserved is passed as 0.
+    // Reads the terrain file through the file system. Returns this terrain, or null after
+    // releasing it when the file is missing or damaged. The arguments past the path are
+    // the drawing side's (the ones the queries use are the grid flag and the sample step,
+    // which only a plain terrain takes).
+    Terrain* load(const char* path, int gridFlag, int ignoredA, const char* detailTextureName,
+                  int textureFlag, int ignoredB, int sampleStep, int detailMapTilingMultiplier,
+                  int screenSpaceMode, int screenSpacePreset, int ignoredC);
+    // Reads a whole terrain file held in memory; 0 with the reason in error for a damaged
+    // one, which leaves the terrain empty.
+    int loadFromMemory(std::span<const std::uint8_t> bytes, int gridFlag, int sampleStep, std::string* error);
+
+    // Writes the ground height under (x, z) into position's y; the normal and the nearest
+    // corner's material when asked. Without a root nothing is written; a cell the grid
+    // cannot supply leaves the height alone and gives a straight-up normal.
     void getHeight(Vec3& position, Vec3* outNormal, std::int32_t reserved,
                    std::uint8_t* outMaterial) override;
-    // The bilinear sample of the cell under the query's x and z; outside the ground the
-    // position is clamped to it first.
     void sampleSurface(TerrainSurfaceQuery& query) override;
-    // The ground box in x and z; y is unbounded.
-    Vec3 boundsMinimum() const override { return {minimumX, -FltMax, minimumZ, 1.0f}; }
-    Vec3 boundsMaximum() const override { return {maximumX, FltMax, maximumZ, 1.0f}; }
+    Vec3 boundsMinimum() const override { return boundsMin; }
+    Vec3 boundsMaximum() const override { return boundsMax; }
 
-    // The ground box in x and z (y spans the heights).
-    float minimumX = 0, minimumZ = 0, maximumX = 0, maximumZ = 0;
+    // World segments. 1 and the first point on the surface; 0 on a miss.
+    int rayCast(const Vec3& from, const Vec3& to, Vec3* outHit, int a, int b, int c);
+    // inOutCount holds the capacity; receives the number of patches stored (0 on failure).
+    int collectPatchesAlongSegment(const Vec3& from, const Vec3& to, const GridNode** outPatches,
+                                   int* inOutCount);
+    // The segment clipped to the grid, in grid units and (x, z, y) order; 0 when none of
+    // it lies over the grid between the lowest and the highest point.
+    int clipSegmentToGrid(const Vec3& from, const Vec3& to, Vec3* outFrom, Vec3* outTo) const;
+
+    // Refills the visible-patch list for the camera; patches at or beyond drawDistance
+    // are left out.
+    void collectVisiblePatches(const SearchCamera& camera, float drawDistance);
+    const std::vector<const GridNode*>& visiblePatches() const { return visible_; }
+
+    int keyDown(const InputEvent& event, const ControlState* control) override;
+
+    const DrawableGridNode* root() const { return root_.get(); }
+    bool isLod() const { return kind == KindLod; }
+    int extent() const { return root_ ? 16 << root_->shift : 0; }
+    int geometryCount() const { return static_cast<int>(geometries_.size()); }
+    int textureCount() const { return static_cast<int>(textures_.size()); }
+    TerrainTexture& texture(int i) { return textures_[static_cast<std::size_t>(i)]; }
+    const std::vector<std::uint32_t>& palette() const { return palette_; }
+    const TerrainCellEntry& cacheEntry(int i) const { return cache_[i]; }
+    int cacheCursor() const { return cacheCursor_; }
+
+    Vec3 boundsMin{0, 0, 0, 1};
+    Vec3 boundsMax{0, 0, 0, 1};
+    float edgeMargin = 0.01f;
+    float gridScale = 1.0f;
+    std::int32_t kind = KindPlain;
+    float cellsPerUnit = 1.0f;
+    std::int32_t sampleStepFlag = 0;
+    std::int32_t frameCounter = 0;
+    std::int32_t detailTiling = 256;
+    float textureDetailFactor = 1.0f;
+    std::string path;
+    std::string detailTextureName;
 
 private:
-    struct Cell {
-        int column, row;
-        float fx, fz;
-    };
-    Cell locate(float x, float z) const;
-    void heightAndNormal(const Cell& cell, float* outHeight, Vec3* outNormal) const;
+    friend class DrawableGridNode;
 
-    int columns_ = 0;
-    int rows_ = 0;
-    float spacing_ = 1;
-    std::vector<float> heights_;
-    std::vector<std::uint8_t> materials_;
+    void clearData();
+    // The cached cell (ix, iz), fetched on a miss; null when the grid cannot supply it.
+    const TerrainCellEntry* cell(int ix, int iz, int step, Vec3* outNormalOnFailure);
+    // Cell position and fractions of a world point; false when it has none.
+    bool locate(float x, float z, int* ix, int* iz, float* u, float* v, int* step) const;
+
+    std::unique_ptr<DrawableGridNode> root_;
+    std::vector<std::unique_ptr<GridNodeGeometryBase>> geometries_;
+    std::vector<TerrainTexture> textures_;
+    std::vector<std::uint32_t> palette_;
+    std::vector<const GridNode*> visible_;
+    TerrainCellEntry cache_[CacheEntries];
+    int cacheReady_ = 0;
+    int cacheCursor_ = 0;
 };
 
 } // namespace engine
