@@ -750,13 +750,16 @@ int BasicScene::loadStaticModels() {
     }
     ParamFile& f = *sceneFile_;
     const int count = f.selectSection("StaticModels") ? readParamInt(f, "NumberOfStaticModels", 0) : 0;
-    // A streamed world would add its models here; this system has none.
-    if (StreamingManager* streaming = StreamingManager::current()) {
-        streaming->streamedModelCount(0);
-    }
     if (staticModelRoot_ == nullptr) {
         staticModelRoot_ = new GameObject(true);
         addChild(staticModelRoot_, EventPrepareGeometry);
+    }
+    // A streamed world would add its models here; this system has none.
+    if (StreamingManager* streaming = StreamingManager::current()) {
+        if (streaming->streamedModelCount(0) > 0) {
+            std::vector<GameObject*> streamed;
+            streaming->createStreamedStaticModels(this, &streamed, staticModelRoot_);
+        }
     }
     const int limit = numberedLimit("Model", count);
     for (int i = 1; i <= limit; ++i) {
@@ -792,12 +795,15 @@ int BasicScene::loadCollisionObjects() {
         count = readParamInt(f, "NumberOfStaticModels", 0);
         base = "Model";
     }
-    if (StreamingManager* streaming = StreamingManager::current()) {
-        streaming->streamedModelCount(2);
-    }
     if (collisionModelRoot_ == nullptr) {
         collisionModelRoot_ = new GameObject(true);
         addChild(collisionModelRoot_, 0);
+    }
+    if (StreamingManager* streaming = StreamingManager::current()) {
+        if (streaming->streamedModelCount(2) > 0) {
+            std::vector<GameObject*> streamed;
+            streaming->createStreamedCollisionModels(this, &streamed, collisionModelRoot_, 0);
+        }
     }
     const int limit = std::max(numberedLimit(base, count), numberedLimit("Model", count));
     for (int i = 1; i <= limit; ++i) {

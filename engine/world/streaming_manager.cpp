@@ -74,6 +74,19 @@ int StreamingManager::streamedModelCount(int which) const {
     return 0; // no streamed world in the first slot
 }
 
+int StreamingManager::createStreamedStaticModels(GameObject*, std::vector<GameObject*>*, GameObject*) {
+    return 0; // no streamed world in the first slot
+}
+
+int StreamingManager::createStreamedCollisionModels(GameObject*, std::vector<GameObject*>*, GameObject*,
+                                                    std::uint32_t) {
+    return 0;
+}
+
+StreamingComponent* StreamingManager::findStreamedTexture(const char*) const {
+    return nullptr; // no streamed worlds
+}
+
 void StreamingManager::forget(StreamingComponent* component) {
     while (components_.removeOrdered(component)) {
     }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -78,6 +79,14 @@ public:
     std::int32_t replaceComponent(StreamingComponent* newComponent, StreamingComponent* oldComponent);
     // 0 static models, 2 collision models: the counts of the first streamed world.
     int streamedModelCount(int which) const;
+    // The models of the first streamed world, made under root and appended to models;
+    // without a streamed world nothing is made and the result is 0.
+    int createStreamedStaticModels(GameObject* scene, std::vector<GameObject*>* models, GameObject* root);
+    int createStreamedCollisionModels(GameObject* scene, std::vector<GameObject*>* models, GameObject* root,
+                                      std::uint32_t mask);
+    // The streamed texture of that name (without case) in any world; null without worlds,
+    // so that texture loading reads the texture's own file.
+    StreamingComponent* findStreamedTexture(const char* name) const;
 
     int componentCount() const { return components_.count(); }
     StreamingComponent* component(int index) const { return components_[index]; }

@@ -22,6 +22,7 @@
 #include "engine/world/search_globals.h"
 #include "engine/world/search_method.h"
 #include "engine/world/search_node.h"
+#include "engine/world/streaming_manager.h"
 #include "engine/world/visibility_quad_tree.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,8 @@ protected:
 
     scene_test::Files files;
     engine::LightManager lights;
+    // Asked for streamed models, it has none.
+    engine::StreamingManager streaming;
     std::unique_ptr<BasicScene> level;
     int loaded = 0;
     int scenes = 0;

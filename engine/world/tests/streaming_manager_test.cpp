@@ -76,4 +76,16 @@ TEST(StreamingWithoutManager, RegistrationOnlyMarksAndTheBaseTakesNoRequests) {
     EXPECT_EQ(manager.submitRequest(engine::StreamingReadRequest::Kind, &request, sizeof request), 0);
 }
 
+TEST_F(Streaming, WithoutStreamedWorldsThereAreNoStreamedModelsOrTextures) {
+    std::vector<engine::GameObject*> models;
+    engine::GameObject root(true);
+    EXPECT_EQ(manager.streamedModelCount(0), 0);
+    EXPECT_EQ(manager.streamedModelCount(2), 0);
+    EXPECT_EQ(manager.createStreamedStaticModels(&root, &models, &root), 0);
+    EXPECT_EQ(manager.createStreamedCollisionModels(&root, &models, &root, 0), 0);
+    EXPECT_TRUE(models.empty());
+    EXPECT_EQ(root.firstChild(), nullptr);
+    EXPECT_EQ(manager.findStreamedTexture("grass"), nullptr);
+}
+
 } // namespace
