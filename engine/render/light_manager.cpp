@@ -88,24 +88,27 @@ SearchNode* LightManager::zoneNode(int zone) const {
     return zoneNodes_[static_cast<std::size_t>(zone)];
 }
 
-void LightManager::connectZones(int zoneA, int zoneB, Portal* portal) {
+void LightManager::linkZones(int zoneA, int zoneB, Portal* portal, bool link) {
     SearchNode* a = zoneNode(zoneA);
     SearchNode* b = zoneNode(zoneB);
     if (a == nullptr || b == nullptr) {
         return;
     }
-    a->addPortalLink(b, portal);
-    b->addPortalLink(a, portal);
+    if (link) {
+        a->addPortalLink(b, portal);
+        b->addPortalLink(a, portal);
+    } else {
+        a->removePortalLink(b, portal);
+        b->removePortalLink(a, portal);
+    }
+}
+
+void LightManager::connectZones(int zoneA, int zoneB, Portal* portal) {
+    linkZones(zoneA, zoneB, portal, true);
 }
 
 void LightManager::disconnectZones(int zoneA, int zoneB, Portal* portal) {
-    SearchNode* a = zoneNode(zoneA);
-    SearchNode* b = zoneNode(zoneB);
-    if (a == nullptr || b == nullptr) {
-        return;
-    }
-    a->removePortalLink(b, portal);
-    b->removePortalLink(a, portal);
+    linkZones(zoneA, zoneB, portal, false);
 }
 
 void LightManager::addLight(LightEmitter* light, int zone) {

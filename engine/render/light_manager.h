@@ -58,6 +58,7 @@ public:
 
 private:
     void ensureZoneArrays(int count);
+    void linkZones(int zoneA, int zoneB, Portal* portal, bool link);
 
     int zonesReady_ = 0;
     int zoneCount_ = 0;

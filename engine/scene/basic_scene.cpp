@@ -408,14 +408,20 @@ int BasicScene::createZones(int forceLightGraph) {
     return 1;
 }
 
-int BasicScene::createStaticSearchMethods(int zone) {
+const ZoneInfo* BasicScene::zoneForMethods(int zone) const {
     if (zone < 0 || zone >= static_cast<int>(zoneInfos_.size())) {
-        return 0;
+        return nullptr;
     }
     const ZoneInfo& info = zoneInfos_[static_cast<std::size_t>(zone)];
-    if (!info.valid) {
+    return info.valid ? &info : nullptr;
+}
+
+int BasicScene::createStaticSearchMethods(int zone) {
+    const ZoneInfo* found = zoneForMethods(zone);
+    if (found == nullptr) {
         return 0;
     }
+    const ZoneInfo& info = *found;
     SearchMethod* drawing = makeMethod(info.staticVisibility, zone);
     SearchMethod* collision = nullptr;
     const bool ecosystemZone = environment_ && zone == environment_->ecosystemZone;
@@ -435,13 +441,11 @@ int BasicScene::createStaticSearchMethods(int zone) {
 }
 
 int BasicScene::createDynamicSearchMethods(int zone) {
-    if (zone < 0 || zone >= static_cast<int>(zoneInfos_.size())) {
+    const ZoneInfo* found = zoneForMethods(zone);
+    if (found == nullptr) {
         return 0;
     }
-    const ZoneInfo& info = zoneInfos_[static_cast<std::size_t>(zone)];
-    if (!info.valid) {
-        return 0;
-    }
+    const ZoneInfo& info = *found;
     SearchMethod* drawing = makeMethod(info.dynamicVisibility, zone);
     SearchMethod* collision = makeMethod(info.dynamicCollision, zone);
     renderNodes_[static_cast<std::size_t>(zone)]->setDynamicSearchMethod(drawing);

@@ -211,6 +211,8 @@ private:
     int numberedLimit(const char* base, int count) const;
     void linkPortal(int portal, bool link);
     void quadTreeBounds(int zone, float out[4], bool* ok) const;
+    // The record of a zone that may have search methods, or null.
+    const ZoneInfo* zoneForMethods(int zone) const;
     SearchMethod* makeMethod(SearchType type, int zone);
     void releaseChild(GameObject*& child);
 

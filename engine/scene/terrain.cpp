@@ -471,25 +471,31 @@ Vec3 blendNormals(const Vec3 normals[4], const float w[4]) {
 
 } // namespace
 
-void Terrain::getHeight(Vec3& position, Vec3* outNormal, std::int32_t, std::uint8_t* outMaterial) {
+const TerrainCellEntry* Terrain::cellUnder(float x, float z, CellPoint* at, Vec3* outNormalOnFailure,
+                                           bool* fetchFailed) {
+    *fetchFailed = false;
     if (!cacheReady_) {
         for (TerrainCellEntry& e : cache_) {
             e.state = TerrainCellEntry::Empty;
         }
         cacheReady_ = 1;
     }
-    if (!root_) {
-        return;
+    if (!root_ || !locate(x, z, &at->ix, &at->iz, &at->u, &at->v, &at->step)) {
+        return nullptr;
     }
-    int ix, iz, step;
-    float u, v;
-    if (!locate(position.x, position.z, &ix, &iz, &u, &v, &step)) {
-        return;
-    }
-    const TerrainCellEntry* e = cell(ix, iz, step, outNormal);
+    const TerrainCellEntry* e = cell(at->ix, at->iz, at->step, outNormalOnFailure);
+    *fetchFailed = e == nullptr;
+    return e;
+}
+
+void Terrain::getHeight(Vec3& position, Vec3* outNormal, std::int32_t, std::uint8_t* outMaterial) {
+    CellPoint at;
+    bool failed = false;
+    const TerrainCellEntry* e = cellUnder(position.x, position.z, &at, outNormal, &failed);
     if (e == nullptr) {
         return;
     }
+    const float u = at.u, v = at.v;
     if (outMaterial != nullptr) {
         const float d[4] = {u * u + v * v, (1 - u) * (1 - u) + v * v, u * u + (1 - v) * (1 - v),
                             (1 - u) * (1 - u) + (1 - v) * (1 - v)};
@@ -506,27 +512,17 @@ void Terrain::getHeight(Vec3& position, Vec3* outNormal, std::int32_t, std::uint
         bilinearWeights(u, v, w);
         *outNormal = blendNormals(e->normals, w);
     }
-    position.y = cellHeight(e->heights, u, v, cellUsesDiagonal03(isLod(), ix, iz));
+    position.y = cellHeight(e->heights, u, v, cellUsesDiagonal03(isLod(), at.ix, at.iz));
 }
 
 void Terrain::sampleSurface(TerrainSurfaceQuery& query) {
-    if (!cacheReady_) {
-        for (TerrainCellEntry& e : cache_) {
-            e.state = TerrainCellEntry::Empty;
-        }
-        cacheReady_ = 1;
-    }
-    if (!root_) {
-        return;
-    }
-    int ix, iz, step;
-    float u, v;
-    if (!locate(query.position.x, query.position.z, &ix, &iz, &u, &v, &step)) {
-        return;
-    }
-    const TerrainCellEntry* e = cell(ix, iz, step, &query.normal);
+    CellPoint at;
+    bool failed = false;
+    const TerrainCellEntry* e = cellUnder(query.position.x, query.position.z, &at, &query.normal, &failed);
     if (e == nullptr) {
-        query.materialWord = 0;
+        if (failed) {
+            query.materialWord = 0;
+        }
         return;
     }
     std::uint32_t word = 0;
@@ -534,9 +530,9 @@ void Terrain::sampleSurface(TerrainSurfaceQuery& query) {
         word |= static_cast<std::uint32_t>(e->materials[i]) << (8 * i);
     }
     query.materialWord = static_cast<std::int32_t>(word);
-    bilinearWeights(u, v, query.weights);
+    bilinearWeights(at.u, at.v, query.weights);
     query.normal = blendNormals(e->normals, query.weights);
-    query.position.y = cellHeight(e->heights, u, v, cellUsesDiagonal03(isLod(), ix, iz));
+    query.position.y = cellHeight(e->heights, at.u, at.v, cellUsesDiagonal03(isLod(), at.ix, at.iz));
 }
 
 int Terrain::clipSegmentToGrid(const Vec3& from, const Vec3& to, Vec3* outFrom, Vec3* outTo) const {

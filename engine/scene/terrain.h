@@ -122,6 +122,14 @@ private:
     const TerrainCellEntry* cell(int ix, int iz, int step, Vec3* outNormalOnFailure);
     // Cell position and fractions of a world point; false when it has none.
     bool locate(float x, float z, int* ix, int* iz, float* u, float* v, int* step) const;
+    struct CellPoint {
+        int ix = 0, iz = 0, step = 1;
+        float u = 0, v = 0;
+    };
+    // The cached cell under (x, z) and the point in it; null without an answer, with
+    // fetchFailed set when the grid has no such cell.
+    const TerrainCellEntry* cellUnder(float x, float z, CellPoint* at, Vec3* outNormalOnFailure,
+                                      bool* fetchFailed);
 
     std::unique_ptr<DrawableGridNode> root_;
     std::vector<std::unique_ptr<GridNodeGeometryBase>> geometries_;

@@ -11,8 +11,25 @@ void SearchMethod::drawCollected() {
     }
 }
 
+bool SearchMethod::mayDraw(const SearchableObject* entry) {
+    return (entry->searchFlags & SearchFlagCollectable) != 0 && (entry->searchFlags & SearchFlagHidden) == 0;
+}
+
+void SearchMethod::collectVisited(SearchableObject* entry, int visitArgument) {
+    // Only searchable game objects are drawn; no other kind may be taken for one.
+    if (entry->kind != SearchKindGameObject) {
+        return;
+    }
+    auto* searchable = static_cast<SearchableGameObject*>(entry);
+    GameObject* object = searchable;
+    if (object->isActive() && searchable->searchVisit(visitArgument) != 0 &&
+        (entry->searchFlags & SearchFlagDrawn) != 0) {
+        collected_.push_back(object);
+    }
+}
+
 void SearchMethod::collectEntryForDraw(SearchableObject* entry) {
-    if ((entry->searchFlags & SearchFlagCollectable) == 0 || (entry->searchFlags & SearchFlagHidden) != 0) {
+    if (!mayDraw(entry)) {
         return;
     }
     SearchGlobals& globals = searchGlobals();
@@ -20,16 +37,7 @@ void SearchMethod::collectEntryForDraw(SearchableObject* entry) {
         return;
     }
     entry->searchStamp = globals.searchStamp;
-    // Only searchable game objects are drawn; no other kind may be taken for one.
-    if (entry->kind != SearchKindGameObject) {
-        return;
-    }
-    auto* searchable = static_cast<SearchableGameObject*>(entry);
-    GameObject* object = searchable;
-    if (object->isActive() && searchable->searchVisit(0) != 0 &&
-        (entry->searchFlags & SearchFlagDrawn) != 0) {
-        collected_.push_back(object);
-    }
+    collectVisited(entry, 0);
 }
 
 } // namespace engine

@@ -55,6 +55,10 @@ public:
 protected:
     // Applies the drawing collection's tests to one entry.
     void collectEntryForDraw(SearchableObject* entry);
+    // Whether an entry may be drawn at all: collectable and not hidden.
+    static bool mayDraw(const SearchableObject* entry);
+    // An active searchable game object that accepts the visit and stays drawn is collected.
+    void collectVisited(SearchableObject* entry, int visitArgument);
 
     std::vector<GameObject*> collected_;
 };

@@ -140,29 +140,21 @@ void VisibilityQuadTree::collectForDraw(const SearchCamera& camera) {
     gatherCount_ = gather.count;
     for (int i = 0; i < gather.count; ++i) {
         SearchableObject* entry = gathered_[static_cast<std::size_t>(i)];
-        if ((entry->searchFlags & SearchFlagCollectable) == 0 ||
-            (entry->searchFlags & SearchFlagHidden) != 0) {
+        if (!mayDraw(entry)) {
             continue;
         }
         entry->searchStamp = gather.stamp;
-        if (entry->kind != SearchKindGameObject) {
-            continue;
-        }
-        auto* searchable = static_cast<SearchableGameObject*>(entry);
-        GameObject* object = searchable;
-        if (!object->isActive()) {
-            continue;
-        }
         // 1 tells a drawable that every cell holding it was wholly in view.
-        const int marks = entry->searchFlags & SearchFlagQuadrantMask;
-        const SearchRegistration* record = searchable->registration();
-        const int whole = marks != 0 && record != nullptr && record->next == nullptr &&
-                                  marks == codeMask(static_cast<std::uint32_t>(record->handle))
-                              ? 1
-                              : 0;
-        if (searchable->searchVisit(whole) != 0 && (entry->searchFlags & SearchFlagDrawn) != 0) {
-            collected_.push_back(object);
+        int whole = 0;
+        if (entry->kind == SearchKindGameObject) {
+            const int marks = entry->searchFlags & SearchFlagQuadrantMask;
+            const SearchRegistration* record = static_cast<SearchableGameObject*>(entry)->registration();
+            whole = marks != 0 && record != nullptr && record->next == nullptr &&
+                            marks == codeMask(static_cast<std::uint32_t>(record->handle))
+                        ? 1
+                        : 0;
         }
+        collectVisited(entry, whole);
     }
 }
 
