@@ -28,8 +28,8 @@ public:
     // the material byte of the nearest cell corner when asked. reserved is passed as 0.
     virtual void getHeight(Vec3& position, Vec3* outNormal, std::int32_t reserved,
                            std::uint8_t* outMaterial) = 0;
-    // The sample of the cell under the query's x and z; outside the ground the position is
-    // clamped to it first.
+    // The sample of the cell under the query's x and z, clamped to the ground; x and z stay
+    // as given.
     virtual void sampleSurface(TerrainSurfaceQuery& query) = 0;
     // Corners of the ground box; only x and z are read by the physics.
     virtual Vec3 boundsMinimum() const = 0;

@@ -181,6 +181,25 @@ TEST(TerrainFile, ReaderRefusesDamagedFiles) {
     }
 }
 
+TEST(Terrain, ALoadedTerrainNeedsNoFileAfterwards) {
+    auto files = std::make_unique<scene_test::Files>();
+    std::string error;
+    files->add("Levels\\bowl.dx.trn", engine::writeTerrainFile(bowlSource(true), &error));
+    files->mount();
+    auto* made = new Terrain(true);
+    Terrain* t = made->load("Levels\\bowl.dx.trn", 1, 8, "bowl_d", 0, 0, 0, 8, 0, 0, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->path, "Levels\\bowl.dx.trn");
+    files.reset(); // the archive and the file system are gone
+    EXPECT_NEAR(heightAt(*t, 30, 30), bowl(30, 30), 0.01f);
+    t->collectVisiblePatches(scene_test::lookingAt(v(-50, 100, -50), v(32, 20, 32)), 1000.0f);
+    EXPECT_FALSE(t->visiblePatches().empty());
+    t->release();
+    EXPECT_EQ(Terrain::current, nullptr);
+    auto* missing = new Terrain(true);
+    EXPECT_EQ(missing->load("Levels\\none.dx.trn", 1, 8, "", 0, 0, 0, 8, 0, 0, 0), nullptr) << "released";
+}
+
 TEST(Terrain, BoundsSpanTheGridAndItsHeights) {
     auto t = load(bowlSource(false));
     EXPECT_EQ(t->boundsMin.x, 0.0f);
