@@ -89,18 +89,7 @@ SearchNode* LightManager::zoneNode(int zone) const {
 }
 
 void LightManager::linkZones(int zoneA, int zoneB, Portal* portal, bool link) {
-    SearchNode* a = zoneNode(zoneA);
-    SearchNode* b = zoneNode(zoneB);
-    if (a == nullptr || b == nullptr) {
-        return;
-    }
-    if (link) {
-        a->addPortalLink(b, portal);
-        b->addPortalLink(a, portal);
-    } else {
-        a->removePortalLink(b, portal);
-        b->removePortalLink(a, portal);
-    }
+    SearchNode::linkBothWays(zoneNode(zoneA), zoneNode(zoneB), portal, link);
 }
 
 void LightManager::connectZones(int zoneA, int zoneB, Portal* portal) {

@@ -467,15 +467,8 @@ void BasicScene::linkPortal(int p, bool link) {
         return;
     }
     for (auto* nodes : {&renderNodes_, &collisionNodes_}) {
-        SearchNode* na = (*nodes)[static_cast<std::size_t>(a)];
-        SearchNode* nb = (*nodes)[static_cast<std::size_t>(b)];
-        if (link) {
-            na->addPortalLink(nb, portalObject);
-            nb->addPortalLink(na, portalObject);
-        } else {
-            na->removePortalLink(nb, portalObject);
-            nb->removePortalLink(na, portalObject);
-        }
+        SearchNode::linkBothWays((*nodes)[static_cast<std::size_t>(a)], (*nodes)[static_cast<std::size_t>(b)],
+                                 portalObject, link);
     }
     if (LightManager* manager = LightManager::current()) {
         if (link) {

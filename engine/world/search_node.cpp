@@ -66,6 +66,19 @@ void SearchNode::removePortalLink(SearchNode* neighbour, Portal* portal) {
     }
 }
 
+void SearchNode::linkBothWays(SearchNode* a, SearchNode* b, Portal* portal, bool link) {
+    if (a == nullptr || b == nullptr) {
+        return;
+    }
+    if (link) {
+        a->addPortalLink(b, portal);
+        b->addPortalLink(a, portal);
+    } else {
+        a->removePortalLink(b, portal);
+        b->removePortalLink(a, portal);
+    }
+}
+
 void SearchNode::setExclusionList(const int* zones, int count) {
     exclusionList_.assign(zones, zones + (zones != nullptr && count > 0 ? count : 0));
 }

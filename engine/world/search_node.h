@@ -37,6 +37,8 @@ public:
 
     void addPortalLink(SearchNode* neighbour, Portal* portal);
     void removePortalLink(SearchNode* neighbour, Portal* portal);
+    // Links (or unlinks) the two nodes through the portal in both directions.
+    static void linkBothWays(SearchNode* a, SearchNode* b, Portal* portal, bool link);
     // Newest first.
     const std::vector<PortalLink>& portalLinks() const { return portalLinks_; }
 
