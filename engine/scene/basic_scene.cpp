@@ -52,46 +52,52 @@ BasicScene::BasicScene(bool active) : GameObject(active) {
     current = this;
 }
 
-void BasicScene::releaseChild(GameObject*& child) {
-    if (child != nullptr) {
+bool BasicScene::isChild(const GameObject* object) const {
+    for (const GameObject* c = firstChild(); c != nullptr; c = c->nextSibling()) {
+        if (c == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BasicScene::releaseChild(GameObject* child) {
+    // A scene released through its last reference has let its children go already.
+    if (child != nullptr && isChild(child)) {
         child->release();
-        child = nullptr;
     }
 }
 
 BasicScene::~BasicScene() {
     // Everything entered in the zones goes before the zones themselves.
-    sounds_.clear();
     releaseChild(soundGroup_);
+    releaseChild(staticModelRoot_);
+    releaseChild(collisionModelRoot_);
+    releaseChild(lightRoot_);
+    releaseChild(fog_);
+    releaseChild(terrain);
+    releaseChild(terrainGrid_);
+    releaseChild(zoneRoot_);
+    soundGroup_ = staticModelRoot_ = collisionModelRoot_ = lightRoot_ = zoneRoot_ = nullptr;
+    fog_ = nullptr;
+    terrain = nullptr;
+    terrainGrid_ = nullptr;
+    sounds_.clear();
     models_.clear();
     modelOfObject_.clear();
     collisionModels_.clear();
-    releaseChild(staticModelRoot_);
-    releaseChild(collisionModelRoot_);
     lights_.clear();
-    releaseChild(lightRoot_);
-    GameObject* fog = fog_;
-    fog_ = nullptr;
-    releaseChild(fog);
-    if (distanceFade_ != nullptr) {
-        distanceFade_->release();
-        distanceFade_ = nullptr;
-    }
-    if (terrain != nullptr && terrain->parent() == this) {
-        terrain->release();
-    }
-    terrain = nullptr;
-    GameObject* grid = reinterpret_cast<GameObject*>(terrainGrid_);
-    terrainGrid_ = nullptr;
-    releaseChild(grid);
-    if (LightManager* manager = LightManager::current()) {
-        manager->clearZones();
-    }
     portals_.clear();
     renderNodes_.clear();
     collisionNodes_.clear();
     zones_.clear();
-    releaseChild(zoneRoot_);
+    if (distanceFade_ != nullptr) {
+        distanceFade_->release();
+        distanceFade_ = nullptr;
+    }
+    if (LightManager* manager = LightManager::current()) {
+        manager->clearZones();
+    }
     for (SearchMethod* m : methods_) {
         if (m != nullptr) {
             m->release();

@@ -214,7 +214,8 @@ private:
     // The record of a zone that may have search methods, or null.
     const ZoneInfo* zoneForMethods(int zone) const;
     SearchMethod* makeMethod(SearchType type, int zone);
-    void releaseChild(GameObject*& child);
+    bool isChild(const GameObject* object) const;
+    void releaseChild(GameObject* child);
 
     std::unique_ptr<ParamFile> sceneFile_;
     std::unique_ptr<ParamFile> audioFile_;

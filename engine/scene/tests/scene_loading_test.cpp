@@ -901,4 +901,28 @@ TEST_F(Scenes, AResetReappliesTheModelsHiddenFlags) {
     EXPECT_EQ(on->searchFlags & engine::SearchFlagHidden, 0);
 }
 
+TEST_F(Scenes, ASceneGoesWhetherReleasedOrDeleted) {
+    SceneFileSource s = oneZone();
+    s.environment->set("TerrainFile", "flat");
+    s.fog = ParamSectionSource{};
+    s.lights = {keys({{"Type", "ObjectPoint"}, {"Position", "40, 5, 40"}, {"HasLightFlare", "1"}})};
+    s.models = {keys({{"SLT", "box"}, {"Position", "40, 0, 40"}})};
+    files.add("Tracks\\Test\\flat.dx.trn",
+              engine::writeTerrainFile(
+                  engine::terrainFromFunction(17, 17, 8.0f, [](float, float) { return 1.0f; }), nullptr));
+    engine::AudioFileSource audio;
+    audio.ambientSounds = {ParamSectionSource{}};
+    load(s, nullptr, &audio);
+    ASSERT_EQ(loaded, 1);
+    ASSERT_NE(level->terrain, nullptr);
+    // Through the last reference the children go first, then the scene.
+    level.release()->release();
+    EXPECT_EQ(BasicScene::current, nullptr);
+    EXPECT_EQ(lights.lightCount(), 0);
+    EXPECT_EQ(engine::liveSearchRegistrations(), 0);
+    load(s, nullptr, &audio);
+    level.reset();
+    EXPECT_EQ(engine::liveSearchRegistrations(), 0);
+}
+
 } // namespace
