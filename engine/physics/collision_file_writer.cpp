@@ -1,44 +1,20 @@
 #include "engine/physics/collision_file_writer.h"
 
+#include "engine/core/data/byte_writer.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
 namespace {
 
-class ByteWriter {
-public:
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-    }
-    void s32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void u16(std::uint16_t v) {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    void s16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
-    void f32(float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    }
-    void vec(const Vec3& v) {
-        f32(v.x);
-        f32(v.y);
-        f32(v.z);
-    }
-    void header(std::uint32_t version, std::uint32_t kind) {
-        u32(CollisionFileMagic);
-        bytes.insert(bytes.end(), {'c', 'o', 'l', 0});
-        u32(version);
-        u32(kind);
-    }
-    std::vector<std::uint8_t> bytes;
-};
+void writeHeader(ByteWriter& out, std::uint32_t version, std::uint32_t kind) {
+    out.u32(CollisionFileMagic);
+    out.raw("col", 4);
+    out.u32(version);
+    out.u32(kind);
+}
 
 std::int16_t packWhole(float v) {
     return v == v ? static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0f, 32767.0f))) : 0;
@@ -50,8 +26,8 @@ std::int16_t packFixed(float v) {
 
 void writeNode(ByteWriter& out, const CollisionFileNode& node) {
     out.f32(node.volume);
-    out.vec(node.centre);
-    out.vec(node.halfExtents);
+    out.vec3(node.centre);
+    out.vec3(node.halfExtents);
     out.u16(node.left);
     out.u16(node.right);
 }
@@ -101,7 +77,7 @@ bool writeMeshBody(ByteWriter& out, const CollisionMeshSource& mesh, bool stream
                     out.s16(positions ? packWhole(x) : packFixed(x));
                 }
             } else {
-                out.vec(v);
+                out.vec3(v);
             }
         }
     };
@@ -121,7 +97,7 @@ bool writeMeshBody(ByteWriter& out, const CollisionMeshSource& mesh, bool stream
     }
     for (const CollisionFileFace& f : mesh.faces) {
         out.u32(f.value);
-        out.vec(f.normal);
+        out.vec3(f.normal);
         for (std::uint16_t v : f.vertices) {
             out.u16(v);
         }
@@ -150,7 +126,7 @@ CollisionFileNode fitCollisionNode(const Vec3* points, int count) {
 std::vector<std::uint8_t> writeCollisionMesh(const CollisionMeshSource& mesh, std::uint32_t version,
                                              bool streamed) {
     ByteWriter out;
-    out.header(version, streamed ? ShapeStreamedMesh : ShapeMesh);
+    writeHeader(out, version, streamed ? ShapeStreamedMesh : ShapeMesh);
     if (version >= 2) {
         out.u32(mesh.materialWord);
     }
@@ -163,7 +139,7 @@ std::vector<std::uint8_t> writeCollisionMesh(const CollisionMeshSource& mesh, st
 std::vector<std::uint8_t> writeCollisionHierarchy(const std::vector<CollisionHierarchyPart>& parts,
                                                   std::uint32_t version, bool streamed) {
     ByteWriter out;
-    out.header(version, streamed ? ShapeStreamedHierarchy : ShapeHierarchy);
+    writeHeader(out, version, streamed ? ShapeStreamedHierarchy : ShapeHierarchy);
     out.u32(static_cast<std::uint32_t>(parts.size()));
     out.u32(0);
     for (const CollisionHierarchyPart& part : parts) {
@@ -184,7 +160,7 @@ std::vector<std::uint8_t> writeCollisionRaySet(const CollisionRaySetSource& rays
         return {};
     }
     ByteWriter out;
-    out.header(version, ShapeRaySet);
+    writeHeader(out, version, ShapeRaySet);
     if (version >= 2) {
         out.u32(rays.materialWord);
     }
@@ -200,8 +176,8 @@ std::vector<std::uint8_t> writeCollisionRaySet(const CollisionRaySetSource& rays
         writeNode(out, node);
     }
     for (std::size_t i = 0; i < rays.starts.size(); ++i) {
-        out.vec(rays.starts[i]);
-        out.vec(rays.ends[i]);
+        out.vec3(rays.starts[i]);
+        out.vec3(rays.ends[i]);
     }
     return std::move(out.bytes);
 }
@@ -209,9 +185,9 @@ std::vector<std::uint8_t> writeCollisionRaySet(const CollisionRaySetSource& rays
 std::vector<std::uint8_t> writeCollisionPlanes(const CollisionPlaneSource& planes, std::uint32_t version,
                                                bool streamed) {
     ByteWriter out;
-    out.header(version, streamed ? ShapeStreamedFinitePlane : ShapeFinitePlane);
+    writeHeader(out, version, streamed ? ShapeStreamedFinitePlane : ShapeFinitePlane);
     out.u32(static_cast<std::uint32_t>(planes.planes.size()));
-    out.vec(planes.halfExtents);
+    out.vec3(planes.halfExtents);
     if (!streamed) {
         for (const auto& c : planes.planes) {
             Vec3 e1, e2, n;
@@ -219,11 +195,11 @@ std::vector<std::uint8_t> writeCollisionPlanes(const CollisionPlaneSource& plane
             sub3(e2, c[2], c[0]);
             cross3(n, e1, e2);
             normalize3(n, n);
-            out.vec(c[2]);
-            out.vec(c[3]);
-            out.vec(c[0]);
-            out.vec(c[1]);
-            out.vec(n);
+            out.vec3(c[2]);
+            out.vec3(c[3]);
+            out.vec3(c[0]);
+            out.vec3(c[1]);
+            out.vec3(n);
         }
     }
     return std::move(out.bytes);
@@ -238,11 +214,11 @@ std::vector<std::uint8_t> writeTerrainGrid(const TerrainGridSource& grid) {
         return {};
     }
     ByteWriter out;
-    out.header(static_cast<std::uint32_t>(grid.version), static_cast<std::uint32_t>(ShapeStreamedMesh));
+    writeHeader(out, static_cast<std::uint32_t>(grid.version), static_cast<std::uint32_t>(ShapeStreamedMesh));
     out.s32(grid.cellSize);
     out.s32(grid.width);
     out.s32(grid.depth);
-    out.vec(grid.origin);
+    out.vec3(grid.origin);
     out.f32(grid.origin.w);
     std::int32_t first = 0;
     for (const TerrainGridSource::Cell& c : grid.cells) {
@@ -271,7 +247,7 @@ std::vector<std::uint8_t> writeTerrainGrid(const TerrainGridSource& grid) {
             out.s16(packWhole(p.y));
             out.s16(packWhole(p.z));
         } else {
-            out.vec(p);
+            out.vec3(p);
         }
     }
     out.s32(static_cast<std::int32_t>(grid.materialList.size()));
@@ -389,8 +365,8 @@ std::vector<std::uint8_t> streamedMeshBlock(const CollisionMeshData& mesh) {
         out.f32(node.radius);
         out.u16(node.left);
         out.u16(node.right);
-        out.vec(node.centre);
-        out.vec(node.half);
+        out.vec3(node.centre);
+        out.vec3(node.half);
     }
     raw(mesh.faces.data(), mesh.faces.size() * sizeof(MeshTriangle));
     return std::move(out.bytes);

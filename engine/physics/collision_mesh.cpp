@@ -1,6 +1,7 @@
 #include "engine/physics/collision_mesh.h"
 
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/data_file.h"
 #include "engine/core/math/intersection.h"
 #include "engine/core/math/tree_query.h"
 #include "engine/physics/collision_shapes.h"
@@ -820,18 +821,7 @@ std::string collisionFilePath(const char* fileName, const char* extension) {
 }
 
 bool readCollisionFileBytes(const std::string& path, std::vector<std::uint8_t>& out) {
-    DataAccess* files = DataAccess::current();
-    if (files == nullptr) {
-        return false;
-    }
-    const int item = files->open(path, "rb");
-    if (item < 0) {
-        return false;
-    }
-    out.resize(files->size(item));
-    const int got = out.empty() ? 0 : files->read(item, out.data(), static_cast<int>(out.size()));
-    files->close(item);
-    return got == static_cast<int>(out.size());
+    return readDataFile(path, out);
 }
 
 CollisionObject* createCollisionObjectFromMemory(std::span<const std::uint8_t> bytes, void* ownerIn,

@@ -1,49 +1,15 @@
 #include "engine/render/geometry_file_writer.h"
 
+#include "engine/core/data/byte_writer.h"
 #include "engine/render/surface_geometry.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 
 namespace engine {
 
 namespace {
 
-class Out {
-public:
-    void u8(std::uint8_t v) { bytes.push_back(v); }
-    void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v));
-        u8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            u8(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-    }
-    void s32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void f32(float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    }
-    void vec3(const Vec3& v) {
-        f32(v.x);
-        f32(v.y);
-        f32(v.z);
-    }
-    void text(const std::string& s, std::size_t field) {
-        for (std::size_t i = 0; i < field; ++i) {
-            u8(i + 1 < field && i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
-        }
-    }
-    void raw(const std::vector<std::uint8_t>& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
-
-    std::vector<std::uint8_t> bytes;
-};
-
-void writeSurface(Out& out, const GeometrySurfaceSource& g) {
+void writeSurface(ByteWriter& out, const GeometrySurfaceSource& g) {
     out.u32(g.materialSlot);
     std::uint32_t flags = SurfaceGeometry::SurfacePosition;
     if (g.morph) {
@@ -85,7 +51,7 @@ void writeSurface(Out& out, const GeometrySurfaceSource& g) {
 } // namespace
 
 std::vector<std::uint8_t> writeGeometryFile(const GeometryFileSource& file) {
-    Out out;
+    ByteWriter out;
     out.text(file.tag, 4);
     out.u32(0);
     out.u32(static_cast<std::uint32_t>(file.nodes.size()));
@@ -135,13 +101,7 @@ std::vector<std::uint8_t> writeGeometryFile(const GeometryFileSource& file) {
 }
 
 bool writeGeometryFile(const std::string& path, const GeometryFileSource& file) {
-    const std::vector<std::uint8_t> bytes = writeGeometryFile(file);
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    if (!stream) {
-        return false;
-    }
-    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(stream);
+    return writeBytesToFile(path, writeGeometryFile(file));
 }
 
 } // namespace engine

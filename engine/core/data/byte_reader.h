@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 
 namespace engine {
 
@@ -52,6 +53,20 @@ public:
                 return false;
             }
         }
+        return true;
+    }
+    // A 16-bit length, then that many characters; a length above maxLength fails.
+    bool readCounted(std::string& out, std::size_t maxLength) {
+        std::uint16_t length = 0;
+        if (!readU16(length)) {
+            return false;
+        }
+        if (length > maxLength || length > remaining()) {
+            ok_ = false;
+            return false;
+        }
+        out.assign(reinterpret_cast<const char*>(bytes_.data() + position_), length);
+        position_ += length;
         return true;
     }
     bool skip(std::size_t size) {

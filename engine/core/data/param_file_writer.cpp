@@ -10,22 +10,13 @@ std::string paramNumber(float value) {
     return text;
 }
 
-void writeParamSection(std::string& out, const std::string& name, const ParamSectionSource& keys) {
-    out += "[" + name + "]\n";
-    for (const auto& [key, value] : keys.keys)
-        out += key + " = " + value + "\n";
-    out += "\n";
-}
-
-void writeNumberedParamSections(std::string& out, const char* prefix,
-                                const std::vector<ParamSectionSource>& sections) {
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        writeParamSection(out, prefix + std::to_string(i + 1), sections[i]);
-}
-
 ParamSectionSource& ParamSectionSource::set(const std::string& key, const std::string& value) {
     keys.emplace_back(key, value);
     return *this;
+}
+
+ParamSectionSource& ParamSectionSource::set(const std::string& key, const char* value) {
+    return set(key, std::string(value ? value : ""));
 }
 
 ParamSectionSource& ParamSectionSource::set(const std::string& key, float value) {
@@ -38,6 +29,19 @@ ParamSectionSource& ParamSectionSource::set(const std::string& key, int value) {
 
 ParamSectionSource& ParamSectionSource::set(const std::string& key, const Vec3& value) {
     return set(key, paramNumber(value.x) + ", " + paramNumber(value.y) + ", " + paramNumber(value.z));
+}
+
+void writeParamSection(std::string& out, const std::string& name, const ParamSectionSource& keys) {
+    out += "[" + name + "]\n";
+    for (const auto& [key, value] : keys.keys)
+        out += key + " = " + value + "\n";
+    out += "\n";
+}
+
+void writeNumberedParamSections(std::string& out, const std::string& prefix,
+                                const std::vector<ParamSectionSource>& sections) {
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        writeParamSection(out, prefix + std::to_string(i + 1), sections[i]);
 }
 
 } // namespace engine

@@ -1,5 +1,5 @@
-// Writes parameter-file text from sections held in memory, for the tools that make
-// content and for tests that need fixtures: one "[Name]" line, then "key = value" lines.
+// Writes parameter files from sections held in memory, for the tools that make content
+// and for tests that need fixtures: bracketed sections of key = value lines in order.
 #pragma once
 
 #include "engine/core/math/vec3.h"
@@ -15,21 +15,19 @@ struct ParamSectionSource {
     std::vector<std::pair<std::string, std::string>> keys;
 
     ParamSectionSource& set(const std::string& key, const std::string& value);
-    ParamSectionSource& set(const std::string& key, const char* value) {
-        return set(key, std::string(value));
-    }
+    ParamSectionSource& set(const std::string& key, const char* value);
     ParamSectionSource& set(const std::string& key, float value);
     ParamSectionSource& set(const std::string& key, int value);
-    // Three components.
+    // x, y and z, comma-separated.
     ParamSectionSource& set(const std::string& key, const Vec3& value);
 };
 
-// Shortest text that reads back as the same float.
+// A float as the shortest text that reads back to the same value.
 std::string paramNumber(float value);
-// Appends "[name]", the keys and an empty line.
+// "[name]", the keys, then an empty line.
 void writeParamSection(std::string& out, const std::string& name, const ParamSectionSource& keys);
-// Appends prefix1, prefix2, ... for the sections in order.
-void writeNumberedParamSections(std::string& out, const char* prefix,
+// The sections as "<prefix>1", "<prefix>2"...
+void writeNumberedParamSections(std::string& out, const std::string& prefix,
                                 const std::vector<ParamSectionSource>& sections);
 
 } // namespace engine
