@@ -11,11 +11,6 @@
 
 namespace engine {
 
-std::string& animationFolderPrefix() {
-    static std::string prefix = "Anim\\";
-    return prefix;
-}
-
 CollisionCharacter::CollisionCharacter(bool active) : Character(active) {}
 
 CollisionCharacter::~CollisionCharacter() = default;
@@ -41,10 +36,22 @@ void CollisionCharacter::takeStreamingPlaceOf(StreamingComponent& registered) {
     streamingIndices[1] = registered.streamingIndices[1];
 }
 
+int CollisionCharacter::loadController(const MotionControllerLoad& request) {
+    const std::string path = animationFolderPrefix() + (request.controllerFile ? request.controllerFile : "");
+    if (!Character::load(path.c_str(), request.lightingType, request.model)) return 0;
+    return loadCollision(request.collisionFile, request.withCollision, request.owner, request.collision);
+}
+
 int CollisionCharacter::load(const char* collisionFile, VelmiranObject* model, std::int32_t withCollision,
                              void* ownerIn, CollisionObject* preloaded) {
-    owner_ = ownerIn;
     bindModel(model);
+    return loadCollision(collisionFile, withCollision, ownerIn, preloaded);
+}
+
+int CollisionCharacter::loadCollision(const char* collisionFile, std::int32_t withCollision, void* ownerIn,
+                                      CollisionObject* preloaded) {
+    owner_ = ownerIn;
+    VelmiranObject* model = modelRoot();
     if (preloaded) {
         streamingState = preloaded->streamingState;
         streamingRegistered = preloaded->streamingRegistered;

@@ -9,7 +9,6 @@
 #include "engine/world/streaming_component.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace engine {
@@ -18,30 +17,35 @@ class CollisionObject;
 class SearchNode;
 class VelmiranObject;
 
-// The process-wide animation folder prefix put in front of motion and character collision
-// file names: normally "Anim\", or a track's animation folder.
-std::string& animationFolderPrefix();
-
 class CollisionCharacter : public Character, public StreamingComponent {
 public:
     explicit CollisionCharacter(bool active = true);
     ~CollisionCharacter() override;
 
-    // Binds the model (the character's world object); with withCollision, reads
-    // "<animation prefix><collisionFile>.col" unless a preloaded object is given. Returns 1
-    // when the character has collision objects or none were asked for.
+    // Reads "<animation prefix><controller file>" (Character::load), then its collision as
+    // loadCollision does with the character's own model.
+    int loadController(const MotionControllerLoad& request) override;
+    // Binds the model (the character's world object) and loads the collision.
     int load(const char* collisionFile, VelmiranObject* model, std::int32_t withCollision, void* ownerIn,
              CollisionObject* preloaded);
-    void addToScene(SearchNode* renderNode, SearchNode* collisionNode, SearchMethodBits methods, bool spread);
-    void updateCollisionObjects();
-    void removeFromScene();
+    // With withCollision, reads "<animation prefix><collisionFile>.col" unless a preloaded
+    // object is given. Returns 1 when the character has collision objects or none were
+    // asked for.
+    int loadCollision(const char* collisionFile, std::int32_t withCollision, void* ownerIn,
+                      CollisionObject* preloaded);
+    void addToScene(SearchNode* renderNode, SearchNode* collisionNode, SearchMethodBits methods,
+                    bool spread) override;
+    void updateCollisionObjects() override;
+    void removeFromScene() override;
 
     // Consecutive slices of one block go to the parts in order.
     std::size_t streamIn(const std::uint8_t* data, std::size_t size) override;
     void streamOut() override;
 
-    int collisionObjectCount() const { return static_cast<int>(objects_.size()); }
-    CollisionObject* collisionObject(int i) const { return objects_[static_cast<std::size_t>(i)]; }
+    int collisionObjectCount() const override { return static_cast<int>(objects_.size()); }
+    CollisionObject* collisionObject(int i) const override {
+        return i >= 0 && i < collisionObjectCount() ? objects_[static_cast<std::size_t>(i)] : nullptr;
+    }
     void* owner() const { return owner_; }
 
 private:
