@@ -46,22 +46,29 @@ ToyObject* MatrixToy::load(ParamFile* file) {
     file->readVector("Position", &origin, &position);
     position.w = 1.0f;
 
-    Vec3 look{0, 0, 1, 1}, up{0, 1, 0, 1};
+    Vec3 look, up;
+    readLookAndUp(file, &look, &up);
+    readAttachment(file);
+    basisFromVectors(placement, position, look, up, 1, 1);
+    return ToyObject::load(file);
+}
+
+void readLookAndUp(ParamFile* file, Vec3* look, Vec3* up) {
+    *look = Vec3{0, 0, 1, 1};
+    *up = Vec3{0, 1, 0, 1};
+    if (!file) return;
     float yaw = 0.0f;
     if (file->readFloat("Yaw", 0.0f, &yaw)) {
         float pitch = 0.0f, roll = 0.0f;
         file->readFloat("Pitch", 0.0f, &pitch);
         file->readFloat("Roll", 0.0f, &roll);
-        orientationFromAngles(&look, &up, yaw * DegreesToRadians, pitch * DegreesToRadians,
+        orientationFromAngles(look, up, yaw * DegreesToRadians, pitch * DegreesToRadians,
                               roll * DegreesToRadians);
     } else {
-        const Vec3 lookDefault{0, 0, 1, 1}, upDefault{0, 1, 0, 1};
-        file->readVector("LookVector", &lookDefault, &look);
-        file->readVector("UpVector", &upDefault, &up);
+        const Vec3 lookDefault = *look, upDefault = *up;
+        file->readVector("LookVector", &lookDefault, look);
+        file->readVector("UpVector", &upDefault, up);
     }
-    readAttachment(file);
-    basisFromVectors(placement, position, look, up, 1, 1);
-    return ToyObject::load(file);
 }
 
 void MatrixToy::readAttachment(ParamFile* file) {

@@ -9,6 +9,10 @@
 
 namespace engine {
 
+// The orientation keys of a placement: "Yaw", "Pitch" and "Roll" in degrees when "Yaw" is
+// present, else "LookVector" (0, 0, 1) and "UpVector" (0, 1, 0).
+void readLookAndUp(ParamFile* file, Vec3* look, Vec3* up);
+
 class MatrixToy : public ToyObject {
 public:
     enum : std::uint8_t {

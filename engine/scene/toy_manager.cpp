@@ -3,13 +3,24 @@
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
+#include "engine/scene/animated_toy.h"
+#include "engine/scene/bird_manager_toy.h"
 #include "engine/scene/matrix_toy.h"
 #include "engine/scene/physics_toy.h"
+#include "engine/scene/scene_services.h"
+#include "engine/scene/scene_trigger_actions.h"
+#include "engine/scene/sequence_animated_toy.h"
 #include "engine/scene/toy_object.h"
 #include "engine/scene/trigger_action.h"
+#include "engine/scene/trigger_object.h"
+#include "engine/scene/trigger_test_expression.h"
+#include "engine/scene/weather_box_toy.h"
+#include "platform/os/trace.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -23,10 +34,17 @@ ToyManager::ToyManager(bool active) : GameObject(active) {
 }
 
 ToyManager::~ToyManager() {
-    // The toys go with the children after this body: they must not reach the list then.
+    // The toys and triggers go with the children after this body: they must not reach the
+    // lists then.
     if (current == this) current = nullptr;
     toys_.freeBlock();
+    triggers_.clear();
     actionTypes_.freeBlock();
+}
+
+SceneServices& ToyManager::services() {
+    static SceneServices none;
+    return services_ ? *services_ : none;
 }
 
 void ToyManager::registerTriggerAction(const char* name, TriggerActionFactory factory) {
@@ -49,18 +67,33 @@ std::unique_ptr<TriggerAction> ToyManager::createTriggerAction(ParamFile* file) 
     return nullptr;
 }
 
-ToyObject* ToyManager::find(std::uint32_t kindMask, char* name, int* inOutIndex, int substring) {
+void ToyManager::registerTriggerTest(const char* name, TriggerTestFactory factory) {
+    TriggerTestType row{};
+    safeStrncpy(row.name, name ? name : "", sizeof row.name);
+    row.factory = factory;
+    testTypes_.push_back(row);
+}
+
+std::unique_ptr<TriggerTest> ToyManager::parseTestExpression(const char* name, ParamFile* file) {
+    return parseTriggerTest(name, file, [this](const char* type) -> std::unique_ptr<TriggerTest> {
+        for (const TriggerTestType& row : testTypes_)
+            if (row.factory && equalsNoCase(row.name, type)) return row.factory();
+        return nullptr;
+    });
+}
+
+namespace {
+
+// The shared walk of the lookups: from *inOutIndex on, named entries that kindOk accepts.
+template <typename T, typename At, typename KindOk>
+T* findNamed(int count, At at, KindOk kindOk, const char* name, int* inOutIndex, int substring) {
     if (!name) return nullptr;
-    if (substring) {
-        for (char* c = name; *c; ++c)
-            *c = toLowerAscii(*c);
-    }
-    const int start = inOutIndex && *inOutIndex > 0 ? *inOutIndex : 0;
-    for (int i = start; i < toys_.count(); ++i) {
-        ToyObject* t = toys_[i];
-        if (!t->name() || (kindMask && !(t->kindBits & kindMask))) continue;
-        const bool match =
-            substring ? lowerAscii(t->name()).find(name) != std::string::npos : equalsNoCase(t->name(), name);
+    for (int i = inOutIndex && *inOutIndex > 0 ? *inOutIndex : 0; i < count; ++i) {
+        T* t = at(i);
+        if (!t || !t->name() || !kindOk(t)) continue;
+        // Substring mode finds the text anywhere in the name, without case; neither text is
+        // changed.
+        const bool match = substring ? stristr(t->name(), name) != nullptr : equalsNoCase(t->name(), name);
         if (!match) continue;
         if (inOutIndex) *inOutIndex = i;
         return t;
@@ -68,12 +101,28 @@ ToyObject* ToyManager::find(std::uint32_t kindMask, char* name, int* inOutIndex,
     return nullptr;
 }
 
-ToyObject* ToyManager::findToy(char* name, int* inOutIndex, int substring) {
-    return find(0, name, inOutIndex, substring);
+} // namespace
+
+ToyObject* ToyManager::findInToys(std::uint32_t kindMask, const char* name, int* inOutIndex, int substring) {
+    return findNamed<ToyObject>(
+        toys_.count(), [this](int i) { return toys_[i]; },
+        [kindMask](const ToyObject* t) { return !kindMask || (t->kindBits & kindMask) != 0; }, name,
+        inOutIndex, substring);
 }
 
-ToyObject* ToyManager::findToyOfType(std::uint32_t kindMask, char* name, int* inOutIndex, int substring) {
-    return find(kindMask, name, inOutIndex, substring);
+ToyObject* ToyManager::findToy(const char* name, int* inOutIndex, int substring) {
+    return findInToys(0, name, inOutIndex, substring);
+}
+
+ToyObject* ToyManager::findToyOfType(std::uint32_t kindMask, const char* name, int* inOutIndex,
+                                     int substring) {
+    return findInToys(kindMask, name, inOutIndex, substring);
+}
+
+TriggerObject* ToyManager::findTrigger(const char* name, int* inOutIndex, int substring) {
+    return findNamed<TriggerObject>(
+        triggerCount(), [this](int i) { return trigger(i); }, [](const TriggerObject*) { return true; }, name,
+        inOutIndex, substring);
 }
 
 void ToyManager::addToy(ToyObject* toy) {
@@ -84,10 +133,44 @@ void ToyManager::removeToy(ToyObject* toy) {
     toys_.removeUnordered(toy);
 }
 
+void ToyManager::removeTrigger(TriggerObject* trigger) {
+    std::replace(triggers_.begin(), triggers_.end(), trigger, static_cast<TriggerObject*>(nullptr));
+}
+
 void ToyManager::loadToys(ParamFile* file) {
     if (!file) return;
     loadMatrixToys(file);
+    loadAnimatedToys(file);
+    loadSequenceAnimatedToys(file);
     loadPhysicsToys(file);
+    if (loadBirds) loadBirdManagers(file);
+    loadWeatherBoxes(file);
+}
+
+void ToyManager::loadTriggers(ParamFile* file) {
+    if (!file || !file->selectSection("Triggers")) return;
+    int count = 0;
+    file->readBool("NumberOfTriggers", 0, &count);
+    count = boundedSectionCount(*file, count, "Trigger");
+    if (count <= 0) return;
+    triggers_.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        char section[32];
+        std::snprintf(section, sizeof section, "Trigger%d", i);
+        file->selectSection(section);
+        auto* trigger = new TriggerObject(true);
+        if (!trigger->load(file, i - 1)) {
+            trigger->release();
+            continue;
+        }
+        triggers_.push_back(trigger);
+        addChild(trigger, TriggerObject::EventMask);
+    }
+}
+
+void ToyManager::placeTriggers() {
+    for (TriggerObject* trigger : triggers_)
+        if (trigger) trigger->place();
 }
 
 void ToyManager::startToys() {
@@ -100,8 +183,94 @@ void ToyManager::resetToys() {
         toys_[i]->reset();
 }
 
+void ToyManager::resetTriggers() {
+    for (TriggerObject* trigger : triggers_)
+        if (trigger) trigger->reset();
+}
+
+namespace {
+
+// The kinds whose classes sit above the scene; their makers are installed later.
+struct InstalledMaker {
+    const char* kind;
+    TriggerActionFactory factory;
+};
+InstalledMaker installedMakers[] = {
+    {"Particles", nullptr}, {"Gap", nullptr},      {"StartZone", nullptr},
+    {"Warp", nullptr},      {"CarCrush", nullptr},
+};
+
+template <int I> std::unique_ptr<TriggerAction> installed() {
+    const TriggerActionFactory f = installedMakers[I].factory;
+    return f ? f() : nullptr;
+}
+
+} // namespace
+
+int installTriggerActionMaker(const char* kind, TriggerActionFactory factory) {
+    for (InstalledMaker& m : installedMakers) {
+        if (kind && equalsNoCase(m.kind, kind)) {
+            m.factory = factory;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void registerAllTriggerActions(ToyManager& manager) {
+    registerSceneTriggerActions(manager);
+    registerAnimatedToyTriggerActions(manager);
     registerPhysicsToyTriggerActions(manager);
+    manager.registerTriggerAction("Particles", installed<0>);
+    registerScareBirds(manager);
+    registerWeather(manager);
+    manager.registerTriggerAction("Gap", installed<1>);
+    manager.registerTriggerAction("StartZone", installed<2>);
+    manager.registerTriggerAction("Warp", installed<3>);
+    manager.registerTriggerAction("CarCrush", installed<4>);
+}
+
+int boundedSectionCount(ParamFile& file, int count, std::string_view sectionPrefix) {
+    if (count <= 0) return 0;
+    int highest = 0;
+    char full[ParamFile::MaxLine + 1];
+    for (int i = 0; i < file.sectionCount(); ++i) {
+        file.sectionName(i, full, sizeof full);
+        std::string_view base;
+        int number = -1;
+        splitSectionNumber(full, base, number);
+        if (number > highest && equalsNoCase(base, sectionPrefix)) highest = number;
+    }
+    if (count > highest) {
+        platform::trace(platform::TraceLevel::Warning, "Toys",
+                        "%d %.*s sections asked for, the file holds %d", count,
+                        static_cast<int>(sectionPrefix.size()), sectionPrefix.data(), highest);
+        return highest;
+    }
+    return count;
+}
+
+std::string readToyText(ParamFile& file, const char* key, int capacity, const char* fallback) {
+    std::string text(static_cast<std::size_t>(capacity) + 1, '\0');
+    file.readString(key, fallback ? fallback : "", text.data(), capacity + 1);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+int readToyInt(ParamFile& file, const char* key, int fallback) {
+    int value = fallback;
+    file.readBool(key, fallback, &value);
+    return value;
+}
+
+int cappedCount(int count, int cap, const char* what) {
+    if (count <= 0) return 0;
+    if (count > cap) {
+        platform::trace(platform::TraceLevel::Warning, "Toys", "%d %s asked for, at most %d are made", count,
+                        what, cap);
+        return cap;
+    }
+    return count;
 }
 
 void loadToySections(ParamFile* file, const char* listSection, const char* countKey, const char* toySection,
@@ -109,6 +278,7 @@ void loadToySections(ParamFile* file, const char* listSection, const char* count
     if (!file || !ToyManager::current || !file->selectSection(listSection)) return;
     int count = 0;
     file->readBool(countKey, 0, &count);
+    count = boundedSectionCount(*file, count, toySection);
     for (int i = 1; i <= count; ++i) {
         char section[64];
         std::snprintf(section, sizeof section, "%s%d", toySection, i);

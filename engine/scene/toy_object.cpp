@@ -51,10 +51,8 @@ void ToyObject::reset() {
     setEnabled(enabled);
 }
 
-VelmiranObject* ToyObject::findObject(char* text) {
+VelmiranObject* ToyObject::findObject(const char* text) {
     if (!text) return nullptr;
-    for (char* c = text; *c; ++c)
-        *c = toLowerAscii(*c);
     for (int i = 0; i < getObjectCount(); ++i) {
         VelmiranObject* object = getObject(i);
         if (object && object->getName() && stristr(object->getName(), text)) return object;

@@ -40,8 +40,8 @@ public:
     virtual VelmiranObject* getObject(int /*index*/) { return nullptr; }
     virtual int hasCollision() { return 0; }
     virtual CollisionObject* getCollisionObject(int /*index*/) { return nullptr; }
-    // Lower-cases text in place; the first of the toy's objects whose name contains it.
-    virtual VelmiranObject* findObject(char* text);
+    // The first of the toy's objects whose name contains the text, without case.
+    virtual VelmiranObject* findObject(const char* text);
 
     // Null until the toy has read a name (an empty one counts).
     const char* name() const { return name_ ? name_->c_str() : nullptr; }

@@ -2,6 +2,7 @@
 
 #include "engine/core/data/name_mask_table.h"
 #include "engine/core/data/param_file.h"
+#include "engine/scene/toy_manager.h"
 #include "engine/scene/toy_object.h"
 
 namespace engine {
@@ -30,9 +31,11 @@ int TriggerAction::readParameters(ParamFile* file) {
     if (value == 1) eventFlags |= ActOnEntry;
     file->readBool("TriggerActionUponExit", 0, &value);
     if (value == 1) eventFlags |= ActOnExit;
-    // "ActionTest" names a test built from registered test types, and this game registers
-    // none: it resolves to no test, and the action runs as if it passed.
-    return 0;
+    // With this game's empty test registry the test resolves to none, and the action runs
+    // as if it passed.
+    if (ToyManager::current && file->countKey("ActionTest") > 0)
+        actionTest = ToyManager::current->parseTestExpression("ActionTest", file);
+    return actionTest ? 1 : 0;
 }
 
 } // namespace engine

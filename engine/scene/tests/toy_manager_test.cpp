@@ -85,14 +85,18 @@ TEST_F(Toys, ExactLookupsIgnoreCaseAndResumeAfterTheLastMatch) {
     EXPECT_EQ(manager.findToy(empty, nullptr, 0), nullptr) << "toys without a name never match";
 }
 
-TEST_F(Toys, SubstringLookupLowerCasesTheCallersText) {
+TEST_F(Toys, SubstringLookupIgnoresCaseAndLeavesTheCallersTextAlone) {
     addToy(new ToyObject(true), "Crate");
     ToyObject* barrel = addToy(new ToyObject(true), "BigBARREL01");
     char name[] = "ARRel";
     int at = 0;
     EXPECT_EQ(manager.findToy(name, &at, 1), barrel);
     EXPECT_EQ(at, 1);
-    EXPECT_STREQ(name, "arrel");
+    EXPECT_STREQ(name, "ARRel");
+    // A literal is read-only: the lookup must not write into it.
+    EXPECT_EQ(manager.findToy("BIG", nullptr, 1), barrel);
+    EXPECT_EQ(manager.findToy("rat", nullptr, 1), manager.toy(0));
+    EXPECT_EQ(manager.findToy("", nullptr, 1), nullptr) << "an empty text names no toy";
 }
 
 TEST_F(Toys, KindMaskSelectsToysAndZeroMeansAny) {

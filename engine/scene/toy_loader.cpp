@@ -1,0 +1,232 @@
+#include "engine/scene/toy_loader.h"
+
+#include "engine/core/data/host_path.h"
+#include "engine/core/data/param_file.h"
+#include "engine/core/data/string_helpers.h"
+#include "engine/physics/physics_collection.h"
+#include "engine/physics/physics_object.h"
+#include "engine/scene/basic_scene.h"
+#include "engine/scene/toy_manager.h"
+#include "engine/scene/toy_object.h"
+#include "engine/scene/trigger_object.h"
+#include "engine/world/velmiran_object.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+bool startsWithNoCase(const char* text, const std::string& prefix) {
+    return text && std::strlen(text) >= prefix.size() &&
+           equalsNoCase(std::string_view(text, prefix.size()), prefix);
+}
+
+} // namespace
+
+ToyLoader::ToyLoader() = default;
+
+ToyLoader::~ToyLoader() = default;
+
+int ToyLoader::load(BasicScene* sceneIn, const char* name, GameObject* worldIn) {
+    scene = sceneIn;
+    world = worldIn;
+    return loadFile(name);
+}
+
+int ToyLoader::loadFile(const char* name) {
+    if (!ToyManager::current) {
+        auto* manager = new ToyManager(true);
+        GameObject* parent = world ? world : static_cast<GameObject*>(scene);
+        if (parent) parent->addChild(manager, EventAll);
+    }
+    if (openFile(name, 0) != 1) return 0;
+    loadTriggers();
+    loadContents();
+    closeFile();
+    return 1;
+}
+
+int ToyLoader::openFile(const char* name, int /*flags*/) {
+    if (!name) return 0;
+    std::string toy = std::string(name) + ".toy";
+    std::string tob = toy;
+    setFileExtension(tob, ".tob");
+    file_ = std::make_unique<ParamFile>();
+    if (file_->load(tob) || file_->load(toy)) return 1;
+    file_.reset();
+    platform::trace(platform::TraceLevel::Warning, "Toys", "toy file %s not found", toy.c_str());
+    return 0;
+}
+
+int ToyLoader::loadContents() {
+    if (!file_) return 0;
+    loadSunFlares(nullptr);
+    loadPhysicsCollections();
+    loadCars();
+    loadToys();
+    return 1;
+}
+
+PhysicsCollection* ToyLoader::createPhysicsCollection() {
+    return new PhysicsCollection();
+}
+
+void ToyLoader::keep(PhysicsCollection* c) {
+    if (world) world->addChild(c, 0);
+    if (std::find(collections_.begin(), collections_.end(), c) == collections_.end())
+        collections_.push_back(c);
+}
+
+int ToyLoader::attachPhysicsCollection(const char* type, const std::string& path, const char* objectName,
+                                       int* inOutIndex) {
+    const int from = inOutIndex && *inOutIndex > 0 ? *inOutIndex : 0;
+    std::vector<BasicScene::StaticModel>* models = scene ? &scene->staticModels : nullptr;
+    const auto matches = [&](const BasicScene::StaticModel& m) {
+        return !m.used && m.object && m.object->getName() && objectName &&
+               equalsNoCase(m.object->getName(), objectName);
+    };
+    const auto made = [&](const char* node) {
+        PhysicsCollection* c = createPhysicsCollection();
+        c->setup(path.c_str(), node, physicsManager, scene);
+        return c;
+    };
+    int result = 0;
+    if (type && equalsNoCase(type, "single")) {
+        bool matched = false;
+        for (std::size_t i = static_cast<std::size_t>(from); models && i < models->size(); ++i) {
+            BasicScene::StaticModel& m = (*models)[i];
+            if (!matches(m)) continue;
+            matched = true;
+            PhysicsCollection* c = made(m.object->getName());
+            if (c->load(m.object)) {
+                m.used = 1;
+                keep(c);
+                result = 1;
+            } else {
+                c->release();
+            }
+        }
+        if (matched) return result;
+        // Free-standing collections, as long as the file yields another one; never more than
+        // there are models to take.
+        const std::size_t most = (models ? models->size() : 0) + 1;
+        for (std::size_t n = 0; n < most; ++n) {
+            PhysicsCollection* c = made(objectName);
+            if (!c->canLoad(nullptr) || !c->load(nullptr)) {
+                c->release();
+                break;
+            }
+            keep(c);
+            result = 1;
+        }
+        return result;
+    }
+    if (type && equalsNoCase(type, "group")) {
+        PhysicsCollection* c = made(objectName);
+        for (std::size_t i = static_cast<std::size_t>(from); models && i < models->size(); ++i) {
+            BasicScene::StaticModel& m = (*models)[i];
+            if (matches(m) && c->load(m.object)) {
+                m.used = 1;
+                result = 1;
+            }
+        }
+        if (result)
+            keep(c);
+        else
+            c->release();
+    }
+    return result;
+}
+
+int ToyLoader::loadPhysicsCollections() {
+    if (!file_ || !file_->selectSection("PhysicsCollections")) return 0;
+    const int count =
+        boundedSectionCount(*file_, readToyInt(*file_, "NumberOfPhysicsCollections", 0), "PhysicsCollection");
+    int made = 0;
+    for (int i = 1; i <= count; ++i) {
+        char section[48];
+        std::snprintf(section, sizeof section, "PhysicsCollection%d", i);
+        if (!file_->selectSection(section)) continue;
+        const std::string name = readToyText(*file_, "Name", 63);
+        const std::size_t star = name.find('*');
+        if (star != std::string::npos) {
+            const std::string prefix = name.substr(0, star);
+            const std::string type = readToyText(*file_, "Type", 31, "group");
+            for (std::size_t m = 0; scene && m < scene->staticModels.size(); ++m) {
+                BasicScene::StaticModel& model = scene->staticModels[m];
+                if (model.used || !model.object || !startsWithNoCase(model.object->getName(), prefix))
+                    continue;
+                int at = static_cast<int>(m);
+                made += attachPhysicsCollection(type.c_str(), prefix + ".pco", model.object->getName(), &at);
+            }
+        } else {
+            const std::string type = readToyText(*file_, "Type", 31, "single");
+            int at = 0;
+            made += attachPhysicsCollection(type.c_str(), name + ".pco", name.c_str(), &at);
+        }
+    }
+    return made;
+}
+
+int ToyLoader::loadToys() {
+    if (ToyManager::current) ToyManager::current->loadToys(file_.get());
+    return 1;
+}
+
+int ToyLoader::loadTriggers() {
+    if (ToyManager::current) ToyManager::current->loadTriggers(file_.get());
+    return 1;
+}
+
+int ToyLoader::resolveTriggerParents() {
+    ToyManager* manager = ToyManager::current;
+    if (!manager) return 0;
+    for (int i = 0; i < manager->triggerCount(); ++i) {
+        TriggerObject* trigger = manager->trigger(i);
+        if (!trigger || !trigger->parentName()) continue;
+        ToyObject* toy = manager->findToy(trigger->parentName());
+        if (!toy) continue;
+        for (int k = 0; k < toy->getObjectCount(); ++k) {
+            VelmiranObject* object = toy->getObject(k);
+            VelmiranObject* found = object ? object->findByName(trigger->parentNodeName()) : nullptr;
+            if (found) trigger->parentNode = found;
+        }
+    }
+    return manager->triggerCount();
+}
+
+PhysicsCollection* ToyLoader::findPhysicsCollection(const char* text, int* inOutIndex) {
+    const int start = inOutIndex && *inOutIndex > 0 ? *inOutIndex : 0;
+    if (!text) return nullptr;
+    for (int i = start; i < collectionCount(); ++i) {
+        if (collections_[static_cast<std::size_t>(i)]->nodeName.find(text) == std::string::npos) continue;
+        if (inOutIndex) *inOutIndex = i;
+        return collections_[static_cast<std::size_t>(i)];
+    }
+    return nullptr;
+}
+
+void ToyLoader::setCollectionsResetTime(const char* text, float value) {
+    for (PhysicsCollection* c : collections_) {
+        if (!text || !stristr(c->nodeName.c_str(), text)) continue;
+        c->resetTime = value;
+        for (int i = 0; i < c->partCount(); ++i)
+            if (c->part(i)) c->part(i)->parameters().resetTime = value;
+    }
+}
+
+void ToyLoader::closeFile() {
+    file_.reset();
+}
+
+void ToyLoader::startPhysicsCollections() {
+    // Every part at its start, disabled, the collection asleep until something touches it.
+    for (PhysicsCollection* c : collections_)
+        c->disableAll();
+}
+
+} // namespace engine
