@@ -112,7 +112,10 @@ TEST_F(Loading, HugeCountsAreBoundByTheSectionsTheFileHolds) {
         "[BirdManagers]\nNumberOfBirdManagers = " + huge +
         "\n[BirdManager1]\n[BirdSplines]\nNumberOfBirdSplines = " + huge +
         "\n[BirdSpline1]\nName = Loop\n[BirdPerches]\nNumberOfBirdPerches = " + huge +
-        "\n[BirdPerch1]\nNumberOfPoints = " + huge + "\n[BirdFlocks]\nNumberOfBirdFlocks = " + huge +
+        "\n[BirdPerch1]\nNumberOfPoints = " + huge + "\n[BirdSounds]\nNumberOfBirdSounds = " + huge +
+        "\n[BirdSound1]\nSoundFile = caw.wav\n[Birds]\nNumberOfBirds = " + huge +
+        "\n[Bird1]\nIsFlying = 1\n" + "[PhysicsCollections]\nNumberOfPhysicsCollections = " + huge +
+        "\n[BirdFlocks]\nNumberOfBirdFlocks = " + huge +
         "\n[BirdFlock1]\nLoopingSpline = Loop\nNumFlyingBirds = " + huge +
         "\n[Triggers]\nNumberOfTriggers = " + huge + "\n[Trigger1]\nRadius = 1\nNumberOfActions = " + huge +
         "\n[Trigger1Action1]\nActionType = Reverb\n";
@@ -124,7 +127,9 @@ TEST_F(Loading, HugeCountsAreBoundByTheSectionsTheFileHolds) {
     ASSERT_EQ(toys().triggerCount(), 1);
     EXPECT_EQ(toys().trigger(0)->actionCount(), 1);
     ASSERT_NE(engine::BirdManagerToy::current, nullptr);
-    EXPECT_EQ(engine::BirdManagerToy::current->birdCount(), engine::BirdManagerToy::MaxFlockBirds);
+    EXPECT_EQ(engine::BirdManagerToy::current->birdCount(), 1 + engine::BirdManagerToy::MaxFlockBirds);
+    EXPECT_EQ(engine::BirdManagerToy::current->sounds.size(), 1u);
+    EXPECT_EQ(loader.collectionCount(), 0);
     ASSERT_EQ(engine::BirdManagerToy::current->perches.size(), 1u);
     EXPECT_EQ(engine::BirdManagerToy::current->perches[0].points.size(),
               static_cast<std::size_t>(engine::BirdManagerToy::MaxPerchPoints));
@@ -132,7 +137,7 @@ TEST_F(Loading, HugeCountsAreBoundByTheSectionsTheFileHolds) {
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(flag->motions.size(), static_cast<std::size_t>(engine::SequenceAnimatedToy::MaxMotions));
     EXPECT_LE(flag->sequence.size(), static_cast<std::size_t>(engine::ParamFile::MaxLine));
-    EXPECT_GE(warnings.size(), 8u) << "every cut count is reported";
+    EXPECT_GE(warnings.size(), 16u) << "every cut count is reported";
 }
 
 TEST_F(Loading, MissingToySectionsGiveToysOfDefaults) {
