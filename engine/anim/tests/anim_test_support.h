@@ -40,15 +40,22 @@ inline engine::GeometryFileSource gateModel() {
     return f;
 }
 
-// The arm turns about z from 0 to 90 degrees in `seconds` and slides a foot sideways.
-inline Motion swing(const char* name = "Swing", float seconds = 1.0f,
-                    std::uint32_t flags = Motion::FlagShortRotations) {
+// A motion of the arm alone, its keys to be filled.
+inline Motion armMotion(const char* name, float seconds, std::uint32_t flags) {
     Motion m;
     m.name = name;
     m.duration = seconds;
     m.flags = flags;
-    engine::MotionTrack arm;
-    arm.node = "Arm";
+    m.tracks.resize(1);
+    m.tracks[0].node = "Arm";
+    return m;
+}
+
+// The arm turns about z from 0 to 90 degrees in `seconds` and slides a foot sideways.
+inline Motion swing(const char* name = "Swing", float seconds = 1.0f,
+                    std::uint32_t flags = Motion::FlagShortRotations) {
+    Motion m = armMotion(name, seconds, flags);
+    engine::MotionTrack& arm = m.tracks[0];
     arm.rotationTimes = {0.0f, seconds};
     arm.rotations = {turn(0), turn(90)};
     arm.translationTimes = {0.0f, seconds};
@@ -57,21 +64,15 @@ inline Motion swing(const char* name = "Swing", float seconds = 1.0f,
     missing.node = "Tail"; // no such node: the track is left out
     missing.rotationTimes = {0.0f};
     missing.rotations = {turn(45)};
-    m.tracks = {arm, missing};
+    m.tracks.push_back(missing);
     return m;
 }
 
 // One motion that holds the arm still at an angle: a pose to tell motions apart.
 inline Motion hold(const char* name, float degrees, float seconds = 1.0f, std::uint32_t flags = 0) {
-    Motion m;
-    m.name = name;
-    m.duration = seconds;
-    m.flags = flags;
-    engine::MotionTrack arm;
-    arm.node = "Arm";
-    arm.rotationTimes = {0.0f};
-    arm.rotations = {turn(degrees)};
-    m.tracks = {arm};
+    Motion m = armMotion(name, seconds, flags);
+    m.tracks[0].rotationTimes = {0.0f};
+    m.tracks[0].rotations = {turn(degrees)};
     return m;
 }
 
