@@ -44,4 +44,16 @@ void writeNumberedParamSections(std::string& out, const std::string& prefix,
         writeParamSection(out, prefix + std::to_string(i + 1), sections[i]);
 }
 
+bool paramTextValue(std::string_view text, std::string& out) {
+    if (text.find_first_of(std::string_view("\"\n\0", 3)) != std::string_view::npos) return false;
+    // The parser drops blanks outside quotes and skips a key whose value is empty unless
+    // it was written as "".
+    const bool quote = text.empty() || text.find_first_of(" \t\r") != std::string_view::npos;
+    out.clear();
+    if (quote) out += '"';
+    out += text;
+    if (quote) out += '"';
+    return true;
+}
+
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/math/vec3.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,5 +30,10 @@ void writeParamSection(std::string& out, const std::string& name, const ParamSec
 // The sections as "<prefix>1", "<prefix>2"...
 void writeNumberedParamSections(std::string& out, const std::string& prefix,
                                 const std::vector<ParamSectionSource>& sections);
+
+// The value as it must be written to be read back unchanged: in double quotes when it is
+// empty or holds blanks. False for a value no parameter file can hold: one with a double
+// quote, a line feed or a zero byte.
+bool paramTextValue(std::string_view text, std::string& out);
 
 } // namespace engine
