@@ -1,10 +1,13 @@
-// kestrun-text: writes localized text sets from sources.
+// kestrun-text: writes localized text sets and the word-filter list from sources.
 //
 //   kestrun-text loc <texts.txt> <folder>
 //        the key file "<set>.loc" and one text file "L_<set>_<code>.bin" for each language
 //        of the source, into the folder (the data's "Loc" folder)
+//   kestrun-text words <words.txt> <out.txt>
+//        the word-filter list ("UI\DirtyWords.txt")
 #include "engine/core/data/localization_writer.h"
 #include "engine/core/data/pak_writer.h"
+#include "engine/core/data/word_filter_writer.h"
 
 #include <cstdio>
 #include <string>
@@ -16,7 +19,8 @@ namespace {
 using namespace engine;
 
 int usage() {
-    std::fprintf(stderr, "usage: kestrun-text loc <texts.txt> <folder>\n");
+    std::fprintf(stderr, "usage: kestrun-text loc <texts.txt> <folder>\n"
+                         "       kestrun-text words <words.txt> <out.txt>\n");
     return 2;
 }
 
@@ -56,11 +60,22 @@ int loc(const char* input, const std::string& folder) {
     return 0;
 }
 
+int words(const char* input, const char* output) {
+    std::string text, error;
+    if (!readSource(input, text)) return 1;
+    WordFilterSource list;
+    if (!parseWordFilterSource(text, list, &error)) return failed(input, error);
+    const std::string written = writeWordFilterList(list, &error);
+    if (written.empty()) return failed(input, error);
+    return save(output, std::vector<std::uint8_t>(written.begin(), written.end())) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) return usage();
     const std::string command = argv[1];
     if (command == "loc") return loc(argv[2], argv[3]);
+    if (command == "words") return words(argv[2], argv[3]);
     return usage();
 }
