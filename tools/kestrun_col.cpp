@@ -9,8 +9,12 @@
 //        a ray set of one segment
 //   kestrun-col mesh <in.obj> <out.col>
 //        the vertices ("v") and faces ("f", fanned into triangles) of a Wavefront file
+//   kestrun-col materials <materials.txt> <out.cmt>
+//        the collision material file ("template.cmt") from a source of tag lines
 //   kestrun-col info <file>
+#include "engine/core/data/pak_writer.h"
 #include "engine/physics/collision_file_writer.h"
+#include "engine/physics/collision_material_writer.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/ray_collision_object.h"
@@ -36,6 +40,7 @@ int usage() {
                          "       kestrun-col planes <planes.txt> <out.col>\n"
                          "       kestrun-col ray <x0> <y0> <z0> <x1> <y1> <z1> <out.col>\n"
                          "       kestrun-col mesh <in.obj> <out.col>\n"
+                         "       kestrun-col materials <materials.txt> <out.cmt>\n"
                          "       kestrun-col info <file>\n");
     return 2;
 }
@@ -162,6 +167,24 @@ int mesh(const char* input, const char* output) {
     return save(writeCollisionMesh(source, 2, false), output);
 }
 
+int materials(const char* input, const char* output) {
+    std::vector<std::uint8_t> source;
+    if (!readHostFile(input, source)) {
+        std::fprintf(stderr, "kestrun-col: cannot read %s\n", input);
+        return 1;
+    }
+    CollisionMaterialFileSource file;
+    std::string error, text;
+    const std::string_view sourceText(reinterpret_cast<const char*>(source.data()), source.size());
+    if (parseCollisionMaterialSource(sourceText, file, &error))
+        text = writeCollisionMaterialFile(file, &error);
+    if (text.empty()) {
+        std::fprintf(stderr, "kestrun-col: %s: %s\n", input, error.c_str());
+        return 1;
+    }
+    return save(std::vector<std::uint8_t>(text.begin(), text.end()), output);
+}
+
 int info(const char* path) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
@@ -220,6 +243,9 @@ int main(int argc, char** argv) {
     }
     if (command == "mesh" && argc == 4) {
         return mesh(argv[2], argv[3]);
+    }
+    if (command == "materials" && argc == 4) {
+        return materials(argv[2], argv[3]);
     }
     if (command == "info" && argc == 3) {
         return info(argv[2]);
