@@ -23,7 +23,7 @@ struct ParamSectionSource {
     ParamSectionSource& set(const std::string& key, const Vec3& value);
 };
 
-// A float as the shortest text that reads back to the same value.
+// A float as "%.9g": nine significant digits, which read back to the same value.
 std::string paramNumber(float value);
 // "[name]", the keys, then an empty line.
 void writeParamSection(std::string& out, const std::string& name, const ParamSectionSource& keys);
