@@ -50,6 +50,12 @@ void writeSurface(ByteWriter& out, const GeometrySurfaceSource& g) {
 
 } // namespace
 
+std::vector<std::uint8_t> writeSurfaceGeometryRecord(const GeometrySurfaceSource& geometry) {
+    ByteWriter out;
+    writeSurface(out, geometry);
+    return out.bytes;
+}
+
 std::vector<std::uint8_t> writeGeometryFile(const GeometryFileSource& file) {
     ByteWriter out;
     out.text(file.tag, 4);

@@ -50,6 +50,8 @@ struct GeometryFileSource {
 };
 
 std::vector<std::uint8_t> writeGeometryFile(const GeometryFileSource& file);
+// One geometry record as a file holds it (material slot, surface data, optional morph block).
+std::vector<std::uint8_t> writeSurfaceGeometryRecord(const GeometrySurfaceSource& geometry);
 // Returns whether the file was written.
 bool writeGeometryFile(const std::string& path, const GeometryFileSource& file);
 

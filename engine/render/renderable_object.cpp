@@ -631,6 +631,10 @@ const char* RenderableObject::materialName(int slot) const {
                                                : nullptr;
 }
 
+void RenderableObject::replaceMaterial(std::int32_t oldRow, std::int32_t newRow) {
+    std::replace(materialIndices.begin(), materialIndices.end(), oldRow, newRow);
+}
+
 VelmiranObject* RenderableObject::node(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < nodeTable_.size()
                ? nodeTable_[static_cast<std::size_t>(index)]

@@ -108,6 +108,8 @@ public:
     int geometryCount(int lod) const;
     SurfaceGeometry* geometry(int lod, int index) const;
     int materialCount() const { return static_cast<int>(materialNames_.size()); }
+    // Every slot drawn with one material row is drawn with the other.
+    void replaceMaterial(std::int32_t oldRow, std::int32_t newRow);
     // The material name of a slot as looked up (folder prefix included), or null.
     const char* materialName(int slot) const;
     RenderableObjectSharedData* sharedData() const { return sharedData_; }

@@ -1005,4 +1005,11 @@ int unmountBundle(std::string_view path, bool force) {
     return fs ? fs->unmount(path, force) : 0;
 }
 
+std::vector<std::uint8_t> readItemBytes(DataAccess& files, int item) {
+    std::vector<std::uint8_t> bytes(files.size(item) - std::min(files.size(item), files.tell(item)));
+    const int got = bytes.empty() ? 0 : files.read(item, bytes.data(), int(bytes.size()));
+    bytes.resize(std::size_t(std::max(got, 0)));
+    return bytes;
+}
+
 } // namespace engine

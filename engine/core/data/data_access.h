@@ -175,4 +175,7 @@ struct BundleMount {
 int mountBundle(std::string_view path, const BundleMount& how = {});
 int unmountBundle(std::string_view path, bool force);
 
+// The bytes of an open item from its read position to its end (fewer when a read fails).
+std::vector<std::uint8_t> readItemBytes(DataAccess& files, int item);
+
 } // namespace engine

@@ -64,6 +64,12 @@ int StringTable::add(char* name, void* factory) {
     return appendRow(name, factory);
 }
 
+void StringTable::removeLastRow() {
+    if (rows_.empty()) return;
+    rows_.pop_back();
+    cells_.resize(rows_.size() * columns_);
+}
+
 void StringTable::resetRows() {
     rows_.clear();
     cells_.clear();

@@ -56,6 +56,8 @@ protected:
 
     bool validRow(int row) const { return row >= 0 && row < int(rows_.size()); }
     int appendRow(char* name, void* factory);
+    // Drops the last row; its name stays where it is stored.
+    void removeLastRow();
     void resetRows();
     void reserveRows(int rows);
 

@@ -1,0 +1,146 @@
+#include "engine/render/material_string_table.h"
+
+#include "engine/core/data/host_path.h"
+#include "engine/render/surface_material.h"
+#include "engine/render/surface_shader_list.h"
+#include "platform/os/trace.h"
+
+namespace engine {
+
+namespace {
+ErrorMaterialMaker gErrorMaterialMaker = nullptr;
+} // namespace
+
+ErrorMaterialMaker setErrorMaterialMaker(ErrorMaterialMaker maker) {
+    ErrorMaterialMaker previous = gErrorMaterialMaker;
+    gErrorMaterialMaker = maker;
+    return previous;
+}
+
+MaterialStringTable::MaterialStringTable() : DynamicStringTable(2, true, false, 16, 0, 0) {}
+
+MaterialStringTable::~MaterialStringTable() {
+    releaseAllMaterials();
+}
+
+int MaterialStringTable::errorMaterialRow() {
+    const int row = find(ErrorMaterialName);
+    if (row >= 0 && material(row)) return row;
+    if (!gErrorMaterialMaker || errorMaterialTried_) return -1;
+    errorMaterialTried_ = true;
+    const int made = row >= 0 ? row : add(ErrorMaterialName, nullptr);
+    addUse(made);
+    setColumn(made, 0, gErrorMaterialMaker(made));
+    return material(made) ? made : -1;
+}
+
+int MaterialStringTable::findMaterial(const char* materialName, int fallBack) {
+    const int row = find(materialName);
+    if (row >= 0 || !fallBack) return row;
+    missingMaterialRaised = true;
+    int fallbackRow = errorMaterialRow();
+    for (int r = 0; fallbackRow < 0 && r < rowCount(); ++r)
+        if (material(r)) fallbackRow = r;
+    if (reportedMissing_.insert(lowerAscii(materialName ? materialName : "")).second)
+        platform::trace(platform::TraceLevel::Warning, "Material",
+                        "material \"%s\" is not in the table; %s%s", materialName ? materialName : "",
+                        fallbackRow >= 0 ? "drawing " : "nothing to draw",
+                        fallbackRow >= 0 ? name(fallbackRow) : "");
+    return fallbackRow;
+}
+
+void MaterialStringTable::setUser(int row, void* object) {
+    if (!validRow(row)) return;
+    addUse(row);
+    setColumn(row, 1, object);
+}
+
+void MaterialStringTable::releaseMaterial(int row) {
+    SurfaceMaterial* m = material(row);
+    setColumn(row, 0, nullptr);
+    if (m) m->release();
+}
+
+void MaterialStringTable::loadRowMaterial(int row) {
+    SurfaceMaterial* m = createSurfaceMaterial();
+    if (!m) return;
+    loading_.insert(row);
+    m->load(name(row));
+    loading_.erase(row);
+    if (material(row))
+        m->release();
+    else
+        setColumn(row, 0, m);
+}
+
+void MaterialStringTable::loadMaterial(int row) {
+    if (validRow(row) && useCount(row) > 0 && !material(row) && !isLoading(row)) loadRowMaterial(row);
+}
+
+void MaterialStringTable::loadReferencedMaterials() {
+    for (int row = 0; row < rowCount(); ++row)
+        loadMaterial(row);
+}
+
+void MaterialStringTable::rebuildShaderPasses() {
+    SurfaceShaderList* list = SurfaceShaderList::global();
+    if (!list) {
+        platform::trace(platform::TraceLevel::Error, "Material",
+                        "no shader pass list to register the passes in");
+        return;
+    }
+    list->clear();
+    for (int row = 0; row < rowCount(); ++row)
+        if (SurfaceMaterial* m = material(row)) m->releasePassSlots();
+    for (int row = 0; row < rowCount(); ++row)
+        if (SurfaceMaterial* m = material(row)) m->registerShaderPasses(*list);
+    ++generation;
+}
+
+void MaterialStringTable::reloadMaterials() {
+    if (SurfaceShaderList* list = SurfaceShaderList::global()) list->clear();
+    const int errorRow = find(ErrorMaterialName);
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!material(row) || row == errorRow) continue;
+        releaseMaterial(row);
+        loadRowMaterial(row);
+    }
+}
+
+void MaterialStringTable::registerAllShaderPasses() {
+    SurfaceShaderList* list = SurfaceShaderList::global();
+    if (!list) return;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (SurfaceMaterial* m = material(row)) {
+            m->releasePassSlots();
+            m->registerShaderPasses(*list);
+        }
+    }
+    ++generation;
+}
+
+void MaterialStringTable::clear() {
+    for (int row = 0; row < rowCount(); ++row)
+        if (!isRetained(name(row))) releaseMaterial(row);
+    DynamicStringTable::clear();
+    errorMaterialTried_ = false;
+}
+
+void MaterialStringTable::releaseObject(int row) {
+    if (!validRow(row) || useCount(row) <= 0) return;
+    releaseUse(row);
+    if (useCount(row) == 0) releaseMaterial(row);
+}
+
+void MaterialStringTable::releaseAllMaterials() {
+    for (int row = 0; row < rowCount(); ++row)
+        releaseMaterial(row);
+    // Kept rows set aside by an earlier clear hold theirs too.
+    for (RetainedRow& kept : retained_) {
+        if (!kept.columns.empty() && kept.columns[0])
+            static_cast<SurfaceMaterial*>(kept.columns[0])->release();
+        if (!kept.columns.empty()) kept.columns[0] = nullptr;
+    }
+}
+
+} // namespace engine

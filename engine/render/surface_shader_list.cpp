@@ -1,0 +1,131 @@
+#include "engine/render/surface_shader_list.h"
+
+#include "engine/render/shader_pass_descriptor.h"
+#include "engine/render/surface_material.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+SurfaceShaderList* gGlobalList = nullptr;
+} // namespace
+
+SurfaceShaderPass::SurfaceShaderPass(std::int32_t type, std::int32_t row, std::int32_t ownSlot)
+    : slot(ownSlot), shaderType(type), materialRow(row) {}
+
+SurfaceShaderPass* SurfaceShaderPass::mergeRoot() {
+    SurfaceShaderPass* p = this;
+    // Merges only ever point at later slots, so the chain ends.
+    while (p->mergeTarget)
+        p = p->mergeTarget;
+    return p;
+}
+
+SurfaceShaderList::SurfaceShaderList()
+    : entries_(std::make_unique<BlockAllocator>(std::int32_t(sizeof(RenderEntry)), EntryChunkBytes)) {
+    if (!gGlobalList) gGlobalList = this;
+}
+
+SurfaceShaderList::~SurfaceShaderList() {
+    if (gGlobalList == this) gGlobalList = nullptr;
+}
+
+SurfaceShaderList* SurfaceShaderList::global() {
+    return gGlobalList;
+}
+
+std::unique_ptr<SurfaceShaderPass> SurfaceShaderList::createPass(std::int32_t shaderType, std::int32_t row,
+                                                                 std::int32_t slot) {
+    return std::make_unique<SurfaceShaderPass>(shaderType, row, slot);
+}
+
+int SurfaceShaderList::appendPass(ShaderPassDescriptor* descriptor, std::int32_t shaderType,
+                                  std::int32_t row) {
+    if (count() >= Capacity) {
+        if (!reportedFull_)
+            platform::trace(platform::TraceLevel::Error, "Material",
+                            "the shader pass list is full (%d slots): further passes are not drawn",
+                            Capacity);
+        reportedFull_ = true;
+        return -1;
+    }
+    const int slot = count();
+    passes_.push_back(createPass(shaderType, row, slot));
+    passes_.back()->descriptor = descriptor;
+    return slot;
+}
+
+int SurfaceShaderList::addPass(ShaderPassDescriptor* descriptor, std::int32_t row) {
+    if (!descriptor) return -1;
+    const int s = appendPass(descriptor, descriptor->shaderType, row);
+    if (s < 0) return -1;
+    SurfaceShaderPass* added = passes_[std::size_t(s)].get();
+    for (int k = 0; k < s; ++k) {
+        SurfaceShaderPass& earlier = *passes_[std::size_t(k)];
+        if (!earlier.descriptor || !descriptor->isSameAs(*earlier.descriptor)) continue;
+        earlier.mergeTarget = added;
+        if (earlier.nextPass == SurfaceShaderPass::NoNextPass || earlier.nextPass > s) continue;
+        // The earlier material's following passes (all but its last) move behind, so that
+        // its passes still draw in their order.
+        for (int t = earlier.nextPass; pass(t) && pass(t)->nextPass != SurfaceShaderPass::NoNextPass;
+             t = pass(t)->nextPass) {
+            SurfaceShaderPass* end = pass(t)->mergeRoot();
+            const int n = appendPass(end->descriptor, descriptor->shaderType, row);
+            if (n < 0) break;
+            end->mergeTarget = passes_[std::size_t(n)].get();
+        }
+    }
+    return s;
+}
+
+int SurfaceShaderList::addEmptyPass(std::int32_t row) {
+    return appendPass(nullptr, 0, row);
+}
+
+void SurfaceShaderList::setPrologue(RenderPrologue* prologue, int slot) {
+    if (SurfaceShaderPass* p = pass(slot)) p->prologue = prologue;
+}
+
+void SurfaceShaderList::setEpilogue(RenderEpilogue* epilogue, int slot) {
+    if (SurfaceShaderPass* p = pass(slot)) p->epilogue = epilogue;
+}
+
+void SurfaceShaderList::clear() {
+    entries_->reset();
+    passes_.clear();
+    reportedFull_ = false;
+}
+
+void SurfaceShaderList::forgetMaterial(const SurfaceMaterial& material) {
+    const auto drawsWith = [&material](const SurfaceShaderPass& p) {
+        for (int i = 0; i < material.passCount; ++i)
+            if (p.descriptor && p.descriptor == material.passes[std::size_t(i)].get()) return true;
+        return (p.prologue && p.prologue == material.prologue.get()) ||
+               (p.epilogue && p.epilogue == material.epilogue.get()) ||
+               (p.filterStreams && p.filterStreams == material.filterStreams.data());
+    };
+    std::vector<const SurfaceShaderPass*> emptied;
+    for (auto& p : passes_) {
+        if (!drawsWith(*p)) continue;
+        p->descriptor = nullptr;
+        p->prologue = nullptr;
+        p->epilogue = nullptr;
+        p->filterStreams = nullptr;
+        p->filterStreamCount = 0;
+        p->mergeTarget = nullptr;
+        p->head = p->tail = nullptr;
+        p->listFrame = 0;
+        p->nextPass = SurfaceShaderPass::NoNextPass;
+        p->materialRow = -1;
+        emptied.push_back(p.get());
+    }
+    if (emptied.empty()) return;
+    // Passes that handed their entries to an emptied slot draw them themselves again.
+    for (auto& p : passes_)
+        if (p->mergeTarget && std::find(emptied.begin(), emptied.end(), p->mergeTarget) != emptied.end())
+            p->mergeTarget = nullptr;
+}
+
+} // namespace engine

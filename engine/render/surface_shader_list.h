@@ -1,0 +1,118 @@
+// The one global list of shader passes through which everything in 3D is drawn: every pass
+// of every loaded material owns a numbered slot, and slots draw in order. This is the
+// registration side: materials add their passes, identical passes of different materials
+// merge into the later slot (the earlier material's following passes move behind it), and a
+// material that goes takes its slots with it. Queueing render entries into the slots and
+// drawing them belong to the platform's list and passes.
+#pragma once
+
+#include "engine/core/containers/block_allocator.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class FilterStream;
+class GraphicsDataItem;
+class RenderEpilogue;
+class RenderPrologue;
+class ShaderPassDescriptor;
+class SurfaceGeometry;
+class SurfaceMaterial;
+
+// One queued draw of a pass: geometry plus what is drawn before it. Entries come from the
+// list's allocator and all go at once when the list has drawn its frame.
+struct RenderEntry {
+    RenderEntry* next = nullptr;
+    SurfaceGeometry* geometry = nullptr;
+    GraphicsDataItem* dataItem = nullptr;
+    GraphicsDataItem* passParameters = nullptr;
+    GraphicsDataItem* vertexAnimation = nullptr;
+    GraphicsDataItem* pixelAnimation = nullptr;
+    GraphicsDataItem* renderStateTweak = nullptr;
+};
+
+class SurfaceShaderPass {
+public:
+    static constexpr std::int32_t NoNextPass = 0x7FFFFFFF;
+
+    SurfaceShaderPass(std::int32_t shaderType, std::int32_t materialRow, std::int32_t slot);
+    virtual ~SurfaceShaderPass() = default;
+    SurfaceShaderPass(const SurfaceShaderPass&) = delete;
+    SurfaceShaderPass& operator=(const SurfaceShaderPass&) = delete;
+
+    // Called with the descriptor when a pass is made for one frame of an animated texture.
+    virtual void framePassHook(ShaderPassDescriptor*) {}
+
+    // The end of the merge chain from this pass: the pass that draws its entries.
+    SurfaceShaderPass* mergeRoot();
+
+    RenderPrologue* prologue = nullptr;
+    ShaderPassDescriptor* descriptor = nullptr; // null for an empty pass
+    RenderEpilogue* epilogue = nullptr;
+    const std::unique_ptr<FilterStream>* filterStreams = nullptr; // the material's array
+    std::int32_t filterStreamCount = 0;
+    RenderEntry* head = nullptr;
+    RenderEntry* tail = nullptr;
+    std::int32_t listFrame = 0; // the entries are this frame's while it equals the list's
+    SurfaceShaderPass* mergeTarget = nullptr;
+    std::int32_t slot;
+    std::int32_t nextPass = NoNextPass; // the slot of the material's following pass
+    std::int32_t shaderType;
+    std::int32_t frameNumber = -1;
+    std::int32_t passNumber = 0;
+    std::int32_t materialRow;
+};
+
+class SurfaceShaderList {
+public:
+    static constexpr int Capacity = 4096;
+    static constexpr int EntryChunkBytes = 4096;
+
+    // Becomes the global list when there is none.
+    SurfaceShaderList();
+    virtual ~SurfaceShaderList();
+    SurfaceShaderList(const SurfaceShaderList&) = delete;
+    SurfaceShaderList& operator=(const SurfaceShaderList&) = delete;
+
+    static SurfaceShaderList* global();
+
+    // The new pass's slot; earlier identical passes merge into it. -1 when the list is full
+    // (reported once): the pass is then never drawn.
+    int addPass(ShaderPassDescriptor* descriptor, std::int32_t materialRow);
+    // A slot without a descriptor, so that a material without passes still runs its prologue
+    // and epilogue; -1 when full.
+    int addEmptyPass(std::int32_t materialRow);
+    void setPrologue(RenderPrologue* prologue, int slot);
+    void setEpilogue(RenderEpilogue* epilogue, int slot);
+    // Every pass goes; slots held by materials are stale until they register again.
+    void clear();
+    // Empties every slot that draws with the material's passes, prologue, epilogue or filter
+    // streams, and unhooks the merges into them.
+    void forgetMaterial(const SurfaceMaterial& material);
+
+    int count() const { return static_cast<int>(passes_.size()); }
+    SurfaceShaderPass* pass(int slot) const {
+        return slot >= 0 && slot < count() ? passes_[std::size_t(slot)].get() : nullptr;
+    }
+    BlockAllocator& entryAllocator() { return *entries_; }
+
+    std::int32_t frame = 1;
+
+protected:
+    // The platform's pass form.
+    virtual std::unique_ptr<SurfaceShaderPass> createPass(std::int32_t shaderType, std::int32_t materialRow,
+                                                          std::int32_t slot);
+
+private:
+    int appendPass(ShaderPassDescriptor* descriptor, std::int32_t shaderType, std::int32_t materialRow);
+
+    std::vector<std::unique_ptr<SurfaceShaderPass>> passes_;
+    std::unique_ptr<BlockAllocator> entries_;
+    bool reportedFull_ = false;
+};
+
+} // namespace engine

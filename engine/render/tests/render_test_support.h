@@ -1,0 +1,114 @@
+// Stand-ins for the platform's forms in the render model's tests: passes that merge when
+// their look numbers match, materials made of such passes, and textures that keep what they
+// were loaded from without a device.
+#pragma once
+
+#include "engine/render/surface_material.h"
+#include "engine/render/texture_file.h"
+#include "engine/render/texture_map.h"
+
+#include <memory>
+#include <string>
+
+namespace engine::test {
+
+class TestVertexData : public VertexAnimationData {
+public:
+    void draw() override {}
+    VertexAnimationData* copy() const override {
+        auto* c = new TestVertexData;
+        c->unique = unique;
+        c->constants = constants;
+        return c;
+    }
+};
+
+class TestPixelData : public PixelAnimationData {
+public:
+    void draw() override {}
+    PixelAnimationData* copy() const override { return new TestPixelData; }
+};
+
+class TestPass : public ShaderPassDescriptor {
+public:
+    explicit TestPass(int lookNumber = 0) : look(lookNumber) {}
+    int read(const std::string&, ParamFile&, int, int, int) override { return 1; }
+    int loadFromTexture(const char*) override { return 1; }
+    bool isSameAs(const ShaderPassDescriptor& other) const override {
+        const auto* o = dynamic_cast<const TestPass*>(&other);
+        return o && look >= 0 && o->look == look && !forceUnique && !o->forceUnique;
+    }
+    using ShaderPassDescriptor::readAnimations;
+    VertexAnimationData* createVertexAnimationData(ParamFile&) override { return new TestVertexData; }
+    PixelAnimationData* createPixelAnimationData(ParamFile&) override { return new TestPixelData; }
+
+    int look;
+};
+
+class TestMaterial : public SurfaceMaterial {
+public:
+    TestMaterial() = default;
+    // Passes with these look numbers (-1: never merges).
+    TestMaterial(std::int32_t row, std::initializer_list<int> looks) {
+        materialRow = row;
+        for (int look : looks)
+            passes[std::size_t(passCount++)] = ObjectRef<ShaderPassDescriptor>::adopt(new TestPass(look));
+    }
+    TestPass& testPass(int i) { return static_cast<TestPass&>(*passes[std::size_t(i)]); }
+
+    class Prologue : public RenderPrologue {
+    public:
+        int read(ParamFile&) override { return 1; }
+        void draw() override {}
+    };
+    class Epilogue : public RenderEpilogue {
+    public:
+        int read(ParamFile&) override { return 1; }
+        void draw() override {}
+    };
+    class Stream : public FilterStream {
+    public:
+        int read(ParamFile&) override { return 1; }
+    };
+
+    std::unique_ptr<RenderPrologue> createPrologue() override { return std::make_unique<Prologue>(); }
+    std::unique_ptr<RenderEpilogue> createEpilogue() override { return std::make_unique<Epilogue>(); }
+    std::unique_ptr<FilterStream> createFilterStream() override { return std::make_unique<Stream>(); }
+    ShaderPassDescriptor* createPassDescriptor() override { return new TestPass; }
+};
+
+// A texture that records its image instead of making a device texture.
+class TestTexture : public TextureMap {
+public:
+    int loadImage(const TextureFileImage& image, std::uint32_t) override {
+        formatCode = image.formatCode;
+        levels = int(image.levels.size());
+        return 1;
+    }
+    int createFromPixels(const std::uint8_t*, std::uint32_t w, std::uint32_t h, std::uint32_t,
+                         std::uint32_t layout, std::uint32_t loadFlags) override {
+        width = int(w);
+        height = int(h);
+        sourceLayout = layout;
+        flags = loadFlags;
+        return 1;
+    }
+    std::uint32_t formatCode = 0;
+    int levels = 0;
+    std::uint32_t sourceLayout = 0;
+};
+
+inline TextureMap* makeTestTexture(bool) {
+    return new TestTexture;
+}
+
+// A one-level image of 4 bytes a texel.
+inline std::vector<std::uint8_t> smallTextureFile(std::uint32_t w = 2, std::uint32_t h = 2) {
+    TextureFileImage t;
+    t.width = w;
+    t.height = h;
+    t.levels.push_back({w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 0x80)});
+    return writeTextureImage(t);
+}
+
+} // namespace engine::test
