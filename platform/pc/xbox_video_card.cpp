@@ -4,6 +4,8 @@
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
 #include "platform/pc/display_mode.h"
+#include "platform/pc/render_device.h"
+#include "platform/pc/render_state_cache.h"
 
 namespace pc {
 namespace {
@@ -29,12 +31,21 @@ bool XboxVideoCard::init(platform::Window* window) {
     if (!context_) return false;
     window_ = window;
     theCard = this;
+    stateTarget_ = std::make_unique<DeviceStateTarget>(context_->device());
+    stateCache_ = std::make_unique<RenderStateCache>(*stateTarget_);
+    setRenderStateCache(stateCache_.get());
+    setRenderDevice(&context_->device());
+    installRenderForms();
     platform::trace(platform::TraceLevel::Info, "Video", "device on %s, %dx%d", context_->renderer().c_str(),
                     state.backBufferWidth, state.backBufferHeight);
     return true;
 }
 
 void XboxVideoCard::releaseDevice() {
+    if (stateCache_ && renderStateCache() == stateCache_.get()) setRenderStateCache(nullptr);
+    if (context_ && renderDevice() == &context_->device()) setRenderDevice(nullptr);
+    stateCache_.reset();
+    stateTarget_.reset();
     context_.reset();
     appliedVSync_ = -1;
 }
@@ -42,7 +53,10 @@ void XboxVideoCard::releaseDevice() {
 int XboxVideoCard::resetForMode() {
     if (!context_) return 0;
     const DisplayState& state = displayState();
-    return context_->reset(state.backBufferWidth, state.backBufferHeight) ? 1 : 0;
+    if (!context_->reset(state.backBufferWidth, state.backBufferHeight)) return 0;
+    // The device forgot its states: send the wanted ones again, then trust nothing.
+    if (stateCache_) stateCache_->reset(false);
+    return 1;
 }
 
 bool XboxVideoCard::restoreLostDevice() {

@@ -4,6 +4,7 @@
 
 #include "engine/render/video_card.h"
 #include "platform/gfx/gl_context.h"
+#include "platform/pc/render_state_cache.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,8 @@ public:
     XboxVideoCard() = default;
     ~XboxVideoCard() override;
 
-    // Creates the device for the window at the display state's back-buffer size.
+    // Creates the device for the window at the display state's back-buffer size, with the
+    // render state cache, and makes it the device textures and materials draw with.
     // Returns false (and holds no device) when it cannot be created.
     bool init(platform::Window* window);
 
@@ -38,6 +40,7 @@ public:
     std::uint32_t presentedFrames() const { return presentedFrames_; }
     bool gammaDark() const { return gammaDark_; }
     platform::GlContext* context() const { return context_.get(); }
+    RenderStateCache* stateCache() const { return stateCache_.get(); }
 
     // The millisecond clock the fades run on (tests give their own).
     std::function<std::uint32_t()> fadeClock;
@@ -49,6 +52,8 @@ private:
 
     platform::Window* window_ = nullptr;
     std::unique_ptr<platform::GlContext> context_;
+    std::unique_ptr<RenderStateTarget> stateTarget_;
+    std::unique_ptr<RenderStateCache> stateCache_;
     std::uint32_t presentedFrames_ = 0;
     bool gammaDark_ = false;
     std::uint32_t pendingFadeIn_ = 0;

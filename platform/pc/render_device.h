@@ -1,0 +1,18 @@
+// The device the PC forms of textures and materials draw with, and their installation in the
+// engine's makers. The video card sets both up with its device; tests with theirs.
+#pragma once
+
+namespace platform {
+class Device;
+}
+
+namespace pc {
+
+platform::Device* renderDevice();
+void setRenderDevice(platform::Device* device);
+
+// The engine makes XboxTextureMap, XboxCubeTextureMap and XboxSurfaceMaterial from now on,
+// and draws missing materials with the error material.
+void installRenderForms();
+
+} // namespace pc
