@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
 namespace engine {
 
@@ -22,43 +21,6 @@ public:
 
 private:
     std::int32_t refCount_ = 1;
-};
-
-// Holds one reference to a BaseObject (or null) and gives it back when it goes.
-template <class T> class ObjectRef {
-public:
-    ObjectRef() = default;
-    // Takes over a reference the caller already holds (a new object's first one).
-    static ObjectRef adopt(T* p) {
-        ObjectRef r;
-        r.p_ = p;
-        return r;
-    }
-    // Adds a reference of its own.
-    static ObjectRef share(T* p) {
-        if (p) p->addRef();
-        return adopt(p);
-    }
-    ObjectRef(const ObjectRef& o) : p_(o.p_) {
-        if (p_) p_->addRef();
-    }
-    ObjectRef(ObjectRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    ObjectRef& operator=(ObjectRef o) noexcept {
-        std::swap(p_, o.p_);
-        return *this;
-    }
-    ~ObjectRef() { reset(); }
-
-    void reset() {
-        if (T* p = std::exchange(p_, nullptr)) p->release();
-    }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/base_object.h"
 #include "engine/render/graphics_data_item.h"
 #include "engine/render/material_keys.h"
+#include "engine/render/object_ref.h"
 
 #include <array>
 #include <cstdint>

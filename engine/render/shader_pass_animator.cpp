@@ -16,18 +16,6 @@ namespace {
 
 constexpr float AnimatorPi = 3.1415927f;
 
-int readInt(ParamFile& file, const std::string& key, int defaultValue) {
-    int value = defaultValue;
-    file.readBool(key, defaultValue, &value);
-    return value;
-}
-
-float readFloat(ParamFile& file, const std::string& key, float defaultValue) {
-    float value = defaultValue;
-    file.readFloat(key, defaultValue, &value);
-    return value;
-}
-
 float reciprocalOf(float v) {
     return v != 0.0f ? 1.0f / v : 0.0f;
 }
@@ -77,20 +65,20 @@ void ShaderPassAnimator::read(ParamFile& file, int textureStage) {
 
 void ShaderPassUvAnimator::read(ParamFile& file, int textureStage) {
     ShaderPassAnimator::read(file, textureStage);
-    angle = readFloat(file, "angle", 0.0f);
-    uCenter = readFloat(file, "uCenter", 0.0f);
-    vCenter = readFloat(file, "vCenter", 0.0f);
-    angularRate = readFloat(file, "uvAngularRate", 0.0f);
-    uScale = readFloat(file, "uScale", 1.0f);
-    vScale = readFloat(file, "vScale", 1.0f);
-    uShear = readFloat(file, "uShear", 0.0f);
-    vShear = readFloat(file, "vShear", 0.0f);
-    uMax = readFloat(file, "uMax", 1.0f);
-    vMax = readFloat(file, "vMax", 1.0f);
-    uVelocity = readFloat(file, "uVelocity", 0.0f);
-    vVelocity = readFloat(file, "vVelocity", 0.0f);
-    useProjectionMatrix = readInt(file, "useProjectionMatrix", 0);
-    correctForPs2Tiling = readInt(file, "correctForPS2Tiling", 0);
+    angle = readParamFloat(file, "angle", 0.0f);
+    uCenter = readParamFloat(file, "uCenter", 0.0f);
+    vCenter = readParamFloat(file, "vCenter", 0.0f);
+    angularRate = readParamFloat(file, "uvAngularRate", 0.0f);
+    uScale = readParamFloat(file, "uScale", 1.0f);
+    vScale = readParamFloat(file, "vScale", 1.0f);
+    uShear = readParamFloat(file, "uShear", 0.0f);
+    vShear = readParamFloat(file, "vShear", 0.0f);
+    uMax = readParamFloat(file, "uMax", 1.0f);
+    vMax = readParamFloat(file, "vMax", 1.0f);
+    uVelocity = readParamFloat(file, "uVelocity", 0.0f);
+    vVelocity = readParamFloat(file, "vVelocity", 0.0f);
+    useProjectionMatrix = readParamInt(file, "useProjectionMatrix", 0);
+    correctForPs2Tiling = readParamInt(file, "correctForPS2Tiling", 0);
     uOffset = uCenter;
     vOffset = vCenter;
     inverseUScale = reciprocalOf(uScale);
@@ -155,7 +143,7 @@ std::unique_ptr<ShaderPassAnimator> ShaderPassUvAnimator::clone() const {
 
 void ShaderPassTextureLerpAnimator::read(ParamFile& file, int textureStage) {
     ShaderPassAnimator::read(file, textureStage);
-    direction = readInt(file, "Direction", -1);
+    direction = readParamInt(file, "Direction", -1);
 }
 
 bool ShaderPassTextureLerpAnimator::isSameAs(const ShaderPassAnimator& o) const {
@@ -185,11 +173,11 @@ void ShaderPassTextureFrameAnimator::read(ParamFile& file, int textureStage) {
     int looping = 1, reverse = 0;
     // The keys without a suffix, then the stage's own keys starting from them.
     for (const std::string& suffix : {std::string(), "_" + std::to_string(textureStage + 1)}) {
-        currentFrame = readFloat(file, "animatedMapInitialFrame" + suffix, currentFrame);
-        framesPerSecond = readFloat(file, "animatedMapFramesPerSecond" + suffix, framesPerSecond);
-        looping = readInt(file, "animatedMapLooping" + suffix, looping);
-        reverse = readInt(file, "animatedMapReverseLoopOnEnd" + suffix, reverse);
-        loopToFrame = readInt(file, "animatedMapLoopOnEndToFrame" + suffix, loopToFrame);
+        currentFrame = readParamFloat(file, "animatedMapInitialFrame" + suffix, currentFrame);
+        framesPerSecond = readParamFloat(file, "animatedMapFramesPerSecond" + suffix, framesPerSecond);
+        looping = readParamInt(file, "animatedMapLooping" + suffix, looping);
+        reverse = readParamInt(file, "animatedMapReverseLoopOnEnd" + suffix, reverse);
+        loopToFrame = readParamInt(file, "animatedMapLoopOnEndToFrame" + suffix, loopToFrame);
     }
     frameFlags = std::uint8_t((reverse ? ReverseLoopOnEnd : 0) | (looping ? Looping : 0));
 }
@@ -255,11 +243,11 @@ void ShaderPassColorScaleAnimator::read(ParamFile& file, int textureStage) {
     file.readFloats("CurrentColorScale", current.data(), 4);
     original = current;
     file.readFloats("OriginalColorScale", original.data(), 4);
-    mode = readInt(file, "ShaderColorScaleOrRGBA", 0);
-    fadeRed = readInt(file, "FadeRed", 1);
-    fadeGreen = readInt(file, "FadeGreen", 1);
-    fadeBlue = readInt(file, "FadeBlue", 1);
-    fadeAlpha = readInt(file, "FadeAlpha", 1);
+    mode = readParamInt(file, "ShaderColorScaleOrRGBA", 0);
+    fadeRed = readParamInt(file, "FadeRed", 1);
+    fadeGreen = readParamInt(file, "FadeGreen", 1);
+    fadeBlue = readParamInt(file, "FadeBlue", 1);
+    fadeAlpha = readParamInt(file, "FadeAlpha", 1);
     for (std::size_t k = 0; k < 4; ++k)
         reciprocal[k] = reciprocalOf(original[k]);
 }

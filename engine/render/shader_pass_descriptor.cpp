@@ -17,12 +17,6 @@ namespace {
 
 constexpr int MaxAnimationName = 128;
 
-std::string readText(ParamFile& file, const std::string& key, const char* defaultValue, int capacity) {
-    std::vector<char> buffer(std::size_t(capacity) + 1);
-    file.readString(key, defaultValue, buffer.data(), capacity + 1);
-    return buffer.data();
-}
-
 } // namespace
 
 ShaderPassDescriptor::ShaderPassDescriptor() : tables_(RenderStringTables::current()) {}
@@ -61,7 +55,7 @@ void ShaderPassDescriptor::readDependentMaterials(ParamFile& file, const std::st
     if (!tables_) return;
     MaterialStringTable& materials = tables_->materials;
     for (int k = 0; k < 2; ++k) {
-        const std::string value = readText(file, "DependentMaterial_" + std::to_string(k + 1), "", 260);
+        const std::string value = readParamText(file, "DependentMaterial_" + std::to_string(k + 1), "", 260);
         if (value.empty()) continue;
         const std::string name = value.find('\\') == std::string::npos ? folder + value : value;
         const int row = materials.findMaterial(name.c_str(), 1);
@@ -105,9 +99,9 @@ ObjectRef<Data> ShaderPassDescriptor::shareAnimation(const char* value, int tabl
 
 ObjectRef<TextureAnimationData> ShaderPassDescriptor::readTextureAnimation(ParamFile& file, int stage) {
     std::string value =
-        readText(file, "TextureAnimation_" + std::to_string(stage + 1), "none", MaxAnimationName);
+        readParamText(file, "TextureAnimation_" + std::to_string(stage + 1), "none", MaxAnimationName);
     if (stage == 0 && equalsNoCase(value, "none"))
-        value = readText(file, "TextureAnimation", "none", MaxAnimationName);
+        value = readParamText(file, "TextureAnimation", "none", MaxAnimationName);
     if (equalsNoCase(value, "none")) return {};
     return shareAnimation(value.c_str(), RenderStringTables::TextureSharing, stage,
                           ObjectRef<TextureAnimationData>::adopt(new TextureAnimationData));
@@ -117,11 +111,11 @@ void ShaderPassDescriptor::readAnimations(ParamFile& file, int passIndex) {
     auto set = std::make_unique<ShaderPassAnimationSet>();
     for (int s = 0; s < textureMapCount && s < MaxTextureStages; ++s)
         set->texture[std::size_t(s)] = readTextureAnimation(file, s);
-    const std::string vertexValue = readText(file, "VertexAnimation", "none", MaxAnimationName);
+    const std::string vertexValue = readParamText(file, "VertexAnimation", "none", MaxAnimationName);
     if (!equalsNoCase(vertexValue, "none"))
         set->vertex = shareAnimation(vertexValue.c_str(), RenderStringTables::VertexSharing, 0,
                                      ObjectRef<VertexAnimationData>::adopt(createVertexAnimationData(file)));
-    const std::string pixelValue = readText(file, "PixelAnimation", "none", MaxAnimationName);
+    const std::string pixelValue = readParamText(file, "PixelAnimation", "none", MaxAnimationName);
     if (!equalsNoCase(pixelValue, "none"))
         set->pixel = shareAnimation(pixelValue.c_str(), RenderStringTables::PixelSharing, 0,
                                     ObjectRef<PixelAnimationData>::adopt(createPixelAnimationData(file)));
@@ -129,7 +123,7 @@ void ShaderPassDescriptor::readAnimations(ParamFile& file, int passIndex) {
     file.readBool("numAnimators", 0, &animators);
     for (int m = 1; m <= animators && tables_; ++m) {
         file.selectSection("ShaderPass_" + std::to_string(passIndex + 1) + "_Animator_" + std::to_string(m));
-        const std::string kind = readText(file, "Algorithm", "", 64);
+        const std::string kind = readParamText(file, "Algorithm", "", 64);
         std::unique_ptr<ShaderPassAnimator> animator = tables_->animatorKinds.create(kind.c_str());
         if (animator) {
             int textureStage = 1;

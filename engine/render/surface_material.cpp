@@ -16,12 +16,6 @@ namespace {
 
 SurfaceMaterialMaker gMaterialMaker = nullptr;
 
-int readInteger(ParamFile& file, const char* key, int defaultValue) {
-    int value = defaultValue;
-    file.readBool(key, defaultValue, &value);
-    return value;
-}
-
 } // namespace
 
 SurfaceMaterialMaker setSurfaceMaterialMaker(SurfaceMaterialMaker maker) {
@@ -67,40 +61,40 @@ int SurfaceMaterial::load(const char* name) {
 
 void SurfaceMaterial::readFile(ParamFile& file, const std::string& fileName) {
     if (file.selectSection("Prologue")) {
-        prologueFirstPass = readInteger(file, "ShaderPassStart", 1);
-        prologueLastPass = readInteger(file, "ShaderPassEnd", 1);
+        prologueFirstPass = readParamInt(file, "ShaderPassStart", 1);
+        prologueLastPass = readParamInt(file, "ShaderPassEnd", 1);
         prologue = createPrologue();
         prologue->read(file);
     }
     if (file.selectSection("FilterStream")) {
         filterStreamCount = 1;
-        const int always = readInteger(file, "AlwaysEnabled", 0);
-        const int first = readInteger(file, "ShaderPassStart", 1);
+        const int always = readParamInt(file, "AlwaysEnabled", 0);
+        const int first = readParamInt(file, "ShaderPassStart", 1);
         filterStreams[0] = createFilterStream();
         filterStreams[0]->firstPass = first;
         filterStreams[0]->alwaysEnabled = always;
         filterStreams[0]->read(file);
     }
     if (file.selectSection("FilterSection")) {
-        int count = readInteger(file, "TotalFilterStreams", 0);
+        int count = readParamInt(file, "TotalFilterStreams", 0);
         if (count > MaxFilterStreams || count < 0) {
             platform::trace(platform::TraceLevel::Warning, "Material", "%s: %d filter streams, %d read",
                             fileName.c_str(), count, MaxFilterStreams);
             count = std::clamp(count, 0, MaxFilterStreams);
         }
         filterStreamCount = count;
-        const int always = readInteger(file, "AlwaysEnabled", 0);
+        const int always = readParamInt(file, "AlwaysEnabled", 0);
         for (int i = 1; i <= count; ++i) {
             file.selectSection("FilterStream_" + std::to_string(i));
             auto stream = createFilterStream();
-            stream->firstPass = readInteger(file, "ShaderPassStart", 1);
+            stream->firstPass = readParamInt(file, "ShaderPassStart", 1);
             stream->alwaysEnabled = always;
             stream->read(file);
             filterStreams[std::size_t(i - 1)] = std::move(stream);
         }
     }
     file.selectSection("General");
-    int count = readInteger(file, "TotalShaderPasses", 0);
+    int count = readParamInt(file, "TotalShaderPasses", 0);
     if (count > MaxPasses || count < 0) {
         platform::trace(platform::TraceLevel::Warning, "Material", "%s: %d shader passes, %d read",
                         fileName.c_str(), count, MaxPasses);

@@ -6,6 +6,7 @@
 
 #include "engine/core/base_object.h"
 #include "engine/render/graphics_data_item.h"
+#include "engine/render/object_ref.h"
 #include "engine/render/shader_pass_descriptor.h"
 
 #include <array>

@@ -6,6 +6,7 @@
 
 #include "engine/core/base_object.h"
 #include "engine/core/data/byte_reader.h"
+#include "engine/render/object_ref.h"
 #include "engine/world/streaming_component.h"
 
 #include <cstdint>

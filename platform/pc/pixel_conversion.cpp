@@ -499,6 +499,22 @@ int downsamplePixels(void* dstPixels, const void* srcPixels, std::uint32_t width
     return 1;
 }
 
+int downsampleLevel(void* dst, const void* src, std::uint32_t srcWidth, std::uint32_t srcHeight,
+                    std::uint32_t d3dFormat, const ColorMapper* mapper, std::uint32_t flags) {
+    std::uint32_t bytes = 0;
+    if (!boxFilterFor(d3dFormat, flags, bytes) || srcWidth == 0 || srcHeight == 0) return 0;
+    const std::uint32_t w = std::max(1u, srcWidth / 2), h = std::max(1u, srcHeight / 2);
+    std::vector<std::uint8_t> padded(std::size_t(w) * h * 4 * bytes);
+    const auto* s = static_cast<const std::uint8_t*>(src);
+    for (std::uint32_t y = 0; y < h * 2; ++y)
+        for (std::uint32_t x = 0; x < w * 2; ++x)
+            std::memcpy(padded.data() + (std::size_t(y) * w * 2 + x) * bytes,
+                        s + (std::size_t(std::min(y, srcHeight - 1)) * srcWidth + std::min(x, srcWidth - 1)) *
+                                bytes,
+                        bytes);
+    return downsamplePixels(dst, padded.data(), w, h, w, w * 2, 1, d3dFormat, mapper, flags);
+}
+
 void pointSamplePaletted(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t width,
                          std::uint32_t height, std::uint32_t dstPitch, std::uint32_t srcPitch) {
     if (width == 0) return;

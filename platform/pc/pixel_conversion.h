@@ -91,6 +91,12 @@ int downsamplePixels(void* dst, const void* src, std::uint32_t width, std::uint3
                      std::uint32_t dstPitch, std::uint32_t srcPitch, std::uint32_t levels,
                      std::uint32_t d3dFormat, const ColorMapper* mapper, std::uint32_t flags);
 
+// The next mip level of any size (max(1, w / 2) x max(1, h / 2), packed rows) from a level of
+// packed rows: the 2x2 box filter of the format, the last row and column repeated where a
+// side is odd. 0 for a format without a filter.
+int downsampleLevel(void* dst, const void* src, std::uint32_t srcWidth, std::uint32_t srcHeight,
+                    std::uint32_t d3dFormat, const ColorMapper* mapper, std::uint32_t flags);
+
 // The mip step of paletted textures: every output texel the source texel at (x s, y s),
 // s = srcPitch / width.
 void pointSamplePaletted(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t width,

@@ -199,6 +199,10 @@ void XboxTextureMapManager::setTexture(int index, platform::Texture* t) {
     setColumn(-index, 0, t);
 }
 
+void releaseRenderTextureUse(int index) {
+    if (gCurrent && index <= -5) gCurrent->renderTextures.releaseRenderTexture(index);
+}
+
 PcRenderTables::PcRenderTables() : previous_(gCurrent) {
     gCurrent = this;
 }

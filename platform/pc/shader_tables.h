@@ -89,6 +89,9 @@ public:
     void setTexture(int index, platform::Texture* texture);
 };
 
+// Gives back a pass's or a target's use of a render texture index (nothing for others).
+void releaseRenderTextureUse(int index);
+
 // The platform's tables: vertex shaders, pixel shaders and render textures. The newest living
 // instance is the current one.
 class PcRenderTables {

@@ -26,24 +26,6 @@ using engine::StateValueKind;
 
 namespace {
 
-std::string readText(ParamFile& file, const std::string& key, const char* defaultValue, int capacity) {
-    std::vector<char> buffer(std::size_t(capacity) + 1);
-    file.readString(key, defaultValue, buffer.data(), capacity + 1);
-    return buffer.data();
-}
-
-int readInt(ParamFile& file, const std::string& key, int defaultValue) {
-    int value = defaultValue;
-    file.readBool(key, defaultValue, &value);
-    return value;
-}
-
-float readFloat(ParamFile& file, const std::string& key, float defaultValue) {
-    float value = defaultValue;
-    file.readFloat(key, defaultValue, &value);
-    return value;
-}
-
 // Four comma-separated floats, all present; false otherwise.
 bool readFourFloats(ParamFile& file, const char* key, float out[4]) {
     char text[256];
@@ -114,9 +96,9 @@ XboxShaderPassDescriptor::~XboxShaderPassDescriptor() {
     if (PcRenderTables* pc = PcRenderTables::current()) {
         pc->vertexShaders.releaseShader(vertexShader);
         pc->pixelShaders.releaseShader(pixelShader);
-        for (std::int16_t index : textureIndex)
-            if (index <= -5) pc->renderTextures.releaseRenderTexture(index);
     }
+    for (std::int16_t index : textureIndex)
+        releaseRenderTextureUse(index);
 }
 
 const ShaderPassParams& XboxShaderPassDescriptor::passTemplate() const {
@@ -216,16 +198,17 @@ int XboxShaderPassDescriptor::read(const std::string& folder, ParamFile& file, i
     if (template_ == &engine::shaderPassTemplates().icon) passFlags |= PassIconTemplate;
     file.selectSection("ShaderPass_" + std::to_string(passIndex + 1));
     const std::string vertexName =
-        readText(file, "VertexShaderName", template_->vertexShaderName.c_str(), 64);
-    const std::string pixelName = readText(file, "PixelShaderName", template_->pixelShaderName.c_str(), 64);
+        engine::readParamText(file, "VertexShaderName", template_->vertexShaderName.c_str(), 64);
+    const std::string pixelName =
+        engine::readParamText(file, "PixelShaderName", template_->pixelShaderName.c_str(), 64);
     addShaderUses(vertexName, pixelName);
-    forceUnique = readInt(file, "ForceUnique", 0);
-    if (readInt(file, "EnableThisShader", 1) & 1) passFlags |= PassEnabled;
-    detailMinimum = readFloat(file, "MaterialPassStart", 0.0f);
-    detailMaximum = readFloat(file, "MaterialPassEnd", 100000.0f);
+    forceUnique = engine::readParamInt(file, "ForceUnique", 0);
+    if (engine::readParamInt(file, "EnableThisShader", 1) & 1) passFlags |= PassEnabled;
+    detailMinimum = engine::readParamFloat(file, "MaterialPassStart", 0.0f);
+    detailMaximum = engine::readParamFloat(file, "MaterialPassEnd", 100000.0f);
     readDependentMaterials(file, folder);
 
-    int maps = readInt(file, "totalTextureMaps", 1);
+    int maps = engine::readParamInt(file, "totalTextureMaps", 1);
     if (maps < 0 || maps > engine::MaxTextureStages) {
         platform::trace(platform::TraceLevel::Warning, "Material",
                         "a pass states %d texture maps; %d are read", maps, engine::MaxTextureStages);
@@ -235,19 +218,19 @@ int XboxShaderPassDescriptor::read(const std::string& folder, ParamFile& file, i
     if (maps == 0) recordSamplers(&file, 0);
     std::uint32_t previousFlags = 0;
     for (int i = 1; i <= maps; ++i) {
-        const std::string value = readText(file, "TextureMap_" + std::to_string(i), "", 64);
-        const int mip = readInt(file, "MipMap_" + std::to_string(i), template_->mipMap);
+        const std::string value = engine::readParamText(file, "TextureMap_" + std::to_string(i), "", 64);
+        const int mip = engine::readParamInt(file, "MipMap_" + std::to_string(i), template_->mipMap);
         // 1 mip maps, 0 none, anything else the previous stage's choice.
         const std::uint32_t loadFlags = mip == 1 ? engine::TextureBuildMips : mip == 0 ? 0 : previousFlags;
         previousFlags = loadFlags;
         textureIndex[i - 1] = std::int16_t(resolveTextureMap(folder, value, loadFlags));
         recordSamplers(&file, i - 1);
         textureCoordinateIndex[i - 1] =
-            std::uint8_t(readInt(file, "TextureCoordinateIndex_" + std::to_string(i), 0));
+            std::uint8_t(engine::readParamInt(file, "TextureCoordinateIndex_" + std::to_string(i), 0));
     }
     if (maps > 1) passFlags |= PassMultipleMaps;
     recordRenderStates(&file);
-    const std::string cameraName = readText(file, "Camera", "", 64);
+    const std::string cameraName = engine::readParamText(file, "Camera", "", 64);
     camera = !cameraName.empty() && tables_ ? tables_->cameraNames.find(cameraName.c_str()) : -1;
 
     std::vector<ShaderConstantRecord> constants = readConstants(file);
@@ -365,37 +348,36 @@ void XboxShaderPassDescriptor::selectVertexShader(int variant) {
 // --- Prologue, epilogue, filter streams ----------------------------------------------------
 
 XboxRenderPrologue::~XboxRenderPrologue() {
-    if (PcRenderTables* pc = PcRenderTables::current(); pc && targetIndex <= -5)
-        pc->renderTextures.releaseRenderTexture(targetIndex);
+    releaseRenderTextureUse(targetIndex);
 }
 
 int XboxRenderPrologue::read(ParamFile& file) {
     PrologueSettings& s = settings;
-    s.shaderPassStart = readInt(file, "ShaderPassStart", 1);
-    s.shaderPassEnd = readInt(file, "ShaderPassEnd", 1);
-    s.renderTargetLocation = readText(file, "renderTargetLocation", "", 128);
-    s.zBufferLocation = readText(file, "zBufferLocation", "", 128);
-    s.renderTargetWidth = readInt(file, "renderTargetWidth", 0);
-    s.renderTargetHeight = readInt(file, "renderTargetHeight", 0);
-    s.textureFrameBufferFormat = readInt(file, "textureFrameBufferFormat", 21);
-    s.textureFrameBufferWriteMask = readInt(file, "textureFrameBufferWriteMask", 0);
-    s.textureZBufferFormat = readInt(file, "textureZBufferFormat", 75);
-    s.clearTargetBeforeUse = readInt(file, "clearTargetBeforeUse", 1);
-    s.clearZBeforeUse = readInt(file, "clearZBeforeUse", 1);
+    s.shaderPassStart = engine::readParamInt(file, "ShaderPassStart", 1);
+    s.shaderPassEnd = engine::readParamInt(file, "ShaderPassEnd", 1);
+    s.renderTargetLocation = engine::readParamText(file, "renderTargetLocation", "", 128);
+    s.zBufferLocation = engine::readParamText(file, "zBufferLocation", "", 128);
+    s.renderTargetWidth = engine::readParamInt(file, "renderTargetWidth", 0);
+    s.renderTargetHeight = engine::readParamInt(file, "renderTargetHeight", 0);
+    s.textureFrameBufferFormat = engine::readParamInt(file, "textureFrameBufferFormat", 21);
+    s.textureFrameBufferWriteMask = engine::readParamInt(file, "textureFrameBufferWriteMask", 0);
+    s.textureZBufferFormat = engine::readParamInt(file, "textureZBufferFormat", 75);
+    s.clearTargetBeforeUse = engine::readParamInt(file, "clearTargetBeforeUse", 1);
+    s.clearZBeforeUse = engine::readParamInt(file, "clearZBeforeUse", 1);
     const char* clearKeys[4] = {"clearColorRed", "clearColorGreen", "clearColorBlue", "clearColorAlpha"};
     for (int i = 0; i < 4; ++i)
-        s.clearColor[i] = readInt(file, clearKeys[i], 0);
-    s.clearValueZ = readFloat(file, "clearValueZ", 1.0f);
-    s.preserveBorderForClamp = readInt(file, "preserveBorderForClamp", 0);
+        s.clearColor[i] = engine::readParamInt(file, clearKeys[i], 0);
+    s.clearValueZ = engine::readParamFloat(file, "clearValueZ", 1.0f);
+    s.preserveBorderForClamp = engine::readParamInt(file, "preserveBorderForClamp", 0);
     const char* fogKeys[3] = {"fogColorRed", "fogColorGreen", "fogColorBlue"};
     for (int i = 0; i < 3; ++i)
-        s.fogColor[i] = readInt(file, fogKeys[i], 0);
-    s.useFog = readInt(file, "useFog", 0);
-    s.distanceFade = readInt(file, "distanceFade", 0);
-    s.filterTexture = readInt(file, "filterTexture", 0);
-    s.filterSourceLocation = readText(file, "filterSourceLocation", "RenderTarget", 128);
-    s.filterPasses = readInt(file, "filterPasses", 0);
-    s.camera = readText(file, "Camera", "", 128);
+        s.fogColor[i] = engine::readParamInt(file, fogKeys[i], 0);
+    s.useFog = engine::readParamInt(file, "useFog", 0);
+    s.distanceFade = engine::readParamInt(file, "distanceFade", 0);
+    s.filterTexture = engine::readParamInt(file, "filterTexture", 0);
+    s.filterSourceLocation = engine::readParamText(file, "filterSourceLocation", "RenderTarget", 128);
+    s.filterPasses = engine::readParamInt(file, "filterPasses", 0);
+    s.camera = engine::readParamText(file, "Camera", "", 128);
     targetWidth = std::uint32_t(std::max(s.renderTargetWidth, 0));
     targetHeight = std::uint32_t(std::max(s.renderTargetHeight, 0));
     if (engine::RenderStringTables* tables = renderTables(); tables && !s.camera.empty())
@@ -442,18 +424,17 @@ void XboxRenderPrologue::draw() {
 }
 
 XboxRenderEpilogue::~XboxRenderEpilogue() {
-    if (PcRenderTables* pc = PcRenderTables::current(); pc && textureIndex <= -5)
-        pc->renderTextures.releaseRenderTexture(textureIndex);
+    releaseRenderTextureUse(textureIndex);
 }
 
 int XboxRenderEpilogue::read(ParamFile& file) {
     EpilogueSettings& s = settings;
-    s.filterTexture = readInt(file, "filterTexture", 0);
-    s.textureFrameBufferFormat = readInt(file, "textureFrameBufferFormat", 21);
-    s.filterPasses = std::clamp(readInt(file, "filterPasses", 1), 0, MaxFilterPasses);
-    s.renderTargetWidth = readInt(file, "renderTargetWidth", 256);
-    s.renderTargetHeight = readInt(file, "renderTargetHeight", 256);
-    s.textureMapName = readText(file, "TextureMapName", "", 64);
+    s.filterTexture = engine::readParamInt(file, "filterTexture", 0);
+    s.textureFrameBufferFormat = engine::readParamInt(file, "textureFrameBufferFormat", 21);
+    s.filterPasses = std::clamp(engine::readParamInt(file, "filterPasses", 1), 0, MaxFilterPasses);
+    s.renderTargetWidth = engine::readParamInt(file, "renderTargetWidth", 256);
+    s.renderTargetHeight = engine::readParamInt(file, "renderTargetHeight", 256);
+    s.textureMapName = engine::readParamText(file, "TextureMapName", "", 64);
     PcRenderTables* pc = PcRenderTables::current();
     if (pc && !s.textureMapName.empty() && s.textureMapName[0] == '&')
         textureIndex = pc->renderTextures.addRenderTexture(s.textureMapName.c_str(), 0, 0, 0);
@@ -461,21 +442,21 @@ int XboxRenderEpilogue::read(ParamFile& file) {
 }
 
 int XboxHighDynamicRange::read(ParamFile& file) {
-    settings.hdrAlphaScale = readFloat(file, "hdrAlphaScale", 1.0f);
-    settings.hdrColorScale = readFloat(file, "hdrColorScale", 1.0f);
-    settings.hdrDebug = readInt(file, "hdrDebug", 0);
-    settings.hdrBufferSize = readInt(file, "hdrBufferSize", 128);
-    settings.hdrNumPasses = readInt(file, "hdrNumPasses", 1);
-    settings.hdrTextureFormat = readInt(file, "hdrTextureFormat", 0);
+    settings.hdrAlphaScale = engine::readParamFloat(file, "hdrAlphaScale", 1.0f);
+    settings.hdrColorScale = engine::readParamFloat(file, "hdrColorScale", 1.0f);
+    settings.hdrDebug = engine::readParamInt(file, "hdrDebug", 0);
+    settings.hdrBufferSize = engine::readParamInt(file, "hdrBufferSize", 128);
+    settings.hdrNumPasses = engine::readParamInt(file, "hdrNumPasses", 1);
+    settings.hdrTextureFormat = engine::readParamInt(file, "hdrTextureFormat", 0);
     format = settings.hdrTextureFormat == 0 ? 21 : 23;
     return 1;
 }
 
 int XboxClearFrameAlpha::read(ParamFile& file) {
-    settings.renderTargetWidth = readInt(file, "renderTargetWidth", 256);
-    settings.renderTargetHeight = readInt(file, "renderTargetHeight", 256);
-    settings.renderTargetFormat = readInt(file, "renderTargetFormat", 21);
-    settings.filterPasses = readInt(file, "filterPasses", 0);
+    settings.renderTargetWidth = engine::readParamInt(file, "renderTargetWidth", 256);
+    settings.renderTargetHeight = engine::readParamInt(file, "renderTargetHeight", 256);
+    settings.renderTargetFormat = engine::readParamInt(file, "renderTargetFormat", 21);
+    settings.filterPasses = engine::readParamInt(file, "filterPasses", 0);
     width = settings.renderTargetWidth;
     height = settings.renderTargetHeight;
     format = settings.renderTargetFormat;
@@ -483,7 +464,7 @@ int XboxClearFrameAlpha::read(ParamFile& file) {
 }
 
 int XboxFilterStream::read(ParamFile& file) {
-    algorithmName = readText(file, "filterAlgorithm", "", 64);
+    algorithmName = engine::readParamText(file, "filterAlgorithm", "", 64);
     if (algorithmName == "highDynamicRange" || algorithmName == "HDR")
         algorithm = std::make_unique<XboxHighDynamicRange>();
     else if (algorithmName == "clearFrameAlpha")
@@ -514,11 +495,11 @@ bool XboxSurfaceMaterial::readShaderParams(const char* name, ShaderPassParams& p
     ParamFile file;
     if (!file.load(fileName)) return false;
     file.selectSection("DefaultShaderParams");
-    params.vertexShaderName = readText(file, "VertexShaderName", "default.xvu", 64);
-    params.pixelShaderName = readText(file, "PixelShaderName", "default.xpu", 64);
-    const std::string type = readText(file, "ShaderType", "3D", 64);
+    params.vertexShaderName = engine::readParamText(file, "VertexShaderName", "default.xvu", 64);
+    params.pixelShaderName = engine::readParamText(file, "PixelShaderName", "default.xpu", 64);
+    const std::string type = engine::readParamText(file, "ShaderType", "3D", 64);
     params.shaderType = engine::equalsNoCase(type, "2D") ? 1 : 0;
-    params.mipMap = readInt(file, "MipMap", 1);
+    params.mipMap = engine::readParamInt(file, "MipMap", 1);
     for (int stage = 0; stage < engine::MaxTextureStages; ++stage)
         for (int k = 0; k < engine::SamplerKeyCount; ++k) {
             const engine::StateKey& key = engine::samplerKeys[std::size_t(k)];

@@ -215,7 +215,9 @@ void loadShaderPassTemplates();
 engine::SurfaceMaterial* makeErrorMaterial(int row);
 inline constexpr const char* ErrorTextureName = "*error texture*";
 
-// The pass list's PC forms; queueing and drawing come with the renderables.
+// The pass list's PC forms; queueing and drawing come with the renderables. A pass draws
+// its entries between its descriptor's begin and end: the vertex shader variant an entry asks
+// for, the entry's items, then RenderStateCache::applyPreset before the draw call.
 class XboxSurfaceShaderPass : public engine::SurfaceShaderPass {
 public:
     using SurfaceShaderPass::SurfaceShaderPass;

@@ -201,43 +201,37 @@ int XboxTextureMap::buildMipLevels() {
     if (!texture_ || texture_->isCube()) return 0;
     auto* t = static_cast<Texture*>(texture_.get());
     const Format f = t->format();
-    const bool own16 = isSixteenBit(f);
-    const bool own32 = f == Format::A8R8G8B8 || f == Format::X8R8G8B8;
-    const std::uint32_t bytes = own16 ? 2 : 4;
-    // The box filter of the working pixels: the format's own, or 8888 for decoded texels.
-    const std::uint32_t filterFormat = own16 ? std::uint32_t(f) : std::uint32_t(Format::A8R8G8B8);
+    // Formats with a box filter of their own filter their texels; the others filter 8888.
+    const bool own = isSixteenBit(f) || f == Format::A8R8G8B8 || f == Format::X8R8G8B8;
+    const std::uint32_t bytes = own ? formatBytes(f) : 4;
+    const std::uint32_t filterFormat =
+        own && f != Format::X8R8G8B8 ? std::uint32_t(f) : std::uint32_t(Format::A8R8G8B8);
     for (std::uint32_t level = 1; level < t->levelCount(); ++level) {
         SurfaceDesc from, to;
         t->getLevelDesc(level - 1, &from);
         t->getLevelDesc(level, &to);
         LockedRect src, dst;
         if (t->lockRect(level - 1, &src, nullptr, lock::ReadOnly) != Result::Ok) return 0;
-        std::vector<std::uint8_t> working;
         const auto* s = static_cast<const std::uint8_t*>(src.bits);
-        if (own16 || own32) {
+        std::vector<std::uint8_t> working;
+        if (own) {
             working.resize(std::size_t(from.width) * from.height * bytes);
             for (std::uint32_t y = 0; y < from.height; ++y)
                 std::memcpy(working.data() + std::size_t(y) * from.width * bytes,
                             s + std::size_t(y) * std::size_t(src.pitch), std::size_t(from.width) * bytes);
+            // X8R8G8B8 texels all count, whatever their alpha byte holds.
+            if (f == Format::X8R8G8B8)
+                for (std::size_t i = 3; i < working.size(); i += 4)
+                    working[i] = 255;
         } else {
             working = widened(f, s, from.width, from.height, src.pitch);
         }
         t->unlockRect(level - 1);
-        // A 2w x 2h source, odd edges repeated; X8R8G8B8 texels all count whatever their alpha.
-        std::vector<std::uint8_t> padded(std::size_t(to.width) * to.height * 4 * bytes);
-        for (std::uint32_t y = 0; y < to.height * 2; ++y)
-            for (std::uint32_t x = 0; x < to.width * 2; ++x) {
-                const std::uint32_t sx = std::min(x, from.width - 1), sy = std::min(y, from.height - 1);
-                std::uint8_t* p = padded.data() + (std::size_t(y) * to.width * 2 + x) * bytes;
-                std::memcpy(p, working.data() + (std::size_t(sy) * from.width + sx) * bytes, bytes);
-                if (f == Format::X8R8G8B8) p[3] = 255;
-            }
         std::vector<std::uint8_t> half(std::size_t(to.width) * to.height * bytes);
-        downsamplePixels(half.data(), padded.data(), to.width, to.height, to.width, to.width * 2, 1,
-                         filterFormat, nullptr, 0);
+        downsampleLevel(half.data(), working.data(), from.width, from.height, filterFormat, nullptr, 0);
         if (t->lockRect(level, &dst, nullptr, lock::NoSysLock) != Result::Ok) return 0;
         auto* d = static_cast<std::uint8_t*>(dst.bits);
-        if (own16 || own32) {
+        if (own) {
             copyRows(d, dst.pitch, half.data(), std::size_t(to.width) * bytes, to.height);
         } else if (isCompressedFormat(f)) {
             std::vector<std::uint8_t> blocks(levelBytes(f, to.width, to.height));

@@ -89,6 +89,24 @@ int paramBoolValue(const char* text) {
     return int(std::strtol(text, nullptr, 0));
 }
 
+int readParamInt(ParamFile& file, std::string_view key, int defaultValue) {
+    int value = defaultValue;
+    file.readBool(key, defaultValue, &value);
+    return value;
+}
+
+float readParamFloat(ParamFile& file, std::string_view key, float defaultValue) {
+    float value = defaultValue;
+    file.readFloat(key, defaultValue, &value);
+    return value;
+}
+
+std::string readParamText(ParamFile& file, std::string_view key, const char* defaultValue, int capacity) {
+    std::vector<char> buffer(std::size_t(capacity > 0 ? capacity : 0) + 1);
+    file.readString(key, defaultValue, buffer.data(), int(buffer.size()));
+    return buffer.data();
+}
+
 // --- ParamSection --------------------------------------------------------------------
 
 int ParamSection::select(std::string_view name) {

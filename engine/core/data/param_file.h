@@ -167,4 +167,10 @@ void splitSectionNumber(std::string_view header, std::string_view& name, int& nu
 // The boolean rule: T, ON, Y are 1; F, OFF, N are 0; anything else an integer.
 int paramBoolValue(const char* text);
 
+// Reads of the selected section that give the value or the default: an integer by the
+// boolean rule, a float, and a text of at most capacity characters.
+int readParamInt(ParamFile& file, std::string_view key, int defaultValue);
+float readParamFloat(ParamFile& file, std::string_view key, float defaultValue);
+std::string readParamText(ParamFile& file, std::string_view key, const char* defaultValue, int capacity);
+
 } // namespace engine

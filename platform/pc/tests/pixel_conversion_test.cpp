@@ -110,6 +110,64 @@ TEST(ColorMapper, APartPaletteGainsMagentaAndItsLookups) {
     EXPECT_EQ(m.getLookupTable()[5], 7);
 }
 
+// LZW codes of a run of equal bytes, most significant bit first from 9 bits: the byte, then
+// each new dictionary entry (one byte longer), widening the codes when an entry needs it.
+std::vector<std::uint8_t> lzwRun(std::uint8_t byte, std::uint32_t length) {
+    std::vector<std::pair<std::uint32_t, int>> codes;
+    int width = 9;
+    const auto emit = [&](std::uint32_t code) {
+        for (; code >= (1u << width); ++width)
+            codes.emplace_back(257, width);
+        codes.emplace_back(code, width);
+    };
+    emit(byte);
+    std::uint32_t left = length - 1, next = 259;
+    while (left > 0) {
+        const std::uint32_t entry = next - 259 + 2;
+        const std::uint32_t code = entry <= left ? next++ : 259 + left - 2;
+        left -= entry <= left ? entry : left;
+        emit(code);
+    }
+    emit(256);
+    std::vector<std::uint8_t> out;
+    std::uint64_t bits = 0;
+    int count = 0;
+    for (const auto& [code, w] : codes) {
+        bits = bits << w | code;
+        for (count += w; count >= 8; count -= 8)
+            out.push_back(std::uint8_t(bits >> (count - 8)));
+    }
+    if (count) out.push_back(std::uint8_t(bits << (8 - count)));
+    return out;
+}
+
+TEST(ColorMapper, PackedChunksOfAnotherSizeExpandThroughLzw) {
+    std::vector<std::uint8_t> block;
+    const auto word = [&block](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            block.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    word(0);
+    word(256); // a full palette gains no magenta
+    word(1);
+    for (const auto& [value, size] : {std::pair{9, 768u}, std::pair{5, 32768u}, std::pair{3, 65536u}}) {
+        const std::vector<std::uint8_t> packed = lzwRun(std::uint8_t(value), size);
+        word(std::uint32_t(packed.size()));
+        block.insert(block.end(), packed.begin(), packed.end());
+    }
+    engine::ByteReader in(block);
+    ColorMapper m(in);
+    ASSERT_TRUE(m.complete());
+    EXPECT_EQ(m.count, 256u);
+    EXPECT_EQ(m.getPalette()[767], 9);
+    EXPECT_EQ(m.getLookupTable()[0x7C1F], 5);
+    EXPECT_EQ(m.getLookup565()[65535], 3);
+    // A chunk cut short is a short read.
+    block.resize(block.size() - 8);
+    engine::ByteReader cut(block);
+    EXPECT_FALSE(ColorMapper(cut).complete());
+}
+
 TEST(ColorMapper, AShortBlockStopsAndLeavesTheRestZero) {
     std::vector<std::uint8_t> palette(768, 3), lookup555(32768, 7), lookup565(65536, 9);
     std::vector<std::uint8_t> block =
@@ -184,6 +242,18 @@ TEST(BoxFilters, SeveralLevelsFilterThroughScratchAndZeroLevelsCopy) {
     std::uint32_t copy[2] = {};
     ASSERT_EQ(downsamplePixels(copy, source.data(), 2, 1, 2, 4, 0, 21, nullptr, 0), 1);
     EXPECT_EQ(copy[0], 0xFF0000FFu);
+}
+
+TEST(BoxFilters, AnOddLevelRepeatsItsLastColumnAndRow) {
+    // 3 x 1 halves to 1 x 1 from texels 0 and 1, each counted twice.
+    const std::uint32_t level[3] = {0xFF000010, 0xFF000030, 0xFFFFFFFF};
+    std::uint32_t out = 0;
+    ASSERT_EQ(downsampleLevel(&out, level, 3, 1, 21, nullptr, 0), 1);
+    EXPECT_EQ(out, 0xFF000020u);
+    std::uint16_t column[2] = {0x0001, 0x0003}, half = 0;
+    ASSERT_EQ(downsampleLevel(&half, column, 1, 2, 23, nullptr, 0), 1);
+    EXPECT_EQ(half, 0x0002);
+    EXPECT_EQ(downsampleLevel(&half, column, 1, 2, 99, nullptr, 0), 0);
 }
 
 TEST(BoxFilters, PalettedTexelsAverageThroughTheMapperAroundTheKey) {
