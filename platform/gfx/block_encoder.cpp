@@ -29,14 +29,34 @@ int distance(const Texel& a, const Texel& b) {
 // The colour half of a block: the two end colours of the block's colour range, and for each
 // texel the nearest colour of the four (or of three and transparent in DXT1's second mode).
 void encodeColours(const Texel (&block)[16], bool transparentMode, std::uint8_t* out) {
-    Texel lo{255, 255, 255, 255}, hi{0, 0, 0, 255};
+    // The range of each channel, along the block's main direction: a channel that falls
+    // while the widest one rises runs the other way.
+    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0}, sum[3] = {}, n = 0;
     for (const Texel& t : block) {
         if (transparentMode && t.a < 128) continue;
-        lo = {std::min(lo.r, t.r), std::min(lo.g, t.g), std::min(lo.b, t.b), 255};
-        hi = {std::max(hi.r, t.r), std::max(hi.g, t.g), std::max(hi.b, t.b), 255};
+        const int c[3] = {t.r, t.g, t.b};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+            sum[k] += c[k];
+        }
+        ++n;
     }
-    if (lo.r > hi.r) lo = hi = {0, 0, 0, 255}; // every texel transparent
-    std::uint16_t c0 = pack565(hi), c1 = pack565(lo);
+    if (n == 0) lo[0] = lo[1] = lo[2] = hi[0] = hi[1] = hi[2] = 0; // every texel transparent
+    int widest = 0;
+    for (int k = 1; k < 3; ++k)
+        if (hi[k] - lo[k] > hi[widest] - lo[widest]) widest = k;
+    for (int k = 0; k < 3 && n > 0; ++k) {
+        long covariance = 0;
+        for (const Texel& t : block) {
+            if (transparentMode && t.a < 128) continue;
+            const int c[3] = {t.r, t.g, t.b};
+            covariance += long(c[k] * n - sum[k]) * long(c[widest] * n - sum[widest]);
+        }
+        if (covariance < 0) std::swap(lo[k], hi[k]);
+    }
+    const Texel low{lo[0], lo[1], lo[2], 255}, high{hi[0], hi[1], hi[2], 255};
+    std::uint16_t c0 = pack565(high), c1 = pack565(low);
     // The mode is in the order of the two colours: c0 > c1 four colours, else three.
     if (transparentMode ? c0 > c1 : c0 < c1) std::swap(c0, c1);
     const bool four = c0 > c1;
