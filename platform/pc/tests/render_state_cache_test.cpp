@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -271,6 +273,43 @@ TEST(Constants, RegistersAreStoredByNumberAndSentOnceAfterTheyChange) {
     EXPECT_EQ(device.constants[0].second[207 * 4 + 3], 8.0f);
     cache.applyPreset();
     EXPECT_EQ(device.constants.size(), 1u);
+}
+
+// Counts calls that overlap another thread's: with the one lock there are none.
+struct OverlapDetector : RenderStateTarget {
+    void enter() {
+        if (inside.fetch_add(1) != 0) ++overlaps;
+        std::this_thread::yield(); // a window for another sender
+        inside.fetch_sub(1);
+    }
+    void setRenderState(std::uint32_t, std::uint32_t) override { enter(); }
+    void setTextureStageState(std::uint32_t, std::uint32_t, std::uint32_t) override { enter(); }
+    void setSamplerState(std::uint32_t, std::uint32_t, std::uint32_t) override { enter(); }
+    void setTransform(TransformState, const Matrix&) override { enter(); }
+    void setViewport(const Viewport&) override { enter(); }
+    void targetSize(std::uint32_t& w, std::uint32_t& h) override { w = h = 8; }
+    void setVertexConstants(std::uint32_t, const float*, std::uint32_t) override { enter(); }
+    std::atomic<int> inside{0}, overlaps{0};
+};
+
+TEST(CacheLock, TheLoadingIconThreadAndTheMainThreadNeverSendAtOnce) {
+    OverlapDetector device;
+    RenderStateCache cache(device);
+    const auto draw = [&cache](std::uint32_t seed) {
+        for (std::uint32_t i = 0; i < 3000; ++i) {
+            cache.setRenderState(rs::AlphaRef, seed + i);
+            cache.setSamplerState(i % 8, ss::MaxMipLevel, seed + i);
+            const float value[4] = {float(i), 0, 0, 0};
+            vertexShaderConstants().setRegisters(-36, value, 1);
+            cache.setVertexKind(int(i % 30));
+            cache.setPixelKind(int(i % 17));
+            cache.applyPreset();
+        }
+    };
+    std::thread icon(draw, 1000000);
+    draw(0);
+    icon.join();
+    EXPECT_EQ(device.overlaps.load(), 0);
 }
 
 } // namespace
