@@ -1,5 +1,7 @@
 #include "engine/render/texture_file.h"
 
+#include "engine/core/data/byte_writer.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -9,11 +11,6 @@ namespace {
 bool fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 // The codes 1 to 7 of the older layout.
@@ -184,33 +181,35 @@ bool readTextureImage(ByteReader& in, TextureFileImage& out, std::string* error)
     return true;
 }
 
-void appendTextureImage(const TextureFileImage& image, std::vector<std::uint8_t>& out) {
-    putU32(out, image.header);
+void appendTextureImage(const TextureFileImage& image, std::vector<std::uint8_t>& bytes) {
+    ByteWriter out;
+    out.u32(image.header);
     if (image.olderLayout()) {
-        putU32(out, olderCodeOf(image.formatCode));
-        putU32(out, std::uint32_t(image.levels.size()));
-        putU32(out, image.paletteCount);
-        putU32(out, image.width);
-        putU32(out, image.height);
+        out.u32(olderCodeOf(image.formatCode));
+        out.u32(std::uint32_t(image.levels.size()));
+        out.u32(image.paletteCount);
+        out.u32(image.width);
+        out.u32(image.height);
     } else {
-        putU32(out, image.formatCode);
-        putU32(out, image.paletteCount);
+        out.u32(image.formatCode);
+        out.u32(image.paletteCount);
     }
     if (image.hasPalette())
         for (std::uint32_t entry : image.palette)
-            putU32(out, entry);
+            out.u32(entry);
     if (!image.olderLayout()) {
-        putU32(out, std::uint32_t(image.levels.size()));
-        putU32(out, image.width);
-        putU32(out, image.height);
+        out.u32(std::uint32_t(image.levels.size()));
+        out.u32(image.width);
+        out.u32(image.height);
     }
     for (std::size_t k = image.levels.size(); k-- > 0;) {
         const TextureFileLevel& l = image.levels[k];
-        putU32(out, l.width);
-        putU32(out, l.height);
-        putU32(out, std::uint32_t(l.bytes.size()));
-        out.insert(out.end(), l.bytes.begin(), l.bytes.end());
+        out.u32(l.width);
+        out.u32(l.height);
+        out.u32(std::uint32_t(l.bytes.size()));
+        out.raw(l.bytes);
     }
+    bytes.insert(bytes.end(), out.bytes.begin(), out.bytes.end());
 }
 
 std::vector<std::uint8_t> writeTextureImage(const TextureFileImage& image) {
@@ -248,13 +247,13 @@ bool readAnimatedTextureHeader(ByteReader& in, std::uint32_t& frameCount, std::s
 }
 
 std::vector<std::uint8_t> writeAnimatedTexture(const std::vector<TextureFileImage>& frames) {
-    std::vector<std::uint8_t> out;
-    putU32(out, AnimatedTextureVersion);
-    putU32(out, std::uint32_t(frames.size()));
-    putU32(out, 0);
+    ByteWriter out;
+    out.u32(AnimatedTextureVersion);
+    out.u32(std::uint32_t(frames.size()));
+    out.u32(0);
     for (const TextureFileImage& f : frames)
-        appendTextureImage(f, out);
-    return out;
+        appendTextureImage(f, out.bytes);
+    return out.bytes;
 }
 
 } // namespace engine

@@ -222,6 +222,13 @@ BaseTextureMap* loadTextureFile(const char* name, int tag, std::uint32_t loadFla
         return cube;
     }
 
+    // The textures of the resident streamed sections first.
+    if (StreamingManager* streaming = StreamingManager::current())
+        if (auto* streamed = dynamic_cast<TextureMap*>(streaming->findStreamedTexture(base.c_str()))) {
+            streamed->addRef();
+            return streamed;
+        }
+
     static constexpr struct {
         const char* extension;
         FileKind kind;

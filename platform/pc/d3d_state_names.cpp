@@ -1,6 +1,7 @@
 #include "platform/pc/d3d_state_names.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/core/data/param_file_writer.h"
 #include "platform/gfx/device_types.h"
 
 #include <cctype>
@@ -146,8 +147,7 @@ std::string stateValueText(StateValueKind kind, std::uint32_t value) {
     char number[32];
     switch (kind) {
     case StateValueKind::Float:
-        std::snprintf(number, sizeof number, "%.9g", double(platform::bitsFloat(value)));
-        return number;
+        return engine::paramNumber(platform::bitsFloat(value));
     case StateValueKind::SignedInt:
         return std::to_string(std::int32_t(value));
     case StateValueKind::UnsignedInt:

@@ -1,24 +1,22 @@
 #include "platform/pc/material_file_writer.h"
 
+#include "engine/core/data/param_file_writer.h"
 #include "platform/pc/d3d_state_names.h"
-
-#include <cstdio>
 
 namespace pc {
 
 namespace {
 
+// Sections in the order written, each flushed through the parameter-file writer.
 class Writer {
 public:
-    void section(const std::string& name) { text += "[" + name + "]\n"; }
-    // Keys padded to 48 characters, as the editor writes them.
-    void key(const std::string& k, const std::string& value) {
-        std::string line = k;
-        if (line.size() < 48) line.resize(48, ' ');
-        text += line + "= " + value + "\n";
+    void section(const std::string& name) {
+        flush();
+        name_ = name;
     }
-    void integer(const std::string& k, std::int32_t v) { key(k, std::to_string(v)); }
-    void real(const std::string& k, float v) { key(k, number(v)); }
+    void key(const std::string& k, const std::string& value) { keys_.set(k, value); }
+    void integer(const std::string& k, std::int32_t v) { keys_.set(k, int(v)); }
+    void real(const std::string& k, float v) { keys_.set(k, v); }
     // Quoted, so that blanks stay; empty texts are left out.
     void quoted(const std::string& k, const std::string& v) {
         if (!v.empty()) key(k, "\"" + v + "\"");
@@ -26,14 +24,20 @@ public:
     void state(const std::string& k, engine::StateValueKind kind, std::uint32_t v) {
         key(k, stateValueText(kind, v));
     }
-
-    static std::string number(float v) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.9g", double(v));
-        return buffer;
+    std::string finish() {
+        flush();
+        return text_;
     }
 
-    std::string text;
+private:
+    void flush() {
+        if (!name_.empty()) engine::writeParamSection(text_, name_, keys_);
+        name_.clear();
+        keys_ = {};
+    }
+    std::string text_;
+    std::string name_;
+    engine::ParamSectionSource keys_;
 };
 
 void samplerKeys(Writer& w, const std::array<std::uint32_t, engine::SamplerKeyCount>& values, int stage) {
@@ -121,8 +125,8 @@ void passKeys(Writer& w, const MaterialPassDesc& p, int number) {
     renderStateKeys(w, p.renderStates);
     w.quoted("Camera", p.camera);
     for (const auto& [key, v] : p.shaderConstants)
-        w.key(key, Writer::number(v[0]) + ", " + Writer::number(v[1]) + ", " + Writer::number(v[2]) + ", " +
-                       Writer::number(v[3]));
+        w.key(key, engine::paramNumber(v[0]) + ", " + engine::paramNumber(v[1]) + ", " +
+                       engine::paramNumber(v[2]) + ", " + engine::paramNumber(v[3]));
     for (int s = 0; s < engine::MaxTextureStages; ++s)
         w.quoted("TextureAnimation_" + std::to_string(s + 1), p.textureAnimations[std::size_t(s)]);
     w.quoted("VertexAnimation", p.vertexAnimation);
@@ -196,7 +200,7 @@ std::string writeMaterialFile(const MaterialFileDesc& file) {
         w.integer("renderTargetHeight", e.renderTargetHeight);
         w.quoted("TextureMapName", e.textureMapName);
     }
-    return w.text;
+    return w.finish();
 }
 
 } // namespace pc

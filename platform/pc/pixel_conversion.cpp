@@ -1,5 +1,6 @@
 #include "platform/pc/pixel_conversion.h"
 
+#include "engine/core/data/byte_writer.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/gr_bit_string.h"
 
@@ -584,21 +585,17 @@ void ColorMapper::finish() {
 std::vector<std::uint8_t> writeColorMapperBlock(std::uint32_t firstIndex, std::uint32_t count,
                                                 const std::uint8_t* palette, const std::uint8_t* lookup555,
                                                 const std::uint8_t* lookup565) {
-    std::vector<std::uint8_t> out;
-    const auto word = [&out](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    word(firstIndex);
-    word(count);
-    word(1); // packed chunks, each stored raw
+    engine::ByteWriter out;
+    out.u32(firstIndex);
+    out.u32(count);
+    out.u32(1); // packed chunks, each stored raw
     const std::uint8_t* tables[3] = {palette, lookup555, lookup565};
     const std::size_t sizes[3] = {PaletteSize, Lookup555Size, Lookup565Size};
     for (int t = 0; t < 3; ++t) {
-        word(std::uint32_t(sizes[t]));
-        out.insert(out.end(), tables[t], tables[t] + sizes[t]);
+        out.u32(std::uint32_t(sizes[t]));
+        out.raw(tables[t], sizes[t]);
     }
-    return out;
+    return out.bytes;
 }
 
 bool XboxPalette::load(std::int32_t entryCount, engine::ByteReader& in) {

@@ -1,6 +1,6 @@
 #include "platform/pc/shader_tables.h"
 
-#include "engine/core/data/data_access.h"
+#include "engine/core/data/data_file.h"
 #include "engine/core/data/host_path.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
@@ -73,13 +73,9 @@ constexpr VertexKindName vertexKindNames[] = {
 
 // The bytes of "Shaders\" and the name, or false when there is no such file.
 bool readShaderFile(const char* name, std::string& out) {
-    engine::DataAccess* fs = engine::DataAccess::current();
-    if (!fs || !name) return false;
-    const int item = fs->open(std::string("Shaders\\") + name);
-    if (item < 0) return false;
-    const std::vector<std::uint8_t> bytes = engine::readItemBytes(*fs, item);
+    std::vector<std::uint8_t> bytes;
+    if (!name || !engine::readDataFile(std::string("Shaders\\") + name, bytes)) return false;
     out.assign(bytes.begin(), bytes.end());
-    fs->close(item);
     return true;
 }
 

@@ -9,10 +9,10 @@ bool readDataFile(std::string_view name, std::vector<std::uint8_t>& out) {
     if (!files) return false;
     const int item = files->open(name, "rb");
     if (item < 0) return false;
-    out.resize(files->size(item));
-    const int got = out.empty() ? 0 : files->read(item, out.data(), static_cast<int>(out.size()));
+    out = readItemBytes(*files, item);
+    const bool whole = out.size() == files->size(item);
     files->close(item);
-    return got == static_cast<int>(out.size());
+    return whole;
 }
 
 } // namespace engine
