@@ -14,6 +14,12 @@ namespace platform::detail {
 inline const bool shaderCacheOff = setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) == 0;
 } // namespace platform::detail
 
+// The leak check's walk of dynamic thread-local storage trips over the entries the drivers'
+// libraries leave behind and stops the program; it does not walk them.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libLLVM\nleak:libSDL2-2.0.so\nleak:libdbus-1.so\nleak:libEGL_mesa\nleak:libGLX_mesa\n"
            "leak:swrast_dri\nleak:libgallium\nleak:libopenal\n";
