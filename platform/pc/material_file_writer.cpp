@@ -17,9 +17,11 @@ public:
     void key(const std::string& k, const std::string& value) { keys_.set(k, value); }
     void integer(const std::string& k, std::int32_t v) { keys_.set(k, int(v)); }
     void real(const std::string& k, float v) { keys_.set(k, v); }
-    // Quoted, so that blanks stay; empty texts are left out.
+    // Quoted where blanks must stay; empty texts, and texts no parameter file can hold, are
+    // left out.
     void quoted(const std::string& k, const std::string& v) {
-        if (!v.empty()) key(k, "\"" + v + "\"");
+        std::string text;
+        if (!v.empty() && engine::paramTextValue(v, text)) key(k, text);
     }
     void state(const std::string& k, engine::StateValueKind kind, std::uint32_t v) {
         key(k, stateValueText(kind, v));
