@@ -1,5 +1,6 @@
 #include "platform/pc/tests/controls_fixture.h"
 
+#include "platform/pc/control_settings.h"
 #include "platform/pc/control_tables.h"
 
 #include <string>
@@ -96,6 +97,16 @@ TEST_F(PadControls, StoredValuesReplaceTheDefaultsAndOtherTypesCountAsMissing) {
     EXPECT_EQ(controls->storedPadGuids[2], "not a guid");
     EXPECT_EQ(controls->storedPadGuids[0], "00000000-0000-0000-0000-000000000000");
     EXPECT_EQ(controls->inputManager()->expectedGuid(2), "");
+}
+
+// An empty pad identifier is written back as all zeros, so it must read as all zeros too.
+TEST_F(PadControls, AnEmptyPadIdentifierReadsAsNoPad) {
+    ASSERT_TRUE(settings->writeValues({{"Settings\\Controls\\Gamepads\\PadID2", true, 0, ""}}));
+    const ControlSettings read = readControlSettings(settings.get());
+    EXPECT_EQ(read.padGuids[1], "00000000-0000-0000-0000-000000000000");
+    auto copy = platform::RegistrySettings::atFiles(folder.file("copy.reg"), folder.file("none.reg"));
+    ASSERT_TRUE(writeControlSettings(read, copy));
+    EXPECT_EQ(readControlSettings(&copy), read);
 }
 
 TEST_F(PadControls, ReservedKeysAreTheFixedActionsDefaults) {
