@@ -701,6 +701,7 @@ int raysAgainstMesh(DynamicRayCollisionObject& rays, VelmiranCollisionObject& me
                 result.objects[k] = &mesh;
                 result.transformed[k] = 1;
                 result.hitFlags[k] = 1;
+                result.count = std::max(result.count, first + i + 1);
                 hit = true;
             }
         }

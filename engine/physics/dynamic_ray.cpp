@@ -264,52 +264,52 @@ int DynamicRayCollisionObject::collideTerrainCell(VelmiranTerrainCollisionGrid& 
     if (!(top < boxCentre.y - boxHalf.y)) {
         for (int i = 0; i < rayCount_; ++i) {
             const auto at = static_cast<std::size_t>(i);
-            if (r.hitFlags[at] != 0) {
-                continue;
-            }
             const Vec3& s = worldStarts_[at];
-            const float lowEnd = std::min(s.y, s.y + worldDirections_[at].y * lengths_[at]);
+            const Vec3& d = worldDirections_[at];
+            const float lowEnd = std::min(s.y, s.y + d.y * lengths_[at]);
             if (lowEnd > top) {
                 continue;
             }
-            for (int n = 0; n < grid.cell(cell).faceCount; ++n) {
-                Vec3 t[3], point, normal;
-                float fraction = 1.0f;
-                grid.getTriangle(cell, n, &t[0], &t[1], &t[2]);
-                if (segmentTriangleHit(t[0], t[1], t[2], worldDirections_[at], s, lengths_[at], &point,
-                                       &normal, &fraction)) {
-                    r.hitFlags[at] = 1;
-                    r.points[at] = point;
-                    r.normals[at] = normal;
-                    r.fractions[at] = fraction;
-                    r.objects[at] = grid.collisionObject();
-                    float value = 0;
-                    grid.sampleTriangle(cell, n, point, &value);
-                    r.values[at] = value;
-                    result = 1;
-                    break;
+            // A ray that hit in an earlier cell is tested again only where a nearer crossing
+            // can lie: the walk may reach a farther cell first.
+            float fraction = 1.0f;
+            if (r.hitFlags[at] != 0) {
+                fraction = r.fractions[at];
+                const float reach = lengths_[at] * fraction;
+                if (!VelmiranTerrainCollisionGrid::segmentMeetsBoxXZ(
+                        s, Vec3{s.x + d.x * reach, s.y + d.y * reach, s.z + d.z * reach, 1}, cellCentre,
+                        cellHalf)) {
+                    continue;
                 }
             }
+            Vec3 point, normal;
+            const int face = grid.nearestFaceHit(cell, s, d, lengths_[at], &fraction, &point, &normal);
+            if (face < 0) {
+                continue;
+            }
+            r.hitFlags[at] = 1;
+            r.points[at] = point;
+            r.normals[at] = normal;
+            r.fractions[at] = fraction;
+            r.objects[at] = grid.collisionObject();
+            r.count = std::max(r.count, i + 1);
+            float value = 0;
+            grid.sampleTriangle(cell, face, point, &value);
+            r.values[at] = value;
+            result = 1;
         }
     }
+    // Every cell on the way is walked, also once every ray has hit: a nearer crossing may
+    // lie in a cell not reached yet.
     if (VelmiranTerrainCollisionGrid::cellHoldsBoxXZ(cellCentre, cellHalf, boxCentre, boxHalf)) {
-        return result;
-    }
-    auto allHit = [&] {
-        return std::all_of(r.hitFlags.begin(), r.hitFlags.begin() + rayCount_,
-                           [](std::int32_t f) { return f != 0; });
-    };
-    if (allHit()) {
         return result;
     }
     const float size = static_cast<float>(grid.cellSize());
     grid.visitNeighboursMeeting(
         cell, boxCentre, boxHalf, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
-            if ((boxHalf.x < size && boxHalf.z < size) || anyRayCrossesBoxXZ(c, h)) {
-                if (collideTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
-                    result = 1;
-                    return allHit();
-                }
+            if (((boxHalf.x < size && boxHalf.z < size) || anyRayCrossesBoxXZ(c, h)) &&
+                collideTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
+                result = 1;
             }
             return false;
         });
@@ -327,6 +327,7 @@ int DynamicRayCollisionObject::collideWithTerrainGrid(VelmiranTerrainCollisionGr
         return 0;
     }
     std::fill(rays_->hitFlags.begin(), rays_->hitFlags.end(), 0);
+    rays_->count = 0;
     Vec3 c, h;
     grid->getCellBox(cell, &c, &h);
     int visited[VelmiranTerrainCollisionGrid::MaxWalkCells];

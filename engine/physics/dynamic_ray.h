@@ -1,6 +1,7 @@
 // Line segments that move with the objects their ends are attached to: the wheel and
 // suspension probes of vehicles, ground probes, aim probes. Each step reports per ray the
-// nearest hit on meshes, finite planes and the terrain grid.
+// nearest hit on meshes, finite planes and the terrain grid. Entry i of the result is ray
+// i's; its count is one past the last ray that hit.
 #pragma once
 
 #include "engine/physics/collision_object.h"

@@ -395,9 +395,6 @@ int RayCollisionObject::walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int 
     const float top = cellCentre.y + cellHalf.y;
     if (!(boxCentre.y - boxHalf.y > top)) {
         for (int i = 0; i < data_->rayCount; ++i) {
-            if (r.findKey(static_cast<std::uint16_t>(i | LeafReference)) >= 0) {
-                continue; // this ray hit in an earlier cell
-            }
             Vec3 s, e, d;
             transformPoint(s, data_->leaves[static_cast<std::size_t>(i)].start, worldMatrix);
             transformPoint(e, data_->leaves[static_cast<std::size_t>(i)].end, worldMatrix);
@@ -410,36 +407,43 @@ int RayCollisionObject::walkTerrainCell(VelmiranTerrainCollisionGrid& grid, int 
                 continue;
             }
             d = Vec3{d.x / length, d.y / length, d.z / length, 0};
-            for (int n = 0; n < grid.cell(cell).faceCount; ++n) {
-                Vec3 t[3], point, normal;
-                float fraction = 1.0f;
-                grid.getTriangle(cell, n, &t[0], &t[1], &t[2]);
-                if (!segmentTriangleHit(t[0], t[1], t[2], d, s, length, &point, &normal, &fraction)) {
+            // A ray that hit in an earlier cell is tested again only where a nearer crossing
+            // can lie: the walk may reach a farther cell first.
+            float fraction = 1.0f;
+            const int entry = r.findKey(static_cast<std::uint16_t>(i | LeafReference));
+            if (entry >= 0) {
+                fraction = r.fractions[static_cast<std::size_t>(entry)];
+                const Vec3 reach{s.x + d.x * length * fraction, s.y + d.y * length * fraction,
+                                 s.z + d.z * length * fraction, 1};
+                if (!VelmiranTerrainCollisionGrid::segmentMeetsBoxXZ(s, reach, cellCentre, cellHalf)) {
                     continue;
                 }
-                hit = 1;
-                float value = 0;
-                grid.sampleTriangle(cell, n, point, &value);
-                recordHit(i, point, normal, fraction, grid.collisionObject(), value);
-                const float push =
-                    dot3(normal, Vec3{d.x * (1 - fraction) * length, d.y * (1 - fraction) * length,
-                                      d.z * (1 - fraction) * length, 0});
-                r.penetration = Vec3{normal.x * push, normal.y * push, normal.z * push, 1};
-                break;
             }
+            Vec3 point, normal;
+            const int face = grid.nearestFaceHit(cell, s, d, length, &fraction, &point, &normal);
+            if (face < 0) {
+                continue;
+            }
+            hit = 1;
+            float value = 0;
+            grid.sampleTriangle(cell, face, point, &value);
+            recordHit(i, point, normal, fraction, grid.collisionObject(), value);
+            const float push = dot3(normal, Vec3{d.x * (1 - fraction) * length, d.y * (1 - fraction) * length,
+                                                 d.z * (1 - fraction) * length, 0});
+            r.penetration = Vec3{normal.x * push, normal.y * push, normal.z * push, 1};
         }
     }
-    if (VelmiranTerrainCollisionGrid::cellHoldsBoxXZ(cellCentre, cellHalf, boxCentre, boxHalf) ||
-        r.count >= data_->rayCount) {
+    // Every cell under the box is walked, also once every ray has hit: a nearer crossing
+    // may lie in a cell not reached yet.
+    if (VelmiranTerrainCollisionGrid::cellHoldsBoxXZ(cellCentre, cellHalf, boxCentre, boxHalf)) {
         return hit;
     }
     grid.visitNeighboursMeeting(
         cell, boxCentre, boxHalf, visited, visitedCount, [&](int next, const Vec3& c, const Vec3& h) {
-            if (!walkTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
-                return false;
+            if (walkTerrainCell(grid, next, c, h, boxCentre, boxHalf, visited, visitedCount)) {
+                hit = 1;
             }
-            hit = 1;
-            return r.count >= data_->rayCount;
+            return false;
         });
     return hit;
 }

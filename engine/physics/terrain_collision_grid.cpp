@@ -9,6 +9,7 @@
 #include "engine/physics/triangle_tests.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -284,6 +285,45 @@ int VelmiranTerrainCollisionGrid::getTriangle(int index, int n, Vec3* outA, Vec3
         }
     }
     return 1;
+}
+
+int VelmiranTerrainCollisionGrid::nearestFaceHit(int index, const Vec3& start, const Vec3& direction,
+                                                 float length, float* ioFraction, Vec3* outPoint,
+                                                 Vec3* outNormal) const {
+    int nearest = -1;
+    if (index < 0 || index >= cellCount()) {
+        return nearest;
+    }
+    // Every face is tested: a shallow ray can cross the ground twice within one cell.
+    for (int n = 0; n < cells_[static_cast<std::size_t>(index)].faceCount; ++n) {
+        Vec3 t[3];
+        getTriangle(index, n, &t[0], &t[1], &t[2]);
+        if (segmentTriangleHit(t[0], t[1], t[2], direction, start, length, outPoint, outNormal, ioFraction)) {
+            nearest = n;
+        }
+    }
+    return nearest;
+}
+
+bool VelmiranTerrainCollisionGrid::segmentMeetsBoxXZ(const Vec3& a, const Vec3& b, const Vec3& boxCentre,
+                                                     const Vec3& boxHalf) {
+    float enter = 0, leave = 1;
+    // Clips the segment against one side p t <= q of the box.
+    auto clip = [&](float p, float q) {
+        if (p == 0) {
+            return q >= 0;
+        }
+        const float t = q / p;
+        if (p < 0) {
+            enter = std::max(enter, t);
+        } else {
+            leave = std::min(leave, t);
+        }
+        return enter <= leave;
+    };
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    return clip(-dx, a.x - (boxCentre.x - boxHalf.x)) && clip(dx, boxCentre.x + boxHalf.x - a.x) &&
+           clip(-dz, a.z - (boxCentre.z - boxHalf.z)) && clip(dz, boxCentre.z + boxHalf.z - a.z);
 }
 
 int VelmiranTerrainCollisionGrid::sampleTriangle(int index, int n, const Vec3& point, float* outDepth) const {

@@ -42,15 +42,17 @@ public:
     // Fills the neighbour list (up to 8 cells, row by row); returns how many.
     int listNeighbours(int index);
     const int* neighbours() const { return neighbours_; }
-    // Whether the box lies wholly inside the cell's box on x and z, so no neighbour can
-    // hold more of it.
+    // Whether the box lies inside the cell's box on x and z clear of its edges, so no
+    // neighbour can hold more of it: the faces of a neighbour reach the shared edge.
     static bool cellHoldsBoxXZ(const Vec3& cellCentre, const Vec3& cellHalf, const Vec3& boxCentre,
                                const Vec3& boxHalf) {
-        return boxCentre.x - boxHalf.x >= cellCentre.x - cellHalf.x &&
-               boxCentre.x + boxHalf.x <= cellCentre.x + cellHalf.x &&
-               boxCentre.z - boxHalf.z >= cellCentre.z - cellHalf.z &&
-               boxCentre.z + boxHalf.z <= cellCentre.z + cellHalf.z;
+        return boxCentre.x - boxHalf.x > cellCentre.x - cellHalf.x &&
+               boxCentre.x + boxHalf.x < cellCentre.x + cellHalf.x &&
+               boxCentre.z - boxHalf.z > cellCentre.z - cellHalf.z &&
+               boxCentre.z + boxHalf.z < cellCentre.z + cellHalf.z;
     }
+    // Whether the segment from a to b meets the box on x and z, edges included.
+    static bool segmentMeetsBoxXZ(const Vec3& a, const Vec3& b, const Vec3& boxCentre, const Vec3& boxHalf);
     // The walk's step to the next ring: visit (cell, centre, half extents) runs for each
     // neighbour not in visited whose box meets the given box on x and z, until one
     // returns true. The list is copied first because a visit may walk on from there, and
@@ -72,6 +74,10 @@ public:
         }
     }
     int getTriangle(int index, int n, Vec3* outA, Vec3* outB, Vec3* outC) const;
+    // The nearest crossing of the segment (start, unit direction, length) with the cell's
+    // faces whose fraction is below *ioFraction: the face's number in the cell, or -1.
+    int nearestFaceHit(int index, const Vec3& start, const Vec3& direction, float length, float* ioFraction,
+                       Vec3* outPoint, Vec3* outNormal) const;
     // Material of the face's vertex nearest to point; outDepth the soft-layer depth there.
     int sampleTriangle(int index, int n, const Vec3& point, float* outDepth) const;
     void collectCellTriangles(const Vec3& centre, int index, float radius, SphereContactSet& list) const;

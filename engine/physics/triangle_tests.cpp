@@ -102,17 +102,20 @@ int segmentTriangleHit(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Vec
     pick(p0, pa, pb);
     pick(e, ea, eb);
     pick(q, qa, qb);
-    const float det = eb * pa - pb * ea;
-    if (det == 0) {
-        return 0;
-    }
-    const float L = (eb * qa - qb * ea) / det;
-    if (L < 1) {
-        return 0;
-    }
-    const float N = ea * ea < eb * eb ? (L * pb - qb) / eb : (L * pa - qa) / ea;
-    if (!(N >= 0 && N <= 1)) {
-        return 0;
+    // On t0 itself there is no line from t0 through the point: the corner is inside.
+    if (pa != 0 || pb != 0) {
+        const float det = eb * pa - pb * ea;
+        if (det == 0) {
+            return 0;
+        }
+        const float L = (eb * qa - qb * ea) / det;
+        if (L < 1) {
+            return 0;
+        }
+        const float N = ea * ea < eb * eb ? (L * pb - qb) / eb : (L * pa - qa) / ea;
+        if (!(N >= 0 && N <= 1)) {
+            return 0;
+        }
     }
     if (ioFraction == nullptr) {
         return 0;
