@@ -164,8 +164,9 @@ int readCollisionMeshBody(CollisionFileReader& file, bool streamed, CollisionMes
         return refused("short mesh");
     }
     mesh.root = nodeCount == 0 ? LeafReference : 0;
-    if (faceCount > 0 && !checkBoxTree(mesh.nodes.data(), static_cast<int>(nodeCount),
-                                       static_cast<int>(faceCount), mesh.root)) {
+    // Nodes are checked even without faces: a walk would follow them.
+    if ((faceCount > 0 || nodeCount > 0) && !checkBoxTree(mesh.nodes.data(), static_cast<int>(nodeCount),
+                                                          static_cast<int>(faceCount), mesh.root)) {
         return refused("tree references out of order or range");
     }
     out = std::move(mesh);
@@ -340,8 +341,7 @@ std::size_t VelmiranCollisionObject::streamIn(const std::uint8_t* block, std::si
             }
         }
     }
-    if (faces.size() > 0 &&
-        !checkBoxTree(nodes.data(), static_cast<int>(nodes.size()), static_cast<int>(faces.size()), 0)) {
+    if (!checkBoxTree(nodes.data(), static_cast<int>(nodes.size()), static_cast<int>(faces.size()), 0)) {
         return 0;
     }
     nodes[0] = rootCopy_;

@@ -53,9 +53,9 @@ int readCollisionRaySetBody(CollisionFileReader& file, CollisionRaySetData& out)
         leaf.start = Vec3{p[0], p[1], p[2], 1};
         leaf.end = Vec3{p[3], p[4], p[5], 1};
     }
-    if (!file.ok() ||
-        (leafCount > 0 && !checkBoxTree(set.nodes.data(), static_cast<int>(nodeCount),
-                                        static_cast<int>(leafCount), nodeCount == 0 ? LeafReference : 0))) {
+    if (!file.ok() || ((leafCount > 0 || nodeCount > 0) &&
+                       !checkBoxTree(set.nodes.data(), static_cast<int>(nodeCount),
+                                     static_cast<int>(leafCount), nodeCount == 0 ? LeafReference : 0))) {
         return 0;
     }
     set.rayCount = static_cast<std::int32_t>(rayCount);

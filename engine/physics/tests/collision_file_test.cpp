@@ -252,5 +252,42 @@ TEST(CollisionFile, DamagedFilesGiveNoObject) {
     EXPECT_EQ(loadCollisionObject(nullptr, "missing", 7), nullptr);
 }
 
+TEST(CollisionFile, TreesWithoutFacesOrRaysAreCheckedToo) {
+    // The mesh's face count is at 80 and its node's children at 140 + 28; the ray set's
+    // ray and leaf counts at 84 and 92 and its first node's children at 96 + 28.
+    const std::vector<std::uint8_t> mesh = writeCollisionMesh(floorMesh(), 2, false);
+    CollisionRaySetSource source;
+    source.starts = {v(0, 1, 0), v(1, 1, 0)};
+    source.ends = {v(0, -1, 0), v(1, -1, 0)};
+    CollisionFileNode root = floorMesh().nodes[0];
+    source.nodes = {root};
+    const std::vector<std::uint8_t> rays = writeCollisionRaySet(source, 2);
+    ASSERT_NE(load(mesh), nullptr);
+    ASSERT_NE(load(rays), nullptr);
+    struct Case {
+        const char* what;
+        std::uint32_t children;
+    } const cases[] = {{"a node that is its own child", 0x00000000},
+                       {"a child node past the end", 0x00070001},
+                       {"leaves where there are none", 0x80018000}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> empty = mesh;
+        putU32(empty, 80, 0);
+        putU32(empty, 140 + 28, c.children);
+        EXPECT_EQ(load(empty), nullptr) << "mesh: " << c.what;
+        empty = rays;
+        putU32(empty, 84, 0);
+        putU32(empty, 92, 0);
+        putU32(empty, 96 + 28, c.children);
+        EXPECT_EQ(load(empty), nullptr) << "ray set: " << c.what;
+    }
+    // Without a tree, an empty mesh or ray set is merely empty.
+    CollisionMeshSource bare = floorMesh();
+    bare.faces.clear();
+    bare.nodes.clear();
+    EXPECT_NE(load(writeCollisionMesh(bare, 2, false)), nullptr);
+    EXPECT_NE(load(writeCollisionRaySet(CollisionRaySetSource{}, 2)), nullptr);
+}
+
 } // namespace
 } // namespace engine
