@@ -77,6 +77,17 @@ int grid(const char* input, const char* output) {
     if (!readNumbers(input, n) || n.size() < 4) {
         return usage();
     }
+    // Counts are converted only once they are known to be whole numbers a grid can hold.
+    auto whole = [](float value, float most) {
+        return value >= 0 && value <= most && value == std::floor(value);
+    };
+    if (!whole(n[0], 65535) || !whole(n[1], 65535) || !whole(n[3], 65535)) {
+        std::fprintf(
+            stderr,
+            "kestrun-col: %s: the vertex counts and the cell size must be whole numbers up to 65535\n",
+            input);
+        return 1;
+    }
     const int vx = static_cast<int>(n[0]), vz = static_cast<int>(n[1]);
     const float spacing = n[2];
     const auto cell = static_cast<std::int32_t>(n[3]);
@@ -84,9 +95,16 @@ int grid(const char* input, const char* output) {
         std::fprintf(stderr, "kestrun-col: %s does not hold %d by %d heights\n", input, vx, vz);
         return 1;
     }
+    std::int32_t cellsX = 0, cellsZ = 0;
+    if (!terrainGridCellsFor(vx, vz, spacing, cell, &cellsX, &cellsZ)) {
+        std::fprintf(
+            stderr,
+            "kestrun-col: %s: heights %g ft apart over %d ft cells need more than the %lld cells a grid "
+            "holds\n",
+            input, static_cast<double>(spacing), cell, static_cast<long long>(MaxTerrainGridCells));
+        return 1;
+    }
     const std::vector<float> heights(n.begin() + 4, n.end());
-    const auto cellsX = static_cast<std::int32_t>(std::ceil((vx - 1) * spacing / static_cast<float>(cell)));
-    const auto cellsZ = static_cast<std::int32_t>(std::ceil((vz - 1) * spacing / static_cast<float>(cell)));
     return save(writeTerrainGrid(buildTerrainGridFromHeights(heights, vx, vz, spacing, cell, cellsX, cellsZ)),
                 output);
 }

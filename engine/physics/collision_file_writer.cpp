@@ -278,6 +278,23 @@ std::vector<std::uint8_t> writeTerrainGrid(const TerrainGridSource& grid) {
 
 namespace engine {
 
+int terrainGridCellsFor(int verticesX, int verticesZ, float spacing, std::int32_t cellSize,
+                        std::int32_t* outWidth, std::int32_t* outDepth) {
+    if (verticesX < 2 || verticesZ < 2 || !(spacing > 0) || cellSize <= 0) {
+        return 0;
+    }
+    // In double, so that a spacing far beyond the cells gives a count to refuse, not an
+    // integer overflow.
+    const double width = std::ceil((verticesX - 1) * static_cast<double>(spacing) / cellSize);
+    const double depth = std::ceil((verticesZ - 1) * static_cast<double>(spacing) / cellSize);
+    if (!(width * depth <= static_cast<double>(MaxTerrainGridCells))) {
+        return 0;
+    }
+    *outWidth = static_cast<std::int32_t>(width);
+    *outDepth = static_cast<std::int32_t>(depth);
+    return 1;
+}
+
 TerrainGridSource buildTerrainGridFromHeights(const std::vector<float>& heights, int verticesX, int verticesZ,
                                               float spacing, std::int32_t cellSize, std::int32_t gridWidth,
                                               std::int32_t gridDepth) {

@@ -103,6 +103,16 @@ TerrainGridSource buildTerrainGridFromHeights(const std::vector<float>& heights,
                                               float spacing, std::int32_t cellSize, std::int32_t gridWidth,
                                               std::int32_t gridDepth);
 
+// The most cells one grid is made with: a grid this size is already far finer than its
+// at most 65535 vertices.
+inline constexpr std::int64_t MaxTerrainGridCells = std::int64_t{1} << 22;
+
+// The cells of cellSize feet that cover verticesX by verticesZ heights spacing feet apart;
+// 0 when the numbers make no grid (too few vertices, spacing or cell size not positive,
+// more than MaxTerrainGridCells cells).
+int terrainGridCellsFor(int verticesX, int verticesZ, float spacing, std::int32_t cellSize,
+                        std::int32_t* outWidth, std::int32_t* outDepth);
+
 } // namespace engine
 
 namespace engine {

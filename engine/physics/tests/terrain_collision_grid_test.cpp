@@ -50,6 +50,29 @@ TEST(TerrainGrid, WriterMadeGridLoadsAndAnswersCellQueries) {
     EXPECT_EQ(grid.getTriangle(16, 0, &a, &b, &t), 0);
 }
 
+TEST(TerrainGrid, CellsForAHeightFieldAreBounded) {
+    const struct {
+        int verticesX, verticesZ;
+        float spacing;
+        std::int32_t cellSize;
+        int made, width, depth;
+    } cases[] = {
+        {257, 257, 4.0f, 8, 1, 128, 128}, {5, 3, 8.0f, 8, 1, 4, 2},    {5, 5, 3.0f, 8, 1, 2, 2},
+        {257, 257, 1e6f, 8, 0, 0, 0},     {257, 2, 3e38f, 1, 0, 0, 0}, {1, 5, 8.0f, 8, 0, 0, 0},
+        {5, 5, 0.0f, 8, 0, 0, 0},         {5, 5, 8.0f, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::int32_t width = 0, depth = 0;
+        EXPECT_EQ(terrainGridCellsFor(c.verticesX, c.verticesZ, c.spacing, c.cellSize, &width, &depth),
+                  c.made)
+            << c.verticesX << " by " << c.verticesZ << ", spacing " << c.spacing << ", cells " << c.cellSize;
+        if (c.made) {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(depth, c.depth);
+        }
+    }
+}
+
 TEST(TerrainGrid, PlacementMovesEveryVertexByTheOffset) {
     VelmiranTerrainCollisionGrid still, moved;
     ASSERT_EQ(still.loadFromMemory(flatBytes(), Vec3{0, 0, 0, 1}), 1);
