@@ -96,10 +96,8 @@ void RigidBodyPinConstraint::attachToMovingPoint(PhysicsRigidBodyParticle* a, co
 
 int RigidBodyPinConstraint::setAngleLimits(const Vec3& minimum, const Vec3& maximum, std::int32_t useX,
                                            std::int32_t useY, std::int32_t useZ) {
+    // A rejected set changes nothing; the limits a pin is made with leave every axis free.
     if (minimum.x > maximum.x || minimum.y > maximum.y || minimum.z > maximum.z) {
-        constrainAngles = 0;
-        minLimit = Vec3{-FltMax, -FltMax, -FltMax, 1.0f};
-        maxLimit = Vec3{FltMax, FltMax, FltMax, 1.0f};
         return 0;
     }
     constrainAngles = 1;

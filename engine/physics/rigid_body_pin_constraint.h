@@ -29,8 +29,9 @@ public:
     // The sources are read at every solve; either may be null.
     void attachToMovingPoint(PhysicsRigidBodyParticle* a, const Vec3& pinOnA, const Vec3* positionSource,
                              const Vec3* velocitySource);
-    // Radians. A minimum above the maximum on any axis is refused: 0 is returned and angle
-    // limiting is switched off, so a rejected set never clamps. An unused axis is unlimited.
+    // Radians. A minimum above the maximum on any axis is refused: 0 is returned and nothing
+    // changes (a pin starts unlimited, so a rejected first set never clamps). An unused axis
+    // is unlimited.
     int setAngleLimits(const Vec3& minimum, const Vec3& maximum, std::int32_t useX, std::int32_t useY,
                        std::int32_t useZ);
     // damping_i = 2 sqrt(max(0, I_i spring_i)) ratio_i with I body B's inertia (A's without B).

@@ -104,13 +104,12 @@ TEST(RigidBodyPinConstraint, ZeroErrorLeavesBodiesUntouched) {
     EXPECT_EQ(body.orientation.w, before.w);
 }
 
-TEST(RigidBodyPinConstraint, RejectedAngleLimitsLeaveLimitingOff) {
+TEST(RigidBodyPinConstraint, RejectedAngleLimitsChangeNothing) {
     PhysicsRigidBodyParticle a, b;
     RigidBodyPinConstraint pin;
     pin.attachBodies(&a, engine::ZeroPoint, &b, engine::ZeroPoint);
-    ASSERT_EQ(pin.setAngleLimits(Vec3{-0.5f, -0.5f, -0.5f, 1.0f}, Vec3{0.5f, 0.5f, 0.5f, 1.0f}, 1, 1, 1), 1);
-    EXPECT_EQ(pin.constrainAngles, 1);
-    EXPECT_EQ(pin.setAngleLimits(Vec3{0.2f, 0.0f, 0.0f, 1.0f}, Vec3{0.1f, 1.0f, 1.0f, 1.0f}, 1, 1, 1), 0);
+    const Vec3 low{0.2f, 0.0f, 0.0f, 1.0f}, high{0.1f, 1.0f, 1.0f, 1.0f}; // x's minimum above its maximum
+    EXPECT_EQ(pin.setAngleLimits(low, high, 1, 1, 1), 0);
     EXPECT_EQ(pin.constrainAngles, 0);
 
     // A loader that switches limiting on after a rejected set must not clamp every axis.
@@ -120,6 +119,16 @@ TEST(RigidBodyPinConstraint, RejectedAngleLimitsLeaveLimitingOff) {
     pin.solve(0.01f, 1);
     expectNear(pin.limitHit, engine::ZeroPoint, 0.0f);
     expectNear(b.orientation, before, 1e-6f);
+
+    // After a valid set, a rejected one keeps it and keeps limiting on.
+    pin.constrainAngles = 0;
+    ASSERT_EQ(pin.setAngleLimits(Vec3{-0.5f, -0.5f, -0.5f, 1.0f}, Vec3{0.5f, 0.5f, 0.5f, 1.0f}, 1, 1, 1), 1);
+    EXPECT_EQ(pin.constrainAngles, 1);
+    const Vec3 minimum = pin.minLimit, maximum = pin.maxLimit;
+    EXPECT_EQ(pin.setAngleLimits(low, high, 1, 1, 1), 0);
+    EXPECT_EQ(pin.constrainAngles, 1);
+    expectNear(pin.minLimit, minimum, 0.0f);
+    expectNear(pin.maxLimit, maximum, 0.0f);
 }
 
 TEST(RigidBodyPinConstraint, LimitOnOneAxisClampsOnlyThatAxisAndRecordsTheHit) {
