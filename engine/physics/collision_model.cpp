@@ -7,6 +7,7 @@
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
+#include "engine/physics/physics_body.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
 #include "engine/world/terrain_surface.h"
@@ -279,15 +280,30 @@ void CollisionModel::checkHighSpeedCollision(float seconds) {
     CollisionObject* object = hits->objects[0];
     const Vec3 hitPoint = hits->points[0];
     const Vec3 hitNormal = hits->normals[0];
+    // Two bodies moving together need no correction; the hit object's owner may be another
+    // model's body or an animated body.
     CollisionModel* other = modelOf(object);
-    if (other && other->particle) {
+    const bool otherMoves =
+        (other && other->particle) || (object && object->body && object->body->bodyKind == BodyAnimated);
+    if (otherMoves) {
         const Vec3& vA = particle->velocity;
-        const Vec3& vB = other->particle->velocity;
+        Vec3 vB;
+        if (other && other->particle) {
+            vB = other->particle->velocity;
+        } else {
+            object->body->getWorldVelocity(vB);
+        }
         const float a = length3(vA), b = length3(vB);
         if (a > 1.0f && b > 1.0f && dot3(vA, vB) / (a * b) > minCollisionAngleCos) return;
     }
     const Vec3 newPosition = minus(plus(hitPoint, scaled(hitNormal, unpenetrationDistance)), offset);
     particle->position = newPosition;
+    // Put back in front of the surface it passed, the body would pass it again in the next
+    // step: its motion into the surface stops.
+    const float into = dot3(particle->velocity, hitNormal);
+    if (into < 0.0f) {
+        particle->velocity = minus(particle->velocity, scaled(hitNormal, into));
+    }
     if (sceneNode) {
         Matrix4 m;
         sceneNode->getMatrixRelativeTo(nullptr, m);
