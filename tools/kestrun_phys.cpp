@@ -1,4 +1,5 @@
-// kestrun-phys: writes ragdoll files (".phy") and physics collection files (".pco").
+// kestrun-phys: writes ragdoll files (".phy") and physics collection files (".pco"), and
+// runs the race's physics load headless.
 //
 //   kestrun-phys ragdoll <out.phy> <mass> <node>...
 //        one rigid part per node, each of the given mass, each pinned to the one before
@@ -9,8 +10,15 @@
 //   kestrun-phys created <out.pco> <weight> <node>...
 //        one rigid part per node, each of the given weight in pounds, each a model of its
 //        own made at its node's origin, facing along the node's z axis
+//   kestrun-phys race <seconds> [passes]
+//        steps six vehicles and their rider ragdolls for the simulated time (1 constraint
+//        pass unless given) and prints simulated seconds per wall-clock second
 #include "engine/physics/physics_file_writer.h"
+#include "engine/race/race_physics_load.h"
 
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,7 +31,8 @@ using namespace engine;
 int usage() {
     std::fprintf(stderr, "usage: kestrun-phys ragdoll <out.phy> <mass> <node>...\n"
                          "       kestrun-phys collection <out.pco> <weight> <node>...\n"
-                         "       kestrun-phys created <out.pco> <weight> <node>...\n");
+                         "       kestrun-phys created <out.pco> <weight> <node>...\n"
+                         "       kestrun-phys race <seconds> [passes]\n");
     return 2;
 }
 
@@ -43,9 +52,37 @@ bool positive(const char* text, float* out) {
     return end != text && *end == '\0' && *out > 0.0f;
 }
 
+int race(int argc, char** argv) {
+    float seconds = 0.0f, passes = 1.0f;
+    // At most an hour of simulated time and 64 whole passes.
+    if (!positive(argv[2], &seconds) || seconds > 3600.0f ||
+        (argc == 4 && (!positive(argv[3], &passes) || passes > 64.0f || passes != std::floor(passes)))) {
+        return usage();
+    }
+    engine::RacePhysicsLoad::Options options;
+    options.passes = static_cast<int>(passes);
+    engine::RacePhysicsLoad load(options);
+    if (!load.ready()) {
+        std::fprintf(stderr, "kestrun-phys: %s\n", load.error().c_str());
+        return 1;
+    }
+    const auto steps = static_cast<long>(std::ceil(seconds / engine::RacePhysicsLoad::StepSeconds));
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < steps; ++i)
+        load.step();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double simulated = static_cast<double>(steps) * engine::RacePhysicsLoad::StepSeconds;
+    std::printf("%d bodies, %d pass%s: %.2f simulated s in %.3f s, %.1f times real time, state %016" PRIx64
+                "\n",
+                load.bodyCount(), options.passes, options.passes == 1 ? "" : "es", simulated, wall,
+                simulated / wall, load.stateHash());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && argc <= 4 && std::string(argv[1]) == "race") return race(argc, argv);
     if (argc < 5) return usage();
     const std::string command = argv[1];
     float amount = 0.0f;

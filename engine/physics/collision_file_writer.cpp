@@ -393,6 +393,39 @@ std::vector<std::uint8_t> streamedMeshBlock(const CollisionMeshData& mesh) {
 
 namespace engine {
 
+namespace {
+
+CollisionFileNode fileNode(const BoxTreeNode& node) {
+    CollisionFileNode out;
+    out.volume = node.volume;
+    out.centre = node.centre;
+    out.halfExtents = node.half;
+    out.left = node.left;
+    out.right = node.right;
+    return out;
+}
+
+} // namespace
+
+CollisionRaySetSource buildCollisionRaySetSource(const std::vector<SegmentLeaf>& segments) {
+    CollisionRaySetSource source;
+    std::vector<BoxTreeNode> nodes;
+    std::vector<SegmentLeaf> leaves;
+    std::uint16_t root = 0;
+    if (segments.size() > 0x8000 || !buildSegmentTree(nodes, leaves, root, IdentityMatrix4, segments.data(),
+                                                      static_cast<int>(segments.size()))) {
+        return source;
+    }
+    for (const BoxTreeNode& node : nodes) {
+        source.nodes.push_back(fileNode(node));
+    }
+    for (const SegmentLeaf& leaf : leaves) {
+        source.starts.push_back(leaf.start);
+        source.ends.push_back(leaf.end);
+    }
+    return source;
+}
+
 CollisionMeshSource buildCollisionMeshSource(const std::vector<Vec3>& vertices,
                                              const std::vector<std::uint16_t>& triangles) {
     CollisionMeshSource source;
@@ -407,13 +440,7 @@ CollisionMeshSource buildCollisionMeshSource(const std::vector<Vec3>& vertices,
     }
     source.positions = vertices;
     for (const BoxTreeNode& node : nodes) {
-        CollisionFileNode out;
-        out.volume = node.volume;
-        out.centre = node.centre;
-        out.halfExtents = node.half;
-        out.left = node.left;
-        out.right = node.right;
-        source.nodes.push_back(out);
+        source.nodes.push_back(fileNode(node));
     }
     for (const MeshTriangle& face : faces) {
         CollisionFileFace out;

@@ -2,6 +2,7 @@
 // in memory, for the tools that make content and for tests that need fixtures.
 #pragma once
 
+#include "engine/core/math/box_tree.h"
 #include "engine/core/math/matrix4.h"
 #include "engine/physics/collision_file.h"
 
@@ -130,5 +131,8 @@ namespace engine {
 // each). Its faces are empty when the triangles do not make a tree.
 CollisionMeshSource buildCollisionMeshSource(const std::vector<Vec3>& vertices,
                                              const std::vector<std::uint16_t>& triangles);
+// A ray set ready to write: the tree built over the segments, its rays in leaf order. Empty
+// when the segments do not make a tree.
+CollisionRaySetSource buildCollisionRaySetSource(const std::vector<SegmentLeaf>& segments);
 
 } // namespace engine

@@ -1,0 +1,31 @@
+// The race's physics step against real time: six vehicles with eight wheel rays each and
+// six 15-part rider ragdolls on a 257 by 257 height field at 115 sub-steps a second, at 1, 2
+// and 4 constraint passes. One iteration is one 1/30 s game step; "real_time_x" is the
+// simulated time per wall-clock time, the figure to keep at 100 or more.
+#include "engine/race/race_physics_load.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void raceLoad(benchmark::State& state) {
+    engine::RacePhysicsLoad::Options options;
+    options.passes = static_cast<int>(state.range(0));
+    engine::RacePhysicsLoad load(options);
+    if (!load.ready()) {
+        state.SkipWithError(load.error().c_str());
+        return;
+    }
+    // Two seconds for the riders to settle onto their vehicles and the ground.
+    for (int i = 0; i < 60; ++i)
+        load.step();
+    for (auto _ : state)
+        load.step();
+    state.counters["real_time_x"] = benchmark::Counter(engine::RacePhysicsLoad::StepSeconds,
+                                                       benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(raceLoad)->ArgName("passes")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
