@@ -5,6 +5,7 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/collision_force.h"
 #include "engine/physics/collision_model.h"
+#include "engine/physics/collision_shapes.h"
 #include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/particle_force.h"
 #include "engine/physics/particle_math.h"
@@ -357,6 +358,40 @@ void PhysicsCharacter::setParticlesFromAnimation(float dt, std::int32_t zeroVelo
     }
 }
 
+void PhysicsCharacter::gatherNeighbours(float seconds) {
+    // A rider gathers what lies near it once per step, in one search around the whole
+    // ragdoll; each part takes its own neighbours from that, and the sub-steps test them.
+    contacts_.clear();
+    std::uint32_t types = 0;
+    for (ParticleConstraint* c : system_->activeConstraints()) {
+        if (c->kind != ConstraintCollision) continue;
+        auto* contact = static_cast<ParticleCollisionConstraint*>(c);
+        if (!contact->particle || !contact->sphere() || !contact->sphere()->registration()) continue;
+        contacts_.push_back(contact);
+        types |= contact->collisionTypes();
+    }
+    if (contacts_.empty()) return;
+    // Centred on the first part, reaching past the farthest one.
+    SphereCollisionObject& centre = *contacts_.front()->sphere();
+    centre.moveSphere(&contacts_.front()->particle->position, nullptr);
+    centre.updateTransform();
+    // The ray of a solve looks back two sub-steps along the part's velocity.
+    float reach = 0.0f;
+    for (ParticleCollisionConstraint* contact : contacts_) {
+        const PhysicsParticle& p = *contact->particle;
+        Vec3 d;
+        sub3(d, p.position, centre.position);
+        reach = maxFloat(reach, length3(d) + p.radius + 2.0f * length3(p.velocity) * seconds);
+    }
+    if (neighbours_.maximumHitCount == 0) neighbours_.allocate(NeighbourCapacity, 0.0f, 0.0f);
+    neighbours_.searchExtent = reach + ParticleCollisionConstraint::NeighbourReach;
+    neighbours_.usePairRule = 0;
+    neighbours_.typeMask = types;
+    neighbours_.gatherNearby(&centre, SearchBothMethods);
+    for (ParticleCollisionConstraint* contact : contacts_)
+        contact->gatherNeighbours(&neighbours_);
+}
+
 int PhysicsCharacter::tick(float seconds) {
     if (physicsPaused(gameFlags_)) return Character::tick(seconds);
     cacheNodeMatrices();
@@ -373,7 +408,10 @@ int PhysicsCharacter::tick(float seconds) {
     }
     beforeStep(seconds);
     if (physicsEnabled && physicsAllowed && !snapRequest && system_) {
+        gatherNeighbours(seconds);
         system_->step(seconds);
+        for (ParticleCollisionConstraint* contact : contacts_)
+            contact->forgetNeighbours();
         applyPhysicsToNodes(seconds);
     }
     if (snapRequest) {

@@ -7,6 +7,7 @@
 
 #include "engine/anim/character.h"
 #include "engine/core/math/matrix4.h"
+#include "engine/physics/collision_query.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/terrain_surface_adapter.h"
 
@@ -18,6 +19,7 @@
 namespace engine {
 
 class ParamFile;
+class ParticleCollisionConstraint;
 class PhysicsRigidBodyParticle;
 class SearchNode;
 class TerrainSurface;
@@ -74,7 +76,10 @@ public:
     std::string physicsFileName;
 
 private:
+    static constexpr int NeighbourCapacity = 256;
+
     bool partIndex(const char* key, int* out);
+    void gatherNeighbours(float seconds);
 
     TerrainSurface* terrain_ = nullptr;
     TerrainSurfaceAdapter ground_{nullptr};
@@ -85,6 +90,8 @@ private:
     std::vector<Part> parts_;
     ParamFile* file_ = nullptr; // while loading
     const std::uint8_t* gameFlags_ = nullptr;
+    CollisionQuery neighbours_;
+    std::vector<ParticleCollisionConstraint*> contacts_;
 };
 
 } // namespace engine

@@ -342,9 +342,14 @@ float CollisionObject::detectCollisions(int useClearance) {
                 continue;
             }
             other->collisionFlags |= FlagVisited;
+            // Most entries of a dynamic list fail the cheap tests of the pair: they go before
+            // the distance.
+            if (other == this || (collideMask & other->typeBits) == 0 || !other->hasFlag(FlagCollidable) ||
+                !other->isActive()) {
+                continue;
+            }
             const float d = pointDistance(position, other->position) - (radius + other->radius);
-            if (d <= 0 && other != this && other->hasFlag(FlagCollidable) && other->isActive() &&
-                (collideMask & other->typeBits) != 0 && filtersAllow(other) && collide(other) != 0) {
+            if (d <= 0 && filtersAllow(other) && collide(other) != 0) {
                 dispatchContact(other);
             }
         }
@@ -358,6 +363,16 @@ float CollisionObject::detectCollisions(int useClearance) {
     }
     clearance = result;
     return result;
+}
+
+int CollisionObject::detectAmong(const CollisionQuery& neighbours) {
+    beginStep();
+    collisionFlags |= FlagVisited;
+    float nearest = 3.4028235e38f;
+    for (int i = 0; i < neighbours.hitCount(); ++i) {
+        testEntry(neighbours.hit(i).entry, nearest, 0);
+    }
+    return hasFlag(FlagTouched) ? 1 : 0;
 }
 
 int CollisionObject::collideWithCandidates(CollisionQuery* query, int withTerrain) {

@@ -98,6 +98,10 @@ public:
     float detectCollisions(int useClearance);
     // Tests the candidates a query gathered; 1 when anything touched.
     int collideWithCandidates(CollisionQuery* query, int withTerrain);
+    // Tests the entries a query gathered as the static pass of a search tests what it finds,
+    // by the gaps of now: what a search of its own would touch, while the object stays within
+    // the query's reach. 1 when anything touched.
+    int detectAmong(const CollisionQuery& neighbours);
     // Touched bit, listeners and callbacks of a contact of this object's detection.
     void dispatchContact(CollisionObject* other);
     // The same for a touch of the terrain grid, whose object has no listeners of its own to tell.

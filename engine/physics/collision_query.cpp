@@ -206,25 +206,48 @@ void CollisionQuery::gatherNearby(CollisionObject* object, SearchMethodBits meth
     clearance = std::max(searchExtent, margin);
 
     for (; entry != nullptr && hitCount_ < maximumHitCount; entry = iterator_.next(nullptr, nullptr)) {
-        if (CollisionObject* other = CollisionObject::fromSearchEntry(entry)) {
-            other->collisionFlags |= CollisionObject::FlagVisited;
-            const float d =
-                horizontalDistance != 0 ? sphereGapToPointXZ(*other, c, 0) : sphereGapToPoint(*other, c, 0);
-            const bool admitted = usePairRule != 0 ? object->canCollideWith(other, 0) != 0
-                                                   : other->hasFlag(CollisionObject::FlagCollidable);
-            if (!admitted || (other->hasFlag(CollisionObject::FlagFixedRegistration) && !(d < clearance))) {
-                continue;
-            }
-            hits_[static_cast<std::size_t>(hitCount_++)] = Hit{entry, d};
-        } else if (entry->kind == SearchKindVegetation && skipVegetation == 0) {
-            auto* plant = static_cast<VegetationInstance*>(entry);
-            const float d = circleGapXZ(c, 0, plant->instancePosition(), plant->instanceRadius());
-            if (d < clearance) {
-                hits_[static_cast<std::size_t>(hitCount_++)] = Hit{entry, d};
-            }
-        }
+        admit(*object, entry, c);
     }
     iterator_.finish();
+}
+
+void CollisionQuery::gatherFrom(const CollisionQuery& wider, CollisionObject* object) {
+    hitCount_ = 0;
+    gathered = 1;
+    if (object == nullptr) {
+        return;
+    }
+    centre = object->position;
+    // The wider search saw at least this far around the object.
+    clearance = std::max(searchExtent, std::max(object->radius, minimumRadius));
+    for (int i = 0; i < wider.hitCount_ && hitCount_ < maximumHitCount; ++i) {
+        admit(*object, wider.hits_[static_cast<std::size_t>(i)].entry, centre);
+    }
+}
+
+void CollisionQuery::admit(CollisionObject& object, SearchableObject* entry, const Vec3& c) {
+    if (CollisionObject* other = CollisionObject::fromSearchEntry(entry)) {
+        other->collisionFlags |= CollisionObject::FlagVisited;
+        // The pair rule turns most entries away; the gap is measured for the others only.
+        const bool admitted = usePairRule != 0 ? object.canCollideWith(other, 0) != 0
+                                               : other->hasFlag(CollisionObject::FlagCollidable) &&
+                                                     (other->typeBits & typeMask) != 0;
+        if (!admitted) {
+            return;
+        }
+        const float d =
+            horizontalDistance != 0 ? sphereGapToPointXZ(*other, c, 0) : sphereGapToPoint(*other, c, 0);
+        if (other->hasFlag(CollisionObject::FlagFixedRegistration) && !(d < clearance)) {
+            return;
+        }
+        hits_[static_cast<std::size_t>(hitCount_++)] = Hit{entry, d};
+    } else if (entry->kind == SearchKindVegetation && skipVegetation == 0) {
+        auto* plant = static_cast<VegetationInstance*>(entry);
+        const float d = circleGapXZ(c, 0, plant->instancePosition(), plant->instanceRadius());
+        if (d < clearance) {
+            hits_[static_cast<std::size_t>(hitCount_++)] = Hit{entry, d};
+        }
+    }
 }
 
 namespace {

@@ -57,6 +57,10 @@ public:
     void release();
     // Fills the list for object; allocates nothing.
     void gatherNearby(CollisionObject* object, SearchMethodBits methods);
+    // Fills the list for object from what a wider query around it holds, as gatherNearby
+    // would from a search of its own, in the wider query's order: one search for a group of
+    // shapes close together.
+    void gatherFrom(const CollisionQuery& wider, CollisionObject* object);
 
     int hitCount() const { return hitCount_; }
     const Hit& hit(int i) const { return hits_[static_cast<std::size_t>(i)]; }
@@ -69,10 +73,15 @@ public:
     std::int32_t gathered = 0;
     std::int32_t maximumHitCount = 0;
     std::int32_t usePairRule = 1;
+    // Without the pair rule, the types a collidable object must meet to be kept.
+    std::uint32_t typeMask = 0xFFFFFFFFu;
     std::int32_t horizontalDistance = 0;
     VelmiranTerrainCollisionGrid* terrainGrid = nullptr;
 
 private:
+    // Keeps entry for object under the rules of a gather around centre, while there is room.
+    void admit(CollisionObject& object, SearchableObject* entry, const Vec3& c);
+
     std::vector<Hit> hits_;
     int hitCount_ = 0;
     SearchIterator iterator_;

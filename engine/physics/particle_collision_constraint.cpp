@@ -1,6 +1,7 @@
 #include "engine/physics/particle_collision_constraint.h"
 
 #include "engine/physics/collision_model.h"
+#include "engine/physics/collision_query.h"
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
@@ -17,8 +18,12 @@ namespace {
 
 // Below this relative normal speed a contact is approaching and is restituted.
 constexpr float SeparatingSpeed = 0.0f;
+// The most neighbours a part keeps.
+constexpr int NeighbourCapacity = 256;
 
 } // namespace
+
+ParticleCollisionConstraint::ParticleCollisionConstraint() : ParticleConstraint(ConstraintCollision) {}
 
 ParticleCollisionConstraint::~ParticleCollisionConstraint() {
     if (sphere_) sphere_->release();
@@ -52,6 +57,27 @@ void ParticleCollisionConstraint::attach(TerrainSurface* t, PhysicsParticle* p, 
     }
 }
 
+void ParticleCollisionConstraint::gatherNeighbours(const CollisionQuery* around) {
+    if (!sphere_ || !particle || !sphere_->registration()) return;
+    if (!neighbours_) {
+        // The box reaches past what a part moves in a step.
+        neighbours_ = std::make_unique<CollisionQuery>();
+        neighbours_->allocate(NeighbourCapacity, particle->radius + NeighbourReach, particle->radius);
+    }
+    sphere_->moveSphere(&particle->position, nullptr);
+    sphere_->updateTransform();
+    if (around) {
+        neighbours_->gatherFrom(*around, sphere_);
+    } else {
+        neighbours_->gatherNearby(sphere_, SearchBothMethods);
+    }
+    useNeighbours_ = true;
+}
+
+std::uint32_t ParticleCollisionConstraint::collisionTypes() const {
+    return (sphere_ ? sphere_->collideMask : 0u) | (ray_ ? ray_->collideMask : 0u);
+}
+
 void ParticleCollisionConstraint::clearContacts() {
     contact = terrainContact = objectContact = applyToParticle = 0;
 }
@@ -80,7 +106,9 @@ void ParticleCollisionConstraint::collideWithTerrain(float /*h*/) {
 }
 
 void ParticleCollisionConstraint::detect(CollisionObject& object) {
-    if (query)
+    if (useNeighbours_)
+        object.detectAmong(*neighbours_);
+    else if (query)
         object.collideWithCandidates(query, 1);
     else
         object.detectCollisions(0);

@@ -8,6 +8,8 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/particle_constraint.h"
 
+#include <memory>
+
 namespace engine {
 
 class CollisionObject;
@@ -21,7 +23,7 @@ class TerrainSurface;
 
 class ParticleCollisionConstraint : public ParticleConstraint {
 public:
-    ParticleCollisionConstraint() : ParticleConstraint(ConstraintCollision) {}
+    ParticleCollisionConstraint();
     // Releases the sphere and the ray.
     ~ParticleCollisionConstraint() override;
 
@@ -31,6 +33,19 @@ public:
     // directly.
     void attach(TerrainSurface* t, PhysicsParticle* p, SearchNode* searchNode);
     void clearContacts();
+    // Once per step: gathers the objects near the part into a list of the constraint's own,
+    // which the solves until forgetNeighbours test as a search of their own would, instead of
+    // searching the zone in every one. Gathered with the sphere's pair rule, which admits
+    // whatever the ray may meet; from the wider query when one around the part is given.
+    void gatherNeighbours(const CollisionQuery* around = nullptr);
+    void forgetNeighbours() { useNeighbours_ = false; }
+    // The last gathered list, or null.
+    const CollisionQuery* neighbours() const { return neighbours_.get(); }
+    // The types the sphere and the ray collide with.
+    std::uint32_t collisionTypes() const;
+    // How far past the part's radius its neighbours are gathered: more than a part moves in
+    // a step.
+    static constexpr float NeighbourReach = 4.0f;
     void solve(float h, std::int32_t firstPass) override;
 
     // Set by solves, cleared only by clearContacts.
@@ -71,6 +86,8 @@ private:
 
     SphereCollisionObject* sphere_ = nullptr;
     DynamicRayCollisionObject* ray_ = nullptr;
+    std::unique_ptr<CollisionQuery> neighbours_;
+    bool useNeighbours_ = false;
 };
 
 } // namespace engine

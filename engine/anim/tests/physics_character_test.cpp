@@ -2,7 +2,10 @@
 
 #include "engine/core/math/trig_tables.h"
 #include "engine/physics/collision_force.h"
+#include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_model.h"
+#include "engine/physics/collision_query.h"
+#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/particle_constraint.h"
 #include "engine/physics/physics_file_writer.h"
@@ -141,6 +144,45 @@ TEST_F(Ragdoll, CollisionForcesAndConstraintsJoinTheirParts) {
     EXPECT_FLOAT_EQ(constraint->friction, 0.5f);
     EXPECT_FLOAT_EQ(constraint->unpenetrationScale, 1.0f);
     EXPECT_FLOAT_EQ(constraint->rotationScale, 0.25f);
+}
+
+TEST_F(Ragdoll, PartsLandOnStaticSceneryThroughTheNeighboursGatheredEachStep) {
+    // The leg, free, with every part colliding, over a floor 20 ft across at y = 2 and the
+    // ground far below.
+    RagdollFileSource f = leg();
+    f.constraints.resize(2);
+    for (int part = 1; part <= 3; ++part) {
+        ParamSectionSource contact;
+        contact.set("Type", std::string("Collision")).set("Part", part);
+        f.constraints.push_back(contact);
+    }
+    world.addFiles({{"freeleg.phy", bytes(engine::writeRagdollFile(f))}});
+    world.terrain.height = -50.0f;
+    const Vec3 corners[4] = {v(-10, 2, -10), v(-10, 2, 10), v(10, 2, -10), v(10, 2, 10)};
+    const std::uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    engine::VelmiranCollisionObject floor(true);
+    ASSERT_EQ(floor.buildFromTriangles(corners, triangles, 2, 4), 1);
+    floor.resetTransform();
+    floor.typeBits = engine::collisionTypeRegistry().getTypeBit("STATICOBJECT");
+    floor.addToSearchNode(world.zone, engine::SearchStatic, false);
+
+    PhysicsCharacter c;
+    ASSERT_EQ(c.setup(nodes[0], "freeleg.phy", &world.terrain, 0, nullptr, world.zone), 1);
+    c.snapRequest = 1;
+    c.tick(1.0f / 30.0f);
+    for (int i = 0; i < 90; ++i)
+        c.tick(1.0f / 30.0f);
+    for (int i = 0; i < c.partCount(); ++i)
+        EXPECT_GT(c.part(i).particle->position.y, 2.0f) << "part " << i << " above the floor";
+    EXPECT_NEAR(c.part(2).particle->position.y, 3.0f, 0.3f) << "the foot rests on it";
+    engine::ParticleSystem& s = *c.particleSystem();
+    auto& lowest = static_cast<engine::ParticleCollisionConstraint&>(*s.constraint(4));
+    const engine::CollisionQuery* gathered = lowest.neighbours();
+    ASSERT_NE(gathered, nullptr) << "the solves test the step's gathered neighbours";
+    bool floorThere = false;
+    for (int i = 0; i < gathered->hitCount(); ++i)
+        floorThere = floorThere || gathered->hit(i).entry == static_cast<engine::SearchableObject*>(&floor);
+    EXPECT_TRUE(floorThere);
 }
 
 TEST_F(Ragdoll, APartOfAnotherTypeRefusesTheFile) {

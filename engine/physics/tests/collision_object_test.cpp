@@ -252,6 +252,36 @@ TEST_F(ZoneTest, QueryGathersCandidatesWithTheirGaps) {
     EXPECT_EQ(a.collideWithCandidates(&query, 0), 1);
 }
 
+TEST_F(ZoneTest, AQueryTakenFromAWiderOneHoldsWhatItsOwnSearchWould) {
+    Ball& a = ball(100, 100, 1, "a");
+    ball(104, 100, 1, "near");
+    ball(96, 103, 2, "near too");
+    Ball& other = ball(102, 100, 1, "other type");
+    other.typeBits = 2;
+    Ball& b = ball(112, 100, 1, "b, beside a");
+    a.collideMask = b.collideMask = 1;
+    // The wider query around b keeps every collidable object of a's types within reach of both.
+    CollisionQuery wider;
+    wider.allocate(16, 20.0f, 0.0f);
+    wider.usePairRule = 0;
+    wider.typeMask = 1;
+    wider.gatherNearby(&b, SearchStatic);
+    EXPECT_EQ(wider.hitCount(), 4) << "a, b and the two near ones, not the other type";
+    CollisionQuery own, taken;
+    own.allocate(8, 10.0f, 0.0f);
+    taken.allocate(8, 10.0f, 0.0f);
+    own.gatherNearby(&a, SearchStatic);
+    taken.gatherFrom(wider, &a);
+    EXPECT_GE(own.hitCount(), 2);
+    ASSERT_EQ(taken.hitCount(), own.hitCount());
+    for (int i = 0; i < own.hitCount(); ++i) {
+        EXPECT_EQ(taken.hit(i).entry, own.hit(i).entry);
+        EXPECT_FLOAT_EQ(taken.hit(i).distance, own.hit(i).distance);
+    }
+    EXPECT_EQ(taken.centre.x, a.position.x);
+    EXPECT_EQ(taken.centre.z, a.position.z);
+}
+
 TEST(SearchIteratorTest, VisitsDynamicMethodsAndLinkedNodes) {
     auto* home = new SearchNode(true);
     auto* linked = new SearchNode(true);
