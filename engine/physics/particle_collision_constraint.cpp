@@ -136,6 +136,9 @@ void ParticleCollisionConstraint::collideWithObjects(float h) {
 
 void ParticleCollisionConstraint::castRay(float h) {
     if (!rayCheck || !ray_) return;
+    // With no neighbours there is nothing to hit, and a ray is nobody's contact: moving it is
+    // work for nothing.
+    if (useNeighbours_ && neighbours_->hitCount() == 0) return;
     Vec3 back;
     scale3(back, particle->velocity, h * rayLengthFactor);
     Vec3 ends[2];
@@ -228,31 +231,27 @@ void ParticleCollisionConstraint::resolve(const Vec3& point, const Vec3& normal)
 
 void ParticleCollisionConstraint::applyToBody(const Vec3& l, const Vec3& correction, const Vec3& change) {
     PhysicsRigidBodyParticle& B = *body;
-    const float m = B.inverseMass;
-    const Vec3& I = B.inverseInertia;
-    const Quaternion q = B.orientation;
+    const LeverFrame f(B.inverseMass, B.inverseInertia, B.orientation, l);
 
     const auto impulse = [&](const Vec3& e) {
         Vec3 n = ZeroPoint;
         normalize3(n, e);
-        const float k = inverseMassAtLever(m, I, q, l, n);
+        const float k = f.inverseMassAlong(n);
         Vec3 J = ZeroPoint;
         if (std::fabs(k) > MinEffectiveInverseMass) scale3(J, e, 1.0f / k);
         return J;
     };
 
     const Vec3 J = impulse(correction);
-    Vec3 move, turn, rho;
-    scale3(move, J, m);
+    Vec3 move;
+    scale3(move, J, f.m);
     B.position += move;
-    angularChangeAtLever(turn, I, q, l, J);
-    rotateByQuaternion(rho, q, turn);
+    const Vec3 rho = f.toWorld(f.angularChange(J));
 
     const Vec3 Jv = impulse(change);
-    scale3(move, Jv, m);
+    scale3(move, Jv, f.m);
     B.velocity += move;
-    angularChangeAtLever(turn, I, q, l, Jv);
-    B.angularVelocity += turn;
+    B.angularVelocity += f.angularChange(Jv);
 
     rotateByRotationVector(B.orientation, rho);
 }

@@ -31,40 +31,29 @@ void excessRotation(Quaternion& e, Quaternion& r, const Quaternion& p, const Qua
     multiplyByConjugate(e, p, u);
 }
 
-// A body as the pin solve sees it: inverse mass, inverse inertia, orientation and the pin's
-// lever in body coordinates.
-struct Lever {
-    float m;
-    Vec3 I;
-    Quaternion q;
-    Vec3 l;
-};
-
 // J = -err / k along err's direction, or zero when there is no error or no effective mass.
-Vec3 pinImpulse(const Vec3& err, const Lever& a, const Lever* b) {
+Vec3 pinImpulse(const Vec3& err, const LeverFrame& a, const LeverFrame* b) {
     Vec3 n = ZeroPoint;
     normalize3(n, err);
-    float k = inverseMassAtLever(a.m, a.I, a.q, a.l, n);
-    if (b) k += inverseMassAtLever(b->m, b->I, b->q, b->l, n);
+    float k = a.inverseMassAlong(n);
+    if (b) k += b->inverseMassAlong(n);
     if (!(std::fabs(k) > MinEffectiveInverseMass)) return ZeroPoint;
     Vec3 J;
     scale3(J, err, -1.0f / k);
     return J;
 }
 
-// World velocity of a body point at body-frame lever l.
-Vec3 pointVelocity(const PhysicsRigidBodyParticle& body, const Vec3& l) {
+// World velocity of the body's point at the frame's lever.
+Vec3 pointVelocity(const PhysicsRigidBodyParticle& body, const LeverFrame& f) {
     Vec3 spin, v;
-    cross3(spin, body.angularVelocity, l);
-    rotateByQuaternion(v, body.orientation, spin);
-    add3(v, body.velocity, v);
+    cross3(spin, body.angularVelocity, f.l);
+    add3(v, body.velocity, f.toWorld(spin));
     return v;
 }
 
-Vec3 pointPosition(const PhysicsRigidBodyParticle& body, const Vec3& l) {
+Vec3 pointPosition(const PhysicsRigidBodyParticle& body, const LeverFrame& f) {
     Vec3 p;
-    rotateByQuaternion(p, body.orientation, l);
-    add3(p, body.position, p);
+    add3(p, body.position, f.toWorld(f.l));
     return p;
 }
 
@@ -243,26 +232,24 @@ void RigidBodyPinConstraint::limitAnglesToInitialOrientation() {
 
 void RigidBodyPinConstraint::solveToWorldPoint() {
     PhysicsRigidBodyParticle& P = *bodyA;
-    const Lever a{P.inverseMass, P.inverseInertia, P.orientation, pinA};
+    const LeverFrame a(P.inverseMass, P.inverseInertia, P.orientation, pinA);
 
     Vec3 err, vErr;
-    sub3(err, pointPosition(P, pinA), targetPosition);
+    sub3(err, pointPosition(P, a), targetPosition);
     err *= correctionScale;
-    sub3(vErr, pointVelocity(P, pinA), targetVelocity);
+    sub3(vErr, pointVelocity(P, a), targetVelocity);
     vErr *= correctionScale;
 
     const Vec3 J = pinImpulse(err, a, nullptr);
-    Vec3 move, turn, rho;
+    Vec3 move;
     scale3(move, J, a.m);
     P.position += move;
-    angularChangeAtLever(turn, a.I, a.q, a.l, J);
-    rotateByQuaternion(rho, a.q, turn);
+    const Vec3 rho = a.toWorld(a.angularChange(J));
 
     const Vec3 Jv = pinImpulse(vErr, a, nullptr);
     scale3(move, Jv, a.m);
     P.velocity += move;
-    angularChangeAtLever(turn, a.I, a.q, a.l, Jv);
-    P.angularVelocity += turn;
+    P.angularVelocity += a.angularChange(Jv);
 
     rotateByRotationVector(P.orientation, rho);
 }
@@ -270,35 +257,31 @@ void RigidBodyPinConstraint::solveToWorldPoint() {
 void RigidBodyPinConstraint::solveBodyToBody() {
     PhysicsRigidBodyParticle& A = *bodyA;
     PhysicsRigidBodyParticle& B = *bodyB;
-    const Lever a{inverseMassA, inverseInertiaA, A.orientation, pinA};
-    const Lever b{B.inverseMass, B.inverseInertia, B.orientation, pinB};
+    const LeverFrame a(inverseMassA, inverseInertiaA, A.orientation, pinA);
+    const LeverFrame b(B.inverseMass, B.inverseInertia, B.orientation, pinB);
 
     Vec3 err, vErr;
-    sub3(err, pointPosition(A, pinA), pointPosition(B, pinB));
+    sub3(err, pointPosition(A, a), pointPosition(B, b));
     err *= correctionScale;
-    sub3(vErr, pointVelocity(A, pinA), pointVelocity(B, pinB));
+    sub3(vErr, pointVelocity(A, a), pointVelocity(B, b));
     vErr *= correctionScale;
 
     const Vec3 J = pinImpulse(err, a, &b);
-    Vec3 move, turn, rhoA, rhoB;
+    Vec3 move;
     scale3(move, J, a.m);
     A.position += move;
-    angularChangeAtLever(turn, a.I, a.q, a.l, J);
-    rotateByQuaternion(rhoA, a.q, turn);
+    const Vec3 rhoA = a.toWorld(a.angularChange(J));
     scale3(move, J, b.m);
     B.position -= move;
-    angularChangeAtLever(turn, b.I, b.q, b.l, J);
-    rotateByQuaternion(rhoB, b.q, turn);
+    Vec3 rhoB = b.toWorld(b.angularChange(J));
 
     const Vec3 Jv = pinImpulse(vErr, a, &b);
     scale3(move, Jv, a.m);
     A.velocity += move;
-    angularChangeAtLever(turn, a.I, a.q, a.l, Jv);
-    A.angularVelocity += turn;
+    A.angularVelocity += a.angularChange(Jv);
     scale3(move, Jv, b.m);
     B.velocity -= move;
-    angularChangeAtLever(turn, b.I, b.q, b.l, Jv);
-    B.angularVelocity -= turn;
+    B.angularVelocity -= b.angularChange(Jv);
 
     rotateByRotationVector(A.orientation, rhoA);
     negate3(rhoB, rhoB);
