@@ -98,6 +98,43 @@ void BM_RotateByQuaternion(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateByQuaternion);
 
+// The physics turns many independent vectors: the time per rotation when they need not wait
+// for each other, next to the chained one above.
+void BM_RotateByQuaternionMany(benchmark::State& state) {
+    std::vector<engine::Quaternion> q(256);
+    std::vector<engine::Vec3> v(256), out(256);
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        const float a = 0.01f * static_cast<float>(i);
+        q[i] = engine::Quaternion{0.6f * engine::fastSin(a), 0.0f, 0.8f * engine::fastSin(a),
+                                  engine::fastCos(a)};
+        v[i] = engine::Vec3{1.0f + a, 2.0f - a, 3.0f, 1.0f};
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            engine::rotateByQuaternion(out[i], q[i], v[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(v.size()));
+}
+BENCHMARK(BM_RotateByQuaternionMany);
+
+void BM_MultiplyMatrixAffineMany(benchmark::State& state) {
+    std::vector<engine::Matrix4> a(256), b(256), out(256);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = sampleMatrix(0.01f * static_cast<float>(i));
+        b[i] = sampleMatrix(1.0f - 0.01f * static_cast<float>(i));
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            engine::multiplyMatrix(out[i], a[i], b[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(a.size()));
+}
+BENCHMARK(BM_MultiplyMatrixAffineMany);
+
 } // namespace
 
 BENCHMARK_MAIN();

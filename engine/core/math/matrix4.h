@@ -2,6 +2,7 @@
 // images of the axes, row 3 the translation; A B applies A first, then B.
 #pragma once
 
+#include "engine/core/math/simd4.h"
 #include "engine/core/math/vec3.h"
 
 namespace engine {
@@ -15,14 +16,29 @@ inline constexpr Matrix4 IdentityMatrix4{
 
 inline void transformPoint(Vec3& out, const Vec3& p, const Matrix4& M) {
     const auto& m = M.m;
+#if KESTRUN_SIMD4
+    using namespace simd4;
+    const F4 r =
+        add(add(add(mul(splat(p.x), load(m[0])), mul(splat(p.y), load(m[1]))), mul(splat(p.z), load(m[2]))),
+            load(m[3]));
+    store(&out.x, withW(r, load(&p.x)));
+#else
     out = Vec3{p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],
                p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1],
                p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2], p.w};
+#endif
 }
 inline void transformVector3(Vec3& out, const Vec3& v, const Matrix4& M) {
     const auto& m = M.m;
+#if KESTRUN_SIMD4
+    using namespace simd4;
+    const F4 r =
+        add(add(mul(splat(v.x), load(m[0])), mul(splat(v.y), load(m[1]))), mul(splat(v.z), load(m[2])));
+    store(&out.x, withW(r, load(&v.x)));
+#else
     out = Vec3{v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
                v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2], v.w};
+#endif
 }
 // Multiplication by the transposed 3x3 part: world direction into the local frame of a rigid M.
 inline void inverseTransformVector3(Vec3& out, const Vec3& v, const Matrix4& M) {
@@ -61,6 +77,18 @@ inline void multiplyMatrix(Matrix4& out, const Matrix4& A, const Matrix4& B) {
     const auto& b = B.m;
     // B with column 3 forced to (0, 0, 0, 1) gives the result its column 3 as whole-row
     // products; adding zero keeps that column +0.
+#if KESTRUN_SIMD4
+    using namespace simd4;
+    const F4 zero = splat(0.0f);
+    const F4 b0 = withW(load(b[0]), zero), b1 = withW(load(b[1]), zero), b2 = withW(load(b[2]), zero);
+    const F4 b3 = withW(load(b[3]), splat(1.0f));
+    F4 rows[4];
+    for (int r = 0; r < 4; ++r)
+        rows[r] = add(add(add(mul(splat(a[r][0]), b0), mul(splat(a[r][1]), b1)), mul(splat(a[r][2]), b2)),
+                      r == 3 ? b3 : zero);
+    for (int r = 0; r < 4; ++r)
+        store(out.m[r], rows[r]);
+#else
     float bb[4][4];
     for (int k = 0; k < 4; ++k)
         for (int c = 0; c < 4; ++c)
@@ -72,16 +100,28 @@ inline void multiplyMatrix(Matrix4& out, const Matrix4& A, const Matrix4& B) {
     for (int c = 0; c < 4; ++c)
         t.m[3][c] = a[3][0] * bb[0][c] + a[3][1] * bb[1][c] + a[3][2] * bb[2][c] + bb[3][c];
     out = t;
+#endif
 }
 // Full 4x4 product, for projections. out may be A or B.
 inline void multiplyMatrix4(Matrix4& out, const Matrix4& A, const Matrix4& B) {
     const auto& a = A.m;
     const auto& b = B.m;
+#if KESTRUN_SIMD4
+    using namespace simd4;
+    const F4 b0 = load(b[0]), b1 = load(b[1]), b2 = load(b[2]), b3 = load(b[3]);
+    F4 rows[4];
+    for (int r = 0; r < 4; ++r)
+        rows[r] = add(add(add(mul(splat(a[r][0]), b0), mul(splat(a[r][1]), b1)), mul(splat(a[r][2]), b2)),
+                      mul(splat(a[r][3]), b3));
+    for (int r = 0; r < 4; ++r)
+        store(out.m[r], rows[r]);
+#else
     Matrix4 t;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             t.m[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c] + a[r][3] * b[3][c];
     out = t;
+#endif
 }
 // Inverse of a rigid matrix (orthonormal 3x3 part). out may be M.
 inline void invertRigid(Matrix4& out, const Matrix4& M) {

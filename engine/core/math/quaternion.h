@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/math/matrix4.h"
+#include "engine/core/math/simd4.h"
 #include "engine/core/math/vec3.h"
 
 namespace engine {
@@ -11,12 +12,28 @@ using Quaternion = Vec3;
 
 // Two Hamilton products without normalisation: a quaternion of length L also scales by L^2.
 inline void rotateByQuaternion(Vec3& out, const Quaternion& q, const Vec3& v) {
+#if KESTRUN_SIMD4
+    using namespace simd4;
+    const F4 Q = load(&q.x), V = load(&v.x);
+    // t = q v: (tx, ty, tz, tw) in the lanes, each summed as the plain form below.
+    const F4 a = mul(negateW(shuffle<3, 3, 3, 0>(Q)), shuffle<0, 1, 2, 0>(V));
+    const F4 b = mul(negateW(shuffle<1, 2, 0, 1>(Q)), shuffle<2, 0, 1, 1>(V));
+    const F4 c = mul(shuffle<2, 0, 1, 2>(Q), shuffle<1, 2, 0, 2>(V));
+    const F4 t = sub(add(a, b), c);
+    // t q*, lane by lane.
+    const F4 s1 = mul(negate(shuffle<3, 3, 3, 3>(t)), Q);
+    const F4 s2 = mul(t, shuffle<3, 3, 3, 3>(Q));
+    const F4 s3 = mul(shuffle<1, 2, 0, 3>(t), shuffle<2, 0, 1, 3>(Q));
+    const F4 s4 = mul(shuffle<2, 0, 1, 3>(t), shuffle<1, 2, 0, 3>(Q));
+    store(&out.x, withW(add(sub(add(s1, s2), s3), s4), V));
+#else
     const float tw = -q.x * v.x - q.y * v.y - q.z * v.z;
     const float tx = q.w * v.x + q.y * v.z - q.z * v.y;
     const float ty = q.w * v.y + q.z * v.x - q.x * v.z;
     const float tz = q.w * v.z + q.x * v.y - q.y * v.x;
     out = Vec3{-tw * q.x + tx * q.w - ty * q.z + tz * q.y, -tw * q.y + ty * q.w - tz * q.x + tx * q.z,
                -tw * q.z + tz * q.w - tx * q.y + ty * q.x, v.w};
+#endif
 }
 // q* v q: world to local for the rotation q, with the same scaling rule.
 inline void inverseRotateByQuaternion(Vec3& out, const Quaternion& q, const Vec3& v) {
@@ -24,9 +41,19 @@ inline void inverseRotateByQuaternion(Vec3& out, const Quaternion& q, const Vec3
 }
 // Hamilton product a b: rotating by it rotates by b first, then a. out may be a or b.
 inline void multiplyQuaternion(Quaternion& out, const Quaternion& a, const Quaternion& b) {
+#if KESTRUN_SIMD4
+    using namespace simd4;
+    const F4 A = load(&a.x), B = load(&b.x);
+    const F4 p1 = mul(shuffle<3, 3, 3, 3>(A), B);
+    const F4 p2 = mul(negateW(shuffle<0, 1, 2, 0>(A)), shuffle<3, 3, 3, 0>(B));
+    const F4 p3 = mul(negateW(shuffle<1, 2, 0, 1>(A)), shuffle<2, 0, 1, 1>(B));
+    const F4 p4 = mul(shuffle<2, 0, 1, 2>(A), shuffle<1, 2, 0, 2>(B));
+    store(&out.x, sub(add(add(p1, p2), p3), p4));
+#else
     out = Quaternion{
         a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
         a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+#endif
 }
 
 struct ByteRotation;
