@@ -17,14 +17,6 @@ CollisionObject::CollisionObject(bool active) : SearchableGameObject(active) {
 
 CollisionObject::~CollisionObject() = default;
 
-CollisionObject* CollisionObject::fromSearchEntry(SearchableObject* entry) {
-    if (entry == nullptr || entry->kind != SearchKindCollisionObject) {
-        return nullptr;
-    }
-    return static_cast<CollisionObject*>(
-        static_cast<SearchableGameObject*>(static_cast<DynamicSearchableObject*>(entry)));
-}
-
 void CollisionObject::setName(const char* text) {
     std::strncpy(name, text != nullptr ? text : "", sizeof name - 1);
     name[sizeof name - 1] = '\0';

@@ -48,7 +48,11 @@ public:
     ~CollisionObject() override;
 
     // Returns the object behind a search entry of kind 2, else null.
-    static CollisionObject* fromSearchEntry(SearchableObject* entry);
+    static CollisionObject* fromSearchEntry(SearchableObject* entry) {
+        if (entry == nullptr || entry->kind != SearchKindCollisionObject) return nullptr;
+        return static_cast<CollisionObject*>(
+            static_cast<SearchableGameObject*>(static_cast<DynamicSearchableObject*>(entry)));
+    }
 
     virtual void addListener(CollisionListener* listener);
     virtual void removeListener(CollisionListener* listener);

@@ -229,9 +229,10 @@ void CollisionQuery::admit(CollisionObject& object, SearchableObject* entry, con
     if (CollisionObject* other = CollisionObject::fromSearchEntry(entry)) {
         other->collisionFlags |= CollisionObject::FlagVisited;
         // The pair rule turns most entries away; the gap is measured for the others only.
-        const bool admitted = usePairRule != 0 ? object.canCollideWith(other, 0) != 0
-                                               : other->hasFlag(CollisionObject::FlagCollidable) &&
-                                                     (other->typeBits & typeMask) != 0;
+        const bool admitted =
+            usePairRule != 0
+                ? (object.collideMask & other->typeBits) != 0 && object.canCollideWith(other, 0) != 0
+                : other->hasFlag(CollisionObject::FlagCollidable) && (other->typeBits & typeMask) != 0;
         if (!admitted) {
             return;
         }

@@ -135,18 +135,4 @@ void slerpShortRotations(Quaternion& out, const ShortRotation& a, const ShortRot
     quaternionSlerp(out, qa, qb, t, 1);
 }
 
-void quaternionRate(Quaternion& out, const Quaternion& q, const Vec3& omega) {
-    out = Quaternion{0.5f * (q.w * omega.x + q.y * omega.z - q.z * omega.y),
-                     0.5f * (q.w * omega.y + q.z * omega.x - q.x * omega.z),
-                     0.5f * (q.w * omega.z + q.x * omega.y - q.y * omega.x),
-                     -0.5f * (q.x * omega.x + q.y * omega.y + q.z * omega.z)};
-}
-
-void quaternionRateCorrected(Quaternion& out, const Quaternion& q, const Quaternion& p, const Vec3& omega) {
-    const float pSq = p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w;
-    Quaternion rate;
-    quaternionRate(rate, q, omega);
-    out = Quaternion{rate.x - pSq * q.x, rate.y - pSq * q.y, rate.z - pSq * q.z, rate.w - pSq * q.w};
-}
-
 } // namespace engine

@@ -76,8 +76,19 @@ void quaternionSlerp(Quaternion& out, const Quaternion& a, const Quaternion& b, 
 void slerpByteRotations(Quaternion& out, const ByteRotation& a, const ByteRotation& b, float t);
 void slerpShortRotations(Quaternion& out, const ShortRotation& a, const ShortRotation& b, float t);
 // Half of q times (omega, 0): the rate of change of q for a body-frame angular velocity.
-void quaternionRate(Quaternion& out, const Quaternion& q, const Vec3& omega);
+inline void quaternionRate(Quaternion& out, const Quaternion& q, const Vec3& omega) {
+    out = Quaternion{0.5f * (q.w * omega.x + q.y * omega.z - q.z * omega.y),
+                     0.5f * (q.w * omega.y + q.z * omega.x - q.x * omega.z),
+                     0.5f * (q.w * omega.z + q.x * omega.y - q.y * omega.x),
+                     -0.5f * (q.x * omega.x + q.y * omega.y + q.z * omega.z)};
+}
 // quaternionRate less |p|^2 q, |p|^2 over all four components.
-void quaternionRateCorrected(Quaternion& out, const Quaternion& q, const Quaternion& p, const Vec3& omega);
+inline void quaternionRateCorrected(Quaternion& out, const Quaternion& q, const Quaternion& p,
+                                    const Vec3& omega) {
+    const float pSq = p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w;
+    Quaternion rate;
+    quaternionRate(rate, q, omega);
+    out = Quaternion{rate.x - pSq * q.x, rate.y - pSq * q.y, rate.z - pSq * q.z, rate.w - pSq * q.w};
+}
 
 } // namespace engine
