@@ -2,10 +2,8 @@
 
 #include "engine/core/math/trig_tables.h"
 #include "engine/physics/collision_force.h"
-#include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_model.h"
 #include "engine/physics/collision_query.h"
-#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/particle_constraint.h"
 #include "engine/physics/physics_file_writer.h"
@@ -158,13 +156,9 @@ TEST_F(Ragdoll, PartsLandOnStaticSceneryThroughTheNeighboursGatheredEachStep) {
     }
     world.addFiles({{"freeleg.phy", bytes(engine::writeRagdollFile(f))}});
     world.terrain.height = -50.0f;
-    const Vec3 corners[4] = {v(-10, 2, -10), v(-10, 2, 10), v(10, 2, -10), v(10, 2, 10)};
-    const std::uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
-    engine::VelmiranCollisionObject floor(true);
-    ASSERT_EQ(floor.buildFromTriangles(corners, triangles, 2, 4), 1);
-    floor.resetTransform();
-    floor.typeBits = engine::collisionTypeRegistry().getTypeBit("STATICOBJECT");
-    floor.addToSearchNode(world.zone, engine::SearchStatic, false);
+    auto floor = physics_world::sceneryMesh({v(-10, 2, -10), v(-10, 2, 10), v(10, 2, -10), v(10, 2, 10)},
+                                            {0, 1, 2, 2, 1, 3}, "STATICOBJECT");
+    floor->addToSearchNode(world.zone, engine::SearchStatic, false);
 
     PhysicsCharacter c;
     ASSERT_EQ(c.setup(nodes[0], "freeleg.phy", &world.terrain, 0, nullptr, world.zone), 1);
@@ -181,7 +175,8 @@ TEST_F(Ragdoll, PartsLandOnStaticSceneryThroughTheNeighboursGatheredEachStep) {
     ASSERT_NE(gathered, nullptr) << "the solves test the step's gathered neighbours";
     bool floorThere = false;
     for (int i = 0; i < gathered->hitCount(); ++i)
-        floorThere = floorThere || gathered->hit(i).entry == static_cast<engine::SearchableObject*>(&floor);
+        floorThere =
+            floorThere || gathered->hit(i).entry == static_cast<engine::SearchableObject*>(floor.get());
     EXPECT_TRUE(floorThere);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/physics/ray_collision_object.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/physics/triangle_tests.h"
+#include "physics_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -143,14 +144,7 @@ TEST(FinitePlanes, SegmentsCrossStrictlyAndTakeTheNearest) {
 
 // A terrain grid of 8-foot cells over a height field, as the tools build it.
 std::vector<std::uint8_t> hillyGrid(int cells, float (*height)(float, float)) {
-    std::vector<float> heights;
-    for (int z = 0; z <= cells; ++z) {
-        for (int x = 0; x <= cells; ++x) {
-            heights.push_back(height(x * 8.0f, z * 8.0f));
-        }
-    }
-    return writeTerrainGrid(
-        buildTerrainGridFromHeights(heights, cells + 1, cells + 1, 8.0f, 8, cells, cells));
+    return physics_test::heightGridFile(cells, height);
 }
 
 float flat(float, float) {

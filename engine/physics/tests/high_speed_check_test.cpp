@@ -5,7 +5,6 @@
 #include "engine/core/math/trig_tables.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_model.h"
-#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_object.h"
@@ -53,11 +52,7 @@ std::unique_ptr<VelmiranCollisionObject> boxMesh(const Vec3& lo, const Vec3& hi)
             triangles.insert(triangles.end(), t, t + 3);
         }
     }
-    auto box = std::make_unique<VelmiranCollisionObject>(true);
-    EXPECT_EQ(box->buildFromTriangles(corners.data(), triangles.data(), 12, 8), 1);
-    box->resetTransform();
-    box->typeBits = engine::collisionTypeRegistry().getTypeBit("SCENEOBJECT");
-    return box;
+    return physics_world::sceneryMesh(corners, triangles);
 }
 
 // A 2 by 1 by 4 ft crate over a 20 ft wide box 3 ft high, far above the ground.

@@ -4,7 +4,6 @@
 
 #include "engine/core/math/trig_tables.h"
 #include "engine/physics/collision_mesh.h"
-#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/world/velmiran_object.h"
@@ -26,13 +25,8 @@ using physics_world::v;
 
 // A wall across x = at, 10 ft high and 10 ft wide, facing -x.
 std::unique_ptr<VelmiranCollisionObject> wallAt(float at) {
-    const Vec3 corners[4] = {v(at, 0, -5), v(at, 10, -5), v(at, 0, 5), v(at, 10, 5)};
-    const std::uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
-    auto wall = std::make_unique<VelmiranCollisionObject>(true);
-    EXPECT_EQ(wall->buildFromTriangles(corners, triangles, 2, 4), 1);
-    wall->resetTransform();
-    wall->typeBits = engine::collisionTypeRegistry().getTypeBit("SCENEOBJECT");
-    return wall;
+    return physics_world::sceneryMesh({v(at, 0, -5), v(at, 10, -5), v(at, 0, 5), v(at, 10, 5)},
+                                      {0, 2, 1, 1, 2, 3});
 }
 
 struct Sweep : ::testing::Test {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/math/vec3.h"
+#include "engine/physics/collision_file_writer.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/physics_particle.h"
 #include "engine/world/terrain_surface.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace physics_test {
@@ -70,6 +72,17 @@ public:
 private:
     engine::ParticleSystem& system_;
 };
+
+// A terrain grid file of cells by cells 8-foot cells over heights taken at the cell corners.
+inline std::vector<std::uint8_t> heightGridFile(int cells, float (*height)(float x, float z)) {
+    std::vector<float> heights;
+    for (int z = 0; z <= cells; ++z) {
+        for (int x = 0; x <= cells; ++x)
+            heights.push_back(height(8.0f * static_cast<float>(x), 8.0f * static_cast<float>(z)));
+    }
+    return engine::writeTerrainGrid(
+        engine::buildTerrainGridFromHeights(heights, cells + 1, cells + 1, 8.0f, 8, cells, cells));
+}
 
 inline engine::ParticleSystem makeSystem() {
     return engine::ParticleSystem(nullptr, 4, 2, 4, 2, 4, 2, 4, 2);

@@ -7,12 +7,16 @@
 #include "engine/core/tests/math_test_support.h"
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_type_registry.h"
 #include "engine/world/quad_tree.h"
 #include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
 #include "engine/world/terrain_surface.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,21 @@ inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz, int cou
         rays.nodes.push_back(node);
     }
     return engine::writeCollisionRaySet(rays, 2);
+}
+
+// Static scenery from triangles (three corner indices each), placed where its corners are,
+// of the given collision type.
+inline std::unique_ptr<engine::VelmiranCollisionObject>
+sceneryMesh(const std::vector<engine::Vec3>& corners, const std::vector<std::uint16_t>& triangles,
+            const char* type = "SCENEOBJECT") {
+    auto mesh = std::make_unique<engine::VelmiranCollisionObject>(true);
+    EXPECT_EQ(mesh->buildFromTriangles(corners.data(), triangles.data(),
+                                       static_cast<int>(triangles.size() / 3),
+                                       static_cast<int>(corners.size())),
+              1);
+    mesh->resetTransform();
+    mesh->typeBits = engine::collisionTypeRegistry().getTypeBit(type);
+    return mesh;
 }
 
 // Level ground at one height over a square, sampled as a height field of cells spacing

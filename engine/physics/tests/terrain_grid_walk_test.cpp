@@ -5,6 +5,7 @@
 #include "engine/physics/ray_collision_object.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/physics/triangle_tests.h"
+#include "physics_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,7 @@ Vec3 v(float x, float y, float z) {
 constexpr int Cells = 12; // 8-foot cells, one vertex row per cell edge
 
 std::vector<std::uint8_t> gridOver(float (*height)(float, float)) {
-    std::vector<float> heights;
-    for (int z = 0; z <= Cells; ++z) {
-        for (int x = 0; x <= Cells; ++x) {
-            heights.push_back(height(x * 8.0f, z * 8.0f));
-        }
-    }
-    return writeTerrainGrid(
-        buildTerrainGridFromHeights(heights, Cells + 1, Cells + 1, 8.0f, 8, Cells, Cells));
+    return physics_test::heightGridFile(Cells, height);
 }
 
 float flat(float, float) {
