@@ -66,10 +66,16 @@ struct Ragdoll : ::testing::Test {
             nodes.push_back(new VelmiranObject(true));
             nodes.back()->setName(n);
         }
-        nodes[0]->setLocalPosition(0, 10, 0);
-        for (int i = 1; i < 4; ++i) {
+        for (int i = 1; i < 4; ++i)
             nodes[i - 1]->addChild(nodes[i]);
-            if (i > 1) nodes[i]->setLocalPosition(0, -2, 0);
+        pose();
+    }
+    // The leg hanging straight down from 10 ft, as it starts.
+    void pose() {
+        for (int i = 0; i < 4; ++i) {
+            engine::Matrix4 m = engine::IdentityMatrix4;
+            m.m[3][1] = i == 0 ? 10.0f : (i > 1 ? -2.0f : 0.0f);
+            nodes[static_cast<std::size_t>(i)]->setLocalMatrix(m);
         }
     }
     void TearDown() override {
@@ -160,15 +166,28 @@ TEST_F(Ragdoll, PartsLandOnStaticSceneryThroughTheNeighboursGatheredEachStep) {
                                             {0, 1, 2, 2, 1, 3}, "STATICOBJECT");
     floor->addToSearchNode(world.zone, engine::SearchStatic, false);
 
+    // Dropped, and thrown down at 40 ft/s: the neighbours gathered at a step reach where the
+    // parts go in it.
+    for (const float speed : {0.0f, 40.0f}) {
+        SCOPED_TRACE(testing::Message() << "thrown at " << speed << " ft/s");
+        pose();
+        PhysicsCharacter thrown;
+        ASSERT_EQ(thrown.setup(nodes[0], "freeleg.phy", &world.terrain, 0, nullptr, world.zone), 1);
+        thrown.snapRequest = 1;
+        thrown.tick(1.0f / 30.0f);
+        for (int i = 0; i < thrown.partCount(); ++i)
+            thrown.part(i).particle->velocity = v(0, -speed, 0);
+        for (int i = 0; i < 90; ++i)
+            thrown.tick(1.0f / 30.0f);
+        for (int i = 0; i < thrown.partCount(); ++i)
+            EXPECT_GT(thrown.part(i).particle->position.y, 2.0f) << "part " << i << " above the floor";
+        EXPECT_NEAR(thrown.part(2).particle->position.y, 3.0f, 0.3f) << "the foot rests on it";
+    }
     PhysicsCharacter c;
     ASSERT_EQ(c.setup(nodes[0], "freeleg.phy", &world.terrain, 0, nullptr, world.zone), 1);
     c.snapRequest = 1;
     c.tick(1.0f / 30.0f);
-    for (int i = 0; i < 90; ++i)
-        c.tick(1.0f / 30.0f);
-    for (int i = 0; i < c.partCount(); ++i)
-        EXPECT_GT(c.part(i).particle->position.y, 2.0f) << "part " << i << " above the floor";
-    EXPECT_NEAR(c.part(2).particle->position.y, 3.0f, 0.3f) << "the foot rests on it";
+    c.tick(1.0f / 30.0f);
     engine::ParticleSystem& s = *c.particleSystem();
     auto& lowest = static_cast<engine::ParticleCollisionConstraint&>(*s.constraint(4));
     const engine::CollisionQuery* gathered = lowest.neighbours();
