@@ -86,12 +86,8 @@ int SearchIterator::begin(const SearchLink* firstRecord, SearchMethodBits method
     return startMethod(method, outMin, outMax, true) ? 1 : 0;
 }
 
-SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax) {
-    if (exhausted_) {
-        return nullptr;
-    }
-    SearchableObject* entry = method_ != nullptr ? method_->nextResult() : nullptr;
-    while (entry == nullptr) {
+bool SearchIterator::advance(Vec3* outMin, Vec3* outMax) {
+    for (;;) {
         SearchMethod* nextMethod = nullptr;
         // a. From a static method to the distinct dynamic method of the same node.
         if (method_ != nullptr) {
@@ -133,7 +129,7 @@ SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax) {
             if (nextNode == nullptr) {
                 if (onGlobal_) {
                     exhausted_ = true;
-                    return nullptr;
+                    return false;
                 }
                 continue;
             }
@@ -145,9 +141,36 @@ SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax) {
         }
         // d. Start it.
         startMethod(nextMethod, outMin, outMax, false);
+        return true;
+    }
+}
+
+SearchableObject* SearchIterator::next(Vec3* outMin, Vec3* outMax) {
+    if (exhausted_) {
+        return nullptr;
+    }
+    SearchableObject* entry = method_ != nullptr ? method_->nextResult() : nullptr;
+    while (entry == nullptr) {
+        if (!advance(outMin, outMax)) {
+            return nullptr;
+        }
         entry = method_->nextResult();
     }
     return entry;
+}
+
+int SearchIterator::next(SearchableObject** out, int capacity) {
+    if (exhausted_ || capacity <= 0) {
+        return 0;
+    }
+    int count = method_ != nullptr ? method_->nextResults(out, capacity) : 0;
+    while (count == 0) {
+        if (!advance(nullptr, nullptr)) {
+            return 0;
+        }
+        count = method_->nextResults(out, capacity);
+    }
+    return count;
 }
 
 void SearchIterator::finish() {
@@ -205,8 +228,19 @@ void CollisionQuery::gatherNearby(CollisionObject* object, SearchMethodBits meth
                                    std::max(object->radius, minimumRadius)});
     clearance = std::max(searchExtent, margin);
 
-    for (; entry != nullptr && hitCount_ < maximumHitCount; entry = iterator_.next(nullptr, nullptr)) {
+    if (entry != nullptr && hitCount_ < maximumHitCount) {
         admit(*object, entry, c);
+    }
+    // The rest a batch at a time: one call to the method for many entries.
+    SearchableObject* batch[64];
+    while (entry != nullptr && hitCount_ < maximumHitCount) {
+        const int count = iterator_.next(batch, 64);
+        for (int i = 0; i < count && hitCount_ < maximumHitCount; ++i) {
+            admit(*object, batch[i], c);
+        }
+        if (count == 0) {
+            break;
+        }
     }
     iterator_.finish();
 }

@@ -24,9 +24,14 @@ public:
     int begin(const SearchLink* firstRecord, SearchMethodBits methods, const Vec3& centre,
               const Vec3& halfExtents, Vec3* outMin, Vec3* outMax, int includeGlobal);
     SearchableObject* next(Vec3* outMin, Vec3* outMax);
+    // The next entries, up to capacity of them, in the order next would give them; 0 when
+    // the search is exhausted. Methods started on the way report no regions.
+    int next(SearchableObject** out, int capacity);
     void finish();
 
 private:
+    // Moves on to the next method of the search and starts it; false when none is left.
+    bool advance(Vec3* outMin, Vec3* outMax);
     bool startMethod(SearchMethod* method, Vec3* outMin, Vec3* outMax, bool first);
     SearchMethod* methodOfNode(const SearchNode* node) const;
 

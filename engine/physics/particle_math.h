@@ -42,7 +42,15 @@ inline float acosClamped(float x) {
 
 // The rotation by the vector rho (angle |rho| about rho's direction) applied before q, in
 // the frame q maps to: q = q(|rho|, rho / |rho|) q, not renormalised. A zero rho leaves q.
-void rotateByRotationVector(Quaternion& q, const Vec3& rho);
+inline void rotateByRotationVector(Quaternion& q, const Vec3& rho) {
+    const float angle = length3(rho);
+    if (!(angle > 0.0f)) return;
+    Vec3 axis;
+    scale3(axis, rho, 1.0f / angle);
+    Quaternion r;
+    quaternionFromAxisAngle(r, angle, axis);
+    multiplyQuaternion(q, r, q);
+}
 
 // A body at one lever as the impulses of a pin or contact solve see it: inverse mass m,
 // body-frame inverse inertia I and the lever l in body coordinates, with the turn q v q* of

@@ -119,6 +119,16 @@ SearchableObject* SearchList::nextResult() {
     return nullptr;
 }
 
+int SearchList::nextResults(SearchableObject** out, int capacity) {
+    int count = 0;
+    while (count < capacity) {
+        SearchableObject* entry = SearchList::nextResult();
+        if (entry == nullptr) break;
+        out[count++] = entry;
+    }
+    return count;
+}
+
 void SearchList::collectForDraw(const SearchCamera&) {
     collected_.clear();
     const int lastBlock = static_cast<int>(blocks_.size()) - 1;

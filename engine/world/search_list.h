@@ -24,6 +24,7 @@ public:
     int beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin,
                        Vec3* regionMax) override;
     SearchableObject* nextResult() override;
+    int nextResults(SearchableObject** out, int capacity) override;
     int restartSearch() override;
     void endSearch() override;
     void collectForDraw(const SearchCamera& camera) override;

@@ -41,6 +41,16 @@ public:
     virtual int beginBoxSearch(const Vec3* centre, const Vec3* halfExtents, Vec3* regionMin,
                                Vec3* regionMax) = 0;
     virtual SearchableObject* nextResult() = 0;
+    // Up to capacity results of nextResult at once; how many were written (0 when done).
+    virtual int nextResults(SearchableObject** out, int capacity) {
+        int count = 0;
+        while (count < capacity) {
+            SearchableObject* entry = nextResult();
+            if (entry == nullptr) break;
+            out[count++] = entry;
+        }
+        return count;
+    }
     virtual int restartSearch() = 0;
     virtual void endSearch() = 0;
     // Drawing: gather the drawable entries the camera may see, then draw what was gathered.

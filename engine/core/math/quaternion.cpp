@@ -23,12 +23,6 @@ void quaternionAxes(const Quaternion& q, Vec3& forward, Vec3& up) {
     up = Vec3{m.m[1][0], m.m[1][1], m.m[1][2], m.m[1][3]};
 }
 
-void quaternionFromAxisAngle(Quaternion& out, float angle, const Vec3& axis) {
-    float s, c;
-    fastSinCos(angle * 0.5f, s, c);
-    out = Quaternion{s * axis.x, s * axis.y, s * axis.z, c};
-}
-
 void quaternionToAxisAngle(const Quaternion& q, float& angleOut, Vec3& axisOut) {
     const float h = fastAcos(q.w);
     if (h != 0.0f) {

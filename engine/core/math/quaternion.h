@@ -4,6 +4,7 @@
 
 #include "engine/core/math/matrix4.h"
 #include "engine/core/math/simd4.h"
+#include "engine/core/math/trig_tables.h"
 #include "engine/core/math/vec3.h"
 
 namespace engine {
@@ -63,7 +64,11 @@ struct ShortRotation;
 void matrixFromQuaternion(Matrix4& out, const Quaternion& q, const Vec3& position);
 // Rows 2 and 1 of the matrix of q.
 void quaternionAxes(const Quaternion& q, Vec3& forward, Vec3& up);
-void quaternionFromAxisAngle(Quaternion& out, float angle, const Vec3& axis);
+inline void quaternionFromAxisAngle(Quaternion& out, float angle, const Vec3& axis) {
+    float s, c;
+    fastSinCos(angle * 0.5f, s, c);
+    out = Quaternion{s * axis.x, s * axis.y, s * axis.z, c};
+}
 // The identity gives angle 0 and axis (1, 0, 0).
 void quaternionToAxisAngle(const Quaternion& q, float& angleOut, Vec3& axisOut);
 void quaternionFromEuler(Quaternion& out, const Vec3& angles);
