@@ -14,21 +14,21 @@ float jointDamping(float inertia, float spring, float ratio) {
     return 2.0f * std::sqrt(std::max(0.0f, inertia * spring)) * ratio;
 }
 
-// The relative rotation p = q qRef* expressed in the reference frame (r = qRef* q), taken the
+// The relative rotation q qRef* expressed in the reference frame, r = qRef* q, taken the
 // short way round.
-void relativeRotation(Quaternion& p, Quaternion& r, const Quaternion& q, const Quaternion& qRef) {
-    multiplyByConjugate(p, q, qRef);
-    inverseRotateByQuaternion(r, qRef, p);
+void relativeRotation(Quaternion& r, const Quaternion& q, const Quaternion& qRef) {
+    conjugateMultiply(r, qRef, q);
     if (r.w < 0.0f) negateVec4(r);
 }
 
-// The rotation left over once the relative rotation p is brought to the clamped r:
-// e = p u* with u the clamped rotation in world axes.
-void excessRotation(Quaternion& e, Quaternion& r, const Quaternion& p, const Quaternion& qRef) {
+// The rotation left over once the relative rotation is brought to the clamped r: the world
+// relative rotation q qRef* against the clamped one in world axes, qRef r qRef*, which is
+// e = q r* qRef*.
+void excessRotation(Quaternion& e, Quaternion& r, const Quaternion& q, const Quaternion& qRef) {
     r.w = safeSqrt(1.0f - r.x * r.x - r.y * r.y - r.z * r.z);
-    Quaternion u;
-    rotateByQuaternion(u, qRef, r);
-    multiplyByConjugate(e, p, u);
+    Quaternion t;
+    multiplyByConjugate(t, q, r);
+    multiplyByConjugate(e, t, qRef);
 }
 
 // J = -err / k along err's direction, or zero when there is no error or no effective mass.
@@ -158,11 +158,11 @@ void RigidBodyPinConstraint::solve(float /*h*/, std::int32_t /*firstPass*/) {
 void RigidBodyPinConstraint::limitAnglesBodyToBody() {
     PhysicsRigidBodyParticle& A = *bodyA;
     PhysicsRigidBodyParticle& B = *bodyB;
-    Quaternion p, r;
-    relativeRotation(p, r, B.orientation, A.orientation);
+    Quaternion r;
+    relativeRotation(r, B.orientation, A.orientation);
     if (!clampToLimits(r)) return;
     Quaternion e;
-    excessRotation(e, r, p, A.orientation);
+    excessRotation(e, r, B.orientation, A.orientation);
 
     // The excess is shared out by the bodies' rotational freedom; two bodies that cannot
     // turn share nothing.
@@ -190,9 +190,11 @@ void RigidBodyPinConstraint::limitAnglesBodyToBody() {
 
     // A's angular velocity in B's frame; the relative part that drives further past a limit
     // (or any part on a locked axis) is taken out.
-    Vec3 world, wA, rel;
-    rotateByQuaternion(world, A.orientation, A.angularVelocity);
-    inverseRotateByQuaternion(wA, B.orientation, world);
+    // The turn from A's frame to B's: qB* qA.
+    Quaternion aToB;
+    conjugateMultiply(aToB, B.orientation, A.orientation);
+    Vec3 wA, rel;
+    rotateByQuaternion(wA, aToB, A.angularVelocity);
     sub3(rel, B.angularVelocity, wA);
     const auto keep = [](float hit, float v, float lo, float hi) {
         return (hit > 0.0f && v > 0.0f) || (hit < 0.0f && v < 0.0f) || std::fabs(lo - hi) < 0.001f;
@@ -204,8 +206,7 @@ void RigidBodyPinConstraint::limitAnglesBodyToBody() {
     Vec3 change;
     scale3(change, rel, b);
     B.angularVelocity -= change;
-    rotateByQuaternion(world, B.orientation, rel);
-    inverseRotateByQuaternion(change, A.orientation, world);
+    inverseRotateByQuaternion(change, aToB, rel);
     change *= a;
     A.angularVelocity += change;
 }
@@ -213,11 +214,11 @@ void RigidBodyPinConstraint::limitAnglesBodyToBody() {
 void RigidBodyPinConstraint::limitAnglesToInitialOrientation() {
     PhysicsRigidBodyParticle& A = *bodyA;
     const Quaternion& q0 = A.initialOrientation;
-    Quaternion p, r;
-    relativeRotation(p, r, A.orientation, q0);
+    Quaternion r;
+    relativeRotation(r, A.orientation, q0);
     if (!clampToLimits(r)) return;
     Quaternion e;
-    excessRotation(e, r, p, q0);
+    excessRotation(e, r, A.orientation, q0);
     if (std::fabs(e.w) < 1.0f) {
         conjugateMultiply(A.orientation, e, A.orientation);
         normalizeVec4(A.orientation);
