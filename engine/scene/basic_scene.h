@@ -26,6 +26,7 @@ class DistanceFade;
 class Fog;
 class LightEmitter;
 class ParamFile;
+class ParticleManager;
 class Portal;
 class RenderableObject;
 class SceneSound;
@@ -191,6 +192,8 @@ public:
 
     Terrain* terrain = nullptr;
     std::int32_t terrainValue = 0;
+    // Null when the level has no particle set.
+    ParticleManager* particleManager = nullptr;
     std::vector<StaticModel> staticModels;
     // Installed by the game; the per-frame steps that need a camera wait for it.
     SceneViews* views = nullptr;

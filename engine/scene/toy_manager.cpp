@@ -6,6 +6,7 @@
 #include "engine/scene/animated_toy.h"
 #include "engine/scene/bird_manager_toy.h"
 #include "engine/scene/matrix_toy.h"
+#include "engine/scene/particle_toy.h"
 #include "engine/scene/physics_toy.h"
 #include "engine/scene/scene_services.h"
 #include "engine/scene/scene_trigger_actions.h"
@@ -142,6 +143,7 @@ void ToyManager::loadToys(ParamFile* file) {
     loadMatrixToys(file);
     loadAnimatedToys(file);
     loadSequenceAnimatedToys(file);
+    loadParticleEmitterToys(file);
     loadPhysicsToys(file);
     if (loadBirds) loadBirdManagers(file);
     loadWeatherBoxes(file);
@@ -196,8 +198,10 @@ struct InstalledMaker {
     TriggerActionFactory factory;
 };
 InstalledMaker installedMakers[] = {
-    {"Particles", nullptr}, {"Gap", nullptr},      {"StartZone", nullptr},
-    {"Warp", nullptr},      {"CarCrush", nullptr},
+    {"Gap", nullptr},
+    {"StartZone", nullptr},
+    {"Warp", nullptr},
+    {"CarCrush", nullptr},
 };
 
 template <int I> std::unique_ptr<TriggerAction> installed() {
@@ -221,13 +225,13 @@ void registerAllTriggerActions(ToyManager& manager) {
     registerSceneTriggerActions(manager);
     registerAnimatedToyTriggerActions(manager);
     registerPhysicsToyTriggerActions(manager);
-    manager.registerTriggerAction("Particles", installed<0>);
+    registerParticlesTriggerAction(manager);
     registerScareBirds(manager);
     registerWeather(manager);
-    manager.registerTriggerAction("Gap", installed<1>);
-    manager.registerTriggerAction("StartZone", installed<2>);
-    manager.registerTriggerAction("Warp", installed<3>);
-    manager.registerTriggerAction("CarCrush", installed<4>);
+    manager.registerTriggerAction("Gap", installed<0>);
+    manager.registerTriggerAction("StartZone", installed<1>);
+    manager.registerTriggerAction("Warp", installed<2>);
+    manager.registerTriggerAction("CarCrush", installed<3>);
 }
 
 int boundedSectionCount(ParamFile& file, int count, std::string_view sectionPrefix) {

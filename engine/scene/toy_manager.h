@@ -75,8 +75,8 @@ public:
     void removeTrigger(TriggerObject* trigger);
 
     // The toy sections of a toy file in their order: "MatrixToys", "AnimatedToys",
-    // "SequenceAnimatedToys", "PhysicsToys", "BirdManagers" (only while loadBirds is set),
-    // "WeatherBoxToys".
+    // "SequenceAnimatedToys", "ParticleEmitters", "PhysicsToys", "BirdManagers" (only while
+    // loadBirds is set), "WeatherBoxToys".
     void loadToys(ParamFile* file);
     // "Triggers": one trigger per "Trigger%d" section, counted from 1.
     void loadTriggers(ParamFile* file);
@@ -120,10 +120,10 @@ template <typename T> void registerTriggerActionType(ToyManager& manager, const 
 }
 
 // Every trigger-action type of the game, in its fixed order. The types whose classes live
-// above the scene (particles and the game's own) take their makers from
-// installTriggerActionMaker; until then they create nothing.
+// above the scene (the game's own) take their makers from installTriggerActionMaker; until
+// then they create nothing.
 void registerAllTriggerActions(ToyManager& manager);
-// kind: "Particles", "Gap", "StartZone", "Warp" or "CarCrush". Returns 0 for another kind.
+// kind: "Gap", "StartZone", "Warp" or "CarCrush". Returns 0 for another kind.
 int installTriggerActionMaker(const char* kind, TriggerActionFactory factory);
 
 // The count a toy file gives for its numbered sections, bounded by the highest number of
