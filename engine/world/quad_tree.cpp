@@ -204,12 +204,13 @@ SearchHandle QuadTree::locateBox(const Vec3* centre, const Vec3* halfExtents, Se
         s = levelSize_[level];
         ax0 = x0 & -s, ax1 = x1 & -s, az0 = z0 & -s, az1 = z1 & -s;
     }
-    // A box ending on the far edge reaches no cell beyond it.
+    // A box ending on the far edge reaches no cell beyond it, but keeps the last one: a box
+    // as wide as the tree lies in both halves.
     if (ax1 >= RootSide) {
-        ax1 = ax0;
+        ax1 = std::max(ax0, RootSide - s);
     }
     if (az1 >= RootSide) {
-        az1 = az0;
+        az1 = std::max(az0, RootSide - s);
     }
     int mask = 1;
     if (az1 != az0) {

@@ -53,12 +53,14 @@ TEST(QuadTree, LocatesBoxesByLevelAndCellMask) {
         int level, mask;
     };
     const Case cases[] = {
-        {v(10, 0, 10), v(1, 1, 1), 4, 0x1},          // small, one deepest cell
-        {v(62.5f, 0, 10), v(1, 0, 1), 4, 0x1 | 0x4}, // across an x boundary of the deepest cells
-        {v(62.5f, 0, 62.5f), v(1, 0, 1), 4, 0xF},    // across a corner: four cells
-        {v(1000, 0, 1000), v(999, 0, 999), 0, 0xF},  // nearly the whole zone
-        {v(100, 0, 30), v(70, 0, 10), 3, 0x1 | 0x4}, // 140 wide: two level-3 cells of 125 units
-        {v(190, 0, 30), v(70, 0, 10), 2, 0x1 | 0x4}, // touches three level-3 cells: one level up
+        {v(10, 0, 10), v(1, 1, 1), 4, 0x1},                // small, one deepest cell
+        {v(62.5f, 0, 10), v(1, 0, 1), 4, 0x1 | 0x4},       // across an x boundary of the deepest cells
+        {v(62.5f, 0, 62.5f), v(1, 0, 1), 4, 0xF},          // across a corner: four cells
+        {v(1000, 0, 1000), v(999, 0, 999), 0, 0xF},        // nearly the whole zone
+        {v(1000, 0, 1000), v(1000, 0, 1000), 0, 0xF},      // the whole zone, to its far edges
+        {v(1000, 0, 1500), v(1000, 0, 500), 0, 0x1 | 0x4}, // its whole width, the far half
+        {v(100, 0, 30), v(70, 0, 10), 3, 0x1 | 0x4},       // 140 wide: two level-3 cells of 125 units
+        {v(190, 0, 30), v(70, 0, 10), 2, 0x1 | 0x4},       // touches three level-3 cells: one level up
     };
     for (const Case& c : cases) {
         const auto code = static_cast<std::uint32_t>(tree->locateBox(&c.centre, &c.half, 0));
