@@ -9,9 +9,19 @@
 //        <name>.scn: one zone over the side x side square with a sun, an ambient light,
 //        fog and the named terrain; <name>.sol: a static model and a collision object for
 //        each model given; <name>.aud: no sounds
+//   kestrun-scene vegetation <out.esb> <extent> <count> <model>:<sprite>:<height>:<width>...
+//        count plants scattered over the extent square of the vegetation's zone, the types
+//        taken in turn, each standing on the ground; "-" names no model. A type with a
+//        model gets a trunk prism, one without a soft sphere.
+//   kestrun-scene shrubbery <out.ess> <extent> <cellSize> <sprite> <cells>
+//        one ground-cover pattern of 255 points shown by cells x cells cells spread over the
+//        extent square
+#include "engine/core/data/byte_writer.h"
 #include "engine/scene/scene_file_writer.h"
 #include "engine/scene/terrain_file_writer.h"
+#include "engine/scene/vegetation_file_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,10 +33,13 @@ namespace {
 using namespace engine;
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: kestrun-scene terrain <out.dx.trn> flat <samples> <gridScale> <height> [lod]\n"
-                 "       kestrun-scene terrain <out.dx.trn> grid <heights.txt> <gridScale> [lod]\n"
-                 "       kestrun-scene scene <folder> <name> <terrain> <side> [<model> <x> <y> <z>]...\n");
+    std::fprintf(
+        stderr,
+        "usage: kestrun-scene terrain <out.dx.trn> flat <samples> <gridScale> <height> [lod]\n"
+        "       kestrun-scene terrain <out.dx.trn> grid <heights.txt> <gridScale> [lod]\n"
+        "       kestrun-scene scene <folder> <name> <terrain> <side> [<model> <x> <y> <z>]...\n"
+        "       kestrun-scene vegetation <out.esb> <extent> <count> <model>:<sprite>:<height>:<width>...\n"
+        "       kestrun-scene shrubbery <out.ess> <extent> <cellSize> <sprite> <cells>\n");
     return 2;
 }
 
@@ -131,6 +144,95 @@ int scene(int argc, char** argv) {
     return save(writeAudioFile(AudioFileSource{}), base + ".aud");
 }
 
+// A repeatable scatter in [0, 1).
+class Scatter {
+public:
+    float next() {
+        state_ = state_ * 1103515245u + 12345u;
+        return static_cast<float>((state_ >> 8) & 0xFFFF) / 65536.0f;
+    }
+
+private:
+    std::uint32_t state_ = 20240611u;
+};
+
+std::uint16_t toGrid(float world, float extent) {
+    return static_cast<std::uint16_t>(std::clamp(world * 65536.0f / extent, 0.0f, 65535.0f));
+}
+
+int vegetation(int argc, char** argv) {
+    float extent = 0.0f, count = 0.0f;
+    if (argc < 6 || !number(argv[3], &extent) || extent <= 0.0f || !number(argv[4], &count) || count < 0.0f ||
+        count > 1e7f || argc - 5 > 127)
+        return usage();
+    VegetationFileData file;
+    for (int i = 5; i < argc; ++i) {
+        std::stringstream fields(argv[i]);
+        std::string model, sprite, height, width;
+        float h = 0.0f, w = 0.0f;
+        if (!std::getline(fields, model, ':') || !std::getline(fields, sprite, ':') ||
+            !std::getline(fields, height, ':') || !std::getline(fields, width) ||
+            !number(height.c_str(), &h) || !number(width.c_str(), &w))
+            return usage();
+        VegetationTypeRecord type = plantType(model == "-" ? "" : model, sprite, h, w);
+        VegetationCollisionPart part;
+        part.kind = model == "-" ? VegetationCollisionPart::KindSphere : VegetationCollisionPart::KindPrism;
+        part.radius = model == "-" ? w / 2.0f : w / 4.0f;
+        part.height = h / 2.0f;
+        part.offset.y = model == "-" ? h / 2.0f : 0.0f;
+        type.parts = {part};
+        file.slots[static_cast<std::size_t>(i - 5)] = type;
+    }
+    const int types = argc - 5;
+    Scatter scatter;
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        VegetationInstanceRecord plant;
+        plant.typeSlot = static_cast<std::uint8_t>(VegetationInstanceRecord::SnapToGround | (i % types));
+        plant.x = toGrid(scatter.next() * extent, extent);
+        plant.z = toGrid(scatter.next() * extent, extent);
+        plant.heightVariation = static_cast<std::int8_t>(scatter.next() * 255.0f - 128.0f);
+        plant.widthVariation = static_cast<std::int8_t>(scatter.next() * 255.0f - 128.0f);
+        file.instances.push_back(plant);
+    }
+    return writeBytesToFile(argv[2], writeVegetationFile(file))
+               ? 0
+               : fail(std::string("cannot write ") + argv[2]);
+}
+
+int shrubbery(int argc, char** argv) {
+    float extent = 0.0f, cellSize = 0.0f, cells = 0.0f;
+    if (argc != 7 || !number(argv[3], &extent) || extent <= 0.0f || !number(argv[4], &cellSize) ||
+        cellSize <= 0.0f || !number(argv[6], &cells) || cells < 0.0f || cells > 256.0f)
+        return usage();
+    ShrubberyFileData file;
+    file.slots[0] = plantType("", argv[5], 1.0f, 0.5f);
+    file.cellSize = cellSize;
+    ShrubberyPatternRecord pattern;
+    Scatter scatter;
+    for (ShrubberyPatternRecord::Point& p : pattern.points) {
+        p.x = static_cast<std::uint8_t>(scatter.next() * 256.0f);
+        p.z = static_cast<std::uint8_t>(scatter.next() * 256.0f);
+        p.y = static_cast<std::uint8_t>(scatter.next() * 16.0f);
+    }
+    pattern.height = 1.0f;
+    file.patterns = {pattern};
+    const int n = static_cast<int>(cells);
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            PlacedShrubberyRecord cell;
+            cell.x = toGrid((static_cast<float>(column) + 0.5f) * extent / static_cast<float>(n), extent);
+            cell.z = toGrid((static_cast<float>(row) + 0.5f) * extent / static_cast<float>(n), extent);
+            cell.heightScale = 1.0f / 128.0f;
+            cell.pointValues.fill(0);
+            file.placed.push_back(cell);
+        }
+    }
+    std::string error;
+    const std::vector<std::uint8_t> bytes = writeShrubberyFile(file, &error);
+    if (bytes.empty()) return fail(error);
+    return writeBytesToFile(argv[2], bytes) ? 0 : fail(std::string("cannot write ") + argv[2]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +240,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "terrain") return terrain(argc, argv);
     if (command == "scene") return scene(argc, argv);
+    if (command == "vegetation") return vegetation(argc, argv);
+    if (command == "shrubbery") return shrubbery(argc, argv);
     return usage();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/data/string_helpers.h"
 #include "engine/core/math/math_random.h"
 #include "engine/physics/collision_object.h"
+#include "engine/physics/collision_query.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/render/distance_fade.h"
 #include "engine/render/fog.h"
@@ -14,6 +15,7 @@
 #include "engine/render/light_manager.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/collision_object_model.h"
+#include "engine/scene/eco_system.h"
 #include "engine/scene/scene_sound.h"
 #include "engine/scene/scene_views.h"
 #include "engine/scene/static_model.h"
@@ -77,11 +79,13 @@ BasicScene::~BasicScene() {
     releaseChild(fog_);
     releaseChild(terrain);
     releaseChild(terrainGrid_);
+    releaseChild(ecosystem_);
     releaseChild(zoneRoot_);
     soundGroup_ = staticModelRoot_ = collisionModelRoot_ = lightRoot_ = zoneRoot_ = nullptr;
     fog_ = nullptr;
     terrain = nullptr;
     terrainGrid_ = nullptr;
+    ecosystem_ = nullptr;
     sounds_.clear();
     models_.clear();
     modelOfObject_.clear();
@@ -165,6 +169,9 @@ int BasicScene::loadScene(const char* path, int shadowCount, int objectReceivers
     }
     createSkyCubes();
     loadTerrain(0, 0, 0);
+    if (!createEcosystem(ecosystemCollide, ecosystemLoadShrubbery)) {
+        warn("%s: the vegetation did not load", sceneName_.c_str());
+    }
     createShadows(shadowCount, objectReceivers, terrainReceivers, dynamicReceivers);
     return 1;
 }
@@ -1147,6 +1154,43 @@ int BasicScene::checkWorldEdge(const Vec3* pos, float margin, float* outWidth, f
     if (outDepth) *outDepth = depth;
     if (outDistance) *outDistance = std::min({pos->x, width - pos->x, pos->z, depth - pos->z});
     return pos->x < margin || pos->x > width - margin || pos->z < margin || pos->z > depth - margin ? 1 : 0;
+}
+
+int BasicScene::createEcosystem(int collide, int loadShrubbery) {
+    if (!environment_ || equalsNoCase(environment_->ecosystemFile, "none")) {
+        return 1;
+    }
+    const EnvironmentInfo& e = *environment_;
+    SearchNode* zone = getRenderSearchNode(e.ecosystemZone);
+    auto* made = new EcoSystem(true);
+    // A failed load releases the eco system.
+    if (made->load(terrain, e.ecosystemPath.c_str(), collide, e.ecoDistance2D, e.ecoDistance3D, 0,
+                   zone != nullptr ? zone->staticMethod() : nullptr, e.shrubberyDistLimit,
+                   e.amountOfTransmittedLight, loadShrubbery) == nullptr) {
+        return 0;
+    }
+    // Drawn through the zone's visibility, not by the tree's passes.
+    addChild(made, 0);
+    ecosystem_ = made;
+    if (e.ecosystemWindStrength != 0.0f) {
+        made->setWind(wind_, e.ecosystemWindStrength, e.ecosystemWindGustRate);
+    }
+    const float ambient[4] = {e.ecoAmbientScale.x, e.ecoAmbientScale.y, e.ecoAmbientScale.z,
+                              e.ecoAmbientScale.w};
+    const float diffuse[4] = {e.ecoDiffuseScale.x, e.ecoDiffuseScale.y, e.ecoDiffuseScale.z,
+                              e.ecoDiffuseScale.w};
+    made->setAmbientScale(ambient);
+    made->setDiffuseScale(diffuse);
+    if (e.useEcoPhysics != 0) {
+        auto query = std::make_unique<CollisionQuery>();
+        query->allocate(192, 25.0f, 200.0f);
+        query->terrainGrid = terrainGrid_;
+        const float slots =
+            std::isfinite(e.ecoMaxPhysicsEco) ? std::clamp(e.ecoMaxPhysicsEco, 0.0f, 4096.0f) : 0.0f;
+        made->setUpEcoPhysics(getCollisionSearchNode(0), std::move(query), static_cast<int>(slots));
+    }
+    made->set2DDistances(e.eco2dFadeDistance, e.eco2dClipDistance);
+    return 1;
 }
 
 int BasicScene::loadTerrainCollisionGrid(const char* name, const Vec3& position) {

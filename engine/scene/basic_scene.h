@@ -23,6 +23,7 @@ namespace engine {
 class CollisionObject;
 class CollisionObjectModel;
 class DistanceFade;
+class EcoSystem;
 class Fog;
 class LightEmitter;
 class ParamFile;
@@ -73,7 +74,7 @@ public:
     static BasicScene* current;
 
     // The whole load in the fixed order: the scene file, the ".sol" models, the ".aud"
-    // sounds, the sky list, the terrain and the shadow set-up. path is the scene's folder
+    // sounds, the sky list, the terrain, the vegetation and the shadow set-up. path is the scene's folder
     // and name without extension ("Tracks\Dune\dune"). 0 when the scene file cannot be
     // read or is refused.
     int loadScene(const char* path, int shadowCount = 0, int objectReceivers = 0, int terrainReceivers = 0,
@@ -106,6 +107,9 @@ public:
     virtual int createFog();
     virtual int createDistanceFade();
     virtual int loadTerrain(int screenSpaceMode, int screenSpacePreset, int ignored);
+    // The vegetation named by "EcosystemFile"; 1 when the level names none, 0 when it does
+    // not load.
+    virtual int createEcosystem(int collide, int loadShrubbery);
     virtual int createSkyCubes();
     virtual int createShadows(int count, int objectReceivers, int terrainReceivers, int dynamicReceivers);
     virtual int loadAmbientSounds();
@@ -180,6 +184,7 @@ public:
     const Vec3& wind() const { return wind_; }
     Fog* fog() const { return fog_; }
     DistanceFade* distanceFade() const { return distanceFade_; }
+    EcoSystem* ecosystem() const { return ecosystem_; }
     const std::vector<engine::StaticModel*>& models() const { return models_; }
     const std::vector<CollisionObjectModel*>& collisionModels() const { return collisionModels_; }
     const std::vector<SceneSound*>& sounds() const { return sounds_; }
@@ -197,6 +202,10 @@ public:
     std::vector<StaticModel> staticModels;
     // Installed by the game; the per-frame steps that need a camera wait for it.
     SceneViews* views = nullptr;
+    // The game's vegetation switches: plants collide (on unless the game turns them off),
+    // and ground cover loads (only with one full-screen view).
+    int ecosystemCollide = 1;
+    int ecosystemLoadShrubbery = 1;
 
 private:
     enum : std::uint32_t { FlagZoneFog = 0x1, FlagSkyReady = 0x2 };
@@ -262,6 +271,7 @@ private:
     int activeSkyCube_ = -1;
     Fog* fog_ = nullptr;
     DistanceFade* distanceFade_ = nullptr;
+    EcoSystem* ecosystem_ = nullptr;
     VelmiranTerrainCollisionGrid* terrainGrid_ = nullptr;
     std::array<ShadowSetup, ShadowPlaces> shadows_{};
     int shadowCount_ = 0;

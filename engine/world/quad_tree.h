@@ -105,6 +105,8 @@ public:
     float inverseScale() const { return inverseScale_; }
     float minimumX() const { return minX_; }
     float minimumZ() const { return minZ_; }
+    float maximumX() const { return maxX_; }
+    float maximumZ() const { return maxZ_; }
     int storedCount() const { return storedCount_; }
     const QuadTreeNode* root() const { return root_.get(); }
 

@@ -138,6 +138,7 @@ void VisibilityQuadTree::collectForDraw(const SearchCamera& camera) {
     const int camZ = toCell(camera.position.z - minimumZ());
     visitVisible(*root(), camX, camZ, 0, 0, 16384, camera.viewProjection, gather);
     gatherCount_ = gather.count;
+    drawingCamera_ = &camera;
     for (int i = 0; i < gather.count; ++i) {
         SearchableObject* entry = gathered_[static_cast<std::size_t>(i)];
         if (!mayDraw(entry)) {
@@ -156,6 +157,7 @@ void VisibilityQuadTree::collectForDraw(const SearchCamera& camera) {
         }
         collectVisited(entry, whole);
     }
+    drawingCamera_ = nullptr;
 }
 
 } // namespace engine

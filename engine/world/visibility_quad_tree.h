@@ -43,6 +43,8 @@ public:
     // What the last collection gathered, far to near, before the drawing tests.
     const std::vector<SearchableObject*>& gathered() const { return gathered_; }
     int gatheredCount() const { return gatherCount_; }
+    // The camera of the collection under way, for the entries it visits; null outside one.
+    const SearchCamera* drawingCamera() const { return drawingCamera_; }
 
 private:
     void visitVisible(const QuadTreeNode& node, int camX, int camZ, int cellX, int cellZ, int s,
@@ -51,6 +53,7 @@ private:
     int maxVisible_ = 0;
     std::vector<SearchableObject*> gathered_;
     int gatherCount_ = 0;
+    const SearchCamera* drawingCamera_ = nullptr;
 };
 
 } // namespace engine
