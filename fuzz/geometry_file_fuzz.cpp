@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the geometry file reader through the file system, loads the
 // file a second time to share what the first load read, and walks what came out.
 #include "data_fuzz_support.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/surface_geometry.h"
 
@@ -8,6 +9,8 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    engine::Camera camera(false);
+    camera.setScreen(4.0f / 3.0f, 640, 480);
     engine::PakWriter pak;
     pak.add("data\\model.dxg", engine::fuzz::bytesOf(data, size));
     engine::fuzz::FuzzFileSystem files(pak);
@@ -23,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)second->materialName(second->geometry(lod, g)->materialRow);
             }
         }
-        engine::RenderableObject::DetailView view;
-        second->selectDetail(view);
+        second->selectDetail(camera);
         second->release();
     }
-    first->selectDetail(engine::RenderableObject::DetailView{});
+    camera.position = engine::Vec3{0, 0, 500, 1};
+    first->selectDetail(camera);
     first->release();
     return 0;
 }

@@ -1,8 +1,13 @@
 // kestrun-geo: writes geometry files (".dxg").
 //
-//   kestrun-geo box <out.dxg> <halfX> <halfY> <halfZ> <material> [<child>...]
-//        a root node whose bounds are the box, each named child a node under it with the
-//        same bounds, and one detail level with one geometry: the box's top face as a strip
+//   kestrun-geo box <out.dxg> <halfX> <halfY> <halfZ> <material> [--far <threshold> <material>]...
+//                   [<child>...]
+//        a box model: a root node whose bounds are the box, each named child a node under it
+//        with the same bounds, and one detail level holding the whole box (six faces with
+//        outward normals and texture coordinates 0 to 1 across each face) drawn with the
+//        material. Each --far sets the threshold of the level before it (the scale of focal
+//        length over distance below whose inverse the next level is drawn) and adds a level
+//        with the same box drawn with its own material.
 #include "engine/render/geometry_file_writer.h"
 
 #include <cmath>
@@ -15,15 +20,20 @@ namespace {
 using namespace engine;
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: kestrun-geo box <out.dxg> <halfX> <halfY> <halfZ> <material> [<child>...]\n");
+    std::fprintf(stderr, "usage: kestrun-geo box <out.dxg> <halfX> <halfY> <halfZ> <material> "
+                         "[--far <threshold> <material>]... [<child>...]\n");
     return 2;
 }
 
 bool positive(const char* text, float* out) {
     char* end = nullptr;
     *out = std::strtof(text, &end);
-    return end != text && *end == '\0' && *out > 0.0f;
+    return end != text && *end == '\0' && *out > 0.0f && std::isfinite(*out);
+}
+
+int notPositive(const char* text) {
+    std::fprintf(stderr, "kestrun-geo: %s is not a positive number\n", text);
+    return 2;
 }
 
 } // namespace
@@ -35,8 +45,7 @@ int main(int argc, char** argv) {
     float half[3];
     for (int i = 0; i < 3; ++i) {
         if (!positive(argv[3 + i], &half[i])) {
-            std::fprintf(stderr, "kestrun-geo: %s is not a positive number\n", argv[3 + i]);
-            return 2;
+            return notPositive(argv[3 + i]);
         }
     }
     GeometryNodeSource root{"root"};
@@ -44,20 +53,33 @@ int main(int argc, char** argv) {
     root.radius = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
     GeometryFileSource file;
     file.nodes = {root};
-    for (int i = 7; i < argc; ++i) {
+    file.materials = {argv[6]};
+    file.levels = {GeometryLevelSource{0.0f, {boxSurface(half[0], half[1], half[2], 0)}}};
+    int arg = 7;
+    while (arg < argc && std::string(argv[arg]) == "--far") {
+        if (arg + 2 >= argc) {
+            return usage();
+        }
+        float threshold = 0.0f;
+        if (!positive(argv[arg + 1], &threshold)) {
+            return notPositive(argv[arg + 1]);
+        }
+        if (file.levels.size() == 255 || file.materials.size() == 255) {
+            std::fprintf(stderr, "kestrun-geo: a file holds at most 255 levels\n");
+            return 2;
+        }
+        file.levels.back().threshold = threshold;
+        const auto slot = static_cast<std::uint32_t>(file.materials.size());
+        file.materials.push_back(argv[arg + 2]);
+        file.levels.push_back(GeometryLevelSource{0.0f, {boxSurface(half[0], half[1], half[2], slot)}});
+        arg += 3;
+    }
+    for (; arg < argc; ++arg) {
         GeometryNodeSource child = root;
-        child.name = argv[i];
+        child.name = argv[arg];
         child.parent = 0;
         file.nodes.push_back(child);
     }
-    file.materials = {argv[6]};
-    GeometrySurfaceSource top;
-    top.positions = {{-half[0], half[1], -half[2], 1},
-                     {half[0], half[1], -half[2], 1},
-                     {-half[0], half[1], half[2], 1},
-                     {half[0], half[1], half[2], 1}};
-    top.strip = {0, 1, 2, 3};
-    file.levels = {GeometryLevelSource{0.0f, {top}}};
     if (!writeGeometryFile(argv[2], file)) {
         std::fprintf(stderr, "kestrun-geo: cannot write %s\n", argv[2]);
         return 1;

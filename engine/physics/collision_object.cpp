@@ -426,24 +426,4 @@ float sphereGap(const CollisionObject& a, const CollisionObject& b) {
     return std::max(0.0f, pointDistance(a.position, b.position) - (a.radius + b.radius));
 }
 
-void computeOrientedBoxAabb(const Vec3& centre, const Vec3& halfExtents, const Matrix4& matrix,
-                            Vec3* outCentre, Vec3* outHalfExtents) {
-    Vec3 c;
-    transformPoint(c, centre, matrix);
-    c.w = 1;
-    Vec3 h{0, 0, 0, 1};
-    const float half[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
-    for (int i = 0; i < 3; ++i) {
-        h.x += std::fabs(half[i] * matrix.m[i][0]);
-        h.y += std::fabs(half[i] * matrix.m[i][1]);
-        h.z += std::fabs(half[i] * matrix.m[i][2]);
-    }
-    if (outCentre != nullptr) {
-        *outCentre = c;
-    }
-    if (outHalfExtents != nullptr) {
-        *outHalfExtents = h;
-    }
-}
-
 } // namespace engine

@@ -163,8 +163,4 @@ float sphereGapToPoint(const CollisionObject& object, const Vec3& point, float e
 float sphereGapToPointXZ(const CollisionObject& object, const Vec3& point, float extra);
 float sphereGap(const CollisionObject& a, const CollisionObject& b);
 
-// The box of an oriented box: local centre and half extents through matrix.
-void computeOrientedBoxAabb(const Vec3& centre, const Vec3& halfExtents, const Matrix4& matrix,
-                            Vec3* outCentre, Vec3* outHalfExtents);
-
 } // namespace engine

@@ -1,10 +1,12 @@
 // Writes ".dxg" geometry files from a description in memory, for the tools that make
-// content and for tests that need fixtures: nodes, material names, detail levels of
-// position-only strip geometries, and the per-node data blocks.
+// content and for tests that need fixtures: nodes, material names, detail levels of strip
+// geometries (positions with optional normals, colours and texture coordinates), and the
+// per-node data blocks.
 #pragma once
 
 #include "engine/core/math/matrix4.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +25,11 @@ struct GeometryNodeSource {
 struct GeometrySurfaceSource {
     std::uint32_t materialSlot = 0;
     std::vector<Vec3> positions{{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
-    std::vector<std::uint16_t> strip{0, 1, 2};
+    // Each written when not empty, one a position (missing ones as zero).
+    std::vector<Vec3> normals;
+    std::vector<std::uint32_t> colours; // A8R8G8B8
+    std::vector<std::array<float, 2>> texCoords;
+    std::vector<std::vector<std::uint16_t>> strips{{0, 1, 2}};
     // A morph block with one target moving vertex 0; its flag byte's bit 0 marks a
     // geometry that every model instance draws from its own copy.
     bool morph = false;
@@ -50,6 +56,10 @@ struct GeometryFileSource {
 };
 
 std::vector<std::uint8_t> writeGeometryFile(const GeometryFileSource& file);
+// A box of the half extents about the origin as six strips of four vertices, one a face,
+// each with its outward normal and texture coordinates (0, 0) to (1, 1); faces are
+// clockwise seen from outside.
+GeometrySurfaceSource boxSurface(float halfX, float halfY, float halfZ, std::uint32_t materialSlot);
 // One geometry record as a file holds it (material slot, surface data, optional morph block).
 std::vector<std::uint8_t> writeSurfaceGeometryRecord(const GeometrySurfaceSource& geometry);
 // Returns whether the file was written.

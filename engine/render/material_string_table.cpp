@@ -108,15 +108,8 @@ void MaterialStringTable::reloadMaterials() {
 }
 
 void MaterialStringTable::registerAllShaderPasses() {
-    SurfaceShaderList* list = SurfaceShaderList::global();
-    if (!list) return;
-    for (int row = 0; row < rowCount(); ++row) {
-        if (SurfaceMaterial* m = material(row)) {
-            m->releasePassSlots();
-            m->registerShaderPasses(*list);
-        }
-    }
-    ++generation;
+    // Registering on top of the old slots would leave them behind at every language change.
+    rebuildShaderPasses();
 }
 
 void MaterialStringTable::clear() {

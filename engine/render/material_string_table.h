@@ -40,7 +40,7 @@ public:
     void rebuildShaderPasses();
     // Clears the global list; every row with a material gets a new one from its file.
     void reloadMaterials();
-    // Every loaded material registers again without clearing the list.
+    // Every loaded material registers again, in a cleared list as rebuildShaderPasses does.
     void registerAllShaderPasses();
     // Releases the materials of the rows not kept, then empties the table.
     void clear() override;

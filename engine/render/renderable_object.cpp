@@ -4,6 +4,12 @@
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/string_helpers.h"
+#include "engine/render/camera.h"
+#include "engine/render/distance_fade.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/render_target.h"
+#include "engine/render/shader_pass_params.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/world/streaming_manager.h"
 #include "platform/os/trace.h"
@@ -18,8 +24,8 @@ namespace {
 
 constexpr std::size_t NodeRecordSize = 224;
 constexpr std::size_t MaterialNameSize = 64;
-// Material slot, flags, extra word count, five bytes, vertex count and strip length.
-constexpr std::size_t SmallestGeometryRecord = 4 + 4 + 1 + 5 + 2 + 2;
+// Material slot, flags, vertex count, strip count and the bounds.
+constexpr std::size_t SmallestGeometryRecord = 4 + 4 + 4 + 4 + 7 * 4;
 
 std::vector<const RenderableObjectSharedData*>& liveSharedData() {
     static std::vector<const RenderableObjectSharedData*> live;
@@ -29,6 +35,7 @@ std::vector<const RenderableObjectSharedData*>& liveSharedData() {
 float gLodScale = 1.0f;
 float gSizeScale = 1.0f;
 int gLargestLevelGeometryCount = 0;
+int gPreparedObjects = 0;
 
 // Detail constants, recomputed only when the viewport width changes.
 struct DetailConstants {
@@ -81,6 +88,10 @@ int largestLevelGeometryCount() {
     return gLargestLevelGeometryCount;
 }
 
+int& preparedObjectCount() {
+    return gPreparedObjects;
+}
+
 RenderableObjectMaker setRenderableObjectMaker(RenderableObjectMaker maker) {
     RenderableObjectMaker previous = gMaker;
     gMaker = maker != nullptr ? maker : &makeRenderableObject;
@@ -115,6 +126,7 @@ RenderableObject::RenderableObject(bool active) : VelmiranObject(active) {
 
 RenderableObject::~RenderableObject() {
     releaseGeometry();
+    releaseMaterialUses();
     if (sharedData_ != nullptr) {
         if (sharedData_->source == this) {
             // Later loads copy from the source: with it gone they read the file again.
@@ -131,12 +143,28 @@ RenderableObject::~RenderableObject() {
 void RenderableObject::releaseGeometry() {
     for (auto& level : lodGeometry_) {
         for (SurfaceGeometry* g : level) {
-            if (g != nullptr) {
-                g->release();
+            if (g == nullptr) {
+                continue;
             }
+            // The row is a slot of this model's material list, not a use of the geometry's.
+            if (g->getRefCount() == 1 && !g->holdsMaterialUse()) {
+                g->materialRow = -1;
+            }
+            g->release();
         }
     }
     lodGeometry_.clear();
+}
+
+void RenderableObject::releaseMaterialUses() {
+    // The uses go back to the tables they came from, while those still live.
+    if (tables_ != nullptr && tables_ == RenderStringTables::current()) {
+        for (const std::int32_t row : materialIndices) {
+            tables_->materials.releaseObject(row);
+        }
+    }
+    materialIndices.clear();
+    tables_ = nullptr;
 }
 
 GameObject* RenderableObject::fail() {
@@ -195,6 +223,18 @@ bool keepsOneTree(VelmiranObject* root, VelmiranObject* rootParent, std::vector<
     return true;
 }
 
+// The deepest chain of parents below a node, the node itself counting 1.
+int treeDepth(const VelmiranObject* node) {
+    int deepest = 0;
+    for (const VelmiranObject* c = node->firstChildNode(); c != nullptr; c = c->nextSiblingNode()) {
+        deepest = std::max(deepest, treeDepth(c));
+        if (deepest >= VelmiranObject::MaxDepth) {
+            break; // deep enough to refuse; the rest need not be walked
+        }
+    }
+    return deepest + 1;
+}
+
 } // namespace
 
 GameObject* RenderableObject::loadFromItem(int item, const char* name, int wrap, int mode) {
@@ -207,7 +247,8 @@ GameObject* RenderableObject::loadFromItem(int item, const char* name, int wrap,
     if (wrapper) {
         addChild(wrapper.release());
     }
-    if (files == nullptr || !readFile(*files, item)) {
+    std::string why;
+    if (files == nullptr || !readFile(*files, item, why)) {
         return fail();
     }
     finishLoad();
@@ -259,8 +300,10 @@ GameObject* RenderableObject::load(const char* name, int wrap, int mode) {
     if (wrapper) {
         addChild(wrapper.release());
     }
-    if (!readFile(*files, item)) {
-        platform::trace(platform::TraceLevel::Warning, "Render", "%s: damaged geometry file", path.c_str());
+    std::string why;
+    if (!readFile(*files, item, why)) {
+        platform::trace(platform::TraceLevel::Warning, "Render", "%s: damaged geometry file (%s)",
+                        path.c_str(), why.c_str());
         files->close(item);
         return fail();
     }
@@ -270,10 +313,11 @@ GameObject* RenderableObject::load(const char* name, int wrap, int mode) {
     return this;
 }
 
-bool RenderableObject::readFile(DataAccess& files, int item) {
+bool RenderableObject::readFile(DataAccess& files, int item, std::string& why) {
     char tag[4] = {};
     std::uint8_t unused[4];
     if (files.read(item, tag, 4) != 4 || files.read(item, unused, 4) != 4) {
+        why = "short header";
         return false;
     }
     // "dgs" and "pss" name streamed forms; their data reads like "dxg" and "psg".
@@ -283,11 +327,13 @@ bool RenderableObject::readFile(DataAccess& files, int item) {
 
     VelmiranObject* root = (nodeFlags2 & Node2WrappedHierarchy) != 0 ? firstChildNode() : this;
     if (root == nullptr) {
+        why = "no node to read into";
         return false;
     }
     const std::uint32_t at = files.tell(item);
     std::uint8_t countBytes[4];
     if (files.read(item, countBytes, 4) != 4) {
+        why = "short hierarchy";
         return false;
     }
     files.seek(item, at, 0);
@@ -295,6 +341,7 @@ bool RenderableObject::readFile(DataAccess& files, int item) {
     ByteReader(countBytes).readU32(count);
     const std::uint32_t left = files.size(item) - at - 4;
     if (count == 0 || count > left / NodeRecordSize) {
+        why = "node count";
         return false;
     }
     nodeTable_.assign(count, nullptr);
@@ -302,13 +349,21 @@ bool RenderableObject::readFile(DataAccess& files, int item) {
     if (root->readHierarchy(files, item, nodeTable_.data(), static_cast<int>(count)) !=
         static_cast<int>(count)) {
         nodeTable_.clear();
+        why = "short hierarchy";
         return false;
     }
     if (!keepsOneTree(root, rootParent, nodeTable_)) {
+        why = "a node outside the root's tree";
+        return false;
+    }
+    // Walks up the hierarchy keep a stack of this depth.
+    if (treeDepth(root) > MaxDepth) {
+        why = "hierarchy deeper than 64 nodes";
         return false;
     }
     nodeCount = static_cast<std::int32_t>(count);
     if (!readMaterials(files, item)) {
+        why = "material names";
         return false;
     }
     onMaterialsRead(item);
@@ -317,9 +372,10 @@ bool RenderableObject::readFile(DataAccess& files, int item) {
     std::vector<std::uint8_t> rest(files.size(item) - restAt);
     if (!rest.empty() &&
         files.read(item, rest.data(), static_cast<int>(rest.size())) != static_cast<int>(rest.size())) {
+        why = "short file";
         return false;
     }
-    return readLevels(rest);
+    return readLevels(rest, why);
 }
 
 bool RenderableObject::readMaterials(DataAccess& files, int item) {
@@ -338,20 +394,28 @@ bool RenderableObject::readMaterials(DataAccess& files, int item) {
         return false;
     }
     materialNames_.clear();
+    releaseMaterialUses();
+    tables_ = RenderStringTables::current();
     for (std::uint32_t i = 0; i < count; ++i) {
         const char* field = names.data() + static_cast<std::size_t>(i) * MaterialNameSize;
         const std::string name(field, strnlen(field, MaterialNameSize));
         materialNames_.push_back(folderJoined(materialFolderPrefix(), name.c_str()));
+        // Without tables a slot names its material only.
+        std::int32_t row = -1;
+        if (tables_ != nullptr) {
+            row = tables_->materials.findMaterial(materialNames_.back().c_str(), 1);
+            tables_->materials.setUser(row, &shaderPassTemplates().standard);
+        }
+        materialIndices.push_back(row);
     }
-    // The material table resolves the rows; until then every slot names its material only.
-    materialIndices.assign(count, -1);
     return true;
 }
 
-bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
+bool RenderableObject::readLevels(std::span<const std::uint8_t> rest, std::string& why) {
     ByteReader in(rest);
     std::uint8_t levelCount = 0, flagsA = 0, flagsB = 0;
     if (!in.readU8(levelCount) || !in.readU8(flagsA) || !in.readU8(flagsB) || !in.skip(1)) {
+        why = "short level header";
         return false;
     }
     multiNode = flagsA & 1;
@@ -375,15 +439,20 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
         in.readF32(level.threshold);
         in.readU32(count);
         if (!in.canRead(count, SmallestGeometryRecord)) {
+            why = "geometry count";
             return false;
         }
         level.geometryCount = static_cast<std::int32_t>(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            auto* g = new SurfaceGeometry();
+            SurfaceGeometry* g = createSurfaceGeometry();
             lodGeometry_[static_cast<std::size_t>(lod)].push_back(g);
-            const std::size_t used = readSurfaceGeometryRecord(rest.subspan(in.position()), *g);
+            const std::size_t used = readSurfaceGeometryRecord(rest.subspan(in.position()), *g, &why);
+            if (used == 0) {
+                return false;
+            }
             // A slot past the material list would index past the material rows.
-            if (used == 0 || static_cast<std::size_t>(g->materialRow) >= materialIndices.size()) {
+            if (static_cast<std::size_t>(g->materialRow) >= materialIndices.size()) {
+                why = "a geometry's material slot is past the material list";
                 return false;
             }
             in.skip(used);
@@ -397,6 +466,7 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
         in.readU32(word);
         const std::uint32_t blockCount = word & 0x3FFFFFFFu;
         if (!in.canRead(blockCount, 4)) {
+            why = "block count";
             return false;
         }
         shared->blocks.reserve(blockCount);
@@ -404,12 +474,14 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
             std::uint32_t size = 0;
             in.readU32(size);
             if (!in.canRead(size, 1)) {
+                why = "block size";
                 return false;
             }
             in.readBytes(shared->blocks.emplace_back(size).data(), size);
         }
         shared->blockCount = static_cast<std::int32_t>(blockCount);
         if ((word & 0x80000000u) != 0 && !in.canRead(totalGeometries, 1)) {
+            why = "block indices";
             return false;
         }
     }
@@ -427,7 +499,11 @@ bool RenderableObject::readLevels(std::span<const std::uint8_t> rest) {
             ++running;
         }
     }
-    return in.ok();
+    if (!in.ok()) {
+        why = "short per-node data";
+        return false;
+    }
+    return true;
 }
 
 bool RenderableObject::shareFrom(RenderableObject& source) {
@@ -444,7 +520,7 @@ bool RenderableObject::shareFrom(RenderableObject& source) {
     for (std::size_t lod = 0; lod < source.lodGeometry_.size(); ++lod) {
         for (SurfaceGeometry* g : source.lodGeometry_[lod]) {
             if ((g->flags & SurfaceGeometry::Morphing) != 0) {
-                auto* copy = new SurfaceGeometry();
+                SurfaceGeometry* copy = createSurfaceGeometry();
                 copy->copyFrom(*g);
                 lodGeometry_[lod].push_back(copy);
             } else {
@@ -483,7 +559,16 @@ bool RenderableObject::shareFrom(RenderableObject& source) {
     }
     nodeCount = static_cast<std::int32_t>(nodeTable_.size());
     materialNames_ = source.materialNames_;
+    releaseMaterialUses();
     materialIndices = source.materialIndices;
+    tables_ = source.tables_;
+    if (tables_ != nullptr && tables_ == RenderStringTables::current()) {
+        for (const std::int32_t row : materialIndices) {
+            tables_->materials.setUser(row, tables_->materials.getTemplate(row));
+        }
+    } else {
+        tables_ = nullptr;
+    }
     onSharedFrom(&source);
     return true;
 }
@@ -582,32 +667,90 @@ int RenderableObject::chooseLevel(float k) const {
     return level;
 }
 
-void RenderableObject::selectDetail(const DetailView& view) {
+void RenderableObject::selectDetail(const Camera& camera) {
     Vec3 centre, extent;
     getHierarchyLocalBounds(&centre, &extent);
     const float radius = length3(extent);
+    // Renderables are placed as roots: the local translation places the sphere.
     const Vec3 local = getLocalPosition();
-    const float vx = centre.x - view.cameraPosition.x + local.x;
-    const float vy = centre.y - view.cameraPosition.y + local.y;
-    const float vz = centre.z - view.cameraPosition.z + local.z;
+    const float vx = centre.x - camera.position.x + local.x;
+    const float vy = centre.y - camera.position.y + local.y;
+    const float vz = centre.z - camera.position.z + local.z;
     cameraDistance = std::sqrt(vx * vx + vy * vy + vz * vz);
     const float l = std::max(cameraDistance - radius, 0.1f);
 
-    if (view.viewportWidth != gDetail.width || view.farPlane != gDetail.farPlane) {
-        gDetail.width = view.viewportWidth;
-        gDetail.farPlane = view.farPlane;
-        gDetail.focal = view.viewportWidth * 0.5f / DefaultHalfFovTangent;
+    const RenderScene* scene = RenderScene::current();
+    const DistanceFade* fade = scene != nullptr ? scene->distanceFade() : nullptr;
+    // Beyond the fade's far plane the fog has swallowed the object.
+    if (fade != nullptr && (drawFlags & DrawDistanceCulling) != 0 && l > fade->farPlaneDistance) {
+        nodeFlags2 &= static_cast<std::uint8_t>(~Node2Drawn);
+        return;
+    }
+
+    const float width = static_cast<float>(camera.viewport.width);
+    if (width != gDetail.width || camera.farPlane != gDetail.farPlane) {
+        gDetail.width = width;
+        gDetail.farPlane = camera.farPlane;
+        gDetail.focal = width * 0.5f / DefaultHalfFovTangent;
         gDetail.nearValue = 0.04f * gDetail.focal;
-        const float farValue = view.farPlane > 0.0f ? gDetail.focal / view.farPlane : 0.0f;
+        const float farValue = camera.farPlane > 0.0f ? gDetail.focal / camera.farPlane : 0.0f;
         const float range = gDetail.nearValue - farValue;
         gDetail.invRange = range != 0.0f ? 1.0f / range : 0.0f;
     }
-    const float focal = view.focalLength > 0.0f ? view.focalLength : gDetail.focal;
+    const float focal = camera.focalLength() > 0.0f ? camera.focalLength() : gDetail.focal;
     const float k = focal / l;
     if ((drawFlags & DrawDetailForced) == 0) {
-        detail = std::clamp((gDetail.nearValue - k) * gDetail.invRange, 0.0f, 1.0f);
+        if (scene != nullptr && scene->materialLodUseFeet()) {
+            detail = cameraDistance + radius;
+        } else {
+            detail = std::clamp((gDetail.nearValue - k) * gDetail.invRange, 0.0f, 1.0f);
+        }
     }
     currentLod = static_cast<std::uint8_t>(chooseLevel(k));
+    const float projectedSize = gSizeScale * k * radius * 2.0f;
+    for (int i = 0; i < geometryCount(currentLod); ++i) {
+        SurfaceGeometry* g = geometry(currentLod, i);
+        g->prepare(projectedSize, k, g->materialRow);
+    }
+}
+
+namespace {
+
+const Camera* drawingCamera() {
+    const RenderTarget* target = RenderTarget::current();
+    return target != nullptr ? target->camera : nullptr;
+}
+
+} // namespace
+
+int RenderableObject::searchVisit(int flag) {
+    if (streamingState == StreamingOut) {
+        return 0;
+    }
+    if (flag != 0) {
+        nodeFlags2 |= Node2Drawn;
+        renderFlags &= static_cast<std::uint8_t>(~0x05);
+    } else {
+        refreshBounds();
+        nodeFlags2 =
+            static_cast<std::uint8_t>((nodeFlags2 & ~Node2Drawn) | (isVisible() != 0 ? Node2Drawn : 0));
+    }
+    if ((nodeFlags2 & Node2Drawn) != 0) {
+        if (const Camera* camera = drawingCamera()) {
+            selectDetail(*camera);
+        }
+    }
+    ++gPreparedObjects;
+    return nodeFlags2 & Node2Drawn;
+}
+
+int RenderableObject::prepareGeometry() {
+    if ((searchFlags & SearchFlagHidden) != 0) {
+        nodeFlags2 &= static_cast<std::uint8_t>(~Node2Drawn);
+    } else {
+        searchVisit(0);
+    }
+    return 1;
 }
 
 int RenderableObject::lodCount() const {
@@ -631,8 +774,25 @@ const char* RenderableObject::materialName(int slot) const {
                                                : nullptr;
 }
 
-void RenderableObject::replaceMaterial(std::int32_t oldRow, std::int32_t newRow) {
-    std::replace(materialIndices.begin(), materialIndices.end(), oldRow, newRow);
+std::int32_t RenderableObject::replaceMaterial(std::int32_t oldRow, std::int32_t newRow) {
+    if (oldRow == newRow) {
+        return oldRow;
+    }
+    bool changed = false;
+    const bool ownTables = tables_ != nullptr && tables_ == RenderStringTables::current();
+    for (std::int32_t& row : materialIndices) {
+        if (row != oldRow) {
+            continue;
+        }
+        if (ownTables) {
+            // The new use first: the old material may go with its last use.
+            tables_->materials.setUser(newRow, tables_->materials.getTemplate(oldRow));
+            tables_->materials.releaseObject(oldRow);
+        }
+        row = newRow;
+        changed = true;
+    }
+    return changed ? newRow : oldRow;
 }
 
 VelmiranObject* RenderableObject::node(int index) const {

@@ -17,7 +17,9 @@
 
 namespace engine {
 
+class Camera;
 class DataAccess;
+class RenderStringTables;
 class RenderableObject;
 class SurfaceGeometry;
 
@@ -80,6 +82,13 @@ public:
     virtual void onSharedFrom(RenderableObject* source) { (void)source; }
     virtual int isVisible() { return 1; }
 
+    // The drawing collection's visit: with the flag the object counts as seen, else its
+    // bounds are refreshed and isVisible decides; a seen object selects its detail. 0 while
+    // streamed out. Returns whether it is drawn this frame.
+    int searchVisit(int flag) override;
+    // As searchVisit without the flag; a hidden object is not drawn.
+    int prepareGeometry() override;
+
     void forceDetailLevel(float percent);
     void releaseDetailLevel();
     // Returns the previous colour with the previous opacity as fourth value.
@@ -94,22 +103,17 @@ public:
     // The level drawn for a projected scale k (focal length in pixels over distance):
     // the forced one when set, else from the levels' thresholds.
     int chooseLevel(float k) const;
-    struct DetailView {
-        Vec3 cameraPosition{0, 0, 0, 1};
-        float viewportWidth = 640.0f;
-        float farPlane = 1000.0f;
-        // Half the viewport width over the tangent of half the field of view.
-        float focalLength = 0.0f;
-    };
-    // Picks the detail level and detail value from the distance to the camera.
-    void selectDetail(const DetailView& view);
+    // Picks the detail level and detail value from the distance to the camera; beyond the
+    // level's distance fade an object that culls by distance is not drawn.
+    void selectDetail(const Camera& camera);
 
     int lodCount() const;
     int geometryCount(int lod) const;
     SurfaceGeometry* geometry(int lod, int index) const;
     int materialCount() const { return static_cast<int>(materialNames_.size()); }
-    // Every slot drawn with one material row is drawn with the other.
-    void replaceMaterial(std::int32_t oldRow, std::int32_t newRow);
+    // Every slot drawn with one material row is drawn with the other, its use moving along.
+    // Returns the new row when a slot changed, else the old one.
+    std::int32_t replaceMaterial(std::int32_t oldRow, std::int32_t newRow);
     // The material name of a slot as looked up (folder prefix included), or null.
     const char* materialName(int slot) const;
     RenderableObjectSharedData* sharedData() const { return sharedData_; }
@@ -132,15 +136,18 @@ public:
 
 private:
     GameObject* fail();
-    bool readFile(DataAccess& files, int item);
+    bool readFile(DataAccess& files, int item, std::string& why);
     bool readMaterials(DataAccess& files, int item);
-    bool readLevels(std::span<const std::uint8_t> rest);
+    bool readLevels(std::span<const std::uint8_t> rest, std::string& why);
     bool shareFrom(RenderableObject& source);
     void finishLoad();
     void computeInverseBindMatrices();
     void releaseGeometry();
+    void releaseMaterialUses();
 
     RenderableObjectSharedData* sharedData_ = nullptr;
+    // The tables the material uses were taken from; null when none were current.
+    RenderStringTables* tables_ = nullptr;
     std::vector<VelmiranObject*> nodeTable_;
     std::vector<std::vector<SurfaceGeometry*>> lodGeometry_;
     std::vector<std::string> materialNames_;
@@ -154,6 +161,9 @@ std::string& materialFolderPrefix();
 void setDetailScales(float lodScale, float sizeScale);
 // The largest geometry count of any level of any file read so far.
 int largestLevelGeometryCount();
+// Renderables prepared for drawing since the count was last reset (the game resets it
+// each frame).
+int& preparedObjectCount();
 
 // The renderable the engine creates; the platform layer may install a maker of its own
 // form. Returns the previous maker.

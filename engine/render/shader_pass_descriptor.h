@@ -41,6 +41,10 @@ public:
     virtual bool isSameAs(const ShaderPassDescriptor& other) const = 0;
     virtual void passHook() {}
     virtual int getTextureIndex(int stage) const;
+    // A disabled pass ("EnableThisShader" 0) never receives entries.
+    virtual bool enabled() const { return true; }
+    // The pass's shader constants, drawn with every entry queued for it; null without any.
+    virtual GraphicsDataItem* passParameters() const { return nullptr; }
 
     // Per-instance animation: a copy of the unique parts for the key (no second entry).
     void addInstance(const void* key);

@@ -3,6 +3,8 @@
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
+#include "engine/core/game.h"
+#include "engine/render/render_scene.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/surface_shader_list.h"
 #include "engine/render/texture_map.h"
@@ -197,6 +199,34 @@ int SurfaceMaterial::getPassSlot(int index, const ShaderPassAnimationSet* set) c
         return frames[std::size_t(frame)];
     }
     return passSlots[std::size_t(index)];
+}
+
+void SurfaceMaterial::queueGeometry(SurfaceGeometry& geometry, GraphicsDataItem* dataItem,
+                                    const void* instanceKey, float detailValue) {
+    SurfaceShaderList* list = SurfaceShaderList::global();
+    if (!list) return;
+    const RenderScene* scene = RenderScene::current();
+    const bool feet = !scene || scene->materialLodUseFeet();
+    const float cutoff = feet ? 100000.0f : 100.0f;
+    const float value = feet ? detailValue : detailValue * 100.0f;
+    const Game* game = Game::instance();
+    const bool paused = game && game->enginePaused();
+    const std::int32_t now = game ? std::int32_t(game->stepClock()) : 0;
+    for (int i = 0; i < passCount; ++i) {
+        ShaderPassDescriptor* d = passes[std::size_t(i)].get();
+        if (!d->enabled()) continue;
+        if (value < cutoff && (value < d->detailMinimum || value > d->detailMaximum)) continue;
+        ShaderPassAnimationSet* set = d->getInstanceAnimation(instanceKey);
+        GraphicsDataItem* vertexItem = nullptr;
+        GraphicsDataItem* pixelItem = nullptr;
+        if (set) {
+            if (!paused || set->animatesWhilePaused) d->runInstanceAnimators(now, instanceKey, *set);
+            vertexItem = set->vertex.get();
+            pixelItem = set->pixel.get();
+        }
+        if (SurfaceShaderPass* p = list->pass(getPassSlot(i, set)))
+            p->addRenderEntry(&geometry, dataItem, vertexItem, pixelItem, renderStateTweak);
+    }
 }
 
 } // namespace engine

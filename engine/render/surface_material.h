@@ -18,6 +18,7 @@
 namespace engine {
 
 class ParamFile;
+class SurfaceGeometry;
 class SurfaceShaderList;
 
 // Switches to a render target before its passes; the platform reads and draws it.
@@ -81,6 +82,12 @@ public:
     void registerShaderPasses(SurfaceShaderList& list);
     void releasePassSlots();
     int getPassSlot(int pass, const ShaderPassAnimationSet* set) const;
+    // Queues the geometry into the global list's slot of every enabled pass whose detail
+    // range holds the detail value (as a fraction scaled to 0..100, or in feet when the
+    // current scene says so or there is none; at or above the cutoff every enabled pass),
+    // running the instance's animators first unless the game is paused.
+    void queueGeometry(SurfaceGeometry& geometry, GraphicsDataItem* dataItem, const void* instanceKey,
+                       float detailValue);
 
     std::int32_t materialRow = -1;
     std::unique_ptr<RenderPrologue> prologue;
@@ -95,6 +102,8 @@ public:
     std::array<std::unique_ptr<FilterStream>, MaxFilterStreams> filterStreams;
     std::int32_t filterStreamCount = 0;
     std::uint8_t materialFlags = 0;
+    // Drawn before every entry's data item (the screen effects' colour overlay); not owned.
+    GraphicsDataItem* renderStateTweak = nullptr;
 
 protected:
     virtual std::unique_ptr<RenderPrologue> createPrologue() = 0;

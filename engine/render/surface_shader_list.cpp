@@ -1,10 +1,13 @@
 #include "engine/render/surface_shader_list.h"
 
+#include "engine/render/render_string_tables.h"
 #include "engine/render/shader_pass_descriptor.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/render/surface_material.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
+#include <new>
 
 namespace engine {
 
@@ -21,6 +24,64 @@ SurfaceShaderPass* SurfaceShaderPass::mergeRoot() {
     while (p->mergeTarget)
         p = p->mergeTarget;
     return p;
+}
+
+RenderEntry* SurfaceShaderPass::allocateEntry(SurfaceGeometry* geometry) {
+    SurfaceShaderPass* root = mergeRoot();
+    SurfaceShaderList* owner = root->list;
+    if (!owner) return nullptr;
+    void* block = owner->entryAllocator().alloc();
+    if (!block) return nullptr;
+    auto* entry = new (block) RenderEntry{};
+    entry->geometry = geometry;
+    if (root->listFrame == owner->frame && root->tail) {
+        root->tail->next = entry;
+    } else {
+        // The first entry of the frame (or of a pass stamped earlier in it).
+        root->listFrame = owner->frame;
+        root->head = entry;
+    }
+    root->tail = entry;
+    if (root->descriptor)
+        for (std::int32_t row : root->descriptor->dependentMaterials)
+            if (row >= 0) owner->stampDependentMaterial(row);
+    return entry;
+}
+
+RenderEntry* SurfaceShaderPass::addRenderEntry(SurfaceGeometry* geometry, GraphicsDataItem* dataItem,
+                                               GraphicsDataItem* vertexItem, GraphicsDataItem* pixelItem,
+                                               GraphicsDataItem* renderStateTweak) {
+    RenderEntry* entry = allocateEntry(geometry);
+    if (!entry) return nullptr;
+    entry->dataItem = dataItem;
+    entry->passParameters = descriptor ? descriptor->passParameters() : nullptr;
+    entry->vertexAnimation = vertexItem;
+    entry->pixelAnimation = pixelItem;
+    entry->renderStateTweak = renderStateTweak;
+    return entry;
+}
+
+bool SurfaceShaderPass::drawsThisFrame() const {
+    return list && listFrame == list->frame;
+}
+
+void SurfaceShaderPass::draw() {
+    for (int i = 0; i < filterStreamCount && filterStreams; ++i)
+        if (const FilterStream* stream = filterStreams[i].get(); stream && stream->algorithm)
+            stream->algorithm->execute();
+    beginDescriptor();
+    int variant = -1;
+    for (RenderEntry* e = head; e && drawsThisFrame(); e = e->next) {
+        const int wanted =
+            e->dataItem && (e->dataItem->itemFlags & GraphicsDataItem::SecondVertexVariant) ? 1 : 0;
+        if (wanted != variant) selectVertexVariant(wanted);
+        variant = wanted;
+        for (GraphicsDataItem* item :
+             {e->passParameters, e->vertexAnimation, e->pixelAnimation, e->renderStateTweak, e->dataItem})
+            if (item) item->draw();
+        if (e->geometry && e->geometry->surfaceData) e->geometry->surfaceData->draw();
+    }
+    endDescriptor();
 }
 
 SurfaceShaderList::SurfaceShaderList()
@@ -54,6 +115,7 @@ int SurfaceShaderList::appendPass(ShaderPassDescriptor* descriptor, std::int32_t
     const int slot = count();
     passes_.push_back(createPass(shaderType, row, slot));
     passes_.back()->descriptor = descriptor;
+    passes_.back()->list = this;
     return slot;
 }
 
@@ -126,6 +188,50 @@ void SurfaceShaderList::forgetMaterial(const SurfaceMaterial& material) {
     for (auto& p : passes_)
         if (p->mergeTarget && std::find(emptied.begin(), emptied.end(), p->mergeTarget) != emptied.end())
             p->mergeTarget = nullptr;
+}
+
+void SurfaceShaderList::stampDependentMaterial(std::int32_t row) {
+    RenderStringTables* tables = RenderStringTables::current();
+    const SurfaceMaterial* material = tables ? tables->materials.material(row) : nullptr;
+    if (!material) return;
+    for (int i = 0; i < material->passCount; ++i) {
+        SurfaceShaderPass* p = pass(material->passSlots[std::size_t(i)]);
+        // A pass stamped already this frame stops the walk: materials may depend on each other.
+        if (!p || p->listFrame == frame) continue;
+        p->listFrame = frame;
+        p->head = p->tail = nullptr;
+        if (p->descriptor)
+            for (std::int32_t dependent : p->descriptor->dependentMaterials)
+                if (dependent >= 0) stampDependentMaterial(dependent);
+    }
+}
+
+void SurfaceShaderList::runPrologue(SurfaceShaderPass& p) {
+    p.prologue->draw();
+}
+
+void SurfaceShaderList::runEpilogue(SurfaceShaderPass& p) {
+    p.epilogue->draw();
+}
+
+void SurfaceShaderList::render() {
+    beginRender();
+    for (auto& slot : passes_) {
+        SurfaceShaderPass& p = *slot;
+        if (p.prologue && !p.epilogue) runPrologue(p);
+        if (p.listFrame == frame) {
+            if (p.prologue && p.epilogue) {
+                runPrologue(p);
+                p.draw();
+                runEpilogue(p);
+            } else {
+                p.draw();
+            }
+        }
+        if (p.epilogue && !p.prologue) runEpilogue(p);
+    }
+    entries_->reset();
+    ++frame;
 }
 
 } // namespace engine

@@ -35,6 +35,8 @@ struct RenderEntry {
     GraphicsDataItem* renderStateTweak = nullptr;
 };
 
+class SurfaceShaderList;
+
 class SurfaceShaderPass {
 public:
     static constexpr std::int32_t NoNextPass = 0x7FFFFFFF;
@@ -46,9 +48,22 @@ public:
 
     // Called with the descriptor when a pass is made for one frame of an animated texture.
     virtual void framePassHook(ShaderPassDescriptor*) {}
+    // Runs the attached filter streams, applies the descriptor and draws the entries in
+    // queue order: per entry the pass parameters, the vertex and pixel animation items, the
+    // render-state tweak, the data item and last the geometry's own surface data.
+    virtual void draw();
 
     // The end of the merge chain from this pass: the pass that draws its entries.
     SurfaceShaderPass* mergeRoot();
+    // A new entry for the geometry at the end of its merge root's list for this frame; the
+    // root's descriptor's dependent materials are stamped. Null without a list.
+    RenderEntry* allocateEntry(SurfaceGeometry* geometry);
+    // allocateEntry with the other fields filled: the pass parameters are this pass's own.
+    RenderEntry* addRenderEntry(SurfaceGeometry* geometry, GraphicsDataItem* dataItem,
+                                GraphicsDataItem* vertexItem, GraphicsDataItem* pixelItem,
+                                GraphicsDataItem* renderStateTweak);
+    // Whether the list draws the pass this frame (it received entries or was stamped).
+    bool drawsThisFrame() const;
 
     RenderPrologue* prologue = nullptr;
     ShaderPassDescriptor* descriptor = nullptr; // null for an empty pass
@@ -65,6 +80,15 @@ public:
     std::int32_t frameNumber = -1;
     std::int32_t passNumber = 0;
     std::int32_t materialRow;
+    SurfaceShaderList* list = nullptr; // the list holding the slot
+
+protected:
+    // The platform applies the descriptor's states before the entries and finishes after.
+    virtual void beginDescriptor() {}
+    virtual void endDescriptor() {}
+    // An entry whose data item asks for the other vertex shader variant than the previous
+    // entry (every first entry) selects it: 0 or 1.
+    virtual void selectVertexVariant(int variant) { (void)variant; }
 };
 
 class SurfaceShaderList {
@@ -93,6 +117,13 @@ public:
     // Empties every slot that draws with the material's passes, prologue, epilogue or filter
     // streams, and unhooks the merges into them.
     void forgetMaterial(const SurfaceMaterial& material);
+    // Every pass of the row's material (and, in turn, of its own dependent materials) that
+    // has not been stamped this frame is drawn this frame, entries or not.
+    void stampDependentMaterial(std::int32_t row);
+    // Draws the frame's passes in slot order, then forgets the entries and starts the next
+    // frame. A prologue without an epilogue, and an epilogue without a prologue, run every
+    // frame; a pass with both runs them around its draw.
+    void render();
 
     int count() const { return static_cast<int>(passes_.size()); }
     SurfaceShaderPass* pass(int slot) const {
@@ -103,6 +134,10 @@ public:
     std::int32_t frame = 1;
 
 protected:
+    // The platform's constants for the frame, set before the first slot draws.
+    virtual void beginRender() {}
+    virtual void runPrologue(SurfaceShaderPass& pass);
+    virtual void runEpilogue(SurfaceShaderPass& pass);
     // The platform's pass form.
     virtual std::unique_ptr<SurfaceShaderPass> createPass(std::int32_t shaderType, std::int32_t materialRow,
                                                           std::int32_t slot);

@@ -82,7 +82,7 @@ BaseTextureMap* loadKind(FileKind kind, DataAccess& fs, int item, const std::str
     bool ok;
     if (kind == FileKind::Dxs) {
         // Three words that are not used, then the surface the texture keeps.
-        auto* g = new SurfaceGeometry;
+        SurfaceGeometry* g = createSurfaceGeometry();
         t->geometry = ObjectRef<SurfaceGeometry>::adopt(g);
         ok = in.skip(SurfaceTextureHeaderBytes) &&
              readSurfaceGeometryRecord(std::span(bytes).subspan(SurfaceTextureHeaderBytes), *g) != 0;

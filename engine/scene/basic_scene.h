@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math/scalar_filter.h"
 #include "engine/physics/physics_level.h"
+#include "engine/render/render_scene.h"
 #include "engine/scene/scene_records.h"
 
 #include <array>
@@ -40,7 +41,7 @@ class Terrain;
 class VelmiranObject;
 class VelmiranTerrainCollisionGrid;
 
-class BasicScene : public GameObject, public PhysicsLevel {
+class BasicScene : public GameObject, public PhysicsLevel, public RenderScene {
 public:
     using StaticModel = LevelStaticModel;
     static constexpr int MaxZones = 1024;
@@ -183,14 +184,14 @@ public:
     const Vec3& sunDirection() const { return sunDirection_; }
     const Vec3& wind() const { return wind_; }
     Fog* fog() const { return fog_; }
-    DistanceFade* distanceFade() const { return distanceFade_; }
+    DistanceFade* distanceFade() const override { return distanceFade_; }
     EcoSystem* ecosystem() const { return ecosystem_; }
     const std::vector<engine::StaticModel*>& models() const { return models_; }
     const std::vector<CollisionObjectModel*>& collisionModels() const { return collisionModels_; }
     const std::vector<SceneSound*>& sounds() const { return sounds_; }
     const std::vector<std::string>& instanceMasters() const { return instanceMasters_; }
     VelmiranTerrainCollisionGrid* terrainCollisionGrid() const { return terrainGrid_; }
-    int materialLodUseFeet() const { return materialLodUseFeet_; }
+    int materialLodUseFeet() const override { return materialLodUseFeet_; }
     int useEnvironmentNode() const { return useEnvironmentNode_; }
     int numberOfLights() const { return numberOfLights_; }
     int flashEnabled() const { return flashEnabled_; }

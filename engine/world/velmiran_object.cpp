@@ -499,21 +499,7 @@ void VelmiranObject::getHierarchyLocalBounds(Vec3* centreOut, Vec3* extentOut) {
 void VelmiranObject::getWorldBounds(Vec3* centreOut, Vec3* extentOut) {
     updateWorldTransform();
     refreshBounds();
-    Vec3 c, h{0, 0, 0, 1};
-    transformPoint(c, hierarchyCentre_, worldMatrix_);
-    c.w = 1;
-    const float half[3] = {hierarchyExtent_.x, hierarchyExtent_.y, hierarchyExtent_.z};
-    for (int i = 0; i < 3; ++i) {
-        h.x += std::fabs(half[i] * worldMatrix_.m[i][0]);
-        h.y += std::fabs(half[i] * worldMatrix_.m[i][1]);
-        h.z += std::fabs(half[i] * worldMatrix_.m[i][2]);
-    }
-    if (centreOut != nullptr) {
-        *centreOut = c;
-    }
-    if (extentOut != nullptr) {
-        *extentOut = h;
-    }
+    computeOrientedBoxAabb(hierarchyCentre_, hierarchyExtent_, worldMatrix_, centreOut, extentOut);
 }
 
 void VelmiranObject::insertIntoSearchTree(SearchNode* searchNode, SearchMethodBits methods,

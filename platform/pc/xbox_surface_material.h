@@ -198,8 +198,6 @@ public:
     // A template's "DefaultShaderParams" (".dxm" added); false when the file cannot be read.
     static bool readShaderParams(const char* name, engine::ShaderPassParams& params);
 
-    engine::GraphicsDataItem* renderStateTweak = nullptr;
-
 protected:
     std::unique_ptr<engine::RenderPrologue> createPrologue() override;
     std::unique_ptr<engine::RenderEpilogue> createEpilogue() override;

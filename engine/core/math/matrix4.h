@@ -5,6 +5,8 @@
 #include "engine/core/math/simd4.h"
 #include "engine/core/math/vec3.h"
 
+#include <cmath>
+
 namespace engine {
 
 struct Matrix4 {
@@ -53,6 +55,24 @@ inline void inverseTransformPoint(Vec3& out, const Vec3& p, const Matrix4& M) {
     const float dz = p.z - m[3][2];
     out = Vec3{m[0][0] * dx + m[0][1] * dy + m[0][2] * dz, m[1][0] * dx + m[1][1] * dy + m[1][2] * dz,
                m[2][0] * dx + m[2][1] * dy + m[2][2] * dz, p.w};
+}
+
+// The axis-aligned box of an oriented box: local centre and half extents through M. Either
+// output may be null.
+inline void computeOrientedBoxAabb(const Vec3& centre, const Vec3& halfExtents, const Matrix4& M,
+                                   Vec3* outCentre, Vec3* outHalfExtents) {
+    Vec3 c;
+    transformPoint(c, centre, M);
+    c.w = 1;
+    Vec3 h{0, 0, 0, 1};
+    const float half[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    for (int i = 0; i < 3; ++i) {
+        h.x += std::fabs(half[i] * M.m[i][0]);
+        h.y += std::fabs(half[i] * M.m[i][1]);
+        h.z += std::fabs(half[i] * M.m[i][2]);
+    }
+    if (outCentre) *outCentre = c;
+    if (outHalfExtents) *outHalfExtents = h;
 }
 
 inline void setIdentityMatrix(Matrix4& M) {

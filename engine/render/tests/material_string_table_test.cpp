@@ -111,12 +111,12 @@ TEST_F(Materials, RebuildRegistersEveryLoadedMaterialInRowOrder) {
     EXPECT_EQ(list.count(), 3);
     EXPECT_EQ(table().material(2)->passSlots[0], 2);
     EXPECT_EQ(table().generation, std::uint8_t(generation + 1));
-    // Registering again without clearing keeps the old slots and adds new ones.
-    table().registerAllShaderPasses();
-    EXPECT_EQ(list.count(), 6);
-    EXPECT_EQ(table().material(0)->passSlots[0], 3);
-    table().rebuildShaderPasses();
+    // Registering again (every language change does) clears first: no slot is left behind.
+    for (int change = 0; change < 3; ++change)
+        table().registerAllShaderPasses();
     EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(table().material(0)->passSlots[0], 0);
+    EXPECT_EQ(table().material(2)->passSlots[0], 2);
 }
 
 TEST_F(Materials, ReloadGivesEveryLoadedRowANewMaterial) {

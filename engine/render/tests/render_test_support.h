@@ -38,11 +38,15 @@ public:
         const auto* o = dynamic_cast<const TestPass*>(&other);
         return o && look >= 0 && o->look == look && !forceUnique && !o->forceUnique;
     }
+    bool enabled() const override { return enabledFlag; }
+    GraphicsDataItem* passParameters() const override { return parameters; }
     using ShaderPassDescriptor::readAnimations;
     VertexAnimationData* createVertexAnimationData(ParamFile&) override { return new TestVertexData; }
     PixelAnimationData* createPixelAnimationData(ParamFile&) override { return new TestPixelData; }
 
     int look;
+    bool enabledFlag = true;
+    GraphicsDataItem* parameters = nullptr; // not owned
 };
 
 class TestMaterial : public SurfaceMaterial {

@@ -1,6 +1,7 @@
 #include "engine/render/renderable_object.h"
 
 #include "engine/core/tests/data_test_support.h"
+#include "engine/render/camera.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/world/streaming_manager.h"
@@ -120,7 +121,8 @@ TEST_F(Renderables, LoadReadsHierarchyMaterialsLevelsAndBlocks) {
     EXPECT_EQ(r->geometry(0, 1)->materialRow, 1);
     EXPECT_EQ(r->geometry(0, 1)->flags & engine::SurfaceGeometry::Morphing,
               engine::SurfaceGeometry::Morphing);
-    EXPECT_EQ(r->geometry(1, 0)->vertexCount, 3);
+    ASSERT_NE(r->geometry(1, 0)->strips, nullptr);
+    EXPECT_EQ(r->geometry(1, 0)->strips->vertexCount, 3u);
     EXPECT_EQ(r->geometry(1, 0)->bufferBytes(), 3u * 12u + 3u * 2u);
     EXPECT_EQ(r->sharedData()->lodTable[1].threshold, 0.1f);
     EXPECT_GE(engine::largestLevelGeometryCount(), 2);
@@ -163,7 +165,7 @@ TEST_F(Renderables, SecondLoadSharesTheFirstsData) {
     EXPECT_EQ(b->geometry(1, 0), a->geometry(1, 0));
     ASSERT_NE(b->geometry(0, 1), a->geometry(0, 1));
     EXPECT_EQ(b->geometry(0, 1)->materialRow, 1);
-    EXPECT_EQ(b->geometry(0, 1)->morph, a->geometry(0, 1)->morph);
+    EXPECT_EQ(b->geometry(0, 1)->morph.get(), a->geometry(0, 1)->morph.get());
     // The hierarchy is a copy of its own.
     VelmiranObject* hub = b->findByName("Hub");
     ASSERT_NE(hub, nullptr);
@@ -290,13 +292,7 @@ TEST_F(Renderables, DamagedFilesAreRefused) {
         {"materialcount.dxg", patched(materials, 0x7FFFFFFFu)},
         {"geometrycount.dxg", patched(levels + 8, 0xFFFFFFFFu)},
         {"materialslot.dxg", patched(firstGeometry, 2)},
-        {"stripcount.dxg",
-         [&] {
-             std::vector<std::uint8_t> bytes = good;
-             bytes[firstGeometry + 4 + 4 + 6 + 2] = 0xFF; // strip length low byte
-             bytes[firstGeometry + 4 + 4 + 6 + 3] = 0xFF;
-             return bytes;
-         }()},
+        {"stripcount.dxg", patched(firstGeometry + 12, 0xFFFFu)},
         {"blockcount.dxg", patched(good.size() - 4 - 3 - 4 - 1 - 4, 0x3FFFFFFFu)},
         {"blocksize.dxg", patched(good.size() - 4 - 3 - 4 - 1, 0xFFFFFF00u)},
     };
@@ -350,18 +346,19 @@ TEST_F(Renderables, DetailLevelChoice) {
     r->forcedLod = RenderableObject::AutomaticLod;
 
     // A camera inside the sphere measures from 0.1: the nearest level, detail 0.
-    RenderableObject::DetailView view;
-    view.cameraPosition = engine::Vec3{0, 0, 0, 1};
-    r->selectDetail(view);
+    engine::Camera camera(false);
+    camera.setScreen(4.0f / 3.0f, 640, 480);
+    camera.setClipPlanes(1.0f, 1000.0f);
+    r->selectDetail(camera);
     EXPECT_EQ(r->currentLod, 0);
     EXPECT_EQ(r->detail, 0.0f);
-    view.cameraPosition = engine::Vec3{0, 0, 900, 1};
-    r->selectDetail(view);
+    camera.position = engine::Vec3{0, 0, 900, 1};
+    r->selectDetail(camera);
     EXPECT_NEAR(r->cameraDistance, 900.0f, 1.0f);
     EXPECT_EQ(r->currentLod, 2);
     EXPECT_GT(r->detail, 0.9f);
     r->forceDetailLevel(25.0f);
-    r->selectDetail(view);
+    r->selectDetail(camera);
     EXPECT_EQ(r->detail, 0.25f);
     r->releaseDetailLevel();
     EXPECT_EQ(r->detail, 0.0f);

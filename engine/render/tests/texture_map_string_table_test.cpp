@@ -197,7 +197,8 @@ TEST_F(Textures, ASurfaceTextureKeepsItsGeometryAndADamagedOneGivesNothing) {
     ASSERT_NE(decal, nullptr);
     auto* map = static_cast<TextureMap*>(decal);
     ASSERT_TRUE(map->geometry);
-    EXPECT_EQ(map->geometry->vertexCount, 3);
+    ASSERT_NE(map->geometry->strips, nullptr);
+    EXPECT_EQ(map->geometry->strips->vertexCount, 3u);
     decal->release();
     EXPECT_EQ(loadTextureFile("broken", 0, 0), nullptr);
 }

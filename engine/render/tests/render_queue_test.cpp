@@ -1,0 +1,272 @@
+// Queueing and drawing through the shader pass list: merged passes draw every queued entry
+// in the later slot in queue order with each entry's own pass parameters, prologues and
+// epilogues run by their rules, dependent materials stamped mid-frame, the detail ranges with
+// and without "MaterialLODUseFeet", and passes that received nothing.
+#include "engine/render/surface_shader_list.h"
+
+#include "engine/render/graphics_data_item.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/surface_geometry.h"
+#include "engine/render/tests/render_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using test::TestMaterial;
+using Log = std::vector<std::string>;
+
+// Draws by writing its name into the log.
+class Recorder : public GraphicsDataItem {
+public:
+    Recorder(Log& log, std::string name, std::uint32_t flags = 0) : log_(log), name_(std::move(name)) {
+        itemFlags = flags;
+    }
+    void draw() override { log_.push_back(name_); }
+
+private:
+    Log& log_;
+    std::string name_;
+};
+
+class RecordingPrologue : public RenderPrologue {
+public:
+    explicit RecordingPrologue(Log& log) : log_(log) {}
+    int read(ParamFile&) override { return 1; }
+    void draw() override { log_.push_back("prologue"); }
+
+private:
+    Log& log_;
+};
+
+class RecordingEpilogue : public RenderEpilogue {
+public:
+    explicit RecordingEpilogue(Log& log) : log_(log) {}
+    int read(ParamFile&) override { return 1; }
+    void draw() override { log_.push_back("epilogue"); }
+
+private:
+    Log& log_;
+};
+
+class RecordingPass : public SurfaceShaderPass {
+public:
+    RecordingPass(Log& log, std::int32_t type, std::int32_t row, std::int32_t ownSlot)
+        : SurfaceShaderPass(type, row, ownSlot), log_(log) {}
+
+protected:
+    void beginDescriptor() override { log_.push_back("slot " + std::to_string(slot)); }
+    void selectVertexVariant(int variant) override { log_.push_back("variant " + std::to_string(variant)); }
+
+private:
+    Log& log_;
+};
+
+class RecordingList : public SurfaceShaderList {
+public:
+    explicit RecordingList(Log& log) : log_(log) {}
+
+protected:
+    std::unique_ptr<SurfaceShaderPass> createPass(std::int32_t type, std::int32_t row,
+                                                  std::int32_t slot) override {
+        return std::make_unique<RecordingPass>(log_, type, row, slot);
+    }
+
+private:
+    Log& log_;
+};
+
+class Scene : public RenderScene {
+public:
+    explicit Scene(int feet) : feet_(feet) {}
+    int materialLodUseFeet() const override { return feet_; }
+    DistanceFade* distanceFade() const override { return nullptr; }
+
+private:
+    int feet_;
+};
+
+class RenderQueue : public testing::Test {
+protected:
+    // A material of passes with these looks in a row of its own; the table owns it.
+    TestMaterial& material(const char* name, std::initializer_list<int> looks) {
+        MaterialStringTable& m = tables.materials;
+        const int row = m.add(name, nullptr);
+        auto* made = new TestMaterial(row, looks);
+        m.setColumn(row, 0, made);
+        return *made;
+    }
+    // A geometry drawn by a recorder of its own name.
+    SurfaceGeometry& geometry(const std::string& name) {
+        auto* g = new SurfaceGeometry;
+        geometries.push_back(ObjectRef<SurfaceGeometry>::adopt(g));
+        g->setSurfaceData(new Recorder(log, name), true);
+        return *g;
+    }
+    Recorder& item(const std::string& name, std::uint32_t flags = 0) {
+        items.push_back(std::make_unique<Recorder>(log, name, flags));
+        return *items.back();
+    }
+    void queue(SurfaceGeometry& g, TestMaterial& m, GraphicsDataItem* data, float detail = 1.0f) {
+        g.queueForRender(data, nullptr, m.materialRow, detail);
+    }
+    // What one frame draws.
+    Log frame() {
+        log.clear();
+        list.render();
+        return log;
+    }
+
+    Log log;
+    RenderStringTables tables;
+    RecordingList list{log};
+    std::vector<ObjectRef<SurfaceGeometry>> geometries;
+    std::vector<std::unique_ptr<Recorder>> items;
+};
+
+TEST_F(RenderQueue, MergedPassesDrawEveryEntryInTheLaterSlotInQueueOrder) {
+    TestMaterial& a = material("a", {7});
+    TestMaterial& b = material("b", {7});
+    material("other", {8});
+    a.testPass(0).parameters = &item("params a");
+    b.testPass(0).parameters = &item("params b");
+    tables.materials.rebuildShaderPasses();
+    ASSERT_EQ(list.pass(0)->mergeTarget, list.pass(1));
+
+    SurfaceGeometry& ga = geometry("geometry a");
+    SurfaceGeometry& gb = geometry("geometry b");
+    queue(ga, a, &item("a1"));
+    queue(gb, b, &item("b1"));
+    queue(ga, a, &item("a2"));
+    EXPECT_EQ(frame(), (Log{"slot 1", "variant 0", "params a", "a1", "geometry a", "params b", "b1",
+                            "geometry b", "params a", "a2", "geometry a"}));
+    // The entries went with the frame.
+    EXPECT_EQ(frame(), Log{});
+}
+
+TEST_F(RenderQueue, EntriesSwitchTheVertexShaderVariantOnlyWhenTheirItemsDiffer) {
+    TestMaterial& m = material("m", {1});
+    tables.materials.rebuildShaderPasses();
+    SurfaceGeometry& g = geometry("g");
+    queue(g, m, &item("static 1"));
+    queue(g, m, &item("skinned 1", GraphicsDataItem::SecondVertexVariant));
+    queue(g, m, &item("skinned 2", GraphicsDataItem::SecondVertexVariant));
+    queue(g, m, &item("static 2"));
+    EXPECT_EQ(frame(), (Log{"slot 0", "variant 0", "static 1", "g", "variant 1", "skinned 1", "g",
+                            "skinned 2", "g", "variant 0", "static 2", "g"}));
+}
+
+TEST_F(RenderQueue, ProloguesAndEpiloguesRunByTheirRules) {
+    struct Case {
+        const char* name;
+        bool prologue, epilogue, queued;
+        Log drawn;
+    };
+    const Case cases[] = {
+        {"plain, no entry", false, false, false, {}},
+        {"plain, queued", false, false, true, {"slot 0", "variant 0", "e", "g"}},
+        {"prologue alone runs every frame", true, false, false, {"prologue"}},
+        {"prologue alone before the pass", true, false, true, {"prologue", "slot 0", "variant 0", "e", "g"}},
+        {"epilogue alone runs every frame", false, true, false, {"epilogue"}},
+        {"epilogue alone after the pass", false, true, true, {"slot 0", "variant 0", "e", "g", "epilogue"}},
+        {"both need entries", true, true, false, {}},
+        {"both around the pass", true, true, true, {"prologue", "slot 0", "variant 0", "e", "g", "epilogue"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMaterial& m = material(c.name, {1});
+        if (c.prologue) m.prologue = std::make_unique<RecordingPrologue>(log);
+        if (c.epilogue) m.epilogue = std::make_unique<RecordingEpilogue>(log);
+        tables.materials.rebuildShaderPasses();
+        if (c.queued) queue(geometry("g"), m, &item("e"));
+        EXPECT_EQ(frame(), c.drawn);
+        tables.materials.clear(); // the material goes with its slots
+
+        list.clear();
+    }
+}
+
+TEST_F(RenderQueue, ADependentMaterialIsDrawnWithTheEntriesQueuedAfterItsStamp) {
+    TestMaterial& water = material("water", {1});
+    TestMaterial& reflection = material("reflection", {2});
+    TestMaterial& sky = material("sky", {3});
+    material("unused", {4});
+    water.testPass(0).dependentMaterials[0] = reflection.materialRow;
+    // A ring of dependencies ends at the passes already stamped.
+    reflection.testPass(0).dependentMaterials[0] = sky.materialRow;
+    sky.testPass(0).dependentMaterials[1] = water.materialRow;
+    tables.materials.rebuildShaderPasses();
+
+    SurfaceGeometry& g = geometry("g");
+    queue(g, water, &item("water 1"));
+    queue(g, reflection, &item("mirrored"));
+    EXPECT_EQ(frame(),
+              (Log{"slot 0", "variant 0", "water 1", "g", "slot 1", "variant 0", "mirrored", "g", "slot 2"}));
+
+    // From the reflection the ring stamps every member once; the unused material stays out.
+    queue(g, reflection, &item("alone"));
+    EXPECT_EQ(frame(), (Log{"slot 0", "slot 1", "variant 0", "alone", "g", "slot 2"}));
+
+    // A pass that received entries before the stamp keeps them.
+    queue(g, reflection, &item("early"));
+    queue(g, water, &item("water 2"));
+    queue(g, reflection, &item("late"));
+    EXPECT_EQ(frame(), (Log{"slot 0", "variant 0", "water 2", "g", "slot 1", "variant 0", "early", "g",
+                            "late", "g", "slot 2"}));
+}
+
+TEST_F(RenderQueue, DetailRangesSelectThePassesQueued) {
+    // Pass ranges in the material's units: [0, 40], [40, 60], [60, 100000].
+    TestMaterial& m = material("lod", {1, 2, 3});
+    const float ranges[3][2] = {{0, 40}, {40, 60}, {60, 100000}};
+    for (int i = 0; i < 3; ++i) {
+        m.testPass(i).detailMinimum = ranges[i][0];
+        m.testPass(i).detailMaximum = ranges[i][1];
+    }
+    tables.materials.rebuildShaderPasses();
+    struct Case {
+        const char* name;
+        int scene; // -1 none, 0 fractions, 1 feet
+        float detail;
+        Log drawn;
+    };
+    const Log first{"slot 0", "variant 0", "e", "g"}, second{"slot 1", "variant 0", "e", "g"},
+        third{"slot 2", "variant 0", "e", "g"};
+    const auto join = [](std::initializer_list<Log> parts) {
+        Log all;
+        for (const Log& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"a fraction is scaled to 0..100", 0, 0.5f, second},
+        {"0.3 is 30", 0, 0.3f, first},
+        {"0.99 is 99", 0, 0.99f, third},
+        {"the cutoff selects every pass", 0, 1.0f, join({first, second, third})},
+        {"feet are taken as they are", 1, 50.0f, second},
+        {"feet at the cutoff", 1, 100000.0f, join({first, second, third})},
+        {"no scene measures in feet", -1, 0.5f, first},
+        {"no scene, 59 feet", -1, 59.0f, second},
+    };
+    SurfaceGeometry& g = geometry("g");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Scene> scene = c.scene >= 0 ? std::make_unique<Scene>(c.scene) : nullptr;
+        queue(g, m, &item("e"), c.detail);
+        EXPECT_EQ(frame(), c.drawn);
+    }
+    // A disabled pass never receives entries.
+    m.testPass(1).enabledFlag = false;
+    const Scene fractions(0);
+    queue(g, m, &item("e"), 1.0f);
+    EXPECT_EQ(frame(), join({first, third}));
+}
+
+} // namespace
+} // namespace engine
