@@ -1,8 +1,12 @@
 #include "platform/pc/render_device.h"
 
 #include "engine/render/material_string_table.h"
+#include "engine/render/renderable_object.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_map.h"
+#include "platform/pc/xbox_renderable_object.h"
+#include "platform/pc/xbox_surface_geometry.h"
 #include "platform/pc/xbox_surface_material.h"
 #include "platform/pc/xbox_texture_map.h"
 
@@ -20,6 +24,14 @@ engine::SurfaceMaterial* makeMaterial() {
     return new XboxSurfaceMaterial;
 }
 
+engine::SurfaceGeometry* makeGeometry() {
+    return new XboxSurfaceGeometry;
+}
+
+engine::RenderableObject* makeRenderable(bool active) {
+    return new XboxRenderableObject(active);
+}
+
 } // namespace
 
 platform::Device* renderDevice() {
@@ -34,6 +46,16 @@ void installRenderForms() {
     engine::setTextureMapMaker(makeTexture);
     engine::setSurfaceMaterialMaker(makeMaterial);
     engine::setErrorMaterialMaker(makeErrorMaterial);
+    engine::setSurfaceGeometryMaker(makeGeometry);
+    engine::setRenderableObjectMaker(makeRenderable);
+}
+
+void removeRenderForms() {
+    engine::setTextureMapMaker(nullptr);
+    engine::setSurfaceMaterialMaker(nullptr);
+    engine::setErrorMaterialMaker(nullptr);
+    engine::setSurfaceGeometryMaker(nullptr);
+    engine::setRenderableObjectMaker(nullptr);
 }
 
 } // namespace pc

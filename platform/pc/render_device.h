@@ -11,8 +11,11 @@ namespace pc {
 platform::Device* renderDevice();
 void setRenderDevice(platform::Device* device);
 
-// The engine makes XboxTextureMap, XboxCubeTextureMap and XboxSurfaceMaterial from now on,
-// and draws missing materials with the error material.
+// The engine makes XboxTextureMap, XboxCubeTextureMap, XboxSurfaceMaterial,
+// XboxSurfaceGeometry and XboxRenderableObject from now on, and draws missing materials with
+// the error material.
 void installRenderForms();
+// The engine's own forms again.
+void removeRenderForms();
 
 } // namespace pc

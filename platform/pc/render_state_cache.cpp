@@ -111,6 +111,14 @@ void RenderStateCache::setRenderState(std::uint32_t state, std::uint32_t value) 
     if (value != r.applied) renderRange_.add(state);
 }
 
+void RenderStateCache::applyRenderStateNow(std::uint32_t state, std::uint32_t value) {
+    std::lock_guard lock(renderStateMutex());
+    if (state >= RenderCount) return;
+    Record& r = render_[state];
+    if (r.applied != value) target_.setRenderState(state, value);
+    send(r, value);
+}
+
 void RenderStateCache::setTextureStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t value) {
     std::lock_guard lock(renderStateMutex());
     if (stage >= StageCount || type >= StageStateCount) return;

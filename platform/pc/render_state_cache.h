@@ -91,6 +91,9 @@ public:
     explicit RenderStateCache(RenderStateTarget& target);
 
     void setRenderState(std::uint32_t state, std::uint32_t value);
+    // Sends the state at once when it differs from what was last sent, and records it as
+    // set, wanted and applied.
+    void applyRenderStateNow(std::uint32_t state, std::uint32_t value);
     void setTextureStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t value);
     void setSamplerState(std::uint32_t sampler, std::uint32_t type, std::uint32_t value);
     void flush();

@@ -7,6 +7,7 @@
 #include "engine/core/data/string_table.h"
 #include "platform/gfx/buffer.h"
 #include "platform/gfx/resource.h"
+#include "platform/pc/vertex_formats.h"
 
 #include <cstdint>
 #include <string>
@@ -92,8 +93,8 @@ public:
 // Gives back a pass's or a target's use of a render texture index (nothing for others).
 void releaseRenderTextureUse(int index);
 
-// The platform's tables: vertex shaders, pixel shaders and render textures. The newest living
-// instance is the current one.
+// The platform's tables: vertex shaders, pixel shaders, render textures and vertex formats. The
+// newest living instance is the current one.
 class PcRenderTables {
 public:
     PcRenderTables();
@@ -105,6 +106,7 @@ public:
     XboxVertexShaderStringTable vertexShaders;
     XboxPixelShaderStringTable pixelShaders;
     XboxTextureMapManager renderTextures;
+    XboxVertexAttributeFormatStringTable vertexFormats;
 
 private:
     PcRenderTables* previous_ = nullptr;

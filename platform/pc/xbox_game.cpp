@@ -80,6 +80,12 @@ int XboxGame::init(std::string& errorText, platform::Window* gameWindow, int res
             return 0;
         }
     }
+    renderTarget_ = std::make_unique<XboxRenderTarget>();
+    if (!renderTarget_->initialize(card_.get())) {
+        renderTarget_.reset();
+        errorText = "The graphics device has no back buffer to draw into.";
+        return 0;
+    }
     return Game::init(errorText, gameWindow, resolutionIndex);
 }
 
@@ -89,6 +95,8 @@ int XboxGame::changeDisplayMode(void* displayMode) {
         applyDisplayMode(*record);
     }
     if (!card_ || !card_->resetForMode()) return 0;
+    // A reset makes the back buffer anew.
+    if (renderTarget_) renderTarget_->acquireSurfaces(card_.get());
     return 1;
 }
 
@@ -98,6 +106,7 @@ int XboxGame::shutdown() {
         streaming_ = nullptr; // goes with the tree
     }
     const int result = Game::shutdown();
+    renderTarget_.reset();
     if (card_) {
         platform::trace(platform::TraceLevel::Info, "Video", "presented %u frames", card_->presentedFrames());
         card_->releaseDevice();

@@ -5,6 +5,7 @@
 #include "engine/core/game.h"
 #include "platform/pc/display_mode.h"
 #include "platform/pc/xbox_control_interface.h"
+#include "platform/pc/xbox_render_target.h"
 #include "platform/pc/xbox_video_card.h"
 
 #include <memory>
@@ -34,6 +35,8 @@ public:
     void setClientRect(const Rect& rect) { clientRect = rect; }
 
     XboxVideoCard* card() const { return card_.get(); }
+    // The process's render target, made with the device; null without one.
+    XboxRenderTarget* renderTarget() const { return renderTarget_.get(); }
     // Null until initControls.
     XboxControlInterface* controls() const { return controls_.get(); }
     // Where the control bindings are read; filled by the program entry (none: defaults).
@@ -54,6 +57,7 @@ private:
     int applyResolution(int resolutionIndex);
 
     std::unique_ptr<XboxVideoCard> card_;
+    std::unique_ptr<XboxRenderTarget> renderTarget_;
     std::unique_ptr<XboxControlInterface> controls_;
     XboxStreamingManager* streaming_ = nullptr; // a child of the root
 };

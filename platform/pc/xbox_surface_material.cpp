@@ -3,6 +3,7 @@
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/texture_map.h"
 #include "platform/gfx/device.h"
@@ -10,7 +11,9 @@
 #include "platform/pc/d3d_state_names.h"
 #include "platform/pc/render_device.h"
 #include "platform/pc/render_state_cache.h"
+#include "platform/pc/shader_registers.h"
 #include "platform/pc/shader_tables.h"
+#include "platform/pc/xbox_render_target.h"
 #include "platform/pc/xbox_texture_map.h"
 
 #include <algorithm>
@@ -568,6 +571,48 @@ engine::SurfaceMaterial* makeErrorMaterial(int row) {
     m->passes[0] = engine::ObjectRef<engine::ShaderPassDescriptor>::adopt(d);
     m->passCount = 1;
     return m;
+}
+
+// --- The pass list ------------------------------------------------------------------------
+
+void XboxSurfaceShaderPass::beginDescriptor() {
+    if (auto* d = static_cast<XboxShaderPassDescriptor*>(descriptor)) d->begin(frameNumber);
+}
+
+void XboxSurfaceShaderPass::endDescriptor() {
+    if (auto* d = static_cast<XboxShaderPassDescriptor*>(descriptor)) d->end();
+}
+
+void XboxSurfaceShaderPass::selectVertexVariant(int variant) {
+    if (auto* d = static_cast<XboxShaderPassDescriptor*>(descriptor)) d->selectVertexShader(variant);
+}
+
+void setViewConstants() {
+    const auto* target = dynamic_cast<const XboxRenderTarget*>(engine::RenderTarget::current());
+    if (!target) return;
+    if (const engine::Camera* camera = target->camera) {
+        const float position[4] = {camera->position.x, camera->position.y, camera->position.z, 1.0f};
+        vertexShaderConstants().setRegisters(reg::CameraWorld, position, 1);
+    }
+    vertexShaderConstants().setRegisters(reg::TargetVector, target->targetVector, 1);
+}
+
+void XboxSurfaceShaderList::beginRender() {
+    const float fixed[2][4] = {{0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f}};
+    vertexShaderConstants().setRegisters(reg::Origin, &fixed[0][0], 2);
+    setViewConstants();
+}
+
+void XboxSurfaceShaderList::runPrologue(engine::SurfaceShaderPass& pass) {
+    if (pass.prologue->cameraRow >= 0) setViewConstants();
+    pass.prologue->draw();
+}
+
+void XboxSurfaceShaderList::runEpilogue(engine::SurfaceShaderPass& pass) {
+    pass.epilogue->draw();
+    setViewConstants();
+    if (auto* target = dynamic_cast<XboxRenderTarget*>(engine::RenderTarget::current()))
+        target->restoreFrameBuffer().draw();
 }
 
 std::unique_ptr<engine::SurfaceShaderPass>

@@ -68,6 +68,8 @@ public:
              int passCount) override;
     int loadFromTexture(const char* name) override;
     bool isSameAs(const engine::ShaderPassDescriptor& other) const override;
+    bool enabled() const override { return (passFlags & PassEnabled) != 0; }
+    engine::GraphicsDataItem* passParameters() const override { return shaderParameters.get(); }
 
     // Applies the pass: its pixel kind, its textures (a pass drawn per texture frame binds
     // that frame, frameNumber; -1 the stage's current frame) and its recorded states.
@@ -213,18 +215,33 @@ void loadShaderPassTemplates();
 engine::SurfaceMaterial* makeErrorMaterial(int row);
 inline constexpr const char* ErrorTextureName = "*error texture*";
 
-// The pass list's PC forms; queueing and drawing come with the renderables. A pass draws
-// its entries between its descriptor's begin and end: the vertex shader variant an entry asks
-// for, the entry's items, then RenderStateCache::applyPreset before the draw call.
+// The pass list's PC forms. A pass applies its descriptor around its entries and selects the
+// vertex shader variant the entries ask for; each entry's geometry applies the render state
+// cache's preset before its draw call.
 class XboxSurfaceShaderPass : public engine::SurfaceShaderPass {
 public:
     using SurfaceShaderPass::SurfaceShaderPass;
+
+protected:
+    void beginDescriptor() override;
+    void endDescriptor() override;
+    void selectVertexVariant(int variant) override;
 };
 
+// Sets the frame's constant registers first: -96 (0, 0, 0, 1), -95 (0.5, 0.5, 0.5, 0.5), the
+// camera's position at -59 and the render target's fog vector at -93; a prologue that names a
+// camera sets -59 again, and an epilogue is followed by both again and the return to the back
+// buffer.
 class XboxSurfaceShaderList : public engine::SurfaceShaderList {
 protected:
+    void beginRender() override;
+    void runPrologue(engine::SurfaceShaderPass& pass) override;
+    void runEpilogue(engine::SurfaceShaderPass& pass) override;
     std::unique_ptr<engine::SurfaceShaderPass> createPass(std::int32_t shaderType, std::int32_t materialRow,
                                                           std::int32_t slot) override;
 };
+
+// Registers -59 and -93 from the current render target and its camera.
+void setViewConstants();
 
 } // namespace pc

@@ -27,9 +27,7 @@ struct RenderContent {
         installRenderForms();
     }
     ~RenderContent() {
-        engine::setSurfaceMaterialMaker(nullptr);
-        engine::setTextureMapMaker(nullptr);
-        engine::setErrorMaterialMaker(nullptr);
+        removeRenderForms();
         setRenderDevice(nullptr);
         engine::shaderPassTemplates() = engine::ShaderPassTemplates{};
     }

@@ -1,0 +1,42 @@
+// The PC side of surface geometry: the strips of a geometry record in device buffers, drawn
+// when the render queue reaches the geometry's entry, and the geometry that makes them.
+#pragma once
+
+#include "engine/render/graphics_data_item.h"
+#include "engine/render/surface_geometry.h"
+#include "platform/gfx/buffer.h"
+
+#include <memory>
+
+namespace pc {
+
+class XboxStripSurfaceData : public engine::GraphicsDataItem {
+public:
+    explicit XboxStripSurfaceData(std::shared_ptr<const engine::StripSurfaceData> data);
+
+    // Sets the declaration and the buffers (made on first use), applies the render state
+    // cache's preset and draws every strip of three indices or more.
+    void draw() override;
+    // Makes the device buffers now; false without a device or when it refuses them.
+    bool makeBuffers();
+    // Bytes of the device buffers: the vertices and the index strips.
+    std::size_t bufferBytes() const { return data_ ? data_->bufferBytes() : 0; }
+    const engine::StripSurfaceData* data() const { return data_.get(); }
+
+private:
+    std::shared_ptr<const engine::StripSurfaceData> data_;
+    platform::RefPtr<platform::VertexBuffer> vertices_;
+    platform::RefPtr<platform::IndexBuffer> indices_;
+    int format_ = -1;
+};
+
+// The vertex format of strips of these flags, registered by name on first use.
+int stripVertexFormat(std::uint32_t flags);
+
+class XboxSurfaceGeometry : public engine::SurfaceGeometry {
+public:
+    // The geometry draws its strips through surface data of its own.
+    void setStrips(std::shared_ptr<const engine::StripSurfaceData> data) override;
+};
+
+} // namespace pc
