@@ -82,16 +82,6 @@ private:
     Log& log_;
 };
 
-class Scene : public RenderScene {
-public:
-    explicit Scene(int feet) : feet_(feet) {}
-    int materialLodUseFeet() const override { return feet_; }
-    DistanceFade* distanceFade() const override { return nullptr; }
-
-private:
-    int feet_;
-};
-
 class RenderQueue : public testing::Test {
 protected:
     // A material of passes with these looks in a row of its own; the table owns it.
@@ -257,13 +247,14 @@ TEST_F(RenderQueue, DetailRangesSelectThePassesQueued) {
     SurfaceGeometry& g = geometry("g");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<Scene> scene = c.scene >= 0 ? std::make_unique<Scene>(c.scene) : nullptr;
+        std::unique_ptr<test::TestScene> scene =
+            c.scene >= 0 ? std::make_unique<test::TestScene>(c.scene) : nullptr;
         queue(g, m, &item("e"), c.detail);
         EXPECT_EQ(frame(), c.drawn);
     }
     // A disabled pass never receives entries.
     m.testPass(1).enabledFlag = false;
-    const Scene fractions(0);
+    const test::TestScene fractions(0);
     queue(g, m, &item("e"), 1.0f);
     EXPECT_EQ(frame(), join({first, third}));
 }

@@ -3,6 +3,9 @@
 // were loaded from without a device.
 #pragma once
 
+#include "engine/render/camera.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/render_target.h"
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_file.h"
 #include "engine/render/texture_map.h"
@@ -79,6 +82,43 @@ public:
     std::unique_ptr<RenderEpilogue> createEpilogue() override { return std::make_unique<Epilogue>(); }
     std::unique_ptr<FilterStream> createFilterStream() override { return std::make_unique<Stream>(); }
     ShaderPassDescriptor* createPassDescriptor() override { return new TestPass; }
+};
+
+// A render target that draws nothing, with a display of its own.
+class StubTarget : public RenderTarget {
+public:
+    int initialize(VideoCard*) override { return 1; }
+    int acquireSurfaces(VideoCard*) override { return 1; }
+    int beginScene() override { return 1; }
+    int renderQueue() override { return 1; }
+    int drawScreenRect(const ScreenRect*, BaseTextureMap*, const ScreenRect*, int, int, int,
+                       std::uint32_t) override {
+        return 1;
+    }
+    int lockBackBuffer() override { return 1; }
+    int unlockBackBuffer() override { return 1; }
+    int clear() override { return 1; }
+    int supportsTextureFormat(std::uint32_t) override { return 1; }
+    int setViewport(const CameraViewport& v) override {
+        applied = v;
+        return 1;
+    }
+    Display display() const override { return shown; }
+
+    Display shown;
+    CameraViewport applied;
+};
+
+// A level as drawing sees it: detail in feet or not, and a distance fade or none.
+class TestScene : public RenderScene {
+public:
+    explicit TestScene(int feet, DistanceFade* fade = nullptr) : feet_(feet), fade_(fade) {}
+    int materialLodUseFeet() const override { return feet_; }
+    DistanceFade* distanceFade() const override { return fade_; }
+
+private:
+    int feet_;
+    DistanceFade* fade_;
 };
 
 // A texture that records its image instead of making a device texture.

@@ -2,8 +2,13 @@
 
 #include "engine/core/tests/data_test_support.h"
 #include "engine/render/camera.h"
+#include "engine/render/distance_fade.h"
 #include "engine/render/geometry_file_writer.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/renderable_object_container.h"
+#include "engine/render/shader_pass_params.h"
 #include "engine/render/surface_geometry.h"
+#include "engine/render/tests/render_test_support.h"
 #include "engine/world/streaming_manager.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +397,179 @@ TEST_F(Renderables, LoadModesAndTheReplaceableMaker) {
     r = engine::createRenderableObject(true);
     EXPECT_EQ(made, 1);
     r->release();
+}
+
+TEST_F(Renderables, HierarchiesDeeperThanTheTransformStackAreRefused) {
+    const auto chain = [](int depth) {
+        GeometryFileSource f;
+        f.nodes.clear();
+        for (int i = 0; i < depth; ++i) {
+            GeometryNodeSource n{"n" + std::to_string(i)};
+            n.parent = i - 1;
+            f.nodes.push_back(n);
+        }
+        f.materials = {"M"};
+        f.levels = {GeometryLevelSource{0.0f, {surface(0)}}};
+        return engine::writeGeometryFile(f);
+    };
+    addFiles({{"deepest.dxg", chain(VelmiranObject::MaxDepth)},
+              {"deeper.dxg", chain(VelmiranObject::MaxDepth + 1)}});
+    RenderableObject* deepest = load("deepest");
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->nodeCount, VelmiranObject::MaxDepth);
+    deepest->release();
+    EXPECT_EQ(load("deeper"), nullptr);
+}
+
+struct DrawnRenderables : Renderables {
+    void SetUp() override {
+        Renderables::SetUp();
+        target.width = 640;
+        target.height = 480;
+        target.shown = {4.0f / 3.0f, 640, 480, 0, 0};
+        camera = new engine::Camera(true);
+        ASSERT_NE(camera->init(4.0f / 3.0f, 640, 480), nullptr);
+        camera->setClipPlanes(1.0f, 1000.0f);
+        ASSERT_EQ(target.camera, camera);
+    }
+    void TearDown() override {
+        camera->release();
+        Renderables::TearDown();
+    }
+    int uses(const char* material) const {
+        return tables.materials.useCount(tables.materials.find(material));
+    }
+    engine::RenderStringTables tables;
+    engine::test::StubTarget target;
+    engine::Camera* camera = nullptr;
+};
+
+TEST_F(DrawnRenderables, SlotsHoldUsesOfTheirMaterialsThatMoveAndGoWithTheObject) {
+    tables.materials.add("tex\\paint", nullptr);
+    tables.materials.add("tex\\chrome", nullptr);
+    const int gold = tables.materials.add("gold", nullptr);
+    addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
+    RenderableObject* a = load("cart");
+    RenderableObject* b = load("cart");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->materialIndices, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(uses("tex\\paint"), 2); // one per renderable, shared or not
+    EXPECT_EQ(tables.materials.getTemplate(0), &engine::shaderPassTemplates().standard);
+    // Equal rows or a row the object does not use change nothing.
+    EXPECT_EQ(a->replaceMaterial(1, 1), 1);
+    EXPECT_EQ(a->replaceMaterial(gold, 0), gold);
+    EXPECT_EQ(a->replaceMaterial(1, gold), gold);
+    EXPECT_EQ(a->materialIndices, (std::vector<std::int32_t>{0, gold}));
+    EXPECT_EQ(uses("tex\\chrome"), 1);
+    EXPECT_EQ(uses("gold"), 1);
+    a->release();
+    b->release();
+    EXPECT_EQ(uses("tex\\paint"), 0);
+    EXPECT_EQ(uses("gold"), 0);
+}
+
+TEST_F(DrawnRenderables, VisitsSelectTheDetailOfWhatIsDrawn) {
+    addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
+    RenderableObject* r = load("cart");
+    ASSERT_NE(r, nullptr);
+    const engine::Vec3 at{0, 0, -400, 1};
+    camera->setPose(&at, nullptr, nullptr, nullptr, nullptr);
+    const int prepared = engine::preparedObjectCount();
+    EXPECT_EQ(r->searchVisit(0), 1);
+    EXPECT_NEAR(r->cameraDistance, 400.0f, 3.0f);
+    EXPECT_EQ(engine::preparedObjectCount(), prepared + 1);
+    // With the flag it counts as seen and its first and third draw flags go.
+    r->renderFlags = 0xFF;
+    r->nodeFlags2 &= std::uint8_t(~VelmiranObject::Node2Drawn);
+    EXPECT_EQ(r->searchVisit(1), 1);
+    EXPECT_EQ(r->renderFlags, 0xFA);
+    // Hidden, the prepare pass leaves it undrawn; streamed out, the visit refuses it.
+    r->searchFlags |= engine::SearchFlagHidden;
+    EXPECT_EQ(r->prepareGeometry(), 1);
+    EXPECT_EQ(r->nodeFlags2 & VelmiranObject::Node2Drawn, 0);
+    r->searchFlags &= std::uint8_t(~engine::SearchFlagHidden);
+    r->streamingState = engine::StreamingComponent::StreamingOut;
+    EXPECT_EQ(r->searchVisit(1), 0);
+    r->streamingState = engine::StreamingComponent::StreamingNever;
+
+    struct Case {
+        const char* name;
+        int feet;
+        bool fade, culls;
+        float cameraZ;
+        bool drawn;
+        float detail; // < 0: a fraction near 1
+    };
+    engine::DistanceFade fade;
+    fade.farPlaneDistance = 300.0f;
+    const float radius = [&] {
+        engine::Vec3 c, e;
+        r->getHierarchyLocalBounds(&c, &e);
+        return engine::length3(e);
+    }();
+    const Case cases[] = {
+        {"fractions", 0, false, false, -400, true, -1},
+        {"feet: the distance past the sphere's far side", 1, false, false, -400, true, 400 + radius},
+        {"beyond the fade, culling", 0, true, true, -400, false, 0},
+        {"beyond the fade, not culling", 0, true, false, -400, true, -1},
+        {"inside the fade, culling", 0, true, true, -200, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::test::TestScene scene(c.feet, c.fade ? &fade : nullptr);
+        r->drawFlags = std::uint8_t(c.culls ? r->drawFlags | RenderableObject::DrawDistanceCulling
+                                            : r->drawFlags & ~RenderableObject::DrawDistanceCulling);
+        const engine::Vec3 from{0, 0, c.cameraZ, 1};
+        camera->setPose(&from, nullptr, nullptr, nullptr, nullptr);
+        r->searchVisit(1);
+        EXPECT_EQ((r->nodeFlags2 & VelmiranObject::Node2Drawn) != 0, c.drawn);
+        if (!c.drawn) continue;
+        if (c.detail >= 0)
+            EXPECT_NEAR(r->detail, c.detail, 1.0f);
+        else
+            EXPECT_GT(r->detail, 0.9f);
+    }
+    r->release();
+}
+
+TEST_F(DrawnRenderables, AContainerDrawsItsItemsByItsOwnersTest) {
+    addFiles({{"cart.dxg", engine::writeGeometryFile(cart())}});
+    RenderableObject* owner = load("cart");
+    RenderableObject* wheel = load("cart");
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(wheel, nullptr);
+    engine::RenderableObjectContainer container;
+    container.addRenderable(owner);
+    container.addRenderable(wheel);
+    EXPECT_EQ(container.owner, owner);
+    EXPECT_EQ(container.boundsPending, 1);
+    EXPECT_GT(container.boxRadius, 0.0f);
+
+    // The owner's flags carry over to the others.
+    owner->renderFlags = 0x1D;
+    wheel->renderFlags = 0x20;
+    const int prepared = engine::preparedObjectCount();
+    EXPECT_EQ(container.searchVisit(0), 1);
+    EXPECT_EQ(container.boundsPending, 0);
+    EXPECT_EQ(wheel->renderFlags, 0x3D);
+    EXPECT_NE(wheel->nodeFlags2 & VelmiranObject::Node2Drawn, 0);
+    EXPECT_EQ(engine::preparedObjectCount(), prepared + 2);
+
+    // An owner out of view takes every item with it.
+    struct Blind : RenderableObject {
+        Blind() : RenderableObject(true) {}
+        int isVisible() override { return 0; }
+    };
+    Blind* blind = new Blind;
+    engine::RenderableObjectContainer unseen;
+    unseen.addRenderable(blind);
+    unseen.addRenderable(wheel);
+    EXPECT_EQ(unseen.searchVisit(0), 0);
+    EXPECT_EQ(wheel->nodeFlags2 & VelmiranObject::Node2Drawn, 0);
+    blind->release();
+    owner->release();
+    wheel->release();
 }
 
 } // namespace

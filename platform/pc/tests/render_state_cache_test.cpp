@@ -1,7 +1,11 @@
 // The render state cache against a recording device: only changed states are sent, dirty
 // ranges, resets with their known states, every fixed-function preset's stage settings, and
-// the constant registers with their upload.
+// the constant registers with their upload, and the render target's fog range sent at once.
 #include "platform/pc/render_state_cache.h"
+
+#include "engine/render/distance_fade.h"
+#include "engine/render/render_scene.h"
+#include "platform/pc/xbox_render_target.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +314,37 @@ TEST(CacheLock, TheLoadingIconThreadAndTheMainThreadNeverSendAtOnce) {
     draw(0);
     icon.join();
     EXPECT_EQ(device.overlaps.load(), 0);
+}
+
+class FadingScene : public engine::RenderScene {
+public:
+    int materialLodUseFeet() const override { return 0; }
+    engine::DistanceFade* distanceFade() const override { return &fade; }
+    mutable engine::DistanceFade fade;
+};
+
+TEST_F(Cache, TheFogRangeGoesToTheDeviceAtOnceAndIsRecordedAsApplied) {
+    setRenderStateCache(&cache);
+    XboxRenderTarget target;
+    target.setFogRange(100.0f, 500.0f);
+    EXPECT_EQ(device.sent, (std::vector<Recorder::Sent>{{'r', 0, rs::FogStart, floatBits(100.0f)},
+                                                        {'r', 0, rs::FogEnd, floatBits(500.0f)}}));
+    const RenderStateCache::Record start = cache.renderState(rs::FogStart);
+    EXPECT_EQ(start.set, 1u);
+    EXPECT_EQ(start.wanted, floatBits(100.0f));
+    EXPECT_EQ(start.applied, floatBits(100.0f));
+    EXPECT_TRUE(cache.clean());
+    EXPECT_EQ((std::vector<float>(target.targetVector, target.targetVector + 4)),
+              (std::vector<float>{100.0f, 500.0f, 1.0f / 400.0f, 1.0f}));
+    // The same range again sends nothing; a distance fade turns the vector round.
+    device.sent.clear();
+    const FadingScene scene;
+    target.setFogRange(100.0f, 500.0f);
+    EXPECT_TRUE(device.sent.empty());
+    EXPECT_EQ(target.fogStart, 100.0f);
+    EXPECT_EQ((std::vector<float>(target.targetVector, target.targetVector + 4)),
+              (std::vector<float>{500.0f, 100.0f, -1.0f / 400.0f, 1.0f}));
+    setRenderStateCache(nullptr);
 }
 
 } // namespace
