@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the geometry file reader through the file system, loads the
-// file a second time to share what the first load read, and walks what came out.
+// file a second time to share what the first load read, walks what came out and checks
+// what the drawing relies on.
 #include "data_fuzz_support.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderable_object.h"
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     engine::Camera camera(false);
@@ -23,7 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int lod = 0; lod < second->lodCount(); ++lod) {
             for (int g = 0; g < second->geometryCount(lod); ++g) {
                 (void)second->getGeometryBlock(lod, g);
-                (void)second->materialName(second->geometry(lod, g)->materialRow);
+                const engine::SurfaceGeometry* geometry = second->geometry(lod, g);
+                (void)second->materialName(geometry->materialRow);
+                // What the draw trusts: whole vertices, indices below the vertex count.
+                const engine::StripSurfaceData& strips = *geometry->strips;
+                if (strips.vertices.size() != std::size_t(strips.vertexCount) * strips.stride()) {
+                    std::abort();
+                }
+                for (std::uint16_t index : strips.indices) {
+                    if (index >= strips.vertexCount) {
+                        std::abort();
+                    }
+                }
             }
         }
         second->selectDetail(camera);

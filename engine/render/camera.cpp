@@ -111,17 +111,12 @@ int Camera::applyViewport() {
 }
 
 void Camera::updateMatrices() {
-    // The view: camera axes side, up made square to forward, and forward.
+    // The view's axes: up made square to forward, so the side comes out of unit length.
     Vec3 side, squareUp;
     cross3(side, up, forward);
     normalize3(side, side);
     cross3(squareUp, forward, side);
-    viewMatrixFromAxes(view, position, side, squareUp, forward);
-    if (roll != 0.0f) {
-        Matrix4 r;
-        rotationMatrixZ(r, -roll);
-        multiplyMatrix(view, view, r);
-    }
+    buildFrameMatrix(view, position, forward, squareUp, roll);
     const float halfAngle = fieldOfView * 0.5f * DegreesToRadians;
     const float half = nearPlane * tableTanInterpolated(halfAngle);
     frustumMatrix(projection, -half, half, -half * verticalScale, half * verticalScale, nearPlane, farPlane,

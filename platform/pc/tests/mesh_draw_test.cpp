@@ -1,15 +1,8 @@
 // Code-filled meshes drawn headless through the pass list: strips as their owner writes them,
 // strips too short to draw, a hidden mesh; the dynamic mesh's ring of blocks; and the PC
 // camera's depth-scaled matrix and the transforms it sends while it is the target's camera.
-#include "engine/core/game_object.h"
-#include "platform/gfx/tests/device_fixture.h"
-#include "platform/pc/display_mode.h"
-#include "platform/pc/render_state_cache.h"
-#include "platform/pc/tests/render_content.h"
-#include "platform/pc/xbox_camera.h"
+#include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/xbox_mesh.h"
-#include "platform/pc/xbox_render_target.h"
-#include "platform/pc/xbox_surface_material.h"
 
 #include <memory>
 
@@ -30,26 +23,12 @@ const char* kMeshProgram = R"(void main() {
 }
 )";
 
-class MeshDraw : public platform::test::DeviceTest {
+class MeshDraw : public test::SceneDraw {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        savedDisplay = displayState();
-        displayState().activeWidth = displayState().activeHeight = int(kSize);
-        content = std::make_unique<test::RenderContent>(device_.get());
-        stateTarget = std::make_unique<DeviceStateTarget>(*device_);
-        cache = std::make_unique<RenderStateCache>(*stateTarget);
-        setRenderStateCache(cache.get());
-        list = std::make_unique<XboxSurfaceShaderList>();
-        target = std::make_unique<XboxRenderTarget>();
-        ASSERT_EQ(target->initialize(nullptr), 1);
-        camera = new XboxCamera(true);
-        ASSERT_NE(camera->init(1.0f, int(kSize), int(kSize)), nullptr);
+        SceneDraw::SetUp();
         camera->setClipPlanes(1.0f, 100.0f);
-        const Vec3 at{0, 0, -5, 1};
-        camera->setPose(&at, nullptr, nullptr, nullptr, nullptr);
-        camera->updateMatrices();
-
+        lookFrom(Vec3{0, 0, -5, 1});
         MaterialPassDesc pass;
         pass.vertexShaderName = "dxvmesh.xvu";
         pass.pixelShaderName = "default.xpu";
@@ -62,19 +41,6 @@ protected:
         content->add({{"shaders\\dxvmesh.xvu", engine::test::bytesOf(kMeshProgram)},
                       {"shaders\\default.xpu", {0, 0, 0, 0}}});
         content->tables.materials.add("overlay", nullptr);
-        root = new engine::GameObject(true);
-    }
-    void TearDown() override {
-        root->release();
-        camera->release();
-        target.reset();
-        list.reset();
-        content.reset();
-        setRenderStateCache(nullptr);
-        cache.reset();
-        stateTarget.reset();
-        displayState() = savedDisplay;
-        DeviceTest::TearDown();
     }
 
     // A mesh of strips under the root, with its material loaded and registered.
@@ -82,9 +48,7 @@ protected:
         auto* m = new XboxMesh(true);
         m->init("overlay", 0, int(lengths.size()), lengths.data(), 0);
         root->addChild(m, engine::EventRender3D | engine::EventPrepareGeometry);
-        content->tables.materials.loadReferencedMaterials();
-        content->loadReferenced(device_.get());
-        content->tables.materials.rebuildShaderPasses();
+        loadAndRegister();
         return m;
     }
     // Strip s: a square from left to right and y -1 to 1 at z 0, of one colour.
@@ -95,21 +59,6 @@ protected:
             m.setVertexColour(strip, i, colour);
         }
     }
-    void frame() {
-        ASSERT_EQ(target->beginScene(), 1);
-        root->prepareGeometry();
-        root->render3D();
-        ASSERT_EQ(target->renderQueue(), 1);
-    }
-
-    DisplayState savedDisplay;
-    std::unique_ptr<test::RenderContent> content;
-    std::unique_ptr<DeviceStateTarget> stateTarget;
-    std::unique_ptr<RenderStateCache> cache;
-    std::unique_ptr<XboxSurfaceShaderList> list;
-    std::unique_ptr<XboxRenderTarget> target;
-    XboxCamera* camera = nullptr;
-    engine::GameObject* root = nullptr;
 };
 
 TEST_F(MeshDraw, StripsDrawAsTheirOwnerWroteThemAndShortOnesNot) {

@@ -4,22 +4,15 @@
 // level chosen beyond the distance the detail rule gives, an instance master that is never
 // drawn, and the frame written as a screenshot and read back.
 #include "engine/core/data/tga_image.h"
-#include "engine/core/game_object.h"
 #include "engine/render/instance_file_writer.h"
 #include "engine/render/instance_master.h"
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/surface_geometry.h"
-#include "platform/gfx/tests/device_fixture.h"
-#include "platform/pc/display_mode.h"
-#include "platform/pc/render_state_cache.h"
 #include "platform/pc/screenshot.h"
-#include "platform/pc/tests/render_content.h"
-#include "platform/pc/xbox_camera.h"
-#include "platform/pc/xbox_render_target.h"
+#include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/xbox_renderable_object.h"
-#include "platform/pc/xbox_surface_material.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -77,19 +70,10 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class RenderableDraw : public platform::test::DeviceTest {
+class RenderableDraw : public test::SceneDraw {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        savedDisplay = displayState();
-        displayState().activeWidth = displayState().activeHeight = int(kSize);
-        content = std::make_unique<test::RenderContent>(device_.get());
-        stateTarget = std::make_unique<DeviceStateTarget>(*device_);
-        cache = std::make_unique<RenderStateCache>(*stateTarget);
-        setRenderStateCache(cache.get());
-        list = std::make_unique<XboxSurfaceShaderList>();
-        target = std::make_unique<XboxRenderTarget>();
-        ASSERT_EQ(target->initialize(nullptr), 1);
+        SceneDraw::SetUp();
         lights = std::make_unique<engine::LightManager>();
         sun = new engine::LightEmitter(true);
         sun->setup(engine::LightEmitter::TypeDirectional, kSun * 255, kSun * 255, kSun * 255, 255, nullptr,
@@ -99,28 +83,16 @@ protected:
                        nullptr, nullptr, nullptr, 0);
         lights->addLight(sun, 0);
         lights->addLight(ambient, 0);
-        camera = new XboxCamera(true);
-        ASSERT_NE(camera->init(1.0f, int(kSize), int(kSize)), nullptr);
         camera->setClipPlanes(1.0f, 1000.0f);
-        ASSERT_EQ(target->camera, camera);
         engine::geometryFolderPrefix() = "geo";
         addContent();
     }
     void TearDown() override {
         engine::geometryFolderPrefix().clear();
-        if (root) root->release();
-        if (camera) camera->release();
         if (sun) sun->release();
         if (ambient) ambient->release();
         lights.reset();
-        target.reset();
-        list.reset();
-        content.reset();
-        setRenderStateCache(nullptr);
-        cache.reset();
-        stateTarget.reset();
-        displayState() = savedDisplay;
-        DeviceTest::TearDown();
+        SceneDraw::TearDown();
     }
 
     void addContent() {
@@ -152,27 +124,9 @@ protected:
         auto* box = dynamic_cast<XboxRenderableObject*>(made);
         EXPECT_NE(box, nullptr);
         if (!box || !box->load("box", 0, 0)) return nullptr;
-        content->tables.materials.loadReferencedMaterials();
-        content->loadReferenced(device_.get());
-        content->tables.materials.rebuildShaderPasses();
-        root = new engine::GameObject(true);
+        loadAndRegister();
         root->addChild(box, engine::EventPrepareGeometry | engine::EventRender3D);
         return box;
-    }
-
-    // The camera at the point, looking at the origin.
-    void lookFrom(const Vec3& from) {
-        const Vec3 forward{-from.x, -from.y, -from.z, 1};
-        const Vec3 up{0, 1, 0, 1};
-        camera->setPose(&from, &forward, &up, nullptr, nullptr);
-        camera->updateMatrices();
-    }
-
-    void frame() {
-        ASSERT_EQ(target->beginScene(), 1);
-        root->prepareGeometry();
-        root->render3D();
-        ASSERT_EQ(target->renderQueue(), 1);
     }
 
     // Where the camera's view-projection puts a point, in pixels.
@@ -196,17 +150,9 @@ protected:
         return {channel(0), channel(8), channel(16), 255};
     }
 
-    DisplayState savedDisplay;
-    std::unique_ptr<test::RenderContent> content;
-    std::unique_ptr<DeviceStateTarget> stateTarget;
-    std::unique_ptr<RenderStateCache> cache;
-    std::unique_ptr<XboxSurfaceShaderList> list;
-    std::unique_ptr<XboxRenderTarget> target;
     std::unique_ptr<engine::LightManager> lights;
     engine::LightEmitter* sun = nullptr;
     engine::LightEmitter* ambient = nullptr;
-    XboxCamera* camera = nullptr;
-    engine::GameObject* root = nullptr;
 };
 
 TEST_F(RenderableDraw, TheBoxShowsItsLitFacesWhereTheCameraProjectsThem) {

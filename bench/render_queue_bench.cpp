@@ -1,0 +1,218 @@
+// One frame of 2,000 renderables of three materials each (a box model of three geometries,
+// one per material) queued and drawn through the shader pass list at 1024 x 768: the CPU time
+// of the frame per object, and the frames per second of the same scene with presenting.
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/data/pak_writer.h"
+#include "engine/core/game_object.h"
+#include "engine/render/geometry_file_writer.h"
+#include "engine/render/light_emitter.h"
+#include "engine/render/light_manager.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/renderable_object.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/texture_file.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
+#include "platform/pc/display_mode.h"
+#include "platform/pc/material_file_writer.h"
+#include "platform/pc/render_device.h"
+#include "platform/pc/render_state_cache.h"
+#include "platform/pc/shader_tables.h"
+#include "platform/pc/xbox_camera.h"
+#include "platform/pc/xbox_render_target.h"
+#include "platform/pc/xbox_surface_material.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+constexpr int kObjects = 2000;
+constexpr int kWidth = 1024, kHeight = 768;
+
+const char* kProgram = R"(void main() {
+    vec4 p = vec4(aPosition.xyz, 1.0);
+    gl_Position = vec4(dot(p, reg(-72)), dot(p, reg(-71)), dot(p, reg(-70)), dot(p, reg(-69)));
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    float lit = uLightCount > 0 ? max(dot(n, -uLightDir[0]), 0.0) : 0.0;
+    oDiffuse = vec4(clamp(uGlobalAmbient.rgb + uLightDiffuse[0].rgb * lit, 0.0, 1.0), 1.0);
+    oSpecular = vec4(0.0);
+    oTexCoord[0] = vec4(aTexCoord0.xy, 0.0, 1.0);
+}
+)";
+
+std::vector<std::uint8_t> textureOf(std::uint32_t argb) {
+    TextureFileImage t;
+    t.width = t.height = 4;
+    TextureFileLevel level{4, 4, std::vector<std::uint8_t>(64)};
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(level.bytes.data() + i * 4, &argb, 4);
+    t.levels.push_back(std::move(level));
+    return writeTextureImage(t);
+}
+
+// The device, the tables and 2,000 boxes in a grid before the camera, made once.
+struct Scene {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<platform::Device> device;
+    std::string folder;
+    std::unique_ptr<PakFileSystem> paks;
+    std::unique_ptr<DataAccess> data;
+    std::unique_ptr<pc::PcRenderTables> pcTables;
+    std::unique_ptr<RenderStringTables> tables;
+    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
+    std::unique_ptr<pc::RenderStateCache> cache;
+    std::unique_ptr<pc::XboxSurfaceShaderList> list;
+    std::unique_ptr<pc::XboxRenderTarget> target;
+    std::unique_ptr<LightManager> lights;
+    pc::XboxCamera* camera = nullptr;
+    GameObject* root = nullptr;
+
+    Scene() {
+        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        platform::PresentParameters params;
+        params.backBufferWidth = kWidth;
+        params.backBufferHeight = kHeight;
+        params.presentationInterval = 0;
+        device = platform::Device::create(window, params);
+        if (!device) return;
+        pc::displayState().activeWidth = kWidth;
+        pc::displayState().activeHeight = kHeight;
+        pc::setRenderDevice(device.get());
+        pc::installRenderForms();
+        char pattern[] = "/tmp/kestrun-bench-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        writeContent();
+        paks = std::make_unique<PakFileSystem>();
+        paks->addArchive(folder + "/scene.pak");
+        data = std::make_unique<DataAccess>();
+        pcTables = std::make_unique<pc::PcRenderTables>();
+        tables = std::make_unique<RenderStringTables>();
+        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
+        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
+        pc::setRenderStateCache(cache.get());
+        list = std::make_unique<pc::XboxSurfaceShaderList>();
+        target = std::make_unique<pc::XboxRenderTarget>();
+        target->initialize(nullptr);
+        lights = std::make_unique<LightManager>();
+        const Vec3 down{0.3f, -0.8f, 0.5f, 0};
+        auto* sun = new LightEmitter(true);
+        sun->setup(LightEmitter::TypeDirectional, 180, 180, 180, 255, nullptr, &down, nullptr, 0);
+        auto* ambient = new LightEmitter(true);
+        ambient->setup(LightEmitter::TypeAmbient, 60, 60, 60, 255, nullptr, nullptr, nullptr, 0);
+        lights->addLight(sun, 0);
+        lights->addLight(ambient, 0);
+        camera = new pc::XboxCamera(true);
+        camera->init(4.0f / 3.0f, kWidth, kHeight);
+        camera->setClipPlanes(1.0f, 2000.0f);
+        const Vec3 eye{0, 60, -40, 1}, toward{0, -0.6f, 0.8f, 1}, up{0, 1, 0, 1};
+        camera->setPose(&eye, &toward, &up, nullptr, nullptr);
+        camera->updateMatrices();
+        for (const char* m : {"wood", "metal", "glass"})
+            tables->materials.add(m, nullptr);
+        root = new GameObject(true);
+        for (int i = 0; i < kObjects; ++i) {
+            RenderableObject* r = createRenderableObject(true);
+            if (!r->load("crate", 0, 0)) continue;
+            r->setLocalPosition(float(i % 50 - 25) * 3.0f, 0.0f, float(i / 50) * 3.0f);
+            root->addChild(r, EventPrepareGeometry | EventRender3D);
+        }
+        tables->materials.loadReferencedMaterials();
+        tables->textures.loadReferencedTextures();
+        pcTables->vertexShaders.loadReferencedShaders(device.get());
+        pcTables->pixelShaders.loadReferencedShaders();
+        tables->materials.rebuildShaderPasses();
+    }
+
+    void writeContent() {
+        GeometryFileSource model;
+        model.materials = {"wood", "metal", "glass"};
+        GeometrySurfaceSource lid = boxSurface(1.0f, 0.2f, 1.0f, 0);
+        GeometrySurfaceSource body = boxSurface(0.8f, 0.6f, 0.8f, 1);
+        GeometrySurfaceSource pane = boxSurface(0.3f, 0.3f, 1.1f, 2);
+        for (Vec3& p : lid.positions)
+            p.y += 0.8f;
+        model.nodes[0].halfExtent = Vec3{1.1f, 1.0f, 1.1f, 1};
+        model.levels = {GeometryLevelSource{0.0f, {lid, body, pane}}};
+        PakWriter pak;
+        pak.add("data\\crate.dxg", writeGeometryFile(model));
+        const std::uint32_t colours[3] = {0xFF8B5A2Bu, 0xFF9090A0u, 0xFF60A0E0u};
+        const char* names[3] = {"wood", "metal", "glass"};
+        for (int i = 0; i < 3; ++i) {
+            pc::MaterialPassDesc pass;
+            pass.vertexShaderName = "dxvlit.xvu";
+            pass.pixelShaderName = "default.xpu";
+            pass.textureMaps = {{std::string(names[i]) + "_tex", 0, 0}};
+            pass.renderStates[std::size_t(renderStateKeyIndex("FOGENABLE"))] = 0;
+            pc::MaterialFileDesc file;
+            file.passes = {pass};
+            const std::string text = pc::writeMaterialFile(file);
+            pak.add("data\\" + std::string(names[i]) + ".dxm",
+                    std::vector<std::uint8_t>(text.begin(), text.end()));
+            pak.add("data\\" + std::string(names[i]) + "_tex.dxt", textureOf(colours[i]));
+        }
+        pak.add("data\\shaders\\dxvlit.xvu",
+                std::vector<std::uint8_t>(kProgram, kProgram + std::strlen(kProgram)));
+        pak.add("data\\shaders\\default.xpu", {0, 0, 0, 0});
+        pak.write(folder + "/scene.pak");
+    }
+
+    void frame() {
+        target->beginScene();
+        root->prepareGeometry();
+        root->render3D();
+        target->renderQueue();
+    }
+};
+
+Scene& scene() {
+    static Scene* s = new Scene; // kept to the end: the driver's threads outlive static destructors
+    return *s;
+}
+
+void BM_QueueAndDrawFrame(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.device) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    s.frame();
+    for (auto _ : state)
+        s.frame();
+    state.counters["objects"] = kObjects;
+    state.counters["per_object"] = benchmark::Counter(
+        double(state.iterations()) * kObjects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QueueAndDrawFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FramesPerSecond(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.device) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    for (auto _ : state) {
+        s.frame();
+        s.device->present();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FramesPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

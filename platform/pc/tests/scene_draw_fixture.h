@@ -1,0 +1,80 @@
+// Drawing a small scene headless: a device with the PC render forms, the render state cache,
+// the shader pass list, a render target of the window's size with its camera, and a root
+// whose children each frame prepares and draws.
+#pragma once
+
+#include "engine/core/game_object.h"
+#include "platform/gfx/tests/device_fixture.h"
+#include "platform/pc/display_mode.h"
+#include "platform/pc/render_state_cache.h"
+#include "platform/pc/tests/render_content.h"
+#include "platform/pc/xbox_camera.h"
+#include "platform/pc/xbox_render_target.h"
+#include "platform/pc/xbox_surface_material.h"
+
+#include <memory>
+
+namespace pc::test {
+
+class SceneDraw : public platform::test::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        savedDisplay = displayState();
+        displayState().activeWidth = displayState().activeHeight = int(kSize);
+        content = std::make_unique<RenderContent>(device_.get());
+        stateTarget = std::make_unique<DeviceStateTarget>(*device_);
+        cache = std::make_unique<RenderStateCache>(*stateTarget);
+        setRenderStateCache(cache.get());
+        list = std::make_unique<XboxSurfaceShaderList>();
+        target = std::make_unique<XboxRenderTarget>();
+        ASSERT_EQ(target->initialize(nullptr), 1);
+        camera = new XboxCamera(true);
+        ASSERT_NE(camera->init(1.0f, int(kSize), int(kSize)), nullptr);
+        ASSERT_EQ(target->camera, camera);
+        root = new engine::GameObject(true);
+    }
+    void TearDown() override {
+        if (root) root->release();
+        if (camera) camera->release();
+        target.reset();
+        list.reset();
+        content.reset();
+        setRenderStateCache(nullptr);
+        cache.reset();
+        stateTarget.reset();
+        displayState() = savedDisplay;
+        DeviceTest::TearDown();
+    }
+
+    // The materials in use, with their textures and shaders, registered in the list.
+    void loadAndRegister() {
+        content->tables.materials.loadReferencedMaterials();
+        content->loadReferenced(device_.get());
+        content->tables.materials.rebuildShaderPasses();
+    }
+    // The camera at the point, looking at the origin.
+    void lookFrom(const engine::Vec3& from) {
+        const engine::Vec3 forward{-from.x, -from.y, -from.z, 1};
+        const engine::Vec3 up{0, 1, 0, 1};
+        camera->setPose(&from, &forward, &up, nullptr, nullptr);
+        camera->updateMatrices();
+    }
+    void frame() {
+        ASSERT_EQ(target->beginScene(), 1);
+        root->prepareGeometry();
+        root->render3D();
+        ASSERT_EQ(target->renderQueue(), 1);
+    }
+
+    DisplayState savedDisplay;
+    std::unique_ptr<RenderContent> content;
+    std::unique_ptr<DeviceStateTarget> stateTarget;
+    std::unique_ptr<RenderStateCache> cache;
+    std::unique_ptr<XboxSurfaceShaderList> list;
+    std::unique_ptr<XboxRenderTarget> target;
+    XboxCamera* camera = nullptr;
+    engine::GameObject* root = nullptr;
+};
+
+} // namespace pc::test
