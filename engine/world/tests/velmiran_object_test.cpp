@@ -83,5 +83,21 @@ TEST(VelmiranObjectTest, NamesCountsAndBounds) {
     root->release();
 }
 
+TEST(VelmiranObjectTest, AChildHeldElsewhereOutlivesItsParentUnlinked) {
+    auto* parent = new VelmiranObject(true);
+    auto* held = new VelmiranObject(true);
+    auto* plain = new VelmiranObject(true);
+    parent->addChild(held);
+    parent->addChild(plain);
+    held->addRef(); // someone else keeps it
+    held->setName("held");
+    parent->release(); // ends: the plain child goes, the held one is let go
+    EXPECT_EQ(held->parent(), nullptr);
+    EXPECT_EQ(held->nextSiblingNode(), nullptr);
+    EXPECT_EQ(held->getRefCount(), 1);
+    EXPECT_STREQ(held->getName(), "held");
+    held->release();
+}
+
 } // namespace
 } // namespace engine

@@ -30,6 +30,7 @@ using namespace platform;
 using engine::Vec3;
 using platform::test::Bgra;
 using platform::test::nearRgb;
+using test::TraceCollector;
 
 // Our content's lit program: the renderable's transposed world x view-projection, and the
 // device's light and ambient on the normal in view space.
@@ -189,6 +190,23 @@ TEST_F(RenderableDraw, TheBoxShowsItsLitFacesWhereTheCameraProjectsThem) {
     EXPECT_FALSE(nearRgb(pixel(left + 1, row), black));
     EXPECT_FALSE(nearRgb(pixel(right - 2, row), black));
     EXPECT_TRUE(nearRgb(pixel(0, 0), black));
+    // An untinted object under a white colour scale: an opaque white texture factor.
+    EXPECT_EQ(cache->renderState(rs::TextureFactor).wanted, 0xFFFFFFFFu);
+}
+
+TEST_F(RenderableDraw, AnObjectLitThroughItsSearchEntryWritesNoFile) {
+    TraceCollector lighting("Lighting");
+    auto* box = dynamic_cast<XboxRenderableObject*>(engine::createRenderableObject(true));
+    ASSERT_NE(box->load("box", 0, 1), nullptr);
+    EXPECT_EQ(box->getLightingMode(), 1);
+    loadAndRegister();
+    root->addChild(box, engine::EventPrepareGeometry | engine::EventRender3D);
+    lookFrom(Vec3{0, 6, -10, 1});
+    frame();
+    frame();
+    EXPECT_TRUE(nearRgb(at(Vec3{-1, 1, -kHalf, 1}), lit(kTexels[0], 0.6f)));
+    EXPECT_FALSE(std::filesystem::exists("log.txt"));
+    EXPECT_TRUE(lighting.lines.empty());
 }
 
 TEST_F(RenderableDraw, WithoutASunOnlyTheAmbientLights) {
