@@ -576,15 +576,15 @@ engine::SurfaceMaterial* makeErrorMaterial(int row) {
 // --- The pass list ------------------------------------------------------------------------
 
 void XboxSurfaceShaderPass::beginDescriptor() {
-    if (auto* d = static_cast<XboxShaderPassDescriptor*>(descriptor)) d->begin(frameNumber);
+    if (auto* d = dynamic_cast<XboxShaderPassDescriptor*>(descriptor)) d->begin(frameNumber);
 }
 
 void XboxSurfaceShaderPass::endDescriptor() {
-    if (auto* d = static_cast<XboxShaderPassDescriptor*>(descriptor)) d->end();
+    if (auto* d = dynamic_cast<XboxShaderPassDescriptor*>(descriptor)) d->end();
 }
 
 void XboxSurfaceShaderPass::selectVertexVariant(int variant) {
-    if (auto* d = static_cast<XboxShaderPassDescriptor*>(descriptor)) d->selectVertexShader(variant);
+    if (auto* d = dynamic_cast<XboxShaderPassDescriptor*>(descriptor)) d->selectVertexShader(variant);
 }
 
 void setViewConstants() {
