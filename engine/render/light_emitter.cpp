@@ -3,6 +3,9 @@
 #include "engine/render/light_flare.h"
 #include "engine/render/light_manager.h"
 
+#include "engine/core/math/trig_tables.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -143,6 +146,55 @@ void LightEmitter::insertIntoZone(SearchNode* node, SearchMethodBits methods) {
     }
     addToSearch(node, methods, &centre, &half, range, false, false, name());
     zoneNode = node;
+}
+
+int LightEmitter::tick(float seconds) {
+    Flasher* f = flasher_.get();
+    // A period that is not positive would never leave the phase loop: no flashing then.
+    if (f != nullptr && f->pattern != 0xFFFFFFFFu && f->period > 0.0f) {
+        f->phase += seconds;
+        if (f->phase > f->period) {
+            // As many whole periods off as leave the phase in (0, period].
+            f->phase = std::fmod(f->phase, f->period);
+            if (f->phase <= 0.0f) {
+                f->phase = f->period;
+            }
+        }
+        const int step = std::min(static_cast<int>(f->phase / f->period * 33.0f), 32);
+        const std::uint32_t target = (f->pattern >> (step % 32) & 1u) != 0 ? f->flashColour : 0u;
+        const std::uint32_t current = packColor();
+        float bytes[4];
+        for (int i = 0; i < 4; ++i) {
+            const int shift = 24 - 8 * i; // alpha, red, green, blue
+            const float t = static_cast<float>(target >> shift & 0xFFu);
+            const float c = static_cast<float>(current >> shift & 0xFFu);
+            bytes[i] = (1.0f - f->filter) * t + f->filter * c;
+        }
+        setColor(bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f, bytes[0]);
+    }
+    return SearchableGameObject::tick(seconds);
+}
+
+float lightAttenuationScore(const LightEmitter& light, float distance, const Vec3& objectPosition) {
+    const Vec3& a = light.attenuation;
+    float score = a.x + a.y * distance + a.z * distance * distance;
+    if (light.type != LightEmitter::TypeSpot) {
+        return score;
+    }
+    Vec3 toLight;
+    sub3(toLight, light.position, objectPosition);
+    normalize3(toLight, toLight);
+    const float c = -dot3(toLight, light.direction);
+    const float cosOuter = coarseCos(light.outerCone * 0.5f);
+    const float cosInner = coarseCos(light.innerCone * 0.5f);
+    if (c < cosOuter) {
+        return score * 5.0f;
+    }
+    if (c > cosInner || cosInner <= cosOuter) {
+        return score;
+    }
+    const float t = (cosInner - c) / (cosInner - cosOuter);
+    return score * (5.0f * t + (1.0f - t));
 }
 
 std::uint32_t LightEmitter::packColor() const {

@@ -56,6 +56,8 @@ public:
     // A spotlight's box covers its cone's reach, any other light's box its range.
     void insertIntoZone(SearchNode* node, SearchMethodBits methods);
     std::uint32_t packColor() const;
+    // Runs the flasher, then the base tick. A period of zero or below flashes nothing.
+    int tick(float seconds) override;
 
     float colour[4] = {1, 1, 1, 1};
     Vec3 position{0, 0, 0, 1};
@@ -76,5 +78,9 @@ private:
 
 // A colour packed as A8R8G8B8 from channels 0..255, each truncated to 8 bits.
 std::uint32_t packColourBytes(float red, float green, float blue, float alpha);
+
+// The light's attenuation denominator at the distance (smaller is brighter); a spotlight's
+// is up to 5 times larger toward and beyond the edge of its cone.
+float lightAttenuationScore(const LightEmitter& light, float distance, const Vec3& objectPosition);
 
 } // namespace engine

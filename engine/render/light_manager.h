@@ -5,12 +5,14 @@
 #pragma once
 
 #include "engine/core/game_object.h"
+#include "engine/core/math/matrix4.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
 
+class DynamicSearchableObject;
 class LightEmitter;
 class Portal;
 class SearchList;
@@ -43,6 +45,31 @@ public:
     void overrideAmbient(const float colour[4]);
     void restoreAmbient();
 
+    // The lighting matrices that drawables hand their vertex shaders. Directions: rows 0-2
+    // the unit vectors toward the lights of slots 0-2 (w 1), row 3 (0, 0, 0, 1). Colours:
+    // column i the colour of slot i times its strength, row 3 and column 3 the ambient,
+    // [3][3] 1. Empty slots are zero.
+    struct Lighting {
+        Matrix4 directions;
+        Matrix4 colours;
+    };
+    // The three lights that light an object at the position: its zone's directional light
+    // and the point and spot lights of best score. Without an object, zone 0.
+    void computeObjectLighting(const DynamicSearchableObject* object, const Vec3& position,
+                               Lighting& out) const;
+    // The zone's directional light (direction row 0, w 0; colour column 0) and ambient.
+    void getDirectionalLighting(Lighting& out, int zone) const;
+    // The object's zone's ambient and directional colours blended with those of the zones
+    // whose portals lie within blendDistance of the position.
+    void blendZoneLighting(const DynamicSearchableObject* object, const Vec3& position, float blendDistance,
+                           float ambientOut[4], float directionalOut[4]) const;
+    // Packed colours of vertices lit by the zone's directional and ambient lights: the
+    // colour goes into word 4 of each 32-byte record and word 5 becomes 0.
+    void computeVertexColours(const Matrix4& object, int count, const void* normals, int normalStride,
+                              void* records, int zone) const;
+
+    static constexpr float ZoneBlendDistance = 20.0f;
+
     int zonesReady() const { return zonesReady_; }
     int zoneCount() const { return zoneCount_; }
     SearchNode* zoneNode(int zone) const;
@@ -58,6 +85,8 @@ public:
 
 private:
     void ensureZoneArrays(int count);
+    int zoneOf(const DynamicSearchableObject* object) const;
+    const LightEmitter* zoneLight(const std::vector<LightEmitter*>& list, int zone) const;
     void linkZones(int zoneA, int zoneB, Portal* portal, bool link);
 
     int zonesReady_ = 0;
