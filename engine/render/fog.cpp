@@ -67,6 +67,24 @@ void Fog::apply(std::uint32_t corrected, float visibilityIn, float hazinessIn) {
     haziness = hazinessIn;
     fogEnd = nearDistance + (farDistance - nearDistance) * visibility;
     fogStart = (fogEnd - depth) * (1.0f - haziness);
+    if (target_ != nullptr) {
+        target_->setClearColour(corrected);
+    }
+}
+
+int Fog::prepareGeometry() {
+    if (target_ != nullptr) {
+        target_->setFarClip(fogEnd);
+        target_->setFogRange(fogStart, fogEnd);
+    }
+    return GameObject::prepareGeometry();
+}
+
+int Fog::render3D() {
+    if (target_ != nullptr && isActive() && enabled != 0) {
+        target_->enableFog(colour);
+    }
+    return GameObject::render3D();
 }
 
 void Fog::set(std::uint32_t colourIn, float visibilityIn, float hazinessIn, float fadeTime) {

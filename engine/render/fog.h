@@ -9,9 +9,28 @@
 
 namespace engine {
 
+// Where the fog goes each frame: the drawing side implements it for the view being drawn
+// (its camera, its render target and the render states).
+class FogTarget {
+public:
+    virtual ~FogTarget() = default;
+    // The camera's far clip distance; its projection is rebuilt.
+    virtual void setFarClip(float distance) = 0;
+    // The fog start and end render states (and the shader fog constants).
+    virtual void setFogRange(float start, float end) = 0;
+    // Fog enable and the fog colour (A8R8G8B8).
+    virtual void enableFog(std::uint32_t colour) = 0;
+    // The colour the target clears to.
+    virtual void setClearColour(std::uint32_t colour) = 0;
+};
+
 class Fog : public GameObject {
 public:
     explicit Fog(bool active = true) : GameObject(active) {}
+
+    // Null leaves the fog to itself: nothing is handed over.
+    void setTarget(FogTarget* targetIn) { target_ = targetIn; }
+    FogTarget* target() const { return target_; }
 
     // Stores the defaults, enables the fog and applies colour, visibility and haziness.
     Fog* init(std::uint32_t colourIn, float visibilityIn, float hazinessIn, float farIn, float nearIn,
@@ -21,6 +40,10 @@ public:
     void setRanges(float farIn, float nearIn, float depthIn);
     void reset();
     int tick(float seconds) override;
+    // The fog end becomes the far clip, and the range goes to the render target.
+    int prepareGeometry() override;
+    // Fog on in the fog colour, while the fog is active and enabled.
+    int render3D() override;
 
     // Each byte v: 0 at or below 7, 255 above 250, else 255 ((v - 7) / 243)^1.035.
     static std::uint32_t gammaCorrect(std::uint32_t colour);
@@ -42,6 +65,7 @@ public:
     float targetChannels[4] = {};
 
 private:
+    FogTarget* target_ = nullptr;
     // Applies an already corrected colour at once.
     void apply(std::uint32_t corrected, float visibilityIn, float hazinessIn);
 };

@@ -24,11 +24,6 @@ float randomUnit() {
     return static_cast<float>(std::rand() % 32768) / 32768.0f;
 }
 
-// The camera's axes in the world: columns of its view matrix.
-Vec3 cameraAxis(const SearchCamera& camera, int column) {
-    return Vec3{camera.view.m[0][column], camera.view.m[1][column], camera.view.m[2][column], 0.0f};
-}
-
 } // namespace
 
 void WeatherBoxRecord::rebuildVelocityTable() {

@@ -49,6 +49,12 @@ struct SearchCamera {
     Matrix4 viewProjection = IdentityMatrix4;
 };
 
+// The camera's axes in the world are the columns of its view matrix: 0 right, 1 up,
+// 2 forward.
+inline Vec3 cameraAxis(const SearchCamera& camera, int column) {
+    return Vec3{camera.view.m[0][column], camera.view.m[1][column], camera.view.m[2][column], 0.0f};
+}
+
 class Portal : public GameObject {
 public:
     Portal() : GameObject(true) {}

@@ -69,6 +69,50 @@ TEST(FogTest, ALongStepNeverCarriesTheFadePastItsTarget) {
     EXPECT_EQ(fog.colour, 0xFFC8C8C8u);
 }
 
+// Records what the fog hands to the view being drawn.
+struct RecordingFogTarget : FogTarget {
+    float farClip = -1, start = -1, end = -1;
+    std::uint32_t fogColour = 0, clearColour = 0;
+    int enables = 0;
+    void setFarClip(float d) override { farClip = d; }
+    void setFogRange(float s, float e) override {
+        start = s;
+        end = e;
+    }
+    void enableFog(std::uint32_t c) override {
+        fogColour = c;
+        ++enables;
+    }
+    void setClearColour(std::uint32_t c) override { clearColour = c; }
+};
+
+TEST(FogTest, TheViewGetsTheRangeAsItsFarClipAndTheColourWhileEnabled) {
+    RecordingFogTarget view;
+    Fog fog(true);
+    fog.setTarget(&view);
+    fog.init(0xFF808080u, 1.0f, 0.5f, 768, 64, 64);
+    EXPECT_EQ(view.clearColour, 0xFF7B7B7Bu) << "the clear colour follows at once";
+    fog.prepareGeometry();
+    EXPECT_FLOAT_EQ(view.farClip, 768.0f);
+    EXPECT_FLOAT_EQ(view.start, 352.0f);
+    EXPECT_FLOAT_EQ(view.end, 768.0f);
+    fog.render3D();
+    EXPECT_EQ(view.enables, 1);
+    EXPECT_EQ(view.fogColour, 0xFF7B7B7Bu);
+    fog.set(0xFFC8C8C8u, 0.5f, 0.5f, 3.0f);
+    EXPECT_EQ(view.clearColour, 0xFF7B7B7Bu) << "a fade hands nothing over before its first tick";
+    fog.tick(1.0f);
+    fog.prepareGeometry();
+    EXPECT_FLOAT_EQ(view.farClip, 64 + 704 * 0.75f);
+    EXPECT_NE(view.clearColour, 0xFF7B7B7Bu);
+    fog.enabled = 0;
+    fog.render3D();
+    fog.enabled = 1;
+    fog.deactivate();
+    fog.render3D();
+    EXPECT_EQ(view.enables, 1) << "a disabled or inactive fog leaves the fog states alone";
+}
+
 TEST(DistanceFadeTest, AResetGoesBackToTheSetUp) {
     DistanceFade fade(true);
     fade.setup(250, 500, 1, 1000);
