@@ -55,6 +55,8 @@ RenderableObject* makeRenderableObject(bool active) {
 }
 RenderableObjectMaker gMaker = &makeRenderableObject;
 
+} // namespace
+
 std::string folderJoined(const std::string& folder, const char* name) {
     std::string path;
     if (!folder.empty()) {
@@ -66,8 +68,6 @@ std::string folderJoined(const std::string& folder, const char* name) {
     path += name != nullptr ? name : "";
     return path;
 }
-
-} // namespace
 
 std::string& geometryFolderPrefix() {
     static std::string prefix;

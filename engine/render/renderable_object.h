@@ -157,6 +157,8 @@ private:
 // The folder prefixes that loaders set around their loads (empty: none).
 std::string& geometryFolderPrefix();
 std::string& materialFolderPrefix();
+// The name under the folder, a backslash between them when the folder lacks one.
+std::string folderJoined(const std::string& folder, const char* name);
 // Two process-wide factors of every detail selection (both 1 at start).
 void setDetailScales(float lodScale, float sizeScale);
 // The largest geometry count of any level of any file read so far.

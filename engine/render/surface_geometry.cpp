@@ -261,4 +261,15 @@ std::size_t readSurfaceGeometryRecord(std::span<const std::uint8_t> bytes, Surfa
     return in.position();
 }
 
+void appendSurfaceGeometryRecord(const SurfaceGeometry& geometry, std::vector<std::uint8_t>& out) {
+    const auto slot = static_cast<std::uint32_t>(geometry.materialRow < 0 ? 0 : geometry.materialRow);
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<std::uint8_t>(slot >> (8 * i)));
+    }
+    out.insert(out.end(), geometry.surfaceData.begin(), geometry.surfaceData.end());
+    if (geometry.morph) {
+        out.insert(out.end(), geometry.morph->bytes.begin(), geometry.morph->bytes.end());
+    }
+}
+
 } // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/render/light_flare.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/renderable_object.h"
+#include "engine/render/sky_cube.h"
 #include "engine/scene/collision_object_model.h"
 #include "engine/scene/eco_system.h"
 #include "engine/scene/scene_sound.h"
@@ -42,6 +43,8 @@ constexpr int ListBlock = 1024;
 constexpr float SmallestQuadTreeCell = 96.0f;
 constexpr int MaxVisibleEntries = 5000;
 constexpr float ZoneFogReach = 200.0f;
+// Each sky is drawn this far above the camera, and the drawing takes it off again.
+constexpr float SkyHeightOffset = 1024.0f;
 
 template <typename... Args> void warn(const char* format, Args... args) {
     platform::trace(platform::TraceLevel::Warning, "Scene", format, args...);
@@ -77,6 +80,10 @@ BasicScene::~BasicScene() {
     releaseChild(collisionModelRoot_);
     releaseChild(lightRoot_);
     releaseChild(fog_);
+    for (SkyCubeEntry& entry : skyCubes_) {
+        releaseChild(entry.cube);
+        entry.cube = nullptr;
+    }
     releaseChild(terrain);
     releaseChild(terrainGrid_);
     releaseChild(ecosystem_);
@@ -962,6 +969,14 @@ int BasicScene::createSkyCubes() {
                  entry.name.c_str());
             return 0;
         }
+        auto* sky = new SkyCube(false);
+        if (sky->load((entry.name + ".dx.cub").c_str(), SkyHeightOffset) == nullptr) {
+            warn("%s: sky cube %s does not load; the later cubes are not made", sceneName_.c_str(),
+                 entry.name.c_str());
+            return 0;
+        }
+        addChild(sky, EventTick | EventPrepareGeometry | EventRender3D);
+        entry.cube = sky;
         entry.present = true;
     }
     environment_->cubeFiles.insert(environment_->cubeFiles.end(), extra.begin(), extra.end());
@@ -1281,6 +1296,15 @@ int BasicScene::prepareGeometry() {
         if ((sceneFlags_ & FlagSkyReady) != 0 && cube >= 0 && cube < static_cast<int>(skyCubes_.size()) &&
             skyCubes_[static_cast<std::size_t>(cube)].present) {
             activeSkyCube_ = cube;
+        }
+        for (std::size_t i = 0; i < skyCubes_.size(); ++i) {
+            if (SkyCube* sky = skyCubes_[i].cube) {
+                if (static_cast<int>(i) == activeSkyCube_) {
+                    sky->activate();
+                } else {
+                    sky->deactivate();
+                }
+            }
         }
     }
     return GameObject::prepareGeometry();

@@ -26,6 +26,7 @@ class CollisionObjectModel;
 class DistanceFade;
 class EcoSystem;
 class Fog;
+class SkyCube;
 class LightEmitter;
 class ParamFile;
 class ParticleManager;
@@ -54,6 +55,7 @@ public:
     struct SkyCubeEntry {
         std::string name;
         bool present = false;
+        SkyCube* cube = nullptr; // a child of the scene; only the active one is active
     };
     // One place of the shadow set-up: the caster material and the receivers it feeds,
     // with the light that places its camera.

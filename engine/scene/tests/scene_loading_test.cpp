@@ -10,6 +10,7 @@
 #include "engine/render/light_flare.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/renderable_object.h"
+#include "engine/render/sky_cube.h"
 #include "engine/scene/collision_object_model.h"
 #include "engine/scene/scene_file_writer.h"
 #include "engine/scene/scene_sound.h"
@@ -770,8 +771,12 @@ TEST_F(Scenes, SoundsAreListedWhetherTheirSectionsAreThereOrNot) {
 }
 
 TEST_F(Scenes, TheSkyListTakesTheEnvironmentsCubesAndTheZonesOwn) {
-    files.add("Skies\\Day.dx.cub", std::string("cube"));
-    files.add("Skies\\Cave.dx.cub", std::string("cube"));
+    // A frame without panels is a sky that draws nothing.
+    engine::SkyCubeFile sky;
+    sky.frames.resize(1);
+    files.add("Skies\\Day.dx.cub", engine::writeSkyCubeFile(sky));
+    files.add("Skies\\Cave.dx.cub", engine::writeSkyCubeFile(sky));
+    files.add("Skies\\Broken.dx.cub", std::string("cube"));
     SceneFileSource s = oneZone();
     s.environment->set("NumberOfSkyCubes", 2).set("CubeFile1", "Day").set("CubeFile2", "none");
     s.environment->set("CubeFileForZone2", 2);
@@ -794,11 +799,18 @@ TEST_F(Scenes, TheSkyListTakesTheEnvironmentsCubesAndTheZonesOwn) {
     scene.views = &views;
     scene.prepareGeometry();
     EXPECT_EQ(scene.activeSkyCube(), 2) << "only the cube of the camera's zone";
+    ASSERT_NE(scene.skyCubes()[2].cube, nullptr);
+    EXPECT_TRUE(scene.skyCubes()[2].cube->isActive());
+    EXPECT_FALSE(scene.skyCubes()[0].cube->isActive());
+    EXPECT_EQ(scene.skyCubes()[1].cube, nullptr);
 
-    SceneFileSource missing = oneZone();
-    missing.environment->set("CubeFile", "Storm");
-    BasicScene& second = load(missing);
-    EXPECT_EQ(second.skyCubesReady(), 0) << "a missing cube file ends the step";
+    for (const char* name : {"Storm", "Broken"}) {
+        SceneFileSource missing = oneZone();
+        missing.environment->set("CubeFile", name);
+        BasicScene& second = load(missing);
+        EXPECT_EQ(second.skyCubesReady(), 0) << name << ": a missing or damaged cube file ends the step";
+        EXPECT_EQ(second.skyCubes()[0].cube, nullptr) << name;
+    }
 }
 
 TEST_F(Scenes, TheShadowSetUpHoldsAtMostTwelvePlaces) {
