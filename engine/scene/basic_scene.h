@@ -27,6 +27,7 @@ class DistanceFade;
 class EcoSystem;
 class Fog;
 class SkyCube;
+class SunFlare;
 class LightEmitter;
 class ParamFile;
 class ParticleManager;
@@ -178,6 +179,9 @@ public:
     int hasZoneFog() const { return (sceneFlags_ & FlagZoneFog) != 0 ? 1 : 0; }
     int skyCubesReady() const { return (sceneFlags_ & FlagSkyReady) != 0 ? 1 : 0; }
     const std::vector<SkyCubeEntry>& skyCubes() const { return skyCubes_; }
+    // The toy file's sun flares; they belong to the tree they were added to.
+    void addSunFlare(SunFlare* flare) { sunFlares_.push_back(flare); }
+    const std::vector<SunFlare*>& sunFlares() const { return sunFlares_; }
     int activeSkyCube() const { return activeSkyCube_; }
     const ShadowSetup& shadowSetup(int i) const { return shadows_[static_cast<std::size_t>(i)]; }
     int shadowCount() const { return shadowCount_; }
@@ -271,6 +275,7 @@ private:
     std::vector<NameRow> collisionNames_;
     std::vector<std::string> instanceMasters_;
     std::vector<SkyCubeEntry> skyCubes_;
+    std::vector<SunFlare*> sunFlares_;
     int activeSkyCube_ = -1;
     Fog* fog_ = nullptr;
     DistanceFade* distanceFade_ = nullptr;

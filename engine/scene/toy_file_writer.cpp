@@ -31,6 +31,7 @@ std::string writeToyFile(const ToyFileSource& file) {
             writeNumberedParamSections(out, name + "Action", t.actions);
         }
     }
+    writeList(out, "SunFlares", "NumberOfSunFlares", "SunFlare", file.sunFlares);
     writeList(out, "PhysicsCollections", "NumberOfPhysicsCollections", "PhysicsCollection",
               file.physicsCollections);
     writeList(out, "MatrixToys", "NumberOfMatrixToys", "MatrixToy", file.matrixToys);

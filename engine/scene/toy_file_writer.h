@@ -29,7 +29,7 @@ struct ToyBirdsSource {
 
 struct ToyFileSource {
     std::vector<ParamSectionSource> matrixToys, animatedToys, sequenceAnimatedToys, physicsToys, weatherBoxes;
-    std::vector<ParamSectionSource> physicsCollections;
+    std::vector<ParamSectionSource> physicsCollections, sunFlares;
     std::vector<ToyTriggerSource> triggers;
     std::optional<ToyBirdsSource> birds;
     // Sections of their own names, such as a toy sound's "ToySound_<name>".

@@ -5,7 +5,9 @@
 #include "engine/core/data/string_helpers.h"
 #include "engine/physics/physics_collection.h"
 #include "engine/physics/physics_object.h"
+#include "engine/render/sun_flare.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/scene_records.h"
 #include "engine/scene/toy_manager.h"
 #include "engine/scene/toy_object.h"
 #include "engine/scene/trigger_object.h"
@@ -69,6 +71,62 @@ int ToyLoader::loadContents() {
     loadCars();
     loadToys();
     return 1;
+}
+
+int ToyLoader::loadSunFlares(void*) {
+    ParamFile& f = *file_;
+    if (!f.selectSection("SunFlares")) return 0;
+    const int count = boundedSectionCount(f, readToyInt(f, "NumberOfSunFlares", 0), "SunFlare");
+    int made = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (!f.selectSection("SunFlare" + std::to_string(i))) continue;
+        const std::string texture = readToyText(f, "TextureMap", 260);
+        const std::string retrieve = readToyText(f, "RetrieveMaterial", 260, "flarezretrieve");
+        const int saturation = readToyInt(f, "Saturation", 0);
+        const float minScale = readParamFloat(f, "MinScale", 4.0f),
+                    maxScale = readParamFloat(f, "MaxScale", 4.0f);
+        const int width = readToyInt(f, "Width", 128), height = readToyInt(f, "Height", 128);
+        const std::array<float, 4> colour = readParamColour(f, "VertexColor", "128,128,128");
+        bool given = false;
+        Vec3 direction = readParamVector(f, "LightDirection", Vec3{0, 0, 0, 0}, &given);
+        if (!given) {
+            const Vec3 from = readParamVector(f, "Position", Vec3{0, 1, 0, 1});
+            const Vec3 to = readParamVector(f, "TargetPosition", Vec3{0, 0, 0, 1});
+            direction = Vec3{to.x - from.x, to.y - from.y, to.z - from.z, 0};
+        }
+        const int zones = scene ? std::max(scene->zoneInfoCount(), 1) : 1;
+        auto* flare = new SunFlare(false);
+        flare->setup(texture.c_str(), retrieve.c_str(), direction, minScale, maxScale, width, height, zones,
+                     static_cast<int>(colour[0]), static_cast<int>(colour[1]), static_cast<int>(colour[2]),
+                     static_cast<int>(colour[3]), false);
+        if (saturation != 0) {
+            const auto asInts = [](const std::array<float, 4>& c, int out[4]) {
+                for (int k = 0; k < 4; ++k)
+                    out[k] = static_cast<int>(c[static_cast<std::size_t>(k)]);
+            };
+            bool hasMin = false, hasMax = false;
+            const std::array<float, 4> low = readParamColour(f, "SaturationMinColor", "undef", &hasMin);
+            const std::array<float, 4> high = readParamColour(f, "SaturationMaxColor", "undef", &hasMax);
+            int lo[4], hi[4];
+            for (int z = 0; z < zones; ++z) {
+                if (hasMin && hasMax) {
+                    asInts(low, lo);
+                    asInts(high, hi);
+                } else {
+                    const std::string n = std::to_string(z + 1);
+                    asInts(readParamColour(f, ("SaturationMinColorForZone" + n).c_str(), "undef"), lo);
+                    asInts(readParamColour(f, ("SaturationMaxColorForZone" + n).c_str(), "undef"), hi);
+                }
+                flare->setColours(lo, hi, z);
+            }
+        }
+        GameObject* parent = world ? world : static_cast<GameObject*>(scene);
+        if (parent) parent->addChild(flare, EventPrepareGeometry | EventRender3D);
+        if (scene) scene->addSunFlare(flare);
+        if (!parent) flare->release();
+        ++made;
+    }
+    return made;
 }
 
 PhysicsCollection* ToyLoader::createPhysicsCollection() {

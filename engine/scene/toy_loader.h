@@ -31,9 +31,10 @@ public:
     // "<name>.tob" first, then "<name>.toy", both below the data folder; 1 when one parses.
     virtual int openFile(const char* name, int flags);
     virtual int loadContents();
-    // Sun flares come with the render side's flares and cars with the cars; until then the
-    // plain loader reads none of either.
-    virtual int loadSunFlares(void* /*argument*/) { return 0; }
+    // The "SunFlares" section: a sun flare per "SunFlare%d" present, under the world (else
+    // the scene) and in the scene's list. Returns the number made.
+    virtual int loadSunFlares(void* argument);
+    // Cars come with the cars; until then the plain loader reads none.
     virtual int loadCars() { return 0; }
     // "single": a collection per unbound static model of that name (from *inOutIndex on),
     // or free-standing ones while the file yields them; "group": one collection for every

@@ -6,6 +6,7 @@
 #include "engine/physics/physics_file_writer.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_object.h"
+#include "engine/render/sun_flare.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/bird_manager_toy.h"
 #include "engine/scene/sequence_animated_toy.h"
@@ -118,7 +119,8 @@ TEST_F(Loading, HugeCountsAreBoundByTheSectionsTheFileHolds) {
         "\n[BirdFlocks]\nNumberOfBirdFlocks = " + huge +
         "\n[BirdFlock1]\nLoopingSpline = Loop\nNumFlyingBirds = " + huge +
         "\n[Triggers]\nNumberOfTriggers = " + huge + "\n[Trigger1]\nRadius = 1\nNumberOfActions = " + huge +
-        "\n[Trigger1Action1]\nActionType = Reverb\n";
+        "\n[Trigger1Action1]\nActionType = Reverb\n" + "[SunFlares]\nNumberOfSunFlares = " + huge +
+        "\n[SunFlare2]\nTextureMap = glare\n";
     ASSERT_EQ(load(text), 1);
     platform::setTraceSink(previous);
     // Matrix toys 1 to 3 (the missing second from defaults), one of each other kind, the
@@ -130,6 +132,7 @@ TEST_F(Loading, HugeCountsAreBoundByTheSectionsTheFileHolds) {
     EXPECT_EQ(engine::BirdManagerToy::current->birdCount(), 1 + engine::BirdManagerToy::MaxFlockBirds);
     EXPECT_EQ(engine::BirdManagerToy::current->sounds.size(), 1u);
     EXPECT_EQ(loader.collectionCount(), 0);
+    EXPECT_EQ(scene.sunFlares().size(), 1u) << "the second of two sun flares";
     ASSERT_EQ(engine::BirdManagerToy::current->perches.size(), 1u);
     EXPECT_EQ(engine::BirdManagerToy::current->perches[0].points.size(),
               static_cast<std::size_t>(engine::BirdManagerToy::MaxPerchPoints));
@@ -153,6 +156,43 @@ TEST_F(Loading, MissingToySectionsGiveToysOfDefaults) {
     EXPECT_STREQ(toys().toy(1)->name(), "Second");
     EXPECT_EQ(toys().triggerCount(), 1) << "the first trigger, of defaults, has no shape";
     EXPECT_EQ(toys().trigger(0)->actionCount(), 0) << "no action section: bound to none";
+}
+
+TEST_F(Loading, SunFlaresPointFromTheirPositionToTheirTargetUnlessGivenADirection) {
+    ToyFileSource f;
+    ParamSectionSource given, aimed;
+    given.set("TextureMap", "glare").set("LightDirection", engine::Vec3{0, -2, 0, 0}).set("Width", 64);
+    given.set("Saturation", 1)
+        .set("SaturationMinColor", "10,20,30")
+        .set("SaturationMaxColor", "200,210,220,230");
+    aimed.set("TextureMap", "glare2").set("Position", engine::Vec3{0, 10, 0, 1}).set("VertexColor", "1,2,3");
+    aimed.set("Saturation", 1)
+        .set("SaturationMinColorForZone1", "5,6,7")
+        .set("SaturationMaxColorForZone1", "8,9,10");
+    f.sunFlares = {given, aimed};
+    std::string text = engine::writeToyFile(f);
+    // The second of three is missing: it is skipped, and the third is read.
+    const std::string second = "[SunFlare2]";
+    text.replace(text.find(second), second.size(), "[SunFlare3]");
+    text.replace(text.find("NumberOfSunFlares = 2"), 21, "NumberOfSunFlares = 3");
+    ASSERT_EQ(load(text), 1);
+    ASSERT_EQ(scene.sunFlares().size(), 2u);
+    const engine::SunFlare& a = *scene.sunFlares()[0];
+    EXPECT_EQ(a.parent(), worldRoot.get());
+    EXPECT_FALSE(a.isActive()) << "a flare starts inactive";
+    EXPECT_FLOAT_EQ(a.sunDirection.y, -1.0f);
+    EXPECT_EQ(a.sprite.width, 64);
+    EXPECT_EQ(a.sprite.material, "glare");
+    EXPECT_EQ(a.retrieveMaterial, "flarezretrieve");
+    EXPECT_EQ(a.sprite.colours[0], 0x00808080u) << "the vertex colour, alpha 0 until measured";
+    EXPECT_EQ(a.maximumColours[0][3], 230);
+    EXPECT_EQ(a.minimumColours[0][1], 20);
+    const engine::SunFlare& b = *scene.sunFlares()[1];
+    EXPECT_FLOAT_EQ(b.sunDirection.y, -1.0f) << "from (0, 10, 0) to the origin";
+    EXPECT_EQ(b.sprite.colours[3], 0x00010203u);
+    EXPECT_EQ(b.minimumColours[0][2], 7);
+    EXPECT_EQ(b.maximumColours[0][0], 8);
+    EXPECT_EQ(b.flags & engine::SunFlare::FlagColoursSet, engine::SunFlare::FlagColoursSet);
 }
 
 TEST_F(Loading, PhysicsCollectionsBindTheirSceneModels) {
