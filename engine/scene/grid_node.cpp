@@ -36,6 +36,15 @@ bool GridNodeGeometryLOD::read(ByteReader& file) {
     for (std::int16_t& v : sortedVertices) {
         file.readS16(v);
     }
+    // The level of detail indexes the patch through both tables.
+    std::int16_t previous = 0;
+    for (std::int16_t b : errorBuckets) {
+        outOfRange = outOfRange || b < previous || b > PatchVertices;
+        previous = b;
+    }
+    for (int i = 0; i < PatchVertices; ++i) {
+        outOfRange = outOfRange || sortedVertices[i] < 0 || sortedVertices[i] >= PatchVertices;
+    }
     return file.ok();
 }
 
@@ -82,6 +91,21 @@ const GridNode* GridNode::findNode(int cellX, int cellZ) const {
         }
     }
     return node->x == cellX && node->z == cellZ ? node : nullptr;
+}
+
+GridNode* GridNode::findNodeAtLevel(int cellX, int cellZ, int atLevel) {
+    GridNode* node = this;
+    if (cellX < 0 || cellZ < 0 || (cellX >> shift) > 15 || (cellZ >> shift) > 15) {
+        return nullptr;
+    }
+    while (node->level > atLevel) {
+        const int s = node->shift;
+        node = node->child((((cellZ >> s) & 15) << 4) | ((cellX >> s) & 15));
+        if (node == nullptr) {
+            return nullptr;
+        }
+    }
+    return node->level == atLevel ? node : nullptr;
 }
 
 int GridNode::getCellCorners(int cellX, int cellZ, float heights[4], Vec3 normals[4],
@@ -253,6 +277,9 @@ void DrawableGridNode::collectVisible(const SearchCamera& camera, float drawDist
     if (terrain->isLod()) {
         ++terrain->frameCounter;
     }
+    terrain->cameraPosition = camera.position;
+    terrain->cameraGrid = Vec3{camera.position.x / terrain->gridScale, camera.position.y / terrain->gridScale,
+                               camera.position.z / terrain->gridScale, 1};
     terrain->visible_.clear();
     for (TerrainTexture& t : terrain->textures_) {
         t.requiredDetail = 0.0f;
@@ -316,9 +343,20 @@ void DrawableGridNode::visitBlock(int firstColumn, int firstRow, int count, cons
     }
 }
 
+void DrawableGridNode::chooseTexture() {
+    texture = -1;
+    if (parent != nullptr && parent->textureRefs) {
+        const int j = childIndex;
+        texture = (*parent->textureRefs)[static_cast<std::size_t>((j >> 6) * 4 + ((j >> 2) & 3))];
+        textureOffsetU = static_cast<float>(j & 3) / 4.0f;
+        textureOffsetV = static_cast<float>((j >> 4) & 3) / 4.0f;
+        textureScale = 1.0f / 64.0f;
+    }
+}
+
 void DrawableGridNode::updateForView(const SearchCamera& camera, float drawDistance, bool descend) {
-    const bool lod = terrain->isLod();
-    if (!lod && level > 0) {
+    const bool lodTerrain = terrain->isLod();
+    if (!lodTerrain && level > 0) {
         // Only the leaves of a plain terrain are listed.
         if (descend && children) {
             for (auto& c : *children) {
@@ -327,22 +365,29 @@ void DrawableGridNode::updateForView(const SearchCamera& camera, float drawDista
         }
         return;
     }
-    distance = boxDistance(camera.position, boxCentre, boxHalf);
-    if (lod && descend && children) {
-        for (auto& c : *children) {
-            if (c) static_cast<DrawableGridNode*>(c.get())->updateForView(camera, drawDistance, true);
+    chooseTexture();
+    if (!lodTerrain || !lod) {
+        distance = boxDistance(camera.position, boxCentre, boxHalf);
+    } else {
+        const bool belowCoarse = belowCoarseAncestor();
+        computeThresholds(terrain->cameraPosition, belowCoarse);
+        if (!belowCoarse) {
+            // A node whose whole detail is below the near threshold is drawn from its texture.
+            const bool coarse = detailLimit <= lod->nearThreshold && texture >= 0;
+            lod->flags = static_cast<std::uint8_t>((lod->flags & ~GridNodeLod::Coarse) |
+                                                   (coarse ? GridNodeLod::Coarse : 0));
+        }
+        if (descend && children && (lod->flags & GridNodeLod::Coarse) == 0) {
+            for (auto& c : *children) {
+                if (c) static_cast<DrawableGridNode*>(c.get())->updateForView(camera, drawDistance, true);
+            }
+        }
+        if (!belowCoarse) {
+            updateVertexStates();
         }
     }
     if (distance >= drawDistance) {
         return;
-    }
-    texture = -1;
-    if (parent != nullptr && parent->textureRefs) {
-        const int j = childIndex;
-        texture = (*parent->textureRefs)[static_cast<std::size_t>((j >> 6) * 4 + ((j >> 2) & 3))];
-        textureOffsetU = static_cast<float>(j & 3) / 4.0f;
-        textureOffsetV = static_cast<float>((j >> 4) & 3) / 4.0f;
-        textureScale = 1.0f / 64.0f;
     }
     requiredDetail = distance > 0.0f ? 4.0f * static_cast<float>(side()) * terrain->textureDetailFactor *
                                            terrain->gridScale / distance

@@ -9,6 +9,7 @@
 #include "engine/core/math/matrix4.h"
 #include "engine/scene/grid_node_walk.h"
 #include "engine/scene/terrain_file.h"
+#include "engine/scene/terrain_lod.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     std::uint8_t errors[terrain_file::PatchVertices] = {};
     std::int16_t errorBuckets[terrain_file::ErrorBuckets] = {};
     std::int16_t sortedVertices[terrain_file::SortedVertices] = {};
+    // Set by read when the buckets or the sorted vertices do not index the patch.
+    bool outOfRange = false;
 };
 
 class GridNode {
@@ -65,6 +68,8 @@ public:
 
     // The leaf whose lower corner is the finest cell (x, z), or null.
     const GridNode* findNode(int cellX, int cellZ) const;
+    // The node of the level whose area holds the finest cell (x, z), or null.
+    GridNode* findNodeAtLevel(int cellX, int cellZ, int atLevel);
     // The four corners of the cell (x, z) of size step in finest cells, in the order (x, z),
     // (x + step, z), (x, z + step), (x + step, z + step): heights in grid units, unit
     // normals as stored (about unit length, w 1) when asked, the 7-bit materials when
@@ -115,13 +120,48 @@ public:
 
 class DrawableGridNode : public GridNode {
 public:
-    // Refills the terrain's list of patches the camera sees (at most 4000), nearest first.
+    // Refills the terrain's list of patches the camera sees (at most 4000), nearest first;
+    // on an "LOD" terrain every node reached is brought up to date for the camera.
     void collectVisible(const SearchCamera& camera, float drawDistance);
+
+    // Level of detail (LOD terrains only), in the terrain's camera and tolerance.
+    // The thresholds from the camera's distances to the node's box; below a coarse
+    // ancestor only the distance.
+    void computeThresholds(const Vec3& camera, bool belowCoarse);
+    // Whether the vertex's error, seen from the camera, is small enough to leave it out;
+    // with close-up detail no error within 300 feet of the camera is.
+    bool vertexErrorAcceptable(int column, int row) const;
+    // Decides a vertex without dependents by the exact test.
+    void evaluateVertex(int column, int row);
+    // Decides a vertex whose last dependent went; true when that changed it.
+    bool reevaluateVertex(int column, int row);
+    // A dependent of the vertex came (activate) or went, through the bit; a border vertex
+    // is repeated in the patches that share it unless token (the patch it came from) is set.
+    void notifyVertex(int column, int row, bool activate, std::uint8_t bit, const GridNode* token);
+    void notifyParents(int column, int row, bool activate);
+    void propagateAcrossPatches(int column, int row, bool activate, std::uint8_t bit);
+    // Brings the vertex states up to date after the thresholds moved.
+    void updateVertexStates();
+    // The drawing's twelve constants (three registers).
+    std::array<float, 12> nodeConstants() const;
+    // The strip vertex (c, r).
+    TerrainVertex stripVertex(int column, int row) const;
+    // Rebuilds the strip into the node's buffers; returns the index count.
+    int buildStrip(TerrainStripBuilder& builder);
+    // The cache let go of the buffers: the strip is built again when next drawn.
+    void evictBuffers();
+    // As evictBuffers, clearing every vertex state too (of the subtree when asked).
+    void resetLod(bool subtree);
+    bool belowCoarseAncestor() const;
+
+    std::unique_ptr<GridNodeLod> lod;
 
 private:
     void visitBlock(int firstColumn, int firstRow, int count, const Vec3& centre, const Vec3& half,
                     const SearchCamera& camera, float drawDistance);
     void updateForView(const SearchCamera& camera, float drawDistance, bool descend);
+    void chooseTexture();
+    void setVertexState(int vertex, std::uint8_t value);
 };
 
 // The height inside a cell of corner heights h (order as getCellCorners) at the fractions

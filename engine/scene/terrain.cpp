@@ -241,6 +241,8 @@ bool readTexture(ByteReader& r, TerrainTexture& t, const char** error) {
 
 } // namespace
 
+bool Terrain::drawingSwitch = true;
+
 Terrain::Terrain(bool active) : GameObject(active) {}
 
 Terrain::~Terrain() {
@@ -250,6 +252,8 @@ Terrain::~Terrain() {
 }
 
 void Terrain::clearData() {
+    patchCache.destroy();
+    patchBytes = 0;
     root_.reset();
     geometries_.clear();
     textures_.clear();
@@ -344,6 +348,9 @@ int Terrain::loadFromMemory(std::span<const std::uint8_t> bytes, int gridFlag, i
         if (!g->read(r)) {
             return fail("the patch geometries are cut short");
         }
+        if (kind == KindLod && static_cast<const GridNodeGeometryLOD&>(*g).outOfRange) {
+            return fail("a patch's error buckets or sorted vertices do not index its vertices");
+        }
         geometries_.push_back(std::move(g));
     }
     textures_.resize(static_cast<std::size_t>(textureCountIn));
@@ -359,6 +366,9 @@ int Terrain::loadFromMemory(std::span<const std::uint8_t> bytes, int gridFlag, i
         return fail(tree.error);
     }
     root_ = std::move(root);
+    if (kind == KindLod) {
+        createLodState();
+    }
     high.x += 16.0f;
     high.z += 16.0f;
     boundsMin = Vec3{low.x * gridScale, low.y * gridScale, low.z * gridScale, 1};
@@ -369,11 +379,120 @@ int Terrain::loadFromMemory(std::span<const std::uint8_t> bytes, int gridFlag, i
     return 1;
 }
 
+void Terrain::createLodState() {
+    const auto make = [](DrawableGridNode& node, auto&& self) -> void {
+        node.lod = std::make_unique<GridNodeLod>();
+        node.lod->errorScale = std::fabs(1.0f / (node.heightUnit * node.verticalScale));
+        if (!std::isfinite(node.lod->errorScale)) {
+            node.lod->errorScale = 0.0f;
+        }
+        if (node.children) {
+            for (auto& c : *node.children) {
+                if (c) self(static_cast<DrawableGridNode&>(*c), self);
+            }
+        }
+    };
+    make(*root_, make);
+    // Patches whose strips were not drawn for a frame may be let go.
+    patchCache.init(
+        [](AgedItem* item) {
+            static_cast<DrawableGridNode*>(item->owner)->evictBuffers();
+            return 1;
+        },
+        [](AgedItem* item) {
+            const auto* b = static_cast<PatchBuffers*>(item);
+            return static_cast<std::int32_t>(b->vertexBytes) + b->indexBytes;
+        },
+        1);
+    evaluationStamp = 0;
+    vertexStamps.fill(0);
+}
+
+void Terrain::prepareView(const TerrainView& view) {
+    if (!drawingSwitch || !root_ || view.camera == nullptr) {
+        return;
+    }
+    if (isLod()) {
+        std::int32_t stale = 0;
+        const std::int32_t total = patchCache.reclaimable(&stale);
+        if (stale > 262144) {
+            patchCache.evict(total - stale + 131072);
+        }
+        patchCache.advanceFrame();
+    }
+    cameraLodDistance = std::max(1, static_cast<std::int32_t>(std::clamp(view.lodDistance, 1.0f, 1e9f)));
+    const float d = static_cast<float>(cameraLodDistance);
+    const auto squared = [](std::int32_t v) { return static_cast<float>(std::int64_t{v} * v); };
+    lodRatios[0] = static_cast<float>(lodSetting) / d;
+    lodRatios[1] = squared(lodSetting) / squared(cameraLodDistance);
+    lodRatios[2] = lodRatios[1] != 0.0f ? 1.0f / lodRatios[1] : FltMax;
+    lodRatios[3] = lodRatios[0] != 0.0f ? 1.0f / lodRatios[0] : FltMax;
+    tolerance = lodRatios[0];
+    toleranceSquared = lodRatios[1];
+    closeUpDetail = view.closeUp;
+    if (lodSetting != previousLodSetting_) {
+        // The thresholds kept were for another tolerance.
+        root_->resetLod(true);
+        previousLodSetting_ = lodSetting;
+    }
+    statistics = Statistics{};
+    root_->collectVisible(*view.camera, view.drawDistance);
+    rebuildsAllowed = isLod();
+}
+
+int Terrain::prepareGeometry() {
+    if (renderView_ != nullptr) {
+        prepareView(*renderView_);
+    }
+    return GameObject::prepareGeometry();
+}
+
+int Terrain::rebuildDirtyPatches() {
+    if (!rebuildsAllowed) {
+        return 0;
+    }
+    rebuildsAllowed = false;
+    int rebuilt = 0;
+    for (const GridNode* p : visible_) {
+        auto* node = const_cast<DrawableGridNode*>(static_cast<const DrawableGridNode*>(p));
+        if (node->level != 0 || !node->lod || (node->lod->flags & GridNodeLod::Dirty) == 0) {
+            continue;
+        }
+        node->buildStrip(stripBuilder);
+        ++rebuilt;
+    }
+    statistics.rebuilds = rebuilt;
+    return rebuilt;
+}
+
+void Terrain::drawablePatches(std::vector<const DrawableGridNode*>& out, float nearerThan) const {
+    out.clear();
+    for (const GridNode* p : visible_) {
+        const auto* node = static_cast<const DrawableGridNode*>(p);
+        if (node->level == 0 && node->distance < nearerThan &&
+            (!isLod() || (node->lod && node->lod->indexCount > 0))) {
+            out.push_back(node);
+        }
+    }
+}
+
+void Terrain::markPatchDrawn(const DrawableGridNode& patch) {
+    if (!patch.lod) {
+        statistics.triangles += 256;
+        statistics.vertices += terrain_file::PatchVertices;
+        return;
+    }
+    statistics.triangles += patch.lod->indexCount - 2;
+    statistics.vertices += patch.lod->vertexCount;
+    patch.lod->buffers.lastUseFrame = patchCache.getFrame();
+}
+
 Terrain* Terrain::load(const char* pathIn, int gridFlag, int, const char* detailName, int, int,
                        int sampleStep, int detailMapTilingMultiplier, int, int, int) {
     path = pathIn != nullptr ? pathIn : "";
     detailTextureName = detailName != nullptr ? detailName : "";
     detailTiling = std::min(64 * detailMapTilingMultiplier, 360);
+    detailScale = static_cast<float>(detailMapTilingMultiplier) * 0.015625f;
     DataAccess* files = DataAccess::current();
     const int item = files != nullptr ? files->open(path, "rb") : -1;
     if (item < 0) {

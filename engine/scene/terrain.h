@@ -5,11 +5,14 @@
 // memory at load; nothing reads the file afterwards.
 #pragma once
 
+#include "engine/core/aged_item_cache.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
 #include "engine/scene/grid_node.h"
+#include "engine/scene/terrain_lod.h"
 #include "engine/world/terrain_surface.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -31,6 +34,16 @@ struct TerrainTexture {
     std::vector<Level> levels;
     // Raised by the visibility walk: the detail the nearest patch using it asks for.
     float requiredDetail = 0.0f;
+};
+
+// The view the terrain prepares for: its camera, the camera's level-of-detail distance
+// (the tolerance is the level-of-detail setting over it), the draw distance, and the
+// close-up detail that some vehicles' views ask for.
+struct TerrainView {
+    const SearchCamera* camera = nullptr;
+    float lodDistance = 1000.0f;
+    float drawDistance = 3.4028235e38f;
+    bool closeUp = false;
 };
 
 // One entry of the cell cache.
@@ -91,6 +104,25 @@ public:
 
     int keyDown(const InputEvent& event, const ControlState* control) override;
 
+    // Once per frame before the patches are drawn: trims the patch cache, takes the view's
+    // camera and tolerance, and refills the visible-patch list; the patches' strips may be
+    // rebuilt once after it. Nothing while the drawing switch is off.
+    void prepareView(const TerrainView& view);
+    // The view prepareGeometry prepares for; null prepares nothing.
+    void setRenderView(const TerrainView* view) { renderView_ = view; }
+    int prepareGeometry() override;
+    // Rebuilds the strips of the visible leaves that changed, once a frame (the first pass
+    // of the drawing); returns how many were rebuilt.
+    int rebuildDirtyPatches();
+    // The visible leaves that have a strip, nearest first.
+    void drawablePatches(std::vector<const DrawableGridNode*>& out, float nearerThan = 3.4028235e38f) const;
+    // A drawn patch's buffers count as used this frame.
+    void markPatchDrawn(const DrawableGridNode& patch);
+    void setLodSetting(int setting) { lodSetting = setting; }
+
+    // Off: the terrain prepares and queues nothing.
+    static bool drawingSwitch;
+
     const DrawableGridNode* root() const { return root_.get(); }
     bool isLod() const { return kind == KindLod; }
     int extent() const { return root_ ? 16 << root_->shift : 0; }
@@ -111,6 +143,33 @@ public:
     std::int32_t frameCounter = 0;
     std::int32_t detailTiling = 256;
     float textureDetailFactor = 1.0f;
+    // "DetailMapTilingMultiplier" / 64: detail texture repeats per cell.
+    float detailScale = 0.125f;
+
+    // Level of detail ("LOD" terrains).
+    Vec3 cameraPosition{0, 0, 0, 1};
+    Vec3 cameraGrid{0, 0, 0, 1};
+    std::int32_t lodSetting = 2;
+    std::int32_t cameraLodDistance = 1000;
+    // setting / distance, its square, 1 / square and 1 / ratio.
+    float lodRatios[4] = {0.002f, 0.000004f, 250000.0f, 500.0f};
+    float tolerance = 0.002f;
+    float toleranceSquared = 0.000004f;
+    bool farThresholds = true;
+    bool closeUpDetail = false;
+    std::uint32_t evaluationStamp = 0;
+    std::array<std::uint32_t, terrain_file::PatchVertices> vertexStamps{};
+    AgedItemCache patchCache;
+    std::int32_t patchBytes = 0;
+    bool rebuildsAllowed = false;
+    struct Statistics {
+        std::int32_t rebuilds = 0;
+        std::int32_t triangles = 0;
+        std::int32_t vertices = 0;
+    } statistics;
+    TerrainStripBuilder stripBuilder;
+
+    GridNode* rootNode() { return root_.get(); }
     std::string path;
     std::string detailTextureName;
 
@@ -131,6 +190,10 @@ private:
     const TerrainCellEntry* cellUnder(float x, float z, CellPoint* at, Vec3* outNormalOnFailure,
                                       bool* fetchFailed);
 
+    void createLodState();
+
+    const TerrainView* renderView_ = nullptr;
+    std::int32_t previousLodSetting_ = 2;
     std::unique_ptr<DrawableGridNode> root_;
     std::vector<std::unique_ptr<GridNodeGeometryBase>> geometries_;
     std::vector<TerrainTexture> textures_;

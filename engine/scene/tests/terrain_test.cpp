@@ -3,6 +3,7 @@
 #include "engine/scene/terrain_file.h"
 #include "engine/scene/terrain_file_writer.h"
 #include "engine/scene/tests/scene_test_support.h"
+#include "engine/scene/tests/terrain_test_support.h"
 #include "engine/world/visibility_quad_tree.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +30,7 @@ float bowl(float x, float z) {
     return 20.0f + 0.05f * x + 0.03f * z + 0.004f * x * x - 0.003f * z * z + 0.002f * x * z;
 }
 
-std::unique_ptr<Terrain> load(const TerrainSource& source, int sampleStep = 0) {
-    std::string error;
-    const std::vector<std::uint8_t> bytes = engine::writeTerrainFile(source, &error);
-    EXPECT_FALSE(bytes.empty()) << error;
-    auto t = std::make_unique<Terrain>(true);
-    EXPECT_EQ(t->loadFromMemory(bytes, 1, sampleStep, &error), 1) << error;
-    return t;
-}
+using scene_test::load;
 
 TerrainSource bowlSource(bool lod) {
     TerrainSource s = engine::terrainFromFunction(33, 33, 2.0f, bowl);
