@@ -916,6 +916,7 @@ int BasicScene::loadTerrain(int screenSpaceMode, int screenSpacePreset, int igno
     std::string detail = environment_->terrainFile;
     setFileExtension(detail, "_d");
     auto* made = new Terrain(true);
+    made->textureFolder = sceneFolder_;
     Terrain* loaded =
         made->load(path.c_str(), 1, 8, detail.c_str(), 0, 0, 0, environment_->detailMapTilingMultiplier,
                    screenSpaceMode, screenSpacePreset, ignored);

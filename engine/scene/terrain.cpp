@@ -1,6 +1,13 @@
 #include "engine/scene/terrain.h"
 
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/host_path.h"
+#include "engine/render/light_manager.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/renderable_object.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/texture_file.h"
+#include "engine/render/texture_map.h"
 #include "engine/world/portal.h"
 #include "platform/os/trace.h"
 
@@ -246,6 +253,7 @@ bool Terrain::drawingSwitch = true;
 Terrain::Terrain(bool active) : GameObject(active) {}
 
 Terrain::~Terrain() {
+    releaseRenderResources();
     if (current == this) {
         current = nullptr;
     }
@@ -487,7 +495,86 @@ void Terrain::markPatchDrawn(const DrawableGridNode& patch) {
     patch.lod->buffers.lastUseFrame = patchCache.getFrame();
 }
 
-Terrain* Terrain::load(const char* pathIn, int gridFlag, int, const char* detailName, int, int,
+void Terrain::releaseRenderResources() {
+    textureMaps_.clear();
+    RenderStringTables* tables = RenderStringTables::current();
+    if (tables != nullptr) {
+        if (detailTextureRow >= 0) {
+            tables->textures.releaseObject(detailTextureRow);
+        }
+        for (std::int32_t row : materialRows) {
+            if (row >= 0) {
+                tables->materials.releaseObject(row);
+            }
+        }
+    }
+    detailTextureRow = -1;
+    materialRows[0] = materialRows[1] = materialRows[2] = -1;
+}
+
+void Terrain::setUpRendering(int textureFlag) {
+    releaseRenderResources();
+    if (RenderStringTables* tables = RenderStringTables::current()) {
+        const bool named = !detailTextureName.empty() && !equalsNoCase(detailTextureName, "none");
+        const std::string detail =
+            folderJoined(textureFolder, named ? detailTextureName.c_str() : "GrayNois.tga");
+        detailTextureRow = tables->textures.add(detail.c_str(), nullptr);
+        if (detailTextureRow >= 0) {
+            tables->textures.setUser(detailTextureRow, 18u);
+        }
+        const char* names[3] = {isLod() ? "TerrainLOD" : "TerrainPlain",
+                                isLod() ? "TerrainAdditional" : nullptr, isLod() ? "TerrainFinal" : nullptr};
+        for (int i = 0; i < 3; ++i) {
+            if (names[i] == nullptr) {
+                continue;
+            }
+            const std::string name = folderJoined(textureFolder, names[i]);
+            materialRows[i] = tables->materials.findMaterial(name.c_str(), 0);
+            if (materialRows[i] >= 0) {
+                tables->materials.setUser(materialRows[i], &shaderPassTemplates().standard);
+            }
+        }
+    }
+    // The file's textures as device textures; paletted ones take the terrain's palette.
+    const std::uint32_t flags = (textureFlag != 0 ? 8u : 0u) | TextureBuildMips;
+    for (const TerrainTexture& t : textures_) {
+        TextureFileImage image;
+        image.formatCode = t.format;
+        image.width = t.width;
+        image.height = t.height;
+        if (image.hasPalette() && palette_.size() == image.palette.size()) {
+            std::copy(palette_.begin(), palette_.end(), image.palette.begin());
+            image.paletteCount = static_cast<std::uint32_t>(palette_.size());
+        }
+        for (const TerrainTexture::Level& l : t.levels) {
+            image.levels.push_back({l.width, l.height, l.bytes});
+        }
+        std::sort(image.levels.begin(), image.levels.end(),
+                  [](const TextureFileLevel& a, const TextureFileLevel& b) { return a.width > b.width; });
+        TextureMap* map = createTextureMap(false);
+        if (map != nullptr && map->loadImage(image, flags)) {
+            map->width = static_cast<std::int32_t>(t.width);
+            map->height = static_cast<std::int32_t>(t.height);
+            map->flags = flags;
+            textureMaps_.push_back(ObjectRef<TextureMap>::adopt(map));
+        } else {
+            if (map != nullptr) {
+                map->release();
+            }
+            textureMaps_.emplace_back();
+        }
+    }
+}
+
+void Terrain::updateLighting(const SearchCamera& camera, const Matrix4& projection) {
+    lightRecord.update(camera, projection, LightManager::current(), 0);
+}
+
+void Terrain::shaderConstants(const float register63[4], TerrainShaderConstants& out) const {
+    out.compute(lightRecord, screenSpaceMatrix, register63);
+}
+
+Terrain* Terrain::load(const char* pathIn, int gridFlag, int, const char* detailName, int textureFlag, int,
                        int sampleStep, int detailMapTilingMultiplier, int, int, int) {
     path = pathIn != nullptr ? pathIn : "";
     detailTextureName = detailName != nullptr ? detailName : "";
@@ -510,6 +597,7 @@ Terrain* Terrain::load(const char* pathIn, int gridFlag, int, const char* detail
         release();
         return nullptr;
     }
+    setUpRendering(textureFlag);
     return this;
 }
 

@@ -8,8 +8,10 @@
 #include "engine/core/aged_item_cache.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
+#include "engine/render/object_ref.h"
 #include "engine/scene/grid_node.h"
 #include "engine/scene/terrain_lod.h"
+#include "engine/scene/terrain_rendering.h"
 #include "engine/world/terrain_surface.h"
 
 #include <array>
@@ -22,6 +24,7 @@
 namespace engine {
 
 struct SearchCamera;
+class TextureMap;
 
 // One terrain texture as the file stores it, kept for the drawing side.
 struct TerrainTexture {
@@ -120,6 +123,19 @@ public:
     void markPatchDrawn(const DrawableGridNode& patch);
     void setLodSetting(int setting) { lodSetting = setting; }
 
+    // The light record from the view's camera and the light manager's directional and
+    // ambient lights of zone 0.
+    void updateLighting(const SearchCamera& camera, const Matrix4& projection);
+    // The registers every terrain pass sets (register63: what register -63 holds now).
+    void shaderConstants(const float register63[4], TerrainShaderConstants& out) const;
+    // The device textures made from the file's textures (null where the device refused).
+    TextureMap* textureMap(int i) const {
+        return i >= 0 && i < static_cast<int>(textureMaps_.size())
+                   ? textureMaps_[static_cast<std::size_t>(i)].get()
+                   : nullptr;
+    }
+    enum MaterialRole { MaterialBase = 0, MaterialAdditional = 1, MaterialFinal = 2 };
+
     // Off: the terrain prepares and queues nothing.
     static bool drawingSwitch;
 
@@ -169,6 +185,15 @@ public:
     } statistics;
     TerrainStripBuilder stripBuilder;
 
+    // The drawing's resources, looked up at load under the scene's texture folder: the
+    // detail texture's row (-1 none) and the rows of "TerrainLOD" (or "TerrainPlain"),
+    // "TerrainAdditional" and "TerrainFinal" (-1 where the table has none).
+    std::string textureFolder;
+    std::int32_t detailTextureRow = -1;
+    std::int32_t materialRows[3] = {-1, -1, -1};
+    TerrainLightRecord lightRecord;
+    Matrix4 screenSpaceMatrix = IdentityMatrix4;
+
     GridNode* rootNode() { return root_.get(); }
     std::string path;
     std::string detailTextureName;
@@ -191,12 +216,16 @@ private:
                                       bool* fetchFailed);
 
     void createLodState();
+    // Detail texture, materials and device textures; given back by releaseRenderResources.
+    void setUpRendering(int textureFlag);
+    void releaseRenderResources();
 
     const TerrainView* renderView_ = nullptr;
     std::int32_t previousLodSetting_ = 2;
     std::unique_ptr<DrawableGridNode> root_;
     std::vector<std::unique_ptr<GridNodeGeometryBase>> geometries_;
     std::vector<TerrainTexture> textures_;
+    std::vector<ObjectRef<TextureMap>> textureMaps_;
     std::vector<std::uint32_t> palette_;
     std::vector<const GridNode*> visible_;
     TerrainCellEntry cache_[CacheEntries];
