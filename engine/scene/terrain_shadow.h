@@ -1,0 +1,103 @@
+// A shadow received by an "LOD" terrain: each frame the receiver finds the patches the
+// shadow volume covers and the camera sees, and lays the shadow onto them by drawing them
+// again with the shadow's texture coordinates and colour, which it computes here per vertex.
+#pragma once
+
+#include "engine/core/game_object.h"
+#include "engine/core/math/matrix4.h"
+#include "engine/scene/terrain_lod.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class DrawableGridNode;
+class GridNode;
+class Terrain;
+struct SearchCamera;
+
+// What the receiver reads of its projected shadow.
+struct ShadowProjection {
+    enum : std::int32_t { KindPoint = 1, KindDirectional = 3 };
+    Vec3 casterCentre{0, 0, 0, 1};
+    // The shadow camera.
+    Vec3 position{0, 0, 0, 1};
+    Vec3 forward{0, -1, 0, 0};
+    Vec3 up{0, 0, 1, 0};
+    float farDistance = 100.0f;
+    std::int32_t cameraKind = KindDirectional;
+    float textureWidth = 128.0f;
+    float scaledRadius = 10.0f;
+    // World to shadow texture.
+    Matrix4 worldToTexture = IdentityMatrix4;
+    // The fade: t = (a - b) / (c - b), clamped.
+    float fade[3] = {0, 0, 1};
+    float intensity = 255.0f;    // 0 to 255
+    float colour[3] = {0, 0, 0}; // 0 to 255
+    bool active = true, inFadeRange = true, hasCasters = true;
+};
+
+class TerrainShadow : public GameObject {
+public:
+    static constexpr int MaxPatches = 64;
+
+    // What the receiver's passes set: registers -84 (matrix), -29, -28 and -27.
+    struct Tweak {
+        Matrix4 matrix = IdentityMatrix4;
+        Vec3 centre{0, 0, 0, 1};
+        Vec3 forward{0, 0, 0, 0};
+        float colour[4] = {0, 0, 0, 0};
+    };
+
+    explicit TerrainShadow(bool active = true) : GameObject(active) {}
+    // Gives back the receiver material's use.
+    ~TerrainShadow() override;
+
+    // Null without a shadow. On an "LOD" terrain the receiver draws with the material
+    // materialName + "LOD".
+    static TerrainShadow* setup(Terrain* terrainIn, const ShadowProjection* shadowIn,
+                                const char* materialName);
+
+    // The grid rectangle of the patches the shadow volume covers; 0 when the shadow falls
+    // on none or, from a point light, covers too little of the screen of view.
+    int update(const SearchCamera& view);
+    // The patches of the rectangle drawn this frame (at most 64); 1 when there is one.
+    int isReceiving();
+    // 0 with a shadow switch off; otherwise 1, with the tweak filled and the pass queued on
+    // an "LOD" terrain when the shadow is there to draw.
+    int render3D() override;
+    // The patch's strip vertices as the receiver draws them: the shadow's texture
+    // coordinates and its colour, its alpha by how much the vertex faces the light.
+    void receiverVertices(const DrawableGridNode& patch, std::vector<TerrainVertex>& out) const;
+
+    const std::vector<const GridNode*>& patches() const { return patches_; }
+    const Tweak& tweak() const { return tweak_; }
+    bool queued() const { return queued_; }
+
+    static bool terrainShadowSwitch;
+    static bool shadowSwitch;
+
+    Terrain* terrain = nullptr;
+    const ShadowProjection* shadow = nullptr;
+    std::string materialName;
+    std::int32_t materialRow = -1;
+    // Grid units; empty as (INT_MAX, INT_MIN, INT_MAX, INT_MIN).
+    std::int32_t gridRect[4] = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    // Screen pixels; empty as (FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX).
+    float screenRect[4] = {3.4028235e38f, -3.4028235e38f, 3.4028235e38f, -3.4028235e38f};
+    // Cleared when the shadow is too small on the screen.
+    bool bigEnough = true;
+
+private:
+    void growGrid(const GridNode& patch);
+    void fillTweak();
+
+    std::vector<const GridNode*> patches_;
+    Tweak tweak_;
+    bool queued_ = false;
+};
+
+} // namespace engine
