@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the terrain file reader, then asks what it made for heights,
-// surfaces, segments and the patches a camera sees.
+// surfaces, segments, the patches a camera sees and their level-of-detail strips.
 #include "engine/scene/terrain.h"
 #include "engine/world/portal.h"
 #include "platform/os/trace.h"
@@ -39,5 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     camera.position = a;
     camera.viewProjection = engine::Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}}};
     terrain.collectVisiblePatches(camera, 1e6f);
+    // Two frames of the level of detail and its strips.
+    engine::TerrainView view;
+    view.camera = &camera;
+    view.lodDistance = 100;
+    view.closeUp = size % 3 == 0;
+    for (int frame = 0; frame < 2; ++frame) {
+        terrain.prepareView(view);
+        terrain.rebuildDirtyPatches();
+        camera.position = b;
+    }
     return 0;
 }

@@ -3,15 +3,19 @@
 // were loaded from without a device.
 #pragma once
 
+#include "engine/core/tests/data_test_support.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/render_target.h"
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_file.h"
 #include "engine/render/texture_map.h"
+#include "platform/os/trace.h"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine::test {
 
@@ -145,6 +149,38 @@ public:
 inline TextureMap* makeTestTexture(bool) {
     return new TestTexture;
 }
+
+// Test textures in place of the device's, and no traces, while it lives.
+class TestTextureScope {
+public:
+    TestTextureScope()
+        : previousMaker_(setTextureMapMaker(makeTestTexture)),
+          previousSink_(
+              platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {})) {}
+    ~TestTextureScope() {
+        setTextureMapMaker(previousMaker_);
+        platform::setTraceSink(previousSink_);
+    }
+    TestTextureScope(const TestTextureScope&) = delete;
+    TestTextureScope& operator=(const TestTextureScope&) = delete;
+
+private:
+    TextureMapMaker previousMaker_;
+    platform::TraceSink previousSink_;
+};
+
+// Files below "data\", each call's in an archive of its own added to a fresh file system.
+struct TestDataFiles {
+    void add(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries) {
+        PakWriter pak;
+        for (const auto& [name, bytes] : entries)
+            pak.add("data\\" + name, bytes);
+        fs.addPak(pak, "files" + std::to_string(++paks) + ".pak");
+    }
+
+    FileSystemFixture fs;
+    int paks = 0;
+};
 
 // A one-level image of 4 bytes a texel.
 inline std::vector<std::uint8_t> smallTextureFile(std::uint32_t w = 2, std::uint32_t h = 2) {

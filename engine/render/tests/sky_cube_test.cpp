@@ -10,7 +10,6 @@
 #include "engine/render/tests/render_test_support.h"
 #include "engine/world/tests/camera_test_support.h"
 #include "engine/world/visibility_quad_tree.h"
-#include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -231,31 +230,16 @@ TEST(SkySequenceFile, ReadsBackAndLeavesOutSequencesItDoesNotHave) {
 
 class SkyCubes : public testing::Test {
 protected:
-    void SetUp() override {
-        previous = setTextureMapMaker(test::makeTestTexture);
-        previousSink =
-            platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-    }
-    void TearDown() override {
-        setTextureMapMaker(previous);
-        platform::setTraceSink(previousSink);
-    }
     void files(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries) {
-        PakWriter pak;
-        for (const auto& [name, bytes] : entries) {
-            pak.add("data\\" + name, bytes);
-        }
-        fs.addPak(pak, "sky" + std::to_string(++paks) + ".pak");
+        data.add(entries);
     }
     SkyCube* loadSky(const char* name) {
         auto* sky = new SkyCube(true);
         return static_cast<SkyCube*>(sky->load(name, 1024));
     }
 
-    TextureMapMaker previous = nullptr;
-    platform::TraceSink previousSink;
-    test::FileSystemFixture fs;
-    int paks = 0;
+    test::TestTextureScope textures;
+    test::TestDataFiles data;
 };
 
 TEST_F(SkyCubes, ASkyLoadsItsFramesPanelsAndSequences) {
@@ -313,7 +297,6 @@ TEST_F(SkyCubes, BlockCodesInsetByAThirtySecondAndGeometryCubesTakeTheirOwnMater
 class SkyView : public SkyCubes {
 protected:
     void SetUp() override {
-        SkyCubes::SetUp();
         SkyCubeRecord r;
         for (SkyCubeFace& f : r.faces) {
             f.mask = 0xFFFF;
@@ -328,10 +311,7 @@ protected:
         sky = loadSky("all.dx.cub");
         ASSERT_NE(sky, nullptr);
     }
-    void TearDown() override {
-        sky->release();
-        SkyCubes::TearDown();
-    }
+    void TearDown() override { sky->release(); }
     std::uint16_t seen(int face) const {
         return sky->currentCube->faces[static_cast<std::size_t>(face)].visibleMask;
     }

@@ -28,20 +28,8 @@ std::vector<std::uint8_t> tgaFile(int depth) {
 
 class Textures : public testing::Test {
 protected:
-    void SetUp() override {
-        previous = setTextureMapMaker(test::makeTestTexture);
-        previousSink =
-            platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-    }
-    void TearDown() override {
-        setTextureMapMaker(previous);
-        platform::setTraceSink(previousSink);
-    }
     void files(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries) {
-        PakWriter pak;
-        for (const auto& [name, bytes] : entries)
-            pak.add("data\\" + name, bytes);
-        fs.addPak(pak, "tex" + std::to_string(++paks) + ".pak");
+        data.add(entries);
     }
     int use(const char* name, std::uint32_t flags = 0) {
         const int row = table.add(name, nullptr);
@@ -50,10 +38,8 @@ protected:
     }
     TestTexture* loaded(int row) { return dynamic_cast<TestTexture*>(table.texture(row)); }
 
-    TextureMapMaker previous = nullptr;
-    platform::TraceSink previousSink;
-    test::FileSystemFixture fs;
-    int paks = 0;
+    test::TestTextureScope textures;
+    test::TestDataFiles data;
     TextureMapStringTable table;
 };
 

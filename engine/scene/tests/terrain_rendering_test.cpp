@@ -8,7 +8,6 @@
 #include "engine/render/tests/render_test_support.h"
 #include "engine/scene/terrain_file_writer.h"
 #include "engine/scene/tests/scene_test_support.h"
-#include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -89,15 +88,6 @@ TEST(TerrainConstants, TheFinalPassLayersFollowTheirIndices) {
 
 class TerrainResources : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousMaker = engine::setTextureMapMaker(engine::test::makeTestTexture);
-        previousSink =
-            platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-    }
-    void TearDown() override {
-        engine::setTextureMapMaker(previousMaker);
-        platform::setTraceSink(previousSink);
-    }
     // A terrain file with two 8888 tiles, in the folder "trk".
     void writeTerrain(bool lod) {
         engine::TerrainSource s = engine::terrainFromFunction(33, 33, 2.0f, [](float x, float) { return x; });
@@ -115,8 +105,7 @@ protected:
         files.mount();
     }
 
-    engine::TextureMapMaker previousMaker = nullptr;
-    platform::TraceSink previousSink;
+    engine::test::TestTextureScope textures;
     scene_test::Files files;
     engine::RenderStringTables tables;
 };
