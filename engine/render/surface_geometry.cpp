@@ -6,6 +6,7 @@
 #include "engine/render/shader_pass_params.h"
 #include "engine/render/surface_material.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -262,14 +263,64 @@ std::size_t readSurfaceGeometryRecord(std::span<const std::uint8_t> bytes, Surfa
 }
 
 void appendSurfaceGeometryRecord(const SurfaceGeometry& geometry, std::vector<std::uint8_t>& out) {
-    const auto slot = static_cast<std::uint32_t>(geometry.materialRow < 0 ? 0 : geometry.materialRow);
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<std::uint8_t>(slot >> (8 * i)));
+    const auto bytes = [&out](const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        out.insert(out.end(), b, b + n);
+    };
+    const auto u32 = [&bytes](std::uint32_t v) {
+        const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                                   std::uint8_t(v >> 24)};
+        bytes(b, 4);
+    };
+    const auto f32 = [&u32](float f) {
+        std::uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    };
+    const auto vec4 = [&f32](const Vec3& v) {
+        f32(v.x);
+        f32(v.y);
+        f32(v.z);
+        f32(v.w);
+    };
+    static const StripSurfaceData none;
+    const StripSurfaceData& s = geometry.strips ? *geometry.strips : none;
+    const MorphSurfaceGeometryData* morph = geometry.morph.get();
+    std::uint32_t flags = s.flags & ~(StripSurfaceData::MorphBlock | StripSurfaceData::MorphNormals);
+    if (morph) flags |= StripSurfaceData::MorphBlock;
+    u32(static_cast<std::uint32_t>(geometry.materialRow < 0 ? 0 : geometry.materialRow));
+    u32(flags);
+    u32(s.vertexCount);
+    u32(static_cast<std::uint32_t>(s.stripLengths.size()));
+    for (float b :
+         {s.centre.x, s.centre.y, s.centre.z, s.halfExtent.x, s.halfExtent.y, s.halfExtent.z, s.radius})
+        f32(b);
+    for (std::uint32_t length : s.stripLengths)
+        u32(length);
+    for (std::uint16_t index : s.indices) {
+        const std::uint8_t b[2] = {std::uint8_t(index), std::uint8_t(index >> 8)};
+        bytes(b, 2);
     }
-    out.insert(out.end(), geometry.surfaceData.begin(), geometry.surfaceData.end());
-    if (geometry.morph) {
-        out.insert(out.end(), geometry.morph->bytes.begin(), geometry.morph->bytes.end());
+    bytes(s.vertices.data(), s.vertices.size());
+    if (!morph) return;
+    char name[MorphNameBytes] = {};
+    std::memcpy(name, morph->name.data(), std::min(morph->name.size(), sizeof name - 1));
+    u32(static_cast<std::uint32_t>(morph->targets.size()));
+    bytes(name, sizeof name);
+    u32(morph->vertexCount);
+    u32(morph->keptValue);
+    out.push_back(morph->flagByte);
+    u32(0);
+    u32(0);
+    for (const MorphSurfaceGeometryData::Target& t : morph->targets) {
+        u32(static_cast<std::uint32_t>(t.positions.size()));
+        for (const Vec3& p : t.positions)
+            vec4(p);
+        for (std::uint32_t index : t.vertexIndices)
+            u32(index);
     }
+    for (const Vec3& p : morph->basePositions)
+        vec4(p);
 }
 
 } // namespace engine

@@ -132,7 +132,6 @@ private:
 std::size_t readSurfaceGeometryRecord(std::span<const std::uint8_t> bytes, SurfaceGeometry& out,
                                       std::string* error = nullptr);
 
-<<<<<<< HEAD
 // The folders that material names resolve against: the global texture folder that loaders
 // set around their loads (empty: none) and the folder of the icon template ("UI\Tex\").
 std::string& textureFolderPrefix();
@@ -143,12 +142,9 @@ std::string& iconTextureFolder();
 using SurfaceGeometryMaker = SurfaceGeometry* (*)();
 SurfaceGeometryMaker setSurfaceGeometryMaker(SurfaceGeometryMaker maker);
 SurfaceGeometry* createSurfaceGeometry();
-=======
-// Appends the geometry as such a record (material slot 0 when it has no row).
-void appendSurfaceGeometryRecord(const SurfaceGeometry& geometry, std::vector<std::uint8_t>& out);
 
-// File bytes one vertex component of a type code takes (0 for codes that hold nothing).
-int vertexComponentFileSize(std::uint8_t typeCode);
->>>>>>> aa478ad (Sky cubes: the cube file and its sequence file with readers that refuse damaged files, writers, kestrun-sky, a format page and a fuzz target; frames with their panel textures and geometries, the panels a camera sees, the matrices the drawing sets, the sequences; the scene makes a sky per listed cube and keeps only its camera zone's active)
+// Appends the geometry as such a record (material slot 0 when it has no row). A morph block
+// is written without normals, which the reader does not keep.
+void appendSurfaceGeometryRecord(const SurfaceGeometry& geometry, std::vector<std::uint8_t>& out);
 
 } // namespace engine

@@ -66,7 +66,7 @@ SkyCubeRecord geometryFrame() {
     for (int k : {0, 15}) {
         GeometrySurfaceSource source;
         source.positions = {v(0, 0, 0), v(0.5f, 0, 0), v(0, 0.5f, 0), v(0.5f, 0.5f, 0)};
-        source.strip = {0, 1, 2, 3};
+        source.strips = {{0, 1, 2, 3}};
         const std::vector<std::uint8_t> record = writeSurfaceGeometryRecord(source);
         auto* g = new SurfaceGeometry();
         EXPECT_EQ(readSurfaceGeometryRecord(record, *g), record.size());
@@ -122,7 +122,7 @@ TEST(SkyCubeFile, ReadsBackWhatTheWriterWrote) {
     SkyCubeFile g;
     ASSERT_TRUE(readSkyCubeFile(cubeFile(std::move(geometry)), g, &error)) << error;
     ASSERT_TRUE(g.frames[0].faces[2].panels[15].geometry);
-    EXPECT_EQ(g.frames[0].faces[2].panels[15].geometry->vertexCount, 4);
+    EXPECT_EQ(g.frames[0].faces[2].panels[15].geometry->strips->vertexCount, 4u);
     EXPECT_FALSE(g.frames[0].faces[2].panels[1].geometry);
 }
 

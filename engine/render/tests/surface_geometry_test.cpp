@@ -62,6 +62,21 @@ TEST(SurfaceRecord, AMorphBlockWithoutNormalsHoldsNoneAndMarksPerInstanceCopies)
     EXPECT_NE(read.flags & SurfaceGeometry::Morphing, 0);
 }
 
+TEST(SurfaceRecord, ARecordReadBackIsWrittenAgainAsTheSameBytes) {
+    GeometrySurfaceSource plain = boxSurface(1.0f, 2.0f, 3.0f, 4);
+    GeometrySurfaceSource morphing;
+    morphing.morph = true;
+    morphing.morphPerInstance = true;
+    for (const GeometrySurfaceSource& source : {plain, morphing}) {
+        const std::vector<std::uint8_t> bytes = writeSurfaceGeometryRecord(source);
+        SurfaceGeometry g;
+        ASSERT_EQ(readSurfaceGeometryRecord(bytes, g), bytes.size());
+        std::vector<std::uint8_t> again;
+        appendSurfaceGeometryRecord(g, again);
+        EXPECT_EQ(again, bytes);
+    }
+}
+
 TEST(SurfaceRecord, DamagedRecordsAreRefusedWithTheReason) {
     GeometrySurfaceSource source;
     source.morph = true;
