@@ -2,6 +2,7 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/physics/collision_file.h"
+#include "engine/physics/collision_material_table.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/collision_type_registry.h"
@@ -187,6 +188,11 @@ int VelmiranTerrainCollisionGrid::loadFromMemory(std::span<const std::uint8_t> b
     faceIndices_ = std::move(faceIndices);
     positions_ = std::move(positions);
     packed_ = packed;
+    // The level's materials decide which tags the material table loads.
+    if (CollisionMaterialTable* table = currentCollisionMaterialTable()) {
+        for (std::uint8_t m : materials)
+            table->markMaterialUsed(m);
+    }
     materialList_ = std::move(materials);
     vertexMaterials_ = std::move(vertexMaterials);
     vertexDepths_ = std::move(vertexDepths);

@@ -1,6 +1,7 @@
 #include "engine/physics/terrain_collision_grid.h"
 
 #include "engine/physics/collision_file_writer.h"
+#include "engine/physics/collision_material_table.h"
 #include "engine/physics/sphere_contact_set.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,18 @@ TEST(TerrainGrid, WriterMadeGridLoadsAndAnswersCellQueries) {
     EXPECT_EQ(grid.getTriangle(9, 0, &a, &b, &t), 1);
     EXPECT_EQ(grid.getTriangle(9, 2, &a, &b, &t), 0);
     EXPECT_EQ(grid.getTriangle(16, 0, &a, &b, &t), 0);
+}
+
+TEST(TerrainGrid, TheGridsMaterialsAreMarkedUsedInTheLevelsTable) {
+    TerrainGridSource source = flatGrid();
+    source.materialList = {2, 5};
+    CollisionMaterialTable table;
+    currentCollisionMaterialTable() = &table;
+    VelmiranTerrainCollisionGrid grid;
+    const int loaded = grid.loadFromMemory(writeTerrainGrid(source), Vec3{0, 0, 0, 0});
+    currentCollisionMaterialTable() = nullptr;
+    ASSERT_EQ(loaded, 1);
+    EXPECT_EQ(table.usedMaterials, (1u << 1) | (1u << 4));
 }
 
 TEST(TerrainGrid, CellsForAHeightFieldAreBounded) {
