@@ -9,6 +9,7 @@
 #include "platform/pc/xbox_surface_geometry.h"
 #include "platform/pc/xbox_surface_material.h"
 #include "platform/pc/xbox_texture_map.h"
+#include "platform/pc/xbox_tire_track.h"
 
 namespace pc {
 
@@ -48,6 +49,7 @@ void installRenderForms() {
     engine::setErrorMaterialMaker(makeErrorMaterial);
     engine::setSurfaceGeometryMaker(makeGeometry);
     engine::setRenderableObjectMaker(makeRenderable);
+    installTireTrackMaker(true);
 }
 
 void removeRenderForms() {
@@ -56,6 +58,7 @@ void removeRenderForms() {
     engine::setErrorMaterialMaker(nullptr);
     engine::setSurfaceGeometryMaker(nullptr);
     engine::setRenderableObjectMaker(nullptr);
+    installTireTrackMaker(false);
 }
 
 } // namespace pc

@@ -12,7 +12,7 @@ platform::Device* renderDevice();
 void setRenderDevice(platform::Device* device);
 
 // The engine makes XboxTextureMap, XboxCubeTextureMap, XboxSurfaceMaterial,
-// XboxSurfaceGeometry and XboxRenderableObject from now on, and draws missing materials with
+// XboxSurfaceGeometry, XboxRenderableObject and XboxTireTrack from now on, and draws missing materials with
 // the error material.
 void installRenderForms();
 // The engine's own forms again.

@@ -6,6 +6,7 @@
 #include "platform/pc/display_mode.h"
 #include "platform/pc/render_device.h"
 #include "platform/pc/render_state_cache.h"
+#include "platform/pc/xbox_particle_simulation.h"
 
 namespace pc {
 namespace {
@@ -56,6 +57,8 @@ int XboxVideoCard::resetForMode() {
     if (!context_->reset(state.backBufferWidth, state.backBufferHeight)) return 0;
     // The device forgot its states: send the wanted ones again, then trust nothing.
     if (stateCache_) stateCache_->reset(false);
+    // The particle frame textures are render targets: drawn again after a reset.
+    XboxParticleSimulation::deviceWasReset();
     return 1;
 }
 
