@@ -3,6 +3,8 @@
 // stream and its overflow, the fades, mirroring, the screen-size fade and the fill factor.
 #include "engine/core/tests/data_test_support.h"
 #include "engine/render/generic_particle_emitter.h"
+#include "engine/render/light_emitter.h"
+#include "engine/render/light_manager.h"
 #include "engine/render/particle_emitter.h"
 #include "platform/os/random.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
@@ -245,6 +247,28 @@ TEST_F(ParticleDraw, CornersTakeTheFramesRectangleMirroredAsTheParticleSays) {
         EXPECT_FLOAT_EQ(v[std::size_t(6 + i)].u, mirroredX[i][0]) << i;
         EXPECT_FLOAT_EQ(v[std::size_t(6 + i)].v, mirroredX[i][1]) << i;
     }
+}
+
+TEST_F(ParticleDraw, TheTemplateIsLitByTheScenesAmbientLightWithoutAlpha) {
+    makeManager(4);
+    place(Vec3{0, 0, 0, 1});
+    // Without a light manager the corners stay at half intensity.
+    manager->prepareGeometry();
+    for (const engine::ParticleQuadVertex& q : manager->quadTemplate)
+        EXPECT_EQ(q.colour, 0x80808080u);
+    engine::LightManager lights;
+    auto* ambient = new engine::LightEmitter(true);
+    ambient->setup(engine::LightEmitter::TypeAmbient, 102, 51, 204, 255, nullptr, nullptr, nullptr, 0);
+    lights.addLight(ambient, 0);
+    manager->prepareGeometry();
+    for (const engine::ParticleQuadVertex& q : manager->quadTemplate)
+        EXPECT_EQ(q.colour, 0x006633CCu);
+    // Unlit templates ignore the lights.
+    manager->litTemplate = 0;
+    manager->prepareGeometry();
+    EXPECT_EQ(manager->quadTemplate[2].colour, 0x80808080u);
+    lights.removeLight(ambient);
+    ambient->release();
 }
 
 TEST(ParticleScreen, ABigParticleFadesAndCollapsesToAPoint) {
