@@ -57,7 +57,7 @@ float verticalModeFactor(float k) {
 
 std::uint32_t particleColourByte(float c) {
     if (c >= 1.0f) return 255;
-    if (c <= 0.0f) return 0;
+    if (!(c > 0.0f)) return 0; // NaN too
     return static_cast<std::uint32_t>(c * 255.0f + 0.5f);
 }
 
@@ -215,7 +215,9 @@ int XboxParticleManager::prepareGeometry() {
         const float depth = at.x * v[0][2] + at.y * v[1][2] + at.z * v[2][2] + v[3][2];
         // Split screen shares the buffers between views: nothing is culled by depth then.
         if (!oncePerFrame && (depth > camera->farPlane || depth < camera->nearPlane)) continue;
-        const float t = std::clamp(depth * invRange, 0.0f, 1.0f);
+        // A position that is not a number sorts nearest rather than anywhere.
+        const float scaled = depth * invRange;
+        const float t = scaled > 0.0f ? (scaled < 1.0f ? scaled : 1.0f) : 0.0f;
         const int bucket = int(t * float(bucketCount - 1));
         if (bucket >= bucketCount) continue;
         engine::ParticleBucket& b = buckets_[std::size_t(bucket)];

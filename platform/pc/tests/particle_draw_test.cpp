@@ -10,6 +10,7 @@
 #include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/xbox_particle_manager.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -298,6 +299,8 @@ TEST(ParticleScreen, ABigParticleFadesAndCollapsesToAPoint) {
         EXPECT_FLOAT_EQ(v.rhw, 1.0f);
         EXPECT_FLOAT_EQ(v.z, 0.5f);
     }
+    // A particle at the camera's plane has no footprint to speak of: nothing, not garbage.
+    EXPECT_EQ(particleColourByte(std::nanf("")), 0u);
     // A glowing particle's alpha of 255 packs as full until it fades below 1.
     EXPECT_EQ(transformParticleVertex({0, 0, 0, 0, 0, 0, 0.0f, 255.0f}, params).diffuse >> 24, 255u);
 }

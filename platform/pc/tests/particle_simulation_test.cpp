@@ -3,7 +3,9 @@
 // with its "_gpu" variant, and the vertex program drawn headless: the point sprites land
 // where the CPU evaluation of the same records puts them.
 #include "engine/core/tests/data_test_support.h"
+#include "engine/render/generic_particle_emitter.h"
 #include "engine/render/particle_atlas.h"
+#include "engine/render/particle_emitter_params.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/xbox_particle_manager.h"
 #include "platform/pc/xbox_particle_simulation.h"
@@ -155,6 +157,40 @@ TEST_F(SimulationDraw, PointSpritesLandWhereTheCpuEvaluationPutsThem) {
     EXPECT_EQ(simulation->drawnPages(), 0);
     float cx, cy;
     EXPECT_FALSE(litCentre(16, 16, cx, cy));
+}
+
+TEST_F(SimulationDraw, AGpuEmittersParticlesAreWrittenOnceAndDrawnFromTheirPages) {
+    ASSERT_NE(simulation, nullptr);
+    content->addText("Part\\sparks.txt",
+                     engine::writeEmitterParameterFile(engine::ParticleEmitterKind::Generic,
+                                                       {{"ParticleGroupName", "sparks"},
+                                                        {"UseVUParticles", "1"},
+                                                        {"MinimumInitialSize", "0.5"},
+                                                        {"MaximumInitialSize", "0.5"},
+                                                        {"MinimumEmitRate", "90"},
+                                                        {"MaximumEmitRate", "90"},
+                                                        {"UseViewDependentCull", "0"}}));
+    auto* emitter = new engine::GenericParticleEmitter(true);
+    ASSERT_NE(emitter->init(manager, "sparks.txt", nullptr, nullptr, 0, -1,
+                            engine::ParticleEmitter::SearchNone, 1, nullptr, 0),
+              nullptr);
+    const Vec3 at{0, 0, 0, 1};
+    emitter->setPosition(&at);
+    emitter->start();
+    ASSERT_NE(emitter->params(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        emitter->tick(1.0f / 30.0f);
+    const int written = simulation->recordsInUse();
+    ASSERT_GT(written, 0);
+    EXPECT_TRUE(simulation->isEnabled());
+    EXPECT_EQ(manager->liveCount(), 0); // none in the CPU pool
+    manager->tick(1.0f / 30.0f);
+    frame();
+    EXPECT_EQ(simulation->recordsInUse(), 0);
+    EXPECT_EQ(simulation->drawnParticles(), written);
+    float cx, cy;
+    EXPECT_TRUE(litCentre(16, 16, cx, cy));
+    emitter->release();
 }
 
 TEST_F(SimulationDraw, BatchesPackIntoPagesOfTenGroupedByFrameSlot) {
