@@ -441,6 +441,7 @@ void XboxParticleSimulation::draw() {
     const engine::RenderTarget* target = engine::RenderTarget::current();
     const engine::Camera* camera = target ? target->camera : nullptr;
     RenderStateCache* cache = renderStateCache();
+    drawnParticles_ = drawnPages_ = 0;
     if (!device || !tables || !camera || !declaration_) return;
     const VertexShaderRecord* program = tables->vertexShaders.record(vertexShaderRow_);
     if (!program || !program->variants[0]) return;
@@ -480,7 +481,6 @@ void XboxParticleSimulation::draw() {
                             footprint > 0.0f ? 1.0f / footprint : 0.0f, 0.0f};
     c.setRegisters(-72, sizes, 1);
 
-    drawnParticles_ = drawnPages_ = 0;
     int boundSlot = -1;
     for (int p = 0; p < pageCount(); ++p) {
         const ParticlePageRecord& page = pages_[std::size_t(p)];
