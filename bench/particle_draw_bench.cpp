@@ -1,6 +1,7 @@
 // The particles' cost per frame at 1024 x 768 on the machine's renderer (llvmpipe without
-// a GPU): 20,000 CPU particles stepped, sorted, built into quads, transformed and drawn;
-// and the GPU simulation's full ring (460 pages of 10) evaluated by its vertex program.
+// a GPU): 20,000 CPU particles stepped, sorted, built into quads, transformed and drawn,
+// the same without the device's draw, and the GPU simulation's full ring (460 pages of 10)
+// evaluated by its vertex program.
 // Reports milliseconds per frame; the frame budget is 33 ms.
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,14 +143,8 @@ struct Scene {
     XboxParticleManager* manager = nullptr;
 };
 
-void cpuParticlesStepAndDraw(benchmark::State& state) {
-    Scene scene(CpuParticles, 0);
-    if (!scene.device) {
-        state.SkipWithError("no device");
-        return;
-    }
-    XboxParticleManager& m = *scene.manager;
-    // A slowly drifting cloud 10 to 110 feet ahead, a quarter of it additive.
+// A slowly drifting cloud 10 to 110 feet ahead, a quarter of it additive.
+void fillCloud(XboxParticleManager& m) {
     for (int i = 0; i < CpuParticles; ++i) {
         engine::Particle* p = m.freeParticle();
         *p = engine::Particle{};
@@ -163,6 +159,17 @@ void cpuParticlesStepAndDraw(benchmark::State& state) {
             engine::ParticleMoves | engine::ParticleFades | (i % 4 == 0 ? engine::ParticleAdditive : 0u);
         m.addLive();
     }
+}
+
+// The whole frame: the step, the sort, the quads, their screen vertices and the draws.
+void cpuParticlesStepAndDraw(benchmark::State& state) {
+    Scene scene(CpuParticles, 0);
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    XboxParticleManager& m = *scene.manager;
+    fillCloud(m);
     for (auto _ : state) {
         m.tick(1.0f / 30.0f);
         scene.frame();
@@ -171,6 +178,35 @@ void cpuParticlesStepAndDraw(benchmark::State& state) {
     state.counters["queued"] = double(m.queuedCount());
 }
 BENCHMARK(cpuParticlesStepAndDraw)->Unit(benchmark::kMillisecond);
+
+// The CPU's share alone: the step, the sort, the quads and their screen vertices, without
+// the device's draw.
+void cpuParticlesStepAndBuild(benchmark::State& state) {
+    Scene scene(CpuParticles, 0);
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    XboxParticleManager& m = *scene.manager;
+    fillCloud(m);
+    const std::uint32_t colours[4] = {0x80808080u, 0x80808080u, 0x80808080u, 0x80808080u};
+    const ParticleScreenParams params = particleScreenParams(*scene.camera, colours, Width, Height, 1.0f);
+    std::vector<ParticleScreenVertex> screen(std::size_t(CpuParticles) * 6);
+    for (auto _ : state) {
+        m.tick(1.0f / 30.0f);
+        m.prepareGeometry();
+        m.buildVertices();
+        std::size_t n = 0;
+        for (const auto* stream : {&m.alphaVertices(), &m.additiveVertices()}) {
+            const int count = stream == &m.alphaVertices() ? m.alphaCount() : m.additiveCount();
+            for (std::size_t i = 0; i < std::size_t(count) * 6; ++i)
+                screen[n++] = transformParticleVertex((*stream)[i], params);
+        }
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.counters["live"] = double(m.liveCount());
+}
+BENCHMARK(cpuParticlesStepAndBuild)->Unit(benchmark::kMillisecond);
 
 void gpuParticlesFrame(benchmark::State& state) {
     Scene scene(16, 1);
