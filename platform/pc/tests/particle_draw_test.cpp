@@ -272,6 +272,20 @@ TEST_F(ParticleDraw, TheTemplateIsLitByTheScenesAmbientLightWithoutAlpha) {
     ambient->release();
 }
 
+TEST_F(ParticleDraw, TheScreenParametersComeFromTheCameraTheTemplateAndTheFillFactor) {
+    const std::uint32_t colours[4] = {0x80808080u, 0x00402010u, 0x00AA0000u, 0x00FFFFFFu};
+    const ParticleScreenParams p = particleScreenParams(*camera, colours, 32.0f, 32.0f, 0.5f);
+    EXPECT_FLOAT_EQ(p.scaleX, 1.2f * camera->pixelScale);
+    EXPECT_FLOAT_EQ(p.scaleY, 1.2f * camera->pixelScale); // square screen, PC video mode
+    // P = 32 x 32 x 0.016 x 1.33333; the allowance 1.44 x P x F.
+    EXPECT_NEAR(p.fade, 1.0f / (1.44f * 32.0f * 32.0f * 0.016f * 1.33333f * 0.5f), 1e-6f);
+    // Bytes x 1.5 / 255; corner 3 takes the third template colour, the fourth is unused.
+    EXPECT_FLOAT_EQ(p.cornerColour[1][0], 0x40 * 1.5f / 255.0f);
+    EXPECT_FLOAT_EQ(p.cornerColour[1][2], 0x10 * 1.5f / 255.0f);
+    EXPECT_FLOAT_EQ(p.cornerColour[3][0], 0xAA * 1.5f / 255.0f);
+    EXPECT_FLOAT_EQ(p.cornerColour[3][1], 0.0f);
+}
+
 TEST(ParticleScreen, ABigParticleFadesAndCollapsesToAPoint) {
     ParticleScreenParams params;
     // Identity view-projection: clip = position; w 1.
