@@ -24,7 +24,15 @@ float randomUnit() {
     return static_cast<float>(std::rand() % 32768) / 32768.0f;
 }
 
+WeatherBoxDrawingMaker drawingMaker = nullptr;
+
 } // namespace
+
+WeatherBoxDrawingMaker setWeatherBoxDrawingMaker(WeatherBoxDrawingMaker maker) {
+    const WeatherBoxDrawingMaker previous = drawingMaker;
+    drawingMaker = maker;
+    return previous;
+}
 
 void WeatherBoxRecord::rebuildVelocityTable() {
     // The float nearest 1/15, multiplied in this order, as the tables were always built.
@@ -58,6 +66,8 @@ void WeatherBoxRecord::applyWeatherChange(float newDensity, float newAspectRatio
 WeatherBoxToy::WeatherBoxToy(bool active) : MatrixToy(active) {
     kindBits |= weatherBoxBit();
 }
+
+WeatherBoxToy::~WeatherBoxToy() = default;
 
 ToyObject* WeatherBoxToy::load(ParamFile* file) {
     MatrixToy::load(file);
@@ -157,6 +167,9 @@ ToyObject* WeatherBoxToy::load(ParamFile* file) {
     deathTimes_.assign(n, 0.0f);
     moves_.assign(n, Vec3{0, 0, 0, 1});
     vertices_.assign(n * 4, Vertex{0, 0, 0, 0, 0, 0, 0, 1});
+    std::unique_ptr<WeatherBoxDrawing> made = drawingMaker != nullptr ? drawingMaker() : nullptr;
+    drawing_ = made ? std::move(made) : std::make_unique<WeatherBoxDrawing>();
+    drawing_->load(*this);
     return this;
 }
 
@@ -226,6 +239,7 @@ void WeatherBoxToy::updateParticles(float dt) {
     }
     Vec3 drift{0, 0, 0, 1};
     float speed = 0.0f;
+    streakDirection_ = Vec3{0, 1, 0, 0};
     if (followCamera && camera_) {
         const Vec3 right = cameraAxis(*camera_, 0), up = cameraAxis(*camera_, 1),
                    forward = cameraAxis(*camera_, 2);
@@ -237,6 +251,7 @@ void WeatherBoxToy::updateParticles(float dt) {
         const Vec3 d{centre_.x - previousCentre_.x, centre_.y + cameraTilt_ - previousCentre_.y,
                      centre_.z - previousCentre_.z, 0.0f};
         const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        streakDirection_ = l > 0.0f ? Vec3{d.x / l, d.y / l, d.z / l, 0.0f} : Vec3{0, 0, 0, 0};
         if (l > 0.0f) drift = Vec3{-d.x / l, 0.0f, -d.z / l, 1.0f};
         if (adjustToSpeed_ && dt > 0.0f) {
             const Vec3 moved{centre_.x - previousCentre_.x, centre_.y - previousCentre_.y,
@@ -273,6 +288,7 @@ void WeatherBoxToy::updateParticles(float dt) {
 
 int WeatherBoxToy::render3D() {
     updateParticles(lastStep_);
+    if (activeCount_ > 0 && drawing_) drawing_->queue(*this);
     return MatrixToy::render3D();
 }
 

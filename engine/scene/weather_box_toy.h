@@ -9,6 +9,7 @@
 #include "engine/scene/trigger_action.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,23 @@
 namespace engine {
 
 class ToyManager;
+class WeatherBoxToy;
 struct SearchCamera;
+
+// The drawing of a box's streaks: the platform layer installs one that queues them on the
+// box's material; the engine's own draws nothing, so boxes load and move without a device.
+class WeatherBoxDrawing {
+public:
+    virtual ~WeatherBoxDrawing() = default;
+    // Once the box has loaded its particles and material name.
+    virtual void load(WeatherBoxToy& box) { (void)box; }
+    // Each frame after the particles moved, when some are alive.
+    virtual void queue(WeatherBoxToy& box) { (void)box; }
+};
+
+using WeatherBoxDrawingMaker = std::unique_ptr<WeatherBoxDrawing> (*)();
+// Returns the previous maker; null restores the engine's own.
+WeatherBoxDrawingMaker setWeatherBoxDrawingMaker(WeatherBoxDrawingMaker maker);
 
 // What a weather change may give; an absent value keeps its field.
 struct WeatherChange {
@@ -70,6 +87,7 @@ public:
     static constexpr int MaxParticles = 65536;
 
     explicit WeatherBoxToy(bool active = true);
+    ~WeatherBoxToy() override;
 
     // The placement keys, the weather keys, the slot tables and the shuffled grid.
     ToyObject* load(ParamFile* file) override;
@@ -93,6 +111,17 @@ public:
     float gridSpacing() const { return spacing_; }
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const Vec3& centre() const { return centre_; }
+    // A particle is alive while its death time is after the clock.
+    const std::vector<float>& deathTimes() const { return deathTimes_; }
+    float clock() const { return clock_; }
+    // The way the streaks point this frame: up, leaning against a followed camera's motion.
+    const Vec3& streakDirection() const { return streakDirection_; }
+    // The camera the box rides with, or null.
+    const SearchCamera* followedCamera() const { return followCamera ? camera_ : nullptr; }
+    // The largest particle's area share, for the drawing's size scale.
+    float sizeArea() const { return sizeArea_; }
+    // The drawing made at load, or null before.
+    WeatherBoxDrawing* drawing() const { return drawing_.get(); }
 
     std::int32_t isRain = 1;
     std::int32_t followCamera = 1;
@@ -132,6 +161,8 @@ private:
     float lastStep_ = 0.0f;
     const SearchCamera* camera_ = nullptr;
     const SearchCamera* renderCamera_ = nullptr;
+    Vec3 streakDirection_{0, 1, 0, 0};
+    std::unique_ptr<WeatherBoxDrawing> drawing_;
 };
 
 // "WeatherBoxToys" / "NumberOfWeatherBoxToys": one box per "WeatherBoxToy%d" section.

@@ -5,11 +5,13 @@
 #include "engine/render/surface_geometry.h"
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_map.h"
+#include "platform/pc/xbox_eco_system.h"
 #include "platform/pc/xbox_renderable_object.h"
 #include "platform/pc/xbox_surface_geometry.h"
 #include "platform/pc/xbox_surface_material.h"
 #include "platform/pc/xbox_texture_map.h"
 #include "platform/pc/xbox_tire_track.h"
+#include "platform/pc/xbox_weather_box.h"
 
 namespace pc {
 
@@ -50,6 +52,8 @@ void installRenderForms() {
     engine::setSurfaceGeometryMaker(makeGeometry);
     engine::setRenderableObjectMaker(makeRenderable);
     installTireTrackMaker(true);
+    installEcoSystemRenderer();
+    installWeatherBoxDrawing();
 }
 
 void removeRenderForms() {
@@ -59,6 +63,8 @@ void removeRenderForms() {
     engine::setSurfaceGeometryMaker(nullptr);
     engine::setRenderableObjectMaker(nullptr);
     installTireTrackMaker(false);
+    removeEcoSystemRenderer();
+    removeWeatherBoxDrawing();
 }
 
 } // namespace pc

@@ -12,8 +12,9 @@ platform::Device* renderDevice();
 void setRenderDevice(platform::Device* device);
 
 // The engine makes XboxTextureMap, XboxCubeTextureMap, XboxSurfaceMaterial,
-// XboxSurfaceGeometry, XboxRenderableObject and XboxTireTrack from now on, and draws missing materials with
-// the error material.
+// XboxSurfaceGeometry, XboxRenderableObject and XboxTireTrack from now on, draws vegetation
+// and weather boxes through their PC forms, and draws missing materials with the error
+// material.
 void installRenderForms();
 // The engine's own forms again.
 void removeRenderForms();

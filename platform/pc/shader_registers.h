@@ -18,4 +18,19 @@ inline constexpr std::int32_t MeshTint = -64;             // a mesh's colour sca
 inline constexpr std::int32_t ColourScale = -63;          // read back as the object's colour
 inline constexpr std::int32_t CameraWorld = -59;          // the camera's position
 
+// Vegetation: a plant model's light (rows toward the light) and light colours, 4 each; the
+// sprites' shades left, centre and right, the fade factors (1/96, 255, 1, 1) and the view
+// direction with the grid factor.
+inline constexpr std::int32_t LightDirections = -92;
+inline constexpr std::int32_t LightColours = -88;
+inline constexpr std::int32_t EcoShades = -28; // 5 registers
+
+// Weather boxes: the corner table (4), the streak colour (4), the screen scale, and the
+// streak and side directions with the aspect.
+inline constexpr std::int32_t WeatherCorners = -36;
+inline constexpr std::int32_t WeatherColour = -32;
+inline constexpr std::int32_t WeatherScale = -27;
+inline constexpr std::int32_t WeatherStreak = -26; // direction, aspect
+inline constexpr std::int32_t WeatherSide = -25;   // direction, width per unit of size
+
 } // namespace pc::reg

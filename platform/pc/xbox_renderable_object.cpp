@@ -121,6 +121,11 @@ XboxRenderableObject* XboxRenderableObject::current() {
     return gCurrent;
 }
 
+void XboxRenderableObject::clearCurrent() {
+    gCurrent = nullptr;
+    gCurrentPair = nullptr;
+}
+
 const GeometryPair* XboxRenderableObject::currentPair() {
     return gCurrentPair;
 }

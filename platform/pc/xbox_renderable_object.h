@@ -104,6 +104,8 @@ public:
 
     // The renderable whose data the device holds, and the geometry the draw is at.
     static XboxRenderableObject* current();
+    // The device holds no renderable's data any more (another drawable loaded its own).
+    static void clearCurrent();
     static const GeometryPair* currentPair();
 
     std::unique_ptr<XboxRenderableObjectShaderData> shaderData;

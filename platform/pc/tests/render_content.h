@@ -14,6 +14,8 @@
 #include "platform/pc/xbox_surface_material.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +88,12 @@ struct TraceCollector {
     platform::TraceSink previous;
     std::vector<std::string> lines;
 };
+
+// The bytes of one of the platform's shader files (in the source tree's shader folder).
+inline std::vector<std::uint8_t> shaderFile(const std::string& name) {
+    std::ifstream in(std::string(KESTRUN_PC_SHADERS) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // A one-level A8R8G8B8 image filled by fill(x, y) -> 0xAARRGGBB.
 template <class Fill> std::vector<std::uint8_t> argbTexture(std::uint32_t w, std::uint32_t h, Fill fill) {

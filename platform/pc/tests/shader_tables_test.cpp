@@ -6,8 +6,13 @@
 #include "engine/core/tests/data_test_support.h"
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/pc/render_device.h"
+#include "platform/pc/tests/render_content.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -91,6 +96,27 @@ TEST_F(ShaderPrograms, AVertexShaderFileHoldsOneOrTwoPrograms) {
     ASSERT_TRUE(two->variants[0] && two->variants[1]);
     EXPECT_NE(two->variants[1].get(), two->variants[0].get());
     EXPECT_FALSE(tables.vertexShaders.record(rows[2])->variants[0]);
+}
+
+TEST_F(ShaderPrograms, ThePlatformsOwnShaderFilesCompile) {
+    engine::test::FileSystemFixture fs;
+    engine::PakWriter pak;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTRUN_PC_SHADERS)) {
+        names.push_back(entry.path().filename().string());
+        pak.add("data\\shaders\\" + names.back(), test::shaderFile(names.back()));
+    }
+    fs.addPak(pak);
+    ASSERT_FALSE(names.empty());
+    PcRenderTables tables;
+    std::vector<int> rows;
+    for (const std::string& name : names) {
+        rows.push_back(tables.vertexShaders.add(name.c_str(), nullptr));
+        tables.vertexShaders.addUse(rows.back());
+    }
+    tables.vertexShaders.loadReferencedShaders(device_.get());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(tables.vertexShaders.record(rows[i])->variants[0]) << names[i];
 }
 
 TEST_F(ShaderPrograms, RenderTexturesAreMadeOnceBySizeAndNamedByNegatedRows) {
