@@ -4,6 +4,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/render/distance_fade.h"
+#include "engine/render/geometry_file_writer.h"
 #include "engine/render/render_scene.h"
 #include "engine/scene/eco_system.h"
 #include "engine/scene/toy_manager.h"
@@ -362,6 +363,55 @@ TEST_F(VegetationDraw, AFullBufferIsDrawnAndTheNextStripStartsTheOtherBuffer) {
     renderer->prepareSprites(*eco);
     EXPECT_EQ(renderer->appendVertex, 0);
     EXPECT_EQ(renderer->ringIndex, ringBefore);
+}
+
+TEST_F(VegetationDraw, ANearPlantIsItsModelStandingOnItsFootAtItsTypesSize) {
+    // A box model 2 across and 4 high about its centre: as a plant 3 feet across and 4 high.
+    engine::GeometryFileSource model;
+    model.nodes[0].halfExtent = Vec3{1, 2, 1, 1};
+    model.materials = {"bark"};
+    model.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(1.0f, 2.0f, 1.0f, 0)}}};
+    MaterialPassDesc pass;
+    pass.vertexShaderName = "dxvbark.xvu";
+    pass.pixelShaderName = "default.xpu";
+    pass.totalTextureMaps = 0;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("CULLMODE"))] = std::uint32_t(Cull::None);
+    MaterialFileDesc bark;
+    bark.passes = {pass};
+    // Models' materials are under the texture folder.
+    content->addMaterial("Tex\\bark.dxm", bark);
+    content->tables.materials.add("Tex\\bark", nullptr);
+    // Yellow, through the plant's transposed world x view-projection.
+    content->add({{"Eco\\tree.dxg", engine::writeGeometryFile(model)},
+                  {"shaders\\dxvbark.xvu", engine::test::bytesOf(R"(void main() {
+    vec4 p = vec4(aPosition.xyz, 1.0);
+    gl_Position = vec4(dot(p, reg(-72)), dot(p, reg(-71)), dot(p, reg(-70)), dot(p, reg(-69)));
+    oDiffuse = vec4(1.0, 1.0, 0.0, 1.0);
+}
+)")},
+                  {"shaders\\default.xpu", {0, 0, 0, 0}}});
+    engine::VegetationFileData file;
+    file.slots[0] = halfSprite(0.0f, 0.5f);
+    file.slots[0]->modelName = "tree";
+    file.instances = {{0, grid(29), 0, grid(32), 0, 0}};
+    content->add({{"forest.esb", engine::writeVegetationFile(file)}});
+    auto* made = new engine::EcoSystem(true);
+    // Models within 20 feet.
+    eco = static_cast<engine::EcoSystem*>(
+        made->load(nullptr, "forest.est", 0, 30.0f, 20.0f, 0, tree, 0.0f, 0.0f, 0));
+    ASSERT_NE(eco, nullptr);
+    ASSERT_NE(eco->type(0)->model, nullptr);
+    loadAndRegister();
+    drawFrame();
+    ASSERT_EQ(eco->modelList().size(), 1u);
+    EXPECT_TRUE(eco->spriteList().empty());
+    const Bgra yellow{0, 255, 255, 0}, black{0, 0, 0, 0};
+    EXPECT_TRUE(nearRgb(at(Vec3{29, 0.3f, 32, 1}), yellow)) << "near its foot";
+    EXPECT_TRUE(nearRgb(at(Vec3{29, 3.7f, 32, 1}), yellow)) << "near its top";
+    EXPECT_TRUE(nearRgb(at(Vec3{30.2f, 2, 32, 1}), yellow)) << "within its width";
+    EXPECT_TRUE(nearRgb(at(Vec3{29, 4.6f, 32, 1}), black)) << "above it";
+    EXPECT_TRUE(nearRgb(at(Vec3{31.2f, 2, 32, 1}), black)) << "beside it";
 }
 
 TEST_F(VegetationDraw, CrossFadingSpritesWriteNoDepthAndKeepFaintTexels) {
