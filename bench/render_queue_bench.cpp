@@ -1,6 +1,7 @@
 // One frame of 2,000 renderables of three materials each (a box model of three geometries,
 // one per material) queued and drawn through the shader pass list at 1024 x 768: the CPU time
 // of the frame per object, and the frames per second of the same scene with presenting.
+#include "bench/render_bench_support.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
@@ -63,51 +64,14 @@ std::vector<std::uint8_t> textureOf(std::uint32_t argb) {
 }
 
 // The device, the tables and 2,000 boxes in a grid before the camera, made once.
-struct Scene {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    std::string folder;
-    std::unique_ptr<PakFileSystem> paks;
-    std::unique_ptr<DataAccess> data;
-    std::unique_ptr<pc::PcRenderTables> pcTables;
-    std::unique_ptr<RenderStringTables> tables;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxSurfaceShaderList> list;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+struct Scene : bench::DrawingBench {
     std::unique_ptr<LightManager> lights;
     pc::XboxCamera* camera = nullptr;
     GameObject* root = nullptr;
 
-    Scene() {
-        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        platform::PresentParameters params;
-        params.backBufferWidth = kWidth;
-        params.backBufferHeight = kHeight;
-        params.presentationInterval = 0;
-        device = platform::Device::create(window, params);
+    Scene() : DrawingBench(kWidth, kHeight) {
         if (!device) return;
-        pc::displayState().activeWidth = kWidth;
-        pc::displayState().activeHeight = kHeight;
-        pc::setRenderDevice(device.get());
-        pc::installRenderForms();
-        char pattern[] = "/tmp/kestrun-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
         writeContent();
-        paks = std::make_unique<PakFileSystem>();
-        paks->addArchive(folder + "/scene.pak");
-        data = std::make_unique<DataAccess>();
-        pcTables = std::make_unique<pc::PcRenderTables>();
-        tables = std::make_unique<RenderStringTables>();
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        list = std::make_unique<pc::XboxSurfaceShaderList>();
-        target = std::make_unique<pc::XboxRenderTarget>();
-        target->initialize(nullptr);
         lights = std::make_unique<LightManager>();
         const Vec3 down{0.3f, -0.8f, 0.5f, 0};
         auto* sun = new LightEmitter(true);
@@ -131,11 +95,7 @@ struct Scene {
             r->setLocalPosition(float(i % 50 - 25) * 3.0f, 0.0f, float(i / 50) * 3.0f);
             root->addChild(r, EventPrepareGeometry | EventRender3D);
         }
-        tables->materials.loadReferencedMaterials();
-        tables->textures.loadReferencedTextures();
-        pcTables->vertexShaders.loadReferencedShaders(device.get());
-        pcTables->pixelShaders.loadReferencedShaders();
-        tables->materials.rebuildShaderPasses();
+        loadReferenced();
     }
 
     void writeContent() {
@@ -168,7 +128,7 @@ struct Scene {
         pak.add("data\\shaders\\dxvlit.xvu",
                 std::vector<std::uint8_t>(kProgram, kProgram + std::strlen(kProgram)));
         pak.add("data\\shaders\\default.xpu", {0, 0, 0, 0});
-        pak.write(folder + "/scene.pak");
+        mount(pak);
     }
 
     void frame() {

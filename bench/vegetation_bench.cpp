@@ -1,6 +1,7 @@
 // Vegetation speed: one frame of a zone's visibility and the eco system's draw-list
 // building over 100,000 plants on a 2.5 km square, seen from a corner; with the scene's
 // gathering capacity (5000), with everything in view gathered, and the draw lists alone.
+#include "bench/forest_content.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
@@ -17,7 +18,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -25,8 +25,8 @@ namespace {
 
 using namespace engine;
 
-constexpr float Side = 8192.0f;
-constexpr int Plants = 100000;
+constexpr float Side = bench::ForestSide;
+constexpr int Plants = bench::ForestPlants;
 
 SearchCamera cornerCamera() {
     SearchCamera camera;
@@ -58,23 +58,9 @@ struct Forest {
         buildMathTables();
         char pattern[] = "/tmp/kestrun-bench-XXXXXX";
         folder = ::mkdtemp(pattern);
-        VegetationFileData file;
-        file.slots[0] = plantType("", "plants.tga", 3.0f, 1.5f);
-        file.slots[1] = plantType("tree", "plants.tga", 25.0f, 5.0f);
-        std::mt19937 random(18);
-        std::uniform_int_distribution<int> across(0, 65535 - 200), variation(-128, 127), kind(0, 3);
-        for (int i = 0; i < Plants; ++i)
-            file.instances.push_back(VegetationInstanceRecord{
-                static_cast<std::uint8_t>(kind(random) == 0 ? 1 : 0),
-                static_cast<std::uint16_t>(across(random)), 0, static_cast<std::uint16_t>(across(random)),
-                static_cast<std::int8_t>(variation(random)), static_cast<std::int8_t>(variation(random))});
-        GeometryFileSource model;
-        model.nodes[0].halfExtent = Vec3{5, 12.5f, 5, 1};
-        model.materials = {"Bark"};
-        model.levels = {GeometryLevelSource{0.0f, {GeometrySurfaceSource{}}}};
         PakWriter pak;
-        pak.add("data\\forest.esb", writeVegetationFile(file));
-        pak.add("data\\Eco\\tree.dxg", writeGeometryFile(model));
+        pak.add("data\\forest.esb", writeVegetationFile(bench::forestPlants()));
+        pak.add("data\\Eco\\tree.dxg", writeGeometryFile(bench::forestTree()));
         pak.write(folder + "/forest.pak");
         paks = std::make_unique<PakFileSystem>();
         paks->addArchive(folder + "/forest.pak");

@@ -2,51 +2,37 @@
 // corner (a quarter of them trees with a model), one frame of the zone's visibility, the eco
 // system's draw lists, the sprite strips and models queued and the queue drawn; once as CPU
 // time of the frame and once with presenting, which waits for the renderer.
-#include "engine/core/data/data_access.h"
-#include "engine/core/data/pak_file_system.h"
+#include "bench/forest_content.h"
+#include "bench/render_bench_support.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/render/geometry_file_writer.h"
-#include "engine/render/render_string_tables.h"
 #include "engine/render/texture_file.h"
 #include "engine/scene/eco_system.h"
 #include "engine/scene/vegetation_file_writer.h"
 #include "engine/world/portal.h"
 #include "engine/world/search_node.h"
 #include "engine/world/visibility_quad_tree.h"
-#include "platform/gfx/device.h"
-#include "platform/os/trace.h"
-#include "platform/pc/display_mode.h"
 #include "platform/pc/material_file_writer.h"
-#include "platform/pc/render_device.h"
-#include "platform/pc/render_state_cache.h"
-#include "platform/pc/shader_tables.h"
 #include "platform/pc/xbox_camera.h"
 #include "platform/pc/xbox_eco_system.h"
-#include "platform/pc/xbox_render_target.h"
-#include "platform/pc/xbox_surface_material.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace engine;
 
-constexpr float Side = 8192.0f;
-constexpr int Plants = 100000;
+constexpr float Side = bench::ForestSide;
+constexpr int Plants = bench::ForestPlants;
 constexpr int kWidth = 1024, kHeight = 768;
 
 // The trees' bark: the model through its transposed world x view-projection, one colour.
@@ -96,54 +82,17 @@ pc::MaterialFileDesc material(const char* vertexShader, const char* texture) {
     return file;
 }
 
-struct Forest {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    std::string folder;
-    std::unique_ptr<PakFileSystem> paks;
-    std::unique_ptr<DataAccess> data;
-    std::unique_ptr<pc::PcRenderTables> pcTables;
-    std::unique_ptr<RenderStringTables> tables;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxSurfaceShaderList> list;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+struct Forest : bench::DrawingBench {
     pc::XboxCamera* camera = nullptr;
     SearchNode* zone = nullptr;
     VisibilityQuadTree* tree = nullptr;
     EcoSystem* eco = nullptr;
     SearchCamera view;
 
-    Forest() {
-        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        buildMathTables();
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        platform::PresentParameters params;
-        params.backBufferWidth = kWidth;
-        params.backBufferHeight = kHeight;
-        params.presentationInterval = 0;
-        device = platform::Device::create(window, params);
+    Forest() : DrawingBench(kWidth, kHeight) {
         if (!device) return;
-        pc::displayState().activeWidth = kWidth;
-        pc::displayState().activeHeight = kHeight;
-        pc::setRenderDevice(device.get());
-        pc::installRenderForms();
-        char pattern[] = "/tmp/kestrun-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
+        buildMathTables();
         writeContent();
-        paks = std::make_unique<PakFileSystem>();
-        paks->addArchive(folder + "/forest.pak");
-        data = std::make_unique<DataAccess>();
-        pcTables = std::make_unique<pc::PcRenderTables>();
-        tables = std::make_unique<RenderStringTables>();
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        list = std::make_unique<pc::XboxSurfaceShaderList>();
-        target = std::make_unique<pc::XboxRenderTarget>();
-        target->initialize(nullptr);
         target->setFogRange(2000.0f, 3000.0f);
         camera = new pc::XboxCamera(true);
         camera->init(4.0f / 3.0f, kWidth, kHeight);
@@ -168,36 +117,19 @@ struct Forest {
         zone->setStaticSearchMethod(tree);
         auto* made = new EcoSystem(true);
         eco = static_cast<EcoSystem*>(made->load(nullptr, "forest.est", 1, 180, 120, 0, tree, 400, 0, 0));
-        tables->materials.loadReferencedMaterials();
-        tables->textures.loadReferencedTextures();
-        pcTables->vertexShaders.loadReferencedShaders(device.get());
-        pcTables->pixelShaders.loadReferencedShaders();
-        tables->materials.rebuildShaderPasses();
+        loadReferenced();
     }
 
     void writeContent() {
-        VegetationFileData file;
-        file.slots[0] = plantType("", "plants.tga", 3.0f, 1.5f);
-        file.slots[1] = plantType("tree", "plants.tga", 25.0f, 5.0f);
+        VegetationFileData file = bench::forestPlants();
+        // Both sprites in the texture's left half, its right half clear.
         for (auto& slot : {&file.slots[0], &file.slots[1]}) {
             (*slot)->spriteRight = 0.5f;
             (*slot)->spritePivot = 0.25f;
         }
-        std::mt19937 random(18);
-        std::uniform_int_distribution<int> across(0, 65535 - 200), variation(-128, 127), kind(0, 3);
-        for (int i = 0; i < Plants; ++i)
-            file.instances.push_back(VegetationInstanceRecord{
-                static_cast<std::uint8_t>(kind(random) == 0 ? 1 : 0),
-                static_cast<std::uint16_t>(across(random)), 0, static_cast<std::uint16_t>(across(random)),
-                static_cast<std::int8_t>(variation(random)), static_cast<std::int8_t>(variation(random))});
-        GeometryFileSource model;
-        model.nodes[0].halfExtent = Vec3{5, 12.5f, 5, 1};
-        model.materials = {"Bark"};
-        GeometrySurfaceSource trunk = boxSurface(1.0f, 12.5f, 1.0f, 0);
-        model.levels = {GeometryLevelSource{0.0f, {trunk}}};
         PakWriter pak;
         pak.add("data\\forest.esb", writeVegetationFile(file));
-        pak.add("data\\Eco\\tree.dxg", writeGeometryFile(model));
+        pak.add("data\\Eco\\tree.dxg", writeGeometryFile(bench::forestTree()));
         pak.add("data\\plants.dxm", bytesOf(pc::writeMaterialFile(material("dxvecosystem2d.xvu", "plants"))));
         pak.add("data\\plants.dxt", plantsTexture());
         pak.add("data\\Bark.dxm", bytesOf(pc::writeMaterialFile(material("dxvbark.xvu", nullptr))));
@@ -205,7 +137,7 @@ struct Forest {
                 fileBytes(std::string(KESTRUN_PC_SHADERS) + "/dxvecosystem2d.xvu"));
         pak.add("data\\shaders\\dxvbark.xvu", bytesOf(kBarkProgram));
         pak.add("data\\shaders\\dxpixelshaderps2_10000000000000000.xpu", {0, 0, 0, 0});
-        pak.write(folder + "/forest.pak");
+        mount(pak);
     }
 
     void frame() {
@@ -241,6 +173,8 @@ std::uint64_t batches(Forest& f) {
 void BM_VegetationDrawFrame(benchmark::State& state) {
     Forest& f = forest();
     if (!ready(state, f)) return;
+    // The scene's gathering capacity (5000), or 0: everything in view gathered.
+    f.tree->setMaxVisible(int(state.range(0)));
     f.frame();
     const std::uint64_t before = batches(f);
     for (auto _ : state)
@@ -249,11 +183,12 @@ void BM_VegetationDrawFrame(benchmark::State& state) {
     state.counters["models"] = double(f.eco->modelList().size());
     state.counters["batches"] = double(batches(f) - before) / double(state.iterations());
 }
-BENCHMARK(BM_VegetationDrawFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VegetationDrawFrame)->Arg(5000)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_VegetationDrawFramePresented(benchmark::State& state) {
     Forest& f = forest();
     if (!ready(state, f)) return;
+    f.tree->setMaxVisible(5000);
     for (auto _ : state) {
         f.frame();
         f.device->present();

@@ -29,15 +29,7 @@ protected:
         SceneDraw::SetUp();
         camera->setClipPlanes(1.0f, 100.0f);
         lookFrom(Vec3{0, 0, -5, 1});
-        MaterialPassDesc pass;
-        pass.vertexShaderName = "dxvmesh.xvu";
-        pass.pixelShaderName = "default.xpu";
-        pass.totalTextureMaps = 0;
-        pass.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
-        pass.renderStates[std::size_t(engine::renderStateKeyIndex("CULLMODE"))] = std::uint32_t(Cull::None);
-        MaterialFileDesc file;
-        file.passes = {pass};
-        content->addMaterial("overlay.dxm", file);
+        content->addMaterial("overlay.dxm", test::plainMaterial("dxvmesh.xvu"));
         content->add({{"shaders\\dxvmesh.xvu", engine::test::bytesOf(kMeshProgram)},
                       {"shaders\\default.xpu", {0, 0, 0, 0}}});
         content->tables.materials.add("overlay", nullptr);

@@ -89,6 +89,21 @@ struct TraceCollector {
     std::vector<std::string> lines;
 };
 
+// A material of one pass: the vertex program and "default.xpu", no texture, no fog, both
+// faces drawn.
+inline MaterialFileDesc plainMaterial(const char* vertexShader) {
+    MaterialPassDesc pass;
+    pass.vertexShaderName = vertexShader;
+    pass.pixelShaderName = "default.xpu";
+    pass.totalTextureMaps = 0;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("CULLMODE"))] =
+        std::uint32_t(platform::Cull::None);
+    MaterialFileDesc file;
+    file.passes = {pass};
+    return file;
+}
+
 // The bytes of one of the platform's shader files (in the source tree's shader folder).
 inline std::vector<std::uint8_t> shaderFile(const std::string& name) {
     std::ifstream in(std::string(KESTRUN_PC_SHADERS) + "/" + name, std::ios::binary);

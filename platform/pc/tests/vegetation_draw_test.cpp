@@ -371,16 +371,8 @@ TEST_F(VegetationDraw, ANearPlantIsItsModelStandingOnItsFootAtItsTypesSize) {
     model.nodes[0].halfExtent = Vec3{1, 2, 1, 1};
     model.materials = {"bark"};
     model.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(1.0f, 2.0f, 1.0f, 0)}}};
-    MaterialPassDesc pass;
-    pass.vertexShaderName = "dxvbark.xvu";
-    pass.pixelShaderName = "default.xpu";
-    pass.totalTextureMaps = 0;
-    pass.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
-    pass.renderStates[std::size_t(engine::renderStateKeyIndex("CULLMODE"))] = std::uint32_t(Cull::None);
-    MaterialFileDesc bark;
-    bark.passes = {pass};
     // Models' materials are under the texture folder.
-    content->addMaterial("Tex\\bark.dxm", bark);
+    content->addMaterial("Tex\\bark.dxm", test::plainMaterial("dxvbark.xvu"));
     content->tables.materials.add("Tex\\bark", nullptr);
     // Yellow, through the plant's transposed world x view-projection.
     content->add({{"Eco\\tree.dxg", engine::writeGeometryFile(model)},
@@ -448,15 +440,7 @@ protected:
         const Vec3 from{0, 0, 0, 1}, forward{0, 0, 1, 0}, up{0, 1, 0, 1};
         camera->setPose(&from, &forward, &up, nullptr, nullptr);
         camera->updateMatrices();
-        MaterialPassDesc pass;
-        pass.vertexShaderName = "dxvweather.xvu";
-        pass.pixelShaderName = "default.xpu";
-        pass.totalTextureMaps = 0;
-        pass.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
-        pass.renderStates[std::size_t(engine::renderStateKeyIndex("CULLMODE"))] = std::uint32_t(Cull::None);
-        MaterialFileDesc file;
-        file.passes = {pass};
-        content->addMaterial("rain.dxm", file);
+        content->addMaterial("rain.dxm", test::plainMaterial("dxvweather.xvu"));
         content->tables.materials.add("rain", nullptr);
         content->add({{"shaders\\dxvweather.xvu", test::shaderFile("dxvweather.xvu")},
                       {"shaders\\default.xpu", {0, 0, 0, 0}}});

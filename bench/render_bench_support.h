@@ -1,0 +1,85 @@
+// What the drawing benchmarks stand on: a hidden window with the graphics device at a size,
+// the PC render forms, the platform's and the render model's tables, the render state cache,
+// the shader pass list and the render target; the content in an archive of a temporary folder.
+#pragma once
+
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/data/pak_writer.h"
+#include "engine/render/render_string_tables.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
+#include "platform/pc/display_mode.h"
+#include "platform/pc/render_device.h"
+#include "platform/pc/render_state_cache.h"
+#include "platform/pc/shader_tables.h"
+#include "platform/pc/xbox_render_target.h"
+#include "platform/pc/xbox_surface_material.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace bench {
+
+struct DrawingBench {
+    DrawingBench(int width, int height) {
+        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        platform::PresentParameters params;
+        params.backBufferWidth = std::uint32_t(width);
+        params.backBufferHeight = std::uint32_t(height);
+        params.presentationInterval = 0;
+        device = platform::Device::create(window, params);
+        if (!device) return;
+        pc::displayState().activeWidth = width;
+        pc::displayState().activeHeight = height;
+        pc::setRenderDevice(device.get());
+        pc::installRenderForms();
+        char pattern[] = "/tmp/kestrun-bench-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        pcTables = std::make_unique<pc::PcRenderTables>();
+        tables = std::make_unique<engine::RenderStringTables>();
+        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
+        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
+        pc::setRenderStateCache(cache.get());
+        list = std::make_unique<pc::XboxSurfaceShaderList>();
+        target = std::make_unique<pc::XboxRenderTarget>();
+        target->initialize(nullptr);
+    }
+
+    // The archive's files become the data folder's.
+    void mount(const engine::PakWriter& pak) {
+        pak.write(folder + "/content.pak");
+        paks = std::make_unique<engine::PakFileSystem>();
+        paks->addArchive(folder + "/content.pak");
+        data = std::make_unique<engine::DataAccess>();
+    }
+    // The materials in use with their textures and shaders, registered in the pass list.
+    void loadReferenced() {
+        tables->materials.loadReferencedMaterials();
+        tables->textures.loadReferencedTextures();
+        pcTables->vertexShaders.loadReferencedShaders(device.get());
+        pcTables->pixelShaders.loadReferencedShaders();
+        tables->materials.rebuildShaderPasses();
+    }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<platform::Device> device;
+    std::string folder;
+    std::unique_ptr<engine::PakFileSystem> paks;
+    std::unique_ptr<engine::DataAccess> data;
+    std::unique_ptr<pc::PcRenderTables> pcTables;
+    std::unique_ptr<engine::RenderStringTables> tables;
+    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
+    std::unique_ptr<pc::RenderStateCache> cache;
+    std::unique_ptr<pc::XboxSurfaceShaderList> list;
+    std::unique_ptr<pc::XboxRenderTarget> target;
+};
+
+} // namespace bench
