@@ -201,8 +201,8 @@ protected:
         ASSERT_NE(renderer, nullptr) << "the PC renderer is installed with the render forms";
         loadAndRegister();
     }
-    // One frame: the lists of every plant and cell, the eco system's drawing and the queue.
-    void drawFrame() {
+    // The draw lists of every plant and cell seen by the camera.
+    void buildLists() {
         engine::SearchCamera view;
         view.position = camera->position;
         view.farPlane = camera->farPlane;
@@ -214,8 +214,12 @@ protected:
             entries.push_back(eco->instance(i));
         for (int i = 0; i < eco->placedShrubberyCount(); ++i)
             entries.push_back(eco->placedShrubbery(i));
-        ASSERT_EQ(target->beginScene(), 1);
         eco->buildDrawLists(view, entries.data(), int(entries.size()));
+    }
+    // One frame: the lists, the eco system's drawing and the queue.
+    void drawFrame() {
+        ASSERT_EQ(target->beginScene(), 1);
+        buildLists();
         eco->render3D();
         ASSERT_EQ(target->renderQueue(), 1);
     }
@@ -336,17 +340,8 @@ TEST_F(VegetationDraw, AFullBufferIsDrawnAndTheNextStripStartsTheOtherBuffer) {
         file.instances.push_back({0, grid(32), 0, grid(32), 0, 0});
     load(file);
     const int ringBefore = renderer->ringIndex;
-    engine::SearchCamera view;
-    view.position = camera->position;
-    view.farPlane = camera->farPlane;
-    view.fieldOfView = camera->fieldOfView;
-    view.view = camera->view;
-    view.viewProjection = camera->viewProjection;
-    std::vector<engine::SearchableObject*> entries;
-    for (int i = 0; i < eco->instanceCount(); ++i)
-        entries.push_back(eco->instance(i));
     ASSERT_EQ(target->beginScene(), 1);
-    eco->buildDrawLists(view, entries.data(), int(entries.size()));
+    buildLists();
     // The lists hold the nearest 1500 whole buckets only: hand every plant to the drawing.
     std::vector<const engine::Vegetation*> all;
     for (int i = 0; i < eco->instanceCount(); ++i)
