@@ -192,11 +192,7 @@ void Eco3DDataItem::draw() {
         device->lightEnable(0, false);
     } else {
         platform::Light sun = lights[0];
-        // The light's direction in the world, the way it travels.
-        Vec3 w;
-        engine::transformVector3(w, toward, world);
-        const float l = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
-        sun.direction = {-w.x / l, -w.y / l, -w.z / l};
+        sun.direction = {lightTravel.x, lightTravel.y, lightTravel.z};
         sun.diffuse = {c.m[0][0], c.m[1][0], c.m[2][0], 1.0f};
         device->setLight(0, sun);
         device->lightEnable(0, true);
@@ -576,6 +572,7 @@ void XboxEcoSystemRenderer::queueModel(const engine::EcoSystem& eco, const engin
     directionalLighting(item.lightDirections, item.lightColours, 0);
     const Vec3 toward{item.lightDirections.m[0][0], item.lightDirections.m[0][1],
                       item.lightDirections.m[0][2], 0};
+    item.lightTravel = Vec3{-toward.x, -toward.y, -toward.z, 0};
     item.lightDirections.m[0][0] = toward.x * d + toward.z * e;
     item.lightDirections.m[0][2] = toward.z * d - toward.x * e;
     item.lightDirections.m[3][3] = 1.0f;

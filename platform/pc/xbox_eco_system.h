@@ -124,6 +124,8 @@ public:
     engine::Matrix4 lightDirections{};
     engine::Matrix4 lightColours{};
     engine::Vec3 cameraLocal{0, 0, 0, 1};
+    // The way the light travels in the world, for the device's light 0.
+    engine::Vec3 lightTravel{0, 0, 0, 0};
     std::uint32_t alphaReference = 64;
 };
 
