@@ -399,6 +399,22 @@ TEST_F(VegetationDraw, ANearPlantIsItsModelStandingOnItsFootAtItsTypesSize) {
     EXPECT_TRUE(nearRgb(at(Vec3{30.2f, 2, 32, 1}), yellow)) << "within its width";
     EXPECT_TRUE(nearRgb(at(Vec3{29, 4.6f, 32, 1}), black)) << "above it";
     EXPECT_TRUE(nearRgb(at(Vec3{31.2f, 2, 32, 1}), black)) << "beside it";
+
+    // Wind leans it about its foot: a quarter turn about z lays it on the ground.
+    engine::Quaternion sway;
+    engine::quaternionFromAxisAngle(sway, 1.5707964f, Vec3{0, 0, 1, 0});
+    Eco3DDataItem item;
+    renderer->queueModel(*eco, *eco->instance(0), item, &sway);
+    Vec3 foot, top;
+    engine::transformPoint(foot, Vec3{0, -2, 0, 1}, item.world);
+    engine::transformPoint(top, Vec3{0, 2, 0, 1}, item.world);
+    EXPECT_NEAR(foot.x, 29.0f, 1e-3f);
+    EXPECT_NEAR(foot.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(foot.z, 32.0f, 1e-3f);
+    EXPECT_NEAR(std::abs(top.x - 29.0f), 4.0f, 1e-3f);
+    EXPECT_NEAR(top.y, 0.0f, 1e-3f);
+    EXPECT_EQ(item.alphaReference, 64u) << "a whole model";
+    EXPECT_FLOAT_EQ(item.lightColours.m[3][3], 1.0f);
 }
 
 TEST_F(VegetationDraw, CrossFadingSpritesWriteNoDepthAndKeepFaintTexels) {
