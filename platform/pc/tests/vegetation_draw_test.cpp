@@ -126,10 +126,10 @@ TEST(SpriteShades, TheSideTowardTheLightIsLitAndNoLightLeavesTheBase) {
     EXPECT_FLOAT_EQ(s.left[3], 1.0f) << "alpha clamped to 1";
 }
 
-// A 64-foot square of vegetation seen from 10 feet in front of its middle, at plant height.
+// A 128-foot square of vegetation, seen from 10 feet before (32, 32) at plant height.
 class VegetationDraw : public test::SceneDraw {
 protected:
-    static constexpr float Side = 64.0f;
+    static constexpr float Side = 128.0f;
 
     void SetUp() override {
         SceneDraw::SetUp();
@@ -184,7 +184,10 @@ protected:
         camera->updateMatrices();
     }
     // Grid units of a world distance along the square.
-    static std::uint16_t grid(float feet) { return std::uint16_t(feet / Side * 65536.0f); }
+    static std::uint16_t grid(float feet) {
+        EXPECT_TRUE(feet >= 0.0f && feet < Side) << feet;
+        return std::uint16_t(feet / Side * 65536.0f);
+    }
 
     // The eco system of the files, its materials loaded and registered.
     void load(const engine::VegetationFileData& plants, const engine::ShrubberyFileData* cover = nullptr) {
@@ -388,6 +391,8 @@ TEST_F(VegetationDraw, ANearPlantIsItsModelStandingOnItsFootAtItsTypesSize) {
     eco = static_cast<engine::EcoSystem*>(
         made->load(nullptr, "forest.est", 0, 30.0f, 20.0f, 0, tree, 0.0f, 0.0f, 0));
     ASSERT_NE(eco, nullptr);
+    renderer = dynamic_cast<XboxEcoSystemRenderer*>(&eco->renderer());
+    ASSERT_NE(renderer, nullptr);
     ASSERT_NE(eco->type(0)->model, nullptr);
     loadAndRegister();
     drawFrame();
