@@ -511,6 +511,26 @@ TEST_F(WeatherDraw, AParticleIsAStreakOfTheBoxsColourHangingFromItsPoint) {
     EXPECT_TRUE(nearRgb(at(Vec3{p.x + 1.0f, p.y + 1.0f, p.z, 1}), Bgra{0, 0, 0, 0})) << "above its point";
 }
 
+TEST_F(WeatherDraw, OnlyLivingParticlesAreDrawnWhereverTheyStandInTheSet) {
+    // Four particles at half density: two live after the first frame. A reset staggers the
+    // deaths from particle 0 (dead now) on, so the box counts three alive while particle 0,
+    // first in the set, is dead with the streak it had.
+    engine::WeatherBoxToy* box = load("Box = 12, 4, 1\nParticleGridSpacing = 1\nFollowCamera = 0\n"
+                                      "Position = 0, 0, 10\nMinParticleLife = 5\nMaxParticleLife = 5\n"
+                                      "StartDensity = 0.5\nMaterial = rain\n");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->particleCount(), 4);
+    drawBox(*box);
+    const auto* drawing = dynamic_cast<const XboxWeatherBoxDrawing*>(box->drawing());
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->drawnCount(), 2);
+    box->reset();
+    drawBox(*box);
+    EXPECT_EQ(box->activeCount(), 3);
+    EXPECT_FALSE(box->deathTimes()[0] > box->clock());
+    EXPECT_EQ(drawing->drawnCount(), 2) << "particles 1 and 2";
+}
+
 TEST_F(WeatherDraw, ABoxWithoutMaterialOrLivingParticlesDrawsNothing) {
     for (const char* more : {"", "Material = rain\nStartDensity = 0\n"}) {
         SCOPED_TRACE(more);
