@@ -2,11 +2,13 @@
 
 #include "engine/render/material_string_table.h"
 #include "engine/render/renderable_object.h"
+#include "engine/render/screen_transition.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_map.h"
 #include "platform/pc/xbox_eco_system.h"
 #include "platform/pc/xbox_renderable_object.h"
+#include "platform/pc/xbox_screen_quad.h"
 #include "platform/pc/xbox_surface_geometry.h"
 #include "platform/pc/xbox_surface_material.h"
 #include "platform/pc/xbox_texture_map.h"
@@ -35,6 +37,10 @@ engine::RenderableObject* makeRenderable(bool active) {
     return new XboxRenderableObject(active);
 }
 
+engine::ScreenQuadData* makeScreenQuad() {
+    return new XboxScreenQuadData;
+}
+
 } // namespace
 
 platform::Device* renderDevice() {
@@ -54,6 +60,7 @@ void installRenderForms() {
     installTireTrackMaker(true);
     installEcoSystemRenderer();
     installWeatherBoxDrawing();
+    engine::setScreenQuadDataMaker(makeScreenQuad);
 }
 
 void removeRenderForms() {
@@ -65,6 +72,7 @@ void removeRenderForms() {
     installTireTrackMaker(false);
     removeEcoSystemRenderer();
     removeWeatherBoxDrawing();
+    engine::setScreenQuadDataMaker(nullptr);
 }
 
 } // namespace pc

@@ -452,6 +452,11 @@ int XboxHighDynamicRange::read(ParamFile& file) {
     settings.hdrNumPasses = engine::readParamInt(file, "hdrNumPasses", 1);
     settings.hdrTextureFormat = engine::readParamInt(file, "hdrTextureFormat", 0);
     format = settings.hdrTextureFormat == 0 ? 21 : 23;
+    if (settings.hdrAlphaScale > 0.0f) alphaScale = settings.hdrAlphaScale;
+    if (settings.hdrColorScale > 0.0f) colourScale = settings.hdrColorScale;
+    debug = settings.hdrDebug > 0;
+    width = height = settings.hdrBufferSize;
+    setup(settings.hdrBufferSize, settings.hdrBufferSize, settings.hdrNumPasses, std::uint32_t(format));
     return 1;
 }
 

@@ -17,6 +17,8 @@
 
 namespace pc {
 
+class XboxFilterFoundation;
+
 struct RenderStateRecord {
     std::uint32_t state, value;
     bool operator==(const RenderStateRecord&) const = default;
@@ -176,15 +178,36 @@ struct ClearFrameAlphaSettings {
     bool operator==(const ClearFrameAlphaSettings&) const = default;
 };
 
+// A bloom: the frame copied into a small texture, softened, and added back over the frame
+// through the blur taps.
 class XboxHighDynamicRange : public engine::FilterAlgorithm {
 public:
+    XboxHighDynamicRange();
+    ~XboxHighDynamicRange() override;
+    // Reads the keys, then sets up with the buffer size, passes and format they give.
     int read(engine::ParamFile& file) override;
+    // The filter and the bloom texture on the render device; 0 without one.
+    int setup(int bufferWidth, int bufferHeight, int passCount, std::uint32_t textureFormat);
+    int execute() override;
+
+    static bool bloomEnabled;
     HdrSettings settings;
+    int bufferWidth = 0, bufferHeight = 0;
+    platform::RefPtr<platform::Texture> bloomTexture;
+    std::unique_ptr<XboxFilterFoundation> filter;
+    std::int32_t colourAlphaShader = -1;
+    std::int32_t mode = 1;
+    std::int32_t passes = 0;
+    float colourScale = 1.0f, alphaScale = 1.0f;
+    bool debug = false;
 };
 
+// Clears the frame (colour only) to 0 where its material is drawn.
 class XboxClearFrameAlpha : public engine::FilterAlgorithm {
 public:
     int read(engine::ParamFile& file) override;
+    int execute() override;
+    static bool clearEnabled;
     ClearFrameAlphaSettings settings;
 };
 

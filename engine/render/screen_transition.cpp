@@ -1,0 +1,453 @@
+#include "engine/render/screen_transition.h"
+
+#include "engine/render/camera.h"
+#include "engine/render/material_string_table.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/render_target.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_material.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+ScreenQuadData* makePlainQuad() {
+    return new ScreenQuadData;
+}
+ScreenQuadDataMaker gQuadMaker = &makePlainQuad;
+
+RenderTarget::Display display() {
+    const RenderTarget* target = RenderTarget::current();
+    return target ? target->display() : RenderTarget::Display{};
+}
+
+const Camera* drawingCamera() {
+    const RenderTarget* target = RenderTarget::current();
+    return target ? target->camera : nullptr;
+}
+
+// The screen's size: the target's, or the display's when the target has none.
+void screenSize(float& w, float& h) {
+    const RenderTarget* target = RenderTarget::current();
+    const RenderTarget::Display d = display();
+    w = float(target && target->width ? target->width : std::uint32_t(d.width + d.originX));
+    h = float(target && target->height ? target->height : std::uint32_t(d.height + d.originY));
+    if (w <= 0) w = 1;
+    if (h <= 0) h = 1;
+}
+
+// The table row of a material name, with a use of the icon template; the name is added (and
+// loaded) when the table does not hold it yet.
+SurfaceGeometry* iconGeometry(const std::string& name) {
+    SurfaceGeometry* g = createSurfaceGeometry();
+    RenderStringTables* tables = RenderStringTables::current();
+    const std::string path = iconTextureFolder() + name;
+    if (tables && tables->materials.find(path.c_str()) < 0) {
+        const int row = tables->materials.add(path.c_str(), nullptr);
+        tables->materials.setUser(row, &shaderPassTemplates().icon);
+        tables->materials.loadMaterial(row);
+        g->setMaterialByName(name.c_str(), &shaderPassTemplates().icon, nullptr);
+        tables->materials.releaseObject(row);
+    } else {
+        g->setMaterialByName(name.c_str(), &shaderPassTemplates().icon, nullptr);
+    }
+    return g;
+}
+
+std::int32_t truncated(float v) {
+    return std::int32_t(std::clamp(v, -1.0f, 256.0f));
+}
+
+} // namespace
+
+ViewportPasses& viewportPasses() {
+    static ViewportPasses passes;
+    return passes;
+}
+
+ScreenQuadDataMaker setScreenQuadDataMaker(ScreenQuadDataMaker maker) {
+    const ScreenQuadDataMaker previous = gQuadMaker;
+    gQuadMaker = maker ? maker : &makePlainQuad;
+    return previous;
+}
+
+SurfaceGeometry* boundGeometry(const std::string& folder, const std::string& name) {
+    RenderStringTables* tables = RenderStringTables::current();
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += name;
+    if (!tables || tables->materials.findMaterial(path.c_str(), 0) < 0) return nullptr;
+    SurfaceGeometry* g = createSurfaceGeometry();
+    g->setMaterialByName(name.c_str(), &shaderPassTemplates().standard, folder.c_str());
+    return g;
+}
+
+// --- The quad ----------------------------------------------------------------------------
+
+ScreenTransitionIcon::ScreenTransitionIcon(const char* name) : materialName(name) {
+    geometry = iconGeometry(materialName);
+    quad = gQuadMaker();
+    geometry->setSurfaceData(quad, true);
+}
+
+ScreenTransitionIcon::~ScreenTransitionIcon() {
+    if (geometry) geometry->release();
+}
+
+void ScreenTransitionIcon::draw() {
+    quad->rect[0] = x;
+    quad->rect[1] = y;
+    quad->rect[2] = x + width;
+    quad->rect[3] = y + height;
+    std::copy(uv.begin(), uv.end(), quad->uv);
+    quad->colour = colour;
+    colourChanged = false;
+    ++drawCount;
+    geometry->queueForRender(nullptr, this, -1, 1.0f);
+}
+
+// --- The base ----------------------------------------------------------------------------
+
+ScreenTransition::~ScreenTransition() = default;
+
+int ScreenTransition::tick(float seconds) {
+    if (progress < 1.0f && duration != 0.0f) {
+        elapsed += seconds;
+        progress = std::min(elapsed / duration, 1.0f);
+    }
+    return GameObject::tick(seconds);
+}
+
+void ScreenTransition::restart(float seconds) {
+    elapsed = 0.0f;
+    duration = seconds;
+    progress = seconds == 0.0f ? 1.0f : 0.0f;
+}
+
+ScreenTransition::Gate ScreenTransition::gate() const {
+    const ViewportPasses& v = viewportPasses();
+    if (viewport != -1) return v.current == viewport ? Gate::Draw : Gate::PassOn;
+    return v.current >= v.count - 1 ? Gate::Draw : Gate::Skip;
+}
+
+ScreenTransition::WholeScreen::WholeScreen(const ScreenTransition& effect) {
+    RenderTarget* target = RenderTarget::current();
+    Camera* camera = target ? target->camera : nullptr;
+    if (effect.viewport != -1 || viewportPasses().count < 2 || !camera) return;
+    const RenderTarget::Display d = display();
+    CameraViewport saved;
+    camera->exchangeViewport({0, 0, d.width, d.height, camera->viewport.minZ, camera->viewport.maxZ}, &saved);
+    saved_[0] = saved.x, saved_[1] = saved.y, saved_[2] = saved.width, saved_[3] = saved.height;
+    savedZ_[0] = saved.minZ, savedZ_[1] = saved.maxZ;
+    switched_ = true;
+}
+
+ScreenTransition::WholeScreen::~WholeScreen() {
+    RenderTarget* target = RenderTarget::current();
+    if (!switched_ || !target || !target->camera) return;
+    target->camera->exchangeViewport({saved_[0], saved_[1], saved_[2], saved_[3], savedZ_[0], savedZ_[1]},
+                                     nullptr);
+}
+
+void ScreenTransition::usualRectangle() {
+    const Camera* camera = drawingCamera();
+    if (!camera || !icon) return;
+    const CameraViewport& v = camera->viewport;
+    icon->place(float(v.x), float(v.y), float(v.width), float(v.height));
+    if (viewport == -1) {
+        fullScreenCoordinates();
+        return;
+    }
+    float w, h;
+    screenSize(w, h);
+    icon->setTextureCoordinates(float(v.x) / w, float(v.y) / h, float(v.x + v.width) / w,
+                                float(v.y + v.height) / h);
+}
+
+void ScreenTransition::fullScreenCoordinates() {
+    if (!icon) return;
+    const RenderTarget::Display d = display();
+    float w, h;
+    screenSize(w, h);
+    icon->setTextureCoordinates(0.0f, float(d.originY) / h, float(d.width) / w,
+                                float(d.originY + d.height) / h);
+}
+
+void ScreenTransition::fullScreenPlacement() {
+    // The console's 640 x 448 screen: here the whole render area.
+    const RenderTarget::Display d = display();
+    if (icon) icon->place(float(d.originX), float(d.originY), float(d.width), float(d.height));
+}
+
+// --- Fades -------------------------------------------------------------------------------
+
+ViewportFade::ViewportFade() {
+    listeners.init(2, 2, 0x7FFFFFFF);
+}
+
+void ViewportFade::setup(std::int32_t viewportIn) {
+    ScreenTransition::setup(viewportIn);
+    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSfade" : "VPfade");
+    fullScreenPlacement();
+    icon->colour = 0xFF000000;
+    deactivate();
+}
+
+int ViewportFade::fadeOutAndIn(std::int32_t outMs, std::int32_t inMs) {
+    if (flags & FadeBackIn) return 0;
+    fadeInMs = inMs;
+    flags = (flags | FadingOut | FadeBackIn) & ~std::uint32_t(FadingIn);
+    restart(float(outMs) * 0.001f);
+    activate();
+    return 1;
+}
+
+void ViewportFade::fadeIn(std::int32_t ms) {
+    flags = (flags | FadingIn) & ~std::uint32_t(FadingOut);
+    restart(float(ms) * 0.001f);
+    activate();
+}
+
+void ViewportFade::reset() {
+    flags = 0;
+    listeners.setCount(0);
+    deactivate();
+}
+
+int ViewportFade::render3D() {
+    const Gate g = gate();
+    if (g != Gate::Draw) return gated(g);
+    const WholeScreen whole(*this);
+    std::int32_t alpha = 0;
+    if (flags & FadingOut) {
+        alpha = truncated(progress * 255.0f);
+        if (alpha >= 255) {
+            flags &= ~std::uint32_t(FadingOut);
+            for (ViewportFadeListener* l : listeners)
+                l->onFadedOut(viewport);
+            if (flags & FadeBackIn) {
+                flags |= FadingIn;
+                restart(float(fadeInMs) * 0.001f);
+                activate();
+            } else {
+                listeners.setCount(0);
+            }
+        }
+    } else if (flags & FadingIn) {
+        alpha = truncated(255.0f - progress * 255.0f);
+        if (alpha < 1) {
+            flags &= ~std::uint32_t(FadingIn | FadeBackIn | Covered);
+            deactivate();
+            for (ViewportFadeListener* l : listeners)
+                l->onFadedIn(viewport);
+            listeners.setCount(0);
+        }
+    } else if (flags & Covered) {
+        alpha = 255;
+    } else {
+        return GameObject::render3D();
+    }
+    alpha = std::clamp(alpha, 0, 255);
+    if (alpha > 0) flags |= Covered;
+    lastAlpha = alpha;
+    const RenderTarget::Display d = display();
+    const Camera* camera = drawingCamera();
+    const float vw = camera ? float(camera->viewport.width) : float(d.width);
+    const float vh = camera ? float(camera->viewport.height) : float(d.height);
+    const float renderW = float(std::max(d.width, 1)), renderH = float(std::max(d.height, 1));
+    icon->place(camera ? float(camera->viewport.x) : float(d.originX),
+                camera ? float(camera->viewport.y) : float(d.originY), float(d.width) * vw / renderW,
+                float(d.height) * vh / renderH);
+    icon->setAlpha(std::uint32_t(alpha));
+    icon->draw();
+    return GameObject::render3D();
+}
+
+// --- Cross fade, motion blur, blur, depth of field --------------------------------------
+
+void CrossFade::setup(std::int32_t viewportIn) {
+    ScreenTransition::setup(viewportIn);
+    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSxfade" : "VPxfade");
+    icon->colour = 0xFFFFFFFF;
+    fullScreenCoordinates();
+    deactivate();
+}
+
+int CrossFade::render3D() {
+    const Gate g = gate();
+    if (g != Gate::Draw) return gated(g);
+    const std::int32_t alpha = truncated(200.0f - progress * progress * progress * 200.0f);
+    if (alpha <= 0) {
+        deactivate();
+        return GameObject::render3D();
+    }
+    const WholeScreen whole(*this);
+    usualRectangle();
+    icon->setAlpha(std::uint32_t(alpha));
+    icon->draw();
+    return GameObject::render3D();
+}
+
+void MotionBlur::setup(std::int32_t viewportIn) {
+    ScreenTransition::setup(viewportIn);
+    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSxfade" : "VPxfade");
+    icon->colour = 0xFFFFFFFF;
+    fullScreenCoordinates();
+    deactivate();
+}
+
+int MotionBlur::render3D() {
+    const Gate g = gate();
+    if (g != Gate::Draw) return gated(g);
+    const std::int32_t alpha = truncated((1.0f - progress) * amount * 255.0f);
+    if (alpha <= 0) {
+        deactivate();
+        return GameObject::render3D();
+    }
+    const WholeScreen whole(*this);
+    if (viewport == -1)
+        fullScreenPlacement();
+    else
+        usualRectangle();
+    icon->setAlpha(std::uint32_t(std::min(alpha, 255)));
+    // The first frame after a start has no earlier picture to blend with.
+    if (!restartFlag) icon->draw();
+    restartFlag = 0;
+    return GameObject::render3D();
+}
+
+void GaussianBlur::setup(std::int32_t viewportIn) {
+    ScreenTransition::setup(viewportIn);
+    icon = std::make_unique<ScreenTransitionIcon>("BlurScreen");
+    icon->colour = 0xFFFFFFFF;
+    deactivate();
+}
+
+int GaussianBlur::render3D() {
+    const Gate g = gate();
+    if (g != Gate::Draw) return gated(g);
+    const std::int32_t alpha = truncated((1.0f - progress) * 255.0f);
+    if (alpha <= 0) {
+        deactivate();
+        return GameObject::render3D();
+    }
+    const WholeScreen whole(*this);
+    const Camera* camera = drawingCamera();
+    if (viewport == -1 || !camera)
+        fullScreenPlacement();
+    else
+        icon->place(float(camera->viewport.x), float(camera->viewport.y), float(camera->viewport.width),
+                    float(camera->viewport.height));
+    icon->setAlpha(std::uint32_t(std::min(alpha, 255)));
+    icon->draw();
+    return GameObject::render3D();
+}
+
+void DepthOfFieldEffect::setup(std::int32_t viewportIn) {
+    ScreenTransition::setup(viewportIn);
+    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSDepthOfField" : "VPDepthOfField");
+    icon->colour = 0xFFFFFFFF;
+    fullScreenCoordinates();
+    deactivate();
+}
+
+int DepthOfFieldEffect::render3D() {
+    const Gate g = gate();
+    if (g != Gate::Draw) return gated(g);
+    if (progress == 0.0f) {
+        deactivate();
+        return GameObject::render3D();
+    }
+    const WholeScreen whole(*this);
+    usualRectangle();
+    icon->draw();
+    return GameObject::render3D();
+}
+
+// --- Bloom and full-scene filters --------------------------------------------------------
+
+HdrBloomEffect::~HdrBloomEffect() {
+    if (geometry) geometry->release();
+}
+
+void HdrBloomEffect::setup(std::int32_t viewportIn) {
+    ScreenTransition::setup(viewportIn);
+    geometry = boundGeometry(textureFolderPrefix(), MaterialName);
+    deactivate();
+}
+
+int HdrBloomEffect::render3D() {
+    const Gate g = gate();
+    if (g != Gate::Draw) return gated(g);
+    if (progress > 1.0f || progress <= 0.0f) {
+        deactivate();
+        return GameObject::render3D();
+    }
+    if (geometry) geometry->queueForRender(nullptr, nullptr, -1, 1.0f);
+    return GameObject::render3D();
+}
+
+std::int32_t FullSceneFilter::selectedFilter = -1;
+
+FullSceneFilter::~FullSceneFilter() {
+    if (geometry) geometry->release();
+}
+
+void FullSceneFilter::setup(std::int32_t viewportIn, const char* name, std::int32_t index) {
+    ScreenTransition::setup(viewportIn);
+    materialName = name ? name : "";
+    filterIndex = index;
+    if (viewportIn == -1) {
+        geometry = boundGeometry(iconTextureFolder(), materialName);
+        activate();
+    } else {
+        geometry = boundGeometry(textureFolderPrefix(), materialName);
+    }
+}
+
+int FullSceneFilter::render3D() {
+    const Gate g = gate();
+    if (g != Gate::Draw) return gated(g);
+    if (geometry && (selectedFilter == filterIndex || alwaysDraw))
+        geometry->queueForRender(nullptr, nullptr, -1, 1.0f);
+    return GameObject::render3D();
+}
+
+// --- Colour overlay ----------------------------------------------------------------------
+
+ColorOverlay::ColorOverlay() {
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs[4] = {
+        {{19, 5}, {20, 6}}, {}, {}, {{27, 0}}};
+    for (int i = 0; i < 4; ++i) {
+        tweaks[std::size_t(i)] = std::make_unique<ColorOverlayRSTweak>();
+        tweaks[std::size_t(i)]->pairs = pairs[i];
+    }
+}
+
+void ColorOverlay::setup(std::int32_t viewportIn) {
+    ScreenTransition::setup(viewportIn);
+    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSColor" : "VPColor");
+    fullScreenPlacement();
+    fullScreenCoordinates();
+    icon->colour = 0xFF000000;
+    deactivate();
+}
+
+int ColorOverlay::render3D() {
+    if (mode >= 0 && mode <= 3) {
+        const RenderStringTables* tables = RenderStringTables::current();
+        if (SurfaceMaterial* m = tables ? tables->materials.material(icon->geometry->materialRow) : nullptr)
+            m->renderStateTweak = tweaks[std::size_t(mode)].get();
+    }
+    if (mode != 1 && mode != 2) {
+        fullScreenPlacement();
+        if (viewport == -1) fullScreenCoordinates();
+        icon->draw();
+    }
+    return GameObject::render3D();
+}
+
+} // namespace engine

@@ -1,0 +1,217 @@
+// Screen transitions and post effects: each effect is a child of the video effects manager
+// that runs a progress from 0 to 1 over its duration and, in the Render3D pass, queues one
+// screen quad or one surface geometry with a material of a fixed name, so that the material
+// decides the look and the effect only when, where and how opaque it is drawn.
+#pragma once
+
+#include "engine/core/containers/grow_array.h"
+#include "engine/core/game_object.h"
+#include "engine/render/graphics_data_item.h"
+#include "engine/render/surface_geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct CameraViewport;
+
+// The game's viewports and the one being drawn; the game sets them around each viewport's
+// drawing pass.
+struct ViewportPasses {
+    std::int32_t count = 1;
+    std::int32_t current = 0;
+};
+ViewportPasses& viewportPasses();
+
+// What draws an effect's quad: the platform's form draws the rectangle (screen pixels) with
+// the texture coordinates and the colour through the pass being drawn.
+class ScreenQuadData : public GraphicsDataItem {
+public:
+    void draw() override {}
+    float rect[4] = {0, 0, 640, 448}; // left, top, right, bottom
+    float uv[4] = {0, 0, 1, 1};       // u left, v top, u right, v bottom
+    std::uint32_t colour = 0xFF000000;
+};
+
+using ScreenQuadDataMaker = ScreenQuadData* (*)();
+// Returns the previous maker; null puts back the engine's, which draws nothing.
+ScreenQuadDataMaker setScreenQuadDataMaker(ScreenQuadDataMaker maker);
+
+// An effect's quad: a geometry of the named material (under the icon folder) whose surface
+// data is the quad, placed in pixels of the render area.
+class ScreenTransitionIcon {
+public:
+    explicit ScreenTransitionIcon(const char* materialName);
+    ~ScreenTransitionIcon();
+    ScreenTransitionIcon(const ScreenTransitionIcon&) = delete;
+    ScreenTransitionIcon& operator=(const ScreenTransitionIcon&) = delete;
+
+    void place(float xIn, float yIn, float widthIn, float heightIn) {
+        x = xIn, y = yIn, width = widthIn, height = heightIn;
+    }
+    void setTextureCoordinates(float uLeft, float vTop, float uRight, float vBottom) {
+        uv = {uLeft, vTop, uRight, vBottom};
+    }
+    void setAlpha(std::uint32_t alpha) { colour = (colour & 0x00FFFFFFu) | (alpha & 0xFF) << 24; }
+    // Queues the quad into the material's passes.
+    void draw();
+
+    std::string materialName;
+    float x = 0, y = 0, width = 640, height = 448;
+    std::array<float, 4> uv{0, 0, 1, 1};
+    std::uint32_t colour = 0xFF000000;
+    bool colourChanged = false;
+    int drawCount = 0;
+    SurfaceGeometry* geometry = nullptr; // one reference
+    ScreenQuadData* quad = nullptr;      // owned by the geometry
+};
+
+class ScreenTransition : public GameObject {
+public:
+    explicit ScreenTransition(bool active = false) : GameObject(active) {}
+    ~ScreenTransition() override;
+
+    virtual void setup(std::int32_t viewportIn) { viewport = viewportIn; }
+    // While progress is below 1 and the duration is not 0, the elapsed time grows and
+    // progress follows it up to 1; then the children.
+    int tick(float seconds) override;
+
+    // Starts a run: elapsed 0, the duration, progress 0 (1 when the duration is 0).
+    void restart(float seconds);
+
+    std::unique_ptr<ScreenTransitionIcon> icon;
+    float elapsed = 0.0f;
+    float duration = 1.0f;
+    float progress = 0.0f;
+    std::int32_t viewport = -1;
+
+protected:
+    enum class Gate { Draw, PassOn, Skip };
+    // Whether this viewport pass is the effect's to draw: a viewport effect outside its own
+    // pass passes on to its children; a full-screen one before the last pass is skipped.
+    Gate gate() const;
+    // What render3D returns when the gate does not draw.
+    int gated(Gate g) { return g == Gate::PassOn ? GameObject::render3D() : 1; }
+    // Full-screen effects drawn in a split screen first widen the camera's viewport to the
+    // whole render area, and put it back after queueing.
+    class WholeScreen {
+    public:
+        explicit WholeScreen(const ScreenTransition& effect);
+        ~WholeScreen();
+
+    private:
+        bool switched_ = false;
+        std::int32_t saved_[4] = {};
+        float savedZ_[2] = {};
+    };
+    // The icon over the camera's viewport with matching texture coordinates ("the usual
+    // rectangle"); the full screen's coordinates for the full-screen effects.
+    void usualRectangle();
+    void fullScreenCoordinates();
+    void fullScreenPlacement();
+};
+
+class ViewportFadeListener {
+public:
+    virtual ~ViewportFadeListener() = default;
+    virtual void onFadedOut(std::int32_t viewport) { (void)viewport; }
+    virtual void onFadedIn(std::int32_t viewport) { (void)viewport; }
+};
+
+class ViewportFade : public ScreenTransition {
+public:
+    enum : std::uint32_t {
+        FadingOut = 0x1,
+        FadingIn = 0x2,
+        FadeBackIn = 0x4,
+        Covered = 0x8,
+    };
+    ViewportFade();
+    void setup(std::int32_t viewportIn) override;
+    int render3D() override;
+    // 0 while a chained fade is running.
+    int fadeOutAndIn(std::int32_t outMs, std::int32_t inMs);
+    void fadeIn(std::int32_t ms);
+    void addListener(ViewportFadeListener* listener) { listeners.append(listener); }
+    void reset();
+
+    std::uint32_t flags = 0;
+    std::int32_t fadeInMs = 0;
+    GrowArray<ViewportFadeListener*> listeners;
+    std::int32_t lastAlpha = 0;
+};
+
+class CrossFade : public ScreenTransition {
+public:
+    void setup(std::int32_t viewportIn) override;
+    int render3D() override;
+};
+
+class MotionBlur : public ScreenTransition {
+public:
+    void setup(std::int32_t viewportIn) override;
+    int render3D() override;
+    float amount = 0.0f;
+    std::int32_t restartFlag = 1;
+};
+
+class DepthOfFieldEffect : public ScreenTransition {
+public:
+    void setup(std::int32_t viewportIn) override;
+    int render3D() override;
+};
+
+class HdrBloomEffect : public ScreenTransition {
+public:
+    static constexpr const char* MaterialName = "FullSceneHdrBloom";
+    ~HdrBloomEffect() override;
+    void setup(std::int32_t viewportIn) override;
+    int render3D() override;
+    SurfaceGeometry* geometry = nullptr;
+};
+
+class FullSceneFilter : public ScreenTransition {
+public:
+    // The filter index the game draws (-1: none).
+    static std::int32_t selectedFilter;
+    ~FullSceneFilter() override;
+    void setup(std::int32_t viewportIn) override { ScreenTransition::setup(viewportIn); }
+    // The full-screen filter of an index is bound to the name under the icon folder and active.
+    void setup(std::int32_t viewportIn, const char* name, std::int32_t index);
+    int render3D() override;
+    SurfaceGeometry* geometry = nullptr;
+    std::string materialName;
+    std::int32_t alwaysDraw = 0;
+    std::int32_t filterIndex = 0;
+};
+
+// The render-state pairs a colour overlay's material draws with; kept, not sent.
+class ColorOverlayRSTweak : public GraphicsDataItem {
+public:
+    void draw() override {}
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+};
+
+class ColorOverlay : public ScreenTransition {
+public:
+    ColorOverlay();
+    void setup(std::int32_t viewportIn) override;
+    int render3D() override;
+    std::array<std::unique_ptr<ColorOverlayRSTweak>, 4> tweaks;
+    std::int32_t mode = 1;
+};
+
+class GaussianBlur : public ScreenTransition {
+public:
+    void setup(std::int32_t viewportIn) override;
+    int render3D() override;
+};
+
+// A geometry bound to the material of the name under the folder, or null when the table
+// does not hold it.
+SurfaceGeometry* boundGeometry(const std::string& folder, const std::string& name);
+
+} // namespace engine
