@@ -4,6 +4,8 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
 #include "engine/render/camera.h"
+#include "engine/render/distance_fade.h"
+#include "engine/render/render_scene.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/texture_map.h"
 #include "platform/gfx/device.h"
@@ -13,6 +15,7 @@
 #include "platform/pc/render_state_cache.h"
 #include "platform/pc/shader_registers.h"
 #include "platform/pc/shader_tables.h"
+#include "platform/pc/xbox_distance_fade.h"
 #include "platform/pc/xbox_render_target.h"
 #include "platform/pc/xbox_texture_map.h"
 
@@ -390,6 +393,10 @@ int XboxRenderPrologue::read(ParamFile& file) {
         targetIndex =
             pc->renderTextures.addRenderTexture(s.renderTargetLocation.c_str(), targetWidth, targetHeight,
                                                 std::uint32_t(s.textureFrameBufferFormat));
+    if (s.distanceFade)
+        if (const engine::RenderScene* scene = engine::RenderScene::current())
+            if (engine::DistanceFade* fade = scene->distanceFade())
+                fade->setTargetSize(float(targetWidth), float(targetHeight));
     platform::Device* device = renderDevice();
     if (device && !s.zBufferLocation.empty() && s.zBufferLocation[0] == '&' && targetWidth && targetHeight)
         depthSurface = device->createDepthStencilSurface(targetWidth, targetHeight,
@@ -406,8 +413,15 @@ std::uint32_t XboxRenderPrologue::clearColour() const {
 void XboxRenderPrologue::draw() {
     platform::Device* device = renderDevice();
     PcRenderTables* pc = PcRenderTables::current();
-    if (!device || !pc || settings.distanceFade || settings.filterTexture) return;
+    if (!device || !pc || settings.filterTexture) return;
     platform::Texture* target = targetIndex <= -5 ? pc->renderTextures.texture(targetIndex) : nullptr;
+    if (settings.distanceFade) {
+        // The scene's distance fade copies the camera's part of the frame into the target.
+        const engine::RenderScene* scene = engine::RenderScene::current();
+        if (engine::DistanceFade* fade = scene ? scene->distanceFade() : nullptr)
+            copyDistanceFadeBackBuffer(*fade, target);
+        return;
+    }
     // A prologue without a target of its own draws its passes into the current one.
     if (!target) return;
     platform::RefPtr<platform::Surface> surface = target->getSurfaceLevel(0);

@@ -51,9 +51,8 @@ protected:
         content->add({{"shaders\\dxvicon.xvu", engine::test::bytesOf(kIconProgram)},
                       {"shaders\\dxpconstantcolor.xpu", {0, 0, 0, 0}},
                       {"shaders\\dxpconstantcolornotexture.xpu", {0, 0, 0, 0}},
-                      {"ui\\tex\\red.dxt", test::argbTexture(2, 2, [](std::uint32_t, std::uint32_t) {
-                           return 0xFFFF0000u;
-                       })}});
+                      {"ui\\tex\\red.dxt",
+                       test::argbTexture(2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFF0000u; })}});
         for (const char* name : {"FSfade", "VPfade", "FSColor", "VPColor"}) {
             MaterialFileDesc m;
             m.passes = {overlayPass(nullptr)};
@@ -104,7 +103,9 @@ TEST_F(TransitionDraw, EachTransitionAtItsHalfWayPoint) {
         // Red at 200 - 0.125 x 200 = 175.
         {"cross fade", [](engine::VideoFXManager& m) { m.startCrossFade(1000); }, {80, 80, 255, 0}},
         // Red at (1 - 0.5) x 255 = 127.
-        {"motion blur", [](engine::VideoFXManager& m) { m.startMotionBlur(100.0f, 1.0f); }, {128, 128, 255, 0}},
+        {"motion blur",
+         [](engine::VideoFXManager& m) { m.startMotionBlur(100.0f, 1.0f); },
+         {128, 128, 255, 0}},
         {"gaussian blur", [](engine::VideoFXManager& m) { m.startGaussianBlur(1.0f); }, {128, 128, 255, 0}},
         {"depth of field", [](engine::VideoFXManager& m) { m.enableDepthOfField(true); }, {0, 0, 255, 0}},
         {"colour overlay",
@@ -119,8 +120,8 @@ TEST_F(TransitionDraw, EachTransitionAtItsHalfWayPoint) {
         c.start(*fx);
         step(0.0f); // the first frame of a motion blur draws none
         step(0.5f);
-        EXPECT_TRUE(nearRgb(pixel(16, 16), c.want, 4)) << "got b g r " << pixel(16, 16).b << " "
-                                                       << pixel(16, 16).g << " " << pixel(16, 16).r;
+        EXPECT_TRUE(nearRgb(pixel(16, 16), c.want, 4))
+            << "got b g r " << pixel(16, 16).b << " " << pixel(16, 16).g << " " << pixel(16, 16).r;
         EXPECT_TRUE(nearRgb(pixel(1, 30), c.want, 4)) << "the quad covers the screen";
         fx->resetViewportFades();
         fx->stopCrossFade();
