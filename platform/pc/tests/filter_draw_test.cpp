@@ -1,7 +1,7 @@
 // Full-screen filters drawn headless and read back: the filter's texture chain, its render
 // target save, its draws into textures and its softening copies, and the bloom added over a
 // frame with a bright spot.
-#include "platform/pc/tests/filter_content.h"
+#include "platform/pc/tests/post_effect_content.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/xbox_filter_foundation.h"
 

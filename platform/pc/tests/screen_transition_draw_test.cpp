@@ -3,7 +3,7 @@
 // textured picture at their alphas, depth of field opaque, the colour overlay's colour, and
 // the bloom effect's material running its bloom over a grey frame.
 #include "engine/render/video_fx_manager.h"
-#include "platform/pc/tests/filter_content.h"
+#include "platform/pc/tests/post_effect_content.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,59 +17,12 @@ using namespace platform;
 using platform::test::Bgra;
 using platform::test::nearRgb;
 
-constexpr const char* kIconProgram = R"(void main() {
-    gl_Position = vec4(aPosition.xy, 0.5, 1.0);
-}
-)";
-
-// A pass of the icon kind blended over the frame: the texture times the quad's colour, or
-// the quad's colour alone without a texture.
-MaterialPassDesc overlayPass(const char* texture) {
-    MaterialPassDesc p;
-    p.vertexShaderName = "dxvicon.xvu";
-    p.pixelShaderName = texture ? "dxpconstantcolor.xpu" : "dxpconstantcolornotexture.xpu";
-    if (texture) p.textureMaps = {{texture, 0, 0}};
-    p.totalTextureMaps = texture ? -1 : 0;
-    const auto set = [&p](const char* key, std::uint32_t v) {
-        p.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
-    };
-    set("ALPHABLENDENABLE", 1);
-    set("SRCBLEND", std::uint32_t(Blend::SrcAlpha));
-    set("DESTBLEND", std::uint32_t(Blend::InvSrcAlpha));
-    set("CULLMODE", std::uint32_t(Cull::None));
-    set("ZENABLE", 0);
-    set("FOGENABLE", 0);
-    return p;
-}
-
 class TransitionDraw : public test::SceneDraw {
 protected:
     void SetUp() override {
         SceneDraw::SetUp();
         engine::viewportPasses() = {};
-        test::addFilterShaders(*content);
-        content->add({{"shaders\\dxvicon.xvu", engine::test::bytesOf(kIconProgram)},
-                      {"shaders\\dxpconstantcolor.xpu", {0, 0, 0, 0}},
-                      {"shaders\\dxpconstantcolornotexture.xpu", {0, 0, 0, 0}},
-                      {"ui\\tex\\red.dxt",
-                       test::argbTexture(2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFF0000u; })}});
-        for (const char* name : {"FSfade", "VPfade", "FSColor", "VPColor"}) {
-            MaterialFileDesc m;
-            m.passes = {overlayPass(nullptr)};
-            content->addMaterial(std::string("ui\\tex\\") + name + ".dxm", m);
-        }
-        for (const char* name : {"FSxfade", "VPxfade", "BlurScreen", "FSDepthOfField", "VPDepthOfField"}) {
-            MaterialFileDesc m;
-            m.passes = {overlayPass("red")};
-            content->addMaterial(std::string("ui\\tex\\") + name + ".dxm", m);
-        }
-        MaterialFileDesc bloom;
-        bloom.passes = {overlayPass(nullptr)};
-        bloom.passes[0].forceUnique = 1; // a pass merged into another's would not run the stream
-        FilterStreamDesc stream;
-        stream.algorithm = "HDR";
-        bloom.filterStreams = {stream};
-        content->addMaterial("FullSceneHdrBloom.dxm", bloom);
+        test::addTransitionContent(*content);
         // The bloom effect binds to a material the table already holds.
         content->loadMaterial("FullSceneHdrBloom");
 

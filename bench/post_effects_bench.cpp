@@ -1,0 +1,134 @@
+// The full post-effect chain at 1024 x 768 on the software renderer: a frame with every
+// screen effect on (fade, cross fade, motion blur, blur, depth of field, colour overlay and
+// the bloom of its material) queued and drawn, against the same frame with the effects off;
+// both presented, so that the renderer finishes each frame. The chain's cost per frame is
+// the difference of the two.
+#include "engine/core/game_object.h"
+#include "engine/render/video_fx_manager.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
+#include "platform/pc/display_mode.h"
+#include "platform/pc/render_device.h"
+#include "platform/pc/render_state_cache.h"
+#include "platform/pc/tests/post_effect_content.h"
+#include "platform/pc/xbox_camera.h"
+#include "platform/pc/xbox_render_target.h"
+#include "platform/pc/xbox_surface_material.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+struct Chain {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<platform::Device> device;
+    std::unique_ptr<pc::test::RenderContent> content;
+    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
+    std::unique_ptr<pc::RenderStateCache> cache;
+    std::unique_ptr<pc::XboxSurfaceShaderList> list;
+    std::unique_ptr<pc::XboxRenderTarget> target;
+    pc::XboxCamera* camera = nullptr;
+    GameObject* root = nullptr;
+    VideoFXManager* fx = nullptr;
+
+    Chain() {
+        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        platform::PresentParameters params;
+        params.backBufferWidth = kWidth;
+        params.backBufferHeight = kHeight;
+        params.presentationInterval = 0;
+        device = platform::Device::create(window, params);
+        if (!device) return;
+        pc::DisplayState& d = pc::displayState();
+        d.activeWidth = d.backBufferWidth = d.screenViewport.width = kWidth;
+        d.activeHeight = d.backBufferHeight = d.screenViewport.height = kHeight;
+        content = std::make_unique<pc::test::RenderContent>(device.get());
+        pc::test::addTransitionContent(*content);
+        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
+        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
+        pc::setRenderStateCache(cache.get());
+        list = std::make_unique<pc::XboxSurfaceShaderList>();
+        target = std::make_unique<pc::XboxRenderTarget>();
+        target->initialize(nullptr);
+        target->clearColour = 0xFF406080;
+        camera = new pc::XboxCamera(true);
+        camera->init(4.0f / 3.0f, kWidth, kHeight);
+        content->loadMaterial("FullSceneHdrBloom");
+        root = new GameObject(true);
+        fx = new VideoFXManager(true);
+        fx->init(1, 0x3F);
+        root->addChild(fx, VideoFXManager::EffectMask);
+        content->tables.materials.loadReferencedMaterials();
+        content->loadReferenced(device.get());
+        content->tables.materials.rebuildShaderPasses();
+    }
+
+    // Every effect on and held part of the way through its run.
+    void effectsOn() {
+        fx->fadeScreen(100000, 100000, true);
+        fx->startCrossFade(100000);
+        fx->startMotionBlur(50.0f, 100.0f);
+        fx->startGaussianBlur(100.0f);
+        fx->enableDepthOfField(true);
+        fx->setColorOverlay(0, 0, 255, 64, 0);
+        fx->showColorOverlay();
+        fx->setHdrBloom(100.0f, 0.1f);
+        root->tick(10.0f);
+    }
+    void effectsOff() {
+        for (GameObject* c = fx->firstChild(); c; c = c->nextSibling())
+            c->deactivate();
+    }
+    void frame() {
+        target->beginScene();
+        root->render3D();
+        target->renderQueue();
+        device->present();
+    }
+};
+
+Chain& chain() {
+    static Chain* c = new Chain; // kept to the end: the driver's threads outlive static destructors
+    return *c;
+}
+
+void BM_PostEffectChain(benchmark::State& state) {
+    Chain& c = chain();
+    if (!c.device) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    c.effectsOn();
+    c.frame();
+    for (auto _ : state)
+        c.frame();
+}
+BENCHMARK(BM_PostEffectChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameWithoutEffects(benchmark::State& state) {
+    Chain& c = chain();
+    if (!c.device) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    c.effectsOff();
+    c.frame();
+    for (auto _ : state)
+        c.frame();
+}
+BENCHMARK(BM_FrameWithoutEffects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
