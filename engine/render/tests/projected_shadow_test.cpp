@@ -1,0 +1,172 @@
+// Projected shadows: the light and the camera fitted around the casters, the caster list and
+// its records, the range and fade by the drawing camera's distance, and the receivers
+// prepared once a frame whatever the number of viewports.
+#include "engine/render/projected_shadow.h"
+
+#include "engine/core/tests/data_test_support.h"
+#include "engine/render/geometry_file_writer.h"
+#include "engine/render/renderable_object.h"
+#include "engine/render/tests/render_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+class CountingReceiver : public ShadowReceiver {
+public:
+    int update() override {
+        ++updates;
+        return 1;
+    }
+    int isReceiving() override { return receiving; }
+    int updates = 0;
+    int receiving = 1;
+};
+
+class Shadows : public testing::Test {
+protected:
+    void SetUp() override {
+        GeometryFileSource f;
+        f.nodes[0].halfExtent = Vec3{3, 4, 0, 1};
+        f.nodes[0].radius = 5.0f;
+        f.materials = {"paint"};
+        for (float threshold : {0.01f, 0.1f, 1.0f})
+            f.levels.push_back(GeometryLevelSource{threshold, {boxSurface(1, 1, 1, 0)}});
+        PakWriter pak;
+        pak.add("data\\rider.dxg", writeGeometryFile(f));
+        files.addPak(pak, "shadow.pak");
+        target.shown = {4.0f / 3.0f, 640, 480, 0, 0};
+        view = new Camera(false);
+        ASSERT_EQ(view->init(4.0f / 3.0f, 640, 480), view);
+        target.camera = view;
+        rider = createRenderableObject(true);
+        ASSERT_NE(rider->load("rider", 0, 0), nullptr);
+        shadow = new ProjectedShadow(true);
+        shadow->init("shadowCaster1");
+        shadow->addReceiver(&receiver);
+    }
+    void TearDown() override {
+        shadow->release();
+        rider->release();
+        view->release();
+    }
+    void placeView(float distance) {
+        const Vec3 at{0, 0, -distance, 1};
+        view->setPose(&at, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    test::FileSystemFixture files;
+    test::StubTarget target;
+    Camera* view = nullptr;
+    RenderableObject* rider = nullptr;
+    ProjectedShadow* shadow = nullptr;
+    CountingReceiver receiver;
+};
+
+TEST_F(Shadows, ADirectionalLightFitsTheCameraAroundTheCastersBox) {
+    Vec3 position{0, 0, 0, 1}, direction{0, -2, 0, 0};
+    ASSERT_EQ(shadow->setLight(position, direction, ShadowProjection::KindDirectional), 1);
+    EXPECT_FLOAT_EQ(direction.y, -1.0f) << "the direction comes back normalised";
+    EXPECT_FLOAT_EQ(position.y, 800.0f);
+    shadow->addCaster(rider, 4);
+    shadow->tick(0.03f);
+    ASSERT_EQ(shadow->prepareGeometry(), 1);
+    ASSERT_NE(shadow->camera, nullptr);
+    EXPECT_FLOAT_EQ(shadow->scaledRadius, 5.0f);
+    EXPECT_FLOAT_EQ(shadow->inverseScaledRadius, 0.2f);
+    EXPECT_NEAR(shadow->camera->fieldOfView,
+                2.0f * std::acos(800.0f / std::sqrt(25.0f + 640000.0f)) * 57.29578f, 0.005f);
+    EXPECT_NEAR(shadow->camera->fieldOfView, 0.716f, 0.005f);
+    EXPECT_FLOAT_EQ(shadow->camera->position.y, 800.0f) << "800 feet back along the light from the centre";
+    EXPECT_FLOAT_EQ(shadow->camera->projection.m[0][0], 0.2f);
+    // The casters' centre lands in the texture's middle, their box edge at its border.
+    const struct {
+        Vec3 world;
+        float u, v;
+    } points[] = {{{0, 0, 0, 1}, 0.5f, 0.5f}, {{5, 0, 0, 1}, 1.0f, 0.5f}, {{0, 0, 5, 1}, 0.5f, 0.0f}};
+    for (const auto& p : points) {
+        Vec3 t;
+        transformPoint(t, p.world, shadow->worldToTexture);
+        EXPECT_NEAR(t.x, p.u, 1e-4f);
+        EXPECT_NEAR(t.y, p.v, 1e-4f);
+    }
+    EXPECT_EQ(shadow->textureRect[2], 127);
+    EXPECT_EQ(shadow->mipLevels, 7);
+}
+
+TEST_F(Shadows, AnUnknownLightKindChangesNothing) {
+    Vec3 position{1, 2, 3, 1}, direction{0, -2, 0, 0};
+    EXPECT_EQ(shadow->setLight(position, direction, 2), 0);
+    EXPECT_EQ(direction.y, -2.0f);
+    EXPECT_EQ(shadow->cameraKind, 1);
+    EXPECT_EQ(shadow->setLight(position, direction, ShadowProjection::KindPoint), 1);
+    EXPECT_EQ(position.x, 1.0f) << "a point light keeps its position";
+}
+
+TEST_F(Shadows, CastersKeepTheirRecordsForReuseAndTheirLevelWithinTheModels) {
+    ASSERT_EQ(rider->lodCount(), 3);
+    shadow->addCaster(rider, 4);
+    EXPECT_EQ(shadow->caster(0)->level, 2) << "a model of 3 levels asked for level 4";
+    ShadowCaster* record = shadow->caster(0);
+    shadow->active = 1;
+    EXPECT_EQ(shadow->removeCaster(rider), 0);
+    EXPECT_EQ(shadow->active, 0) << "no caster, no shadow";
+    EXPECT_EQ(shadow->removeCaster(rider), 0);
+    shadow->addCaster(rider, 1);
+    EXPECT_EQ(shadow->caster(0), record) << "the stored record is reused";
+    EXPECT_EQ(shadow->caster(0)->level, 1);
+}
+
+TEST_F(Shadows, TheRangeAndFadeFollowTheDrawingCamerasDistance) {
+    Vec3 position{0, 0, 0, 1}, direction{0, -1, 0, 0};
+    shadow->setLight(position, direction, ShadowProjection::KindDirectional);
+    shadow->addCaster(rider, 0);
+    const struct {
+        float distance;
+        float fade;
+        bool tooFar;
+    } cases[] = {
+        {450.0f, 0.0f, false}, {460.0f, 0.1916f, false}, {500.0f, 1.0f, false}, {501.0f, 1.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        placeView(c.distance);
+        shadow->tick(0.03f);
+        shadow->prepareGeometry();
+        EXPECT_NEAR(shadow->objectFade(), c.fade, 1e-3f);
+        EXPECT_EQ(shadow->tooFar != 0, c.tooFar);
+        EXPECT_EQ(shadow->usable(), !c.tooFar);
+        EXPECT_EQ(shadow->projection().inFadeRange, !c.tooFar);
+    }
+    // With the default intensity the object receivers' alpha at 460 feet.
+    placeView(460.0f);
+    shadow->tick(0.03f);
+    shadow->prepareGeometry();
+    EXPECT_NEAR((1.0f - shadow->objectFade()) * shadow->projection().intensity / 255.0f, 0.536f, 1e-3f);
+}
+
+TEST_F(Shadows, ReceiversArePreparedOncePerStepAndTheFirstDrawingDrawsNothing) {
+    ProjectedShadow::shadowsBegun = false;
+    Vec3 position{0, 0, 0, 1}, direction{0, -1, 0, 0};
+    shadow->setLight(position, direction, ShadowProjection::KindDirectional);
+    shadow->addCaster(rider, 0);
+    placeView(10.0f);
+    shadow->tick(0.03f);
+    for (int viewport = 0; viewport < 2; ++viewport)
+        shadow->prepareGeometry();
+    EXPECT_EQ(receiver.updates, 1);
+    EXPECT_EQ(shadow->active, 1);
+    shadow->render3D();
+    EXPECT_EQ(shadow->active, 0) << "the very first drawing only starts the shadows";
+    shadow->tick(0.03f);
+    receiver.receiving = 0;
+    shadow->prepareGeometry();
+    EXPECT_EQ(receiver.updates, 2);
+    EXPECT_EQ(shadow->active, 0) << "nothing receives";
+    EXPECT_FALSE(shadow->usable());
+}
+
+} // namespace
+} // namespace engine
