@@ -84,6 +84,8 @@ public:
     void refreshBounds();
     void getHierarchyLocalBounds(Vec3* centreOut, Vec3* extentOut);
     void getWorldBounds(Vec3* centreOut, Vec3* extentOut);
+    float boundsRadius() const { return boundsRadius_; }
+    float hierarchyRadius() const { return hierarchyRadius_; }
 
     // Search.
     void insertIntoSearchTree(SearchNode* searchNode, SearchMethodBits methods, bool spanPortals);

@@ -1,0 +1,184 @@
+// An object's projected shadow on a receiver, drawn headless: a floor that receives shadows
+// lies under a caster lit from straight above; the object receiver gathers the floor from
+// the camera's zone and draws it again with the receiver material, whose program maps the
+// world onto the shadow texture through the shadow's matrix and takes the shadow's alpha.
+// Floors that are too far from the casters, or that do not receive shadows, are left out.
+#include "engine/render/geometry_file_writer.h"
+#include "engine/render/projected_shadow.h"
+#include "engine/render/renderable_object.h"
+#include "engine/world/search_list.h"
+#include "engine/world/search_node.h"
+#include "platform/pc/tests/scene_draw_fixture.h"
+#include "platform/pc/xbox_object_shadow.h"
+
+#include <gtest/gtest.h>
+
+namespace pc {
+namespace {
+
+using namespace platform;
+using engine::Vec3;
+using platform::test::Bgra;
+using platform::test::nearRgb;
+
+// The floor: its transform and a texture's colour.
+constexpr const char* kFloorProgram = R"(void main() {
+    vec4 p = vec4(aPosition.xyz, 1.0);
+    gl_Position = vec4(dot(p, reg(-72)), dot(p, reg(-71)), dot(p, reg(-70)), dot(p, reg(-69)));
+    oTexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
+}
+)";
+// The receiver: the world point (the floor sits at the origin) through the shadow matrix of
+// registers -84 to -81, and the shadow colour of -33.
+constexpr const char* kReceiverProgram = R"(void main() {
+    vec4 p = vec4(aPosition.xyz, 1.0);
+    gl_Position = vec4(dot(p, reg(-72)), dot(p, reg(-71)), dot(p, reg(-70)), dot(p, reg(-69)));
+    vec2 t = p.x * reg(-84).xy + p.y * reg(-83).xy + p.z * reg(-82).xy + reg(-81).xy;
+    oTexCoord[0] = vec4(t, 0.0, 1.0);
+    oDiffuse = reg(-33);
+}
+)";
+
+MaterialPassDesc pass(const char* vertex, const char* pixel, const char* texture, bool blended) {
+    MaterialPassDesc p;
+    p.vertexShaderName = vertex;
+    p.pixelShaderName = pixel;
+    p.textureMaps = {{texture, 0, 0}};
+    const auto set = [&p](const char* key, std::uint32_t v) {
+        p.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
+    };
+    set("CULLMODE", std::uint32_t(Cull::None));
+    set("FOGENABLE", 0);
+    set("ALPHABLENDENABLE", blended ? 1 : 0);
+    set("SRCBLEND", std::uint32_t(Blend::SrcAlpha));
+    set("DESTBLEND", std::uint32_t(Blend::InvSrcAlpha));
+    if (blended) set("ZFUNC", std::uint32_t(Cmp::LessEqual));
+    return p;
+}
+
+class ObjectShadowDraw : public test::SceneDraw {
+protected:
+    void SetUp() override {
+        SceneDraw::SetUp();
+        engine::GeometryFileSource floor;
+        floor.nodes[0].halfExtent = Vec3{10, 0.01f, 10, 1};
+        floor.nodes[0].radius = 14.2f;
+        floor.materials = {"floor"};
+        floor.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(10, 0.01f, 10, 0)}}};
+        engine::GeometryFileSource rider;
+        rider.nodes[0].centre = Vec3{0, 2, 0, 1};
+        rider.nodes[0].halfExtent = Vec3{2, 2, 2, 1};
+        rider.nodes[0].radius = 3.5f;
+        rider.materials = {"floor"};
+        rider.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(0.1f, 0.1f, 0.1f, 0)}}};
+        MaterialFileDesc floorMaterial, receiverMaterial;
+        floorMaterial.passes = {pass("dxvfiltertexture.xvu", "dxpfiltersimple.xpu", "white", false)};
+        receiverMaterial.passes = {
+            pass("dxvshadowreceiver.xvu", "dxpixelshaderps2_10000000000000000.xpu", "shadowtex", true)};
+        content->add(
+            {{"floor.dxg", engine::writeGeometryFile(floor)},
+             {"rider.dxg", engine::writeGeometryFile(rider)},
+             {"white.dxt", test::argbTexture(2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; })},
+             // Black, opaque in its middle half and clear around it.
+             {"shadowtex.dxt", test::argbTexture(16, 16,
+                                                 [](std::uint32_t x, std::uint32_t y) {
+                                                     return x >= 4 && x < 12 && y >= 4 && y < 12
+                                                                ? 0xFF000000u
+                                                                : 0x00000000u;
+                                                 })},
+             {"shaders\\dxvfiltertexture.xvu", engine::test::bytesOf(kFloorProgram)},
+             {"shaders\\dxpfiltersimple.xpu", {0, 0, 0, 0}},
+             {"shaders\\dxvshadowreceiver.xvu", engine::test::bytesOf(kReceiverProgram)},
+             {"shaders\\dxpixelshaderps2_10000000000000000.xpu", {0, 0, 0, 0}}});
+        content->addMaterial("floor.dxm", floorMaterial);
+        content->addMaterial("shadowReceiver1.dxm", receiverMaterial);
+
+        zone = new engine::SearchNode(true);
+        auto* method = new engine::SearchList(16);
+        zone->setStaticSearchMethod(method);
+        method->release();
+        camera->searchNode = zone;
+
+        content->tables.materials.add("floor", nullptr);
+        floorModel = engine::createRenderableObject(true);
+        ASSERT_NE(floorModel->load("floor", 0, 0), nullptr);
+        floorModel->modeFlags |= engine::RenderableObject::ModeShadowReceiver;
+        floorModel->insertIntoSearchTree(zone, engine::SearchStatic, false);
+        root->addChild(floorModel, engine::EventPrepareGeometry | engine::EventRender3D);
+        riderModel = engine::createRenderableObject(true);
+        ASSERT_NE(riderModel->load("rider", 0, 0), nullptr);
+
+        shadow = new engine::ProjectedShadow(true);
+        shadow->init("shadowCaster1");
+        Vec3 position{0, 0, 0, 1}, down{0, -1, 0, 0};
+        shadow->setLight(position, down, engine::ShadowProjection::KindDirectional);
+        shadow->addCaster(riderModel, 0);
+        // Its casters are not drawn here: the shadow texture is the test's own.
+        root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry);
+        receiver = new ObjectShadow(true);
+        ASSERT_EQ(receiver->setup(shadow, "shadowReceiver1"), receiver);
+        root->addChild(receiver, engine::EventPrepareGeometry | engine::EventRender3D);
+        loadAndRegister();
+        engine::ProjectedShadow::shadowsBegun = true;
+        target->clearColour = 0xFF0000FF;
+        camera->setClipPlanes(1.0f, 1000.0f);
+        lookFrom(Vec3{0, 8, -8, 1});
+    }
+    void TearDown() override {
+        riderModel->release();
+        SceneDraw::TearDown();
+        zone->release();
+    }
+    void step() {
+        root->tick(0.03f);
+        frame();
+    }
+
+    engine::SearchNode* zone = nullptr;
+    engine::RenderableObject* floorModel = nullptr;
+    engine::RenderableObject* riderModel = nullptr;
+    engine::ProjectedShadow* shadow = nullptr;
+    ObjectShadow* receiver = nullptr;
+};
+
+TEST_F(ObjectShadowDraw, TheShadowDarkensTheReceiverUnderTheCastersOnly) {
+    step();
+    // 169 of 255: what is left of white under the shadow.
+    const int shaded = 255 - 169;
+    EXPECT_TRUE(nearRgb(pixel(16, 16), {shaded, shaded, shaded, 0}, 6));
+    EXPECT_TRUE(nearRgb(pixel(23, 16), {255, 255, 255, 0})) << "the floor beside the shadow";
+    EXPECT_TRUE(nearRgb(pixel(16, 1), {255, 0, 0, 0})) << "the sky behind the floor";
+    const engine::Matrix4& m = receiver->tweak()->shadowMatrix;
+    EXPECT_EQ(m.m[3][0], 0.5f);
+    EXPECT_NEAR(receiver->tweak()->colour[3], 169.0f / 255.0f, 1e-4f);
+}
+
+TEST_F(ObjectShadowDraw, OnlyNearShadowReceivingModelsAreGathered) {
+    const struct {
+        const char* name;
+        bool receives;
+        float x;
+        int gathered;
+    } cases[] = {{"under the casters", true, 0.0f, 1},
+                 {"not receiving", false, 0.0f, 0},
+                 // Radius 14.2: a centre within sqrt(14.2^2 + 400) = 24.5 feet of the casters'
+                 // centre, 2 feet up, receives.
+                 {"just within reach", true, 24.3f, 1},
+                 {"beyond reach", true, 24.6f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.receives)
+            floorModel->modeFlags |= engine::RenderableObject::ModeShadowReceiver;
+        else
+            floorModel->modeFlags &= std::uint8_t(~engine::RenderableObject::ModeShadowReceiver);
+        floorModel->setLocalPosition(c.x, 0.0f, 0.0f);
+        shadow->tick(0.03f);
+        shadow->prepareGeometry();
+        EXPECT_EQ(receiver->receiverCount(), c.gathered);
+    }
+    ObjectShadow unused(true);
+    EXPECT_EQ(unused.setup(nullptr, "shadowReceiver1"), nullptr) << "no shadow, no receiver";
+}
+
+} // namespace
+} // namespace pc
