@@ -256,22 +256,13 @@ void XboxFilterFoundation::applyBlurStages() {
         const float w = tapWeights[s][0] / total;
         const auto byte = std::uint32_t(std::clamp(w, 0.0f, 1.0f) * 255.0f + 0.5f);
         setStage(s, tss::Constant, byte << 24 | byte << 16 | byte << 8 | byte);
-        if (s == 0) {
-            setStage(s, tss::ColorOp, top::Modulate);
-            setStage(s, tss::ColorArg1, ta::Texture);
-            setStage(s, tss::ColorArg2, ta::Constant);
-            setStage(s, tss::AlphaOp, top::Modulate);
-            setStage(s, tss::AlphaArg1, ta::Texture);
-            setStage(s, tss::AlphaArg2, ta::Constant);
-        } else {
-            setStage(s, tss::ColorOp, top::MultiplyAdd);
-            setStage(s, tss::ColorArg0, ta::Current);
-            setStage(s, tss::ColorArg1, ta::Texture);
-            setStage(s, tss::ColorArg2, ta::Constant);
-            setStage(s, tss::AlphaOp, top::MultiplyAdd);
-            setStage(s, tss::AlphaArg0, ta::Current);
-            setStage(s, tss::AlphaArg1, ta::Texture);
-            setStage(s, tss::AlphaArg2, ta::Constant);
+        // The first tap times its weight; each further one times its weight plus the sum so far.
+        const std::uint32_t op = s == 0 ? top::Modulate : top::MultiplyAdd;
+        for (bool alpha : {false, true}) {
+            setStage(s, alpha ? tss::AlphaOp : tss::ColorOp, op);
+            setStage(s, alpha ? tss::AlphaArg0 : tss::ColorArg0, ta::Current);
+            setStage(s, alpha ? tss::AlphaArg1 : tss::ColorArg1, ta::Texture);
+            setStage(s, alpha ? tss::AlphaArg2 : tss::ColorArg2, ta::Constant);
         }
     }
     setStage(4, tss::ColorOp, top::Disable);
