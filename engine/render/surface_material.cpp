@@ -165,6 +165,7 @@ void SurfaceMaterial::registerShaderPasses(SurfaceShaderList& list) {
         passSlots[std::size_t(i)] = slot;
         if (slot < 0) continue;
         SurfaceShaderPass* added = list.pass(slot);
+        added->keepsToItself = keepsPassesToItself;
         if (keepsPassesToItself)
             for (int k = 0; k < list.count(); ++k)
                 if (k != slot && list.pass(k)->mergeTarget == added) list.pass(k)->mergeTarget = nullptr;

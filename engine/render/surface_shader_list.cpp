@@ -126,7 +126,8 @@ int SurfaceShaderList::addPass(ShaderPassDescriptor* descriptor, std::int32_t ro
     SurfaceShaderPass* added = passes_[std::size_t(s)].get();
     for (int k = 0; k < s; ++k) {
         SurfaceShaderPass& earlier = *passes_[std::size_t(k)];
-        if (!earlier.descriptor || !descriptor->isSameAs(*earlier.descriptor)) continue;
+        if (!earlier.descriptor || earlier.keepsToItself || !descriptor->isSameAs(*earlier.descriptor))
+            continue;
         earlier.mergeTarget = added;
         if (earlier.nextPass == SurfaceShaderPass::NoNextPass || earlier.nextPass > s) continue;
         // The earlier material's following passes (all but its last) move behind, so that

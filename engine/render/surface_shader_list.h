@@ -74,6 +74,9 @@ public:
     RenderEntry* tail = nullptr;
     std::int32_t listFrame = 0; // the entries are this frame's while it equals the list's
     SurfaceShaderPass* mergeTarget = nullptr;
+    // Its material has a prologue, an epilogue or filter streams: its entries never move to
+    // a later identical pass, whose slot would not run them.
+    bool keepsToItself = false;
     std::int32_t slot;
     std::int32_t nextPass = NoNextPass; // the slot of the material's following pass
     std::int32_t shaderType;

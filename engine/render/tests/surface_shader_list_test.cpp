@@ -71,6 +71,20 @@ TEST_F(ShaderList, AMaterialWithAPrologueKeepsItsPassesToItself) {
     EXPECT_EQ(list.pass(1)->prologue, framed.prologue.get());
 }
 
+TEST_F(ShaderList, AMaterialWithAFilterStreamKeepsItsPassesFromLaterIdenticalOnes) {
+    TestMaterial filtered(0, {5});
+    filtered.filterStreams[0] = std::make_unique<TestMaterial::Stream>();
+    filtered.filterStreams[0]->firstPass = 1;
+    filtered.filterStreamCount = 1;
+    filtered.registerShaderPasses(list);
+    TestMaterial later(1, {5});
+    later.registerShaderPasses(list);
+    EXPECT_EQ(list.pass(0)->mergeTarget, nullptr) << "its stream runs only from its own slot";
+    TestMaterial plain(2, {5});
+    plain.registerShaderPasses(list);
+    EXPECT_EQ(list.pass(1)->mergeTarget, list.pass(2)) << "other passes still merge";
+}
+
 TEST_F(ShaderList, PrologueAndEpilogueFrameTheirPassRangeAndTheFirstPass) {
     TestMaterial m(0, {-1, -1, -1, -1});
     m.prologue = std::make_unique<TestMaterial::Prologue>();

@@ -72,7 +72,6 @@ inline void addTransitionContent(RenderContent& content) {
     }
     MaterialFileDesc bloom;
     bloom.passes = {overlayPass(nullptr)};
-    bloom.passes[0].forceUnique = 1; // a pass merged into another's would not run the stream
     FilterStreamDesc stream;
     stream.algorithm = "HDR";
     bloom.filterStreams = {stream};
