@@ -3,9 +3,12 @@
 #include "engine/core/data/data_file.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/math_random.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_string_tables.h"
+#include "engine/render/render_target.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/render/texture_map.h"
 #include "engine/world/portal.h"
 #include "engine/world/visibility_quad_tree.h"
@@ -80,6 +83,16 @@ void Cube::setPosition(const Vec3* positionIn, const Vec3* secondIn, const Vec3*
     if (thirdIn != nullptr) {
         third = *thirdIn;
     }
+}
+
+namespace {
+DrawableCubeDataItemMaker gCubeItemMaker = nullptr;
+} // namespace
+
+DrawableCubeDataItemMaker setDrawableCubeDataItemMaker(DrawableCubeDataItemMaker maker) {
+    const DrawableCubeDataItemMaker previous = gCubeItemMaker;
+    gCubeItemMaker = maker;
+    return previous;
 }
 
 DrawableCube::DrawableCube(bool active) : SearchableGameObject(active) {}
@@ -197,6 +210,14 @@ GameObject* DrawableCube::load(const char* name, float heightOffset) {
             tables->materials.setUser(materialIndex, &shaderPassTemplates().standard);
         }
     }
+    SurfaceGeometry* g = createSurfaceGeometry();
+    if (g == nullptr) {
+        g = new SurfaceGeometry;
+    }
+    g->materialRow = materialIndex;
+    g->setSurfaceData(gCubeItemMaker != nullptr ? gCubeItemMaker(*this) : new DrawableCubeDataItem(*this),
+                      true);
+    geometry = ObjectRef<SurfaceGeometry>::adopt(g);
     readSequences();
     return this;
 }
@@ -270,9 +291,31 @@ Vec3 DrawableCube::drawTranslation() const {
     return Vec3{p.x, p.y - currentCube->heightOffset, p.z, 1};
 }
 
+const SearchCamera* DrawableCube::viewCamera() {
+    if (camera_ != nullptr) {
+        return camera_;
+    }
+    RenderTarget* target = RenderTarget::current();
+    if (target == nullptr || target->camera == nullptr) {
+        return nullptr;
+    }
+    if (!targetCamera_) {
+        targetCamera_ = std::make_unique<SearchCamera>();
+    }
+    *targetCamera_ = target->camera->searchCamera();
+    return targetCamera_.get();
+}
+
+int DrawableCube::render3D() {
+    if (geometry && materialIndex >= 0 && currentCube != nullptr) {
+        geometry->queueForRender(nullptr, this, materialIndex, 1.0f);
+    }
+    return SearchableGameObject::render3D();
+}
+
 int DrawableCube::prepareGeometry() {
     if (currentCube != nullptr) {
-        const SearchCamera* camera = camera_;
+        const SearchCamera* camera = viewCamera();
         const Vec3 t = drawTranslation();
         const Vec3 forward = camera != nullptr ? cameraAxis(*camera, 2) : Vec3{};
         const float limit = camera != nullptr ? (camera->fieldOfView - 10.0f) * 0.00461538f : 0.0f;
@@ -317,7 +360,8 @@ void DrawableCube::textureTransform(Matrix4& out) const {
     translation.m[3][1] = t.y;
     translation.m[3][2] = t.z;
     Matrix4 product;
-    multiplyMatrix4(product, translation, camera_ != nullptr ? camera_->viewProjection : IdentityMatrix4);
+    const SearchCamera* camera = camera_ != nullptr ? camera_ : targetCamera_.get();
+    multiplyMatrix4(product, translation, camera != nullptr ? camera->viewProjection : IdentityMatrix4);
     transposeMatrix(out, product);
 }
 
@@ -362,7 +406,8 @@ void DrawableCube::panelWorldMatrix(int face, int panel, Matrix4& out) const {
 void DrawableCube::panelTransform(int face, int panel, Matrix4& out) const {
     Matrix4 world, product;
     panelWorldMatrix(face, panel, world);
-    multiplyMatrix4(product, world, camera_ != nullptr ? camera_->viewProjection : IdentityMatrix4);
+    const SearchCamera* camera = camera_ != nullptr ? camera_ : targetCamera_.get();
+    multiplyMatrix4(product, world, camera != nullptr ? camera->viewProjection : IdentityMatrix4);
     transposeMatrix(out, product);
 }
 
@@ -376,8 +421,9 @@ GameObject* SkyCube::load(const char* name, float heightOffset) {
 }
 
 int SkyCube::prepareGeometry() {
-    if (currentCube != nullptr && camera_ != nullptr) {
-        currentCube->setPosition(&camera_->position, nullptr, nullptr);
+    const SearchCamera* camera = viewCamera();
+    if (currentCube != nullptr && camera != nullptr) {
+        currentCube->setPosition(&camera->position, nullptr, nullptr);
     }
     return DrawableCube::prepareGeometry();
 }

@@ -6,12 +6,14 @@
 
 #include "engine/core/base_object.h"
 #include "engine/core/math/matrix4.h"
+#include "engine/render/graphics_data_item.h"
 #include "engine/render/object_ref.h"
 #include "engine/render/sky_cube_file.h"
 #include "engine/world/searchable_object.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,20 @@ public:
     std::uint32_t panelDataOffset = 0;
 };
 
+class DrawableCube;
+
+// Draws the visible panels when the render queue reaches the cube's entry; the drawing
+// side installs the form that draws, without one nothing is drawn.
+class DrawableCubeDataItem : public GraphicsDataItem {
+public:
+    explicit DrawableCubeDataItem(DrawableCube& cubeIn) : cube(cubeIn) {}
+    void draw() override {}
+    DrawableCube& cube;
+};
+using DrawableCubeDataItemMaker = DrawableCubeDataItem* (*)(DrawableCube& cube);
+// Returns the previous maker.
+DrawableCubeDataItemMaker setDrawableCubeDataItemMaker(DrawableCubeDataItemMaker maker);
+
 class DrawableCube : public SearchableGameObject {
 public:
     struct Sequence {
@@ -83,12 +99,15 @@ public:
     GameObject* load(const char* fileName, float heightOffset);
     // The view the next visibility pass looks from; null sees no panel.
     void setRenderCamera(const SearchCamera* camera) { camera_ = camera; }
-    const SearchCamera* renderCamera() const { return camera_; }
+    const SearchCamera* renderCamera() const { return camera_ != nullptr ? camera_ : targetCamera_.get(); }
 
     // Plays the sequences.
     int tick(float seconds) override;
-    // Finds the panels the camera can see.
+    // Finds the panels the camera can see (from the render target's camera when no view
+    // was given).
     int prepareGeometry() override;
+    // Queues the cube's geometry with its material; the data item draws the panels.
+    int render3D() override;
 
     // Whether the drawing draws the panel this frame: present and seen.
     bool panelDrawn(int face, int panel) const;
@@ -114,13 +133,19 @@ public:
     std::int32_t materialIndex = -1;
     PanelVertex panelVertices[sky_cube_file::Faces][sky_cube_file::PanelsPerFace][4];
     Vec3 gridPoints[sky_cube_file::Faces][25];
+    // Queued each frame; its data item draws the panels.
+    ObjectRef<SurfaceGeometry> geometry;
 
     // The grid point (row, column) of a face and its inward normal.
     static Vec3 facePoint(int face, int row, int column);
     static Vec3 faceNormal(int face);
 
 protected:
+    // The view's camera, or the render target's when none was given.
+    const SearchCamera* viewCamera();
+
     const SearchCamera* camera_ = nullptr;
+    std::unique_ptr<SearchCamera> targetCamera_;
 
 private:
     void buildPanelVertices();

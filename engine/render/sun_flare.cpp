@@ -1,5 +1,9 @@
 #include "engine/render/sun_flare.h"
 
+#include "engine/render/camera.h"
+#include "engine/render/render_target.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/world/portal.h"
 #include "engine/world/visibility_quad_tree.h"
 
@@ -15,7 +19,31 @@ void SunFlare::Sprite::update(std::uint8_t a) {
     }
 }
 
+namespace {
+SunFlareDrawItemMaker gFlareItemMaker = nullptr;
+
+ObjectRef<SurfaceGeometry> flareGeometry(SunFlare& flare, const std::string& material, bool retrieve) {
+    SurfaceGeometry* g = createSurfaceGeometry();
+    if (g == nullptr) {
+        g = new SurfaceGeometry;
+    }
+    g->setMaterialByName(material.c_str(), &shaderPassTemplates().standard, nullptr);
+    g->setSurfaceData(gFlareItemMaker != nullptr ? gFlareItemMaker(flare, retrieve)
+                                                 : new SunFlareDrawItem(flare, retrieve),
+                      true);
+    return ObjectRef<SurfaceGeometry>::adopt(g);
+}
+} // namespace
+
+SunFlareDrawItemMaker setSunFlareDrawItemMaker(SunFlareDrawItemMaker maker) {
+    const SunFlareDrawItemMaker previous = gFlareItemMaker;
+    gFlareItemMaker = maker;
+    return previous;
+}
+
 SunFlare::SunFlare(bool active) : GameObject(active) {}
+
+SunFlare::~SunFlare() = default;
 
 SunFlare* SunFlare::setup(const char* spriteMaterial, const char* retrieveMaterialIn, const Vec3& direction,
                           float minimumScaleIn, float spriteScaleIn, int width, int height, int zoneCountIn,
@@ -41,6 +69,10 @@ SunFlare* SunFlare::setup(const char* spriteMaterial, const char* retrieveMateri
     minimumColours.assign(static_cast<std::size_t>(zoneCount), {0, 0, 0, 0});
     maximumColours.assign(static_cast<std::size_t>(zoneCount), {0, 0, 0, 0});
     setDisplay(display_);
+    if (!sprite.material.empty()) {
+        spriteGeometry = flareGeometry(*this, sprite.material, false);
+    }
+    retrieveGeometry = flareGeometry(*this, retrieveMaterial, true);
     return this;
 }
 
@@ -96,11 +128,21 @@ void SunFlare::setColours(const int minimum[4], const int maximum[4], int zone) 
 }
 
 int SunFlare::prepareGeometry() {
-    hasCamera = camera_ != nullptr ? 1 : 0;
+    const SearchCamera* view = camera_;
+    if (view == nullptr) {
+        if (RenderTarget* target = RenderTarget::current(); target != nullptr && target->camera != nullptr) {
+            if (!targetCamera_) {
+                targetCamera_ = std::make_unique<SearchCamera>();
+            }
+            *targetCamera_ = target->camera->searchCamera();
+            view = targetCamera_.get();
+        }
+    }
+    hasCamera = view != nullptr ? 1 : 0;
     sunInView = 0;
     visibility = 0.0f;
-    if (camera_ != nullptr) {
-        const SearchCamera& camera = *camera_;
+    if (view != nullptr) {
+        const SearchCamera& camera = *view;
         const Vec3& p = camera.position;
         const Vec3& d = sunDirection;
         const Vec3 nearPoint{p.x - 20 * d.x, p.y - 20 * d.y, p.z - 20 * d.z, 1};
@@ -120,7 +162,8 @@ int SunFlare::prepareGeometry() {
         const float toScreenY =
             display_.displayHeight > 0 ? display_.screenHeight / display_.displayHeight : 1.0f;
         sunScreenX = screen.x * toScreenX;
-        sunScreenY = screen.y * toScreenY;
+        // The projection counts y up from the viewport's bottom; screen rows run down.
+        sunScreenY = (camera.viewportHeight - screen.y) * toScreenY;
         if (dot3(cameraAxis(camera, 2), Vec3{-d.x, -d.y, -d.z, 0}) > 0.0f) {
             const float dx = sunScreenX - display_.screenWidth / 2,
                         dy = sunScreenY - display_.screenHeight / 2;
@@ -151,6 +194,9 @@ int SunFlare::render3D() {
         sample.right = sample.left + sprite.sampleWidth;
         sample.bottom = sample.top + sprite.sampleHeight;
         retrieveQueued = true;
+        if (retrieveGeometry) {
+            retrieveGeometry->queueForRender(nullptr, this, -1, 1.0f);
+        }
     } else if (sprite.alpha == 0) {
         return GameObject::render3D();
     }
@@ -158,6 +204,9 @@ int SunFlare::render3D() {
     sprite.update(static_cast<std::uint8_t>(faded));
     if (sunInView != 0 && (flags & FlagSpriteHidden) == 0) {
         spriteQueued = true;
+        if (spriteGeometry) {
+            spriteGeometry->queueForRender(nullptr, this, -1, 1.0f);
+        }
     }
     return GameObject::render3D();
 }

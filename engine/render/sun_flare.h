@@ -6,15 +6,34 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
+#include "engine/render/graphics_data_item.h"
+#include "engine/render/object_ref.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 struct SearchCamera;
+class SunFlare;
+class SurfaceGeometry;
+
+// What the render queue runs for a flare: the measurement of the sample rectangle (after
+// the scene, at the retrieve material's place) or the sprite. The drawing side installs the
+// form that draws; without one nothing is measured or drawn.
+class SunFlareDrawItem : public GraphicsDataItem {
+public:
+    SunFlareDrawItem(SunFlare& flareIn, bool retrieveIn) : flare(flareIn), retrieve(retrieveIn) {}
+    void draw() override {}
+    SunFlare& flare;
+    bool retrieve;
+};
+using SunFlareDrawItemMaker = SunFlareDrawItem* (*)(SunFlare& flare, bool retrieve);
+// Returns the previous maker.
+SunFlareDrawItemMaker setSunFlareDrawItemMaker(SunFlareDrawItemMaker maker);
 
 // What the flare needs of the display: the screen's size and the one the settings ask
 // for, the size the cameras project to, the aspect kind and the video mode.
@@ -51,8 +70,11 @@ public:
 
     // Starts inactive, with one zone.
     explicit SunFlare(bool active = false);
+    ~SunFlare() override;
 
-    // direction points from the sun into the scene. Returns this flare.
+    // direction points from the sun into the scene. The sprite and the retrieve geometries
+    // take their materials (the retrieve's "flarezretrieve" when none is named). Returns
+    // this flare.
     SunFlare* setup(const char* spriteMaterial, const char* retrieveMaterial, const Vec3& direction,
                     float minimumScale, float spriteScale, int width, int height, int zoneCountIn, int red,
                     int green, int blue, int alpha, bool spriteHidden);
@@ -60,12 +82,14 @@ public:
     void setDisplay(const SunFlareDisplay& display);
     // The saturation colours of one zone (0-based); others are ignored.
     void setColours(const int minimum[4], const int maximum[4], int zone);
-    // The view the next frame measures from; null leaves the sun out of view.
+    // The view the next frame measures from; without one the render target's camera.
     void setRenderCamera(const SearchCamera* camera) { camera_ = camera; }
+    const SunFlareDisplay& display() const { return display_; }
 
     // Places the sun on the screen.
     int prepareGeometry() override;
-    // Places the sprite, asks for the measurement and fades the sprite toward the last one.
+    // Places the sprite, queues the measurement and the sprite and fades the sprite toward
+    // the last measurement.
     int render3D() override;
 
     // The sample rectangle clamped to the screen (left and right to 0 .. width - 1, top and
@@ -95,9 +119,12 @@ public:
     // What render3D asked of the drawing this frame.
     bool retrieveQueued = false;
     bool spriteQueued = false;
+    ObjectRef<SurfaceGeometry> retrieveGeometry;
+    ObjectRef<SurfaceGeometry> spriteGeometry;
 
 private:
     const SearchCamera* camera_ = nullptr;
+    std::unique_ptr<SearchCamera> targetCamera_;
     SunFlareDisplay display_;
 };
 

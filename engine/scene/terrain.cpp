@@ -2,10 +2,13 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/host_path.h"
+#include "engine/render/camera.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/render_string_tables.h"
+#include "engine/render/render_target.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/render/texture_file.h"
 #include "engine/render/texture_map.h"
 #include "engine/world/portal.h"
@@ -451,8 +454,32 @@ void Terrain::prepareView(const TerrainView& view) {
 int Terrain::prepareGeometry() {
     if (renderView_ != nullptr) {
         prepareView(*renderView_);
+    } else if (RenderTarget* target = RenderTarget::current();
+               target != nullptr && target->camera != nullptr) {
+        // The camera of the view being drawn.
+        if (!targetCamera_) {
+            targetCamera_ = std::make_unique<SearchCamera>();
+        }
+        *targetCamera_ = target->camera->searchCamera();
+        targetView_.camera = targetCamera_.get();
+        prepareView(targetView_);
     }
     return GameObject::prepareGeometry();
+}
+
+int Terrain::render3D() {
+    if (!drawingSwitch) {
+        return 1;
+    }
+    if (RenderTarget* target = RenderTarget::current(); target != nullptr && target->camera != nullptr) {
+        updateLighting(target->camera->searchCamera(), target->camera->projection);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (passGeometries_[i]) {
+            passGeometries_[i]->queueForRender(nullptr, this, materialRows[i], 1.0f);
+        }
+    }
+    return GameObject::render3D();
 }
 
 int Terrain::rebuildDirtyPatches() {
@@ -497,6 +524,9 @@ void Terrain::markPatchDrawn(const DrawableGridNode& patch) {
 
 void Terrain::releaseRenderResources() {
     textureMaps_.clear();
+    for (auto& g : passGeometries_) {
+        g.reset();
+    }
     RenderStringTables* tables = RenderStringTables::current();
     if (tables != nullptr) {
         if (detailTextureRow >= 0) {
@@ -532,6 +562,14 @@ void Terrain::setUpRendering(int textureFlag) {
             materialRows[i] = tables->materials.findMaterial(name.c_str(), 0);
             if (materialRows[i] >= 0) {
                 tables->materials.setUser(materialRows[i], &shaderPassTemplates().standard);
+                // The pass's geometry draws through its data item, which holds no strips.
+                SurfaceGeometry* g = createSurfaceGeometry();
+                if (g == nullptr) {
+                    g = new SurfaceGeometry;
+                }
+                g->materialRow = materialRows[i];
+                g->setSurfaceData(createTerrainPassItem(*this, i), true);
+                passGeometries_[i] = ObjectRef<SurfaceGeometry>::adopt(g);
             }
         }
     }

@@ -25,6 +25,7 @@ namespace engine {
 
 struct SearchCamera;
 class TextureMap;
+class SurfaceGeometry;
 
 // One terrain texture as the file stores it, kept for the drawing side.
 struct TerrainTexture {
@@ -114,6 +115,13 @@ public:
     // The view prepareGeometry prepares for; null prepares nothing.
     void setRenderView(const TerrainView* view) { renderView_ = view; }
     int prepareGeometry() override;
+    // Lights the view's camera and queues the base, additional and final passes through
+    // their materials; nothing while the drawing switch is off.
+    int render3D() override;
+    // The surface geometry of a pass (null when its material is missing).
+    SurfaceGeometry* passGeometry(int role) const {
+        return role >= 0 && role < 3 ? passGeometries_[role].get() : nullptr;
+    }
     // Rebuilds the strips of the visible leaves that changed, once a frame (the first pass
     // of the drawing); returns how many were rebuilt.
     int rebuildDirtyPatches();
@@ -221,6 +229,10 @@ private:
     void releaseRenderResources();
 
     const TerrainView* renderView_ = nullptr;
+    // The render target's camera, for a terrain not given a view.
+    std::unique_ptr<SearchCamera> targetCamera_;
+    TerrainView targetView_;
+    ObjectRef<SurfaceGeometry> passGeometries_[3];
     std::int32_t previousLodSetting_ = 2;
     std::unique_ptr<DrawableGridNode> root_;
     std::vector<std::unique_ptr<GridNodeGeometryBase>> geometries_;

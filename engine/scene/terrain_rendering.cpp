@@ -82,6 +82,20 @@ const TerrainShaderConstants::Block* TerrainShaderConstants::find(int first) con
     return nullptr;
 }
 
+namespace {
+TerrainPassItemMaker gPassItemMaker = nullptr;
+} // namespace
+
+TerrainPassItemMaker setTerrainPassItemMaker(TerrainPassItemMaker maker) {
+    const TerrainPassItemMaker previous = gPassItemMaker;
+    gPassItemMaker = maker;
+    return previous;
+}
+
+TerrainPassItem* createTerrainPassItem(Terrain& terrain, int role) {
+    return gPassItemMaker != nullptr ? gPassItemMaker(terrain, role) : new TerrainPassItem(terrain, role);
+}
+
 std::array<float, 4> terrainFinalPassOffsets() {
     return {1.0f / 1152.0f, -1.0f / 1152.0f, 0.0f, 0.0f};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/math/matrix4.h"
+#include "engine/render/graphics_data_item.h"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 namespace engine {
 
 class LightManager;
+class Terrain;
 struct SearchCamera;
 
 struct TerrainLightRecord {
@@ -55,5 +57,21 @@ inline constexpr float TerrainFinalPassReach = 100.0f;
 // Register -29 of the final pass, and its register -30 for layer i (0-15) and offset (j, k).
 std::array<float, 4> terrainFinalPassOffsets();
 std::array<float, 4> terrainFinalPassLayer(int layer, int j, int k);
+
+// The draw of one terrain pass (its surface geometry's data item): the drawing side
+// installs the form that sets the constants and draws the patches; without one a pass
+// draws nothing.
+class TerrainPassItem : public GraphicsDataItem {
+public:
+    TerrainPassItem(Terrain& terrainIn, int roleIn) : terrain(terrainIn), role(roleIn) {}
+    void draw() override {}
+
+    Terrain& terrain;
+    int role; // Terrain::MaterialRole
+};
+using TerrainPassItemMaker = TerrainPassItem* (*)(Terrain& terrain, int role);
+// Returns the previous maker; null goes back to the form that draws nothing.
+TerrainPassItemMaker setTerrainPassItemMaker(TerrainPassItemMaker maker);
+TerrainPassItem* createTerrainPassItem(Terrain& terrain, int role);
 
 } // namespace engine

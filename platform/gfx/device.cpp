@@ -1248,6 +1248,17 @@ RefPtr<VertexDeclaration> Device::createVertexDeclaration(const VertexElement* e
     return RefPtr<VertexDeclaration>::adopt(new VertexDeclaration(this, std::move(list)));
 }
 
+RefPtr<Query> Device::createQuery(QueryType type) {
+    Guard guard(*this);
+    if (type != QueryType::Occlusion) return nullptr;
+    auto* q = new Query(this, type);
+    if (!q->createGl()) {
+        q->release();
+        return nullptr;
+    }
+    return RefPtr<Query>::adopt(q);
+}
+
 RefPtr<VertexShader> Device::createVertexShader(std::string_view glsl) {
     Guard guard(*this);
     std::string source(glsl);

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/buffer.h"
 #include "platform/gfx/device_types.h"
+#include "platform/gfx/query.h"
 #include "platform/gfx/texture.h"
 #include "platform/os/driver_leaks.h"
 
@@ -111,6 +112,8 @@ public:
     RefPtr<VertexDeclaration> createVertexDeclaration(const VertexElement* elements, uint32_t count);
     // Null (with the compiler's log traced) when the program does not compile.
     RefPtr<VertexShader> createVertexShader(std::string_view glsl);
+    // Null for a type the device does not make.
+    RefPtr<Query> createQuery(QueryType type);
 
     // States.
     Result setRenderState(uint32_t state, uint32_t value);
@@ -151,6 +154,7 @@ private:
     friend class Surface;
     friend class GpuBuffer;
     friend class VertexShader;
+    friend class Query;
 
     // Holds the device for one call and makes the context current on this thread. What the
     // GL driver allocates meanwhile is its own, kept for the process, and not leak-checked.
@@ -216,6 +220,7 @@ private:
     uint64_t lastGuestEntry_ = 0;
 
     std::unordered_set<Resource*> resources_;
+    Query* countingQuery_ = nullptr; // the occlusion query between its begin and end
 
     // Render targets.
     Surface* backBuffer_ = nullptr;

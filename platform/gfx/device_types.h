@@ -16,6 +16,7 @@ enum class Result : int32_t {
     NotAvailable,
     DeviceLost,
     DeviceNotReset,
+    StillDrawing, // a query whose result is not in yet
 };
 
 inline bool succeeded(Result r) {

@@ -9,11 +9,16 @@
 #include "platform/pc/xbox_eco_system.h"
 #include "platform/pc/xbox_renderable_object.h"
 #include "platform/pc/xbox_screen_quad.h"
+#include "platform/pc/xbox_sky_cube.h"
+#include "platform/pc/xbox_sun_flare.h"
 #include "platform/pc/xbox_surface_geometry.h"
 #include "platform/pc/xbox_surface_material.h"
+#include "platform/pc/xbox_terrain.h"
 #include "platform/pc/xbox_texture_map.h"
 #include "platform/pc/xbox_tire_track.h"
 #include "platform/pc/xbox_weather_box.h"
+
+#include <cstring>
 
 namespace pc {
 
@@ -41,7 +46,25 @@ engine::ScreenQuadData* makeScreenQuad() {
     return new XboxScreenQuadData;
 }
 
+engine::TerrainPassItem* makeTerrainPass(engine::Terrain& terrain, int role) {
+    return new XboxTerrainPassItem(terrain, role);
+}
+
+engine::DrawableCubeDataItem* makeCubeItem(engine::DrawableCube& cube) {
+    return new XboxDrawableCubeDataItem(cube);
+}
+
+engine::SunFlareDrawItem* makeFlareItem(engine::SunFlare& flare, bool retrieve) {
+    return new XboxSunFlareDrawItem(flare, retrieve);
+}
+
 } // namespace
+
+platform::Matrix deviceMatrix(const engine::Matrix4& m) {
+    platform::Matrix out;
+    std::memcpy(out.m, m.m, sizeof out.m);
+    return out;
+}
 
 platform::Device* renderDevice() {
     return gDevice;
@@ -61,6 +84,9 @@ void installRenderForms() {
     installEcoSystemRenderer();
     installWeatherBoxDrawing();
     engine::setScreenQuadDataMaker(makeScreenQuad);
+    engine::setTerrainPassItemMaker(makeTerrainPass);
+    engine::setDrawableCubeDataItemMaker(makeCubeItem);
+    engine::setSunFlareDrawItemMaker(makeFlareItem);
 }
 
 void removeRenderForms() {
@@ -73,6 +99,9 @@ void removeRenderForms() {
     removeEcoSystemRenderer();
     removeWeatherBoxDrawing();
     engine::setScreenQuadDataMaker(nullptr);
+    engine::setTerrainPassItemMaker(nullptr);
+    engine::setDrawableCubeDataItemMaker(nullptr);
+    engine::setSunFlareDrawItemMaker(nullptr);
 }
 
 } // namespace pc

@@ -437,7 +437,8 @@ void RenderStateCache::applyKindPreset() {
     case 14:
         tableFog(0);
         if (p == 8) {
-            select(0, false, T);
+            // The tile lit by the vertex colour the terrain program computes.
+            modulate(0, false, T, D);
             select(0, true, T);
             setTextureStageState(1, tss::TexCoordIndex, 1);
             setTextureStageState(1, tss::ColorOp, top::Lerp);

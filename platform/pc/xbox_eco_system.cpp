@@ -47,12 +47,6 @@ std::uint32_t packShade(std::uint32_t alpha, const float c[4]) {
     return alpha << 24 | channel(c[0]) << 16 | channel(c[1]) << 8 | channel(c[2]);
 }
 
-platform::Matrix deviceMatrix(const Matrix4& m) {
-    platform::Matrix out;
-    std::memcpy(out.m, m.m, sizeof out.m);
-    return out;
-}
-
 void setRegister(int reg, float x, float y, float z, float w) {
     const float values[4] = {x, y, z, w};
     vertexShaderConstants().setRegisters(reg, values, 1);

@@ -31,12 +31,6 @@ std::int16_t quantise(float v) {
     return std::isnan(v) ? 0 : std::int16_t(std::clamp(v, -32767.0f, 32767.0f));
 }
 
-platform::Matrix deviceMatrix(const Matrix4& m) {
-    platform::Matrix out;
-    std::memcpy(out.m, m.m, sizeof out.m);
-    return out;
-}
-
 } // namespace
 
 int meshVertexFormat() {

@@ -38,12 +38,6 @@ std::uint32_t packUnit(float r, float g, float b, float a) {
     return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
-platform::Matrix deviceMatrix(const Matrix4& m) {
-    platform::Matrix out;
-    std::memcpy(out.m, m.m, sizeof out.m);
-    return out;
-}
-
 void setRegisters(int first, const Matrix4& m) {
     vertexShaderConstants().setRegisters(first, &m.m[0][0], 4);
 }

@@ -59,6 +59,16 @@ TEST_F(SunOnScreen, VisibilityFallsWithTheDistanceFromTheCentre) {
     }
 }
 
+TEST_F(SunOnScreen, ASunAboveTheHorizonStandsAboveTheScreenCentre) {
+    for (const float up : {0.25f, -0.25f}) {
+        flare.sunDirection = Vec3{0, -up, -1, 0};
+        normalize3(flare.sunDirection, flare.sunDirection);
+        flare.prepareGeometry();
+        // Rows count down from the top: 240 - 320 x 0.25 above the centre, + below it.
+        EXPECT_NEAR(flare.sunScreenY, 240 - 320 * up, 0.05f) << up;
+    }
+}
+
 TEST_F(SunOnScreen, TheMeasurementSetsTheNextFramesAlphaAndFadesOutOfView) {
     sunToward(20.5f / 320 - 1); // 20.5 pixels from the left edge
     flare.render3D();

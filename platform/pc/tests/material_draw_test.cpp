@@ -200,9 +200,11 @@ TEST_F(MaterialDraw, EachPresetDrawsItsCombinerResult) {
         {13, 7, nullptr, [] { return kD; }},
         {14, 8, nullptr,
          [] {
+             // The lit tile, the detail blended over it by its alpha.
              const float a = kT1.a / 255;
-             return Colour{a * kT1.r + (1 - a) * kT.r, a * kT1.g + (1 - a) * kT.g, a * kT1.b + (1 - a) * kT.b,
-                           0};
+             const Colour lit = mul(kT, kD);
+             return Colour{a * kT1.r + (1 - a) * lit.r, a * kT1.g + (1 - a) * lit.g,
+                           a * kT1.b + (1 - a) * lit.b, 0};
          }},
         {16, 2, nullptr, TF},
         {16, 12, nullptr,

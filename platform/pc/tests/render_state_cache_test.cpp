@@ -147,7 +147,7 @@ const PresetCase presetCases[] = {
     {12, 6, S1, T, 0, S1, T, 0, 1, U},
     {12, 2, 0, 0, 0, 0, 0, 0, 0, U},
     {13, 7, S2, 0, D, S2, 0, D, 1, 0},
-    {14, 8, S1, T, 0, S1, T, 0, 2, 0},
+    {14, 8, M, T, D, S1, T, 0, 2, 0},
     {16, 2, M, T, F, M, T, F, 1, 0},
     {16, 12, top::Modulate2x, T, D, top::Modulate2x, T, D, 1, 0},
     {17, 14, S1, T, 0, S1, T, 0, 2, 0},

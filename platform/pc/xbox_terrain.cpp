@@ -1,0 +1,141 @@
+#include "platform/pc/xbox_terrain.h"
+
+#include "engine/render/render_string_tables.h"
+#include "engine/render/shader_pass_descriptor.h"
+#include "engine/render/surface_material.h"
+#include "engine/scene/terrain.h"
+#include "platform/gfx/device.h"
+#include "platform/pc/render_device.h"
+#include "platform/pc/render_state_cache.h"
+#include "platform/pc/shader_tables.h"
+#include "platform/pc/xbox_texture_map.h"
+
+namespace pc {
+namespace {
+
+using engine::Terrain;
+
+void bindTexture(std::uint32_t stage, engine::BaseTextureMap* texture) {
+    if (auto* t = dynamic_cast<XboxTextureMap*>(texture)) t->bindToStage(stage);
+}
+
+engine::BaseTextureMap* tableTexture(std::int32_t row) {
+    engine::RenderStringTables* tables = engine::RenderStringTables::current();
+    return tables && row >= 0 && row < tables->textures.rowCount() ? tables->textures.texture(row) : nullptr;
+}
+
+} // namespace
+
+int terrainVertexFormat() {
+    PcRenderTables* tables = PcRenderTables::current();
+    if (!tables) return -1;
+    return tables->vertexFormats.getFormat("Terrain",
+                                           {{AttributeFloat3, 0, platform::DeclUsage::Position},
+                                            {AttributeFloat3, 12, platform::DeclUsage::Normal},
+                                            {AttributeColour, 24, platform::DeclUsage::Color},
+                                            {AttributeFloat2, 28, platform::DeclUsage::TexCoord, 0},
+                                            {AttributeFloat2, 36, platform::DeclUsage::TexCoord, 1}});
+}
+
+void XboxTerrainPassItem::setShaderConstants() {
+    VertexShaderConstantTable& c = vertexShaderConstants();
+    float register63[4];
+    c.getConstants(-63, register63, 1);
+    engine::TerrainShaderConstants k;
+    terrain.shaderConstants(register63, k);
+    for (const engine::TerrainShaderConstants::Block& b : k.blocks)
+        if (b.count > 0) c.setRegisters(b.first, b.values.data(), b.count);
+    const engine::TerrainLightRecord& record = terrain.lightRecord;
+    if (platform::Device* device = renderDevice()) {
+        device->setTransform(platform::TransformState::View, deviceMatrix(record.view));
+        device->setTransform(platform::TransformState::Projection, deviceMatrix(record.projection));
+        device->setTransform(platform::TransformState::World, deviceMatrix(engine::IdentityMatrix4));
+        if (record.lightEnabled) {
+            platform::Light light;
+            light.type = platform::LightType::Directional;
+            light.diffuse = {record.lightColour[0], record.lightColour[1], record.lightColour[2],
+                             record.lightColour[3]};
+            light.direction = {record.lightDirection.x, record.lightDirection.y, record.lightDirection.z};
+            device->setLight(0, light);
+        }
+        device->lightEnable(0, record.lightEnabled);
+    }
+    if (RenderStateCache* cache = renderStateCache()) cache->setRenderState(platform::rs::Ambient, k.ambient);
+}
+
+bool XboxTerrainPassItem::drawPatches(const std::vector<const engine::DrawableGridNode*>& patches,
+                                      bool tiles) {
+    platform::Device* device = renderDevice();
+    PcRenderTables* tables = PcRenderTables::current();
+    const int format = terrainVertexFormat();
+    platform::VertexDeclaration* declaration =
+        tables && format >= 0 ? tables->vertexFormats.declaration(format) : nullptr;
+    if (!device || !declaration) return false;
+    device->setVertexDeclaration(declaration);
+    if (RenderStateCache* cache = renderStateCache()) cache->applyPreset();
+    int bound = -2;
+    for (const engine::DrawableGridNode* patch : patches) {
+        const engine::PatchBuffers& b = patch->lod->buffers;
+        const std::size_t indexCount =
+            std::min<std::size_t>(std::size_t(patch->lod->indexCount), b.indices.size());
+        const std::size_t vertexCount =
+            std::min<std::size_t>(std::size_t(patch->lod->vertexCount), b.vertices.size());
+        if (indexCount < 3 || vertexCount == 0) continue;
+        if (tiles && patch->texture != bound) {
+            bound = patch->texture;
+            if (engine::TextureMap* tile = terrain.textureMap(patch->texture)) bindTexture(0, tile);
+        }
+        device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleStrip, 0, std::uint32_t(vertexCount),
+                                       std::uint32_t(indexCount - 2), b.indices.data(),
+                                       platform::Format::Index16, b.vertices.data(),
+                                       sizeof(engine::TerrainVertex));
+        terrain.markPatchDrawn(*patch);
+        ++patchesDrawn;
+    }
+    return true;
+}
+
+void XboxTerrainPassItem::draw() {
+    patchesDrawn = 0;
+    setShaderConstants();
+    if (!terrain.isLod()) return;
+    engine::RenderStringTables* tables = engine::RenderStringTables::current();
+    switch (role) {
+    case Terrain::MaterialBase:
+        terrain.rebuildDirtyPatches();
+        if (engine::BaseTextureMap* detail = tableTexture(terrain.detailTextureRow)) bindTexture(1, detail);
+        terrain.drawablePatches(patches_);
+        drawPatches(patches_, true);
+        break;
+    case Terrain::MaterialAdditional:
+        terrain.drawablePatches(patches_);
+        drawPatches(patches_, true);
+        break;
+    case Terrain::MaterialFinal: {
+        const auto offsets = engine::terrainFinalPassOffsets();
+        vertexShaderConstants().setRegisters(-29, offsets.data(), 1);
+        engine::SurfaceMaterial* material =
+            tables ? tables->materials.material(terrain.materialRows[Terrain::MaterialFinal]) : nullptr;
+        engine::ShaderPassDescriptor* pass = material ? material->pass(0) : nullptr;
+        if (!pass) return;
+        engine::BaseTextureMap* layers = tableTexture(pass->textureIndex[0]);
+        if (engine::BaseTextureMap* second = tableTexture(pass->textureIndex[1])) bindTexture(1, second);
+        terrain.drawablePatches(patches_, engine::TerrainFinalPassReach);
+        if (!layers || patches_.empty()) return;
+        for (int i = 0; i < 16; ++i) {
+            bindTexture(0, layers->getFrame(i));
+            for (int j = 0; j < 2; ++j)
+                for (int k = 0; k < 2; ++k) {
+                    const auto layer = engine::terrainFinalPassLayer(i, j, k);
+                    vertexShaderConstants().setRegisters(-30, layer.data(), 1);
+                    drawPatches(patches_, false);
+                }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace pc
