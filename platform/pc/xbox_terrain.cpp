@@ -83,7 +83,11 @@ bool XboxTerrainPassItem::drawPatches(const std::vector<const engine::DrawableGr
         if (indexCount < 3 || vertexCount == 0) continue;
         if (tiles && patch->texture != bound) {
             bound = patch->texture;
-            if (engine::TextureMap* tile = terrain.textureMap(patch->texture)) bindTexture(0, tile);
+            // A patch without a tile takes none of its neighbour's.
+            if (engine::TextureMap* tile = terrain.textureMap(patch->texture))
+                bindTexture(0, tile);
+            else
+                device->setTexture(0, nullptr);
         }
         device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleStrip, 0, std::uint32_t(vertexCount),
                                        std::uint32_t(indexCount - 2), b.indices.data(),
