@@ -2,11 +2,18 @@
 
 #include "engine/core/math/matrix4.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_target.h"
 #include "engine/world/portal.h"
 
 #include <cmath>
 
 namespace engine {
+
+LightFlare::LightFlare(bool active) : SearchableGameObject(active) {}
+
+LightFlare::~LightFlare() = default;
 
 void LightFlare::setup(const Vec3& positionIn, std::uint32_t packedColour, float sizeIn, const char* material,
                        int turningIn) {
@@ -21,6 +28,18 @@ void LightFlare::setup(const Vec3& positionIn, std::uint32_t packedColour, float
         vertices[i].v = uv[i][1];
         corners[i] = position;
     }
+    if (mesh == nullptr) {
+        const std::int32_t four = 4;
+        mesh = createMesh(true);
+        mesh->init(materialName.c_str(), 0, 1, &four, 0);
+        addChild(mesh, EventRender3D);
+    }
+    const Vec3 up{0, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        mesh->setVertexUV(0, i, uv[i][0], uv[i][1]);
+        mesh->setVertexNormal(0, i, up);
+        mesh->setVertexPosition(0, i, Vec3{0, 0, 0, 1});
+    }
     setColor(packedColour);
 }
 
@@ -28,6 +47,9 @@ void LightFlare::setColor(std::uint32_t packedColour) {
     colour = packedColour;
     for (Vertex& v : vertices) {
         v.colour = packedColour;
+    }
+    for (int i = 0; mesh != nullptr && i < 4; ++i) {
+        mesh->setVertexColour(0, i, packedColour);
     }
 }
 
@@ -45,8 +67,18 @@ void LightFlare::insertIntoZone(SearchNode* node, SearchMethodBits methods) {
 }
 
 int LightFlare::prepareGeometry() {
-    if (camera_ != nullptr) {
-        const SearchCamera& camera = *camera_;
+    const SearchCamera* view = camera_;
+    if (view == nullptr) {
+        if (RenderTarget* target = RenderTarget::current(); target != nullptr && target->camera != nullptr) {
+            if (!targetCamera_) {
+                targetCamera_ = std::make_unique<SearchCamera>();
+            }
+            *targetCamera_ = target->camera->searchCamera();
+            view = targetCamera_.get();
+        }
+    }
+    if (view != nullptr) {
+        const SearchCamera& camera = *view;
         const Vec3 forward = cameraAxis(camera, 2);
         Vec3 up, right;
         scale3(up, cameraAxis(camera, 1), size);
@@ -79,6 +111,9 @@ int LightFlare::prepareGeometry() {
 int LightFlare::render3D() {
     for (int i = 0; i < 4; ++i) {
         vertices[i].position = corners[i];
+        if (mesh != nullptr) {
+            mesh->setVertexPosition(0, i, corners[i]);
+        }
     }
     return SearchableGameObject::render3D();
 }

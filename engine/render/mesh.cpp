@@ -4,6 +4,20 @@
 
 namespace engine {
 
+namespace {
+MeshMaker gMeshMaker = nullptr;
+} // namespace
+
+MeshMaker setMeshMaker(MeshMaker maker) {
+    const MeshMaker previous = gMeshMaker;
+    gMeshMaker = maker;
+    return previous;
+}
+
+Mesh* createMesh(bool active) {
+    return gMeshMaker != nullptr ? gMeshMaker(active) : new Mesh(active);
+}
+
 Mesh::Mesh(bool active) : GameObject(active) {}
 
 Mesh* Mesh::init(const char* materialName, std::uint32_t componentMask, int stripCount,

@@ -54,4 +54,10 @@ protected:
     bool hidden_ = false;
 };
 
+// The mesh the engine creates for its own drawables; the platform installs its form.
+// Returns the previous maker.
+using MeshMaker = Mesh* (*)(bool active);
+MeshMaker setMeshMaker(MeshMaker maker);
+Mesh* createMesh(bool active);
+
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_map.h"
 #include "platform/pc/xbox_eco_system.h"
+#include "platform/pc/xbox_mesh.h"
 #include "platform/pc/xbox_renderable_object.h"
 #include "platform/pc/xbox_screen_quad.h"
 #include "platform/pc/xbox_sky_cube.h"
@@ -58,6 +59,10 @@ engine::SunFlareDrawItem* makeFlareItem(engine::SunFlare& flare, bool retrieve) 
     return new XboxSunFlareDrawItem(flare, retrieve);
 }
 
+engine::Mesh* makeMesh(bool active) {
+    return new XboxMesh(active);
+}
+
 } // namespace
 
 platform::Matrix deviceMatrix(const engine::Matrix4& m) {
@@ -87,6 +92,7 @@ void installRenderForms() {
     engine::setTerrainPassItemMaker(makeTerrainPass);
     engine::setDrawableCubeDataItemMaker(makeCubeItem);
     engine::setSunFlareDrawItemMaker(makeFlareItem);
+    engine::setMeshMaker(makeMesh);
 }
 
 void removeRenderForms() {
@@ -102,6 +108,7 @@ void removeRenderForms() {
     engine::setTerrainPassItemMaker(nullptr);
     engine::setDrawableCubeDataItemMaker(nullptr);
     engine::setSunFlareDrawItemMaker(nullptr);
+    engine::setMeshMaker(nullptr);
 }
 
 } // namespace pc
