@@ -812,7 +812,10 @@ int Terrain::clipSegmentToGrid(const Vec3& from, const Vec3& to, Vec3* outFrom, 
         const float d = b[axis] - a[axis];
         p[axis] = d == 0.0f ? a[axis] : a[axis] + d * t0;
         q[axis] = d == 0.0f ? b[axis] : a[axis] + d * t1;
-        if ((p[axis] <= lo[axis] && q[axis] <= lo[axis]) || (p[axis] >= hi[axis] && q[axis] >= hi[axis])) {
+        // Ground of one height is a plane the clipped segment ends on, not one it misses.
+        const bool flat = axis == 1 && lo[1] == hi[1];
+        if (!flat &&
+            ((p[axis] <= lo[axis] && q[axis] <= lo[axis]) || (p[axis] >= hi[axis] && q[axis] >= hi[axis]))) {
             return 0;
         }
     }

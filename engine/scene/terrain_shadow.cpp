@@ -3,6 +3,7 @@
 #include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/scene/grid_node.h"
 #include "engine/scene/terrain.h"
 #include "engine/world/portal.h"
@@ -16,11 +17,23 @@ namespace engine {
 bool TerrainShadow::terrainShadowSwitch = true;
 bool TerrainShadow::shadowSwitch = true;
 
+TerrainShadow::TerrainShadow(bool active) : GameObject(active) {}
+
 TerrainShadow::~TerrainShadow() {
     RenderStringTables* tables = RenderStringTables::current();
     if (materialRow >= 0 && tables != nullptr) {
         tables->materials.releaseObject(materialRow);
     }
+}
+
+namespace {
+TerrainShadowItemMaker gShadowItemMaker = nullptr;
+} // namespace
+
+TerrainShadowItemMaker setTerrainShadowItemMaker(TerrainShadowItemMaker maker) {
+    const TerrainShadowItemMaker previous = gShadowItemMaker;
+    gShadowItemMaker = maker;
+    return previous;
 }
 
 TerrainShadow* TerrainShadow::setup(Terrain* terrainIn, const ShadowProjection* shadowIn,
@@ -40,6 +53,15 @@ TerrainShadow* TerrainShadow::setup(Terrain* terrainIn, const ShadowProjection* 
                 tables->materials.setUser(receiver->materialRow, &shaderPassTemplates().standard);
             }
         }
+        SurfaceGeometry* g = createSurfaceGeometry();
+        if (g == nullptr) {
+            g = new SurfaceGeometry;
+        }
+        g->materialRow = receiver->materialRow;
+        g->setSurfaceData(gShadowItemMaker != nullptr ? gShadowItemMaker(*receiver)
+                                                      : new TerrainShadowItem(*receiver),
+                          true);
+        receiver->geometry = ObjectRef<SurfaceGeometry>::adopt(g);
     }
     return receiver;
 }
@@ -164,6 +186,9 @@ int TerrainShadow::render3D() {
     if (terrain != nullptr && terrain->isLod()) {
         fillTweak();
         queued_ = true;
+        if (geometry && materialRow >= 0 && !patches_.empty()) {
+            geometry->queueForRender(nullptr, this, materialRow, 1.0f);
+        }
     }
     return 1;
 }

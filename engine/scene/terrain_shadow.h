@@ -5,6 +5,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math/matrix4.h"
+#include "engine/render/graphics_data_item.h"
+#include "engine/render/object_ref.h"
 #include "engine/render/shadow_projection.h"
 #include "engine/scene/terrain_lod.h"
 
@@ -17,8 +19,22 @@ namespace engine {
 
 class DrawableGridNode;
 class GridNode;
+class SurfaceGeometry;
 class Terrain;
+class TerrainShadow;
 struct SearchCamera;
+
+// The receiver's draw in its pass: the drawing side installs the form that sets the
+// shadow's registers and draws the received patches; without one nothing is drawn.
+class TerrainShadowItem : public GraphicsDataItem {
+public:
+    explicit TerrainShadowItem(TerrainShadow& receiverIn) : receiver(receiverIn) {}
+    void draw() override {}
+    TerrainShadow& receiver;
+};
+using TerrainShadowItemMaker = TerrainShadowItem* (*)(TerrainShadow& receiver);
+// Returns the previous maker.
+TerrainShadowItemMaker setTerrainShadowItemMaker(TerrainShadowItemMaker maker);
 
 class TerrainShadow : public GameObject {
 public:
@@ -32,7 +48,7 @@ public:
         float colour[4] = {0, 0, 0, 0};
     };
 
-    explicit TerrainShadow(bool active = true) : GameObject(active) {}
+    explicit TerrainShadow(bool active = true);
     // Gives back the receiver material's use.
     ~TerrainShadow() override;
 
@@ -64,6 +80,8 @@ public:
     const ShadowProjection* shadow = nullptr;
     std::string materialName;
     std::int32_t materialRow = -1;
+    // Queued with the receiver material; its data item draws the patches.
+    ObjectRef<SurfaceGeometry> geometry;
     // Grid units; empty as (INT_MAX, INT_MIN, INT_MAX, INT_MIN).
     std::int32_t gridRect[4] = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
     // Screen pixels; empty as (FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX).

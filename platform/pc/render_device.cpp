@@ -59,6 +59,10 @@ engine::SunFlareDrawItem* makeFlareItem(engine::SunFlare& flare, bool retrieve) 
     return new XboxSunFlareDrawItem(flare, retrieve);
 }
 
+engine::TerrainShadowItem* makeShadowItem(engine::TerrainShadow& receiver) {
+    return new XboxTerrainShadowItem(receiver);
+}
+
 engine::Mesh* makeMesh(bool active) {
     return new XboxMesh(active);
 }
@@ -93,6 +97,7 @@ void installRenderForms() {
     engine::setDrawableCubeDataItemMaker(makeCubeItem);
     engine::setSunFlareDrawItemMaker(makeFlareItem);
     engine::setMeshMaker(makeMesh);
+    engine::setTerrainShadowItemMaker(makeShadowItem);
 }
 
 void removeRenderForms() {
@@ -109,6 +114,7 @@ void removeRenderForms() {
     engine::setDrawableCubeDataItemMaker(nullptr);
     engine::setSunFlareDrawItemMaker(nullptr);
     engine::setMeshMaker(nullptr);
+    engine::setTerrainShadowItemMaker(nullptr);
 }
 
 } // namespace pc

@@ -37,7 +37,7 @@ int terrainVertexFormat() {
                                             {AttributeFloat2, 36, platform::DeclUsage::TexCoord, 1}});
 }
 
-void XboxTerrainPassItem::setShaderConstants() {
+void setTerrainShaderConstants(const engine::Terrain& terrain) {
     VertexShaderConstantTable& c = vertexShaderConstants();
     float register63[4];
     c.getConstants(-63, register63, 1);
@@ -101,7 +101,7 @@ bool XboxTerrainPassItem::drawPatches(const std::vector<const engine::DrawableGr
 
 void XboxTerrainPassItem::draw() {
     patchesDrawn = 0;
-    setShaderConstants();
+    setTerrainShaderConstants(terrain);
     if (!terrain.isLod()) return;
     engine::RenderStringTables* tables = engine::RenderStringTables::current();
     switch (role) {
@@ -139,6 +139,41 @@ void XboxTerrainPassItem::draw() {
     }
     default:
         break;
+    }
+}
+
+void XboxTerrainShadowItem::draw() {
+    patchesDrawn = 0;
+    engine::Terrain* terrain = receiver.terrain;
+    if (!terrain || !terrain->isLod()) return;
+    setTerrainShaderConstants(*terrain);
+    const engine::TerrainShadow::Tweak& k = receiver.tweak();
+    VertexShaderConstantTable& c = vertexShaderConstants();
+    c.setRegisters(-84, &k.matrix.m[0][0], 4);
+    c.setRegisters(-29, &k.centre.x, 1);
+    c.setRegisters(-28, &k.forward.x, 1);
+    c.setRegisters(-27, k.colour, 1);
+    platform::Device* device = renderDevice();
+    PcRenderTables* tables = PcRenderTables::current();
+    const int format = terrainVertexFormat();
+    platform::VertexDeclaration* declaration =
+        tables && format >= 0 ? tables->vertexFormats.declaration(format) : nullptr;
+    if (!device || !declaration) return;
+    device->setVertexDeclaration(declaration);
+    if (RenderStateCache* cache = renderStateCache()) cache->applyPreset();
+    for (const engine::GridNode* node : receiver.patches()) {
+        const auto* patch = static_cast<const engine::DrawableGridNode*>(node);
+        if (!patch->lod) continue;
+        receiver.receiverVertices(*patch, vertices_);
+        const engine::PatchBuffers& b = patch->lod->buffers;
+        const std::size_t indexCount =
+            std::min<std::size_t>(std::size_t(patch->lod->indexCount), b.indices.size());
+        if (indexCount < 3 || vertices_.empty()) continue;
+        device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleStrip, 0,
+                                       std::uint32_t(vertices_.size()), std::uint32_t(indexCount - 2),
+                                       b.indices.data(), platform::Format::Index16, vertices_.data(),
+                                       sizeof(engine::TerrainVertex));
+        ++patchesDrawn;
     }
 }
 

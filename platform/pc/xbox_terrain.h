@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/scene/terrain_rendering.h"
+#include "engine/scene/terrain_shadow.h"
 
 #include <vector>
 
@@ -22,13 +23,29 @@ public:
     int patchesDrawn = 0;
 
 private:
-    // Sets registers, transforms, light 0 and the ambient state.
-    void setShaderConstants();
     // Draws the patches (with their tiles on stage 0 when asked); false without a device or
     // the vertex format.
     bool drawPatches(const std::vector<const engine::DrawableGridNode*>& patches, bool tiles);
     std::vector<const engine::DrawableGridNode*> patches_;
 };
+
+// A shadow receiver's pass: the terrain's constants, then the shadow's registers -84 (its
+// matrix), -29 (the caster), -28 (the light's forward) and -27 (the colour), and each received
+// patch drawn again with the shadow's coordinates and facing alpha in its vertices.
+class XboxTerrainShadowItem : public engine::TerrainShadowItem {
+public:
+    using TerrainShadowItem::TerrainShadowItem;
+    void draw() override;
+
+    int patchesDrawn = 0;
+
+private:
+    std::vector<engine::TerrainVertex> vertices_;
+};
+
+// Before every terrain pass: the terrain's registers, its transforms, light 0 and the ambient
+// render state.
+void setTerrainShaderConstants(const engine::Terrain& terrain);
 
 // The row of the "Terrain" vertex format: position, normal, colour and two coordinate pairs
 // in 44 bytes.

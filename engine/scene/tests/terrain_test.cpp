@@ -581,6 +581,20 @@ TEST(TerrainSegments, ANearlyLevelSegmentMeetsAPlaneWhereItShould) {
     EXPECT_NEAR(hit.z, 33.3f, 1e-3f);
 }
 
+TEST(TerrainSegments, FlatGroundIsHitAndItsPatchesFound) {
+    auto t = load(engine::terrainFromFunction(65, 65, 2.0f, [](float, float) { return 5.0f; }));
+    Vec3 hit;
+    ASSERT_EQ(t->rayCast(v(30, 50, 30), v(30, -50, 30), &hit, 0, 0, 0), 1) << "straight down";
+    EXPECT_NEAR(hit.y, 5.0f, 1e-3f);
+    ASSERT_EQ(t->rayCast(v(10, 20, 10), v(90, -20, 50), &hit, 0, 0, 0), 1) << "slanting";
+    EXPECT_NEAR(hit.x, 40.0f, 0.5f); // y 5 three eighths of the way
+    EXPECT_EQ(t->rayCast(v(10, 20, 10), v(90, 6, 50), &hit, 0, 0, 0), 0) << "above it all the way";
+    const engine::GridNode* found[4] = {};
+    int count = 4;
+    ASSERT_EQ(t->collectPatchesAlongSegment(v(40, 50, 40), v(40, -50, 40), found, &count), 1);
+    EXPECT_EQ(count, 1);
+}
+
 TEST_F(TerrainGrid, PatchesAlongASegmentAreTheLeavesItCrossesInOrder) {
     std::mt19937 random(61);
     std::uniform_real_distribution<float> across(-100.0f, 1124.0f);

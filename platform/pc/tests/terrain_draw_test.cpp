@@ -6,6 +6,7 @@
 #include "engine/render/light_manager.h"
 #include "engine/render/sky_cube.h"
 #include "engine/scene/terrain.h"
+#include "engine/scene/terrain_shadow.h"
 #include "engine/world/portal.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/tests/terrain_draw_content.h"
@@ -73,6 +74,15 @@ protected:
         const Vec3 from{64, height, 64, 1}, forward{0, -1, 0, 0}, up{0, 0, 1, 0};
         camera->setPose(&from, &forward, &up, nullptr, nullptr);
         camera->updateMatrices();
+    }
+    // The pixel a world point lands on.
+    std::pair<int, int> onScreen(float x, float y, float z) const {
+        const engine::Matrix4& m = camera->viewProjection;
+        float clip[4];
+        for (int c = 0; c < 4; ++c)
+            clip[c] = x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + m.m[3][c];
+        return {int((clip[0] / clip[3] * 0.5f + 0.5f) * float(kSize)),
+                int((0.5f - clip[1] / clip[3] * 0.5f) * float(kSize))};
     }
     // The world's +x on the screen: to the right when the camera's right axis points along it.
     bool redOnTheLeft() const { return engine::cameraAxis(camera->searchCamera(), 0).x > 0; }
@@ -154,6 +164,73 @@ TEST_F(TerrainDraw, TheSkyLiesBehindTheTerrainAndShowsAboveIt) {
     EXPECT_FALSE(nearRgb(ground, yellow, 40));
     EXPECT_GT(std::max(ground.r, ground.g), 60) << "a lit tile";
     EXPECT_EQ(sky->geometry->materialRow, sky->materialIndex);
+}
+
+// The receiver's program: the terrain's transform, the shadow's colour and facing alpha.
+const char* kReceiverProgram = R"(void main() {
+    gl_Position = uProjection * (uWorldView * vec4(aPosition.xyz, 1.0));
+    oDiffuse = aColor0;
+    oTexCoord[0] = aTexCoord0;
+}
+)";
+
+TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
+    MaterialPassDesc pass;
+    pass.vertexShaderName = "dxvskytest.xvu"; // its preset: the vertex colour alone, no fog
+    pass.pixelShaderName = "dxpskytest.xpu";
+    pass.totalTextureMaps = 0;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ALPHABLENDENABLE"))] = 1;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("SRCBLEND"))] =
+        std::uint32_t(platform::Blend::SrcAlpha);
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("DESTBLEND"))] =
+        std::uint32_t(platform::Blend::InvSrcAlpha);
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ZWRITEENABLE"))] = 0;
+    MaterialFileDesc file;
+    file.passes = {pass};
+    content->addMaterial("shadowlod.dxm", file);
+    content->add({{"shaders\\dxvskytest.xvu", engine::test::bytesOf(kReceiverProgram)},
+                  {"shaders\\dxpskytest.xpu", {0}}});
+    content->tables.materials.add("shadowlod", nullptr);
+    engine::ShadowProjection shadow;
+    shadow.casterCentre = Vec3{40, 20, 40, 1};
+    shadow.forward = Vec3{0, -1, 0, 0};
+    shadow.up = Vec3{0, 0, 1, 0};
+    shadow.scaledRadius = 10.0f;
+    shadow.intensity = 128.0f;
+    engine::TerrainShadow* receiver = engine::TerrainShadow::setup(terrain, &shadow, "shadow");
+    ASSERT_NE(receiver, nullptr);
+    root->addChild(receiver, engine::EventRender3D);
+    loadAndRegister();
+    light(1.0f, 204, 51);
+    lookDown(40.0f);
+    const auto [sx, sy] = onScreen(40, 0, 40);
+    const auto [ox, oy] = onScreen(80, 0, 80);
+    const auto draw = [&](bool withShadow) {
+        ASSERT_EQ(target->beginScene(), 1);
+        root->prepareGeometry();
+        // The projected shadow's per-frame calls: what it covers, then what the camera drew.
+        if (withShadow) {
+            EXPECT_EQ(receiver->update(camera->searchCamera()), 1);
+            EXPECT_EQ(receiver->isReceiving(), 1);
+        }
+        root->render3D();
+        ASSERT_EQ(target->renderQueue(), 1);
+    };
+    draw(false);
+    const Bgra plain = pixel(sx, sy), open = pixel(ox, oy);
+    draw(true);
+    const Bgra shaded = pixel(sx, sy);
+    // Black at alpha 128 / 255 over the fogged tile.
+    const float keep = 1.0f - 128.0f / 255.0f;
+    EXPECT_TRUE(nearRgb(shaded, Bgra{int(std::lround(plain.b * keep)), int(std::lround(plain.g * keep)),
+                                     int(std::lround(plain.r * keep)), 0}));
+    EXPECT_TRUE(nearRgb(pixel(ox, oy), open)) << "beyond the shadow";
+    EXPECT_GT(std::max(plain.r, plain.g), 100);
+    // Switched off, the receiver queues nothing.
+    engine::TerrainShadow::terrainShadowSwitch = false;
+    draw(true);
+    engine::TerrainShadow::terrainShadowSwitch = true;
+    EXPECT_TRUE(nearRgb(pixel(sx, sy), plain));
 }
 
 } // namespace
