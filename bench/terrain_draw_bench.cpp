@@ -2,6 +2,7 @@
 // 1024 x 768 with a sky cube and linear fog, drawn and presented through the pass list: the
 // frames per second of the whole view, and of the same flight without the terrain, whose
 // difference is the terrain's share of the frame. Repeated, with the minimum and the median.
+#include "bench/render_bench_support.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
@@ -83,17 +84,7 @@ TextureFileImage flatImage(std::uint32_t side, std::uint32_t argb) {
 }
 
 struct Scene {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    std::string folder;
-    std::unique_ptr<PakFileSystem> paks;
-    std::unique_ptr<DataAccess> data;
-    std::unique_ptr<pc::PcRenderTables> pcTables;
-    std::unique_ptr<RenderStringTables> tables;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxSurfaceShaderList> list;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+    bench::DrawingBench gpu{kWidth, kHeight};
     std::unique_ptr<pc::XboxFogTarget> fogTarget;
     std::unique_ptr<LightManager> lights;
     pc::XboxCamera* camera = nullptr;
@@ -102,34 +93,10 @@ struct Scene {
     float angle = 0;
 
     Scene() {
-        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        platform::PresentParameters params;
-        params.backBufferWidth = kWidth;
-        params.backBufferHeight = kHeight;
-        params.presentationInterval = 0;
-        device = platform::Device::create(window, params);
-        if (!device) return;
-        pc::displayState().activeWidth = kWidth;
-        pc::displayState().activeHeight = kHeight;
-        pc::setRenderDevice(device.get());
-        pc::installRenderForms();
-        char pattern[] = "/tmp/kestrun-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
-        writeContent();
-        paks = std::make_unique<PakFileSystem>();
-        paks->addArchive(folder + "/outdoor.pak");
-        data = std::make_unique<DataAccess>();
-        pcTables = std::make_unique<pc::PcRenderTables>();
-        tables = std::make_unique<RenderStringTables>();
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        list = std::make_unique<pc::XboxSurfaceShaderList>();
-        target = std::make_unique<pc::XboxRenderTarget>();
-        target->initialize(nullptr);
+        if (!gpu.device) return;
+        PakWriter pak;
+        writeContent(pak);
+        gpu.mount(pak);
         lights = std::make_unique<LightManager>();
         const Vec3 down{0.3f, -0.8f, 0.5f, 0};
         auto* sun = new LightEmitter(true);
@@ -143,12 +110,12 @@ struct Scene {
         camera->setClipPlanes(1.0f, 2000.0f);
         root = new GameObject(true);
         auto* fog = new Fog(true);
-        fogTarget = std::make_unique<pc::XboxFogTarget>(*target);
+        fogTarget = std::make_unique<pc::XboxFogTarget>(*gpu.target);
         fog->setTarget(fogTarget.get());
         fog->init(0xFF9FB4C8u, 1.0f, 0.5f, 1500.0f, 64.0f, 64.0f);
         root->addChild(fog, EventPrepareGeometry | EventRender3D);
         for (const char* m : {"trk\\terrainlod", "skyastexture"})
-            tables->materials.add(m, nullptr);
+            gpu.tables->materials.add(m, nullptr);
         terrain = new Terrain(true);
         terrain->textureFolder = "trk";
         if (!terrain->load("trk\\ground.dx.trn", 1, 0, "detail", 0, 0, 0, 4, 0, 0, 0)) {
@@ -159,15 +126,10 @@ struct Scene {
         auto* sky = new SkyCube(true);
         if (GameObject* loaded = sky->load("sky.dx.cub", 1024.0f))
             root->addChild(loaded, EventPrepareGeometry | EventRender3D);
-        tables->materials.loadReferencedMaterials();
-        tables->textures.loadReferencedTextures();
-        pcTables->vertexShaders.loadReferencedShaders(device.get());
-        pcTables->pixelShaders.loadReferencedShaders();
-        tables->materials.rebuildShaderPasses();
+        gpu.loadReferenced();
     }
 
-    void writeContent() {
-        PakWriter pak;
+    static void writeContent(PakWriter& pak) {
         TerrainSource s = terrainFromFunction(1025, 1025, 3.2f, hills);
         s.lod = true;
         // The file holds at most 129 tiles: the first half of the terrain's nodes take them.
@@ -217,7 +179,6 @@ struct Scene {
         pak.add("data\\skyastexture.dxm", bytesOf(pc::writeMaterialFile(skyFile)));
         pak.add("data\\shaders\\dxvicon.xvu", bytesOf(kSkyProgram));
         pak.add("data\\shaders\\dxpfiltersimple.xpu", {0});
-        pak.write(folder + "/outdoor.pak");
     }
 
     // Circling the terrain 40 ft above the ground at 60 mph (88 ft/s), 30 frames a second.
@@ -229,11 +190,11 @@ struct Scene {
         const Vec3 forward{-std::sin(angle), -0.15f, std::cos(angle), 0}, up{0, 1, 0, 0};
         camera->setPose(&eye, &forward, &up, nullptr, nullptr);
         camera->updateMatrices();
-        target->beginScene();
+        gpu.target->beginScene();
         root->prepareGeometry();
         root->render3D();
-        target->renderQueue();
-        device->present();
+        gpu.target->renderQueue();
+        gpu.device->present();
     }
 };
 
@@ -249,7 +210,7 @@ double minimum(const std::vector<double>& v) {
 // Arg 1: the terrain drawn; 0: everything else only.
 void BM_FlyingWithSkyAndFog(benchmark::State& state) {
     Scene& s = scene();
-    if (!s.device || !s.terrain) {
+    if (!s.gpu.device || !s.terrain) {
         state.SkipWithError("no graphics device or no terrain");
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "engine/core/math/matrix4.h"
 #include "engine/core/math/trig_tables.h"
-#include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_target.h"
 #include "engine/world/portal.h"
@@ -67,16 +66,10 @@ void LightFlare::insertIntoZone(SearchNode* node, SearchMethodBits methods) {
 }
 
 int LightFlare::prepareGeometry() {
-    const SearchCamera* view = camera_;
-    if (view == nullptr) {
-        if (RenderTarget* target = RenderTarget::current(); target != nullptr && target->camera != nullptr) {
-            if (!targetCamera_) {
-                targetCamera_ = std::make_unique<SearchCamera>();
-            }
-            *targetCamera_ = target->camera->searchCamera();
-            view = targetCamera_.get();
-        }
+    if (camera_ == nullptr && !targetCamera_) {
+        targetCamera_ = std::make_unique<SearchCamera>();
     }
+    const SearchCamera* view = camera_ != nullptr ? camera_ : targetSearchCamera(*targetCamera_);
     if (view != nullptr) {
         const SearchCamera& camera = *view;
         const Vec3 forward = cameraAxis(camera, 2);

@@ -1,6 +1,7 @@
 #include "engine/render/render_target.h"
 
 #include "engine/render/camera.h"
+#include "engine/world/portal.h"
 
 namespace engine {
 
@@ -46,6 +47,15 @@ Camera* RenderTarget::setCamera(Camera* cameraIn) {
 void RenderTarget::advanceFrame() {
     if (++ringIndex == ringSize) ringIndex = 0;
     ++frameCount;
+}
+
+const SearchCamera* targetSearchCamera(SearchCamera& out) {
+    RenderTarget* target = RenderTarget::current();
+    if (target == nullptr || target->camera == nullptr) {
+        return nullptr;
+    }
+    out = target->camera->searchCamera();
+    return &out;
 }
 
 } // namespace engine

@@ -12,6 +12,7 @@ class BaseTextureMap;
 class Camera;
 class VideoCard;
 struct CameraViewport;
+struct SearchCamera;
 
 // A rectangle of the screen in pixels.
 struct ScreenRect {
@@ -69,5 +70,9 @@ public:
     std::int32_t frameCount = 0;
     float fogStart = 0.0f, fogEnd = 0.0f;
 };
+
+// What the zones' code reads of the current render target's camera, written into out; null
+// (out untouched) when there is no target or it has no camera.
+const SearchCamera* targetSearchCamera(SearchCamera& out);
 
 } // namespace engine

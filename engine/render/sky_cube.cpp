@@ -3,7 +3,6 @@
 #include "engine/core/data/data_file.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/math_random.h"
-#include "engine/render/camera.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderable_object.h"
@@ -295,15 +294,10 @@ const SearchCamera* DrawableCube::viewCamera() {
     if (camera_ != nullptr) {
         return camera_;
     }
-    RenderTarget* target = RenderTarget::current();
-    if (target == nullptr || target->camera == nullptr) {
-        return nullptr;
-    }
     if (!targetCamera_) {
         targetCamera_ = std::make_unique<SearchCamera>();
     }
-    *targetCamera_ = target->camera->searchCamera();
-    return targetCamera_.get();
+    return targetSearchCamera(*targetCamera_);
 }
 
 int DrawableCube::render3D() {

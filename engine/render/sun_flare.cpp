@@ -1,6 +1,5 @@
 #include "engine/render/sun_flare.h"
 
-#include "engine/render/camera.h"
 #include "engine/render/render_target.h"
 #include "engine/render/shader_pass_params.h"
 #include "engine/render/surface_geometry.h"
@@ -128,16 +127,10 @@ void SunFlare::setColours(const int minimum[4], const int maximum[4], int zone) 
 }
 
 int SunFlare::prepareGeometry() {
-    const SearchCamera* view = camera_;
-    if (view == nullptr) {
-        if (RenderTarget* target = RenderTarget::current(); target != nullptr && target->camera != nullptr) {
-            if (!targetCamera_) {
-                targetCamera_ = std::make_unique<SearchCamera>();
-            }
-            *targetCamera_ = target->camera->searchCamera();
-            view = targetCamera_.get();
-        }
+    if (camera_ == nullptr && !targetCamera_) {
+        targetCamera_ = std::make_unique<SearchCamera>();
     }
+    const SearchCamera* view = camera_ != nullptr ? camera_ : targetSearchCamera(*targetCamera_);
     hasCamera = view != nullptr ? 1 : 0;
     sunInView = 0;
     visibility = 0.0f;

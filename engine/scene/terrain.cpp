@@ -454,15 +454,15 @@ void Terrain::prepareView(const TerrainView& view) {
 int Terrain::prepareGeometry() {
     if (renderView_ != nullptr) {
         prepareView(*renderView_);
-    } else if (RenderTarget* target = RenderTarget::current();
-               target != nullptr && target->camera != nullptr) {
+    } else {
         // The camera of the view being drawn.
         if (!targetCamera_) {
             targetCamera_ = std::make_unique<SearchCamera>();
         }
-        *targetCamera_ = target->camera->searchCamera();
-        targetView_.camera = targetCamera_.get();
-        prepareView(targetView_);
+        targetView_.camera = targetSearchCamera(*targetCamera_);
+        if (targetView_.camera != nullptr) {
+            prepareView(targetView_);
+        }
     }
     return GameObject::prepareGeometry();
 }

@@ -1,6 +1,8 @@
 // Code-filled meshes drawn headless through the pass list: strips as their owner writes them,
-// strips too short to draw, a hidden mesh; the dynamic mesh's ring of blocks; and the PC
-// camera's depth-scaled matrix and the transforms it sends while it is the target's camera.
+// strips too short to draw, a hidden mesh, a lens flare's quad; the dynamic mesh's ring of
+// blocks; and the PC camera's depth-scaled matrix and the transforms it sends while it is the
+// target's camera.
+#include "engine/render/light_flare.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/xbox_mesh.h"
 
@@ -94,6 +96,36 @@ TEST_F(MeshDraw, TheCameraSendsItsTransformsOnlyWhileItIsTheTargetsCamera) {
     EXPECT_EQ(camera->renderPre3D(), 1);
     EXPECT_FLOAT_EQ(device_->getTransform(TransformState::View).m[3][2], 5.0f);
     EXPECT_FLOAT_EQ(device_->getTransform(TransformState::Projection).m[0][0], camera->projection.m[0][0]);
+}
+
+TEST_F(MeshDraw, ALensFlaresQuadFacesTheCameraAroundTheLightInItsColour) {
+    // The flare's mesh is made through the platform's mesh form, in the flare's material.
+    lookFrom(Vec3{0, 0, -10, 1});
+    auto* flare = new engine::LightFlare(true);
+    flare->setup(Vec3{0, 0, 0, 1}, 0xFFFF8000u, 1.0f, "overlay", 0);
+    root->addChild(flare, engine::EventRender3D | engine::EventPrepareGeometry);
+    loadAndRegister();
+    ASSERT_NE(dynamic_cast<XboxMesh*>(flare->mesh), nullptr);
+    frame();
+    // 1 foot either side at 10 feet: 16 / tan(38.5 degrees) / 10 = 2 pixels of the 16.
+    const int mid = int(kSize / 2);
+    const Bgra orange{0, 128, 255, 0}, none{0, 0, 0, 0};
+    EXPECT_TRUE(nearRgb(pixel(mid, mid), orange));
+    EXPECT_TRUE(nearRgb(pixel(mid - 1, mid - 1), orange));
+    EXPECT_TRUE(nearRgb(pixel(mid + 4, mid), none)) << "beyond its size";
+    EXPECT_TRUE(nearRgb(pixel(mid, mid - 4), none));
+    // The light moves and flashes: the quad follows in its new colour.
+    flare->setPosition(Vec3{2, 0, 0, 1});
+    flare->setColor(0xFF00FF00u);
+    frame();
+    EXPECT_TRUE(nearRgb(pixel(mid, mid), none));
+    const int moved = camera->searchCamera().view.m[0][0] > 0 ? mid + 4 : mid - 5;
+    EXPECT_TRUE(nearRgb(pixel(moved, mid), Bgra{0, 255, 0, 0}));
+    // Seen from the side, it still faces the camera.
+    lookFrom(Vec3{10, 0, 0, 1});
+    flare->setPosition(Vec3{0, 0, 0, 1});
+    frame();
+    EXPECT_TRUE(nearRgb(pixel(mid, mid), Bgra{0, 255, 0, 0}));
 }
 
 TEST(DynamicMesh, BlocksCountFromTheirFirstVertexAndTheRingWraps) {

@@ -131,6 +131,7 @@ TEST_F(TerrainDraw, SamplePointsFollowTheLightingAndTheFog) {
         EXPECT_TRUE(nearRgb(green, Bgra{blue, tile, 0, 0})) << "the green tile";
     }
     EXPECT_GT(terrain->statistics.triangles, 0);
+    EXPECT_FLOAT_EQ(camera->farPlane, 100.0f) << "the fog's end is the far clip";
 }
 
 TEST_F(TerrainDraw, WithTheDrawingSwitchOffNothingIsDrawn) {
