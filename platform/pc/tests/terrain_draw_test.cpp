@@ -167,6 +167,58 @@ TEST_F(TerrainDraw, TheSkyLiesBehindTheTerrainAndShowsAboveIt) {
     EXPECT_EQ(sky->geometry->materialRow, sky->materialIndex);
 }
 
+TEST_F(TerrainDraw, TheFinalPassLaysItsLayersOverThePatchesNearTheCamera) {
+    // Sixteen layers, the last one blue: drawn last over the near patches, it is what shows.
+    std::vector<engine::TextureFileImage> frames(16);
+    for (int i = 0; i < 16; ++i) {
+        engine::TextureFileImage& f = frames[std::size_t(i)];
+        f.width = f.height = 4;
+        const std::uint32_t colour = i == 15 ? 0xFF0000FFu : 0xFFFFFFFFu;
+        engine::TextureFileLevel level{4, 4, std::vector<std::uint8_t>(64)};
+        for (int t = 0; t < 16; ++t)
+            std::memcpy(level.bytes.data() + t * 4, &colour, 4);
+        f.levels.push_back(std::move(level));
+    }
+    MaterialPassDesc pass;
+    pass.vertexShaderName = "DXVTerrain.xvu";
+    pass.pixelShaderName = "DXPTerrain.xpu";
+    pass.textureMaps = {{"layers", 1, 0}, {"detail", 1, 1}};
+    pass.shaderConstants = {{"TerrainColor", {1, 1, 1, 1}}};
+    MaterialFileDesc file;
+    file.passes = {pass};
+    content->addMaterial("trk\\terrainfinal.dxm", file);
+    content->add({{"trk\\layers.atx", engine::writeAnimatedTexture(frames)}});
+    content->tables.materials.add("trk\\terrainfinal", nullptr);
+    // A terrain loaded now finds the final material.
+    terrain->detach();
+    terrain->release();
+    terrain = new engine::Terrain(true);
+    terrain->textureFolder = "trk";
+    ASSERT_EQ(terrain->load("trk\\ground.dx.trn", 1, 0, "detail", 0, 0, 0, 4, 0, 0, 0), terrain);
+    ASSERT_GE(terrain->materialRows[engine::Terrain::MaterialFinal], 0);
+    root->addChild(terrain, engine::EventRender3D | engine::EventPrepareGeometry);
+    loadAndRegister();
+    light(1.0f, 204, 51);
+    const struct {
+        const char* what;
+        float height;
+        bool layered;
+    } cases[] = {{"40 feet up: every patch in reach", 40.0f, true},
+                 {"beyond the final pass's reach", 150.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fog->setRanges(1000.0f, 900.0f, 10.0f); // no fog over these heights
+        lookDown(c.height);
+        frame();
+        const Bgra at = pixel(int(kSize / 2) + 6, int(kSize / 2));
+        if (c.layered) {
+            EXPECT_TRUE(nearRgb(at, Bgra{255, 0, 0, 0}));
+        } else {
+            EXPECT_LT(at.b, 60) << "the tiles of the base pass";
+        }
+    }
+}
+
 // The receiver's program: the terrain's transform, the shadow's colour and facing alpha.
 const char* kReceiverProgram = R"(void main() {
     gl_Position = uProjection * (uWorldView * vec4(aPosition.xyz, 1.0));
