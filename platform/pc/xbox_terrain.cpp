@@ -2,6 +2,7 @@
 
 #include "engine/render/render_string_tables.h"
 #include "engine/render/shader_pass_descriptor.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/render/surface_material.h"
 #include "engine/scene/terrain.h"
 #include "platform/gfx/device.h"
@@ -9,6 +10,9 @@
 #include "platform/pc/render_state_cache.h"
 #include "platform/pc/shader_tables.h"
 #include "platform/pc/xbox_texture_map.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace pc {
 namespace {
@@ -73,6 +77,7 @@ bool XboxTerrainPassItem::drawPatches(const std::vector<const engine::DrawableGr
     if (!device || !declaration) return false;
     device->setVertexDeclaration(declaration);
     if (RenderStateCache* cache = renderStateCache()) cache->applyPreset();
+    XboxTerrainPassItem& owner = bufferOwner();
     int bound = -2;
     for (const engine::DrawableGridNode* patch : patches) {
         const engine::PatchBuffers& b = patch->lod->buffers;
@@ -89,23 +94,80 @@ bool XboxTerrainPassItem::drawPatches(const std::vector<const engine::DrawableGr
             else
                 device->setTexture(0, nullptr);
         }
-        device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleStrip, 0, std::uint32_t(vertexCount),
-                                       std::uint32_t(indexCount - 2), b.indices.data(),
-                                       platform::Format::Index16, b.vertices.data(),
-                                       sizeof(engine::TerrainVertex));
+        if (DeviceStrip* strip = owner.deviceStrip(*patch)) {
+            device->setStreamSource(0, strip->vertices.get(), 0, sizeof(engine::TerrainVertex));
+            device->setIndices(strip->indices.get());
+            device->drawIndexedPrimitive(platform::PrimitiveType::TriangleStrip, 0, 0,
+                                         std::uint32_t(vertexCount), 0, std::uint32_t(indexCount - 2));
+        } else {
+            device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleStrip, 0,
+                                           std::uint32_t(vertexCount), std::uint32_t(indexCount - 2),
+                                           b.indices.data(), platform::Format::Index16, b.vertices.data(),
+                                           sizeof(engine::TerrainVertex));
+        }
         terrain.markPatchDrawn(*patch);
         ++patchesDrawn;
     }
     return true;
 }
 
+XboxTerrainPassItem& XboxTerrainPassItem::bufferOwner() {
+    const engine::SurfaceGeometry* base = terrain.passGeometry(Terrain::MaterialBase);
+    auto* owner = base ? dynamic_cast<XboxTerrainPassItem*>(base->surfaceData) : nullptr;
+    return owner ? *owner : *this;
+}
+
+XboxTerrainPassItem::DeviceStrip* XboxTerrainPassItem::deviceStrip(const engine::DrawableGridNode& patch) {
+    platform::Device* device = renderDevice();
+    const engine::PatchBuffers& b = patch.lod->buffers;
+    const std::size_t vertexBytes = b.vertices.size() * sizeof(engine::TerrainVertex);
+    const std::size_t indexBytes = b.indices.size() * 2;
+    if (!device || vertexBytes == 0 || indexBytes == 0) return nullptr;
+    DeviceStrip& d = deviceBuffers_[&patch];
+    d.lastFrame = frame_;
+    if (d.vertices && d.indices && d.revision == b.revision) return &d;
+    const auto fill = [](platform::GpuBuffer& buffer, const void* bytes, std::size_t size) {
+        void* out = nullptr;
+        if (!platform::succeeded(buffer.lock(0, std::uint32_t(size), &out, platform::lock::Discard)) || !out)
+            return false;
+        std::memcpy(out, bytes, size);
+        return platform::succeeded(buffer.unlock());
+    };
+    // Sized as the patch's own buffers, headroom included, so that most changes fit.
+    const std::uint32_t wantVertices = std::max<std::uint32_t>(b.vertexBytes, std::uint32_t(vertexBytes));
+    const std::uint32_t wantIndices = std::max<std::uint32_t>(b.indexBytes, std::uint32_t(indexBytes));
+    if (!d.vertices || d.vertexBytes < vertexBytes) {
+        d.vertices = device->createVertexBuffer(
+            wantVertices, platform::usage::WriteOnly | platform::usage::Dynamic, 0, platform::Pool::Default);
+        d.vertexBytes = d.vertices ? wantVertices : 0;
+    }
+    if (!d.indices || d.indexBytes < indexBytes) {
+        d.indices =
+            device->createIndexBuffer(wantIndices, platform::usage::WriteOnly | platform::usage::Dynamic,
+                                      platform::Format::Index16, platform::Pool::Default);
+        d.indexBytes = d.indices ? wantIndices : 0;
+    }
+    if (!d.vertices || !d.indices || !fill(*d.vertices, b.vertices.data(), vertexBytes) ||
+        !fill(*d.indices, b.indices.data(), indexBytes)) {
+        deviceBuffers_.erase(&patch);
+        return nullptr;
+    }
+    d.revision = b.revision;
+    ++patchesUploaded;
+    return &d;
+}
+
 void XboxTerrainPassItem::draw() {
     patchesDrawn = 0;
+    patchesUploaded = 0;
     setTerrainShaderConstants(terrain);
     if (!terrain.isLod()) return;
     engine::RenderStringTables* tables = engine::RenderStringTables::current();
     switch (role) {
     case Terrain::MaterialBase:
+        // Strips not drawn for a second give their device buffers back.
+        if (++frame_ % 30 == 0)
+            std::erase_if(deviceBuffers_, [this](const auto& e) { return frame_ - e.second.lastFrame > 30; });
         terrain.rebuildDirtyPatches();
         if (engine::BaseTextureMap* detail = tableTexture(terrain.detailTextureRow)) bindTexture(1, detail);
         terrain.drawablePatches(patches_);

@@ -6,6 +6,10 @@
 #include "engine/scene/terrain_rendering.h"
 #include "engine/scene/terrain_shadow.h"
 
+#include "platform/gfx/buffer.h"
+
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -21,12 +25,31 @@ public:
 
     // Patches drawn by the last draw.
     int patchesDrawn = 0;
+    // Patches whose strips were sent to the device by the last draw.
+    int patchesUploaded = 0;
+    // Patches whose strips the device holds.
+    std::size_t patchesHeld() const { return deviceBuffers_.size(); }
 
 private:
+    // A patch's strip in device buffers, sent again when the strip changes.
+    struct DeviceStrip {
+        std::uint32_t revision = 0;
+        std::uint32_t lastFrame = 0;
+        std::uint32_t vertexBytes = 0, indexBytes = 0;
+        platform::RefPtr<platform::VertexBuffer> vertices;
+        platform::RefPtr<platform::IndexBuffer> indices;
+    };
+    // The buffers of a patch up to date; null when the device refuses them.
+    DeviceStrip* deviceStrip(const engine::DrawableGridNode& patch);
+    // The base pass's item holds the buffers every pass of the terrain draws from.
+    XboxTerrainPassItem& bufferOwner();
+
     // Draws the patches (with their tiles on stage 0 when asked); false without a device or
     // the vertex format.
     bool drawPatches(const std::vector<const engine::DrawableGridNode*>& patches, bool tiles);
     std::vector<const engine::DrawableGridNode*> patches_;
+    std::unordered_map<const engine::DrawableGridNode*, DeviceStrip> deviceBuffers_;
+    std::uint32_t frame_ = 0;
 };
 
 // A shadow receiver's pass: the terrain's constants, then the shadow's registers -84 (its

@@ -134,6 +134,29 @@ TEST_F(TerrainDraw, SamplePointsFollowTheLightingAndTheFog) {
     EXPECT_FLOAT_EQ(camera->farPlane, 100.0f) << "the fog's end is the far clip";
 }
 
+TEST_F(TerrainDraw, StripsGoToTheDeviceOnceAndAgainOnlyWhenTheyChange) {
+    light(1.0f, 204, 51);
+    lookDown(40.0f);
+    auto* base =
+        dynamic_cast<XboxTerrainPassItem*>(terrain->passGeometry(engine::Terrain::MaterialBase)->surfaceData);
+    ASSERT_NE(base, nullptr);
+    frame();
+    const Bgra first = pixel(6, 16);
+    EXPECT_GT(base->patchesUploaded, 0);
+    EXPECT_EQ(base->patchesUploaded, base->patchesDrawn);
+    frame();
+    EXPECT_EQ(base->patchesUploaded, 0) << "the same view: nothing sent again";
+    EXPECT_GT(base->patchesDrawn, 0);
+    EXPECT_TRUE(nearRgb(pixel(6, 16), first, 0));
+    // Far up every patch coarsens or leaves the view; back down the strips come again.
+    lookDown(900.0f);
+    frame();
+    lookDown(40.0f);
+    frame();
+    EXPECT_TRUE(nearRgb(pixel(6, 16), first, 1));
+    EXPECT_LE(base->patchesHeld(), std::size_t(64));
+}
+
 TEST_F(TerrainDraw, WithTheDrawingSwitchOffNothingIsDrawn) {
     light(1.0f, 204, 51);
     lookDown(40.0f);
