@@ -60,6 +60,20 @@ Fog* Fog::init(std::uint32_t colourIn, float visibilityIn, float hazinessIn, flo
     return this;
 }
 
+namespace {
+FogTarget* gDefaultTarget = nullptr;
+} // namespace
+
+FogTarget* Fog::setDefaultTarget(FogTarget* targetIn) {
+    FogTarget* previous = gDefaultTarget;
+    gDefaultTarget = targetIn;
+    return previous;
+}
+
+FogTarget* Fog::defaultTarget() {
+    return gDefaultTarget;
+}
+
 void Fog::apply(std::uint32_t corrected, float visibilityIn, float hazinessIn) {
     colour = corrected;
     unpack(corrected, channels);
@@ -67,22 +81,22 @@ void Fog::apply(std::uint32_t corrected, float visibilityIn, float hazinessIn) {
     haziness = hazinessIn;
     fogEnd = nearDistance + (farDistance - nearDistance) * visibility;
     fogStart = (fogEnd - depth) * (1.0f - haziness);
-    if (target_ != nullptr) {
-        target_->setClearColour(corrected);
+    if (FogTarget* t = target()) {
+        t->setClearColour(corrected);
     }
 }
 
 int Fog::prepareGeometry() {
-    if (target_ != nullptr) {
-        target_->setFarClip(fogEnd);
-        target_->setFogRange(fogStart, fogEnd);
+    if (FogTarget* t = target()) {
+        t->setFarClip(fogEnd);
+        t->setFogRange(fogStart, fogEnd);
     }
     return GameObject::prepareGeometry();
 }
 
 int Fog::render3D() {
-    if (target_ != nullptr && isActive() && enabled != 0) {
-        target_->enableFog(colour);
+    if (FogTarget* t = target(); t != nullptr && isActive() && enabled != 0) {
+        t->enableFog(colour);
     }
     return GameObject::render3D();
 }

@@ -28,9 +28,15 @@ class Fog : public GameObject {
 public:
     explicit Fog(bool active = true) : GameObject(active) {}
 
-    // Null leaves the fog to itself: nothing is handed over.
+    // Null hands the fog to the process-wide target of the view being drawn, or, without
+    // one, leaves the fog to itself.
     void setTarget(FogTarget* targetIn) { target_ = targetIn; }
-    FogTarget* target() const { return target_; }
+    FogTarget* target() const { return target_ != nullptr ? target_ : defaultTarget(); }
+
+    // The drawing side's target for fogs given none (its render target's); null for none.
+    // Returns the previous one.
+    static FogTarget* setDefaultTarget(FogTarget* targetIn);
+    static FogTarget* defaultTarget();
 
     // Stores the defaults, enables the fog and applies colour, visibility and haziness.
     Fog* init(std::uint32_t colourIn, float visibilityIn, float hazinessIn, float farIn, float nearIn,

@@ -8,6 +8,7 @@
 #include "platform/pc/display_mode.h"
 #include "platform/pc/render_device.h"
 #include "platform/pc/render_state_cache.h"
+#include "platform/pc/xbox_fog_target.h"
 #include "platform/pc/xbox_texture_map.h"
 
 #include <algorithm>
@@ -65,8 +66,13 @@ void RestoreFrameBufferDataItem::draw() {
     if (target_.camera) target_.setViewport(target_.camera->viewport);
 }
 
-XboxRenderTarget::XboxRenderTarget() = default;
-XboxRenderTarget::~XboxRenderTarget() = default;
+XboxRenderTarget::XboxRenderTarget() : fog_(std::make_unique<XboxFogTarget>(*this)) {
+    engine::Fog::setDefaultTarget(fog_.get());
+}
+
+XboxRenderTarget::~XboxRenderTarget() {
+    if (engine::Fog::defaultTarget() == fog_.get()) engine::Fog::setDefaultTarget(nullptr);
+}
 
 engine::GraphicsDataItem& XboxRenderTarget::restoreFrameBuffer() {
     if (!restore_) restore_ = std::make_unique<RestoreFrameBufferDataItem>(*this);

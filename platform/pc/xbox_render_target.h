@@ -14,6 +14,7 @@
 namespace pc {
 
 class XboxRenderTarget;
+class XboxFogTarget;
 
 // Puts the back buffer, the depth surface and the current camera's viewport back after an
 // epilogue drew into a texture of its own.
@@ -28,6 +29,8 @@ private:
 
 class XboxRenderTarget : public engine::RenderTarget {
 public:
+    // Its fog target becomes the one of fogs given none, until another render target's
+    // replaces it; it is gone with the render target.
     XboxRenderTarget();
     ~XboxRenderTarget() override;
 
@@ -64,6 +67,7 @@ public:
 
 private:
     std::unique_ptr<RestoreFrameBufferDataItem> restore_;
+    std::unique_ptr<XboxFogTarget> fog_;
 };
 
 } // namespace pc

@@ -157,6 +157,21 @@ TEST_F(TerrainDraw, StripsGoToTheDeviceOnceAndAgainOnlyWhenTheyChange) {
     EXPECT_LE(base->patchesHeld(), std::size_t(64));
 }
 
+TEST_F(TerrainDraw, AFogGivenNoTargetGoesToTheRenderTargetBeingDrawn) {
+    light(1.0f, 204, 51);
+    lookDown(40.0f);
+    fog->detach();
+    fog->release();
+    fog = new engine::Fog(true);
+    ASSERT_EQ(fog->init(0xFFFF0000u, 0.5f, 0.0f, 300.0f, 100.0f, 50.0f), fog);
+    EXPECT_EQ(target->clearColour, 0xFFFF0000u);
+    root->addChild(fog, engine::EventRender3D | engine::EventPrepareGeometry);
+    frame();
+    EXPECT_FLOAT_EQ(camera->farPlane, 200.0f) << "the end half way from 100 to 300";
+    EXPECT_FLOAT_EQ(target->targetVector[0], 150.0f) << "the start the depth before the end";
+    EXPECT_FLOAT_EQ(target->targetVector[1], 200.0f);
+}
+
 TEST_F(TerrainDraw, WithTheDrawingSwitchOffNothingIsDrawn) {
     light(1.0f, 204, 51);
     lookDown(40.0f);
