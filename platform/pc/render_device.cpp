@@ -7,6 +7,7 @@
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_map.h"
 #include "platform/pc/xbox_eco_system.h"
+#include "platform/pc/xbox_icon.h"
 #include "platform/pc/xbox_mesh.h"
 #include "platform/pc/xbox_renderable_object.h"
 #include "platform/pc/xbox_screen_quad.h"
@@ -67,6 +68,14 @@ engine::Mesh* makeMesh(bool active) {
     return new XboxMesh(active);
 }
 
+engine::IconGeometryDataItem* makeIconGeometry() {
+    return new XboxIconGeometryDataItem;
+}
+
+engine::IconVSDataItem* makeIconTransform() {
+    return new XboxIconVSDataItem;
+}
+
 } // namespace
 
 platform::Matrix deviceMatrix(const engine::Matrix4& m) {
@@ -98,6 +107,7 @@ void installRenderForms() {
     engine::setSunFlareDrawItemMaker(makeFlareItem);
     engine::setMeshMaker(makeMesh);
     engine::setTerrainShadowItemMaker(makeShadowItem);
+    engine::setIconItemMakers({makeIconGeometry, makeIconTransform});
 }
 
 void removeRenderForms() {
@@ -115,6 +125,7 @@ void removeRenderForms() {
     engine::setSunFlareDrawItemMaker(nullptr);
     engine::setMeshMaker(nullptr);
     engine::setTerrainShadowItemMaker(nullptr);
+    engine::setIconItemMakers({});
 }
 
 } // namespace pc

@@ -17,9 +17,9 @@ void setRenderDevice(platform::Device* device);
 platform::Matrix deviceMatrix(const engine::Matrix4& m);
 
 // The engine makes XboxTextureMap, XboxCubeTextureMap, XboxSurfaceMaterial,
-// XboxSurfaceGeometry, XboxRenderableObject, XboxMesh and XboxTireTrack from now on, draws
-// vegetation, weather boxes, terrain passes, terrain shadows, sky panels and sun flares through
-// their PC forms, and draws missing materials with the error material.
+// XboxSurfaceGeometry, XboxRenderableObject, XboxMesh, XboxTireTrack and the icon items from
+// now on, draws vegetation, weather boxes, terrain passes, terrain shadows, sky panels and sun
+// flares through their PC forms, and draws missing materials with the error material.
 void installRenderForms();
 // The engine's own forms again.
 void removeRenderForms();

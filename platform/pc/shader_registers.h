@@ -17,6 +17,9 @@ inline constexpr std::int32_t World = -68;                // 4 registers
 inline constexpr std::int32_t MeshTint = -64;             // a mesh's colour scale times its tint
 inline constexpr std::int32_t ColourScale = -63;          // read back as the object's colour
 inline constexpr std::int32_t CameraWorld = -59;          // the camera's position
+inline constexpr std::int32_t IconConstants = -58;        // (1/16, 1/4096, 0, 0)
+inline constexpr std::int32_t IconTransform = -57;        // 4 registers: the icon's transform
+inline constexpr std::int32_t IconDepth = -53;            // (0, 0, depth factor x depth value, 0)
 
 // Vegetation: a plant model's light (rows toward the light) and light colours, 4 each; the
 // sprites' shades left, centre and right, the fade factors (1/96, 255, 1, 1) and the view
