@@ -2,10 +2,8 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/render/texture_map.h"
-#include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "platform/pc/render_device.h"
-#include "platform/pc/render_state_cache.h"
+#include "platform/pc/xbox_render_target.h"
 #include "platform/pc/xbox_texture_map.h"
 
 #include <png.h>
@@ -119,48 +117,14 @@ bool UICursor::loadImages() {
 }
 
 void UICursor::draw() {
-    Device* device = renderDevice();
-    RenderStateCache* cache = renderStateCache();
     const int state = cursorState >= Up && cursorState <= Down ? cursorState : Up;
     auto* image = dynamic_cast<XboxTextureMap*>(images[state]);
-    if (!device || !cache || !image) return;
+    if (!image) return;
     updateQuad();
-    const float u[4] = {0, 0, 1, 1}, v[4] = {1, 0, 1, 0};
-    Vertex strip[4];
-    for (int i = 0; i < 4; ++i) {
-        strip[i] = quad[i];
-        // Pixel centres sit on whole coordinates.
-        strip[i].x -= 0.5f;
-        strip[i].y -= 0.5f;
-        strip[i].u = u[i];
-        strip[i].v = v[i];
-    }
-    const RenderDrawLock lock(*device);
-    device->beginScene();
-    image->bindToStage(0);
-    cache->setTextureStageState(0, tss::ColorOp, top::SelectArg1);
-    cache->setTextureStageState(0, tss::ColorArg1, ta::Texture);
-    cache->setTextureStageState(0, tss::AlphaOp, top::SelectArg1);
-    cache->setTextureStageState(0, tss::AlphaArg1, ta::Texture);
-    cache->setTextureStageState(0, tss::TexCoordIndex, 0);
-    cache->setTextureStageState(0, tss::TextureTransformFlags, ttff::Disable);
-    cache->setTextureStageState(1, tss::ColorOp, top::Disable);
-    cache->setSamplerState(0, ss::MagFilter, std::uint32_t(TextureFilter::Point));
-    cache->setSamplerState(0, ss::MinFilter, std::uint32_t(TextureFilter::Point));
-    cache->setSamplerState(0, ss::MipFilter, std::uint32_t(TextureFilter::None));
-    cache->setRenderState(rs::AlphaBlendEnable, 1);
-    cache->setRenderState(rs::SrcBlend, std::uint32_t(Blend::SrcAlpha));
-    cache->setRenderState(rs::DestBlend, std::uint32_t(Blend::InvSrcAlpha));
-    cache->setRenderState(rs::ZEnable, 0);
-    cache->setRenderState(rs::CullMode, std::uint32_t(Cull::None));
-    cache->setRenderState(rs::Lighting, 0);
-    cache->setRenderState(rs::FogEnable, 0);
-    cache->flush();
-    device->setVertexShader(nullptr);
-    device->setFVF(fvf::XyzRhw | fvf::Tex1);
-    device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, strip, sizeof(Vertex));
-    device->setTexture(0, nullptr);
-    device->endScene();
+    // The strip's upper left and lower right corners.
+    const float screen[4] = {quad[1].x, quad[1].y, quad[2].x, quad[2].y};
+    const float uv[4] = {0, 0, 1, 1};
+    drawPixelRect(screen, image, uv, false, true, 0xFFFFFFFF);
 }
 
 } // namespace pc

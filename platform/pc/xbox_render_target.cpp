@@ -159,6 +159,15 @@ int XboxRenderTarget::drawScreenRect(const engine::ScreenRect* destination, engi
         uv[2] = float(source->right) / float(shown->width);
         uv[3] = float(source->bottom) / float(shown->height);
     }
+    return drawPixelRect(screen, shown, uv, linearFilter != 0, alphaBlend != 0, colour);
+}
+
+int drawPixelRect(const float screen[4], XboxTextureMap* shown, const float uv[4], bool linearFilter,
+                  bool alphaBlend, std::uint32_t colour) {
+    Device* device = renderDevice();
+    RenderStateCache* cache = renderStateCache();
+    if (!device || !cache) return 0;
+    const RenderDrawLock lock(*device);
     device->beginScene();
     device->setTexture(0, nullptr);
     if (shown) shown->bindToStage(0);

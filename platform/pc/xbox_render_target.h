@@ -70,4 +70,11 @@ private:
     std::unique_ptr<XboxFogTarget> fog_;
 };
 
+class XboxTextureMap;
+
+// The texture (null: the colour alone) into a rectangle of screen pixels (left, top, right,
+// bottom) with the texture rectangle uv, modulated by the colour, in a scene of its own.
+int drawPixelRect(const float screen[4], XboxTextureMap* texture, const float uv[4], bool linearFilter,
+                  bool alphaBlend, std::uint32_t colour);
+
 } // namespace pc

@@ -56,10 +56,7 @@ class IconDraw : public test::SceneDraw {
 protected:
     void SetUp() override {
         SceneDraw::SetUp();
-        DisplayState& d = displayState();
-        d.displayWidth = d.displayHeight = int(kSize);
-        d.uiScaleX = float(kSize) / 640.0f;
-        d.uiScaleY = float(kSize) / 480.0f;
+        interfaceOverTarget();
         MaterialFileDesc m;
         m.passes = {iconPass()};
         content->addMaterial("UI\\Tex\\iconmat.dxm", m);

@@ -49,10 +49,7 @@ class LoadingIconThread : public test::SceneDraw {
 protected:
     void SetUp() override {
         SceneDraw::SetUp();
-        DisplayState& d = displayState();
-        d.displayWidth = d.displayHeight = int(kSize);
-        d.uiScaleX = float(kSize) / 640.0f;
-        d.uiScaleY = float(kSize) / 480.0f;
+        interfaceOverTarget();
         loadingTitlePicture() = false;
     }
     void TearDown() override {

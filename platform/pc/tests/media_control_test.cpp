@@ -32,8 +32,7 @@ class MediaControlTest : public test::SceneDraw, protected platform::test::Movie
 protected:
     void SetUp() override {
         SceneDraw::SetUp();
-        displayState().uiScaleX = float(kSize) / 640.0f;
-        displayState().uiScaleY = float(kSize) / 480.0f;
+        interfaceOverTarget();
         player.card = &card;
         card.setVSync60Hz(true);
     }

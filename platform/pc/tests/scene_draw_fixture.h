@@ -47,6 +47,13 @@ protected:
         DeviceTest::TearDown();
     }
 
+    // The interface's 640 x 480 units over the whole target, as the display state maps them.
+    void interfaceOverTarget() {
+        DisplayState& d = displayState();
+        d.displayWidth = d.displayHeight = int(kSize);
+        d.uiScaleX = float(kSize) / 640.0f;
+        d.uiScaleY = float(kSize) / 480.0f;
+    }
     // The materials in use, with their textures and shaders, registered in the list.
     void loadAndRegister() {
         content->tables.materials.loadReferencedMaterials();
