@@ -5,6 +5,7 @@
 #include "platform/pc/shader_registers.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/xbox_icon.h"
+#include "platform/pc/xbox_texture_map.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,45 @@ TEST_F(IconDraw, TheTextureFactorAndProjectionFollowTheItemAndTheDisplay) {
     displayState().displayWidth = 64;
     item.draw();
     EXPECT_EQ(item.projectionWidth(), 64);
+}
+
+TEST_F(IconDraw, ARangeDrawShowsItsStripAndKeepsTheDepthState) {
+    XboxIconVSDataItem transform;
+    XboxIconGeometryDataItem strip;
+    strip.create(4, engine::IconGeometryDataItem::TriangleStrip);
+    strip.lockVertices();
+    const float corners[4][2] = {{0, 240}, {0, 0}, {320, 240}, {320, 0}}; // the top-left quarter
+    for (int i = 0; i < 4; ++i) {
+        engine::IconVertex v;
+        v.x = corners[i][0];
+        v.y = corners[i][1];
+        v.z = 0.5f;
+        v.flags = engine::IconVertex::WritePosition;
+        strip.setVertex(i, v);
+    }
+    strip.unlockVertices();
+    const float white[4] = {1, 1, 1, 1};
+    vertexShaderConstants().setRegisters(reg::ColourScale, white, 1);
+    const float scales[4] = {1, 1, 1, 1};
+    transform.setColor(0xFF00FF00, scales);
+    transform.setTransform(engine::IdentityMatrix4); // interface units onto the target
+    cache->applyRenderStateNow(rs::ZEnable, 1);
+    engine::TextureMap* white1 = engine::createTextureMap(false);
+    const std::uint8_t texel[4] = {255, 255, 255, 255};
+    ASSERT_EQ(white1->createFromPixels(texel, 1, 1, 4, engine::Source8888, 0), 1);
+    ASSERT_EQ(target->beginScene(), 1);
+    dynamic_cast<XboxTextureMap*>(white1)->bindToStage(0);
+    transform.draw();
+    strip.drawRange(0, 4);
+    strip.drawRange(2, 10); // past the vertices: nothing
+    ASSERT_EQ(target->renderQueue(), 1);
+    device_->setTexture(0, nullptr);
+    white1->release();
+    EXPECT_EQ(cache->renderState(rs::ZEnable).wanted, 1u);
+    EXPECT_TRUE(nearRgb(pixel(4, 4), kGreen));
+    EXPECT_TRUE(nearRgb(pixel(12, 12), kGreen));
+    EXPECT_TRUE(nearRgb(pixel(20, 4), kBlack));
+    EXPECT_TRUE(nearRgb(pixel(4, 20), kBlack));
 }
 
 TEST_F(IconDraw, AQuadListItemHoldsSixVerticesForFourAndDrawsTwoTriangles) {

@@ -7,6 +7,7 @@
 #include "platform/pc/tests/scene_draw_fixture.h"
 #include "platform/pc/xbox_media_control.h"
 #include "platform/pc/xbox_texture_map.h"
+#include "platform/sound/sound_device.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,22 @@ TEST_F(MediaControlTest, AMoviePlaysToItsEndAtItsRateIntoTheTexture) {
     EXPECT_EQ(card.vsyncMode(), engine::VSync60Hz);
     // Paced by the rate: frame 10 is due 10 / 24 s after the first.
     EXPECT_GE(seconds, 10.0 / 24.0 - 0.01);
+}
+
+TEST_F(MediaControlTest, TheSoundPlaysThroughTheSoundSystem) {
+    const std::string file = movie("sound.bik");
+    std::unique_ptr<platform::SoundDevice> sound = platform::SoundDevice::create(nullptr);
+    ASSERT_NE(sound, nullptr);
+    XboxMediaControl::setSoundSystem(sound.get());
+    player.setup(file.c_str(), 0, 0, 640, 480);
+    ASSERT_NE(player.movie(), nullptr);
+    EXPECT_TRUE(player.movie()->hasSound());
+    EXPECT_EQ(player.play(50), 1);
+    player.renderPre3D();
+    player.close();
+    XboxMediaControl::setSoundSystem(nullptr);
+    player.setup(file.c_str(), 0, 0, 640, 480);
+    EXPECT_FALSE(player.movie()->hasSound());
 }
 
 TEST_F(MediaControlTest, PlayTwiceStopsThePlaybackAndPauseHoldsTheFrame) {
