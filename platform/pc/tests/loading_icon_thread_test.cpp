@@ -126,11 +126,14 @@ TEST_P(LoadingIconPicture, IsConvertedToThirtyTwoBitsAndCopiedNoFurtherThanItRea
     EXPECT_EQ(nearRgb(presented(29, 29), kLogoBgra, 8), c.coversFarCorner);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, LoadingIconPicture,
-                         ::testing::Values(PictureCase{640, 480, 24, 0x00FF00, true},
-                                           PictureCase{320, 240, 32, 0xFF00FF00, false},
-                                           PictureCase{1024, 768, 32, 0xFF00FF00, true},
-                                           PictureCase{100, 700, 16, 0x83E0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, LoadingIconPicture,
+    ::testing::Values(PictureCase{640, 480, 24, 0x00FF00, true}, PictureCase{320, 240, 32, 0xFF00FF00, false},
+                      PictureCase{1024, 768, 32, 0xFF00FF00, true}, PictureCase{100, 700, 16, 0x83E0, false}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) {
+        const PictureCase& c = info.param;
+        return std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.depth);
+    });
 
 TEST_F(LoadingIconThread, WithoutRefreshOnlyTheSpritesAreDrawn) {
     addPackage("bare", 0);
