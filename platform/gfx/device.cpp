@@ -1316,6 +1316,11 @@ uint32_t Device::getSamplerState(uint32_t sampler, uint32_t type) {
     return sampler < kStageCount && type < kSamplerStateCount ? samplerStates_[sampler][type] : 0;
 }
 
+BaseTexture* Device::getTexture(uint32_t stage) {
+    Guard guard(*this);
+    return stage < kStageCount ? textures_[stage] : nullptr;
+}
+
 Result Device::setTexture(uint32_t stage, BaseTexture* texture) {
     Guard guard(*this);
     if (stage >= kStageCount) return Result::InvalidCall;

@@ -123,6 +123,8 @@ public:
     Result setSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
     uint32_t getSamplerState(uint32_t sampler, uint32_t type);
     Result setTexture(uint32_t stage, BaseTexture* texture);
+    // The texture bound to a stage (no reference for the caller), or null.
+    BaseTexture* getTexture(uint32_t stage);
     Result setTransform(TransformState state, const Matrix& matrix);
     Matrix getTransform(TransformState state);
     Result setLight(uint32_t index, const Light& light);

@@ -43,12 +43,14 @@ private:
     std::uint32_t saved_;
 };
 
-// The item's colour (the texture factor) modulates the material's texture on stage 0.
-void modulateTextureByFactor(RenderStateCache& cache) {
-    cache.setTextureStageState(0, tss::ColorOp, top::Modulate);
+// The item's colour (the texture factor) modulates the texture on stage 0, or stands alone
+// when no texture is bound there.
+void modulateTextureByFactor(Device& device, RenderStateCache& cache) {
+    const std::uint32_t op = device.getTexture(0) ? top::Modulate : top::SelectArg2;
+    cache.setTextureStageState(0, tss::ColorOp, op);
     cache.setTextureStageState(0, tss::ColorArg1, ta::Texture);
     cache.setTextureStageState(0, tss::ColorArg2, ta::TFactor);
-    cache.setTextureStageState(0, tss::AlphaOp, top::Modulate);
+    cache.setTextureStageState(0, tss::AlphaOp, op);
     cache.setTextureStageState(0, tss::AlphaArg1, ta::Texture);
     cache.setTextureStageState(0, tss::AlphaArg2, ta::TFactor);
 }
@@ -111,7 +113,7 @@ void XboxIconGeometryDataItem::draw() {
     if (!cache || !device || !bind()) return;
     const RenderDrawLock lock(*device);
     cache->applyPreset();
-    modulateTextureByFactor(*cache);
+    modulateTextureByFactor(*device, *cache);
     cache->flush();
     if (kind_ == QuadList)
         drawWithDepthOff(PrimitiveType::TriangleList, 0, std::uint32_t(triangles_));
@@ -130,7 +132,7 @@ void XboxIconGeometryDataItem::drawRange(int first, int count) {
         return;
     const RenderDrawLock lock(*device);
     cache->setRenderState(rs::Lighting, 0);
-    modulateTextureByFactor(*cache);
+    modulateTextureByFactor(*device, *cache);
     cache->setTextureStageState(1, tss::ColorOp, top::Disable);
     cache->flush();
     const PrimitiveType type = kind_ == TriangleList ? PrimitiveType::TriangleList

@@ -247,5 +247,17 @@ TEST_F(TextureTest, BackBufferLockWritesPixels) {
     EXPECT_TRUE(nearRgb(pixel(3, 6), {0, 0, 0, 0}));
 }
 
+TEST_F(TextureTest, AStageReportsTheTextureBoundToIt) {
+    RefPtr<Texture> t = device_->createTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(device_->getTexture(0), nullptr);
+    ASSERT_EQ(device_->setTexture(1, t.get()), Result::Ok);
+    EXPECT_EQ(device_->getTexture(1), t.get());
+    EXPECT_EQ(device_->getTexture(0), nullptr);
+    EXPECT_EQ(device_->getTexture(kStageCount), nullptr);
+    ASSERT_EQ(device_->setTexture(1, nullptr), Result::Ok);
+    EXPECT_EQ(device_->getTexture(1), nullptr);
+}
+
 } // namespace
 } // namespace platform::test

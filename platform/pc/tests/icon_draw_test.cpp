@@ -224,6 +224,15 @@ TEST_F(IconDraw, ARangeDrawShowsItsStripAndKeepsTheDepthState) {
     EXPECT_TRUE(nearRgb(pixel(12, 12), kGreen));
     EXPECT_TRUE(nearRgb(pixel(20, 4), kBlack));
     EXPECT_TRUE(nearRgb(pixel(4, 20), kBlack));
+
+    // Without a texture the colour alone fills the strip.
+    transform.setColor(0xFFFF0000, scales);
+    ASSERT_EQ(target->beginScene(), 1);
+    transform.draw();
+    strip.drawRange(0, 4);
+    ASSERT_EQ(target->renderQueue(), 1);
+    EXPECT_TRUE(nearRgb(pixel(4, 4), kRed));
+    EXPECT_TRUE(nearRgb(pixel(20, 20), kBlack));
 }
 
 TEST_F(IconDraw, AQuadListItemHoldsSixVerticesForFourAndDrawsTwoTriangles) {
