@@ -10,6 +10,7 @@
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_file.h"
 #include "engine/render/texture_map.h"
+#include "engine/render/video_card.h"
 #include "platform/os/trace.h"
 
 #include <memory>
@@ -18,6 +19,17 @@
 #include <vector>
 
 namespace engine::test {
+
+// A video card that keeps only its vertical-sync modes.
+class PlainVideoCard : public VideoCard {
+public:
+    int resetForMode() override { return 1; }
+    int present() override { return 1; }
+    void startFadeOut(std::uint32_t) override {}
+    void requestFadeIn(std::uint32_t) override {}
+    void fadeOut(std::uint32_t) override {}
+    void fadeIn(std::uint32_t) override {}
+};
 
 class TestVertexData : public VertexAnimationData {
 public:

@@ -1,3 +1,4 @@
+#include "engine/render/tests/render_test_support.h"
 #include "engine/render/video_card.h"
 
 #include <gtest/gtest.h>
@@ -5,15 +6,7 @@
 namespace engine {
 namespace {
 
-class PlainCard : public VideoCard {
-public:
-    int resetForMode() override { return 1; }
-    int present() override { return 1; }
-    void startFadeOut(std::uint32_t) override {}
-    void requestFadeIn(std::uint32_t) override {}
-    void fadeOut(std::uint32_t) override {}
-    void fadeIn(std::uint32_t) override {}
-};
+using PlainCard = test::PlainVideoCard;
 
 TEST(VideoCard, VSyncModesKeepAStickyDefault) {
     PlainCard card;

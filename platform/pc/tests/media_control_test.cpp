@@ -1,6 +1,7 @@
 // The movie player: a movie made by the test plays to its end at its rate with each frame
 // landing in the texture and on the screen, under 30 Hz vertical sync; a missing or damaged
 // movie leaves the player without one.
+#include "engine/render/tests/render_test_support.h"
 #include "engine/render/video_card.h"
 #include "platform/movie/movie.h"
 #include "platform/movie/tests/movie_fixture.h"
@@ -19,15 +20,7 @@ namespace {
 using platform::test::Bgra;
 using platform::test::nearRgb;
 
-class TestCard : public engine::VideoCard {
-public:
-    int resetForMode() override { return 1; }
-    int present() override { return 1; }
-    void startFadeOut(std::uint32_t) override {}
-    void requestFadeIn(std::uint32_t) override {}
-    void fadeOut(std::uint32_t) override {}
-    void fadeIn(std::uint32_t) override {}
-};
+using TestCard = engine::test::PlainVideoCard;
 
 class MediaControlTest : public test::SceneDraw, protected platform::test::MovieFiles {
 protected:
