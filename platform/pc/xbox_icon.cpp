@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::uint32_t kIconStride = 20;
 
-Matrix toDevice(const engine::Matrix4& m) {
-    Matrix out;
-    std::memcpy(out.m, m.m, sizeof out.m);
-    return out;
-}
-
 // Depth testing off for one draw, and the cache's depth entry as it was afterwards.
 class DepthTestOff {
 public:
@@ -199,9 +193,9 @@ void XboxIconVSDataItem::draw() {
     RenderStateCache* cache = renderStateCache();
     if (!device || !cache) return;
     const RenderDrawLock lock(*device);
-    device->setTransform(TransformState::View, toDevice(view_));
-    device->setTransform(TransformState::Projection, toDevice(projection_));
-    device->setTransform(TransformState::World, toDevice(world));
+    device->setTransform(TransformState::View, deviceMatrix(view_));
+    device->setTransform(TransformState::Projection, deviceMatrix(projection_));
+    device->setTransform(TransformState::World, deviceMatrix(world));
     cache->applyRenderStateNow(rs::TextureFactor, lastFactor_);
 }
 
