@@ -257,6 +257,8 @@ int ProjectedShadow::prepareGeometry() {
     if (cameraDistanceSquared > rangeSquared) {
         tooFar = 1;
     } else {
+        // Receivers that read the projection lay this frame's fit, not the last one's.
+        updateProjection();
         tooFar = 0;
         active = 0;
         for (ShadowReceiver* r : receivers) {

@@ -1,6 +1,7 @@
 #include "engine/scene/terrain_shadow.h"
 
 #include "engine/render/render_string_tables.h"
+#include "engine/render/render_target.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/shader_pass_params.h"
 #include "engine/render/surface_geometry.h"
@@ -17,7 +18,7 @@ namespace engine {
 bool TerrainShadow::terrainShadowSwitch = true;
 bool TerrainShadow::shadowSwitch = true;
 
-TerrainShadow::TerrainShadow(bool active) : GameObject(active) {}
+TerrainShadow::TerrainShadow(bool active) : ShadowReceiver(active) {}
 
 TerrainShadow::~TerrainShadow() {
     RenderStringTables* tables = RenderStringTables::current();
@@ -64,6 +65,21 @@ TerrainShadow* TerrainShadow::setup(Terrain* terrainIn, const ShadowProjection* 
         receiver->geometry = ObjectRef<SurfaceGeometry>::adopt(g);
     }
     return receiver;
+}
+
+TerrainShadow* TerrainShadow::setupFor(Terrain* terrainIn, ProjectedShadow* shadowIn,
+                                       const char* materialNameIn) {
+    if (shadowIn == nullptr) {
+        return nullptr;
+    }
+    TerrainShadow* receiver = setup(terrainIn, &shadowIn->projection(), materialNameIn);
+    shadowIn->addReceiver(receiver);
+    return receiver;
+}
+
+int TerrainShadow::update() {
+    SearchCamera view;
+    return targetSearchCamera(view) != nullptr ? update(view) : 0;
 }
 
 void TerrainShadow::growGrid(const GridNode& patch) {

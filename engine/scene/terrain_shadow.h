@@ -7,6 +7,7 @@
 #include "engine/core/math/matrix4.h"
 #include "engine/render/graphics_data_item.h"
 #include "engine/render/object_ref.h"
+#include "engine/render/projected_shadow.h"
 #include "engine/render/shadow_projection.h"
 #include "engine/scene/terrain_lod.h"
 
@@ -36,7 +37,7 @@ using TerrainShadowItemMaker = TerrainShadowItem* (*)(TerrainShadow& receiver);
 // Returns the previous maker.
 TerrainShadowItemMaker setTerrainShadowItemMaker(TerrainShadowItemMaker maker);
 
-class TerrainShadow : public GameObject {
+class TerrainShadow : public ShadowReceiver {
 public:
     static constexpr int MaxPatches = 64;
 
@@ -56,12 +57,16 @@ public:
     // materialName + "LOD".
     static TerrainShadow* setup(Terrain* terrainIn, const ShadowProjection* shadowIn,
                                 const char* materialName);
+    // The same for a projected shadow, which then updates the receiver each frame.
+    static TerrainShadow* setupFor(Terrain* terrainIn, ProjectedShadow* shadowIn, const char* materialName);
 
     // The grid rectangle of the patches the shadow volume covers; 0 when the shadow falls
     // on none or, from a point light, covers too little of the screen of view.
     int update(const SearchCamera& view);
+    // The same through the current render target's camera; 0 without one.
+    int update() override;
     // The patches of the rectangle drawn this frame (at most 64); 1 when there is one.
-    int isReceiving();
+    int isReceiving() override;
     // 0 with a shadow switch off; otherwise 1, with the tweak filled and the pass queued on
     // an "LOD" terrain when the shadow is there to draw.
     int render3D() override;

@@ -19,11 +19,15 @@ class CountingReceiver : public ShadowReceiver {
 public:
     int update() override {
         ++updates;
+        if (shadow) seenRadius = shadow->projection().scaledRadius;
         return 1;
     }
     int isReceiving() override { return receiving; }
     int updates = 0;
     int receiving = 1;
+    // What a receiver that lays the projection reads when it is updated.
+    const ProjectedShadow* shadow = nullptr;
+    float seenRadius = 0.0f;
 };
 
 class Shadows : public testing::Test {
@@ -166,6 +170,26 @@ TEST_F(Shadows, ReceiversArePreparedOncePerStepAndTheFirstDrawingDrawsNothing) {
     EXPECT_EQ(receiver.updates, 2);
     EXPECT_EQ(shadow->active, 0) << "nothing receives";
     EXPECT_FALSE(shadow->usable());
+}
+
+TEST_F(Shadows, ReceiversReadTheProjectionOfThisFramesFit) {
+    Vec3 position{0, 0, 0, 1}, direction{0, -1, 0, 0};
+    shadow->setLight(position, direction, ShadowProjection::KindDirectional);
+    shadow->addCaster(rider, 0);
+    receiver.shadow = shadow;
+    placeView(10.0f);
+    const struct {
+        const char* what;
+        float scale, radius;
+    } frames[] = {{"the first frame", 1.0f, 5.0f}, {"the radius scaled since", 2.0f, 10.0f}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.what);
+        shadow->setRadiusScale(f.scale);
+        shadow->tick(0.03f);
+        shadow->prepareGeometry();
+        EXPECT_FLOAT_EQ(receiver.seenRadius, f.radius);
+        EXPECT_FLOAT_EQ(shadow->projection().scaledRadius, f.radius);
+    }
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The terrain drawn headless through its materials: two tiles under an ambient and a
 // directional light in linear fog, seen straight down from known heights, so that every
-// sample point lies at one depth and its colour follows the lighting and fog formulas.
+// sample point lies at one depth and its colour follows the lighting and fog formulas; and
+// shadows laid on the patches, one of them cast by a box through a projected shadow.
 #include "engine/render/fog.h"
+#include "engine/render/geometry_file_writer.h"
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_manager.h"
+#include "engine/render/projected_shadow.h"
+#include "engine/render/renderable_object.h"
 #include "engine/render/sky_cube.h"
 #include "engine/scene/terrain.h"
 #include "engine/scene/terrain_shadow.h"
@@ -265,11 +269,17 @@ const char* kReceiverProgram = R"(void main() {
 }
 )";
 
-TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
+// "shadowLOD": the receiver program over the patches, blended by alpha without depth writes,
+// sampling the shadow texture when one is named.
+void addReceiverMaterial(test::RenderContent& content, const char* vertexShader, const char* pixelShader,
+                         const char* shadowTexture) {
     MaterialPassDesc pass;
-    pass.vertexShaderName = "dxvskytest.xvu"; // its preset: the vertex colour alone, no fog
-    pass.pixelShaderName = "dxpskytest.xpu";
-    pass.totalTextureMaps = 0;
+    pass.vertexShaderName = vertexShader;
+    pass.pixelShaderName = pixelShader;
+    if (shadowTexture)
+        pass.textureMaps = {{shadowTexture, 0, 0}};
+    else
+        pass.totalTextureMaps = 0;
     pass.renderStates[std::size_t(engine::renderStateKeyIndex("ALPHABLENDENABLE"))] = 1;
     pass.renderStates[std::size_t(engine::renderStateKeyIndex("SRCBLEND"))] =
         std::uint32_t(platform::Blend::SrcAlpha);
@@ -278,10 +288,15 @@ TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
     pass.renderStates[std::size_t(engine::renderStateKeyIndex("ZWRITEENABLE"))] = 0;
     MaterialFileDesc file;
     file.passes = {pass};
-    content->addMaterial("shadowlod.dxm", file);
-    content->add({{"shaders\\dxvskytest.xvu", engine::test::bytesOf(kReceiverProgram)},
-                  {"shaders\\dxpskytest.xpu", {0}}});
-    content->tables.materials.add("shadowlod", nullptr);
+    content.addMaterial("shadowlod.dxm", file);
+    content.add({{std::string("shaders\\") + vertexShader, engine::test::bytesOf(kReceiverProgram)},
+                 {std::string("shaders\\") + pixelShader, {0}}});
+    content.tables.materials.add("shadowlod", nullptr);
+}
+
+TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
+    // The sky test's preset: the vertex colour alone, no fog.
+    addReceiverMaterial(*content, "dxvskytest.xvu", "dxpskytest.xpu", nullptr);
     engine::ShadowProjection shadow;
     shadow.casterCentre = Vec3{40, 20, 40, 1};
     shadow.forward = Vec3{0, -1, 0, 0};
@@ -322,6 +337,78 @@ TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
     draw(true);
     engine::TerrainShadow::terrainShadowSwitch = true;
     EXPECT_TRUE(nearRgb(pixel(sx, sy), plain));
+}
+
+TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
+    // A shadow texture white and opaque in its middle half, clear around it.
+    content->add({{"shadowtex.dxt", test::argbTexture(16, 16, [](std::uint32_t x, std::uint32_t y) {
+                       return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+                   })}});
+    // The terrain receiver's preset: black, at the texture's alpha times the vertex alpha.
+    addReceiverMaterial(*content, "dxvterrainshadow.xvu", "dxpixelshaderps2_10000000000000000.xpu",
+                        "shadowtex");
+    // A flat box over the red tile: its shadow's radius is its half diagonal, 17.1 feet.
+    engine::GeometryFileSource box;
+    box.nodes[0].centre = Vec3{40, 10, 40, 1};
+    box.nodes[0].halfExtent = Vec3{12, 2, 12, 1};
+    box.nodes[0].radius = 17.1f;
+    box.materials = {"shadowlod"};
+    box.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(12, 2, 12, 0)}}};
+    content->add({{"caster.dxg", engine::writeGeometryFile(box)}});
+    engine::RenderableObject* caster = engine::createRenderableObject(true);
+    ASSERT_NE(caster->load("caster", 0, 0), nullptr);
+    auto* shadow = new engine::ProjectedShadow(true);
+    shadow->init("shadowCaster1");
+    Vec3 position{0, 0, 0, 1}, down{0, -1, 0, 0};
+    shadow->setLight(position, down, engine::ShadowProjection::KindDirectional);
+    shadow->addCaster(caster, 0);
+    // After the terrain, whose patches the receiver needs listed for the frame.
+    root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry);
+    engine::TerrainShadow* receiver = engine::TerrainShadow::setupFor(terrain, shadow, "shadow");
+    ASSERT_NE(receiver, nullptr);
+    root->addChild(receiver, engine::EventRender3D);
+    loadAndRegister();
+    light(1.0f, 204, 51);
+    lights->shadowColourEnabled = 1;
+    lights->shadowIntensity = 128.0f;
+    fog->setRanges(1000.0f, 900.0f, 10.0f); // no fog over these heights
+    lookDown(40.0f);
+    const auto draw = [&](bool withShadow) {
+        engine::TerrainShadow::terrainShadowSwitch = withShadow;
+        root->tick(0.03f);
+        frame();
+        engine::TerrainShadow::terrainShadowSwitch = true;
+    };
+    draw(false);
+    const struct {
+        const char* what;
+        float x, z;
+        bool shaded;
+    } points[] = {{"under the box", 40, 40, true},
+                  {"under the box's edge", 46, 34, true},
+                  {"beside the box: the clear part of the shadow texture", 53, 40, false},
+                  {"far from the box", 80, 80, false}};
+    std::vector<Bgra> plain;
+    for (const auto& p : points) {
+        const auto [x, y] = onScreen(p.x, 0, p.z);
+        plain.push_back(pixel(x, y));
+    }
+    draw(true);
+    EXPECT_EQ(receiver->isReceiving(), 1);
+    EXPECT_TRUE(receiver->queued());
+    const float alpha = 128.0f / 255.0f;
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+        SCOPED_TRACE(points[i].what);
+        const auto [x, y] = onScreen(points[i].x, 0, points[i].z);
+        const Bgra& before = plain[i];
+        // What is left of the lit tile under black at the shadow's intensity.
+        const auto keep = [&](int channel) { return int(std::lround(float(channel) * (1.0f - alpha))); };
+        const Bgra expected =
+            points[i].shaded ? Bgra{keep(before.b), keep(before.g), keep(before.r), 0} : before;
+        EXPECT_TRUE(nearRgb(pixel(x, y), expected));
+    }
+    EXPECT_GT(plain[0].r, 100) << "the lit red tile";
+    caster->release();
 }
 
 } // namespace
