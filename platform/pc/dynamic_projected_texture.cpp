@@ -131,7 +131,9 @@ int DynamicProjectedTexture::move(const Vec3& where) {
     if (!forceRebuild && engine::lengthSquared3(d) < moveThresholdSquared) return 0;
     lastPosition = position;
     if (!collisionOff && sphere_ && query_) {
+        // The query searches around the sphere's world position and zone, not its centre.
         sphere_->moveSphere(&position, &radius);
+        sphere_->setTransformAndUpdateSearch(nullptr);
         query_->gatherNearby(sphere_, engine::SearchBothMethods);
     }
     triangleSet_->resetCount();

@@ -1,14 +1,23 @@
 // Dynamic projected textures: when the decal gathers its triangles again, how far off its
 // detail value falls, what it makes without collision, and a decal projected onto the
-// triangles of a mesh drawn headless; the dynamic shadow receiver's decal and projector.
+// triangles of a mesh drawn headless, handed in or gathered from a collision mesh through the
+// query; the dynamic shadow receiver's decal and projector.
+#include "engine/physics/collision_file_writer.h"
+#include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_query.h"
+#include "engine/physics/collision_shapes.h"
 #include "engine/physics/sphere_contact_set.h"
 #include "engine/render/projected_shadow.h"
+#include "engine/world/quad_tree.h"
+#include "engine/world/search_node.h"
 #include "platform/pc/dynamic_projected_texture.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -57,6 +66,29 @@ protected:
                        })}});
         content->tables.materials.add("decal", nullptr);
         camera->setClipPlanes(1.0f, 1000.0f);
+    }
+    // The decal rebuilt from its triangles, drawn over white with the spot projected from
+    // above onto the 12-foot square around the origin.
+    void expectTheSpotOnTheSquare(DynamicProjectedTexture& decal) {
+        decal.rebuild();
+        // The texture over x and z from -4 to 4: its opaque middle from -2 to 2.
+        engine::Matrix4& m = decal.matrices[1];
+        m = engine::IdentityMatrix4;
+        m.m[0][0] = 0.125f;
+        m.m[1][1] = 0.0f;
+        m.m[2][1] = -0.125f;
+        m.m[3][0] = m.m[3][1] = 0.5f;
+        loadAndRegister();
+        target->clearColour = 0xFFFFFFFF;
+        lookFrom(Vec3{0, 8, -8, 1});
+        ASSERT_EQ(target->beginScene(), 1);
+        decal.render3D();
+        decal.queue();
+        ASSERT_EQ(target->renderQueue(), 1);
+        // Colour 10 at alpha 60 over white where the texture is opaque; nothing elsewhere.
+        const int shaded = int(std::lround(255 * (1 - 60 / 255.0) + 10 * 60 / 255.0));
+        EXPECT_TRUE(nearRgb(pixel(16, 16), {shaded, shaded, shaded, 0}, 4));
+        EXPECT_TRUE(nearRgb(pixel(22, 16), {255, 255, 255, 0}));
     }
 };
 
@@ -121,26 +153,54 @@ TEST_F(DecalDraw, ADecalIsProjectedOntoTheTrianglesOfAMesh) {
     ASSERT_EQ(decal->setup("decal", 0, 8.0f, 10.0f, 60, 1, nullptr, nullptr, &set), 1);
     decal->decalColour[0] = decal->decalColour[1] = decal->decalColour[2] = 10;
     decal->decalColour[3] = 60;
-    decal->rebuild();
-    // The texture over x and z from -4 to 4: its opaque middle from -2 to 2.
-    engine::Matrix4& m = decal->matrices[1];
-    m = engine::IdentityMatrix4;
-    m.m[0][0] = 0.125f;
-    m.m[1][1] = 0.0f;
-    m.m[2][1] = -0.125f;
-    m.m[3][0] = m.m[3][1] = 0.5f;
-    loadAndRegister();
-    target->clearColour = 0xFFFFFFFF;
-    lookFrom(Vec3{0, 8, -8, 1});
-    ASSERT_EQ(target->beginScene(), 1);
-    decal->render3D();
-    decal->queue();
-    ASSERT_EQ(target->renderQueue(), 1);
-    // Colour 10 at alpha 60 over white where the texture is opaque; nothing elsewhere.
-    const int shaded = int(std::lround(255 * (1 - 60 / 255.0) + 10 * 60 / 255.0));
-    EXPECT_TRUE(nearRgb(pixel(16, 16), {shaded, shaded, shaded, 0}, 4));
-    EXPECT_TRUE(nearRgb(pixel(22, 16), {255, 255, 255, 0}));
+    expectTheSpotOnTheSquare(*decal);
     decal->release();
+}
+
+TEST_F(DecalDraw, ADecalGathersTheTrianglesOfACollisionMeshThroughTheQuery) {
+    // The 12-foot square as a collision mesh of our writer's, in a world of one zone.
+    const std::vector<Vec3> corners{{-6, 0, -6, 1}, {-6, 0, 6, 1}, {6, 0, -6, 1}, {6, 0, 6, 1}};
+    std::unique_ptr<engine::CollisionObject> square(engine::createCollisionObjectFromMemory(
+        engine::writeCollisionMesh(engine::buildCollisionMeshSource(corners, {0, 1, 2, 2, 1, 3}), 2, false),
+        nullptr, "square.col", 7));
+    ASSERT_NE(square, nullptr);
+    square->setTransform(nullptr);
+    square->typeBits = 1;
+    auto* zone = new engine::SearchNode(true);
+    auto* tree = new engine::QuadTree(Vec3{-100, 0, -100, 1}, Vec3{100, 0, 100, 1}, 8.0f);
+    zone->setStaticSearchMethod(tree);
+    tree->release();
+    square->addToSearchNode(zone, engine::SearchStatic, false);
+    // The decal's sphere starts far from the square, as a shadow's casters would.
+    engine::SphereCollisionObject sphere;
+    sphere.setSphere(Vec3{60, 1, 60, 1}, 8.0f, nullptr);
+    sphere.setTransform(nullptr);
+    sphere.addToSearchNode(zone, engine::SearchStatic, false);
+    engine::CollisionQuery query;
+    query.allocate(8, 20.0f, 0.0f);
+    query.usePairRule = 0;
+    auto* decal = new DynamicProjectedTexture;
+    ASSERT_EQ(decal->setup("decal", 0, 8.0f, 10.0f, 60, 0, &query, &sphere, nullptr), 1);
+    ASSERT_TRUE(decal->collides());
+    decal->decalColour[0] = decal->decalColour[1] = decal->decalColour[2] = 10;
+    decal->decalColour[3] = 60;
+    const struct {
+        const char* what;
+        Vec3 where;
+        int triangles;
+    } moves[] = {{"far from the square", {60, 1, 60, 1}, 0}, {"over the square", {0, 1, 0, 1}, 2}};
+    for (const auto& c : moves) {
+        SCOPED_TRACE(c.what);
+        decal->forceRebuild = 1;
+        EXPECT_EQ(decal->move(c.where), 1);
+        EXPECT_EQ(decal->triangles().count(), c.triangles);
+        EXPECT_FLOAT_EQ(sphere.position.x, c.where.x) << "the query searches where the decal is";
+    }
+    expectTheSpotOnTheSquare(*decal);
+    decal->release();
+    sphere.removeFromSearch();
+    square.reset();
+    zone->release();
 }
 
 TEST_F(DecalDraw, TheDynamicReceiverProjectsFromTheLightThroughItsDecal) {
