@@ -10,7 +10,7 @@
 #include "engine/core/data/byte_writer.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/render/sky_cube.h"
-#include "platform/gfx/block_encoder.h"
+#include "tools/content_build/sky_gradient.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,88 +35,29 @@ bool colour(const char* text, float out[3]) {
     return std::sscanf(text, "%f,%f,%f", &out[0], &out[1], &out[2]) == 3;
 }
 
-// A panel's texels, blue-green-red-alpha rows: the colour by the height of each texel row.
-std::vector<std::uint8_t> panelTexels(int face, int panel, int side, const float zenith[3],
-                                      const float horizon[3]) {
-    std::vector<std::uint8_t> texels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4);
-    const int row = panel / 4;
-    for (int y = 0; y < side; ++y) {
-        float t = 1.0f; // the top face
-        if (face == 5) {
-            t = 0.0f;
-        } else if (face < 4) {
-            const float height = DrawableCube::Extent -
-                                 64.0f * (static_cast<float>(row) + (y + 0.5f) / static_cast<float>(side));
-            t = std::clamp(height / DrawableCube::Extent, 0.0f, 1.0f);
-        }
-        for (int x = 0; x < side; ++x) {
-            std::uint8_t* p = &texels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
-                                       static_cast<std::size_t>(x)) *
-                                      4];
-            for (int c = 0; c < 3; ++c) {
-                // Red, green, blue into the bytes blue, green, red.
-                p[2 - c] = static_cast<std::uint8_t>(
-                    std::clamp(horizon[c] + t * (zenith[c] - horizon[c]), 0.0f, 255.0f));
-            }
-            p[3] = 255;
-        }
-    }
-    return texels;
-}
-
 int gradient(int argc, char** argv) {
     if (argc < 6) {
         return usage();
     }
     const std::string out = argv[2];
-    const int side = std::atoi(argv[3]);
-    float zenith[3], horizon[3];
-    if ((side != 64 && side != 128 && side != 256 && side != 512) || !colour(argv[4], zenith) ||
-        !colour(argv[5], horizon)) {
+    content::SkyGradient sky;
+    sky.side = std::atoi(argv[3]);
+    const int side = sky.side;
+    if ((side != 64 && side != 128 && side != 256 && side != 512) || !colour(argv[4], sky.zenith) ||
+        !colour(argv[5], sky.horizon)) {
         return usage();
     }
-    bool dxt1 = false;
-    std::uint16_t mask = 0xFFFF;
     for (int i = 6; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "dxt1") {
-            dxt1 = true;
+            sky.dxt1 = true;
         } else if (option == "mask" && i + 1 < argc) {
-            mask = static_cast<std::uint16_t>(std::strtoul(argv[++i], nullptr, 16));
+            sky.mask = static_cast<std::uint16_t>(std::strtoul(argv[++i], nullptr, 16));
         } else {
             return usage();
         }
     }
-    SkyCubeFile file;
-    SkyCubeRecord& frame = file.frames.emplace_back();
-    frame.formatCode = dxt1 ? static_cast<std::uint32_t>(CodeDxt1) : static_cast<std::uint32_t>(CodeArgb8888);
-    std::uint32_t sizeCodes = 0;
-    for (int k = 0; k < PanelsPerFace; ++k) {
-        sizeCodes |= sizeCodeOf(side) << (8 * (k / 4) + 2 * (k % 4));
-    }
-    for (int f = 0; f < Faces; ++f) {
-        SkyCubeFace& face = frame.faces[static_cast<std::size_t>(f)];
-        face.mask = mask;
-        face.sizeCodes = sizeCodes;
-        for (int k = 0; k < PanelsPerFace; ++k) {
-            if ((mask >> k & 1u) == 0) {
-                continue;
-            }
-            TextureFileImage& image = face.panels[static_cast<std::size_t>(k)].image;
-            image.formatCode = frame.formatCode;
-            image.width = image.height = static_cast<std::uint32_t>(side);
-            std::vector<std::uint8_t> texels = panelTexels(f, k, side, zenith, horizon);
-            if (dxt1) {
-                std::vector<std::uint8_t> blocks(
-                    texelLevelBytes(TexelLayout::Dxt1, image.width, image.height));
-                platform::encodeCompressed(platform::Format::Dxt1, texels.data(), image.width, image.height,
-                                           blocks.data());
-                texels = std::move(blocks);
-            }
-            image.levels.push_back({image.width, image.height, std::move(texels)});
-        }
-    }
-    if (!writeBytesToFile(out + ".dx.cub", writeSkyCubeFile(file)) ||
+    if (!writeBytesToFile(out + ".dx.cub", writeSkyCubeFile(content::gradientSkyCube(sky))) ||
         !writeTextToFile(out + ".dx.acb", writeSkySequenceFile(SkySequenceFile{}))) {
         std::fprintf(stderr, "kestrun-sky: cannot write %s\n", out.c_str());
         return 1;

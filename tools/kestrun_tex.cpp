@@ -15,10 +15,10 @@
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/data/tga_image.h"
 #include "engine/render/texture_file.h"
-#include "platform/gfx/block_encoder.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/pc/material_file_writer.h"
 #include "platform/pc/pixel_conversion.h"
+#include "tools/content_build/texture_levels.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -163,29 +163,8 @@ int texture(int argc, char** argv) {
     if (image.width == 0 || image.height == 0 || image.width > MaxTextureSize ||
         image.height > MaxTextureSize)
         return fail(in + ": the image is larger than " + std::to_string(MaxTextureSize));
-    TextureFileImage file;
-    file.formatCode = code;
-    file.width = image.width;
-    file.height = image.height;
-    const platform::Format blocks = code == CodeDxt1 ? platform::Format::Dxt1 : platform::Format::Dxt5;
-    std::vector<std::uint8_t> level = image.bgra;
-    std::uint32_t w = image.width, h = image.height;
-    for (std::uint32_t l = 0, n = mips ? fullMipChain(w, h) : 1; l < n; ++l) {
-        TextureFileLevel stored{w, h, {}};
-        if (code == CodeArgb8888) {
-            stored.bytes = level;
-        } else {
-            stored.bytes.resize(platform::levelBytes(blocks, w, h));
-            platform::encodeCompressed(blocks, level.data(), w, h, stored.bytes.data());
-        }
-        file.levels.push_back(std::move(stored));
-        if (l + 1 == n) break;
-        std::vector<std::uint8_t> half(std::size_t(std::max(1u, w / 2)) * std::max(1u, h / 2) * 4);
-        pc::downsampleLevel(half.data(), level.data(), w, h, 21, nullptr, 0);
-        level = std::move(half);
-        w = std::max(1u, w / 2);
-        h = std::max(1u, h / 2);
-    }
+    const TextureFileImage file =
+        content::textureFromImage(image.bgra, image.width, image.height, code, mips);
     return writeFile(out, writeTextureImage(file)) ? 0 : 1;
 }
 

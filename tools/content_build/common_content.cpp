@@ -1,0 +1,232 @@
+#include "tools/content_build/common_content.h"
+
+#include "engine/physics/collision_material_writer.h"
+#include "platform/pc/material_file_writer.h"
+#include "tools/content_build/model_source.h"
+#include "tools/content_build/source_values.h"
+#include "tools/content_build/texture_recipe.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::SourceLine;
+
+// The files of a folder ending in the extension, by name.
+std::vector<fs::path> filesOf(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == extension) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool failIn(const fs::path& file, const std::string& reason, std::string* error) {
+    if (error) *error = file.filename().string() + ": " + reason;
+    return false;
+}
+
+struct MaterialSource {
+    std::string texture;
+    std::string vertex = "modellit.xvu", pixel = "default.xpu";
+    int cull = -1;      // the template's
+    bool blend = false; // alpha blended, without depth writes
+};
+
+bool readMaterials(const std::string& text, std::map<std::string, MaterialSource>& out, std::string* error) {
+    std::vector<std::string> words;
+    for (const SourceLine& line : engine::sourceLines(text)) {
+        if (!engine::sourceWords(line, words, error)) return false;
+        if (words[0] != "material" || words.size() < 2)
+            return engine::sourceError(line, "a line is \"material <name>\" and its options", error);
+        MaterialSource m;
+        StatementOptions o;
+        int cull = 0, blend = 0;
+        if (!o.read(line, words, 2, {"texture", "vertex", "pixel", "cull", "blend"}, error) ||
+            !o.require("texture", error) || !o.choice("cull", {"none", "cw", "ccw"}, cull, error) ||
+            !o.choice("blend", {"none", "alpha"}, blend, error))
+            return false;
+        o.text("texture", m.texture);
+        o.text("vertex", m.vertex);
+        o.text("pixel", m.pixel);
+        if (o.has("cull")) m.cull = cull + 1; // D3DCULL_NONE 1, _CW 2, _CCW 3
+        m.blend = blend == 1;
+        if (!out.emplace(words[1], m).second)
+            return engine::sourceError(line, "material " + words[1] + " comes twice", error);
+    }
+    return true;
+}
+
+pc::MaterialFileDesc materialFile(const MaterialSource& m) {
+    pc::MaterialPassDesc pass;
+    pass.vertexShaderName = m.vertex;
+    pass.pixelShaderName = m.pixel;
+    pass.textureMaps = {{m.texture, 1, 0}};
+    // Linear filtering between texels and mip levels (the device's "none" would leave the
+    // texture unsampled).
+    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter, engine::SamplerMipFilter})
+        pass.samplers[0][std::size_t(k)] = 2;
+    // No device fog: the fog range the view sets is not yet one the models' depth can use.
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
+    const auto set = [&pass](const char* key, std::uint32_t v) {
+        pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
+    };
+    if (m.cull > 0) set("CULLMODE", std::uint32_t(m.cull));
+    if (m.blend) {
+        set("ALPHABLENDENABLE", 1);
+        set("SRCBLEND", 5);  // D3DBLEND_SRCALPHA
+        set("DESTBLEND", 6); // D3DBLEND_INVSRCALPHA
+        set("ZWRITEENABLE", 0);
+    }
+    pc::MaterialFileDesc file;
+    file.passes = {pass};
+    return file;
+}
+
+bool readTemplates(const std::string& text, std::vector<ContentFile>& out, std::string* error) {
+    std::vector<std::string> words;
+    for (const SourceLine& line : engine::sourceLines(text)) {
+        if (!engine::sourceWords(line, words, error)) return false;
+        if (words[0] != "template" || words.size() < 2)
+            return engine::sourceError(line, "a line is \"template <name>\" and its options", error);
+        StatementOptions o;
+        engine::ShaderPassParams params;
+        int type = 0;
+        if (!o.read(line, words, 2, {"vertex", "pixel", "type"}, error) || !o.require("vertex", error) ||
+            !o.require("pixel", error) || !o.choice("type", {"3D", "2D"}, type, error))
+            return false;
+        o.text("vertex", params.vertexShaderName);
+        o.text("pixel", params.pixelShaderName);
+        params.shaderType = type;
+        pc::MaterialFileDesc file;
+        file.defaultShaderParams = params;
+        out.push_back(
+            textFile("AppStart\\" + words[1] + ".dxm", pc::writeMaterialFile(file), {"dxm", "param_file"}));
+    }
+    return true;
+}
+
+bool readPixelShaders(const std::string& text, std::set<std::string>& names, std::string* error) {
+    std::vector<std::string> words;
+    for (const SourceLine& line : engine::sourceLines(text)) {
+        if (!engine::sourceWords(line, words, error)) return false;
+        if (words.size() != 2 || words[0] != "pixel" || fs::path(words[1]).extension() != ".xpu")
+            return engine::sourceError(line, "a line is \"pixel <name>.xpu\"", error);
+        names.insert(words[1]);
+    }
+    return true;
+}
+
+} // namespace
+
+bool readSourceFile(const fs::path& path, std::string& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        if (error) *error = path.string() + " cannot be read";
+        return false;
+    }
+    out = text.str();
+    return true;
+}
+
+bool readModels(const fs::path& common, std::map<std::string, ModelSource>& out, std::string* error) {
+    for (const fs::path& file : filesOf(common / "models", ".model")) {
+        std::string text, reason;
+        if (!readSourceFile(file, text, error)) return false;
+        ModelSource model;
+        model.name = file.stem().string();
+        if (!parseModelSource(text, model, &reason)) return failIn(file, reason, error);
+        out.emplace(model.name, std::move(model));
+    }
+    return true;
+}
+
+bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error) {
+    std::string text, reason;
+    out = ContentArchive{"Common.pak", {}, {}};
+
+    // Shaders: the vertex programs as written, each pixel shader as four zero bytes.
+    ContentBundle shaders{"WorldShaders.res", {}};
+    std::set<std::string> vertexNames, pixelNames;
+    for (const fs::path& file : filesOf(common / "shaders", ".xvu")) {
+        if (!readSourceFile(file, text, error)) return false;
+        vertexNames.insert(file.filename().string());
+        shaders.files.push_back(textFile("Shaders\\" + file.filename().string(), text, {"shaders"}));
+    }
+    const fs::path pixelList = common / "shaders" / "pixel_shaders.txt";
+    if (!readSourceFile(pixelList, text, error) || !readPixelShaders(text, pixelNames, &reason))
+        return failIn(pixelList, reason, error);
+    for (const std::string& name : pixelNames)
+        shaders.files.push_back({"Shaders\\" + name, std::vector<std::uint8_t>(4, 0), {"shaders"}});
+
+    ContentBundle startup{"startup.res", {}};
+    const fs::path templates = common / "templates.txt";
+    if (!readSourceFile(templates, text, error) || !readTemplates(text, startup.files, &reason))
+        return failIn(templates, reason, error);
+
+    std::map<std::string, TextureRecipe> textures;
+    for (const fs::path& file : filesOf(common / "textures", ".tex")) {
+        if (!readSourceFile(file, text, error)) return false;
+        TextureRecipe recipe;
+        recipe.name = file.stem().string();
+        if (!parseTextureRecipe(text, recipe, &reason)) return failIn(file, reason, error);
+        out.loose.push_back(
+            {"Tex\\" + recipe.name + ".dxt", engine::writeTextureImage(recipeTexture(recipe)), {"dxt"}});
+        textures.emplace(recipe.name, std::move(recipe));
+    }
+
+    const fs::path materialList = common / "materials.txt";
+    std::map<std::string, MaterialSource> materials;
+    if (!readSourceFile(materialList, text, error) || !readMaterials(text, materials, &reason))
+        return failIn(materialList, reason, error);
+    for (const auto& [name, m] : materials) {
+        if (!textures.count(m.texture))
+            return failIn(materialList, name + ": no texture " + m.texture, error);
+        if (!vertexNames.count(m.vertex))
+            return failIn(materialList, name + ": no vertex shader " + m.vertex, error);
+        if (!pixelNames.count(m.pixel))
+            return failIn(materialList, name + ": no pixel shader " + m.pixel, error);
+        out.loose.push_back(
+            textFile("Tex\\" + name + ".dxm", pc::writeMaterialFile(materialFile(m)), {"dxm", "param_file"}));
+    }
+
+    std::map<std::string, ModelSource> models;
+    if (!readModels(common, models, error)) return false;
+    for (const auto& [name, model] : models) {
+        for (const std::string& m : model.materials)
+            if (!materials.count(m))
+                return failIn(common / "models" / (name + ".model"), "no material " + m, error);
+        const ModelMesh mesh = buildModelMesh(model);
+        out.loose.push_back({"Geo\\" + name + ".dxg",
+                             engine::writeGeometryFile(modelGeometry(model, mesh)),
+                             {"geometry_file"}});
+        std::vector<std::uint8_t> collision = modelCollision(model, mesh);
+        if (model.collisionMaterial >= 0 && collision.empty())
+            return failIn(common / "models" / (name + ".model"), "its collision mesh cannot be written",
+                          error);
+        if (!collision.empty())
+            out.loose.push_back({"Col\\" + name + ".col", std::move(collision), {"collision_file"}});
+    }
+
+    const fs::path collisionMaterials = common / "collision_materials.txt";
+    engine::CollisionMaterialFileSource table;
+    if (!readSourceFile(collisionMaterials, text, error) ||
+        !engine::parseCollisionMaterialSource(text, table, &reason))
+        return failIn(collisionMaterials, reason, error);
+    const std::string cmt = engine::writeCollisionMaterialFile(table, &reason);
+    if (cmt.empty()) return failIn(collisionMaterials, reason, error);
+    out.loose.push_back(textFile("Col\\template.cmt", cmt, {"collision_materials", "param_file"}));
+
+    out.bundles = {std::move(startup), std::move(shaders)};
+    return true;
+}
+
+} // namespace content

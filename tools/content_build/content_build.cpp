@@ -1,0 +1,131 @@
+#include "tools/content_build/content_build.h"
+
+#include "engine/core/data/bundle_writer.h"
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/data/pak_writer.h"
+#include "tools/content_build/common_content.h"
+#include "tools/content_build/model_source.h"
+#include "tools/content_build/noise_field.h"
+#include "tools/content_build/track_builder.h"
+
+#include <algorithm>
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchive& out, std::string* error) {
+    const fs::path folder = root / "tracks" / unit;
+    std::string text, reason;
+    if (!readSourceFile(folder / "track.txt", text, error)) return false;
+    TrackSource track;
+    if (!parseTrackSource(text, track, &reason)) {
+        if (error) *error = unit + "/track.txt: " + reason;
+        return false;
+    }
+    if (track.name != unit) {
+        if (error) *error = unit + "/track.txt: the track is named " + track.name + ", not after its folder";
+        return false;
+    }
+    std::map<std::string, TextureRecipe> recipes;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == ".tex") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        if (!readSourceFile(file, text, error)) return false;
+        TextureRecipe recipe;
+        recipe.name = file.stem().string();
+        if (!parseTextureRecipe(text, recipe, &reason)) {
+            if (error) *error = unit + "/" + file.filename().string() + ": " + reason;
+            return false;
+        }
+        recipes.emplace(recipe.name, std::move(recipe));
+    }
+    std::map<std::string, ModelSource> models;
+    if (!readModels(root / "common", models, error)) return false;
+    if (!buildTrack(track, recipes, models, out, &reason)) {
+        if (error) *error = unit + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool byName(const ContentFile& a, const ContentFile& b) {
+    return engine::comparePakNames(a.name, b.name) < 0;
+}
+
+} // namespace
+
+std::vector<std::string> contentUnits(const fs::path& root) {
+    std::vector<std::string> units{"Common"};
+    std::vector<std::string> tracks;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(root / "tracks", ec))
+        if (e.is_directory() && fs::exists(e.path() / "track.txt"))
+            tracks.push_back(e.path().filename().string());
+    std::sort(tracks.begin(), tracks.end());
+    units.insert(units.end(), tracks.begin(), tracks.end());
+    return units;
+}
+
+bool buildUnit(const fs::path& root, const std::string& unit, ContentArchive& out, std::string* error) {
+    // Whatever ran before, the noise starts from the same tables.
+    prepareNoise();
+    if (unit == "Common") return buildCommon(root / "common", out, error);
+    const std::vector<std::string> units = contentUnits(root);
+    if (std::find(units.begin(), units.end(), unit) == units.end()) {
+        if (error) *error = "there is no unit " + unit;
+        return false;
+    }
+    return buildTrackUnit(root, unit, out, error);
+}
+
+bool buildAll(const fs::path& root, std::vector<ContentArchive>& out, std::string* error) {
+    out.clear();
+    for (const std::string& unit : contentUnits(root)) {
+        ContentArchive archive;
+        if (!buildUnit(root, unit, archive, error)) return false;
+        out.push_back(std::move(archive));
+    }
+    return true;
+}
+
+bool bundleImage(const ContentBundle& bundle, std::vector<std::uint8_t>& out, std::string* error) {
+    std::vector<ContentFile> files = bundle.files;
+    std::stable_sort(files.begin(), files.end(), byName);
+    engine::BundleWriter writer;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // The bundle would hold both, and only the later could be read.
+        if ((i > 0 && engine::comparePakNames(files[i - 1].name, files[i].name) == 0) ||
+            !writer.add(files[i].name, std::move(files[i].bytes))) {
+            if (error) *error = bundle.name + " cannot hold " + files[i].name;
+            return false;
+        }
+    }
+    engine::BundleOptions options;
+    options.blocked = options.blockTable = options.compress = true;
+    out = writer.build(options);
+    return true;
+}
+
+bool archiveImage(const ContentArchive& archive, std::vector<std::uint8_t>& out, std::string* error) {
+    engine::PakWriter pak;
+    const auto add = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
+        if (pak.add("data\\" + name, std::move(bytes))) return true;
+        if (error) *error = archive.name + " cannot hold data\\" + name;
+        return false;
+    };
+    for (const ContentFile& f : archive.loose)
+        if (!add(f.name, f.bytes)) return false;
+    for (const ContentBundle& b : archive.bundles) {
+        std::vector<std::uint8_t> image;
+        if (!bundleImage(b, image, error) || !add(b.name, std::move(image))) return false;
+    }
+    out = pak.build();
+    return true;
+}
+
+} // namespace content

@@ -1,0 +1,28 @@
+// The content build: each unit of the content folder ("Common" and one per track folder
+// below "tracks") becomes one PAK archive of the data folder. The same sources always give
+// the same bytes.
+#pragma once
+
+#include "tools/content_build/content_files.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace content {
+
+// The units of a content folder, "Common" first, then the tracks by name.
+std::vector<std::string> contentUnits(const std::filesystem::path& root);
+
+bool buildUnit(const std::filesystem::path& root, const std::string& unit, ContentArchive& out,
+               std::string* error);
+bool buildAll(const std::filesystem::path& root, std::vector<ContentArchive>& out, std::string* error);
+
+// The archive's bytes: its bundles blocked and compressed, every file and bundle named
+// "data\..." as the game looks it up, in the archive's name order. False, with the reason,
+// for a name an archive or a bundle cannot hold or holds twice.
+bool archiveImage(const ContentArchive& archive, std::vector<std::uint8_t>& out, std::string* error);
+// A bundle's bytes, its files in name order.
+bool bundleImage(const ContentBundle& bundle, std::vector<std::uint8_t>& out, std::string* error);
+
+} // namespace content

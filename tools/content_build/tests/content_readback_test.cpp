@@ -1,0 +1,307 @@
+// The default content as the game reads it: every file the content build makes goes back
+// through the game's own reader for its kind, the two tracks load as levels, and building
+// again gives the same bytes.
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/data/pak_writer.h"
+#include "engine/core/data/param_file.h"
+#include "engine/core/data/string_table.h"
+#include "engine/core/math/trig_tables.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/physics/collision_material_table.h"
+#include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_object.h"
+#include "engine/physics/terrain_collision_grid.h"
+#include "engine/render/light_manager.h"
+#include "engine/render/renderable_object.h"
+#include "engine/render/sky_cube_file.h"
+#include "engine/scene/basic_scene.h"
+#include "engine/scene/static_model.h"
+#include "engine/scene/terrain.h"
+#include "engine/scene/toy_loader.h"
+#include "engine/scene/toy_manager.h"
+#include "engine/world/streaming_manager.h"
+#include "platform/gfx/tests/device_fixture.h"
+#include "platform/os/trace.h"
+#include "platform/pc/shader_tables.h"
+#include "platform/pc/tests/render_content.h"
+#include "platform/pc/xbox_surface_material.h"
+#include "tools/content_build/content_build.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using content::ContentArchive;
+using content::ContentFile;
+
+bool endsWith(const std::string& s, const char* tail) {
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+// The content built once for the whole program, its archives written where a data folder
+// would hold them.
+struct BuiltContent {
+    BuiltContent() {
+        ok = content::buildAll(KESTRUN_CONTENT, archives, &error);
+        for (const ContentArchive& a : archives) {
+            std::vector<std::uint8_t> image;
+            ok = ok && content::archiveImage(a, image, &error);
+            images.push_back(std::move(image));
+        }
+    }
+    static const BuiltContent& get() {
+        static const BuiltContent built;
+        return built;
+    }
+    bool ok = false;
+    std::string error;
+    std::vector<ContentArchive> archives;
+    std::vector<std::vector<std::uint8_t>> images;
+};
+
+// Warnings and errors the game's readers trace while a test reads the content.
+struct Complaints {
+    Complaints()
+        : previous(platform::setTraceSink(
+              [this](platform::TraceLevel level, std::string_view from, std::string_view text) {
+                  if (level >= platform::TraceLevel::Warning)
+                      lines.push_back(std::string(from) + ": " + std::string(text));
+              })) {}
+    ~Complaints() { platform::setTraceSink(previous); }
+    platform::TraceSink previous;
+    std::vector<std::string> lines;
+};
+
+class ContentReadBack : public platform::test::DeviceTest {
+protected:
+    void SetUp() override {
+        const BuiltContent& built = BuiltContent::get();
+        ASSERT_TRUE(built.ok) << built.error;
+        DeviceTest::SetUp();
+        engine::buildMathTables();
+        // The render tables' file system is the process-wide one while they live.
+        render = std::make_unique<pc::test::RenderContent>(device_.get());
+        engine::test::FileSystemFixture& files = render->files;
+        for (std::size_t i = 0; i < built.archives.size(); ++i) {
+            const std::string path = files.folder.file(built.archives[i].name);
+            ASSERT_TRUE(engine::writeHostFile(path, built.images[i]));
+            ASSERT_GE(files.paks->addArchive(path), 0) << path;
+        }
+        engine::geometryFolderPrefix() = "Geo";
+        engine::materialFolderPrefix() = "Tex\\";
+    }
+    void TearDown() override {
+        engine::geometryFolderPrefix().clear();
+        engine::materialFolderPrefix().clear();
+        render.reset();
+        DeviceTest::TearDown();
+    }
+
+    // Every file of the content with the bundle it lies in ("" for a loose file).
+    std::vector<std::pair<std::string, const ContentFile*>> everyFile() const {
+        std::vector<std::pair<std::string, const ContentFile*>> out;
+        for (const ContentArchive& a : BuiltContent::get().archives) {
+            for (const ContentFile& f : a.loose)
+                out.emplace_back("", &f);
+            for (const content::ContentBundle& b : a.bundles)
+                for (const ContentFile& f : b.files)
+                    out.emplace_back(b.name, &f);
+        }
+        return out;
+    }
+
+    std::unique_ptr<pc::test::RenderContent> render;
+};
+
+TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
+    Complaints complaints;
+    std::set<std::string> mounted;
+    std::vector<std::string> shaders;
+    std::vector<int> textureRows;
+    for (const auto& [bundle, file] : everyFile()) {
+        SCOPED_TRACE(file->name);
+        if (!bundle.empty() && mounted.insert(bundle).second) {
+            ASSERT_NE(engine::DataAccess::current()->mount(bundle), 0) << bundle;
+        }
+        engine::DataAccess& data = *engine::DataAccess::current();
+        ASSERT_EQ(data.sizeOf(file->name), file->bytes.size()) << "the file system does not find it whole";
+        const std::string& n = file->name;
+        const std::span<const std::uint8_t> bytes(file->bytes);
+        if (endsWith(n, ".grid.col")) {
+            engine::VelmiranTerrainCollisionGrid grid(true);
+            ASSERT_EQ(grid.loadFromMemory(bytes, engine::Vec3{0, 0, 0, 1}), 1);
+            EXPECT_GT(grid.faceCount(), 0);
+        } else if (endsWith(n, ".col")) {
+            engine::CollisionObject* shape =
+                engine::createCollisionObjectFromMemory(bytes, nullptr, n.c_str(), 0);
+            ASSERT_NE(shape, nullptr);
+            shape->release();
+        } else if (endsWith(n, ".cmt")) {
+            engine::CollisionMaterialTable table;
+            for (int m = 1; m <= engine::CollisionMaterialTable::MaterialCount; ++m)
+                table.markMaterialUsed(m);
+            table.enabled = 1;
+            ASSERT_EQ(table.openFile(n.c_str()), 1);
+            ASSERT_EQ(table.readTable(), 1);
+            EXPECT_GT(table.tagCount(), 0);
+        } else if (endsWith(n, ".dx.trn")) {
+            engine::Terrain terrain(true);
+            std::string error;
+            ASSERT_EQ(terrain.loadFromMemory(bytes, 1, 0, &error), 1) << error;
+            EXPECT_GT(terrain.boundsMax.x, 500.0f);
+        } else if (endsWith(n, ".dxg")) {
+            auto* model = new engine::RenderableObject(true);
+            // Named as a scene names it: the geometry folder is put in front.
+            const std::string model_name = n.substr(n.find('\\') + 1, n.size() - n.find('\\') - 5);
+            ASSERT_NE(model->load(model_name.c_str(), 0, 0), nullptr);
+            model->release();
+        } else if (n.rfind("AppStart\\", 0) == 0 && endsWith(n, ".dxm")) {
+            engine::ShaderPassParams params;
+            ASSERT_TRUE(pc::XboxSurfaceMaterial::readShaderParams(n.substr(0, n.size() - 4).c_str(), params));
+            EXPECT_FALSE(params.vertexShaderName.empty());
+        } else if (endsWith(n, ".dxm")) {
+            const int row = render->loadMaterial(n.substr(0, n.size() - 4).c_str());
+            pc::XboxSurfaceMaterial* m = render->material(row);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->passCount, 1);
+        } else if (endsWith(n, ".dxt")) {
+            engine::ByteReader in(file->bytes);
+            engine::TextureFileImage image;
+            std::string error;
+            ASSERT_TRUE(engine::readTextureImage(in, image, &error)) << error;
+            const int row = render->tables.textures.add(n.c_str(), nullptr);
+            render->tables.textures.setUser(row, engine::TextureBuildMips);
+            textureRows.push_back(row);
+        } else if (endsWith(n, ".xvu")) {
+            shaders.push_back(n.substr(std::string("Shaders\\").size()));
+        } else if (endsWith(n, ".xpu")) {
+            pc::PixelShaderRecord record;
+            ASSERT_EQ(pc::loadPixelShader(record, n.substr(std::string("Shaders\\").size()).c_str()), 1);
+            EXPECT_GE(record.kind, 0) << "the name picks no preset";
+        } else if (endsWith(n, ".dx.cub")) {
+            engine::SkyCubeFile sky;
+            std::string error;
+            ASSERT_TRUE(engine::readSkyCubeFile(bytes, sky, &error)) << error;
+            EXPECT_EQ(sky.frames.size(), 1u);
+        } else if (endsWith(n, ".dx.acb")) {
+            engine::ParamFile f;
+            ASSERT_NE(f.loadText(std::string(file->bytes.begin(), file->bytes.end())), 0);
+            engine::SkySequenceFile sequences;
+            engine::readSkySequences(f, sequences);
+            EXPECT_TRUE(sequences.sequences.empty());
+        } else if (endsWith(n, ".mst")) {
+            engine::StringTable names(1, true, 16, 16, 64, 64);
+            EXPECT_GT(names.load(n.c_str()), 0);
+        } else if (endsWith(n, ".scn") || endsWith(n, ".sol") || endsWith(n, ".aud") || endsWith(n, ".toy")) {
+            // The levels' own test loads these as a level does.
+        } else {
+            ADD_FAILURE() << "no reader here checks this kind of file";
+        }
+    }
+    // The textures on the device, the vertex programs through the driver.
+    render->tables.textures.loadReferencedTextures();
+    for (int row : textureRows)
+        EXPECT_NE(render->tables.textures.texture(row), nullptr) << render->tables.textures.name(row);
+    for (const std::string& name : shaders) {
+        pc::XboxVertexShaderStringTable& table = render->pcTables.vertexShaders;
+        const int row = table.add(name.c_str(), nullptr);
+        table.addUse(row);
+        table.loadReferencedShaders(device_.get());
+        const pc::VertexShaderRecord* r = table.record(row);
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_TRUE(r->variants[0]) << name << " does not build";
+    }
+    // Materials may name programs that other parts of the game bring (the terrain's comes with
+    // its drawing); what the content holds must all read.
+    std::vector<std::string> refused;
+    for (const std::string& line : complaints.lines) {
+        const bool shipped = std::any_of(shaders.begin(), shaders.end(), [&](const std::string& s) {
+            return line.find(s) != std::string::npos;
+        });
+        if (shipped || line.find(" is missing") == std::string::npos) refused.push_back(line);
+    }
+    EXPECT_TRUE(refused.empty()) << refused.front();
+}
+
+// How many times the text holds the key at a line's start.
+int keyLines(const std::vector<std::uint8_t>& bytes, const std::string& key) {
+    const std::string text(bytes.begin(), bytes.end());
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find("\n" + key, at)) != std::string::npos; ++at)
+        ++n;
+    return n;
+}
+
+TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
+    int tracks = 0;
+    for (const ContentArchive& a : BuiltContent::get().archives) {
+        if (a.name == "Common.pak") continue;
+        ++tracks;
+        const std::string name = a.name.substr(0, a.name.size() - 4), folder = "Env\\" + name + "\\";
+        SCOPED_TRACE(name);
+        const ContentFile* sol = nullptr;
+        for (const content::ContentBundle& b : a.bundles)
+            for (const ContentFile& f : b.files)
+                if (f.name == folder + name + ".sol") sol = &f;
+        ASSERT_NE(sol, nullptr);
+        Complaints complaints;
+        engine::DataAccess& data = *engine::DataAccess::current();
+        ASSERT_NE(data.mount(folder + name + ".res"), 0);
+        // The material script fills the material table before the level asks for its
+        // materials, as the game loads a track.
+        ASSERT_NE(data.mount(folder + name + "_mst.res"), 0);
+        ASSERT_GT(render->tables.materials.load(("MST\\Env\\" + name + ".mst").c_str()), 0);
+        engine::LightManager lights;
+        engine::StreamingManager streaming;
+        {
+            engine::BasicScene scene;
+            ASSERT_EQ(scene.loadScene((folder + name).c_str()), 1);
+            ASSERT_NE(scene.terrain, nullptr);
+            EXPECT_NE(scene.terrainCollisionGrid(), nullptr);
+            EXPECT_EQ(scene.lightCount(), 2);
+            EXPECT_NE(scene.fog(), nullptr);
+            EXPECT_EQ(scene.zoneCount(), 1);
+            // Every placed model made, each with its drawable, and one collision object each.
+            const int models = keyLines(sol->bytes, "SLT"), objects = keyLines(sol->bytes, "COL");
+            EXPECT_GT(models, 3);
+            ASSERT_EQ(static_cast<int>(scene.models().size()), models);
+            for (const engine::StaticModel* m : scene.models())
+                EXPECT_NE(m->renderable, nullptr);
+            EXPECT_EQ(static_cast<int>(scene.collisionModels().size()), objects);
+            // The start lies on the ground, inside the terrain.
+            engine::Vec3 start = scene.playerStart().position;
+            const float y = start.y;
+            EXPECT_GT(start.x, scene.terrain->boundsMin.x);
+            EXPECT_LT(start.z, scene.terrain->boundsMax.z);
+            scene.terrain->getHeight(start, nullptr, 0, nullptr);
+            EXPECT_NEAR(start.y, y, 0.5f);
+
+            engine::ToyLoader toys;
+            auto world = std::make_unique<engine::GameObject>(true);
+            EXPECT_EQ(toys.load(&scene, (folder + name).c_str(), world.get()), 1);
+        }
+        data.unmount(folder + name + ".res", true);
+        data.unmount(folder + name + "_mst.res", true);
+        EXPECT_TRUE(complaints.lines.empty()) << complaints.lines.front();
+    }
+    EXPECT_EQ(tracks, 2);
+}
+
+TEST(ContentBuild, TheSameSourcesGiveTheSameBytes) {
+    const BuiltContent& first = BuiltContent::get();
+    ASSERT_TRUE(first.ok) << first.error;
+    const BuiltContent again;
+    ASSERT_TRUE(again.ok) << again.error;
+    ASSERT_EQ(again.images.size(), first.images.size());
+    for (std::size_t i = 0; i < first.images.size(); ++i)
+        EXPECT_TRUE(again.images[i] == first.images[i]) << first.archives[i].name << " changed";
+}
+
+} // namespace

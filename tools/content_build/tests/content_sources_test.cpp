@@ -1,0 +1,180 @@
+// The content sources' grammar: what each statement reads into, and the sources that are
+// refused, each with the line and the fault.
+#include "tools/content_build/model_source.h"
+#include "tools/content_build/texture_recipe.h"
+#include "tools/content_build/track_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace content {
+namespace {
+
+const char* const TrackStart = "track name Test\npoint 0,0\npoint 10,0\npoint 0,10\n"
+                               "layer ground material 3 texture g\ndetail texture d\n";
+
+struct Refused {
+    const char* kind;
+    std::string text;
+    const char* error;
+};
+
+bool parse(const Refused& r, std::string& error) {
+    if (std::string(r.kind) == "texture") {
+        TextureRecipe t;
+        return parseTextureRecipe(r.text, t, &error);
+    }
+    if (std::string(r.kind) == "model") {
+        ModelSource m;
+        return parseModelSource(r.text, m, &error);
+    }
+    TrackSource t;
+    return parseTrackSource(r.text, t, &error);
+}
+
+TEST(ContentSources, RefusedSourcesNameTheLineAndTheFault) {
+    const Refused cases[] = {
+        {"texture", "fill colour 1,2,3\n", "line 1: the source starts with \"texture\""},
+        {"texture", "texture size 64\ntexture size 64\n", "line 2: \"texture\" comes once, first"},
+        {"texture", "texture size 64 format png\n",
+         "line 1: option \"format\" is not one of argb, dxt1, dxt5"},
+        {"texture", "texture size 9000\n", "line 1: option \"size\" is not a whole number from 1 to 8192"},
+        {"texture", "texture\nnoise features 4\n", "line 2: option \"amount\" is missing"},
+        {"texture", "texture\nfill colour 300,0,0\n", "line 2: option \"colour\" is not a colour"},
+        {"texture", "texture\nfill colour 1,2\n", "line 2: option \"colour\" is not a colour"},
+        {"texture", "texture\nstripes colour 1,2,3 along z\n", "line 2: option \"along\" is not one of x, y"},
+        {"texture", "texture\nnoise amount 5 amount 6\n", "line 2: option \"amount\" given twice"},
+        {"texture", "texture\nblur radius 2\n", "line 2: unknown statement \"blur\""},
+        {"texture", "# nothing\n", "the source has no \"texture\" line"},
+        {"model", "model\nbox size 1,1,1\n", "line 2: a part comes after a \"material\""},
+        {"model", "model\nmaterial m\nbox size 1,0,1\n", "line 3: a size is not above 0"},
+        {"model", "model\nmaterial m\nbox at 0,0,0\n", "line 3: option \"size\" is missing"},
+        {"model", "model\nmaterial m\nbox size 1,1\n",
+         "line 3: option \"size\" is not 3 numbers joined by commas"},
+        {"model", "model collision 300\n",
+         "line 1: option \"collision\" is not a whole number from 0 to 255"},
+        {"model", "model\nmaterial m\nbox size 1,1,1 sides 8\n", "line 3: unknown option \"sides\""},
+        {"model", "model\nmaterial m\nsphere size 1,1,1\n", "line 3: unknown statement \"sphere\""},
+        {"model", "model\nmaterial\n", "line 2: \"material\" takes one name"},
+        {"model", "model\nmaterial m\n", "the model has no parts"},
+        {"track", "point 0,0\n", "line 1: the source starts with \"track\""},
+        {"track", "track name \"Test\n", "line 1: a quote is not closed"},
+        {"track", "track kind outdoor\n", "line 1: option \"name\" is missing"},
+        {"track", std::string(TrackStart) + "terrain samples 100\n", "line 7: samples are 16 k + 1"},
+        {"track", std::string(TrackStart) + "terrain texels 100\n", "line 7: texels are a power of two"},
+        {"track", std::string(TrackStart) + "point 1,2,3\n", "line 7: \"point\" takes x,z"},
+        {"track", std::string(TrackStart) + "layer more material 2 texture t\n",
+         "line 7: a track has one ground layer"},
+        {"track", "track name T\nlayer dirt material 2 texture t on track\n",
+         "line 2: the ground layer comes first"},
+        {"track", std::string(TrackStart) + "layer r material 4 texture t on slope slope 0.9,0.5\n",
+         "line 7: the slope range does not rise"},
+        {"track", std::string(TrackStart) + "layer r material 128 texture t on slope\n",
+         "line 7: option \"material\" is not a whole number from 0 to 127"},
+        {"track", std::string(TrackStart) + "sun direction 0,1,0\n", "line 7: the sun shines downward"},
+        {"track", std::string(TrackStart) + "fog from 500 to 100\n",
+         "line 7: the fog ends beyond where it starts"},
+        {"track", std::string(TrackStart) + "sky side 100\n",
+         "line 7: a sky panel is 64, 128, 256 or 512 texels a side"},
+        {"track", std::string(TrackStart) + "sky zenith 1,2\n", "line 7: option \"zenith\""},
+        {"track", std::string(TrackStart) + "flare size 64\n", "line 7: option \"material\" is missing"},
+        {"texture", "texture\nspot radius 0.5\n", "line 2: option \"colour\" is missing"},
+        {"track", std::string(TrackStart) + "place ramp\n", "line 7: a placement is one of"},
+        {"track", std::string(TrackStart) + "place ramp at 10 every 5\n", "line 7: a placement is one of"},
+        {"track", std::string(TrackStart) + "place ramp at 10 sides both\n",
+         "line 7: \"from\", \"to\" and \"sides\" go with \"every\""},
+        {"track", std::string(TrackStart) + "place wall start 0,0 every 5\n",
+         "line 7: a row needs \"start\", \"end\" and \"every\""},
+        {"track", "track name T\npoint 0,0\npoint 1,1\nlayer g material 1 texture g\ndetail texture d\n",
+         "the path needs at least three points"},
+        {"track", "track name T\npoint 0,0\npoint 1,1\npoint 2,0\nlayer g material 1 texture g\n",
+         "the track has no detail texture"},
+    };
+    for (const Refused& r : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(r, error)) << r.text;
+        EXPECT_EQ(error.rfind(r.error, 0), 0u) << r.text << "\n gave: " << error;
+    }
+}
+
+TEST(ContentSources, TextureStatementsReadTheirLayers) {
+    TextureRecipe t;
+    std::string error;
+    ASSERT_TRUE(parseTextureRecipe("# a comment\n\ntexture size 128 height 32 format dxt5 mips no\n"
+                                   "gradient from 1,2,3 to 4,5,6,7 along y\n"
+                                   "noise amount 12 features 3 stretch 4 octaves 2 persistence 0.25 seed 9\n"
+                                   "patches colour 9,8,7 cover 0.2 features 6\n"
+                                   "stripes colour 0,0,0 count 5 width 0.3\n",
+                                   t, &error))
+        << error;
+    EXPECT_EQ(t.width, 128u);
+    EXPECT_EQ(t.height, 32u);
+    EXPECT_EQ(t.code, engine::CodeDxt5);
+    EXPECT_FALSE(t.mips);
+    ASSERT_EQ(t.layers.size(), 4u);
+    EXPECT_EQ(t.layers[0].kind, TextureLayer::Kind::Gradient);
+    EXPECT_TRUE(t.layers[0].alongY);
+    EXPECT_EQ(t.layers[0].to[3], 7.0f);
+    EXPECT_EQ(t.layers[1].noise.octaves, 2);
+    EXPECT_EQ(t.layers[1].noise.persistence, 0.25f);
+    EXPECT_EQ(t.layers[1].noise.seed, 9u);
+    EXPECT_EQ(t.layers[1].stretch, 4.0f);
+    EXPECT_EQ(t.layers[2].cover, 0.2f);
+    EXPECT_EQ(t.layers[3].count, 5);
+    EXPECT_FALSE(t.layers[3].alongY);
+}
+
+TEST(ContentSources, TrackStatementsReadTheirValues) {
+    TrackSource t;
+    std::string error;
+    ASSERT_TRUE(parseTrackSource(std::string(TrackStart) +
+                                     "terrain samples 33 spacing 2 height 5 lod no texels 64\n"
+                                     "hills height 20 size 300 octaves 2 seed 4\n"
+                                     "rim height 90 width 40\n"
+                                     "path width 20 shoulder 5 depth 1 smoothing 50\n"
+                                     "layer rock material 4 texture r period 9 on slope slope 0.4,0.8\n"
+                                     "sun colour 1,2,3 direction 0,-2,0\n"
+                                     "fog colour 4,5,6 from 10 to 20\n"
+                                     "sky zenith 7,8,9 horizon 10,11,12 side 128\n"
+                                     "flare material glow size 96\n"
+                                     "start at 12\n"
+                                     "place a every 10 from 5 to 50 offset 3 sides left turn 90\n"
+                                     "place b position 4,5\n"
+                                     "place c start 1,2 end 3,4 every 1\n",
+                                 t, &error))
+        << error;
+    EXPECT_EQ(t.name, "Test");
+    EXPECT_FALSE(t.stadium);
+    EXPECT_EQ(t.samples, 33);
+    EXPECT_FALSE(t.lod);
+    EXPECT_EQ(t.texels, 64);
+    ASSERT_EQ(t.hills.size(), 1u);
+    EXPECT_EQ(t.hills[0].noise.seed, 4u);
+    EXPECT_EQ(t.rimWidth, 40.0f);
+    EXPECT_EQ(t.points.size(), 3u);
+    ASSERT_EQ(t.layers.size(), 2u);
+    EXPECT_TRUE(t.layers[1].slope);
+    EXPECT_EQ(t.layers[1].slopeTo, 0.8f);
+    // The sun's direction is made a unit vector.
+    EXPECT_EQ(t.sunDirection[1], -1.0f);
+    EXPECT_TRUE(t.fog);
+    EXPECT_TRUE(t.sky);
+    EXPECT_EQ(t.skyZenith[2], 9.0f);
+    EXPECT_EQ(t.skyHorizon[0], 10.0f);
+    EXPECT_EQ(t.skySide, 128);
+    EXPECT_EQ(t.flareMaterial, "glow");
+    EXPECT_EQ(t.flareSize, 96.0f);
+    EXPECT_EQ(t.startAt, 12.0f);
+    ASSERT_EQ(t.placements.size(), 3u);
+    EXPECT_EQ(t.placements[0].mode, TrackPlacement::Mode::Every);
+    EXPECT_EQ(t.placements[0].sides, -1);
+    EXPECT_EQ(t.placements[0].to, 50.0f);
+    EXPECT_EQ(t.placements[1].mode, TrackPlacement::Mode::Position);
+    EXPECT_EQ(t.placements[1].point[1], 5.0f);
+    EXPECT_EQ(t.placements[2].mode, TrackPlacement::Mode::Row);
+    EXPECT_EQ(t.placements[2].end[0], 3.0f);
+}
+
+} // namespace
+} // namespace content

@@ -1,0 +1,103 @@
+// kestrun-content: builds the game's data folder from the sources in content/.
+//
+//   kestrun-content build <content> <unit> <out.pak>
+//        one unit ("Common" or a track) as the PAK archive the game reads from data/
+//   kestrun-content units <content>
+//        the units, one a line
+//   kestrun-content formats <content> <docs/formats/README.md>
+//        for every file format the game reads, whether our content writes it (a table)
+//   kestrun-content seeds <content> <docs/formats/README.md> <fuzz/corpus> [max bytes]
+//        the content's small files (16384 bytes at most unless told) as seeds of the
+//        fuzz target of their format
+#include "engine/core/data/pak_writer.h"
+#include "tools/content_build/common_content.h"
+#include "tools/content_build/content_build.h"
+#include "tools/content_build/format_index.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kestrun-content build <content> <unit> <out.pak>\n"
+                 "       kestrun-content units <content>\n"
+                 "       kestrun-content formats <content> <formats index>\n"
+                 "       kestrun-content seeds <content> <formats index> <corpus folder> [max bytes]\n");
+    return 2;
+}
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "kestrun-content: %s\n", what.c_str());
+    return 1;
+}
+
+int build(const fs::path& root, const std::string& unit, const fs::path& out) {
+    content::ContentArchive archive;
+    std::string error;
+    std::vector<std::uint8_t> image;
+    if (!content::buildUnit(root, unit, archive, &error) || !content::archiveImage(archive, image, &error))
+        return fail(error);
+    std::error_code ec;
+    fs::create_directories(out.parent_path(), ec);
+    // Written beside and renamed, so that a failed build leaves no half archive for the game.
+    const fs::path partial = out.string() + ".partial";
+    if (!engine::writeHostFile(partial.string(), image)) return fail("cannot write " + partial.string());
+    fs::rename(partial, out, ec);
+    return ec ? fail("cannot write " + out.string()) : 0;
+}
+
+bool readIndex(const fs::path& path, std::vector<content::FormatPage>& pages, std::string& error) {
+    std::string text;
+    return content::readSourceFile(path, text, &error) && content::readFormatIndex(text, pages, &error);
+}
+
+int formats(const fs::path& root, const fs::path& index) {
+    std::vector<content::FormatPage> pages;
+    std::vector<content::ContentArchive> all;
+    std::string error;
+    if (!readIndex(index, pages, error) || !content::buildAll(root, all, &error)) return fail(error);
+    std::fputs(content::formatsTable(pages, all).c_str(), stdout);
+    return 0;
+}
+
+int seeds(const fs::path& root, const fs::path& index, const fs::path& corpus, std::size_t maxBytes) {
+    std::vector<content::FormatPage> pages;
+    std::vector<content::ContentArchive> all;
+    std::string error;
+    if (!readIndex(index, pages, error) || !content::buildAll(root, all, &error)) return fail(error);
+    for (const auto& [name, bytes] : content::fuzzSeeds(pages, all, maxBytes)) {
+        const fs::path file = corpus / name;
+        if (!fs::is_directory(file.parent_path())) continue; // a target without a corpus folder
+        if (!engine::writeHostFile(file.string(), bytes)) return fail("cannot write " + file.string());
+        std::printf("%s\n", name.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string command = argv[1];
+    if (command == "build" && argc == 5) return build(argv[2], argv[3], argv[4]);
+    if (command == "units" && argc == 3) {
+        for (const std::string& unit : content::contentUnits(argv[2]))
+            std::printf("%s\n", unit.c_str());
+        return 0;
+    }
+    if (command == "formats" && argc == 4) return formats(argv[2], argv[3]);
+    if (command == "seeds" && (argc == 5 || argc == 6)) {
+        char* end = nullptr;
+        const unsigned long limit = argc == 6 ? std::strtoul(argv[5], &end, 10) : 16384;
+        if (argc == 6 && (end == argv[5] || *end != '\0')) return usage();
+        return seeds(argv[2], argv[3], argv[4], limit);
+    }
+    return usage();
+}
