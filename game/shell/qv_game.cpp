@@ -2,6 +2,10 @@
 
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/pc_sound_interface.h"
+#include "game/shell/track_view.h"
+#include "platform/os/trace.h"
+#include "platform/pc/render_device.h"
+#include "platform/pc/screenshot.h"
 
 namespace game {
 
@@ -24,10 +28,49 @@ void QvGame::closeSound() {
     sound_.reset();
 }
 
+int QvGame::init(std::string& errorText, platform::Window* gameWindow, int resolutionIndex) {
+    if (XboxGame::init(errorText, gameWindow, resolutionIndex)) return 1;
+    if (errorText.empty()) errorText = trackError_;
+    return 0;
+}
+
 int QvGame::startGame() {
     // The game's pictures come at 30 Hz unless a setting says otherwise.
     if (card()) card()->setVSync30Hz(true);
+    track_ = std::make_unique<TrackView>();
+    const std::string name = trackName.empty() ? TrackView::DefaultTrack : trackName;
+    if (!track_->load(name, root(), renderTarget(), pc::renderDevice(), trackError_)) {
+        platform::trace(platform::TraceLevel::Error, "Game", "%s", trackError_.c_str());
+        return 0;
+    }
     return 1;
+}
+
+int QvGame::render() {
+    if (track_ && root() && restoreLostDevice()) {
+        track_->drawFrame(root());
+        ++framesDrawn_;
+        if (!screenshotFile.empty() && !screenshotTaken_ && framesDrawn_ >= screenshotFrame) {
+            screenshotTaken_ = true;
+            pc::XboxRenderTarget* target = renderTarget();
+            if (!target || pc::saveScreenshot(target->backBuffer.get(), screenshotFile.c_str(), 0).empty())
+                platform::trace(platform::TraceLevel::Error, "Game", "no screenshot written to %s",
+                                screenshotFile.c_str());
+        }
+    }
+    return XboxGame::render();
+}
+
+int QvGame::runFrame() {
+    // A screenshot run ends once its picture is written.
+    if (screenshotTaken_) return 0;
+    return XboxGame::runFrame();
+}
+
+int QvGame::shutdown() {
+    // The track's scene and tables go while the device they drew on is still there.
+    track_.reset();
+    return XboxGame::shutdown();
 }
 
 } // namespace game

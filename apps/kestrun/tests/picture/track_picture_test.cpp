@@ -1,0 +1,219 @@
+// The real program on each default track, headless: it writes its screenshot after the first
+// frames and the picture, reduced to 160 x 120, must match the one kept here within a
+// tolerance. A track whose sky and fog colour were changed must not match it, and a track
+// that is not there ends the program with code 1 and a message.
+//
+// KESTRUN_UPDATE_PICTURES=1 writes the kept pictures from this run instead of comparing.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Width = 160, Height = 120;
+// A pixel differs when a channel is further off than this; a picture matches while at most
+// MaxDifferingShare of its pixels differ.
+constexpr int ChannelTolerance = 24;
+constexpr double MaxDifferingShare = 0.02;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb; // rows top first
+};
+
+std::vector<std::uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An uncompressed 24-bit TGA, as the game's screenshots and the kept pictures are.
+bool readTga(const fs::path& path, Picture& out) {
+    const std::vector<std::uint8_t> b = readBytes(path);
+    if (b.size() < 18 || b[2] != 2 || b[16] != 24) return false;
+    out.width = b[12] | b[13] << 8;
+    out.height = b[14] | b[15] << 8;
+    const std::size_t start = 18 + b[0], size = std::size_t(out.width) * std::size_t(out.height) * 3;
+    if (out.width == 0 || out.height == 0 || b.size() < start + size) return false;
+    const bool topFirst = (b[17] & 0x20) != 0;
+    out.rgb.resize(size);
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* row = &b[start + std::size_t(topFirst ? y : out.height - 1 - y) * out.width * 3];
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.rgb[(std::size_t(y) * out.width + x) * 3 + c] = row[x * 3 + 2 - c];
+    }
+    return true;
+}
+
+void writeTga(const fs::path& path, const Picture& p) {
+    std::vector<std::uint8_t> b(18, 0);
+    b[2] = 2;
+    b[12] = std::uint8_t(p.width);
+    b[13] = std::uint8_t(p.width >> 8);
+    b[14] = std::uint8_t(p.height);
+    b[15] = std::uint8_t(p.height >> 8);
+    b[16] = 24;
+    b[17] = 0x20;
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3)
+        b.insert(b.end(), {p.rgb[i + 2], p.rgb[i + 1], p.rgb[i]});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// Each pixel the mean of its block: the comparison does not hang on single pixels.
+Picture reduced(const Picture& p) {
+    Picture out{Width, Height, std::vector<std::uint8_t>(std::size_t(Width) * Height * 3)};
+    const int bw = p.width / Width, bh = p.height / Height;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int j = 0; j < bh; ++j)
+                    for (int i = 0; i < bw; ++i)
+                        sum += p.rgb[(std::size_t(y * bh + j) * p.width + std::size_t(x * bw + i)) * 3 + c];
+                out.rgb[(std::size_t(y) * Width + x) * 3 + c] = std::uint8_t(sum / (bw * bh));
+            }
+    return out;
+}
+
+double differingShare(const Picture& a, const Picture& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])) > ChannelTolerance) {
+                ++differing;
+                break;
+            }
+    return double(differing) / double(a.rgb.size() / 3);
+}
+
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+// Runs a command line, its output to log; the exit code, or -1 when it did not exit.
+int run(const std::string& command, const fs::path& log) {
+    const int status = std::system((command + " >" + quoted(log.string()) + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class TrackPicture : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kestrun-picture-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work = pattern;
+        // Settings and the driver's caches stay in the test's folder.
+        fs::create_directories(work / "runtime");
+        setenv("XDG_RUNTIME_DIR", (work / "runtime").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    }
+
+    // The picture the program at game shows of the track, reduced.
+    Picture screenshot(const fs::path& game, const std::string& track) {
+        const fs::path file = work / (track + ".tga"), log = work / (track + ".log");
+        const int code =
+            run(quoted(game.string()) + " --screenshot " + quoted(file.string()) + " " + track, log);
+        Picture p;
+        EXPECT_EQ(code, 0) << readLog(log);
+        EXPECT_TRUE(readTga(file, p)) << "no screenshot: " << readLog(log);
+        if (p.width < Width || p.height < Height || p.width * Height != p.height * Width) {
+            ADD_FAILURE() << "a picture of " << p.width << " x " << p.height << " is not 4:3";
+            return {};
+        }
+        return reduced(p);
+    }
+    // A copy of the program beside a data folder of its own holding the common archive.
+    fs::path gameFolder() {
+        const fs::path game = work / "game";
+        fs::create_directories(game / "data");
+        fs::copy_file(KESTRUN_PROGRAM, game / "kestrun");
+        fs::permissions(game / "kestrun", fs::perms::owner_exec, fs::perm_options::add);
+        fs::copy_file(fs::path(KESTRUN_DATA) / "Common.pak", game / "data" / "Common.pak");
+        return game;
+    }
+    static std::string readLog(const fs::path& log) {
+        const std::vector<std::uint8_t> b = readBytes(log);
+        return std::string(b.begin(), b.end());
+    }
+
+    fs::path work;
+};
+
+TEST_F(TrackPicture, EachDefaultTrackLooksAsKept) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        const Picture shot = screenshot(KESTRUN_PROGRAM, track);
+        ASSERT_FALSE(shot.rgb.empty());
+        const fs::path kept = fs::path(KESTRUN_PICTURES) / (std::string(track) + ".tga");
+        if (std::getenv("KESTRUN_UPDATE_PICTURES")) {
+            writeTga(kept, shot);
+            continue;
+        }
+        Picture expected;
+        ASSERT_TRUE(readTga(kept, expected)) << kept;
+        ASSERT_EQ(expected.width, Width);
+        EXPECT_LE(differingShare(shot, expected), MaxDifferingShare);
+    }
+}
+
+// The same program beside a data folder whose valley has another sky.
+TEST_F(TrackPicture, AnotherSkyColourDoesNotMatch) {
+    const fs::path content = work / "content", game = gameFolder();
+    fs::copy(KESTRUN_CONTENT, content, fs::copy_options::recursive);
+    const fs::path source = content / "tracks" / "Valley" / "track.txt";
+    std::vector<std::uint8_t> b = readBytes(source);
+    std::string text(b.begin(), b.end());
+    // Sky and fog from blue-grey haze to a dusky red.
+    text = std::regex_replace(text, std::regex("\nfog colour [0-9,]+"), "\nfog colour 200,90,60");
+    text = std::regex_replace(text, std::regex("\nsky zenith [0-9,]+ horizon [0-9,]+"),
+                              "\nsky zenith 120,40,40 horizon 200,90,60");
+    std::ofstream(source, std::ios::binary) << text;
+    ASSERT_EQ(run(quoted(KESTRUN_CONTENT_TOOL) + " build " + quoted(content.string()) + " Valley " +
+                      quoted((game / "data" / "Valley.pak").string()),
+                  work / "build.log"),
+              0)
+        << readLog(work / "build.log");
+
+    const Picture shot = screenshot(game / "kestrun", "Valley");
+    ASSERT_FALSE(shot.rgb.empty());
+    Picture expected;
+    ASSERT_TRUE(readTga(fs::path(KESTRUN_PICTURES) / "Valley.tga", expected));
+    EXPECT_GT(differingShare(shot, expected), 0.2);
+}
+
+TEST_F(TrackPicture, AMissingTrackEndsTheStartWithAMessage) {
+    const fs::path log = work / "missing.log";
+    EXPECT_EQ(run(quoted(KESTRUN_PROGRAM) + " NoSuchTrack", log), 1);
+    EXPECT_NE(readLog(log).find("There is no track NoSuchTrack"), std::string::npos) << readLog(log);
+    EXPECT_EQ(run(quoted(KESTRUN_PROGRAM) + " ../Valley", log), 1);
+    EXPECT_NE(readLog(log).find("is not a track name"), std::string::npos) << readLog(log);
+}
+
+TEST_F(TrackPicture, ADamagedTrackEndsTheStartWithAMessage) {
+    const fs::path game = gameFolder(), log = work / "damaged.log";
+    std::vector<std::uint8_t> pak = readBytes(fs::path(KESTRUN_DATA) / "Valley.pak");
+    pak.resize(pak.size() / 2);
+    std::ofstream(game / "data" / "Valley.pak", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pak.data()), std::streamsize(pak.size()));
+    EXPECT_EQ(run(quoted((game / "kestrun").string()) + " Valley", log), 1);
+    EXPECT_NE(readLog(log).find("Valley"), std::string::npos) << readLog(log);
+}
+
+} // namespace

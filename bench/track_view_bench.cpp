@@ -1,0 +1,106 @@
+// The default outdoor track as the game shows it, at 1024 x 768 on whatever device the
+// machine has (the software renderer here): loading the track from the data folder the
+// build made, and frames drawn through the render queue and presented as fast as they go.
+// The process's peak memory is reported with the frames.
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/game_object.h"
+#include "game/shell/qv_game.h"
+#include "game/shell/track_view.h"
+#include "platform/os/trace.h"
+#include "platform/os/window.h"
+#include "platform/pc/render_device.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kResolution1024x768 = 2;
+
+// The game with its window and device, once for the program; the track is shown by it.
+struct Game {
+    std::unique_ptr<engine::PakFileSystem> paks;
+    std::unique_ptr<game::QvGame> game;
+    bool ready = false;
+
+    Game() {
+        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        std::error_code ec;
+        std::filesystem::current_path(KESTRUN_GAME_FOLDER, ec);
+        paks = std::make_unique<engine::PakFileSystem>();
+        paks->scanFolder("data");
+        game = std::make_unique<game::QvGame>();
+        if (!game->preInit() || !game->initControls(nullptr)) return;
+        platform::WindowDesc desc;
+        desc.title = "track bench";
+        desc.width = 1024;
+        desc.height = 768;
+        desc.fullScreen = false;
+        platform::Window* window = platform::createGameWindow(desc);
+        if (!window) return;
+        game->window = window;
+        std::string error;
+        ready = game->init(error, window, kResolution1024x768) != 0;
+        if (ready && game->card()) game->card()->setVSyncOff(true);
+    }
+};
+
+Game& theGame() {
+    static Game* g = new Game; // kept to the end: the driver's threads outlive static destructors
+    return *g;
+}
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_LoadValley(benchmark::State& state) {
+    Game& g = theGame();
+    if (!g.ready) {
+        state.SkipWithError("the game could not start on the track");
+        return;
+    }
+    for (auto _ : state) {
+        auto view = std::make_unique<game::TrackView>();
+        std::string error;
+        auto* parent = new engine::GameObject(true);
+        const bool loaded = view->load(game::TrackView::DefaultTrack, parent, g.game->renderTarget(),
+                                       pc::renderDevice(), error);
+        state.PauseTiming();
+        view.reset();
+        parent->release();
+        state.ResumeTiming();
+        if (!loaded) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoadValley)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ValleyFramesAt1024x768(benchmark::State& state) {
+    Game& g = theGame();
+    if (!g.ready || !g.game->trackView()) {
+        state.SkipWithError("the game could not start on the track");
+        return;
+    }
+    for (auto _ : state) {
+        g.game->trackView()->drawFrame(g.game->root());
+        g.game->present();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_ValleyFramesAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

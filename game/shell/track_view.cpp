@@ -1,0 +1,181 @@
+#include "game/shell/track_view.h"
+
+#include "engine/core/data/data_access.h"
+#include "engine/core/game_object.h"
+#include "engine/render/light_manager.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/renderable_object.h"
+#include "engine/scene/basic_scene.h"
+#include "engine/scene/terrain.h"
+#include "engine/scene/toy_loader.h"
+#include "platform/os/trace.h"
+#include "platform/pc/display_mode.h"
+#include "platform/pc/shader_tables.h"
+#include "platform/pc/xbox_camera.h"
+#include "platform/pc/xbox_render_target.h"
+#include "platform/pc/xbox_surface_material.h"
+
+#include <cmath>
+
+namespace game {
+namespace {
+
+// Where the camera stands at the start: behind it and above, as a rider waiting at the gate
+// would see the track.
+constexpr float CameraBack = 45.0f, CameraHeight = 16.0f, CameraDrop = 0.18f;
+
+// The bundles every track draws with: the pass templates and the shaders.
+constexpr const char* CommonBundles[] = {"startup.res", "WorldShaders.res"};
+
+bool validTrackName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TrackView::TrackView() = default;
+
+TrackView::~TrackView() {
+    // The camera leaves the scene's zone before the scene goes, and the scene before the
+    // tables and lights it draws with (members, gone after this).
+    if (camera_) camera_->release();
+    for (engine::GameObject* object : {world_, static_cast<engine::GameObject*>(scene_)})
+        if (object) {
+            object->detach();
+            object->release();
+        }
+}
+
+bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::XboxRenderTarget* target,
+                     platform::Device* device, std::string& error) {
+    // A name is one folder of the data: nothing that walks elsewhere.
+    if (!validTrackName(track)) {
+        error = "\"" + track + "\" is not a track name (letters, digits, '_' and '-' only).";
+        return false;
+    }
+    engine::DataAccess* data = engine::DataAccess::current();
+    if (!data || !target || !parent) {
+        error = "The game has no data or drawing to show a track with.";
+        return false;
+    }
+    pcTables_ = std::make_unique<pc::PcRenderTables>();
+    tables_ = std::make_unique<engine::RenderStringTables>();
+    passes_ = std::make_unique<pc::XboxSurfaceShaderList>();
+    lights_ = std::make_unique<engine::LightManager>();
+    target_ = target;
+    engine::geometryFolderPrefix() = "Geo";
+    engine::materialFolderPrefix() = "Tex\\";
+
+    for (const char* bundle : CommonBundles)
+        if (!data->mount(bundle)) {
+            error = std::string("The game's data is incomplete: ") + bundle +
+                    " is missing or damaged (build the content again).";
+            return false;
+        }
+    pc::loadShaderPassTemplates();
+
+    const std::string folder = "Env\\" + track + "\\", path = folder + track;
+    if (!data->mount(path + ".res")) {
+        error = "There is no track " + track + " in the data folder (or its files are damaged).";
+        return false;
+    }
+    if (!data->mount(path + "_mat.res")) {
+        error = "The track " + track + " is damaged: its terrain materials are missing.";
+        return false;
+    }
+
+    // The track's material script names every material it draws with, in the table before
+    // the scene asks for them.
+    const std::string script = "MST\\Env\\" + track + ".mst";
+    if (!data->mount(path + "_mst.res") || tables_->materials.load(script.c_str()) == 0) {
+        error = "The track " + track + " is damaged: its material list is missing.";
+        return false;
+    }
+
+    scene_ = new engine::BasicScene(true);
+    parent->addChild(scene_, engine::EventAll);
+    if (!scene_->loadScene(path.c_str())) {
+        error = "The track " + track + " is damaged: its scene does not load.";
+        return false;
+    }
+    if (!scene_->terrain || scene_->zoneCount() == 0) {
+        error = "The track " + track + " is damaged: it has no ground.";
+        return false;
+    }
+    scene_->views = this;
+    world_ = new engine::GameObject(true);
+    parent->addChild(world_, engine::EventAll);
+    engine::ToyLoader toys;
+    if (!toys.load(scene_, path.c_str(), world_))
+        platform::trace(platform::TraceLevel::Warning, "Track", "%s has no toys", track.c_str());
+
+    camera_ = new pc::XboxCamera(true);
+    const pc::DisplayState& display = pc::displayState();
+    if (!camera_->init(float(display.activeWidth) / float(display.activeHeight), display.activeWidth,
+                       display.activeHeight)) {
+        camera_ = nullptr;
+        error = "The camera cannot be set up for the display.";
+        return false;
+    }
+    placeCamera();
+    camera_->setSearchNode(scene_->getRenderSearchNode(scene_->playerStart().zone), engine::SearchDynamic);
+
+    tables_->materials.loadReferencedMaterials();
+    tables_->textures.loadReferencedTextures();
+    pcTables_->vertexShaders.loadReferencedShaders(device);
+    pcTables_->pixelShaders.loadReferencedShaders();
+    tables_->materials.rebuildShaderPasses();
+    platform::trace(platform::TraceLevel::Info, "Track", "%s: %zu models", track.c_str(),
+                    scene_->models().size());
+    return true;
+}
+
+void TrackView::placeCamera() {
+    const engine::PlayerStart& start = scene_->playerStart();
+    float dx = start.direction.x, dz = start.direction.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length > 0) {
+        dx /= length;
+        dz /= length;
+    } else {
+        dx = 0;
+        dz = 1;
+    }
+    engine::Vec3 eye{start.position.x - dx * CameraBack, start.position.y + CameraHeight,
+                     start.position.z - dz * CameraBack, 1};
+    // Never below the ground behind the start.
+    engine::Vec3 ground = eye;
+    scene_->terrain->getHeight(ground, nullptr, 0, nullptr);
+    if (eye.y < ground.y + CameraHeight) eye.y = ground.y + CameraHeight;
+    const engine::Vec3 forward{dx, -CameraDrop, dz, 1}, up{0, 1, 0, 1};
+    camera_->setClipPlanes(1.0f, 4000.0f);
+    camera_->setPose(&eye, &forward, &up, nullptr, nullptr);
+    camera_->updateMatrices();
+}
+
+void TrackView::drawFrame(engine::GameObject* root) {
+    if (!target_ || !camera_) return;
+    target_->beginScene();
+    root->prepareGeometry();
+    camera_->updateMatrices();
+    camera_->gatherVisible();
+    camera_->drawVisible();
+    root->render3D();
+    target_->renderQueue();
+}
+
+bool TrackView::cameraPose(int number, engine::SceneCameraPose* out) const {
+    if (number != 1 || !camera_ || !out) return false;
+    out->position = camera_->position;
+    out->forward = camera_->forward;
+    out->up = camera_->up;
+    out->zone = scene_ ? scene_->playerStart().zone : 0;
+    return true;
+}
+
+} // namespace game

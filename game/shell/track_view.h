@@ -1,0 +1,69 @@
+// One track shown from its start: the level loaded from the data folder's archives with its
+// ground, models, toys, lights, fog and sky, and every frame drawn through the render queue
+// from a camera standing at the start (the fog reaches the view through the render target).
+// The race world takes its place once it exists.
+#pragma once
+
+#include "engine/scene/scene_views.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class BasicScene;
+class GameObject;
+class LightManager;
+class RenderStringTables;
+} // namespace engine
+namespace platform {
+class Device;
+}
+namespace pc {
+class PcRenderTables;
+class XboxCamera;
+class XboxRenderTarget;
+class XboxSurfaceShaderList;
+} // namespace pc
+
+namespace game {
+
+class TrackView : public engine::SceneViews {
+public:
+    // The track the game starts on when none is named.
+    static constexpr const char* DefaultTrack = "Valley";
+
+    TrackView();
+    ~TrackView() override;
+    TrackView(const TrackView&) = delete;
+    TrackView& operator=(const TrackView&) = delete;
+
+    // Loads the track "Env\<track>\<track>" under parent and readies its drawing into the
+    // target; false with a message for the player when the track is missing or damaged.
+    bool load(const std::string& track, engine::GameObject* parent, pc::XboxRenderTarget* target,
+              platform::Device* device, std::string& error);
+    // One frame into the target's back buffer: the tree's geometry prepared, what the camera
+    // sees queued with the rest of the tree's drawing, and the queue drawn.
+    void drawFrame(engine::GameObject* root);
+
+    engine::BasicScene* scene() const { return scene_; }
+    pc::XboxCamera* camera() const { return camera_; }
+
+    // One view, whose camera stands in zone 0.
+    int currentView() const override { return 0; }
+    bool cameraPose(int number, engine::SceneCameraPose* out) const override;
+    float frameTime() const override { return 1.0f / 30.0f; }
+
+private:
+    void placeCamera();
+
+    std::unique_ptr<pc::PcRenderTables> pcTables_;
+    std::unique_ptr<engine::RenderStringTables> tables_;
+    std::unique_ptr<pc::XboxSurfaceShaderList> passes_;
+    std::unique_ptr<engine::LightManager> lights_;
+    pc::XboxRenderTarget* target_ = nullptr;
+    engine::BasicScene* scene_ = nullptr; // a child of the parent given to load
+    engine::GameObject* world_ = nullptr; // the toys' world, a child of the parent
+    pc::XboxCamera* camera_ = nullptr;
+};
+
+} // namespace game
