@@ -36,10 +36,10 @@ public:
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
     // Makes the movie `name` in the folder and returns its path.
-    std::string movie(const std::string& name, const TestMovieSpec& spec = {}) {
+    std::string movie(const std::string& name, const TestMovieRecipe& recipe = {}) {
         std::string error;
         const std::string file = path(name);
-        EXPECT_TRUE(writeTestMovie(file, spec, &error)) << name << ": " << error;
+        EXPECT_TRUE(writeTestMovie(file, recipe, &error)) << name << ": " << error;
         return file;
     }
 

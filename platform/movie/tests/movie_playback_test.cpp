@@ -77,14 +77,14 @@ protected:
 TEST_F(MoviePlaybackTest, PlaysToItsEndAtItsFrameRateIntoTheTexture) {
     struct Case {
         const char* name;
-        TestMovieSpec spec;
+        TestMovieRecipe recipe;
         int tolerance;
     };
     const Case cases[] = {{"FFV1 and PCM in Matroska", MatroskaFfv1Pcm, 2},
                           {"MPEG-4 and MP2 in AVI", AviMpeg4Mp2, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto movie = Movie::open(files_.movie("movie.bik", c.spec), 0x80000, sound_.get());
+        auto movie = Movie::open(files_.movie("movie.bik", c.recipe), 0x80000, sound_.get());
         ASSERT_NE(movie, nullptr);
         RefPtr<Texture> texture =
             device_->createTexture(movie->width(), movie->height(), 1, 0, Format::A8R8G8B8, Pool::Managed);
@@ -98,8 +98,8 @@ TEST_F(MoviePlaybackTest, PlaysToItsEndAtItsFrameRateIntoTheTexture) {
             const double at = seconds() - start;
             const int n = static_cast<int>(movie->frameNumber());
             // Never before its time by the frame rate.
-            EXPECT_GE(at, n / static_cast<double>(c.spec.frameRate) - 0.002) << "frame " << n;
-            const int w = c.spec.width, h = c.spec.height;
+            EXPECT_GE(at, n / static_cast<double>(c.recipe.frameRate) - 0.002) << "frame " << n;
+            const int w = c.recipe.width, h = c.recipe.height;
             const Bgra grey = texel(*texture, w / 4, h / 4);
             shown.push_back(patternFrame(grey.g));
             for (const auto& [x, y] :
@@ -112,11 +112,11 @@ TEST_F(MoviePlaybackTest, PlaysToItsEndAtItsFrameRateIntoTheTexture) {
             movie->nextFrame();
         }
         const double took = seconds() - start;
-        std::vector<int> want(static_cast<std::size_t>(c.spec.frames));
+        std::vector<int> want(static_cast<std::size_t>(c.recipe.frames));
         for (std::size_t i = 0; i < want.size(); ++i)
             want[i] = static_cast<int>(i);
         EXPECT_EQ(shown, want);
-        const double length = (c.spec.frames - 1) / static_cast<double>(c.spec.frameRate);
+        const double length = (c.recipe.frames - 1) / static_cast<double>(c.recipe.frameRate);
         EXPECT_GE(took, length - 0.002);
         EXPECT_LT(took, length + 1.0);
     }
@@ -125,7 +125,7 @@ TEST_F(MoviePlaybackTest, PlaysToItsEndAtItsFrameRateIntoTheTexture) {
 TEST_F(MoviePlaybackTest, TheSoundTrackPlaysWholeAtTheVolumeSet) {
     struct Case {
         const char* name;
-        TestMovieSpec spec;
+        TestMovieRecipe recipe;
         std::int32_t volume;
     };
     const Case cases[] = {{"PCM at full volume", MatroskaFfv1Pcm, 32768},
@@ -137,7 +137,7 @@ TEST_F(MoviePlaybackTest, TheSoundTrackPlaysWholeAtTheVolumeSet) {
         SCOPED_TRACE(c.name);
         if (!sound_) sound_ = SoundDevice::create(nullptr);
         ASSERT_NE(sound_, nullptr);
-        auto movie = Movie::open(files_.movie("movie.bik", c.spec), 0x80000, sound_.get());
+        auto movie = Movie::open(files_.movie("movie.bik", c.recipe), 0x80000, sound_.get());
         ASSERT_NE(movie, nullptr);
         ASSERT_EQ(movie->setVolume(0, c.volume), MovieResult::Ok);
         playToTheEnd(*movie);
@@ -151,9 +151,9 @@ TEST_F(MoviePlaybackTest, TheSoundTrackPlaysWholeAtTheVolumeSet) {
         }
         ASSERT_TRUE(recording.activeSpan(Silence, &begin, &end));
         const double heard = static_cast<double>(end - begin) / recording.sampleRate;
-        EXPECT_NEAR(heard, c.spec.frames / static_cast<double>(c.spec.frameRate), 0.05);
+        EXPECT_NEAR(heard, c.recipe.frames / static_cast<double>(c.recipe.frameRate), 0.05);
         EXPECT_LT(longestQuietRun(recording, begin, end, Silence), 90u);
-        EXPECT_NEAR(dominantFrequency(recording, begin, end), c.spec.toneHz, 2.0);
+        EXPECT_NEAR(dominantFrequency(recording, begin, end), c.recipe.toneHz, 2.0);
         const std::size_t quarter = (end - begin) / 4;
         levels.push_back(rmsLevels(recording, begin + quarter, end - quarter).left);
     }

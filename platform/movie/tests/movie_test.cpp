@@ -13,12 +13,12 @@ namespace {
 
 using MovieTest = MovieFolder;
 
-const TestMovieSpec MatroskaMpeg4Silent{"matroska", AV_CODEC_ID_MPEG4, AV_CODEC_ID_NONE, 48, 32, 12, 30};
+const TestMovieRecipe MatroskaMpeg4Silent{"matroska", AV_CODEC_ID_MPEG4, AV_CODEC_ID_NONE, 48, 32, 12, 30};
 
 TEST_F(MovieTest, OpensBySizeRateAndFrameCountWhateverItsName) {
     struct Case {
         const char* name;
-        TestMovieSpec spec;
+        TestMovieRecipe recipe;
         bool sound;
     };
     const Case cases[] = {
@@ -31,14 +31,14 @@ TEST_F(MovieTest, OpensBySizeRateAndFrameCountWhateverItsName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MovieResult result = MovieResult::NotFound;
-        auto m = Movie::open(movie(c.name, c.spec), 0x80000, device.get(), &result);
+        auto m = Movie::open(movie(c.name, c.recipe), 0x80000, device.get(), &result);
         ASSERT_NE(m, nullptr) << movieResultText(result);
         EXPECT_EQ(result, MovieResult::Ok);
-        EXPECT_EQ(m->width(), static_cast<std::uint32_t>(c.spec.width));
-        EXPECT_EQ(m->height(), static_cast<std::uint32_t>(c.spec.height));
-        EXPECT_EQ(m->frameCount(), static_cast<std::uint32_t>(c.spec.frames));
+        EXPECT_EQ(m->width(), static_cast<std::uint32_t>(c.recipe.width));
+        EXPECT_EQ(m->height(), static_cast<std::uint32_t>(c.recipe.height));
+        EXPECT_EQ(m->frameCount(), static_cast<std::uint32_t>(c.recipe.frames));
         EXPECT_EQ(m->frameNumber(), 0u);
-        EXPECT_DOUBLE_EQ(m->frameRate(), c.spec.frameRate);
+        EXPECT_DOUBLE_EQ(m->frameRate(), c.recipe.frameRate);
         EXPECT_EQ(m->hasSound(), c.sound);
         EXPECT_EQ(m->setVolume(0, MovieVolumeFull), c.sound ? MovieResult::Ok : MovieResult::NoTrack);
         EXPECT_EQ(m->setVolume(1, MovieVolumeFull), MovieResult::NoTrack);
@@ -164,10 +164,10 @@ TEST_F(MovieCopyTest, RefusesNoSurfaceAndOtherSurfaceTypes) {
 }
 
 TEST_F(MovieTest, AMovieCutShortEndsOnTheLastFrameItHas) {
-    const TestMovieSpec specs[] = {MatroskaFfv1Pcm, AviMpeg4Mp2};
-    for (const TestMovieSpec& spec : specs) {
-        SCOPED_TRACE(spec.container);
-        const std::vector<char> whole = bytesOf(movie("whole", spec));
+    const TestMovieRecipe recipes[] = {MatroskaFfv1Pcm, AviMpeg4Mp2};
+    for (const TestMovieRecipe& recipe : recipes) {
+        SCOPED_TRACE(recipe.container);
+        const std::vector<char> whole = bytesOf(movie("whole", recipe));
         const std::vector<char> cut(whole.begin(),
                                     whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 6 / 10));
         auto m = Movie::open(write("cut", cut), 0, nullptr);

@@ -76,14 +76,14 @@ bool openStream(Writer& w, Encoder& e, std::string* error) {
     return result >= 0 || fail(error, "stream parameters", result);
 }
 
-bool writeVideoFrame(Writer& w, Encoder& e, const TestMovieSpec& spec, SwsContext* scaler,
+bool writeVideoFrame(Writer& w, Encoder& e, const TestMovieRecipe& recipe, SwsContext* scaler,
                      std::string* error) {
     const int n = static_cast<int>(e.next);
-    std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(spec.width) * spec.height * 4);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            const PatternColour c = patternColour(n, x, y, spec.width, spec.height);
-            std::uint8_t* p = bgr0.data() + (static_cast<std::size_t>(y) * spec.width + x) * 4;
+    std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(recipe.width) * recipe.height * 4);
+    for (int y = 0; y < recipe.height; ++y)
+        for (int x = 0; x < recipe.width; ++x) {
+            const PatternColour c = patternColour(n, x, y, recipe.width, recipe.height);
+            std::uint8_t* p = bgr0.data() + (static_cast<std::size_t>(y) * recipe.width + x) * 4;
             p[0] = static_cast<std::uint8_t>(c.b);
             p[1] = static_cast<std::uint8_t>(c.g);
             p[2] = static_cast<std::uint8_t>(c.r);
@@ -91,17 +91,17 @@ bool writeVideoFrame(Writer& w, Encoder& e, const TestMovieSpec& spec, SwsContex
         }
     av_frame_unref(w.frame);
     w.frame->format = e.codec->pix_fmt;
-    w.frame->width = spec.width;
-    w.frame->height = spec.height;
+    w.frame->width = recipe.width;
+    w.frame->height = recipe.height;
     if (av_frame_get_buffer(w.frame, 0) < 0) return fail(error, "frame buffer");
     const std::uint8_t* planes[1] = {bgr0.data()};
-    const int strides[1] = {spec.width * 4};
-    sws_scale(scaler, planes, strides, 0, spec.height, w.frame->data, w.frame->linesize);
+    const int strides[1] = {recipe.width * 4};
+    sws_scale(scaler, planes, strides, 0, recipe.height, w.frame->data, w.frame->linesize);
     w.frame->pts = e.next++;
     return encode(w, e, w.frame, error);
 }
 
-bool writeAudioFrame(Writer& w, Encoder& e, const TestMovieSpec& spec, std::int64_t total,
+bool writeAudioFrame(Writer& w, Encoder& e, const TestMovieRecipe& recipe, std::int64_t total,
                      std::string* error) {
     const int size = e.codec->frame_size > 0 ? e.codec->frame_size : 1024;
     const int samples = static_cast<int>(std::min<std::int64_t>(size, total - e.next));
@@ -113,13 +113,13 @@ bool writeAudioFrame(Writer& w, Encoder& e, const TestMovieSpec& spec, std::int6
         av_frame_get_buffer(w.frame, 0) < 0)
         return fail(error, "sound frame buffer");
     auto* pcm = reinterpret_cast<std::int16_t*>(w.frame->data[0]);
-    std::memset(pcm, 0, static_cast<std::size_t>(w.frame->nb_samples) * spec.channels * 2);
+    std::memset(pcm, 0, static_cast<std::size_t>(w.frame->nb_samples) * recipe.channels * 2);
     for (int i = 0; i < samples; ++i) {
-        const double t = static_cast<double>(e.next + i) / spec.sampleRate;
+        const double t = static_cast<double>(e.next + i) / recipe.sampleRate;
         const auto value =
-            static_cast<std::int16_t>(std::lround(0.5 * 32767 * std::sin(2.0 * Pi * spec.toneHz * t)));
-        for (int c = 0; c < spec.channels; ++c)
-            pcm[i * spec.channels + c] = value;
+            static_cast<std::int16_t>(std::lround(0.5 * 32767 * std::sin(2.0 * Pi * recipe.toneHz * t)));
+        for (int c = 0; c < recipe.channels; ++c)
+            pcm[i * recipe.channels + c] = value;
     }
     w.frame->pts = e.next;
     e.next += samples;
@@ -144,39 +144,39 @@ int patternFrame(int level) {
     return std::abs(FirstLevel + LevelStep * frame - level) <= LevelStep / 2 && frame >= 0 ? frame : -1;
 }
 
-bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::string* error) {
+bool writeTestMovie(const std::string& path, const TestMovieRecipe& recipe, std::string* error) {
     Writer w;
-    int result = avformat_alloc_output_context2(&w.format, nullptr, spec.container, path.c_str());
+    int result = avformat_alloc_output_context2(&w.format, nullptr, recipe.container, path.c_str());
     if (result < 0) return fail(error, "output format", result);
     Encoder video, audio;
     SwsContext* scaler = nullptr;
-    if (spec.video != AV_CODEC_ID_NONE) {
-        if (!addStream(w, video, spec.video, error)) return false;
-        video.codec->width = spec.width;
-        video.codec->height = spec.height;
-        video.codec->time_base = {1, spec.frameRate};
-        video.codec->framerate = {spec.frameRate, 1};
+    if (recipe.video != AV_CODEC_ID_NONE) {
+        if (!addStream(w, video, recipe.video, error)) return false;
+        video.codec->width = recipe.width;
+        video.codec->height = recipe.height;
+        video.codec->time_base = {1, recipe.frameRate};
+        video.codec->framerate = {recipe.frameRate, 1};
         video.codec->gop_size = 10;
         // Lossless FFV1 keeps the pattern's colours as they are; MPEG-4 at its finest quantiser.
-        video.codec->pix_fmt = spec.video == AV_CODEC_ID_FFV1 ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
-        if (spec.video != AV_CODEC_ID_FFV1) {
+        video.codec->pix_fmt = recipe.video == AV_CODEC_ID_FFV1 ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
+        if (recipe.video != AV_CODEC_ID_FFV1) {
             video.codec->flags |= AV_CODEC_FLAG_QSCALE;
             video.codec->global_quality = FF_QP2LAMBDA * 2;
         }
         if (!openStream(w, video, error)) return false;
         video.stream->avg_frame_rate = video.codec->framerate;
-        scaler = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR0, spec.width, spec.height,
+        scaler = sws_getContext(recipe.width, recipe.height, AV_PIX_FMT_BGR0, recipe.width, recipe.height,
                                 video.codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
         if (!scaler) return fail(error, "scaler");
     }
     const std::unique_ptr<SwsContext, void (*)(SwsContext*)> scalerOwner(scaler, sws_freeContext);
-    if (spec.audio != AV_CODEC_ID_NONE) {
-        if (!addStream(w, audio, spec.audio, error)) return false;
+    if (recipe.audio != AV_CODEC_ID_NONE) {
+        if (!addStream(w, audio, recipe.audio, error)) return false;
         audio.codec->sample_fmt = AV_SAMPLE_FMT_S16;
-        audio.codec->sample_rate = spec.sampleRate;
-        av_channel_layout_default(&audio.codec->ch_layout, spec.channels);
+        audio.codec->sample_rate = recipe.sampleRate;
+        av_channel_layout_default(&audio.codec->ch_layout, recipe.channels);
         audio.codec->bit_rate = 192000;
-        audio.codec->time_base = {1, spec.sampleRate};
+        audio.codec->time_base = {1, recipe.sampleRate};
         if (!openStream(w, audio, error)) return false;
     }
     if ((result = avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
@@ -184,16 +184,16 @@ bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::str
     if ((result = avformat_write_header(w.format, nullptr)) < 0) return fail(error, "header", result);
 
     const std::int64_t samples =
-        static_cast<std::int64_t>(spec.frames) * spec.sampleRate / std::max(spec.frameRate, 1);
+        static_cast<std::int64_t>(recipe.frames) * recipe.sampleRate / std::max(recipe.frameRate, 1);
     for (;;) {
-        const bool videoLeft = video.codec && video.next < spec.frames;
+        const bool videoLeft = video.codec && video.next < recipe.frames;
         const bool audioLeft = audio.codec && audio.next < samples;
         if (!videoLeft && !audioLeft) break;
         const bool videoFirst =
             videoLeft && (!audioLeft || av_compare_ts(video.next, video.codec->time_base, audio.next,
                                                       audio.codec->time_base) <= 0);
-        if (videoFirst ? !writeVideoFrame(w, video, spec, scaler, error)
-                       : !writeAudioFrame(w, audio, spec, samples, error))
+        if (videoFirst ? !writeVideoFrame(w, video, recipe, scaler, error)
+                       : !writeAudioFrame(w, audio, recipe, samples, error))
             return false;
     }
     if ((video.codec && !encode(w, video, nullptr, error)) ||

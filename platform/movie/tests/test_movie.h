@@ -11,7 +11,7 @@ extern "C" {
 
 namespace platform::test {
 
-struct TestMovieSpec {
+struct TestMovieRecipe {
     const char* container = "matroska";      // an output format name
     AVCodecID video = AV_CODEC_ID_FFV1;      // AV_CODEC_ID_NONE: sound only
     AVCodecID audio = AV_CODEC_ID_PCM_S16LE; // AV_CODEC_ID_NONE: no sound
@@ -25,8 +25,8 @@ struct TestMovieSpec {
 };
 
 // The two kinds of movie most tests play: lossless, and lossy with compressed sound.
-inline const TestMovieSpec MatroskaFfv1Pcm{};
-inline const TestMovieSpec AviMpeg4Mp2{"avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_MP2};
+inline const TestMovieRecipe MatroskaFfv1Pcm{};
+inline const TestMovieRecipe AviMpeg4Mp2{"avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_MP2};
 
 struct PatternColour {
     int b, g, r;
@@ -39,6 +39,6 @@ PatternColour patternColour(int frame, int x, int y, int width, int height);
 int patternFrame(int level);
 
 // Writes the movie; false with the reason.
-bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::string* error);
+bool writeTestMovie(const std::string& path, const TestMovieRecipe& recipe, std::string* error);
 
 } // namespace platform::test

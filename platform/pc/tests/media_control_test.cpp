@@ -51,10 +51,10 @@ protected:
 };
 
 TEST_F(MediaControlTest, AMoviePlaysToItsEndAtItsRateIntoTheTexture) {
-    platform::test::TestMovieSpec spec;
-    spec.frames = 12;
-    spec.frameRate = 24;
-    const std::string file = movie("intro.bik", spec);
+    platform::test::TestMovieRecipe recipe;
+    recipe.frames = 12;
+    recipe.frameRate = 24;
+    const std::string file = movie("intro.bik", recipe);
     ASSERT_EQ(player.setup(file.c_str(), 0, 0, 640, 480), 1);
     ASSERT_NE(player.movie(), nullptr);
     EXPECT_EQ(player.texture()->width, 64);
