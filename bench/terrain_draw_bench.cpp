@@ -1,7 +1,8 @@
 // Flying over a 1 km by 1 km terrain (1025 by 1025 samples, 3.2 ft apart, 128 tiles) at
-// 1024 x 768 with a sky cube and linear fog, drawn and presented through the pass list: the
-// frames per second of the whole view, and of the same flight without the terrain, whose
-// difference is the terrain's share of the frame. Repeated, with the minimum and the median.
+// 1024 x 768 with a sky cube and linear fog, drawn and presented through the pass list, each
+// frame waited for until the driver has made it: the frames per second of the whole view, and
+// of the same flight without the terrain, whose difference is the terrain's share of the frame.
+// Repeated, with the minimum and the median.
 #include "bench/render_bench_support.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
@@ -195,6 +196,7 @@ struct Scene {
         root->render3D();
         gpu.target->renderQueue();
         gpu.device->present();
+        gpu.device->finish(); // timed to the picture made, not to the commands queued
     }
 };
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # track_figures.sh [build dir]: the default track's figures on this machine, from a plain
 # build (scripts/build build/test): the content build time, the time from launching the game
-# to its first frame of the track (best of five, the cache warm), the game's peak memory
-# with the picture up, and the frames per second at 1024 x 768 with the load time of the
-# track (track_view_bench, Google Benchmark).
+# to its first frame of the track (the whole run of kestrun --frames 1: start, load, first
+# frame, its screenshot and the exit; best and median of five with the driver's shader cache
+# warm, and of three without it, as on the first start after installing), the game's peak
+# memory with the picture up, and the frames per second at 1024 x 768 with the load time of
+# the track (track_view_bench, Google Benchmark: each frame waited for until the driver has
+# made it). The machine's load is printed first: a loaded machine gives slower figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/test}" && pwd)
@@ -11,11 +14,16 @@ game=$build/apps/kestrun/kestrun
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config MESA_SHADER_CACHE_DISABLE=true
+# The driver's shader cache of its own, in the work folder: warmed by a first run.
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config MESA_SHADER_CACHE_DIR=$work/shader-cache
 mkdir -p "$XDG_RUNTIME_DIR"
 
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }
+# best and median of the numbers given
+best_median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print "best " v[1] " ms, median " v[int((NR + 1) / 2)] " ms" }'; }
+
+echo "== load: $(uptime)"
 
 echo "== content build (kestrun-content, every unit)"
 total=0
@@ -28,16 +36,24 @@ for unit in $("$build/tools/kestrun-content" units "$root/content"); do
 done
 echo "all: $total ms"
 
-echo "== launch to the first frame of the track (kestrun --frames 1, best of 5)"
-for track in Valley Arena; do
-  best=
-  for _ in 1 2 3 4 5; do
-    start=$(now)
-    "$game" --screenshot "$work/shot.tga" --frames 1 "$track" 2>/dev/null
-    t=$(ms "$start" "$(now)")
-    if [[ -z $best || $t -lt $best ]]; then best=$t; fi
+# launch TRACK RUNS: the times of RUNS whole runs of the game to its first frame of TRACK
+launch() {
+  local times=()
+  for ((run = 0; run < $2; ++run)); do
+    local start=$(now)
+    "$game" --screenshot "$work/shot.tga" --frames 1 "$1" 2>/dev/null
+    times+=("$(ms "$start" "$(now)")")
   done
-  echo "$track: $best ms (start, load, first frame, its screenshot and the exit)"
+  best_median "${times[@]}"
+}
+
+echo "== launch to the first frame of the track (kestrun --frames 1: start, load, first frame, its screenshot and the exit)"
+for track in Valley Arena; do
+  "$game" --screenshot "$work/shot.tga" --frames 1 "$track" 2>/dev/null # warms the shader cache
+  echo "$track, shader cache warm: $(launch "$track" 5)"
+done
+for track in Valley Arena; do
+  echo "$track, no shader cache: $(MESA_SHADER_CACHE_DISABLE=true launch "$track" 3)"
 done
 
 echo "== peak memory with the picture (kestrun --frames 60 Valley)"
@@ -50,7 +66,8 @@ fi
 
 echo "== frames per second at 1024x768 and the track's load"
 if [[ -x $build/game/shell/track_view_bench ]]; then
-  "$build/game/shell/track_view_bench" --benchmark_min_time=2 2>/dev/null | grep -E '^(BM_|Benchmark|---)'
+  "$build/game/shell/track_view_bench" --benchmark_min_time=2 --benchmark_repetitions=3 2>/dev/null |
+    grep -E '^(BM_|Benchmark|---)' | grep -vE '_(mean|stddev|cv) '
 else
   echo "(build with -DKESTRUN_BENCH=ON for track_view_bench)"
 fi

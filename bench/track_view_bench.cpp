@@ -1,11 +1,14 @@
 // The default outdoor track as the game shows it, at 1024 x 768 on whatever device the
 // machine has (the software renderer here): loading the track from the data folder the
-// build made, and frames drawn through the render queue and presented as fast as they go.
-// The process's peak memory is reported with the frames.
+// build made, and frames as the game draws them (the track through the render queue, then
+// presented), each waited for until the driver has made its picture: a driver that queues
+// frames would otherwise be timed on sending commands alone. The process's peak memory is
+// reported with the frames.
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/game_object.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/track_view.h"
+#include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
 #include "platform/pc/render_device.h"
@@ -13,10 +16,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,7 +35,6 @@ struct Game {
 
     Game() {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         std::error_code ec;
         std::filesystem::current_path(KESTRUN_GAME_FOLDER, ec);
         paks = std::make_unique<engine::PakFileSystem>();
@@ -62,6 +66,45 @@ double peakMiB() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// One frame drawn and presented: an empty message when the picture has the back buffer's
+// size and its top rows (the sky) differ from its bottom rows (the ground).
+std::string checkedFrame(Game& g, platform::Device& device) {
+    g.game->render();
+    device.finish();
+    std::vector<std::uint8_t> bgra;
+    if (!device.readPresented(bgra)) return "the presented picture cannot be read";
+    const platform::PresentParameters params = device.presentParameters();
+    if (params.backBufferWidth != 1024 || params.backBufferHeight != 768 ||
+        bgra.size() != std::size_t(1024) * 768 * 4)
+        return "the frame is not 1024x768";
+    const std::size_t top = 4 * 1024 * 8, bottom = bgra.size() - 4 * 1024 * 8;
+    if (std::equal(bgra.begin() + top, bgra.begin() + top + 3, bgra.begin() + bottom))
+        return "the frame shows no ground under the sky";
+    return {};
+}
+
+void BM_ValleyFramesAt1024x768(benchmark::State& state) {
+    Game& g = theGame();
+    platform::Device* device = pc::renderDevice();
+    if (!g.ready || !g.game->trackView() || !device) {
+        state.SkipWithError("the game could not start on the track");
+        return;
+    }
+    if (const std::string problem = checkedFrame(g, *device); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        g.game->render();
+        device->finish();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_ValleyFramesAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// After the frames: the scene loaded last is the one drawn, and the game's own view draws
+// nothing once the one loaded here is gone.
 void BM_LoadValley(benchmark::State& state) {
     Game& g = theGame();
     if (!g.ready) {
@@ -85,21 +128,6 @@ void BM_LoadValley(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadValley)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ValleyFramesAt1024x768(benchmark::State& state) {
-    Game& g = theGame();
-    if (!g.ready || !g.game->trackView()) {
-        state.SkipWithError("the game could not start on the track");
-        return;
-    }
-    for (auto _ : state) {
-        g.game->trackView()->drawFrame(g.game->root());
-        g.game->present();
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["peak_MiB"] = peakMiB();
-}
-BENCHMARK(BM_ValleyFramesAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

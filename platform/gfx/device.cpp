@@ -927,6 +927,11 @@ Result Device::presentAgain() {
     return Result::Ok;
 }
 
+void Device::finish() {
+    Guard guard(*this);
+    glFinish();
+}
+
 bool Device::readPresented(std::vector<uint8_t>& bgra) {
     Guard guard(*this);
     const uint32_t w = front_->width_, h = front_->height_;

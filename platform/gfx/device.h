@@ -68,6 +68,9 @@ public:
     Result present();
     // Shows the last presented picture again, through the current gamma ramp (fades).
     Result presentAgain();
+    // Waits until the driver has carried out every command sent so far (a measured frame
+    // ends with its picture made, not only queued).
+    void finish();
     // 0: no vertical sync; n: one picture per n refreshes. False when the driver refuses.
     bool setSwapInterval(int interval);
     // The last presented picture as the window shows it (gamma applied), rows top first,
