@@ -457,8 +457,8 @@ uint32_t linkProgram(uint32_t vertex, uint32_t fragment) {
 }
 
 ProgramCache::~ProgramCache() {
-    for (auto& [key, program] : programs_)
-        glDeleteProgram(program.name);
+    for (auto& [texts, built] : built_)
+        glDeleteProgram(built.program.name);
 }
 
 bool ProgramCache::checkVertexSource(const std::string& source) {
@@ -471,24 +471,44 @@ bool ProgramCache::checkVertexSource(const std::string& source) {
 
 void ProgramCache::forgetVertexShader(uint32_t id) {
     for (auto it = programs_.begin(); it != programs_.end();) {
-        if (it->first.vertexShader == id) {
-            glDeleteProgram(it->second.name);
-            it = programs_.erase(it);
-        } else {
+        if (it->first.vertexShader != id) {
             ++it;
+            continue;
         }
+        Built* built = it->second;
+        it = programs_.erase(it);
+        if (--built->users > 0) continue;
+        glDeleteProgram(built->program.name);
+        for (auto b = built_.begin(); b != built_.end(); ++b)
+            if (&b->second == built) {
+                built_.erase(b);
+                break;
+            }
     }
 }
 
 Program* ProgramCache::get(const ProgramKey& key, const std::string* vertexSource) {
-    if (auto it = programs_.find(key); it != programs_.end()) return it->second.name ? &it->second : nullptr;
-    Program& p = programs_[key];
-    const GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderSource(key, vertexSource));
-    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentShaderSource(key));
+    if (auto it = programs_.find(key); it != programs_.end())
+        return it->second->program.name ? &it->second->program : nullptr;
+    Built* built = build(vertexShaderSource(key, vertexSource), fragmentShaderSource(key));
+    ++built->users;
+    programs_.emplace(key, built);
+    return built->program.name ? &built->program : nullptr;
+}
+
+ProgramCache::Built* ProgramCache::build(const std::string& vertex, const std::string& fragment) {
+    std::string texts = vertex;
+    texts += '\0';
+    texts += fragment;
+    const auto [it, added] = built_.try_emplace(std::move(texts));
+    Program& p = it->second.program;
+    if (!added) return &it->second;
+    const GLuint vs = compileShader(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment);
     if (vs && fs) p.name = linkProgram(vs, fs);
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
-    if (!p.name) return nullptr;
+    if (!p.name) return &it->second;
     const GLuint n = p.name;
     auto at = [n](const char* name) { return glGetUniformLocation(n, name); };
     p.worldView = at("uWorldView");
@@ -520,7 +540,7 @@ Program* ProgramCache::get(const ProgramKey& key, const std::string* vertexSourc
         const std::string name = "uTex" + std::to_string(i);
         if (const GLint loc = glGetUniformLocation(n, name.c_str()); loc >= 0) glUniform1i(loc, i);
     }
-    return &p;
+    return &it->second;
 }
 
 } // namespace platform

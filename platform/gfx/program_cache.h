@@ -1,6 +1,7 @@
 // GLSL programs standing in for the fixed-function pipeline: a key describes the vertex
 // layout, the transform, lighting and fog settings and the texture-stage combiner; each
-// distinct key is generated, compiled and linked once.
+// distinct key is generated once, and each distinct program text compiled and linked once
+// (keys that differ only in what the text does not use share one program).
 #pragma once
 
 #include <array>
@@ -64,9 +65,11 @@ public:
     // The program for a key; `vertexSource` is the vertex program's GLSL when the key names
     // one. Null when it does not build (traced).
     Program* get(const ProgramKey& key, const std::string* vertexSource);
-    // Drops every program built with this vertex program.
+    // Forgets the keys naming this vertex program; a program no other key uses is deleted.
     void forgetVertexShader(uint32_t id);
+    // Keys seen, and programs built for them.
     size_t size() const { return programs_.size(); }
+    size_t builtCount() const { return built_.size(); }
 
     // Compiles a vertex program on its own to check it; false (traced) when it fails.
     static bool checkVertexSource(const std::string& source);
@@ -74,7 +77,15 @@ public:
     static std::string fragmentShaderSource(const ProgramKey& key);
 
 private:
-    std::unordered_map<ProgramKey, Program, ProgramKeyHash> programs_;
+    // One program text (vertex and fragment) and the keys that use it.
+    struct Built {
+        Program program;
+        size_t users = 0;
+    };
+    Built* build(const std::string& vertex, const std::string& fragment);
+
+    std::unordered_map<ProgramKey, Built*, ProgramKeyHash> programs_;
+    std::unordered_map<std::string, Built> built_; // by the texts, joined
 };
 
 uint32_t compileShader(uint32_t type, const std::string& source);
