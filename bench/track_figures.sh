@@ -3,7 +3,7 @@
 # build (scripts/build build/test): the content build time, the time from launching the game
 # to its first frame of the track (the whole run of kestrun --frames 1: start, load, first
 # frame, its screenshot and the exit; best and median of five with the driver's shader cache
-# warm, and of three without it, as on the first start after installing), the game's peak
+# warm, and of three with it empty, as on the first start after installing), the game's peak
 # memory with the picture up, and the frames per second at 1024 x 768 with the load time of
 # the track (track_view_bench, Google Benchmark: each frame waited for until the driver has
 # made it). The machine's load is printed first: a loaded machine gives slower figures.
@@ -36,12 +36,17 @@ for unit in $("$build/tools/kestrun-content" units "$root/content"); do
 done
 echo "all: $total ms"
 
-# launch TRACK RUNS: the times of RUNS whole runs of the game to its first frame of TRACK
+# launch TRACK RUNS [cold]: the times of RUNS whole runs of the game to its first frame of
+# TRACK; cold: each run with an empty shader cache
 launch() {
-  local times=()
+  local times=() cache=$MESA_SHADER_CACHE_DIR
   for ((run = 0; run < $2; ++run)); do
+    if [[ ${3:-} == cold ]]; then
+      cache=$work/cold-cache-$run
+      rm -rf "$cache"
+    fi
     local start=$(now)
-    "$game" --screenshot "$work/shot.tga" --frames 1 "$1" 2>/dev/null
+    MESA_SHADER_CACHE_DIR=$cache "$game" --screenshot "$work/shot.tga" --frames 1 "$1" 2>/dev/null
     times+=("$(ms "$start" "$(now)")")
   done
   best_median "${times[@]}"
@@ -53,7 +58,7 @@ for track in Valley Arena; do
   echo "$track, shader cache warm: $(launch "$track" 5)"
 done
 for track in Valley Arena; do
-  echo "$track, no shader cache: $(MESA_SHADER_CACHE_DISABLE=true launch "$track" 3)"
+  echo "$track, shader cache empty: $(launch "$track" 3 cold)"
 done
 
 echo "== peak memory with the picture (kestrun --frames 60 Valley)"
