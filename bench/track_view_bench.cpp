@@ -103,8 +103,8 @@ void BM_ValleyFramesAt1024x768(benchmark::State& state) {
 }
 BENCHMARK(BM_ValleyFramesAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// After the frames: the scene loaded last is the one drawn, and the game's own view draws
-// nothing once the one loaded here is gone.
+// After the frames: the engine draws one level at a time, and a second one loaded and gone
+// leaves the game's own view without its camera and scene (it draws only the clear colour).
 void BM_LoadValley(benchmark::State& state) {
     Game& g = theGame();
     if (!g.ready) {
