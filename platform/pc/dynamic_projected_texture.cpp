@@ -2,9 +2,11 @@
 
 #include "engine/physics/collision_query.h"
 #include "engine/physics/collision_shapes.h"
+#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/render/render_target.h"
 #include "engine/render/surface_geometry.h"
+#include "engine/scene/basic_scene.h"
 #include "platform/gfx/device.h"
 #include "platform/pc/render_device.h"
 #include "platform/pc/render_state_cache.h"
@@ -70,7 +72,7 @@ DynamicProjectedTexture::~DynamicProjectedTexture() {
         query_->release();
         delete query_;
     }
-    if (ownsSphere_ && sphere_) sphere_->release();
+    // A sphere of our own is a child and goes with the decal.
     if (ownsSet_ && triangleSet_) {
         triangleSet_->release();
         delete triangleSet_;
@@ -89,6 +91,13 @@ int DynamicProjectedTexture::setup(const char* materialName, int fadingIn, float
         camera = nullptr;
         return 0;
     }
+    // Entered in the world for its owner to move; no search finds or draws it.
+    if (engine::BasicScene* world = engine::BasicScene::current) {
+        const Vec3 half{radiusIn, radiusIn, radiusIn, 1};
+        addToSearch(world->getRenderSearchNode(0), engine::SearchDynamic, &position, &half, radiusIn, false,
+                    false, "decal");
+    }
+    searchFlags &= std::uint8_t(~(engine::SearchFlagCollectable | engine::SearchFlagDrawn));
     if (!collisionOff) {
         ownsQuery_ = queryIn == nullptr;
         query_ = queryIn;
@@ -99,8 +108,14 @@ int DynamicProjectedTexture::setup(const char* materialName, int fadingIn, float
         ownsSphere_ = sphereIn == nullptr;
         sphere_ = sphereIn;
         if (!sphere_) {
+            // A probe only: it detects nothing and nothing collides with it.
             sphere_ = new engine::SphereCollisionObject(true);
+            sphere_->createEmptyResult(0);
             sphere_->setSphere(position, radiusIn, nullptr);
+            engine::CollisionTypeRegistry& types = engine::collisionTypeRegistry();
+            sphere_->collideMask = types.getTypeBit("PHYSICSBODY") | types.getTypeBit("PHYSICSOBJECT") |
+                                   types.getTypeBit("DYNAMICOBJECT");
+            addChild(sphere_, 0);
         }
     } else {
         ownsQuery_ = ownsSphere_ = false;
@@ -130,14 +145,24 @@ int DynamicProjectedTexture::move(const Vec3& where) {
     engine::sub3(d, position, lastPosition);
     if (!forceRebuild && engine::lengthSquared3(d) < moveThresholdSquared) return 0;
     lastPosition = position;
+    engine::BasicScene* world = engine::BasicScene::current;
     if (!collisionOff && sphere_ && query_) {
         // The query searches around the sphere's world position and zone, not its centre.
         sphere_->moveSphere(&position, &radius);
-        sphere_->setTransformAndUpdateSearch(nullptr);
+        if (sphere_->registration()) {
+            sphere_->setTransformAndUpdateSearch(nullptr);
+        } else {
+            sphere_->setTransform(nullptr);
+            if (world)
+                sphere_->addToSearchNode(world->getCollisionSearchNode(0), engine::SearchDynamic, true);
+        }
         query_->gatherNearby(sphere_, engine::SearchBothMethods);
     }
+    const Vec3 half{radius, radius, radius, 1};
+    moveInSearch(&position, &half, radius);
     triangleSet_->resetCount();
-    if (terrainGrid) terrainGrid->gatherTrianglesNearSphere(position, searchRadius, *triangleSet_);
+    engine::VelmiranTerrainCollisionGrid* grid = world ? world->terrainCollisionGrid() : nullptr;
+    if (grid) grid->gatherTrianglesNearSphere(position, searchRadius, *triangleSet_);
     if (!collisionOff && query_) triangleSet_->gather(position, radius, *query_, fading);
     forceRebuild = 0;
     rebuildPending = 1;

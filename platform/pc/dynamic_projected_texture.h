@@ -17,7 +17,6 @@
 namespace engine {
 class CollisionQuery;
 class SphereCollisionObject;
-class VelmiranTerrainCollisionGrid;
 } // namespace engine
 
 namespace pc {
@@ -46,6 +45,7 @@ public:
 
     // 0 when the camera cannot be made. Given objects are used (not owned); missing ones are
     // made unless collision is off, where only the terrain grid's triangles are gathered.
+    // The decal and a sphere of its own go into zone 0 of the current scene.
     int setup(const char* materialName, int fadingIn, float radiusIn, float searchRadiusIn,
               int triangleCapacity, int collisionOffIn, engine::CollisionQuery* queryIn,
               engine::SphereCollisionObject* sphereIn, engine::SphereContactSet* setIn);
@@ -63,6 +63,7 @@ public:
     // The vertices the last rebuild wrote.
     int stagedVertexCount() const { return int(staging_.size()); }
     bool collides() const { return query_ != nullptr && sphere_ != nullptr; }
+    engine::SphereCollisionObject* collisionSphere() const { return sphere_; }
 
     engine::Vec3 position{0, 0, 0, 1};
     engine::Vec3 lastPosition{0, 0, 0, 1};
@@ -80,7 +81,6 @@ public:
     float projectionDirection[4] = {0, -1, 0, 0};
     float projectorPoint[4] = {0, 0, 0, 0}; // x, y, z, depth
     float furtherVector[4] = {0, 0, 0, 0};
-    engine::VelmiranTerrainCollisionGrid* terrainGrid = nullptr; // the world's, when it has one
 
 private:
     friend class DecalDataItem;

@@ -1,14 +1,18 @@
 // Dynamic projected textures: when the decal gathers its triangles again, how far off its
 // detail value falls, what it makes without collision, and a decal projected onto the
 // triangles of a mesh drawn headless, handed in or gathered from a collision mesh through the
-// query; the dynamic shadow receiver's decal and projector.
+// query, with a sphere handed in or its own in the world's zone; the dynamic shadow
+// receiver's decal and projector.
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_query.h"
 #include "engine/physics/collision_shapes.h"
+#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/sphere_contact_set.h"
 #include "engine/render/projected_shadow.h"
+#include "engine/scene/basic_scene.h"
 #include "engine/world/quad_tree.h"
+#include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
 #include "platform/pc/dynamic_projected_texture.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
@@ -66,6 +70,48 @@ protected:
                        })}});
         content->tables.materials.add("decal", nullptr);
         camera->setClipPlanes(1.0f, 1000.0f);
+    }
+    engine::SearchNode* collisionZone = nullptr;
+    void TearDown() override {
+        if (collisionZone) collisionZone->release();
+        SceneDraw::TearDown();
+    }
+    // The 12-foot square around the origin as a collision mesh of our writer's, with the type
+    // bits given, a static entry of the collision zone.
+    std::unique_ptr<engine::CollisionObject> collisionSquare(std::uint32_t typeBits) {
+        const std::vector<Vec3> corners{{-6, 0, -6, 1}, {-6, 0, 6, 1}, {6, 0, -6, 1}, {6, 0, 6, 1}};
+        std::unique_ptr<engine::CollisionObject> square(engine::createCollisionObjectFromMemory(
+            engine::writeCollisionMesh(engine::buildCollisionMeshSource(corners, {0, 1, 2, 2, 1, 3}), 2,
+                                       false),
+            nullptr, "square.col", 7));
+        if (!square) return nullptr;
+        square->setTransform(nullptr);
+        square->typeBits = typeBits;
+        collisionZone = new engine::SearchNode(true);
+        auto* tree = new engine::QuadTree(Vec3{-100, 0, -100, 1}, Vec3{100, 0, 100, 1}, 8.0f);
+        collisionZone->setStaticSearchMethod(tree);
+        tree->release();
+        auto* moving = new engine::SearchList(16);
+        collisionZone->setDynamicSearchMethod(moving);
+        moving->release();
+        square->addToSearchNode(collisionZone, engine::SearchStatic, false);
+        return square;
+    }
+    // Far from the square the query finds nothing; over it, the square's two triangles.
+    void expectGatheredOnlyOverTheSquare(DynamicProjectedTexture& decal) {
+        const struct {
+            const char* what;
+            Vec3 where;
+            int triangles;
+        } moves[] = {{"far from the square", {60, 1, 60, 1}, 0}, {"over the square", {0, 1, 0, 1}, 2}};
+        for (const auto& c : moves) {
+            SCOPED_TRACE(c.what);
+            decal.forceRebuild = 1;
+            EXPECT_EQ(decal.move(c.where), 1);
+            EXPECT_EQ(decal.triangles().count(), c.triangles);
+            EXPECT_FLOAT_EQ(decal.collisionSphere()->position.x, c.where.x)
+                << "the query searches where the decal is";
+        }
     }
     // The decal rebuilt from its triangles, drawn over white with the spot projected from
     // above onto the 12-foot square around the origin.
@@ -158,24 +204,13 @@ TEST_F(DecalDraw, ADecalIsProjectedOntoTheTrianglesOfAMesh) {
 }
 
 TEST_F(DecalDraw, ADecalGathersTheTrianglesOfACollisionMeshThroughTheQuery) {
-    // The 12-foot square as a collision mesh of our writer's, in a world of one zone.
-    const std::vector<Vec3> corners{{-6, 0, -6, 1}, {-6, 0, 6, 1}, {6, 0, -6, 1}, {6, 0, 6, 1}};
-    std::unique_ptr<engine::CollisionObject> square(engine::createCollisionObjectFromMemory(
-        engine::writeCollisionMesh(engine::buildCollisionMeshSource(corners, {0, 1, 2, 2, 1, 3}), 2, false),
-        nullptr, "square.col", 7));
+    std::unique_ptr<engine::CollisionObject> square = collisionSquare(1);
     ASSERT_NE(square, nullptr);
-    square->setTransform(nullptr);
-    square->typeBits = 1;
-    auto* zone = new engine::SearchNode(true);
-    auto* tree = new engine::QuadTree(Vec3{-100, 0, -100, 1}, Vec3{100, 0, 100, 1}, 8.0f);
-    zone->setStaticSearchMethod(tree);
-    tree->release();
-    square->addToSearchNode(zone, engine::SearchStatic, false);
     // The decal's sphere starts far from the square, as a shadow's casters would.
     engine::SphereCollisionObject sphere;
     sphere.setSphere(Vec3{60, 1, 60, 1}, 8.0f, nullptr);
     sphere.setTransform(nullptr);
-    sphere.addToSearchNode(zone, engine::SearchStatic, false);
+    sphere.addToSearchNode(collisionZone, engine::SearchStatic, false);
     engine::CollisionQuery query;
     query.allocate(8, 20.0f, 0.0f);
     query.usePairRule = 0;
@@ -184,23 +219,45 @@ TEST_F(DecalDraw, ADecalGathersTheTrianglesOfACollisionMeshThroughTheQuery) {
     ASSERT_TRUE(decal->collides());
     decal->decalColour[0] = decal->decalColour[1] = decal->decalColour[2] = 10;
     decal->decalColour[3] = 60;
-    const struct {
-        const char* what;
-        Vec3 where;
-        int triangles;
-    } moves[] = {{"far from the square", {60, 1, 60, 1}, 0}, {"over the square", {0, 1, 0, 1}, 2}};
-    for (const auto& c : moves) {
-        SCOPED_TRACE(c.what);
-        decal->forceRebuild = 1;
-        EXPECT_EQ(decal->move(c.where), 1);
-        EXPECT_EQ(decal->triangles().count(), c.triangles);
-        EXPECT_FLOAT_EQ(sphere.position.x, c.where.x) << "the query searches where the decal is";
-    }
+    expectGatheredOnlyOverTheSquare(*decal);
     expectTheSpotOnTheSquare(*decal);
     decal->release();
     sphere.removeFromSearch();
-    square.reset();
-    zone->release();
+}
+
+TEST_F(DecalDraw, ADecalPlacesItsOwnSphereInZoneZeroAndGathersTheMeshThroughIt) {
+    // The square is a dynamic object of a world of one zone; the decal makes its own
+    // sphere and query.
+    std::unique_ptr<engine::CollisionObject> square =
+        collisionSquare(engine::collisionTypeRegistry().getTypeBit("DYNAMICOBJECT"));
+    ASSERT_NE(square, nullptr);
+    auto* renderZone = new engine::SearchNode(true);
+    auto* drawn = new engine::SearchList(16);
+    renderZone->setDynamicSearchMethod(drawn);
+    drawn->release();
+    engine::BasicScene world(true);
+    world.addZone(renderZone, collisionZone);
+    auto* decal = new DynamicProjectedTexture;
+    ASSERT_EQ(decal->setup("decal", 0, 8.0f, 10.0f, 60, 0, nullptr, nullptr, nullptr), 1);
+    ASSERT_TRUE(decal->collides());
+    ASSERT_NE(decal->registration(), nullptr);
+    EXPECT_EQ(decal->registration()->node, renderZone) << "the decal is a dynamic entry of zone 0";
+    EXPECT_EQ(decal->searchFlags & (engine::SearchFlagCollectable | engine::SearchFlagDrawn), 0)
+        << "no search finds or draws it";
+    engine::SphereCollisionObject* sphere = decal->collisionSphere();
+    EXPECT_EQ(sphere->parent(), decal);
+    EXPECT_EQ(sphere->eventMask(), 0u);
+    EXPECT_FALSE(sphere->hasFlag(engine::CollisionObject::FlagCollidable))
+        << "nothing collides with the probe";
+    decal->decalColour[0] = decal->decalColour[1] = decal->decalColour[2] = 10;
+    decal->decalColour[3] = 60;
+    expectGatheredOnlyOverTheSquare(*decal);
+    ASSERT_NE(sphere->registration(), nullptr);
+    EXPECT_EQ(sphere->registration()->node, collisionZone);
+    EXPECT_FLOAT_EQ(decal->registration()->lastCentre.x, 0.0f) << "its entry follows the decal";
+    expectTheSpotOnTheSquare(*decal);
+    decal->release();
+    renderZone->release();
 }
 
 TEST_F(DecalDraw, TheDynamicReceiverProjectsFromTheLightThroughItsDecal) {
