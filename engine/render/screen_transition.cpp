@@ -85,6 +85,43 @@ SurfaceGeometry* boundGeometry(const std::string& folder, const std::string& nam
     return g;
 }
 
+// --- Viewport change passes --------------------------------------------------------------
+
+void ViewportChangeSurfaceData::draw() {
+    if (RenderTarget* target = RenderTarget::current()) target->setViewport(viewport);
+}
+
+std::unique_ptr<ViewportChangePass> ViewportChangePass::create(const char* materialName) {
+    std::unique_ptr<ViewportChangePass> pass(new ViewportChangePass);
+    pass->geometry = createSurfaceGeometry();
+    pass->geometry->setMaterialByName(materialName ? materialName : "", &shaderPassTemplates().standard,
+                                      textureFolderPrefix().c_str());
+    return pass;
+}
+
+ViewportChangePass::~ViewportChangePass() {
+    if (geometry) geometry->release();
+}
+
+void ViewportChangePass::setViewport(const CameraViewport& viewportIn, CameraViewport* saved) {
+    // The camera's own viewport carries the render area's offset that the device needs back.
+    if (saved) {
+        const Camera* camera = drawingCamera();
+        *saved = camera ? camera->viewport : wholeScreen();
+    }
+    data.viewport = viewportIn;
+}
+
+int ViewportChangePass::queue() {
+    return geometry ? geometry->queueForRender(&data, nullptr, -1, 1.0f) : 0;
+}
+
+CameraViewport ViewportChangePass::wholeScreen() {
+    float w, h;
+    screenSize(w, h);
+    return CameraViewport{0, 0, std::int32_t(w), std::int32_t(h), 0.0f, 1.0f};
+}
+
 // --- The quad ----------------------------------------------------------------------------
 
 ScreenTransitionIcon::ScreenTransitionIcon(const char* name) : materialName(name) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/containers/grow_array.h"
 #include "engine/core/game_object.h"
+#include "engine/render/camera.h"
 #include "engine/render/graphics_data_item.h"
 #include "engine/render/surface_geometry.h"
 
@@ -15,8 +16,6 @@
 #include <string>
 
 namespace engine {
-
-struct CameraViewport;
 
 // The game's viewports and the one being drawn; the game sets them around each viewport's
 // drawing pass.
@@ -208,6 +207,39 @@ class GaussianBlur : public ScreenTransition {
 public:
     void setup(std::int32_t viewportIn) override;
     int render3D() override;
+};
+
+// What a viewport change pass draws: the viewport, in the device's pixels, set on the
+// render target when the item is drawn.
+class ViewportChangeSurfaceData : public GraphicsDataItem {
+public:
+    void draw() override;
+    CameraViewport viewport;
+};
+
+// A pass of the frame that changes the viewport where its material's place in the pass list
+// puts it: the manager widens the viewport to the whole screen before the frame's effects
+// ("FSbegin") and puts the camera's back after them ("FSend").
+class ViewportChangePass {
+public:
+    // A geometry bound to the name under the texture folder.
+    static std::unique_ptr<ViewportChangePass> create(const char* materialName);
+    ~ViewportChangePass();
+    ViewportChangePass(const ViewportChangePass&) = delete;
+    ViewportChangePass& operator=(const ViewportChangePass&) = delete;
+
+    // With saved, the drawing camera's viewport goes there first, as the device takes it.
+    void setViewport(const CameraViewport& viewportIn, CameraViewport* saved);
+    // 0 when the material is not there to draw with.
+    int queue();
+    // The whole back buffer, depth 0 to 1.
+    static CameraViewport wholeScreen();
+
+    SurfaceGeometry* geometry = nullptr; // one reference
+    ViewportChangeSurfaceData data;
+
+private:
+    ViewportChangePass() = default;
 };
 
 // A geometry bound to the material of the name under the folder, or null when the table

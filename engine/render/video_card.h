@@ -20,6 +20,8 @@ public:
     virtual void requestFadeIn(std::uint32_t milliseconds) = 0;
     virtual void fadeOut(std::uint32_t milliseconds) = 0;
     virtual void fadeIn(std::uint32_t milliseconds) = 0;
+    // True while a gamma fade-out has left the screen black.
+    virtual bool gammaDark() const { return false; }
 
     // Each returns the new mode; asDefault also makes it the default.
     int setVSync30Hz(bool asDefault);

@@ -38,6 +38,10 @@ template <class Effect> Effect* VideoFXManager::make(std::int32_t viewport) {
 
 void VideoFXManager::init(std::int32_t numViewportsIn, std::uint32_t flags) {
     numViewports = std::clamp(numViewportsIn, 1, MaxViewports);
+    if (numViewports > 1) {
+        frameBeginPass = ViewportChangePass::create("FSbegin");
+        frameEndPass = ViewportChangePass::create("FSend");
+    }
     const auto each = [this](auto& perViewport, auto*& screen) {
         using Effect = std::remove_pointer_t<std::remove_reference_t<decltype(screen)>>;
         for (std::int32_t v = 0; v < numViewports; ++v)
@@ -206,9 +210,19 @@ std::array<float, 4> VideoFXManager::getColorOverlayColor() const {
 }
 
 int VideoFXManager::render3D() {
+    // A fade from black over a dark gamma would fade in unseen: the gamma comes back at once.
+    if (screenFade && (screenFade->flags & ViewportFade::FadingIn) && videoCard && videoCard->gammaDark())
+        videoCard->requestFadeIn(0);
     if (gammaFadeInPending && screenFade) {
         if (videoCard) videoCard->requestFadeIn(std::uint32_t(std::max(screenFade->duration, 0.0f)));
         gammaFadeInPending = 0;
+    }
+    if (framePassesOn && frameBeginPass && frameEndPass) {
+        CameraViewport saved;
+        frameBeginPass->setViewport(ViewportChangePass::wholeScreen(), &saved);
+        frameEndPass->setViewport(saved, nullptr);
+        frameBeginPass->queue();
+        frameEndPass->queue();
     }
     return GameObject::render3D();
 }

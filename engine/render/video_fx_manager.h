@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace engine {
 
@@ -58,11 +59,14 @@ public:
     // Red, green, blue and alpha, each 0 to 255; zeros without an overlay.
     std::array<float, 4> getColorOverlayColor() const;
 
-    // Asks the video card for the gamma fade-in an unlayered fade left pending.
+    // Before the effects: the gamma fade-in a fade from black or an unlayered fade needs,
+    // and the frame's viewport passes when they are on.
     int render3D() override;
 
     std::int32_t numViewports = 1;
     std::int32_t framePassesOn = 0;
+    // Made for split screens: the whole screen before the effects, the camera's viewport after.
+    std::unique_ptr<ViewportChangePass> frameBeginPass, frameEndPass;
     VideoCard* videoCard = nullptr; // the gamma fades go through it; not owned
     // Effects: [viewport] and the full-screen one; null where init made none. Children.
     std::array<ViewportFade*, MaxViewports> viewportFades{};

@@ -38,7 +38,7 @@ public:
     // False while the device cannot draw.
     bool restoreLostDevice();
     std::uint32_t presentedFrames() const { return presentedFrames_; }
-    bool gammaDark() const { return gammaDark_; }
+    bool gammaDark() const override { return gammaDark_; }
     platform::GlContext* context() const { return context_.get(); }
     RenderStateCache* stateCache() const { return stateCache_.get(); }
 

@@ -29,7 +29,9 @@ public:
     void requestFadeIn(std::uint32_t ms) override { ins.push_back(ms); }
     void fadeOut(std::uint32_t) override {}
     void fadeIn(std::uint32_t) override {}
+    bool gammaDark() const override { return dark; }
     std::vector<std::uint32_t> outs, ins;
+    bool dark = false;
 };
 
 class Effects : public testing::Test {
@@ -115,6 +117,52 @@ TEST_F(Effects, AGammaFadeBlocksOutAndAsksForTheFadeInOnTheNextDrawing) {
     EXPECT_EQ(card.ins, std::vector<std::uint32_t>{500});
     fx->render3D();
     EXPECT_EQ(card.ins.size(), 1u) << "asked once";
+}
+
+TEST_F(Effects, AFadeFromBlackOverADarkGammaBringsTheGammaBackAtOnce) {
+    ASSERT_EQ(fx->fadeScreenIn(500, true), 1);
+    fx->render3D();
+    EXPECT_TRUE(card.ins.empty()) << "the gamma is not dark";
+    card.dark = true;
+    fx->render3D();
+    EXPECT_EQ(card.ins, std::vector<std::uint32_t>{0});
+    fx->resetViewportFades();
+    fx->render3D();
+    EXPECT_EQ(card.ins.size(), 1u) << "only while fading in";
+}
+
+TEST_F(Effects, TheFramePassesWidenASplitScreenToTheWholeScreenAndPutTheCamerasViewportBack) {
+    EXPECT_EQ(fx->frameBeginPass, nullptr) << "one viewport needs no passes";
+    // A render area 448 high, 16 below the top of a 640 x 480 back buffer.
+    target.shown = {4.0f / 3.0f, 640, 448, 0, 16};
+    VideoFXManager* two = new VideoFXManager(true);
+    two->init(2, 0);
+    ASSERT_NE(two->frameBeginPass, nullptr);
+    ASSERT_NE(two->frameEndPass, nullptr);
+    camera->setViewport(0, 224, 640, 224);
+    const CameraViewport untouched = two->frameEndPass->data.viewport;
+    two->render3D();
+    EXPECT_EQ(two->frameEndPass->data.viewport.height, untouched.height) << "off until the game sets them on";
+    two->framePassesOn = 1;
+    two->render3D();
+    const struct {
+        const char* what;
+        ViewportChangePass* pass;
+        CameraViewport expected;
+    } cases[] = {{"begin", two->frameBeginPass.get(), {0, 0, 640, 480, 0.0f, 1.0f}},
+                 {"end", two->frameEndPass.get(), {0, 240, 640, 224, 0.0f, 1.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.pass->data.draw();
+        EXPECT_EQ(target.applied.x, c.expected.x);
+        EXPECT_EQ(target.applied.y, c.expected.y);
+        EXPECT_EQ(target.applied.width, c.expected.width);
+        EXPECT_EQ(target.applied.height, c.expected.height);
+        EXPECT_EQ(target.applied.minZ, c.expected.minZ);
+        EXPECT_EQ(target.applied.maxZ, c.expected.maxZ);
+    }
+    EXPECT_EQ(camera->viewport.y, 240) << "the camera keeps its own viewport";
+    two->release();
 }
 
 TEST_F(Effects, TheCrossFadeStartsAt200AndFallsWithTheCubeOfItsProgress) {
