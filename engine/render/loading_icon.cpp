@@ -65,6 +65,14 @@ float stepOver(float span, float seconds) {
     return seconds > 0.0f ? span / (seconds * LoadingIcon::TicksPerSecond) : 0.0f;
 }
 
+// Both tracks of a pair over seconds, or both stopped.
+void setPairTime(A& a, int first, float spanFirst, float spanSecond, float seconds) {
+    const std::uint16_t bits = std::uint16_t(A::done(first) | A::done(first + 1));
+    a.step[first] = stepOver(spanFirst, seconds);
+    a.step[first + 1] = stepOver(spanSecond, seconds);
+    a.state = seconds > 0.0f ? std::uint16_t(a.state & ~bits) : std::uint16_t(a.state | bits);
+}
+
 void readSorted(ParamFile& file, const char* startKey, const char* endKey, float defaultValue, float scale,
                 float& low, float& high, std::uint8_t& decreasing) {
     const float start = readParamFloat(file, startKey, defaultValue) * scale;
@@ -170,19 +178,13 @@ void LoadingIcon::readAnimation(ParamFile& file, LoadingIconAnimation& a) {
     a.decreasing[A::Y] = a.yStart > a.yEnd ? 1 : 0;
     a.loop[A::Movement] = std::uint8_t(readParamInt(file, "LoopMovement", 0) != 0);
     a.reverse[A::Movement] = std::uint8_t(readParamInt(file, "ReversableMovement", 0) != 0);
-    const float moveTime = readParamFloat(file, "MoveTime", 0.0f);
-    a.step[A::X] = stepOver(a.xHigh - a.xLow, moveTime);
-    a.step[A::Y] = stepOver(a.yEnd - a.yStart, moveTime);
-    if (!(moveTime > 0.0f)) a.state |= A::done(A::X) | A::done(A::Y);
+    a.setMoveTime(readParamFloat(file, "MoveTime", 0.0f));
 
     readSorted(file, "StartSizeX", "EndSizeX", 32.0f, 1.0f, a.sizeXLow, a.sizeXHigh, a.decreasing[A::SizeX]);
     readSorted(file, "StartSizeY", "EndSizeY", 32.0f, 1.0f, a.sizeYLow, a.sizeYHigh, a.decreasing[A::SizeY]);
     a.loop[A::Sizing] = std::uint8_t(readParamInt(file, "LoopSizing", 0) != 0);
     a.reverse[A::Sizing] = std::uint8_t(readParamInt(file, "ReversableSizing", 0) != 0);
-    const float sizeTime = readParamFloat(file, "SizeTime", 0.0f);
-    a.step[A::SizeX] = stepOver(a.sizeXHigh - a.sizeXLow, sizeTime);
-    a.step[A::SizeY] = stepOver(a.sizeYHigh - a.sizeYLow, sizeTime);
-    if (!(sizeTime > 0.0f)) a.state |= A::done(A::SizeX) | A::done(A::SizeY);
+    a.setSizeTime(readParamFloat(file, "SizeTime", 0.0f));
 
     readSorted(file, "StartOpacity", "EndOpacity", 100.0f, 0.01f, a.opacityLow, a.opacityHigh,
                a.decreasing[A::Opacity]);
@@ -199,6 +201,14 @@ void LoadingIcon::readAnimation(ParamFile& file, LoadingIconAnimation& a) {
     a.current[A::SizeX] = a.sizeXLow;
     a.current[A::SizeY] = a.sizeYLow;
     a.current[A::Opacity] = a.opacityLow;
+}
+
+void LoadingIconAnimation::setMoveTime(float seconds) {
+    setPairTime(*this, X, xHigh - xLow, yEnd - yStart, seconds);
+}
+
+void LoadingIconAnimation::setSizeTime(float seconds) {
+    setPairTime(*this, SizeX, sizeXHigh - sizeXLow, sizeYHigh - sizeYLow, seconds);
 }
 
 int LoadingIcon::start() {

@@ -25,6 +25,11 @@ struct LoadingIconAnimation {
     static constexpr std::uint16_t WaitingForStart = 0x40;
     static constexpr std::uint16_t done(int track) { return std::uint16_t(1u << track); }
 
+    // Per-tick steps covering the movement (x and y) or the sizing tracks in the given time;
+    // a time that is not positive (or not a number) stops those tracks instead.
+    void setMoveTime(float seconds);
+    void setSizeTime(float seconds);
+
     std::string referenceName;
     std::int16_t firstFrame = 0, lastFrame = 0;
     float xLow = 0, yStart = 0, xHigh = 0, yEnd = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,44 @@ engine::LoadingIconPackage package(const ParamSectionSource& animation, int fram
     p.general.set("NumberOfFrames", frames).set("NumberOfAnimations", 1);
     p.animations.push_back(animation);
     return p;
+}
+
+TEST(LoadingIcon, MoveTimeGivesPerTickSteps) {
+    const struct {
+        float seconds, stepX, stepY;
+    } cases[] = {{1.0f, 1.7f, -0.85f}, {2.0f, 0.85f, -0.425f}, {0.5f, 3.4f, -1.7f}};
+    for (const auto& c : cases) {
+        LoadingIconAnimation a;
+        a.xHigh = 100.0f;
+        a.yEnd = -50.0f;
+        a.state = 0xFFFF;
+        a.setMoveTime(c.seconds);
+        EXPECT_NEAR(a.step[A::X], c.stepX, 1e-5f) << c.seconds;
+        EXPECT_NEAR(a.step[A::Y], c.stepY, 1e-5f) << c.seconds;
+        EXPECT_EQ(a.state, 0xFFFF & ~0x06) << "only the movement bits clear";
+    }
+}
+
+TEST(LoadingIcon, NonPositiveTimeStopsOnlyItsTrack) {
+    for (const float seconds : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        LoadingIconAnimation a;
+        a.xHigh = 10.0f;
+        a.sizeXLow = a.sizeYLow = 0.0f;
+        a.sizeXHigh = 8.0f;
+        a.sizeYHigh = 4.0f;
+        a.setMoveTime(1.0f);
+        a.step[A::SizeX] = 5.0f;
+        a.setSizeTime(seconds);
+        EXPECT_EQ(a.state, A::done(A::SizeX) | A::done(A::SizeY));
+        EXPECT_EQ(a.step[A::SizeX], 0.0f);
+        EXPECT_EQ(a.step[A::SizeY], 0.0f);
+        EXPECT_NEAR(a.step[A::X], 10.0f / 58.82353f, 1e-6f) << "the movement track is untouched";
+
+        a.setSizeTime(0.5f);
+        EXPECT_EQ(a.state, 0);
+        EXPECT_NEAR(a.step[A::SizeX], 8.0f / (0.5f * 58.82353f), 1e-6f);
+        EXPECT_NEAR(a.step[A::SizeY], 4.0f / (0.5f * 58.82353f), 1e-6f);
+    }
 }
 
 TEST(LoadingIcon, FrameTracksByLoopAndReverse) {
