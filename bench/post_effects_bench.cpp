@@ -53,6 +53,11 @@ struct Chain {
         pc::DisplayState& d = pc::displayState();
         d.activeWidth = d.backBufferWidth = d.screenViewport.width = kWidth;
         d.activeHeight = d.backBufferHeight = d.screenViewport.height = kHeight;
+        // The effects' icons over the whole picture.
+        d.displayWidth = kWidth;
+        d.displayHeight = kHeight;
+        d.uiScaleX = float(kWidth) / 640.0f;
+        d.uiScaleY = float(kHeight) / 480.0f;
         content = std::make_unique<pc::test::RenderContent>(device.get());
         pc::test::addTransitionContent(*content);
         stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);

@@ -17,9 +17,11 @@ DistanceFade* DistanceFade::setup(float startFade, float endFade, float nearPlan
     const char* names[2] = {"DFStage1Icon", "DFStage2Icon"};
     const float xs[2] = {32.0f, 176.0f};
     for (int i = 0; i < 2; ++i) {
-        stageIcons[i] = std::make_unique<ScreenTransitionIcon>(names[i]);
-        stageIcons[i]->place(xs[i], 288.0f, 128.0f, 128.0f);
-        stageIcons[i]->colour = 0xFFFFFFFF;
+        IconPlacement p;
+        p.x = xs[i];
+        p.y = 288.0f;
+        p.width = p.height = 128.0f;
+        stageIcons[i] = createScreenIcon(names[i], p);
     }
     return this;
 }
@@ -75,7 +77,7 @@ int DistanceFade::render3D() {
     if (RenderTarget* target = RenderTarget::current())
         target->setFogRange(startFadeDistance, endFadeDistance);
     for (auto& icon : stageIcons)
-        if (icon) icon->draw();
+        if (icon) icon->render();
     return GameObject::render3D();
 }
 

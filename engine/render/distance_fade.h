@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class ScreenTransitionIcon;
+class DynamicImageIcon;
 
 class DistanceFade : public GameObject {
 public:
@@ -43,7 +43,7 @@ public:
     float nearPlaneDistance = 1.0f;
     float farPlaneDistance = 1000.0f;
     float setupValues[4] = {500.0f, 250.0f, 1.0f, 1000.0f};
-    std::unique_ptr<ScreenTransitionIcon> stageIcons[2];
+    std::unique_ptr<DynamicImageIcon> stageIcons[2];
     CopyVertex quad[4] = {};
 };
 

@@ -14,11 +14,6 @@ namespace engine {
 
 namespace {
 
-ScreenQuadData* makePlainQuad() {
-    return new ScreenQuadData;
-}
-ScreenQuadDataMaker gQuadMaker = &makePlainQuad;
-
 RenderTarget::Display display() {
     const RenderTarget* target = RenderTarget::current();
     return target ? target->display() : RenderTarget::Display{};
@@ -39,24 +34,6 @@ void screenSize(float& w, float& h) {
     if (h <= 0) h = 1;
 }
 
-// The table row of a material name, with a use of the icon template; the name is added (and
-// loaded) when the table does not hold it yet.
-SurfaceGeometry* iconGeometry(const std::string& name) {
-    SurfaceGeometry* g = createSurfaceGeometry();
-    RenderStringTables* tables = RenderStringTables::current();
-    const std::string path = iconTextureFolder() + name;
-    if (tables && tables->materials.find(path.c_str()) < 0) {
-        const int row = tables->materials.add(path.c_str(), nullptr);
-        tables->materials.setUser(row, &shaderPassTemplates().icon);
-        tables->materials.loadMaterial(row);
-        g->setMaterialByName(name.c_str(), &shaderPassTemplates().icon, nullptr);
-        tables->materials.releaseObject(row);
-    } else {
-        g->setMaterialByName(name.c_str(), &shaderPassTemplates().icon, nullptr);
-    }
-    return g;
-}
-
 std::int32_t truncated(float v) {
     return std::int32_t(std::clamp(v, -1.0f, 256.0f));
 }
@@ -66,12 +43,6 @@ std::int32_t truncated(float v) {
 ViewportPasses& viewportPasses() {
     static ViewportPasses passes;
     return passes;
-}
-
-ScreenQuadDataMaker setScreenQuadDataMaker(ScreenQuadDataMaker maker) {
-    const ScreenQuadDataMaker previous = gQuadMaker;
-    gQuadMaker = maker ? maker : &makePlainQuad;
-    return previous;
 }
 
 SurfaceGeometry* boundGeometry(const std::string& folder, const std::string& name) {
@@ -122,28 +93,23 @@ CameraViewport ViewportChangePass::wholeScreen() {
     return CameraViewport{0, 0, std::int32_t(w), std::int32_t(h), 0.0f, 1.0f};
 }
 
-// --- The quad ----------------------------------------------------------------------------
+// --- The icon ----------------------------------------------------------------------------
 
-ScreenTransitionIcon::ScreenTransitionIcon(const char* name) : materialName(name) {
-    geometry = iconGeometry(materialName);
-    quad = gQuadMaker();
-    geometry->setSurfaceData(quad, true);
-}
-
-ScreenTransitionIcon::~ScreenTransitionIcon() {
-    if (geometry) geometry->release();
-}
-
-void ScreenTransitionIcon::draw() {
-    quad->rect[0] = x;
-    quad->rect[1] = y;
-    quad->rect[2] = x + width;
-    quad->rect[3] = y + height;
-    std::copy(uv.begin(), uv.end(), quad->uv);
-    quad->colour = colour;
-    colourChanged = false;
-    ++drawCount;
-    geometry->queueForRender(nullptr, this, -1, 1.0f);
+std::unique_ptr<DynamicImageIcon> createScreenIcon(const char* materialName, const IconPlacement& placement) {
+    RenderStringTables* tables = RenderStringTables::current();
+    const std::string path = iconTextureFolder() + (materialName ? materialName : "");
+    auto icon = std::make_unique<DynamicImageIcon>();
+    if (tables && tables->materials.find(path.c_str()) < 0) {
+        // The icon's use keeps the material loaded once the loading use goes.
+        const int row = tables->materials.add(path.c_str(), nullptr);
+        tables->materials.setUser(row, &shaderPassTemplates().icon);
+        tables->materials.loadMaterial(row);
+        icon->create(materialName, placement);
+        tables->materials.releaseObject(row);
+    } else {
+        icon->create(materialName, placement);
+    }
+    return icon;
 }
 
 // --- The base ----------------------------------------------------------------------------
@@ -193,15 +159,14 @@ void ScreenTransition::usualRectangle() {
     const Camera* camera = drawingCamera();
     if (!camera || !icon) return;
     const CameraViewport& v = camera->viewport;
-    icon->place(float(v.x), float(v.y), float(v.width), float(v.height));
+    placeIcon(float(v.x), float(v.y), float(v.width), float(v.height));
     if (viewport == -1) {
         fullScreenCoordinates();
         return;
     }
     float w, h;
     screenSize(w, h);
-    icon->setTextureCoordinates(float(v.x) / w, float(v.y) / h, float(v.x + v.width) / w,
-                                float(v.y + v.height) / h);
+    setIconCoordinates(float(v.x) / w, float(v.y) / h, float(v.x + v.width) / w, float(v.y + v.height) / h);
 }
 
 void ScreenTransition::fullScreenCoordinates() {
@@ -209,14 +174,54 @@ void ScreenTransition::fullScreenCoordinates() {
     const RenderTarget::Display d = display();
     float w, h;
     screenSize(w, h);
-    icon->setTextureCoordinates(0.0f, float(d.originY) / h, float(d.width) / w,
-                                float(d.originY + d.height) / h);
+    setIconCoordinates(0.0f, float(d.originY) / h, float(d.width) / w, float(d.originY + d.height) / h);
 }
 
 void ScreenTransition::fullScreenPlacement() {
     // The console's 640 x 448 screen: here the whole render area.
     const RenderTarget::Display d = display();
-    if (icon) icon->place(float(d.originX), float(d.originY), float(d.width), float(d.height));
+    if (icon) placeIcon(float(d.originX), float(d.originY), float(d.width), float(d.height));
+}
+
+void ScreenTransition::makeIcon(const char* materialName, std::uint32_t colour) {
+    IconPlacement p;
+    p.width = 640.0f;
+    p.height = 480.0f;
+    icon = createScreenIcon(materialName, p);
+    icon->setColour(colour);
+}
+
+void ScreenTransition::placeIcon(float px, float py, float pw, float ph) {
+    if (!icon) return;
+    // Pixels of the render area into the interface's 640 x 480 units that icons are placed in.
+    const RenderTarget::Display d = display();
+    const float sx = 640.0f / float(std::max(d.width, 1)), sy = 480.0f / float(std::max(d.height, 1));
+    IconPlacement p = icon->placement();
+    p.x = px * sx;
+    p.y = py * sy;
+    p.width = pw * sx;
+    p.height = ph * sy;
+    icon->setPlacement(p);
+}
+
+void ScreenTransition::setIconCoordinates(float uLeft, float vTop, float uRight, float vBottom) {
+    if (!icon) return;
+    IconPlacement p = icon->placement();
+    p.uLeft = uLeft;
+    p.vTop = vTop;
+    p.uRight = uRight;
+    p.vBottom = vBottom;
+    icon->setPlacement(p);
+}
+
+void ScreenTransition::setIconAlpha(std::int32_t alpha) {
+    if (icon) icon->setColour((icon->colour & 0x00FFFFFFu) | (std::uint32_t(alpha) & 0xFF) << 24);
+}
+
+void ScreenTransition::drawIcon() {
+    if (!icon) return;
+    icon->render();
+    ++drawCount;
 }
 
 // --- Fades -------------------------------------------------------------------------------
@@ -227,9 +232,8 @@ ViewportFade::ViewportFade() {
 
 void ViewportFade::setup(std::int32_t viewportIn) {
     ScreenTransition::setup(viewportIn);
-    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSfade" : "VPfade");
+    makeIcon(viewportIn == -1 ? "FSfade" : "VPfade", 0xFF000000);
     fullScreenPlacement();
-    icon->colour = 0xFF000000;
     deactivate();
 }
 
@@ -295,11 +299,11 @@ int ViewportFade::render3D() {
     const float vw = camera ? float(camera->viewport.width) : float(d.width);
     const float vh = camera ? float(camera->viewport.height) : float(d.height);
     const float renderW = float(std::max(d.width, 1)), renderH = float(std::max(d.height, 1));
-    icon->place(camera ? float(camera->viewport.x) : float(d.originX),
-                camera ? float(camera->viewport.y) : float(d.originY), float(d.width) * vw / renderW,
-                float(d.height) * vh / renderH);
-    icon->setAlpha(std::uint32_t(alpha));
-    icon->draw();
+    placeIcon(camera ? float(camera->viewport.x) : float(d.originX),
+              camera ? float(camera->viewport.y) : float(d.originY), float(d.width) * vw / renderW,
+              float(d.height) * vh / renderH);
+    setIconAlpha(alpha);
+    drawIcon();
     return GameObject::render3D();
 }
 
@@ -307,8 +311,7 @@ int ViewportFade::render3D() {
 
 void CrossFade::setup(std::int32_t viewportIn) {
     ScreenTransition::setup(viewportIn);
-    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSxfade" : "VPxfade");
-    icon->colour = 0xFFFFFFFF;
+    makeIcon(viewportIn == -1 ? "FSxfade" : "VPxfade", 0xFFFFFFFF);
     fullScreenCoordinates();
     deactivate();
 }
@@ -323,15 +326,14 @@ int CrossFade::render3D() {
     }
     const WholeScreen whole(*this);
     usualRectangle();
-    icon->setAlpha(std::uint32_t(alpha));
-    icon->draw();
+    setIconAlpha(alpha);
+    drawIcon();
     return GameObject::render3D();
 }
 
 void MotionBlur::setup(std::int32_t viewportIn) {
     ScreenTransition::setup(viewportIn);
-    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSxfade" : "VPxfade");
-    icon->colour = 0xFFFFFFFF;
+    makeIcon(viewportIn == -1 ? "FSxfade" : "VPxfade", 0xFFFFFFFF);
     fullScreenCoordinates();
     deactivate();
 }
@@ -349,17 +351,16 @@ int MotionBlur::render3D() {
         fullScreenPlacement();
     else
         usualRectangle();
-    icon->setAlpha(std::uint32_t(std::min(alpha, 255)));
+    setIconAlpha(std::min(alpha, 255));
     // The first frame after a start has no earlier picture to blend with.
-    if (!restartFlag) icon->draw();
+    if (!restartFlag) drawIcon();
     restartFlag = 0;
     return GameObject::render3D();
 }
 
 void GaussianBlur::setup(std::int32_t viewportIn) {
     ScreenTransition::setup(viewportIn);
-    icon = std::make_unique<ScreenTransitionIcon>("BlurScreen");
-    icon->colour = 0xFFFFFFFF;
+    makeIcon("BlurScreen", 0xFFFFFFFF);
     deactivate();
 }
 
@@ -376,17 +377,16 @@ int GaussianBlur::render3D() {
     if (viewport == -1 || !camera)
         fullScreenPlacement();
     else
-        icon->place(float(camera->viewport.x), float(camera->viewport.y), float(camera->viewport.width),
-                    float(camera->viewport.height));
-    icon->setAlpha(std::uint32_t(std::min(alpha, 255)));
-    icon->draw();
+        placeIcon(float(camera->viewport.x), float(camera->viewport.y), float(camera->viewport.width),
+                  float(camera->viewport.height));
+    setIconAlpha(std::min(alpha, 255));
+    drawIcon();
     return GameObject::render3D();
 }
 
 void DepthOfFieldEffect::setup(std::int32_t viewportIn) {
     ScreenTransition::setup(viewportIn);
-    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSDepthOfField" : "VPDepthOfField");
-    icon->colour = 0xFFFFFFFF;
+    makeIcon(viewportIn == -1 ? "FSDepthOfField" : "VPDepthOfField", 0xFFFFFFFF);
     fullScreenCoordinates();
     deactivate();
 }
@@ -400,7 +400,7 @@ int DepthOfFieldEffect::render3D() {
     }
     const WholeScreen whole(*this);
     usualRectangle();
-    icon->draw();
+    drawIcon();
     return GameObject::render3D();
 }
 
@@ -466,23 +466,22 @@ ColorOverlay::ColorOverlay() {
 
 void ColorOverlay::setup(std::int32_t viewportIn) {
     ScreenTransition::setup(viewportIn);
-    icon = std::make_unique<ScreenTransitionIcon>(viewportIn == -1 ? "FSColor" : "VPColor");
+    makeIcon(viewportIn == -1 ? "FSColor" : "VPColor", 0xFF000000);
     fullScreenPlacement();
     fullScreenCoordinates();
-    icon->colour = 0xFF000000;
     deactivate();
 }
 
 int ColorOverlay::render3D() {
     if (mode >= 0 && mode <= 3) {
         const RenderStringTables* tables = RenderStringTables::current();
-        if (SurfaceMaterial* m = tables ? tables->materials.material(icon->geometry->materialRow) : nullptr)
+        if (SurfaceMaterial* m = tables ? tables->materials.material(icon->geometry()->materialRow) : nullptr)
             m->renderStateTweak = tweaks[std::size_t(mode)].get();
     }
     if (mode != 1 && mode != 2) {
         fullScreenPlacement();
         if (viewport == -1) fullScreenCoordinates();
-        icon->draw();
+        drawIcon();
     }
     return GameObject::render3D();
 }

@@ -1,6 +1,6 @@
 // Screen transitions and post effects: each effect is a child of the video effects manager
 // that runs a progress from 0 to 1 over its duration and, in the Render3D pass, queues one
-// screen quad or one surface geometry with a material of a fixed name, so that the material
+// image icon or one surface geometry with a material of a fixed name, so that the material
 // decides the look and the effect only when, where and how opaque it is drawn.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics_data_item.h"
+#include "engine/render/icon.h"
 #include "engine/render/surface_geometry.h"
 
 #include <array>
@@ -25,48 +26,9 @@ struct ViewportPasses {
 };
 ViewportPasses& viewportPasses();
 
-// What draws an effect's quad: the platform's form draws the rectangle (screen pixels) with
-// the texture coordinates and the colour through the pass being drawn.
-class ScreenQuadData : public GraphicsDataItem {
-public:
-    void draw() override {}
-    float rect[4] = {0, 0, 640, 448}; // left, top, right, bottom
-    float uv[4] = {0, 0, 1, 1};       // u left, v top, u right, v bottom
-    std::uint32_t colour = 0xFF000000;
-};
-
-using ScreenQuadDataMaker = ScreenQuadData* (*)();
-// Returns the previous maker; null puts back the engine's, which draws nothing.
-ScreenQuadDataMaker setScreenQuadDataMaker(ScreenQuadDataMaker maker);
-
-// An effect's quad: a geometry of the named material (under the icon folder) whose surface
-// data is the quad, placed in pixels of the render area.
-class ScreenTransitionIcon {
-public:
-    explicit ScreenTransitionIcon(const char* materialName);
-    ~ScreenTransitionIcon();
-    ScreenTransitionIcon(const ScreenTransitionIcon&) = delete;
-    ScreenTransitionIcon& operator=(const ScreenTransitionIcon&) = delete;
-
-    void place(float xIn, float yIn, float widthIn, float heightIn) {
-        x = xIn, y = yIn, width = widthIn, height = heightIn;
-    }
-    void setTextureCoordinates(float uLeft, float vTop, float uRight, float vBottom) {
-        uv = {uLeft, vTop, uRight, vBottom};
-    }
-    void setAlpha(std::uint32_t alpha) { colour = (colour & 0x00FFFFFFu) | (alpha & 0xFF) << 24; }
-    // Queues the quad into the material's passes.
-    void draw();
-
-    std::string materialName;
-    float x = 0, y = 0, width = 640, height = 448;
-    std::array<float, 4> uv{0, 0, 1, 1};
-    std::uint32_t colour = 0xFF000000;
-    bool colourChanged = false;
-    int drawCount = 0;
-    SurfaceGeometry* geometry = nullptr; // one reference
-    ScreenQuadData* quad = nullptr;      // owned by the geometry
-};
+// An image icon of the named material under the icon folder; the material is added to the
+// table and loaded first when the table does not hold it yet.
+std::unique_ptr<DynamicImageIcon> createScreenIcon(const char* materialName, const IconPlacement& placement);
 
 class ScreenTransition : public GameObject {
 public:
@@ -81,7 +43,8 @@ public:
     // Starts a run: elapsed 0, the duration, progress 0 (1 when the duration is 0).
     void restart(float seconds);
 
-    std::unique_ptr<ScreenTransitionIcon> icon;
+    std::unique_ptr<DynamicImageIcon> icon;
+    std::int32_t drawCount = 0; // icon draws so far
     float elapsed = 0.0f;
     float duration = 1.0f;
     float progress = 0.0f;
@@ -111,6 +74,13 @@ protected:
     void usualRectangle();
     void fullScreenCoordinates();
     void fullScreenPlacement();
+    // The icon made over the whole interface, in a colour.
+    void makeIcon(const char* materialName, std::uint32_t colour);
+    // The icon over a rectangle in pixels of the screen.
+    void placeIcon(float x, float y, float width, float height);
+    void setIconCoordinates(float uLeft, float vTop, float uRight, float vBottom);
+    void setIconAlpha(std::int32_t alpha);
+    void drawIcon();
 };
 
 class ViewportFadeListener {

@@ -198,8 +198,7 @@ void VideoFXManager::setColorOverlay(std::int32_t r, std::int32_t g, std::int32_
                                      std::int32_t mode) {
     if (!screenColorOverlay || !screenColorOverlay->icon) return;
     const auto byte = [](std::int32_t v) { return std::uint32_t(v) & 0xFF; };
-    screenColorOverlay->icon->colour = byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
-    screenColorOverlay->icon->colourChanged = true;
+    screenColorOverlay->icon->setColour(byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b));
     screenColorOverlay->mode = mode;
 }
 

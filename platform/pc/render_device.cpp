@@ -2,7 +2,6 @@
 
 #include "engine/render/material_string_table.h"
 #include "engine/render/renderable_object.h"
-#include "engine/render/screen_transition.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_map.h"
@@ -10,7 +9,6 @@
 #include "platform/pc/xbox_icon.h"
 #include "platform/pc/xbox_mesh.h"
 #include "platform/pc/xbox_renderable_object.h"
-#include "platform/pc/xbox_screen_quad.h"
 #include "platform/pc/xbox_sky_cube.h"
 #include "platform/pc/xbox_sun_flare.h"
 #include "platform/pc/xbox_surface_geometry.h"
@@ -42,10 +40,6 @@ engine::SurfaceGeometry* makeGeometry() {
 
 engine::RenderableObject* makeRenderable(bool active) {
     return new XboxRenderableObject(active);
-}
-
-engine::ScreenQuadData* makeScreenQuad() {
-    return new XboxScreenQuadData;
 }
 
 engine::TerrainPassItem* makeTerrainPass(engine::Terrain& terrain, int role) {
@@ -101,7 +95,6 @@ void installRenderForms() {
     installTireTrackMaker(true);
     installEcoSystemRenderer();
     installWeatherBoxDrawing();
-    engine::setScreenQuadDataMaker(makeScreenQuad);
     engine::setTerrainPassItemMaker(makeTerrainPass);
     engine::setDrawableCubeDataItemMaker(makeCubeItem);
     engine::setSunFlareDrawItemMaker(makeFlareItem);
@@ -119,7 +112,6 @@ void removeRenderForms() {
     installTireTrackMaker(false);
     removeEcoSystemRenderer();
     removeWeatherBoxDrawing();
-    engine::setScreenQuadDataMaker(nullptr);
     engine::setTerrainPassItemMaker(nullptr);
     engine::setDrawableCubeDataItemMaker(nullptr);
     engine::setSunFlareDrawItemMaker(nullptr);

@@ -73,10 +73,11 @@ TEST_F(DistanceFades, ItsPassesSetTheCamerasPlanesAndTheTargetsFogRange) {
     fade->prepareGeometry();
     EXPECT_EQ(camera->nearPlane, 2.0f);
     EXPECT_EQ(camera->farPlane, 900.0f);
+    EXPECT_NE(fade->stageIcons[1]->dirty, 0);
     fade->render3D();
     EXPECT_EQ(target.fogStart, 400.0f);
     EXPECT_EQ(target.fogEnd, 200.0f);
-    EXPECT_EQ(fade->stageIcons[1]->drawCount, 1);
+    EXPECT_EQ(fade->stageIcons[1]->dirty, 0) << "drawn: its changes went into its item";
     EXPECT_EQ(fade->stageIcons[1]->x, 176.0f);
 }
 

@@ -79,7 +79,7 @@ TEST_F(Effects, AFadeOfNoTimeIsBlackAtOnceAndItsChainedFadeInEndsTheNextFrame) {
     EXPECT_EQ(fade.lastAlpha, 0) << "the frame that ends the fade draws it once more, clear";
     EXPECT_EQ(fade.flags, 0u);
     EXPECT_FALSE(fade.isActive());
-    EXPECT_EQ(fade.icon->drawCount, 2);
+    EXPECT_EQ(fade.drawCount, 2);
     const std::vector<std::pair<char, std::int32_t>> calls = {{'o', -1}, {'i', -1}};
     EXPECT_EQ(listener.calls, calls);
     EXPECT_EQ(fade.listeners.count(), 0) << "listeners are told once";
@@ -99,8 +99,8 @@ TEST_F(Effects, AFadeDarkensWithItsProgressAndHoldsBlackWithoutAFadeBack) {
     }
     EXPECT_EQ(fade.flags, std::uint32_t(ViewportFade::Covered)) << "held black";
     EXPECT_EQ(fade.icon->colour, 0xFF000000u);
-    EXPECT_EQ(fade.icon->width, 640.0f);
-    EXPECT_EQ(fade.icon->height, 480.0f);
+    EXPECT_EQ(fade.icon->placement().width, 640.0f);
+    EXPECT_EQ(fade.icon->placement().height, 480.0f);
     fx->fadeScreenIn(1000, true);
     frame(0.5f);
     EXPECT_EQ(fade.lastAlpha, 127);
@@ -176,10 +176,10 @@ TEST_F(Effects, TheCrossFadeStartsAt200AndFallsWithTheCubeOfItsProgress) {
         frame(s.step);
         EXPECT_EQ(std::int32_t(x.icon->colour >> 24), s.alpha);
     }
-    EXPECT_EQ(x.icon->uv[2], 1.0f);
+    EXPECT_EQ(x.icon->placement().uRight, 1.0f);
     frame(0.25f);
     EXPECT_FALSE(x.isActive()) << "at 0 it goes off";
-    EXPECT_EQ(x.icon->drawCount, 3);
+    EXPECT_EQ(x.drawCount, 3);
 }
 
 TEST_F(Effects, AMotionBlurOfNothingStaysOffAndTheFirstFrameAfterAStartDrawsNoBlur) {
@@ -189,9 +189,9 @@ TEST_F(Effects, AMotionBlurOfNothingStaysOffAndTheFirstFrameAfterAStartDrawsNoBl
     fx->startMotionBlur(50.0f, 1.0f);
     ASSERT_TRUE(blur.isActive());
     frame(0.0f);
-    EXPECT_EQ(blur.icon->drawCount, 0);
+    EXPECT_EQ(blur.drawCount, 0);
     frame(0.5f);
-    EXPECT_EQ(blur.icon->drawCount, 1);
+    EXPECT_EQ(blur.drawCount, 1);
     EXPECT_EQ(blur.icon->colour >> 24, 63u) << "(1 - 0.5) x 0.5 x 255";
     frame(0.5f);
     EXPECT_FALSE(blur.isActive());
@@ -211,10 +211,10 @@ TEST_F(Effects, ASplitScreenDrawsViewportEffectsInTheirPassesAndFullScreenOnesLa
         viewportPasses().current = pass;
         two->render3D();
     }
-    EXPECT_EQ(second.icon->drawCount, 1) << "in its own pass only";
-    EXPECT_EQ(second.icon->y, 240.0f);
-    EXPECT_EQ(screen.icon->drawCount, 1) << "in the last pass only";
-    EXPECT_EQ(screen.icon->height, 480.0f);
+    EXPECT_EQ(second.drawCount, 1) << "in its own pass only";
+    EXPECT_EQ(second.icon->placement().y, 240.0f);
+    EXPECT_EQ(screen.drawCount, 1) << "in the last pass only";
+    EXPECT_EQ(screen.icon->placement().height, 480.0f);
     EXPECT_EQ(camera->viewport.y, 240) << "the whole screen only while queueing";
     EXPECT_EQ(camera->viewport.height, 240);
     two->release();
@@ -239,13 +239,13 @@ TEST_F(Effects, TheOverlayOfTheDefaultModeIsOnButUnseenAndItsColourReadsBack) {
     fx->showColorOverlay();
     frame(0.0f);
     EXPECT_TRUE(overlay.isActive());
-    EXPECT_EQ(overlay.icon->drawCount, 0);
+    EXPECT_EQ(overlay.drawCount, 0);
     fx->setColorOverlay(10, 20, 300, 128, 0);
     EXPECT_EQ(overlay.icon->colour, 0x800A142Cu) << "each part taken as a byte";
     const std::array<float, 4> c = fx->getColorOverlayColor();
     EXPECT_EQ(c, (std::array<float, 4>{10, 20, 44, 128}));
     frame(0.0f);
-    EXPECT_EQ(overlay.icon->drawCount, 1);
+    EXPECT_EQ(overlay.drawCount, 1);
     fx->hideColorOverlay();
     EXPECT_FALSE(overlay.isActive());
 }
@@ -254,11 +254,11 @@ TEST_F(Effects, DepthOfFieldFollowsItsSwitchAndTheManagerIsReachableWhileItLives
     EXPECT_EQ(VideoFXManager::current(), fx);
     fx->enableDepthOfField(true);
     frame(0.1f);
-    EXPECT_EQ(fx->screenDepthOfField->icon->drawCount, 1);
+    EXPECT_EQ(fx->screenDepthOfField->drawCount, 1);
     fx->enableDepthOfField(false);
     frame(0.1f);
     EXPECT_FALSE(fx->screenDepthOfField->isActive());
-    EXPECT_EQ(fx->screenDepthOfField->icon->drawCount, 1);
+    EXPECT_EQ(fx->screenDepthOfField->drawCount, 1);
     EXPECT_EQ(fx->fadeViewport(3, 10, 10), 0) << "a slot init did not fill";
     EXPECT_FALSE(fx->isViewportFading(3));
 }

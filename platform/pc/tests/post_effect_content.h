@@ -19,16 +19,11 @@ inline constexpr const char* FilterVertexProgram = R"(void main() {
 }
 )";
 
-inline constexpr const char* IconProgram = R"(void main() {
-    gl_Position = vec4(aPosition.xy, 0.5, 1.0);
-}
-)";
-
-// A pass of the icon kind blended over the frame: the texture times the quad's colour, or
-// the quad's colour alone without a texture.
+// A pass of the icon kind blended over the frame: the texture times the icon's colour, or
+// the icon's colour alone without a texture. No vertex program: the icon's transforms place it.
 inline MaterialPassDesc overlayPass(const char* texture) {
     MaterialPassDesc p;
-    p.vertexShaderName = "dxvicon.xvu";
+    p.vertexShaderName = "icon.xvu";
     p.pixelShaderName = texture ? "dxpconstantcolor.xpu" : "dxpconstantcolornotexture.xpu";
     if (texture) p.textureMaps = {{texture, 0, 0}};
     p.totalTextureMaps = texture ? -1 : 0;
@@ -56,8 +51,7 @@ inline void addFilterShaders(RenderContent& content) {
 inline void addTransitionContent(RenderContent& content) {
     addFilterShaders(content);
     content.add(
-        {{"shaders\\dxvicon.xvu", engine::test::bytesOf(IconProgram)},
-         {"shaders\\dxpconstantcolor.xpu", {0, 0, 0, 0}},
+        {{"shaders\\dxpconstantcolor.xpu", {0, 0, 0, 0}},
          {"shaders\\dxpconstantcolornotexture.xpu", {0, 0, 0, 0}},
          {"ui\\tex\\red.dxt", argbTexture(2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFF0000u; })}});
     for (const char* name : {"FSfade", "VPfade", "FSColor", "VPColor"}) {

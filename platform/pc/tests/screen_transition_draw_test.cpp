@@ -21,6 +21,7 @@ class TransitionDraw : public test::SceneDraw {
 protected:
     void SetUp() override {
         SceneDraw::SetUp();
+        interfaceOverTarget();
         engine::viewportPasses() = {};
         test::addTransitionContent(*content);
         // The bloom effect binds to a material the table already holds.
