@@ -503,8 +503,9 @@ void RenderStateCache::applyKindPreset() {
         wrapOrClamp(0, TextureAddress::Clamp);
         tableFog(0);
         if (p == 2) {
-            state(rs::TextureFactor, 0);
-            modulate(0, false, T, F);
+            // The shadow's colour rides in the vertex colour and its texture gives only the
+            // coverage: texture x a zero factor would leave every shadow black.
+            select(0, false, D);
             modulate(0, true, T, D);
             disableStage = 1;
         }

@@ -218,9 +218,10 @@ TEST_F(MaterialDraw, EachPresetDrawsItsCombinerResult) {
          [] {
              return Colour{0, 0, 0, 255};
          }},
+        // The shadow's colour from the vertices, its coverage from the texture's alpha.
         {19, 2, nullptr,
          [] {
-             return Colour{0, 0, 0, 0};
+             return Colour{kD.r, kD.g, kD.b, kT.a * kD.a / 255};
          }},
         {20, 2, nullptr, TD},
         {20, 2, "special", TD},

@@ -152,7 +152,7 @@ const PresetCase presetCases[] = {
     {16, 12, top::Modulate2x, T, D, top::Modulate2x, T, D, 1, 0},
     {17, 14, S1, T, 0, S1, T, 0, 2, 0},
     {18, 15, S1, F, 0, S1, F, 0, 1, U},
-    {19, 2, M, T, F, M, T, D, 1, 0},
+    {19, 2, S1, D, 0, M, T, D, 1, 0}, // the shadow colour from the vertices
     {20, 2, M, T, D, M, T, D, 1, 0},
     {21, 1, M, T, F, M, T, F, 1, 0},
     {23, 2, M, T, D, M, T, D, 1, 1},
