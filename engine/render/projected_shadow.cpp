@@ -27,9 +27,32 @@ float coneDegrees(float radius, float distance) {
     return radius < 0.0f ? -degrees : degrees;
 }
 
+ShadowCasterMaker gCasterMaker = nullptr;
+ShadowReceiverMakers gReceiverMakers;
+
 } // namespace
 
 bool ProjectedShadow::shadowsBegun = false;
+
+ShadowCasterMaker setShadowCasterMaker(ShadowCasterMaker maker) {
+    const ShadowCasterMaker previous = gCasterMaker;
+    gCasterMaker = maker;
+    return previous;
+}
+
+ShadowReceiverMakers setShadowReceiverMakers(ShadowReceiverMakers makers) {
+    const ShadowReceiverMakers previous = gReceiverMakers;
+    gReceiverMakers = makers;
+    return previous;
+}
+
+const ShadowReceiverMakers& shadowReceiverMakers() {
+    return gReceiverMakers;
+}
+
+ShadowReceiver::~ShadowReceiver() {
+    if (listedWith_) listedWith_->removeReceiver(this);
+}
 
 int ShadowCaster::draw(ProjectedShadow& shadow) {
     if (!object) return 0;
@@ -43,8 +66,16 @@ int ShadowCaster::draw(ProjectedShadow& shadow) {
 ProjectedShadow::ProjectedShadow(bool activeFlag) : GameObject(activeFlag) {}
 
 ProjectedShadow::~ProjectedShadow() {
-    if (camera) camera->release();
+    // Receivers may outlive the shadow: they forget it rather than reach a freed one.
+    const std::vector<ShadowReceiver*> listed = std::move(receivers);
+    receivers.clear();
+    for (ShadowReceiver* r : listed)
+        r->shadowGone();
     RenderStringTables* tables = RenderStringTables::current();
+    // Passes that name the camera fall back to the drawing camera once it is gone.
+    if (tables && cameraRow >= 0 && camera && tables->cameraNames.column(cameraRow, 0) == camera)
+        tables->cameraNames.setColumn(cameraRow, 0, nullptr);
+    if (camera) camera->release();
     if (tables && shadowMaterial >= 0) tables->materials.releaseObject(shadowMaterial);
 }
 
@@ -52,6 +83,8 @@ ProjectedShadow* ProjectedShadow::init(const char* name) {
     materialName = folderJoined(materialFolderPrefix(), name ? name : "");
     preamble = std::make_unique<ShadowPreambleDataItem>(this);
     if (RenderStringTables* tables = RenderStringTables::current()) {
+        // Named before the material loads, whose passes look the camera up by row.
+        cameraRow = tables->cameraNames.add(name ? name : "", camera);
         int row = tables->materials.findMaterial(materialName.c_str(), 0);
         if (row < 0) row = tables->materials.add(materialName.c_str(), nullptr);
         tables->materials.setUser(row, &shaderPassTemplates().standard);
@@ -79,6 +112,21 @@ int ProjectedShadow::setLight(Vec3& position, Vec3& direction, std::int32_t kind
     return 1;
 }
 
+void ProjectedShadow::addReceiver(ShadowReceiver* receiver) {
+    if (!receiver || std::find(receivers.begin(), receivers.end(), receiver) != receivers.end()) return;
+    if (receiver->listedWith_ && receiver->listedWith_ != this)
+        receiver->listedWith_->removeReceiver(receiver);
+    receivers.push_back(receiver);
+    receiver->listedWith_ = this;
+}
+
+void ProjectedShadow::removeReceiver(ShadowReceiver* receiver) {
+    const auto at = std::find(receivers.begin(), receivers.end(), receiver);
+    if (at == receivers.end()) return;
+    receivers.erase(at);
+    receiver->shadowGone();
+}
+
 void ProjectedShadow::addCaster(RenderableObject* object, std::int32_t maximumLevel) {
     if (!object) return;
     if (casterCount_ >= std::int32_t(casters_.size())) casters_.emplace_back();
@@ -86,7 +134,7 @@ void ProjectedShadow::addCaster(RenderableObject* object, std::int32_t maximumLe
     if (slot)
         slot->repoint(object);
     else
-        slot = std::make_unique<ShadowCaster>(object);
+        slot.reset(gCasterMaker ? gCasterMaker(object) : new ShadowCaster(object));
     slot->level = std::max(0, std::min(object->lodCount() - 1, maximumLevel));
     ++casterCount_;
 }
@@ -95,7 +143,7 @@ int ProjectedShadow::removeCaster(RenderableObject* object) {
     for (std::int32_t i = casterCount_ - 1; i >= 0; --i) {
         if (casters_[std::size_t(i)]->object != object) continue;
         for (std::int32_t j = i; j + 1 < casterCount_; ++j) {
-            casters_[std::size_t(j)]->object = casters_[std::size_t(j + 1)]->object;
+            casters_[std::size_t(j)]->repoint(casters_[std::size_t(j + 1)]->object);
             casters_[std::size_t(j)]->level = casters_[std::size_t(j + 1)]->level;
         }
         --casterCount_;
@@ -147,6 +195,7 @@ bool ProjectedShadow::createCamera() {
     if (target) target->width = savedWidth, target->height = savedHeight;
     if (!ok) return false;
     camera = made;
+    if (tables && cameraRow >= 0) tables->cameraNames.setColumn(cameraRow, 0, camera);
     camera->setFieldOfView(StartFieldOfView);
     camera->setPose(&lightPosition, &lightDirection, &lightUp, nullptr, nullptr);
     mipLevels = std::int32_t(std::log2(float(std::max(w, 1))));

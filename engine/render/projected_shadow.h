@@ -22,15 +22,25 @@ class RenderableObject;
 
 // What a shadow falls on. The projected shadow calls update once a frame on each receiver
 // it has not prepared yet, and draws its casters while any receiver has something to draw.
+// A receiver that goes leaves its shadow's list; a shadow that goes first tells its receivers
+// through shadowGone, after which they draw nothing.
 class ShadowReceiver : public GameObject {
 public:
     explicit ShadowReceiver(bool active = true) : GameObject(active) {}
+    ~ShadowReceiver() override;
     GameObject* initialize() override { return this; }
     int render3D() override { return 1; }
     virtual int update() { return 1; }
     virtual int isReceiving() { return 1; }
+    // The shadow this receiver is listed with has dropped it; derived receivers forget it too.
+    virtual void shadowGone() { listedWith_ = nullptr; }
+    ProjectedShadow* listedWith() const { return listedWith_; }
 
     std::int32_t prepared = 0;
+
+private:
+    friend class ProjectedShadow;
+    ProjectedShadow* listedWith_ = nullptr;
 };
 
 // The light's camera: nothing drives it but its shadow.
@@ -47,13 +57,28 @@ class ShadowCaster {
 public:
     explicit ShadowCaster(RenderableObject* objectIn) : object(objectIn) {}
     virtual ~ShadowCaster() = default;
-    void repoint(RenderableObject* objectIn) { object = objectIn; }
+    virtual void repoint(RenderableObject* objectIn) { object = objectIn; }
     // Queues every geometry of the level with the shadow's material; the geometry count.
     virtual int draw(ProjectedShadow& shadow);
 
     RenderableObject* object = nullptr;
     std::int32_t level = 0;
 };
+
+// The drawing side's caster record, which draws with the shadow camera's transforms of its own;
+// without a maker casters are plain records. Returns the previous maker.
+using ShadowCasterMaker = ShadowCaster* (*)(RenderableObject* object);
+ShadowCasterMaker setShadowCasterMaker(ShadowCasterMaker maker);
+
+// The drawing side's receivers that the scene makes for its shadows: on other world objects
+// and as a decal on the ground, each set up for the shadow with its material name. Null
+// when a maker is missing or the set-up fails. Returns the previous makers.
+struct ShadowReceiverMakers {
+    ShadowReceiver* (*object)(ProjectedShadow* shadow, const char* materialName) = nullptr;
+    ShadowReceiver* (*dynamic)(ProjectedShadow* shadow, const char* materialName) = nullptr;
+};
+ShadowReceiverMakers setShadowReceiverMakers(ShadowReceiverMakers makers);
+const ShadowReceiverMakers& shadowReceiverMakers();
 
 class ShadowPreambleDataItem : public GraphicsDataItem {
 public:
@@ -68,10 +93,13 @@ public:
     static constexpr float StartFieldOfView = 0.3f;
 
     explicit ProjectedShadow(bool active = true);
-    // Releases the camera, the casters and the shadow material's use.
+    // Releases the camera, the casters and the shadow material's use, takes the camera's
+    // name off the camera table and tells the receivers still listed.
     ~ProjectedShadow() override;
 
-    // The material under the material folder, with a use of the default template.
+    // The material under the material folder, with a use of the default template. The shadow
+    // camera goes into the camera table under the bare material name ("shadowCaster1"), so
+    // that the material's passes draw the casters through it into its render texture.
     ProjectedShadow* init(const char* materialName);
     // Kinds 1 (point: the position as given) and 3 (directional: the position 800 feet back
     // along the direction, written back); 0 for another kind, changing nothing.
@@ -80,7 +108,9 @@ public:
     // The casters left.
     int removeCaster(RenderableObject* object);
     void clearCasters();
-    void addReceiver(ShadowReceiver* receiver) { receivers.push_back(receiver); }
+    void addReceiver(ShadowReceiver* receiver);
+    // The receiver is never touched by this shadow again.
+    void removeReceiver(ShadowReceiver* receiver);
     void setRadiusScale(float scale) { radiusScale = scale; }
     int isAllowed(std::int32_t key) const;
     int casterCount() const { return casterCount_; }
@@ -120,6 +150,8 @@ public:
     float cameraDistanceSquared = 1.0f;
     std::int32_t shadowMaterial = -1;
     std::string materialName;
+    // The camera table's row of the shadow camera; -1 without one.
+    std::int32_t cameraRow = -1;
     std::vector<std::int32_t> excludedKeys;
     std::unique_ptr<ShadowPreambleDataItem> preamble;
     std::int32_t fitted = 0;

@@ -13,6 +13,7 @@
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_flare.h"
 #include "engine/render/light_manager.h"
+#include "engine/render/projected_shadow.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/sky_cube.h"
 #include "engine/scene/collision_object_model.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/scene_views.h"
 #include "engine/scene/static_model.h"
 #include "engine/scene/terrain.h"
+#include "engine/scene/terrain_shadow.h"
 #include "engine/world/portal.h"
 #include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
@@ -74,6 +76,8 @@ void BasicScene::releaseChild(GameObject* child) {
 }
 
 BasicScene::~BasicScene() {
+    // The shadows' receivers read the terrain: they go first.
+    releaseShadows();
     // Everything entered in the zones goes before the zones themselves.
     releaseChild(soundGroup_);
     releaseChild(staticModelRoot_);
@@ -985,7 +989,19 @@ int BasicScene::createSkyCubes() {
     return 1;
 }
 
+void BasicScene::releaseShadows() {
+    for (ShadowSetup& s : shadows_) {
+        GameObject* const made[] = {s.objectShadow, s.dynamicShadow, s.terrainShadow, s.shadow};
+        for (GameObject* o : made) {
+            releaseChild(o);
+        }
+        s = ShadowSetup{};
+    }
+}
+
 int BasicScene::createShadows(int count, int objectReceivers, int terrainReceivers, int dynamicReceivers) {
+    // A second set-up replaces the first.
+    releaseShadows();
     shadowCount_ = count;
     if (count <= 0) {
         return 0;
@@ -994,21 +1010,39 @@ int BasicScene::createShadows(int count, int objectReceivers, int terrainReceive
         warn("%s: %d shadows asked for; the scene holds 12", sceneName_.c_str(), count);
         shadowCount_ = count = ShadowPlaces;
     }
+    const ShadowReceiverMakers& makers = shadowReceiverMakers();
     for (int i = 1; i <= count; ++i) {
         ShadowSetup& s = shadows_[static_cast<std::size_t>(i - 1)];
         const std::string n = std::to_string(i);
-        s = ShadowSetup{};
         s.present = true;
         s.casterMaterial = "shadowCaster" + n;
+        // After the terrain among the children, so that its patches are listed for the frame
+        // when the shadow prepares its receivers.
+        s.shadow = new ProjectedShadow(true);
+        s.shadow->init(s.casterMaterial.c_str());
+        addChild(s.shadow, EventTick | EventPrepareGeometry | EventRender3D);
         if (objectReceivers != 0) {
             s.objectReceiver = "shadowReceiver" + n;
+            if (makers.object != nullptr) {
+                s.objectShadow = makers.object(s.shadow, s.objectReceiver.c_str());
+                addChild(s.objectShadow, EventPrepareGeometry | EventRender3D);
+            }
         }
         if (dynamicReceivers != 0) {
             s.dynamicReceiver = "dynamicShadowReceiver" + n;
+            if (makers.dynamic != nullptr) {
+                s.dynamicShadow = makers.dynamic(s.shadow, s.dynamicReceiver.c_str());
+                addChild(s.dynamicShadow, EventPrepareGeometry | EventRender3D);
+            }
         }
         if (terrainReceivers != 0 && terrain != nullptr) {
             s.terrainReceiver = "terrainShadowReceiver" + n;
+            s.terrainShadow = TerrainShadow::setupFor(terrain, s.shadow, s.terrainReceiver.c_str());
+            addChild(s.terrainShadow, EventRender3D);
         }
+        // The light is handed over as a copy: the shadow writes back its normalised form.
+        Vec3 position = s.lightPosition, direction = s.lightDirection;
+        s.shadow->setLight(position, direction, s.lightKind);
     }
     return 1;
 }

@@ -32,14 +32,17 @@ class LightEmitter;
 class ParamFile;
 class ParticleManager;
 class Portal;
+class ProjectedShadow;
 class RenderableObject;
 class SceneSound;
 struct SceneCameraPose;
 class SceneViews;
 class SearchMethod;
 class SearchNode;
+class ShadowReceiver;
 class StaticModel;
 class Terrain;
+class TerrainShadow;
 class VelmiranObject;
 class VelmiranTerrainCollisionGrid;
 
@@ -59,7 +62,9 @@ public:
         SkyCube* cube = nullptr; // a child of the scene; only the active one is active
     };
     // One place of the shadow set-up: the caster material and the receivers it feeds,
-    // with the light that places its camera.
+    // with the light that places its camera, and the objects made for them: children of
+    // the scene, the receivers listed with the shadow. A receiver whose drawing side is
+    // missing keeps its name without an object.
     struct ShadowSetup {
         bool present = false;
         std::string casterMaterial;
@@ -69,6 +74,10 @@ public:
         Vec3 lightDirection{-0.3f, -0.3f, -0.3f, 0};
         Vec3 lightPosition{1000, 1000, 1000, 1};
         int lightKind = 3;
+        ProjectedShadow* shadow = nullptr;
+        ShadowReceiver* objectShadow = nullptr;
+        ShadowReceiver* dynamicShadow = nullptr;
+        TerrainShadow* terrainShadow = nullptr;
     };
 
     // Becomes the current scene; the destructor clears the pointer when it still names it.
@@ -235,6 +244,8 @@ private:
     SearchMethod* makeMethod(SearchType type, int zone);
     bool isChild(const GameObject* object) const;
     void releaseChild(GameObject* child);
+    // The shadows and receivers of the set-up, receivers first.
+    void releaseShadows();
 
     std::unique_ptr<ParamFile> sceneFile_;
     std::unique_ptr<ParamFile> audioFile_;

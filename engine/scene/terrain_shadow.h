@@ -70,6 +70,12 @@ public:
     // 0 with a shadow switch off; otherwise 1, with the tweak filled and the pass queued on
     // an "LOD" terrain when the shadow is there to draw.
     int render3D() override;
+    // The shadow's projection goes with it.
+    void shadowGone() override {
+        shadow = nullptr;
+        patches_.clear();
+        ShadowReceiver::shadowGone();
+    }
     // The patch's strip vertices as the receiver draws them: the shadow's texture
     // coordinates and its colour, its alpha by how much the vertex faces the light.
     void receiverVertices(const DrawableGridNode& patch, std::vector<TerrainVertex>& out) const;

@@ -106,6 +106,10 @@ public:
     int prepareGeometry() override;
     // The projector from the light's direction and the shadow's matrix, then the decal.
     int render3D() override;
+    void shadowGone() override {
+        shadow = nullptr;
+        ShadowReceiver::shadowGone();
+    }
 
     engine::ProjectedShadow* shadow = nullptr;
     DynamicProjectedTexture* decal = nullptr; // one reference

@@ -9,6 +9,7 @@
 #include "platform/pc/xbox_icon.h"
 #include "platform/pc/xbox_mesh.h"
 #include "platform/pc/xbox_renderable_object.h"
+#include "platform/pc/xbox_shadow_caster.h"
 #include "platform/pc/xbox_sky_cube.h"
 #include "platform/pc/xbox_sun_flare.h"
 #include "platform/pc/xbox_surface_geometry.h"
@@ -100,6 +101,7 @@ void installRenderForms() {
     engine::setSunFlareDrawItemMaker(makeFlareItem);
     engine::setMeshMaker(makeMesh);
     engine::setTerrainShadowItemMaker(makeShadowItem);
+    installShadowForms(true);
     engine::setIconItemMakers({makeIconGeometry, makeIconTransform});
 }
 
@@ -117,6 +119,7 @@ void removeRenderForms() {
     engine::setSunFlareDrawItemMaker(nullptr);
     engine::setMeshMaker(nullptr);
     engine::setTerrainShadowItemMaker(nullptr);
+    installShadowForms(false);
     engine::setIconItemMakers({});
 }
 

@@ -46,6 +46,11 @@ public:
     int prepareGeometry() override { return 1; }
     // Queues the gathered receivers with the shadow's constants, then forgets them.
     int render3D() override;
+    void shadowGone() override {
+        shadow = nullptr;
+        count_ = 0;
+        ShadowReceiver::shadowGone();
+    }
 
     int receiverCount() const { return count_; }
     engine::RenderableObject* receiver(int i) const { return receivers_[std::size_t(i)]; }

@@ -93,12 +93,12 @@ XboxRenderableObjectShaderData::XboxRenderableObjectShaderData(XboxRenderableObj
 }
 
 void XboxStaticRenderableObjectDataItem::draw() {
-    data_.owner.applyShaderData();
+    data_.owner.applyShaderData(data_);
 }
 
 void XboxAnimRenderableObjectDataItem::draw() {
     gCurrentPair = pair;
-    data_.owner.applyShaderData();
+    data_.owner.applyShaderData(data_);
 }
 
 XboxRenderableObject::XboxRenderableObject(bool active)
@@ -197,8 +197,7 @@ void XboxRenderableObject::streamOut() {
     streamingState = StreamingOut;
 }
 
-void XboxRenderableObject::lightObject() {
-    XboxRenderableObjectShaderData& d = *shaderData;
+void XboxRenderableObject::lightObject(XboxRenderableObjectShaderData& d) {
     // Every mode is lit by the zone's sun and ambient light until objects get lights of
     // their own; a cached object computes it once.
     const int zone = registration() && registration()->node ? registration()->node->zoneIndex : 0;
@@ -229,7 +228,10 @@ void XboxRenderableObject::lightObject() {
 }
 
 void XboxRenderableObject::updateShaderData(const engine::Camera& camera) {
-    XboxRenderableObjectShaderData& d = *shaderData;
+    updateShaderData(camera, *shaderData);
+}
+
+void XboxRenderableObject::updateShaderData(const engine::Camera& camera, XboxRenderableObjectShaderData& d) {
     d.world = worldMatrix();
     const auto* xboxCamera = dynamic_cast<const XboxCamera*>(&camera);
     const Matrix4& p =
@@ -240,7 +242,7 @@ void XboxRenderableObject::updateShaderData(const engine::Camera& camera) {
     engine::transposeMatrix(d.viewProjT, p);
     engine::inverseTransformPoint(d.cameraLocal, camera.position, d.world);
     d.cameraLocal.w = 1.0f;
-    lightObject();
+    lightObject(d);
     engine::multiplyMatrix(d.worldView, d.world, camera.view);
     d.view = camera.view;
     d.projection = camera.projection;
@@ -254,8 +256,11 @@ void XboxRenderableObject::updateShaderData(const engine::Camera& camera) {
 }
 
 void XboxRenderableObject::applyShaderData() {
+    applyShaderData(*shaderData);
+}
+
+void XboxRenderableObject::applyShaderData(const XboxRenderableObjectShaderData& d) {
     gCurrent = this;
-    const XboxRenderableObjectShaderData& d = *shaderData;
     setRegisters(reg::World, d.world);
     setRegisters(reg::WorldView, d.worldView);
     setRegisters(reg::ViewProjectionT, d.viewProjT);

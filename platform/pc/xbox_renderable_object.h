@@ -99,8 +99,11 @@ public:
     const GeometryPair* getGeometryPair(int level, int index);
     // The transforms, lighting and camera constants of this frame.
     void updateShaderData(const engine::Camera& camera);
+    // The same into data of another drawing of this object (its shadow caster's).
+    void updateShaderData(const engine::Camera& camera, XboxRenderableObjectShaderData& data);
     // What both data items load into the device.
     void applyShaderData();
+    void applyShaderData(const XboxRenderableObjectShaderData& data);
 
     // The renderable whose data the device holds, and the geometry the draw is at.
     static XboxRenderableObject* current();
@@ -116,7 +119,7 @@ public:
 
 private:
     void makeDataItems();
-    void lightObject();
+    void lightObject(XboxRenderableObjectShaderData& data);
 };
 
 // The lighting lines of load-mode-1 objects, traced at debug level ("Lighting") while on;

@@ -5,6 +5,7 @@
 
 #include "engine/core/tests/data_test_support.h"
 #include "engine/render/geometry_file_writer.h"
+#include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/tests/render_test_support.h"
 
@@ -23,7 +24,12 @@ public:
         return 1;
     }
     int isReceiving() override { return receiving; }
+    void shadowGone() override {
+        ++goneCalls;
+        ShadowReceiver::shadowGone();
+    }
     int updates = 0;
+    int goneCalls = 0;
     int receiving = 1;
     // What a receiver that lays the projection reads when it is updated.
     const ProjectedShadow* shadow = nullptr;
@@ -190,6 +196,67 @@ TEST_F(Shadows, ReceiversReadTheProjectionOfThisFramesFit) {
         EXPECT_FLOAT_EQ(receiver.seenRadius, f.radius);
         EXPECT_FLOAT_EQ(shadow->projection().scaledRadius, f.radius);
     }
+}
+
+TEST_F(Shadows, ARemovedOrDestroyedReceiverIsNeverTouchedAgain) {
+    Vec3 position{0, 0, 0, 1}, direction{0, -1, 0, 0};
+    shadow->setLight(position, direction, ShadowProjection::KindDirectional);
+    shadow->addCaster(rider, 0);
+    placeView(10.0f);
+    auto* dropped = new CountingReceiver;
+    shadow->addReceiver(dropped);
+    shadow->addReceiver(dropped);
+    EXPECT_EQ(shadow->receivers.size(), 2u) << "a receiver is listed once";
+    EXPECT_EQ(dropped->listedWith(), shadow);
+    dropped->release();
+    EXPECT_EQ(shadow->receivers.size(), 1u) << "a receiver that goes leaves the list";
+    shadow->tick(0.03f);
+    shadow->prepareGeometry();
+    EXPECT_EQ(receiver.updates, 1);
+    shadow->removeReceiver(&receiver);
+    EXPECT_EQ(receiver.listedWith(), nullptr);
+    EXPECT_EQ(receiver.goneCalls, 1);
+    shadow->tick(0.03f);
+    shadow->prepareGeometry();
+    EXPECT_EQ(receiver.updates, 1) << "removed, it is not updated";
+    EXPECT_EQ(shadow->active, 0) << "and nothing is left to receive";
+    shadow->removeReceiver(&receiver);
+    EXPECT_EQ(receiver.goneCalls, 1) << "removing it twice does nothing";
+}
+
+TEST_F(Shadows, ReceiversOutlivingTheirShadowForgetIt) {
+    CountingReceiver left;
+    auto* first = new ProjectedShadow(true);
+    first->addReceiver(&left);
+    first->release();
+    EXPECT_EQ(left.listedWith(), nullptr);
+    EXPECT_EQ(left.goneCalls, 1);
+    // A receiver moved to another shadow leaves the first one's list.
+    auto* second = new ProjectedShadow(true);
+    second->addReceiver(&left);
+    shadow->addReceiver(&left);
+    EXPECT_TRUE(second->receivers.empty());
+    EXPECT_EQ(left.listedWith(), shadow);
+    second->release();
+    EXPECT_EQ(left.goneCalls, 2) << "moving it dropped it from the first shadow";
+}
+
+TEST_F(Shadows, TheShadowCameraIsNamedAfterTheMaterialWhileTheShadowLives) {
+    RenderStringTables tables;
+    auto* named = new ProjectedShadow(true);
+    named->init("shadowCaster2");
+    const int row = tables.cameraNames.find("shadowCaster2");
+    ASSERT_GE(row, 0) << "named before any material that draws through it loads";
+    EXPECT_EQ(named->cameraRow, row);
+    EXPECT_EQ(tables.cameraNames.column(row, 0), nullptr) << "no camera before the first preparation";
+    named->addCaster(rider, 0);
+    placeView(10.0f);
+    named->tick(0.03f);
+    ASSERT_EQ(named->prepareGeometry(), 1);
+    ASSERT_NE(named->camera, nullptr);
+    EXPECT_EQ(tables.cameraNames.column(row, 0), named->camera);
+    named->release();
+    EXPECT_EQ(tables.cameraNames.column(row, 0), nullptr) << "the name no longer reaches a freed camera";
 }
 
 } // namespace

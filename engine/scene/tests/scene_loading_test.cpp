@@ -9,6 +9,7 @@
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_flare.h"
 #include "engine/render/light_manager.h"
+#include "engine/render/projected_shadow.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/sky_cube.h"
 #include "engine/scene/collision_object_model.h"
@@ -18,6 +19,7 @@
 #include "engine/scene/static_model.h"
 #include "engine/scene/terrain.h"
 #include "engine/scene/terrain_file_writer.h"
+#include "engine/scene/terrain_shadow.h"
 #include "engine/scene/tests/scene_test_support.h"
 #include "engine/world/portal.h"
 #include "engine/world/search_globals.h"
@@ -827,7 +829,46 @@ TEST_F(Scenes, TheShadowSetUpHoldsAtMostTwelvePlaces) {
         EXPECT_EQ(last.terrainReceiver, "") << "no terrain, no terrain receiver";
         EXPECT_FLOAT_EQ(last.lightDirection.x, -0.3f);
         EXPECT_EQ(last.lightPosition.y, 1000.0f);
+        ASSERT_NE(last.shadow, nullptr);
+        EXPECT_EQ(last.shadow->parent(), &scene);
+        EXPECT_EQ(last.shadow->cameraKind, engine::ShadowProjection::KindDirectional);
+        EXPECT_NEAR(last.shadow->lightDirection.x, -1.0f / std::sqrt(3.0f), 1e-5f) << "the light normalised";
+        EXPECT_NEAR(last.shadow->lightPosition.y, 800.0f / std::sqrt(3.0f), 1e-3f)
+            << "placed along the light";
+        EXPECT_EQ(last.objectShadow, nullptr) << "no drawing side here, no object receiver";
     }
+}
+
+TEST_F(Scenes, TheShadowSetUpMakesTheShadowsAndTheirTerrainReceivers) {
+    files.add("Tracks\\Test\\ground.dx.trn",
+              engine::writeTerrainFile(
+                  engine::terrainFromFunction(33, 33, 4.0f, [](float, float) { return 0.0f; }), nullptr));
+    SceneFileSource s = oneZone();
+    s.environment->set("TerrainFile", "ground");
+    BasicScene& scene = load(s, nullptr, nullptr, 2);
+    ASSERT_NE(scene.terrain, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const BasicScene::ShadowSetup& place = scene.shadowSetup(i);
+        ASSERT_NE(place.shadow, nullptr);
+        ASSERT_NE(place.terrainShadow, nullptr);
+        EXPECT_EQ(place.terrainReceiver, "terrainShadowReceiver" + std::to_string(i + 1));
+        EXPECT_EQ(place.terrainShadow->parent(), &scene);
+        EXPECT_EQ(place.terrainShadow->listedWith(), place.shadow);
+        EXPECT_EQ(place.terrainShadow->terrain, scene.terrain);
+        ASSERT_EQ(place.shadow->receivers.size(), 1u);
+    }
+    // A second set-up replaces the first: its objects go, and the scene frees the rest.
+    EXPECT_EQ(scene.createShadows(1, 0, 0, 0), 1);
+    EXPECT_EQ(scene.shadowCount(), 1);
+    EXPECT_NE(scene.shadowSetup(0).shadow, nullptr);
+    EXPECT_EQ(scene.shadowSetup(0).terrainShadow, nullptr);
+    EXPECT_EQ(scene.shadowSetup(1).shadow, nullptr);
+    int shadowsInTree = 0;
+    for (engine::GameObject* c = scene.firstChild(); c; c = c->nextSibling())
+        shadowsInTree +=
+            dynamic_cast<engine::ShadowReceiver*>(c) || dynamic_cast<engine::ProjectedShadow*>(c);
+    EXPECT_EQ(shadowsInTree, 1);
 }
 
 TEST_F(Scenes, TheTerrainComesFromTheEnvironmentWithOrWithoutAnExtension) {

@@ -1,14 +1,16 @@
 // An object's projected shadow on a receiver, drawn headless: a floor that receives shadows
-// lies under a caster lit from straight above; the object receiver gathers the floor from
-// the camera's zone and draws it again with the receiver material, whose program maps the
-// world onto the shadow texture through the shadow's matrix and takes the shadow's alpha.
-// Floors that are too far from the casters, or that do not receive shadows, are left out.
+// lies under two casters lit from straight above, which the shadow draws into its render
+// texture through its camera; the object receiver gathers the floor from the camera's zone
+// and draws it again with the receiver material, whose program maps the world onto that
+// texture through the shadow's matrix and takes the shadow's alpha. Floors that are too far
+// from the casters, or that do not receive shadows, are left out.
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/projected_shadow.h"
 #include "engine/render/renderable_object.h"
 #include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
+#include "platform/pc/tests/shadow_caster_content.h"
 #include "platform/pc/xbox_object_shadow.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +30,13 @@ constexpr const char* kFloorProgram = R"(void main() {
     oTexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
 }
 )";
-// The receiver: the world point (the floor sits at the origin) through the shadow matrix of
-// registers -84 to -81, and the shadow colour of -33.
+// The receiver: the world point (the floor sits at the origin) from the casters' centre of
+// register -35 through the shadow matrix of registers -84 to -81, and the shadow colour of -33.
 constexpr const char* kReceiverProgram = R"(void main() {
     vec4 p = vec4(aPosition.xyz, 1.0);
     gl_Position = vec4(dot(p, reg(-72)), dot(p, reg(-71)), dot(p, reg(-70)), dot(p, reg(-69)));
-    vec2 t = p.x * reg(-84).xy + p.y * reg(-83).xy + p.z * reg(-82).xy + reg(-81).xy;
+    vec3 d = p.xyz - reg(-35).xyz;
+    vec2 t = d.x * reg(-84).xy + d.y * reg(-83).xy + d.z * reg(-82).xy + reg(-81).xy;
     oTexCoord[0] = vec4(t, 0.0, 1.0);
     oDiffuse = reg(-33);
 }
@@ -66,32 +69,25 @@ protected:
         floor.materials = {"floor"};
         floor.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(10, 0.01f, 10, 0)}}};
         engine::GeometryFileSource rider;
-        rider.nodes[0].centre = Vec3{0, 2, 0, 1};
-        rider.nodes[0].halfExtent = Vec3{2, 2, 2, 1};
-        rider.nodes[0].radius = 3.5f;
+        rider.nodes[0].halfExtent = Vec3{1.5f, 1.5f, 1.5f, 1};
+        rider.nodes[0].radius = 2.6f;
         rider.materials = {"floor"};
-        rider.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(0.1f, 0.1f, 0.1f, 0)}}};
+        rider.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(1.5f, 1.5f, 1.5f, 0)}}};
         MaterialFileDesc floorMaterial, receiverMaterial;
         floorMaterial.passes = {pass("dxvfiltertexture.xvu", "dxpfiltersimple.xpu", "white", false)};
-        receiverMaterial.passes = {
-            pass("dxvshadowreceiver.xvu", "dxpixelshaderps2_10000000000000000.xpu", "shadowtex", true)};
+        receiverMaterial.passes = {pass("dxvshadowreceiver.xvu", "dxpixelshaderps2_10000000000000000.xpu",
+                                        test::ShadowTexture, true)};
         content->add(
             {{"floor.dxg", engine::writeGeometryFile(floor)},
              {"rider.dxg", engine::writeGeometryFile(rider)},
              {"white.dxt", test::argbTexture(2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; })},
-             // Black, opaque in its middle half and clear around it.
-             {"shadowtex.dxt", test::argbTexture(16, 16,
-                                                 [](std::uint32_t x, std::uint32_t y) {
-                                                     return x >= 4 && x < 12 && y >= 4 && y < 12
-                                                                ? 0xFF000000u
-                                                                : 0x00000000u;
-                                                 })},
              {"shaders\\dxvfiltertexture.xvu", engine::test::bytesOf(kFloorProgram)},
              {"shaders\\dxpfiltersimple.xpu", {0, 0, 0, 0}},
              {"shaders\\dxvshadowreceiver.xvu", engine::test::bytesOf(kReceiverProgram)},
              {"shaders\\dxpixelshaderps2_10000000000000000.xpu", {0, 0, 0, 0}}});
         content->addMaterial("floor.dxm", floorMaterial);
         content->addMaterial("shadowReceiver1.dxm", receiverMaterial);
+        test::addShadowCaster(*content);
 
         zone = new engine::SearchNode(true);
         auto* method = new engine::SearchList(16);
@@ -105,16 +101,22 @@ protected:
         floorModel->modeFlags |= engine::RenderableObject::ModeShadowReceiver;
         floorModel->insertIntoSearchTree(zone, engine::SearchStatic, false);
         root->addChild(floorModel, engine::EventPrepareGeometry | engine::EventRender3D);
-        riderModel = engine::createRenderableObject(true);
-        ASSERT_NE(riderModel->load("rider", 0, 0), nullptr);
+        // Two casters on a diagonal, 2 feet up: their common box is centred over the origin,
+        // and a shadow turned or mirrored on its way to the floor lands on the other diagonal.
+        for (int i = 0; i < 2; ++i) {
+            riders[i] = engine::createRenderableObject(true);
+            ASSERT_NE(riders[i]->load("rider", 0, 0), nullptr);
+            riders[i]->setLocalPosition(i ? 3.0f : -3.0f, 2.0f, i ? 3.0f : -3.0f);
+        }
 
         shadow = new engine::ProjectedShadow(true);
-        shadow->init("shadowCaster1");
+        shadow->init(test::ShadowCasterMaterial);
         Vec3 position{0, 0, 0, 1}, down{0, -1, 0, 0};
         shadow->setLight(position, down, engine::ShadowProjection::KindDirectional);
-        shadow->addCaster(riderModel, 0);
-        // Its casters are not drawn here: the shadow texture is the test's own.
-        root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry);
+        for (engine::RenderableObject* rider : riders)
+            shadow->addCaster(rider, 0);
+        // The casters themselves are drawn only into the shadow's texture.
+        root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry | engine::EventRender3D);
         receiver = new ObjectShadow(true);
         ASSERT_EQ(receiver->setup(shadow, "shadowReceiver1"), receiver);
         root->addChild(receiver, engine::EventPrepareGeometry | engine::EventRender3D);
@@ -125,7 +127,8 @@ protected:
         lookFrom(Vec3{0, 8, -8, 1});
     }
     void TearDown() override {
-        riderModel->release();
+        for (engine::RenderableObject* rider : riders)
+            if (rider) rider->release();
         SceneDraw::TearDown();
         zone->release();
     }
@@ -136,21 +139,50 @@ protected:
 
     engine::SearchNode* zone = nullptr;
     engine::RenderableObject* floorModel = nullptr;
-    engine::RenderableObject* riderModel = nullptr;
+    engine::RenderableObject* riders[2] = {nullptr, nullptr};
     engine::ProjectedShadow* shadow = nullptr;
     ObjectShadow* receiver = nullptr;
 };
 
-TEST_F(ObjectShadowDraw, TheShadowDarkensTheReceiverUnderTheCastersOnly) {
+TEST_F(ObjectShadowDraw, TheCastersDrawnIntoTheShadowDarkenTheReceiverUnderThemOnly) {
     step();
     // 169 of 255: what is left of white under the shadow.
     const int shaded = 255 - 169;
-    EXPECT_TRUE(nearRgb(pixel(16, 16), {shaded, shaded, shaded, 0}, 6));
-    EXPECT_TRUE(nearRgb(pixel(23, 16), {255, 255, 255, 0})) << "the floor beside the shadow";
+    const struct {
+        const char* what;
+        float x, z;
+        bool under;
+    } points[] = {{"under the near caster", -3, -3, true},   {"under the far caster", 3, 3, true},
+                  {"between the casters", 0, 0, false},      {"the other diagonal, near", 3, -3, false},
+                  {"the other diagonal, far", -3, 3, false}, {"beside the casters", 6, 0, false}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.what);
+        const auto [x, y] = onScreen(p.x, 0.0f, p.z);
+        const int level = p.under ? shaded : 255;
+        EXPECT_TRUE(nearRgb(pixel(x, y), {level, level, level, 0}, 8));
+    }
     EXPECT_TRUE(nearRgb(pixel(16, 1), {255, 0, 0, 0})) << "the sky behind the floor";
     const engine::Matrix4& m = receiver->tweak()->shadowMatrix;
     EXPECT_EQ(m.m[3][0], 0.5f);
     EXPECT_NEAR(receiver->tweak()->colour[3], 169.0f / 255.0f, 1e-4f);
+    EXPECT_GE(content->tables.cameraNames.find(test::ShadowCasterMaterial), 0);
+}
+
+TEST_F(ObjectShadowDraw, TheShadowFollowsACasterThatMovesAndGoesWithTheReceiver) {
+    riders[1]->setLocalPosition(3.0f, 2.0f, -3.0f);
+    step();
+    const auto level = [&](float x, float z) {
+        const auto [px, py] = onScreen(x, 0.0f, z);
+        return pixel(px, py).g;
+    };
+    EXPECT_LT(level(3, -3), 120) << "under the caster where it went";
+    EXPECT_GT(level(3, 3), 240) << "where it was";
+    // The receiver goes before its shadow: the shadow goes on without it.
+    receiver->release(); // leaves the tree too
+    receiver = nullptr;
+    EXPECT_TRUE(shadow->receivers.empty());
+    step();
+    EXPECT_GT(level(3, -3), 240) << "no receiver, no shadow on the floor";
 }
 
 TEST_F(ObjectShadowDraw, OnlyNearShadowReceivingModelsAreGathered) {

@@ -13,6 +13,7 @@
 #include "platform/pc/xbox_surface_material.h"
 
 #include <memory>
+#include <utility>
 
 namespace pc::test {
 
@@ -66,6 +67,15 @@ protected:
         const engine::Vec3 up{0, 1, 0, 1};
         camera->setPose(&from, &forward, &up, nullptr, nullptr);
         camera->updateMatrices();
+    }
+    // The pixel a world point lands on.
+    std::pair<int, int> onScreen(float x, float y, float z) const {
+        const engine::Matrix4& m = camera->viewProjection;
+        float clip[4];
+        for (int c = 0; c < 4; ++c)
+            clip[c] = x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + m.m[3][c];
+        return {int((clip[0] / clip[3] * 0.5f + 0.5f) * float(kSize)),
+                int((0.5f - clip[1] / clip[3] * 0.5f) * float(kSize))};
     }
     void frame() {
         ASSERT_EQ(target->beginScene(), 1);

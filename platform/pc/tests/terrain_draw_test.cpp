@@ -13,6 +13,7 @@
 #include "engine/scene/terrain_shadow.h"
 #include "engine/world/portal.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
+#include "platform/pc/tests/shadow_caster_content.h"
 #include "platform/pc/tests/terrain_draw_content.h"
 #include "platform/pc/xbox_fog_target.h"
 #include "platform/pc/xbox_terrain.h"
@@ -78,15 +79,6 @@ protected:
         const Vec3 from{64, height, 64, 1}, forward{0, -1, 0, 0}, up{0, 0, 1, 0};
         camera->setPose(&from, &forward, &up, nullptr, nullptr);
         camera->updateMatrices();
-    }
-    // The pixel a world point lands on.
-    std::pair<int, int> onScreen(float x, float y, float z) const {
-        const engine::Matrix4& m = camera->viewProjection;
-        float clip[4];
-        for (int c = 0; c < 4; ++c)
-            clip[c] = x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + m.m[3][c];
-        return {int((clip[0] / clip[3] * 0.5f + 0.5f) * float(kSize)),
-                int((0.5f - clip[1] / clip[3] * 0.5f) * float(kSize))};
     }
     // The world's +x on the screen: to the right when the camera's right axis points along it.
     bool redOnTheLeft() const { return engine::cameraAxis(camera->searchCamera(), 0).x > 0; }
@@ -340,16 +332,17 @@ TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
 }
 
 TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
-    // A shadow texture white and opaque in its middle half, clear around it.
-    content->add({{"shadowtex.dxt", test::argbTexture(16, 16, [](std::uint32_t x, std::uint32_t y) {
-                       return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFFFFFFu : 0x00FFFFFFu;
-                   })}});
-    // The terrain receiver's preset: black, at the texture's alpha times the vertex alpha.
+    // The shadow's material before the receiver's, so that its texture is drawn first.
+    test::addShadowCaster(*content);
+    auto* shadow = new engine::ProjectedShadow(true);
+    shadow->init(test::ShadowCasterMaterial);
+    // The terrain receiver's preset: the shadow's colour, at the texture's alpha times the
+    // vertex alpha.
     addReceiverMaterial(*content, "dxvterrainshadow.xvu", "dxpixelshaderps2_10000000000000000.xpu",
-                        "shadowtex");
-    // A flat box over the red tile: its shadow's radius is its half diagonal, 17.1 feet.
+                        test::ShadowTexture);
+    // A flat box over the red tile, drawn only into the shadow: its shadow's radius is its
+    // half diagonal, 17.1 feet.
     engine::GeometryFileSource box;
-    box.nodes[0].centre = Vec3{40, 10, 40, 1};
     box.nodes[0].halfExtent = Vec3{12, 2, 12, 1};
     box.nodes[0].radius = 17.1f;
     box.materials = {"shadowlod"};
@@ -357,17 +350,17 @@ TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
     content->add({{"caster.dxg", engine::writeGeometryFile(box)}});
     engine::RenderableObject* caster = engine::createRenderableObject(true);
     ASSERT_NE(caster->load("caster", 0, 0), nullptr);
-    auto* shadow = new engine::ProjectedShadow(true);
-    shadow->init("shadowCaster1");
+    caster->setLocalPosition(40.0f, 10.0f, 40.0f);
     Vec3 position{0, 0, 0, 1}, down{0, -1, 0, 0};
     shadow->setLight(position, down, engine::ShadowProjection::KindDirectional);
     shadow->addCaster(caster, 0);
     // After the terrain, whose patches the receiver needs listed for the frame.
-    root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry);
+    root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry | engine::EventRender3D);
     engine::TerrainShadow* receiver = engine::TerrainShadow::setupFor(terrain, shadow, "shadow");
     ASSERT_NE(receiver, nullptr);
     root->addChild(receiver, engine::EventRender3D);
     loadAndRegister();
+    engine::ProjectedShadow::shadowsBegun = true;
     light(1.0f, 204, 51);
     lights->shadowColourEnabled = 1;
     lights->shadowIntensity = 128.0f;
@@ -385,29 +378,49 @@ TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
         float x, z;
         bool shaded;
     } points[] = {{"under the box", 40, 40, true},
-                  {"under the box's edge", 46, 34, true},
-                  {"beside the box: the clear part of the shadow texture", 53, 40, false},
+                  {"under the box's edge", 46, 36, true},
+                  {"beside the box", 57, 40, false},
                   {"far from the box", 80, 80, false}};
     std::vector<Bgra> plain;
     for (const auto& p : points) {
         const auto [x, y] = onScreen(p.x, 0, p.z);
         plain.push_back(pixel(x, y));
     }
-    draw(true);
-    EXPECT_EQ(receiver->isReceiving(), 1);
-    EXPECT_TRUE(receiver->queued());
-    const float alpha = 128.0f / 255.0f;
-    for (std::size_t i = 0; i < std::size(points); ++i) {
-        SCOPED_TRACE(points[i].what);
-        const auto [x, y] = onScreen(points[i].x, 0, points[i].z);
-        const Bgra& before = plain[i];
-        // What is left of the lit tile under black at the shadow's intensity.
-        const auto keep = [&](int channel) { return int(std::lround(float(channel) * (1.0f - alpha))); };
-        const Bgra expected =
-            points[i].shaded ? Bgra{keep(before.b), keep(before.g), keep(before.r), 0} : before;
-        EXPECT_TRUE(nearRgb(pixel(x, y), expected));
-    }
     EXPECT_GT(plain[0].r, 100) << "the lit red tile";
+    const struct {
+        const char* what;
+        float colour[3]; // 0 to 255
+    } colours[] = {{"a black shadow", {0, 0, 0}}, {"a blue shadow", {0, 0, 255}}};
+    const float alpha = 128.0f / 255.0f;
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 3; ++i)
+            lights->shadowColour[i] = c.colour[i];
+        draw(true);
+        EXPECT_EQ(receiver->isReceiving(), 1);
+        EXPECT_TRUE(receiver->queued());
+        for (std::size_t i = 0; i < std::size(points); ++i) {
+            SCOPED_TRACE(points[i].what);
+            const auto [x, y] = onScreen(points[i].x, 0, points[i].z);
+            const Bgra& before = plain[i];
+            // The lit tile blended with the shadow's colour at its intensity.
+            const auto blend = [&](int channel, float shadowChannel) {
+                return int(std::lround(float(channel) * (1.0f - alpha) + shadowChannel * alpha));
+            };
+            const Bgra expected = points[i].shaded
+                                      ? Bgra{blend(before.b, c.colour[2]), blend(before.g, c.colour[1]),
+                                             blend(before.r, c.colour[0]), 0}
+                                      : before;
+            EXPECT_TRUE(nearRgb(pixel(x, y), expected));
+        }
+    }
+    // The shadow goes before its receiver: the receiver stays and draws nothing more.
+    shadow->release();
+    EXPECT_EQ(receiver->listedWith(), nullptr);
+    draw(true);
+    EXPECT_FALSE(receiver->queued());
+    const auto [ux, uy] = onScreen(40, 0, 40);
+    EXPECT_TRUE(nearRgb(pixel(ux, uy), plain[0])) << "no shadow once it is gone";
     caster->release();
 }
 
