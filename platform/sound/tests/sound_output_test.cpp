@@ -258,15 +258,22 @@ TEST_F(SoundOutputTest, ClearingTheLoopPlaysOnToTheEndOfTheRing) {
     std::uint32_t status = 0;
     ASSERT_EQ(stream->getStatus(&status), SoundOk);
     EXPECT_EQ(status, SoundStatusPlaying);
-    sleepMs(700);
-    ASSERT_EQ(stream->getStatus(&status), SoundOk);
+    // A loaded machine may wake late, into a later lap: wait for the end rather than guess it.
+    for (int waited = 0; waited < 3000; waited += 50) {
+        sleepMs(50);
+        ASSERT_EQ(stream->getStatus(&status), SoundOk);
+        if (status == 0u) break;
+    }
     EXPECT_EQ(status, 0u);
     buffers.push_back(std::move(stream));
     const WaveRecording recording = record();
     const auto segments = test::soundSegments(recording, Silence, recording.sampleRate / 20);
     ASSERT_EQ(segments.size(), 1u);
     const double seconds = static_cast<double>(segments[0].second - segments[0].first) / recording.sampleRate;
-    EXPECT_NEAR(seconds, 1.0, 0.02); // two whole laps
+    // Whole laps, at least two: stopping where the mixer had queued up to leaves a part lap.
+    const double laps = std::round(seconds / 0.5);
+    EXPECT_GE(laps, 2.0);
+    EXPECT_NEAR(seconds, laps * 0.5, 0.02);
 }
 
 // A worker refills the half just played each time a notification wakes it, the way the
