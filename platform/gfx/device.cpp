@@ -1651,6 +1651,12 @@ Program* Device::selectProgram() {
         if (r[rs::FogTableMode] != uint32_t(FogMode::None)) {
             key.fogKind = 1;
             key.fogFormula = uint8_t(r[rs::FogTableMode]);
+        } else if (vertexShader_) {
+            // A vertex program writes no fog of its own: its vertices are fogged by their eye
+            // depth, in the vertex mode, linearly from the fog's start to its end without one.
+            key.fogKind = 2;
+            key.fogFormula = r[rs::FogVertexMode] != uint32_t(FogMode::None) ? uint8_t(r[rs::FogVertexMode])
+                                                                             : uint8_t(FogMode::Linear);
         } else if (r[rs::FogVertexMode] != uint32_t(FogMode::None) && !key.positionT) {
             key.fogKind = 2;
             key.fogFormula = uint8_t(r[rs::FogVertexMode]);

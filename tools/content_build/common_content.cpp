@@ -37,6 +37,7 @@ struct MaterialSource {
     std::string vertex = "modellit.xvu", pixel = "default.xpu";
     int cull = -1;      // the template's
     bool blend = false; // alpha blended, without depth writes
+    bool fog = true;    // in the scene's fog
 };
 
 bool readMaterials(const std::string& text, std::map<std::string, MaterialSource>& out, std::string* error) {
@@ -48,9 +49,9 @@ bool readMaterials(const std::string& text, std::map<std::string, MaterialSource
         MaterialSource m;
         StatementOptions o;
         int cull = 0, blend = 0;
-        if (!o.read(line, words, 2, {"texture", "vertex", "pixel", "cull", "blend"}, error) ||
+        if (!o.read(line, words, 2, {"texture", "vertex", "pixel", "cull", "blend", "fog"}, error) ||
             !o.require("texture", error) || !o.choice("cull", {"none", "cw", "ccw"}, cull, error) ||
-            !o.choice("blend", {"none", "alpha"}, blend, error))
+            !o.choice("blend", {"none", "alpha"}, blend, error) || !o.yesNo("fog", m.fog, error))
             return false;
         o.text("texture", m.texture);
         o.text("vertex", m.vertex);
@@ -72,12 +73,11 @@ pc::MaterialFileDesc materialFile(const MaterialSource& m) {
     // texture unsampled).
     for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter, engine::SamplerMipFilter})
         pass.samplers[0][std::size_t(k)] = 2;
-    // No device fog: the fog range the view sets is not yet one the models' depth can use.
-    pass.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
     const auto set = [&pass](const char* key, std::uint32_t v) {
         pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
     };
     if (m.cull > 0) set("CULLMODE", std::uint32_t(m.cull));
+    if (!m.fog) set("FOGENABLE", 0);
     if (m.blend) {
         set("ALPHABLENDENABLE", 1);
         set("SRCBLEND", 5);  // D3DBLEND_SRCALPHA

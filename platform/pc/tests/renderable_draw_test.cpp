@@ -4,6 +4,7 @@
 // level chosen beyond the distance the detail rule gives, an instance master that is never
 // drawn, and the frame written as a screenshot and read back.
 #include "engine/core/data/tga_image.h"
+#include "engine/render/fog.h"
 #include "engine/render/instance_file_writer.h"
 #include "engine/render/instance_master.h"
 #include "engine/render/light_emitter.h"
@@ -12,6 +13,7 @@
 #include "engine/render/surface_geometry.h"
 #include "platform/pc/screenshot.h"
 #include "platform/pc/tests/scene_draw_fixture.h"
+#include "platform/pc/xbox_fog_target.h"
 #include "platform/pc/xbox_renderable_object.h"
 
 #include <cmath>
@@ -55,14 +57,16 @@ const Vec3 kSunDirection{0, -0.8f, 0.6f, 0};
 constexpr float kHalf = 2.0f;
 constexpr float kThreshold = 0.574f;
 
-MaterialPassDesc litPass(const char* texture) {
+MaterialPassDesc litPass(const char* texture, bool fog) {
     MaterialPassDesc p;
     p.vertexShaderName = "dxvlitbox.xvu";
     p.pixelShaderName = "default.xpu";
     p.textureMaps = {{texture, 0, 0}};
     for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter, engine::SamplerMipFilter})
         p.samplers[0][std::size_t(k)] = k == engine::SamplerMipFilter ? 0 : 1;
-    p.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
+    // A material's fog is on unless it says otherwise; without a fog in the scene the
+    // device's range (0 to 1) would fog everything.
+    if (!fog) p.renderStates[std::size_t(engine::renderStateKeyIndex("FOGENABLE"))] = 0;
     return p;
 }
 
@@ -102,8 +106,8 @@ protected:
                                     "' 2 2 2 crate --far " + std::to_string(kThreshold) + " distant";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         MaterialFileDesc crate, distant;
-        crate.passes = {litPass("crate")};
-        distant.passes = {litPass("distant")};
+        crate.passes = {litPass("crate", fogged())};
+        distant.passes = {litPass("distant", fogged())};
         content->addMaterial("crate.dxm", crate);
         content->addMaterial("distant.dxm", distant);
         content->add(
@@ -118,6 +122,9 @@ protected:
         content->tables.materials.add("crate", nullptr);
         content->tables.materials.add("distant", nullptr);
     }
+
+    // Whether the box's materials leave the fog on.
+    virtual bool fogged() const { return false; }
 
     // Loads the box under a root of its own, with everything it uses.
     XboxRenderableObject* loadBox() {
@@ -192,6 +199,41 @@ TEST_F(RenderableDraw, TheBoxShowsItsLitFacesWhereTheCameraProjectsThem) {
     EXPECT_TRUE(nearRgb(pixel(0, 0), black));
     // An untinted object under a white colour scale: an opaque white texture factor.
     EXPECT_EQ(cache->renderState(rs::TextureFactor).wanted, 0xFFFFFFFFu);
+}
+
+class FoggedRenderableDraw : public RenderableDraw {
+protected:
+    bool fogged() const override { return true; }
+};
+
+TEST_F(FoggedRenderableDraw, TheFogThickensWithTheModelsDepthFromItsStartToItsEnd) {
+    XboxRenderableObject* box = loadBox();
+    ASSERT_NE(box, nullptr);
+    XboxFogTarget fogTarget(*target);
+    auto* fog = new engine::Fog(true);
+    fog->setTarget(&fogTarget);
+    // Start 4 and end 14: the end at the far distance, the start a depth of 10 before it.
+    constexpr std::uint32_t blue = 0xFF0000FFu; // unchanged by the fog's gamma table
+    ASSERT_EQ(fog->init(blue, 1.0f, 0.0f, 14.0f, 4.0f, 10.0f), fog);
+    root->addChild(fog, engine::EventRender3D | engine::EventPrepareGeometry);
+    // The front face square to the view, every point of it at one depth.
+    const struct {
+        const char* what;
+        float faceDepth, keep;
+    } cases[] = {{"before the start: clear", 3.0f, 1.0f},
+                 {"half way", 9.0f, 0.5f},
+                 {"near the end: nearly the fog's colour", 13.0f, 0.1f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookFrom(Vec3{0, 0, -(c.faceDepth + kHalf), 1});
+        frame();
+        const Bgra clear = lit(kTexels[0], 0.6f);
+        const auto mixed = [&](int channel, int fogged) {
+            return int(std::lround(float(channel) * c.keep + float(fogged) * (1.0f - c.keep)));
+        };
+        const Bgra want{mixed(clear.b, 255), mixed(clear.g, 0), mixed(clear.r, 0), 0};
+        EXPECT_TRUE(nearRgb(at(Vec3{-1, 1, -kHalf, 1}), want, 6));
+    }
 }
 
 TEST_F(RenderableDraw, AnObjectLitThroughItsSearchEntryWritesNoFile) {

@@ -230,6 +230,24 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
     EXPECT_TRUE(refused.empty()) << refused.front();
 }
 
+TEST_F(ContentReadBack, ModelsLieInTheScenesFogAndTheSkyDoesNot) {
+    const struct {
+        const char* material;
+        bool fog;
+    } cases[] = {{"Tex\\hay", true}, {"Tex\\gate_paint", true}, {"Tex\\SkyAsTexture", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.material);
+        pc::XboxSurfaceMaterial* m = render->material(render->loadMaterial(c.material));
+        ASSERT_NE(m, nullptr);
+        auto* pass = dynamic_cast<pc::XboxShaderPassDescriptor*>(m->pass(0));
+        ASSERT_NE(pass, nullptr);
+        const bool fogOff =
+            std::find(pass->renderStates.begin(), pass->renderStates.end(),
+                      pc::RenderStateRecord{platform::rs::FogEnable, 0}) != pass->renderStates.end();
+        EXPECT_EQ(fogOff, !c.fog);
+    }
+}
+
 // How many times the text holds the key at a line's start.
 int keyLines(const std::vector<std::uint8_t>& bytes, const std::string& key) {
     const std::string text(bytes.begin(), bytes.end());
