@@ -201,6 +201,34 @@ TEST_F(TerrainDraw, TheSkyLiesBehindTheTerrainAndShowsAboveIt) {
     EXPECT_EQ(sky->geometry->materialRow, sky->materialIndex);
 }
 
+TEST_F(TerrainDraw, TheDetailTextureCoversTheTilesByItsAlpha) {
+    const struct {
+        const char* what;
+        std::uint32_t alpha;
+    } cases[] = {{"clear: the tile alone", 0x00}, {"half", 0x80}, {"opaque: the detail alone", 0xFF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "detail" + std::to_string(c.alpha);
+        const std::uint32_t white = c.alpha << 24 | 0x00FFFFFFu;
+        content->add({{"trk\\" + name + ".dxt",
+                       test::argbTexture(4, 4, [white](std::uint32_t, std::uint32_t) { return white; })}});
+        terrain->detach();
+        terrain->release();
+        terrain = new engine::Terrain(true);
+        terrain->textureFolder = "trk";
+        ASSERT_EQ(terrain->load("trk\\ground.dx.trn", 1, 0, name.c_str(), 0, 0, 0, 4, 0, 0, 0), terrain);
+        root->addChild(terrain, engine::EventRender3D | engine::EventPrepareGeometry);
+        loadAndRegister();
+        if (!sun) light(1.0f, 204, 51);         // fully lit: the tiles' own colours
+        fog->setRanges(1000.0f, 900.0f, 10.0f); // no fog at this height
+        lookDown(40.0f);
+        frame();
+        const int share = int(c.alpha);
+        const Bgra red = pixel(redOnTheLeft() ? 6 : int(kSize) - 7, int(kSize / 2));
+        EXPECT_TRUE(nearRgb(red, Bgra{share, share, 255, 0}));
+    }
+}
+
 TEST_F(TerrainDraw, TheFinalPassLaysItsLayersOverThePatchesNearTheCamera) {
     // Sixteen layers, the last one blue: drawn last over the near patches, it is what shows.
     std::vector<engine::TextureFileImage> frames(16);

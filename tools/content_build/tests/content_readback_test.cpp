@@ -21,6 +21,7 @@
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
 #include "engine/world/streaming_manager.h"
+#include "platform/gfx/pixel_format.h"
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
 #include "platform/pc/shader_tables.h"
@@ -246,6 +247,41 @@ TEST_F(ContentReadBack, ModelsLieInTheScenesFogAndTheSkyDoesNot) {
                       pc::RenderStateRecord{platform::rs::FogEnable, 0}) != pass->renderStates.end();
         EXPECT_EQ(fogOff, !c.fog);
     }
+}
+
+// The terrain lays its detail texture over the tiles by the detail's alpha: an opaque one
+// would hide the ground's colours under its grain.
+TEST_F(ContentReadBack, TheDetailTexturesLetTheGroundShowThrough) {
+    int details = 0;
+    for (const auto& [bundle, file] : everyFile()) {
+        if (!endsWith(file->name, "_d.dxt")) continue;
+        SCOPED_TRACE(file->name);
+        ++details;
+        engine::ByteReader in(file->bytes);
+        engine::TextureFileImage image;
+        std::string error;
+        ASSERT_TRUE(engine::readTextureImage(in, image, &error)) << error;
+        ASSERT_FALSE(image.levels.empty());
+        const engine::TextureFileLevel& top = image.levels.front();
+        std::vector<std::uint8_t> bgra(std::size_t(top.width) * top.height * 4);
+        if (image.formatCode == engine::CodeArgb8888) {
+            ASSERT_EQ(top.bytes.size(), bgra.size());
+            bgra = top.bytes;
+        } else {
+            ASSERT_TRUE(image.formatCode == engine::CodeDxt1 || image.formatCode == engine::CodeDxt5);
+            const platform::Format f =
+                image.formatCode == engine::CodeDxt1 ? platform::Format::Dxt1 : platform::Format::Dxt5;
+            ASSERT_EQ(top.bytes.size(), platform::levelBytes(f, top.width, top.height));
+            platform::decodeCompressed(f, top.bytes.data(), top.width, top.height, bgra.data());
+        }
+        double alpha = 0;
+        for (std::size_t i = 3; i < bgra.size(); i += 4)
+            alpha += bgra[i];
+        alpha /= 255.0 * double(bgra.size() / 4);
+        EXPECT_GT(alpha, 0.05) << "the grain shows";
+        EXPECT_LT(alpha, 0.5) << "the ground's colours show more";
+    }
+    EXPECT_EQ(details, 2);
 }
 
 // How many times the text holds the key at a line's start.
