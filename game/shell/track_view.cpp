@@ -5,6 +5,7 @@
 #include "engine/render/light_manager.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
+#include "engine/render/sun_flare.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/terrain.h"
 #include "engine/scene/toy_loader.h"
@@ -113,6 +114,9 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
     engine::ToyLoader toys;
     if (!toys.load(scene_, path.c_str(), world_))
         platform::trace(platform::TraceLevel::Warning, "Track", "%s has no toys", track.c_str());
+    // Sun flares are made inactive: the world that shows them switches them on.
+    for (engine::SunFlare* flare : scene_->sunFlares())
+        flare->activate();
 
     camera_ = new pc::XboxCamera(true);
     const pc::DisplayState& display = pc::displayState();

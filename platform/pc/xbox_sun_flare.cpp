@@ -95,11 +95,12 @@ void XboxSunFlareDrawItem::drawSprite() {
     const float bottom = float(s.height) * s.displayScaleY * s.scaleY + top;
     device->setTexture(1, visibility_.get());
     // The glare's texture (bound by the sprite material's pass) on stage 0; its alpha the
-    // visibility times the sprite's.
+    // texture's times the sprite's times the visibility.
     cache->setTextureStageState(0, tss::ColorOp, top::SelectArg1);
     cache->setTextureStageState(0, tss::ColorArg1, ta::Texture);
-    cache->setTextureStageState(0, tss::AlphaOp, top::SelectArg1);
+    cache->setTextureStageState(0, tss::AlphaOp, top::Modulate);
     cache->setTextureStageState(0, tss::AlphaArg1, ta::Texture);
+    cache->setTextureStageState(0, tss::AlphaArg2, ta::TFactor);
     cache->setTextureStageState(0, tss::TexCoordIndex, 0);
     cache->setTextureStageState(0, tss::TextureTransformFlags, ttff::Disable);
     cache->setTextureStageState(1, tss::TexCoordIndex, 1);
@@ -107,7 +108,7 @@ void XboxSunFlareDrawItem::drawSprite() {
     cache->setTextureStageState(1, tss::ColorArg1, ta::Current);
     cache->setTextureStageState(1, tss::AlphaOp, top::Modulate);
     cache->setTextureStageState(1, tss::AlphaArg1, ta::Texture);
-    cache->setTextureStageState(1, tss::AlphaArg2, ta::TFactor);
+    cache->setTextureStageState(1, tss::AlphaArg2, ta::Current);
     cache->setTextureStageState(1, tss::TextureTransformFlags, ttff::Disable);
     cache->setTextureStageState(2, tss::ColorOp, top::Disable);
     cache->setRenderState(rs::TextureFactor, s.colours[0]);

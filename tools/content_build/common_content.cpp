@@ -38,6 +38,7 @@ struct MaterialSource {
     int cull = -1;      // the template's
     bool blend = false; // alpha blended, without depth writes
     bool fog = true;    // in the scene's fog
+    bool depth = true;  // writes depth
 };
 
 bool readMaterials(const std::string& text, std::map<std::string, MaterialSource>& out, std::string* error) {
@@ -49,9 +50,10 @@ bool readMaterials(const std::string& text, std::map<std::string, MaterialSource
         MaterialSource m;
         StatementOptions o;
         int cull = 0, blend = 0;
-        if (!o.read(line, words, 2, {"texture", "vertex", "pixel", "cull", "blend", "fog"}, error) ||
+        if (!o.read(line, words, 2, {"texture", "vertex", "pixel", "cull", "blend", "fog", "depth"}, error) ||
             !o.require("texture", error) || !o.choice("cull", {"none", "cw", "ccw"}, cull, error) ||
-            !o.choice("blend", {"none", "alpha"}, blend, error) || !o.yesNo("fog", m.fog, error))
+            !o.choice("blend", {"none", "alpha"}, blend, error) || !o.yesNo("fog", m.fog, error) ||
+            !o.yesNo("depth", m.depth, error))
             return false;
         o.text("texture", m.texture);
         o.text("vertex", m.vertex);
@@ -78,6 +80,7 @@ pc::MaterialFileDesc materialFile(const MaterialSource& m) {
     };
     if (m.cull > 0) set("CULLMODE", std::uint32_t(m.cull));
     if (!m.fog) set("FOGENABLE", 0);
+    if (!m.depth) set("ZWRITEENABLE", 0);
     if (m.blend) {
         set("ALPHABLENDENABLE", 1);
         set("SRCBLEND", 5);  // D3DBLEND_SRCALPHA

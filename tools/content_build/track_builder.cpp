@@ -585,6 +585,9 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
                  Vec3{track.sunDirection[0], track.sunDirection[1], track.sunDirection[2], 0})
             .set("Width", size)
             .set("Height", size)
+            // The sprite's scale: its size on a 640 x 480 screen in pixels, as given.
+            .set("MinScale", 1)
+            .set("MaxScale", 1)
             .set("VertexColor", colourText(track.sunColour));
         toys.sunFlares.push_back(flare);
         materials.insert("Tex\\" + track.flareMaterial);

@@ -22,15 +22,21 @@ protected:
         camera->setClipPlanes(1.0f, 1000.0f);
         // Flat ground, and beyond z = 40 a wall 60 feet high.
         test::addTerrain(*content, 129, [](float, float z) { return z > 40.0f ? 60.0f : 0.0f; });
-        content->add({{"glare.dxt",
-                       test::argbTexture(4, 4, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; })}});
-        MaterialPassDesc pass;
-        pass.vertexShaderName = "dxvsunflare.xvu";
-        pass.pixelShaderName = "dxpsunflare.xpu";
-        pass.textureMaps = {{"glare.dxt", 0, 0}};
-        MaterialFileDesc glare;
-        glare.passes = {pass};
-        content->addMaterial("glare.dxm", glare);
+        // A white glare, and one whose upper half is clear.
+        content->add(
+            {{"glare.dxt", test::argbTexture(4, 4, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; })},
+             {"halfglare.dxt", test::argbTexture(4, 4, [](std::uint32_t, std::uint32_t y) {
+                  return y < 2 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+              })}});
+        for (const char* name : {"glare", "halfglare"}) {
+            MaterialPassDesc pass;
+            pass.vertexShaderName = "dxvsunflare.xvu";
+            pass.pixelShaderName = "dxpsunflare.xpu";
+            pass.textureMaps = {{std::string(name) + ".dxt", 0, 0}};
+            MaterialFileDesc glare;
+            glare.passes = {pass};
+            content->addMaterial(std::string(name) + ".dxm", glare);
+        }
         MaterialPassDesc measure;
         measure.totalTextureMaps = 0;
         MaterialFileDesc retrieve;
@@ -43,6 +49,7 @@ protected:
         content->tables.materials.add("trk\\terrainlod", nullptr);
         content->tables.materials.add("flarezretrieve", nullptr);
         content->tables.materials.add("glare", nullptr);
+        content->tables.materials.add("halfglare", nullptr);
         terrain = new engine::Terrain(true);
         terrain->textureFolder = "trk";
         ASSERT_EQ(terrain->load("trk\\ground.dx.trn", 1, 0, "detail", 0, 0, 0, 4, 0, 0, 0), terrain);
@@ -51,11 +58,11 @@ protected:
 
     // A flare whose sun stands ahead of the camera at the elevation (degrees), its glare 8
     // pixels wide; the sample rectangle 16 x 16.
-    engine::SunFlare* flare(float elevation) {
+    engine::SunFlare* flare(float elevation, const char* material = "glare") {
         const float e = elevation * 3.14159265f / 180.0f;
         auto* f = new engine::SunFlare(true);
         const Vec3 intoScene{0, -std::sin(e), -forwardZ * std::cos(e), 0};
-        f->setup("glare", nullptr, intoScene, 1.0f, 1.0f, 8, 8, 1, 255, 255, 255, 255, false);
+        f->setup(material, nullptr, intoScene, 1.0f, 1.0f, 8, 8, 1, 255, 255, 255, 255, false);
         engine::SunFlareDisplay display;
         display.screenWidth = display.settingsWidth = display.displayWidth = float(kSize);
         display.screenHeight = display.settingsHeight = display.displayHeight = float(kSize);
@@ -107,6 +114,21 @@ TEST_F(SunFlareDraw, TheGlareIsHiddenBehindTheWallAndShownInTheOpen) {
         f->detach();
         f->release();
     }
+}
+
+TEST_F(SunFlareDraw, TheGlaresOwnAlphaShapesIt) {
+    look(-1.0f);
+    engine::SunFlare* f = flare(20.0f, "halfglare");
+    frame();
+    frame();
+    frame();
+    ASSERT_GT(f->openSky, 0.9f);
+    // The sprite's 8 rows: the upper four clear, the lower four the glare.
+    const Bgra above = pixel(f->sunX, f->sunY - 2), below = pixel(f->sunX, f->sunY + 2);
+    EXPECT_LT(std::min({above.r, above.g, above.b}), 190) << "the clear half leaves the sky";
+    EXPECT_GT(std::min({below.r, below.g, below.b}), 190) << "the glare";
+    f->detach();
+    f->release();
 }
 
 } // namespace
