@@ -195,7 +195,9 @@ TEST_F(TrackPicture, AnotherSkyColourDoesNotMatch) {
     ASSERT_FALSE(shot.rgb.empty());
     Picture expected;
     ASSERT_TRUE(readTga(fs::path(KESTRUN_PICTURES) / "Valley.tga", expected));
-    EXPECT_GT(differingShare(shot, expected), 0.2);
+    // The sky above the valley's walls is a small share of the picture: it fails the
+    // comparison, by more than twice its allowance.
+    EXPECT_GT(differingShare(shot, expected), 2 * MaxDifferingShare);
 }
 
 TEST_F(TrackPicture, AMissingTrackEndsTheStartWithAMessage) {
