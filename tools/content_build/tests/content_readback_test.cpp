@@ -231,6 +231,7 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
     EXPECT_TRUE(refused.empty()) << refused.front();
 }
 
+// The sky leaves the far plane's depth where it is drawn: the open sky the sun flare measures.
 TEST_F(ContentReadBack, ModelsLieInTheScenesFogAndTheSkyDoesNot) {
     const struct {
         const char* material;
@@ -242,10 +243,12 @@ TEST_F(ContentReadBack, ModelsLieInTheScenesFogAndTheSkyDoesNot) {
         ASSERT_NE(m, nullptr);
         auto* pass = dynamic_cast<pc::XboxShaderPassDescriptor*>(m->pass(0));
         ASSERT_NE(pass, nullptr);
-        const bool fogOff =
-            std::find(pass->renderStates.begin(), pass->renderStates.end(),
-                      pc::RenderStateRecord{platform::rs::FogEnable, 0}) != pass->renderStates.end();
-        EXPECT_EQ(fogOff, !c.fog);
+        const auto has = [&](std::uint32_t state, std::uint32_t value) {
+            return std::find(pass->renderStates.begin(), pass->renderStates.end(),
+                             pc::RenderStateRecord{state, value}) != pass->renderStates.end();
+        };
+        EXPECT_EQ(has(platform::rs::FogEnable, 0), !c.fog);
+        EXPECT_EQ(has(platform::rs::ZWriteEnable, 0), !c.fog) << "only the sky writes no depth";
     }
 }
 
