@@ -1,7 +1,8 @@
 // The real program on each default track, headless: it writes its screenshot after the first
 // frames and the picture, reduced to 160 x 120, must match the one kept here within a
-// tolerance. A track whose sky and fog colour were changed must not match it, and a track
-// that is not there ends the program with code 1 and a message.
+// tolerance. A track whose sky and fog colour were changed must not match it, a sun moved
+// into view shows its glare, and a track that is not there ends the program with code 1 and
+// a message.
 //
 // KESTRUN_UPDATE_PICTURES=1 writes the kept pictures from this run instead of comparing.
 #include <gtest/gtest.h>
@@ -148,6 +149,7 @@ protected:
         fs::copy_file(fs::path(KESTRUN_DATA) / "Common.pak", game / "data" / "Common.pak");
         return game;
     }
+    Picture changedValley(const std::vector<std::pair<std::string, std::string>>& changes);
     static std::string readLog(const fs::path& log) {
         const std::vector<std::uint8_t> b = readBytes(log);
         return std::string(b.begin(), b.end());
@@ -173,31 +175,54 @@ TEST_F(TrackPicture, EachDefaultTrackLooksAsKept) {
     }
 }
 
-// The same program beside a data folder whose valley has another sky.
-TEST_F(TrackPicture, AnotherSkyColourDoesNotMatch) {
+// The picture of the same program beside a data folder whose valley was built from its
+// source with each pattern replaced; empty when that fails.
+Picture TrackPicture::changedValley(const std::vector<std::pair<std::string, std::string>>& changes) {
     const fs::path content = work / "content", game = gameFolder();
     fs::copy(KESTRUN_CONTENT, content, fs::copy_options::recursive);
     const fs::path source = content / "tracks" / "Valley" / "track.txt";
     std::vector<std::uint8_t> b = readBytes(source);
     std::string text(b.begin(), b.end());
-    // Sky and fog from blue-grey haze to a dusky red.
-    text = std::regex_replace(text, std::regex("\nfog colour [0-9,]+"), "\nfog colour 200,90,60");
-    text = std::regex_replace(text, std::regex("\nsky zenith [0-9,]+ horizon [0-9,]+"),
-                              "\nsky zenith 120,40,40 horizon 200,90,60");
+    for (const auto& [pattern, replacement] : changes)
+        text = std::regex_replace(text, std::regex(pattern), replacement);
     std::ofstream(source, std::ios::binary) << text;
-    ASSERT_EQ(run(quoted(KESTRUN_CONTENT_TOOL) + " build " + quoted(content.string()) + " Valley " +
-                      quoted((game / "data" / "Valley.pak").string()),
-                  work / "build.log"),
-              0)
-        << readLog(work / "build.log");
+    const int built = run(quoted(KESTRUN_CONTENT_TOOL) + " build " + quoted(content.string()) + " Valley " +
+                              quoted((game / "data" / "Valley.pak").string()),
+                          work / "build.log");
+    if (built != 0) {
+        ADD_FAILURE() << readLog(work / "build.log");
+        return {};
+    }
+    return screenshot(game / "kestrun", "Valley");
+}
 
-    const Picture shot = screenshot(game / "kestrun", "Valley");
+TEST_F(TrackPicture, AnotherSkyColourDoesNotMatch) {
+    // Sky and fog from blue-grey haze to a dusky red.
+    const Picture shot =
+        changedValley({{"\nfog colour [0-9,]+", "\nfog colour 200,90,60"},
+                       {"\nsky zenith [0-9,]+ horizon [0-9,]+", "\nsky zenith 120,40,40 horizon 200,90,60"}});
     ASSERT_FALSE(shot.rgb.empty());
     Picture expected;
     ASSERT_TRUE(readTga(fs::path(KESTRUN_PICTURES) / "Valley.tga", expected));
     // The sky above the valley's walls is a small share of the picture: it fails the
     // comparison, by more than twice its allowance.
     EXPECT_GT(differingShare(shot, expected), 2 * MaxDifferingShare);
+}
+
+// A sun low ahead and to the left of the start, over the open sky beside the valley's wall:
+// its glare brightens the sky around it.
+TEST_F(TrackPicture, TheSunsGlareShowsWhereTheSunStandsInTheOpenSky) {
+    const Picture shot = changedValley(
+        {{"\nsun colour ([0-9,]+) direction [-0-9.,]+", "\nsun colour $1 direction -0.893,-0.242,0.379"}});
+    ASSERT_FALSE(shot.rgb.empty());
+    Picture kept;
+    ASSERT_TRUE(readTga(fs::path(KESTRUN_PICTURES) / "Valley.tga", kept));
+    // Where the sun stands (29, 9 of 160 x 120): near white, far brighter than the sky was.
+    const std::size_t at = (std::size_t(9) * Width + 29) * 3;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(shot.rgb[at + c], 225) << "channel " << c;
+        EXPECT_GT(int(shot.rgb[at + c]) - int(kept.rgb[at + c]), 20) << "channel " << c;
+    }
 }
 
 TEST_F(TrackPicture, AMissingTrackEndsTheStartWithAMessage) {
