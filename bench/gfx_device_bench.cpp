@@ -58,6 +58,7 @@ void BM_DeviceFrame(benchmark::State& state) {
             device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
         }
         device->present();
+        device->finish(); // timed to the picture made, not to the commands queued
     }
     state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
     vb.reset();

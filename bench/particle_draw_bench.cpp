@@ -129,6 +129,7 @@ struct Scene {
         root->render3D();
         target->renderQueue();
         device->present();
+        device->finish(); // timed to the picture made, not to the commands queued
     }
 
     SDL_Window* window = nullptr;

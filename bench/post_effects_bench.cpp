@@ -1,7 +1,7 @@
 // The full post-effect chain at 1024 x 768 on the software renderer: a frame with every
 // screen effect on (fade, cross fade, motion blur, blur, depth of field, colour overlay and
 // the bloom of its material) queued and drawn, against the same frame with the effects off;
-// both presented, so that the renderer finishes each frame. The chain's cost per frame is
+// both presented and waited for, so that each frame is finished. The chain's cost per frame is
 // the difference of the two.
 #include "engine/core/game_object.h"
 #include "engine/render/video_fx_manager.h"
@@ -100,6 +100,7 @@ struct Chain {
         root->render3D();
         target->renderQueue();
         device->present();
+        device->finish(); // timed to the picture made, not to the commands queued
     }
 };
 

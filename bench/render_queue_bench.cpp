@@ -168,6 +168,7 @@ void BM_FramesPerSecond(benchmark::State& state) {
     for (auto _ : state) {
         s.frame();
         s.device->present();
+        s.device->finish(); // timed to the picture made, not to the commands queued
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -1,7 +1,7 @@
 // Vegetation drawing speed at 1024 x 768: the 100,000 plants of a 2.5 km square seen from a
 // corner (a quarter of them trees with a model), one frame of the zone's visibility, the eco
 // system's draw lists, the sprite strips and models queued and the queue drawn; once as CPU
-// time of the frame and once with presenting, which waits for the renderer.
+// time of the frame and once presented and waited for, the picture finished.
 #include "bench/forest_content.h"
 #include "bench/render_bench_support.h"
 #include "engine/core/data/pak_writer.h"
@@ -192,6 +192,7 @@ void BM_VegetationDrawFramePresented(benchmark::State& state) {
     for (auto _ : state) {
         f.frame();
         f.device->present();
+        f.device->finish(); // timed to the picture made, not to the commands queued
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
