@@ -34,7 +34,7 @@ constexpr int Width = 1024, Height = 768;
 constexpr int CpuParticles = 20000;
 
 std::string shaderSource(const char* name) {
-    std::ifstream in(std::string(KESTRUN_PC_SHADERS) + "/" + name);
+    std::ifstream in(std::string(KESTRUN_SHADERS) + "/" + name);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

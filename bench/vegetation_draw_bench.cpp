@@ -134,7 +134,7 @@ struct Forest : bench::DrawingBench {
         pak.add("data\\plants.dxt", plantsTexture());
         pak.add("data\\Bark.dxm", bytesOf(pc::writeMaterialFile(material("dxvbark.xvu", nullptr))));
         pak.add("data\\shaders\\dxvecosystem2d.xvu",
-                fileBytes(std::string(KESTRUN_PC_SHADERS) + "/dxvecosystem2d.xvu"));
+                fileBytes(std::string(KESTRUN_SHADERS) + "/dxvecosystem2d.xvu"));
         pak.add("data\\shaders\\dxvbark.xvu", bytesOf(kBarkProgram));
         pak.add("data\\shaders\\dxpixelshaderps2_10000000000000000.xpu", {0, 0, 0, 0});
         mount(pak);

@@ -23,7 +23,7 @@ using engine::Vec3;
 using platform::test::Bgra;
 
 std::string shaderSource(const char* name) {
-    std::ifstream in(std::string(KESTRUN_PC_SHADERS) + "/" + name);
+    std::ifstream in(std::string(KESTRUN_SHADERS) + "/" + name);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -106,7 +106,7 @@ inline MaterialFileDesc plainMaterial(const char* vertexShader) {
 
 // The bytes of one of the platform's shader files (in the source tree's shader folder).
 inline std::vector<std::uint8_t> shaderFile(const std::string& name) {
-    std::ifstream in(std::string(KESTRUN_PC_SHADERS) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(KESTRUN_SHADERS) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -98,11 +98,12 @@ TEST_F(ShaderPrograms, AVertexShaderFileHoldsOneOrTwoPrograms) {
     EXPECT_FALSE(tables.vertexShaders.record(rows[2])->variants[0]);
 }
 
-TEST_F(ShaderPrograms, ThePlatformsOwnShaderFilesCompile) {
+TEST_F(ShaderPrograms, TheContentsVertexProgramsCompile) {
     engine::test::FileSystemFixture fs;
     engine::PakWriter pak;
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(KESTRUN_PC_SHADERS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(KESTRUN_SHADERS)) {
+        if (entry.path().extension() != ".xvu") continue;
         names.push_back(entry.path().filename().string());
         pak.add("data\\shaders\\" + names.back(), test::shaderFile(names.back()));
     }
