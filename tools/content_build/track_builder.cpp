@@ -9,6 +9,7 @@
 #include "engine/scene/toy_file_writer.h"
 #include "platform/pc/material_file_writer.h"
 #include "tools/content_build/texture_levels.h"
+#include "tools/content_build/track_vegetation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -497,6 +498,20 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         }
     std::vector<PlacedModel> placed;
     if (!placeModels(track, path, ground, models, placed, error)) return false;
+    TrackVegetation vegetation;
+    if (!buildTrackVegetation(track, path, ground, placed, vegetation, error)) return false;
+    // The sprite recipes come from the track's folder, as its terrain layers do.
+    std::vector<std::pair<std::string, const TextureRecipe*>> sprites;
+    for (const auto& [name, recipe] : {std::pair{plantSpriteName(track), track.plants.texture},
+                                       std::pair{grassSpriteName(track), track.grass.texture}}) {
+        if (recipe.empty()) continue;
+        const auto found = recipes.find(recipe);
+        if (found == recipes.end()) {
+            if (error) *error = "there is no sprite texture " + recipe;
+            return false;
+        }
+        sprites.emplace_back(name, &found->second);
+    }
 
     engine::TerrainSource terrain;
     terrain.columns = terrain.rows = track.samples;
@@ -531,6 +546,16 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         .set("Zmax", side)
         .set("DetailMapTilingMultiplier", 8);
     if (track.sky) environment.set("NumberOfSkyCubes", 1).set("CubeFile1", name);
+    if (!vegetation.plants.empty() || !vegetation.grass.empty()) {
+        // The plants have no models: sprites from the camera on, fading out from 1100 ft to
+        // 1500 ft; the grass ends at 260 ft.
+        environment.set("EcosystemFile", folder + name)
+            .set("EcoDistance2D", 1.0f)
+            .set("EcoDistance3D", 0.0f)
+            .set("Eco2dFadeDistance", 1100.0f)
+            .set("Eco2dClipDistance", 1500.0f)
+            .set("ShrubberyDistLimit", 260.0f);
+    }
     scene.environment = environment;
     if (track.fog) {
         ParamSectionSource fog;
@@ -572,6 +597,7 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
             materials.insert("Tex\\" + material);
     }
 
+    std::vector<std::string> overlays; // blended over the rest, in this order
     engine::ToyFileSource toys;
     const char* inStadium = track.stadium ? "TRUE" : "FALSE";
     toys.namedSections.push_back({"Crowd", ParamSectionSource{}.set("CrowdPresent", inStadium)});
@@ -590,13 +616,20 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
             .set("MaxScale", 1)
             .set("VertexColor", colourText(track.sunColour));
         toys.sunFlares.push_back(flare);
-        materials.insert("Tex\\" + track.flareMaterial);
-        materials.insert("Tex\\flare_retrieve");
+        overlays.push_back("Tex\\" + track.flareMaterial);
+        overlays.push_back("Tex\\flare_retrieve");
     }
 
-    if (track.sky) materials.insert("Tex\\SkyAsTexture");
-    std::string script = "; " + name + ": the materials the track draws with\n" + folder + "TerrainLOD\n";
+    // The list's order is the order of drawing: the sky behind everything, then the ground,
+    // the models, the cut-out sprites, and what blends over them last.
+    std::string script = "; " + name + ": the materials the track draws with, in drawing order\n";
+    if (track.sky) script += "Tex\\SkyAsTexture\n";
+    script += folder + "TerrainLOD\n";
     for (const std::string& m : materials)
+        script += m + "\n";
+    for (const auto& sprite : sprites)
+        script += sprite.first + "\n";
+    for (const std::string& m : overlays)
         script += m + "\n";
 
     const auto detail = recipes.find(track.detailTexture);
@@ -622,6 +655,10 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
     level.files.push_back({"Col\\" + name + ".grid.col", std::move(gridBytes), {"terrain_grid"}});
     level.files.push_back(
         textFile(folder + name + ".toy", engine::writeToyFile(toys), {"toy_file", "param_file"}));
+    if (!vegetation.plants.empty())
+        level.files.push_back({folder + name + ".esb", std::move(vegetation.plants), {"vegetation_file"}});
+    if (!vegetation.grass.empty())
+        level.files.push_back({folder + name + ".ess", std::move(vegetation.grass), {"vegetation_file"}});
     if (track.sky) {
         SkyGradient sky;
         sky.side = track.skySide;
@@ -640,6 +677,11 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         textFile(folder + "TerrainLOD.dxm", pc::writeMaterialFile(terrainMaterial()), {"dxm", "param_file"}));
     look.files.push_back(
         {folder + name + "_d.dxt", engine::writeTextureImage(recipeTexture(detail->second)), {"dxt"}});
+    for (const auto& [sprite, recipe] : sprites) {
+        look.files.push_back(
+            textFile(sprite + ".dxm", pc::writeMaterialFile(spriteMaterial(sprite)), {"dxm", "param_file"}));
+        look.files.push_back({sprite + ".dxt", engine::writeTextureImage(recipeTexture(*recipe)), {"dxt"}});
+    }
     ContentBundle names{folder + name + "_mst.res", {}};
     names.files.push_back(textFile("MST\\Env\\" + name + ".mst", script, {"string_table"}));
     out.bundles = {std::move(level), std::move(look), std::move(names)};

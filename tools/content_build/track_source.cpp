@@ -172,6 +172,39 @@ bool readStatement(const SourceLine& line, const std::vector<std::string>& words
     if (what == "start")
         return o.read(line, words, 1, {"at"}, error) && o.numberIn("at", 0, 1e6f, t.startAt, error);
     if (what == "place") return readPlacement(line, words, t, error);
+    if (what == "plants") {
+        if (!t.plants.texture.empty()) return engine::sourceError(line, "\"plants\" comes once", error);
+        TrackPlants& p = t.plants;
+        int seed = 1;
+        if (!o.read(line, words, 1, {"texture", "count", "height", "width", "clear", "reach", "seed"},
+                    error) ||
+            !o.require("texture", error) || !o.require("count", error) ||
+            !o.integer("count", 1, 20000, p.count, error) ||
+            !o.numberIn("height", 0.5f, 200, p.height, error) ||
+            !o.numberIn("width", 0.5f, 200, p.width, error) ||
+            !o.numberIn("clear", 0, 1000, p.clear, error) ||
+            !o.numberIn("reach", 1, 100000, p.reach, error) || !o.integer("seed", 0, 1 << 30, seed, error))
+            return false;
+        o.text("texture", p.texture);
+        p.seed = static_cast<std::uint32_t>(seed);
+        return true;
+    }
+    if (what == "grass") {
+        if (!t.grass.texture.empty()) return engine::sourceError(line, "\"grass\" comes once", error);
+        TrackGrass& g = t.grass;
+        int seed = 1;
+        if (!o.read(line, words, 1, {"texture", "cell", "height", "width", "cover", "clear", "reach", "seed"},
+                    error) ||
+            !o.require("texture", error) || !o.numberIn("cell", 4, 1000, g.cell, error) ||
+            !o.numberIn("height", 0.1f, 50, g.height, error) ||
+            !o.numberIn("width", 0.1f, 50, g.width, error) || !o.numberIn("cover", 0, 1, g.cover, error) ||
+            !o.numberIn("clear", 0, 1000, g.clear, error) ||
+            !o.numberIn("reach", 1, 100000, g.reach, error) || !o.integer("seed", 0, 1 << 30, seed, error))
+            return false;
+        o.text("texture", g.texture);
+        g.seed = static_cast<std::uint32_t>(seed);
+        return true;
+    }
     return engine::sourceError(line, "unknown statement \"" + what + "\"", error);
 }
 

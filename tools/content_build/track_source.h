@@ -8,6 +8,7 @@
 #include "tools/content_build/texture_recipe.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,26 @@ struct TrackPlacement {
     std::array<float, 2> point{0, 0}, end{0, 0};
 };
 
+// Sprite bushes scattered over the ground away from the track (the ".esb" file).
+struct TrackPlants {
+    std::string texture; // a recipe of the track; empty: no plants
+    int count = 0;
+    float height = 10, width = 8; // feet, before each plant's variation
+    float clear = 12;             // feet between the track's banks (or a placed model) and a plant
+    float reach = 600;            // at most this far from the path's centre line
+    std::uint32_t seed = 1;
+};
+
+// Ground-cover cells of grass sprites beside the track (the ".ess" file).
+struct TrackGrass {
+    std::string texture; // a recipe of the track; empty: no grass
+    float cell = 48;     // feet a side
+    float height = 2, width = 1.5f;
+    float cover = 0.6f; // the share of a cell's points shown
+    float clear = 4, reach = 300;
+    std::uint32_t seed = 1;
+};
+
 struct TrackSource {
     std::string name;
     bool stadium = false;
@@ -77,6 +98,8 @@ struct TrackSource {
     float flareSize = 128;
     float startAt = 0;
     std::vector<TrackPlacement> placements;
+    TrackPlants plants;
+    TrackGrass grass;
 };
 
 // False, with "line <n>: <what>" in error, for a source that does not describe a track.

@@ -16,10 +16,12 @@
 #include "engine/render/renderable_object.h"
 #include "engine/render/sky_cube_file.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/eco_system.h"
 #include "engine/scene/static_model.h"
 #include "engine/scene/terrain.h"
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
+#include "engine/scene/vegetation_file.h"
 #include "engine/world/streaming_manager.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/tests/device_fixture.h"
@@ -197,6 +199,16 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             engine::SkySequenceFile sequences;
             engine::readSkySequences(f, sequences);
             EXPECT_TRUE(sequences.sequences.empty());
+        } else if (endsWith(n, ".esb")) {
+            engine::VegetationFileData plants;
+            std::string error;
+            ASSERT_TRUE(engine::readVegetationFile(bytes, plants, &error)) << error;
+            EXPECT_FALSE(plants.instances.empty());
+        } else if (endsWith(n, ".ess")) {
+            engine::ShrubberyFileData cover;
+            std::string error;
+            ASSERT_TRUE(engine::readShrubberyFile(bytes, cover, &error)) << error;
+            EXPECT_FALSE(cover.placed.empty());
         } else if (endsWith(n, ".mst")) {
             engine::StringTable names(1, true, 16, 16, 64, 64);
             EXPECT_GT(names.load(n.c_str()), 0);
@@ -339,6 +351,14 @@ TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
             EXPECT_LT(start.z, scene.terrain->boundsMax.z);
             scene.terrain->getHeight(start, nullptr, 0, nullptr);
             EXPECT_NEAR(start.y, y, 0.5f);
+
+            // The valley's plants and grass load with it.
+            if (const engine::EcoSystem* eco = scene.ecosystem()) {
+                EXPECT_GT(eco->instanceCount(), 100);
+                EXPECT_GT(eco->placedShrubberyCount(), 10);
+            } else {
+                EXPECT_NE(name, "Valley") << "the valley has vegetation";
+            }
 
             engine::ToyLoader toys;
             auto world = std::make_unique<engine::GameObject>(true);

@@ -2,6 +2,9 @@
 // the models placed on it, and the tracks that cannot be built.
 #include "tools/content_build/noise_field.h"
 #include "tools/content_build/track_builder.h"
+#include "tools/content_build/track_vegetation.h"
+
+#include "engine/scene/vegetation_file.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,74 @@ TEST(TrackPlacements, ModelsStandOnTheGroundAlongThePathOrAtPoints) {
     EXPECT_EQ(error.rfind("bale is placed off the terrain", 0), 0u) << error;
 }
 
+// The nearest of the path's resampled points.
+float pathDistance(const TrackPath& path, float x, float z) {
+    float best = 1e30f;
+    for (const auto& p : path.points)
+        best = std::min(best, distance(p, {x, z}));
+    return best;
+}
+
+TEST(TrackVegetations, PlantsAndGrassGrowOffTheTrackItsBanksAndItsModels) {
+    prepareNoise();
+    TrackSource track = squareTrack();
+    std::string error;
+    ASSERT_TRUE(parseTrackSource("track name Square\npoint 60,60\npoint 196,60\npoint 196,196\npoint 60,196\n"
+                                 "layer g material 3 texture plain\ndetail texture plain\n"
+                                 "terrain samples 65 spacing 4 height 40\n"
+                                 "path width 24 shoulder 8\n"
+                                 "place bale position 128,128\n"
+                                 "plants texture plain count 60 height 6 width 4 clear 5 seed 2\n"
+                                 "grass texture plain cell 16 clear 2 reach 60 cover 0.5\n",
+                                 track, &error))
+        << error;
+    const TrackPath path = buildTrackPath(track);
+    const TrackGround ground = buildTrackGround(track, path);
+    std::vector<PlacedModel> placed;
+    ASSERT_TRUE(placeModels(track, path, ground, oneModel(), placed, &error)) << error;
+    TrackVegetation v;
+    ASSERT_TRUE(buildTrackVegetation(track, path, ground, placed, v, &error)) << error;
+
+    engine::VegetationFileData plants;
+    ASSERT_TRUE(engine::readVegetationFile(v.plants, plants, &error)) << error;
+    ASSERT_EQ(plants.instances.size(), 60u);
+    ASSERT_TRUE(plants.slots[0]);
+    EXPECT_EQ(plants.slots[0]->spriteName, "Square_plants.dxt");
+    const float side = ground.side(), banks = 12 + 8;
+    for (const engine::VegetationInstanceRecord& p : plants.instances) {
+        const float x = p.x * side / 65536, z = p.z * side / 65536;
+        EXPECT_GE(pathDistance(path, x, z), banks + 5) << x << "," << z;
+        EXPECT_GE(distance({x, z}, {128, 128}), 5.0f) << "on the model";
+        EXPECT_TRUE(p.typeSlot & engine::VegetationInstanceRecord::SnapToGround);
+    }
+
+    engine::ShrubberyFileData grass;
+    ASSERT_TRUE(engine::readShrubberyFile(v.grass, grass, &error)) << error;
+    ASSERT_EQ(grass.patterns.size(), 1u);
+    ASSERT_FALSE(grass.placed.empty());
+    int shown = 0, points = 0;
+    for (const engine::PlacedShrubberyRecord& c : grass.placed) {
+        const float x0 = c.x * side / 65536, z0 = c.z * side / 65536;
+        for (std::size_t i = 0; i < c.pointValues.size(); ++i) {
+            ++points;
+            if (c.pointValues[i] == engine::PlacedShrubberyRecord::Absent) continue;
+            ++shown;
+            const auto& q = grass.patterns[0].points[i];
+            const float x = x0 + q.x * 16.0f / 256, z = z0 + q.z * 16.0f / 256;
+            EXPECT_GE(pathDistance(path, x, z), banks + 2);
+            EXPECT_LE(pathDistance(path, x, z), 60 + 12);
+            // Each shown blade stands on the ground.
+            EXPECT_NEAR(c.baseHeight + c.heightScale * c.pointValues[i], ground.heightAt(x, z), 0.2f);
+        }
+    }
+    EXPECT_NEAR(float(shown) / float(points), 0.5f, 0.08f);
+
+    TrackVegetation again;
+    ASSERT_TRUE(buildTrackVegetation(track, path, ground, placed, again, &error));
+    EXPECT_EQ(again.plants, v.plants);
+    EXPECT_EQ(again.grass, v.grass);
+}
+
 TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
     prepareNoise();
     ContentArchive out;
@@ -179,6 +250,15 @@ TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
         {"too many terrain textures",
          [](TrackSource& t, auto&) { t.samples = 1153, t.spacing = 0.5f, t.hills.clear(); },
          "the terrain needs more than 129 textures: use fewer samples"},
+        {"plants without their sprite",
+         [](TrackSource& t, auto&) { t.plants.texture = "gone", t.plants.count = 5; },
+         "there is no sprite texture gone"},
+        {"plants with no room off the track",
+         [](TrackSource& t, auto&) { t.plants.texture = "plain", t.plants.count = 5, t.plants.reach = 10; },
+         "the plants find no ground off the track within their reach"},
+        {"grass with no room off the track",
+         [](TrackSource& t, auto&) { t.grass.texture = "plain", t.grass.reach = 10; },
+         "the grass finds no ground off the track within its reach"},
     };
     for (const Broken& b : cases) {
         TrackSource track = squareTrack();
