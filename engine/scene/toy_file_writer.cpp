@@ -38,6 +38,7 @@ std::string writeToyFile(const ToyFileSource& file) {
     writeList(out, "AnimatedToys", "NumberOfAnimatedToys", "AnimatedToy", file.animatedToys);
     writeList(out, "SequenceAnimatedToys", "NumberOfSequenceAnimatedToys", "SequenceAnimatedToy",
               file.sequenceAnimatedToys);
+    writeList(out, "ParticleEmitters", "NumberOfParticleEmitters", "ParticleEmitter", file.particleEmitters);
     writeList(out, "PhysicsToys", "NumberOfPhysicsToys", "PhysicsToy", file.physicsToys);
     if (file.birds) {
         const ToyBirdsSource& b = *file.birds;

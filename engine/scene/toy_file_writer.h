@@ -28,7 +28,8 @@ struct ToyBirdsSource {
 };
 
 struct ToyFileSource {
-    std::vector<ParamSectionSource> matrixToys, animatedToys, sequenceAnimatedToys, physicsToys, weatherBoxes;
+    std::vector<ParamSectionSource> matrixToys, animatedToys, sequenceAnimatedToys, particleEmitters,
+        physicsToys, weatherBoxes;
     std::vector<ParamSectionSource> physicsCollections, sunFlares;
     std::vector<ToyTriggerSource> triggers;
     std::optional<ToyBirdsSource> birds;

@@ -7,12 +7,15 @@
 #include "engine/render/renderable_object.h"
 #include "engine/render/sun_flare.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/scene_records.h"
 #include "engine/scene/terrain.h"
 #include "engine/scene/toy_loader.h"
+#include "engine/scene/toy_manager.h"
 #include "platform/os/trace.h"
 #include "platform/pc/display_mode.h"
 #include "platform/pc/shader_tables.h"
 #include "platform/pc/xbox_camera.h"
+#include "platform/pc/xbox_particle_manager.h"
 #include "platform/pc/xbox_render_target.h"
 #include "platform/pc/xbox_surface_material.h"
 
@@ -24,6 +27,9 @@ namespace {
 // Where the camera stands at the start: behind it and above, as a rider waiting at the gate
 // would see the track.
 constexpr float CameraBack = 45.0f, CameraHeight = 16.0f, CameraDrop = 0.18f;
+
+// A level's particles: the pool and the GPU simulation's pages and particles per page.
+constexpr int ParticleCapacity = 1300, GpuParticlePages = 460, GpuParticlesPerPage = 1000;
 
 // The bundles every track draws with: the pass templates and the shaders.
 constexpr const char* CommonBundles[] = {"startup.res", "WorldShaders.res"};
@@ -45,6 +51,8 @@ TrackView::~TrackView() {
     // The camera leaves the scene's zone before the scene goes, and the scene before the
     // tables and lights it draws with (members, gone after this).
     if (camera_) camera_->release();
+    // The particles go with the world.
+    if (scene_) scene_->particleManager = nullptr;
     for (engine::GameObject* object : {world_, static_cast<engine::GameObject*>(scene_)})
         if (object) {
             object->detach();
@@ -111,12 +119,38 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
     scene_->views = this;
     world_ = new engine::GameObject(true);
     parent->addChild(world_, engine::EventAll);
+    // The particle set before the toys whose emitters fill it.
+    const engine::EnvironmentInfo* environment = scene_->environment();
+    if (environment && environment->particleTextureMapName != "none") {
+        const std::string& set = environment->particleTextureMapName;
+        auto* particles = new pc::XboxParticleManager(true);
+        particles->litTemplate = 0;
+        particles->wind = scene_->wind();
+        world_->addChild(particles, engine::EventAll);
+        if (particles->init(set.c_str(), set.c_str(), ParticleCapacity, 1, GpuParticlePages,
+                            GpuParticlesPerPage)) {
+            scene_->particleManager = particles;
+        } else {
+            platform::trace(platform::TraceLevel::Warning, "Track", "%s runs without particles",
+                            track.c_str());
+            particles->detach();
+            particles->release();
+        }
+    }
     engine::ToyLoader toys;
     if (!toys.load(scene_, path.c_str(), world_))
         platform::trace(platform::TraceLevel::Warning, "Track", "%s has no toys", track.c_str());
     // Sun flares are made inactive: the world that shows them switches them on.
     for (engine::SunFlare* flare : scene_->sunFlares())
         flare->activate();
+    // The world's start: the triggers placed, the toys attached, then reset as at a race's start
+    // (the emitters that start enabled switch on).
+    if (engine::ToyManager* manager = engine::ToyManager::current) {
+        manager->placeTriggers();
+        manager->startToys();
+        manager->resetToys();
+        manager->resetTriggers();
+    }
 
     camera_ = new pc::XboxCamera(true);
     const pc::DisplayState& display = pc::displayState();

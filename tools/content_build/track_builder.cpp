@@ -4,6 +4,8 @@
 
 #include "engine/core/data/pak_file_system.h"
 #include "engine/physics/collision_file_writer.h"
+#include "engine/render/particle_atlas.h"
+#include "engine/render/particle_emitter_params.h"
 #include "engine/scene/scene_file_writer.h"
 #include "engine/scene/terrain_file_writer.h"
 #include "engine/scene/toy_file_writer.h"
@@ -228,6 +230,58 @@ Vec3 turned(const Point& direction, float degrees) {
     float s, c;
     exactSinCos(degrees * 3.14159265358979323846 / 180, s, c);
     return {direction[0] * c + direction[1] * s, 0, -direction[0] * s + direction[1] * c, 0};
+}
+
+// The particles' one pass: the puff texture blended over the picture, without depth or fog
+// (a haze in the open). Their own drawing replaces the pass's program with screen-space
+// vertices.
+pc::MaterialFileDesc particleMaterial(const std::string& texture) {
+    pc::MaterialPassDesc pass;
+    pass.vertexShaderName = "modellit.xvu";
+    pass.pixelShaderName = "default.xpu";
+    pass.textureMaps = {{texture, 1, 0}};
+    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter, engine::SamplerMipFilter})
+        pass.samplers[0][std::size_t(k)] = 2;
+    const auto set = [&pass](const char* key, std::uint32_t v) {
+        pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
+    };
+    set("FOGENABLE", 0);
+    set("ZENABLE", 0);
+    set("ZWRITEENABLE", 0);
+    set("ALPHABLENDENABLE", 1);
+    set("CULLMODE", 1); // D3DCULL_NONE
+    pc::MaterialFileDesc file;
+    file.passes = {pass};
+    return file;
+}
+
+// A slow haze: puffs born over a few feet of ground, rising, spreading and growing as they
+// fade in and out.
+std::string dustEmitter(const TrackDust& d) {
+    const auto number = [](float v) { return engine::paramNumber(v); };
+    return engine::writeEmitterParameterFile(engine::ParticleEmitterKind::Generic,
+                                             {{"ParticleGroupName", "dust"},
+                                              {"MinimumInitialSize", number(d.size * 0.6f)},
+                                              {"MaximumInitialSize", number(d.size)},
+                                              {"MinimumLife", number(d.life * 700.0f)},
+                                              {"MaximumLife", number(d.life * 1000.0f)},
+                                              {"MinimumEmitRate", number(d.rate * 0.8f)},
+                                              {"MaximumEmitRate", number(d.rate)},
+                                              {"Velocity", "0, " + number(d.rise) + ", 0"},
+                                              {"MinimumVelocityNoise", "-1.5, 0, -1.5"},
+                                              {"MaximumVelocityNoise", "1.5, 0.6, 1.5"},
+                                              {"MinimumEmitPointExtent", "-6, 0, -6"},
+                                              {"MaximumEmitPointExtent", "6, 1, 6"},
+                                              {"MinimumGrowthRate", number(d.size * 0.1f)},
+                                              {"MaximumGrowthRate", number(d.size * 0.3f)},
+                                              {"MinAlpha", "24"},
+                                              {"MaxAlpha", "64"},
+                                              {"Fades", "1"},
+                                              {"FadesIn", "1"},
+                                              {"HasVelocity", "1"},
+                                              {"Grows", "1"},
+                                              {"Lit", "0"},
+                                              {"UseViewDependentCull", "0"}});
 }
 
 pc::MaterialFileDesc terrainMaterial() {
@@ -512,6 +566,15 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         }
         sprites.emplace_back(name, &found->second);
     }
+    const TextureRecipe* dust = nullptr;
+    if (!track.dust.texture.empty()) {
+        const auto found = recipes.find(track.dust.texture);
+        if (found == recipes.end()) {
+            if (error) *error = "there is no dust texture " + track.dust.texture;
+            return false;
+        }
+        dust = &found->second;
+    }
 
     engine::TerrainSource terrain;
     terrain.columns = terrain.rows = track.samples;
@@ -556,6 +619,8 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
             .set("Eco2dClipDistance", 1500.0f)
             .set("ShrubberyDistLimit", 260.0f);
     }
+    // The level's particle set: the name of its group file and its material below "Part".
+    if (dust) environment.set("ParticleTextureMapName", name);
     scene.environment = environment;
     if (track.fog) {
         ParamSectionSource fog;
@@ -620,6 +685,18 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         overlays.push_back("Tex\\flare_retrieve");
     }
 
+    if (dust) {
+        const Point at = path.pointAt(track.dust.at), along = path.tangentAt(track.dust.at);
+        const float x = at[0] + track.dust.offset * along[1], z = at[1] - track.dust.offset * along[0];
+        ParamSectionSource emitter;
+        emitter.set("Name", "Dust")
+            .set("ParticleType", "DUST")
+            .set("Position", Vec3{x, ground.heightAt(x, z), z, 1})
+            .set("EmitterFilename", name + "_dust.txt");
+        toys.particleEmitters.push_back(emitter);
+        overlays.push_back("Part\\" + name);
+        overlays.push_back("Part\\" + name + "_gpu");
+    }
     // The list's order is the order of drawing: the sky behind everything, then the ground,
     // the models, the cut-out sprites, and what blends over them last.
     std::string script = "; " + name + ": the materials the track draws with, in drawing order\n";
@@ -659,6 +736,15 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         level.files.push_back({folder + name + ".esb", std::move(vegetation.plants), {"vegetation_file"}});
     if (!vegetation.grass.empty())
         level.files.push_back({folder + name + ".ess", std::move(vegetation.grass), {"vegetation_file"}});
+    if (dust) {
+        engine::ParticleGroupFileSource atlas;
+        atlas.frames = {{0, 0, static_cast<float>(dust->width), static_cast<float>(dust->height)}};
+        atlas.groups = {{true, "dust", 0, 0}};
+        level.files.push_back(textFile("Part\\" + name + ".prt", engine::writeParticleGroupFile(atlas),
+                                       {"particle_group", "param_file"}));
+        level.files.push_back(textFile("Part\\" + name + "_dust.txt", dustEmitter(track.dust),
+                                       {"emitter_params", "param_file"}));
+    }
     if (track.sky) {
         SkyGradient sky;
         sky.side = track.skySide;
@@ -681,6 +767,15 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         look.files.push_back(
             textFile(sprite + ".dxm", pc::writeMaterialFile(spriteMaterial(sprite)), {"dxm", "param_file"}));
         look.files.push_back({sprite + ".dxt", engine::writeTextureImage(recipeTexture(*recipe)), {"dxt"}});
+    }
+    if (dust) {
+        // The same for the particles the graphics card moves.
+        for (const char* suffix : {"", "_gpu"})
+            look.files.push_back(textFile("Part\\" + name + suffix + ".dxm",
+                                          pc::writeMaterialFile(particleMaterial(name + "_dust")),
+                                          {"dxm", "param_file"}));
+        look.files.push_back(
+            {"Part\\" + name + "_dust.dxt", engine::writeTextureImage(recipeTexture(*dust)), {"dxt"}});
     }
     ContentBundle names{folder + name + "_mst.res", {}};
     names.files.push_back(textFile("MST\\Env\\" + name + ".mst", script, {"string_table"}));

@@ -189,6 +189,18 @@ bool readStatement(const SourceLine& line, const std::vector<std::string>& words
         p.seed = static_cast<std::uint32_t>(seed);
         return true;
     }
+    if (what == "dust") {
+        if (!t.dust.texture.empty()) return engine::sourceError(line, "\"dust\" comes once", error);
+        TrackDust& d = t.dust;
+        if (!o.read(line, words, 1, {"texture", "at", "offset", "rate", "size", "life", "rise"}, error) ||
+            !o.require("texture", error) || !o.numberIn("at", 0, 1e6f, d.at, error) ||
+            !o.numberIn("offset", -1000, 1000, d.offset, error) ||
+            !o.numberIn("rate", 0.1f, 200, d.rate, error) || !o.numberIn("size", 0.1f, 100, d.size, error) ||
+            !o.numberIn("life", 0.1f, 60, d.life, error) || !o.numberIn("rise", -100, 100, d.rise, error))
+            return false;
+        o.text("texture", d.texture);
+        return true;
+    }
     if (what == "grass") {
         if (!t.grass.texture.empty()) return engine::sourceError(line, "\"grass\" comes once", error);
         TrackGrass& g = t.grass;

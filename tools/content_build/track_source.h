@@ -68,6 +68,15 @@ struct TrackGrass {
     std::uint32_t seed = 1;
 };
 
+// A haze of dust drifting up beside the track (a particle toy and its emitter).
+struct TrackDust {
+    std::string texture;      // a recipe of the track; empty: no dust
+    float at = 0, offset = 0; // feet along the path, feet right of it
+    float rate = 12;          // particles a second
+    float size = 5, life = 3; // feet across at birth, seconds
+    float rise = 1.5f;        // feet a second upward
+};
+
 struct TrackSource {
     std::string name;
     bool stadium = false;
@@ -100,6 +109,7 @@ struct TrackSource {
     std::vector<TrackPlacement> placements;
     TrackPlants plants;
     TrackGrass grass;
+    TrackDust dust;
 };
 
 // False, with "line <n>: <what>" in error, for a source that does not describe a track.

@@ -13,10 +13,13 @@
 #include "engine/physics/collision_object.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/render/light_manager.h"
+#include "engine/render/particle_atlas.h"
+#include "engine/render/particle_emitter_params.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/sky_cube_file.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/eco_system.h"
+#include "engine/scene/particle_toy.h"
 #include "engine/scene/static_model.h"
 #include "engine/scene/terrain.h"
 #include "engine/scene/toy_loader.h"
@@ -209,6 +212,19 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             std::string error;
             ASSERT_TRUE(engine::readShrubberyFile(bytes, cover, &error)) << error;
             EXPECT_FALSE(cover.placed.empty());
+        } else if (endsWith(n, ".prt")) {
+            engine::ParamFile f;
+            ASSERT_NE(f.loadText(std::string(file->bytes.begin(), file->bytes.end())), 0);
+            engine::ParticleAtlas atlas;
+            std::string error;
+            ASSERT_TRUE(atlas.read(f, true, error)) << error;
+            EXPECT_GT(atlas.groupCount(), 0);
+        } else if (n.rfind("Part\\", 0) == 0 && endsWith(n, ".txt")) {
+            engine::ParamFile f;
+            ASSERT_NE(f.loadText(std::string(file->bytes.begin(), file->bytes.end())), 0);
+            std::string error;
+            EXPECT_TRUE(engine::checkEmitterParameters(f, engine::ParticleEmitterKind::Generic, error))
+                << error;
         } else if (endsWith(n, ".mst")) {
             engine::StringTable names(1, true, 16, 16, 64, 64);
             EXPECT_GT(names.load(n.c_str()), 0);
@@ -363,6 +379,16 @@ TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
             engine::ToyLoader toys;
             auto world = std::make_unique<engine::GameObject>(true);
             EXPECT_EQ(toys.load(&scene, (folder + name).c_str(), world.get()), 1);
+            // The valley's dust beside the start: an emitter that switches on with the toys.
+            if (name == "Valley") {
+                EXPECT_NE(scene.environment()->particleTextureMapName, "none");
+                engine::ToyManager* manager = engine::ToyManager::current;
+                ASSERT_NE(manager, nullptr);
+                auto* dust = dynamic_cast<engine::ParticleEmitterToy*>(
+                    manager->findToyOfType(engine::particleEmitterToyBit(), "Dust", nullptr, 0));
+                ASSERT_NE(dust, nullptr);
+                EXPECT_NE(dust->emitter, nullptr);
+            }
         }
         data.unmount(folder + name + ".res", true);
         data.unmount(folder + name + "_mst.res", true);

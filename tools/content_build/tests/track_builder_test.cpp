@@ -256,6 +256,8 @@ TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
         {"plants with no room off the track",
          [](TrackSource& t, auto&) { t.plants.texture = "plain", t.plants.count = 5, t.plants.reach = 10; },
          "the plants find no ground off the track within their reach"},
+        {"dust without its texture", [](TrackSource& t, auto&) { t.dust.texture = "gone"; },
+         "there is no dust texture gone"},
         {"grass with no room off the track",
          [](TrackSource& t, auto&) { t.grass.texture = "plain", t.grass.reach = 10; },
          "the grass finds no ground off the track within its reach"},
