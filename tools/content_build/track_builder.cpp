@@ -694,8 +694,8 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
             .set("Position", Vec3{x, ground.heightAt(x, z), z, 1})
             .set("EmitterFilename", name + "_dust.txt");
         toys.particleEmitters.push_back(emitter);
-        overlays.push_back("Part\\" + name);
-        overlays.push_back("Part\\" + name + "_gpu");
+        // Under the sun's glare.
+        overlays.insert(overlays.begin(), {"Part\\" + name, "Part\\" + name + "_gpu"});
     }
     // The list's order is the order of drawing: the sky behind everything, then the ground,
     // the models, the cut-out sprites, and what blends over them last.

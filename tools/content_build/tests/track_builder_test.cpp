@@ -235,6 +235,23 @@ TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
     const std::string script(out.bundles[2].files[0].bytes.begin(), out.bundles[2].files[0].bytes.end());
     EXPECT_NE(script.find("\nEnv\\Square\\TerrainLOD\n"), std::string::npos) << script;
 
+    // The script's order is the drawing's: the sky first, behind the ground; the blended
+    // particles and the flare last, over the cut-out sprites.
+    TrackSource dressed = squareTrack();
+    dressed.sky = true;
+    dressed.flareMaterial = "glow";
+    dressed.plants.texture = "plain", dressed.plants.count = 5;
+    dressed.dust.texture = "plain";
+    ASSERT_TRUE(buildTrack(dressed, plainRecipes(), oneModel(), out, &error)) << error;
+    const std::string order(out.bundles[2].files[0].bytes.begin(), out.bundles[2].files[0].bytes.end());
+    const auto at = [&order](const char* name) { return order.find(std::string("\n") + name + "\n"); };
+    ASSERT_NE(at("Tex\\SkyAsTexture"), std::string::npos) << order;
+    EXPECT_LT(at("Tex\\SkyAsTexture"), at("Env\\Square\\TerrainLOD"));
+    EXPECT_LT(at("Env\\Square\\TerrainLOD"), at("Square_plants"));
+    EXPECT_LT(at("Square_plants"), at("Part\\Square"));
+    EXPECT_LT(at("Part\\Square"), at("Tex\\glow"));
+    EXPECT_NE(at("Tex\\flare_retrieve"), std::string::npos);
+
     struct Broken {
         const char* what;
         void (*change)(TrackSource&, std::map<std::string, TextureRecipe>&);
