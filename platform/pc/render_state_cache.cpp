@@ -276,6 +276,10 @@ void RenderStateCache::setSpecialSurface(bool on) {
     std::lock_guard lock(renderStateMutex());
     specialSurface_ = on;
 }
+void RenderStateCache::setShadowColour(bool on) {
+    std::lock_guard lock(renderStateMutex());
+    shadowColour_ = on;
+}
 
 // --- Presets ---------------------------------------------------------------------------
 
@@ -284,6 +288,8 @@ void RenderStateCache::applyPreset() {
     setTextureStageState(0, tss::TextureTransformFlags, ttff::Disable);
     setTextureStageState(0, tss::TexCoordIndex, 0);
     applyKindPreset();
+    // Set for one draw only: a decal drawn next with the same preset keeps its texture's colour.
+    shadowColour_ = false;
     flush();
     vertexShaderConstants().upload(target_);
 }
@@ -513,7 +519,13 @@ void RenderStateCache::applyKindPreset() {
     case 20:
         wrapOrClamp(0, TextureAddress::Clamp);
         noFogNoLight();
-        if (p == 2) {
+        if (p == 2 && shadowColour_) {
+            // An object shadow: the casters are drawn black, so the colour is the shadow's
+            // own from the diffuse and the texture gives only the coverage.
+            select(0, false, D);
+            modulate(0, true, T, D);
+            disableStage = 1;
+        } else if (p == 2) {
             modulate(0, false, T, D);
             if (specialSurface_) {
                 state(rs::TextureFactor, 0);

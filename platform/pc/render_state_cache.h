@@ -110,10 +110,12 @@ public:
     std::int32_t vertexKind() const;
     std::int32_t pixelKind() const;
     // Flags the presets read: a light-pole texture bound (kind 3), a colour scale that is not
-    // white (kind 5, cleared by the preset) and the special surface (kind 20).
+    // white (kind 5, cleared by the preset), the special surface (kind 20) and an object
+    // shadow's colour in the diffuse (kind 20, cleared by the preset).
     void setLightPoleTexture(bool on);
     void setColourScale(bool on);
     void setSpecialSurface(bool on);
+    void setShadowColour(bool on);
 
     Record renderState(std::uint32_t state) const;
     Record textureStageState(std::uint32_t stage, std::uint32_t type) const;
@@ -151,6 +153,7 @@ private:
     bool lightPoleTexture_ = false;
     bool colourScale_ = false;
     bool specialSurface_ = false;
+    bool shadowColour_ = false;
 };
 
 // The process's cache, made with the device; null while there is none.

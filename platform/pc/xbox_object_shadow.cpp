@@ -37,6 +37,7 @@ void XboxObjectShadowTweakItem::draw() {
     c.setRegisters(-33, colour, 1);
     static const float constant[4] = {0, 0, 0, 0.15f};
     c.setRegisters(-32, constant, 1);
+    if (RenderStateCache* cache = renderStateCache()) cache->setShadowColour(true);
 }
 
 ObjectShadow::~ObjectShadow() {

@@ -22,7 +22,8 @@ class SurfaceGeometry;
 namespace pc {
 
 // Registers -84 to -81 the shadow matrix, -35 the casters' centre, -34 the shadow camera's
-// forward vector, -33 the shadow colour and -32 (0, 0, 0, 0.15).
+// forward vector, -33 the shadow colour and -32 (0, 0, 0, 0.15); the draw that follows takes
+// its colour from the diffuse, not from the black casters in the texture.
 class XboxObjectShadowTweakItem : public engine::GraphicsDataItem {
 public:
     void draw() override;

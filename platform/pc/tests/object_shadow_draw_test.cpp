@@ -5,6 +5,7 @@
 // texture through the shadow's matrix and takes the shadow's alpha. Floors that are too far
 // from the casters, or that do not receive shadows, are left out.
 #include "engine/render/geometry_file_writer.h"
+#include "engine/render/light_manager.h"
 #include "engine/render/projected_shadow.h"
 #include "engine/render/renderable_object.h"
 #include "engine/world/search_list.h"
@@ -14,6 +15,8 @@
 #include "platform/pc/xbox_object_shadow.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace pc {
 namespace {
@@ -166,6 +169,35 @@ TEST_F(ObjectShadowDraw, TheCastersDrawnIntoTheShadowDarkenTheReceiverUnderThemO
     EXPECT_EQ(m.m[3][0], 0.5f);
     EXPECT_NEAR(receiver->tweak()->colour[3], 169.0f / 255.0f, 1e-4f);
     EXPECT_GE(content->tables.cameraNames.find(test::ShadowCasterMaterial), 0);
+}
+
+TEST_F(ObjectShadowDraw, AColouredShadowTintsTheReceiverAtItsIntensity) {
+    engine::LightManager lights;
+    lights.shadowColourEnabled = 1;
+    lights.shadowIntensity = 128.0f;
+    const float alpha = 128.0f / 255.0f;
+    const struct {
+        const char* what;
+        float colour[3]; // 0 to 255
+    } colours[] = {{"a blue shadow", {0, 0, 255}}, {"an orange shadow", {255, 128, 0}}};
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 3; ++i)
+            lights.shadowColour[i] = c.colour[i];
+        step();
+        // White under the shadow's colour at its intensity.
+        const auto blend = [&](float shadowChannel) {
+            return int(std::lround(255.0f * (1.0f - alpha) + shadowChannel * alpha));
+        };
+        const auto [ux, uy] = onScreen(-3.0f, 0.0f, -3.0f);
+        EXPECT_TRUE(
+            nearRgb(pixel(ux, uy), {blend(c.colour[2]), blend(c.colour[1]), blend(c.colour[0]), 0}, 8))
+            << "under the near caster";
+        const auto [bx, by] = onScreen(6.0f, 0.0f, 0.0f);
+        EXPECT_TRUE(nearRgb(pixel(bx, by), {255, 255, 255, 0}, 8)) << "beside the casters";
+        EXPECT_NEAR(receiver->tweak()->colour[2], c.colour[2] / 255.0f, 1e-4f);
+        EXPECT_NEAR(receiver->tweak()->colour[3], alpha, 1e-4f);
+    }
 }
 
 TEST_F(ObjectShadowDraw, TheShadowFollowsACasterThatMovesAndGoesWithTheReceiver) {
