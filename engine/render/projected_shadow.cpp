@@ -76,6 +76,8 @@ ProjectedShadow::~ProjectedShadow() {
     if (tables && cameraRow >= 0 && camera && tables->cameraNames.column(cameraRow, 0) == camera)
         tables->cameraNames.setColumn(cameraRow, 0, nullptr);
     if (camera) camera->release();
+    if (SurfaceMaterial* m = tables ? tables->materials.material(shadowMaterial) : nullptr)
+        if (m->prologue && m->prologue->dataItem == preamble.get()) m->prologue->dataItem = nullptr;
     if (tables && shadowMaterial >= 0) tables->materials.releaseObject(shadowMaterial);
 }
 
@@ -328,6 +330,9 @@ int ProjectedShadow::render3D() {
         active = 0;
     } else if (active && !tooFar && camera) {
         multiplyMatrix4(camera->viewProjection, camera->view, camera->projection);
+        if (RenderStringTables* tables = RenderStringTables::current())
+            if (SurfaceMaterial* m = tables->materials.material(shadowMaterial))
+                if (m->prologue) m->prologue->dataItem = preamble.get();
         for (std::int32_t i = 0; i < casterCount_; ++i)
             casters_[std::size_t(i)]->draw(*this);
     } else if (tooFar) {

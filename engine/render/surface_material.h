@@ -25,6 +25,12 @@ class SurfaceShaderList;
 class RenderPrologue : public GraphicsDataItem {
 public:
     virtual int read(ParamFile& file) = 0;
+    // The prologue, then the item its user installed (drawn once the target is set).
+    void run() {
+        draw();
+        if (dataItem) dataItem->draw();
+    }
+    GraphicsDataItem* dataItem = nullptr; // not owned
     std::int32_t cameraRow = -1;
     std::uint32_t targetWidth = 0;
     std::uint32_t targetHeight = 0;

@@ -208,7 +208,7 @@ void SurfaceShaderList::stampDependentMaterial(std::int32_t row) {
 }
 
 void SurfaceShaderList::runPrologue(SurfaceShaderPass& p) {
-    p.prologue->draw();
+    p.prologue->run();
 }
 
 void SurfaceShaderList::runEpilogue(SurfaceShaderPass& p) {

@@ -624,7 +624,7 @@ void XboxSurfaceShaderList::beginRender() {
 
 void XboxSurfaceShaderList::runPrologue(engine::SurfaceShaderPass& pass) {
     if (pass.prologue->cameraRow >= 0) setViewConstants();
-    pass.prologue->draw();
+    pass.prologue->run();
 }
 
 void XboxSurfaceShaderList::runEpilogue(engine::SurfaceShaderPass& pass) {

@@ -182,6 +182,18 @@ TEST_F(RenderQueue, ProloguesAndEpiloguesRunByTheirRules) {
     }
 }
 
+TEST_F(RenderQueue, AProloguesInstalledItemDrawsAfterItAndBeforeThePass) {
+    TestMaterial& m = material("framed", {1});
+    m.prologue = std::make_unique<RecordingPrologue>(log);
+    tables.materials.rebuildShaderPasses();
+    Recorder installed(log, "installed");
+    m.prologue->dataItem = &installed;
+    queue(geometry("g"), m, &item("e"));
+    EXPECT_EQ(frame(), (Log{"prologue", "installed", "slot 0", "variant 0", "e", "g"}));
+    m.prologue->dataItem = nullptr;
+    EXPECT_EQ(frame(), (Log{"prologue"}));
+}
+
 TEST_F(RenderQueue, ADependentMaterialIsDrawnWithTheEntriesQueuedAfterItsStamp) {
     TestMaterial& water = material("water", {1});
     TestMaterial& reflection = material("reflection", {2});

@@ -171,6 +171,23 @@ TEST_F(ObjectShadowDraw, TheCastersDrawnIntoTheShadowDarkenTheReceiverUnderThemO
     EXPECT_GE(content->tables.cameraNames.find(test::ShadowCasterMaterial), 0);
 }
 
+TEST_F(ObjectShadowDraw, TheShadowsPreambleRidesOnItsMaterialsPrologueWhileTheShadowLives) {
+    engine::SurfaceMaterial* material = content->tables.materials.material(shadow->shadowMaterial);
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->prologue, nullptr);
+    step();
+    EXPECT_EQ(material->prologue->dataItem, shadow->preamble.get()) << "installed before the casters draw";
+    EXPECT_EQ(shadow->preamble->shadow, shadow);
+    // A use of our own keeps the material once the shadow has given its use back.
+    const int row = shadow->shadowMaterial;
+    content->tables.materials.addUse(row);
+    shadow->release(); // leaves the tree too
+    shadow = nullptr;
+    EXPECT_EQ(material->prologue->dataItem, nullptr) << "the prologue no longer reaches a freed item";
+    step();
+    content->tables.materials.releaseObject(row);
+}
+
 TEST_F(ObjectShadowDraw, AColouredShadowTintsTheReceiverAtItsIntensity) {
     engine::LightManager lights;
     lights.shadowColourEnabled = 1;
