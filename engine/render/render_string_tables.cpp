@@ -7,9 +7,10 @@ RenderStringTables* gCurrent = nullptr;
 } // namespace
 
 RenderStringTables::RenderStringTables()
-    : cameraNames(2, true, false, 16, 0, 0), animatorNames(2, true, true, 50, 4096, 1024),
-      textureSharing(2, true, true, 16, 4096, 1024), vertexSharing(2, true, true, 16, 4096, 1024),
-      pixelSharing(2, true, true, 16, 4096, 1024), previous_(gCurrent) {
+    : dynamicObjects(2, true, true, 16, 4096, 1024), cameraNames(2, true, false, 16, 0, 0),
+      animatorNames(2, true, true, 50, 4096, 1024), textureSharing(2, true, true, 16, 4096, 1024),
+      vertexSharing(2, true, true, 16, 4096, 1024), pixelSharing(2, true, true, 16, 4096, 1024),
+      previous_(gCurrent) {
     gCurrent = this;
 }
 

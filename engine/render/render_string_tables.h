@@ -1,5 +1,5 @@
-// The process-wide tables of the render model: materials, textures, the three animation
-// sharing tables, animator kinds and names, and camera names. The newest living instance is
+// The process-wide tables of the render model: materials, textures, dynamic objects, the
+// three animation sharing tables, animator kinds and names, and camera names. The newest living instance is
 // the current one; destroying it hands the role back to the one it replaced.
 #pragma once
 
@@ -26,6 +26,8 @@ public:
     // Declared in the order they may go: the materials last, so they go first, since their
     // passes give back uses of the others.
     TextureMapStringTable textures;
+    // Objects that materials find by name (column 0, not owned); a cleared column unregisters.
+    DynamicStringTable dynamicObjects;
     DynamicStringTable cameraNames;
     DynamicStringTable animatorNames;
     ShaderPassAnimatorStringTable animatorKinds;

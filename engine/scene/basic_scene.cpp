@@ -1047,6 +1047,14 @@ int BasicScene::createShadows(int count, int objectReceivers, int terrainReceive
     return 1;
 }
 
+void BasicScene::clearShadowCasters() {
+    for (ShadowSetup& s : shadows_) {
+        if (s.shadow != nullptr) {
+            s.shadow->clearCasters();
+        }
+    }
+}
+
 void BasicScene::applyStaticModelVisibility() {
     for (engine::StaticModel* m : models_) {
         if (m->renderable == nullptr) {

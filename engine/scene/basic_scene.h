@@ -125,6 +125,8 @@ public:
     virtual int createEcosystem(int collide, int loadShrubbery);
     virtual int createSkyCubes();
     virtual int createShadows(int count, int objectReceivers, int terrainReceivers, int dynamicReceivers);
+    // Every shadow's casters go (their records stay for reuse), before they are handed out again.
+    void clearShadowCasters();
     virtual int loadAmbientSounds();
     virtual int loadVelmiranSounds();
     virtual void applyStaticModelVisibility();

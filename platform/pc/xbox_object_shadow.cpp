@@ -41,15 +41,30 @@ void XboxObjectShadowTweakItem::draw() {
 }
 
 ObjectShadow::~ObjectShadow() {
+    unregister();
     if (receiverGeometry) receiverGeometry->release();
+}
+
+void ObjectShadow::unregister() {
+    engine::RenderStringTables* tables = engine::RenderStringTables::current();
+    // A later receiver of the same name may have taken the row over.
+    if (tables && tables->dynamicObjects.column(dynamicRow, 0) == this)
+        tables->dynamicObjects.setColumn(dynamicRow, 0, nullptr);
+    dynamicRow = -1;
 }
 
 ObjectShadow* ObjectShadow::setup(engine::ProjectedShadow* shadowIn, const char* materialName) {
     if (receiverGeometry) receiverGeometry->release();
     receiverGeometry = engine::createSurfaceGeometry();
+    unregister();
     if (engine::RenderStringTables* tables = engine::RenderStringTables::current()) {
         const std::string name =
             engine::folderJoined(engine::textureFolderPrefix(), materialName ? materialName : "");
+        dynamicRow = tables->dynamicObjects.find(name.c_str());
+        if (dynamicRow < 0)
+            dynamicRow = tables->dynamicObjects.add(name.c_str(), this);
+        else
+            tables->dynamicObjects.setColumn(dynamicRow, 0, this);
         if (tables->materials.find(name.c_str()) < 0) {
             const int row = tables->materials.add(name.c_str(), nullptr);
             tables->materials.setUser(row, &engine::shaderPassTemplates().standard);

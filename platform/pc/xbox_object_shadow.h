@@ -62,8 +62,11 @@ public:
     std::int32_t receiverMaterial = -1;
     float heightLimit = 500.0f;
     float reach = 400.0f;
+    // The row of the dynamic object table under the receiver material's name; -1 without.
+    std::int32_t dynamicRow = -1;
 
 private:
+    void unregister();
     void gather(engine::SearchMethod* method);
     void gatherThroughPortals(engine::SearchNode& node, engine::SearchNode& origin, const void* region);
 

@@ -871,6 +871,29 @@ TEST_F(Scenes, TheShadowSetUpMakesTheShadowsAndTheirTerrainReceivers) {
     EXPECT_EQ(shadowsInTree, 1);
 }
 
+TEST_F(Scenes, ClearingTheShadowCastersEmptiesEveryShadowAndKeepsItsRecords) {
+    SceneFileSource s = oneZone();
+    BasicScene& scene = load(s, nullptr, nullptr, 2);
+    engine::RenderableObject* rider = engine::createRenderableObject(true);
+    for (int i = 0; i < 2; ++i) {
+        engine::ProjectedShadow* shadow = scene.shadowSetup(i).shadow;
+        ASSERT_NE(shadow, nullptr);
+        shadow->addCaster(rider, 0);
+        shadow->active = 1;
+    }
+    const engine::ShadowCaster* record = scene.shadowSetup(1).shadow->caster(0);
+    scene.clearShadowCasters();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(scene.shadowSetup(i).shadow->casterCount(), 0);
+        EXPECT_EQ(scene.shadowSetup(i).shadow->active, 0);
+    }
+    scene.shadowSetup(1).shadow->addCaster(rider, 0);
+    EXPECT_EQ(scene.shadowSetup(1).shadow->caster(0), record) << "handed out again into the kept record";
+    scene.clearShadowCasters();
+    rider->release();
+}
+
 TEST_F(Scenes, TheTerrainComesFromTheEnvironmentWithOrWithoutAnExtension) {
     const engine::TerrainSource ground = engine::terrainFromFunction(
         33, 33, 4.0f, [](float x, float z) { return 5.0f + 0.1f * x + 0.05f * z; });

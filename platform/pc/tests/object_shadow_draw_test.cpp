@@ -217,6 +217,25 @@ TEST_F(ObjectShadowDraw, AColouredShadowTintsTheReceiverAtItsIntensity) {
     }
 }
 
+TEST_F(ObjectShadowDraw, TheReceiverIsFoundByItsMaterialsNameWhileItLives) {
+    engine::DynamicStringTable& table = content->tables.dynamicObjects;
+    const int row = table.find("shadowReceiver1");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(receiver->dynamicRow, row);
+    EXPECT_EQ(table.column(row, 0), receiver);
+    {
+        // A second receiver of that name takes the row over; the first, going, leaves it.
+        ObjectShadow second(true);
+        ASSERT_EQ(second.setup(shadow, "shadowReceiver1"), &second);
+        EXPECT_EQ(table.find("shadowReceiver1"), row);
+        EXPECT_EQ(table.column(row, 0), &second);
+        receiver->release();
+        receiver = nullptr;
+        EXPECT_EQ(table.column(row, 0), &second);
+    }
+    EXPECT_EQ(table.column(row, 0), nullptr) << "unregistered when it goes";
+}
+
 TEST_F(ObjectShadowDraw, TheShadowFollowsACasterThatMovesAndGoesWithTheReceiver) {
     riders[1]->setLocalPosition(3.0f, 2.0f, -3.0f);
     step();
