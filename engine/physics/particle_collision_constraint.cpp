@@ -143,6 +143,14 @@ void ParticleCollisionConstraint::castRay(float h) {
     scale3(back, particle->velocity, h * rayLengthFactor);
     Vec3 ends[2];
     sub3(ends[0], particle->position, back);
+    // A part in a system began the sub-step at its previous position. Damped, or dragged by
+    // the other constraints, it may have come farther than its velocity says: the ray then
+    // reaches back along the path it took.
+    if (particle->index >= 0) {
+        Vec3 path;
+        sub3(path, particle->position, particle->previousPosition);
+        if (dot3(path, path) > dot3(back, back)) ends[0] = particle->previousPosition;
+    }
     ends[1] = particle->position;
     ray_->updateRays(ends, nullptr);
     ray_->updateSearchPosition();

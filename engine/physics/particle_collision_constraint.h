@@ -1,8 +1,8 @@
 // Makes a ragdoll part collide with the terrain and with the scene's collision
 // objects inside the constraint passes: a sphere follows the part, and when it
-// finds nothing a short ray cast back along the part's velocity catches fast
-// passes through thin objects. Each contact pushes the part out along the
-// normal and replaces its velocity relative to what it hit.
+// finds nothing a short ray cast back along the part's velocity (or the path it took
+// this sub-step, when that is longer) catches fast passes through thin objects. Each contact pushes the part
+// out along the normal and replaces its velocity relative to what it hit.
 #pragma once
 
 #include "engine/core/math/quaternion.h"

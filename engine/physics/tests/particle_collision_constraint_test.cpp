@@ -7,6 +7,7 @@
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
+#include "engine/physics/particle_system.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/terrain_collision_grid.h"
@@ -317,6 +318,48 @@ TEST_F(SceneContact, RayCatchesAFastPartThatPassedThroughAThinWall) {
     unchecked.solve(h, 1);
     EXPECT_EQ(unchecked.contact, 0);
     EXPECT_FLOAT_EQ(other.position.x, 6.0f);
+}
+
+// A part falling or thrown at 60 ft/s onto the thin one-sided floor, stepped as the
+// simulation steps it. A damped part moves farther in a sub-step than its velocity left at
+// the end of it tells, and a small one does not touch the floor on either side of it: only
+// the path it took finds the floor.
+TEST_F(SceneContact, AFastPartDoesNotPassThroughAThinOneSidedFloor) {
+    floorMesh();
+    const struct {
+        const char* what;
+        Vec3 start;
+        Vec3 velocity;
+        float radius, damping;
+    } cases[] = {
+        {"falling", Vec3{5.0f, 3.0f, 5.0f, 1.0f}, Vec3{0.0f, -60.0f, 0.0f, 1.0f}, 0.25f, 1.0f},
+        {"falling, damped", Vec3{5.0f, 0.35f, 5.0f, 1.0f}, Vec3{0.0f, -60.0f, 0.0f, 1.0f}, 0.1f, 0.3f},
+        {"thrown, damped", Vec3{2.0f, 0.3f, 5.0f, 1.0f}, Vec3{30.0f, -52.0f, 0.0f, 1.0f}, 0.1f, 0.3f},
+        {"thrown, rigid, damped", Vec3{2.0f, 0.3f, 5.0f, 1.0f}, Vec3{30.0f, -52.0f, 0.0f, 1.0f}, 0.1f, 0.3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ParticleSystem system(nullptr, 1, 1, 1, 1, 1, 1, 1, 1);
+        const bool rigid = std::string(c.what).find("rigid") != std::string::npos;
+        PhysicsParticle* part = rigid ? new PhysicsRigidBodyParticle : new PhysicsParticle;
+        part->setRadius(c.radius);
+        part->setVelocityDamping(Vec3{c.damping, c.damping, c.damping, 1.0f});
+        part->position = part->previousPosition = c.start;
+        part->velocity = c.velocity;
+        system.addParticle(part);
+        auto* constraint = new ParticleCollisionConstraint;
+        constraint->attach(nullptr, part, node);
+        system.addConstraint(constraint);
+        float lowest = part->position.y;
+        for (int step = 0; step < 10; ++step) {
+            constraint->gatherNeighbours();
+            system.step(1.0f / 60.0f);
+            constraint->forgetNeighbours();
+            lowest = std::fmin(lowest, part->position.y);
+        }
+        EXPECT_GT(lowest, 0.0f);
+        EXPECT_EQ(constraint->objectContact, 1);
+    }
 }
 
 } // namespace
