@@ -105,6 +105,7 @@ RenderStateCache::RenderStateCache(RenderStateTarget& target) : target_(target) 
 void RenderStateCache::setRenderState(std::uint32_t state, std::uint32_t value) {
     std::lock_guard lock(renderStateMutex());
     if (state >= RenderCount) return;
+    if (state == rs::FogEnable && !fogAllowed_) value = 0;
     Record& r = render_[state];
     r.set = 1;
     r.wanted = value;
@@ -279,6 +280,17 @@ void RenderStateCache::setSpecialSurface(bool on) {
 void RenderStateCache::setShadowColour(bool on) {
     std::lock_guard lock(renderStateMutex());
     shadowColour_ = on;
+}
+
+void RenderStateCache::setFogAllowed(bool on) {
+    std::lock_guard lock(renderStateMutex());
+    fogAllowed_ = on;
+    if (!on) setRenderState(rs::FogEnable, 0);
+}
+
+bool RenderStateCache::fogAllowed() const {
+    std::lock_guard lock(renderStateMutex());
+    return fogAllowed_;
 }
 
 // --- Presets ---------------------------------------------------------------------------

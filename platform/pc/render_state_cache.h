@@ -116,6 +116,10 @@ public:
     void setColourScale(bool on);
     void setSpecialSurface(bool on);
     void setShadowColour(bool on);
+    // Off for a frame whose scene has no fog: fog enable is then held at 0 whatever a pass
+    // asks, so that fogged materials draw in their own colours.
+    void setFogAllowed(bool on);
+    bool fogAllowed() const;
 
     Record renderState(std::uint32_t state) const;
     Record textureStageState(std::uint32_t stage, std::uint32_t type) const;
@@ -154,6 +158,7 @@ private:
     bool colourScale_ = false;
     bool specialSurface_ = false;
     bool shadowColour_ = false;
+    bool fogAllowed_ = true;
 };
 
 // The process's cache, made with the device; null while there is none.

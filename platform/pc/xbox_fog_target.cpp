@@ -17,7 +17,9 @@ void XboxFogTarget::setFogRange(float start, float end) {
 }
 
 void XboxFogTarget::enableFog(std::uint32_t colour) {
+    target_.fogInFrame = true;
     if (RenderStateCache* cache = renderStateCache()) {
+        cache->setFogAllowed(true);
         cache->setRenderState(platform::rs::FogEnable, 1);
         cache->setRenderState(platform::rs::FogColor, colour);
     }

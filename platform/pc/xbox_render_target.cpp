@@ -128,6 +128,7 @@ int XboxRenderTarget::clear() {
 int XboxRenderTarget::beginScene() {
     Device* device = renderDevice();
     if (!device || !succeeded(device->beginScene())) return 0;
+    fogInFrame = false;
     if (camera) setViewport(camera->viewport);
     return clear();
 }
@@ -135,6 +136,9 @@ int XboxRenderTarget::beginScene() {
 int XboxRenderTarget::renderQueue() {
     Device* device = renderDevice();
     if (!device) return 0;
+    // A scene without fog leaves the device's fog range at its defaults, which would fog
+    // everything past a foot.
+    if (RenderStateCache* cache = renderStateCache()) cache->setFogAllowed(fogInFrame);
     if (engine::SurfaceShaderList* list = engine::SurfaceShaderList::global()) {
         const RenderDrawLock lock(*device);
         list->render();

@@ -38,8 +38,10 @@ public:
     int initialize(engine::VideoCard* card) override;
     int acquireSurfaces(engine::VideoCard* card) override;
     // Begins the device's scene, sets the camera's viewport and clears it to clearColour.
+    // The frame has no fog until the scene's fog turns it on.
     int beginScene() override;
-    // The global shader pass list, drawn as one unit, then the end of the scene.
+    // The global shader pass list, drawn as one unit, then the end of the scene. Without fog
+    // in the frame the passes' fog switches do nothing.
     int renderQueue() override;
     int drawScreenRect(const engine::ScreenRect* destination, engine::BaseTextureMap* texture,
                        const engine::ScreenRect* source, int unused, int linearFilter, int alphaBlend,
@@ -61,6 +63,8 @@ public:
     float targetVector[4] = {0, 0, 0, 1};
     float depthFactor = 1.0f;
     std::uint32_t clearColour = 0xFF000000;
+    // Set by the fog target when the scene's fog is on in the frame being drawn.
+    bool fogInFrame = false;
     platform::RefPtr<platform::Surface> backBuffer;
     platform::RefPtr<platform::Surface> depthSurface;
     platform::LockedRect lockedBackBuffer;

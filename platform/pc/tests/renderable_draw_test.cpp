@@ -236,6 +236,35 @@ TEST_F(FoggedRenderableDraw, TheFogThickensWithTheModelsDepthFromItsStartToItsEn
     }
 }
 
+// A scene without fog leaves the device's fog range at its defaults: its fogged materials
+// still draw in their own colours, frame after frame, and fog added later still fogs.
+TEST_F(FoggedRenderableDraw, WithoutFogInTheSceneFoggedMaterialsDrawInTheirOwnColours) {
+    XboxRenderableObject* box = loadBox();
+    ASSERT_NE(box, nullptr);
+    lookFrom(Vec3{0, 0, -(13.0f + kHalf), 1});
+    const Bgra clear = lit(kTexels[0], 0.6f);
+    for (int i = 0; i < 2; ++i) {
+        frame();
+        EXPECT_TRUE(nearRgb(at(Vec3{-1, 1, -kHalf, 1}), clear, 6)) << "frame " << i;
+    }
+    XboxFogTarget fogTarget(*target);
+    auto* fog = new engine::Fog(true);
+    fog->setTarget(&fogTarget);
+    ASSERT_EQ(fog->init(0xFF0000FFu, 1.0f, 0.0f, 14.0f, 4.0f, 10.0f), fog);
+    root->addChild(fog, engine::EventRender3D | engine::EventPrepareGeometry);
+    frame();
+    const auto mixed = [](int channel, int fogged) {
+        return int(std::lround(float(channel) * 0.1f + float(fogged) * 0.9f));
+    };
+    EXPECT_TRUE(nearRgb(at(Vec3{-1, 1, -kHalf, 1}),
+                        Bgra{mixed(clear.b, 255), mixed(clear.g, 0), mixed(clear.r, 0), 0}, 6))
+        << "fogged with the scene's fog";
+    // Switched off, the fog leaves the next frame clear again.
+    fog->enabled = 0;
+    frame();
+    EXPECT_TRUE(nearRgb(at(Vec3{-1, 1, -kHalf, 1}), clear, 6));
+}
+
 TEST_F(RenderableDraw, AnObjectLitThroughItsSearchEntryWritesNoFile) {
     TraceCollector lighting("Lighting");
     auto* box = dynamic_cast<XboxRenderableObject*>(engine::createRenderableObject(true));
