@@ -3,9 +3,13 @@
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/pc_sound_interface.h"
 #include "game/shell/track_view.h"
+#include "platform/os/clock.h"
+#include "platform/os/random.h"
 #include "platform/os/trace.h"
 #include "platform/pc/render_device.h"
 #include "platform/pc/screenshot.h"
+
+#include <cmath>
 
 namespace game {
 
@@ -13,7 +17,16 @@ QvGame::QvGame(engine::FrameClock& clock) : XboxGame(clock) {
     forceMinimum30Hz = true;
 }
 
-QvGame::~QvGame() = default;
+QvGame::~QvGame() {
+    restoreClock();
+}
+
+// The process's clock outlives the game: it goes back to real time.
+void QvGame::restoreClock() {
+    if (!fixedSteps_) return;
+    fixedSteps_ = false;
+    clock_.setCounter(platform::performanceCounter, platform::performanceFrequency());
+}
 
 int QvGame::openSound() {
     sound_ = std::make_unique<engine::PCSoundInterface>(window);
@@ -37,11 +50,20 @@ int QvGame::init(std::string& errorText, platform::Window* gameWindow, int resol
 int QvGame::startGame() {
     // The game's pictures come at 30 Hz unless a setting says otherwise.
     if (card()) card()->setVSync30Hz(true);
+    // A screenshot run draws the same random numbers every time.
+    if (!screenshotFile.empty()) platform::seedRandom(1);
     track_ = std::make_unique<TrackView>();
     const std::string name = trackName.empty() ? TrackView::DefaultTrack : trackName;
     if (!track_->load(name, root(), renderTarget(), pc::renderDevice(), trackError_)) {
         platform::trace(platform::TraceLevel::Error, "Game", "%s", trackError_.c_str());
         return 0;
+    }
+    if (!screenshotFile.empty()) {
+        // The clock's time stands still except in idle turns, where it moves on by one step
+        // at once: a step, a frame, a step, whatever the time each takes on this machine.
+        const auto stepsPerSecond = static_cast<std::int64_t>(std::lround(1.0f / clock_.step()));
+        clock_.setCounter([this] { return fixedStepTicks_; }, stepsPerSecond);
+        fixedSteps_ = true;
     }
     return 1;
 }
@@ -67,7 +89,16 @@ int QvGame::runFrame() {
     return XboxGame::runFrame();
 }
 
+void QvGame::idle(std::uint32_t milliseconds) {
+    if (fixedSteps_) {
+        ++fixedStepTicks_;
+        return;
+    }
+    XboxGame::idle(milliseconds);
+}
+
 int QvGame::shutdown() {
+    restoreClock();
     // The track's scene and tables go while the device they drew on is still there.
     track_.reset();
     return XboxGame::shutdown();

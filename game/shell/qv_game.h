@@ -31,7 +31,9 @@ public:
     // The track shown (the default one when empty).
     std::string trackName;
     // When set, the picture of frame number screenshotFrame (from 1) is written there as a
-    // TGA and the game ends.
+    // TGA and the game ends. Each frame of such a run follows exactly one step of the clock,
+    // and its random numbers start from one seed, so that the picture does not hang on the
+    // machine's speed.
     std::string screenshotFile;
     int screenshotFrame = 5;
 
@@ -41,13 +43,18 @@ protected:
     int openSound() override;
     engine::GameObject* auralScape() override;
     void closeSound() override;
+    void idle(std::uint32_t milliseconds) override;
 
 private:
+    void restoreClock();
+
     std::unique_ptr<engine::PCSoundInterface> sound_;
     std::unique_ptr<TrackView> track_;
     std::string trackError_;
     int framesDrawn_ = 0;
     bool screenshotTaken_ = false;
+    bool fixedSteps_ = false;
+    std::int64_t fixedStepTicks_ = 0;
 };
 
 } // namespace game

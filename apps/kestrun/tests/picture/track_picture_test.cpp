@@ -175,6 +175,21 @@ TEST_F(TrackPicture, EachDefaultTrackLooksAsKept) {
     }
 }
 
+// A screenshot run steps the clock once a frame from one random seed: however long its
+// frames take, two runs make the same picture, dust and all.
+TEST_F(TrackPicture, TwoScreenshotRunsMakeTheSamePicture) {
+    const fs::path first = work / "first.tga", second = work / "second.tga";
+    for (const fs::path& file : {first, second})
+        ASSERT_EQ(
+            run(quoted(KESTRUN_PROGRAM) + " --screenshot " + quoted(file.string()) + " --frames 12 Valley",
+                work / "run.log"),
+            0)
+            << readLog(work / "run.log");
+    const std::vector<std::uint8_t> a = readBytes(first), b = readBytes(second);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "two screenshot runs of frame 12 differ";
+}
+
 // The picture of the same program beside a data folder whose valley was built from its
 // source with each pattern replaced; empty when that fails.
 Picture TrackPicture::changedValley(const std::vector<std::pair<std::string, std::string>>& changes) {
