@@ -4,11 +4,11 @@
 #include "engine/audio/pc_sound_interface.h"
 #include "game/shell/track_view.h"
 #include "platform/os/clock.h"
-#include "platform/os/random.h"
 #include "platform/os/trace.h"
 #include "platform/pc/render_device.h"
 #include "platform/pc/screenshot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -50,8 +50,6 @@ int QvGame::init(std::string& errorText, platform::Window* gameWindow, int resol
 int QvGame::startGame() {
     // The game's pictures come at 30 Hz unless a setting says otherwise.
     if (card()) card()->setVSync30Hz(true);
-    // A screenshot run draws the same random numbers every time.
-    if (!screenshotFile.empty()) platform::seedRandom(1);
     track_ = std::make_unique<TrackView>();
     const std::string name = trackName.empty() ? TrackView::DefaultTrack : trackName;
     if (!track_->load(name, root(), renderTarget(), pc::renderDevice(), trackError_)) {
@@ -61,8 +59,7 @@ int QvGame::startGame() {
     if (!screenshotFile.empty()) {
         // The clock's time stands still except in idle turns, where it moves on by one step
         // at once: a step, a frame, a step, whatever the time each takes on this machine.
-        const auto stepsPerSecond = static_cast<std::int64_t>(std::lround(1.0f / clock_.step()));
-        clock_.setCounter([this] { return fixedStepTicks_; }, stepsPerSecond);
+        clock_.setCounter([this] { return fixedStepTicks_; }, stepsPerSecond());
         fixedSteps_ = true;
     }
     return 1;
@@ -87,6 +84,18 @@ int QvGame::runFrame() {
     // A screenshot run ends once its picture is written.
     if (screenshotTaken_) return 0;
     return XboxGame::runFrame();
+}
+
+// The game's milliseconds follow the stepped clock in a screenshot run, so that what adapts to
+// the measured frame time (the particles' fill) and what is seeded or timed by it does the
+// same on any machine.
+std::uint32_t QvGame::systemTime() const {
+    if (screenshotFile.empty()) return XboxGame::systemTime();
+    return static_cast<std::uint32_t>(fixedStepTicks_ * 1000 / stepsPerSecond());
+}
+
+std::int64_t QvGame::stepsPerSecond() const {
+    return std::max<std::int64_t>(1, std::lround(1.0f / clock_.step()));
 }
 
 void QvGame::idle(std::uint32_t milliseconds) {

@@ -32,8 +32,8 @@ public:
     std::string trackName;
     // When set, the picture of frame number screenshotFrame (from 1) is written there as a
     // TGA and the game ends. Each frame of such a run follows exactly one step of the clock,
-    // and its random numbers start from one seed, so that the picture does not hang on the
-    // machine's speed.
+    // and the game's milliseconds (its random seed among them) follow those steps, so that
+    // the picture does not hang on the machine's speed.
     std::string screenshotFile;
     int screenshotFrame = 5;
 
@@ -44,9 +44,11 @@ protected:
     engine::GameObject* auralScape() override;
     void closeSound() override;
     void idle(std::uint32_t milliseconds) override;
+    std::uint32_t systemTime() const override;
 
 private:
     void restoreClock();
+    std::int64_t stepsPerSecond() const;
 
     std::unique_ptr<engine::PCSoundInterface> sound_;
     std::unique_ptr<TrackView> track_;
