@@ -3,6 +3,7 @@
 // the same without the device's draw, and the GPU simulation's full ring (460 pages of 10)
 // evaluated by its vertex program.
 // Reports milliseconds per frame; the frame budget is 33 ms.
+#include "bench/render_bench_support.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/render/particle_atlas.h"
@@ -57,13 +58,7 @@ MaterialFileDesc material(const char* vertexShader, const char* pixelShader, std
 // and a particle manager under a root.
 struct Scene {
     explicit Scene(int cpuCapacity, int gpu) {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        platform::PresentParameters params;
-        params.backBufferWidth = Width;
-        params.backBufferHeight = Height;
-        params.presentationInterval = 0;
-        device = window ? platform::Device::create(window, params) : nullptr;
+        device = bench::openBenchDevice(Width, Height, window);
         if (!device) return;
         displayState().activeWidth = Width;
         displayState().activeHeight = Height;

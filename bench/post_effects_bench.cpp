@@ -3,6 +3,7 @@
 // the bloom of its material) queued and drawn, against the same frame with the effects off;
 // both presented and waited for, so that each frame is finished. The chain's cost per frame is
 // the difference of the two.
+#include "bench/render_bench_support.h"
 #include "engine/core/game_object.h"
 #include "engine/render/video_fx_manager.h"
 #include "platform/gfx/device.h"
@@ -42,13 +43,7 @@ struct Chain {
     Chain() {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        platform::PresentParameters params;
-        params.backBufferWidth = kWidth;
-        params.backBufferHeight = kHeight;
-        params.presentationInterval = 0;
-        device = platform::Device::create(window, params);
+        device = bench::openBenchDevice(kWidth, kHeight, window);
         if (!device) return;
         pc::DisplayState& d = pc::displayState();
         d.activeWidth = d.backBufferWidth = d.screenViewport.width = kWidth;

@@ -25,17 +25,24 @@
 
 namespace bench {
 
+// A hidden window of that size and the graphics device on it, presenting without waiting for
+// the display; no device when there is no window or no GL.
+inline std::unique_ptr<platform::Device> openBenchDevice(int width, int height, SDL_Window*& window) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) return nullptr;
+    platform::PresentParameters params;
+    params.backBufferWidth = std::uint32_t(width);
+    params.backBufferHeight = std::uint32_t(height);
+    params.presentationInterval = 0;
+    return platform::Device::create(window, params);
+}
+
 struct DrawingBench {
     DrawingBench(int width, int height) {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        platform::PresentParameters params;
-        params.backBufferWidth = std::uint32_t(width);
-        params.backBufferHeight = std::uint32_t(height);
-        params.presentationInterval = 0;
-        device = platform::Device::create(window, params);
+        device = openBenchDevice(width, height, window);
         if (!device) return;
         pc::displayState().activeWidth = width;
         pc::displayState().activeHeight = height;
