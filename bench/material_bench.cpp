@@ -10,11 +10,11 @@
 #include "engine/render/texture_file.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "platform/pc/material_file_writer.h"
-#include "platform/pc/render_device.h"
-#include "platform/pc/render_state_cache.h"
-#include "platform/pc/shader_tables.h"
-#include "platform/pc/xbox_surface_material.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_surface_material.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -8,14 +8,14 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/render/particle_atlas.h"
 #include "platform/gfx/device.h"
-#include "platform/pc/display_mode.h"
-#include "platform/pc/render_state_cache.h"
-#include "platform/pc/tests/render_content.h"
-#include "platform/pc/xbox_camera.h"
-#include "platform/pc/xbox_particle_manager.h"
-#include "platform/pc/xbox_particle_simulation.h"
-#include "platform/pc/xbox_render_target.h"
-#include "platform/pc/xbox_surface_material.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/tests/render_content.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_particle_manager.h"
+#include "engine/pc/xbox_particle_simulation.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_material.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -8,13 +8,13 @@
 #include "engine/render/video_fx_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "platform/pc/display_mode.h"
-#include "platform/pc/render_device.h"
-#include "platform/pc/render_state_cache.h"
-#include "platform/pc/tests/post_effect_content.h"
-#include "platform/pc/xbox_camera.h"
-#include "platform/pc/xbox_render_target.h"
-#include "platform/pc/xbox_surface_material.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/tests/post_effect_content.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_material.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -9,12 +9,12 @@
 #include "engine/render/render_string_tables.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "platform/pc/display_mode.h"
-#include "platform/pc/render_device.h"
-#include "platform/pc/render_state_cache.h"
-#include "platform/pc/shader_tables.h"
-#include "platform/pc/xbox_render_target.h"
-#include "platform/pc/xbox_surface_material.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_material.h"
 
 #include <SDL.h>
 

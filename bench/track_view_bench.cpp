@@ -11,7 +11,7 @@
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
-#include "platform/pc/render_device.h"
+#include "engine/pc/render_device.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -14,9 +14,9 @@
 #include "engine/world/portal.h"
 #include "engine/world/search_node.h"
 #include "engine/world/visibility_quad_tree.h"
-#include "platform/pc/material_file_writer.h"
-#include "platform/pc/xbox_camera.h"
-#include "platform/pc/xbox_eco_system.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_eco_system.h"
 
 #include <benchmark/benchmark.h>
 

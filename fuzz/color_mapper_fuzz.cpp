@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the colour mapper's block reader, then maps texels through what it
 // read: palette indices to colours, colours to indices, and a paletted box filter.
-#include "platform/pc/pixel_conversion.h"
+#include "engine/pc/pixel_conversion.h"
 
 #include <cstddef>
 #include <cstdint>

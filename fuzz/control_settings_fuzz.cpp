@@ -3,7 +3,7 @@
 #include "fuzz/data_fuzz_support.h"
 
 #include "platform/os/registry_settings.h"
-#include "platform/pc/control_settings.h"
+#include "engine/pc/control_settings.h"
 
 #include <cstdlib>
 #include <filesystem>

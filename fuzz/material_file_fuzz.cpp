@@ -3,9 +3,9 @@
 #include "data_fuzz_support.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/surface_material.h"
-#include "platform/pc/render_device.h"
-#include "platform/pc/shader_tables.h"
-#include "platform/pc/xbox_surface_material.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_surface_material.h"
 
 #include <cstddef>
 #include <cstdint>

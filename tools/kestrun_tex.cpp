@@ -16,8 +16,8 @@
 #include "engine/core/data/tga_image.h"
 #include "engine/render/texture_file.h"
 #include "platform/gfx/pixel_format.h"
-#include "platform/pc/material_file_writer.h"
-#include "platform/pc/pixel_conversion.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/pc/pixel_conversion.h"
 #include "tools/content_build/texture_levels.h"
 
 #include <png.h>

@@ -7,7 +7,7 @@
 #include "platform/os/registry_settings.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
-#include "platform/pc/xbox_game.h"
+#include "engine/pc/xbox_game.h"
 
 #include <SDL.h>
 

@@ -5,8 +5,8 @@
 #include "game/shell/track_view.h"
 #include "platform/os/clock.h"
 #include "platform/os/trace.h"
-#include "platform/pc/render_device.h"
-#include "platform/pc/screenshot.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/screenshot.h"
 
 #include <algorithm>
 #include <cmath>

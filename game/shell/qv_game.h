@@ -3,7 +3,7 @@
 // from its start.
 #pragma once
 
-#include "platform/pc/xbox_game.h"
+#include "engine/pc/xbox_game.h"
 
 #include <memory>
 #include <string>

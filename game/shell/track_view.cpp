@@ -12,12 +12,12 @@
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
 #include "platform/os/trace.h"
-#include "platform/pc/display_mode.h"
-#include "platform/pc/shader_tables.h"
-#include "platform/pc/xbox_camera.h"
-#include "platform/pc/xbox_particle_manager.h"
-#include "platform/pc/xbox_render_target.h"
-#include "platform/pc/xbox_surface_material.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_particle_manager.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_material.h"
 
 #include <cmath>
 

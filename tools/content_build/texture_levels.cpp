@@ -2,7 +2,7 @@
 
 #include "platform/gfx/block_encoder.h"
 #include "platform/gfx/pixel_format.h"
-#include "platform/pc/pixel_conversion.h"
+#include "engine/pc/pixel_conversion.h"
 
 #include <algorithm>
 

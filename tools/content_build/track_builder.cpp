@@ -9,7 +9,7 @@
 #include "engine/scene/scene_file_writer.h"
 #include "engine/scene/terrain_file_writer.h"
 #include "engine/scene/toy_file_writer.h"
-#include "platform/pc/material_file_writer.h"
+#include "engine/pc/material_file_writer.h"
 #include "tools/content_build/texture_levels.h"
 #include "tools/content_build/track_vegetation.h"
 

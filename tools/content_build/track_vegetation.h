@@ -3,7 +3,7 @@
 // the sprite material each draws with.
 #pragma once
 
-#include "platform/pc/material_file_writer.h"
+#include "engine/pc/material_file_writer.h"
 #include "tools/content_build/track_builder.h"
 
 #include <cstdint>

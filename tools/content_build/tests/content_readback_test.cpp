@@ -29,9 +29,9 @@
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
-#include "platform/pc/shader_tables.h"
-#include "platform/pc/tests/render_content.h"
-#include "platform/pc/xbox_surface_material.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/tests/render_content.h"
+#include "engine/pc/xbox_surface_material.h"
 #include "tools/content_build/content_build.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,382 @@
+#include "engine/pc/xbox_memory_card.h"
+
+#include "engine/core/tests/data_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<char> bytes(std::size_t n, char seed) {
+    std::vector<char> out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<char>(seed + i % 23);
+    return out;
+}
+
+// Sets or clears an environment variable for one test, restoring it afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class ScopedFolder {
+public:
+    explicit ScopedFolder(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+    ~ScopedFolder() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+class Saves : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(card.initSaveFolder(), 1); }
+    SaveSetRecord named(std::string_view name) {
+        SaveSetRecord record;
+        record.clear().setName(name, 0);
+        return record;
+    }
+    SaveSetRecord created(std::string_view name) {
+        SaveSetRecord record = named(name);
+        EXPECT_EQ(card.createSaveSet(record), 1) << name;
+        return record;
+    }
+    // Every entry of the scratch folder outside the save root.
+    std::vector<std::string> outsideRoot() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            const std::string path = entry.path().string();
+            if (!std::string(card.saveRoot()).starts_with(path) && !path.starts_with(card.saveRoot()))
+                found.push_back(path);
+        }
+        return found;
+    }
+
+    engine::test::ScratchFolder folder;
+    ScopedVariable data{"XDG_DATA_HOME", (folder.path() + "/data").c_str()};
+    XboxMemoryCard card;
+};
+
+TEST_F(Saves, TheRootIsMadeInTheUsersDataFolder) {
+    EXPECT_EQ(card.state(), XboxMemoryCard::StateReady);
+    EXPECT_EQ(card.saveRoot(), folder.path() + "/data/Zuv/Kestrun Farrowind/Save/");
+    EXPECT_TRUE(fs::is_directory(card.saveRoot()));
+    int mounted = 0;
+    EXPECT_EQ(card.mount(0, 0, &mounted), 1);
+    EXPECT_EQ(mounted, 1);
+}
+
+TEST(SaveRoot, WithoutADataFolderOrWithAnOverlongOneItIsBesideTheProgram) {
+    engine::test::ScratchFolder folder;
+    ScopedFolder here(folder.path());
+    std::string overlong = folder.path();
+    for (int i = 0; i < 4; ++i)
+        overlong += "/" + std::string(120, 'd');
+    struct Case {
+        const char* data;
+        const char* home;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr}, {"relative/ignored", nullptr}, {overlong.c_str(), "/nonexistent"}};
+    for (const Case& c : cases) {
+        ScopedVariable data("XDG_DATA_HOME", c.data);
+        ScopedVariable home("HOME", c.home);
+        XboxMemoryCard card;
+        ASSERT_EQ(card.initSaveFolder(), 1);
+        EXPECT_EQ(card.saveRoot(), "Data/Save/");
+        EXPECT_TRUE(fs::is_directory(folder.path() + "/Data/Save"));
+    }
+    EXPECT_FALSE(fs::exists(folder.path() + "/" + std::string(120, 'd')));
+}
+
+TEST(SaveRoot, NothingIsTouchedBeforeItIsPrepared) {
+    XboxMemoryCard card;
+    SaveSetRecord record;
+    record.setName("Joe", 0);
+    char buffer[4] = {1, 2, 3, 4};
+    int ok = 7, ok2 = 7;
+    std::uint32_t total = 9;
+    EXPECT_EQ(card.findSaveSet(record), 0);
+    EXPECT_EQ(card.createSaveSet(record), 0);
+    EXPECT_EQ(card.deleteSaveSet(record), 0);
+    EXPECT_EQ(card.fileExists("", "a"), 0);
+    EXPECT_EQ(card.writeFile("", "a", buffer, 4, 0), 0);
+    EXPECT_EQ(card.readFile("", "a", buffer, 4, 0), 0);
+    EXPECT_EQ(card.verifyFile("", "a", 4, &ok, &ok2), 0);
+    EXPECT_EQ(ok + ok2, 0);
+    EXPECT_EQ(card.deleteFile("", "a"), 0);
+    EXPECT_EQ(card.getDiskSpaceKB(&total, nullptr, nullptr), 0);
+    EXPECT_EQ(card.state(), XboxMemoryCard::StateUnprepared);
+    EXPECT_TRUE(record.path.empty());
+}
+
+TEST_F(Saves, ASetIsCreatedWrittenReadVerifiedFoundAndDeleted) {
+    SaveSetRecord record = created("Profile Joe");
+    EXPECT_EQ(record.path, card.saveRoot() + "Profile Joe/");
+    const std::vector<char> profile = bytes(100, 'a');
+    ASSERT_EQ(card.writeFile(record.path, "profile.dat", profile.data(), 100, 0), 1);
+    ASSERT_EQ(card.writeFile(record.path, "options.dat", profile.data(), 10, 0), 1);
+    EXPECT_EQ(card.fileExists(record.path, "profile.dat"), 1);
+    EXPECT_EQ(card.fileExists(record.path, "missing.dat"), 0);
+
+    // The path without its closing separator names the same folder.
+    const std::string bare = record.path.substr(0, record.path.size() - 1);
+    std::vector<char> read(100);
+    ASSERT_EQ(card.readFile(bare, "profile.dat", read.data(), 100, 0), 1);
+    EXPECT_EQ(read, profile);
+
+    struct Verify {
+        std::uint32_t size;
+        int ok;
+    };
+    for (const Verify& v : {Verify{100, 1}, Verify{40, 1}, Verify{200, 0}, Verify{0, 1}}) {
+        int ok = -1, ok2 = -1;
+        EXPECT_EQ(card.verifyFile(record.path, "profile.dat", v.size, &ok, &ok2), v.ok) << v.size;
+        EXPECT_EQ(ok, v.ok);
+        EXPECT_EQ(ok2, v.ok);
+    }
+    std::vector<char> longer(200, 'x');
+    EXPECT_EQ(card.readFile(record.path, "profile.dat", longer.data(), 200, 0), 0); // a short read fails ...
+    EXPECT_EQ(longer, std::vector<char>(200, 0));                                   // ... and leaves zeros
+
+    SaveSetRecord again = named("PROFILE JOE");
+    ASSERT_EQ(card.findSaveSet(again), 1);
+    EXPECT_EQ(again.path, record.path);
+    ASSERT_EQ(card.createSaveSet(again), 1); // the set that is there, not a second one
+    EXPECT_EQ(again.path, record.path);
+
+    EXPECT_EQ(card.deleteFile(record.path, "options.dat"), 1);
+    EXPECT_EQ(card.deleteFile(record.path, "options.dat"), 0);
+    EXPECT_EQ(card.deleteSaveSet(record), 1);
+    EXPECT_FALSE(fs::exists(bare));
+    EXPECT_EQ(card.findSaveSet(again), 0);
+    EXPECT_EQ(card.deleteSaveSet(record), 0);
+    EXPECT_EQ(card.readFile(record.path, "profile.dat", read.data(), 100, 0), 0);
+}
+
+TEST_F(Saves, SetsAreFoundWithoutCaseAndOlderFoldersByTheirNameBeforeTheExtension) {
+    fs::create_directories(card.saveRoot() + "GHOST MX PARK.v1");
+    fs::create_directories(card.saveRoot() + "Ghost MX");
+    std::ofstream(card.saveRoot() + "ghost mx park") << "a file, not a set";
+    SaveSetRecord ghost = named("ghost mx park");
+    ASSERT_EQ(card.findSaveSet(ghost), 1);
+    EXPECT_EQ(ghost.path, card.saveRoot() + "GHOST MX PARK.v1/");
+    SaveSetRecord exact = named("ghost mx");
+    ASSERT_EQ(card.findSaveSet(exact), 1);
+    EXPECT_EQ(exact.path, card.saveRoot() + "Ghost MX/");
+    SaveSetRecord dotted = created("Ghost v2.5");
+    SaveSetRecord found = named("GHOST V2.5");
+    ASSERT_EQ(card.findSaveSet(found), 1); // a name with a dot is found after its creation
+    EXPECT_EQ(found.path, dotted.path);
+}
+
+TEST_F(Saves, HostileSetNamesAreRefusedOrKeptBelowTheRoot) {
+    struct Case {
+        std::string name;
+        const char* folder; // null: refused
+    };
+    const Case cases[] = {
+        {"../../escape", ".._.._escape"},
+        {"a/b", "a_b"},
+        {"back\\slash", "back_slash"},
+        {"C:drive", "C_drive"},
+        {"tab\tand\nline", "tab_and_line"},
+        {"", nullptr},
+        {".", nullptr},
+        {"..", nullptr},
+        {std::string(63, 'n'), "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"},
+        {std::string(64, 'n'), nullptr},
+    };
+    for (const Case& c : cases) {
+        SaveSetRecord record;
+        record.name = c.name; // as a caller may fill it, past setName's cut
+        EXPECT_EQ(card.createSaveSet(record), c.folder ? 1 : 0) << c.name;
+        EXPECT_EQ(card.deleteSaveSet(record), c.folder ? 1 : 0) << c.name;
+        EXPECT_EQ(saveSetFolderName(c.name).value_or("(refused)"), c.folder ? c.folder : "(refused)");
+        if (c.folder) {
+            EXPECT_EQ(record.path, card.saveRoot() + c.folder + "/");
+        }
+    }
+    EXPECT_TRUE(outsideRoot().empty());
+    EXPECT_TRUE(fs::is_directory(card.saveRoot()));
+
+    // An empty name does not stand for some other folder.
+    fs::create_directories(card.saveRoot() + "_data");
+    EXPECT_EQ(card.deleteSaveSet(SaveSetRecord{}), 0);
+    EXPECT_TRUE(fs::exists(card.saveRoot() + "_data"));
+}
+
+TEST_F(Saves, FilePathsOutsideASetFolderAreRefused) {
+    const SaveSetRecord set = created("Joe");
+    fs::create_directories(folder.path() + "/outside");
+    const std::vector<char> data = bytes(8, 'z');
+    const std::string root = card.saveRoot();
+    struct Case {
+        std::string folder;
+        std::string file;
+    };
+    const Case cases[] = {
+        {set.path, "../escape.dat"},
+        {set.path, "a/b.dat"},
+        {set.path, ".hidden"},
+        {set.path, ""},
+        {set.path, ".."},
+        {set.path, std::string(256, 'f')},
+        {set.path, "c:d"},
+        {root, "root.dat"},
+        {root + "../", "up.dat"},
+        {root + "..", "up.dat"},
+        {root + "Joe/../../", "x"},
+        {folder.path() + "/outside/", "x.dat"},
+        {"Joe/", "x.dat"},
+        {root + "Joe/sub/", "x.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + " | " + c.file);
+        EXPECT_EQ(card.writeFile(c.folder, c.file, data.data(), 8, 0), 0);
+        EXPECT_EQ(card.fileExists(c.folder, c.file), 0);
+        EXPECT_EQ(card.deleteFile(c.folder, c.file), 0);
+    }
+    EXPECT_EQ(card.writeFile(set.path, std::string(255, 'f'), data.data(), 8, 0), 1);
+    EXPECT_TRUE(fs::is_empty(folder.path() + "/outside"));
+    EXPECT_EQ(outsideRoot(), std::vector<std::string>{folder.path() + "/outside"});
+}
+
+TEST_F(Saves, DeletingASetThatIsALinkLeavesWhatItPointsTo) {
+    const std::string outside = folder.path() + "/elsewhere";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/keep.dat") << "not a save";
+    fs::create_directory_symlink(outside, card.saveRoot() + "Linked");
+    EXPECT_EQ(card.deleteSaveSet(named("Linked")), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(card.saveRoot() + "Linked")));
+    EXPECT_TRUE(fs::exists(outside + "/keep.dat"));
+
+    // Files beginning with "." stay, and so does their folder.
+    const SaveSetRecord set = created("Hidden");
+    std::ofstream(set.path + ".keep") << "x";
+    std::ofstream(set.path + "a.dat") << "x";
+    EXPECT_EQ(card.deleteSaveSet(set), 0);
+    EXPECT_FALSE(fs::exists(set.path + "a.dat"));
+    EXPECT_TRUE(fs::exists(set.path + ".keep"));
+}
+
+// The writer is stopped at each byte of the new save, once by the signal that ends a
+// program writing past its file size limit and once by the write failing.
+TEST_F(Saves, AWriteInterruptedAtAnyByteLeavesThePreviousSave) {
+    const SaveSetRecord set = created("Crash Test");
+    const std::vector<char> before = bytes(64, 'A');
+    const std::vector<char> after = bytes(80, 'k');
+    ASSERT_EQ(card.writeFile(set.path, "profile.dat", before.data(), 64, 0), 1);
+    for (bool killed : {true, false}) {
+        for (rlim_t limit = 0; limit <= after.size(); ++limit) {
+            SCOPED_TRACE(::testing::Message() << (killed ? "killed" : "failed") << " at byte " << limit);
+            // This test's process runs no other thread, so the child may use the library.
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit noCore{0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
+                if (!killed) std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit size{limit, limit};
+                setrlimit(RLIMIT_FSIZE, &size);
+                const int written = card.writeFile(set.path, "profile.dat", after.data(), 80, 0);
+                _exit(written ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            std::vector<char> read(80);
+            if (limit == after.size()) {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+                ASSERT_EQ(card.readFile(set.path, "profile.dat", read.data(), 80, 0), 1);
+                EXPECT_EQ(read, after);
+                ASSERT_EQ(card.writeFile(set.path, "profile.dat", before.data(), 64, 0), 1);
+                continue;
+            }
+            if (killed) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0); // reported, not claimed
+                EXPECT_FALSE(fs::exists(set.path + "profile.dat.tmp" + std::to_string(child)));
+            }
+            read.resize(64);
+            ASSERT_EQ(card.readFile(set.path, "profile.dat", read.data(), 64, 0), 1);
+            EXPECT_EQ(read, before);
+            EXPECT_EQ(card.verifyFile(set.path, "profile.dat", 65, nullptr, nullptr), 0);
+        }
+    }
+    // What the killed writers left behind goes with the set.
+    EXPECT_EQ(card.deleteSaveSet(set), 1);
+}
+
+TEST_F(Saves, FreeSpaceIsReportedInKilobytesUpToFourGigabytes) {
+    std::uint32_t total = 0, free = 0, available = 0;
+    ASSERT_EQ(card.getDiskSpaceKB(&total, &free, &available), 1);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(free, total);
+    EXPECT_LE(available, free);
+    EXPECT_EQ(card.getDiskSpaceKB(nullptr, nullptr, nullptr), 1);
+
+    struct Case {
+        std::uint64_t bytes;
+        std::uint32_t kilobytes;
+    };
+    const Case cases[] = {{0, 0},
+                          {1023, 0},
+                          {1024, 1},
+                          {(1ull << 32) - 2048, 4194302},
+                          {(1ull << 32) - 1, 4194303},
+                          {1ull << 32, 4194303},
+                          {10ull << 30, 4194303}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kilobytesOf(c.bytes), c.kilobytes) << c.bytes;
+}
+
+TEST(SaveSetRecord, ClearEmptiesAndSetNameCutsToSixtyCharacters) {
+    SaveSetRecord record;
+    record.path = "p";
+    record.number = 3;
+    record.secondNumber = 4;
+    record.details[3] = "d";
+    record.clear().setName(std::string(70, 'x'), 5);
+    EXPECT_EQ(record.name, std::string(60, 'x'));
+    EXPECT_EQ(record.number, 10);
+    EXPECT_EQ(record.secondNumber, 0);
+    EXPECT_TRUE(record.path.empty());
+    EXPECT_TRUE(record.details[3].empty());
+    record.setName("short", 0);
+    EXPECT_EQ(record.name, "short");
+    EXPECT_EQ(record.number, 0);
+}
+
+} // namespace
+} // namespace pc

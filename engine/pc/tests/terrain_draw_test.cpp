@@ -1,0 +1,456 @@
+// The terrain drawn headless through its materials: two tiles under an ambient and a
+// directional light in linear fog, seen straight down from known heights, so that every
+// sample point lies at one depth and its colour follows the lighting and fog formulas; and
+// shadows laid on the patches, one of them cast by a box through a projected shadow.
+#include "engine/render/fog.h"
+#include "engine/render/geometry_file_writer.h"
+#include "engine/render/light_emitter.h"
+#include "engine/render/light_manager.h"
+#include "engine/render/projected_shadow.h"
+#include "engine/render/renderable_object.h"
+#include "engine/render/sky_cube.h"
+#include "engine/scene/terrain.h"
+#include "engine/scene/terrain_shadow.h"
+#include "engine/world/portal.h"
+#include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/pc/tests/shadow_caster_content.h"
+#include "engine/pc/tests/terrain_draw_content.h"
+#include "engine/pc/xbox_fog_target.h"
+#include "engine/pc/xbox_terrain.h"
+
+#include <cmath>
+#include <memory>
+
+namespace pc {
+namespace {
+
+using engine::Vec3;
+using platform::test::Bgra;
+using platform::test::nearRgb;
+
+class TerrainDraw : public test::SceneDraw {
+protected:
+    void SetUp() override {
+        SceneDraw::SetUp();
+        camera->setClipPlanes(1.0f, 1000.0f);
+        test::addTerrain(*content, 129, [](float, float) { return 0.0f; });
+        test::addSky(*content, SkyColour);
+        content->tables.materials.add("trk\\terrainlod", nullptr);
+        lights = std::make_unique<engine::LightManager>();
+        terrain = new engine::Terrain(true);
+        terrain->textureFolder = "trk";
+        ASSERT_EQ(terrain->load("trk\\ground.dx.trn", 1, 0, "detail", 0, 0, 0, 4, 0, 0, 0), terrain);
+        fogTarget = std::make_unique<XboxFogTarget>(*target);
+        fog = new engine::Fog(true);
+        fog->setTarget(fogTarget.get());
+        // Start 20 and end 100 feet: the end at the far distance, the start a depth before it.
+        ASSERT_EQ(fog->init(FogColour, 1.0f, 0.0f, 100.0f, 20.0f, 80.0f), fog);
+        root->addChild(fog, engine::EventRender3D | engine::EventPrepareGeometry);
+        root->addChild(terrain, engine::EventRender3D | engine::EventPrepareGeometry);
+        content->tables.materials.add("skyastexture", nullptr);
+        sky = static_cast<engine::SkyCube*>((new engine::SkyCube(true))->load("sky.dx.cub", 1024.0f));
+        ASSERT_NE(sky, nullptr);
+        loadAndRegister();
+    }
+    void TearDown() override {
+        if (sky && !sky->parent()) sky->release();
+        sun.reset();
+        ambient.reset();
+        lights.reset();
+        SceneDraw::TearDown();
+    }
+
+    // A sun of grey level sunLevel whose light meets flat ground at the cosine, and an
+    // ambient light of ambientLevel.
+    void light(float cosine, int sunLevel, int ambientLevel) {
+        const float s = std::sqrt(std::max(0.0f, 1.0f - cosine * cosine));
+        const Vec3 direction{-s, -cosine, 0, 0};
+        sun = std::make_unique<engine::LightEmitter>(true);
+        ambient = std::make_unique<engine::LightEmitter>(true);
+        sun->setup(engine::LightEmitter::TypeDirectional, float(sunLevel), float(sunLevel), float(sunLevel),
+                   255, nullptr, &direction, nullptr, 0);
+        ambient->setup(engine::LightEmitter::TypeAmbient, float(ambientLevel), float(ambientLevel),
+                       float(ambientLevel), 255, nullptr, nullptr, nullptr, 0);
+        lights->addLight(sun.get(), 0);
+        lights->addLight(ambient.get(), 0);
+    }
+    // Straight down onto the middle of the terrain.
+    void lookDown(float height) {
+        const Vec3 from{64, height, 64, 1}, forward{0, -1, 0, 0}, up{0, 0, 1, 0};
+        camera->setPose(&from, &forward, &up, nullptr, nullptr);
+        camera->updateMatrices();
+    }
+    // The world's +x on the screen: to the right when the camera's right axis points along it.
+    bool redOnTheLeft() const { return engine::cameraAxis(camera->searchCamera(), 0).x > 0; }
+
+    static constexpr std::uint32_t FogColour = 0xFF0000FFu; // blue, unchanged by the gamma table
+    static constexpr std::uint32_t SkyColour = 0xFFFFFF00u; // yellow, which no fogged tile makes
+    engine::SkyCube* sky = nullptr;
+    std::unique_ptr<engine::LightManager> lights;
+    std::unique_ptr<engine::LightEmitter> sun, ambient;
+    std::unique_ptr<XboxFogTarget> fogTarget;
+    engine::Terrain* terrain = nullptr;
+    engine::Fog* fog = nullptr;
+};
+
+TEST_F(TerrainDraw, SamplePointsFollowTheLightingAndTheFog) {
+    const struct {
+        const char* what;
+        float height, cosine;
+        int sun, ambient;
+    } cases[] = {
+        {"half the sun, near", 40.0f, 0.5f, 204, 51},
+        {"the sun from above, far", 80.0f, 1.0f, 153, 51},
+        {"sun below the horizon: ambient only", 30.0f, -0.5f, 204, 102},
+        {"bright enough to saturate", 60.0f, 1.0f, 255, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (sun) {
+            lights->removeLight(sun.get());
+            lights->removeLight(ambient.get());
+        }
+        light(c.cosine, c.sun, c.ambient);
+        lookDown(c.height);
+        frame();
+        // Lit = ambient + sun x max(0, cosine), at most 1; the fog keeps (end - depth) / (end - start).
+        const float lit =
+            std::min(1.0f, (float(c.ambient) + float(c.sun) * std::max(0.0f, c.cosine)) / 255.0f);
+        const float keep = std::clamp((100.0f - c.height) / 80.0f, 0.0f, 1.0f);
+        const int tile = int(std::lround(255.0f * lit * keep));
+        const int blue = int(std::lround(255.0f * (1.0f - keep)));
+        const int mid = int(kSize / 2);
+        const Bgra left = pixel(6, mid), right = pixel(int(kSize) - 7, mid);
+        const Bgra& red = redOnTheLeft() ? left : right;
+        const Bgra& green = redOnTheLeft() ? right : left;
+        EXPECT_TRUE(nearRgb(red, Bgra{blue, 0, tile, 0})) << "the red tile";
+        EXPECT_TRUE(nearRgb(green, Bgra{blue, tile, 0, 0})) << "the green tile";
+    }
+    EXPECT_GT(terrain->statistics.triangles, 0);
+    EXPECT_FLOAT_EQ(camera->farPlane, 100.0f) << "the fog's end is the far clip";
+}
+
+TEST_F(TerrainDraw, StripsGoToTheDeviceOnceAndAgainOnlyWhenTheyChange) {
+    light(1.0f, 204, 51);
+    lookDown(40.0f);
+    auto* base =
+        dynamic_cast<XboxTerrainPassItem*>(terrain->passGeometry(engine::Terrain::MaterialBase)->surfaceData);
+    ASSERT_NE(base, nullptr);
+    frame();
+    const Bgra first = pixel(6, 16);
+    EXPECT_GT(base->patchesUploaded, 0);
+    EXPECT_EQ(base->patchesUploaded, base->patchesDrawn);
+    frame();
+    EXPECT_EQ(base->patchesUploaded, 0) << "the same view: nothing sent again";
+    EXPECT_GT(base->patchesDrawn, 0);
+    EXPECT_TRUE(nearRgb(pixel(6, 16), first, 0));
+    // Far up every patch coarsens or leaves the view; back down the strips come again.
+    lookDown(900.0f);
+    frame();
+    lookDown(40.0f);
+    frame();
+    EXPECT_TRUE(nearRgb(pixel(6, 16), first, 1));
+    EXPECT_LE(base->patchesHeld(), std::size_t(64));
+}
+
+TEST_F(TerrainDraw, AFogGivenNoTargetGoesToTheRenderTargetBeingDrawn) {
+    light(1.0f, 204, 51);
+    lookDown(40.0f);
+    fog->detach();
+    fog->release();
+    fog = new engine::Fog(true);
+    ASSERT_EQ(fog->init(0xFFFF0000u, 0.5f, 0.0f, 300.0f, 100.0f, 50.0f), fog);
+    EXPECT_EQ(target->clearColour, 0xFFFF0000u);
+    root->addChild(fog, engine::EventRender3D | engine::EventPrepareGeometry);
+    frame();
+    EXPECT_FLOAT_EQ(camera->farPlane, 200.0f) << "the end half way from 100 to 300";
+    EXPECT_FLOAT_EQ(target->targetVector[0], 150.0f) << "the start the depth before the end";
+    EXPECT_FLOAT_EQ(target->targetVector[1], 200.0f);
+}
+
+TEST_F(TerrainDraw, WithTheDrawingSwitchOffNothingIsDrawn) {
+    light(1.0f, 204, 51);
+    lookDown(40.0f);
+    engine::Terrain::drawingSwitch = false;
+    frame();
+    engine::Terrain::drawingSwitch = true;
+    // Only the clear colour: the fog's, which the fog gave the target.
+    EXPECT_TRUE(nearRgb(pixel(6, int(kSize / 2)), Bgra{255, 0, 0, 0}));
+    frame();
+    EXPECT_FALSE(nearRgb(pixel(6, int(kSize / 2)), Bgra{255, 0, 0, 0}));
+}
+
+TEST_F(TerrainDraw, TheSkyLiesBehindTheTerrainAndShowsAboveIt) {
+    light(1.0f, 204, 51);
+    // Low over the near edge, looking over the terrain and a little down.
+    const Vec3 from{64, 20, -10, 1}, forward{0, -0.2f, 1, 0}, up{0, 1, 0, 0};
+    camera->setPose(&from, &forward, &up, nullptr, nullptr);
+    camera->updateMatrices();
+    const Bgra yellow{0, 255, 255, 0};
+    // Without the sky: the fog's clear colour above the terrain.
+    frame();
+    EXPECT_TRUE(nearRgb(pixel(6, 1), Bgra{255, 0, 0, 0}));
+    root->addChild(sky, engine::EventRender3D | engine::EventPrepareGeometry);
+    frame();
+    EXPECT_TRUE(nearRgb(pixel(6, 1), yellow)) << "the sky above the horizon";
+    EXPECT_TRUE(nearRgb(pixel(int(kSize) - 7, 1), yellow));
+    // Below, the terrain in front of the sky's lower panels, nearer than the box's walls.
+    const Bgra ground = pixel(6, int(kSize) - 2);
+    EXPECT_FALSE(nearRgb(ground, yellow, 40));
+    EXPECT_GT(std::max(ground.r, ground.g), 60) << "a lit tile";
+    EXPECT_EQ(sky->geometry->materialRow, sky->materialIndex);
+}
+
+TEST_F(TerrainDraw, TheDetailTextureCoversTheTilesByItsAlpha) {
+    const struct {
+        const char* what;
+        std::uint32_t alpha;
+    } cases[] = {{"clear: the tile alone", 0x00}, {"half", 0x80}, {"opaque: the detail alone", 0xFF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "detail" + std::to_string(c.alpha);
+        const std::uint32_t white = c.alpha << 24 | 0x00FFFFFFu;
+        content->add({{"trk\\" + name + ".dxt",
+                       test::argbTexture(4, 4, [white](std::uint32_t, std::uint32_t) { return white; })}});
+        terrain->detach();
+        terrain->release();
+        terrain = new engine::Terrain(true);
+        terrain->textureFolder = "trk";
+        ASSERT_EQ(terrain->load("trk\\ground.dx.trn", 1, 0, name.c_str(), 0, 0, 0, 4, 0, 0, 0), terrain);
+        root->addChild(terrain, engine::EventRender3D | engine::EventPrepareGeometry);
+        loadAndRegister();
+        if (!sun) light(1.0f, 204, 51);         // fully lit: the tiles' own colours
+        fog->setRanges(1000.0f, 900.0f, 10.0f); // no fog at this height
+        lookDown(40.0f);
+        frame();
+        const int share = int(c.alpha);
+        const Bgra red = pixel(redOnTheLeft() ? 6 : int(kSize) - 7, int(kSize / 2));
+        EXPECT_TRUE(nearRgb(red, Bgra{share, share, 255, 0}));
+    }
+}
+
+TEST_F(TerrainDraw, TheFinalPassLaysItsLayersOverThePatchesNearTheCamera) {
+    // Sixteen layers, the last one blue: drawn last over the near patches, it is what shows.
+    std::vector<engine::TextureFileImage> frames(16);
+    for (int i = 0; i < 16; ++i) {
+        engine::TextureFileImage& f = frames[std::size_t(i)];
+        f.width = f.height = 4;
+        const std::uint32_t colour = i == 15 ? 0xFF0000FFu : 0xFFFFFFFFu;
+        engine::TextureFileLevel level{4, 4, std::vector<std::uint8_t>(64)};
+        for (int t = 0; t < 16; ++t)
+            std::memcpy(level.bytes.data() + t * 4, &colour, 4);
+        f.levels.push_back(std::move(level));
+    }
+    MaterialPassDesc pass;
+    pass.vertexShaderName = "DXVTerrain.xvu";
+    pass.pixelShaderName = "DXPTerrain.xpu";
+    pass.textureMaps = {{"layers", 1, 0}, {"detail", 1, 1}};
+    pass.shaderConstants = {{"TerrainColor", {1, 1, 1, 1}}};
+    MaterialFileDesc file;
+    file.passes = {pass};
+    content->addMaterial("trk\\terrainfinal.dxm", file);
+    content->add({{"trk\\layers.atx", engine::writeAnimatedTexture(frames)}});
+    content->tables.materials.add("trk\\terrainfinal", nullptr);
+    // A terrain loaded now finds the final material.
+    terrain->detach();
+    terrain->release();
+    terrain = new engine::Terrain(true);
+    terrain->textureFolder = "trk";
+    ASSERT_EQ(terrain->load("trk\\ground.dx.trn", 1, 0, "detail", 0, 0, 0, 4, 0, 0, 0), terrain);
+    ASSERT_GE(terrain->materialRows[engine::Terrain::MaterialFinal], 0);
+    root->addChild(terrain, engine::EventRender3D | engine::EventPrepareGeometry);
+    loadAndRegister();
+    light(1.0f, 204, 51);
+    const struct {
+        const char* what;
+        float height;
+        bool layered;
+    } cases[] = {{"40 feet up: every patch in reach", 40.0f, true},
+                 {"beyond the final pass's reach", 150.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fog->setRanges(1000.0f, 900.0f, 10.0f); // no fog over these heights
+        lookDown(c.height);
+        frame();
+        const Bgra at = pixel(int(kSize / 2) + 6, int(kSize / 2));
+        if (c.layered) {
+            EXPECT_TRUE(nearRgb(at, Bgra{255, 0, 0, 0}));
+        } else {
+            EXPECT_LT(at.b, 60) << "the tiles of the base pass";
+        }
+    }
+}
+
+// The receiver's program: the terrain's transform, the shadow's colour and facing alpha.
+const char* kReceiverProgram = R"(void main() {
+    gl_Position = uProjection * (uWorldView * vec4(aPosition.xyz, 1.0));
+    oDiffuse = aColor0;
+    oTexCoord[0] = aTexCoord0;
+}
+)";
+
+// "shadowLOD": the receiver program over the patches, blended by alpha without depth writes,
+// sampling the shadow texture when one is named.
+void addReceiverMaterial(test::RenderContent& content, const char* vertexShader, const char* pixelShader,
+                         const char* shadowTexture) {
+    MaterialPassDesc pass;
+    pass.vertexShaderName = vertexShader;
+    pass.pixelShaderName = pixelShader;
+    if (shadowTexture)
+        pass.textureMaps = {{shadowTexture, 0, 0}};
+    else
+        pass.totalTextureMaps = 0;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ALPHABLENDENABLE"))] = 1;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("SRCBLEND"))] =
+        std::uint32_t(platform::Blend::SrcAlpha);
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("DESTBLEND"))] =
+        std::uint32_t(platform::Blend::InvSrcAlpha);
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ZWRITEENABLE"))] = 0;
+    MaterialFileDesc file;
+    file.passes = {pass};
+    content.addMaterial("shadowlod.dxm", file);
+    content.add({{std::string("shaders\\") + vertexShader, engine::test::bytesOf(kReceiverProgram)},
+                 {std::string("shaders\\") + pixelShader, {0}}});
+    content.tables.materials.add("shadowlod", nullptr);
+}
+
+TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
+    // The sky test's preset: the vertex colour alone, no fog.
+    addReceiverMaterial(*content, "dxvskytest.xvu", "dxpskytest.xpu", nullptr);
+    engine::ShadowProjection shadow;
+    shadow.casterCentre = Vec3{40, 20, 40, 1};
+    shadow.forward = Vec3{0, -1, 0, 0};
+    shadow.up = Vec3{0, 0, 1, 0};
+    shadow.scaledRadius = 10.0f;
+    shadow.intensity = 128.0f;
+    engine::TerrainShadow* receiver = engine::TerrainShadow::setup(terrain, &shadow, "shadow");
+    ASSERT_NE(receiver, nullptr);
+    root->addChild(receiver, engine::EventRender3D);
+    loadAndRegister();
+    light(1.0f, 204, 51);
+    lookDown(40.0f);
+    const auto [sx, sy] = onScreen(40, 0, 40);
+    const auto [ox, oy] = onScreen(80, 0, 80);
+    const auto draw = [&](bool withShadow) {
+        ASSERT_EQ(target->beginScene(), 1);
+        root->prepareGeometry();
+        // The projected shadow's per-frame calls: what it covers, then what the camera drew.
+        if (withShadow) {
+            EXPECT_EQ(receiver->update(camera->searchCamera()), 1);
+            EXPECT_EQ(receiver->isReceiving(), 1);
+        }
+        root->render3D();
+        ASSERT_EQ(target->renderQueue(), 1);
+    };
+    draw(false);
+    const Bgra plain = pixel(sx, sy), open = pixel(ox, oy);
+    draw(true);
+    const Bgra shaded = pixel(sx, sy);
+    // Black at alpha 128 / 255 over the fogged tile.
+    const float keep = 1.0f - 128.0f / 255.0f;
+    EXPECT_TRUE(nearRgb(shaded, Bgra{int(std::lround(plain.b * keep)), int(std::lround(plain.g * keep)),
+                                     int(std::lround(plain.r * keep)), 0}));
+    EXPECT_TRUE(nearRgb(pixel(ox, oy), open)) << "beyond the shadow";
+    EXPECT_GT(std::max(plain.r, plain.g), 100);
+    // Switched off, the receiver queues nothing.
+    engine::TerrainShadow::terrainShadowSwitch = false;
+    draw(true);
+    engine::TerrainShadow::terrainShadowSwitch = true;
+    EXPECT_TRUE(nearRgb(pixel(sx, sy), plain));
+}
+
+TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
+    // The shadow's material before the receiver's, so that its texture is drawn first.
+    test::addShadowCaster(*content);
+    auto* shadow = new engine::ProjectedShadow(true);
+    shadow->init(test::ShadowCasterMaterial);
+    // The terrain receiver's preset: the shadow's colour, at the texture's alpha times the
+    // vertex alpha.
+    addReceiverMaterial(*content, "dxvterrainshadow.xvu", "dxpixelshaderps2_10000000000000000.xpu",
+                        test::ShadowTexture);
+    // A flat box over the red tile, drawn only into the shadow: its shadow's radius is its
+    // half diagonal, 17.1 feet.
+    engine::GeometryFileSource box;
+    box.nodes[0].halfExtent = Vec3{12, 2, 12, 1};
+    box.nodes[0].radius = 17.1f;
+    box.materials = {"shadowlod"};
+    box.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(12, 2, 12, 0)}}};
+    content->add({{"caster.dxg", engine::writeGeometryFile(box)}});
+    engine::RenderableObject* caster = engine::createRenderableObject(true);
+    ASSERT_NE(caster->load("caster", 0, 0), nullptr);
+    caster->setLocalPosition(40.0f, 10.0f, 40.0f);
+    Vec3 position{0, 0, 0, 1}, down{0, -1, 0, 0};
+    shadow->setLight(position, down, engine::ShadowProjection::KindDirectional);
+    shadow->addCaster(caster, 0);
+    // After the terrain, whose patches the receiver needs listed for the frame.
+    root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry | engine::EventRender3D);
+    engine::TerrainShadow* receiver = engine::TerrainShadow::setupFor(terrain, shadow, "shadow");
+    ASSERT_NE(receiver, nullptr);
+    root->addChild(receiver, engine::EventRender3D);
+    loadAndRegister();
+    engine::ProjectedShadow::shadowsBegun = true;
+    light(1.0f, 204, 51);
+    lights->shadowColourEnabled = 1;
+    lights->shadowIntensity = 128.0f;
+    fog->setRanges(1000.0f, 900.0f, 10.0f); // no fog over these heights
+    lookDown(40.0f);
+    const auto draw = [&](bool withShadow) {
+        engine::TerrainShadow::terrainShadowSwitch = withShadow;
+        root->tick(0.03f);
+        frame();
+        engine::TerrainShadow::terrainShadowSwitch = true;
+    };
+    draw(false);
+    const struct {
+        const char* what;
+        float x, z;
+        bool shaded;
+    } points[] = {{"under the box", 40, 40, true},
+                  {"under the box's edge", 46, 36, true},
+                  {"beside the box", 57, 40, false},
+                  {"far from the box", 80, 80, false}};
+    std::vector<Bgra> plain;
+    for (const auto& p : points) {
+        const auto [x, y] = onScreen(p.x, 0, p.z);
+        plain.push_back(pixel(x, y));
+    }
+    EXPECT_GT(plain[0].r, 100) << "the lit red tile";
+    const struct {
+        const char* what;
+        float colour[3]; // 0 to 255
+    } colours[] = {{"a black shadow", {0, 0, 0}}, {"a blue shadow", {0, 0, 255}}};
+    const float alpha = 128.0f / 255.0f;
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 3; ++i)
+            lights->shadowColour[i] = c.colour[i];
+        draw(true);
+        EXPECT_EQ(receiver->isReceiving(), 1);
+        EXPECT_TRUE(receiver->queued());
+        for (std::size_t i = 0; i < std::size(points); ++i) {
+            SCOPED_TRACE(points[i].what);
+            const auto [x, y] = onScreen(points[i].x, 0, points[i].z);
+            const Bgra& before = plain[i];
+            // The lit tile blended with the shadow's colour at its intensity.
+            const auto blend = [&](int channel, float shadowChannel) {
+                return int(std::lround(float(channel) * (1.0f - alpha) + shadowChannel * alpha));
+            };
+            const Bgra expected = points[i].shaded
+                                      ? Bgra{blend(before.b, c.colour[2]), blend(before.g, c.colour[1]),
+                                             blend(before.r, c.colour[0]), 0}
+                                      : before;
+            EXPECT_TRUE(nearRgb(pixel(x, y), expected));
+        }
+    }
+    // The shadow goes before its receiver: the receiver stays and draws nothing more.
+    shadow->release();
+    EXPECT_EQ(receiver->listedWith(), nullptr);
+    draw(true);
+    EXPECT_FALSE(receiver->queued());
+    const auto [ux, uy] = onScreen(40, 0, 40);
+    EXPECT_TRUE(nearRgb(pixel(ux, uy), plain[0])) << "no shadow once it is gone";
+    caster->release();
+}
+
+} // namespace
+} // namespace pc

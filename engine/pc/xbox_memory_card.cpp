@@ -1,0 +1,236 @@
+#include "engine/pc/xbox_memory_card.h"
+
+#include "engine/core/data/host_path.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/trace.h"
+#include "platform/os/user_folders.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t MaxSetNameLength = 63;
+constexpr std::size_t MaxFileNameLength = 255;
+
+bool isReserved(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F;
+}
+
+// A name that stays one entry of its folder.
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.size() <= MaxFileNameLength &&
+           std::none_of(name.begin(), name.end(), isReserved);
+}
+
+// The name without the part from its last ".".
+std::string_view withoutExtension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+// Reads up to `size` bytes into buffer (or only counts them without one).
+std::uint64_t readUpTo(const fs::path& path, void* buffer, std::uint64_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::array<char, 65536> scratch;
+    std::uint64_t done = 0;
+    while (done < size) {
+        char* into = buffer ? static_cast<char*>(buffer) + done : scratch.data();
+        const std::size_t want = static_cast<std::size_t>(
+            buffer ? size - done : std::min<std::uint64_t>(size - done, scratch.size()));
+        const ssize_t n = ::read(fd, into, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::uint64_t>(n);
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+std::optional<std::string> saveSetFolderName(std::string_view name) {
+    if (name.empty() || name.size() > MaxSetNameLength || name == "." || name == "..") return std::nullopt;
+    std::string folder(name);
+    std::replace_if(folder.begin(), folder.end(), isReserved, '_');
+    return folder;
+}
+
+std::uint32_t kilobytesOf(std::uint64_t bytes) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu) >> 10);
+}
+
+XboxMemoryCard::XboxMemoryCard() : GameObject(true) {}
+
+int XboxMemoryCard::initSaveFolder() {
+    std::error_code error;
+    std::string root;
+    const fs::path data = platform::userDataFolder();
+    if (!data.empty()) {
+        root = (data / RootSubPath).string();
+        if (root.size() > MaxRootLength) {
+            platform::trace(platform::TraceLevel::Warning, "Save",
+                            "the data folder path is too long for saves");
+            root.clear();
+        } else if (!fs::create_directories(root, error) && !fs::is_directory(root, error)) {
+            platform::trace(platform::TraceLevel::Warning, "Save", "cannot create %s", root.c_str());
+            root.clear();
+        }
+    }
+    if (root.empty()) {
+        root = FallbackRoot;
+        if (!fs::create_directories(root, error) && !fs::is_directory(root, error)) {
+            platform::trace(platform::TraceLevel::Error, "Save", "no folder for saves can be made");
+            return 0;
+        }
+    }
+    saveRoot_ = root;
+    volumePath_ = root;
+    state_ = StateReady;
+    return 1;
+}
+
+int XboxMemoryCard::mount(int, int, int* mounted) {
+    if (!initSaveFolder()) return 0;
+    if (mounted) *mounted = 1;
+    return 1;
+}
+
+std::string XboxMemoryCard::findFolder(const std::string& folderName) const {
+    std::error_code error;
+    std::string looseMatch;
+    for (fs::directory_iterator it(saveRoot_, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_directory(error)) continue;
+        const std::string entry = it->path().filename().string();
+        if (engine::equalsNoCase(entry, folderName)) return entry;
+        // An older set's folder may carry an extension.
+        if (looseMatch.empty() &&
+            engine::equalsNoCase(withoutExtension(entry).substr(0, MaxSetNameLength), folderName))
+            looseMatch = entry;
+    }
+    return looseMatch;
+}
+
+int XboxMemoryCard::findSaveSet(SaveSetRecord& record) const {
+    if (!ready()) return 0;
+    const std::optional<std::string> folder = saveSetFolderName(record.name);
+    if (!folder) return 0;
+    const std::string found = findFolder(*folder);
+    if (found.empty()) return 0;
+    record.path = saveRoot_ + found + "/";
+    return 1;
+}
+
+int XboxMemoryCard::createSaveSet(SaveSetRecord& record) {
+    if (!ready()) return 0;
+    const std::optional<std::string> folder = saveSetFolderName(record.name);
+    if (!folder) {
+        platform::trace(platform::TraceLevel::Warning, "Save",
+                        "a save set needs a name of 1 to 63 characters");
+        return 0;
+    }
+    if (findSaveSet(record)) return 1;
+    const std::string path = saveRoot_ + *folder;
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (!fs::is_directory(path, error)) {
+        platform::trace(platform::TraceLevel::Warning, "Save", "cannot create the save set %s", path.c_str());
+        return 0;
+    }
+    record.path = path + "/";
+    return 1;
+}
+
+int XboxMemoryCard::deleteSaveSet(const SaveSetRecord& record) {
+    if (!ready()) return 0;
+    const std::optional<std::string> folder = saveSetFolderName(record.name);
+    if (!folder) return 0;
+    std::string found = findFolder(*folder);
+    const fs::path path = saveRoot_ + (found.empty() ? *folder : found);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (!fs::exists(status)) return 0;
+    // A file or a link goes itself; a link's target is left alone.
+    if (fs::is_directory(status)) {
+        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+            const fs::file_status entry = it->symlink_status(error);
+            if (fs::is_directory(entry) || it->path().filename().string().starts_with(".")) continue;
+            fs::remove(it->path(), error);
+        }
+    }
+    fs::remove(path, error);
+    return fs::exists(fs::symlink_status(path, error)) ? 0 : 1;
+}
+
+std::optional<fs::path> XboxMemoryCard::filePath(std::string_view folder, std::string_view fileName) const {
+    if (!ready() || !folder.starts_with(saveRoot_)) return std::nullopt;
+    std::string_view set = folder.substr(saveRoot_.size());
+    if (set.ends_with('/')) set.remove_suffix(1);
+    // A leading "." would hide the file from the set's deletion.
+    if (!isPlainName(set) || !isPlainName(fileName) || fileName.starts_with('.')) return std::nullopt;
+    return fs::path(saveRoot_) / set / fileName;
+}
+
+int XboxMemoryCard::fileExists(std::string_view folder, std::string_view fileName) const {
+    const std::optional<fs::path> path = filePath(folder, fileName);
+    std::error_code error;
+    return path && fs::exists(*path, error) && !fs::is_directory(*path, error) ? 1 : 0;
+}
+
+int XboxMemoryCard::writeFile(std::string_view folder, std::string_view fileName, const void* buffer,
+                              std::uint32_t size, int) {
+    const std::optional<fs::path> path = filePath(folder, fileName);
+    if (!path || (!buffer && size)) return 0;
+    return platform::replaceFile(*path, buffer, size, "Save") ? 1 : 0;
+}
+
+int XboxMemoryCard::readFile(std::string_view folder, std::string_view fileName, void* buffer,
+                             std::uint32_t size, int) const {
+    if (!buffer && size) return 0;
+    const std::optional<fs::path> path = filePath(folder, fileName);
+    if (path && readUpTo(*path, buffer, size) == size) return 1;
+    if (size) std::memset(buffer, 0, size);
+    return 0;
+}
+
+int XboxMemoryCard::verifyFile(std::string_view folder, std::string_view fileName, std::uint32_t size,
+                               int* ok, int* ok2) const {
+    if (ok) *ok = 0;
+    if (ok2) *ok2 = 0;
+    const std::optional<fs::path> path = filePath(folder, fileName);
+    std::error_code error;
+    if (!path || !fs::is_regular_file(*path, error) || readUpTo(*path, nullptr, size) != size) return 0;
+    if (ok) *ok = 1;
+    if (ok2) *ok2 = 1;
+    return 1;
+}
+
+int XboxMemoryCard::deleteFile(std::string_view folder, std::string_view fileName) {
+    const std::optional<fs::path> path = filePath(folder, fileName);
+    std::error_code error;
+    if (!path || fs::is_directory(fs::symlink_status(*path, error))) return 0;
+    return fs::remove(*path, error) ? 1 : 0;
+}
+
+int XboxMemoryCard::getDiskSpaceKB(std::uint32_t* total, std::uint32_t* free,
+                                   std::uint32_t* available) const {
+    struct statvfs volume {};
+    if (!ready() || ::statvfs(volumePath_.c_str(), &volume) != 0) return 0;
+    const std::uint64_t unit = volume.f_frsize ? volume.f_frsize : volume.f_bsize;
+    if (total) *total = kilobytesOf(static_cast<std::uint64_t>(volume.f_blocks) * unit);
+    if (free) *free = kilobytesOf(static_cast<std::uint64_t>(volume.f_bfree) * unit);
+    if (available) *available = kilobytesOf(static_cast<std::uint64_t>(volume.f_bavail) * unit);
+    return 1;
+}
+
+} // namespace pc
