@@ -5,16 +5,16 @@
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
-#include "engine/render/render_string_tables.h"
-#include "engine/render/shader_pass_params.h"
-#include "engine/render/texture_file.h"
-#include "platform/gfx/device.h"
-#include "platform/os/trace.h"
 #include "engine/pc/material_file_writer.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_surface_material.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/texture_file.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -6,8 +6,6 @@
 #include "bench/render_bench_support.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
-#include "engine/render/particle_atlas.h"
-#include "platform/gfx/device.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/tests/render_content.h"
@@ -16,6 +14,8 @@
 #include "engine/pc/xbox_particle_simulation.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_surface_material.h"
+#include "engine/render/particle_atlas.h"
+#include "platform/gfx/device.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -56,26 +56,12 @@ MaterialFileDesc material(const char* vertexShader, const char* pixelShader, std
 
 // A hidden 1024 x 768 window with the PC render forms, a render target and its camera,
 // and a particle manager under a root.
-struct Scene {
-    explicit Scene(int cpuCapacity, int gpu) {
-        device = bench::openBenchDevice(Width, Height, window);
+struct Scene : bench::ContentBench {
+    explicit Scene(int cpuCapacity, int gpu) : ContentBench(Width, Height) {
         if (!device) return;
-        displayState().activeWidth = Width;
-        displayState().activeHeight = Height;
-        content = std::make_unique<test::RenderContent>(device.get());
-        stateTarget = std::make_unique<DeviceStateTarget>(*device);
-        cache = std::make_unique<RenderStateCache>(*stateTarget);
-        setRenderStateCache(cache.get());
-        list = std::make_unique<XboxSurfaceShaderList>();
-        target = std::make_unique<XboxRenderTarget>();
-        target->initialize(nullptr);
         target->setFogRange(1000.0f, 2000.0f);
-        camera = new XboxCamera(true);
-        camera->init(1.0f, Width, Height);
-        camera->setClipPlanes(1.0f, 500.0f);
-        const Vec3 from{0, 0, -10, 1}, forward{0, 0, 1, 1}, up{0, 1, 0, 1};
-        camera->setPose(&from, &forward, &up, nullptr, nullptr);
-        camera->updateMatrices();
+        camera =
+            bench::makeBenchCamera(Width, Height, 1.0f, 1.0f, 500.0f, Vec3{0, 0, -10, 1}, Vec3{0, 0, 1, 1});
 
         engine::ParticleGroupFileSource frames;
         frames.frames = {{0, 0, 32, 32}, {32, 0, 64, 32}};
@@ -109,14 +95,6 @@ struct Scene {
     ~Scene() {
         if (root) root->release();
         if (camera) camera->release();
-        target.reset();
-        list.reset();
-        content.reset();
-        setRenderStateCache(nullptr);
-        cache.reset();
-        stateTarget.reset();
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
     }
     void frame() {
         target->beginScene();
@@ -127,13 +105,6 @@ struct Scene {
         device->finish(); // timed to the picture made, not to the commands queued
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    std::unique_ptr<test::RenderContent> content;
-    std::unique_ptr<DeviceStateTarget> stateTarget;
-    std::unique_ptr<RenderStateCache> cache;
-    std::unique_ptr<XboxSurfaceShaderList> list;
-    std::unique_ptr<XboxRenderTarget> target;
     XboxCamera* camera = nullptr;
     engine::GameObject* root = nullptr;
     XboxParticleManager* manager = nullptr;

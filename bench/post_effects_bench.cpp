@@ -5,9 +5,6 @@
 // the difference of the two.
 #include "bench/render_bench_support.h"
 #include "engine/core/game_object.h"
-#include "engine/render/video_fx_manager.h"
-#include "platform/gfx/device.h"
-#include "platform/os/trace.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
@@ -15,6 +12,9 @@
 #include "engine/pc/xbox_camera.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_surface_material.h"
+#include "engine/render/video_fx_manager.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -28,22 +28,12 @@ using namespace engine;
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-struct Chain {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    std::unique_ptr<pc::test::RenderContent> content;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxSurfaceShaderList> list;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+struct Chain : bench::ContentBench {
     pc::XboxCamera* camera = nullptr;
     GameObject* root = nullptr;
     VideoFXManager* fx = nullptr;
 
-    Chain() {
-        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        device = bench::openBenchDevice(kWidth, kHeight, window);
+    Chain() : ContentBench(kWidth, kHeight) {
         if (!device) return;
         pc::DisplayState& d = pc::displayState();
         d.activeWidth = d.backBufferWidth = d.screenViewport.width = kWidth;
@@ -53,14 +43,7 @@ struct Chain {
         d.displayHeight = kHeight;
         d.uiScaleX = float(kWidth) / 640.0f;
         d.uiScaleY = float(kHeight) / 480.0f;
-        content = std::make_unique<pc::test::RenderContent>(device.get());
         pc::test::addTransitionContent(*content);
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        list = std::make_unique<pc::XboxSurfaceShaderList>();
-        target = std::make_unique<pc::XboxRenderTarget>();
-        target->initialize(nullptr);
         target->clearColour = 0xFF406080;
         camera = new pc::XboxCamera(true);
         camera->init(4.0f / 3.0f, kWidth, kHeight);

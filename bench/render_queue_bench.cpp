@@ -6,6 +6,14 @@
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_material.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_manager.h"
@@ -15,14 +23,6 @@
 #include "engine/render/texture_file.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "engine/pc/display_mode.h"
-#include "engine/pc/material_file_writer.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/shader_tables.h"
-#include "engine/pc/xbox_camera.h"
-#include "engine/pc/xbox_render_target.h"
-#include "engine/pc/xbox_surface_material.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -73,19 +73,9 @@ struct Scene : bench::DrawingBench {
         if (!device) return;
         writeContent();
         lights = std::make_unique<LightManager>();
-        const Vec3 down{0.3f, -0.8f, 0.5f, 0};
-        auto* sun = new LightEmitter(true);
-        sun->setup(LightEmitter::TypeDirectional, 180, 180, 180, 255, nullptr, &down, nullptr, 0);
-        auto* ambient = new LightEmitter(true);
-        ambient->setup(LightEmitter::TypeAmbient, 60, 60, 60, 255, nullptr, nullptr, nullptr, 0);
-        lights->addLight(sun, 0);
-        lights->addLight(ambient, 0);
-        camera = new pc::XboxCamera(true);
-        camera->init(4.0f / 3.0f, kWidth, kHeight);
-        camera->setClipPlanes(1.0f, 2000.0f);
-        const Vec3 eye{0, 60, -40, 1}, toward{0, -0.6f, 0.8f, 1}, up{0, 1, 0, 1};
-        camera->setPose(&eye, &toward, &up, nullptr, nullptr);
-        camera->updateMatrices();
+        bench::addSunAndAmbient(*lights, {180, 180, 180}, {60, 60, 60});
+        camera = bench::makeBenchCamera(kWidth, kHeight, 4.0f / 3.0f, 1.0f, 2000.0f, Vec3{0, 60, -40, 1},
+                                        Vec3{0, -0.6f, 0.8f, 1});
         for (const char* m : {"wood", "metal", "glass"})
             tables->materials.add(m, nullptr);
         root = new GameObject(true);

@@ -8,6 +8,15 @@
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_fog_target.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_material.h"
 #include "engine/render/fog.h"
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_manager.h"
@@ -20,15 +29,6 @@
 #include "engine/scene/terrain_file_writer.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "engine/pc/display_mode.h"
-#include "engine/pc/material_file_writer.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/shader_tables.h"
-#include "engine/pc/xbox_camera.h"
-#include "engine/pc/xbox_fog_target.h"
-#include "engine/pc/xbox_render_target.h"
-#include "engine/pc/xbox_surface_material.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -99,13 +99,7 @@ struct Scene {
         writeContent(pak);
         gpu.mount(pak);
         lights = std::make_unique<LightManager>();
-        const Vec3 down{0.3f, -0.8f, 0.5f, 0};
-        auto* sun = new LightEmitter(true);
-        sun->setup(LightEmitter::TypeDirectional, 200, 190, 170, 255, nullptr, &down, nullptr, 0);
-        auto* ambient = new LightEmitter(true);
-        ambient->setup(LightEmitter::TypeAmbient, 70, 75, 90, 255, nullptr, nullptr, nullptr, 0);
-        lights->addLight(sun, 0);
-        lights->addLight(ambient, 0);
+        bench::addSunAndAmbient(*lights, {200, 190, 170}, {70, 75, 90});
         camera = new pc::XboxCamera(true);
         camera->init(4.0f / 3.0f, kWidth, kHeight);
         camera->setClipPlanes(1.0f, 2000.0f);

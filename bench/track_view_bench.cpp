@@ -6,12 +6,12 @@
 // reported with the frames.
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/game_object.h"
+#include "engine/pc/render_device.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/track_view.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
-#include "engine/pc/render_device.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

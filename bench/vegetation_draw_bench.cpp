@@ -7,6 +7,9 @@
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_eco_system.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/texture_file.h"
 #include "engine/scene/eco_system.h"
@@ -14,9 +17,6 @@
 #include "engine/world/portal.h"
 #include "engine/world/search_node.h"
 #include "engine/world/visibility_quad_tree.h"
-#include "engine/pc/material_file_writer.h"
-#include "engine/pc/xbox_camera.h"
-#include "engine/pc/xbox_eco_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,15 +94,10 @@ struct Forest : bench::DrawingBench {
         buildMathTables();
         writeContent();
         target->setFogRange(2000.0f, 3000.0f);
-        camera = new pc::XboxCamera(true);
-        camera->init(4.0f / 3.0f, kWidth, kHeight);
-        camera->setClipPlanes(1.0f, 3000.0f);
         const Vec3 eye{100, 6, 100, 1};
         Vec3 forward{Side / 2 - eye.x, -eye.y, Side / 2 - eye.z, 0};
         normalize3(forward, forward);
-        const Vec3 up{0, 1, 0, 1};
-        camera->setPose(&eye, &forward, &up, nullptr, nullptr);
-        camera->updateMatrices();
+        camera = bench::makeBenchCamera(kWidth, kHeight, 4.0f / 3.0f, 1.0f, 3000.0f, eye, forward);
         view.position = camera->position;
         view.farPlane = camera->farPlane;
         view.fieldOfView = camera->fieldOfView;

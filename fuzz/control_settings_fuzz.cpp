@@ -2,8 +2,8 @@
 // file holds, the settings read from it read back the same once they are written again.
 #include "fuzz/data_fuzz_support.h"
 
-#include "platform/os/registry_settings.h"
 #include "engine/pc/control_settings.h"
+#include "platform/os/registry_settings.h"
 
 #include <cstdlib>
 #include <filesystem>

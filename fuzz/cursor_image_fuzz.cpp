@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the cursor's PNG reader.
-#include "fuzz_quiet.h"
 #include "engine/pc/ui_cursor.h"
+#include "fuzz_quiet.h"
 
 #include <cstddef>
 #include <cstdint>

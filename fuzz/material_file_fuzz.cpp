@@ -1,11 +1,11 @@
 // Feeds arbitrary text to the material reader as a ".dxm" file (the PC forms, without a
 // device), then registers, animates, reloads and releases what it read.
 #include "data_fuzz_support.h"
-#include "engine/render/render_string_tables.h"
-#include "engine/render/surface_material.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_surface_material.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/surface_material.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,10 +14,10 @@
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/data/tga_image.h"
-#include "engine/render/texture_file.h"
-#include "platform/gfx/pixel_format.h"
 #include "engine/pc/material_file_writer.h"
 #include "engine/pc/pixel_conversion.h"
+#include "engine/render/texture_file.h"
+#include "platform/gfx/pixel_format.h"
 #include "tools/content_build/texture_levels.h"
 
 #include <png.h>

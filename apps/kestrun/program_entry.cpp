@@ -1,13 +1,13 @@
 #include "apps/kestrun/program_entry.h"
 
 #include "engine/core/data/pak_file_system.h"
+#include "engine/pc/xbox_game.h"
 #include "platform/os/clock.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/message_box.h"
 #include "platform/os/registry_settings.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
-#include "engine/pc/xbox_game.h"
 
 #include <SDL.h>
 

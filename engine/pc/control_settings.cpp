@@ -1,7 +1,7 @@
 #include "engine/pc/control_settings.h"
 
-#include "platform/os/registry_settings.h"
 #include "engine/pc/control_tables.h"
+#include "platform/os/registry_settings.h"
 
 #include <vector>
 

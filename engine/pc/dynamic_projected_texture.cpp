@@ -1,5 +1,9 @@
 #include "engine/pc/dynamic_projected_texture.h"
 
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/vertex_formats.h"
 #include "engine/physics/collision_query.h"
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/collision_type_registry.h"
@@ -8,10 +12,6 @@
 #include "engine/render/surface_geometry.h"
 #include "engine/scene/basic_scene.h"
 #include "platform/gfx/device.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/shader_tables.h"
-#include "engine/pc/vertex_formats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 // receiver lays its shadow on the ground this way.
 #pragma once
 
+#include "engine/pc/xbox_mesh.h"
 #include "engine/physics/sphere_contact_set.h"
 #include "engine/render/camera.h"
 #include "engine/render/projected_shadow.h"
-#include "engine/pc/xbox_mesh.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 // Direct3D states by their names, for the content tools and for tests.
 #pragma once
 
+#include "engine/pc/xbox_surface_material.h"
 #include "engine/render/material_keys.h"
 #include "engine/render/shader_pass_params.h"
-#include "engine/pc/xbox_surface_material.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,5 @@
 #include "engine/pc/render_device.h"
 
-#include "engine/render/material_string_table.h"
-#include "engine/render/renderable_object.h"
-#include "engine/render/surface_geometry.h"
-#include "engine/render/surface_material.h"
-#include "engine/render/texture_map.h"
 #include "engine/pc/xbox_eco_system.h"
 #include "engine/pc/xbox_icon.h"
 #include "engine/pc/xbox_mesh.h"
@@ -18,6 +13,11 @@
 #include "engine/pc/xbox_texture_map.h"
 #include "engine/pc/xbox_tire_track.h"
 #include "engine/pc/xbox_weather_box.h"
+#include "engine/render/material_string_table.h"
+#include "engine/render/renderable_object.h"
+#include "engine/render/surface_geometry.h"
+#include "engine/render/surface_material.h"
+#include "engine/render/texture_map.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/data/data_file.h"
 #include "engine/core/data/host_path.h"
+#include "engine/pc/render_device.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "engine/pc/render_device.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "engine/core/data/string_table.h"
+#include "engine/pc/vertex_formats.h"
 #include "platform/gfx/buffer.h"
 #include "platform/gfx/resource.h"
-#include "engine/pc/vertex_formats.h"
 
 #include <cstdint>
 #include <string>

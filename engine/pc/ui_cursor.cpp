@@ -1,10 +1,10 @@
 #include "engine/pc/ui_cursor.h"
 
 #include "engine/core/data/data_access.h"
-#include "engine/render/texture_map.h"
-#include "platform/os/trace.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_texture_map.h"
+#include "engine/render/texture_map.h"
+#include "platform/os/trace.h"
 
 #include <png.h>
 

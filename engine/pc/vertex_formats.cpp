@@ -1,7 +1,7 @@
 #include "engine/pc/vertex_formats.h"
 
-#include "platform/gfx/device.h"
 #include "engine/pc/render_device.h"
+#include "platform/gfx/device.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "engine/pc/xbox_camera.h"
 
 #include "engine/core/game.h"
-#include "engine/render/render_target.h"
-#include "platform/gfx/device.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/screenshot.h"
 #include "engine/pc/xbox_render_target.h"
+#include "engine/render/render_target.h"
+#include "platform/gfx/device.h"
 
 #include <cstring>
 

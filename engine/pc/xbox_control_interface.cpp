@@ -1,10 +1,10 @@
 #include "engine/pc/xbox_control_interface.h"
 
 #include "engine/core/data/host_path.h"
-#include "platform/os/trace.h"
 #include "engine/pc/control_settings.h"
 #include "engine/pc/control_tables.h"
 #include "engine/pc/xbox_joystick_device.h"
+#include "platform/os/trace.h"
 
 namespace pc {
 

@@ -4,8 +4,8 @@
 // seen controller from the known-pad table.
 #pragma once
 
-#include "platform/input/direct_input_manager.h"
 #include "engine/pc/control_interface.h"
+#include "platform/input/direct_input_manager.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "engine/pc/xbox_distance_fade.h"
 
-#include "platform/gfx/device.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
+#include "platform/gfx/device.h"
 
 #include <algorithm>
 #include <cmath>

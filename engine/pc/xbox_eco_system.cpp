@@ -1,5 +1,11 @@
 #include "engine/pc/xbox_eco_system.h"
 
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/shader_registers.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_renderable_object.h"
+#include "engine/pc/xbox_surface_geometry.h"
 #include "engine/render/camera.h"
 #include "engine/render/distance_fade.h"
 #include "engine/render/light_emitter.h"
@@ -12,12 +18,6 @@
 #include "engine/scene/eco_system.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/shader_registers.h"
-#include "engine/pc/shader_tables.h"
-#include "engine/pc/xbox_renderable_object.h"
-#include "engine/pc/xbox_surface_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "engine/pc/xbox_filter_foundation.h"
 
-#include "platform/os/trace.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/vertex_formats.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "engine/pc/xbox_fog_target.h"
 
-#include "engine/render/camera.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/xbox_render_target.h"
+#include "engine/render/camera.h"
 
 namespace pc {
 

@@ -1,8 +1,8 @@
 #include "engine/pc/xbox_game.h"
 
 #include "engine/core/game_object.h"
-#include "platform/os/trace.h"
 #include "engine/pc/xbox_streaming_manager.h"
+#include "platform/os/trace.h"
 
 namespace pc {
 

@@ -1,12 +1,12 @@
 // The bloom and the frame-alpha clear that materials' filter streams run.
-#include "engine/render/camera.h"
-#include "engine/render/render_target.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_filter_foundation.h"
 #include "engine/pc/xbox_surface_material.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_target.h"
 
 namespace pc {
 

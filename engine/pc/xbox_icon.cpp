@@ -1,12 +1,12 @@
 #include "engine/pc/xbox_icon.h"
 
-#include "platform/gfx/device.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/shader_registers.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_render_target.h"
+#include "platform/gfx/device.h"
 
 #include <algorithm>
 #include <cstring>

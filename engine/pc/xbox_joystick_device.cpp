@@ -1,8 +1,8 @@
 #include "engine/pc/xbox_joystick_device.h"
 
 #include "engine/core/game.h"
-#include "platform/input/direct_input_manager.h"
 #include "engine/pc/control_interface.h"
+#include "platform/input/direct_input_manager.h"
 
 #include <algorithm>
 

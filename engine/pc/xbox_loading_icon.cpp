@@ -2,13 +2,13 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/tga_image.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
 #include "engine/render/render_target.h"
 #include "engine/render/texture_map.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "engine/pc/display_mode.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,13 +1,13 @@
 #include "engine/pc/xbox_media_control.h"
 
 #include "engine/core/data/host_path.h"
-#include "engine/render/render_target.h"
-#include "engine/render/texture_map.h"
-#include "platform/movie/movie.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/xbox_texture_map.h"
 #include "engine/pc/xbox_video_card.h"
+#include "engine/render/render_target.h"
+#include "engine/render/texture_map.h"
+#include "platform/movie/movie.h"
 
 #include <vector>
 

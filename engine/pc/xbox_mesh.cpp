@@ -1,11 +1,5 @@
 #include "engine/pc/xbox_mesh.h"
 
-#include "engine/render/camera.h"
-#include "engine/render/render_string_tables.h"
-#include "engine/render/render_target.h"
-#include "engine/render/shader_pass_params.h"
-#include "engine/render/surface_material.h"
-#include "platform/gfx/device.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/shader_registers.h"
@@ -13,6 +7,12 @@
 #include "engine/pc/xbox_camera.h"
 #include "engine/pc/xbox_surface_geometry.h"
 #include "engine/pc/xbox_surface_material.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/render_target.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_material.h"
+#include "platform/gfx/device.h"
 
 #include <algorithm>
 #include <cmath>

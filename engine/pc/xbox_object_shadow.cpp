@@ -1,5 +1,7 @@
 #include "engine/pc/xbox_object_shadow.h"
 
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/xbox_renderable_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/material_string_table.h"
 #include "engine/render/render_string_tables.h"
@@ -12,8 +14,6 @@
 #include "engine/world/portal.h"
 #include "engine/world/search_method.h"
 #include "engine/world/search_node.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/xbox_renderable_object.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,12 @@
 #include "engine/pc/xbox_particle_manager.h"
 
 #include "engine/core/game.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/first_pass_texture.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/xbox_particle_simulation.h"
+#include "engine/pc/xbox_surface_geometry.h"
 #include "engine/render/camera.h"
 #include "engine/render/fog_particle_emitter.h"
 #include "engine/render/light_manager.h"
@@ -13,12 +19,6 @@
 #include "engine/render/surface_shader_list.h"
 #include "engine/render/texture_map.h"
 #include "platform/gfx/device.h"
-#include "engine/pc/display_mode.h"
-#include "engine/pc/first_pass_texture.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/xbox_particle_simulation.h"
-#include "engine/pc/xbox_surface_geometry.h"
 
 #include <algorithm>
 #include <cstring>

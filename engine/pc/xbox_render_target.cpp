@@ -1,15 +1,15 @@
 #include "engine/pc/xbox_render_target.h"
 
-#include "engine/render/camera.h"
-#include "engine/render/distance_fade.h"
-#include "engine/render/render_scene.h"
-#include "engine/render/surface_shader_list.h"
-#include "platform/gfx/device.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/xbox_fog_target.h"
 #include "engine/pc/xbox_texture_map.h"
+#include "engine/render/camera.h"
+#include "engine/render/distance_fade.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/surface_shader_list.h"
+#include "platform/gfx/device.h"
 
 #include <algorithm>
 

@@ -1,5 +1,12 @@
 #include "engine/pc/xbox_renderable_object.h"
 
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/shader_registers.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_geometry.h"
+#include "engine/pc/xbox_surface_material.h"
 #include "engine/render/camera.h"
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_manager.h"
@@ -11,13 +18,6 @@
 #include "engine/world/visibility_quad_tree.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/shader_registers.h"
-#include "engine/pc/xbox_camera.h"
-#include "engine/pc/xbox_render_target.h"
-#include "engine/pc/xbox_surface_geometry.h"
-#include "engine/pc/xbox_surface_material.h"
 
 #include <algorithm>
 #include <cstring>

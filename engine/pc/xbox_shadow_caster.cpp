@@ -1,8 +1,8 @@
 #include "engine/pc/xbox_shadow_caster.h"
 
-#include "engine/render/surface_geometry.h"
 #include "engine/pc/dynamic_projected_texture.h"
 #include "engine/pc/xbox_object_shadow.h"
+#include "engine/render/surface_geometry.h"
 
 namespace pc {
 

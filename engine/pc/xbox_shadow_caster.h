@@ -3,8 +3,8 @@
 // same frame keeps its own.
 #pragma once
 
-#include "engine/render/projected_shadow.h"
 #include "engine/pc/xbox_renderable_object.h"
+#include "engine/render/projected_shadow.h"
 
 #include <memory>
 #include <vector>

@@ -1,15 +1,15 @@
 #include "engine/pc/xbox_sky_cube.h"
 
-#include "engine/render/camera.h"
-#include "engine/render/render_target.h"
-#include "engine/render/surface_geometry.h"
-#include "engine/render/texture_map.h"
-#include "platform/gfx/device.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/shader_registers.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_texture_map.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_target.h"
+#include "engine/render/surface_geometry.h"
+#include "engine/render/texture_map.h"
+#include "platform/gfx/device.h"
 
 namespace pc {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/pc/xbox_sun_flare.h"
 
-#include "platform/gfx/device.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
+#include "platform/gfx/device.h"
 
 #include <algorithm>
 #include <cstring>

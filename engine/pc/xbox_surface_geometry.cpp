@@ -1,10 +1,10 @@
 #include "engine/pc/xbox_surface_geometry.h"
 
-#include "platform/gfx/device.h"
-#include "platform/os/trace.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/shader_tables.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
 
 #include <cstring>
 #include <string>

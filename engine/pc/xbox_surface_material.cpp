@@ -3,13 +3,6 @@
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
-#include "engine/render/camera.h"
-#include "engine/render/distance_fade.h"
-#include "engine/render/render_scene.h"
-#include "engine/render/render_string_tables.h"
-#include "engine/render/texture_map.h"
-#include "platform/gfx/device.h"
-#include "platform/os/trace.h"
 #include "engine/pc/d3d_state_names.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
@@ -18,6 +11,13 @@
 #include "engine/pc/xbox_distance_fade.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_texture_map.h"
+#include "engine/render/camera.h"
+#include "engine/render/distance_fade.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/texture_map.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cstdlib>

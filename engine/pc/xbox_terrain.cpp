@@ -1,15 +1,15 @@
 #include "engine/pc/xbox_terrain.h"
 
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_texture_map.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/shader_pass_descriptor.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/render/surface_material.h"
 #include "engine/scene/terrain.h"
 #include "platform/gfx/device.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/shader_tables.h"
-#include "engine/pc/xbox_texture_map.h"
 
 #include <algorithm>
 #include <cstring>

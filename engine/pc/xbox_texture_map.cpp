@@ -1,13 +1,13 @@
 #include "engine/pc/xbox_texture_map.h"
 
 #include "engine/core/data/string_helpers.h"
+#include "engine/pc/pixel_conversion.h"
+#include "engine/pc/render_device.h"
 #include "engine/render/texture_file.h"
 #include "platform/gfx/block_encoder.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/os/trace.h"
-#include "engine/pc/pixel_conversion.h"
-#include "engine/pc/render_device.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "engine/pc/xbox_tire_track.h"
 
-#include "engine/render/texture_map.h"
 #include "engine/pc/first_pass_texture.h"
 #include "engine/pc/xbox_mesh.h"
 #include "engine/pc/xbox_surface_geometry.h"
+#include "engine/render/texture_map.h"
 
 #include <vector>
 

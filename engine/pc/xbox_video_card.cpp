@@ -1,12 +1,12 @@
 #include "engine/pc/xbox_video_card.h"
 
-#include "platform/os/clock.h"
-#include "platform/os/trace.h"
-#include "platform/os/window.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/xbox_particle_simulation.h"
+#include "platform/os/clock.h"
+#include "platform/os/trace.h"
+#include "platform/os/window.h"
 
 namespace pc {
 namespace {

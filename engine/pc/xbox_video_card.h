@@ -2,9 +2,9 @@
 // vertical-sync modes and the gamma-ramp fades to and from black.
 #pragma once
 
+#include "engine/pc/render_state_cache.h"
 #include "engine/render/video_card.h"
 #include "platform/gfx/gl_context.h"
-#include "engine/pc/render_state_cache.h"
 
 #include <cstdint>
 #include <functional>

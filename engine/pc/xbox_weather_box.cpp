@@ -1,12 +1,5 @@
 #include "engine/pc/xbox_weather_box.h"
 
-#include "engine/render/camera.h"
-#include "engine/render/render_target.h"
-#include "engine/render/shader_pass_params.h"
-#include "engine/render/surface_geometry.h"
-#include "engine/world/portal.h"
-#include "platform/gfx/device.h"
-#include "platform/os/trace.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
@@ -14,6 +7,13 @@
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_surface_geometry.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_target.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_geometry.h"
+#include "engine/world/portal.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/pc_sound_interface.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/screenshot.h"
 #include "game/shell/track_view.h"
 #include "platform/os/clock.h"
 #include "platform/os/trace.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/screenshot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,12 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/core/game_object.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_particle_manager.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_material.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
@@ -12,12 +18,6 @@
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
 #include "platform/os/trace.h"
-#include "engine/pc/display_mode.h"
-#include "engine/pc/shader_tables.h"
-#include "engine/pc/xbox_camera.h"
-#include "engine/pc/xbox_particle_manager.h"
-#include "engine/pc/xbox_render_target.h"
-#include "engine/pc/xbox_surface_material.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "tools/content_build/common_content.h"
 
-#include "engine/physics/collision_material_writer.h"
 #include "engine/pc/material_file_writer.h"
+#include "engine/physics/collision_material_writer.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_recipe.h"

@@ -1,8 +1,8 @@
 #include "tools/content_build/texture_levels.h"
 
+#include "engine/pc/pixel_conversion.h"
 #include "platform/gfx/block_encoder.h"
 #include "platform/gfx/pixel_format.h"
-#include "engine/pc/pixel_conversion.h"
 
 #include <algorithm>
 

@@ -3,13 +3,13 @@
 #include "tools/content_build/sky_gradient.h"
 
 #include "engine/core/data/pak_file_system.h"
+#include "engine/pc/material_file_writer.h"
 #include "engine/physics/collision_file_writer.h"
 #include "engine/render/particle_atlas.h"
 #include "engine/render/particle_emitter_params.h"
 #include "engine/scene/scene_file_writer.h"
 #include "engine/scene/terrain_file_writer.h"
 #include "engine/scene/toy_file_writer.h"
-#include "engine/pc/material_file_writer.h"
 #include "tools/content_build/texture_levels.h"
 #include "tools/content_build/track_vegetation.h"
 

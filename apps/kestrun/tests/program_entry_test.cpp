@@ -1,7 +1,7 @@
 #include "apps/kestrun/program_entry.h"
 
-#include "platform/os/window.h"
 #include "engine/pc/xbox_game.h"
+#include "platform/os/window.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "engine/core/game.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
-#include "platform/input/tests/virtual_pad.h"
-#include "platform/os/registry_settings.h"
 #include "engine/pc/xbox_control_interface.h"
 #include "engine/pc/xbox_joystick_device.h"
+#include "platform/input/tests/virtual_pad.h"
+#include "platform/os/registry_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 // triangles of a mesh drawn headless, handed in or gathered from a collision mesh through the
 // query, with a sphere handed in or its own in the world's zone; the dynamic shadow
 // receiver's decal and projector.
+#include "engine/pc/dynamic_projected_texture.h"
+#include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_query.h"
@@ -14,8 +16,6 @@
 #include "engine/world/quad_tree.h"
 #include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
-#include "engine/pc/dynamic_projected_texture.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The distance-fade prologue of a material drawn headless: its target size handed to the
 // scene's fade, and the camera's part of the back buffer copied into its render texture.
-#include "engine/render/render_scene.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/xbox_distance_fade.h"
+#include "engine/render/render_scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Icons drawn headless through their material and read back: an image icon and a text icon
 // where their transforms put them, the colour as texture factor, and the depth state an icon
 // draw leaves behind.
-#include "engine/render/icon.h"
 #include "engine/pc/shader_registers.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/xbox_icon.h"
 #include "engine/pc/xbox_texture_map.h"
+#include "engine/render/icon.h"
 
 #include <gtest/gtest.h>
 

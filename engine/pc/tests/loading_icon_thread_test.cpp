@@ -2,10 +2,10 @@
 // seconds of frames over a main thread that loads textures and draws through the same
 // device, state cache and constant table.
 #include "engine/core/data/data_access.h"
-#include "engine/render/icon.h"
-#include "engine/render/texture_map.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/xbox_loading_icon.h"
+#include "engine/render/icon.h"
+#include "engine/render/texture_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Materials drawn headless through the render state cache and read back: a textured base pass
 // under a blended detail pass that a UV animator scrolls, each fixed-function preset against
 // the combiner result it stands for, and the error material of a missing name.
-#include "platform/gfx/tests/device_fixture.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/tests/render_content.h"
 #include "engine/pc/xbox_surface_material.h"
+#include "platform/gfx/tests/device_fixture.h"
 
 #include <cmath>
 #include <functional>

@@ -4,10 +4,10 @@
 #include "engine/pc/tests/render_content.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/pc/d3d_state_names.h"
 #include "engine/render/shader_pass_animator.h"
 #include "engine/render/surface_shader_list.h"
 #include "platform/gfx/device_types.h"
-#include "engine/pc/d3d_state_names.h"
 
 #include <gtest/gtest.h>
 

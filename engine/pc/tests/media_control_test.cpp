@@ -1,13 +1,13 @@
 // The movie player: a movie made by the test plays to its end at its rate with each frame
 // landing in the texture and on the screen, under 30 Hz vertical sync; a missing or damaged
 // movie leaves the player without one.
+#include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/pc/xbox_media_control.h"
+#include "engine/pc/xbox_texture_map.h"
 #include "engine/render/tests/render_test_support.h"
 #include "engine/render/video_card.h"
 #include "platform/movie/movie.h"
 #include "platform/movie/tests/movie_fixture.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
-#include "engine/pc/xbox_media_control.h"
-#include "engine/pc/xbox_texture_map.h"
 #include "platform/sound/sound_device.h"
 
 #include <gtest/gtest.h>

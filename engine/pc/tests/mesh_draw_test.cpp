@@ -2,9 +2,9 @@
 // strips too short to draw, a hidden mesh, a lens flare's quad; the dynamic mesh's ring of
 // blocks; and the PC camera's depth-scaled matrix and the transforms it sends while it is the
 // target's camera.
-#include "engine/render/light_flare.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/xbox_mesh.h"
+#include "engine/render/light_flare.h"
 
 #include <memory>
 

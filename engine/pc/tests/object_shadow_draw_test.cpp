@@ -4,15 +4,15 @@
 // and draws it again with the receiver material, whose program maps the world onto that
 // texture through the shadow's matrix and takes the shadow's alpha. Floors that are too far
 // from the casters, or that do not receive shadows, are left out.
+#include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/pc/tests/shadow_caster_content.h"
+#include "engine/pc/xbox_object_shadow.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/projected_shadow.h"
 #include "engine/render/renderable_object.h"
 #include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
-#include "engine/pc/tests/shadow_caster_content.h"
-#include "engine/pc/xbox_object_shadow.h"
 
 #include <gtest/gtest.h>
 

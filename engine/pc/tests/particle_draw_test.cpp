@@ -2,13 +2,13 @@
 // template's colour where the camera puts them; the depth sort back to front, the additive
 // stream and its overflow, the fades, mirroring, the screen-size fade and the fill factor.
 #include "engine/core/tests/data_test_support.h"
+#include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/pc/xbox_particle_manager.h"
 #include "engine/render/generic_particle_emitter.h"
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/particle_emitter.h"
 #include "platform/os/random.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
-#include "engine/pc/xbox_particle_manager.h"
 
 #include <cmath>
 #include <memory>

@@ -3,12 +3,12 @@
 // with its "_gpu" variant, and the vertex program drawn headless: the point sprites land
 // where the CPU evaluation of the same records puts them.
 #include "engine/core/tests/data_test_support.h"
-#include "engine/render/generic_particle_emitter.h"
-#include "engine/render/particle_atlas.h"
-#include "engine/render/particle_emitter_params.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/xbox_particle_manager.h"
 #include "engine/pc/xbox_particle_simulation.h"
+#include "engine/render/generic_particle_emitter.h"
+#include "engine/render/particle_atlas.h"
+#include "engine/render/particle_emitter_params.h"
 
 #include <cmath>
 #include <fstream>

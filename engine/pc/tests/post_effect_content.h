@@ -3,8 +3,8 @@
 // file names the blur) and the materials of the screen transitions.
 #pragma once
 
-#include "platform/gfx/device_types.h"
 #include "engine/pc/tests/render_content.h"
+#include "platform/gfx/device_types.h"
 
 #include <string>
 

@@ -3,15 +3,15 @@
 #pragma once
 
 #include "engine/core/tests/data_test_support.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_surface_material.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/shader_pass_params.h"
 #include "engine/render/texture_file.h"
 #include "engine/render/texture_map.h"
 #include "platform/os/trace.h"
-#include "engine/pc/material_file_writer.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/shader_tables.h"
-#include "engine/pc/xbox_surface_material.h"
 
 #include <cstring>
 #include <fstream>

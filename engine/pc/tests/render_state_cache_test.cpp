@@ -3,9 +3,9 @@
 // the constant registers with their upload, and the render target's fog range sent at once.
 #include "engine/pc/render_state_cache.h"
 
+#include "engine/pc/xbox_render_target.h"
 #include "engine/render/distance_fade.h"
 #include "engine/render/render_scene.h"
-#include "engine/pc/xbox_render_target.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,10 @@
 // level chosen beyond the distance the detail rule gives, an instance master that is never
 // drawn, and the frame written as a screenshot and read back.
 #include "engine/core/data/tga_image.h"
+#include "engine/pc/screenshot.h"
+#include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/pc/xbox_fog_target.h"
+#include "engine/pc/xbox_renderable_object.h"
 #include "engine/render/fog.h"
 #include "engine/render/instance_file_writer.h"
 #include "engine/render/instance_master.h"
@@ -11,10 +15,6 @@
 #include "engine/render/light_manager.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/surface_geometry.h"
-#include "engine/pc/screenshot.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
-#include "engine/pc/xbox_fog_target.h"
-#include "engine/pc/xbox_renderable_object.h"
 
 #include <cmath>
 #include <cstdlib>

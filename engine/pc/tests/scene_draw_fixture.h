@@ -4,13 +4,13 @@
 #pragma once
 
 #include "engine/core/game_object.h"
-#include "platform/gfx/tests/device_fixture.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/tests/render_content.h"
 #include "engine/pc/xbox_camera.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_surface_material.h"
+#include "platform/gfx/tests/device_fixture.h"
 
 #include <memory>
 #include <utility>

@@ -2,9 +2,9 @@
 // run, over a white frame, and read back: the fade's black, the cross fade's and the blurs'
 // textured picture at their alphas, depth of field opaque, the colour overlay's colour, and
 // the bloom effect's material running its bloom over a grey frame.
-#include "engine/render/video_fx_manager.h"
 #include "engine/pc/tests/post_effect_content.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/render/video_fx_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "engine/pc/shader_tables.h"
 
 #include "engine/core/tests/data_test_support.h"
-#include "platform/gfx/tests/device_fixture.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/tests/render_content.h"
+#include "platform/gfx/tests/device_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The sun flare drawn headless over a terrain with a wall: the sample rectangle around the
 // sun measured by an occlusion query after the scene, the glare hidden behind the wall and
 // shown in the open.
-#include "engine/render/sun_flare.h"
-#include "engine/scene/terrain.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/tests/terrain_draw_content.h"
+#include "engine/render/sun_flare.h"
+#include "engine/scene/terrain.h"
 
 #include <cmath>
 

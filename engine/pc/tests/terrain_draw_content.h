@@ -3,9 +3,9 @@
 // material, and a detail texture that leaves the tiles as they are.
 #pragma once
 
+#include "engine/pc/tests/render_content.h"
 #include "engine/render/sky_cube_file.h"
 #include "engine/scene/terrain_file_writer.h"
-#include "engine/pc/tests/render_content.h"
 
 #include <gtest/gtest.h>
 

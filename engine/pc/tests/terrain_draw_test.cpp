@@ -2,6 +2,11 @@
 // directional light in linear fog, seen straight down from known heights, so that every
 // sample point lies at one depth and its colour follows the lighting and fog formulas; and
 // shadows laid on the patches, one of them cast by a box through a projected shadow.
+#include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/pc/tests/shadow_caster_content.h"
+#include "engine/pc/tests/terrain_draw_content.h"
+#include "engine/pc/xbox_fog_target.h"
+#include "engine/pc/xbox_terrain.h"
 #include "engine/render/fog.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/light_emitter.h"
@@ -12,11 +17,6 @@
 #include "engine/scene/terrain.h"
 #include "engine/scene/terrain_shadow.h"
 #include "engine/world/portal.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
-#include "engine/pc/tests/shadow_caster_content.h"
-#include "engine/pc/tests/terrain_draw_content.h"
-#include "engine/pc/xbox_fog_target.h"
-#include "engine/pc/xbox_terrain.h"
 
 #include <cmath>
 #include <memory>

@@ -2,10 +2,10 @@
 // strip covers the ground under the points in the track's colour (the bytes as they are,
 // so grey stays grey), the texture step limit comes from the material's texture, and a
 // cleared track draws nothing.
-#include "engine/render/tire_track.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/xbox_mesh.h"
 #include "engine/pc/xbox_tire_track.h"
+#include "engine/render/tire_track.h"
 
 #include <cstring>
 

@@ -3,6 +3,9 @@
 // rectangles, cull distance and fades; the ring of buffers; and a weather box's streaks.
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/pc/xbox_eco_system.h"
+#include "engine/pc/xbox_weather_box.h"
 #include "engine/render/distance_fade.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/render_scene.h"
@@ -12,9 +15,6 @@
 #include "engine/scene/weather_box_toy.h"
 #include "engine/world/portal.h"
 #include "engine/world/visibility_quad_tree.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
-#include "engine/pc/xbox_eco_system.h"
-#include "engine/pc/xbox_weather_box.h"
 
 #include <cmath>
 #include <memory>

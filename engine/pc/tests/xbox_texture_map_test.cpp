@@ -4,10 +4,10 @@
 #include "engine/pc/xbox_texture_map.h"
 
 #include "engine/core/data/tga_image.h"
+#include "engine/pc/tests/render_content.h"
 #include "platform/gfx/block_encoder.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/tests/device_fixture.h"
-#include "engine/pc/tests/render_content.h"
 
 #include <cstring>
 #include <memory>

@@ -8,6 +8,9 @@
 #include "engine/core/data/string_table.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/tests/render_content.h"
+#include "engine/pc/xbox_surface_material.h"
 #include "engine/physics/collision_material_table.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_object.h"
@@ -29,9 +32,6 @@
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
-#include "engine/pc/shader_tables.h"
-#include "engine/pc/tests/render_content.h"
-#include "engine/pc/xbox_surface_material.h"
 #include "tools/content_build/content_build.h"
 
 #include <gtest/gtest.h>
