@@ -109,6 +109,17 @@ float RaceCamera::stabilizeSlope(float y, float threshold) {
     return y + threshold < 0.0f ? y + threshold : 0.0f;
 }
 
+Vec3 RaceCamera::rawDirection(const CameraInterface& T) {
+    Vec3 D = T.velocity;
+    if (!T.airborne) {
+        D = T.forward;
+        if (stabilizerThreshold > 0.0f) D.y = stabilizeSlope(D.y, stabilizerThreshold);
+    }
+    // The camera dips less than the nose.
+    if (D.y < 0.0f) D.y *= 0.67f;
+    return D;
+}
+
 int RaceCamera::tick(float dt) {
     const FollowPreset* preset = currentPresetRecord();
     // Without a target or a preset there is no law to follow.
@@ -119,19 +130,16 @@ int RaceCamera::tick(float dt) {
     const Vec3 B = bodyPoint(P);
     bodyPointNow = B;
 
-    Vec3 D;
-    if (T.airborne) {
-        D = T.velocity;
-        if (airborneState == 0) enterAirborne();
-    } else {
-        D = T.forward;
-        if (stabilizerThreshold > 0.0f) D.y = stabilizeSlope(D.y, stabilizerThreshold);
-        if (airborneState == 1) leaveAirborne();
-    }
-    // The camera dips less than the nose.
-    if (D.y < 0.0f) D.y *= 0.67f;
+    if (T.airborne && airborneState == 0) enterAirborne();
+    if (!T.airborne && airborneState == 1) leaveAirborne();
+    Vec3 D = rawDirection(T);
     normalize3(D, D);
     const Vec3 U{(UnitY.x + T.up.x) * 0.5f, (UnitY.y + T.up.y) * 0.5f, (UnitY.z + T.up.z) * 0.5f, 1.0f};
+    // A cut starts the direction from the vehicle's own, not from where the filters were.
+    if (cut) {
+        lookDirectionFilter->set(&T.forward, nullptr, nullptr);
+        upFilter->set(&T.up, nullptr, nullptr);
+    }
     lookDirectionFilter->update(lookDirection, D, dt);
     upFilter->update(upVector, U, dt);
     normalize3(lookDirection, lookDirection);

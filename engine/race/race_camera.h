@@ -38,6 +38,9 @@ public:
 
     // The dead zone of the nose's slope: |y| loses the threshold, down to 0.
     static float stabilizeSlope(float y, float threshold);
+    // The direction the view turns to before smoothing and normalising: the velocity in the
+    // air, else the vehicle's forward through the dead zone; downwards dipping less.
+    static Vec3 rawDirection(const CameraInterface& target);
 
     std::unique_ptr<VectorFilter> lookDirectionFilter;
     std::unique_ptr<VectorFilter> upFilter;
