@@ -38,6 +38,9 @@ bool finite(const FollowPreset& p) {
     return finite(p.lookFilters) && finite(p.positionFilters) && finite(p.offsetFromBodyPoint);
 }
 
+constexpr const char* AspectWords[] = {"1x1", "4x3", "16x9"};
+constexpr const char* SplitWords[] = {"1p", "2ph", "2pv", "4p"};
+
 bool knownWord(const std::string& word, const char* const* words, int count) {
     for (int i = 0; i < count; ++i)
         if (word == words[i]) return true;
@@ -126,13 +129,45 @@ int readFollowPreset(ParamFile& file, const std::string& prefix, int number, Fol
     return 1;
 }
 
+int readFollowPresetFile(ParamFile& file, std::vector<FollowPresetLayout>& layouts,
+                         RaceCameraGeneral* general, std::string* error) {
+    layouts.clear();
+    for (const char* aspect : AspectWords) {
+        for (const char* split : SplitWords) {
+            const std::string prefix = followSectionPrefix(aspect, split);
+            const int count = countFollowPresets(file, prefix);
+            if (count == 0) continue;
+            FollowPresetLayout layout;
+            layout.aspect = aspect;
+            layout.split = split;
+            layout.presets.resize(std::size_t(count));
+            for (int n = 1; n <= count; ++n)
+                if (!readFollowPreset(file, prefix, n, layout.presets[std::size_t(n - 1)], error)) return 0;
+            layouts.push_back(std::move(layout));
+        }
+    }
+    if (general) {
+        *general = RaceCameraGeneral{};
+        if (file.selectSection("General")) {
+            float f = 0.0f;
+            Vec3 v;
+            int b = 0;
+            if (file.readFloat("Y_Pos_AirborneFilter", 0.0f, &f)) general->positionAirborneY = f;
+            if (file.readFloat("Y_Look_AirborneFilter", 0.0f, &f)) general->lookAirborneY = f;
+            if (file.readVector("TargetLook_NormalFilter", nullptr, &v)) general->normalFilter = v;
+            if (file.readVector("TargetLook_AirborneFilter", nullptr, &v)) general->airborneFilter = v;
+            if (file.readFloat("Y_StabilizerThreshold", 0.0f, &f)) general->stabilizerThreshold = f;
+            if (file.readBool("RenderDebugGraphics", 0, &b)) general->renderDebugGraphics = b;
+        }
+    }
+    return 1;
+}
+
 bool writeFollowPresetFile(const std::vector<FollowPresetLayout>& layouts, const RaceCameraGeneral* general,
                            std::string& out, std::string* error) {
-    static const char* const aspects[] = {"1x1", "4x3", "16x9"};
-    static const char* const splits[] = {"1p", "2ph", "2pv", "4p"};
     out.clear();
     for (const FollowPresetLayout& layout : layouts) {
-        if (!knownWord(layout.aspect, aspects, 3) || !knownWord(layout.split, splits, 4)) {
+        if (!knownWord(layout.aspect, AspectWords, 3) || !knownWord(layout.split, SplitWords, 4)) {
             if (error) *error = "no layout " + layout.aspect + "/" + layout.split;
             return false;
         }

@@ -77,6 +77,11 @@ struct FollowPresetLayout {
     std::vector<FollowPreset> presets;
 };
 
+// Every layout the file holds (shapes and splits in the order of their words) and, when
+// asked, its "General" section. 0, with the reason, for a damaged preset.
+int readFollowPresetFile(ParamFile& file, std::vector<FollowPresetLayout>& layouts,
+                         RaceCameraGeneral* general, std::string* error);
+
 // The file's text: the layouts' sections in order, then "General" when given. False, with
 // the reason, for a name a parameter file cannot hold or an aspect or split word that is
 // not one the reader asks for.

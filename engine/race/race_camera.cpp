@@ -178,6 +178,7 @@ int RaceCamera::tick(float dt) {
         upFilter->set(&T.up, nullptr, nullptr);
         cut = 0;
     }
+    keepLookInProportion(lookTargetNow, B, C);
     lookPoint_ = lookTargetNow;
     camera->setPose(&C, nullptr, nullptr, nullptr, &fov);
     camera->lookAt(lookTargetNow, UnitY);

@@ -404,6 +404,16 @@ Vec3 SimpleFollowCamera::bodyPoint(const FollowPreset& p) const {
     return b;
 }
 
+void SimpleFollowCamera::keepLookInProportion(Vec3& look, const Vec3& body, const Vec3& position) const {
+    Vec3 d;
+    sub3(d, position, body);
+    const float held = length3(d);
+    if (!(distance > 0.0f) || !(held < distance)) return;
+    const float share = held / distance;
+    look = Vec3{body.x + (look.x - body.x) * share, body.y + (look.y - body.y) * share,
+                body.z + (look.z - body.z) * share, look.w};
+}
+
 float SimpleFollowCamera::clampDistance(const FollowPreset& p, float dmin) {
     float d = p.followingDistance + distanceOffset;
     if (d < dmin) {

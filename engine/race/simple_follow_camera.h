@@ -139,6 +139,9 @@ protected:
     float clampDistance(const FollowPreset& p, float dmin);
     // Yaw, pitch and the pitch rules at low speed and on a wide viewport.
     void updateAngles(const FollowPreset& p, float turn, float speed, float slopeTerm);
+    // A camera held nearer than its distance (by a wall, the ground or the filters) looks
+    // nearer in proportion, so the vehicle stays where the view had it.
+    void keepLookInProportion(Vec3& look, const Vec3& body, const Vec3& position) const;
     // The ray of both cameras: made once, moved into the node, switched off.
     void makeRay(const Vec3& start, SearchNode* node);
 

@@ -2,6 +2,7 @@
 
 #include "engine/pc/material_file_writer.h"
 #include "engine/physics/collision_material_writer.h"
+#include "tools/content_build/camera_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_recipe.h"
@@ -229,7 +230,7 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     out.loose.push_back(textFile("Col\\template.cmt", cmt, {"collision_materials", "param_file"}));
 
     out.bundles = {std::move(startup), std::move(shaders)};
-    return true;
+    return buildCameras(common, out, error);
 }
 
 } // namespace content

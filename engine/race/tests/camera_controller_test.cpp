@@ -100,6 +100,8 @@ TEST_F(Controllers, TheCurrentBehaviourAloneTakesThePlayersInputAndIsWiredToTheV
     EXPECT_EQ(other.inputReceivers().front(), &chase);
     controller.setPlayer(nullptr, -1);
     EXPECT_EQ(other.inputReceivers().front(), &vehicle);
+    other.removeAllInputReceivers();
+    player.removeAllInputReceivers();
     chase.detach();
 }
 

@@ -5,8 +5,12 @@
 #include "engine/race/race_camera.h"
 
 #include "engine/core/game.h"
+#include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_type_registry.h"
 #include "engine/race/tests/camera_test_support.h"
 #include "engine/render/camera.h"
+#include "engine/world/quad_tree.h"
+#include "engine/world/search_node.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +191,80 @@ TEST_F(FollowLaw, TheCameraEndsEveryStepAboveTheGround) {
         EXPECT_GE(view.position.y, 15.0f + 2.0f - 1e-3f);
     }
     EXPECT_EQ(law.heldAtMinimumHeight, 1) << "the raw pose sat at the clearance";
+}
+
+// A wall 40 ft wide and 20 high across z = -10, facing the vehicle at the origin, of the
+// collision types given, in a zone of its own.
+class WallBehind : public testing::Test {
+protected:
+    void SetUp() override {
+        zone = new SearchNode(true);
+        auto* tree = new QuadTree(Vec3{-100, 0, -100, 1}, Vec3{100, 0, 100, 1}, 8.0f);
+        zone->setStaticSearchMethod(tree);
+        zone->setDynamicSearchMethod(tree);
+        tree->release();
+        const Vec3 corners[4] = {{-20, 0, -10, 1}, {20, 0, -10, 1}, {-20, 20, -10, 1}, {20, 20, -10, 1}};
+        const std::uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
+        ASSERT_EQ(wall.buildFromTriangles(corners, triangles, 2, 4), 1);
+        wall.setTransform(&IdentityMatrix4);
+        view.setScreen(4.0f / 3.0f, 640, 480);
+        view.setClipPlanes(1.0f, 2000.0f);
+        chase.setCamera(&view);
+        chase.init(Vec3{0, 0, 0, 1}, zone, 0.55f, nullptr, FltMax, 0.6f, 2.0f, nullptr, 1, nullptr);
+        // Steeply down on the vehicle, looking well ahead of it.
+        FollowPreset steep = chasePreset("Steep");
+        steep.angleX = 0.5f;
+        steep.lookAheadDistance = 6.0f;
+        chase.growPresets(1);
+        chase.preset(0) = steep;
+        chase.selectPreset(0);
+        const std::uint32_t bit = interfaceRegistry().getBit("CameraInterface", true);
+        chase.bindInterface(bit, vehicle.queryInterface(bit));
+        chase.activateBehavior(0);
+        vehicle.place(Vec3{0, 1, 0, 1}, Vec3{0, 0, 1, 0}, 30);
+    }
+    void TearDown() override {
+        chase.deactivateBehavior();
+        wall.removeFromSearch();
+        zone->release();
+    }
+    void build(const char* type) {
+        wall.typeBits = collisionTypeRegistry().getTypeBit(type);
+        wall.addToSearchNode(zone, SearchStatic, false);
+    }
+    // Where the vehicle's body point shows on the screen, -1 to 1 across and up.
+    std::pair<float, float> onScreen() const {
+        const auto& m = view.viewProjection.m;
+        const Vec3 p = vehicle.camera.position;
+        float c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = p.x * m[0][i] + p.y * m[1][i] + p.z * m[2][i] + m[3][i];
+        return {c[0] / c[3], c[1] / c[3]};
+    }
+
+    SearchNode* zone = nullptr;
+    VelmiranCollisionObject wall;
+    Camera view{false};
+    QvFollowCamera chase;
+    test::FollowedVehicle vehicle;
+};
+
+TEST_F(WallBehind, AWallMarkedForCamerasHoldsTheCameraInFrontOfItWithTheVehicleInView) {
+    build("CAMERACOLLISION");
+    chase.tick(1.0f / 30);
+    view.tick(1.0f / 30);
+    EXPECT_EQ(chase.rayHit, 1);
+    EXPECT_NEAR(view.position.z, -10.0f + 4.0f, 1e-3f) << "twice the clearance off the wall";
+    const auto [x, y] = onScreen();
+    EXPECT_LT(std::fabs(x), 0.1f);
+    EXPECT_LT(std::fabs(y), 0.9f) << "the look came in with the camera";
+}
+
+TEST_F(WallBehind, OtherModelsDoNotStopTheRay) {
+    build("STATICOBJECT");
+    chase.tick(1.0f / 30);
+    EXPECT_EQ(chase.rayHit, 0);
+    EXPECT_LT(view.position.z, -15.0f);
 }
 
 TEST(RaceCameraStabilizer, SmallSlopesOfTheNoseAreIgnored) {

@@ -110,6 +110,45 @@ TEST_F(FollowPresets, ADamagedFileLeavesTheTableAsItWas) {
     EXPECT_EQ(none.selectPreset(0), -1);
 }
 
+TEST(FollowPresetFile, EveryLayoutAndTheGeneralSectionReadBackAsWritten) {
+    FollowPreset odd = chasePreset("Look Back");
+    odd.isLookBackCam = 1;
+    odd.cycleThruThisPreset = 0;
+    odd.offsetFromBodyPoint = Vec3{0.5f, 2.5f, -1.0f, 0};
+    odd.lowSpeedAngleXVelCutoff = 12.5f;
+    const std::vector<FollowPresetLayout> layouts = {layout("4x3", "1p", {chasePreset("Near"), odd}),
+                                                     layout("16x9", "4p", {chasePreset("Quarter")})};
+    RaceCameraGeneral general;
+    general.lookAirborneY = 0.75f;
+    general.normalFilter = Vec3{0.1f, 0.2f, 0.3f, 1};
+    general.renderDebugGraphics = 1;
+    std::string text, error;
+    ASSERT_TRUE(writeFollowPresetFile(layouts, &general, text, &error)) << error;
+    ParamFile file;
+    ASSERT_NE(file.loadText(text), 0);
+    std::vector<FollowPresetLayout> read;
+    RaceCameraGeneral readGeneral;
+    ASSERT_EQ(readFollowPresetFile(file, read, &readGeneral, &error), 1) << error;
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].aspect, "16x9");
+    EXPECT_EQ(read[1].split, "4p");
+    const FollowPreset& back = read[0].presets[1];
+    EXPECT_STREQ(back.name, "Look Back");
+    EXPECT_EQ(back.isLookBackCam, 1);
+    EXPECT_EQ(back.cycleThruThisPreset, 0);
+    EXPECT_FLOAT_EQ(back.offsetFromBodyPoint.z, -1.0f);
+    EXPECT_NEAR(back.angleY, odd.angleY, 1e-6f);
+    EXPECT_FLOAT_EQ(back.lowSpeedAngleXVelCutoff, 12.5f);
+    EXPECT_FLOAT_EQ(*readGeneral.lookAirborneY, 0.75f);
+    EXPECT_FLOAT_EQ(readGeneral.normalFilter->z, 0.3f);
+    EXPECT_FALSE(readGeneral.positionAirborneY.has_value());
+    EXPECT_EQ(*readGeneral.renderDebugGraphics, 1);
+    // What no reader could take back is refused.
+    EXPECT_FALSE(writeFollowPresetFile({layout("5x4", "1p", {})}, nullptr, text, &error));
+    EXPECT_FALSE(
+        writeFollowPresetFile({layout("4x3", "1p", {chasePreset("Say \"cheese\"")})}, nullptr, text, &error));
+}
+
 class PresetTable : public testing::Test {
 protected:
     // Presets 0 (cycling), 1 (a look-back view outside the cycle), 2 (cycling).
