@@ -29,6 +29,13 @@ std::uint32_t getU32(const std::uint8_t* at) {
     return value;
 }
 
+// Writes the header in front of a payload that ends at size; the frame's size.
+std::uint32_t closeFrame(std::uint8_t* out, float time, std::uint32_t size, std::uint32_t flags) {
+    std::memcpy(out, &time, 4);
+    putU32(out + 4, (size - HeaderBytes) | flags);
+    return size;
+}
+
 // Truncation toward zero that saturates instead of overflowing (a huge step or change).
 std::int32_t truncateToInt(float value) {
     if (std::isnan(value)) return 0;
@@ -289,28 +296,26 @@ void VCR::expand(ExpandedFrame& frame, const FrameHeader& header) {
 }
 
 void VCR::apply(const ExpandedFrame& frame, bool initial) {
+    // The value of the frame before is kept as the previous one (the same with initial set).
+    auto take = [initial](auto& previous, auto& current, auto value, void* destination) {
+        previous = current;
+        current = value;
+        if (initial) previous = current;
+        std::memcpy(destination, &current, sizeof current);
+    };
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         Channel& c = channels_[i];
         const ExpandedFrame::Value& value = frame.values[i];
         std::uint32_t length = c.size;
         switch (c.type) {
         case RecordChannelType::Float:
-            c.previousFloat = c.currentFloat;
-            c.currentFloat = value.f;
-            if (initial) c.previousFloat = c.currentFloat;
-            std::memcpy(c.destination, &c.currentFloat, 4);
+            take(c.previousFloat, c.currentFloat, value.f, c.destination);
             break;
         case RecordChannelType::Integer:
-            c.previousInt = c.currentInt;
-            c.currentInt = value.i;
-            if (initial) c.previousInt = c.currentInt;
-            std::memcpy(c.destination, &c.currentInt, 4);
+            take(c.previousInt, c.currentInt, value.i, c.destination);
             break;
         case RecordChannelType::Byte:
-            c.previousByte = c.currentByte;
-            c.currentByte = value.b;
-            if (initial) c.previousByte = c.currentByte;
-            std::memcpy(c.destination, &c.currentByte, 1);
+            take(c.previousByte, c.currentByte, value.b, c.destination);
             break;
         case RecordChannelType::Blob:
             length = value.length;
@@ -320,6 +325,16 @@ void VCR::apply(const ExpandedFrame& frame, bool initial) {
         if (c.lengthOut != nullptr) *c.lengthOut = length;
     }
     if (playbackListener_ != nullptr) playbackListener_->onFrameApplied(this);
+}
+
+std::uint32_t VCR::encodeWhole(const Channel& c, std::uint8_t* out) {
+    if (c.type == RecordChannelType::Byte) {
+        std::memcpy(out, c.source, 1);
+        return 1;
+    }
+    putU32(out, c.size);
+    if (c.size != 0) std::memcpy(out + 4, c.source, c.size);
+    return 4 + c.size;
 }
 
 std::uint32_t VCR::encodeKey(std::uint32_t flags) {
@@ -338,70 +353,57 @@ std::uint32_t VCR::encodeKey(std::uint32_t flags) {
             n += 4;
             break;
         case RecordChannelType::Byte:
-            std::memcpy(out + n++, c.source, 1);
-            break;
         case RecordChannelType::Blob:
-            putU32(out + n, c.size);
-            if (c.size != 0) std::memcpy(out + n + 4, c.source, c.size);
-            n += 4 + c.size;
+            n += encodeWhole(c, out + n);
             break;
         }
     }
-    std::memcpy(out, &recordTime_, 4);
-    putU32(out + 4, (n - HeaderBytes) | (flags & ~recording::InfoDelta));
-    return n;
+    return closeFrame(out, recordTime_, n, flags & ~recording::InfoDelta);
 }
 
 std::uint32_t VCR::encodeDelta(std::uint32_t flags) {
     std::uint8_t* out = writeFrame_.data();
     std::uint32_t n = HeaderBytes;
     std::int32_t q = 0;
+    // The step byte, or the escape and the full value; true for the step.
+    auto put = [&](bool quantised, const void* value) {
+        if (quantised) {
+            out[n++] = static_cast<std::uint8_t>(static_cast<std::int8_t>(q));
+            return true;
+        }
+        out[n++] = recording::DeltaEscape;
+        std::memcpy(out + n, value, 4);
+        n += 4;
+        return false;
+    };
     for (Channel& c : channels_) {
         switch (c.type) {
         case RecordChannelType::Float: {
             float value;
             std::memcpy(&value, c.source, 4);
             const float diff = value - c.referenceFloat;
-            if (quantise(diff, c.precision, q)) {
-                out[n++] = static_cast<std::uint8_t>(static_cast<std::int8_t>(q));
-                // What the decoder will hold.
-                c.referenceFloat = value + static_cast<float>(q) * c.step - diff;
-            } else {
-                out[n++] = recording::DeltaEscape;
-                std::memcpy(out + n, &value, 4);
-                n += 4;
-                c.referenceFloat = value;
-            }
+            // The reference is what the decoder will hold.
+            c.referenceFloat = put(quantise(diff, c.precision, q), &value)
+                                   ? value + static_cast<float>(q) * c.step - diff
+                                   : value;
             break;
         }
         case RecordChannelType::Integer: {
             std::int32_t value;
             std::memcpy(&value, c.source, 4);
             const std::int64_t diff = std::int64_t{value} - c.referenceInt;
-            if (quantise(static_cast<float>(diff), c.precision, q)) {
-                out[n++] = static_cast<std::uint8_t>(static_cast<std::int8_t>(q));
-                c.referenceInt = wrappingAdd(c.referenceInt, truncateToInt(static_cast<float>(q) * c.step));
-            } else {
-                out[n++] = recording::DeltaEscape;
-                std::memcpy(out + n, &value, 4);
-                n += 4;
-                c.referenceInt = value;
-            }
+            c.referenceInt = put(quantise(static_cast<float>(diff), c.precision, q), &value)
+                                 ? wrappingAdd(c.referenceInt, truncateToInt(static_cast<float>(q) * c.step))
+                                 : value;
             break;
         }
         case RecordChannelType::Byte:
-            std::memcpy(out + n++, c.source, 1);
-            break;
         case RecordChannelType::Blob:
-            putU32(out + n, c.size);
-            if (c.size != 0) std::memcpy(out + n + 4, c.source, c.size);
-            n += 4 + c.size;
+            n += encodeWhole(c, out + n);
             break;
         }
     }
-    std::memcpy(out, &recordTime_, 4);
-    putU32(out + 4, (n - HeaderBytes) | flags | recording::InfoDelta);
-    return n;
+    return closeFrame(out, recordTime_, n, flags | recording::InfoDelta);
 }
 
 std::uint32_t VCR::encodeExpanded(const ExpandedFrame& frame, std::uint32_t flags, std::uint8_t* out) const {
@@ -428,9 +430,7 @@ std::uint32_t VCR::encodeExpanded(const ExpandedFrame& frame, std::uint32_t flag
             break;
         }
     }
-    std::memcpy(out, &frame.time, 4);
-    putU32(out + 4, (n - HeaderBytes) | (flags & ~(recording::InfoLengthMask | recording::InfoDelta)));
-    return n;
+    return closeFrame(out, frame.time, n, flags & ~(recording::InfoLengthMask | recording::InfoDelta));
 }
 
 bool VCR::makeRoom(std::uint32_t needed) {

@@ -180,6 +180,8 @@ private:
                    FrameHeader& header);
     void expand(ExpandedFrame& frame, const FrameHeader& header);
     void apply(const ExpandedFrame& frame, bool initial);
+    // A byte or blob channel, the same in key and delta frames; the bytes written.
+    static std::uint32_t encodeWhole(const Channel& channel, std::uint8_t* out);
     // The frame's size.
     std::uint32_t encodeKey(std::uint32_t flags);
     std::uint32_t encodeDelta(std::uint32_t flags);

@@ -283,7 +283,12 @@ TEST_P(VCRWrap, TheRingKeepsTheNewestFramesAfterAKeyFrameOfEverythingBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Rings, VCRWrap,
                          ::testing::Values(WrapCase{160, false, 200}, WrapCase{320, true, 200},
-                                           WrapCase{97, false, 41}, WrapCase{1000, true, 600}));
+                                           WrapCase{97, false, 41}, WrapCase{1000, true, 600}),
+                         [](const ::testing::TestParamInfo<WrapCase>& info) {
+                             return "Bytes" + std::to_string(info.param.smallBytes) +
+                                    (info.param.doubleBuffered ? "DoubleBuffered" : "") + "Frames" +
+                                    std::to_string(info.param.frames);
+                         });
 
 TEST(VCRWrapBlobs, MergedFramesOfChangingBlobLengthsStayReadable) {
     std::uint8_t packet[64], out[64] = {};
