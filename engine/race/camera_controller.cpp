@@ -1,23 +1,9 @@
 #include "engine/race/camera_controller.h"
 
 #include "engine/race/camera_behavior.h"
-#include "engine/race/player.h"
 #include "engine/render/camera.h"
 
 namespace engine {
-namespace {
-
-// The player's camera-controller slots, where its build has them.
-template <class P> void takeSlot(P& player, CameraController* controller, std::int32_t index) {
-    if constexpr (requires { player.setCameraController(controller, index); })
-        player.setCameraController(controller, index);
-}
-template <class P> void leaveSlot(P& player, std::int32_t index) {
-    if constexpr (requires { player.clearCameraController(index); }) player.clearCameraController(index);
-}
-
-} // namespace
-
 CameraController::CameraController(bool active) : GameObject(active) {}
 
 CameraController* CameraController::setCamera(Camera* cameraIn) {
@@ -28,11 +14,11 @@ CameraController* CameraController::setCamera(Camera* cameraIn) {
 void CameraController::setPlayer(Player* playerIn, std::int32_t index) {
     if (player) {
         if (current) player->removeInputReceiver(current);
-        leaveSlot(*player, index);
+        player->clearCameraController(index);
     }
     player = playerIn;
     if (!player) return;
-    takeSlot(*player, this, index);
+    player->setCameraController(this, index);
     if (current) {
         player->addInputReceiver(current);
         player->connectReceivers();
@@ -65,6 +51,10 @@ std::int32_t CameraController::setBehavior(CameraBehavior* behavior, std::int32_
 
 std::int32_t CameraController::restartBehavior() {
     return current ? setBehavior(current, 0) : 0;
+}
+
+Actor* CameraController::currentBehaviorActor() {
+    return current;
 }
 
 int CameraController::tick(float seconds) {

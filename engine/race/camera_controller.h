@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/game_object.h"
+#include "engine/race/player.h"
 
 #include <cstdint>
 
@@ -11,9 +12,8 @@ namespace engine {
 
 class Camera;
 class CameraBehavior;
-class Player;
 
-class CameraController : public GameObject {
+class CameraController : public GameObject, public PlayerCameraController {
 public:
     explicit CameraController(bool active = true);
 
@@ -28,6 +28,8 @@ public:
 
     // The behaviours first, then the camera with the same step.
     int tick(float seconds) override;
+    // What the player in whose slot the controller sits takes input from.
+    Actor* currentBehaviorActor() override;
 
     CameraBehavior* previous = nullptr;
     CameraBehavior* current = nullptr;

@@ -25,7 +25,6 @@ namespace {
 
 // The button sub-kind of the binding lookups.
 constexpr std::int32_t ButtonSubKind = 10;
-constexpr int InputControlCount = 36;
 constexpr std::size_t MaxFileName = 127;
 
 // The wall types the ray stops at: stadium walls, and whatever a level marks for cameras.
@@ -291,10 +290,12 @@ const FollowPreset* SimpleFollowCamera::currentPresetRecord() const {
 }
 
 float SimpleFollowCamera::actionValue(const PlayerInput& input, std::int32_t action) const {
-    if (!controls || !input.controls) return 0.0f;
+    const auto* owner = dynamic_cast<const Player*>(player);
+    const pc::ControlInterface* bindings = controls ? controls : owner ? owner->controlInterface() : nullptr;
+    if (!bindings || !input.controls) return 0.0f;
     const std::int32_t index =
-        controls->getBinding(pc::InputBinding{action, InputKindController, ButtonSubKind, input.port});
-    if (index < 0 || index >= InputControlCount) return 0.0f;
+        bindings->getBinding(pc::InputBinding{action, InputKindController, ButtonSubKind, input.port});
+    if (index < 0 || index >= Player::ControlCount) return 0.0f;
     return input.controls[index].value;
 }
 

@@ -122,7 +122,7 @@ public:
     std::string presetFileName;
     std::int32_t splitMode = 0;
     SearchNode* searchNode = nullptr;
-    // Where the player's controls are looked up; none reads no controls.
+    // Where the player's controls are looked up; none: the player's.
     const pc::ControlInterface* controls = nullptr;
 
 protected:

@@ -7,7 +7,6 @@
 #include "engine/core/data/string_helpers.h"
 #include "engine/core/game.h"
 #include "engine/pc/control_interface.h"
-#include "engine/pc/xbox_game.h"
 #include "engine/race/game/qv_camera_audio.h"
 #include "engine/race/game/qv_camera_vehicle_interface.h"
 #include "engine/race/game/qv_first_person_camera.h"
@@ -44,23 +43,11 @@ constexpr const char* PresetBundle = "Cam\\CameraPresets.res";
 constexpr const char* PresetFolder = "Cam\\";
 constexpr const char* HelmetName = "Helmet Cam";
 
-const pc::ControlInterface* gameControls() {
-    auto* game = dynamic_cast<pc::XboxGame*>(Game::instance());
-    return game ? game->controls() : nullptr;
-}
-
 // Every "FC_" of a follow-camera preset name becomes the race camera's "RC_".
 std::string raceCameraName(std::string name) {
     for (std::size_t at = 0; (at = name.find("FC_", at)) != std::string::npos; at += 3)
         name.replace(at, 3, "RC_");
     return name;
-}
-
-// The player's own pad, where its build knows it; without it every pad counts.
-template <class P> bool isPlayersPad(const P& player, const pc::JoystickDevice* pad) {
-    if constexpr (requires { player.primaryDevice(); })
-        return pad != nullptr && pad == player.primaryDevice();
-    return true;
 }
 
 } // namespace
@@ -80,7 +67,6 @@ void QvCameraController::load(Camera* cameraIn, std::int32_t splitModeIn, BasicS
     scene = sceneIn;
     splitMode = splitModeIn;
     setCamera(cameraIn);
-    if (!controls) controls = gameControls();
     terrain_ = scene ? static_cast<TerrainSurface*>(scene->terrain) : nullptr;
     const PlayerStart start = scene ? scene->playerStart() : PlayerStart{};
     SearchNode* collisionNode = scene ? scene->getCollisionSearchNode(0) : nullptr;
@@ -376,13 +362,20 @@ void QvCameraController::beginWreckView(std::int32_t kind) {
 }
 
 std::int32_t QvCameraController::buttonOf(std::int32_t action, std::int32_t pad) const {
-    return controls ? controls->getBinding(pc::InputBinding{action, InputKindController, ButtonSubKind, pad})
-                    : -1;
+    const pc::ControlInterface* c = controlInterface();
+    return c ? c->getBinding(pc::InputBinding{action, InputKindController, ButtonSubKind, pad}) : -1;
+}
+
+const pc::ControlInterface* QvCameraController::controlInterface() const {
+    if (controls) return controls;
+    return player ? player->controlInterface() : nullptr;
 }
 
 bool QvCameraController::fromPlayersPad(const InputEvent& event) const {
-    if (event.kind != InputKindController || !player || !controls) return false;
-    return isPlayersPad(*player, controls->pad(event.pad));
+    const pc::ControlInterface* c = controlInterface();
+    if (event.kind != InputKindController || !player || !c) return false;
+    const pc::JoystickDevice* pad = c->pad(event.pad);
+    return pad != nullptr && pad == player->primaryDevice();
 }
 
 int QvCameraController::keyDown(const InputEvent& event, const ControlState* control) {

@@ -110,7 +110,7 @@ public:
     QvCameraController* firstPlayer = nullptr;
     // The game's audio; none plays no part.
     QvCameraAudio* audio = nullptr;
-    // Where the camera buttons are looked up; load takes the game's.
+    // Where the camera buttons are looked up; none: the player's.
     const pc::ControlInterface* controls = nullptr;
 
 private:
@@ -119,6 +119,7 @@ private:
     void beginThrillView();
     void endThrillView();
     void beginWreckView(std::int32_t kind);
+    const pc::ControlInterface* controlInterface() const;
     // The button an action is bound to on the player's port, -1 when none.
     std::int32_t buttonOf(std::int32_t action, std::int32_t pad) const;
     // The event comes from the player's own pad.

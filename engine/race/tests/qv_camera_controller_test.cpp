@@ -14,6 +14,7 @@
 #include "engine/race/player.h"
 #include "engine/race/race_camera.h"
 #include "engine/race/tests/camera_test_support.h"
+#include "engine/race/tests/fake_pads.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen_transition.h"
 #include "engine/render/video_fx_manager.h"
@@ -91,7 +92,10 @@ protected:
                                                    {"Cam\\RC_Test.ini", test::presetFileText({race})}});
         files.add("Cam\\FPPreset.ini", writeFirstPersonPresetFile(QvFirstPersonPresets{}));
         files.serve();
-        ASSERT_EQ(controls.init(), 1);
+        controls.plug(0);
+        controls.plug(1);
+        player.setControlInterface(&controls);
+        player.bindController(0.3f, 0);
         for (auto [action, button] : {std::pair{QvCameraController::ActionLookBack, LookBackButton},
                                       std::pair{QvCameraController::ActionChangeCamera, ChangeButton},
                                       std::pair{QvCameraController::ActionThrillCamera, ThrillButton}})
@@ -103,7 +107,6 @@ protected:
         vehicle.record.node = &vehicleNode;
         player.addInputReceiver(&vehicle);
 
-        controller.controls = &controls;
         controller.audio = &audio;
         controller.load(&camera, 0, nullptr, 0, nullptr, "Cam\\FPPreset.ini");
         controller.setThrillCamera(thrill);
@@ -130,7 +133,7 @@ protected:
     VirtualNetwork bus{true};
     test::CameraFiles files;
     test::DisplayShape shape{1};
-    pc::ControlInterface controls;
+    race_testing::FakeControls controls; // outlives the player
     VideoFXManager effects{true};
     Camera camera{false};
     VNObject vehicleNode{0x1};
