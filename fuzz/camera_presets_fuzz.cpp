@@ -2,6 +2,7 @@
 // loading the file for every display shape and split, cycling their presets and following
 // a vehicle a few steps with each.
 #include "fuzz/data_fuzz_support.h"
+#include "fuzz/flat_ground.h"
 
 #include "engine/anim/camera_interface.h"
 #include "engine/core/bit_field_registry.h"
@@ -11,7 +12,6 @@
 #include "engine/race/game/qv_follow_camera.h"
 #include "engine/race/race_camera.h"
 #include "engine/render/camera.h"
-#include "engine/world/terrain_surface.h"
 
 #include <string>
 #include <vector>
@@ -20,13 +20,7 @@ namespace {
 
 using namespace engine;
 
-class Ground : public TerrainSurface {
-public:
-    void getHeight(Vec3& position, Vec3*, std::int32_t, std::uint8_t*) override { position.y = 0.0f; }
-    void sampleSurface(TerrainSurfaceQuery& query) override { query.position.y = 0.0f; }
-    Vec3 boundsMinimum() const override { return {-100, 0, -100, 1}; }
-    Vec3 boundsMaximum() const override { return {100, 0, 100, 1}; }
-};
+using Ground = fuzz::FlatGround;
 
 class Vehicle : public Actor {
 public:

@@ -1,25 +1,19 @@
 // Fuzzes the helmet camera's preset file: read for every screen layout, shared with a second
 // camera, and a few steps of the view from a rolling, steering vehicle with each layout.
 #include "fuzz/data_fuzz_support.h"
+#include "fuzz/flat_ground.h"
 
 #include "engine/core/bit_field_registry.h"
 #include "engine/pc/display_mode.h"
 #include "engine/race/first_person_camera_interface.h"
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/render/camera.h"
-#include "engine/world/terrain_surface.h"
 
 namespace {
 
 using namespace engine;
 
-class Ground : public TerrainSurface {
-public:
-    void getHeight(Vec3& position, Vec3*, std::int32_t, std::uint8_t*) override { position.y = 0.0f; }
-    void sampleSurface(TerrainSurfaceQuery& query) override { query.position.y = 0.0f; }
-    Vec3 boundsMinimum() const override { return {-100, 0, -100, 1}; }
-    Vec3 boundsMaximum() const override { return {100, 0, 100, 1}; }
-};
+using Ground = fuzz::FlatGround;
 
 class Vehicle : public Actor {
 public:

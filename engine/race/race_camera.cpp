@@ -166,17 +166,11 @@ int RaceCamera::tick(float dt) {
 
     constrainPosition(C, B, 1, 1);
     if (P.filterThisPreset && !cut) {
-        lookFilter->update(lookTargetNow, lookTargetNow, dt);
-        positionFilter->update(C, C, dt);
-        fov = fovFilter->update(fov, dt);
-        constrainPosition(C, B, 1, 0);
+        smoothPose(C, lookTargetNow, fov, dt, B);
     } else if (cut) {
-        setLookFilter(&lookTargetNow, nullptr);
-        setPositionFilter(&C, nullptr);
-        fovFilter->set(fov, FltMax, FltMax);
+        snapPose(C, lookTargetNow, fov);
         lookDirectionFilter->set(&T.forward, nullptr, nullptr);
         upFilter->set(&T.up, nullptr, nullptr);
-        cut = 0;
     }
     keepLookInProportion(lookTargetNow, B, C);
     lookPoint_ = lookTargetNow;

@@ -405,6 +405,20 @@ Vec3 SimpleFollowCamera::bodyPoint(const FollowPreset& p) const {
     return b;
 }
 
+void SimpleFollowCamera::smoothPose(Vec3& position, Vec3& look, float& fov, float dt, const Vec3& body) {
+    lookFilter->update(look, look, dt);
+    positionFilter->update(position, position, dt);
+    fov = fovFilter->update(fov, dt);
+    constrainPosition(position, body, 1, 0);
+}
+
+void SimpleFollowCamera::snapPose(const Vec3& position, const Vec3& look, float fov) {
+    setLookFilter(&look, nullptr);
+    setPositionFilter(&position, nullptr);
+    fovFilter->set(fov, FltMax, FltMax);
+    cut = 0;
+}
+
 void SimpleFollowCamera::keepLookInProportion(Vec3& look, const Vec3& body, const Vec3& position) const {
     Vec3 d;
     sub3(d, position, body);

@@ -139,6 +139,10 @@ protected:
     float clampDistance(const FollowPreset& p, float dmin);
     // Yaw, pitch and the pitch rules at low speed and on a wide viewport.
     void updateAngles(const FollowPreset& p, float turn, float speed, float slopeTerm);
+    // The filter step of both laws: the pose smoothed (and the camera kept clear again), or
+    // on a cut the filters snapped to the raw pose, which is then shown.
+    void smoothPose(Vec3& position, Vec3& look, float& fov, float dt, const Vec3& body);
+    void snapPose(const Vec3& position, const Vec3& look, float fov);
     // A camera held nearer than its distance (by a wall, the ground or the filters) looks
     // nearer in proportion, so the vehicle stays where the view had it.
     void keepLookInProportion(Vec3& look, const Vec3& body, const Vec3& position) const;

@@ -78,15 +78,9 @@ void QvFollowCamera::filterPose(Vec3& C, Vec3& L, float& fov, float dt, const Ve
         scale3(position, P.positionFilters, k);
         setLookFilter(nullptr, &look);
         setPositionFilter(nullptr, &position);
-        lookFilter->update(L, L, dt);
-        positionFilter->update(C, C, dt);
-        fov = fovFilter->update(fov, dt);
-        constrainPosition(C, B, 1, 0);
+        smoothPose(C, L, fov, dt, B);
     } else if (cut) {
-        setLookFilter(&L, nullptr);
-        setPositionFilter(&C, nullptr);
-        fovFilter->set(fov, FltMax, FltMax);
-        cut = 0;
+        snapPose(C, L, fov);
     }
 }
 
