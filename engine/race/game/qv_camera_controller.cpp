@@ -90,12 +90,13 @@ void QvCameraController::load(Camera* cameraIn, std::int32_t splitModeIn, BasicS
     if (firstPersonPresetFile && *firstPersonPresetFile) {
         auto* helmet = new QvFirstPersonCamera();
         addBehavior(helmet);
-        if (helmet->setup(terrain_, Vec3{0, 0, 0, 1}, splitMode, firstPersonPresetFile, 100.0f, 0.2f,
-                          nullptr)) {
+        helmet->setup(terrain_, Vec3{0, 0, 0, 1}, splitMode, firstPersonPresetFile, 100.0f, 0.2f, nullptr);
+        // A file without its "General" section still gave the layouts; without the file there
+        // is no helmet view.
+        if (helmet->layoutCount > 0)
             firstPerson = helmet;
-        } else {
+        else
             helmet->release();
-        }
     }
 
     if (camera) {

@@ -91,6 +91,9 @@ protected:
         files.addBundle("Cam\\CameraPresets.res", {{"Cam\\FC_Test.ini", test::presetFileText({follow})},
                                                    {"Cam\\RC_Test.ini", test::presetFileText({race})}});
         files.add("Cam\\FPPreset.ini", writeFirstPersonPresetFile(QvFirstPersonPresets{}));
+        QvFirstPersonPresets plain;
+        plain.general.reset();
+        files.add("Cam\\FPPlain.ini", writeFirstPersonPresetFile(plain));
         files.serve();
         controls.plug(0);
         controls.plug(1);
@@ -174,6 +177,12 @@ TEST_F(CameraControl, TheVehiclesPresetsAreLoadedOnceAndSharedWithTheNextPlayer)
     third.attachPlayer(&walker);
     EXPECT_EQ(third.chase->presetCount(), 0);
     EXPECT_EQ(third.firstPerson, nullptr) << "no helmet camera without its file";
+    QvCameraController fourth;
+    fourth.load(&secondView, 0, nullptr, 0, nullptr, "Cam\\Nowhere.ini");
+    EXPECT_EQ(fourth.firstPerson, nullptr);
+    QvCameraController fifth;
+    fifth.load(&secondView, 0, nullptr, 0, nullptr, "Cam\\FPPlain.ini");
+    EXPECT_NE(fifth.firstPerson, nullptr) << "a file without General still gives the layouts";
 }
 
 TEST_F(CameraControl, HillClimbsTakeTheRaceCameraAndKeepTheChosenViewByName) {
