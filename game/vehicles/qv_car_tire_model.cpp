@@ -9,6 +9,7 @@
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
 #include "engine/world/terrain_surface.h"
+#include "game/vehicles/body_math.h"
 
 #include <cmath>
 
@@ -31,36 +32,6 @@ constexpr float HighSpeed = 20.0f;
 constexpr float LowSpeedDampingSpeed = 5.0f;
 
 const QvTireSurface noSurface{};
-
-Vec3 rotated(const engine::Quaternion& q, const Vec3& v) {
-    Vec3 out;
-    engine::rotateByQuaternion(out, q, v);
-    return out;
-}
-
-Vec3 unrotated(const engine::Quaternion& q, const Vec3& v) {
-    Vec3 out;
-    engine::inverseRotateByQuaternion(out, q, v);
-    return out;
-}
-
-Vec3 minus(const Vec3& a, const Vec3& b) {
-    return Vec3{a.x - b.x, a.y - b.y, a.z - b.z, 0};
-}
-
-Vec3 plus(const Vec3& a, const Vec3& b) {
-    return Vec3{a.x + b.x, a.y + b.y, a.z + b.z, a.w};
-}
-
-Vec3 scaled(const Vec3& v, float s) {
-    return Vec3{v.x * s, v.y * s, v.z * s, v.w};
-}
-
-Vec3 crossed(const Vec3& a, const Vec3& b) {
-    Vec3 out;
-    engine::cross3(out, a, b);
-    return out;
-}
 
 float signOf(float v) {
     return v < 0.0f ? -1.0f : 1.0f;

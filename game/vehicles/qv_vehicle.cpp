@@ -10,6 +10,7 @@
 #include "engine/race/racer_record.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
+#include "game/vehicles/body_math.h"
 
 #include <cstdio>
 
@@ -18,12 +19,6 @@ namespace game {
 using engine::Vec3;
 
 namespace {
-
-Vec3 rotated(const engine::Quaternion& q, const Vec3& v) {
-    Vec3 out;
-    engine::rotateByQuaternion(out, q, v);
-    return out;
-}
 
 Vec3 readVector(engine::ParamFile& file, const char* key, const Vec3& fallback) {
     Vec3 v = fallback;
