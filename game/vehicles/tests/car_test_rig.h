@@ -51,7 +51,11 @@ public:
             engine::normalize3(n, n);
             *normal = n;
         }
-        if (m) *m = static_cast<std::uint8_t>(2 + (static_cast<int>(std::fabs(p.x * 0.01f)) % 3));
+        if (m) {
+            // Bands of dirt, grass and rock 100 ft wide (a body gone astray reads dirt).
+            const float band = std::fabs(p.x * 0.01f);
+            *m = static_cast<std::uint8_t>(2 + (band < 1e6f ? static_cast<int>(band) % 3 : 0));
+        }
         p.y = h;
     }
     void sampleSurface(engine::TerrainSurfaceQuery& q) override {
