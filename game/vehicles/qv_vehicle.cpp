@@ -77,13 +77,14 @@ int QvVehicle::createFromPlacement(const VehiclePlacement& placement) {
     return 1;
 }
 
-void QvVehicle::loadParameters(engine::ParamFile& file) {
-    file.selectSection("Mass Properties");
-    readParameters(&file);
-    file.selectSection("Wrecks");
-    file.readFloat("MaxWreckTime", 5.0f, &maxWreckTime);
-    file.readFloat("WreckGravity", 3.0f, &wreckGravity);
-    file.readFloat("WreckDamping", 1.0f, &wreckDamping);
+void QvVehicle::readParameters(engine::ParamFile* file) {
+    if (!file) return;
+    file->selectSection("Mass Properties");
+    Vehicle::readParameters(file);
+    file->selectSection("Wrecks");
+    file->readFloat("MaxWreckTime", 5.0f, &maxWreckTime);
+    file->readFloat("WreckGravity", 3.0f, &wreckGravity);
+    file->readFloat("WreckDamping", 1.0f, &wreckDamping);
 }
 
 void QvVehicle::readCameraParameters(engine::ParamFile& file) {

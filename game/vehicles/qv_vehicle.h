@@ -166,8 +166,9 @@ public:
     // Takes type, class, pose and the world's services from the placement: the first step of
     // every vehicle type's creation.
     virtual int createFromPlacement(const VehiclePlacement& placement);
-    // The base's keys: "[Mass Properties]" for the body, "[Wrecks]" for the wreck settings.
-    virtual void loadParameters(engine::ParamFile& file);
+    // The base's keys: "[Mass Properties]" for the body, "[Wrecks]" for the wreck settings;
+    // the vehicle types read theirs after these.
+    void readParameters(engine::ParamFile* file) override;
     // "[FirstPerson]": the eye's offset and the shoulders'.
     virtual void readCameraParameters(engine::ParamFile& file);
     // The physics-reset entry: the body back at its start pose, still.

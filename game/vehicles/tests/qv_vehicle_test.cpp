@@ -69,7 +69,7 @@ protected:
         ASSERT_EQ(vehicle->createFromPlacement(placement), 1);
         engine::ParamFile file;
         file.loadText("[Mass Properties]\nWeight = 1400\nCofG = 0, 1.5, 0\n[Wrecks]\nMaxWreckTime = 4\n");
-        vehicle->loadParameters(file);
+        vehicle->readParameters(&file);
         vehicle->readCameraParameters(file);
         vehicle->resetPhysics();
     }
