@@ -73,13 +73,21 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
     if (!candidates) return 0;
 
     const bool preferAhead = (flags & FlagPreferFurthestAhead) != 0;
+    bool taken = false;
     const auto select = [&](TrackListEntry& c, float fd, float bd) {
         // -1 is no distance: a candidate without a way forward counts by its way back.
         const float along = fd >= 0.0f ? fd : (bd >= 0.0f ? -bd : fd);
-        if (preferAhead && ((fd >= 0.0f && fd > offset) || (bd >= 0.0f && -bd > offset))) {
-            *out = c.position;
-            offset = (fd >= 0.0f && fd > offset) ? fd : -bd;
-            return;
+        if (preferAhead) {
+            // The furthest ahead wins; the nearest rule only picks among candidates
+            // without a distance either way.
+            const bool further = (fd >= 0.0f && fd > offset) || (bd >= 0.0f && -bd > offset);
+            if (further) {
+                *out = c.position;
+                offset = (fd >= 0.0f && fd > offset) ? fd : -bd;
+                taken = true;
+                return;
+            }
+            if (taken || fd >= 0.0f || bd >= 0.0f) return;
         }
         Vec3 p;
         if (!trackPositionToPoint(&c.position, &p)) p = c.position.node->centre;
@@ -88,6 +96,7 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
             *out = c.position;
             offset = along;
             best = d;
+            taken = true;
         }
     };
     int result = 0;
@@ -106,7 +115,11 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
         }
         const float fd = pathDistance(start, c->position, 1);
         const float bd = pathDistance(c->position, start, 1);
-        if (c->position.segment != start.segment || (fd >= 0.0f && fd < bd)) {
+        // Another segment counts at any distance only when the windows allow any; within
+        // windows it must lie inside them, so that a bridge over a later part of the
+        // course or the other branch of a fork is not taken for a leap along the path.
+        if ((anyWindow && c->position.segment != start.segment) ||
+            (c->position.segment == start.segment && fd >= 0.0f && fd < bd)) {
             result = 1;
             if (out) select(*c, fd, bd);
         }
