@@ -6,9 +6,11 @@
 #include "engine/race/track_gate_class.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 namespace engine {
 
@@ -127,6 +129,8 @@ void TrackType::clear() {
     searchPool_.destroy();
     branchPool_.destroy();
     candidatePool_.destroy();
+    for (std::vector<float>& known : remembered_)
+        std::vector<float>().swap(known);
     firstSegment = nullptr;
     segmentCount = 0;
     nodeCount = 0;
@@ -424,8 +428,20 @@ struct TrackType::Reader {
                 s->connections[i] = target;
             }
             float sum = 0.0f;
-            for (const TrackNode* n = s->firstNode; n; n = n->next)
+            s->minX = s->maxX = s->firstNode->centre.x;
+            s->minZ = s->maxZ = s->firstNode->centre.z;
+            s->shortestNode = s->longestNode = s->firstNode->length;
+            for (const TrackNode* n = s->firstNode; n; n = n->next) {
                 sum += n->length;
+                s->minX = minFloat(s->minX, n->centre.x);
+                s->maxX = maxFloat(s->maxX, n->centre.x);
+                s->minZ = minFloat(s->minZ, n->centre.z);
+                s->maxZ = maxFloat(s->maxZ, n->centre.z);
+                if (n->next) {
+                    s->shortestNode = minFloat(s->shortestNode, n->length);
+                    s->longestNode = maxFloat(s->longestNode, n->length);
+                }
+            }
             s->length = sum;
         }
         return true;
@@ -467,6 +483,11 @@ int TrackType::loadFromMemory(std::span<const std::uint8_t> bytes, int mode, std
     searchPool_.create(pooled);
     branchPool_.create(pooled);
     candidatePool_.create(pooled);
+    if (segmentCount <= MaxRememberedSegments) {
+        for (std::vector<float>& known : remembered_)
+            known.assign(static_cast<std::size_t>(segmentCount) * static_cast<std::size_t>(segmentCount),
+                         std::numeric_limits<float>::quiet_NaN());
+    }
     firstSegment = segments_[0];
     const auto refuse = [&](const char* why) {
         if (error) *error = why;
@@ -563,6 +584,16 @@ int TrackType::isInsideSpan(const Vec3& point, const TrackNode* node) const {
     const TrackNode& a = *node;
     const TrackNode& b = *node->next;
     const Vec3* corners[6] = {&a.edgeA, &b.edgeA, &b.centre, &b.edgeB, &a.edgeB, &a.centre};
+    // Outside the corners' x range no edge counts; below them none toggles; above them
+    // every edge over the point's x toggles, an even number round a closed outline.
+    float lowX = corners[0]->x, highX = lowX, lowZ = corners[0]->z, highZ = lowZ;
+    for (const Vec3* c : corners) {
+        lowX = minFloat(lowX, c->x);
+        highX = maxFloat(highX, c->x);
+        lowZ = minFloat(lowZ, c->z);
+        highZ = maxFloat(highZ, c->z);
+    }
+    if (point.x < lowX || point.x > highX || point.z < lowZ || point.z > highZ) return 0;
     bool inside = false;
     for (int i = 0; i < 6; ++i) {
         const Vec3& p = *corners[i];
@@ -672,63 +703,25 @@ int TrackType::searchPath(const TrackPosition& from, const TrackPosition& to, Tr
     }
     TrackSegment* const start = from.segment;
     TrackSegment* const target = to.segment;
-    const float tail = distanceToSegmentEnd(from);
-    nextStamp();
-    setDistance(target, distanceFromSegmentStart(to));
-    bool reached = false;
-    bool startDone = false;
-    float result = -1.0f;
-
-    TrackListEntry* stack = searchPool_.take();
-    if (!stack) return 0;
-    stack->position.segment = start;
-    while (stack) {
-        TrackSegment* s = stack->position.segment;
-        if (!visited(s)) {
-            markVisited(s);
-            for (TrackSegment* c : s->connections) {
-                if (c == target) reached = true;
-                if (visited(c) || c == target || (skipClosed && c->isClosed())) continue;
-                TrackListEntry* e = searchPool_.take();
-                if (!e) {
-                    searchPool_.giveList(stack);
-                    return 0;
-                }
-                e->position.segment = c;
-                e->next = stack;
-                stack = e;
-            }
-            continue;
-        }
-        TrackListEntry* top = stack;
-        stack = stack->next;
-        searchPool_.give(top);
-        TrackSegment* bestNext = nullptr;
-        float best = 0.0f;
-        for (TrackSegment* c : s->connections) {
-            if ((skipClosed && c->isClosed()) || !hasDistance(c)) continue;
-            if (!bestNext || c->searchDistance < best) {
-                bestNext = c;
-                best = c->searchDistance;
-            }
-        }
-        if (s == start) {
-            startDone = true;
-            if (bestNext) {
-                s->searchNext = bestNext;
-                result = best + tail;
-            }
-            // The start may sit lower on the stack again; its answer is settled.
-            continue;
-        }
-        if (bestNext && s != target) {
-            s->searchNext = bestNext;
-            setDistance(s, best + s->length);
-        }
+    // Every distance the search finds runs on from the target segment's start, so the
+    // answer between two segments holds for any two positions on them.
+    float between = -1.0f;
+    std::vector<float>& known = remembered_[skipClosed ? 1 : 0];
+    float* slot =
+        known.empty()
+            ? nullptr
+            : &known[static_cast<std::size_t>(start->index) * static_cast<std::size_t>(segmentCount) +
+                     static_cast<std::size_t>(target->index)];
+    if (slot && !routeOut && !std::isnan(*slot)) {
+        between = *slot;
+    } else {
+        if (!searchSegments(start, target, skipClosed, &between)) return 0;
+        if (slot) *slot = between;
     }
-    if (!startDone || result < 0.0f) return 1;
-    if (distanceOut) *distanceOut = result;
-    if (routeOut && reached) {
+    if (between < 0.0f) return 1;
+    const float distance = between + distanceFromSegmentStart(to) + distanceToSegmentEnd(from);
+    if (distanceOut) *distanceOut = distance;
+    if (routeOut) {
         TrackListEntry* head = searchPool_.take();
         if (!head) {
             if (distanceOut) *distanceOut = -1.0f;
@@ -757,6 +750,61 @@ int TrackType::searchPath(const TrackPosition& from, const TrackPosition& to, Tr
         }
     }
     return 1;
+}
+
+int TrackType::searchSegments(TrackSegment* start, TrackSegment* target, int skipClosed, float* distance) {
+    *distance = -1.0f;
+    nextStamp();
+    setDistance(target, 0.0f);
+    TrackListEntry* stack = searchPool_.take();
+    if (!stack) return 0;
+    stack->position.segment = start;
+    while (stack) {
+        TrackSegment* s = stack->position.segment;
+        if (!visited(s)) {
+            // First visit: the segment stays below the connections it pushes.
+            markVisited(s);
+            for (TrackSegment* c : s->connections) {
+                if (visited(c) || c == target || (skipClosed && c->isClosed())) continue;
+                TrackListEntry* e = searchPool_.take();
+                if (!e) {
+                    searchPool_.giveList(stack);
+                    return 0;
+                }
+                e->position.segment = c;
+                e->next = stack;
+                stack = e;
+            }
+            continue;
+        }
+        // Finishing: the nearest connection with a distance in this search. A segment
+        // still on the stack has none yet, so a loop that misses the target adds nothing.
+        TrackListEntry* top = stack;
+        stack = stack->next;
+        searchPool_.give(top);
+        TrackSegment* bestNext = nullptr;
+        float best = 0.0f;
+        for (TrackSegment* c : s->connections) {
+            if ((skipClosed && c->isClosed()) || !hasDistance(c)) continue;
+            if (!bestNext || c->searchDistance < best) {
+                bestNext = c;
+                best = c->searchDistance;
+            }
+        }
+        if (!bestNext) continue;
+        s->searchNext = bestNext;
+        if (s == start) {
+            *distance = best;
+        } else if (s != target) {
+            setDistance(s, best + s->length);
+        }
+    }
+    return 1;
+}
+
+void TrackType::segmentsChanged() {
+    for (std::vector<float>& known : remembered_)
+        std::fill(known.begin(), known.end(), std::numeric_limits<float>::quiet_NaN());
 }
 
 int TrackType::lateralOffset(const Vec3& point, const TrackNode* node, float* outDistance,

@@ -94,6 +94,10 @@ struct TrackSegment {
     TrackSegment* searchNext = nullptr;
     // Its index in the track's segment table.
     std::int32_t index = 0;
+    // The horizontal box round its node centres and its shortest and longest node, with
+    // which the progress query passes over segments far from the racer.
+    float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+    float shortestNode = 0.0f, longestNode = 0.0f;
 
 private:
     friend class TrackType;
@@ -132,6 +136,8 @@ public:
     static constexpr std::int32_t MaxNodes = 262144;
     // The height limit of the track's gates.
     static constexpr float GateHeight = 150.0f;
+    // Up to this many segments the searches remember their answers per segment pair.
+    static constexpr std::int32_t MaxRememberedSegments = 256;
 
     TrackType();
     ~TrackType() override;
@@ -168,6 +174,9 @@ public:
     // 1, or 0 when the route does not begin with from's segment.
     int advanceRoute(const TrackPosition& from, TrackPosition* out, const TrackListEntry* route,
                      float distance);
+    // To be called after a segment's connections or closed flag change: the path searches
+    // remember what they found between the track's segments.
+    void segmentsChanged();
     // Returns the entries to the search pool. Segments that are not this track's own are
     // freed with the list when freeSegments is set or they lack FlagOnTrack; the track's
     // own segments never are.
@@ -247,6 +256,9 @@ private:
         s->searchDistance = d;
         s->distanceStamp_ = stamp_;
     }
+    // The depth-first search from start's end to target's start: 1 with distance (-1 when
+    // target is not reached), 0 when the pool ran out. searchNext is left along the way.
+    int searchSegments(TrackSegment* start, TrackSegment* target, int skipClosed, float* distance);
     float distanceToSegmentEnd(const TrackPosition& from) const;
     float distanceFromSegmentStart(const TrackPosition& to) const;
     bool validate(const TrackSegment* finish, std::string* error);
@@ -259,6 +271,9 @@ private:
     EntryPool branchPool_;
     EntryPool candidatePool_;
     std::uint32_t stamp_ = 0;
+    // What searchSegments answered, per start and target segment, for each closed rule;
+    // NaN where not asked yet.
+    std::vector<float> remembered_[2];
 };
 
 } // namespace engine

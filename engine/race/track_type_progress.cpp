@@ -56,6 +56,12 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
     };
     for (TrackSegment* s : segments_) {
         if (!s || (s->flags & (TrackSegment::FlagClosed | TrackSegment::FlagUnreachable))) continue;
+        // No node of a segment whose box lies beyond every span's reach passes the test.
+        const float reachMost = maxFloat(std::fabs(forwardWindow + s->shortestNode + backwardWindow),
+                                         std::fabs(forwardWindow + s->longestNode + backwardWindow));
+        const float bx = maxFloat(maxFloat(s->minX - point.x, point.x - s->maxX), 0.0f);
+        const float bz = maxFloat(maxFloat(s->minZ - point.z, point.z - s->maxZ), 0.0f);
+        if (!(bx * bx + bz * bz < reachMost * reachMost)) continue;
         for (TrackNode* a = s->firstNode; a && a->next; a = a->next) {
             const float reach = forwardWindow + a->length + backwardWindow;
             if (!(horizontalDistanceSquared(point, a->centre) < reach * reach) || !isInsideSpan(point, a))
