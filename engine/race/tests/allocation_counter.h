@@ -1,6 +1,6 @@
-// Counts the heap allocations made through operator new while a counter lives, for the
-// tests that hold code to allocating nothing per step. The test program replaces the
-// global operator new and delete to keep the count.
+// Counts the heap allocations made while a counter lives, for the tests that hold code to
+// allocating nothing per step. The test program replaces the global operator new and
+// delete to keep the count, or, under the address sanitizer, hooks its allocator.
 #pragma once
 
 #include <cstdint>

@@ -3,9 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using namespace race_test;
+
+TEST(RaceStatusAllocations, TheCounterSeesAnAllocation) {
+    static std::unique_ptr<int> kept;
+    AllocationCounter counter;
+    kept = std::make_unique<int>(3);
+    EXPECT_EQ(counter.count(), 1);
+}
 
 TEST(RaceStatusAllocations, ATenRacerRaceStepsWithoutAllocating) {
     BranchingRace run(10);
