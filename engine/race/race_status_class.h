@@ -210,7 +210,11 @@ private:
     void restartGhost(RacerRecord* racer, bool pathRace);
     void returnLapRecords(RacerRecord* racer);
     void freeRacer(RacerRecord* racer);
-    TrackGateClass* makeGate(const GateDescription& description);
+    // A gate of the description, appended to the list.
+    TrackGateClass* makeGate(const GateDescription& description, TrackGateClass*& list);
+    // A steering target within 10 feet of the goal moves back along the direction by the
+    // difference.
+    static Vec3 pulledBack(const Vec3& point, const Vec3& direction, float goalDistance);
     // From p, past the nodes where no reset may place a racer (up to stopAt), kept on a
     // span: where a steering target for a reset goes.
     static TrackPosition resetTarget(TrackPosition p, const TrackNode* stopAt);

@@ -20,20 +20,20 @@ float distance3(const Vec3& a, const Vec3& b) {
 
 } // namespace
 
-TrackGateClass* RaceStatusClass::makeGate(const GateDescription& d) {
+TrackGateClass* RaceStatusClass::makeGate(const GateDescription& d, TrackGateClass*& list) {
     auto* gate = new TrackGateClass(true);
     gate->setup(d.flags, &d.centre, &d.direction, &d.axis, &d.width, &d.height);
     gate->rangeSquared = d.rangeSquared;
     gate->value = d.value;
+    TrackGateClass** end = &list;
+    while (*end)
+        end = &(*end)->next;
+    *end = gate;
     return gate;
 }
 
 TrackGateClass* RaceStatusClass::addCourseGate(const GateDescription& description) {
-    TrackGateClass* gate = makeGate(description);
-    TrackGateClass** end = &courseGates_;
-    while (*end)
-        end = &(*end)->next;
-    *end = gate;
+    TrackGateClass* gate = makeGate(description, courseGates_);
     if (mainTrack && !mainTrack->placeGate(gate)) return nullptr;
     ++courseGateCount;
     addChild(gate, EventKeyDown | EventRender3D);
@@ -41,11 +41,7 @@ TrackGateClass* RaceStatusClass::addCourseGate(const GateDescription& descriptio
 }
 
 TrackGateClass* RaceStatusClass::addGate(const GateDescription& description) {
-    TrackGateClass* gate = makeGate(description);
-    TrackGateClass** end = &triggers_;
-    while (*end)
-        end = &(*end)->next;
-    *end = gate;
+    TrackGateClass* gate = makeGate(description, triggers_);
     ++triggerCount;
     return gate;
 }
@@ -299,6 +295,13 @@ int RaceStatusClass::checkFinishLine(RacerRecord* r) {
     return 1;
 }
 
+Vec3 RaceStatusClass::pulledBack(const Vec3& point, const Vec3& direction, float goalDistance) {
+    if (!(goalDistance < 10.0f)) return point;
+    const float back = 10.0f - goalDistance;
+    return Vec3{point.x - direction.x * back, point.y - direction.y * back, point.z - direction.z * back,
+                1.0f};
+}
+
 TrackPosition RaceStatusClass::resetTarget(TrackPosition p, const TrackNode* stopAt) {
     if (!p.node) return p;
     while (p.node->next && (p.node->flags & TrackNode::FlagNoResetZone) && p.node != stopAt) {
@@ -367,12 +370,8 @@ int RaceStatusClass::updateGateRace(float dt) {
             if (!trackPositionToPoint(&r->targetTrackPosition, &point)) point = r->worldPosition;
             Vec3 direction{0, 0, 1, 0};
             trackNodeDirection(r->targetTrackPosition.node, &direction);
-            if (r->goalDistancePrev < 10.0f) {
-                const float back = 10.0f - r->goalDistancePrev;
-                point = Vec3{point.x - direction.x * back, point.y - direction.y * back,
-                             point.z - direction.z * back, 1.0f};
-            }
-            setTarget(r, point, direction, r->targetTrackPosition);
+            setTarget(r, pulledBack(point, direction, r->goalDistancePrev), direction,
+                      r->targetTrackPosition);
         } else {
             setTarget(r, r->worldPosition, r->targetDirection, r->trackPosition);
         }

@@ -12,6 +12,20 @@ namespace {
 
 constexpr std::uint32_t Humans = RacerRecord::FlagLocalPlayer | RacerRecord::FlagRemote;
 
+// An indicator due to show: steady, or with a blink period toggling each time its clock
+// comes round.
+void showIndicator(std::uint32_t& flags, std::uint32_t bit, float& blinkTime, float period, float dt) {
+    if (!(period > 0.0f)) {
+        flags |= bit;
+        return;
+    }
+    blinkTime += dt;
+    if (blinkTime >= period) {
+        blinkTime = 0.0f;
+        flags ^= bit;
+    }
+}
+
 Vec3 unitFromTo(const Vec3& from, const Vec3& to) {
     Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};
     normalize3(d, d);
@@ -58,7 +72,7 @@ int RaceStatusClass::updatePathRace(float dt) {
                 r->goalDistancePrev = track.pathDistance(r->lastGoodTrackPosition, line, 1);
                 r->goalDistance = track.pathDistance(r->trackPosition, line, 1);
                 // Located past the line on the path: count it only once the gate is crossed.
-                if (r->goalDistancePrev != 0.0f && r->goalDistancePrev > 0.0f && r->goalDistance >= 0.0f &&
+                if (r->goalDistancePrev > 0.0f && r->goalDistance >= 0.0f &&
                     r->goalDistancePrev < track.finishWindow &&
                     r->goalDistance - r->goalDistancePrev > track.jumpLimit) {
                     r->goalDistance = r->goalDistancePrev;
@@ -140,12 +154,8 @@ void RaceStatusClass::pathTarget(RacerRecord* r, float dt) {
                 direction = Vec3{0, 0, 1, 0};
                 trackNodeDirection(r->targetTrackPosition.node, &direction);
             }
-            if (r->goalDistancePrev < 10.0f) {
-                const float back = 10.0f - r->goalDistancePrev;
-                point = Vec3{point.x - direction.x * back, point.y - direction.y * back,
-                             point.z - direction.z * back, 1.0f};
-            }
-            setTarget(r, point, direction, r->targetTrackPosition);
+            setTarget(r, pulledBack(point, direction, r->goalDistancePrev), direction,
+                      r->targetTrackPosition);
         }
     } else {
         setTarget(r, r->worldPosition, r->forward, r->trackPosition);
@@ -211,17 +221,9 @@ void RaceStatusClass::updateOffTrackIndicator(RacerRecord* r, float dt) {
         }
         r->offTrackNotifyTime += dt;
         if (r->offTrackNotifyTime > offTrackNotifyPeriod) r->offTrackNotifyTime = 0.0f;
-        if (r->offTrackIndicatorTime >= offTrackIndicatorDelay) {
-            if (offTrackBlinkPeriod > 0.0f) {
-                r->offTrackBlinkTime += dt;
-                if (r->offTrackBlinkTime >= offTrackBlinkPeriod) {
-                    r->offTrackBlinkTime = 0.0f;
-                    r->flags ^= RacerRecord::FlagOffTrackShown;
-                }
-            } else {
-                r->flags |= RacerRecord::FlagOffTrackShown;
-            }
-        }
+        if (r->offTrackIndicatorTime >= offTrackIndicatorDelay)
+            showIndicator(r->flags, RacerRecord::FlagOffTrackShown, r->offTrackBlinkTime, offTrackBlinkPeriod,
+                          dt);
     } else {
         r->offTrackIndicatorTime = r->offTrackBlinkTime = r->offTrackNotifyTime = 0.0f;
         r->flags &= ~static_cast<std::uint32_t>(RacerRecord::FlagOffTrackShown);
@@ -236,17 +238,9 @@ void RaceStatusClass::updateWrongWayIndicator(RacerRecord* r, float dt) {
     const std::uint32_t before = r->flags;
     if ((r->flags & RacerRecord::FlagRacing) && dot3(r->forward, r->trackDirection) <= 0.0f) {
         r->wrongWayTime += dt;
-        if (wrongWayIndicatorDelay < 0.0f || r->wrongWayTime >= wrongWayIndicatorDelay) {
-            if (wrongWayBlinkPeriod > 0.0f) {
-                r->wrongWayBlinkTime += dt;
-                if (r->wrongWayBlinkTime >= wrongWayBlinkPeriod) {
-                    r->wrongWayBlinkTime = 0.0f;
-                    r->flags ^= RacerRecord::FlagWrongWayShown;
-                }
-            } else {
-                r->flags |= RacerRecord::FlagWrongWayShown;
-            }
-        }
+        if (wrongWayIndicatorDelay < 0.0f || r->wrongWayTime >= wrongWayIndicatorDelay)
+            showIndicator(r->flags, RacerRecord::FlagWrongWayShown, r->wrongWayBlinkTime, wrongWayBlinkPeriod,
+                          dt);
     } else {
         r->wrongWayTime = r->wrongWayBlinkTime = 0.0f;
         r->flags &= ~static_cast<std::uint32_t>(RacerRecord::FlagWrongWayShown);

@@ -4,6 +4,7 @@
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/data_file.h"
 #include "engine/race/track_gate_class.h"
+#include "engine/race/track_span.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -14,33 +15,8 @@
 
 namespace engine {
 
-namespace {
-
-float horizontalDistanceSquared(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
-// The point's projection on the horizontal line from a's centre to its next node's,
-// clamped to 0..1; 0 for a span without horizontal length.
-float spanFraction(const Vec3& point, const TrackNode& a) {
-    const Vec3& b = a.next->centre;
-    const float ex = b.x - a.centre.x;
-    const float ez = b.z - a.centre.z;
-    const float lengthSquared = ex * ex + ez * ez;
-    if (!(lengthSquared > 0.0f)) return 0.0f;
-    const float t = ((point.x - a.centre.x) * ex + (point.z - a.centre.z) * ez) / lengthSquared;
-    return clampFloat(t, 0.0f, 1.0f);
-}
-
-Vec3 spanPoint(const TrackNode& a, float t) {
-    const Vec3& b = a.next->centre;
-    return Vec3{a.centre.x + t * (b.x - a.centre.x), a.centre.y + t * (b.y - a.centre.y),
-                a.centre.z + t * (b.z - a.centre.z), 1.0f};
-}
-
-} // namespace
+using track_span::horizontalDistanceSquared;
+using track_span::pointAt;
 
 int trackPositionToPoint(TrackPosition* position, Vec3* out) {
     if (!position || !position->node || !out) return 0;
@@ -50,7 +26,7 @@ int trackPositionToPoint(TrackPosition* position, Vec3* out) {
         return 0;
     }
     position->fraction = clampFloat(position->fraction, 0.0f, 1.0f);
-    *out = spanPoint(node, position->fraction);
+    *out = pointAt(node, position->fraction);
     return 1;
 }
 
@@ -634,8 +610,8 @@ int TrackType::findNearest(const Vec3& point, TrackPosition* out, float* outDist
         }
         for (TrackNode* a = s->firstNode; a->next; a = a->next) {
             if (insideTest && !isInsideSpan(point, a)) continue;
-            const float t = spanFraction(point, *a);
-            const float d = horizontalDistanceSquared(point, spanPoint(*a, t));
+            const float t = track_span::fraction(point, *a);
+            const float d = horizontalDistanceSquared(point, pointAt(*a, t));
             if (!found || d < best) {
                 *out = TrackPosition{s, a, t};
                 best = d;
@@ -764,17 +740,7 @@ int TrackType::searchSegments(TrackSegment* start, TrackSegment* target, int ski
         if (!visited(s)) {
             // First visit: the segment stays below the connections it pushes.
             markVisited(s);
-            for (TrackSegment* c : s->connections) {
-                if (visited(c) || c == target || (skipClosed && c->isClosed())) continue;
-                TrackListEntry* e = searchPool_.take();
-                if (!e) {
-                    searchPool_.giveList(stack);
-                    return 0;
-                }
-                e->position.segment = c;
-                e->next = stack;
-                stack = e;
-            }
+            if (!pushConnections(stack, s, target, skipClosed)) return 0;
             continue;
         }
         // Finishing: the nearest connection with a distance in this search. A segment
@@ -800,6 +766,23 @@ int TrackType::searchSegments(TrackSegment* start, TrackSegment* target, int ski
         }
     }
     return 1;
+}
+
+bool TrackType::pushConnections(TrackListEntry*& stack, const TrackSegment* s, const TrackSegment* skip,
+                                int skipClosed) {
+    for (TrackSegment* c : s->connections) {
+        if (visited(c) || c == skip || (skipClosed && c->isClosed())) continue;
+        TrackListEntry* e = searchPool_.take();
+        if (!e) {
+            searchPool_.giveList(stack);
+            stack = nullptr;
+            return false;
+        }
+        e->position.segment = c;
+        e->next = stack;
+        stack = e;
+    }
+    return true;
 }
 
 void TrackType::segmentsChanged() {
@@ -835,59 +818,7 @@ int TrackType::lateralOffset(const Vec3& point, const TrackNode* node, float* ou
     return 1;
 }
 
-int TrackType::placeGate(TrackGateClass* gate) {
-    if (!gate || !firstSegment) return 0;
-    const float half = gate->width * 0.5f;
-    const float px = gate->position.x - gate->lateral.x * half;
-    const float pz = gate->position.z - gate->lateral.z * half;
-    const float dx = gate->lateral.x * gate->width;
-    const float dz = gate->lateral.z * gate->width;
-    TrackPosition found;
-    nextStamp();
-    TrackListEntry* stack = searchPool_.take();
-    if (!stack) return 0;
-    stack->position.segment = firstSegment;
-    while (stack) {
-        TrackListEntry* top = stack;
-        stack = stack->next;
-        TrackSegment* s = top->position.segment;
-        searchPool_.give(top);
-        if (visited(s)) continue;
-        markVisited(s);
-        for (TrackNode* a = s->firstNode; a && a->next; a = a->next) {
-            const float ex = a->next->centre.x - a->centre.x;
-            const float ez = a->next->centre.z - a->centre.z;
-            const float denominator = dx * ez - dz * ex;
-            if (denominator == 0.0f) continue;
-            const float qx = a->centre.x - px;
-            const float qz = a->centre.z - pz;
-            const float u = (qx * ez - qz * ex) / denominator; // along the gate's line
-            const float t = (qx * dz - qz * dx) / denominator; // along the span
-            if (u >= 0.0f && u <= 1.0f && t >= 0.0f && t <= 1.0f) {
-                found = TrackPosition{s, a, t};
-                break;
-            }
-        }
-        for (TrackSegment* c : s->connections) {
-            if (visited(c)) continue;
-            TrackListEntry* e = searchPool_.take();
-            if (!e) {
-                searchPool_.giveList(stack);
-                return 0;
-            }
-            e->position.segment = c;
-            e->next = stack;
-            stack = e;
-        }
-    }
-    if (found.isSet()) {
-        gate->trackPosition = found;
-        return 1;
-    }
-    return findNearest(gate->position, &gate->trackPosition, nullptr, 0, 0x7FFFFFFFu);
-}
-
-int TrackType::markReachable(TrackSegment* from) {
+template <typename Visit> int TrackType::walkReachable(TrackSegment* from, Visit&& visit) {
     if (!from) return 0;
     nextStamp();
     TrackListEntry* stack = searchPool_.take();
@@ -900,20 +831,48 @@ int TrackType::markReachable(TrackSegment* from) {
         searchPool_.give(top);
         if (visited(s)) continue;
         markVisited(s);
-        s->flags &= ~static_cast<std::uint32_t>(TrackSegment::FlagUnreachable);
-        for (TrackSegment* c : s->connections) {
-            if (visited(c)) continue;
-            TrackListEntry* e = searchPool_.take();
-            if (!e) {
-                searchPool_.giveList(stack);
-                return 0;
-            }
-            e->position.segment = c;
-            e->next = stack;
-            stack = e;
-        }
+        visit(s);
+        if (!pushConnections(stack, s, nullptr, 0)) return 0;
     }
     return 1;
+}
+
+int TrackType::placeGate(TrackGateClass* gate) {
+    if (!gate || !firstSegment) return 0;
+    const float half = gate->width * 0.5f;
+    const float px = gate->position.x - gate->lateral.x * half;
+    const float pz = gate->position.z - gate->lateral.z * half;
+    const float dx = gate->lateral.x * gate->width;
+    const float dz = gate->lateral.z * gate->width;
+    TrackPosition found;
+    const int walked = walkReachable(firstSegment, [&](TrackSegment* s) {
+        for (TrackNode* a = s->firstNode; a && a->next; a = a->next) {
+            const float ex = a->next->centre.x - a->centre.x;
+            const float ez = a->next->centre.z - a->centre.z;
+            const float denominator = dx * ez - dz * ex;
+            if (denominator == 0.0f) continue;
+            const float qx = a->centre.x - px;
+            const float qz = a->centre.z - pz;
+            const float u = (qx * ez - qz * ex) / denominator; // along the gate's line
+            const float t = (qx * dz - qz * dx) / denominator; // along the span
+            if (u >= 0.0f && u <= 1.0f && t >= 0.0f && t <= 1.0f) {
+                found = TrackPosition{s, a, t};
+                return;
+            }
+        }
+    });
+    if (!walked) return 0;
+    if (found.isSet()) {
+        gate->trackPosition = found;
+        return 1;
+    }
+    return findNearest(gate->position, &gate->trackPosition, nullptr, 0, 0x7FFFFFFFu);
+}
+
+int TrackType::markReachable(TrackSegment* from) {
+    return walkReachable(from, [](TrackSegment* s) {
+        s->flags &= ~static_cast<std::uint32_t>(TrackSegment::FlagUnreachable);
+    });
 }
 
 int TrackType::advanceRoute(const TrackPosition& from, TrackPosition* out, const TrackListEntry* route,

@@ -259,6 +259,13 @@ private:
     // The depth-first search from start's end to target's start: 1 with distance (-1 when
     // target is not reached), 0 when the pool ran out. searchNext is left along the way.
     int searchSegments(TrackSegment* start, TrackSegment* target, int skipClosed, float* distance);
+    // Visits every segment reachable from from once, depth first, the last connection of a
+    // segment first; 0 when the pool runs out.
+    template <typename Visit> int walkReachable(TrackSegment* from, Visit&& visit);
+    // Pushes the connections not yet visited in this query (nor skip, nor closed ones
+    // under skipClosed); false, with the stack given back, when the pool runs out.
+    bool pushConnections(TrackListEntry*& stack, const TrackSegment* s, const TrackSegment* skip,
+                         int skipClosed);
     float distanceToSegmentEnd(const TrackPosition& from) const;
     float distanceFromSegmentStart(const TrackPosition& to) const;
     bool validate(const TrackSegment* finish, std::string* error);

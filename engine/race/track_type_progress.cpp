@@ -1,27 +1,15 @@
 // The progress and look-ahead queries of a track path.
 #include "engine/race/track_type.h"
 
+#include "engine/race/track_span.h"
+
 #include <cmath>
 
 namespace engine {
 
 namespace {
 
-float horizontalDistanceSquared(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
-float projectOnSpan(const Vec3& point, const TrackNode& a) {
-    const Vec3& b = a.next->centre;
-    const float ex = b.x - a.centre.x;
-    const float ez = b.z - a.centre.z;
-    const float lengthSquared = ex * ex + ez * ez;
-    if (!(lengthSquared > 0.0f)) return 0.0f;
-    return clampFloat(((point.x - a.centre.x) * ex + (point.z - a.centre.z) * ez) / lengthSquared, 0.0f,
-                      1.0f);
-}
+using track_span::horizontalDistanceSquared;
 
 bool listHasNode(const TrackListEntry* list, const TrackNode* node) {
     for (; list; list = list->next) {
@@ -49,7 +37,7 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
     const auto add = [&](TrackSegment* s, TrackNode* n) {
         TrackListEntry* e = candidatePool_.take();
         if (!e) return false;
-        e->position = TrackPosition{s, n, projectOnSpan(point, *n)};
+        e->position = TrackPosition{s, n, track_span::fraction(point, *n)};
         e->next = candidates;
         candidates = e;
         return true;
@@ -309,7 +297,7 @@ int TrackType::nearestOnSegment(const TrackPosition* from, const Vec3& point, Tr
     // A wrapping walk passes the segment at most twice.
     for (int spans = 0; node && node->next && (maxWalk < 0.0f || walked < maxWalk); ++spans) {
         if (!insideTest || isInsideSpan(point, node)) {
-            const float t = projectOnSpan(point, *node);
+            const float t = track_span::fraction(point, *node);
             const Vec3& q = node->next->centre;
             const Vec3 p{node->centre.x + t * (q.x - node->centre.x), 0.0f,
                          node->centre.z + t * (q.z - node->centre.z), 1.0f};

@@ -71,12 +71,36 @@ inline int nodeIndex(const TrackPosition& p) {
     return i;
 }
 
-// Writes down every call when given a log; otherwise only counts them, without
-// allocating, so that it may stand in a race whose allocations are counted.
-class ScriptedVehicle : public RaceStatusVehicleInterface {
+// Writes down every call as "<name>:<what>" when given a log; otherwise only counts them,
+// without allocating, so that it may stand in a race whose allocations are counted.
+class ScriptedLog {
+public:
+    ScriptedLog(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+
+    int count(std::string_view what) const {
+        return log_
+                   ? static_cast<int>(std::count(log_->begin(), log_->end(), name_ + ":" + std::string(what)))
+                   : 0;
+    }
+
+    int calls = 0;
+
+protected:
+    std::int32_t note(const char* what) {
+        ++calls;
+        if (log_) log_->push_back(name_ + ":" + what);
+        return 0;
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+class ScriptedVehicle : public RaceStatusVehicleInterface, public ScriptedLog {
 public:
     explicit ScriptedVehicle(std::string name = "v", std::vector<std::string>* log = nullptr)
-        : name_(std::move(name)), log_(log) {}
+        : ScriptedLog(std::move(name), log) {}
 
     std::int32_t update(RacerRecord* r) override {
         note("update");
@@ -164,12 +188,6 @@ public:
         return note(landed ? "landed" : "took-off");
     }
 
-    int count(std::string_view what) const {
-        return log_
-                   ? static_cast<int>(std::count(log_->begin(), log_->end(), name_ + ":" + std::string(what)))
-                   : 0;
-    }
-
     // What the vehicle reports at its next update.
     Vec3 position{0, 0, 0, 1};
     Vec3 velocity{0, 0, 0, 0};
@@ -181,26 +199,15 @@ public:
     Vec3 targetPoint, targetDirection;
     TrackPosition targetPosition;
     int targets = 0;
-    int calls = 0;
     std::vector<float> countdowns;
-
-private:
-    std::int32_t note(const char* what) {
-        ++calls;
-        if (log_) log_->push_back(name_ + ":" + what);
-        return 0;
-    }
-
-    std::string name_;
-    std::vector<std::string>* log_;
 };
 
 // The race's listener: writes down what it hears and drops points onto the ground at
 // groundHeight.
-class ScriptedActivity : public RaceStatusEventInterface {
+class ScriptedActivity : public RaceStatusEventInterface, public ScriptedLog {
 public:
     explicit ScriptedActivity(std::string name = "race", std::vector<std::string>* log = nullptr)
-        : name_(std::move(name)), log_(log) {}
+        : ScriptedLog(std::move(name), log) {}
 
     std::int32_t onLapCompleted(RaceStatusClass*, RacerRecord*) override { return note("lap"); }
     std::int32_t onBestLap(RaceStatusClass*, RacerRecord*) override { return note("best-lap"); }
@@ -274,25 +281,8 @@ public:
         return note("place-on-ground");
     }
 
-    int count(std::string_view what) const {
-        return log_
-                   ? static_cast<int>(std::count(log_->begin(), log_->end(), name_ + ":" + std::string(what)))
-                   : 0;
-    }
-
     float groundHeight = 0.0f;
     std::vector<float> countdowns;
-    int calls = 0;
-
-private:
-    std::int32_t note(const char* what) {
-        ++calls;
-        if (log_) log_->push_back(name_ + ":" + what);
-        return 0;
-    }
-
-    std::string name_;
-    std::vector<std::string>* log_;
 };
 
 } // namespace race_test
