@@ -7,7 +7,8 @@
 //   kestrun-track print <file.tdf>
 //        the file's track path as text, in its world coordinates, or why it does not load
 //   kestrun-track info <file.tdf>
-//        segments, nodes, gates and the lap length, or why the file does not load
+//        segments, nodes, where the gates lie (segment, node counted from 0 in it, fraction)
+//        and the lap length, or why the file does not load
 #include "engine/core/data/byte_writer.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/race/track_definition_text.h"
@@ -97,9 +98,11 @@ int info(const char* path) {
     for (const auto& g : gates) {
         if (!g.gate) continue;
         const TrackPosition& p = g.gate->trackPosition;
+        int node = 0;
+        for (const TrackNode* n = p.segment ? p.segment->firstNode : nullptr; n && n != p.node; n = n->next)
+            ++node;
         std::printf("  %s gate on segment %d, node %d, fraction %.3f\n", g.name,
-                    p.segment ? p.segment->index : -1, p.node ? p.node->id : -1,
-                    static_cast<double>(p.fraction));
+                    p.segment ? p.segment->index : -1, node, static_cast<double>(p.fraction));
     }
     return 0;
 }
