@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
+#include "engine/race/track_position.h"
 #include "engine/race/vehicle_ai_interface.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@
 namespace engine {
 
 class DynamicRayCollisionObject;
+class RaceStatusClass;
+class TrackType;
+struct RacerRecord;
 struct SegmentSetResult;
 
 // Driving modes.
@@ -62,6 +66,13 @@ public:
     std::uint32_t modeFlags = 0; // bits 0 and 1: roaming picks random destinations
     std::uint32_t vehicleTypeBit = 0;
     std::int32_t drivingMode = 0;
+
+    // The race, the vehicle's racer in it and the track path followed; not owned.
+    RacerRecord* racer = nullptr;
+    RaceStatusClass* raceStatus = nullptr;
+    TrackType* trackPath = nullptr;
+    // The driver's place on the path.
+    TrackPosition pathPosition;
 
     // Errors of the last control step.
     float yawError = 0.0f;
@@ -133,6 +144,16 @@ public:
     // Waypoint races and roaming.
     float gateSpeed = 100.0f;
     float approachDistance = 160.0f;
+    struct RoamGoal {
+        Vec3 point{0, 0, 0, 1};
+        Vec3 direction{0, 0, 1, 0};
+        float speed = 0.0f;
+    };
+    std::int32_t roamState = 0; // 0 choose, 1 follow a segment, 2 a free point, 3 a segment start
+    Vec3 roamHome{0, 0, 0, 1};
+    float roamRadius = 0.0f; // negative: any distance
+    RoamGoal roamGoal;
+    RoamGoal* roamTarget = nullptr;
 
 protected:
     // Redraws the ten branch numbers.

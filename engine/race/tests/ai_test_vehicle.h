@@ -1,10 +1,10 @@
-// A kinematic stand-in for a vehicle, steered only through its VehicleAIInterface: it turns
+// A kinematic stand-in for a vehicle, steered only through its AI interface: it turns
 // at a rate proportional to the steering, speeds up and slows down with the pedals, and
 // stays on a ground given by a height function. It records what the driver asked of it.
 #pragma once
 
 #include "engine/core/math/vec3.h"
-#include "engine/race/vehicle_ai_interface.h"
+#include "engine/race/game/qv_vehicle_ai_interface.h"
 
 #include <cmath>
 #include <functional>
@@ -12,8 +12,10 @@
 
 namespace engine::test {
 
-class AITestVehicle : public VehicleAIInterface {
+class AITestVehicle : public QvVehicleAIInterface {
 public:
+    AITestVehicle() : QvVehicleAIInterface(nullptr, 0) {}
+
     // Fills the record from the body below.
     std::int32_t readState() override {
         VehicleAIRecord& r = *driverRecord;
