@@ -48,7 +48,9 @@ public:
 
     // In front of "AIChrctr.aip"; the game's data path prefix.
     std::string dataPathPrefix;
-    // Owned: one reference, taken by createAI.
+    // Owned: one reference, taken by createAI and dropped by releaseAI. A vehicle that
+    // links the driver into the object tree, which releases its children, adds a
+    // reference for the tree.
     QvVehicleAIClass* driver = nullptr;
     std::int32_t vehicleType = AIVehicleNone;
     std::int32_t characterIndex = 0;

@@ -71,6 +71,20 @@ TEST_F(QvVehicleAICharacterTest, CreationGivesTheGameTuningOnce) {
     EXPECT_EQ(vehicle.driverRecord, nullptr);
 }
 
+TEST_F(QvVehicleAICharacterTest, ADriverInTheObjectTreeGoesWithItsLastReference) {
+    AITestVehicle owner;
+    QvVehicleAIClass* d = owner.createAI(AIVehicleAtv, AIModeRace);
+    auto* parent = new GameObject(true);
+    d->addRef();
+    parent->addChild(d, EventTick);
+    EXPECT_EQ(d->getRefCount(), 2);
+    parent->release();
+    EXPECT_EQ(d->getRefCount(), 1);
+    EXPECT_EQ(d->parent(), nullptr);
+    owner.releaseAI();
+    EXPECT_EQ(owner.driver, nullptr);
+}
+
 TEST_F(QvVehicleAICharacterTest, AircraftGetNoMissedGateRecovery) {
     AITestVehicle plane, heli, buggy;
     EXPECT_EQ(plane.createAI(AIVehicleBiplane, AIModeRace)->flags & AIFlagGroundVehicle, 0u);
