@@ -1,5 +1,6 @@
-// Fuzzes the AI character file: every vehicle type reads a few characters of it into a
-// driver, which then steers a still vehicle for a few steps.
+// Fuzzes the AI character file: a vehicle of each kind the reader treats apart (bike,
+// biplane, helicopter, buggy) reads a few characters of it into a driver, which then
+// steers a still vehicle for a few steps.
 #include "fuzz/data_fuzz_support.h"
 
 #include "engine/race/game/qv_vehicle_ai_class.h"
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PakWriter writer;
     writer.add("data\\AIChrctr.aip", fuzz::bytesOf(data, size));
     fuzz::FuzzFileSystem fs(writer);
-    for (std::int32_t type = AIVehicleBike; type < AIVehicleNone; ++type) {
+    for (std::int32_t type : {AIVehicleBike, AIVehicleBiplane, AIVehicleHelicopter, AIVehicleBuggy}) {
         StillVehicle vehicle;
         QvVehicleAIClass* driver = vehicle.createAI(type, AIModeRace);
         for (std::int32_t index : {1, 4, 10, 0})
