@@ -21,6 +21,18 @@ std::uint32_t softFoliageBit() {
     return bit;
 }
 
+// The table's sine and cosine, mirrored so that the fan is symmetric and its middle ray of
+// angle 0 points exactly along the wanted direction.
+void fanSinCos(float a, float& s, float& c) {
+    if (a == 0.0f) {
+        s = 0.0f;
+        c = 1.0f;
+        return;
+    }
+    fastSinCos(a < 0.0f ? -a : a, s, c);
+    if (a < 0.0f) s = -s;
+}
+
 bool isSoftFoliage(const VegetationInstance& plant) {
     const int parts = plant.getCollisionObjectCount();
     for (int i = 0; i < parts; ++i) {
@@ -48,10 +60,6 @@ bool VehicleAIClass::ensureRayFan() {
     return true;
 }
 
-std::uint32_t VehicleAIClass::avoidRacers(const Vec3& /*from*/) {
-    return 0;
-}
-
 void VehicleAIClass::avoidObstacles(const Vec3& from, const Vec3& inDirection, Vec3& outDirection,
                                     float inSpeed, float& outSpeed) {
     if (aiInterface == nullptr || inSpeed <= 0.0f) return;
@@ -66,7 +74,7 @@ void VehicleAIClass::avoidObstacles(const Vec3& from, const Vec3& inDirection, V
         const float a =
             ((static_cast<float>(i) - static_cast<float>(n) * 0.5f) + 0.5f) * HalfPi / static_cast<float>(n);
         float s, c;
-        fastSinCos(a, s, c);
+        fanSinCos(a, s, c);
         Vec3 d{c * in.x + s * in.z, in.y, c * in.z - s * in.x, 0.0f};
         normalize3(d, d);
         const auto at = static_cast<std::size_t>(i);
@@ -76,8 +84,8 @@ void VehicleAIClass::avoidObstacles(const Vec3& from, const Vec3& inDirection, V
             Vec3{origin.x + d.x * rayLength, origin.y + d.y * rayLength, origin.z + d.z * rayLength, 1.0f};
         rayAllowed_[at] = inSpeed;
     }
-    rayFan_->updateRays(rayEnds_.data(), nullptr);
-    rayFan_->beginStep();
+    // The fan is placed in the world only when an object is cast at.
+    bool fanPlaced = false;
 
     // On the track path the course is clear of placed obstacles.
     const bool onPath =
@@ -91,6 +99,11 @@ void VehicleAIClass::avoidObstacles(const Vec3& from, const Vec3& inDirection, V
                     if (!object->isActive() || (object->typeBits & aiIgnoreBit()) != 0 ||
                         (flags & AIFlagOnPathSkipObjects) != 0)
                         continue;
+                    if (!fanPlaced) {
+                        rayFan_->updateRays(rayEnds_.data(), nullptr);
+                        rayFan_->beginStep();
+                        fanPlaced = true;
+                    }
                     if (rayCastObject(*rayFan_, object, *rayHits_) == 0) continue;
                     // A ray is blocked by its own hit or a neighbour's.
                     const std::vector<int>& hit = rayHits_->hitFlags;

@@ -60,6 +60,15 @@ int VehicleAIClass::tick(float dt) {
     if (aiInterface != nullptr) aiInterface->readState();
     int result = 1;
     switch (drivingMode) {
+    case AIModeRace:
+        result = raceStep(dt);
+        break;
+    case AIModeRoam:
+        result = roamStep(dt);
+        break;
+    case AIModeWaypoint:
+        result = waypointStep(dt);
+        break;
     default:
         break;
     }
@@ -135,14 +144,6 @@ void VehicleAIClass::updateControls() {
         throttle = 0.0f;
         brake = 0.0f;
     }
-}
-
-bool VehicleAIClass::atJumpPoint() const {
-    return false;
-}
-
-float VehicleAIClass::nodeExpectedAirTime() const {
-    return 0.0f;
 }
 
 void VehicleAIClass::updateStunts(float dt) {

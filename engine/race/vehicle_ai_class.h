@@ -17,6 +17,7 @@
 namespace engine {
 
 class DynamicRayCollisionObject;
+class GateClass;
 class RaceStatusClass;
 class TrackType;
 struct RacerRecord;
@@ -28,6 +29,9 @@ enum VehicleAIMode : std::int32_t {
     AIModeRoam = 3,
     AIModeWaypoint = 4,
 };
+
+// The way racers pass a gate: against its normal.
+Vec3 gateTravelDirection(const GateClass& gate);
 
 class VehicleAIClass : public GameObject, public VehicleAIRecord {
 public:
@@ -47,14 +51,36 @@ public:
     // with a fan of rays; asks the vehicle when every ray is blocked.
     virtual void avoidObstacles(const Vec3& from, const Vec3& inDirection, Vec3& outDirection, float inSpeed,
                                 float& outSpeed);
+    // How far ahead to aim, from a reference point; the path position is found again when
+    // there is none or the racer is off the path.
+    virtual float computeLookAhead(TrackType* track, int onPath, const Vec3& point, float distanceLeft,
+                                   float limit);
+    virtual float lookAheadFromPathPoint();
     // The look-ahead toward a point that is passed along direction.
     virtual float lookAheadFromPoint(const Vec3* point, const Vec3* direction);
     virtual void updateStunts(float dt);
+    // The position distance ahead of from, and the place on the walked route nearest to point.
+    virtual int findPathPoint(TrackType* track, const TrackPosition& from, TrackPosition* out,
+                              const Vec3* point, TrackPosition* routeNearestOut, float distance,
+                              float speedNow, const float* randoms, int skipClosed, int insideTest,
+                              float maxWalk);
+    // Aims lookAhead along the path with the drifting offset, and takes the path's speed
+    // (usePointSpeed) or the default one.
+    virtual void followPath(float dt, TrackType* track, int usePointSpeed, float lookAhead, float& outSpeed,
+                            Vec3& outDirection);
     virtual void updateControls();
     // Steers for the line through point along direction: the approach point first, then a
     // point lookAhead nearer than the vehicle's projection onto the line. 0 without a point.
     virtual int steerToPoint(const Vec3* point, const Vec3* direction, float pointSpeed, float distanceToGo,
                              float approach, float lookAhead);
+    // The mode steps: 0 when the race, racer or path they need is missing.
+    virtual int raceStep(float dt);
+    virtual int waypointStep(float dt);
+    virtual int roamStep(float dt);
+    // The rubber band: caps speed while ahead of the leading local player. 0 without a speed.
+    virtual int limitSpeed(float* speedInOut);
+    // Back to the start gate's place on the path, with the offset from it fading out.
+    virtual void resetOnPath();
 
     // The fan of the last avoidance step: each ray's direction and allowed speed.
     int fanRayCount() const { return static_cast<int>(rayAllowed_.size()); }
@@ -158,11 +184,19 @@ public:
 protected:
     // Redraws the ten branch numbers.
     void drawRandomNumbers();
+    // The four controls at rest, for a racer that is not racing.
+    void clearControls();
+    // Hands the desired velocity to the vehicle when asked to.
+    void publishDesiredVelocity(float dt);
 
 private:
     // The path node under the driver: a jump point, and the air time its jump is marked with.
     bool atJumpPoint() const;
     float nodeExpectedAirTime() const;
+    // Backs off along the path after a missed gate until the gate lies far enough ahead.
+    void recoverMissedGate(float lookAhead);
+    // The route from the track's start to to, searched on it, emptied again.
+    int nearestOnRouteFromStart(const TrackPosition& to, const Vec3& point, TrackPosition* out);
     // Lowers the rays' speeds for the other racers that would come near; their block reasons.
     std::uint32_t avoidRacers(const Vec3& from);
     // Creates the fan and its per-ray arrays on first use; false when it cannot.

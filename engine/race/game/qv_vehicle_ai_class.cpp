@@ -3,7 +3,9 @@
 #include "engine/core/math/trig_tables.h"
 #include "engine/race/game/ai_activity_interface.h"
 #include "engine/race/game/qv_vehicle_ai_interface.h"
+#include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
+#include "engine/race/track_type.h"
 
 #include <cmath>
 
@@ -18,7 +20,33 @@ QvVehicleAIInterface* QvVehicleAIClass::gameInterface() const {
 }
 
 int QvVehicleAIClass::tick(float dt) {
+    // Pressing on without moving: the vehicle is told, and then put back on the path.
+    const bool running = raceStatus != nullptr && (raceStatus->flags & RaceStatusClass::FlagRunning) != 0;
+    if (aiInterface != nullptr && throttle > 0.0f && speed < StuckSpeed && running) {
+        stuckTimer += dt;
+        if (stuckTimer >= StuckBlockTime)
+            aiInterface->onBlocked(AIBlockObject, desiredDirection, targetSpeed, axisZ, speed);
+        if (stuckTimer >= StuckResetTime) {
+            aiInterface->resetOntoPath();
+            stuckTimer = 0.0f;
+        }
+    } else {
+        stuckTimer = 0.0f;
+    }
     return VehicleAIClass::tick(dt);
+}
+
+int QvVehicleAIClass::limitSpeed(float* speedInOut) {
+    if (speedInOut == nullptr || pathPosition.node == nullptr ||
+        (pathPosition.node->flags & TrackNode::FlagDisableAlod) != 0)
+        return 0;
+    return VehicleAIClass::limitSpeed(speedInOut);
+}
+
+void QvVehicleAIClass::resetOnPath() {
+    if (activity == nullptr) trackPath = nullptr;
+    pathPosition.clear();
+    VehicleAIClass::resetOnPath();
 }
 
 void QvVehicleAIClass::setActivity(AIActivityInterface* activityIn) {
@@ -53,10 +81,21 @@ void QvVehicleAIClass::setActivity(AIActivityInterface* activityIn) {
             break;
         }
     }
+    resetOnPath();
 }
 
 float QvVehicleAIClass::flyingHeight(float cruiseAltitude) const {
-    return cruiseAltitude;
+    const TrackNode* node = pathPosition.node;
+    if (node == nullptr) return cruiseAltitude;
+    // A node's height when it gives one above a foot.
+    auto heightOf = [cruiseAltitude](const TrackNode& n) {
+        const float h = static_cast<float>(n.valueF);
+        return h > 1.0f ? h : cruiseAltitude;
+    };
+    const float here = heightOf(*node);
+    if (node->next == nullptr) return here;
+    const float f = pathPosition.fraction;
+    return f * heightOf(*node->next) + (1.0f - f) * here;
 }
 
 void QvVehicleAIClass::updateControls() {

@@ -23,6 +23,10 @@ public:
     // Stuck detection, then the driver's step.
     int tick(float dt) override;
     void updateControls() override;
+    // Not on nodes that switch the rubber band off.
+    int limitSpeed(float* speedInOut) override;
+    // Without an activity the track path is dropped first.
+    void resetOnPath() override;
 
     // The activity (not owned) sets the driving mode and its tuning, then the driver resets.
     void setActivity(AIActivityInterface* activity);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/math/vec3.h"
+#include "engine/race/game/ai_activity_interface.h"
 #include "engine/race/game/qv_vehicle_ai_interface.h"
 
 #include <cmath>
@@ -152,6 +153,17 @@ public:
     int searchEnds = 0;
     int desiredVelocityUpdates = 0;
     float lastThrottle = 0, lastBrake = 0, lastSteer = 0, lastPitch = 0;
+};
+
+// An activity of a given type, its kind as the game's activities give it.
+class AITestActivity : public AIActivityInterface {
+public:
+    explicit AITestActivity(std::int32_t typeIn = 0) : type(typeIn) {}
+    std::int32_t getActivityType() override { return type; }
+    std::int32_t getActivityKind(std::int32_t t) override {
+        return t <= 11 ? AIActivityRace : (t <= 16 ? AIActivityScore : AIActivityFreeRide);
+    }
+    std::int32_t type;
 };
 
 } // namespace engine::test

@@ -1,7 +1,6 @@
 #include "engine/race/game/qv_vehicle_ai_class.h"
 
 #include "ai_test_vehicle.h"
-#include "engine/race/game/ai_activity_interface.h"
 #include "engine/race/racer_record.h"
 #include "platform/os/random.h"
 
@@ -12,17 +11,8 @@
 namespace engine {
 namespace {
 
+using test::AITestActivity;
 using test::AITestVehicle;
-
-class TestActivity : public AIActivityInterface {
-public:
-    explicit TestActivity(std::int32_t typeIn) : type(typeIn) {}
-    std::int32_t getActivityType() override { return type; }
-    std::int32_t getActivityKind(std::int32_t t) override {
-        return t <= 11 ? AIActivityRace : (t <= 16 ? AIActivityScore : AIActivityFreeRide);
-    }
-    std::int32_t type;
-};
 
 class QvVehicleAITest : public ::testing::Test {
 protected:
@@ -38,7 +28,7 @@ protected:
 TEST_F(QvVehicleAITest, TheActivityChoosesTheModeAndItsTuning) {
     QvVehicleAIClass& d = make(AIVehicleBike);
     d.modeFlags = 3;
-    TestActivity race(0);
+    AITestActivity race(0);
     d.setActivity(&race);
     EXPECT_EQ(d.activity, &race);
     EXPECT_EQ(d.drivingMode, AIModeRace);
@@ -51,12 +41,12 @@ TEST_F(QvVehicleAITest, TheActivityChoosesTheModeAndItsTuning) {
     EXPECT_EQ(d.roamRadius, 0.0f);
 
     for (std::int32_t type : {4, 5, 10}) {
-        TestActivity waypoints(type);
+        AITestActivity waypoints(type);
         d.setActivity(&waypoints);
         EXPECT_EQ(d.drivingMode, AIModeWaypoint) << type;
     }
 
-    TestActivity score(12);
+    AITestActivity score(12);
     d.setActivity(&score);
     EXPECT_EQ(d.drivingMode, AIModeRoam);
     EXPECT_EQ(d.roamRadius, 50.0f);
@@ -69,7 +59,7 @@ TEST_F(QvVehicleAITest, TheActivityChoosesTheModeAndItsTuning) {
     EXPECT_NE(d.flags & AIFlagStuntsAnywhere, 0u);
 
     // Free ride keeps what the driver had.
-    TestActivity ride(17);
+    AITestActivity ride(17);
     d.setActivity(&ride);
     EXPECT_EQ(d.drivingMode, AIModeRoam);
     EXPECT_EQ(d.roamRadius, 50.0f);

@@ -65,6 +65,8 @@ protected:
 TEST_F(VehicleAIAvoidanceTest, TheFanSpreadsElevenRaysOverAQuarterTurn) {
     avoid();
     ASSERT_EQ(driver.fanRayCount(), 11);
+    EXPECT_EQ(driver.rayDirection(5).x, 0.0f);
+    EXPECT_EQ(driver.rayDirection(5).z, 1.0f);
     for (int i = 0; i < 11; ++i) {
         const float a = static_cast<float>(i - 5) * Pi / 22.0f;
         EXPECT_NEAR(driver.rayDirection(i).x, std::sin(a), 1e-3f) << i;
@@ -97,18 +99,18 @@ TEST_F(VehicleAIAvoidanceTest, AnObstacleOnRayThreeBlocksItsNeighboursAndTheCent
     EXPECT_EQ(driver.flags & AIFlagBlockedResponse, 0u);
 }
 
-TEST_F(VehicleAIAvoidanceTest, AnObstacleAheadTurnsTheWayToAFreeRayNextToTheBlockedOnes) {
-    // Hit by the centre ray only: rays 4 to 6 go, and rays 3 and 7 score best (the table
-    // sines decide between the two).
+TEST_F(VehicleAIAvoidanceTest, AnObstacleAheadTurnsTheWayToTheLowestOfTheBestFreeRays) {
+    // Hit by the centre ray only: rays 4 to 6 go; rays 3 and 7 score alike and the lower
+    // index wins.
     auto obstacle = wall(-1.0f, 1.0f, 30.0f);
     vehicle.nearby.push_back(obstacle.get());
     driver.lateralDamping = 0.0f;
     avoid();
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(driver.rayAllowedSpeed(i), (i >= 4 && i <= 6) ? 0.0f : 30.0f) << i;
-    const int chosen = direction.x < 0 ? 3 : 7;
-    EXPECT_NEAR(direction.x, driver.rayDirection(chosen).x, 1e-5f);
-    EXPECT_NEAR(direction.z, driver.rayDirection(chosen).z, 1e-5f);
+    EXPECT_EQ(driver.rayDirection(3).x, -driver.rayDirection(7).x);
+    EXPECT_NEAR(direction.x, driver.rayDirection(3).x, 1e-5f);
+    EXPECT_NEAR(direction.z, driver.rayDirection(3).z, 1e-5f);
     EXPECT_EQ(speed, 30.0f);
 }
 
