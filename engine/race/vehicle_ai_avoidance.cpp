@@ -165,6 +165,7 @@ void VehicleAIClass::avoidObstacles(const Vec3& from, const Vec3& inDirection, V
             best = i;
         }
     }
+    lastBlockFlags_ = blockFlags;
     if (bestScore <= 0.0f) {
         aiInterface->onBlocked(blockFlags, outDirection, outSpeed, axisZ, speed);
         return;

@@ -87,6 +87,8 @@ public:
     float rayAllowedSpeed(int ray) const { return rayAllowed_[static_cast<std::size_t>(ray)]; }
     const Vec3& rayDirection(int ray) const { return rayDirections_[static_cast<std::size_t>(ray)]; }
     float rayGroundHeight(int ray) const { return rayGroundHeights_[static_cast<std::size_t>(ray)]; }
+    // Why rays were blocked in the last avoidance step (AIBlock bits).
+    std::uint32_t lastBlockFlags() const { return lastBlockFlags_; }
 
     VehicleAIInterface* aiInterface = nullptr;
     std::uint32_t modeFlags = 0; // bits 0 and 1: roaming picks random destinations
@@ -209,6 +211,7 @@ private:
     std::vector<float> rayAllowed_;
     std::vector<Vec3> rayDirections_;
     std::vector<Vec3> rayEnds_;
+    std::uint32_t lastBlockFlags_ = 0;
 };
 
 } // namespace engine

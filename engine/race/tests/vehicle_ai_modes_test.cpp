@@ -289,10 +289,12 @@ TEST_F(VehicleAIModesTest, ACrossingRacerBlocksTheCentreRay) {
         if (range == 20.0f) {
             // It closes its offset in 0.5 s, 15 feet away, at 0 ft/s along the ray.
             EXPECT_EQ(driver->rayAllowedSpeed(5), 0.0f);
+            EXPECT_EQ(driver->lastBlockFlags(), AIBlockRacer);
             EXPECT_NE(direction.x, 0.0f); // another ray was taken
         } else {
             EXPECT_EQ(driver->rayAllowedSpeed(5), 30.0f);
             EXPECT_NEAR(direction.x, 0.0f, 1e-6f);
+            EXPECT_EQ(driver->lastBlockFlags(), 0u);
         }
     }
     // Every ray blocked by a racer coming head on just in front: the vehicle hears 0x1.
