@@ -188,8 +188,9 @@ protected:
     void drawRandomNumbers();
     // The four controls at rest, for a racer that is not racing.
     void clearControls();
-    // Hands the desired velocity to the vehicle when asked to.
-    void publishDesiredVelocity(float dt);
+    // What every mode step ends with: avoidance, stunts, the rubber band (where the mode
+    // has one) and the desired velocity handed to the vehicle when asked for. 1.
+    int endModeStep(float dt, bool rubberBand);
 
 private:
     // The path node under the driver: a jump point, and the air time its jump is marked with.

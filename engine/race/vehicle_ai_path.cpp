@@ -58,11 +58,17 @@ void VehicleAIClass::clearControls() {
     steer = pitchControl = throttle = brake = 0.0f;
 }
 
-void VehicleAIClass::publishDesiredVelocity(float dt) {
-    if ((flags & AIFlagPublishVelocity) == 0) return;
-    desiredVelocity.x = desiredDirection.x * targetSpeed;
-    desiredVelocity.z = desiredDirection.z * targetSpeed;
-    if (aiInterface != nullptr) aiInterface->updateDesiredVelocity(dt);
+int VehicleAIClass::endModeStep(float dt, bool rubberBand) {
+    if ((flags & AIFlagAvoidObstacles) != 0)
+        avoidObstacles(position, desiredDirection, desiredDirection, targetSpeed, targetSpeed);
+    updateStunts(dt);
+    if (rubberBand && (flags & AIFlagSpeedLimited) != 0) limitSpeed(&targetSpeed);
+    if ((flags & AIFlagPublishVelocity) != 0) {
+        desiredVelocity.x = desiredDirection.x * targetSpeed;
+        desiredVelocity.z = desiredDirection.z * targetSpeed;
+        if (aiInterface != nullptr) aiInterface->updateDesiredVelocity(dt);
+    }
+    return 1;
 }
 
 int VehicleAIClass::raceStep(float dt) {
@@ -91,12 +97,7 @@ int VehicleAIClass::raceStep(float dt) {
         else
             flags &= ~(AIFlagOnPath | AIFlagOnPathSkipObjects);
     }
-    if ((flags & AIFlagAvoidObstacles) != 0)
-        avoidObstacles(position, desiredDirection, desiredDirection, targetSpeed, targetSpeed);
-    updateStunts(dt);
-    if ((flags & AIFlagSpeedLimited) != 0) limitSpeed(&targetSpeed);
-    publishDesiredVelocity(dt);
-    return 1;
+    return endModeStep(dt, true);
 }
 
 int VehicleAIClass::nearestOnRouteFromStart(const TrackPosition& to, const Vec3& point, TrackPosition* out) {
@@ -192,12 +193,7 @@ int VehicleAIClass::waypointStep(float dt) {
         flags |= AIFlagOnPath;
     }
 
-    if ((flags & AIFlagAvoidObstacles) != 0)
-        avoidObstacles(position, desiredDirection, desiredDirection, targetSpeed, targetSpeed);
-    updateStunts(dt);
-    if ((flags & AIFlagSpeedLimited) != 0) limitSpeed(&targetSpeed);
-    publishDesiredVelocity(dt);
-    return 1;
+    return endModeStep(dt, true);
 }
 
 int VehicleAIClass::roamStep(float dt) {
@@ -307,11 +303,8 @@ int VehicleAIClass::roamStep(float dt) {
     }
 
     if (speed < climbMinSpeed) flags |= AIFlagRefuseSteepClimbs;
-    if ((flags & AIFlagAvoidObstacles) != 0)
-        avoidObstacles(position, desiredDirection, desiredDirection, targetSpeed, targetSpeed);
-    updateStunts(dt);
-    publishDesiredVelocity(dt);
-    return 1;
+    // No rubber band while roaming.
+    return endModeStep(dt, false);
 }
 
 int VehicleAIClass::findPathPoint(TrackType* track, const TrackPosition& from, TrackPosition* out,

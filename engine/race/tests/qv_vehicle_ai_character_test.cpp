@@ -27,6 +27,12 @@ protected:
         writer.add("data\\" + name, test::bytesOf(text));
         files.addPak(writer, "chars" + std::to_string(++paks) + ".pak");
     }
+    // A file of the one character.
+    void installCharacter(int index, const ParamSectionSource& keys) {
+        AICharacterFileSource source;
+        source.characters.emplace_back(index, keys);
+        install(writeAICharacterFile(source));
+    }
     QvVehicleAIClass& make(std::int32_t type) {
         QvVehicleAIClass* d = vehicle.createAI(type, AIModeRace);
         EXPECT_NE(d, nullptr);
@@ -164,9 +170,7 @@ TEST_F(QvVehicleAICharacterTest, TheCharactersKeysReachTheDriverAndTheInterface)
         .set("RandomStartGateDelay", 2.0f)
         .set("WheelieStartMaxDuration", 1.5f)
         .set("CrossUpProbability", 0.4f);
-    AICharacterFileSource source;
-    source.characters.emplace_back(2, keys);
-    install(writeAICharacterFile(source));
+    installCharacter(2, keys);
     QvVehicleAIClass& d = make(AIVehicleBike);
     ASSERT_EQ(vehicle.loadCharacter(2), 1);
     EXPECT_EQ(d.steeringGain, 3.5f);
@@ -206,9 +210,7 @@ TEST_F(QvVehicleAICharacterTest, TheCharactersKeysReachTheDriverAndTheInterface)
 TEST_F(QvVehicleAICharacterTest, VehicleTypesFixTheirLookAhead) {
     ParamSectionSource keys;
     keys.set("MaxLookAheadDistance", 70.0f).set("MinLookAheadDistance", 15.0f).set("LookAheadGain", 2.5f);
-    AICharacterFileSource source;
-    source.characters.emplace_back(1, keys);
-    install(writeAICharacterFile(source));
+    installCharacter(1, keys);
     struct Case {
         std::int32_t type;
         float maximum, minimum, interfaceGain, driverGain;
@@ -238,9 +240,7 @@ TEST_F(QvVehicleAICharacterTest, AMissingFileChangesNothingAndAMissingSectionGiv
     EXPECT_EQ(vehicle.horsePowerScale, 0.0f);
     EXPECT_EQ(d.alodWindow, 175.0f);
 
-    AICharacterFileSource source;
-    source.characters.emplace_back(1, ParamSectionSource{}.set("SteeringGain", 1.0f));
-    install(writeAICharacterFile(source));
+    installCharacter(1, ParamSectionSource{}.set("SteeringGain", 1.0f));
     ASSERT_EQ(vehicle.loadCharacter(4), 1);
     EXPECT_EQ(d.steeringGain, 9.0f);
     EXPECT_EQ(d.farCollisionAvoidanceRadius, 7.0f);
@@ -257,9 +257,7 @@ TEST_F(QvVehicleAICharacterTest, ValuesThatAreNoFiniteNumbersAreRefused) {
         .set("MaxHorsePowerScale", "1e99")
         .set("SteeringRateFilter", "1, nan, 3")
         .set("PassingSpeed", "12");
-    AICharacterFileSource source;
-    source.characters.emplace_back(1, keys);
-    install(writeAICharacterFile(source));
+    installCharacter(1, keys);
     QvVehicleAIClass& d = make(AIVehicleBike);
     ASSERT_EQ(vehicle.loadCharacter(1), 1);
     EXPECT_EQ(d.steeringGain, 5.1f);

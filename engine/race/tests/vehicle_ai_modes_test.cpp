@@ -29,8 +29,17 @@ protected:
         driver = vehicle.createAI(AIVehicleBuggy, AIModeRace);
         vehicle.readState();
     }
+    // The driver racing as me in a race whose leading local player is leader.
+    void joinRace(RacerRecord& leader, RacerRecord& me) {
+        status.leadingPlayer = &leader;
+        driver->raceStatus = &status;
+        driver->racer = &me;
+        driver->alodWindow = 50.0f;
+    }
+
     AITestVehicle vehicle;
     QvVehicleAIClass* driver = nullptr;
+    RaceStatusClass status;
 };
 
 // Stunts.
@@ -140,12 +149,8 @@ TEST_F(VehicleAIModesTest, AwayFromMarkedJumpsTheAirTimeComesFromTheFall) {
 // The rubber band.
 
 TEST_F(VehicleAIModesTest, TheRubberBandCapsARacerAheadOfTheLeadingPlayer) {
-    RaceStatusClass race;
     RacerRecord leader, me;
-    race.leadingPlayer = &leader;
-    driver->raceStatus = &race;
-    driver->racer = &me;
-    driver->alodWindow = 50.0f;
+    joinRace(leader, me);
     driver->alodUpperLimit = driver->alodLowerLimit = 0.5f;
     driver->alodLeadWindow = 75.0f;
     driver->alodSpeed = 70.0f;
@@ -191,12 +196,8 @@ TEST_F(VehicleAIModesTest, TheRubberBandCapsARacerAheadOfTheLeadingPlayer) {
 }
 
 TEST_F(VehicleAIModesTest, TheGameSkipsTheRubberBandWhereThePathSaysSo) {
-    RaceStatusClass race;
     RacerRecord leader, me;
-    race.leadingPlayer = &leader;
-    driver->raceStatus = &race;
-    driver->racer = &me;
-    driver->alodWindow = 50.0f;
+    joinRace(leader, me);
     me.progress = 100.0f;
     float wanted = 200.0f;
     EXPECT_EQ(driver->limitSpeed(&wanted), 0); // no node
