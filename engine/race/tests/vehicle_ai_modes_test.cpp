@@ -363,7 +363,8 @@ TEST_F(VehicleAIModesTest, AMissedGateIsApproachedAgainAlongThePath) {
     const Vec3 normal{1, 0, 0, 0};
     const Vec3 lateral{0, 0, 1, 0};
     const float width = 20.0f;
-    gate.setup(GateClass::FlagEnabled, &centre, &normal, &lateral, &width, nullptr);
+    gate.setup(GateClass::FlagEnabled | GateClass::FlagSingleUse, &centre, &normal, &lateral, &width,
+               nullptr);
     racer.nextGate = &gate;
     // A step that crosses the gate's plane 30 feet outside it.
     racer.previousPosition = Vec3{2, 0, 240, 1};
@@ -393,8 +394,17 @@ TEST_F(VehicleAIModesTest, AMissedGateIsApproachedAgainAlongThePath) {
     d.pathPosition.clear();
     d.waypointStep(0.02f);
     EXPECT_EQ(d.flags & AIFlagMissedGateRecovery, 0u);
-    // The watch does not use the gate up.
+    // Passing through the gate ends a recovery, and the watch does not use the gate up for
+    // the race, which counts it itself.
+    d.flags |= AIFlagMissedGateRecovery;
+    racer.previousPosition = Vec3{2, 0, 200, 1};
+    body.position = Vec3{-2, 0, 200, 1};
+    body.heading = -HalfPi;
+    body.readState();
+    d.waypointStep(0.02f);
+    EXPECT_EQ(d.flags & AIFlagMissedGateRecovery, 0u);
     EXPECT_NE(gate.flags & GateClass::FlagEnabled, 0u);
+    EXPECT_EQ(gate.checkPassage(&racer.previousPosition, &body.position), GateClass::Passed);
 }
 
 // Roaming.
