@@ -3,10 +3,9 @@
 // of a race.
 #include "engine/race/race_status_class.h"
 
+#include "engine/core/math/math_random.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/race/track_type.h"
-
-#include <cstdlib>
 
 namespace engine {
 
@@ -118,8 +117,10 @@ void RaceStatusClass::endOfStepCheck(float dt, bool timeOut) {
     if (!(flags & FlagOver) || (flags & FlagOverAnnounced)) return;
     flags |= FlagOverAnnounced;
     for (RacerRecord* r = racers_; r; r = r->next) {
+        // The nudge comes from the engine's seeded generator, so that a race run again from
+        // the same seed ends with the same times.
         if (!(flags & FlagNoFudgingTimes) && r->next && r->raceTime > r->next->raceTime)
-            r->next->raceTime = r->raceTime + static_cast<float>(std::rand() & 0x7FFF) * (1.0f / 32768.0f);
+            r->next->raceTime = r->raceTime + randomFloat();
         eachVehicle(r, [](RaceStatusVehicleInterface& v) { v.onRaceOver(); });
     }
     eachListener([](RaceStatusEventInterface& l) { l.onRaceOver(); });

@@ -2,7 +2,11 @@
 
 #include "engine/race/tests/race_fixture.h"
 
+#include "platform/os/random.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -184,6 +188,40 @@ TEST_F(GateRace, FinishingTimesFollowTheOrderUnlessTheRaceSaysNot) {
         slot = b;
         race.removeRacer(&slot, 1);
     }
+}
+
+// A race run again from the same seed of the engine's generator ends with the same times,
+// whatever the C library's generator does in between.
+TEST_F(GateRace, TheFinishingNudgeComesFromTheEnginesSeededGenerator) {
+    const auto nudgeAfterSeed = [&](std::uint32_t seed, unsigned libcSeed, const char* leaderName,
+                                    const char* trailerName) {
+        race.lapCount = 1;
+        race.raceTimeOut = 0.25f;
+        ScriptedVehicle& leader = vehicle(leaderName);
+        RacerRecord* a = start(leader, RacerRecord::AiFlags);
+        RacerRecord* b = start(vehicle(trailerName), RacerRecord::AiFlags, 20);
+        go();
+        platform::seedRandom(seed);
+        std::srand(libcSeed);
+        leader.position.z = 160;
+        run(1);
+        leader.position.z = 40;
+        run(1);
+        run(2);
+        b->raceTime = -100.0f;
+        run(1);
+        const float nudge = b->raceTime - a->raceTime;
+        for (RacerRecord* r : {a, b}) {
+            RacerRecord* slot = r;
+            race.removeRacer(&slot, 1);
+        }
+        return nudge;
+    };
+    const float first = nudgeAfterSeed(77, 1, "a", "b");
+    EXPECT_EQ(nudgeAfterSeed(77, 99, "c", "d"), first);
+    platform::seedRandom(77);
+    EXPECT_FLOAT_EQ(first, static_cast<float>(platform::random15()) / 32768.0f);
+    EXPECT_NE(nudgeAfterSeed(78, 1, "e", "f"), first);
 }
 
 TEST_F(GateRace, TriggersAreTestedEveryStepWhenAsked) {
