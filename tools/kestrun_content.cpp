@@ -9,14 +9,22 @@
 //   kestrun-content seeds <content> <docs/formats/README.md> <fuzz/corpus> [max bytes]
 //        the content's small files (16384 bytes at most unless told) as seeds of the
 //        fuzz target of their format
+//   kestrun-content path <content> <track> race|drivers <feet>
+//        the text form of a track path along the track's carved path (kestrun-track
+//        builds it), a node about every so many feet: the race's, or the computer drivers'
+//        with the speeds of its curves
 #include "engine/core/data/pak_writer.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/format_index.h"
+#include "tools/content_build/model_source.h"
+#include "tools/content_build/race_content.h"
+#include "tools/content_build/track_source.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +37,8 @@ int usage() {
                  "usage: kestrun-content build <content> <unit> <out.pak>\n"
                  "       kestrun-content units <content>\n"
                  "       kestrun-content formats <content> <formats index>\n"
-                 "       kestrun-content seeds <content> <formats index> <corpus folder> [max bytes]\n");
+                 "       kestrun-content seeds <content> <formats index> <corpus folder> [max bytes]\n"
+                 "       kestrun-content path <content> <track> race|drivers <feet>\n");
     return 2;
 }
 
@@ -81,6 +90,22 @@ int seeds(const fs::path& root, const fs::path& index, const fs::path& corpus, s
     return 0;
 }
 
+int path(const fs::path& root, const std::string& name, const std::string& kind, const char* feet) {
+    char* end = nullptr;
+    const float every = std::strtof(feet, &end);
+    if (end == feet || *end != '\0' || !(every >= 1.0f && every <= 1000.0f) ||
+        (kind != "race" && kind != "drivers"))
+        return usage();
+    std::string text, error;
+    content::TrackSource track;
+    if (!content::readSourceFile(root / "tracks" / name / "track.txt", text, &error)) return fail(error);
+    if (!content::parseTrackSource(text, track, &error)) return fail(name + "/track.txt: " + error);
+    std::map<std::string, content::ModelSource> models;
+    if (!content::readModels(root / "common", models, &error)) return fail(error);
+    std::fputs(content::carvedTrackPathText(track, models, every, kind == "drivers").c_str(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,5 +124,6 @@ int main(int argc, char** argv) {
         if (argc == 6 && (end == argv[5] || *end != '\0')) return usage();
         return seeds(argv[2], argv[3], argv[4], limit);
     }
+    if (command == "path" && argc == 6) return path(argv[2], argv[3], argv[4], argv[5]);
     return usage();
 }

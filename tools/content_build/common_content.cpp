@@ -4,6 +4,7 @@
 #include "engine/physics/collision_material_writer.h"
 #include "tools/content_build/camera_content.h"
 #include "tools/content_build/model_source.h"
+#include "tools/content_build/race_content.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_recipe.h"
 #include "tools/content_build/vehicle_content.h"
@@ -18,16 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::SourceLine;
-
-// The files of a folder ending in the extension, by name.
-std::vector<fs::path> filesOf(const fs::path& folder, const std::string& extension) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().extension() == extension) out.push_back(e.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 bool failIn(const fs::path& file, const std::string& reason, std::string* error) {
     if (error) *error = file.filename().string() + ": " + reason;
@@ -129,6 +120,15 @@ bool readPixelShaders(const std::string& text, std::set<std::string>& names, std
 }
 
 } // namespace
+
+std::vector<fs::path> filesOf(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == extension) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 bool readSourceFile(const fs::path& path, std::string& out, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -233,7 +233,7 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     if (!buildVehicleFiles(common, out.loose, error)) return false;
 
     out.bundles = {std::move(startup), std::move(shaders)};
-    return buildCameras(common, out, error);
+    return buildCameras(common, out, error) && buildRaceCommon(common, out, error);
 }
 
 } // namespace content

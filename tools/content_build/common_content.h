@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -19,6 +20,9 @@ bool readModels(const std::filesystem::path& common, std::map<std::string, Model
 
 // The archive "Common.pak"; content/README.md lists what it holds.
 bool buildCommon(const std::filesystem::path& common, ContentArchive& out, std::string* error);
+
+// The files of a folder whose names end in the extension (".tex"), by name.
+std::vector<std::filesystem::path> filesOf(const std::filesystem::path& folder, const std::string& extension);
 
 // The whole text of a host file.
 bool readSourceFile(const std::filesystem::path& path, std::string& out, std::string* error);

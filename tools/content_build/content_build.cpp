@@ -6,6 +6,7 @@
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/noise_field.h"
+#include "tools/content_build/race_content.h"
 #include "tools/content_build/track_builder.h"
 
 #include <algorithm>
@@ -48,6 +49,10 @@ bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchiv
     if (!readModels(root / "common", models, error)) return false;
     if (!buildTrack(track, recipes, models, out, &reason)) {
         if (error) *error = unit + ": " + reason;
+        return false;
+    }
+    if (!buildTrackActivities(folder, track, out, &reason)) {
+        if (error) *error = unit + "/" + reason;
         return false;
     }
     return true;

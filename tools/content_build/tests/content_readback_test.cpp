@@ -17,7 +17,11 @@
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/race/game/qv_follow_camera.h"
+#include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/race_camera.h"
+#include "engine/race/tests/ai_test_vehicle.h"
+#include "engine/race/track_gate_class.h"
+#include "engine/race/track_type.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/particle_atlas.h"
 #include "engine/render/particle_emitter_params.h"
@@ -32,6 +36,8 @@
 #include "engine/scene/toy_manager.h"
 #include "engine/scene/vegetation_file.h"
 #include "engine/world/streaming_manager.h"
+#include "game/shell/qv_activity_info.h"
+#include "game/shell/qv_activity_race.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/vehicle_stock_data.h"
 #include "game/vehicles/vehicle_type.h"
@@ -190,6 +196,37 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             float weight = 0;
             f.selectSection("Mass Properties");
             EXPECT_EQ(f.readFloat("Weight", 0, &weight), 1) << "the vehicle base's keys were lost";
+        } else if (endsWith(n, ".tdf")) {
+            engine::TrackType path;
+            ASSERT_EQ(path.load(n.c_str(), engine::TrackType::RouteModeShortest), 1);
+            EXPECT_GT(path.length, 1000.0f);
+            EXPECT_NE(path.finishGate, nullptr);
+        } else if (endsWith(n, ".atyList")) {
+            const std::string track = n.substr(4, n.find('\\', 4) - 4);
+            game::QvTrackInfo info;
+            std::string error;
+            ASSERT_TRUE(game::loadActivityList(track, info, &error)) << error;
+            for (const game::QvActivityInfo& a : info.activities) {
+                EXPECT_NE(a.type, game::ActivityNone) << a.name;
+                for (const std::string* named :
+                     {&a.defaultActivityFile, &a.activityFile, &a.trackPathFile, &a.aiPathFile})
+                    EXPECT_TRUE(data.sizeOf(*named) > 0) << a.name << " names " << *named;
+            }
+        } else if (endsWith(n, ".aty")) {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvActivityRace race;
+            std::string error;
+            EXPECT_TRUE(race.readParameters(f, &error)) << error;
+        } else if (endsWith(n, "AIChrctr.aip")) {
+            // Every character of the file, as the cars' drivers read it.
+            for (int character = 1; character <= 10; ++character) {
+                engine::test::AITestVehicle vehicle;
+                ASSERT_NE(vehicle.createAI(engine::AIVehicleBuggy, 2), nullptr);
+                ASSERT_EQ(vehicle.loadCharacter(character), 1);
+                EXPECT_GT(vehicle.maxHorsePowerScale, 50.0f) << character;
+                EXPECT_GT(vehicle.driver->steeringGain, 0.0f) << character;
+            }
         } else if (endsWith(n, ".mst")) {
             engine::StringTable names(1, true, 16, 16, 64, 64);
             EXPECT_GT(names.load(n.c_str()), 0);

@@ -1,0 +1,81 @@
+// The activity definitions of a track, as its activity list "Env\<track>\<track>.atyList"
+// gives them (type, names, the files of its parameters, track paths and cameras, start,
+// vehicle restrictions and reference times), with the race settings chosen for each.
+#pragma once
+
+#include "engine/core/math/vec3.h"
+#include "game/shell/activity_types.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class ParamFile;
+}
+
+namespace game {
+
+// The race settings of one activity.
+struct QvActivitySettings {
+    enum : std::int32_t { RaceCompetition = 0, RaceGhost = 1, RacePractice = 2 };
+    std::int32_t raceMode = RacePractice;
+    float duration = 0.0f; // seconds
+    std::int32_t laps = 5;
+    std::int32_t difficulty = 0;
+    std::int32_t opponentCount = 0;
+    std::int32_t computerSkill = 75;
+};
+
+struct QvActivityInfo {
+    // Its section of the activity list.
+    std::string name;
+    std::int32_t type = ActivityNone;
+    std::string displayMenu = "*N0NE*";
+    std::string displayTrack = "*N0NE*";
+    // Its place among the track's activities.
+    std::int32_t index = -1;
+    // Names below the data folder; empty when the list names none.
+    std::string defaultActivityFile; // "Env\<key form>.aty"
+    std::string activityFile;        // "ATYFile"
+    std::string trackPathFile;       // "TDF"
+    std::string aiPathFile;          // "TDF_AI"
+    std::string cutSceneCameraFile;  // "CAM_CS"
+    std::string replayCameraFile;    // "CAM_REPLAY"
+    bool allowRadar = true;
+    bool hasStartPosition = false;
+    engine::Vec3 startPosition{0, 0, 0, 1};
+    bool hasStartDirection = false;
+    engine::Vec3 startDirection{0, 0, 1, 1};
+    bool useTerrainHeight = true;
+    float bestLapTime = 120.0f;
+    float bestTotalRaceTime = 360.0f;
+    // One per vehicle type (game::VehicleType order).
+    std::array<std::int32_t, VehicleTypeCount> allowedVehicleTypes{1, 1, 1, 1, 1, 1, 1, 1, 1};
+    QvActivitySettings settings;
+
+    bool allowsVehicleType(int vehicleType) const;
+};
+
+struct QvTrackInfo {
+    std::string name;
+    std::string displayName = "*NONE*";
+    std::vector<QvActivityInfo> activities;
+
+    // The first activity of the type, or null.
+    const QvActivityInfo* findActivity(int type) const;
+};
+
+// The activity list's file name of a track: "<env folder><track>\<track>.atyList".
+std::string activityListName(const std::string& track, const std::string& envFolder = "Env\\");
+
+// Reads a loaded activity list into out (named track). An activity whose section is missing
+// reads with the defaults; a name that is no activity type gives type ActivityNone. False,
+// with the reason, only for a list that names no activity.
+bool readActivityList(engine::ParamFile& file, const std::string& track, const std::string& envFolder,
+                      QvTrackInfo& out, std::string* error);
+// The same from the data folder; false, with the reason, when the list cannot be read.
+bool loadActivityList(const std::string& track, QvTrackInfo& out, std::string* error);
+
+} // namespace game

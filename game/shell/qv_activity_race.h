@@ -1,0 +1,34 @@
+// The lap races (supercross, national, short track, open class and the rest raced round a
+// track path): counted laps on the main track path with the computer drivers' path beside
+// it, the participants on a grid behind the start gate, a 4.1 s countdown, and the racer flags
+// of the race mode (reset onto the track after leaving it, except in practice).
+#pragma once
+
+#include "game/shell/qv_activity.h"
+
+namespace game {
+
+class QvActivityRace : public QvActivity {
+public:
+    // The countdown of a race without a drop gate.
+    static constexpr float CountdownSeconds = 4.1f;
+    // Racers of a competition are put back on the track by the race.
+    static constexpr std::uint32_t CompetitionRacerFlags = 0x1400000;
+    static constexpr std::uint32_t OffTrackResetRacerFlag = 0x800000;
+    // The front row stands this far behind the line; each row behind the one before.
+    static constexpr float GridSetBack = 8.0f;
+    static constexpr float GridRowSpacing = 24.0f;
+
+    explicit QvActivityRace(std::string_view name = "Race");
+
+    void setRaceMode(std::int32_t mode) override;
+    void applySettings() override;
+    void onPrepared() override;
+    void onCountdown() override;
+    // The grid behind the main track path's start gate, its rows along the path, each facing
+    // the way the racers go, as many a row as the track is wide there; without a track path,
+    // one row behind the definition's start.
+    virtual void placeByTrack();
+};
+
+} // namespace game
