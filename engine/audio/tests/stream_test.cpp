@@ -169,7 +169,8 @@ TEST_F(StreamTest, RequestsAreQueuedOnceAndStopTakesThemBack) {
     ASSERT_EQ(s->play(0), 1);
     EXPECT_EQ(sound->processStreams(), 1);
     EXPECT_EQ(s->getStatus(), SoundPlaying);
-    EXPECT_NE(s->stream()->workerRunning(), false);
+    EXPECT_TRUE(s->stream()->workerRunning());
+    EXPECT_EQ(s->attenuation(), volumeToAttenuation(40)) << "from its start, not only after a refill";
 }
 
 TEST_F(StreamTest, MissingFileIsReportedAndTheSoundKeepsItsName) {
