@@ -142,7 +142,7 @@ int PCSoundInterface::commitListener() {
 
 int PCSoundInterface::processStreams() {
     if (!initialised_ || !streams_) return 1;
-    return streams_->process(*this);
+    return streams_->process();
 }
 
 int PCSoundInterface::loadNameTable(const char* path) {

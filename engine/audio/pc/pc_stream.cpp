@@ -2,7 +2,6 @@
 
 #include "engine/audio/pc/pc_music.h"
 #include "engine/audio/pc/pc_sound.h"
-#include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/string_helpers.h"
 #include "platform/os/trace.h"
@@ -59,11 +58,11 @@ void PCStream::decode(const std::uint8_t* data, std::uint32_t n, std::int16_t* o
     decodeSoundData(data, n, owner_->header_.channels, owner_->decoder_, out);
 }
 
-PCStream::OpenResult PCStream::open(PCSound& sound, PCSoundInterface& system) {
+PCStream::OpenResult PCStream::open(PCSound& sound) {
     close();
+    if (!files() || sound.path().empty()) return OpenResult::Dropped;
     std::string path = sound.path();
     setFileExtension(path, ".wav");
-    if (!files() || path.size() <= 4) return OpenResult::Dropped;
     file_ = openDataFile(path);
     if (!file_) {
         platform::trace(platform::TraceLevel::Warning, "Sound", "%s: no such stream file", path.c_str());
@@ -93,7 +92,6 @@ PCStream::OpenResult PCStream::open(PCSound& sound, PCSoundInterface& system) {
         close();
         return OpenResult::Dropped;
     }
-    (void)system;
 
     owner_ = &sound;
     sound.linkStream(this);
@@ -334,11 +332,11 @@ PCStream* PCStreamPool::acquire(bool stealLast, int* index) {
     return spare_.get();
 }
 
-PCStream::OpenResult PCStreamPool::openStream(PCSound& sound, PCSoundInterface& system) {
+PCStream::OpenResult PCStreamPool::openStream(PCSound& sound) {
     int index = -1;
     PCStream* slot = acquire(sound.isMusicTrack(), &index);
     if (!slot) return PCStream::OpenResult::Failed;
-    const PCStream::OpenResult result = slot->open(sound, system);
+    const PCStream::OpenResult result = slot->open(sound);
     if (result == PCStream::OpenResult::Failed) {
         slot->close();
         if (index >= 0)
@@ -351,14 +349,14 @@ PCStream::OpenResult PCStreamPool::openStream(PCSound& sound, PCSoundInterface& 
     return result;
 }
 
-int PCStreamPool::process(PCSoundInterface& system) {
+int PCStreamPool::process() {
     for (const auto& slot : slots_)
         if (slot->closeRequested()) slot->close();
     int result = 1;
     if (!sounds_.empty()) {
         PCSound* sound = sounds_.front();
         sound->setState(Sound::StateBeingOpened);
-        const PCStream::OpenResult opened = openStream(*sound, system);
+        const PCStream::OpenResult opened = openStream(*sound);
         sound->clearState(Sound::StateBeingOpened);
         if (opened == PCStream::OpenResult::Failed) return 0;
         sounds_.pop_front();
@@ -376,7 +374,7 @@ int PCStreamPool::process(PCSoundInterface& system) {
         PCSound* track = music->track();
         if (!track) return result;
         track->setState(Sound::StateBeingOpened);
-        const PCStream::OpenResult opened = openStream(*track, system);
+        const PCStream::OpenResult opened = openStream(*track);
         track->clearState(Sound::StateBeingOpened);
         if (opened == PCStream::OpenResult::Failed) return 0;
         music_.pop_front();

@@ -22,7 +22,6 @@ namespace engine {
 
 class PCMusic;
 class PCSound;
-class PCSoundInterface;
 
 class PCStream {
 public:
@@ -40,7 +39,7 @@ public:
     PCStream(const PCStream&) = delete;
     PCStream& operator=(const PCStream&) = delete;
 
-    OpenResult open(PCSound& sound, PCSoundInterface& system);
+    OpenResult open(PCSound& sound);
     // Fills data bytes [offset, offset + length) of the buffer from the file; with the lock held.
     int refill(std::uint32_t offset, std::uint32_t length);
     // Stops the buffer and asks the next processing step to close the slot.
@@ -119,7 +118,7 @@ public:
     bool isQueued(const PCSound* sound) const;
     // One step: closes the slots asked to close, opens the first sound and the first music
     // track asked for. 0 when an open failed.
-    int process(PCSoundInterface& system);
+    int process();
     // A free slot (or a new one, index -1), after closing the last slot when stealing for
     // the music and the pool is full; null when none can be had.
     PCStream* acquire(bool stealLast, int* index);
@@ -134,7 +133,7 @@ public:
     std::size_t pendingMusic() const { return music_.size(); }
 
 private:
-    PCStream::OpenResult openStream(PCSound& sound, PCSoundInterface& system);
+    PCStream::OpenResult openStream(PCSound& sound);
 
     std::vector<std::unique_ptr<PCStream>> slots_;
     std::unique_ptr<PCStream> spare_; // a new slot while it is opened
