@@ -1,7 +1,7 @@
 // The sound system's cost: CPU time (all threads: ours, the stream workers and OpenAL
-// Soft's mixer on its null output) for one second of 32 moving static 3D sounds and five
-// streams played through the sound interface, ticked at 60 Hz; and how many times faster
-// than real time IMA ADPCM decodes.
+// Soft's mixer on its null output) for one second of moving static 3D sounds and 44.1 kHz
+// stereo streams played through the sound interface, ticked at 60 Hz; and how many times
+// faster than real time IMA ADPCM decodes.
 #include "engine/audio/pc/pc_sound.h"
 #include "engine/audio/pc/pc_sound_group.h"
 #include "engine/audio/pc/pc_sound_interface.h"
@@ -60,7 +60,7 @@ struct SoundData {
     }
 };
 
-void BM_Play32Static3DSoundsAndFiveStreams(benchmark::State& state) {
+void BM_PlayStatic3DSoundsAndStreams(benchmark::State& state) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     SoundData data;
     PCSoundInterface sound(nullptr);
@@ -70,7 +70,8 @@ void BM_Play32Static3DSoundsAndFiveStreams(benchmark::State& state) {
     }
     auto* group = new PCSoundGroup(true);
     std::vector<Sound*> effects, streams;
-    for (int i = 0; i < 32; ++i) {
+    const auto effectCount = static_cast<int>(state.range(0));
+    for (int i = 0; i < effectCount; ++i) {
         Sound3DParams params;
         params.maxDistance = 500.0f;
         Sound* s = sound.createSound(group, "effect.wav", SoundFlagStatic | SoundFlag3D | SoundFlagLooping,
@@ -79,7 +80,8 @@ void BM_Play32Static3DSoundsAndFiveStreams(benchmark::State& state) {
         s->play(0);
         effects.push_back(s);
     }
-    for (int i = 0; i < 5; ++i) {
+    const auto streamCount = static_cast<int>(state.range(1));
+    for (int i = 0; i < streamCount; ++i) {
         Sound* s = sound.createSound(group, "stream.wav", SoundFlagStreaming | SoundFlagLooping,
                                      SoundControlVolume, nullptr, 0);
         s->play(0);
@@ -108,7 +110,14 @@ void BM_Play32Static3DSoundsAndFiveStreams(benchmark::State& state) {
     state.counters["streams_playing"] = playing;
     group->release();
 }
-BENCHMARK(BM_Play32Static3DSoundsAndFiveStreams)
+// The case the budget is set for, 32 static 3D sounds and 5 streams, then what the device
+// costs idle and each half alone.
+BENCHMARK(BM_PlayStatic3DSoundsAndStreams)
+    ->ArgNames({"static3D", "streams"})
+    ->Args({32, 5})
+    ->Args({0, 0})
+    ->Args({32, 0})
+    ->Args({0, 5})
     ->MeasureProcessCPUTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
