@@ -339,6 +339,12 @@ TEST_F(PCSoundTest, PausedOrDisabledGroupsPlayNothing) {
     group->setEnabled(true);
     ASSERT_EQ(s->play(0), 1);
     EXPECT_EQ(s->getStatus(), SoundPlaying);
+    group->tick(0.25f);
+    EXPECT_FLOAT_EQ(s->getPlayTime(), 0.25f);
+    s->pause(true);
+    group->tick(0.25f);
+    EXPECT_FLOAT_EQ(s->getPlayTime(), 0.25f) << "a paused sound's play time stands still";
+    s->pause(false);
     group->deactivate();
     EXPECT_EQ(s->getStatus(), SoundStopped) << "a deactivated group pauses its sounds";
     EXPECT_TRUE(s->hasState(Sound::StatePaused));
@@ -346,12 +352,13 @@ TEST_F(PCSoundTest, PausedOrDisabledGroupsPlayNothing) {
     EXPECT_EQ(s->getStatus(), SoundPlaying);
     group->stopAll();
     EXPECT_EQ(s->getStatus(), SoundStopped);
+    EXPECT_EQ(s->getPlayTime(), 0.0f);
 }
 
-// Volume, group volume and pan as heard: a quarter second of the tone at each setting, one
+// Volume, group volume and pan as heard: 0.15 s of the tone at each setting, one
 // after another in one recording.
 TEST_F(PCSoundTest, MixCarriesVolumeGroupVolumeAndPan) {
-    addSound("tone.wav", toneFile(441, 0.25, 22050, 1, 0.5));
+    addSound("tone.wav", toneFile(441, 0.15, 22050, 1, 0.5));
     mount();
     openSound();
     PCSound* s = create("tone.wav", SoundFlagStatic, SoundControlVolume | SoundControlPan);
@@ -366,7 +373,7 @@ TEST_F(PCSoundTest, MixCarriesVolumeGroupVolumeAndPan) {
         s->setPan(step.pan);
         ASSERT_EQ(s->play(0), 1);
         ASSERT_TRUE(pumpUntil([&] { return s->getStatus() == SoundStopped; }, 2.0));
-        test::sleepFor(120);
+        test::sleepFor(80);
     }
     const platform::test::WaveRecording recording = record();
     const auto segments = platform::test::soundSegments(recording, Quiet, recording.sampleRate / 20);

@@ -245,7 +245,7 @@ TEST_F(StreamTest, MusicTrackTakesTheLastOfFiveSlots) {
 // A stream that does not loop plays all of its data and ends; its slot is closed by the
 // next step.
 TEST_F(StreamTest, StreamThatDoesNotLoopIsHeardToItsEnd) {
-    addSound("once.wav", test::toneFile(441, 0.4, 22050));
+    addSound("once.wav", test::toneFile(441, 0.8, 22050));
     mount();
     openSound();
     PCSound* s = create("once.wav", SoundFlagStreaming);
@@ -257,7 +257,7 @@ TEST_F(StreamTest, StreamThatDoesNotLoopIsHeardToItsEnd) {
     std::size_t begin = 0, end = 0;
     ASSERT_TRUE(recording.activeSpan(Quiet, &begin, &end));
     const double heard = static_cast<double>(end - begin) / recording.sampleRate;
-    EXPECT_NEAR(heard, 0.4, 0.03) << "the second half of the last buffer is heard too";
+    EXPECT_NEAR(heard, 0.8, 0.03) << "the second half of the last buffer is heard too";
     EXPECT_LT(platform::test::longestQuietRun(recording, begin, end, Quiet), recording.sampleRate / 200);
 }
 
