@@ -40,6 +40,13 @@ protected:
             addSound(name, test::toneFile(300.0 + 100.0 * static_cast<double>(i), 0.15));
         }
     }
+    // The list and its songs as the data folder, the device, and a player that read the list.
+    void start(const MusicListSource& list, int missing = -1) {
+        addList(list, missing);
+        mount();
+        openSound();
+        loadPlayer();
+    }
     PCMusic* loadPlayer() {
         music = new PCMusic(group, true);
         EXPECT_EQ(music->loadSongList("Aud\\Music\\music.pb"), 1);
@@ -64,10 +71,7 @@ TEST_F(MusicTest, ArtistsByNameBuildTheirTableAndLockedSongsStayOutOfDefault) {
     MusicListSource list;
     list.songs = {song("Music\\one", "One", "A"), song("Music\\two", "Two", "B"),
                   song("Music\\three", "Three", "A", true)};
-    addList(list);
-    mount();
-    openSound();
-    loadPlayer();
+    start(list);
     ASSERT_EQ(music->songCount(), 3);
     EXPECT_STREQ(music->getSongArtist(2), "A");
     EXPECT_EQ(music->getSong(2)->artist, 0) << "a name already in the table takes its index";
@@ -150,10 +154,7 @@ TEST_F(MusicTest, MissingOrEmptyListLeavesThePlayerWithoutSongs) {
 TEST_F(MusicTest, PlaylistsDeleteLevelAndComputeTheSongLevel) {
     MusicListSource list;
     list.songs = {song("Music\\a", "A"), song("Music\\b", "B")};
-    addList(list);
-    mount();
-    openSound();
-    loadPlayer();
+    start(list);
     EXPECT_EQ(music->setPlaylistLevel(0.5f, 0), 2);
     EXPECT_EQ(music->computeLevel(100, 0), 50);
     EXPECT_EQ(music->computeLevel(33, 1), 16);
@@ -175,10 +176,7 @@ TEST_F(MusicTest, PlaylistsDeleteLevelAndComputeTheSongLevel) {
 TEST_F(MusicTest, ShuffleHearsEverySongOnceBeforeRepeating) {
     MusicListSource list;
     list.songs = {song("Music\\a", "A"), song("Music\\b", "B"), song("Music\\c", "C")};
-    addList(list);
-    mount();
-    openSound();
-    loadPlayer();
+    start(list);
     std::vector<std::int32_t> heard;
     for (int i = 0; i < 12; ++i) {
         heard.push_back(music->playRandom(true));
@@ -193,10 +191,7 @@ TEST_F(MusicTest, ShuffleHearsEverySongOnceBeforeRepeating) {
 TEST_F(MusicTest, RequestsRefuseTheCurrentSongUnlessRestarted) {
     MusicListSource list;
     list.songs = {song("Music\\a", "A"), song("Music\\b", "B")};
-    addList(list);
-    mount();
-    openSound();
-    loadPlayer();
+    start(list);
     struct Told : MusicCallback {
         std::vector<std::int32_t> songs;
         void onSongChanged(Music*, std::int32_t s) override { songs.push_back(s); }
@@ -216,10 +211,7 @@ TEST_F(MusicTest, RequestsRefuseTheCurrentSongUnlessRestarted) {
 TEST_F(MusicTest, SongPlaysThroughItsTrackAndModeOneStopsAfterIt) {
     MusicListSource list;
     list.songs = {song("Music\\a", "A")};
-    addList(list);
-    mount();
-    openSound();
-    loadPlayer();
+    start(list);
     ASSERT_EQ(music->playSong(0, true), 1);
     step(2);
     ASSERT_EQ(music->track()->getStatus(), SoundPlaying);
@@ -240,10 +232,7 @@ TEST_F(MusicTest, SongPlaysThroughItsTrackAndModeOneStopsAfterIt) {
 TEST_F(MusicTest, StopFadesOutThenStopsTheTrack) {
     MusicListSource list;
     list.songs = {song("Music\\a", "A")};
-    addList(list);
-    mount();
-    openSound();
-    loadPlayer();
+    start(list);
     ASSERT_EQ(music->playSongRepeat(0, true), 1);
     step(2);
     music->setVolume(100);
@@ -265,10 +254,7 @@ TEST_F(MusicTest, StopFadesOutThenStopsTheTrack) {
 TEST_F(MusicTest, ShuffleSkipsASongWhoseFileIsMissing) {
     MusicListSource list;
     list.songs = {song("Music\\a", "A"), song("Music\\gone", "Gone"), song("Music\\Cinder Lane - c", "C")};
-    addList(list, 1);
-    mount();
-    openSound();
-    loadPlayer();
+    start(list, 1);
     ASSERT_EQ(music->playShuffleFrom(1, true), 1);
     std::set<std::int32_t> played;
     for (int i = 0; i < 20 && played.size() < 2; ++i) {
