@@ -20,6 +20,14 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t UnknownFrameCount = std::numeric_limits<std::int32_t>::max();
+// The scaler's vector code writes whole blocks of pixels: past the end of a row whose
+// width is not a multiple of the block, and past the end of the last row. Its rows are
+// padded to this many bytes and its picture has as many to spare after the last one.
+constexpr std::size_t ScalerAlignment = 64;
+
+std::size_t paddedRowBytes(std::uint32_t width) {
+    return (std::size_t{width} * 4 + ScalerAlignment - 1) / ScalerAlignment * ScalerAlignment;
+}
 
 // The container's count, else the length times the rate; unknown lengths are found at the end.
 std::int64_t countFrames(const MovieStream& video, double rate) {
@@ -93,7 +101,8 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
         return fail(MovieResult::Unsupported);
     movie->width_ = static_cast<std::uint32_t>(width);
     movie->height_ = static_cast<std::uint32_t>(height);
-    movie->picture_.resize(std::size_t{movie->width_} * movie->height_ * 4);
+    movie->pictureRowBytes_ = paddedRowBytes(movie->width_);
+    movie->picture_.resize(movie->pictureRowBytes_ * movie->height_ + ScalerAlignment);
     if (!movie->convert()) return fail(MovieResult::NoPicture);
     movie->frameCount_ = static_cast<std::uint32_t>(countFrames(*movie->video_, movie->frameRate_));
     if (sound) movie->sound_ = MovieSound::open(path, *sound);
@@ -114,7 +123,7 @@ bool Movie::convert() {
                                    nullptr);
     if (!scaler_) return false;
     std::uint8_t* planes[4] = {picture_.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {static_cast<int>(width_ * 4), 0, 0, 0};
+    const int strides[4] = {static_cast<int>(pictureRowBytes_), 0, 0, 0};
     return sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) > 0;
 }
 
@@ -164,7 +173,7 @@ MovieResult Movie::copyToBuffer(void* bits, std::int32_t pitch, std::uint32_t he
     auto* out = static_cast<std::uint8_t*>(bits) + std::size_t{y} * static_cast<std::size_t>(pitch) + x * 4u;
     for (std::uint32_t row = 0; row < rows; ++row)
         std::memcpy(out + std::size_t{row} * static_cast<std::size_t>(pitch),
-                    picture_.data() + std::size_t{row} * width_ * 4, rowBytes);
+                    picture_.data() + std::size_t{row} * pictureRowBytes_, rowBytes);
     return MovieResult::Ok;
 }
 

@@ -80,7 +80,8 @@ public:
 
 private:
     Movie() = default;
-    // The frame in `frame_`, or the next one decoded, into `picture_` as B8G8R8A8.
+    // The frame in `frame_`, or the next one decoded, into `picture_` as B8G8R8A8, in rows
+    // of `pictureRowBytes_` with room to spare for the scaler.
     bool convert();
     bool convertNextFrame();
     void start();
@@ -90,6 +91,7 @@ private:
     AVFrame* frame_ = nullptr;
     SwsContext* scaler_ = nullptr;
     std::vector<std::uint8_t> picture_;
+    std::size_t pictureRowBytes_ = 0;
     std::uint32_t width_ = 0, height_ = 0;
     std::uint32_t frameCount_ = 0;
     std::uint32_t frameNumber_ = 0;
