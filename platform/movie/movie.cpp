@@ -13,6 +13,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -41,6 +42,53 @@ std::int64_t countFrames(const MovieStream& video, double rate) {
     const double frames = std::round(seconds * rate);
     if (!(frames >= 1.0)) return UnknownFrameCount;
     return static_cast<std::int64_t>(std::min(frames, static_cast<double>(UnknownFrameCount)));
+}
+
+// The matrix of a frame's YUV colours; a frame that names none is taken as BT.601, as the
+// libraries' own tools take it.
+int colourMatrixOf(AVColorSpace space) {
+    switch (space) {
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
+    default:
+        return SWS_CS_DEFAULT;
+    }
+}
+
+bool isFullRange(const AVFrame& frame) {
+    switch (static_cast<AVPixelFormat>(frame.format)) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return frame.color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+// Tells the scaler the matrix and the range of the frame's colours; pictures stored as
+// RGB or through a palette have neither.
+void describeColours(SwsContext* scaler, const AVFrame& frame) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (!format || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL))) return;
+    const int* matrix = sws_getCoefficients(colourMatrixOf(frame.colorspace));
+    const int fullRange = isFullRange(frame) ? 1 : 0;
+    int *inverse = nullptr, *table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(scaler, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                 &saturation) < 0)
+        return;
+    if (inverse && std::equal(matrix, matrix + 4, inverse) && sourceRange == fullRange) return;
+    sws_setColorspaceDetails(scaler, matrix, fullRange, table, targetRange, brightness, contrast, saturation);
 }
 
 double frameRateOf(const AVStream& stream) {
@@ -122,6 +170,7 @@ bool Movie::convert() {
                                    static_cast<int>(height_), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                    nullptr);
     if (!scaler_) return false;
+    describeColours(scaler_, *frame_);
     std::uint8_t* planes[4] = {picture_.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(pictureRowBytes_), 0, 0, 0};
     return sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) > 0;
