@@ -25,6 +25,8 @@ constexpr std::int64_t UnknownFrameCount = std::numeric_limits<std::int32_t>::ma
 // width is not a multiple of the block, and past the end of the last row. Its rows are
 // padded to this many bytes and its picture has as many to spare after the last one.
 constexpr std::size_t ScalerAlignment = 64;
+// The longest a frame is shown: as long as at the slowest frame rate played.
+constexpr double MaxFrameGap = 1.0 / MovieMinFrameRate;
 
 std::size_t paddedRowBytes(std::uint32_t width) {
     return (std::size_t{width} * 4 + ScalerAlignment - 1) / ScalerAlignment * ScalerAlignment;
@@ -141,7 +143,11 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
     if (!(movie->frameRate_ >= MovieMinFrameRate && movie->frameRate_ <= MovieMaxFrameRate))
         return fail(MovieResult::Unsupported);
     movie->frame_ = av_frame_alloc();
-    if (!movie->frame_ || !movie->video_->readFrame(movie->frame_)) return fail(MovieResult::NoPicture);
+    movie->next_ = av_frame_alloc();
+    if (!movie->frame_ || !movie->next_ || !movie->video_->readFrame(movie->frame_))
+        return fail(MovieResult::NoPicture);
+    movie->timeBase_ = av_q2d(movie->video_->stream().time_base);
+    movie->frameTime_ = movie->timeOf(*movie->frame_);
     // The picture keeps the first frame's size; later frames of another size are scaled to it.
     const int width = movie->frame_->width, height = movie->frame_->height;
     if (width < 1 || height < 1) return fail(MovieResult::NoPicture);
@@ -153,6 +159,8 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
     movie->picture_.resize(movie->pictureRowBytes_ * movie->height_ + ScalerAlignment);
     if (!movie->convert()) return fail(MovieResult::NoPicture);
     movie->frameCount_ = static_cast<std::uint32_t>(countFrames(*movie->video_, movie->frameRate_));
+    movie->hasNext_ = movie->readNext();
+    if (!movie->hasNext_) movie->frameCount_ = 1;
     if (sound) movie->sound_ = MovieSound::open(path, *sound);
     if (result) *result = MovieResult::Ok;
     return movie;
@@ -160,7 +168,26 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
 
 Movie::~Movie() {
     sws_freeContext(scaler_);
+    av_frame_free(&next_);
     av_frame_free(&frame_);
+}
+
+double Movie::timeOf(const AVFrame& frame) {
+    const std::int64_t stamp = frame.best_effort_timestamp;
+    double seconds = lastTime_ + 1.0 / frameRate_;
+    if (!timed_) {
+        // The first frame read opens the movie's time.
+        timed_ = true;
+        firstStamp_ = stamp;
+        seconds = 0.0;
+    } else if (stamp != AV_NOPTS_VALUE && firstStamp_ != AV_NOPTS_VALUE) {
+        seconds = (static_cast<double>(stamp) - static_cast<double>(firstStamp_)) * timeBase_;
+    }
+    // Frames come in the order they are shown, and a damaged stamp holds none for ever.
+    if (!(seconds >= lastTime_)) seconds = lastTime_;
+    seconds = std::min(seconds, lastTime_ + MaxFrameGap);
+    lastTime_ = seconds;
+    return seconds;
 }
 
 bool Movie::convert() {
@@ -176,10 +203,20 @@ bool Movie::convert() {
     return sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) > 0;
 }
 
-bool Movie::convertNextFrame() {
-    // A frame that cannot be converted is left out.
-    while (video_->readFrame(frame_))
+bool Movie::readNext() {
+    if (!video_->readFrame(next_)) return false;
+    nextTime_ = timeOf(*next_);
+    return true;
+}
+
+bool Movie::advance() {
+    while (hasNext_) {
+        std::swap(frame_, next_);
+        frameTime_ = nextTime_;
+        hasNext_ = readNext();
+        // A frame that cannot be converted is left out.
         if (convert()) return true;
+    }
     return false;
 }
 
@@ -192,7 +229,7 @@ void Movie::start() {
 void Movie::decodeFrame() {
     if (!started_) start();
     while (decodedNumber_ < frameNumber_) {
-        if (!convertNextFrame()) {
+        if (!advance()) {
             // Shorter than counted: it ends on the last frame it has.
             frameCount_ = decodedNumber_ + 1;
             frameNumber_ = decodedNumber_;
@@ -200,11 +237,14 @@ void Movie::decodeFrame() {
         }
         ++decodedNumber_;
     }
+    // Nothing follows the frame now shown: it is the last, whatever was counted.
+    if (!hasNext_ && decodedNumber_ == frameNumber_) frameCount_ = frameNumber_ + 1;
 }
 
 bool Movie::wait() {
     if (!started_) start();
-    const double due = frameNumber_ / frameRate_;
+    // A frame not decoded yet is taken to follow at the average rate.
+    const double due = frameTime_ + (frameNumber_ - decodedNumber_) / frameRate_;
     const double now = static_cast<double>(performanceCounter() - startTicks_) / performanceFrequency();
     if (now >= due) return false;
     sleepMilliseconds(due - now >= 0.001 ? 1 : 0);
