@@ -236,8 +236,10 @@ int gameMain(pc::XboxGame& game) {
     desc.fullScreen = state.fullScreen;
     platform::Window* window = platform::createGameWindow(desc);
     if (!window) {
-        platform::showMessageBox(nullptr, "The game window cannot be created", GameTitle,
-                                 platform::MessageBoxIcon::Error);
+        platform::showMessageBox(nullptr,
+                                 platform::noDisplayFound() ? "No display was found"
+                                                            : "The game window cannot be created",
+                                 GameTitle, platform::MessageBoxIcon::Error);
         return ExitStartupFailed;
     }
     window->hideCursor();
