@@ -3,6 +3,7 @@
 #include "engine/pc/control_settings.h"
 #include "engine/pc/control_tables.h"
 
+#include <array>
 #include <string>
 
 namespace pc {
@@ -161,7 +162,7 @@ TEST_F(PadControls, PadsSdlKnowsUseTheCommonLayoutAndPlayOnTheirOwnControls) {
         step();
         controls->rescanJoysticks(true);
         ASSERT_TRUE(controls->inputManager()->hasStandardLayout(0));
-        EXPECT_EQ(controls->knownPadRow(0), StandardLayoutPad);
+        EXPECT_EQ(controls->knownPadRow(0), c.ownRow);
 
         // The button the pad's own row names for GAS is the one SDL reads as A.
         const int ownGas = KnownPadTable[static_cast<std::size_t>(c.ownRow)].race[GasRow];
@@ -179,6 +180,64 @@ TEST_F(PadControls, PadsSdlKnowsUseTheCommonLayoutAndPlayOnTheirOwnControls) {
         EXPECT_LT(pad(0).axis(5), 0.01f);
         EXPECT_NEAR(pad(0).axis(1), 0.5f, 0.01f);
         stand.axis(rightY, 0);
+    }
+}
+
+// A known pad read in the common layout keeps its own row: each of its inputs is found
+// through SDL's mapping of the pad, so its start button still resets the rider and moves the
+// menu's camera right, where the common layout's row has nothing and the back button.
+TEST_F(PadControls, APadSdlKnowsKeepsItsOwnRowReadThroughSdlsMapping) {
+    struct Case {
+        const char* name;
+        Uint16 vendor, product;
+        std::int16_t pause; // its own row's code
+    };
+    const Case cases[] = {
+        {"Logitech RumblePad 2", 0x046d, 0xc218, -1},
+        {"Logitech Cordless RumblePad 2", 0x046d, 0xc219, 0},
+        {"Logitech Dual Action", 0x046d, 0xc216, 0},
+    };
+    constexpr std::int16_t N = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pads.clear();
+        step();
+        VirtualPad& stand = attach(rawPad(c.name, 4, 12, c.vendor, c.product));
+        const std::string mapping = sdlMappingFor(c.vendor, c.product, stand.guidText(), c.name);
+        ASSERT_FALSE(mapping.empty()) << "SDL has no layout for the pad";
+        ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+        step();
+        controls->rescanJoysticks(true);
+        ASSERT_TRUE(controls->inputManager()->hasStandardLayout(0));
+        controls->applyKnownPadDefaults(0, 0, false);
+
+        // Start is the common pad's button 8 (code 28), back its button 7; the triggers
+        // share axis Z, the right stick is on Rx and Ry.
+        const std::array<std::int16_t, ControlActionCount> race = {
+            4, 3, 2, 1, 21, 22, 23, 24, 25, 26, 27, 5, 6, 28, 10, 9, 8, 7, c.pause, 0, 0, 0, 0};
+        const std::array<std::int16_t, ControlActionCount> menu = {N, N, N, N, 21, 22, 23, 24, N,  N,  N, N,
+                                                                   N, N, N, N, N,  28, N,  20, 19, 17, 18};
+        for (int row = 0; row < ControlActionCount; ++row) {
+            const int input = ControlActionTable[static_cast<std::size_t>(row)].input;
+            EXPECT_EQ(controls->raceSet().get(input, 1), binding(BindingController, race[row]))
+                << "race row " << row;
+            EXPECT_EQ(controls->menuSet().get(input, 1), binding(BindingController, menu[row]))
+                << "menu row " << row;
+        }
+
+        // The pad's own start button, wherever SDL finds it.
+        const std::size_t at = mapping.find(",start:b");
+        ASSERT_NE(at, std::string::npos);
+        const int start = std::stoi(mapping.substr(at + 8));
+        controls->setInputMode(1);
+        stand.button(start, true);
+        step();
+        EXPECT_EQ(control(0, XboxJoystickDevice::ResetControl).state, 1);
+        controls->setInputMode(0);
+        step();
+        EXPECT_GT(pad(0).axis(2), 0.99f);
+        stand.button(start, false);
+        step();
     }
 }
 
