@@ -100,11 +100,19 @@ TEST_F(PadControls, StoredValuesReplaceTheDefaultsAndOtherTypesCountAsMissing) {
     EXPECT_EQ(controls->inputManager()->expectedGuid(2), "");
 }
 
-// An empty pad identifier is written back as all zeros, so it must read as all zeros too.
-TEST_F(PadControls, AnEmptyPadIdentifierReadsAsNoPad) {
-    ASSERT_TRUE(settings->writeValues({{"Settings\\Controls\\Gamepads\\PadID2", true, 0, ""}}));
+// An empty pad identifier is written back as all zeros, so it must read as all zeros too;
+// one longer than an identifier is none, not its first 36 characters.
+TEST_F(PadControls, AnEmptyOrOverlongPadIdentifierReadsAsNoPad) {
+    ASSERT_TRUE(settings->writeValues(
+        {{"Settings\\Controls\\Gamepads\\PadID2", true, 0, ""},
+         {"Settings\\Controls\\Gamepads\\PadID3", true, 0, "0300006D-0400-0018-C200-000000000000-EXTRA"}}));
     const ControlSettings read = readControlSettings(settings.get());
     EXPECT_EQ(read.padGuids[1], "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(read.padGuids[2], "00000000-0000-0000-0000-000000000000");
+    ASSERT_TRUE(settings->writeInt("Settings\\AutoConfigInput", 0));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(controls->inputManager()->expectedGuid(2), "");
+    EXPECT_EQ(controls->storedPadGuids[2], "00000000-0000-0000-0000-000000000000");
     auto copy = platform::RegistrySettings::atFiles(folder.file("copy.reg"), folder.file("none.reg"));
     ASSERT_TRUE(writeControlSettings(read, copy));
     EXPECT_EQ(readControlSettings(&copy), read);
