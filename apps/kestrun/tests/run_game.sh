@@ -77,11 +77,18 @@ if [[ $mode == fullscreen ]]; then
 fi
 
 if [[ $mode == second ]]; then
-  "$game" >"$work/second.out.log" 2>"$work/second.log"
-  code=$?
-  [[ $code == 0 ]] || fail "second instance ended with $code"
-  grep -q 'Window' "$work/second.log" && fail "second instance made a window"
-  [[ -s "$work/second.out.log" ]] && fail "second instance printed something"
+  # Started the same way, and started without a runtime folder: the mark is found either way.
+  for runtime in "$XDG_RUNTIME_DIR" ""; do
+    if [[ -n $runtime ]]; then
+      timeout 60 "$game" >"$work/second.out.log" 2>"$work/second.log"
+    else
+      env -u XDG_RUNTIME_DIR timeout 60 "$game" >"$work/second.out.log" 2>"$work/second.log"
+    fi
+    code=$?
+    [[ $code == 0 ]] || fail "second instance (runtime folder '$runtime') ended with $code"
+    grep -q 'Window' "$work/second.log" && fail "second instance (runtime folder '$runtime') made a window"
+    [[ -s "$work/second.out.log" ]] && fail "second instance (runtime folder '$runtime') printed something"
+  done
   kill -0 "$first" 2>/dev/null || fail "the first instance did not survive the second"
   signal=TERM
 fi
