@@ -57,6 +57,25 @@ Binding binding(std::int32_t kind, std::int32_t code) {
     return {kind, code};
 }
 
+// Controls with one pad plugged in that SDL reads in its common layout, through the mapping
+// SDL has for the USB pad of that make.
+class MappedPad : public PadControls {
+protected:
+    void plugIn(const char* name, Uint16 vendor, Uint16 product, int axes, int buttons) {
+        pads.clear();
+        step();
+        stand = &attach(rawPad(name, axes, buttons, vendor, product));
+        mapping = sdlMappingFor(vendor, product, stand->guidText(), name);
+        ASSERT_FALSE(mapping.empty()) << "SDL has no layout for the pad";
+        ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+        step();
+        controls->rescanJoysticks(true);
+        ASSERT_TRUE(controls->inputManager()->hasStandardLayout(0));
+    }
+    VirtualPad* stand = nullptr;
+    std::string mapping;
+};
+
 TEST_F(PadControls, AnEmptyRegistryGivesTheDefaultSets) {
     using namespace platform;
     const int raceKeys[19] = {KeyUp, KeyDown, KeyLeft,      KeyRight, KeySpace,   KeyZ, KeyLeftControl,
@@ -145,7 +164,7 @@ TEST_F(PadControls, MappingsSurviveASaveAndARestart) {
     EXPECT_EQ(controls->inputManager()->expectedGuid(0), guids[0]);
 }
 
-TEST_F(PadControls, PadsSdlKnowsUseTheCommonLayoutAndPlayOnTheirOwnControls) {
+TEST_F(MappedPad, PadsSdlKnowsUseTheCommonLayoutAndPlayOnTheirOwnControls) {
     struct Case {
         const char* name;
         Uint16 vendor, product;
@@ -161,40 +180,32 @@ TEST_F(PadControls, PadsSdlKnowsUseTheCommonLayoutAndPlayOnTheirOwnControls) {
     controls->setInputMode(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pads.clear();
-        step();
-        VirtualPad& stand = attach(rawPad(c.name, c.axes, c.buttons, c.vendor, c.product));
-        const std::string mapping = sdlMappingFor(c.vendor, c.product, stand.guidText(), c.name);
-        ASSERT_FALSE(mapping.empty()) << "SDL has no layout for the pad";
-        ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
-        step();
-        controls->rescanJoysticks(true);
-        ASSERT_TRUE(controls->inputManager()->hasStandardLayout(0));
+        ASSERT_NO_FATAL_FAILURE(plugIn(c.name, c.vendor, c.product, c.axes, c.buttons));
         EXPECT_EQ(controls->knownPadRow(0), c.ownRow);
 
         // The button the pad's own row names for GAS is the one SDL reads as A.
         const int ownGas = KnownPadTable[static_cast<std::size_t>(c.ownRow)].race[GasRow];
-        stand.button(ownGas - platform::ControllerButton1, true);
+        stand->button(ownGas - platform::ControllerButton1, true);
         step();
         EXPECT_EQ(control(0, 0).state, 1);
         EXPECT_EQ(controls->inputManager()->joystickInput(0, platform::ControllerButton1), 1.0f);
-        stand.button(ownGas - platform::ControllerButton1, false);
+        stand->button(ownGas - platform::ControllerButton1, false);
 
         // The right stick moves the camera, wherever the pad has it.
         const int rightY = mappedAxis(mapping, "righty");
         ASSERT_GE(rightY, 0);
-        stand.axis(rightY, -32768);
+        stand->axis(rightY, -32768);
         step();
         EXPECT_LT(pad(0).axis(5), 0.01f);
         EXPECT_NEAR(pad(0).axis(1), 0.5f, 0.01f);
-        stand.axis(rightY, 0);
+        stand->axis(rightY, 0);
     }
 }
 
 // A known pad read in the common layout keeps its own row: each of its inputs is found
 // through SDL's mapping of the pad, so its start button still resets the rider and moves the
 // menu's camera right, where the common layout's row has nothing and the back button.
-TEST_F(PadControls, APadSdlKnowsKeepsItsOwnRowReadThroughSdlsMapping) {
+TEST_F(MappedPad, APadSdlKnowsKeepsItsOwnRowReadThroughSdlsMapping) {
     struct Case {
         const char* name;
         Uint16 vendor, product;
@@ -208,15 +219,7 @@ TEST_F(PadControls, APadSdlKnowsKeepsItsOwnRowReadThroughSdlsMapping) {
     constexpr std::int16_t N = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pads.clear();
-        step();
-        VirtualPad& stand = attach(rawPad(c.name, 4, 12, c.vendor, c.product));
-        const std::string mapping = sdlMappingFor(c.vendor, c.product, stand.guidText(), c.name);
-        ASSERT_FALSE(mapping.empty()) << "SDL has no layout for the pad";
-        ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
-        step();
-        controls->rescanJoysticks(true);
-        ASSERT_TRUE(controls->inputManager()->hasStandardLayout(0));
+        ASSERT_NO_FATAL_FAILURE(plugIn(c.name, c.vendor, c.product, 4, 12));
         controls->applyKnownPadDefaults(0, 0, false);
 
         // Start is the common pad's button 8 (code 28), back its button 7; the triggers
@@ -238,13 +241,13 @@ TEST_F(PadControls, APadSdlKnowsKeepsItsOwnRowReadThroughSdlsMapping) {
         ASSERT_NE(at, std::string::npos);
         const int start = std::stoi(mapping.substr(at + 8));
         controls->setInputMode(1);
-        stand.button(start, true);
+        stand->button(start, true);
         step();
         EXPECT_EQ(control(0, XboxJoystickDevice::ResetControl).state, 1);
         controls->setInputMode(0);
         step();
         EXPECT_GT(pad(0).axis(2), 0.99f);
-        stand.button(start, false);
+        stand->button(start, false);
         step();
     }
 }

@@ -115,28 +115,14 @@ protected:
 
     // Four quadrants of their own colours, presented.
     void presentQuadrants(std::uint32_t width, std::uint32_t height) {
-        device_->setRenderState(rs::Lighting, 0);
-        device_->setRenderState(rs::CullMode, uint32_t(Cull::None));
-        device_->setRenderState(rs::ZEnable, 0);
-        device_->setTextureStageState(0, tss::ColorOp, top::SelectArg1);
-        device_->setTextureStageState(0, tss::ColorArg1, ta::Diffuse);
+        plainStates(*device_);
         const float w = float(width), h = float(height);
-        quad(0, 0, w / 2, h / 2, 0xFFFF0000);
-        quad(w / 2, 0, w, h / 2, 0xFF00FF00);
-        quad(0, h / 2, w / 2, h, 0xFF0000FF);
-        quad(w / 2, h / 2, w, h, 0xFFFFFFFF);
+        screenQuad(*device_, 0, 0, w / 2, h / 2, 0xFFFF0000);
+        screenQuad(*device_, w / 2, 0, w, h / 2, 0xFF00FF00);
+        screenQuad(*device_, 0, h / 2, w / 2, h, 0xFF0000FF);
+        screenQuad(*device_, w / 2, h / 2, w, h, 0xFFFFFFFF);
         ASSERT_EQ(device_->present(), Result::Ok);
         device_->finish();
-    }
-
-    void quad(float x0, float y0, float x1, float y1, std::uint32_t colour) {
-        const ScreenVertex v[4] = {{x0, y0, 0.5f, 1, colour, 0, 0},
-                                   {x1, y0, 0.5f, 1, colour, 1, 0},
-                                   {x0, y1, 0.5f, 1, colour, 0, 1},
-                                   {x1, y1, 0.5f, 1, colour, 1, 1}};
-        ASSERT_EQ(device_->setFVF(kScreenFvf), Result::Ok);
-        ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)),
-                  Result::Ok);
     }
 
     // The screen once `shows` holds for it, or the last capture after two seconds: the
