@@ -99,11 +99,15 @@ bool isRgb(AVPixelFormat format) {
 bool writeVideoFrame(Writer& w, Encoder& e, const TestMovieRecipe& recipe, SwsContext* scaler,
                      std::string* error) {
     const int n = static_cast<int>(e.next);
-    std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(recipe.width) * recipe.height * 4);
+    // The scaler's vector code reads whole blocks of pixels: rows padded, and room after.
+    constexpr int Padding = 64;
+    const int stride = (recipe.width * 4 + Padding - 1) / Padding * Padding;
+    std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(stride) * recipe.height + Padding);
     for (int y = 0; y < recipe.height; ++y)
         for (int x = 0; x < recipe.width; ++x) {
             const PatternColour c = patternColour(n, x, y, recipe.width, recipe.height);
-            std::uint8_t* p = bgr0.data() + (static_cast<std::size_t>(y) * recipe.width + x) * 4;
+            std::uint8_t* p =
+                bgr0.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
             p[0] = static_cast<std::uint8_t>(c.b);
             p[1] = static_cast<std::uint8_t>(c.g);
             p[2] = static_cast<std::uint8_t>(c.r);
@@ -115,7 +119,7 @@ bool writeVideoFrame(Writer& w, Encoder& e, const TestMovieRecipe& recipe, SwsCo
     w.frame->height = recipe.height;
     if (av_frame_get_buffer(w.frame, 0) < 0) return fail(error, "frame buffer");
     const std::uint8_t* planes[1] = {bgr0.data()};
-    const int strides[1] = {recipe.width * 4};
+    const int strides[1] = {stride};
     sws_scale(scaler, planes, strides, 0, recipe.height, w.frame->data, w.frame->linesize);
     w.frame->pts = framePts(recipe, e.next++);
     return encode(w, e, w.frame, error);
