@@ -44,6 +44,15 @@ inline bool startVideo() {
     return started;
 }
 
+// A device with a back buffer of w x h on the window, presenting without waiting.
+inline std::unique_ptr<Device> deviceOn(SDL_Window* window, uint32_t w, uint32_t h) {
+    PresentParameters params;
+    params.backBufferWidth = w;
+    params.backBufferHeight = h;
+    params.presentationInterval = 0;
+    return Device::create(window, params);
+}
+
 // Fills a rectangle of the device's current target with pre-transformed vertices.
 inline void screenQuad(Device& device, float x0, float y0, float x1, float y1, uint32_t colour,
                        float z = 0.5f) {
@@ -77,11 +86,7 @@ protected:
             window_ = SDL_CreateWindow("gfx test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         }
         ASSERT_NE(window_, nullptr) << SDL_GetError();
-        PresentParameters params;
-        params.backBufferWidth = kSize;
-        params.backBufferHeight = kSize;
-        params.presentationInterval = 0;
-        device_ = Device::create(window_, params);
+        device_ = deviceOn(window_, kSize, kSize);
         ASSERT_NE(device_, nullptr);
     }
 

@@ -101,11 +101,7 @@ protected:
                                        SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
         }
         ASSERT_NE(window_, nullptr) << SDL_GetError();
-        PresentParameters params;
-        params.backBufferWidth = pictureWidth;
-        params.backBufferHeight = pictureHeight;
-        params.presentationInterval = 0;
-        device_ = Device::create(window_, params);
+        device_ = deviceOn(window_, pictureWidth, pictureHeight);
         ASSERT_NE(device_, nullptr);
         int x = -1, y = -1;
         SDL_GetWindowPosition(window_, &x, &y);
