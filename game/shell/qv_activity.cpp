@@ -351,7 +351,7 @@ void QvActivity::setRaceMode(std::int32_t mode) {
 }
 
 void QvActivity::reset() {
-    Activity::reset();
+    // The participants stay: the engine's reset, which lets them all go, is not this one.
     if (!race_->mainTrack) placeOnStartLine(startPosition, startDirection);
     announce(MessageReset);
 }

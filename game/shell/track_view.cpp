@@ -61,15 +61,15 @@ TrackView::~TrackView() {
 }
 
 bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::XboxRenderTarget* target,
-                     platform::Device* device, std::string& error) {
+                     platform::Device* device, std::string& error, engine::PhysicsManager* physics) {
     // A name is one folder of the data: nothing that walks elsewhere.
     if (!validTrackName(track)) {
         error = "\"" + track + "\" is not a track name (letters, digits, '_' and '-' only).";
         return false;
     }
     engine::DataAccess* data = engine::DataAccess::current();
-    if (!data || !target || !parent) {
-        error = "The game has no data or drawing to show a track with.";
+    if (!data || !parent) {
+        error = "The game has no data to load a track from.";
         return false;
     }
     pcTables_ = std::make_unique<pc::PcRenderTables>();
@@ -121,7 +121,7 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
     parent->addChild(world_, engine::EventAll);
     // The particle set before the toys whose emitters fill it.
     const engine::EnvironmentInfo* environment = scene_->environment();
-    if (environment && environment->particleTextureMapName != "none") {
+    if (target && environment && environment->particleTextureMapName != "none") {
         const std::string& set = environment->particleTextureMapName;
         auto* particles = new pc::XboxParticleManager(true);
         particles->litTemplate = 0;
@@ -138,6 +138,7 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         }
     }
     engine::ToyLoader toys;
+    toys.physicsManager = physics;
     if (!toys.load(scene_, path.c_str(), world_))
         platform::trace(platform::TraceLevel::Warning, "Track", "%s has no toys", track.c_str());
     // Sun flares are made inactive: the world that shows them switches them on.
@@ -152,6 +153,8 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         manager->resetTriggers();
     }
 
+    // Without a target the track is raced unseen: no camera, nothing on the device.
+    if (!target) return true;
     camera_ = new pc::XboxCamera(true);
     const pc::DisplayState& display = pc::displayState();
     if (!camera_->init(float(display.activeWidth) / float(display.activeHeight), display.activeWidth,
@@ -163,14 +166,18 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
     placeCamera();
     camera_->setSearchNode(scene_->getRenderSearchNode(scene_->playerStart().zone), engine::SearchDynamic);
 
+    loadReferenced(device);
+    platform::trace(platform::TraceLevel::Info, "Track", "%s: %zu models", track.c_str(),
+                    scene_->models().size());
+    return true;
+}
+
+void TrackView::loadReferenced(platform::Device* device) {
     tables_->materials.loadReferencedMaterials();
     tables_->textures.loadReferencedTextures();
     pcTables_->vertexShaders.loadReferencedShaders(device);
     pcTables_->pixelShaders.loadReferencedShaders();
     tables_->materials.rebuildShaderPasses();
-    platform::trace(platform::TraceLevel::Info, "Track", "%s: %zu models", track.c_str(),
-                    scene_->models().size());
-    return true;
 }
 
 void TrackView::placeCamera() {
@@ -197,21 +204,23 @@ void TrackView::placeCamera() {
 }
 
 void TrackView::drawFrame(engine::GameObject* root) {
-    if (!target_ || !camera_) return;
+    pc::XboxCamera* view = viewCamera();
+    if (!target_ || !view) return;
     target_->beginScene();
     root->prepareGeometry();
-    camera_->updateMatrices();
-    camera_->gatherVisible();
-    camera_->drawVisible();
+    view->updateMatrices();
+    view->gatherVisible();
+    view->drawVisible();
     root->render3D();
     target_->renderQueue();
 }
 
 bool TrackView::cameraPose(int number, engine::SceneCameraPose* out) const {
-    if (number != 1 || !camera_ || !out) return false;
-    out->position = camera_->position;
-    out->forward = camera_->forward;
-    out->up = camera_->up;
+    const pc::XboxCamera* view = viewCamera();
+    if (number != 1 || !view || !out) return false;
+    out->position = view->position;
+    out->forward = view->forward;
+    out->up = view->up;
     out->zone = scene_ ? scene_->playerStart().zone : 0;
     return true;
 }

@@ -13,6 +13,7 @@ namespace engine {
 class BasicScene;
 class GameObject;
 class LightManager;
+class PhysicsManager;
 class RenderStringTables;
 } // namespace engine
 namespace platform {
@@ -38,15 +39,22 @@ public:
     TrackView& operator=(const TrackView&) = delete;
 
     // Loads the track "Env\<track>\<track>" under parent and readies its drawing into the
-    // target; false with a message for the player when the track is missing or damaged.
+    // target (without one, nothing is drawn); false with a message for the player when the
+    // track is missing or damaged. The toys' bodies step in physics when given.
     bool load(const std::string& track, engine::GameObject* parent, pc::XboxRenderTarget* target,
-              platform::Device* device, std::string& error);
-    // One frame into the target's back buffer: the tree's geometry prepared, what the camera
-    // sees queued with the rest of the tree's drawing, and the queue drawn.
+              platform::Device* device, std::string& error, engine::PhysicsManager* physics = nullptr);
+    // Readies the tables for what was loaded after the track (the vehicles' models).
+    void loadReferenced(platform::Device* device);
+    // One frame into the target's back buffer: the tree's geometry prepared, what the view
+    // camera sees queued with the rest of the tree's drawing, and the queue drawn.
     void drawFrame(engine::GameObject* root);
 
     engine::BasicScene* scene() const { return scene_; }
+    // The camera standing at the start, which draws until another is given.
     pc::XboxCamera* camera() const { return camera_; }
+    // The camera the frames are drawn from (none: the start's); not owned.
+    void setViewCamera(pc::XboxCamera* view) { view_ = view; }
+    pc::XboxCamera* viewCamera() const { return view_ ? view_ : camera_; }
 
     // One view, whose camera stands in zone 0.
     int currentView() const override { return 0; }
@@ -64,6 +72,7 @@ private:
     engine::BasicScene* scene_ = nullptr; // a child of the parent given to load
     engine::GameObject* world_ = nullptr; // the toys' world, a child of the parent
     pc::XboxCamera* camera_ = nullptr;
+    pc::XboxCamera* view_ = nullptr;
 };
 
 } // namespace game

@@ -135,6 +135,11 @@ void Window::hideCursor() {
     SDL_ShowCursor(SDL_DISABLE);
 }
 
+void Window::setTitle(const std::string& text) {
+    desc_.title = text;
+    SDL_SetWindowTitle(window_, text.c_str());
+}
+
 bool Window::isMinimised() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
 }

@@ -44,6 +44,7 @@ public:
     // The client area in screen coordinates.
     Rect clientRect() const;
     const std::string& title() const { return desc_.title; }
+    void setTitle(const std::string& text);
     const std::string& className() const { return desc_.className; }
     SDL_Window* sdlWindow() const { return window_; }
 

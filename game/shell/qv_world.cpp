@@ -1,0 +1,504 @@
+#include "game/shell/qv_world.h"
+
+#include "engine/audio/game/qv_audio_manager.h"
+#include "engine/core/data/host_path.h"
+#include "engine/core/game.h"
+#include "engine/pc/control_interface.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/physics/physics_manager.h"
+#include "engine/race/game/qv_camera_audio.h"
+#include "engine/race/game/qv_camera_controller.h"
+#include "engine/race/game/qv_camera_vehicle_interface.h"
+#include "engine/race/game/qv_vehicle_ai_class.h"
+#include "engine/race/race_status_class.h"
+#include "engine/race/racer_record.h"
+#include "engine/race/track_position.h"
+#include "engine/scene/basic_scene.h"
+#include "engine/scene/scene_records.h"
+#include "engine/scene/terrain.h"
+#include "game/shell/qv_activity_free_ride.h"
+#include "game/shell/qv_activity_info.h"
+#include "game/shell/qv_activity_race.h"
+#include "game/shell/qv_player.h"
+#include "game/shell/track_view.h"
+#include "game/vehicles/qv_vehicle.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace game {
+
+using engine::RacerRecord;
+using engine::RaceStatusClass;
+using engine::Vec3;
+
+QvWorld::VehicleMaker QvWorld::vehicleMaker = nullptr;
+
+namespace {
+
+// The computer drivers' names, in the order of the grid.
+constexpr std::array<const char*, 8> DriverNames = {"Rowan Hale",  "Mira Vance", "Teo Brandt",  "Ines Kovac",
+                                                    "Jonah Reyes", "Saga Lund",  "Petra Okoye", "Lev Marsh"};
+constexpr const char* PlayerName = "You";
+// The helmet camera's presets, and the follow camera's when a vehicle names none.
+constexpr const char* FirstPersonPresets = "Cam\\FPPreset.ini";
+constexpr const char* DefaultFollowPresets = "FC_Default.ini";
+
+std::string raceTime(float seconds) {
+    if (!(seconds > 0.0f)) return "-";
+    const int hundredths = static_cast<int>(std::lround(seconds * 100.0f));
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%02d", hundredths / 6000, hundredths / 100 % 60,
+                  hundredths % 100);
+    return text;
+}
+
+} // namespace
+
+const QvVehicleKind* findVehicleKind(std::string_view name) {
+    for (const QvVehicleKind& k : QvVehicleKinds)
+        if (engine::equalsNoCase(name, k.name) || engine::equalsNoCase(name, k.factory)) return &k;
+    return nullptr;
+}
+
+// What a racer's vehicle hears beside the vehicle: where the race would put it back, which it
+// does when the racer was off the track too long, and the driver's reset onto the path.
+class QvWorld::RacerHooks : public engine::RaceStatusVehicleInterface {
+public:
+    explicit RacerHooks(QvVehicle& v) : vehicle(v) {}
+
+    std::int32_t setTarget(const Vec3& point, const Vec3& direction, const engine::TrackPosition& position,
+                           std::int32_t) override {
+        target = point;
+        targetDirection = direction;
+        hasTarget = position.node != nullptr;
+        return 0;
+    }
+    std::int32_t onOffTrackReset(RaceStatusClass*, RacerRecord*) override {
+        // The vehicle went back to its start; the race's place on the track is where it goes.
+        if (hasTarget) vehicle.placeForRace(target, targetDirection, 0);
+        if (engine::QvVehicleAIClass* driver = vehicle.ai().driver) driver->resetOnPath();
+        return 0;
+    }
+    std::int32_t onAiReset(RaceStatusClass*, RacerRecord*) override {
+        if (engine::QvVehicleAIClass* driver = vehicle.ai().driver) driver->resetOnPath();
+        return 0;
+    }
+
+    QvVehicle& vehicle;
+    Vec3 target{0, 0, 0, 1};
+    Vec3 targetDirection{0, 0, 1, 0};
+    bool hasTarget = false;
+};
+
+// What the camera controller reads of the player's vehicle, offered beside it to the player.
+class QvWorld::CameraLink : public engine::Actor {
+public:
+    explicit CameraLink(QvVehicle& v) : Actor("QvVehicleCamera", 10), part(*this, v) {}
+    engine::ActorInterface* queryInterface(std::uint32_t bit) override {
+        return bit == part.bit ? &part : nullptr;
+    }
+
+    class Part : public engine::QvCameraVehicleInterface {
+    public:
+        Part(CameraLink& link, QvVehicle& v) : QvCameraVehicleInterface(&link.interfaceMask, 0), vehicle(v) {}
+        const char* cameraPresetName() const override {
+            return vehicle.cameraPresetName.empty() ? DefaultFollowPresets : vehicle.cameraPresetName.c_str();
+        }
+        std::int32_t wreckKind() const override { return vehicle.wreckKind; }
+        float resetTime() const override { return vehicle.resetTime; }
+        float wreckTime() const override { return vehicle.wreckTime; }
+        float placementValue() const override { return vehicle.placementValue; }
+        engine::VNObject* messageNode() override { return &vehicle; }
+        // The four-wheel vehicles and the aircraft do no stunts.
+        std::int32_t stuntTableNumber(const engine::VNMessage&) const override { return 0; }
+        QvVehicle& vehicle;
+    } part;
+};
+
+class QvWorld::CameraAudio : public engine::QvCameraAudio {
+public:
+    explicit CameraAudio(engine::QvAudioManager& a) : audio(a) {}
+    void pauseGameSounds(std::int32_t paused, std::int32_t withMusic) override {
+        audio.pauseGameSounds(paused != 0, withMusic != 0);
+    }
+    void resetListener(std::int32_t viewport) override { audio.resetListener(viewport); }
+    engine::QvAudioManager& audio;
+};
+
+QvWorld::QvWorld() : GameObject(true), VNObject(0) {}
+
+QvWorld::~QvWorld() {
+    teardown();
+}
+
+std::int32_t QvWorld::release() {
+    // The tree would let the children go last first, the physics before the bodies in it.
+    if (getRefCount() == 1) teardown();
+    return GameObject::release();
+}
+
+void QvWorld::teardown() {
+    // The race lets go of its racers before the vehicles go; the drivers and the camera
+    // before the vehicles they follow.
+    activity_.reset();
+    if (audio_) {
+        for (int g : {engine::QvAudioManager::GroupEffects, engine::QvAudioManager::GroupEngines,
+                      engine::QvAudioManager::GroupCrowd})
+            audio_->releaseGroupSounds(g);
+        audio_->destroyListeners();
+        audio_ = nullptr;
+    }
+    if (engine::Game* game = engine::Game::instance()) {
+        engine::Camera* slots[engine::Game::MaxViewports];
+        game->getViewports(slots);
+        if (slots[0] == camera_) game->setViewports(nullptr, nullptr, nullptr, nullptr);
+    }
+    if (track_) track_->setViewCamera(nullptr);
+    for (engine::GameObject** node : {&camerasNode_, &driversNode_, &playersNode_})
+        if (*node) {
+            (*node)->detach();
+            (*node)->release();
+            *node = nullptr;
+        }
+    camera_ = nullptr;
+    cameraController_ = nullptr;
+    players_.clear();
+    for (CameraLink* link : links_)
+        delete link;
+    links_.clear();
+    if (vehiclesNode_) {
+        vehiclesNode_->detach();
+        vehiclesNode_->release();
+        vehiclesNode_ = nullptr;
+    }
+    vehicles_.clear();
+    // The track's scene and toys are children of this world, and go after the rest; the
+    // toys' bodies before the physics they step in.
+    track_.reset();
+    if (physics_) {
+        physics_->detach();
+        physics_->release();
+        physics_ = nullptr;
+    }
+}
+
+engine::GameObject* QvWorld::group() {
+    auto* node = new engine::GameObject(true);
+    addChild(node, engine::EventAll);
+    return node;
+}
+
+bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxRenderTarget* target,
+                   platform::Device* device, engine::QvAudioManager* audio, std::string& error) {
+    setup_ = setup;
+    audio_ = audio;
+    const QvVehicleKind* kind = findVehicleKind(setup.vehicle);
+    if (!kind) {
+        error = "There is no vehicle \"" + setup.vehicle +
+                "\" (buggy, baja, sandrail, golfcart, monstertruck, "
+                "biplane or helicopter).";
+        return false;
+    }
+    if (!vehicleMaker) {
+        error = "The game has no vehicles to race with.";
+        return false;
+    }
+    if (parent) parent->addChild(this, engine::EventAll);
+    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
+        bus->subscribeMask(this, QvActivity::MessageGroup, engine::VNConnectMessages);
+    if (audio_) audio_->createListeners(1);
+
+    // The order of the children is the order they step in.
+    physics_ = new engine::PhysicsManager(true, 32, 16);
+    physics_->particleSystem.simulationRate = PhysicsRate;
+    track_ = std::make_unique<TrackView>();
+    if (!track_->load(setup.track, this, target, device, error, physics_)) return false;
+    playersNode_ = group();
+    engine::GameObject* raceNode = group();
+    driversNode_ = group();
+    vehiclesNode_ = group();
+    addChild(physics_, engine::EventTick);
+    camerasNode_ = group();
+
+    if (!loadActivity(error)) return false;
+    activity_->attachTo(raceNode);
+    if (!createVehicles(*kind, error)) return false;
+    if (target) createCamera(audio);
+    // The vehicles' models, materials and textures join the drawing.
+    if (target) track_->loadReferenced(device);
+    startRace();
+    return true;
+}
+
+bool QvWorld::loadActivity(std::string& error) {
+    const QvVehicleKind* kind = findVehicleKind(setup_.vehicle);
+    auto info = std::make_unique<QvTrackInfo>();
+    if (!loadActivityList(setup_.track, *info, &error)) {
+        error = "The track " + setup_.track + " has no activities: " + error + ".";
+        return false;
+    }
+    const QvActivityInfo* chosen = nullptr;
+    if (kind->flies) {
+        chosen = info->findActivity(ActivityFreeRide);
+    } else {
+        for (const QvActivityInfo& a : info->activities)
+            if (activityKindOf(a.type) == ActivityKindRace) {
+                chosen = &a;
+                break;
+            }
+    }
+    if (!chosen) {
+        error = "The track " + setup_.track + " has no " + (kind->flies ? "free ride" : "lap race") + ".";
+        return false;
+    }
+    if (!chosen->allowsVehicleType(kind->type)) {
+        error = std::string("The ") + (kind->flies ? "free ride" : "race") + " of " + setup_.track +
+                " does not take the " + kind->name + ".";
+        return false;
+    }
+    trackInfo_ = std::move(info);
+    if (kind->flies)
+        activity_ = std::make_unique<QvActivityFreeRide>();
+    else
+        activity_ = std::make_unique<QvActivityRace>();
+    engine::BasicScene* scene = track_->scene();
+    activity_->setup(chosen, scene ? scene->terrain : nullptr);
+    activity_->load();
+    if (!kind->flies && !activity_->race().mainTrack) {
+        error = "The track " + setup_.track + " is damaged: its race has no track path.";
+        return false;
+    }
+    if (setup_.laps > 0) activity_->settings.laps = std::min(setup_.laps, QvActivity::MaxLaps);
+    activity_->settings.raceMode =
+        kind->flies ? QvActivitySettings::RacePractice : QvActivitySettings::RaceCompetition;
+    activity_->settings.computerSkill = setup_.computerSkill;
+    return true;
+}
+
+bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
+    engine::BasicScene* scene = track_->scene();
+    const engine::PlayerStart& start = scene->playerStart();
+    const int opponents =
+        std::clamp(setup_.opponents < 0 ? (kind.flies ? 0 : RaceSetup::MaxOpponents) : setup_.opponents, 0,
+                   RaceSetup::MaxOpponents);
+    // The opponents first: the player stands at the back of the grid.
+    for (int i = 0; i <= opponents; ++i) {
+        const bool human = i == opponents;
+        QvVehicle* v = vehicleMaker(kind.factory);
+        if (!v) {
+            error = std::string("The vehicle pool cannot make the ") + kind.name + ".";
+            return false;
+        }
+        vehiclesNode_->addChild(v, engine::EventAll);
+        VehiclePlacement placement;
+        placement.vehicleType = kind.type;
+        placement.baseName = kind.model;
+        placement.position = Vec3{start.position.x, start.position.y, start.position.z, 1};
+        Vec3 forward{start.direction.x, 0, start.direction.z, 0};
+        if (engine::lengthSquared3(forward) <= 0) forward = Vec3{0, 0, 1, 0};
+        engine::normalize3(forward, forward);
+        placement.forward = forward;
+        placement.terrain = scene->terrain;
+        placement.renderNode = scene->getRenderSearchNode(start.zone);
+        placement.searchNode = scene->getCollisionSearchNode(start.zone);
+        placement.physicsManager = physics_;
+        placement.networkId = i;
+        if (!v->createFromPlacement(placement)) {
+            error = std::string("The ") + kind.name +
+                    " cannot be made: its model or physics is missing or damaged.";
+            return false;
+        }
+        const bool driven = !human || setup_.computerDrivesPlayer;
+        auto* player = new QvPlayer(human && !driven ? QvPlayer::LocalHuman : QvPlayer::ComputerDriver);
+        playersNode_->addChild(player, engine::EventAll);
+        if (human && !driven)
+            player->setup(1, 0.2f, 0, 1);
+        else
+            player->setup(2, 0.0f, -1, human ? 1 : 0);
+        player->slot = i;
+        player->bindVehicle(v);
+        if (driven) {
+            v->effectivePlayerType = v->basePlayerType = QvVehicle::PlayerComputer;
+            v->loadAIParameters(static_cast<float>(setup_.computerSkill));
+        }
+        if (human) {
+            auto* link = new CameraLink(*v);
+            links_.push_back(link);
+            player->addInputReceiver(link);
+            players_.insert(players_.begin(), player);
+            vehicles_.insert(vehicles_.begin(), v);
+            names_.insert(names_.begin(), PlayerName);
+        } else {
+            players_.push_back(player);
+            vehicles_.push_back(v);
+            names_.push_back(DriverNames[static_cast<std::size_t>(i) % DriverNames.size()]);
+        }
+    }
+
+    // The grid: the participants in the order they were made.
+    engine::RaceStatusClass& race = activity_->race();
+    std::vector<QvPlayer*> order(players_.begin() + 1, players_.end());
+    order.push_back(players_.front());
+    for (QvPlayer* p : order) {
+        if (!activity_->addParticipant(p)) {
+            error = "A vehicle cannot take part in the race.";
+            return false;
+        }
+        QvVehicle* v = p->vehicle();
+        RacerRecord* r = v->racer();
+        if (!r) continue;
+        auto hooks = std::make_unique<RacerHooks>(*v);
+        hooks->nextListener = r->listeners;
+        r->listeners = hooks.get();
+        hooks_.push_back(std::move(hooks));
+        if (engine::QvVehicleAIClass* driver = v->ai().driver) {
+            driver->raceStatus = &race;
+            driver->racer = r;
+            driver->trackPath = race.secondTrack ? race.secondTrack : race.mainTrack;
+            driver->setActivity(activity_.get());
+            // The tree's reference: the vehicle keeps its own.
+            driversNode_->addChild(driver, engine::EventTick);
+            driver->addRef();
+        }
+    }
+    return true;
+}
+
+void QvWorld::createCamera(engine::QvAudioManager* audio) {
+    camera_ = new pc::XboxCamera(true);
+    const pc::DisplayState& display = pc::displayState();
+    const int width = std::max(1, static_cast<int>(display.activeWidth));
+    const int height = std::max(1, static_cast<int>(display.activeHeight));
+    camerasNode_->addChild(camera_, engine::EventAll);
+    if (!camera_->init(static_cast<float>(width) / static_cast<float>(height), width, height)) return;
+    camera_->setClipPlanes(1.0f, 4000.0f);
+    if (engine::Game* game = engine::Game::instance()) game->setViewports(camera_, nullptr, nullptr, nullptr);
+
+    cameraController_ = new engine::QvCameraController();
+    camerasNode_->addChild(cameraController_, engine::EventAll);
+    if (audio) {
+        cameraAudio_ = std::make_unique<CameraAudio>(*audio);
+        cameraController_->audio = cameraAudio_.get();
+    }
+    cameraController_->load(camera_, 0, track_->scene(), 0, nullptr, FirstPersonPresets);
+    cameraController_->attachPlayer(player());
+    cameraController_->setSplitMode(0, 1);
+    cameraController_->chooseChaseCamera(activity_->getActivityType());
+    track_->setViewCamera(camera_);
+    if (audio) {
+        engine::Camera* cameras[] = {camera_};
+        audio->bindListenersToCameras(cameras);
+    }
+}
+
+void QvWorld::startRace() {
+    restartTimer_ = -1.0f;
+    activity_->applySettings();
+    activity_->enable();
+    activity_->reset();
+    activity_->start();
+}
+
+void QvWorld::restartRace() {
+    if (activity_) startRace();
+}
+
+QvVehicle* QvWorld::playerVehicle() const {
+    return vehicles_.empty() ? nullptr : vehicles_.front();
+}
+
+std::string QvWorld::racerName(const QvVehicle* vehicle) const {
+    for (std::size_t i = 0; i < vehicles_.size(); ++i)
+        if (vehicles_[i] == vehicle) return names_[i];
+    return "?";
+}
+
+std::string QvWorld::resultsText() const {
+    if (!activity_) return {};
+    const RaceStatusClass& race = activity_->race();
+    char line[160];
+    std::snprintf(line, sizeof line, "Race %d on %s, %d laps:\n", racesFinished_ + 1, setup_.track.c_str(),
+                  race.lapCount);
+    std::string text = line;
+    text += "  place  racer         total     best lap\n";
+    for (const RacerRecord* r = race.firstRacer(); r; r = r->next) {
+        const QvVehicle* v = nullptr;
+        for (const QvVehicle* candidate : vehicles_)
+            if (candidate->racer() == r) v = candidate;
+        std::snprintf(line, sizeof line, "  %5d  %-12s  %-8s  %s\n", r->position, racerName(v).c_str(),
+                      raceTime(r->raceTime).c_str(), raceTime(r->bestLapTime).c_str());
+        text += line;
+    }
+    return text;
+}
+
+std::string QvWorld::statusText() const {
+    const QvVehicle* v = playerVehicle();
+    const RacerRecord* r = v ? v->racer() : nullptr;
+    if (!activity_ || !r) return "Kestrun";
+    const RaceStatusClass& race = activity_->race();
+    char text[160];
+    if (race.raceMode == RaceStatusClass::ModeFreeRoam) {
+        std::snprintf(text, sizeof text, "Kestrun - %s - free ride - %s", setup_.track.c_str(),
+                      raceTime(race.raceTime).c_str());
+    } else if (activity_->state < QvActivity::StateRacing) {
+        std::snprintf(text, sizeof text, "Kestrun - %s - %d laps - get ready", setup_.track.c_str(),
+                      race.lapCount);
+    } else {
+        const int lap = std::min(r->laps + 1, std::max(race.lapCount, 1));
+        std::snprintf(text, sizeof text, "Kestrun - %s - lap %d/%d - place %d/%d - %s%s",
+                      setup_.track.c_str(), r->has(RacerRecord::FlagFinished) ? race.lapCount : lap,
+                      race.lapCount, r->position, race.racerCount, raceTime(r->raceTime).c_str(),
+                      paused_ ? " - paused" : "");
+    }
+    return text;
+}
+
+void QvWorld::raceOver() {
+    lastResults_ = resultsText();
+    ++racesFinished_;
+    if (onResults) onResults(lastResults_);
+    if (!finished()) restartTimer_ = setup_.restartDelay;
+}
+
+std::int32_t QvWorld::onMessage(engine::VNObject* sender, const engine::VNMessage& message) {
+    if (activity_ && sender == activity_.get() && message.kind == QvActivity::MessageKind &&
+        message.type == QvActivity::MessageResults)
+        raceOver();
+    return 1;
+}
+
+void QvWorld::setPaused(bool paused) {
+    if (paused == paused_ || !activity_) return;
+    paused_ = paused;
+    if (paused)
+        activity_->pause();
+    else
+        activity_->resume();
+    if (audio_) audio_->pauseGameSounds(paused, true);
+    if (onStatus) onStatus(statusText());
+}
+
+int QvWorld::tick(float dt) {
+    if (restartTimer_ >= 0.0f) {
+        restartTimer_ -= dt;
+        if (restartTimer_ < 0.0f) startRace();
+    }
+    titleTimer_ -= dt;
+    if (titleTimer_ <= 0.0f) {
+        titleTimer_ = TitleInterval;
+        if (onStatus) onStatus(statusText());
+    }
+    return GameObject::tick(dt);
+}
+
+void QvWorld::drawFrame(engine::GameObject* root) {
+    if (track_) track_->drawFrame(root);
+}
+
+} // namespace game

@@ -1,0 +1,139 @@
+// The race world at its least: the loaded track with its physics, the activity the setup
+// asks for (a lap race, or a free ride for an aircraft), the vehicles on its grid with their
+// players and computer drivers, the player's camera and sound listener, the results of each
+// race and the next start. The game's front end and its own race world come later.
+#pragma once
+
+#include "engine/core/game_object.h"
+#include "engine/core/virtual_network.h"
+#include "game/shell/race_setup.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class PhysicsManager;
+class QvAudioManager;
+class QvCameraController;
+} // namespace engine
+namespace pc {
+class XboxCamera;
+class XboxRenderTarget;
+} // namespace pc
+namespace platform {
+class Device;
+}
+
+namespace game {
+
+class QvActivity;
+class QvPlayer;
+struct QvTrackInfo;
+class QvVehicle;
+class TrackView;
+
+class QvWorld : public engine::GameObject, public engine::VNObject {
+public:
+    // Makes a vehicle by its factory name, with one reference the caller owns; null for a name
+    // it does not know.
+    using VehicleMaker = QvVehicle* (*)(const char* factoryName);
+    // The pad action that pauses the race.
+    static constexpr std::int32_t ActionPause = 4;
+    // Bodies of the race step this many times a second.
+    static constexpr float PhysicsRate = 115.0f;
+    static constexpr float TitleInterval = 0.25f;
+
+    QvWorld();
+    ~QvWorld() override;
+    QvWorld(const QvWorld&) = delete;
+    QvWorld& operator=(const QvWorld&) = delete;
+
+    // Loads the race below parent: false with a message for the player when the track, its
+    // activity or a vehicle cannot be had. Without a target nothing is drawn (a race run
+    // headless); without audio there is no sound.
+    bool load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxRenderTarget* target,
+              platform::Device* device, engine::QvAudioManager* audio, std::string& error);
+
+    // The last reference takes the world down in its order, not the tree's.
+    std::int32_t release() override;
+    int tick(float dt) override;
+    std::int32_t onMessage(engine::VNObject* sender, const engine::VNMessage& message) override;
+    // One frame from the player's camera.
+    void drawFrame(engine::GameObject* root);
+
+    // The race again from the grid.
+    void restartRace();
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    QvActivity* activity() const { return activity_.get(); }
+    QvPlayer* player() const { return players_.empty() ? nullptr : players_.front(); }
+    QvVehicle* playerVehicle() const;
+    const std::vector<QvVehicle*>& vehicles() const { return vehicles_; }
+    const std::vector<QvPlayer*>& players() const { return players_; }
+    TrackView* track() const { return track_.get(); }
+    engine::PhysicsManager* physics() const { return physics_; }
+    engine::QvCameraController* cameraController() const { return cameraController_; }
+    pc::XboxCamera* camera() const { return camera_; }
+    const RaceSetup& setup() const { return setup_; }
+
+    // The racer's name: the player's, or its computer driver's.
+    std::string racerName(const QvVehicle* vehicle) const;
+    // The table of the last results: place, racer, total and best lap time, one a line.
+    std::string resultsText() const;
+    // What the window's title shows: the race, the lap, the place and the race time.
+    std::string statusText() const;
+    std::int32_t racesFinished() const { return racesFinished_; }
+    // The setup's races are all run.
+    bool finished() const { return setup_.races > 0 && racesFinished_ >= setup_.races; }
+
+    // Hears each race's results (the table), and the title as it changes.
+    std::function<void(const std::string&)> onResults;
+    std::function<void(const std::string&)> onStatus;
+
+    // The vehicle pool's maker; the game sets it.
+    static VehicleMaker vehicleMaker;
+
+private:
+    class RacerHooks;
+    class CameraLink;
+    class CameraAudio;
+
+    void teardown();
+    bool loadActivity(std::string& error);
+    bool createVehicles(const QvVehicleKind& kind, std::string& error);
+    void createCamera(engine::QvAudioManager* audio);
+    void startRace();
+    void raceOver();
+    engine::GameObject* group();
+
+    RaceSetup setup_;
+    std::unique_ptr<TrackView> track_;
+    std::unique_ptr<QvTrackInfo> trackInfo_;
+    std::unique_ptr<QvActivity> activity_;
+    // Children of the world, in the order they step: players, the race, drivers, vehicles,
+    // physics, camera.
+    engine::GameObject* playersNode_ = nullptr;
+    engine::GameObject* driversNode_ = nullptr;
+    engine::GameObject* vehiclesNode_ = nullptr;
+    engine::PhysicsManager* physics_ = nullptr;
+    engine::GameObject* camerasNode_ = nullptr;
+    std::vector<QvPlayer*> players_;   // the tree's
+    std::vector<QvVehicle*> vehicles_; // the tree's; the player's first
+    std::vector<std::string> names_;   // the racers' names, as the vehicles
+    std::vector<std::unique_ptr<RacerHooks>> hooks_;
+    std::vector<CameraLink*> links_; // owned
+    std::unique_ptr<CameraAudio> cameraAudio_;
+    engine::QvAudioManager* audio_ = nullptr;
+    engine::QvCameraController* cameraController_ = nullptr; // the tree's
+    pc::XboxCamera* camera_ = nullptr;                       // the tree's
+    std::string lastResults_;
+    std::int32_t racesFinished_ = 0;
+    float restartTimer_ = -1.0f;
+    float titleTimer_ = 0.0f;
+    bool paused_ = false;
+};
+
+} // namespace game

@@ -1,0 +1,57 @@
+// What a race is set up with until the front end's race setup exists: the track, the
+// player's vehicle, the laps and the opponents, and the switches of tests and benchmarks.
+#pragma once
+
+#include "game/vehicles/vehicle_type.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// A vehicle the player can take: its name on the command line, the factory name the vehicle
+// pool makes it by, its type and the model (and physics) it is made of.
+struct QvVehicleKind {
+    const char* name;
+    const char* factory;
+    VehicleType type;
+    const char* model;
+    // An aircraft takes the track for a free ride.
+    bool flies;
+};
+
+inline constexpr QvVehicleKind QvVehicleKinds[] = {
+    {"buggy", "QvBuggy", VehicleBuggy, "Buggy", false},
+    {"baja", "QvBaja", VehicleBaja, "Baja", false},
+    {"sandrail", "QvSandRail", VehicleSandRail, "SandRail", false},
+    {"golfcart", "QvGolfCart", VehicleGolfCart, "GolfCart", false},
+    {"monstertruck", "QvMonsterTruck", VehicleMonsterTruck, "MonsterTruck", false},
+    {"biplane", "QvPlane", VehicleBiplane, "Biplane", true},
+    {"helicopter", "QvHeli", VehicleHelicopter, "Helicopter", true},
+};
+
+// The kind of a name (without regard to case), or null.
+const QvVehicleKind* findVehicleKind(std::string_view name);
+
+struct RaceSetup {
+    static constexpr const char* DefaultTrack = "Valley";
+    static constexpr int MaxOpponents = 5;
+
+    std::string track = DefaultTrack;
+    std::string vehicle = "buggy";
+    // 0: the activity's own.
+    std::int32_t laps = 0;
+    // -1: 5 in a lap race, none in a free ride.
+    std::int32_t opponents = -1;
+    // The computer drivers' skill (0 to 100).
+    std::int32_t computerSkill = 90;
+    // A computer driver drives the player's vehicle too (tests and benchmarks).
+    bool computerDrivesPlayer = false;
+    // The races to run before the game ends; 0: one after another for ever.
+    std::int32_t races = 0;
+    // Seconds from the results to the next start.
+    float restartDelay = 5.0f;
+};
+
+} // namespace game

@@ -1,0 +1,247 @@
+// The race world on the built-in tracks, headless, with stand-in cars: the grid behind the
+// line, a whole race run by computer drivers to its results and the next start, the race's
+// reset of a car that left the track, the free ride of an aircraft, and the setups refused.
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/math/trig_tables.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/core/virtual_network.h"
+#include "engine/race/game/qv_vehicle_ai_class.h"
+#include "engine/race/race_status_class.h"
+#include "engine/race/racer_record.h"
+#include "engine/race/track_gate_class.h"
+#include "engine/race/track_type.h"
+#include "game/shell/qv_activity.h"
+#include "game/shell/qv_player.h"
+#include "game/shell/qv_world.h"
+#include "game/shell/tests/kinematic_car.h"
+#include "platform/os/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace game {
+namespace {
+
+using engine::RacerRecord;
+using engine::RaceStatusClass;
+using engine::Vec3;
+using test::KinematicCar;
+
+constexpr float Step = 1.0f / 30.0f;
+
+class WorldRace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::buildMathTables();
+        platform::seedRandom(7);
+        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
+                << "build the content first: " << archive;
+        previousMaker = QvWorld::vehicleMaker;
+        QvWorld::vehicleMaker = &KinematicCar::make;
+    }
+    void TearDown() override {
+        if (world) {
+            world->detach();
+            world->release();
+        }
+        QvWorld::vehicleMaker = previousMaker;
+    }
+
+    bool load(RaceSetup setup, std::string* error = nullptr) {
+        world = new QvWorld();
+        std::string why;
+        const bool ok = world->load(setup, &root, nullptr, nullptr, nullptr, why);
+        if (error) *error = why;
+        EXPECT_TRUE(ok || error) << why;
+        world->onResults = [this](const std::string& text) { results.push_back(text); };
+        return ok;
+    }
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += Step)
+            root.tick(Step);
+    }
+    // Steps until the condition holds or the time is up; false then.
+    template <typename F> bool runUntil(F&& done, float seconds) {
+        for (float t = 0; t < seconds; t += Step) {
+            if (done()) return true;
+            root.tick(Step);
+        }
+        return done();
+    }
+    KinematicCar& car(int i) {
+        return *static_cast<KinematicCar*>(world->vehicles()[static_cast<std::size_t>(i)]);
+    }
+    RaceStatusClass& race() { return world->activity()->race(); }
+
+    engine::test::FileSystemFixture files;
+    engine::VirtualNetwork bus{true};
+    engine::GameObject root{true};
+    QvWorld* world = nullptr;
+    QvWorld::VehicleMaker previousMaker = nullptr;
+    std::vector<std::string> results;
+};
+
+TEST_F(WorldRace, TheGridStandsBehindTheLineInRowsAlongThePathWithThePlayerAtTheBack) {
+    RaceSetup setup;
+    setup.track = "Arena";
+    ASSERT_TRUE(load(setup));
+    ASSERT_EQ(world->vehicles().size(), 6u);
+    run(0.1f);
+    ASSERT_EQ(world->activity()->state, QvActivity::StateCountdown);
+    engine::TrackType& path = *race().mainTrack;
+    const engine::TrackGateClass& line = *path.finishGate;
+    Vec3 along{0, 0, 1, 0};
+    engine::trackNodeDirection(line.trackPosition.node, &along);
+    float playerBehind = 0, frontBehind = 1e9f;
+    std::set<int> rows;
+    for (std::size_t i = 0; i < world->vehicles().size(); ++i) {
+        const QvVehicle& v = *world->vehicles()[i];
+        const float behind =
+            (line.position.x - v.worldPosition.x) * along.x + (line.position.z - v.worldPosition.z) * along.z;
+        EXPECT_GT(behind, 4.0f) << i << ": behind the line";
+        EXPECT_LT(behind, 70.0f) << i;
+        rows.insert(static_cast<int>(std::lround(behind / 24.0f)));
+        // On the path's cross-section and facing the way of the race.
+        engine::TrackPosition at;
+        float offset = 0;
+        path.findNearest(v.worldPosition, &at, &offset, 1, 0xFFFFFFFFu);
+        EXPECT_LT(std::fabs(offset), 14.0f) << i;
+        EXPECT_GT(v.forwardAxis.x * along.x + v.forwardAxis.z * along.z, 0.7f) << i;
+        if (i == 0) playerBehind = behind;
+        frontBehind = std::min(frontBehind, behind);
+    }
+    EXPECT_EQ(rows.size(), 3u) << "two abreast on the stadium's track";
+    EXPECT_GT(playerBehind, frontBehind + 40.0f) << "the player starts from the back row";
+    EXPECT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
+    EXPECT_TRUE(world->playerVehicle()->racer()->has(RacerRecord::FlagLocalPlayer));
+    // Held until the lights go out: nobody has moved.
+    run(3.0f);
+    for (const QvVehicle* v : world->vehicles())
+        EXPECT_EQ(v->speed, 0.0f);
+}
+
+TEST_F(WorldRace, ComputerDriversRaceEveryoneHomeAndTheNextRaceStarts) {
+    RaceSetup setup;
+    setup.track = "Arena";
+    setup.laps = 1;
+    setup.computerDrivesPlayer = true;
+    setup.restartDelay = 2.0f;
+    ASSERT_TRUE(load(setup));
+    EXPECT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::ComputerDriver);
+    ASSERT_TRUE(runUntil([&] { return !results.empty(); }, 240.0f)) << "the race never ended";
+    EXPECT_EQ(world->racesFinished(), 1);
+    int finished = 0, place = 0;
+    for (const RacerRecord* r = race().firstRacer(); r; r = r->next) {
+        EXPECT_EQ(r->position, ++place);
+        if (r->has(RacerRecord::FlagFinished)) ++finished;
+        EXPECT_GT(r->raceTime, 10.0f);
+    }
+    EXPECT_EQ(finished, 6);
+    // A line for each racer, with its place, name and times.
+    const std::string& table = results.front();
+    EXPECT_NE(table.find("Race 1 on Arena, 1 laps"), std::string::npos) << table;
+    int lines = 0;
+    for (std::size_t at = 0; (at = table.find('\n', at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, 8) << table;
+    EXPECT_NE(table.find("You"), std::string::npos);
+    EXPECT_NE(table.find("Rowan Hale"), std::string::npos);
+    // After the delay the grid forms again and the countdown runs.
+    ASSERT_TRUE(runUntil([&] { return world->activity()->state == QvActivity::StateCountdown; }, 10.0f));
+    for (const RacerRecord* r = race().firstRacer(); r; r = r->next)
+        EXPECT_FALSE(r->has(RacerRecord::FlagFinished));
+    EXPECT_NE(world->statusText().find("get ready"), std::string::npos);
+}
+
+TEST_F(WorldRace, TheSameSeedRunsTheSameRace) {
+    const auto raceTimes = [&] {
+        platform::seedRandom(42);
+        RaceSetup setup;
+        setup.track = "Arena";
+        setup.laps = 1;
+        setup.opponents = 2;
+        setup.computerDrivesPlayer = true;
+        EXPECT_TRUE(load(setup));
+        EXPECT_TRUE(runUntil([&] { return !results.empty(); }, 240.0f));
+        std::string out = results.back();
+        world->detach();
+        world->release();
+        world = nullptr;
+        return out;
+    };
+    const std::string first = raceTimes();
+    EXPECT_EQ(raceTimes(), first);
+}
+
+TEST_F(WorldRace, ACarOffTheTrackIsPutBackOnItByTheRace) {
+    RaceSetup setup;
+    setup.track = "Valley";
+    setup.opponents = 1;
+    setup.computerDrivesPlayer = true;
+    ASSERT_TRUE(load(setup));
+    ASSERT_TRUE(runUntil([&] { return world->activity()->state == QvActivity::StateRacing; }, 10.0f));
+    run(6.0f);
+    KinematicCar& gone = car(1);
+    const Vec3 before = gone.worldPosition;
+    // Carried 300 ft off to the side, where no track is, and left there.
+    const Vec3 side{gone.forwardAxis.z, 0, -gone.forwardAxis.x, 0};
+    gone.worldPosition = Vec3{before.x + side.x * 300.0f, before.y, before.z + side.z * 300.0f, 1};
+    gone.speed = 0.0f;
+    gone.ai().driver->deactivate();
+    const int placedBefore = gone.placed;
+    ASSERT_TRUE(runUntil([&] { return gone.placed > placedBefore; }, 8.0f)) << "never put back";
+    engine::TrackPosition at;
+    float offset = 0;
+    race().mainTrack->findNearest(gone.worldPosition, &at, &offset, 1, 0xFFFFFFFFu);
+    EXPECT_LT(std::fabs(offset), 20.0f) << "back on the track";
+    const float dx = gone.worldPosition.x - before.x, dz = gone.worldPosition.z - before.z;
+    EXPECT_LT(std::sqrt(dx * dx + dz * dz), 200.0f) << "near where it left";
+}
+
+TEST_F(WorldRace, AnAircraftTakesTheTrackForAFreeRide) {
+    RaceSetup setup;
+    setup.track = "Valley";
+    setup.vehicle = "Helicopter";
+    ASSERT_TRUE(load(setup));
+    EXPECT_EQ(world->vehicles().size(), 1u) << "nobody else in a free ride";
+    EXPECT_EQ(race().raceMode, RaceStatusClass::ModeFreeRoam);
+    EXPECT_EQ(world->activity()->getActivityType(), ActivityFreeRide);
+    run(1.0f);
+    EXPECT_EQ(world->activity()->state, QvActivity::StateRacing) << "no countdown";
+    EXPECT_NE(world->statusText().find("free ride"), std::string::npos);
+}
+
+TEST_F(WorldRace, SetupsThatCannotBeRacedSayWhy) {
+    const struct {
+        const char* track;
+        const char* vehicle;
+        const char* error;
+    } cases[] = {
+        {"Valley", "tank", "There is no vehicle \"tank\""},
+        {"Nowhere", "buggy", "There is no track Nowhere"},
+        {"../Valley", "buggy", "is not a track name"},
+    };
+    for (const auto& c : cases) {
+        RaceSetup setup;
+        setup.track = c.track;
+        setup.vehicle = c.vehicle;
+        std::string error;
+        EXPECT_FALSE(load(setup, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
+    QvWorld::vehicleMaker = nullptr;
+    std::string error;
+    EXPECT_FALSE(load(RaceSetup{}, &error));
+    EXPECT_EQ(error, "The game has no vehicles to race with.");
+}
+
+} // namespace
+} // namespace game
