@@ -16,11 +16,6 @@ std::string padIdPath(int number) {
     return "Settings\\Controls\\Gamepads\\PadID" + std::to_string(number);
 }
 
-// "%s1", "%s2" and "%s3" of an action; only player 1 is kept.
-std::string actionPath(const ControlAction& action, int which) {
-    return std::string("Settings\\Controls\\Player1\\") + action.name + std::to_string(which);
-}
-
 void set(platform::BindingSet& set, const ControlAction& action, int slot, std::uint32_t value) {
     set.set(action.input, slot, bindingKindOf(value), bindingCodeOf(value));
 }
@@ -31,6 +26,10 @@ std::uint32_t stored(const platform::BindingSet& set, const ControlAction& actio
 }
 
 } // namespace
+
+std::string actionPath(const ControlAction& action, int which) {
+    return std::string("Settings\\Controls\\Player1\\") + action.name + std::to_string(which);
+}
 
 ControlSettings readControlSettings(const platform::RegistrySettings* settings) {
     auto readInt = [&](const std::string& path, std::uint32_t fallback) {

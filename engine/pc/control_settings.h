@@ -14,6 +14,12 @@ class RegistrySettings;
 
 namespace pc {
 
+struct ControlAction;
+
+// Where the settings keep a binding of an action: which 1 and 2 the race slots, 3 the menu's
+// second; only player 1's are kept.
+std::string actionPath(const ControlAction& action, int which);
+
 struct ControlSettings {
     bool manualPadConfig = false;
     std::array<std::string, platform::MaxControllers> padGuids; // at most 36 characters each

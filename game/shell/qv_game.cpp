@@ -4,14 +4,22 @@
 #include "engine/audio/game/qv_audio_manager.h"
 #include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/core/data/data_access.h"
+#include "engine/core/math/math_random.h"
+#include "engine/core/virtual_network.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/screenshot.h"
+#include "game/shell/driving_controls.h"
+#include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
 #include "platform/os/clock.h"
+#include "platform/os/messages.h"
+#include "platform/os/random.h"
 #include "platform/os/trace.h"
+#include "platform/os/window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace game {
 
@@ -65,24 +73,82 @@ int QvGame::startGame() {
     createAudioManager();
     // The game's pictures come at 30 Hz unless a setting says otherwise.
     if (card()) card()->setVSync30Hz(true);
-    track_ = std::make_unique<TrackView>();
-    const std::string name = trackName.empty() ? TrackView::DefaultTrack : trackName;
-    if (!track_->load(name, root(), renderTarget(), pc::renderDevice(), trackError_)) {
-        platform::trace(platform::TraceLevel::Error, "Game", "%s", trackError_.c_str());
-        return 0;
+    // The engine's generator takes its one seeding from the date the first time it is asked;
+    // that is done here, so that the race runs from the game's own seed.
+    engine::randomInt(0, 0);
+    platform::seedRandom(seeded ? seed : systemTime());
+    if (root() && !bus_) {
+        bus_ = new engine::VirtualNetwork(true);
+        root()->addChild(bus_, engine::EventTick);
     }
-    if (!screenshotFile.empty()) {
-        // The clock's time stands still except in idle turns, where it moves on by one step
-        // at once: a step, a frame, a step, whatever the time each takes on this machine.
+    if (pc::XboxControlInterface* pads = controls()) {
+        applyDrivingKeys(pads->raceSet(), registrySettings);
+        pads->setInputMode(1);
+        applyControllerPreset(*pads, 0, 0);
+    }
+    if (QvWorld::vehicleMaker) {
+        world_ = new QvWorld();
+        world_->onResults = [](const std::string& table) {
+            std::fputs(table.c_str(), stdout);
+            std::fflush(stdout);
+        };
+        world_->onStatus = [this](const std::string& text) { showStatus(text); };
+        if (!world_->load(race, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
+            platform::trace(platform::TraceLevel::Error, "Game", "%s", trackError_.c_str());
+            return 0;
+        }
+    } else {
+        platform::trace(platform::TraceLevel::Warning, "Game",
+                        "no vehicles to race with: the track is shown");
+        track_ = std::make_unique<TrackView>();
+        if (!track_->load(race.track, root(), renderTarget(), pc::renderDevice(), trackError_)) {
+            platform::trace(platform::TraceLevel::Error, "Game", "%s", trackError_.c_str());
+            return 0;
+        }
+    }
+    if (fixedStepRun()) {
+        // The clock's time stands still except in idle turns, where it moves on by its steps
+        // at once: steps, a frame, steps, whatever the time each takes on this machine.
         clock_.setCounter([this] { return fixedStepTicks_; }, stepsPerSecond());
         fixedSteps_ = true;
     }
     return 1;
 }
 
+TrackView* QvGame::trackView() const {
+    return world_ ? world_->track() : track_.get();
+}
+
+void QvGame::showStatus(const std::string& text) {
+    if (window && window->title() != text) window->setTitle(text);
+}
+
+int QvGame::keyDown(const engine::InputEvent& event, const engine::ControlState* control) {
+    const pc::XboxControlInterface* pads = controls();
+    if (world_ && pads && pads->actionMap() && event.kind == engine::InputKindController && event.pad == 0 &&
+        event.code == pads->actionMap()->getButtonBinding(QvWorld::ActionPause, 0)) {
+        const bool pause = !world_->paused();
+        world_->setPaused(pause);
+        setPaused(pause);
+        return 1;
+    }
+    return XboxGame::keyDown(event, control);
+}
+
+int QvGame::rawKeyDown(std::int32_t virtualKey) {
+    if (virtualKey == platform::VK_ESCAPE) {
+        quit_ = true;
+        return 1;
+    }
+    return XboxGame::rawKeyDown(virtualKey);
+}
+
 int QvGame::render() {
-    if (track_ && root() && restoreLostDevice()) {
-        track_->drawFrame(root());
+    if (trackView() && root() && restoreLostDevice()) {
+        if (world_)
+            world_->drawFrame(root());
+        else
+            track_->drawFrame(root());
         ++framesDrawn_;
         if (!screenshotFile.empty() && !screenshotTaken_ && framesDrawn_ >= screenshotFrame) {
             screenshotTaken_ = true;
@@ -98,8 +164,8 @@ int QvGame::render() {
 }
 
 int QvGame::runFrame() {
-    // A screenshot run ends once its picture is written.
-    if (screenshotTaken_) return 0;
+    // A screenshot run ends once its picture is written; a run of so many races after them.
+    if (screenshotTaken_ || quit_ || (world_ && world_->finished())) return 0;
     return XboxGame::runFrame();
 }
 
@@ -107,7 +173,7 @@ int QvGame::runFrame() {
 // the measured frame time (the particles' fill) and what is seeded or timed by it does the
 // same on any machine.
 std::uint32_t QvGame::systemTime() const {
-    if (screenshotFile.empty()) return XboxGame::systemTime();
+    if (!fixedStepRun()) return XboxGame::systemTime();
     return static_cast<std::uint32_t>(fixedStepTicks_ * 1000 / stepsPerSecond());
 }
 
@@ -117,7 +183,7 @@ std::int64_t QvGame::stepsPerSecond() const {
 
 void QvGame::idle(std::uint32_t milliseconds) {
     if (fixedSteps_) {
-        ++fixedStepTicks_;
+        fixedStepTicks_ += std::max(1, timeLapse);
         return;
     }
     XboxGame::idle(milliseconds);
@@ -128,6 +194,11 @@ int QvGame::shutdown() {
     if (audio_) audio_->stopGameSounds();
     audio_ = nullptr;
     // The track's scene and tables go while the device they drew on is still there.
+    if (world_) {
+        world_->detach();
+        world_->release();
+        world_ = nullptr;
+    }
     track_.reset();
     return XboxGame::shutdown();
 }

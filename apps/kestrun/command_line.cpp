@@ -1,0 +1,84 @@
+#include "apps/kestrun/command_line.h"
+
+#include "game/shell/qv_game.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+// A whole number within [low, high].
+bool number(const char* text, long low, long high, long& out) {
+    char* end = nullptr;
+    out = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && out >= low && out <= high;
+}
+
+} // namespace
+
+bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std::string& error) {
+    bool trackGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        long n = 0;
+        const auto wants = [&](long low, long high) {
+            if (value && number(value, low, high, n)) {
+                ++i;
+                return true;
+            }
+            error = arg + " takes a number from " + std::to_string(low) + " to " + std::to_string(high);
+            return false;
+        };
+        if (arg == "--screenshot" && value) {
+            // Relative to where the player started the game, not the program's folder.
+            std::error_code ec;
+            game.screenshotFile = std::filesystem::absolute(value, ec).string();
+            ++i;
+            if (ec) {
+                error = std::string("the screenshot's file ") + value + " cannot be named";
+                return false;
+            }
+        } else if (arg == "--frames") {
+            if (!wants(1, 100000)) return false;
+            game.screenshotFrame = static_cast<int>(n);
+        } else if (arg == "--vehicle" && value) {
+            if (!game::findVehicleKind(value)) {
+                error = std::string("there is no vehicle ") + value +
+                        " (buggy, baja, sandrail, golfcart, monstertruck, biplane, helicopter)";
+                return false;
+            }
+            game.race.vehicle = value;
+            ++i;
+        } else if (arg == "--laps") {
+            if (!wants(1, 99)) return false;
+            game.race.laps = static_cast<int>(n);
+        } else if (arg == "--opponents") {
+            if (!wants(0, game::RaceSetup::MaxOpponents)) return false;
+            game.race.opponents = static_cast<int>(n);
+        } else if (arg == "--races") {
+            if (!wants(1, 100000)) return false;
+            game.race.races = static_cast<int>(n);
+        } else if (arg == "--time-lapse") {
+            if (!wants(1, 1000)) return false;
+            game.timeLapse = static_cast<int>(n);
+        } else if (arg == "--seed") {
+            if (!wants(0, 0x7FFFFFFF)) return false;
+            game.seeded = true;
+            game.seed = static_cast<std::uint32_t>(n);
+        } else if (arg == "--ai-player") {
+            game.race.computerDrivesPlayer = true;
+        } else if (!arg.empty() && arg[0] != '-' && !trackGiven) {
+            game.race.track = arg;
+            trackGiven = true;
+        } else {
+            error = "\"" + arg + "\" is not an option of the game";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace engine

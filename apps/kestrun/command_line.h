@@ -1,0 +1,34 @@
+// The game program's command line:
+//
+//   kestrun [TRACK] [--vehicle NAME] [--laps N] [--opponents N]
+//           [--screenshot <file.tga> [--frames <n>]]
+//           [--ai-player] [--races N] [--time-lapse N] [--seed N]
+//
+// TRACK: the track raced (the default outdoor track without one). --vehicle: the player's
+// vehicle (buggy, baja, sandrail, golfcart, monstertruck; biplane and helicopter take a free
+// ride), the buggy by default. --laps: the race's laps (the activity's without it).
+// --opponents: computer drivers beside the player, 0 to 5 (5 in a race, none in a free ride).
+// --screenshot writes the picture of frame n (5 unless told) to the file and ends the game.
+// For tests and benchmarks: --ai-player gives the player's vehicle a computer driver,
+// --races ends the game after so many races' results, --time-lapse runs the clock in fixed
+// steps, N to each frame drawn, as fast as the machine goes, and --seed seeds the engine's
+// generator.
+#pragma once
+
+#include <string>
+
+namespace game {
+class QvGame;
+}
+
+namespace engine {
+
+inline constexpr const char* CommandLineUsage =
+    "usage: kestrun [TRACK] [--vehicle NAME] [--laps N] [--opponents N]\n"
+    "               [--screenshot <file.tga> [--frames <n>]] [--ai-player] [--races N]\n"
+    "               [--time-lapse N] [--seed N]\n";
+
+// False, with what is wrong, for a command line the game does not take.
+bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std::string& error);
+
+} // namespace engine

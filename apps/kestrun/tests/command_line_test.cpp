@@ -1,0 +1,77 @@
+// The game program's command line: what each option sets up, and the command lines refused
+// with what is wrong.
+#include "apps/kestrun/command_line.h"
+
+#include "game/shell/qv_game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+bool parse(std::vector<const char*> args, game::QvGame& game, std::string& error) {
+    args.insert(args.begin(), "kestrun");
+    return parseCommandLine(static_cast<int>(args.size()), args.data(), game, error);
+}
+
+TEST(CommandLine, OptionsSetUpTheRace) {
+    game::QvGame game;
+    std::string error;
+    ASSERT_TRUE(parse({"Arena", "--vehicle", "MonsterTruck", "--laps", "4", "--opponents", "0", "--ai-player",
+                       "--races", "2", "--time-lapse", "10", "--seed", "77", "--screenshot", "shot.tga",
+                       "--frames", "30"},
+                      game, error))
+        << error;
+    EXPECT_EQ(game.race.track, "Arena");
+    EXPECT_EQ(game.race.vehicle, "MonsterTruck");
+    EXPECT_EQ(game.race.laps, 4);
+    EXPECT_EQ(game.race.opponents, 0);
+    EXPECT_TRUE(game.race.computerDrivesPlayer);
+    EXPECT_EQ(game.race.races, 2);
+    EXPECT_EQ(game.timeLapse, 10);
+    EXPECT_TRUE(game.seeded);
+    EXPECT_EQ(game.seed, 77u);
+    EXPECT_EQ(game.screenshotFile, (std::filesystem::current_path() / "shot.tga").string());
+    EXPECT_EQ(game.screenshotFrame, 30);
+
+    game::QvGame plain;
+    ASSERT_TRUE(parse({}, plain, error));
+    EXPECT_EQ(plain.race.track, "Valley");
+    EXPECT_EQ(plain.race.vehicle, "buggy");
+    EXPECT_EQ(plain.race.laps, 0) << "the activity's";
+    EXPECT_EQ(plain.race.opponents, -1) << "five in a race, none in a free ride";
+    EXPECT_FALSE(plain.race.computerDrivesPlayer);
+    EXPECT_EQ(plain.race.races, 0);
+    EXPECT_EQ(plain.timeLapse, 0);
+    EXPECT_FALSE(plain.seeded);
+}
+
+TEST(CommandLine, CommandLinesTheGameDoesNotTakeSayWhatIsWrong) {
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--vehicle", "tank"}, "there is no vehicle tank"},
+        {{"--laps", "0"}, "--laps takes a number from 1 to 99"},
+        {{"--laps", "3x"}, "--laps takes a number from 1 to 99"},
+        {{"--laps"}, "--laps takes a number from 1 to 99"},
+        {{"--opponents", "6"}, "--opponents takes a number from 0 to 5"},
+        {{"--time-lapse", "-2"}, "--time-lapse takes a number from 1 to 1000"},
+        {{"Valley", "Arena"}, "\"Arena\" is not an option of the game"},
+        {{"--fly"}, "\"--fly\" is not an option of the game"},
+        {{"--vehicle"}, "\"--vehicle\" is not an option of the game"},
+    };
+    for (const auto& c : cases) {
+        game::QvGame game;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, game, error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+} // namespace
+} // namespace engine
