@@ -316,6 +316,7 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
         const bool driven = !human || setup_.computerDrivesPlayer;
         auto* player = new QvPlayer(human && !driven ? QvPlayer::LocalHuman : QvPlayer::ComputerDriver);
         playersNode_->addChild(player, engine::EventAll);
+        if (controls) player->setControlInterface(controls);
         if (human && !driven)
             player->setup(1, 0.2f, 0, 1);
         else
@@ -381,6 +382,7 @@ void QvWorld::createCamera(engine::QvAudioManager* audio) {
 
     cameraController_ = new engine::QvCameraController();
     camerasNode_->addChild(cameraController_, engine::EventAll);
+    cameraController_->controls = controls;
     if (audio) {
         cameraAudio_ = std::make_unique<CameraAudio>(*audio);
         cameraController_->audio = cameraAudio_.get();

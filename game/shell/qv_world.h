@@ -19,6 +19,7 @@ class QvAudioManager;
 class QvCameraController;
 } // namespace engine
 namespace pc {
+class ControlInterface;
 class XboxCamera;
 class XboxRenderTarget;
 } // namespace pc
@@ -92,6 +93,9 @@ public:
     // Hears each race's results (the table), and the title as it changes.
     std::function<void(const std::string&)> onResults;
     std::function<void(const std::string&)> onStatus;
+
+    // Where the players' pads and bindings are; none: the game's. Set before load.
+    pc::ControlInterface* controls = nullptr;
 
     // The vehicle pool's maker; the game sets it.
     static VehicleMaker vehicleMaker;

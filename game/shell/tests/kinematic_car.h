@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/anim/camera_interface.h"
+#include "engine/pc/control_interface.h"
 #include "engine/race/player.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/vehicle_ai_interface.h"
@@ -49,12 +50,22 @@ public:
         startForward = forward;
     }
 
-    // The player's pedals and steering: the player's first axis, the accelerate and brake
-    // buttons (or the axis's other direction).
+    // The player's pedals and steering, as the cars read them: the first axis steers, the
+    // buttons the action map binds to accelerate (14) and brake (15) on the player's port.
     void applyControls(const engine::PlayerInput& input) override {
+        if (effectivePlayerType != PlayerLocal) return;
+        const auto button = [&](int action) {
+            auto* p = dynamic_cast<const engine::Player*>(player);
+            const pc::ControlInterface* controls = p ? p->controlInterface() : nullptr;
+            const int i = controls
+                              ? controls->getBinding({action, engine::InputKindController, 10, input.port})
+                              : action;
+            return input.controls && i >= 0 && i < engine::Player::ControlCount ? input.controls[i].value
+                                                                                : 0.0f;
+        };
         steerInput = std::clamp(input.axis[0], -1.0f, 1.0f);
-        throttleInput = input.axis[1] < -0.3f ? 1.0f : 0.0f;
-        brakeInput = input.axis[1] > 0.3f ? 1.0f : 0.0f;
+        throttleInput = button(14) > 0.0f ? 1.0f : 0.0f;
+        brakeInput = button(15) > 0.0f ? 1.0f : 0.0f;
     }
     std::int32_t applyAIControls(float) override {
         const engine::VehicleAIRecord* r = ai().driverRecord;

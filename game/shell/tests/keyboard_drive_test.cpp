@@ -1,0 +1,119 @@
+// The player drives a lap of the valley with the keyboard alone: key events go into the
+// input layer as the window would hand them over, through the race set's driving keys to the
+// pad, the controller preset's buttons and the player to the vehicle; race status counts the
+// lap.
+#include "engine/core/math/trig_tables.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/core/virtual_network.h"
+#include "engine/pc/xbox_control_interface.h"
+#include "engine/race/race_status_class.h"
+#include "engine/race/racer_record.h"
+#include "engine/race/track_type.h"
+#include "game/shell/driving_controls.h"
+#include "game/shell/qv_activity.h"
+#include "game/shell/qv_player.h"
+#include "game/shell/qv_world.h"
+#include "game/shell/tests/kinematic_car.h"
+#include "platform/os/random.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace game {
+namespace {
+
+using engine::Vec3;
+
+constexpr float Step = 1.0f / 30.0f;
+
+// The keys the window would hand over, held or let go.
+class Keyboard {
+public:
+    ~Keyboard() {
+        for (auto& [key, down] : held)
+            if (down) press(key, false);
+    }
+    void hold(SDL_Scancode key, bool down) {
+        if (held[key] == down) return;
+        held[key] = down;
+        press(key, down);
+    }
+
+private:
+    static void press(SDL_Scancode key, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+        SDL_PushEvent(&event);
+    }
+    std::map<SDL_Scancode, bool> held;
+};
+
+TEST(KeyboardDrive, ThePlayerDrivesALapOfTheValleyByTheArrowKeys) {
+    engine::buildMathTables();
+    platform::seedRandom(3);
+    engine::test::FileSystemFixture files;
+    for (const char* archive : {"Common.pak", "Valley.pak"})
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0) << archive;
+    pc::XboxControlInterface controls(nullptr);
+    if (!controls.init()) GTEST_SKIP() << "no input layer";
+    applyDrivingKeys(controls.raceSet(), nullptr);
+    controls.setInputMode(1);
+    applyControllerPreset(controls, 0, 0);
+
+    engine::VirtualNetwork bus(true);
+    engine::GameObject root(true);
+    const QvWorld::VehicleMaker previous = QvWorld::vehicleMaker;
+    QvWorld::vehicleMaker = &test::KinematicCar::make;
+    auto* world = new QvWorld();
+    world->controls = &controls;
+    RaceSetup setup;
+    setup.opponents = 0;
+    setup.laps = 1;
+    std::string error;
+    ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+    ASSERT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
+    QvVehicle& car = *world->playerVehicle();
+    engine::RacerRecord& racer = *car.racer();
+    engine::TrackType& path = *world->activity()->race().secondTrack;
+
+    Keyboard keys;
+    float raced = 0;
+    for (int step = 0; step < 30 * 400 && racer.laps < 1; ++step) {
+        // Where the path goes 60 ft ahead of the car: steer toward it, and keep the gas on.
+        engine::TrackPosition at, ahead;
+        float offset = 0;
+        path.findNearest(car.worldPosition, &at, &offset, 1, 0xFFFFFFFFu);
+        Vec3 aim = car.worldPosition;
+        if (path.findAhead(at, &ahead, nullptr, nullptr, 60.0f, car.speed, nullptr, 0, 0, -1.0f, 0xFFFFFFFFu))
+            engine::trackPositionToPoint(&ahead, &aim);
+        const float dx = aim.x - car.worldPosition.x, dz = aim.z - car.worldPosition.z;
+        // Right of the car's heading is positive.
+        const float across = dx * car.forwardAxis.z - dz * car.forwardAxis.x;
+        const float along = dx * car.forwardAxis.x + dz * car.forwardAxis.z;
+        const float angle = std::atan2(across, along);
+        keys.hold(SDL_SCANCODE_RIGHT, angle > 0.06f);
+        keys.hold(SDL_SCANCODE_LEFT, angle < -0.06f);
+        keys.hold(SDL_SCANCODE_UP, std::fabs(angle) < 0.6f || car.speed < 25.0f);
+        keys.hold(SDL_SCANCODE_DOWN, std::fabs(angle) > 0.9f && car.speed > 40.0f);
+        controls.pollConnections();
+        controls.update(Step, 0);
+        root.tick(Step);
+        if (racer.has(engine::RacerRecord::FlagRacing)) raced += Step;
+    }
+    EXPECT_EQ(racer.laps, 1) << "the lap was not counted in " << raced << " s";
+    EXPECT_GT(raced, 30.0f) << "a lap of the valley takes its time";
+    EXPECT_GT(racer.distanceTravelled, 0.9f * path.length);
+    world->detach();
+    world->release();
+    QvWorld::vehicleMaker = previous;
+}
+
+} // namespace
+} // namespace game
