@@ -45,8 +45,11 @@ bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchiv
         recipes.emplace(recipe.name, std::move(recipe));
     }
     std::map<std::string, ModelSource> models;
-    if (!readModels(root / "common", models, error)) return false;
-    if (!buildTrack(track, recipes, models, out, &reason)) {
+    VehicleMaterials vehicles;
+    if (!readModels(root / "common", models, error) ||
+        !vehicleMaterials(root / "common", vehicles.opaque, vehicles.blended, error))
+        return false;
+    if (!buildTrack(track, recipes, models, out, &reason, vehicles)) {
         if (error) *error = unit + ": " + reason;
         return false;
     }
