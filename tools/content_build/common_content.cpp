@@ -2,9 +2,11 @@
 
 #include "engine/pc/material_file_writer.h"
 #include "engine/physics/collision_material_writer.h"
+#include "tools/content_build/camera_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_recipe.h"
+#include "tools/content_build/vehicle_content.h"
 
 #include <algorithm>
 #include <fstream>
@@ -268,8 +270,10 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     if (cmt.empty()) return failIn(collisionMaterials, reason, error);
     out.loose.push_back(textFile("Col\\template.cmt", cmt, {"collision_materials", "param_file"}));
 
+    if (!buildVehicleFiles(common, out.loose, error)) return false;
+
     out.bundles = {std::move(startup), std::move(shaders)};
-    return true;
+    return buildCameras(common, out, error);
 }
 
 } // namespace content
