@@ -1,6 +1,8 @@
 // The default content as the game reads it: every file the content build makes goes back
 // through the game's own reader for its kind, the two tracks load as levels, and building
 // again gives the same bytes.
+#include "engine/audio/pc/pc_music.h"
+#include "engine/audio/pc/sound_file_writer.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
@@ -41,6 +43,7 @@
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
+#include "tools/content_build/sound_content.h"
 #include "tools/content_build/tests/content_fixture.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +201,21 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             float weight = 0;
             f.selectSection("Mass Properties");
             EXPECT_EQ(f.readFloat("Weight", 0, &weight), 1) << "the vehicle base's keys were lost";
+        } else if (endsWith(n, ".wav")) {
+            engine::PcmSound pcm;
+            std::string error;
+            ASSERT_TRUE(engine::decodeSoundFile(file->bytes.data(), file->bytes.size(), pcm, &error))
+                << error;
+            EXPECT_EQ(pcm.channels, 1);
+            EXPECT_EQ(pcm.sampleRate, 22050u);
+        } else if (n == "AppStart\\AudioStr.txt") {
+            engine::StringTable names(2, false, 16, 16, 10000, 5000);
+            EXPECT_GT(names.load(n.c_str()), 10);
+        } else if (n == "Aud\\Music\\music.pb") {
+            auto* music = new engine::PCMusic(nullptr, true);
+            EXPECT_EQ(music->loadSongList(n.c_str()), 1);
+            EXPECT_EQ(music->songCount(), 3);
+            music->release();
         } else if (endsWith(n, ".mst")) {
             engine::StringTable names(1, true, 16, 16, 64, 64);
             EXPECT_GT(names.load(n.c_str()), 0);
@@ -371,7 +389,7 @@ int keyLines(const std::vector<std::uint8_t>& bytes, const std::string& key) {
 TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
     int tracks = 0;
     for (const ContentArchive& a : BuiltContent::get().archives) {
-        if (a.name == "Common.pak") continue;
+        if (a.name == "Common.pak" || a.name == "Sound.pak") continue;
         ++tracks;
         const std::string name = a.name.substr(0, a.name.size() - 4), folder = "Env\\" + name + "\\";
         SCOPED_TRACE(name);
@@ -597,6 +615,85 @@ TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
     for (const std::string& line : complaints.lines)
         if (line.find("is not in the table") == std::string::npos) other.push_back(line);
     EXPECT_TRUE(other.empty()) << other.front();
+}
+
+// Every loop plays round without a click as the game decodes it (afresh from its start), the
+// engines' loops among them; the name list holds every sound loaded whole, the music list
+// every song, each with its file.
+TEST_F(ContentReadBack, TheSoundsLoopWithoutAClickAndTheListsNameThem) {
+    std::vector<content::SoundRecipe> recipes;
+    std::string error;
+    ASSERT_TRUE(content::readSoundRecipes(std::string(KESTRUN_CONTENT) + "/sounds", recipes, &error))
+        << error;
+    std::map<std::string, const ContentFile*> files;
+    for (const auto& [bundle, file] : everyFile())
+        files[file->name] = file;
+    ASSERT_TRUE(files.count("AppStart\\AudioStr.txt"));
+    ASSERT_NE(engine::DataAccess::current()->mount("GameAudio.res"), 0);
+    engine::StringTable names(2, false, 16, 16, 10000, 5000);
+    ASSERT_GT(names.load("AppStart\\AudioStr.txt"), 0);
+    auto* music = new engine::PCMusic(nullptr, true);
+    ASSERT_EQ(music->loadSongList("Aud\\Music\\music.pb"), 1);
+    int loops = 0, engines = 0;
+    for (const content::SoundRecipe& r : recipes) {
+        SCOPED_TRACE(r.name);
+        const std::string path = "Aud\\" + r.name + ".wav";
+        ASSERT_TRUE(files.count(path));
+        std::string row = "aud\\" + r.name;
+        std::transform(row.begin(), row.end(), row.begin(), [](char c) { return char(std::tolower(c)); });
+        EXPECT_EQ(names.find(row.c_str()) >= 0, !r.stream && r.name.rfind("Music\\", 0) != 0);
+        if (!r.loop) continue;
+        ++loops;
+        engines += r.name.rfind("Engines\\", 0) == 0;
+        engine::PcmSound pcm;
+        const ContentFile& f = *files[path];
+        ASSERT_TRUE(engine::decodeSoundFile(f.bytes.data(), f.bytes.size(), pcm, &error)) << error;
+        const std::vector<std::int16_t>& d = pcm.samples;
+        const std::size_t n = d.size();
+        ASSERT_GT(n, 1024u);
+        const auto at = [&](std::size_t i) { return double(d[i % n]); };
+        // The steps and bends of the loop, the seam between its end and its start among them.
+        std::vector<double> steps, bends;
+        for (std::size_t i = 0; i < n; ++i) {
+            steps.push_back(std::fabs(at(i + 1) - at(i)));
+            bends.push_back(std::fabs(at(i + 2) - 2 * at(i + 1) + at(i)));
+        }
+        const double seamStep = steps[n - 1], seamBends = std::max(bends[n - 2], bends[n - 1]);
+        std::sort(steps.begin(), steps.end());
+        std::sort(bends.begin(), bends.end());
+        const double stepLimit = steps[n * 999 / 1000], bendLimit = bends[n * 999 / 1000];
+        EXPECT_LE(seamStep, stepLimit) << "the seam jumps";
+        EXPECT_LE(seamBends, bendLimit) << "the seam kinks";
+        // The decoder starting afresh follows the sound at once: the start is no rougher than
+        // the loop as a whole, or for music than the starts of its other bars, where the same
+        // drums hit with the decoder well under way.
+        const auto roughness = [&](std::size_t from) {
+            double sum = 0;
+            for (std::size_t i = from; i < from + 64; ++i)
+                sum += std::fabs(at(i + 2) - 2 * at(i + 1) + at(i));
+            return sum / 64;
+        };
+        double usual = 0;
+        if (r.tempo > 0) {
+            for (int bar = 1; bar < r.bars; ++bar)
+                usual = std::max(usual, roughness(n * std::size_t(bar) / std::size_t(r.bars)));
+            usual *= 1.5;
+        } else {
+            for (double b : bends)
+                usual += b;
+            usual = 3 * usual / double(n) + 1;
+        }
+        EXPECT_LE(roughness(0), usual) << "the start rings";
+    }
+    EXPECT_GE(loops, 30);
+    EXPECT_GE(engines, 24);
+    for (int i = 0; i < music->songCount(); ++i) {
+        std::string song = music->getSong(i)->fileName;
+        std::replace(song.begin(), song.end(), '/', '\\');
+        EXPECT_TRUE(files.count("Aud\\" + song)) << song;
+    }
+    music->release();
+    engine::DataAccess::current()->unmount("GameAudio.res", true);
 }
 
 TEST(ContentBuild, TheSameSourcesGiveTheSameBytes) {
