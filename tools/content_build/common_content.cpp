@@ -256,8 +256,9 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
         if (!model.bodyBoxes.empty()) {
             std::vector<std::uint8_t> rays = modelBodyRays(model), planes = modelBodyPlanes(model);
             if (rays.empty() || planes.empty()) return failIn(source, "its body cannot be written", error);
-            out.loose.push_back({"Col\\" + name + "m.col", std::move(rays), {"collision_file"}});
-            out.loose.push_back({"Col\\" + name + "f.col", std::move(planes), {"collision_file"}});
+            // In the vehicles' collision folder, where the vehicles look while they load.
+            out.loose.push_back({"Veh\\Col\\" + name + "m.col", std::move(rays), {"collision_file"}});
+            out.loose.push_back({"Veh\\Col\\" + name + "f.col", std::move(planes), {"collision_file"}});
         }
     }
 

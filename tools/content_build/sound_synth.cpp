@@ -11,26 +11,7 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Ln2 = 0.69314718055994530942;
 
-// Samples pseudo-random from a seed: the same seed, the same numbers on every machine.
-class Random {
-public:
-    explicit Random(std::uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {
-        if (state_ == 0) state_ = 1;
-    }
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    // [0, 1)
-    double uniform() { return static_cast<double>(next() >> 8) / 16777216.0; }
-    // [-1, 1)
-    double signedUniform() { return uniform() * 2 - 1; }
-
-private:
-    std::uint32_t state_;
-};
+using Random = SeededRandom;
 
 // One turn of a sine, sampled finely enough to read between two entries.
 class SineTable {

@@ -17,7 +17,6 @@
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/collision_shape_kind.h"
-#include "engine/physics/ray_collision_object.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/race/game/qv_follow_camera.h"
@@ -475,6 +474,19 @@ struct RestAxis {
 
 TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
     Complaints complaints;
+    std::map<std::string, const ContentFile*> files;
+    for (const auto& [bundle, file] : everyFile())
+        files[file->name] = file;
+    const auto bodyShape = [&](const std::string& name) {
+        const auto f = files.find("Veh\\Col\\" + name + ".col");
+        if (f == files.end()) return -1;
+        engine::CollisionObject* shape =
+            engine::createCollisionObjectFromMemory(f->second->bytes, nullptr, name.c_str(), 0);
+        if (!shape) return -2;
+        const int kind = shape->shapeKind;
+        shape->release();
+        return kind;
+    };
     const auto position = [](engine::VelmiranObject* n, engine::VelmiranObject* frame) {
         Vec3 p;
         n->getPositionRelativeTo(frame, p);
@@ -581,15 +593,10 @@ TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
                 }
             }
         }
-        // The body the physics moves: its rays and planes, loaded as a physics body loads them.
-        auto* rays = new engine::RayCollisionObject(true);
-        EXPECT_EQ(rays->loadCollisionFile(model, (std::string(v.model) + "m").c_str(), 0), 1);
-        rays->release();
-        engine::CollisionObject* planes =
-            engine::loadCollisionObject(model, (std::string(v.model) + "f").c_str(), 5);
-        ASSERT_NE(planes, nullptr);
-        EXPECT_EQ(planes->shapeKind, engine::ShapeFinitePlane);
-        planes->release();
+        // The body the physics moves: its rays and planes in the vehicles' collision folder,
+        // of the kinds a physics body takes them as.
+        EXPECT_EQ(bodyShape(std::string(v.model) + "m"), engine::ShapeRaySet);
+        EXPECT_EQ(bodyShape(std::string(v.model) + "f"), engine::ShapeFinitePlane);
         model->release();
     }
     // The parts drawn at the propeller's hub and the rotor's nodes, the broken blade a body too,
@@ -607,9 +614,8 @@ TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
         }
         model->release();
     }
-    auto* blade = new engine::RayCollisionObject(true);
-    EXPECT_EQ(blade->loadCollisionFile(nullptr, "bladebentm", 0), 1);
-    blade->release();
+    EXPECT_EQ(bodyShape("bladebentm"), engine::ShapeRaySet);
+    EXPECT_EQ(bodyShape("bladebentf"), engine::ShapeFinitePlane);
     // The materials are the tracks' business (their test loads the vehicles there).
     std::vector<std::string> other;
     for (const std::string& line : complaints.lines)
