@@ -29,6 +29,7 @@
 #include "engine/scene/toy_manager.h"
 #include "engine/scene/vegetation_file.h"
 #include "engine/world/streaming_manager.h"
+#include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/vehicle_stock_data.h"
 #include "game/vehicles/vehicle_type.h"
@@ -36,6 +37,7 @@
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
+#include "tools/content_build/vehicle_content.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,26 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             std::string error;
             EXPECT_TRUE(engine::checkEmitterParameters(f, engine::ParticleEmitterKind::Generic, error))
                 << error;
+        } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy") &&
+                   content::isAircraftPhysicsFile(n.substr(4))) {
+            // The aircraft's files read whole through their own readers.
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            std::string error;
+            bool read = false;
+            if (n == "Veh\\biplane.phy") {
+                game::BiplanePhysicsParameters params;
+                read = game::readBiplanePhysics(f, params, &error);
+                EXPECT_GT(params.maxPower, 0.0f);
+            } else if (n == "Veh\\chopper.phy") {
+                game::HelicopterPhysicsParameters params;
+                read = game::readHelicopterPhysics(f, params, &error);
+                EXPECT_GT(params.radius, 0.0f);
+            } else {
+                game::WreckBladeParameters params;
+                read = game::readWreckBladePhysics(f, params, &error);
+            }
+            EXPECT_TRUE(read) << error;
         } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy")) {
             // Each car's file passes the integrity test against the stock table of its type.
             engine::ParamFile f;

@@ -1,0 +1,218 @@
+#include "game/vehicles/qv_aircraft.h"
+
+#include "engine/core/data/param_file.h"
+#include "engine/core/math/matrix_builders.h"
+#include "engine/core/math/trig_tables.h"
+#include "engine/physics/collision_model.h"
+#include "engine/physics/collision_object.h"
+#include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/race/racer_record.h"
+#include "engine/world/terrain_surface.h"
+#include "game/vehicles/body_math.h"
+#include "game/vehicles/vehicle_type.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace game {
+
+using engine::Vec3;
+
+QvAircraft::QvAircraft(std::string_view actorName) : QvVehicle(true, actorName, 3) {}
+
+bool QvAircraft::modelName(const std::string& base, int v, bool biplaneNumbering, std::string& out,
+                           std::int32_t& modelOneOut) {
+    char text[256];
+    if (v == 1) {
+        std::snprintf(text, sizeof text, "%s", base.c_str());
+        modelOneOut = 1;
+    } else if (v == 2 || (biplaneNumbering && v == 8)) {
+        std::snprintf(text, sizeof text, "%s%d", base.c_str(), v);
+        modelOneOut = 1;
+    } else if (v >= 3 && v <= 6) {
+        std::snprintf(text, sizeof text, "%s%d", base.c_str(), v);
+        modelOneOut = 0;
+    } else if (v == 7) {
+        std::snprintf(text, sizeof text, "%s_ss", base.c_str());
+        modelOneOut = 1;
+    } else if (v == 8) {
+        std::snprintf(text, sizeof text, "%s%d_ss", base.c_str(), v);
+        modelOneOut = 1;
+    } else if (v >= 9 && v <= 12) {
+        std::snprintf(text, sizeof text, "%s%d_ss", base.c_str(), v);
+        modelOneOut = 0;
+    } else {
+        return false;
+    }
+    out = text;
+    return true;
+}
+
+int QvAircraft::createFromPlacement(const VehiclePlacement& placement) {
+    // The type is the class's whatever the placement says.
+    const std::int32_t ownType = vehicleType;
+    QvVehicle::createFromPlacement(placement);
+    vehicleType = ownType;
+    std::string name = placement.baseName;
+    std::int32_t one = 1;
+    const bool named =
+        modelName(placement.baseName, placement.variant, vehicleType == VehicleBiplane, name, one);
+    modelOne = one;
+    if (!body()) {
+        if (!named) return 0;
+        if (!create(placement.position, placement.forward, placement.up, placement.terrain, 0, name.c_str(),
+                    placement.renderNode, placement.searchNode, 0, placement.physicsManager, nullptr,
+                    nullptr))
+            return 0;
+    }
+    engine::PhysicsRigidBodyParticle* b = body();
+    if (!b) return 0;
+    b->velocity = engine::ZeroPoint;
+    b->angularVelocity = engine::ZeroPoint;
+    b->setMaxSpeed(SpeedLimit);
+    b->setAngularRateLimits(Vec3{AngularVelocityLimit, AngularVelocityLimit, AngularVelocityLimit, 1});
+    restorePosition = placement.position;
+    restoreForward = placement.forward;
+    return setupAircraft(placement);
+}
+
+int QvAircraft::loadParameterFile(const char* name) {
+    char path[256];
+    std::snprintf(path, sizeof path, "%s%s", VehicleFolder, name);
+    engine::ParamFile file;
+    if (!file.load(path)) return 0;
+    readParameters(&file);
+    return 1;
+}
+
+void QvAircraft::readCameraParameters(engine::ParamFile& file) {
+    AircraftCameraParameters camera;
+    std::string error;
+    if (readAircraftCameraParameters(file, camera, &error)) applyCameraParameters(camera);
+}
+
+void QvAircraft::applyCameraParameters(const AircraftCameraParameters& camera) {
+    leftShoulderOffset = camera.leftShoulderOffset;
+    rightShoulderOffset = camera.rightShoulderOffset;
+    firstPersonOffset = camera.firstPersonOffset[modelOne ? 0 : 1];
+    if (!camera.cameraFileName.empty()) cameraPresetName = camera.cameraFileName;
+}
+
+void QvAircraft::updateFlightState() {
+    const engine::PhysicsRigidBodyParticle* b = body();
+    if (!b) return;
+    speed = engine::length3(b->velocity);
+    bodyVelocity = unrotated(b->orientation, b->velocity);
+    localVelocity = bodyVelocity;
+    bodyRate = b->angularVelocity;
+    worldAngularRate = rotated(b->orientation, b->angularVelocity);
+    forwardSpeed = bodyVelocity.z;
+    angleOfAttack = flowAngle(bodyVelocity.y, bodyVelocity.z);
+    float slip = flowAngle(bodyVelocity.x, bodyVelocity.z);
+    if (keepSideslipWhenBackward) {
+        slip = engine::clampFloat(slip, -engine::Pi, engine::Pi);
+        // Flying backward the sign would flip from step to step.
+        const bool flipped = (slip < 0.0f) != (sideslip < 0.0f);
+        if (flipped && std::fabs(slip) > engine::HalfPi &&
+            std::fabs(std::fabs(slip) - std::fabs(sideslip)) < 0.1745329f)
+            slip = sideslip;
+    }
+    sideslip = slip;
+    engine::quaternionToEuler(eulerAngles, b->orientation);
+    bankAngle = eulerAngles.z;
+    pitchAngle = eulerAngles.x;
+    updateBodyFrame();
+    climbSine = forwardAxis.y;
+    uprightCosine = upAxis.y;
+    bodyPositionInModel = Vec3{b->centerOfGravity.x, b->centerOfGravity.y, b->centerOfGravity.z, 1};
+}
+
+void QvAircraft::applyReceivedState(float dt) {
+    QvVehicle::applyReceivedState(dt);
+    engine::PhysicsRigidBodyParticle* b = body();
+    if (!b || !networkStateReceived) return;
+    b->angularVelocity = engine::ZeroPoint;
+    updateFlightState();
+}
+
+std::int32_t QvAircraft::updateRacer(engine::RacerRecord* r) {
+    const engine::PhysicsRigidBodyParticle* b = body();
+    if (!r || !b || !raceStatus().race) return 0;
+    // Aircraft never count as on the ground.
+    r->flags &= ~engine::RacerRecord::FlagOnGround;
+    r->worldPosition = worldPosition;
+    r->velocity = b->velocity;
+    r->speed = engine::length3(b->velocity);
+    r->forward = forwardAxis;
+    r->up = upAxis;
+    float ground = worldPosition.y;
+    if (terrain) {
+        Vec3 under = worldPosition;
+        terrain->getHeight(under, nullptr, 0, nullptr);
+        ground = under.y;
+    }
+    r->heightAboveGround = worldPosition.y - ground;
+    sendRaceEvent(MessageStatusLog);
+    return 1;
+}
+
+std::int32_t QvAircraft::onRaceVehicleEvent(std::int32_t kind, void* data, std::int32_t, std::int32_t) {
+    if (kind == 1) {
+        if (data) *static_cast<Vec3*>(data) = worldPosition;
+        return 1;
+    }
+    if (kind == 3) {
+        setStartPose(restorePosition, restoreForward, engine::UnitY);
+        if (engine::RacerRecord* r = racer(); r && raceStatus().race)
+            r->flags &= ~engine::RacerRecord::FlagFinished;
+        onAiReset(raceStatus().race, racer());
+        return 1;
+    }
+    return 0;
+}
+
+void QvAircraft::placeAbove(const Vec3& point, const Vec3& direction, float height, float tilt) {
+    const Vec3 at{point.x, point.y + height, point.z, 1};
+    Vec3 forward{direction.x, direction.y + tilt, direction.z, 0};
+    engine::normalize3(forward, forward);
+    setStartPose(at, forward, engine::UnitY);
+    restorePosition = at;
+    restoreForward = forward;
+    respawn();
+}
+
+void QvAircraft::advanceOdometer(float dt) {
+    const engine::PhysicsRigidBodyParticle* b = body();
+    if (!b) return;
+    float progress;
+    if (onGround) {
+        progress =
+            b->velocity.x * forwardAxis.x + b->velocity.y * forwardAxis.y + b->velocity.z * forwardAxis.z;
+    } else {
+        // Straight up or down the nose says nothing of the heading: the up axis does.
+        Vec3 heading = std::fabs(forwardAxis.y) >= 1.0f ? upAxis : forwardAxis;
+        heading.y = 0.0f;
+        heading.w = 0.0f;
+        engine::normalize3(heading, heading);
+        progress = heading.x * b->velocity.x + heading.z * b->velocity.z;
+    }
+    if (progress > 0.0f) odometer += progress * dt;
+}
+
+bool QvAircraft::inCollisionContact() const {
+    const engine::CollisionModel* m = collisionModel();
+    return m && (m->terrainContact || m->objectContact);
+}
+
+engine::CollisionObject* QvAircraft::touchedObject() const {
+    const engine::CollisionModel* m = collisionModel();
+    return m && m->objectContact ? m->lastContactObject : nullptr;
+}
+
+void QvAircraft::setGravityScale(float scale) {
+    const engine::PhysicsRigidBodyParticle* b = body();
+    if (!b) return;
+    parameters().weightForce = Vec3{0, -engine::Gravity * b->mass * scale, 0, 1};
+}
+
+} // namespace game
