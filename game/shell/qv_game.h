@@ -10,7 +10,8 @@
 
 namespace engine {
 class PCSoundInterface;
-}
+class QvAudioManager;
+} // namespace engine
 
 namespace game {
 
@@ -38,6 +39,8 @@ public:
     int screenshotFrame = 5;
 
     TrackView* trackView() const { return track_.get(); }
+    // The owner of the game's sound groups and music, made once at start-up.
+    engine::QvAudioManager* audioManager() const { return audio_; }
 
 protected:
     int openSound() override;
@@ -49,8 +52,11 @@ protected:
 private:
     void restoreClock();
     std::int64_t stepsPerSecond() const;
+    void createAudioManager();
 
     std::unique_ptr<engine::PCSoundInterface> sound_;
+    // A child of the root: the object tree owns it.
+    engine::QvAudioManager* audio_ = nullptr;
     std::unique_ptr<TrackView> track_;
     std::string trackError_;
     int framesDrawn_ = 0;

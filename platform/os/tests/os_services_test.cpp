@@ -115,6 +115,25 @@ TEST(Sync, AutoResetEventWakesOnceAndTimesOut) {
     EXPECT_FALSE(worker.running());
 }
 
+TEST(Sync, EventSetTakesTheLowestSignalledEventOnce) {
+    EventSet events(3);
+    EXPECT_EQ(events.wait(0), -1);
+    events.signal(2);
+    events.signal(1);
+    events.signal(1); // an auto-reset event holds one signal
+    events.signal(7); // not in the set
+    EXPECT_EQ(events.wait(0), 1);
+    EXPECT_EQ(events.wait(0), 2);
+    EXPECT_EQ(events.wait(1), -1);
+
+    std::atomic<int> taken{-1};
+    Thread worker;
+    ASSERT_TRUE(worker.start("waiter", [&] { taken = events.wait(WaitInfinite); }));
+    events.signal(0);
+    worker.join();
+    EXPECT_EQ(taken.load(), 0);
+}
+
 TEST(Sync, CriticalSectionIsReentrantForItsOwner) {
     CriticalSection lock;
     lock.enter();
