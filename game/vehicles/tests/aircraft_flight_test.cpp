@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(AircraftFlight, TheBiplaneTakesOffUnderFullThrottleAndClimbs) {
-    QvVehicleBiplane* plane = makeBiplane(onTheTrack(4.0f));
+    QvVehicleBiplane* plane = makeBiplane(onTheTrack(1.0f));
     step(120);
     ASSERT_EQ(plane->onGround, 1) << "it stands on its wheels";
     EXPECT_EQ(plane->crashState, QvVehicle::CrashNone);
@@ -65,7 +65,7 @@ TEST_F(AircraftFlight, WithTheStickReleasedTheAutopilotHoldsThePitchRateNearZero
 }
 
 TEST_F(AircraftFlight, TheHelicopterLiftsOffHoversAndLands) {
-    QvVehicleHelicopter* heli = makeHelicopter(onTheTrack(4.0f));
+    QvVehicleHelicopter* heli = makeHelicopter(onTheTrack(1.0f));
     step(120);
     ASSERT_TRUE(heli->inCollisionContact()) << "it stands on the ground";
     EXPECT_EQ(heli->collective, 0.0f) << "the rotor idles on the ground";
@@ -94,8 +94,10 @@ TEST_F(AircraftFlight, TheHelicopterLiftsOffHoversAndLands) {
     heli->collectiveDownInput = 1.0f;
     for (int s = 0; s < 30 * 60 && !heli->inCollisionContact(); ++s)
         step();
+    // Held down a moment on the ground, as a pilot settles it, then let go.
+    step(3 * 60);
     heli->collectiveDownInput = 0.0f;
-    step(120);
+    step(2 * 60);
     EXPECT_TRUE(heli->inCollisionContact());
     EXPECT_EQ(heli->crashState, QvVehicle::CrashNone);
     EXPECT_EQ(heli->collective, 0.0f);
@@ -118,8 +120,8 @@ TEST_F(AircraftFlight, NoValueBecomesNaNUnderRandomInputsOverTenMinutes) {
         if (node) node->release();
         vehicle = nullptr;
         node = nullptr;
-        QvVehicleBiplane* plane = kind == 0 ? makeBiplane(onTheTrack(4.0f)) : nullptr;
-        QvVehicleHelicopter* heli = kind == 1 ? makeHelicopter(onTheTrack(4.0f)) : nullptr;
+        QvVehicleBiplane* plane = kind == 0 ? makeBiplane(onTheTrack(1.0f)) : nullptr;
+        QvVehicleHelicopter* heli = kind == 1 ? makeHelicopter(onTheTrack(1.0f)) : nullptr;
         QvAircraft* aircraft = plane ? static_cast<QvAircraft*>(plane) : heli;
         // Ten minutes at 30 steps a second, the inputs changed every one to eight seconds.
         constexpr float Step = 1.0f / 30.0f;

@@ -48,10 +48,13 @@ public:
             std::string error;
             EXPECT_EQ(terrain.loadFromMemory(bytes, 1, 0, &error), 1) << error;
         }
-        // The stand-in bodies' collision: a box of rays around the body origin.
+        // The stand-in bodies' collision: a box of rays round the fuselage, the models' origins
+        // on the ground.
         engine::PakWriter pak;
-        pak.add("data\\Col\\biplanem.col", physics_world::boxRaySet(2.0f, 1.5f, 8.0f));
-        pak.add("data\\Col\\chopperm.col", physics_world::boxRaySet(3.0f, 3.0f, 9.0f));
+        pak.add("data\\Col\\biplanem.col",
+                physics_world::boxRaySet(1.5f, 1.0f, 7.0f, 8, engine::Vec3{0, 3.4f, -1.5f, 1}));
+        pak.add("data\\Col\\chopperm.col",
+                physics_world::boxRaySet(2.6f, 3.0f, 9.0f, 8, engine::Vec3{0, 3.0f, 0, 1}));
         pak.write(scratch.file("bodies.pak"));
         EXPECT_EQ(paks.addArchive(scratch.file("bodies.pak")), 0);
     }
@@ -122,10 +125,10 @@ protected:
         return a;
     }
     QvVehicleBiplane* makeBiplane(const VehiclePlacement& p) {
-        return make<QvVehicleBiplane>("biplane", VehicleBiplane, engine::Vec3{14, 2, 11, 0}, p);
+        return make<QvVehicleBiplane>("biplane", VehicleBiplane, engine::Vec3{10, 2.5f, 10, 0}, p);
     }
     QvVehicleHelicopter* makeHelicopter(const VehiclePlacement& p) {
-        return make<QvVehicleHelicopter>("chopper", VehicleHelicopter, engine::Vec3{4, 4.5f, 15, 0}, p);
+        return make<QvVehicleHelicopter>("chopper", VehicleHelicopter, engine::Vec3{3, 4.5f, 13, 0}, p);
     }
 
     void step(int steps = 1) {
