@@ -8,6 +8,7 @@
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
+#include "engine/world/searchable_object.h"
 #include "engine/world/terrain_surface.h"
 #include "game/vehicles/body_math.h"
 
@@ -219,6 +220,44 @@ engine::Matrix4 BiplaneTireModel::vehicleMatrix() const {
 
 float BiplaneTireModel::forwardSpeed() const {
     return body ? unrotated(body->orientation, body->velocity).z : 0.0f;
+}
+
+void BiplaneTireModel::setSearchNode(engine::SearchNode* node) {
+    searchNode = node;
+    if (probe && node) probe->addToSearchNode(node, engine::SearchDynamic, true);
+}
+
+int BiplaneTireModel::findObjectContact() {
+    if (!probe || !searchNode || !body || !probe->rayCount()) return 0;
+    // The segment is in the wheel's frame: the vehicle's axes at the wheel's centre.
+    engine::Matrix4 m = vehicleMatrix();
+    Vec3 centre;
+    engine::transformPoint(centre, bodyTireCenter, m);
+    m.m[3][0] = centre.x;
+    m.m[3][1] = centre.y;
+    m.m[3][2] = centre.z;
+    probe->setTransform(&m);
+    probe->updateSearchPosition();
+    probe->detectCollisions(0);
+    const engine::SegmentSetResult* hits = probe->rayResult();
+    if (!hits) return 0;
+    int best = -1;
+    for (int i = 0; i < hits->count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!hits->objects[k] || hits->fractions[k] < 0.0f) continue;
+        if (best < 0 || hits->fractions[k] < hits->fractions[static_cast<std::size_t>(best)]) best = i;
+    }
+    if (best < 0) return 0;
+    const auto k = static_cast<std::size_t>(best);
+    Vec3 normal = hits->normals[k];
+    normal.w = 0.0f;
+    engine::normalize3(normal, normal);
+    if (!(normal.y > 0.0f)) return 0; // a wall or a ceiling holds no wheel up
+    setObjectContact(hits->points[k], normal);
+    // The strut leans toward the object's surface as toward the terrain's.
+    contactOffset = scaled(Vec3{0, -1, 0, 0}, tireRadius);
+    lastNormal = normal;
+    return 1;
 }
 
 void BiplaneTireModel::clearContact() {

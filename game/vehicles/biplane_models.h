@@ -131,11 +131,15 @@ public:
     void setStrut(float strutCompressionIn, float maxDecompressionRateIn, float springCoefficient,
                   float bounceDampingRatio, float reboundDampingRatio);
     void buildProbe();
-    void setSearchNode(engine::SearchNode* node) { searchNode = node; }
+    // The probe looks for static objects under the wheel in the node's collision.
+    void setSearchNode(engine::SearchNode* node);
 
     void clearContact();
     // An object under the probe: the ground point and normal of this sub-step.
     void setObjectContact(const engine::Vec3& point, const engine::Vec3& normal);
+    // Moves the probe with the wheel and takes the nearest object it meets as the ground;
+    // 1 when it met one.
+    int findObjectContact();
     void probeTerrain(float dt);
     void strutStep(float dt);
     void frictionStep(float dt);

@@ -195,6 +195,9 @@ void QvVehicleBiplane::preProcess(float dt) {
     updateControls(dt);
     for (BiplaneTireModel* t : tires)
         if (t) t->clearContact();
+    // Static objects under the wheels hold them up in this step's sub-steps.
+    for (BiplaneTireModel* t : tires)
+        if (t) t->findObjectContact();
 }
 
 void QvVehicleBiplane::applyForces(float h) {

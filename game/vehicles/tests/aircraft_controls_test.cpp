@@ -2,6 +2,7 @@
 // biplane without a body, and the helicopter's flight controller on the built-in helicopter.
 #include "engine/core/input_event.h"
 #include "engine/race/player.h"
+#include "game/vehicles/aircraft_factory.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/tests/aircraft_test_rig.h"
 
@@ -407,6 +408,46 @@ TEST_F(HelicopterController, TheRaceResetPutsItAboveThePointAndKeepsTheRestorePo
     Vec3 where;
     EXPECT_EQ(heli->onRaceVehicleEvent(1, &where, 0, 0), 1);
     EXPECT_NEAR(where.x, 1500.0f, 1e-2f);
+}
+
+TEST(AircraftFactory, ThePoolsNamesMakeTheAircraft) {
+    QvVehicle* plane = createAircraft("QvPlane");
+    QvVehicle* heli = createAircraft("QvHeli");
+    ASSERT_NE(dynamic_cast<QvVehicleBiplane*>(plane), nullptr);
+    ASSERT_NE(dynamic_cast<QvVehicleHelicopter*>(heli), nullptr);
+    EXPECT_EQ(plane->vehicleType, VehicleBiplane);
+    EXPECT_EQ(heli->vehicleType, VehicleHelicopter);
+    EXPECT_EQ(static_cast<engine::Actor*>(plane)->priority, 3);
+    EXPECT_EQ(createAircraft("QvBuggy"), nullptr);
+    EXPECT_EQ(createAircraft("qvplane"), nullptr);
+    plane->release();
+    heli->release();
+}
+
+class BiplaneWrecks : public test::AircraftRig {};
+
+TEST_F(BiplaneWrecks, HittingTheGroundFastOrLyingUpsideDownWrecksIt) {
+    QvVehicleBiplane* plane = makeBiplane(placementAt(1600, 1600, 0, 1, 1.0f));
+    step(60);
+    ASSERT_EQ(plane->crashState, QvVehicle::CrashNone);
+    // Nose first into the ground at 60 ft/s.
+    engine::PhysicsRigidBodyParticle& b = *plane->body();
+    b.velocity = Vec3{0, -60, 10, 0};
+    step(30);
+    EXPECT_EQ(plane->crashState, QvAircraft::CrashCrashed);
+    EXPECT_EQ(plane->throttle, 0.0f);
+    step(static_cast<int>((plane->maxWreckTime + 0.5f) * 60.0f));
+    EXPECT_EQ(plane->crashState, QvVehicle::CrashNone) << "it came back";
+    // Slowly on its back: a wreck too.
+    step(60);
+    engine::quaternionFromAxisAngle(b.orientation, engine::Pi, engine::UnitZ);
+    b.previousOrientation = b.orientation;
+    b.position.y += 4.0f;
+    b.velocity = Vec3{};
+    b.angularVelocity = Vec3{};
+    for (int i = 0; i < 120 && plane->crashState == QvVehicle::CrashNone; ++i)
+        step();
+    EXPECT_EQ(plane->crashState, QvAircraft::CrashCrashed);
 }
 
 } // namespace

@@ -105,6 +105,26 @@ TEST_F(AircraftFlight, TheHelicopterLiftsOffHoversAndLands) {
     EXPECT_LT(heli->worldPosition.y - ground, 2.0f);
 }
 
+TEST_F(AircraftFlight, TheBiplaneStandsOnItsWheelsOnAStaticObject) {
+    // A deck 20 ft above the valley's floor, 80 ft square.
+    const VehiclePlacement at = onTheTrack(0.0f);
+    const float top = at.position.y + 20.0f, x = at.position.x, z = at.position.z;
+    auto deck = physics_world::sceneryMesh({Vec3{x - 40, top, z - 40, 1}, Vec3{x + 40, top, z - 40, 1},
+                                            Vec3{x - 40, top, z + 40, 1}, Vec3{x + 40, top, z + 40, 1}},
+                                           {0, 2, 1, 1, 2, 3});
+    deck->addToSearchNode(zone, engine::SearchStatic, false);
+    VehiclePlacement above = at;
+    above.position.y = top + 0.5f;
+    QvVehicleBiplane* plane = makeBiplane(above);
+    step(180);
+    EXPECT_EQ(plane->onGround, 1);
+    EXPECT_EQ(plane->crashState, QvVehicle::CrashNone);
+    // The origin under the main axle sits a little low with the nose up.
+    EXPECT_NEAR(plane->worldPosition.y, top - 0.5f, 0.4f) << "on the deck, not through it";
+    EXPECT_LT(plane->speed, 0.5f);
+    deck->removeFromSearch();
+}
+
 // Every value a step writes, finite.
 bool finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
