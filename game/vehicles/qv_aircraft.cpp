@@ -3,9 +3,12 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/pc/joystick_device.h"
 #include "engine/physics/collision_model.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/race/player.h"
+#include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/world/terrain_surface.h"
 #include "game/vehicles/body_math.h"
@@ -197,6 +200,24 @@ void QvAircraft::advanceOdometer(float dt) {
         progress = heading.x * b->velocity.x + heading.z * b->velocity.z;
     }
     if (progress > 0.0f) odometer += progress * dt;
+}
+
+int QvAircraft::rumbleOnImpact() {
+    const engine::PhysicsRigidBodyParticle* b = body();
+    if (!b || effectivePlayerType != PlayerLocal || crashState != CrashNone) return 0;
+    const float jolt = engine::length3(b->peakVelocityChange);
+    if (!(jolt > 1.0f)) return 0;
+    const float strength = engine::maxFloat(std::trunc(jolt / 15.0f * 255.0f), 125.0f);
+    auto* pads = dynamic_cast<engine::Player*>(player);
+    pc::JoystickDevice* pad = pads ? pads->primaryDevice() : nullptr;
+    if (!pad || !raceRunning()) return 0;
+    pad->rumble(0, 0.3f, strength);
+    return 1;
+}
+
+bool QvAircraft::raceRunning() const {
+    const engine::RaceStatusClass* race = const_cast<QvAircraft*>(this)->raceStatus().race;
+    return race && (race->flags & engine::RaceStatusClass::FlagRunning);
 }
 
 bool QvAircraft::inCollisionContact() const {

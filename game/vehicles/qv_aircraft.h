@@ -59,6 +59,11 @@ public:
     void placeAbove(const engine::Vec3& point, const engine::Vec3& direction, float height, float tilt);
     // Odometer: forward progress over the ground.
     void advanceOdometer(float dt);
+    // A local player's pad shakes with a hard knock while the race runs: 0.3 s, from 125 up
+    // to full strength at 15 ft/s of jolt. 1 when it shook.
+    int rumbleOnImpact();
+    // The bound race is running.
+    bool raceRunning() const;
     // Whether the body touches anything, and the touched object's collision record (null for
     // the terrain or none).
     bool inCollisionContact() const;
@@ -83,6 +88,8 @@ public:
     engine::Vec3 bodyPositionInModel{0, 0, 0, 1};
 
     AircraftPelvisBox pelvis;
+    // The pelvis box as the rider reads it.
+    RiderBodyBox pelvisBox;
     engine::Vec3 restorePosition{0, 0, 0, 1};
     engine::Vec3 restoreForward{0, 0, 1, 0};
     AircraftSoundHooks* sounds = nullptr;

@@ -176,6 +176,7 @@ void QvVehicleBiplane::applyParameters(const BiplanePhysicsParameters& p) {
     }
     minWreckSpeed = p.minWreckSpeed;
     pelvis = m.pelvis;
+    pelvisBox = RiderBodyBox{pelvis.position, pelvis.size};
     applyCameraParameters(p.camera);
 }
 
@@ -236,7 +237,10 @@ void QvVehicleBiplane::postProcess(float dt) {
 }
 
 int QvVehicleBiplane::tick(float dt) {
-    if (player) advanceOdometer(dt);
+    if (player) {
+        advanceOdometer(dt);
+        rumbleOnImpact();
+    }
     return QvVehicle::tick(dt);
 }
 
@@ -393,6 +397,8 @@ void QvVehicleBiplane::updatePresentation() {
     rider.modelTransforms[0] = modelMatrix;
     for (int i = 0; i < 4; ++i)
         if (pilotTargets[i]) pilotTargets[i]->getPositionRelativeTo(sceneNode(), rider.targets[i]);
+    rider.bodyBoxes = &pelvisBox;
+    rider.bodyBoxCount = 1;
     QvVehicle::updatePresentation();
 }
 

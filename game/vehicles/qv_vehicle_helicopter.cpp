@@ -134,7 +134,7 @@ int QvVehicleHelicopter::setupAircraft(const VehiclePlacement& placement) {
     loadParameterFile(ParameterFile);
     makeRotorParts(placement);
     presentationReference = Vec3{0, 3.0f, -3.0f, 1.0f};
-    if (!placement.soundFile.empty()) loadSounds(placement.soundFile, "helicopter");
+    if (!placement.soundFile.empty()) loadSounds("aud\\otherengine.aud", "helicopter");
     if (placement.searchNode) rotorDisc->addToSearchNode(placement.searchNode, engine::SearchDynamic, true);
     enablePhysics();
     resetPhysics();
@@ -213,6 +213,7 @@ void QvVehicleHelicopter::applyParameters(const HelicopterPhysicsParameters& p) 
     }
     if (rotorDisc) rotorDisc->buildFromSegments(DiscSpokes, segments, 0, nullptr);
     pelvis = p.pelvis[modelOne ? 0 : 1];
+    pelvisBox = RiderBodyBox{pelvis.position, pelvis.size};
     applyCameraParameters(p.camera);
 }
 
@@ -230,11 +231,6 @@ void QvVehicleHelicopter::resetPhysics() {
     QvVehicle::resetPhysics();
     onAiReset(raceStatus().race, racer());
     updateFlightState();
-}
-
-bool QvVehicleHelicopter::raceRunning() const {
-    const engine::RaceStatusClass* race = const_cast<QvVehicleHelicopter*>(this)->raceStatus().race;
-    return race && (race->flags & engine::RaceStatusClass::FlagRunning);
 }
 
 void QvVehicleHelicopter::preProcess(float dt) {
@@ -275,6 +271,7 @@ void QvVehicleHelicopter::postProcess(float dt) {
 
 int QvVehicleHelicopter::tick(float dt) {
     if (player) {
+        rumbleOnImpact();
         // Always over the ground's heading.
         const std::int32_t ground = onGround;
         onGround = 0;
@@ -456,6 +453,8 @@ void QvVehicleHelicopter::updatePresentation() {
     rider.bodyVelocity = b->velocity;
     rider.bodyAngularVelocity = b->angularVelocity;
     rider.modelTransforms[0] = modelMatrix;
+    rider.bodyBoxes = &pelvisBox;
+    rider.bodyBoxCount = 1;
 }
 
 std::int32_t QvVehicleHelicopter::applyAIControls(float) {

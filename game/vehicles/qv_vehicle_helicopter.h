@@ -62,8 +62,6 @@ public:
 
     void applyControls(const engine::PlayerInput& input) override;
     virtual void flightController(float dt);
-    // The rotor and the fuselage act only while the bound race runs.
-    bool raceRunning() const;
 
     // Reads the engine loop's values from the sound file's section; false when it does not open.
     virtual bool loadSounds(const std::string& file, const std::string& section);
