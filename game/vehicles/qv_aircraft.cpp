@@ -10,7 +10,9 @@
 #include "engine/race/player.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
+#include "engine/render/renderable_object.h"
 #include "engine/world/terrain_surface.h"
+#include "engine/world/velmiran_object.h"
 #include "game/vehicles/body_math.h"
 #include "game/vehicles/vehicle_type.h"
 
@@ -77,6 +79,50 @@ int QvAircraft::createFromPlacement(const VehiclePlacement& placement) {
     restorePosition = placement.position;
     restoreForward = placement.forward;
     return setupAircraft(placement);
+}
+
+engine::VelmiranObject* QvAircraft::attachModel(const char* name, engine::SearchNode* node) {
+    auto* object = new engine::RenderableObject(true);
+    // A model that does not load is released by its loader.
+    if (!object->load(name, 0, 0)) return nullptr;
+    addChild(object, 0);
+    object->setLocalMatrix(placementTransform);
+    if (node) object->insertIntoSearchTree(node, engine::SearchDynamic, false);
+    return object;
+}
+
+void QvAircraft::show(engine::VelmiranObject* node, bool visible) {
+    if (!node) return;
+    if (visible)
+        node->searchFlags &= static_cast<std::uint8_t>(~engine::SearchFlagHidden);
+    else
+        node->searchFlags |= engine::SearchFlagHidden;
+}
+
+bool QvAircraft::shown(const engine::VelmiranObject* node) {
+    return node && (node->searchFlags & engine::SearchFlagHidden) == 0;
+}
+
+engine::Matrix4 QvAircraft::turned(const engine::Matrix4& rest, const Vec3& axis, float angle,
+                                   bool ownFrame) {
+    engine::Matrix4 r = engine::IdentityMatrix4;
+    engine::rotationMatrixFromAxisAngle(angle, axis, &r);
+    engine::Matrix4 out;
+    if (ownFrame)
+        engine::multiplyMatrix4(out, r, rest);
+    else
+        engine::multiplyMatrix4(out, rest, r);
+    out.m[3][0] = rest.m[3][0];
+    out.m[3][1] = rest.m[3][1];
+    out.m[3][2] = rest.m[3][2];
+    out.m[3][3] = 1.0f;
+    return out;
+}
+
+void QvAircraft::follow(engine::VelmiranObject* object, engine::VelmiranObject* node) {
+    if (!object || !node) return;
+    object->setLocalMatrix(node->worldMatrix());
+    object->updateSearchPosition();
 }
 
 int QvAircraft::loadParameterFile(const char* name) {

@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+namespace engine {
+class VelmiranObject;
+}
+
 namespace game {
 
 // Where the aircraft's sounds are driven from; the sound emitters implement it. The
@@ -93,6 +97,19 @@ public:
     engine::Vec3 restorePosition{0, 0, 0, 1};
     engine::Vec3 restoreForward{0, 0, 1, 0};
     AircraftSoundHooks* sounds = nullptr;
+
+    // A render object of the named model as a child at the placement's pose, in the search
+    // node when given; null when the model does not load.
+    engine::VelmiranObject* attachModel(const char* name, engine::SearchNode* node);
+    // Shows or hides a node (null does nothing); whether it is shown.
+    static void show(engine::VelmiranObject* node, bool visible);
+    static bool shown(const engine::VelmiranObject* node);
+    // The rest matrix turned by angle about an axis given in the parent's frame, or in the
+    // node's own frame; the translation stays.
+    static engine::Matrix4 turned(const engine::Matrix4& rest, const engine::Vec3& axis, float angle,
+                                  bool ownFrame);
+    // Puts a render object at the world pose of a node.
+    static void follow(engine::VelmiranObject* object, engine::VelmiranObject* node);
 
 protected:
     // The type's own set-up once the body exists: models, parameters, nodes.

@@ -30,38 +30,6 @@ constexpr const char* SurfaceNames[QvVehicleBiplane::SurfaceCount] = {
 constexpr const char* PilotTargetNames[4] = {"Dummy_Hand_L_pos", "Dummy_Hand_R_pos", "Dummy_Foot_L_pos",
                                              "Dummy_Foot_R_pos"};
 
-// The rest matrix turned by angle about an axis given in the parent's frame, or in the
-// node's own frame; the translation stays.
-engine::Matrix4 turned(const engine::Matrix4& rest, const Vec3& axis, float angle, bool ownFrame) {
-    engine::Matrix4 r = engine::IdentityMatrix4;
-    engine::rotationMatrixFromAxisAngle(angle, axis, &r);
-    engine::Matrix4 out;
-    if (ownFrame)
-        engine::multiplyMatrix4(out, r, rest);
-    else
-        engine::multiplyMatrix4(out, rest, r);
-    out.m[3][0] = rest.m[3][0];
-    out.m[3][1] = rest.m[3][1];
-    out.m[3][2] = rest.m[3][2];
-    out.m[3][3] = 1.0f;
-    return out;
-}
-
-void show(engine::VelmiranObject* node, bool visible) {
-    if (!node) return;
-    if (visible)
-        node->searchFlags &= static_cast<std::uint8_t>(~engine::SearchFlagHidden);
-    else
-        node->searchFlags |= engine::SearchFlagHidden;
-}
-
-// Puts a child render object at the world pose of a node.
-void follow(engine::VelmiranObject* object, engine::VelmiranObject* node) {
-    if (!object || !node) return;
-    object->setLocalMatrix(node->worldMatrix());
-    object->updateSearchPosition();
-}
-
 } // namespace
 
 QvVehicleBiplane::QvVehicleBiplane() : QvAircraft(ObjectName) {
@@ -90,20 +58,8 @@ int QvVehicleBiplane::setupAircraft(const VehiclePlacement& placement) {
 }
 
 void QvVehicleBiplane::makeModels(const VehiclePlacement& placement) {
-    const auto render = [this, &placement](const char* name) -> engine::VelmiranObject* {
-        auto* object = new engine::RenderableObject(true);
-        if (!object->load(name, 0, 0)) {
-            object->release();
-            return nullptr;
-        }
-        addChild(object, 0);
-        object->setLocalMatrix(placementTransform);
-        if (placement.renderNode)
-            object->insertIntoSearchTree(placement.renderNode, engine::SearchDynamic, false);
-        return object;
-    };
-    propellerBlur = render("propconeblur");
-    propellerBent = render("propconebent");
+    propellerBlur = attachModel("propconeblur", placement.renderNode);
+    propellerBent = attachModel("propconebent", placement.renderNode);
 
     engine::PhysicsRigidBodyParticle* b = body();
     engineModel = new BiplaneEngineModel();

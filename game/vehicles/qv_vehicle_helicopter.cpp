@@ -28,35 +28,6 @@ namespace {
 constexpr const char* BladeNodeNames[QvVehicleHelicopter::BladeCount] = {"Blade_Node01", "Blade_Node02",
                                                                          "Blade_Node03", "Blade_Node04"};
 
-void show(engine::VelmiranObject* node, bool visible) {
-    if (!node) return;
-    if (visible)
-        node->searchFlags &= static_cast<std::uint8_t>(~engine::SearchFlagHidden);
-    else
-        node->searchFlags |= engine::SearchFlagHidden;
-}
-
-bool shown(const engine::VelmiranObject* node) {
-    return node && (node->searchFlags & engine::SearchFlagHidden) == 0;
-}
-
-void follow(engine::VelmiranObject* object, engine::VelmiranObject* node) {
-    if (!object || !node) return;
-    object->setLocalMatrix(node->worldMatrix());
-    object->updateSearchPosition();
-}
-
-// The rest matrix turned about one of the node's own axes; the translation stays.
-engine::Matrix4 spun(const engine::Matrix4& rest, const Vec3& axis, float angle) {
-    engine::Matrix4 r = engine::IdentityMatrix4, out;
-    engine::rotationMatrixFromAxisAngle(angle, axis, &r);
-    engine::multiplyMatrix4(out, r, rest);
-    for (int i = 0; i < 3; ++i)
-        out.m[3][i] = rest.m[3][i];
-    out.m[3][3] = 1.0f;
-    return out;
-}
-
 } // namespace
 
 QvVehicleHelicopter::QvVehicleHelicopter() : QvAircraft(ObjectName) {
@@ -87,10 +58,8 @@ int QvVehicleHelicopter::setupAircraft(const VehiclePlacement& placement) {
     wreckBladePath = path;
     for (int i = 0; i < BladeCount; ++i) {
         auto* object = new engine::RenderableObject(true);
-        if (!object->load("bladebent", 0, 0)) {
-            object->release();
-            continue;
-        }
+        // A model that does not load is released by its loader.
+        if (!object->load("bladebent", 0, 0)) continue;
         bladeModels[i] = object;
         engine::PhysicsObject*& blade = wreckBlades[i];
         blade = new engine::PhysicsObject(true);
@@ -151,22 +120,10 @@ void QvVehicleHelicopter::makeRotorParts(const VehiclePlacement& placement) {
     tailRotor = node ? node->findByName("TailRotor_Node") : nullptr;
     if (rotorSpindle) rotorSpindle->getLocalMatrix(spindleRest);
     if (tailRotor) tailRotor->getLocalMatrix(tailRotorRest);
-    const auto render = [this, &placement](const char* name) -> engine::VelmiranObject* {
-        auto* object = new engine::RenderableObject(true);
-        if (!object->load(name, 0, 0)) {
-            object->release();
-            return nullptr;
-        }
-        addChild(object, 0);
-        object->setLocalMatrix(placementTransform);
-        if (placement.searchNode)
-            object->insertIntoSearchTree(placement.searchNode, engine::SearchDynamic, false);
-        return object;
-    };
     for (engine::VelmiranObject*& blur : bladeBlurs)
-        blur = render("bladeblur");
-    tailBlur = render("tailrotorblur");
-    tailBent = render("tailrotorbent");
+        blur = attachModel("bladeblur", placement.searchNode);
+    tailBlur = attachModel("tailrotorblur", placement.searchNode);
+    tailBent = attachModel("tailrotorbent", placement.searchNode);
     show(tailBent, false);
 }
 
@@ -393,8 +350,8 @@ void QvVehicleHelicopter::checkWreck(float dt) {
 void QvVehicleHelicopter::animateRotor(float dt) {
     if (shown(bladeBlurs[0]) || (!bladeBlurs[0] && crashState == CrashNone)) {
         rotorAngle = wrapTurn(rotorAngle + RotorAnimationRate * dt);
-        if (rotorSpindle) rotorSpindle->setLocalMatrix(spun(spindleRest, engine::UnitY, rotorAngle));
-        if (tailRotor) tailRotor->setLocalMatrix(spun(tailRotorRest, engine::UnitX, rotorAngle));
+        if (rotorSpindle) rotorSpindle->setLocalMatrix(turned(spindleRest, engine::UnitY, rotorAngle, true));
+        if (tailRotor) tailRotor->setLocalMatrix(turned(tailRotorRest, engine::UnitX, rotorAngle, true));
         for (int i = 0; i < BladeCount; ++i)
             follow(bladeBlurs[i], blades[i]);
         follow(tailBlur, tailRotor);

@@ -424,9 +424,40 @@ TEST(AircraftFactory, ThePoolsNamesMakeTheAircraft) {
     heli->release();
 }
 
-class BiplaneWrecks : public test::AircraftRig {};
+class BiplaneOnTheValley : public test::AircraftRig {};
 
-TEST_F(BiplaneWrecks, HittingTheGroundFastOrLyingUpsideDownWrecksIt) {
+TEST_F(BiplaneOnTheValley, TheSurfacesShowThePilotsCommandsAndThePropellerTurns) {
+    engine::VelmiranObject* flap = modelNode("RearLeftFlap", Vec3{-1.7f, 3.2f, -12.1f, 1});
+    engine::VelmiranObject* aileron = modelNode("TopLeftFlap", Vec3{-7.45f, 6.0f, 0.2f, 1});
+    engine::VelmiranObject* rudder = modelNode("Rudder", Vec3{0, 4.5f, -12.4f, 1});
+    engine::VelmiranObject* prop = modelNode("PropDummy", Vec3{0, 3.0f, 6.3f, 1});
+    QvVehicleBiplane* plane = makeBiplane(placementAt(1600, 1600, 0, 1, 1.0f));
+    ASSERT_EQ(plane->surfaces[QvVehicleBiplane::RearLeftFlap], flap);
+    ASSERT_EQ(plane->propeller, prop);
+    plane->elevatorCommand = 0.5f;
+    plane->elevator = -0.2f; // the autopilot's, not shown
+    plane->aileron = 0.1f;
+    plane->rudder = 0.2f;
+    plane->animateControlSurfaces(0.0f);
+    engine::Matrix4 m;
+    flap->getLocalMatrix(m);
+    // Turned about x by -(MaxElevator x command): the flap's forward axis tips up.
+    const float angle = -(plane->model().maxElevator * 0.5f);
+    EXPECT_NEAR(m.m[2][1], -std::sin(angle), 1e-3f);
+    EXPECT_NEAR(m.m[3][2], -12.1f, 1e-5f) << "hinged in place";
+    aileron->getLocalMatrix(m);
+    EXPECT_NEAR(std::fabs(m.m[2][1]), std::sin(0.1f), 1e-3f);
+    rudder->getLocalMatrix(m);
+    EXPECT_NEAR(std::fabs(m.m[2][0]), std::sin(0.2f), 1e-3f);
+    // The engine turns the propeller about the nose.
+    plane->throttle = 1.0f;
+    step(10);
+    prop->getLocalMatrix(m);
+    EXPECT_NEAR(m.m[2][2], 1.0f, 1e-5f);
+    EXPECT_NEAR(std::atan2(m.m[0][1], m.m[0][0]), wrapTurn(plane->engineModel->propellerAngle), 1e-2f);
+}
+
+TEST_F(BiplaneOnTheValley, HittingTheGroundFastOrLyingUpsideDownWrecksIt) {
     QvVehicleBiplane* plane = makeBiplane(placementAt(1600, 1600, 0, 1, 1.0f));
     step(60);
     ASSERT_EQ(plane->crashState, QvVehicle::CrashNone);

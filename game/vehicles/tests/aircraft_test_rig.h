@@ -106,11 +106,21 @@ protected:
         return p;
     }
 
+    // Named nodes of the stand-in model, made before the aircraft looks them up.
+    engine::VelmiranObject* modelNode(const char* name, const engine::Vec3& at) {
+        if (!node) node = new engine::VelmiranObject(true);
+        auto* child = new engine::VelmiranObject(true);
+        child->setName(name);
+        child->setLocalPosition(at.x, at.y, at.z);
+        node->addChild(child);
+        return child;
+    }
+
     template <class Aircraft>
     Aircraft* make(const char* name, int type, const engine::Vec3& half, const VehiclePlacement& placement) {
         auto* a = new Aircraft();
         vehicle = a;
-        node = new engine::VelmiranObject(true);
+        if (!node) node = new engine::VelmiranObject(true);
         node->setOwnBounds(engine::Vec3{0, 0, 0, 1}, engine::Vec3{half.x, half.y, half.z, 1},
                            engine::length3(half));
         a->setStartPose(placement.position, placement.forward, placement.up);
