@@ -87,9 +87,11 @@ int QvGame::render() {
         if (!screenshotFile.empty() && !screenshotTaken_ && framesDrawn_ >= screenshotFrame) {
             screenshotTaken_ = true;
             pc::XboxRenderTarget* target = renderTarget();
-            if (!target || pc::saveScreenshot(target->backBuffer.get(), screenshotFile.c_str(), 0).empty())
+            if (!target || pc::saveScreenshot(target->backBuffer.get(), screenshotFile.c_str(), 0).empty()) {
+                screenshotFailed_ = true;
                 platform::trace(platform::TraceLevel::Error, "Game", "no screenshot written to %s",
                                 screenshotFile.c_str());
+            }
         }
     }
     return XboxGame::render();

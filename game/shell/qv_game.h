@@ -37,6 +37,8 @@ public:
     // the picture does not hang on the machine's speed.
     std::string screenshotFile;
     int screenshotFrame = 5;
+    // True once the screenshot was due and could not be written.
+    bool screenshotFailed() const { return screenshotFailed_; }
 
     TrackView* trackView() const { return track_.get(); }
     // The owner of the game's sound groups and music, made once at start-up.
@@ -61,6 +63,7 @@ private:
     std::string trackError_;
     int framesDrawn_ = 0;
     bool screenshotTaken_ = false;
+    bool screenshotFailed_ = false;
     bool fixedSteps_ = false;
     std::int64_t fixedStepTicks_ = 0;
 };
