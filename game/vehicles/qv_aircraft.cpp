@@ -174,6 +174,7 @@ void QvAircraft::updateFlightState() {
     climbSine = forwardAxis.y;
     uprightCosine = upAxis.y;
     bodyPositionInModel = Vec3{b->centerOfGravity.x, b->centerOfGravity.y, b->centerOfGravity.z, 1};
+    collisionContact = inCollisionContact() ? 1 : 0;
 }
 
 void QvAircraft::applyReceivedState(float dt) {

@@ -89,6 +89,8 @@ public:
     float bankAngle = 0.0f;
     float climbSine = 0.0f;
     float uprightCosine = 1.0f;
+    // The body touches something (the effects read it).
+    std::int32_t collisionContact = 0;
     engine::Vec3 bodyPositionInModel{0, 0, 0, 1};
 
     AircraftPelvisBox pelvis;

@@ -320,6 +320,7 @@ void QvVehicleBiplane::bindParticleInputs() {
         w.contactVelocity = &t->contactVelocity;
     }
     p.model = sceneNode();
+    p.collisionFlag = &collisionContact;
     p.throttle = &throttleUpInput;
     p.speed = &speed;
     p.wreckState = &crashState;

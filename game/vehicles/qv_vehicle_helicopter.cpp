@@ -388,7 +388,7 @@ void QvVehicleHelicopter::bindParticleInputs() {
     VehicleParticlesInterface& p = particles();
     p.wheelCount = 0;
     p.model = sceneNode();
-    p.collisionFlag = &wasInContact;
+    p.collisionFlag = &collisionContact;
     p.speed = &speed;
     p.wreckState = &crashState;
 }
