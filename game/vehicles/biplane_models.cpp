@@ -62,8 +62,8 @@ void BiplaneAeroModel::setup(engine::PhysicsRigidBodyParticle* bodyIn, const flo
     angularRate = angularRateIn;
 }
 
-void BiplaneAeroModel::setGeometry(float chordIn, float spanIn, float surfaceAreaIn, float aspectRatioIn,
-                                   float defaultAngleOfAttackIn) {
+void AeroGeometry::setGeometry(float chordIn, float spanIn, float surfaceAreaIn, float aspectRatioIn,
+                               float defaultAngleOfAttackIn) {
     chord = chordIn;
     span = spanIn;
     surfaceArea = surfaceAreaIn;

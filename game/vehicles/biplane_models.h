@@ -33,6 +33,15 @@ float wrapTurn(float angle);
 // of attack from (y, z), the sideslip from (x, z)); 0 standing still.
 float flowAngle(float side, float forward);
 
+// The reference sizes of an aerodynamic table: feet, square feet, radians.
+struct AeroGeometry {
+    // A zero chord with a positive aspect ratio is span over aspect ratio.
+    void setGeometry(float chordIn, float spanIn, float surfaceAreaIn, float aspectRatioIn,
+                     float defaultAngleOfAttackIn);
+
+    float chord = 0, span = 0, surfaceArea = 0, aspectRatio = 0, defaultAngleOfAttack = 0;
+};
+
 // The coefficient set of the aero model, in the order of its file keys.
 struct BiplaneAeroCoefficients {
     float CLRoundOff = 0, CLDropOff = 0, CLScale = 0, CLAngleScale = 0, CLq = 0, CLde = 0;
@@ -43,7 +52,7 @@ struct BiplaneAeroCoefficients {
     float Cnbeta = 0, Cnp = 0, Cnr = 0, Cndr = 0, Cnda = 0;
 };
 
-class BiplaneAeroModel : public engine::GameObject {
+class BiplaneAeroModel : public engine::GameObject, public AeroGeometry {
 public:
     // The yaw-stability terms act at least as at 90 mph while airborne.
     static constexpr float MinYawSpeed = 131.9994f;
@@ -54,9 +63,6 @@ public:
     void setup(engine::PhysicsRigidBodyParticle* bodyIn, const float* speedIn, const float* alphaIn,
                const float* betaIn, const float* elevatorIn, const float* aileronIn, const float* rudderIn,
                const engine::Vec3* angularRateIn);
-    // A zero chord with a positive aspect ratio is span over aspect ratio.
-    void setGeometry(float chordIn, float spanIn, float surfaceAreaIn, float aspectRatioIn,
-                     float defaultAngleOfAttackIn);
     // Coefficients, forces and moments onto the body.
     void step(float dt);
     // The coefficients and the body-axes force and moment of the bound state, without the body.
@@ -64,7 +70,6 @@ public:
 
     std::int32_t groundMode = 0;
     float airDensity = AirDensity;
-    float chord = 0, span = 0, surfaceArea = 0, aspectRatio = 0, defaultAngleOfAttack = 0;
     float cmBreakAngleOfAttack = 0;
     BiplaneAeroCoefficients c;
 

@@ -104,16 +104,6 @@ void HelicopterAeroModel::setup(engine::PhysicsRigidBodyParticle* bodyIn, const 
     angularRate = angularRateIn;
 }
 
-void HelicopterAeroModel::setGeometry(float chordIn, float spanIn, float surfaceAreaIn, float aspectRatioIn,
-                                      float defaultAngleOfAttackIn) {
-    chord = chordIn;
-    span = spanIn;
-    surfaceArea = surfaceAreaIn;
-    aspectRatio = aspectRatioIn;
-    defaultAngleOfAttack = defaultAngleOfAttackIn;
-    if (chord == 0.0f && aspectRatio > 0.0f) chord = span / aspectRatio;
-}
-
 void HelicopterAeroModel::setTurbulence(float magnitude, float timeScale, const Vec3& timeOffset,
                                         const Vec3& steadyWindIn) {
     turbulenceMagnitude = magnitude;

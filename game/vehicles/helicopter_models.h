@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
+#include "game/vehicles/biplane_models.h"
 
 #include <cstdint>
 
@@ -77,7 +78,7 @@ struct HelicopterAeroCoefficients {
     float highSpeedAero = 0; // ft/s
 };
 
-class HelicopterAeroModel : public engine::GameObject {
+class HelicopterAeroModel : public engine::GameObject, public AeroGeometry {
 public:
     static constexpr float MaxSideslip = 0.26179937f;
     static constexpr float PedalReleaseTime = 5.0f;
@@ -90,8 +91,6 @@ public:
     void setup(engine::PhysicsRigidBodyParticle* bodyIn, const float* speedIn, const float* alphaIn,
                const float* betaIn, const float* rollCommandIn, const float* pitchCommandIn,
                const float* yawCommandIn, const engine::Vec3* angularRateIn);
-    void setGeometry(float chordIn, float spanIn, float surfaceAreaIn, float aspectRatioIn,
-                     float defaultAngleOfAttackIn);
     void setTurbulence(float magnitude, float timeScale, const engine::Vec3& timeOffset,
                        const engine::Vec3& steadyWindIn);
     // The body-axes force and moment of the bound state (the pedal timer moves on).
@@ -107,8 +106,7 @@ public:
     const float* yawCommand = nullptr;
     const engine::Vec3* angularRate = nullptr;
 
-    float airDensity = 0.0023769f;
-    float chord = 0, span = 0, surfaceArea = 0, aspectRatio = 0, defaultAngleOfAttack = 0;
+    float airDensity = AirDensity;
     HelicopterAeroCoefficients c;
     float turbulenceMagnitude = 0, turbulenceTimeScale = 0;
     engine::Vec3 turbulenceTimeOffset{0, 0, 0, 0};

@@ -1,6 +1,8 @@
 #include "game/vehicles/qv_aircraft.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/core/input_event.h"
+#include "engine/core/math/matrix4.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/pc/joystick_device.h"
@@ -186,22 +188,9 @@ void QvAircraft::applyReceivedState(float dt) {
 }
 
 std::int32_t QvAircraft::updateRacer(engine::RacerRecord* r) {
-    const engine::PhysicsRigidBodyParticle* b = body();
-    if (!r || !b || !raceStatus().race) return 0;
+    if (!r || !raceStatus().race || !QvVehicle::updateRacer(r)) return 0;
     // Aircraft never count as on the ground.
     r->flags &= ~engine::RacerRecord::FlagOnGround;
-    r->worldPosition = worldPosition;
-    r->velocity = b->velocity;
-    r->speed = engine::length3(b->velocity);
-    r->forward = forwardAxis;
-    r->up = upAxis;
-    float ground = worldPosition.y;
-    if (terrain) {
-        Vec3 under = worldPosition;
-        terrain->getHeight(under, nullptr, 0, nullptr);
-        ground = under.y;
-    }
-    r->heightAboveGround = worldPosition.y - ground;
     sendRaceEvent(MessageStatusLog);
     return 1;
 }
@@ -265,6 +254,93 @@ int QvAircraft::rumbleOnImpact() {
 bool QvAircraft::raceRunning() const {
     const engine::RaceStatusClass* race = const_cast<QvAircraft*>(this)->raceStatus().race;
     return race && (race->flags & engine::RaceStatusClass::FlagRunning);
+}
+
+int QvAircraft::advanceWreck(float dt, bool touching) {
+    crashTimer += dt;
+    int justLanded = 0;
+    if (crashState == CrashLaunched) {
+        if (!landed && crashTimer > LaunchLandingDelay && touching) {
+            landed = 1;
+            crashTimer = 0.0f;
+            justLanded = 1;
+            sendRaceEvent(MessageWreckUpdate);
+        }
+        if (landed && crashTimer > maxWreckTime) {
+            if (engine::PhysicsRigidBodyParticle* b = body()) b->velocity = scaled(b->velocity, 0.3f);
+            respawn();
+        }
+    } else if (crashTimer > maxWreckTime) {
+        respawn();
+    }
+    return justLanded;
+}
+
+void QvAircraft::enterCrashState(std::int32_t kind) {
+    QvVehicle::enterCrashState(kind);
+    landed = 0;
+    setGravityScale(wreckGravity);
+    if (sounds) sounds->engineStop();
+}
+
+void QvAircraft::respawn() {
+    setGravityScale(parameters().gravityScale);
+    if (sounds) sounds->engineStart();
+    QvVehicle::respawn();
+}
+
+void QvAircraft::activateTree() {
+    QvVehicle::activateTree();
+    if (sounds) sounds->engineStart();
+}
+
+void QvAircraft::deactivateTree() {
+    QvVehicle::deactivateTree();
+    if (sounds) sounds->engineStop();
+}
+
+void QvAircraft::updatePilotRecords() {
+    const engine::PhysicsRigidBodyParticle* b = body();
+    if (!b) return;
+    engine::FirstPersonCameraInterface& f = firstPersonRecord();
+    Vec3 eye;
+    engine::transformVector3(eye, firstPersonOffset, modelMatrix);
+    f.eyePositionA = plus(worldPosition, eye);
+    f.eyePositionA.w = 1.0f;
+    f.eyeForwardA = forwardAxis;
+    f.eyeUpA = upAxis;
+    f.rollAngle = engine::FirstPersonCameraInterface::NoRoll;
+    rider.postureKind = 0;
+    rider.bodyPosition = b->position;
+    rider.bodyOrientation = b->orientation;
+    rider.bodyVelocity = b->velocity;
+    rider.bodyAngularVelocity = b->angularVelocity;
+    rider.modelTransforms[0] = modelMatrix;
+    rider.bodyBoxes = &pelvisBox;
+    rider.bodyBoxCount = 1;
+}
+
+float QvAircraft::actionValue(const engine::PlayerInput& input, int action) {
+    return input.controls ? input.controls[action].value : 0.0f;
+}
+
+void QvAircraft::applyDigitalStick(const engine::PlayerInput& input, float& roll, float& pitch) {
+    if (actionValue(input, engine::Player::ActionSteerLeft) != 0.0f)
+        roll = 1.0f;
+    else if (actionValue(input, engine::Player::ActionSteerRight) != 0.0f)
+        roll = -1.0f;
+    if (actionValue(input, engine::Player::ActionLeanForward) != 0.0f)
+        pitch = 1.0f;
+    else if (actionValue(input, engine::Player::ActionLeanBack) != 0.0f)
+        pitch = -1.0f;
+}
+
+int QvAircraft::finishSetup() {
+    enablePhysics();
+    resetPhysics();
+    bindNetworkState();
+    bindParticleInputs();
+    return 1;
 }
 
 bool QvAircraft::inCollisionContact() const {

@@ -68,6 +68,21 @@ public:
     int rumbleOnImpact();
     // The bound race is running.
     bool raceRunning() const;
+    // A wreck's course after its first step: the timer runs; a launched aircraft lands when
+    // touching after a moment (1 the step it does; the wreck update is sent), then respawns
+    // slowed; a crash respawns after the wreck time.
+    int advanceWreck(float dt, bool touching);
+    // Wreck and respawn: the weight, and the engine sound stopped or started.
+    void enterCrashState(std::int32_t kind) override;
+    void respawn() override;
+    // The tree's activation starts the engine sound, its deactivation stops it.
+    void activateTree() override;
+    void deactivateTree() override;
+    // The first-person eye and the rider's record from the body and the model.
+    void updatePilotRecords();
+    // The digital buttons that force the stick full over (roll on 0 and 1, pitch on 2 and 3).
+    static void applyDigitalStick(const engine::PlayerInput& input, float& roll, float& pitch);
+    static float actionValue(const engine::PlayerInput& input, int action);
     // Whether the body touches anything, and the touched object's collision record (null for
     // the terrain or none).
     bool inCollisionContact() const;
@@ -116,6 +131,8 @@ public:
 protected:
     // The type's own set-up once the body exists: models, parameters, nodes.
     virtual int setupAircraft(const VehiclePlacement& placement) = 0;
+    // The last set-up steps: physics on, at the start pose, its network and effects' values.
+    int finishSetup();
     // Reads the type's file from the vehicle folder; 0 when it does not open.
     int loadParameterFile(const char* name);
     // The sideslip as a helicopter keeps it: no flip while flying backward.

@@ -50,11 +50,7 @@ int QvVehicleBiplane::setupAircraft(const VehiclePlacement& placement) {
     if (engine::VelmiranObject* node = sceneNode())
         for (int i = 0; i < 4; ++i)
             pilotTargets[i] = node->findByName(PilotTargetNames[i]);
-    enablePhysics();
-    resetPhysics();
-    bindNetworkState();
-    bindParticleInputs();
-    return 1;
+    return finishSetup();
 }
 
 void QvVehicleBiplane::makeModels(const VehiclePlacement& placement) {
@@ -200,16 +196,6 @@ int QvVehicleBiplane::tick(float dt) {
     return QvVehicle::tick(dt);
 }
 
-void QvVehicleBiplane::activateTree() {
-    QvVehicle::activateTree();
-    if (sounds) sounds->engineStart();
-}
-
-void QvVehicleBiplane::deactivateTree() {
-    QvVehicle::deactivateTree();
-    if (sounds) sounds->engineStop();
-}
-
 void QvVehicleBiplane::loadSounds() {
     // The emitters bind to the engine's sound rpm, the body and the wreck state once the
     // sound scape makes them; until then the hooks stay empty.
@@ -272,36 +258,14 @@ void QvVehicleBiplane::checkWreck(float dt) {
         }
         return;
     }
-    crashTimer += dt;
-    if (crashState == CrashLaunched) {
-        if (!landed && crashTimer > LaunchLandingDelay && (onGround || inCollisionContact())) {
-            landed = 1;
-            crashTimer = 0.0f;
-            sendRaceEvent(MessageWreckUpdate);
-        }
-        if (landed && crashTimer > maxWreckTime) {
-            if (engine::PhysicsRigidBodyParticle* b = body()) b->velocity = scaled(b->velocity, 0.3f);
-            respawn();
-        }
-    } else if (crashTimer > maxWreckTime) {
-        respawn();
-    }
+    advanceWreck(dt, onGround || inCollisionContact());
 }
 
 void QvVehicleBiplane::enterCrashState(std::int32_t kind) {
-    QvVehicle::enterCrashState(kind);
-    landed = 0;
+    QvAircraft::enterCrashState(kind);
     if (engine::PhysicsRigidBodyParticle* b = body()) b->angularVelocity = scaled(b->angularVelocity, 4.0f);
-    setGravityScale(wreckGravity);
     throttle = 0.0f;
     if (engineModel) engineModel->soundRpm = 0.0f;
-    if (sounds) sounds->engineStop();
-}
-
-void QvVehicleBiplane::respawn() {
-    setGravityScale(parameters().gravityScale);
-    if (sounds) sounds->engineStart();
-    QvVehicle::respawn();
 }
 
 void QvVehicleBiplane::bindParticleInputs() {
@@ -327,35 +291,16 @@ void QvVehicleBiplane::bindParticleInputs() {
 }
 
 void QvVehicleBiplane::updatePresentationInputs() {
-    const engine::PhysicsRigidBodyParticle* b = body();
-    if (!b) return;
     engine::CameraInterface& c = cameraRecord();
     c.referenceSpeed = PresentationReferenceSpeed;
     c.cameraOffset = Vec3{0, 3.0f, -3.0f, 0};
-    // The first-person eye in the world.
-    engine::FirstPersonCameraInterface& f = firstPersonRecord();
-    Vec3 eye;
-    engine::transformVector3(eye, firstPersonOffset, modelMatrix);
-    f.eyePositionA = plus(worldPosition, eye);
-    f.eyePositionA.w = 1.0f;
-    f.eyeForwardA = forwardAxis;
-    f.eyeUpA = upAxis;
-    f.rollAngle = engine::FirstPersonCameraInterface::NoRoll;
 }
 
 void QvVehicleBiplane::updatePresentation() {
-    const engine::PhysicsRigidBodyParticle* b = body();
-    if (!b) return;
-    rider.postureKind = 0;
-    rider.bodyPosition = b->position;
-    rider.bodyOrientation = b->orientation;
-    rider.bodyVelocity = b->velocity;
-    rider.bodyAngularVelocity = b->angularVelocity;
-    rider.modelTransforms[0] = modelMatrix;
+    if (!body()) return;
+    updatePilotRecords();
     for (int i = 0; i < 4; ++i)
         if (pilotTargets[i]) pilotTargets[i]->getPositionRelativeTo(sceneNode(), rider.targets[i]);
-    rider.bodyBoxes = &pelvisBox;
-    rider.bodyBoxCount = 1;
     QvVehicle::updatePresentation();
 }
 

@@ -38,8 +38,6 @@ public:
     void applyForces(float h) override;
     void postProcess(float dt) override;
     int tick(float dt) override;
-    void activateTree() override;
-    void deactivateTree() override;
 
     // The pilot's controls.
     void applyControls(const engine::PlayerInput& input) override;
@@ -54,7 +52,6 @@ public:
     virtual void checkWreck(float dt);
 
     void enterCrashState(std::int32_t kind) override;
-    void respawn() override;
     void bindParticleInputs() override;
     void updatePresentation() override;
     void updatePresentationInputs();

@@ -17,10 +17,6 @@ float approach(float value, float target, float step) {
     return value;
 }
 
-float actionValue(const engine::PlayerInput& input, int action) {
-    return input.controls ? input.controls[action].value : 0.0f;
-}
-
 } // namespace
 
 void QvVehicleBiplane::applyControls(const engine::PlayerInput& input) {
@@ -33,14 +29,7 @@ void QvVehicleBiplane::applyControls(const engine::PlayerInput& input) {
     rollCommand = -(x * x * x);
     const float left = actionValue(input, ActionYawLeft), right = actionValue(input, ActionYawRight);
     yawCommand = left != 0.0f ? -left : (right != 0.0f ? right : 0.0f);
-    if (actionValue(input, engine::Player::ActionSteerLeft) != 0.0f)
-        rollCommand = 1.0f;
-    else if (actionValue(input, engine::Player::ActionSteerRight) != 0.0f)
-        rollCommand = -1.0f;
-    if (actionValue(input, engine::Player::ActionLeanForward) != 0.0f)
-        pitchCommand = 1.0f;
-    else if (actionValue(input, engine::Player::ActionLeanBack) != 0.0f)
-        pitchCommand = -1.0f;
+    applyDigitalStick(input, rollCommand, pitchCommand);
 }
 
 float QvVehicleBiplane::elevatorAuthority() const {

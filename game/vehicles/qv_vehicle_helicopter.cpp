@@ -105,11 +105,7 @@ int QvVehicleHelicopter::setupAircraft(const VehiclePlacement& placement) {
     presentationReference = Vec3{0, 3.0f, -3.0f, 1.0f};
     if (!placement.soundFile.empty()) loadSounds("aud\\otherengine.aud", "helicopter");
     if (placement.searchNode) rotorDisc->addToSearchNode(placement.searchNode, engine::SearchDynamic, true);
-    enablePhysics();
-    resetPhysics();
-    bindNetworkState();
-    bindParticleInputs();
-    return 1;
+    return finishSetup();
 }
 
 void QvVehicleHelicopter::makeRotorParts(const VehiclePlacement& placement) {
@@ -238,16 +234,6 @@ int QvVehicleHelicopter::tick(float dt) {
     return QvVehicle::tick(dt);
 }
 
-void QvVehicleHelicopter::activateTree() {
-    QvVehicle::activateTree();
-    if (sounds) sounds->engineStart();
-}
-
-void QvVehicleHelicopter::deactivateTree() {
-    QvVehicle::deactivateTree();
-    if (sounds) sounds->engineStop();
-}
-
 bool QvVehicleHelicopter::loadSounds(const std::string& file, const std::string& section) {
     engine::ParamFile sound;
     if (!sound.load(file)) return false;
@@ -330,21 +316,8 @@ void QvVehicleHelicopter::checkWreck(float dt) {
         if (wreck) enterCrashState(CrashCrashed);
         return;
     }
-    crashTimer += dt;
-    if (crashState == CrashLaunched) {
-        if (!landed && crashTimer > LaunchLandingDelay && inCollisionContact()) {
-            breakRotor();
-            landed = 1;
-            crashTimer = 0.0f;
-            sendRaceEvent(MessageWreckUpdate);
-        }
-        if (landed && crashTimer > maxWreckTime) {
-            if (engine::PhysicsRigidBodyParticle* b = body()) b->velocity = scaled(b->velocity, 0.3f);
-            respawn();
-        }
-    } else if (crashTimer > maxWreckTime) {
-        respawn();
-    }
+    // A launched helicopter loses its blades when it lands.
+    if (advanceWreck(dt, inCollisionContact())) breakRotor();
 }
 
 void QvVehicleHelicopter::animateRotor(float dt) {
@@ -360,18 +333,13 @@ void QvVehicleHelicopter::animateRotor(float dt) {
 }
 
 void QvVehicleHelicopter::enterCrashState(std::int32_t kind) {
-    QvVehicle::enterCrashState(kind);
-    landed = 0;
-    setGravityScale(wreckGravity);
-    if (sounds) sounds->engineStop();
+    QvAircraft::enterCrashState(kind);
     if (kind != CrashLaunched) breakRotor();
     show(tailBlur, false);
     show(tailBent, true);
 }
 
 void QvVehicleHelicopter::respawn() {
-    setGravityScale(parameters().gravityScale);
-    if (sounds) sounds->engineStart();
     collectiveUpInput = collectiveDownInput = 0.0f;
     rollCommand = pitchCommand = yawCommand = 0.0f;
     holdAltitude = 0.0f;
@@ -381,7 +349,7 @@ void QvVehicleHelicopter::respawn() {
     show(tailBent, false);
     for (engine::PhysicsObject* blade : wreckBlades)
         if (blade) blade->removeFromWorld(1);
-    QvVehicle::respawn();
+    QvAircraft::respawn();
 }
 
 void QvVehicleHelicopter::bindParticleInputs() {
@@ -394,24 +362,7 @@ void QvVehicleHelicopter::bindParticleInputs() {
 }
 
 void QvVehicleHelicopter::updatePresentation() {
-    const engine::PhysicsRigidBodyParticle* b = body();
-    if (!b) return;
-    engine::FirstPersonCameraInterface& f = firstPersonRecord();
-    Vec3 eye;
-    engine::transformVector3(eye, firstPersonOffset, modelMatrix);
-    f.eyePositionA = plus(worldPosition, eye);
-    f.eyePositionA.w = 1.0f;
-    f.eyeForwardA = forwardAxis;
-    f.eyeUpA = upAxis;
-    f.rollAngle = engine::FirstPersonCameraInterface::NoRoll;
-    rider.postureKind = 0;
-    rider.bodyPosition = b->position;
-    rider.bodyOrientation = b->orientation;
-    rider.bodyVelocity = b->velocity;
-    rider.bodyAngularVelocity = b->angularVelocity;
-    rider.modelTransforms[0] = modelMatrix;
-    rider.bodyBoxes = &pelvisBox;
-    rider.bodyBoxCount = 1;
+    updatePilotRecords();
 }
 
 std::int32_t QvVehicleHelicopter::applyAIControls(float) {

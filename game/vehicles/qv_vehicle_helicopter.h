@@ -57,8 +57,6 @@ public:
     void applyForces(float h) override;
     void postProcess(float dt) override;
     int tick(float dt) override;
-    void activateTree() override;
-    void deactivateTree() override;
 
     void applyControls(const engine::PlayerInput& input) override;
     virtual void flightController(float dt);

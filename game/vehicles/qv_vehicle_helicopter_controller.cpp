@@ -10,14 +10,6 @@
 
 namespace game {
 
-namespace {
-
-float actionValue(const engine::PlayerInput& input, int action) {
-    return input.controls ? input.controls[action].value : 0.0f;
-}
-
-} // namespace
-
 void QvVehicleHelicopter::applyControls(const engine::PlayerInput& input) {
     if (!player || effectivePlayerType != PlayerLocal) return;
     collectiveUpInput = actionValue(input, ActionCollectiveUp);
@@ -26,14 +18,7 @@ void QvVehicleHelicopter::applyControls(const engine::PlayerInput& input) {
     pitchCommand = -input.axis[1];
     const float right = actionValue(input, ActionPedalRight), left = actionValue(input, ActionPedalLeft);
     yawCommand = right != 0.0f ? right : (left != 0.0f ? -left : 0.0f);
-    if (actionValue(input, engine::Player::ActionSteerLeft) != 0.0f)
-        rollCommand = 1.0f;
-    else if (actionValue(input, engine::Player::ActionSteerRight) != 0.0f)
-        rollCommand = -1.0f;
-    if (actionValue(input, engine::Player::ActionLeanForward) != 0.0f)
-        pitchCommand = 1.0f;
-    else if (actionValue(input, engine::Player::ActionLeanBack) != 0.0f)
-        pitchCommand = -1.0f;
+    applyDigitalStick(input, rollCommand, pitchCommand);
 }
 
 void QvVehicleHelicopter::flightController(float dt) {
