@@ -12,6 +12,7 @@
 #include "engine/race/player.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
+#include "engine/race/track_type.h"
 #include "engine/render/renderable_object.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
@@ -215,9 +216,43 @@ void QvAircraft::placeAbove(const Vec3& point, const Vec3& direction, float heig
     Vec3 forward{direction.x, direction.y + tilt, direction.z, 0};
     engine::normalize3(forward, forward);
     setStartPose(at, forward, engine::UnitY);
+    // A race's start stands still.
+    startSpeed = 0.0f;
     restorePosition = at;
     restoreForward = forward;
     respawn();
+}
+
+int QvAircraft::followPathResetPose(const engine::TrackPosition& position, bool withSpeed) {
+    if (!position.isSet()) return 0;
+    engine::TrackPosition at = position;
+    Vec3 point = at.node->centre;
+    engine::trackPositionToPoint(&at, &point);
+    const engine::TrackNode* node = at.node;
+    const engine::TrackNode* next = node->next ? node->next : node;
+    const float f = at.fraction;
+    const auto blend = [f](float a, float b) { return a + (b - a) * f; };
+    Vec3 ground{point.x, point.y, point.z, 1};
+    if (terrain) terrain->getHeight(ground, nullptr, 0, nullptr);
+    const float height = ground.y + blend(static_cast<float>(node->valueF), static_cast<float>(next->valueF));
+    Vec3 forward = forwardAxis;
+    engine::trackNodeDirection(node, &forward);
+    forward.w = 0.0f;
+    setStartPose(Vec3{point.x, height, point.z, 1}, forward, engine::UnitY);
+    if (withSpeed) {
+        const auto pathSpeed = [](const engine::TrackNode* n) { return n->speed > 0.0f ? n->speed : 150.0f; };
+        startSpeed = blend(pathSpeed(node), pathSpeed(next));
+    }
+    return 1;
+}
+
+void QvAircraft::resetPhysics() {
+    QvVehicle::resetPhysics();
+    engine::PhysicsRigidBodyParticle* b = body();
+    if (b && startSpeed > 0.0f) {
+        b->velocity = scaled(startForward, startSpeed);
+        b->velocity.w = 0.0f;
+    }
 }
 
 void QvAircraft::advanceOdometer(float dt) {

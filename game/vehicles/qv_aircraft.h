@@ -12,8 +12,9 @@
 #include <cstdint>
 
 namespace engine {
+struct TrackPosition;
 class VelmiranObject;
-}
+} // namespace engine
 
 namespace game {
 
@@ -49,6 +50,8 @@ public:
                           std::int32_t& modelOneOut);
 
     void readCameraParameters(engine::ParamFile& file) override;
+    // At the start pose, still, or moving at the start speed when one is set.
+    void resetPhysics() override;
     void applyCameraParameters(const AircraftCameraParameters& camera);
 
     // The flight state from the body: run before the force models and after each step.
@@ -61,6 +64,11 @@ public:
     // The race's reset: the start pose above the point along the direction; the restore
     // pose kept.
     void placeAbove(const engine::Vec3& point, const engine::Vec3& direction, float height, float tilt);
+    // A computer driver's aircraft respawns where its driver is on the track path: above the
+    // ground there by the path's flying height, along the path, upright, and (withSpeed) at
+    // the path's speed (150 ft/s where it gives none), each interpolated toward the next
+    // node. 0 without a place on the path.
+    int followPathResetPose(const engine::TrackPosition& position, bool withSpeed);
     // Odometer: forward progress over the ground.
     void advanceOdometer(float dt);
     // A local player's pad shakes with a hard knock while the race runs: 0.3 s, from 125 up
@@ -111,6 +119,8 @@ public:
     AircraftPelvisBox pelvis;
     // The pelvis box as the rider reads it.
     RiderBodyBox pelvisBox;
+    // The speed a respawn starts with along the start direction (0: standing).
+    float startSpeed = 0.0f;
     engine::Vec3 restorePosition{0, 0, 0, 1};
     engine::Vec3 restoreForward{0, 0, 1, 0};
     AircraftSoundHooks* sounds = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
+#include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/render/renderable_object.h"
 #include "engine/world/velmiran_object.h"
@@ -133,7 +134,7 @@ void QvVehicleBiplane::applyParameters(const BiplanePhysicsParameters& p) {
 }
 
 void QvVehicleBiplane::resetPhysics() {
-    QvVehicle::resetPhysics();
+    QvAircraft::resetPhysics();
     // The matrix of the start pose: up and forward rows, right = up x forward.
     engine::basisFromVectors(modelMatrix, startPosition, startForward, startUp, 1, 0);
     forwardAxis = Vec3{modelMatrix.m[2][0], modelMatrix.m[2][1], modelMatrix.m[2][2], 0};
@@ -309,6 +310,7 @@ std::int32_t QvVehicleBiplane::applyAIControls(float) {
     engine::RacerRecord* r = racer();
     if (!record || !r) return 0;
     if (!r->has(engine::RacerRecord::FlagRacing)) return 1;
+    if (const engine::QvVehicleAIClass* driver = ai().driver) followPathResetPose(driver->pathPosition, true);
     if (effectivePlayerType != PlayerLocal) {
         throttleUpInput = record->throttle;
         throttleDownInput = record->brake;

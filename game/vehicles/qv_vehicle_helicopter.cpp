@@ -9,6 +9,7 @@
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
+#include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/render/renderable_object.h"
@@ -181,7 +182,7 @@ int QvVehicleHelicopter::loadWreckBlades(engine::ParamFile& file) {
 }
 
 void QvVehicleHelicopter::resetPhysics() {
-    QvVehicle::resetPhysics();
+    QvAircraft::resetPhysics();
     onAiReset(raceStatus().race, racer());
     updateFlightState();
 }
@@ -375,6 +376,8 @@ std::int32_t QvVehicleHelicopter::applyAIControls(float) {
         collectiveDownInput = 1.0f;
         return 1;
     }
+    if (const engine::QvVehicleAIClass* driver = ai().driver)
+        followPathResetPose(driver->pathPosition, false);
     rollCommand = record->steer;
     pitchCommand = record->pitchControl;
     yawCommand = record->yawControl;

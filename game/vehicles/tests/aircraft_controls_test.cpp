@@ -2,6 +2,7 @@
 // biplane without a body, and the helicopter's flight controller on the built-in helicopter.
 #include "engine/core/input_event.h"
 #include "engine/race/player.h"
+#include "engine/race/track_type.h"
 #include "game/vehicles/aircraft_factory.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/tests/aircraft_test_rig.h"
@@ -218,6 +219,9 @@ protected:
     }
 };
 
+// The built-in biplane on the valley's floor.
+class BiplaneOnTheValley : public test::AircraftRig {};
+
 TEST_F(HelicopterController, ReleasingTheStickCapturesTheGroundSpeed) {
     QvVehicleHelicopter* heli = heliAt(300.0f);
     fly(*heli, Vec3{0, 0, 40, 0});
@@ -371,6 +375,42 @@ TEST_F(HelicopterController, ARotorTipInTheGroundWrecksItAndItComesBack) {
     EXPECT_EQ(heli->collectiveUpInput, 0.0f);
 }
 
+TEST_F(BiplaneOnTheValley, ADriversPlaneRespawnsOnThePathAtItsHeightAndSpeed) {
+    QvVehicleBiplane* plane = makeBiplane(placementAt(1600, 1600, 0, 1, 1.0f));
+    engine::TrackNode a, b;
+    a.centre = Vec3{1500, 0, 1500, 1};
+    b.centre = Vec3{1500, 0, 1600, 1};
+    a.length = 100.0f;
+    a.next = &b;
+    b.prev = &a;
+    a.valueF = 100;
+    b.valueF = 200;
+    a.speed = engine::TrackNode::NoSpeed;
+    b.speed = 250.0f;
+    engine::TrackSegment segment;
+    segment.firstNode = &a;
+    segment.lastNode = &b;
+    engine::TrackPosition at;
+    EXPECT_EQ(plane->followPathResetPose(at, true), 0) << "no place on the path";
+    at.segment = &segment;
+    at.node = &a;
+    at.fraction = 0.25f;
+    ASSERT_EQ(plane->followPathResetPose(at, true), 1);
+    EXPECT_NEAR(plane->startPosition.z, 1525.0f, 1e-3f);
+    EXPECT_NEAR(plane->startPosition.y, groundUnder(Vec3{1500, 0, 1525, 1}) + 125.0f, 1e-2f);
+    EXPECT_NEAR(plane->startForward.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(plane->startSpeed, 150.0f + 0.25f * 100.0f, 1e-3f);
+    plane->respawn();
+    EXPECT_NEAR(plane->body()->velocity.z, plane->startSpeed, 1e-3f) << "it comes back flying";
+    // The race's reset stands it still.
+    plane->placeForRace(Vec3{1600, 90, 1600, 1}, Vec3{0, 0, 1, 0}, 0);
+    EXPECT_EQ(plane->startSpeed, 0.0f);
+    EXPECT_EQ(plane->body()->velocity.z, 0.0f);
+    EXPECT_NEAR(plane->restorePosition.y, 93.1f, 1e-3f);
+    EXPECT_EQ(plane->brake, 1.0f);
+    EXPECT_EQ(plane->throttleDownInput, 1.0f);
+}
+
 TEST_F(HelicopterController, TheVariantPicksTheModelName) {
     struct Case {
         int variant;
@@ -423,8 +463,6 @@ TEST(AircraftFactory, ThePoolsNamesMakeTheAircraft) {
     plane->release();
     heli->release();
 }
-
-class BiplaneOnTheValley : public test::AircraftRig {};
 
 TEST_F(BiplaneOnTheValley, TheSurfacesShowThePilotsCommandsAndThePropellerTurns) {
     engine::VelmiranObject* flap = modelNode("RearLeftFlap", Vec3{-1.7f, 3.2f, -12.1f, 1});
