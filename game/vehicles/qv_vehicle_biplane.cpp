@@ -16,6 +16,7 @@
 #include "engine/world/velmiran_object.h"
 #include "game/vehicles/body_math.h"
 #include "game/vehicles/vehicle_type.h"
+#include "platform/os/trace.h"
 
 #include <string>
 
@@ -98,7 +99,11 @@ void QvVehicleBiplane::readParameters(engine::ParamFile* file) {
     QvVehicle::readParameters(file);
     BiplanePhysicsParameters read;
     std::string error;
-    if (readBiplanePhysics(*file, read, &error)) applyParameters(read);
+    if (readBiplanePhysics(*file, read, &error))
+        applyParameters(read);
+    else
+        platform::trace(platform::TraceLevel::Warning, "Vehicles", "Veh\\%s is refused: %s", ParameterFile,
+                        error.c_str());
     readCameraParameters(*file);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/world/velmiran_object.h"
 #include "game/vehicles/body_math.h"
 #include "game/vehicles/vehicle_type.h"
+#include "platform/os/trace.h"
 
 #include <cstdio>
 
@@ -129,7 +130,11 @@ void QvVehicleHelicopter::readParameters(engine::ParamFile* file) {
     QvVehicle::readParameters(file);
     HelicopterPhysicsParameters read;
     std::string error;
-    if (readHelicopterPhysics(*file, read, &error)) applyParameters(read);
+    if (readHelicopterPhysics(*file, read, &error))
+        applyParameters(read);
+    else
+        platform::trace(platform::TraceLevel::Warning, "Vehicles", "Veh\\%s is refused: %s", ParameterFile,
+                        error.c_str());
     // The body starts again with the keys just read.
     resetPhysics();
     engine::ParamFile blades;
@@ -174,7 +179,11 @@ void QvVehicleHelicopter::applyParameters(const HelicopterPhysicsParameters& p) 
 int QvVehicleHelicopter::loadWreckBlades(engine::ParamFile& file) {
     WreckBladeParameters checked;
     std::string error;
-    if (!readWreckBladePhysics(file, checked, &error)) return 0;
+    if (!readWreckBladePhysics(file, checked, &error)) {
+        platform::trace(platform::TraceLevel::Warning, "Vehicles", "Veh\\%s is refused: %s", WreckBladeFile,
+                        error.c_str());
+        return 0;
+    }
     file.selectSection("PhysicsPart1");
     for (engine::PhysicsObject* blade : wreckBlades)
         if (blade) blade->readParameters(&file);
