@@ -105,6 +105,27 @@ TEST_F(AircraftFlight, TheHelicopterLiftsOffHoversAndLands) {
     EXPECT_LT(heli->worldPosition.y - ground, 2.0f);
 }
 
+TEST_F(AircraftFlight, TheHelicopterFliesForwardOnTheStickAndHoldsTheSpeedItWasLeftAt) {
+    QvVehicleHelicopter* heli = makeHelicopter(onTheTrack(1.0f));
+    step(60);
+    heli->collectiveUpInput = 1.0f;
+    step(4 * 60);
+    heli->collectiveUpInput = 0.0f;
+    step(4 * 60);
+    const float height = heli->worldPosition.y;
+    heli->pitchCommand = 1.0f;
+    step(2 * 60);
+    heli->pitchCommand = 0.0f;
+    step(1);
+    const float captured = heli->speedCommand;
+    EXPECT_GT(captured, 10.0f) << "it was flying forward";
+    step(8 * 60);
+    EXPECT_EQ(heli->crashState, QvVehicle::CrashNone);
+    EXPECT_NEAR(heli->groundSpeed, captured, 8.0f);
+    EXPECT_GT(heli->bodyVelocity.z, 0.0f) << "nose first";
+    EXPECT_NEAR(heli->worldPosition.y, height, 25.0f);
+}
+
 TEST_F(AircraftFlight, TheBiplaneStandsOnItsWheelsOnAStaticObject) {
     // A deck 20 ft above the valley's floor, 80 ft square.
     const VehiclePlacement at = onTheTrack(0.0f);
