@@ -41,6 +41,7 @@
 #include "engine/world/streaming_manager.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
+#include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/vehicle_stock_data.h"
 #include "game/vehicles/vehicle_type.h"
@@ -50,6 +51,7 @@
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/sound_content.h"
 #include "tools/content_build/tests/content_fixture.h"
+#include "tools/content_build/vehicle_content.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,26 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             engine::QvFollowCamera chase;
             ASSERT_EQ(chase.loadPresets(n.c_str(), nullptr), 1);
             EXPECT_GT(chase.presetCount(), 1);
+        } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy") &&
+                   content::isAircraftPhysicsFile(n.substr(4))) {
+            // The aircraft's files read whole through their own readers.
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            std::string error;
+            bool read = false;
+            if (n == "Veh\\biplane.phy") {
+                game::BiplanePhysicsParameters params;
+                read = game::readBiplanePhysics(f, params, &error);
+                EXPECT_GT(params.maxPower, 0.0f);
+            } else if (n == "Veh\\chopper.phy") {
+                game::HelicopterPhysicsParameters params;
+                read = game::readHelicopterPhysics(f, params, &error);
+                EXPECT_GT(params.radius, 0.0f);
+            } else {
+                game::WreckBladeParameters params;
+                read = game::readWreckBladePhysics(f, params, &error);
+            }
+            EXPECT_TRUE(read) << error;
         } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy")) {
             // Each car's file passes the integrity test against the stock table of its type.
             engine::ParamFile f;
