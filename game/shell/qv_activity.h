@@ -136,6 +136,13 @@ public:
     // The participants' vehicles in one row across direction, 2 x vehicleSpacing apart and
     // centred on position.
     virtual void placeOnStartLine(const engine::Vec3& position, const engine::Vec3& direction);
+    // The grid behind the main track path's start gate, its rows along the path, each facing
+    // the way the racers go, as many a row as the track is wide there; without a track path,
+    // one row behind the start.
+    virtual void placeByTrack();
+    // The front row stands this far behind the line; each row behind the one before.
+    static constexpr float GridSetBack = 8.0f;
+    static constexpr float GridRowSpacing = 24.0f;
 
     // The race status's step: the state machine first.
     virtual int tick(float dt);

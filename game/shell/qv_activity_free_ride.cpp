@@ -23,7 +23,7 @@ void QvActivityFreeRide::applySettings() {
 }
 
 void QvActivityFreeRide::onPrepared() {
-    placeOnStartLine(startPosition, startDirection);
+    placeByTrack();
     QvActivity::onPrepared();
 }
 

@@ -1,7 +1,7 @@
 // The lap races (supercross, national, short track, open class and the rest raced round a
 // track path): counted laps on the main track path with the computer drivers' path beside
-// it, the participants on a grid behind the start gate, a 4.1 s countdown, and the racer flags
-// of the race mode (reset onto the track after leaving it, except in practice).
+// it, the participants on the grid behind the start gate, a 4.1 s countdown, and the racer
+// flags of the race mode (reset onto the track after leaving it, except in practice).
 #pragma once
 
 #include "game/shell/qv_activity.h"
@@ -25,10 +25,6 @@ public:
     void applySettings() override;
     void onPrepared() override;
     void onCountdown() override;
-    // The grid behind the main track path's start gate, its rows along the path, each facing
-    // the way the racers go, as many a row as the track is wide there; without a track path,
-    // one row behind the definition's start.
-    virtual void placeByTrack();
 };
 
 } // namespace game

@@ -11,6 +11,7 @@
 #include "game/shell/driving_controls.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
+#include "game/vehicles/qv_vehicle.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
 #include "platform/os/random.h"
@@ -86,7 +87,11 @@ int QvGame::startGame() {
         pads->setInputMode(1);
         applyControllerPreset(*pads, 0, 0);
     }
-    if (QvWorld::vehicleMaker) {
+    // The race needs the vehicle it was set up with.
+    const QvVehicleKind* kind = findVehicleKind(race.vehicle);
+    QvVehicle* probe = QvWorld::vehicleMaker && kind ? QvWorld::vehicleMaker(kind->factory) : nullptr;
+    if (probe) probe->release();
+    if (probe) {
         world_ = new QvWorld();
         world_->onResults = [](const std::string& table) {
             std::fputs(table.c_str(), stdout);

@@ -22,6 +22,7 @@
 #include "game/shell/qv_activity_race.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/track_view.h"
+#include "game/vehicles/aircraft_factory.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "platform/os/trace.h"
 
@@ -36,9 +37,12 @@ using engine::RacerRecord;
 using engine::RaceStatusClass;
 using engine::Vec3;
 
-QvWorld::VehicleMaker QvWorld::vehicleMaker = nullptr;
-
 namespace {
+
+// The vehicles the game has to race with: the aircraft for now.
+QvVehicle* makeVehicle(const char* factory) {
+    return factory ? createAircraft(factory) : nullptr;
+}
 
 // The computer drivers' names, in the order of the grid.
 constexpr std::array<const char*, 8> DriverNames = {"Rowan Hale",  "Mira Vance", "Teo Brandt",  "Ines Kovac",
@@ -58,6 +62,8 @@ std::string raceTime(float seconds) {
 }
 
 } // namespace
+
+QvWorld::VehicleMaker QvWorld::vehicleMaker = &makeVehicle;
 
 const QvVehicleKind* findVehicleKind(std::string_view name) {
     for (const QvVehicleKind& k : QvVehicleKinds)
@@ -268,6 +274,12 @@ bool QvWorld::loadActivity(std::string& error) {
         activity_ = std::make_unique<QvActivityRace>();
     engine::BasicScene* scene = track_->scene();
     activity_->setup(chosen, scene ? scene->terrain : nullptr);
+    // A definition without a start of its own starts where the track does.
+    if (scene && !chosen->hasStartPosition) {
+        const engine::PlayerStart& start = scene->playerStart();
+        activity_->setStartPose(start.position,
+                                chosen->hasStartDirection ? chosen->startDirection : start.direction);
+    }
     activity_->load();
     if (!kind->flies && !activity_->race().mainTrack) {
         error = "The track " + setup_.track + " is damaged: its race has no track path.";
@@ -375,7 +387,8 @@ void QvWorld::createCamera(engine::QvAudioManager* audio) {
     const pc::DisplayState& display = pc::displayState();
     const int width = std::max(1, static_cast<int>(display.activeWidth));
     const int height = std::max(1, static_cast<int>(display.activeHeight));
-    camerasNode_->addChild(camera_, engine::EventAll);
+    // The controller steps the camera; the tree only holds it.
+    camerasNode_->addChild(camera_, 0);
     if (!camera_->init(static_cast<float>(width) / static_cast<float>(height), width, height)) return;
     camera_->setClipPlanes(1.0f, 4000.0f);
     if (engine::Game* game = engine::Game::instance()) game->setViewports(camera_, nullptr, nullptr, nullptr);

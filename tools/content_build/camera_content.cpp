@@ -62,7 +62,8 @@ bool buildCameras(const fs::path& common, ContentArchive& out, std::string* erro
     std::vector<fs::path> files;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().extension() == ".ini") files.push_back(e.path());
+        if (e.is_regular_file() && (e.path().extension() == ".ini" || e.path().extension() == ".pb"))
+            files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ContentBundle presets{"Cam\\CameraPresets.res", {}};
     bool helmet = false;
