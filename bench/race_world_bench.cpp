@@ -1,0 +1,244 @@
+// The race as the game runs it, from the data folder the build made.
+//
+// Headless (no window, no sound): six buggies, every one with its computer driver, race three
+// laps of the valley with race status and the drivers' paths: race seconds per wall second;
+// and a soak of 30 race minutes, race after race, with the resident memory at its first and
+// its last minute.
+//
+// With the picture, at 1024 x 768 on whatever device the machine has (the software renderer
+// here): each frame of the race drawn and presented, waited for until the driver has made it
+// (uncapped), with the steps between the frames untimed; and a minute of the game's own
+// loop at its 30 steps a second, with the longest time between two presented frames.
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/math/trig_tables.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/core/virtual_network.h"
+#include "engine/pc/render_device.h"
+#include "engine/race/race_status_class.h"
+#include "game/shell/qv_activity.h"
+#include "game/shell/qv_game.h"
+#include "game/shell/qv_world.h"
+#include "platform/gfx/device.h"
+#include "platform/os/random.h"
+#include "platform/os/trace.h"
+#include "platform/os/window.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr float Step = 1.0f / 30.0f;
+constexpr int kResolution1024x768 = 2;
+
+double residentMiB() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A race without a window: the data folder's archives, the bus, and the world under a root.
+struct HeadlessRace {
+    engine::test::FileSystemFixture files;
+    engine::VirtualNetwork bus{true};
+    engine::GameObject root{true};
+    game::QvWorld* world = nullptr;
+    std::string error;
+
+    explicit HeadlessRace(game::RaceSetup setup) {
+        engine::buildMathTables();
+        platform::seedRandom(1);
+        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
+            files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive);
+        world = new game::QvWorld();
+        if (!world->load(setup, &root, nullptr, nullptr, nullptr, error)) {
+            world->detach();
+            world->release();
+            world = nullptr;
+        }
+    }
+    ~HeadlessRace() {
+        if (!world) return;
+        world->detach();
+        world->release();
+    }
+};
+
+void BM_HeadlessValleyRace(benchmark::State& state) {
+    platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+    double raced = 0, wall = 0;
+    for (auto _ : state) {
+        game::RaceSetup setup;
+        setup.laps = 3;
+        setup.computerDrivesPlayer = true;
+        setup.races = 1;
+        state.PauseTiming();
+        HeadlessRace race(setup);
+        state.ResumeTiming();
+        if (!race.world) {
+            state.SkipWithError(race.error.c_str());
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        int steps = 0;
+        // At most an hour of race.
+        while (!race.world->finished() && steps < 30 * 3600) {
+            race.root.tick(Step);
+            ++steps;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        raced += steps * double(Step);
+        state.counters["finished"] = race.world->finished() ? 1 : 0;
+        state.counters["race_seconds"] = steps * double(Step);
+        state.PauseTiming();
+    }
+    state.counters["race_s_per_wall_s"] = wall > 0 ? raced / wall : 0;
+}
+BENCHMARK(BM_HeadlessValleyRace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_SoakThirtyRaceMinutes(benchmark::State& state) {
+    platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+    for (auto _ : state) {
+        game::RaceSetup setup;
+        setup.computerDrivesPlayer = true;
+        setup.restartDelay = 1.0f;
+        HeadlessRace race(setup);
+        if (!race.world) {
+            state.SkipWithError(race.error.c_str());
+            return;
+        }
+        double afterFirstMinute = 0, highest = 0;
+        for (int step = 0; step < 30 * 60 * 30; ++step) {
+            race.root.tick(Step);
+            if (step % (30 * 10) == 0) highest = std::max(highest, residentMiB());
+            if (step == 30 * 60) afterFirstMinute = residentMiB();
+        }
+        state.counters["races"] = race.world->racesFinished();
+        state.counters["resident_MiB_at_1_min"] = afterFirstMinute;
+        state.counters["resident_MiB_at_30_min"] = residentMiB();
+        state.counters["growth_MiB"] = residentMiB() - afterFirstMinute;
+        state.counters["highest_MiB"] = highest;
+    }
+}
+BENCHMARK(BM_SoakThirtyRaceMinutes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The game with its window and device at 1024 x 768, in its race, once for the program.
+struct Game {
+    std::unique_ptr<engine::PakFileSystem> paks;
+    std::unique_ptr<game::QvGame> game;
+    bool ready = false;
+
+    Game() {
+        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+        std::error_code ec;
+        std::filesystem::current_path(KESTRUN_GAME_FOLDER, ec);
+        paks = std::make_unique<engine::PakFileSystem>();
+        paks->scanFolder("data");
+        game = std::make_unique<game::QvGame>();
+        game->race.computerDrivesPlayer = true;
+        if (!game->preInit() || !game->initControls(nullptr)) return;
+        platform::WindowDesc desc;
+        desc.title = "race bench";
+        desc.width = 1024;
+        desc.height = 768;
+        desc.fullScreen = false;
+        platform::Window* window = platform::createGameWindow(desc);
+        if (!window) return;
+        game->window = window;
+        std::string error;
+        ready = game->init(error, window, kResolution1024x768) != 0 && game->world();
+        if (ready && game->card()) game->card()->setVSyncOff(true);
+    }
+};
+
+Game& theGame() {
+    static Game* g = new Game; // kept to the end: the driver's threads outlive static destructors
+    return *g;
+}
+
+void BM_RaceFramesAt1024x768(benchmark::State& state) {
+    Game& g = theGame();
+    platform::Device* device = pc::renderDevice();
+    if (!g.ready || !device) {
+        state.SkipWithError("the game could not start its race");
+        return;
+    }
+    engine::GameObject* root = g.game->root();
+    // Into the race: the countdown over, the field moving.
+    for (int step = 0; step < 30 * 8; ++step)
+        root->tick(Step);
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        g.game->render();
+        device->finish();
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        root->tick(Step);
+        state.ResumeTiming();
+    }
+    state.counters["slowest_frame_ms"] = slowest;
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_RaceFramesAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's own loop for a minute of wall time, vertical sync at 30 Hz as the game sets it:
+// the frames presented a second and the longest time between two of them.
+void BM_RaceMinuteAt30Hz(benchmark::State& state) {
+    Game& g = theGame();
+    if (!g.ready) {
+        state.SkipWithError("the game could not start its race");
+        return;
+    }
+    if (g.game->card()) g.game->card()->setVSync30Hz(true);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        double longest = 0;
+        std::uint32_t frames = 0;
+        engine::Game* base = g.game.get();
+        std::uint32_t counted = base->frameCounter();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+            const std::uint32_t before = g.game->card() ? g.game->card()->presentedFrames() : 0;
+            if (!g.game->runFrame()) break;
+            const std::uint32_t after = g.game->card() ? g.game->card()->presentedFrames() : 0;
+            if (after != before) {
+                const auto now = std::chrono::steady_clock::now();
+                if (frames > 0)
+                    longest =
+                        std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+                ++frames;
+            }
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["frames_per_s"] = frames / seconds;
+        state.counters["steps_per_s"] = (base->frameCounter() - counted) / seconds;
+        state.counters["longest_frame_ms"] = longest;
+    }
+}
+BENCHMARK(BM_RaceMinuteAt30Hz)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
