@@ -440,13 +440,13 @@ std::string QvWorld::resultsText() const {
     std::snprintf(line, sizeof line, "Race %d on %s, %d laps:\n", racesFinished_ + 1, setup_.track.c_str(),
                   race.lapCount);
     std::string text = line;
-    text += "  place  racer         total     best lap\n";
+    text += "  place  racer         laps  total     best lap\n";
     for (const RacerRecord* r = race.firstRacer(); r; r = r->next) {
         const QvVehicle* v = nullptr;
         for (const QvVehicle* candidate : vehicles_)
             if (candidate->racer() == r) v = candidate;
-        std::snprintf(line, sizeof line, "  %5d  %-12s  %-8s  %s\n", r->position, racerName(v).c_str(),
-                      raceTime(r->raceTime).c_str(), raceTime(r->bestLapTime).c_str());
+        std::snprintf(line, sizeof line, "  %5d  %-12s  %4d  %-8s  %s\n", r->position, racerName(v).c_str(),
+                      r->laps, raceTime(r->raceTime).c_str(), raceTime(r->bestLapTime).c_str());
         text += line;
     }
     return text;

@@ -82,7 +82,8 @@ public:
 
     // The racer's name: the player's, or its computer driver's.
     std::string racerName(const QvVehicle* vehicle) const;
-    // The table of the last results: place, racer, total and best lap time, one a line.
+    // The table of the race's results: place, racer, laps done, total and best lap time, one a
+    // racer a line, in the race's order.
     std::string resultsText() const;
     // What the window's title shows: the race, the lap, the place and the race time.
     std::string statusText() const;
