@@ -1,6 +1,7 @@
 #include "game/shell/qv_world.h"
 
 #include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_music.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/game.h"
 #include "engine/pc/control_interface.h"
@@ -153,6 +154,8 @@ void QvWorld::teardown() {
     // before the vehicles they follow.
     activity_.reset();
     if (audio_) {
+        if (audio_->music()) audio_->music()->stop(0.0f);
+        audio_->stopGameSounds();
         for (int g : {engine::QvAudioManager::GroupEffects, engine::QvAudioManager::GroupEngines,
                       engine::QvAudioManager::GroupCrowd})
             audio_->releaseGroupSounds(g);
@@ -237,6 +240,8 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     if (target) createCamera(audio);
     // The vehicles' models, materials and textures join the drawing.
     if (target) track_->loadReferenced(device);
+    // The songs in a shuffle for as long as the races go on.
+    if (audio_ && audio_->music()) audio_->music()->playRandom(true);
     startRace();
     return true;
 }
