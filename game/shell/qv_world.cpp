@@ -18,6 +18,7 @@
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/scene_records.h"
 #include "engine/scene/terrain.h"
+#include "engine/world/terrain_surface.h"
 #include "game/shell/qv_activity_free_ride.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
@@ -87,8 +88,7 @@ public:
     }
     std::int32_t onOffTrackReset(RaceStatusClass*, RacerRecord*) override {
         // The vehicle went back to its start; the race's place on the track is where it goes.
-        if (hasTarget) vehicle.placeForRace(target, targetDirection, 0);
-        if (engine::QvVehicleAIClass* driver = vehicle.ai().driver) driver->resetOnPath();
+        putBack();
         return 0;
     }
     std::int32_t onAiReset(RaceStatusClass*, RacerRecord*) override {
@@ -96,10 +96,48 @@ public:
         return 0;
     }
 
+    // Back where the race would put it, the driver with it.
+    void putBack() {
+        if (hasTarget) vehicle.placeForRace(target, targetDirection, 0);
+        if (engine::QvVehicleAIClass* driver = vehicle.ai().driver) driver->resetOnPath();
+    }
+    // Once a step of a running race: the vehicle's start, where it puts itself back (after a
+    // wreck, or when its driver finds it stuck), follows the race's place on the track while it
+    // is on it; a racer that made no headway for a while goes back there too.
+    void watch(const RacerRecord& r, float dt) {
+        if (!r.has(RacerRecord::FlagRacing) || r.has(RacerRecord::FlagFinished)) {
+            stuckTime = 0.0f;
+            return;
+        }
+        if (hasTarget && r.onTrack && vehicle.crashState == QvVehicle::CrashNone) {
+            Vec3 at = target, up{0, 1, 0, 0};
+            if (vehicle.terrain) vehicle.terrain->getHeight(at, &up, 0, nullptr);
+            Vec3 forward{targetDirection.x, 0, targetDirection.z, 0};
+            if (engine::lengthSquared3(forward) > 0) {
+                engine::normalize3(forward, forward);
+                vehicle.setStartPose(at, forward, up);
+            }
+        }
+        if (r.progress > bestProgress + StuckProgress) {
+            bestProgress = r.progress;
+            stuckTime = 0.0f;
+        } else if ((stuckTime += dt) >= StuckSeconds) {
+            putBack();
+            stuckTime = 0.0f;
+            bestProgress = r.progress;
+        }
+    }
+    void restart() {
+        bestProgress = -1e9f;
+        stuckTime = 0.0f;
+    }
+
     QvVehicle& vehicle;
     Vec3 target{0, 0, 0, 1};
     Vec3 targetDirection{0, 0, 1, 0};
     bool hasTarget = false;
+    float bestProgress = -1e9f;
+    float stuckTime = 0.0f;
 };
 
 // What the camera controller reads of the player's vehicle, offered beside it to the player.
@@ -125,6 +163,19 @@ public:
         std::int32_t stuntTableNumber(const engine::VNMessage&) const override { return 0; }
         QvVehicle& vehicle;
     } part;
+};
+
+// The vehicles step every step, however their bodies stand: the world ticks them itself
+// (a body switched off would otherwise leave the tree's tick and never come back).
+class QvWorld::VehicleGroup : public engine::GameObject {
+public:
+    VehicleGroup() : GameObject(true) {}
+    int tick(float dt) override {
+        for (QvVehicle* v : vehicles)
+            v->tick(dt);
+        return 1;
+    }
+    std::vector<QvVehicle*> vehicles; // children
 };
 
 class QvWorld::CameraAudio : public engine::QvCameraAudio {
@@ -230,7 +281,8 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     playersNode_ = group();
     engine::GameObject* raceNode = group();
     driversNode_ = group();
-    vehiclesNode_ = group();
+    vehiclesNode_ = new VehicleGroup();
+    addChild(vehiclesNode_, engine::EventAll);
     addChild(physics_, engine::EventTick);
     camerasNode_ = group();
 
@@ -311,7 +363,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
             error = std::string("The vehicle pool cannot make the ") + kind.name + ".";
             return false;
         }
-        vehiclesNode_->addChild(v, engine::EventAll);
+        vehiclesNode_->addChild(v, engine::EventAll & ~engine::EventTick);
+        vehiclesNode_->vehicles.push_back(v);
         VehiclePlacement placement;
         placement.vehicleType = kind.type;
         placement.baseName = kind.model;
@@ -418,6 +471,8 @@ void QvWorld::createCamera(engine::QvAudioManager* audio) {
 
 void QvWorld::startRace() {
     restartTimer_ = -1.0f;
+    for (const auto& h : hooks_)
+        h->restart();
     activity_->applySettings();
     activity_->enable();
     activity_->reset();
@@ -505,6 +560,10 @@ void QvWorld::setPaused(bool paused) {
 }
 
 int QvWorld::tick(float dt) {
+    if (activity_ && (activity_->race().flags & RaceStatusClass::FlagRunning) &&
+        activity_->race().raceMode != RaceStatusClass::ModeFreeRoam)
+        for (const auto& h : hooks_)
+            if (const RacerRecord* r = h->vehicle.racer()) h->watch(*r, dt);
     if (restartTimer_ >= 0.0f) {
         restartTimer_ -= dt;
         if (restartTimer_ < 0.0f) startRace();

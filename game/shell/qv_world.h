@@ -1,7 +1,8 @@
 // The race world at its least: the loaded track with its physics, the activity the setup
 // asks for (a lap race, or a free ride for an aircraft), the vehicles on its grid with their
 // players and computer drivers, the player's camera and sound listener, the results of each
-// race and the next start. The game's front end and its own race world come later.
+// race and the next start. A vehicle that left the track, put itself back at its start or got
+// stuck goes back where the race says, on the track. The game's front end and its own race world come later.
 #pragma once
 
 #include "engine/core/game_object.h"
@@ -45,6 +46,10 @@ public:
     // Bodies of the race step this many times a second.
     static constexpr float PhysicsRate = 115.0f;
     static constexpr float TitleInterval = 0.25f;
+    // A racer that gains no more than this on the track in so many seconds is stuck, and is
+    // put back where the race would put it.
+    static constexpr float StuckProgress = 3.0f;
+    static constexpr float StuckSeconds = 8.0f;
 
     QvWorld();
     ~QvWorld() override;
@@ -105,6 +110,7 @@ private:
     class RacerHooks;
     class CameraLink;
     class CameraAudio;
+    class VehicleGroup;
 
     void teardown();
     bool loadActivity(std::string& error);
@@ -122,7 +128,7 @@ private:
     // physics, camera.
     engine::GameObject* playersNode_ = nullptr;
     engine::GameObject* driversNode_ = nullptr;
-    engine::GameObject* vehiclesNode_ = nullptr;
+    VehicleGroup* vehiclesNode_ = nullptr;
     engine::PhysicsManager* physics_ = nullptr;
     engine::GameObject* camerasNode_ = nullptr;
     std::vector<QvPlayer*> players_;   // the tree's

@@ -29,9 +29,9 @@ using Point = std::array<float, 2>;
 // sideways grip a curve allows, how hard they brake into the next one, and how fast they take
 // the models on the path.
 constexpr float TopSpeed = 100.0f;
-constexpr float CurveGrip = 19.0f;
+constexpr float CurveGrip = 12.0f;
 constexpr float Braking = 14.0f;
-constexpr float ObstacleSpeed = 50.0f;
+constexpr float ObstacleSpeed = 36.0f;
 // Half the chord the curve's radius is measured over.
 constexpr float CurveReach = 20.0f;
 // The lap of a track path is the carved lap within this share.
@@ -188,17 +188,17 @@ std::string carvedTrackPathText(const TrackSource& track, const std::map<std::st
 
     std::vector<float> speeds(static_cast<std::size_t>(count), -1.0f);
     std::vector<bool> guarded(static_cast<std::size_t>(count), false);
+    // No racer is put back onto a model on the path.
+    const auto stretches = obstacleStretches(track, path, models);
+    for (int i = 0; i < count; ++i)
+        guarded[static_cast<std::size_t>(i)] = within(stretches, along(i), lap);
     if (forDrivers) {
-        const auto stretches = obstacleStretches(track, path, models);
         for (int i = 0; i < count; ++i) {
             const float s = along(i);
             const float radius =
                 circleRadius(path.pointAt(s - CurveReach), path.pointAt(s), path.pointAt(s + CurveReach));
             float v = std::min(TopSpeed, std::sqrt(CurveGrip * radius));
-            if (within(stretches, s, lap)) {
-                v = std::min(v, ObstacleSpeed);
-                guarded[static_cast<std::size_t>(i)] = true;
-            }
+            if (guarded[static_cast<std::size_t>(i)]) v = std::min(v, ObstacleSpeed);
             speeds[static_cast<std::size_t>(i)] = v;
         }
         // Slow enough before each curve to make it: twice round, so the start knows the end.

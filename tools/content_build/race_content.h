@@ -18,10 +18,10 @@ struct TrackSource;
 // The text form of a track path along the carved track: one closed segment of a node every
 // `every` feet (about), beginning half a lap from the start so that the start and finish
 // gates lie inside it, across the track at the start, with the rolling start (the grid stands
-// behind the line). The race's path takes the bed and half its banks as the track. The
-// computer drivers' keeps to the bed, and each node has the speed its curve and the one ahead
-// allow; the stretches of the models on the path (ramps, tabletops, whoops) are slower and
-// hold no reset.
+// behind the line). The stretches of the models on the path (ramps, tabletops, whoops) hold
+// no reset. The race's path takes the bed and half its banks as the track. The computer
+// drivers' keeps to the bed, and each node has the speed its curve and the one ahead allow,
+// slower over the models.
 std::string carvedTrackPathText(const TrackSource& track, const std::map<std::string, ModelSource>& models,
                                 float every, bool forDrivers);
 

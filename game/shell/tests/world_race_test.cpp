@@ -203,6 +203,55 @@ TEST_F(WorldRace, ACarOffTheTrackIsPutBackOnItByTheRace) {
     EXPECT_LT(std::sqrt(dx * dx + dz * dz), 200.0f) << "near where it left";
 }
 
+TEST_F(WorldRace, ACarThatMakesNoHeadwayIsPutBackOnTheRacingLine) {
+    RaceSetup setup;
+    setup.track = "Valley";
+    setup.opponents = 1;
+    setup.computerDrivesPlayer = true;
+    ASSERT_TRUE(load(setup));
+    ASSERT_TRUE(runUntil([&] { return world->activity()->state == QvActivity::StateRacing; }, 10.0f));
+    run(6.0f);
+    KinematicCar& held = car(1);
+    // On the track's edge, turned across it, going nowhere: its driver gone, its brakes on.
+    held.ai().driver->deactivate();
+    const Vec3 side{held.forwardAxis.z, 0, -held.forwardAxis.x, 0};
+    held.worldPosition.x += side.x * 14.0f;
+    held.worldPosition.z += side.z * 14.0f;
+    held.heading += 1.5f;
+    held.speed = held.throttleInput = 0.0f;
+    held.brakeInput = 1.0f;
+    const int placedBefore = held.placed;
+    run(QvWorld::StuckSeconds - 1.0f);
+    EXPECT_EQ(held.placed, placedBefore) << "not stuck yet";
+    ASSERT_TRUE(runUntil([&] { return held.placed > placedBefore; }, 3.0f)) << "never put back";
+    engine::TrackPosition at;
+    float offset = 0;
+    race().mainTrack->findNearest(held.worldPosition, &at, &offset, 1, 0xFFFFFFFFu);
+    EXPECT_LT(std::fabs(offset), 3.0f) << "on the racing line";
+    Vec3 along{0, 0, 1, 0};
+    engine::trackNodeDirection(at.node, &along);
+    EXPECT_GT(held.forwardAxis.x * along.x + held.forwardAxis.z * along.z, 0.8f)
+        << "facing the way of the race";
+}
+
+TEST_F(WorldRace, ACarThatPutsItselfBackLandsWhereTheRaceIsNotOnTheGrid) {
+    RaceSetup setup;
+    setup.track = "Valley";
+    setup.opponents = 0;
+    setup.computerDrivesPlayer = true;
+    ASSERT_TRUE(load(setup));
+    ASSERT_TRUE(runUntil([&] { return world->activity()->state == QvActivity::StateRacing; }, 10.0f));
+    KinematicCar& driven = car(0);
+    const Vec3 grid = driven.worldPosition;
+    run(20.0f);
+    const Vec3 before = driven.worldPosition;
+    ASSERT_GT(std::hypot(before.x - grid.x, before.z - grid.z), 500.0f) << "the car left the grid";
+    // A wreck's end, or its driver finding it stuck: the vehicle goes to its start.
+    driven.respawn();
+    EXPECT_LT(std::hypot(driven.worldPosition.x - before.x, driven.worldPosition.z - before.z), 100.0f);
+    EXPECT_GT(std::hypot(driven.worldPosition.x - grid.x, driven.worldPosition.z - grid.z), 400.0f);
+}
+
 TEST_F(WorldRace, AnAircraftTakesTheTrackForAFreeRide) {
     RaceSetup setup;
     setup.track = "Valley";

@@ -97,11 +97,12 @@ TEST(CarvedTrackPaths, TheDriversSlowForCurvesAndTheModelsOnThePathAndBrakeInTim
     EXPECT_LE(fastest, 100.5f);
     EXPECT_LT(slowest, 0.6f * fastest) << "the curves are slower than the straights";
     EXPECT_GT(guarded, 3) << "the three ramps of the valley";
-    // The race's own path has neither.
-    for (const engine::TrackDefinitionNode& n :
-         parsed(carvedTrackPathText(track, commonModels(), 24, false)).segments[0].nodes) {
-        EXPECT_EQ(n.speed, -1.0f);
-        EXPECT_EQ(n.flags, 0u);
+    // The race's own path has no speeds, but the same stretches without resets.
+    const engine::TrackDefinitionSource race = parsed(carvedTrackPathText(track, commonModels(), 24, false));
+    ASSERT_EQ(race.segments[0].nodes.size(), nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(race.segments[0].nodes[i].speed, -1.0f);
+        EXPECT_EQ(race.segments[0].nodes[i].flags, nodes[i].flags);
     }
 }
 
