@@ -265,6 +265,7 @@ Terrain::~Terrain() {
 void Terrain::clearData() {
     patchCache.destroy();
     patchBytes = 0;
+    sharedVertexChanges.clear();
     root_.reset();
     geometries_.clear();
     textures_.clear();
