@@ -140,6 +140,30 @@ TEST_F(RenderQueue, MergedPassesDrawEveryEntryInTheLaterSlotInQueueOrder) {
     EXPECT_EQ(frame(), Log{});
 }
 
+// A material released after it queued into a later material's slot takes those entries
+// with it: its pass parameters go with it and must not be drawn.
+TEST_F(RenderQueue, AMaterialReleasedBetweenQueueingAndDrawingTakesItsMergedEntries) {
+    TestMaterial& a = material("a", {7});
+    TestMaterial& b = material("b", {7});
+    a.testPass(0).parameters = &item("params a");
+    b.testPass(0).parameters = &item("params b");
+    tables.materials.rebuildShaderPasses();
+    ASSERT_EQ(list.pass(0)->mergeTarget, list.pass(1));
+    SurfaceGeometry& ga = geometry("geometry a");
+    SurfaceGeometry& gb = geometry("geometry b");
+    queue(ga, a, &item("a1"));
+    queue(gb, b, &item("b1"));
+    queue(ga, a, &item("a2"));
+    queue(gb, b, &item("b2"));
+    queue(ga, a, &item("a3"));
+    tables.materials.setColumn(a.materialRow, 0, nullptr);
+    a.release();
+    // What b queues next lands behind what it kept.
+    queue(gb, b, &item("b3"));
+    EXPECT_EQ(frame(), (Log{"slot 1", "variant 0", "params b", "b1", "geometry b", "params b", "b2",
+                            "geometry b", "params b", "b3", "geometry b"}));
+}
+
 TEST_F(RenderQueue, EntriesSwitchTheVertexShaderVariantOnlyWhenTheirItemsDiffer) {
     TestMaterial& m = material("m", {1});
     tables.materials.rebuildShaderPasses();
