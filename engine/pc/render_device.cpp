@@ -90,7 +90,6 @@ void setRenderDevice(platform::Device* device) {
 void installRenderForms() {
     engine::setTextureMapMaker(makeTexture);
     engine::setSurfaceMaterialMaker(makeMaterial);
-    engine::setErrorMaterialMaker(makeErrorMaterial);
     engine::setSurfaceGeometryMaker(makeGeometry);
     engine::setRenderableObjectMaker(makeRenderable);
     installTireTrackMaker(true);
@@ -108,7 +107,6 @@ void installRenderForms() {
 void removeRenderForms() {
     engine::setTextureMapMaker(nullptr);
     engine::setSurfaceMaterialMaker(nullptr);
-    engine::setErrorMaterialMaker(nullptr);
     engine::setSurfaceGeometryMaker(nullptr);
     engine::setRenderableObjectMaker(nullptr);
     installTireTrackMaker(false);
