@@ -15,7 +15,16 @@ CollisionObject::CollisionObject(bool active) : SearchableGameObject(active) {
     listeners_.reserve(4);
 }
 
-CollisionObject::~CollisionObject() = default;
+CollisionObject::~CollisionObject() {
+    // Whoever is told may drop its own entry from this list.
+    const std::vector<CollisionObject*> holders = std::move(triggerFilterList_);
+    triggerFilterList_.clear();
+    for (CollisionObject* holder : holders) {
+        if (holder == nullptr) continue;
+        holder->removeTriggerFilterObject(this);
+        if (holder->goneCallback) holder->goneCallback(holder, this);
+    }
+}
 
 void CollisionObject::setName(const char* text) {
     std::strncpy(name, text != nullptr ? text : "", sizeof name - 1);

@@ -56,6 +56,8 @@ public:
 
     // From the collision system: another object started to overlap the shape.
     void onObjectEnter(CollisionObject* other);
+    // From the collision system: an object standing in the trigger goes.
+    void onObjectGone(CollisionObject* gone);
     // event 1 entry, 2 exit.
     void fire(CollisionObject* object, int event, std::int32_t entering);
     void recordValue();

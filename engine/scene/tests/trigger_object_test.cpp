@@ -128,6 +128,34 @@ TEST_F(Triggers, DelayedActionRunsOnceAfterTheDelayThatAFiringRestarts) {
     EXPECT_EQ(fired(), 1) << "once per firing";
 }
 
+// An object removed while it stands in a trigger (a vehicle taken out, a level unloading)
+// leaves the trigger's contacts, its last entry and its delayed actions, without an exit.
+TEST_F(Triggers, AnObjectThatGoesWhileInsideLeavesTheTrigger) {
+    load(oneTrigger("Radius = 5\n", "TriggerActionUponExit = 1\nTriggerActionDelayTimer = 1\n"));
+    TriggerObject* t = manager->trigger(0);
+    auto* rider = new engine::SphereCollisionObject(true);
+    rider->createEmptyResult(7);
+    rider->setSphere(engine::Vec3{0, 0, 2, 1}, 1.0f, nullptr);
+    rider->updateTransform();
+    rider->addToSearchNode(zone, engine::SearchDynamic, false);
+    rider->detectCollisions(0);
+    ASSERT_EQ(t->contactCount(), 1);
+    ASSERT_EQ(t->lastEntering, rider);
+    ASSERT_EQ(t->action(0)->pendingObject, rider);
+    rider->release();
+    EXPECT_EQ(t->contactCount(), 0);
+    EXPECT_EQ(t->lastEntering, nullptr);
+    EXPECT_EQ(t->action(0)->pendingObject, nullptr);
+    manager->tick(2.0f);
+    ASSERT_EQ(fired(1, 1), 1) << "the delayed entry still runs";
+    EXPECT_EQ(records().back().object, nullptr);
+    EXPECT_EQ(fired(1, 0), 0) << "no exit for an object that went";
+    // The vehicle standing in it as the triggers go first, then the vehicle (at tear-down).
+    moveTo(0, 0, 0);
+    ASSERT_EQ(t->contactCount(), 1);
+    manager.reset();
+}
+
 TEST_F(Triggers, WhileCollidingFiresEveryTickInside) {
     load(oneTrigger("Radius = 5\nTriggerWhileColliding = 1\n"));
     for (int i = 0; i < 4; ++i)
