@@ -2,6 +2,7 @@
 
 #include "engine/scene/tests/trigger_world_support.h"
 #include "engine/scene/trigger_test_expression.h"
+#include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -194,12 +195,21 @@ struct Expressions : Triggers {
         manager->registerTriggerTest("No", [] { return std::unique_ptr<engine::TriggerTest>(new Fixed(0)); });
         manager->registerTriggerTest("Flip", [] { return std::unique_ptr<engine::TriggerTest>(new Flip); });
     }
+    void TearDown() override {
+        platform::setTraceSink(previousSink);
+        Triggers::TearDown();
+    }
     std::unique_ptr<engine::TriggerTest> parse(const std::string& keys) {
         EXPECT_EQ(file.loadText("[S]\na = Yes\nb = No\nc = Yes\nz = No\n" + keys), 1);
         file.selectSection("S");
         return manager->parseTestExpression("Test", &file);
     }
     engine::ParamFile file;
+    std::vector<std::string> reports;
+    platform::TraceSink previousSink =
+        platform::setTraceSink([this](platform::TraceLevel, std::string_view from, std::string_view text) {
+            if (from == "Triggers") reports.emplace_back(text);
+        });
 };
 
 TEST_F(Expressions, AndBindsBeforeOrAndNotBeforeBoth) {
@@ -245,6 +255,35 @@ TEST_F(Expressions, CirclesMalformedTextsAndEmptyNamesGiveNoTest) {
           "Test = a&\n", "Test = (a|b\n", "Test = a|()\n", "Test = a)b\n", "Test = &a\n", "Test = missing\n",
           "Test = missing|gone\n", "Other = a\n"}) {
         EXPECT_EQ(parse(keys), nullptr) << keys;
+    }
+}
+
+// Keys naming keys, and parentheses, nest at most 64 deep together: a chain of 10,000 keys
+// is refused with a reason instead of being followed down the stack.
+TEST_F(Expressions, ChainsOfKeysAndParenthesesNestAtMost64Deep) {
+    const auto chain = [](int keys, const std::string& last) {
+        std::string text = "Test = k1\n";
+        for (int i = 1; i < keys; ++i)
+            text += "k" + std::to_string(i) + " = k" + std::to_string(i + 1) + "\n";
+        return text + "k" + std::to_string(keys) + " = " + last + "\n";
+    };
+    auto shallow = parse(chain(60, "Yes"));
+    ASSERT_NE(shallow, nullptr);
+    EXPECT_EQ(shallow->evaluate(nullptr, nullptr), 1);
+    const struct {
+        const char* what;
+        std::string keys;
+    } refused[] = {
+        {"10,000 keys", chain(10000, "Yes")},
+        {"65 keys", chain(65, "Yes")},
+        {"parentheses", "Test = " + std::string(70, '(') + "a" + std::string(70, ')') + "\n"},
+        {"keys then parentheses", chain(40, std::string(30, '(') + "a" + std::string(30, ')'))},
+    };
+    for (const auto& c : refused) {
+        reports.clear();
+        EXPECT_EQ(parse(c.keys), nullptr) << c.what;
+        ASSERT_EQ(reports.size(), 1u) << c.what;
+        EXPECT_NE(reports[0].find("64 deep"), std::string::npos) << c.what << ": " << reports[0];
     }
 }
 
