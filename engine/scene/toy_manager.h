@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -72,6 +73,8 @@ public:
     // when it is destroyed. Nothing when absent.
     void addToy(ToyObject* toy);
     void removeToy(ToyObject* toy);
+    // Room for that many more toys at once, so a long list does not grow ten at a time.
+    void reserveToys(int more);
     void removeTrigger(TriggerObject* trigger);
 
     // The toy sections of a toy file in their order: "MatrixToys", "AnimatedToys",
@@ -105,8 +108,13 @@ public:
 
 private:
     ToyObject* findInToys(std::uint32_t kindMask, const char* name, int* inOutIndex, int substring);
+    // The toy's entry in the name index moves from one list position to another (-1: none).
+    void moveNamedPosition(const ToyObject& toy, std::int32_t from, std::int32_t to);
 
     GrowArray<ToyObject*> toys_;
+    // The list positions of the toys of each lower-cased name, ascending, so that a level's
+    // triggers find their toys without walking the list.
+    std::unordered_map<std::string, std::vector<std::int32_t>> toyNames_;
     std::vector<TriggerObject*> triggers_;
     GrowArray<TriggerActionType> actionTypes_;
     std::vector<TriggerTestType> testTypes_;

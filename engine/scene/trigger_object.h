@@ -96,6 +96,8 @@ public:
     std::uint8_t ignoreMask = 0;
 
 private:
+    friend class ToyManager;
+
     int overlaps(CollisionObject* other) const;
     void removeContact(std::size_t i);
     void followParent();
@@ -110,6 +112,8 @@ private:
     // The objects overlapping now; each is also in the shape's trigger filter list, so the
     // collision system does not report it again while it stays.
     std::vector<CollisionObject*> contacts_;
+    // Where the manager's trigger list holds it.
+    std::int32_t listPosition_ = -1;
 };
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/scene/toy_manager.h"
 
+#include "engine/core/data/host_path.h"
 #include "engine/core/data/name_mask_table.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/data/string_helpers.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/matrix_toy.h"
@@ -129,6 +131,48 @@ TEST_F(Toys, DestroyedToyLeavesTheListAndTheLastTakesItsPlace) {
     EXPECT_EQ(at, 0) << "lookups report the list position";
     manager.removeToy(a); // gone already: nothing happens
     EXPECT_EQ(manager.toyCount(), 2);
+}
+
+// Lookups by exact name follow the list through removals: toys of one name in list order,
+// from the start position given, of the kinds asked for, whichever toys went.
+TEST_F(Toys, NameLookupsFollowTheListThroughRemovals) {
+    std::vector<ToyObject*> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(
+            addToy(i % 3 == 2 ? new MatrixToy(true) : new ToyObject(true), i % 2 ? "Post" : "Gate"));
+    const std::uint32_t matrixBit = engine::toyKindTable().getMask("ToyMatrix");
+    for (const int gone : {0, 5, 11, 6, 1})
+        made[static_cast<std::size_t>(gone)]->release();
+    ASSERT_EQ(manager.toyCount(), 7);
+    // What a walk of the list finds, for every name, start, kind and mode.
+    const auto walk = [&](const char* name, int start, std::uint32_t kinds,
+                          int substring) -> std::pair<ToyObject*, int> {
+        for (int i = std::max(start, 0); i < manager.toyCount(); ++i) {
+            ToyObject* t = manager.toy(i);
+            if (!t->name() || (kinds && (t->kindBits & kinds) == 0)) continue;
+            const bool match = substring ? engine::stristr(t->name(), name) != nullptr
+                                         : engine::equalsNoCase(t->name(), name);
+            if (match) return {t, i};
+        }
+        return {nullptr, -99};
+    };
+    for (const char* name : {"gate", "POST", "Post", "nothing"}) {
+        for (int start = 0; start <= 8; ++start) {
+            for (const std::uint32_t kinds : {0u, matrixBit}) {
+                SCOPED_TRACE(std::string(name) + " from " + std::to_string(start));
+                int at = start;
+                const auto [want, wantAt] = walk(name, start, kinds, 0);
+                EXPECT_EQ(manager.findToyOfType(kinds, name, &at), want);
+                EXPECT_EQ(at, want ? wantAt : start);
+            }
+        }
+    }
+    // A toy taking a gone toy's place is found there.
+    ToyObject* added = addToy(new ToyObject(true), "Gate");
+    int at = 0;
+    for (ToyObject* found; (found = manager.findToy("gate", &at)) != added; ++at)
+        ASSERT_NE(found, nullptr);
+    EXPECT_EQ(manager.toy(at), added);
 }
 
 TEST_F(Toys, ListsGrowByTen) {
