@@ -232,7 +232,7 @@ void BasicScene::readPlayerStart() {
     }
     playerStart_.position = readParamVector(f, "DefaultStartPosition", Vec3{0, 0, 0, 1});
     playerStart_.direction = readParamVector(f, "DefaultStartDirection", Vec3{0, 0, 1, 1});
-    playerStart_.zone = readParamInt(f, "DefaultStartZone", 1) - 1;
+    playerStart_.zone = indexFromNumber(readParamInt(f, "DefaultStartZone", 1));
 }
 
 int BasicScene::readSceneInfo(int loadStaticModelsFlag, int loadCollisionObjectsFlag) {
@@ -609,7 +609,7 @@ LightEmitter* BasicScene::createLight(int) {
         // A light that names no colour is white.
         colour = {255, 255, 255, 255};
     }
-    const int zone = readParamInt(f, "InitialZone", 1) - 1;
+    const int zone = indexFromNumber(readParamInt(f, "InitialZone", 1));
     const std::string refName = readParamText(f, "RefName", "");
     LightManager* manager = LightManager::current();
     if (type == LightEmitter::TypeAmbient) {

@@ -65,7 +65,7 @@ int TriggerObject::load(ParamFile* file, int index) {
     int actionCount = 0, value = 0;
     file->readBool("NumberOfActions", 0, &actionCount);
     file->readBool("Zone", 1, &value);
-    zone = value - 1;
+    zone = indexFromNumber(value);
     file->readBool("AllowMultipleZones", 1, &value);
     allowMultipleZones = value;
     char ignore[64] = {};

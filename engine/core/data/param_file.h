@@ -5,6 +5,7 @@
 
 #include "engine/core/math/vec3.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -180,5 +181,10 @@ int paramBoolValue(const char* text);
 int readParamInt(ParamFile& file, std::string_view key, int defaultValue);
 float readParamFloat(ParamFile& file, std::string_view key, float defaultValue);
 std::string readParamText(ParamFile& file, std::string_view key, const char* defaultValue, int capacity);
+// A file's number counted from 1 as an index from 0; the lowest integer stays the lowest
+// (an index no list has) instead of wrapping.
+inline int indexFromNumber(int number) {
+    return number > INT_MIN ? number - 1 : INT_MIN;
+}
 
 } // namespace engine

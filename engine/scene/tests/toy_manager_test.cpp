@@ -6,12 +6,16 @@
 #include "engine/core/data/string_helpers.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/bird_manager_toy.h"
 #include "engine/scene/matrix_toy.h"
 #include "engine/scene/toy_object.h"
 #include "engine/scene/trigger_action.h"
+#include "engine/scene/trigger_object.h"
 #include "engine/world/velmiran_object.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <cstring>
 #include <memory>
@@ -173,6 +177,35 @@ TEST_F(Toys, NameLookupsFollowTheListThroughRemovals) {
     for (ToyObject* found; (found = manager.findToy("gate", &at)) != added; ++at)
         ASSERT_NE(found, nullptr);
     EXPECT_EQ(manager.toy(at), added);
+}
+
+// Numbers counted from 1 in the files (zones, nodes) become indexes from 0; the lowest
+// integer stays the lowest instead of wrapping to the highest.
+TEST_F(Toys, TheLowestNumbersInAFileStayOutOfRange) {
+    for (const auto& [number, index] : {std::pair{1, 0},
+                                        {0, -1},
+                                        {-5, -6},
+                                        {INT_MIN + 1, INT_MIN},
+                                        {INT_MIN, INT_MIN},
+                                        {INT_MAX, INT_MAX - 1}})
+        EXPECT_EQ(engine::indexFromNumber(number), index) << number;
+    ParamFile file;
+    ASSERT_EQ(file.loadText("[T]\nName = Deep\nZone = -2147483648\nFromNode = -2147483648\n"), 1);
+    file.selectSection("T");
+    auto* toy = new MatrixToy(true);
+    toy->load(&file);
+    manager.addChild(toy, toy->toyEventMask);
+    EXPECT_EQ(toy->zone, INT_MIN);
+    auto* path = new engine::BirdSpline;
+    file.selectSection("T");
+    path->load(&file);
+    manager.addChild(path, 0);
+    EXPECT_EQ(path->fromNode, INT_MIN);
+    ASSERT_EQ(file.loadText("[Triggers]\nNumberOfTriggers = 1\n[Trigger1]\nRadius = 2\nZone = -2147483648\n"),
+              1);
+    manager.loadTriggers(&file);
+    ASSERT_EQ(manager.triggerCount(), 1);
+    EXPECT_EQ(manager.trigger(0)->zone, INT_MIN);
 }
 
 TEST_F(Toys, ListsGrowByTen) {
