@@ -200,6 +200,31 @@ TEST_F(Collections, CountsPastTheLimitRefuseTheFile) {
     }
 }
 
+TEST_F(Collections, RatesAndPassesPastTheirBoundsRefuseTheFile) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        int loaded;
+    } cases[] = {
+        {"the bounds", "SimulationHz = 1000\nNumberOfIterations = 64\n", 1},
+        {"a huge rate", "SimulationHz = 444444120\n", 0},
+        {"a negative rate", "SimulationHz = -1\n", 0},
+        {"65 passes", "NumberOfIterations = 65\n", 0},
+        {"the largest pass count", "NumberOfIterations = 2147483647\n", 0},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "rates" + std::to_string(++round) + ".pco";
+        world.addFiles({{name, bytes(std::string("[PhysicsParts]\nNumberOfPhysicsParts = 1\n") + c.keys +
+                                     "[PhysicsPart1]\nType = RigidBody\nName = Barrel\nWeight = 80\n")}});
+        model("Barrel", "Barrel");
+        PhysicsCollection& collection = this->collection(name.c_str());
+        EXPECT_EQ(collection.load(nullptr), c.loaded);
+        EXPECT_EQ(collection.partCount(), c.loaded);
+    }
+}
+
 TEST_F(Collections, JointedPartsWakeTogetherAndRestTogether) {
     model("Post", "Post01");
     model("Door", "Door01");
