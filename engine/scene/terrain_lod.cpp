@@ -100,7 +100,10 @@ inline bool onEdge(int vertex) {
 // The close-up detail reaches 300 feet from the camera.
 constexpr double CloseUpReachSquared = 90000.0;
 
+// A threshold that is not a number (a damaged terrain's box or scales) or below 0 (a
+// negative tolerance) leaves nothing to the thresholds: every vertex is tested.
 std::uint16_t saturatedThreshold(double value) {
+    if (!(value > 0.0)) return 0;
     return value >= 65535.0 ? NoThreshold : static_cast<std::uint16_t>(value);
 }
 

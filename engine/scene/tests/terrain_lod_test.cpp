@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -132,6 +133,25 @@ TEST(TerrainLodThresholds, SaturateWhereTheCameraStandsOverThePatch) {
     }
     // 0xFFFF encodes to 0: every vertex with an error counts as above it.
     EXPECT_EQ(engine::terrain_file::errorEncode(lod::NoThreshold), 0);
+}
+
+// A patch whose box or tolerance makes no sense (heights that are not numbers, a negative
+// tolerance) gets thresholds of 0, which leave every vertex to the exact test.
+TEST(TerrainLodThresholds, ThresholdsThatAreNotNumbersOrNegativeAreZero) {
+    auto t = lodTerrain(33, 2.0f, hills);
+    DrawableGridNode& leaf = *static_cast<DrawableGridNode*>(t->rootNode()->child(0));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    leaf.minHeight = leaf.maxHeight = nan;
+    leaf.computeThresholds(v(-40, 100, 10), false);
+    EXPECT_EQ(leaf.lod->farThreshold, 0) << "heights that are not numbers";
+    leaf.computeThresholds(v(nan, nan, nan), false);
+    EXPECT_EQ(leaf.lod->nearThreshold, 0) << "a camera that is nowhere";
+    leaf.minHeight = 0.0f;
+    leaf.maxHeight = 10.0f;
+    t->tolerance = -0.004f;
+    leaf.computeThresholds(v(-40, 100, 10), false);
+    EXPECT_EQ(leaf.lod->nearThreshold, 0);
+    EXPECT_EQ(leaf.lod->farThreshold, 0);
 }
 
 // Below the near threshold no point of the box can see a vertex's error; above the far one
