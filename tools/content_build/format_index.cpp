@@ -124,4 +124,27 @@ fuzzSeeds(const std::vector<FormatPage>& pages, const std::vector<ContentArchive
     return out;
 }
 
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+realisticFuzzSeeds(const std::vector<FormatPage>& pages, const std::vector<ContentArchive>& content,
+                   std::size_t maxBytes) {
+    std::map<std::string, std::string> targets;
+    for (const FormatPage& p : pages)
+        if (!p.fuzzTarget.empty()) targets[p.page] = p.fuzzTarget;
+    std::map<std::string, ContentFile> smallest; // by target
+    for (ContentFile& f : everyFile(content)) {
+        if (f.formats.empty() || f.bytes.size() <= maxBytes || !targets.count(f.formats[0])) continue;
+        const std::string& target = targets[f.formats[0]];
+        const auto kept = smallest.find(target);
+        if (kept == smallest.end() || f.bytes.size() < kept->second.bytes.size())
+            smallest[target] = std::move(f);
+    }
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
+    for (auto& [target, file] : smallest) {
+        std::string name = file.name;
+        std::replace(name.begin(), name.end(), '\\', '_');
+        out.emplace_back(target + "/content_" + name, std::move(file.bytes));
+    }
+    return out;
+}
+
 } // namespace content
