@@ -55,8 +55,8 @@ engine::SunFlareDrawItem* makeFlareItem(engine::SunFlare& flare, bool retrieve) 
     return new XboxSunFlareDrawItem(flare, retrieve);
 }
 
-engine::TerrainShadowItem* makeShadowItem(engine::TerrainShadow& receiver) {
-    return new XboxTerrainShadowItem(receiver);
+engine::LODTerrainShadowItem* makeShadowItem(engine::TerrainShadow& receiver) {
+    return new XboxLODTerrainShadowItem(receiver);
 }
 
 engine::Mesh* makeMesh(bool active) {
@@ -99,7 +99,7 @@ void installRenderForms() {
     engine::setDrawableCubeDataItemMaker(makeCubeItem);
     engine::setSunFlareDrawItemMaker(makeFlareItem);
     engine::setMeshMaker(makeMesh);
-    engine::setTerrainShadowItemMaker(makeShadowItem);
+    engine::setLODTerrainShadowItemMaker(makeShadowItem);
     installShadowForms(true);
     engine::setIconItemMakers({makeIconGeometry, makeIconTransform});
 }
@@ -116,7 +116,7 @@ void removeRenderForms() {
     engine::setDrawableCubeDataItemMaker(nullptr);
     engine::setSunFlareDrawItemMaker(nullptr);
     engine::setMeshMaker(nullptr);
-    engine::setTerrainShadowItemMaker(nullptr);
+    engine::setLODTerrainShadowItemMaker(nullptr);
     installShadowForms(false);
     engine::setIconItemMakers({});
 }

@@ -9,8 +9,8 @@
 
 namespace engine {
 
-NameMaskTable& toyKindTable() {
-    static NameMaskTable table;
+ToyKindTable& toyKindTable() {
+    static ToyKindTable table;
     return table;
 }
 

@@ -18,8 +18,9 @@ class ParamFile;
 class VelmiranObject;
 
 // The toy kind names ("Toy", "ToyMatrix", "ToyVelmiran", "ToyPhysics"...): a kind's bit is
-// 1 shifted by the place of its first request.
-NameMaskTable& toyKindTable();
+// 1 shifted by the place of its first request. One process-wide table.
+using ToyKindTable = NameMaskTable;
+ToyKindTable& toyKindTable();
 
 class ToyObject;
 
