@@ -5,6 +5,7 @@
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_recipe.h"
+#include "tools/content_build/vehicle_content.h"
 
 #include <algorithm>
 #include <fstream>
@@ -227,6 +228,8 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     const std::string cmt = engine::writeCollisionMaterialFile(table, &reason);
     if (cmt.empty()) return failIn(collisionMaterials, reason, error);
     out.loose.push_back(textFile("Col\\template.cmt", cmt, {"collision_materials", "param_file"}));
+
+    if (!buildVehicleFiles(common, out.loose, error)) return false;
 
     out.bundles = {std::move(startup), std::move(shaders)};
     return true;

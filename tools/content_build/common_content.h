@@ -1,6 +1,6 @@
 // The content every track shares, from content/common: the shaders, the four pass
 // templates, the model materials and their textures, the static models with their
-// collision meshes, and the collision material file.
+// collision meshes, the collision material file and the cars' physics files.
 #pragma once
 
 #include "tools/content_build/content_files.h"

@@ -557,6 +557,19 @@ int ParamFile::sectionCount() const {
     return int(mode_ == Raw ? rawIndex_.size() : sections_.size());
 }
 
+int ParamFile::keyCount(int sectionIndex) const {
+    if (mode_ != Parsed || sectionIndex < 0 || sectionIndex >= int(sections_.size())) return 0;
+    return int(sections_[std::size_t(sectionIndex)].keys.size());
+}
+
+int ParamFile::keyAt(int sectionIndex, int keyIndex, std::string& name, std::string& value) const {
+    if (keyIndex < 0 || keyIndex >= keyCount(sectionIndex)) return 0;
+    const Key& key = sections_[std::size_t(sectionIndex)].keys[std::size_t(keyIndex)];
+    name = names_[std::size_t(key.name)];
+    value = key.value;
+    return 1;
+}
+
 int ParamFile::sectionName(int index, char* out, int capacity) const {
     if (index < 0 || index >= sectionCount()) return 0;
     copyTruncated(fullSectionName(index), out, capacity);

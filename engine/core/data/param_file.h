@@ -114,6 +114,10 @@ public:
     // The cursor's selected section name; returns the place after its terminator.
     char* copySectionName(char* out, int capacity) const;
     int sectionCount() const;
+    // The keys of a section in file order (parsed mode): how many, and the name and value of
+    // one (0 outside the range).
+    int keyCount(int sectionIndex) const;
+    int keyAt(int sectionIndex, int keyIndex, std::string& name, std::string& value) const;
 
     // Builder: present other data as parameters.
     void addSection(const char* header, int length);

@@ -277,6 +277,24 @@ TEST(ParamFile, SectionsAreFoundByNameAndNumber) {
     EXPECT_EQ(f.highestSectionNumber("Gate"), 0);
 }
 
+TEST(ParamFile, KeysOfASectionInFileOrder) {
+    ParamFile f;
+    ASSERT_EQ(f.loadText("[A]\nKey = 1\nkey = two words\nOther=\"\"\n[B]\n1, 2\n"), 1);
+    ASSERT_EQ(f.keyCount(0), 3);
+    std::string name, text;
+    ASSERT_EQ(f.keyAt(0, 1, name, text), 1);
+    // The first spelling of a name is kept; values are cleaned as they are read.
+    EXPECT_EQ(name, "Key");
+    EXPECT_EQ(text, "twowords");
+    ASSERT_EQ(f.keyAt(0, 2, name, text), 1);
+    EXPECT_EQ(name, "Other");
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(f.keyCount(1), 0);
+    EXPECT_EQ(f.keyCount(2), 0);
+    EXPECT_EQ(f.keyAt(0, 3, name, text), 0);
+    EXPECT_EQ(f.keyAt(-1, 0, name, text), 0);
+}
+
 class ParamFileLoading : public ::testing::Test {
 protected:
     test::FileSystemFixture fx;

@@ -31,6 +31,9 @@
 #include "engine/scene/vegetation_file.h"
 #include "engine/world/streaming_manager.h"
 #include "engine/world/tests/camera_test_support.h"
+#include "game/vehicles/car_physics_file.h"
+#include "game/vehicles/vehicle_stock_data.h"
+#include "game/vehicles/vehicle_type.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
@@ -228,6 +231,23 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             std::string error;
             EXPECT_TRUE(engine::checkEmitterParameters(f, engine::ParticleEmitterKind::Generic, error))
                 << error;
+        } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy")) {
+            // Each car's file passes the integrity test against the stock table of its type.
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            const std::string model = n.substr(4, n.size() - 8);
+            const auto* car = std::find_if(std::begin(game::carModelNames), std::end(game::carModelNames),
+                                           [&](const game::CarModelName& c) { return model == c.model; });
+            ASSERT_NE(car, std::end(game::carModelNames)) << "no car is named " << model;
+            game::CarPhysicsParameters params;
+            std::string error;
+            EXPECT_EQ(game::readCarPhysics(f, params, engine::ZeroPoint,
+                                           game::findVehicleStockData(car->type, 0), &error),
+                      game::CarPhysicsResult::Loaded)
+                << error;
+            float weight = 0;
+            f.selectSection("Mass Properties");
+            EXPECT_EQ(f.readFloat("Weight", 0, &weight), 1) << "the vehicle base's keys were lost";
         } else if (endsWith(n, ".mst")) {
             engine::StringTable names(1, true, 16, 16, 64, 64);
             EXPECT_GT(names.load(n.c_str()), 0);

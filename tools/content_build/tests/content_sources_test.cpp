@@ -1,8 +1,10 @@
 // The content sources' grammar: what each statement reads into, and the sources that are
 // refused, each with the line and the fault.
+#include "engine/core/data/param_file.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/texture_recipe.h"
 #include "tools/content_build/track_source.h"
+#include "tools/content_build/vehicle_content.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,41 @@ TEST(ContentSources, TrackStatementsReadTheirValues) {
     EXPECT_EQ(t.placements[1].point[1], 5.0f);
     EXPECT_EQ(t.placements[2].mode, TrackPlacement::Mode::Row);
     EXPECT_EQ(t.placements[2].end[0], 3.0f);
+}
+
+} // namespace
+} // namespace content
+
+namespace content {
+namespace {
+
+TEST(ContentSources, CarPhysicsSourcesAreCheckedAndKeepTheKeysOfOthers) {
+    const std::string source =
+        "; a car\n[Mass Properties]\nWeight = 1400\nCofG = 0, 1.5, 0\nYawRateLimit = 3\n"
+        "[Wrecks]\nMaxWreckTime = 4\n[Chassis]\nName = \"Two words\"\n"
+        "[Engine]\nNumberOfRPMPoints = 1\nRPM1 = 6000\nHP1 = 100\nNumberOfGears = 1\n"
+        "GearRatio1 = 3\nFinalGearRatio = 4\nEngineInertia = 0.2\n";
+    std::string out, error;
+    ASSERT_TRUE(carPhysicsFile(source, out, &error)) << error;
+    engine::ParamFile file;
+    file.loadText(out);
+    char text[64];
+    ASSERT_EQ(file.selectSection("Mass Properties"), 1);
+    EXPECT_EQ(file.getString("Weight", text, sizeof text), 1);
+    EXPECT_STREQ(text, "1400");
+    // The car's own keys are all written, missing ones with their defaults; CofGAI takes the
+    // body's centre of gravity.
+    EXPECT_EQ(file.getString("CofGAI", text, sizeof text), 1);
+    EXPECT_STREQ(text, "0,1.5,0,1");
+    EXPECT_EQ(file.countKey("YawRateLimit"), 1);
+    ASSERT_EQ(file.selectSection("Chassis"), 1);
+    EXPECT_EQ(file.getString("Name", text, sizeof text), 1);
+    EXPECT_STREQ(text, "Two words");
+    ASSERT_EQ(file.selectSection("RearRightTire"), 1);
+    EXPECT_EQ(file.getString("MaxCompression", text, sizeof text), 1);
+    // A source the game would refuse stops the build with the game's reason.
+    EXPECT_FALSE(carPhysicsFile("[Engine]\nNumberOfRPMPoints = 1\n", out, &error));
+    EXPECT_EQ(error, "[Engine] NumberOfGears 0 is outside 1 to 16");
 }
 
 } // namespace
