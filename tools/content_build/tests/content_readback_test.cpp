@@ -341,16 +341,16 @@ TEST_F(ContentReadBack, TheDetailTexturesLetTheGroundShowThrough) {
 // The valley's ground as the game draws it has no cracks between its patches: behind a
 // rider along the track from the start, and on a flight from high above down to skim it.
 TEST(ContentTerrain, TheValleysPatchesMeetInEveryFrameNearTheStartAndFromAbove) {
-    const BuiltContent& built = BuiltContent::get();
-    ASSERT_TRUE(built.ok) << built.error;
+    // The valley alone: the other units have nothing to say here.
+    ContentArchive valley;
+    std::string error;
+    ASSERT_TRUE(content::buildUnit(KESTRUN_CONTENT, "Valley", valley, &error)) << error;
     const ContentFile* file = nullptr;
-    for (const ContentArchive& a : built.archives)
-        for (const content::ContentBundle& b : a.bundles)
-            for (const ContentFile& f : b.files)
-                if (f.name == "Env\\Valley\\Valley.dx.trn") file = &f;
+    for (const content::ContentBundle& b : valley.bundles)
+        for (const ContentFile& f : b.files)
+            if (f.name == "Env\\Valley\\Valley.dx.trn") file = &f;
     ASSERT_NE(file, nullptr);
     engine::Terrain terrain(true);
-    std::string error;
     ASSERT_EQ(terrain.loadFromMemory(file->bytes, 1, 0, &error), 1) << error;
     ASSERT_GE(terrain.root()->level, 2) << "patches meet across their parents";
     std::vector<std::uint8_t> source;
