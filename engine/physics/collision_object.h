@@ -157,6 +157,8 @@ private:
 
     std::vector<CollisionObject*> ignoreList_;
     std::vector<CollisionObject*> triggerFilterList_;
+    // The objects whose trigger filter lists hold this one.
+    std::vector<CollisionObject*> triggerFilterHolders_;
     std::vector<std::uint32_t> tagList_;
     std::vector<CollisionListener*> listeners_;
 };

@@ -39,6 +39,7 @@ ToyManager::~ToyManager() {
     // lists then.
     if (current == this) current = nullptr;
     toys_.freeBlock();
+    toyPositions_.clear();
     toyNames_.clear();
     triggers_.clear();
     actionTypes_.freeBlock();
@@ -141,17 +142,20 @@ TriggerObject* ToyManager::findTrigger(const char* name, int* inOutIndex, int su
 }
 
 void ToyManager::addToy(ToyObject* toy) {
-    if (!toy) return;
+    // A toy is listed once, however often it loads.
+    if (!toy || toyPositions_.count(toy)) return;
     const std::int32_t at = toys_.count();
     if (!toys_.append(toy)) return;
-    toy->listPosition_ = at;
+    toyPositions_[toy] = at;
     moveNamedPosition(*toy, -1, at);
 }
 
 void ToyManager::reserveToys(int more) {
     const std::int64_t wanted = std::int64_t(toys_.count()) + more;
-    if (more > 0 && wanted > toys_.capacity() && wanted <= INT32_MAX)
+    if (more > 0 && wanted > toys_.capacity() && wanted <= INT32_MAX) {
         toys_.setCapacity(static_cast<std::int32_t>(wanted));
+        toyPositions_.reserve(static_cast<std::size_t>(wanted));
+    }
 }
 
 void ToyManager::moveNamedPosition(const ToyObject& toy, std::int32_t from, std::int32_t to) {
@@ -167,18 +171,15 @@ void ToyManager::moveNamedPosition(const ToyObject& toy, std::int32_t from, std:
 }
 
 void ToyManager::removeToy(ToyObject* toy) {
-    if (!toy) return;
-    // The toy knows its place, so a level of many toys goes without searching the list.
-    std::int32_t at = toy->listPosition_;
-    if (at < 0 || at >= toys_.count() || toys_[at] != toy) at = toys_.indexOf(toy);
-    if (at < 0) return;
-    const std::int32_t last = toys_.count() - 1;
+    const auto found = toyPositions_.find(toy);
+    if (found == toyPositions_.end()) return;
+    const std::int32_t at = found->second, last = toys_.count() - 1;
+    toyPositions_.erase(found);
     moveNamedPosition(*toy, at, -1);
     toys_.removeAtUnordered(at);
-    toy->listPosition_ = -1;
     if (at < last) {
         ToyObject* moved = toys_[at];
-        moved->listPosition_ = at;
+        toyPositions_[moved] = at;
         moveNamedPosition(*moved, last, at);
     }
 }

@@ -69,8 +69,8 @@ public:
     // The same over the triggers; triggers without a name never match.
     TriggerObject* findTrigger(const char* name, int* inOutIndex = nullptr, int substring = 0);
 
-    // A toy joins the list when it loads; it leaves it (the last entry taking its place)
-    // when it is destroyed. Nothing when absent.
+    // A toy joins the list when it loads (once); it leaves it (the last entry taking its
+    // place) when it is destroyed. Nothing when absent.
     void addToy(ToyObject* toy);
     void removeToy(ToyObject* toy);
     // Room for that many more toys at once, so a long list does not grow ten at a time.
@@ -112,6 +112,9 @@ private:
     void moveNamedPosition(const ToyObject& toy, std::int32_t from, std::int32_t to);
 
     GrowArray<ToyObject*> toys_;
+    // Where the list holds each toy, so that a level of many toys goes without searching
+    // it (and a toy not in it is not touched).
+    std::unordered_map<const ToyObject*, std::int32_t> toyPositions_;
     // The list positions of the toys of each lower-cased name, ascending, so that a level's
     // triggers find their toys without walking the list.
     std::unordered_map<std::string, std::vector<std::int32_t>> toyNames_;

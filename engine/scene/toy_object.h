@@ -77,12 +77,9 @@ public:
 
 private:
     friend class ToyLink;
-    friend class ToyManager;
 
     std::optional<std::string> name_;
     std::vector<ToyLink*> links_;
-    // Where the manager's list holds it now (index keeps where it joined).
-    std::int32_t listPosition_ = -1;
 };
 
 } // namespace engine
