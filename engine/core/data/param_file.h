@@ -176,5 +176,7 @@ int paramBoolValue(const char* text);
 int readParamInt(ParamFile& file, std::string_view key, int defaultValue);
 float readParamFloat(ParamFile& file, std::string_view key, float defaultValue);
 std::string readParamText(ParamFile& file, std::string_view key, const char* defaultValue, int capacity);
+// How many sections "<prefix>1", "<prefix>2"... the file has before the first gap.
+int countNumberedSections(ParamFile& file, std::string_view prefix);
 
 } // namespace engine
