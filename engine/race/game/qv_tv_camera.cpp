@@ -18,19 +18,23 @@ QvTVCamera::QvTVCamera() : VNObject(0) {}
 
 std::int32_t QvTVCamera::loadPoints(ParamFile& file) {
     resizePoints(0);
-    readReplaySwitchWaits(file, minSwitchWait, maxSwitchWait);
+    std::string reason;
+    const auto refuse = [&reason] {
+        platform::trace(platform::TraceLevel::Warning, "Camera", "replay cameras refused: %s",
+                        reason.c_str());
+        return 0;
+    };
+    float low = 0, high = 0;
+    if (!readReplaySwitchWaits(file, low, high, &reason)) return refuse();
     const int count = countReplayCameras(file);
     std::vector<TVCameraPoint> read(std::size_t(count > 0 ? count : 0));
     for (int n = 1; n <= count; ++n) {
         ReplayCamera c;
-        std::string reason;
-        if (!readReplayCamera(file, n, c, &reason)) {
-            platform::trace(platform::TraceLevel::Warning, "Camera", "replay cameras refused: %s",
-                            reason.c_str());
-            return 0;
-        }
+        if (!readReplayCamera(file, n, c, &reason)) return refuse();
         read[std::size_t(n - 1)] = c.point;
     }
+    minSwitchWait = low;
+    maxSwitchWait = high;
     resizePoints(count);
     for (int i = 0; i < count; ++i) {
         const TVCameraPoint& p = read[std::size_t(i)];

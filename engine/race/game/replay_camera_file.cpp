@@ -42,10 +42,17 @@ bool textLine(const char* key, const std::string& value, std::string& out, std::
 
 } // namespace
 
-void readReplaySwitchWaits(ParamFile& file, float& minWait, float& maxWait) {
+int readReplaySwitchWaits(ParamFile& file, float& minWait, float& maxWait, std::string* error) {
     const int selected = file.selectSection(FileKeysSection);
-    minWait = selected ? readParamFloat(file, MinWaitKey, 3.0f) : 3.0f;
-    maxWait = selected ? readParamFloat(file, MaxWaitKey, 8.0f) : 8.0f;
+    const float low = selected ? readParamFloat(file, MinWaitKey, 3.0f) : 3.0f;
+    const float high = selected ? readParamFloat(file, MaxWaitKey, 8.0f) : 8.0f;
+    if (!std::isfinite(low) || !std::isfinite(high)) {
+        if (error) *error = "a switch time is not a finite number";
+        return 0;
+    }
+    minWait = low;
+    maxWait = high;
+    return 1;
 }
 
 int countReplayCameras(ParamFile& file) {
@@ -82,11 +89,7 @@ int readReplayCamera(ParamFile& file, int number, ReplayCamera& out, std::string
 
 int readReplayCameraFile(ParamFile& file, ReplayCameraFile& out, std::string* error) {
     ReplayCameraFile read;
-    readReplaySwitchWaits(file, read.minSwitchWait, read.maxSwitchWait);
-    if (!std::isfinite(read.minSwitchWait) || !std::isfinite(read.maxSwitchWait)) {
-        if (error) *error = "a switch time is not a finite number";
-        return 0;
-    }
+    if (!readReplaySwitchWaits(file, read.minSwitchWait, read.maxSwitchWait, error)) return 0;
     read.cameras.resize(std::size_t(countReplayCameras(file)));
     for (std::size_t n = 0; n < read.cameras.size(); ++n)
         if (!readReplayCamera(file, int(n + 1), read.cameras[n], error)) return 0;

@@ -33,8 +33,9 @@ struct ReplayCameraFile {
 // The longest "Alt" or "FX" text kept.
 inline constexpr int MaxReplayChoiceText = 1022;
 
-// The two hold times: the keys before the first section.
-void readReplaySwitchWaits(ParamFile& file, float& minWait, float& maxWait);
+// The two hold times: the keys before the first section. 0, with the reason, when one is not
+// a finite number.
+int readReplaySwitchWaits(ParamFile& file, float& minWait, float& maxWait, std::string* error);
 // The camera sections "Camera1", "Camera2"... before the first gap.
 int countReplayCameras(ParamFile& file);
 // Section "Camera<number>"; a key it lacks gives its default. 0, with the reason, when the

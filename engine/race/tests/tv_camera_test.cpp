@@ -235,6 +235,11 @@ TEST(TVCameraFile, ItReadsBackWhatWasWrittenAndRefusesDamage) {
     QvTVCamera tv;
     EXPECT_EQ(tv.loadPoints(broken), 0);
     EXPECT_EQ(tv.pointCount(), 0);
+    ParamFile brokenWait;
+    brokenWait.loadText("CameraSwitchMinWaitTimer = nan\n[Camera1]\nPosition = 1, 2, 3\n");
+    EXPECT_EQ(readReplayCameraFile(brokenWait, read, &error), 0);
+    EXPECT_EQ(tv.loadPoints(brokenWait), 0);
+    EXPECT_EQ(tv.minSwitchWait, 3.0f) << "the hold times stay as they were";
 
     // What a parameter file cannot hold is refused by the writer.
     ReplayCameraFile bad = straight();
