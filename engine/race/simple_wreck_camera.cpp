@@ -62,6 +62,10 @@ void SimpleWreckCamera::bindInterface(std::uint32_t bit, ActorInterface* interfa
     countedMembers = memberCount();
 }
 
+void SimpleWreckCamera::unbindInterface(std::uint32_t bit) {
+    if (cameraInterfaceBit && (bit & cameraInterfaceBit)) unbindAll();
+}
+
 void SimpleWreckCamera::unbindAll() {
     members.clear();
     lastPositions.clear();

@@ -56,7 +56,9 @@ public:
     std::int32_t getInterfaceCount() override { return 1; }
     std::int32_t getInterfaceMask(std::int32_t index, std::uint32_t* bit) override;
     void bindInterface(std::uint32_t bit, ActorInterface* interface) override;
-    void unbindInterface(std::uint32_t) override {}
+    // A record withdrawn (its actor going) is not told apart from the others: the group is
+    // forgotten, so that nothing is read of a record that is gone.
+    void unbindInterface(std::uint32_t bit) override;
     void unbindAll() override;
 
     std::int32_t memberCount() const { return static_cast<std::int32_t>(members.size()); }

@@ -224,6 +224,21 @@ TEST_F(Wreck, AHandOverStartsFromTheControllersLookAndTheCamerasView) {
     EXPECT_NEAR(view.position.x, wreck.positionFilters[0].value(), 1e-5f);
 }
 
+TEST_F(Wreck, AMemberWhoseActorGoesTakesTheGroupWithIt) {
+    join(vehicle);
+    {
+        test::FollowedVehicle gone(1);
+        gone.camera.kind = CameraInterface::KindRider;
+        const std::uint32_t bit = interfaceRegistry().getBit("CameraInterface", true);
+        wreck.bindInterface(bit, gone.queryInterface(bit));
+        gone.subscribe(bit, &wreck);
+        ASSERT_EQ(wreck.memberCount(), 2);
+    }
+    EXPECT_EQ(wreck.memberCount(), 0) << "nothing is left to read of the record that went";
+    wreck.activateBehavior(0);
+    EXPECT_EQ(wreck.tick(Step), 1);
+}
+
 TEST(WreckAlone, WithoutMembersTheCameraStaysWhereItIs) {
     Camera view(false);
     QvWreckCamera wreck;
