@@ -162,6 +162,17 @@ TEST_F(TVCameras, TheZoomFollowsTheDistanceBetweenItsLimits) {
         tv.tick(Step);
         EXPECT_NEAR(tv.fov, c.fov, 1e-4f) << c.away;
     }
+    // A point whose two distances are one has one view up to them and the other beyond.
+    ReplayCameraFile narrow = straight();
+    narrow.cameras[0].point.maxFovDistance = narrow.cameras[0].point.minFovDistance = 50;
+    load(tv, narrow);
+    for (const auto& c : {std::pair{30.0f, 70.0f}, std::pair{50.0f, 70.0f}, std::pair{80.0f, 10.0f}}) {
+        tv.cut = 1;
+        vehicle.place(Vec3{30 - c.first, 0, 0, 1}, Vec3{0, 0, 1, 0}, 0);
+        tv.tick(Step);
+        EXPECT_EQ(tv.fov, c.second) << c.first;
+    }
+    load(tv, straight());
     // Between cuts the view glides toward the value.
     vehicle.place(Vec3{30 - 110, 0, 0, 1}, Vec3{0, 0, 1, 0}, 0);
     tv.tick(Step);
