@@ -5,6 +5,8 @@
 #include "engine/core/data/param_file.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -85,6 +87,15 @@ int SoundInterface::loadSoundList(std::vector<Sound*>& list, SoundGroup* group, 
             createSound(group, name, soundFlags, SoundControlVolume | SoundControlPan, params3D, 0));
     }
     return 1;
+}
+
+std::vector<int> SoundInterface::soundListNumbers(ParamFile& file, const char* section) {
+    std::vector<int> numbers;
+    if (!section || !file.selectSection(section)) return numbers;
+    const int count = std::min(readParamInt(file, "NumSounds", 0), MaxSoundListEntries);
+    for (int n = 1; n <= count; ++n)
+        if (file.countKey("Sound" + std::to_string(n)) > 0) numbers.push_back(n);
+    return numbers;
 }
 
 } // namespace engine

@@ -72,6 +72,10 @@ public:
     int loadSoundList(std::vector<Sound*>& list, SoundGroup* group, ParamFile& file, const char* section,
                       std::uint32_t creationFlags, Sound3DParams* params3D);
 
+    // The numbers n of the sounds a sound list section names ("Sound%d" present), in the
+    // order loadSoundList lists them; empty when the section is missing.
+    static std::vector<int> soundListNumbers(ParamFile& file, const char* section);
+
     bool initialised() const { return initialised_; }
     AuralScape* auralScape() const { return scape_; }
 
