@@ -33,8 +33,11 @@ MaterialSoundEmitter::MaterialSoundEmitter(SoundGroup* group, std::int16_t id, b
     : SoundEmitter(group, id, active) {}
 
 MaterialSoundEmitter::~MaterialSoundEmitter() {
-    if (pendingTable_ && currentCollisionMaterialTable() == pendingTable_)
-        pendingTable_->removePendingEmitter(this);
+    if (pendingTable_) pendingTable_->removePendingEmitter(this);
+}
+
+void MaterialSoundEmitter::forgetMaterialTable(CollisionMaterialTable* table) {
+    if (pendingTable_ == table) pendingTable_ = nullptr;
 }
 
 int MaterialSoundEmitter::configure(int sourceCount, CollisionMaterialTable* materialTable, int materialA,

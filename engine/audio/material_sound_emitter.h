@@ -46,7 +46,7 @@ public:
     static constexpr float MphPerFootPerSecond = 0.68182f;
 
     MaterialSoundEmitter(SoundGroup* group, std::int16_t id, bool active);
-    // Leaves the table's pending list; the sounds stay with their group.
+    // Leaves the pending list of a table it waits on; the sounds stay with their group.
     ~MaterialSoundEmitter() override;
 
     using SoundEmitter::configure;
@@ -64,6 +64,7 @@ public:
     // Once: a set for every drive-on pair of the table that matches the vehicle's materials.
     void buildSoundSets(CollisionMaterialTable* table);
     void bindMaterialTable(CollisionMaterialTable* table) override { buildSoundSets(table); }
+    void forgetMaterialTable(CollisionMaterialTable* table) override;
 
     virtual SoundSet* findSoundSet(const Query& query);
     virtual int startContact(int source, SoundSet* set, int level);

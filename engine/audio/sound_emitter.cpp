@@ -33,7 +33,8 @@ SoundEmitter::~SoundEmitter() {
 
 Sound* SoundEmitter::keep(Sound* sound) {
     if (sound && std::find(kept_.begin(), kept_.end(), sound) == kept_.end()) {
-        sound->addRef();
+        // A sound of no group is the emitter's alone: it takes the one reference there is.
+        if (sound->group()) sound->addRef();
         kept_.push_back(sound);
     }
     return sound;

@@ -81,6 +81,10 @@ CollisionMaterialTable::CollisionMaterialTable()
 
 CollisionMaterialTable::~CollisionMaterialTable() {
     if (currentCollisionMaterialTable() == this) currentCollisionMaterialTable() = nullptr;
+    std::vector<MaterialSoundEmitterInterface*> pending;
+    pending.swap(pendingEmitters_);
+    for (MaterialSoundEmitterInterface* e : pending)
+        e->forgetMaterialTable(this);
 }
 
 int CollisionMaterialTable::openFile(const char* path) {

@@ -44,6 +44,8 @@ class MaterialSoundEmitterInterface {
 public:
     virtual ~MaterialSoundEmitterInterface() = default;
     virtual void bindMaterialTable(CollisionMaterialTable* table) = 0;
+    // The table goes before it was read: the emitter no longer waits on it.
+    virtual void forgetMaterialTable(CollisionMaterialTable* /*table*/) {}
 };
 
 struct CollisionMaterialTag;

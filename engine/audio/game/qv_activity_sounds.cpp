@@ -69,8 +69,9 @@ QvActivitySounds* QvActivitySounds::load(ParamFile& file, SoundGroup* group) {
         if (!system || !file.selectSection(k.section) || !file.getString(k.key, name, sizeof name)) continue;
         Sound* s = system->createSound(group, name, k.streamed ? SoundFlagStreaming : SoundFlagStatic,
                                        SoundControlVolume, nullptr, 0);
-        // Ours as well as the group's: a group that goes first leaves nothing dangling here.
-        if (s) s->addRef();
+        // Ours as well as the group's (ours alone without a group): a group that goes first
+        // leaves nothing dangling here.
+        if (s && s->group()) s->addRef();
         sounds_[k.slot] = s;
     }
     return this;

@@ -58,6 +58,8 @@ public:
         SlotCount,
     };
     static constexpr std::int32_t LocalHuman = 1;
+    // The file the race world loads its sets from.
+    static constexpr const char* FileName = "Aud\\activity.aud";
 
     QvActivitySounds(bool active, std::uint32_t groupMask);
     // Lets its sounds go and leaves the bus.

@@ -34,7 +34,8 @@ Sound* QvEnvironmentSounds::makeSound(ParamFile& file, const char* key) {
     if (readParamInt(file, k + "Looping", 0)) flags |= SoundFlagLooping;
     if (readParamInt(file, k + "Stereo", 0)) flags |= SoundFlagStereo;
     Sound* sound = system->createSound(group_, name, flags, SoundControlVolume, nullptr, 0);
-    if (sound) sound->addRef();
+    // Ours as well as the group's (ours alone without a group).
+    if (sound && sound->group()) sound->addRef();
     return sound;
 }
 

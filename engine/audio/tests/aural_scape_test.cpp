@@ -179,7 +179,7 @@ TEST_F(AuralScapeTest, NothingBelowTheScapeTicksWhileTheApplicationIsInactive) {
         int changeDisplayMode(void*) override { return 1; }
     } game;
     addZone(point(0, 0, 0));
-    SoundEmitter* e = emitterAt(point(0, 0, 5), 100.0f, SoundEmitter::FlagFollowSources);
+    SoundEmitter* e = emitterAt(point(0, 0, 5));
     game.onAppDeactivate();
     step();
     EXPECT_EQ(e->getStatus(), SoundStopped);

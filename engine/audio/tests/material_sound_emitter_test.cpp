@@ -223,6 +223,13 @@ TEST_F(MaterialSoundEmitterTest, AnEmitterRegisteredWithTheTableGetsItsSetsWhenT
     MaterialSoundEmitter* late = fourTires(true);
     EXPECT_TRUE(late->built()) << "a vehicle loaded after the table was read";
     EXPECT_EQ(late->soundSets().size(), 3u);
+
+    auto* unread = new CollisionMaterialTable;
+    MaterialSoundEmitter* waiting =
+        scape().createMaterialSoundEmitter(4, unread, Tire, 1, group, &position, &velocity, true);
+    unread->release(); // the table goes first
+    EXPECT_FALSE(waiting->built());
+    scape().destroyEmitter(waiting);
 }
 
 } // namespace
