@@ -39,8 +39,10 @@ int MotocrossEngineSoundEmitter::load(ParamFile* paramFile, const Vec3* position
     if (SoundInterface* system = SoundInterface::instance())
         for (int i = 0; i < ListCount; ++i) {
             lists_[static_cast<std::size_t>(i)].clear();
+            // Frequency control too: each layer's pitch strays from its base.
             system->loadSoundList(lists_[static_cast<std::size_t>(i)], group_, file, ListNames[i],
-                                  SoundFlag3D, &params3D_);
+                                  SoundFlag3D, &params3D_,
+                                  SoundControlVolume | SoundControlPan | SoundControlFrequency);
             keepAll(lists_[static_cast<std::size_t>(i)]);
         }
     layer_ = LayerIdle;

@@ -174,8 +174,10 @@ int SoundEmitter::addSound(const char* fileName, bool loop, bool stereo) {
     lastFileName_ = fileName ? std::string(fileName).substr(0, FileNameCapacity - 1) : std::string();
     SoundInterface* system = SoundInterface::instance();
     if (!system || !fileName) return 0;
-    Sound* sound = system->createSound(group_, fileName, soundFlags(loop, stereo),
-                                       SoundControlVolume | SoundControlPan, &params3D_, 0);
+    // Frequency control too, for the emitters that bend their sounds' pitch.
+    Sound* sound =
+        system->createSound(group_, fileName, soundFlags(loop, stereo),
+                            SoundControlVolume | SoundControlPan | SoundControlFrequency, &params3D_, 0);
     if (!sound) return 0;
     sounds_.push_back(keep(sound));
     if (flags_ & FlagDirectional)

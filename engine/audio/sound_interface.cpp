@@ -55,7 +55,8 @@ Sound* SoundInterface::createSound(SoundGroup* group, const char* name, std::uin
 }
 
 int SoundInterface::loadSoundList(std::vector<Sound*>& list, SoundGroup* group, ParamFile& file,
-                                  const char* section, std::uint32_t creationFlags, Sound3DParams* params3D) {
+                                  const char* section, std::uint32_t creationFlags, Sound3DParams* params3D,
+                                  std::uint32_t controls) {
     if (!section || !file.selectSection(section)) return 0;
     std::uint32_t flags = creationFlags;
     if (readParamInt(file, "Stereo", 0)) flags |= SoundFlagStereo;
@@ -83,8 +84,7 @@ int SoundInterface::loadSoundList(std::vector<Sound*>& list, SoundGroup* group, 
         if (file.getBool(key + "Streaming", &streaming))
             soundFlags = streaming ? (soundFlags & ~SoundFlagStatic) | SoundFlagStreaming
                                    : (soundFlags & ~SoundFlagStreaming) | SoundFlagStatic;
-        list.push_back(
-            createSound(group, name, soundFlags, SoundControlVolume | SoundControlPan, params3D, 0));
+        list.push_back(createSound(group, name, soundFlags, controls, params3D, 0));
     }
     return 1;
 }

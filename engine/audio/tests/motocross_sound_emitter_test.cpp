@@ -78,6 +78,7 @@ TEST_F(MotocrossEngineTest, StartsInIdleAndKeepsPlayingOutOfRange) {
     EXPECT_EQ(fake("idle.wav")->getStatus(), SoundPlaying) << "the scape starts the idle";
     EXPECT_EQ(fake("idle.wav")->creationFlags() & (SoundFlag3D | SoundFlagLooping),
               SoundFlag3D | SoundFlagLooping);
+    EXPECT_NE(fake("power.wav")->controls() & SoundControlFrequency, 0u) << "its pitch can stray";
 }
 
 TEST_F(MotocrossEngineTest, EachLayerHandsOverItsOverlapBeforeItsEnd) {

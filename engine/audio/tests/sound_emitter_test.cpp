@@ -333,6 +333,7 @@ TEST_F(SoundEmitterTest, APitchBendSpansItsInputRangeAroundTheBaseFrequency) {
     scape().addEmitter(e, true);
     addZone(point(0, 0, 0));
     FakeSound* whine = fake("whine.wav");
+    EXPECT_NE(whine->controls() & SoundControlFrequency, 0u) << "made so that its frequency can change";
     struct Case {
         float input;
         std::uint32_t hz;
