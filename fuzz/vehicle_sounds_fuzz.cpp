@@ -4,34 +4,18 @@
 // frames around a listener.
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/car_engine_sound_emitter.h"
-#include "engine/audio/listener_zone.h"
 #include "engine/audio/motocross_engine_sound_emitter.h"
 #include "engine/audio/motocross_rider_sound_emitter.h"
-#include "engine/audio/pc/sound_file_writer.h"
 #include "engine/audio/vehicle_body_sound_emitter.h"
 #include "engine/audio/vehicle_suspension_sound_emitter.h"
 #include "engine/core/data/param_file.h"
 #include "fuzz/audio_fuzz_support.h"
 
-#include <cmath>
-
-namespace {
-
-std::vector<std::uint8_t> someSound() {
-    engine::PcmSound pcm;
-    pcm.sampleRate = 8000;
-    for (int i = 0; i < 400; ++i)
-        pcm.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(0.1 * i)));
-    return engine::writeSoundFile(pcm);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace engine;
     PCSoundInterface* sound = fuzz::soundInterface();
     if (!sound || !sound->auralScape()) return 0;
-    static const std::vector<std::uint8_t> real = someSound();
+    const std::vector<std::uint8_t>& real = fuzz::someSoundFile();
     PakWriter writer;
     writer.add("data\\Veh\\sounds.aud", fuzz::bytesOf(data, size));
     writer.add("data\\Aud\\a.wav", real);
@@ -41,11 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.load("Veh\\sounds.aud")) return 0;
 
     AuralScape& scape = *sound->auralScape();
-    Vec3 ear{0, 0, 0, 1}, front{0, 0, 1, 0}, up{0, 1, 0, 0};
-    if (ListenerZone* zone = scape.addListenerZone(1.0f, 1.0f)) {
-        zone->setSources(&ear, &front, &up);
-        zone->update(0.0f, true);
-    }
+    fuzz::FuzzListener listener(scape);
     Vec3 position{0, 0, 10, 1}, velocity{0, 0, 30, 1}, jolt{0, 12, 0, 0}, motion{0, 0, 20, 0};
     float rpm = 3000.0f, throttle = 1.0f, speed = 30.0f, clutch = 0.0f;
     std::int32_t ground = 1, bodyMode = 1, wrecked = 1, contact = 1, wreckKind = 3, wreckActive = 1;
@@ -80,7 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         group.group->tick(1.0f / 30.0f);
         scape.tick(1.0f / 30.0f);
     }
-    scape.releaseEmitters();
-    scape.destroyListenerZones();
     return 0;
 }

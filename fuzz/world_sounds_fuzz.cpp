@@ -7,8 +7,6 @@
 #include "engine/audio/game/qv_activity_sounds.h"
 #include "engine/audio/game/qv_crowd_audio.h"
 #include "engine/audio/game/qv_environment_sounds.h"
-#include "engine/audio/listener_zone.h"
-#include "engine/audio/pc/sound_file_writer.h"
 #include "engine/audio/response_emitter.h"
 #include "engine/audio/scene_sound_services.h"
 #include "engine/core/data/param_file.h"
@@ -20,18 +18,9 @@
 #include "fuzz/audio_fuzz_support.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {
-
-std::vector<std::uint8_t> someSound() {
-    engine::PcmSound pcm;
-    pcm.sampleRate = 8000;
-    for (int i = 0; i < 400; ++i)
-        pcm.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(0.1 * i)));
-    return engine::writeSoundFile(pcm);
-}
 
 struct Sender : engine::VNObject {
     explicit Sender(std::uint32_t groups) : VNObject(groups) {}
@@ -43,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace engine;
     PCSoundInterface* sound = fuzz::soundInterface();
     if (!sound || !sound->auralScape()) return 0;
-    static const std::vector<std::uint8_t> real = someSound();
+    const std::vector<std::uint8_t>& real = fuzz::someSoundFile();
     PakWriter writer;
     writer.add("data\\level.aud", fuzz::bytesOf(data, size));
     writer.add("data\\Aud\\input.cfg", fuzz::bytesOf(data, size));
@@ -55,11 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     VirtualNetwork bus(true);
     AuralScape& scape = *sound->auralScape();
-    Vec3 ear{0, 0, 0, 1}, front{0, 0, 1, 0}, up{0, 1, 0, 0};
-    if (ListenerZone* zone = scape.addListenerZone(1.0f, 1.0f)) {
-        zone->setSources(&ear, &front, &up);
-        zone->update(0.0f, true);
-    }
+    fuzz::FuzzListener listener(scape);
     {
         auto* scene = new BasicScene(true);
         if (scene->openAudioFile("level")) {
@@ -79,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 e->enable();
             }
         scape.createKeyFramedEmitter("input.cfg", nullptr, "body", nullptr, group.group, nullptr, nullptr,
-                                     &ear, &ear, true, 5, 0, 20.0f, 100.0f, 0, false);
+                                     &listener.ear, &listener.ear, true, 5, 0, 20.0f, 100.0f, 0, false);
         auto* response = new ResponseEmitter(group.group, 0, true, true);
         response->load("input.cfg", "");
         for (int n = 1; n <= 4; ++n)
@@ -128,7 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         toys.clear();
         scene->release();
     }
-    scape.releaseEmitters();
-    scape.destroyListenerZones();
     return 0;
 }

@@ -50,26 +50,15 @@ Sound* MotocrossRiderSoundEmitter::pick(std::vector<Sound*>& list, int& last) {
     return list[static_cast<std::size_t>(randomIndexNoRepeat(static_cast<int>(list.size()), last))];
 }
 
-void MotocrossRiderSoundEmitter::playWreckSound(Sound* sound) {
-    Sound* last = getLastSound();
-    if (!sound || !inRange() || (last && last->getStatus() != SoundStopped)) return;
-    if (AuralScape* s = scape())
-        s->positionSound(sound, position_, velocity_, params3D_.minDistance, params3D_.maxDistance);
-    sound->play(0);
-    flags_ |= FlagTriggerDistance;
-    setStateBits(StatePlayed, true);
-    setSound(sound, false);
-}
-
 void MotocrossRiderSoundEmitter::onWreck(bool suppress) {
     if (suppress || getStatus() != SoundStopped) return;
     const std::int32_t kind = wreckKind_ ? *wreckKind_ : 0;
     switch (wreckSoundOf(kind)) {
     case 1:
-        playWreckSound(pick(impacts_, lastImpact_));
+        playOneShot(pick(impacts_, lastImpact_));
         break;
     case 2:
-        playWreckSound(pick(falls_, lastFall_));
+        playOneShot(pick(falls_, lastFall_));
         break;
     default:
         break;
@@ -84,7 +73,7 @@ int MotocrossRiderSoundEmitter::tick(float seconds) {
         bool sounding = false;
         for (Sound* s : impacts_)
             if (s && s->getStatus() != SoundStopped) sounding = true;
-        if (!sounding) playWreckSound(pick(impacts_, lastImpact_));
+        if (!sounding) playOneShot(pick(impacts_, lastImpact_));
     }
     return SoundEmitter::tick(seconds);
 }

@@ -33,7 +33,6 @@ public:
 
 private:
     Sound* pick(std::vector<Sound*>& list, int& last);
-    void playWreckSound(Sound* sound);
 
     std::vector<Sound*> falls_;
     std::vector<Sound*> impacts_;

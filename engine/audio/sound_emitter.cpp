@@ -232,6 +232,18 @@ int SoundEmitter::addAndPlaySound(Sound* sound, bool positional, std::int32_t hi
     return result;
 }
 
+int SoundEmitter::playOneShot(Sound* sound) {
+    Sound* last = getLastSound();
+    if (!sound || !inRange() || (last && last->getStatus() != SoundStopped)) return 0;
+    if (AuralScape* s = scape())
+        s->positionSound(sound, position_, velocity_, params3D_.minDistance, params3D_.maxDistance);
+    sound->play(0);
+    flags_ |= FlagTriggerDistance;
+    setStateBits(StatePlayed, true);
+    setSound(sound, false);
+    return 1;
+}
+
 int SoundEmitter::setVolumeAll(std::int32_t volume) {
     if (sounds_.empty()) return 0;
     for (Sound* s : sounds_)

@@ -148,6 +148,10 @@ public:
 
 protected:
     void setKind(std::int32_t kind) { kind_ = kind; }
+    // The sound of an emitter the scape never starts (a wreck, a fall): placed and played
+    // while the emitter is in range and its last sound is silent, then it is the emitter's
+    // and the emitter stays played. 1 when it played.
+    int playOneShot(Sound* sound);
     void copyFromSources();
     // The scape of the sound interface, or null.
     static AuralScape* scape();

@@ -60,14 +60,7 @@ void VehicleBodySoundEmitter::trigger() {
     Sound* sound = wreckSounds_[static_cast<std::size_t>(index)];
     if (!sound) return;
     sound->setVolume(volumeOf(jolt));
-    Sound* last = getLastSound();
-    if (!inRange() || (last && last->getStatus() != SoundStopped)) return;
-    if (AuralScape* s = scape())
-        s->positionSound(sound, position_, velocity_, params3D_.minDistance, params3D_.maxDistance);
-    sound->play(0);
-    flags_ |= FlagTriggerDistance;
-    setStateBits(StatePlayed, true);
-    setSound(sound, false);
+    playOneShot(sound);
 }
 
 int VehicleBodySoundEmitter::tick(float seconds) {

@@ -3,28 +3,17 @@
 namespace engine {
 namespace {
 
-bool fail(std::string* error, const std::string& why) {
-    if (error) *error = why;
-    return false;
-}
-
-bool setText(ParamSectionSource& keys, const std::string& key, const std::string& text, std::string* error) {
-    std::string value;
-    if (!paramTextValue(text, value))
-        return fail(error, "\"" + key + "\": \"" + text + "\" cannot be written");
-    keys.set(key, value);
-    return true;
-}
-
 bool section(std::string& out, const std::string& name, const ParamSectionSource& keys, std::string* error) {
-    if (!validSectionName(name)) return fail(error, "the section name \"" + name + "\" cannot be written");
+    if (!validSectionName(name))
+        return writerFailure(error, "the section name \"" + name + "\" cannot be written");
     writeParamSection(out, name, keys);
     return true;
 }
 
 bool listSection(std::string& out, const std::string& name, ParamSectionSource keys,
                  const SoundListSection& list, std::string* error) {
-    if (!writeSoundListSection(keys, list)) return fail(error, name + ": a sound name cannot be written");
+    if (!writeSoundListSection(keys, list))
+        return writerFailure(error, name + ": a sound name cannot be written");
     return section(out, name, keys, error);
 }
 
@@ -51,14 +40,14 @@ bool writeCarEngineSoundSections(std::string& out, const CarEngineSoundSource& e
     if (!section(out, e.prefix, main, error)) return false;
     if (!e.shiftSound.empty()) {
         ParamSectionSource shift;
-        if (!setText(shift, "Filename", e.shiftSound, error) ||
+        if (!setParamText(shift, "Filename", e.shiftSound, error) ||
             !section(out, e.prefix + "ShiftSound", shift, error))
             return false;
     }
     for (std::size_t i = 0; i < e.loops.size(); ++i) {
         const CarEngineLoopSource& loop = e.loops[i];
         ParamSectionSource keys;
-        if (!setText(keys, "Filename", loop.fileName, error)) return false;
+        if (!setParamText(keys, "Filename", loop.fileName, error)) return false;
         keys.set("NumberOfKeys", static_cast<int>(loop.keys.size()));
         for (std::size_t k = 0; k < loop.keys.size(); ++k) {
             const std::string base = "Key" + std::to_string(k + 1);

@@ -8,19 +8,6 @@
 namespace engine {
 namespace {
 
-bool fail(std::string* error, const std::string& why) {
-    if (error) *error = why;
-    return false;
-}
-
-bool setText(ParamSectionSource& keys, const std::string& key, const std::string& text, std::string* error) {
-    std::string value;
-    if (!paramTextValue(text, value))
-        return fail(error, "\"" + key + "\": \"" + text + "\" cannot be written");
-    keys.set(key, value);
-    return true;
-}
-
 void setBool(ParamSectionSource& keys, const char* key, const std::optional<bool>& v) {
     if (v) keys.set(key, *v ? 1 : 0);
 }
@@ -31,18 +18,18 @@ void setFloat(ParamSectionSource& keys, const char* key, const std::optional<flo
 
 bool setOptionalText(ParamSectionSource& keys, const char* key, const std::optional<std::string>& v,
                      std::string* error) {
-    return !v || setText(keys, key, *v, error);
+    return !v || setParamText(keys, key, *v, error);
 }
 
 } // namespace
 
 bool writePlacedSoundSection(ParamSectionSource& out, const PlacedSoundSource& s, std::string* error) {
     if (s.soundFiles.size() == 1 && !s.candidateList) {
-        if (!setText(out, "SoundResourceFile", s.soundFiles.front(), error)) return false;
+        if (!setParamText(out, "SoundResourceFile", s.soundFiles.front(), error)) return false;
     } else if (!s.soundFiles.empty() || s.candidateList) {
         out.set("NumSounds", static_cast<int>(s.soundFiles.size()));
         for (std::size_t i = 0; i < s.soundFiles.size(); ++i)
-            if (!setText(out, "SoundResourceFile" + std::to_string(i + 1), s.soundFiles[i], error))
+            if (!setParamText(out, "SoundResourceFile" + std::to_string(i + 1), s.soundFiles[i], error))
                 return false;
     }
     if (!setOptionalText(out, "RefName", s.refName, error)) return false;
@@ -76,7 +63,7 @@ std::string writeKeyFrameSoundConfig(const KeyFrameSoundSource& config, std::str
     writeParamSection(out, "KeyFrameAnimEmitter", head);
     for (std::size_t i = 0; i < config.sounds.size(); ++i) {
         ParamSectionSource keys;
-        if (!setText(keys, "File", config.sounds[i].file, error)) return {};
+        if (!setParamText(keys, "File", config.sounds[i].file, error)) return {};
         keys.set("Looping", config.sounds[i].looping ? 1 : 0)
             .set("Primary", config.sounds[i].primary ? 1 : 0);
         writeParamSection(out, "Sound" + std::to_string(i + 1), keys);
@@ -91,13 +78,15 @@ std::string writeKeyFrameSoundConfig(const KeyFrameSoundSource& config, std::str
 
 bool writeResponseEmitterSection(std::string& out, const ResponseEmitterSource& e, std::string* error) {
     const std::string name = e.prefix + "ResponseEmitter";
-    if (!validSectionName(name)) return fail(error, "the section name \"" + name + "\" cannot be written");
+    if (!validSectionName(name))
+        return writerFailure(error, "the section name \"" + name + "\" cannot be written");
     ParamSectionSource keys;
     keys.set("Positional", e.positional ? 1 : 0);
-    if (!writeSoundListSection(keys, e.sounds)) return fail(error, name + ": a sound name cannot be written");
+    if (!writeSoundListSection(keys, e.sounds))
+        return writerFailure(error, name + ": a sound name cannot be written");
     for (std::size_t i = 0; i < e.eventNames.size(); ++i)
         if (!e.eventNames[i].empty() &&
-            !setText(keys, "Sound" + std::to_string(i + 1) + "EventName", e.eventNames[i], error))
+            !setParamText(keys, "Sound" + std::to_string(i + 1) + "EventName", e.eventNames[i], error))
             return false;
     writeParamSection(out, name, keys);
     return true;
@@ -155,7 +144,7 @@ std::string writeEventSoundFile(const EventSoundSource& events, std::string* err
     for (const auto& [key, sound] : sounds) {
         if (sound->name.empty()) continue;
         const std::string k = key;
-        if (!setText(keys, k, sound->name, error)) return {};
+        if (!setParamText(keys, k, sound->name, error)) return {};
         keys.set(k + "Streaming", sound->streaming ? 1 : 0)
             .set(k + "Looping", sound->looping ? 1 : 0)
             .set(k + "Stereo", sound->stereo ? 1 : 0);
@@ -190,7 +179,7 @@ std::string writeActivitySoundFile(const ActivitySoundSource& s, std::string* er
         const std::string section = entries[i].section;
         ParamSectionSource keys;
         for (; i < std::size(entries) && section == entries[i].section; ++i)
-            if (!entries[i].name->empty() && !setText(keys, entries[i].key, *entries[i].name, error))
+            if (!entries[i].name->empty() && !setParamText(keys, entries[i].key, *entries[i].name, error))
                 return {};
         if (!keys.keys.empty()) writeParamSection(out, section, keys);
     }

@@ -16,14 +16,6 @@ using Engine = MotocrossEngineSoundEmitter;
 using test::FakeSound;
 using test::point;
 
-SoundListSection listOf(std::initializer_list<const char*> names, bool looping = false) {
-    SoundListSection list;
-    list.looping = looping;
-    for (const char* n : names)
-        list.sounds.push_back({n});
-    return list;
-}
-
 constexpr float Tick = 0.125f;
 
 class MotocrossEngineTest : public test::ScapeTest {
@@ -33,14 +25,14 @@ protected:
         source.maxDistance = 500.0f;
         source.overlapTime = 0.25f;
         source.revMidpoint = 0.5f;
-        source.idle = listOf({"idle.wav"}, true);
-        source.lowAccel = listOf({"low1.wav", "low2.wav"});
-        source.highAccel = listOf({"high1.wav", "high2.wav"});
-        source.decel = listOf({"decel.wav"});
-        source.power = listOf({"power.wav"});
-        source.sputter = listOf({"sputter.wav"});
-        source.panic = listOf({"rev.wav", "hold.wav"});
-        source.clutch = listOf({"clutch.wav"});
+        source.idle = test::soundList({"idle.wav"}, true);
+        source.lowAccel = test::soundList({"low1.wav", "low2.wav"});
+        source.highAccel = test::soundList({"high1.wav", "high2.wav"});
+        source.decel = test::soundList({"decel.wav"});
+        source.power = test::soundList({"power.wav"});
+        source.sputter = test::soundList({"sputter.wav"});
+        source.panic = test::soundList({"rev.wav", "hold.wav"});
+        source.clutch = test::soundList({"clutch.wav"});
         system.durations["low1.wav"] = system.durations["low2.wav"] = 0.5f;
         system.durations["power.wav"] = 2.0f;
         system.durations["rev.wav"] = 2.0f;
@@ -226,8 +218,8 @@ protected:
         MotocrossRiderSoundSource rider;
         rider.maxDistance = 300.0f;
         rider.minImpulse = 10.0f;
-        rider.falls = listOf({"fall.wav"});
-        rider.impacts = listOf({"thud1.wav", "thud2.wav"});
+        rider.falls = test::soundList({"fall.wav"});
+        rider.impacts = test::soundList({"thud1.wav", "thud2.wav"});
         std::string text;
         ASSERT_TRUE(writeMotocrossRiderSoundSections(text, rider));
         PakWriter writer;

@@ -4,6 +4,7 @@
 // from text.
 #pragma once
 
+#include "engine/audio/audio_list_writer.h"
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/listener.h"
 #include "engine/audio/listener_zone.h"
@@ -238,6 +239,15 @@ protected:
     Vec3 zoneFronts[2] = {{0, 0, 1, 0}, {0, 0, 1, 0}};
     Vec3 up{0, 1, 0, 0};
 };
+
+// A sound list of the names (each "Sound%d" in order).
+inline SoundListSection soundList(std::initializer_list<const char*> names, bool looping = false) {
+    SoundListSection list;
+    list.looping = looping;
+    for (const char* n : names)
+        list.sounds.push_back({n});
+    return list;
+}
 
 // A parameter file from text, its first section selected.
 inline std::unique_ptr<ParamFile> paramText(const std::string& text) {

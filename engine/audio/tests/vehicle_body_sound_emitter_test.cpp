@@ -15,13 +15,6 @@ namespace {
 using test::FakeSound;
 using test::point;
 
-SoundListSection listOf(std::initializer_list<const char*> names) {
-    SoundListSection list;
-    for (const char* n : names)
-        list.sounds.push_back({n});
-    return list;
-}
-
 class VehicleBodyTest : public test::ScapeTest {
 protected:
     void SetUp() override {
@@ -34,7 +27,7 @@ protected:
         source.maxDistance = 300.0f;
         source.minImpulse = 5.0f;
         source.maxImpulse = 40.0f;
-        source.wrecks = listOf(sounds);
+        source.wrecks = test::soundList(sounds);
         std::string text;
         EXPECT_TRUE(writeVehicleBodySoundSections(text, source));
         auto file = test::paramText(text);
@@ -120,14 +113,14 @@ protected:
         touchdown.maxLevelVelocityMph = 60.0f;
         touchdown.minLevel = 30;
         touchdown.maxLevel = 90;
-        touchdown.sounds = listOf({"tire1.wav", "tire2.wav"});
+        touchdown.sounds = test::soundList({"tire1.wav", "tire2.wav"});
         source.touchdown = touchdown;
         VehicleSuspensionSoundSource::Suspension suspension;
         suspension.minLevelVelocity = 5.0f;
         suspension.maxLevelVelocity = 25.0f;
         suspension.minLevel = 20;
         suspension.maxLevel = 100;
-        suspension.sounds = listOf({"thump1.wav", "thump2.wav", "thump3.wav"});
+        suspension.sounds = test::soundList({"thump1.wav", "thump2.wav", "thump3.wav"});
         suspension.tierStarts = {5.0f, 10.0f, 20.0f};
         source.suspension = suspension;
     }
