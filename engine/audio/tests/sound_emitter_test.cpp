@@ -120,6 +120,19 @@ TEST_F(SoundEmitterTest, RandomPicksNeverRepeatTheLastPick) {
     }
 }
 
+TEST_F(SoundEmitterTest, AnEmitterOutlivesTheGroupThatLetItsSoundsGo) {
+    addZone(point(0, 0, 0));
+    SoundEmitter* e = oneShot(0, 0.0f);
+    Sound* bell = e->getLastSound();
+    step();
+    group->releaseAll(); // a race world let its groups' sounds go before its emitters
+    EXPECT_EQ(bell->group(), nullptr);
+    EXPECT_EQ(bell->getRefCount(), 1) << "the emitter's own reference";
+    step();
+    e->stop();
+    scape().destroyEmitter(e);
+}
+
 TEST_F(SoundEmitterTest, AReplacedSoundIsPlacedUntilItEnds) {
     addZone(point(0, 0, 0));
     SoundEmitter* e = oneShot(0, 0.0f);
