@@ -92,6 +92,8 @@ public:
     GameObject* root() const { return root_; }
     GameObject* engineRoot() const { return engineRoot_; }
     bool enginePaused() const { return (flags_ & FlagEnginePaused) != 0; }
+    // Between onAppDeactivate and onAppActivate.
+    bool applicationInactive() const { return deactivated_; }
     std::uint8_t gameFlags = GameFlagVibrate;
     // Clamps every step to 1/25 s; the game layer switches it on.
     bool forceMinimum30Hz = false;

@@ -547,12 +547,12 @@ void BirdManagerToy::scareNow(const Vec3& where, float distance) {
         type = bird->soundType;
     }
     if (scared == 0 || type < 0) return;
-    std::vector<SceneSound*> candidates;
+    std::vector<OneShotSceneSound*> candidates;
     for (Sound& s : sounds)
         if (s.type == type && s.sound && candidates.size() < MaxSoundsPerScare)
             candidates.push_back(s.sound.get());
     if (candidates.empty()) return;
-    SceneSound* chosen =
+    OneShotSceneSound* chosen =
         candidates[static_cast<std::size_t>(randomInt(0, static_cast<int>(candidates.size()) - 1))];
     if (chosen->placeAt(where, 100.0f)) chosen->play();
 }
