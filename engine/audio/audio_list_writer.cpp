@@ -4,8 +4,7 @@ namespace engine {
 namespace {
 
 bool fail(std::string* error, const std::string& reason) {
-    if (error) *error = reason;
-    return false;
+    return writerFailure(error, reason);
 }
 
 bool text(const std::string& value, const char* what, std::string& out, std::string* error) {
@@ -115,6 +114,21 @@ bool writeSoundListSection(ParamSectionSource& out, const SoundListSection& list
         if (entry.looping >= 0) out.set(key + "Looping", entry.looping);
         if (entry.streaming >= 0) out.set(key + "Streaming", entry.streaming);
     }
+    return true;
+}
+
+bool writerFailure(std::string* error, const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+}
+
+bool setParamText(ParamSectionSource& keys, const std::string& key, const std::string& text,
+                  std::string* error) {
+    std::string value;
+    if (!paramTextValue(text, value))
+        return writerFailure(error,
+                             "\"" + key + "\": \"" + text + "\" cannot be written to a parameter file");
+    keys.set(key, value);
     return true;
 }
 

@@ -63,4 +63,11 @@ struct SoundListSection {
 // Appends the keys of a sound list section; false for a name no parameter file can hold.
 bool writeSoundListSection(ParamSectionSource& out, const SoundListSection& list);
 
+// Sets the key to the text as a parameter file must hold it; false, with the reason, for a
+// text none can hold. The writers of the sound files build on it.
+bool setParamText(ParamSectionSource& keys, const std::string& key, const std::string& text,
+                  std::string* error = nullptr);
+// The reason into error; false.
+bool writerFailure(std::string* error, const std::string& reason);
+
 } // namespace engine

@@ -5,6 +5,8 @@
 #include "engine/core/data/param_file.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -53,7 +55,8 @@ Sound* SoundInterface::createSound(SoundGroup* group, const char* name, std::uin
 }
 
 int SoundInterface::loadSoundList(std::vector<Sound*>& list, SoundGroup* group, ParamFile& file,
-                                  const char* section, std::uint32_t creationFlags, Sound3DParams* params3D) {
+                                  const char* section, std::uint32_t creationFlags, Sound3DParams* params3D,
+                                  std::uint32_t controls) {
     if (!section || !file.selectSection(section)) return 0;
     std::uint32_t flags = creationFlags;
     if (readParamInt(file, "Stereo", 0)) flags |= SoundFlagStereo;
@@ -81,10 +84,18 @@ int SoundInterface::loadSoundList(std::vector<Sound*>& list, SoundGroup* group, 
         if (file.getBool(key + "Streaming", &streaming))
             soundFlags = streaming ? (soundFlags & ~SoundFlagStatic) | SoundFlagStreaming
                                    : (soundFlags & ~SoundFlagStreaming) | SoundFlagStatic;
-        list.push_back(
-            createSound(group, name, soundFlags, SoundControlVolume | SoundControlPan, params3D, 0));
+        list.push_back(createSound(group, name, soundFlags, controls, params3D, 0));
     }
     return 1;
+}
+
+std::vector<int> SoundInterface::soundListNumbers(ParamFile& file, const char* section) {
+    std::vector<int> numbers;
+    if (!section || !file.selectSection(section)) return numbers;
+    const int count = std::min(readParamInt(file, "NumSounds", 0), MaxSoundListEntries);
+    for (int n = 1; n <= count; ++n)
+        if (file.countKey("Sound" + std::to_string(n)) > 0) numbers.push_back(n);
+    return numbers;
 }
 
 } // namespace engine

@@ -20,6 +20,9 @@ class Sound;
 class SoundGroup;
 struct Vec3;
 
+// The controls of the sounds of a sound list: volume and pan.
+inline constexpr std::uint32_t SoundControlVolumeAndPan = 0x3;
+
 class SoundInterface {
 public:
     // A sound list names at most this many sounds.
@@ -68,9 +71,16 @@ public:
     Sound* createSound(SoundGroup* group, const char* name, std::uint32_t creationFlags,
                        std::uint32_t controls, Sound3DParams* params3D, std::int32_t reserved);
     // The sounds of a sound list section of an open parameter file, appended to the list (a
-    // sound that cannot be created leaves a null entry); 0 when the section is missing.
+    // sound that cannot be created leaves a null entry); 0 when the section is missing. The
+    // sounds have volume and pan control unless the caller asks for others (a caller that
+    // sets their frequencies needs frequency control).
     int loadSoundList(std::vector<Sound*>& list, SoundGroup* group, ParamFile& file, const char* section,
-                      std::uint32_t creationFlags, Sound3DParams* params3D);
+                      std::uint32_t creationFlags, Sound3DParams* params3D,
+                      std::uint32_t controls = SoundControlVolumeAndPan);
+
+    // The numbers n of the sounds a sound list section names ("Sound%d" present), in the
+    // order loadSoundList lists them; empty when the section is missing.
+    static std::vector<int> soundListNumbers(ParamFile& file, const char* section);
 
     bool initialised() const { return initialised_; }
     AuralScape* auralScape() const { return scape_; }

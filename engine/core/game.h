@@ -92,6 +92,8 @@ public:
     GameObject* root() const { return root_; }
     GameObject* engineRoot() const { return engineRoot_; }
     bool enginePaused() const { return (flags_ & FlagEnginePaused) != 0; }
+    // Between onAppDeactivate and onAppActivate.
+    bool applicationInactive() const { return deactivated_; }
     std::uint8_t gameFlags = GameFlagVibrate;
     // Clamps every step to 1/25 s; the game layer switches it on.
     bool forceMinimum30Hz = false;
@@ -121,6 +123,8 @@ protected:
     // The section streaming core, created, initialised and linked under the root; 0 when
     // it cannot be had. The shell alone has none.
     virtual int createStreamingManager() { return 1; }
+    // The texture manager, created and linked under the root; 0 when it cannot be had.
+    virtual int createTextureManager() { return 1; }
     // The control interface: created once and its mappings loaded (0: failed); polled
     // and updated every step.
     virtual int createControls() { return 1; }

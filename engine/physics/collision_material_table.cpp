@@ -81,6 +81,10 @@ CollisionMaterialTable::CollisionMaterialTable()
 
 CollisionMaterialTable::~CollisionMaterialTable() {
     if (currentCollisionMaterialTable() == this) currentCollisionMaterialTable() = nullptr;
+    std::vector<MaterialSoundEmitterInterface*> pending;
+    pending.swap(pendingEmitters_);
+    for (MaterialSoundEmitterInterface* e : pending)
+        e->forgetMaterialTable(this);
 }
 
 int CollisionMaterialTable::openFile(const char* path) {
@@ -209,14 +213,28 @@ int CollisionMaterialTable::loadCollisionSounds(CollisionAudioAction& action) {
     return 1;
 }
 
-void CollisionMaterialTable::addPendingEmitter(MaterialSoundEmitter* emitter) {
-    if (emitter) pendingEmitters_.push_back(emitter);
+void CollisionMaterialTable::addPendingEmitter(MaterialSoundEmitterInterface* emitter) {
+    if (!emitter) return;
+    // A vehicle loaded after the table was read would otherwise never get its sounds.
+    if (read_) {
+        emitter->bindMaterialTable(this);
+        return;
+    }
+    pendingEmitters_.push_back(emitter);
+}
+
+void CollisionMaterialTable::removePendingEmitter(MaterialSoundEmitterInterface* emitter) {
+    pendingEmitters_.erase(std::remove(pendingEmitters_.begin(), pendingEmitters_.end(), emitter),
+                           pendingEmitters_.end());
 }
 
 void CollisionMaterialTable::bindPendingEmitters() {
-    for (MaterialSoundEmitter* e : pendingEmitters_)
+    read_ = true;
+    // Binding may add or remove emitters: take the list first.
+    std::vector<MaterialSoundEmitterInterface*> pending;
+    pending.swap(pendingEmitters_);
+    for (MaterialSoundEmitterInterface* e : pending)
         e->bindMaterialTable(this);
-    pendingEmitters_.clear();
 }
 
 int CollisionMaterialTable::playCollisionSound(CollisionMaterialTag& tag, float impact,

@@ -38,11 +38,14 @@ public:
                               float maxDistance) = 0;
 };
 
-// A surface sound emitter that waits for the table to be read.
-class MaterialSoundEmitter {
+// A surface sound emitter (the audio layer's) that builds its sounds from the table once
+// the table is read.
+class MaterialSoundEmitterInterface {
 public:
-    virtual ~MaterialSoundEmitter() = default;
+    virtual ~MaterialSoundEmitterInterface() = default;
     virtual void bindMaterialTable(CollisionMaterialTable* table) = 0;
+    // The table goes before it was read: the emitter no longer waits on it.
+    virtual void forgetMaterialTable(CollisionMaterialTable* /*table*/) {}
 };
 
 struct CollisionMaterialTag;
@@ -94,7 +97,10 @@ public:
     // 0 while not enabled.
     int readTable();
     int loadCollisionSounds(CollisionAudioAction& action);
-    void addPendingEmitter(MaterialSoundEmitter* emitter);
+    // Bound when the table is read, or at once when it already was.
+    void addPendingEmitter(MaterialSoundEmitterInterface* emitter);
+    // An emitter that goes before the table is read.
+    void removePendingEmitter(MaterialSoundEmitterInterface* emitter);
     void bindPendingEmitters();
     int playCollisionSound(CollisionMaterialTag& tag, float impact, const Vec3& position);
     void processContacts();
@@ -127,7 +133,8 @@ private:
     std::vector<std::unique_ptr<CollisionMaterialTag>> tags_;
     std::array<std::vector<CollisionMaterialTag*>, MaterialCount + 1> materialLists_;
     std::unique_ptr<ParamFile> file_;
-    std::vector<MaterialSoundEmitter*> pendingEmitters_;
+    std::vector<MaterialSoundEmitterInterface*> pendingEmitters_;
+    bool read_ = false;
     std::vector<Contact> pending_;
     std::vector<std::pair<CollisionObject*, float>> quietFoliage_;
 };

@@ -62,7 +62,7 @@ ToyObject* BirdSpline::load(ParamFile* file) {
     file->readVector("PerchLookVector", &look, &perchLook);
     if (readToyInt(*file, "WaitToBeTriggered", 0)) flags |= FlagWaitToBeTriggered;
     fromName = readToyText(*file, "FromSplineName", 63, "none");
-    fromNode = readToyInt(*file, "FromNode", 0) - 1;
+    fromNode = indexFromNumber(readToyInt(*file, "FromNode", 0));
     toName = readToyText(*file, "ToSplineName", 63, "none");
     toNode = readToyInt(*file, "ToNode", 0);
     ToyObject::load(file);
@@ -426,7 +426,7 @@ void BirdManagerToy::loadSounds(ParamFile& file) {
         std::snprintf(section, sizeof section, "BirdSound%d", i);
         file.selectSection(section);
         const std::string soundFile = readToyText(file, "SoundFile", 259, "none");
-        const int type = std::clamp(readToyInt(file, "SoundType", 0) - 1, 0, 3);
+        const int type = std::clamp(indexFromNumber(readToyInt(file, "SoundType", 0)), 0, 3);
         Sound s{type, nullptr};
         if (named(soundFile) && ToyManager::current)
             s.sound = ToyManager::current->services().loadSound(soundFile.c_str());
@@ -547,12 +547,12 @@ void BirdManagerToy::scareNow(const Vec3& where, float distance) {
         type = bird->soundType;
     }
     if (scared == 0 || type < 0) return;
-    std::vector<SceneSound*> candidates;
+    std::vector<OneShotSceneSound*> candidates;
     for (Sound& s : sounds)
         if (s.type == type && s.sound && candidates.size() < MaxSoundsPerScare)
             candidates.push_back(s.sound.get());
     if (candidates.empty()) return;
-    SceneSound* chosen =
+    OneShotSceneSound* chosen =
         candidates[static_cast<std::size_t>(randomInt(0, static_cast<int>(candidates.size()) - 1))];
     if (chosen->placeAt(where, 100.0f)) chosen->play();
 }

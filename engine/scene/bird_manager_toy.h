@@ -17,7 +17,7 @@ namespace engine {
 
 class BirdManagerToy;
 class MotionController;
-class SceneSound;
+class OneShotSceneSound;
 class ToyManager;
 struct SearchCamera;
 
@@ -152,7 +152,7 @@ public:
     std::vector<Bird*> birds; // children of the manager
     struct Sound {
         std::int32_t type = 0;
-        std::unique_ptr<SceneSound> sound;
+        std::unique_ptr<OneShotSceneSound> sound;
     };
     std::vector<Sound> sounds;
     std::int32_t nextStartleSpline = 0;

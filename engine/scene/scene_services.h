@@ -52,10 +52,11 @@ public:
     std::int32_t started = 0;
 };
 
-// A one-shot sound placed where it is played (the birds' calls).
-class SceneSound {
+// A one-shot sound placed where it is played (the birds' calls). Not the scene's placed
+// sound (scene_sound.h): one name for two classes would make two definitions of one class.
+class OneShotSceneSound {
 public:
-    virtual ~SceneSound() = default;
+    virtual ~OneShotSceneSound() = default;
     // 0 when no listener is within range of the position; the sound is then not placed.
     virtual int placeAt(const Vec3& position, float range) = 0;
     virtual void play() = 0;
@@ -107,7 +108,7 @@ public:
     virtual std::unique_ptr<ToySound> loadToySound(ParamFile& /*file*/, const char* /*name*/) {
         return nullptr;
     }
-    virtual std::unique_ptr<SceneSound> loadSound(const char* /*fileName*/) { return nullptr; }
+    virtual std::unique_ptr<OneShotSceneSound> loadSound(const char* /*fileName*/) { return nullptr; }
 
     // Render side.
     virtual GameObject* findLight(const char* /*name*/) { return nullptr; }

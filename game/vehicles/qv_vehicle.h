@@ -15,6 +15,7 @@
 #include "engine/race/first_person_camera_interface.h"
 #include "engine/race/game/qv_vehicle_ai_interface.h"
 #include "engine/race/race_status_interfaces.h"
+#include "engine/race/vehicle_event_record.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_particles_interface.h"
 #include "game/vehicles/vehicle_stock_data.h"
@@ -55,15 +56,7 @@ struct VehiclePlacement {
 };
 
 // The record sent with every race event (message kind 8), cleared before each.
-struct VehicleEventRecord {
-    std::int32_t reserved = 0;
-    engine::RaceStatusClass* race = nullptr;
-    engine::RacerRecord* racer = nullptr;
-    engine::RacerRecord* otherRacer = nullptr;
-    std::int32_t flag = 0;
-    engine::TrickRecord* trick = nullptr;
-    float values[3] = {};
-};
+using VehicleEventRecord = engine::VehicleEventRecord;
 
 // What the vehicle publishes every tick (message kind 8, type 4): itself and its state.
 struct VehicleStatusRecord {

@@ -119,7 +119,7 @@ void QvAudioManager::bindListenersToCameras(std::span<Camera* const> cameras) {
     for (int i = 0; i < s->listenerZoneCount() && i < static_cast<int>(cameras.size()); ++i) {
         ListenerZone* zone = s->listenerZone(i);
         Camera* camera = cameras[static_cast<std::size_t>(i)];
-        if (zone && camera) zone->setVectorSources(&camera->position, &camera->forward, &camera->up);
+        if (zone && camera) zone->setSources(&camera->position, &camera->forward, &camera->up);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/audio/pc/pc_sound.h"
 #include "engine/audio/pc/pc_sound_group.h"
 #include "engine/audio/pc/pc_stream.h"
+#include "engine/audio/static_sound.h"
 #include "engine/core/data/string_table.h"
 #include "engine/core/math/vec3.h"
 #include "engine/scene/scene_sound.h"
@@ -35,6 +36,7 @@ PCSoundInterface::~PCSoundInterface() {
     streams_.reset();
     if (device_) {
         setSceneSoundGroupMaker(nullptr);
+        setSceneSoundMaker(nullptr);
         device_->setPrimaryVolume(primaryVolume_);
         device_.reset();
     }
@@ -72,9 +74,10 @@ std::int32_t PCSoundInterface::init(int streamSlots, int sampleRate, int stereo,
     const std::int32_t committed = device_->commitDeferredSettings();
     if (platform::soundFailed(committed)) return committed;
 
-    // The scene's sounds play in a group of this device.
+    // The scene's sounds play in a group of this device, and its placed sounds play.
     setSceneSoundGroupMaker(makeSceneSoundGroup);
-    scape_ = new AuralScape;
+    setSceneSoundMaker(makePlacedSound);
+    scape_ = (new AuralScape)->init(0);
     scape_->clearStartingUp();
     return committed;
 }

@@ -48,11 +48,11 @@ TEST(ListenerZone, ReleasesItsListenerOnce) {
 TEST(ListenerZone, FollowsTheVectorsItIsGiven) {
     Vec3 position, front, top;
     ListenerZone zone;
-    zone.setVectorSources(&position, &front, &top);
+    zone.setSources(&position, &front, &top);
     EXPECT_EQ(zone.positionSource, &position);
     EXPECT_EQ(zone.frontSource, &front);
     EXPECT_EQ(zone.topSource, &top);
-    zone.setVectorSources(&top, nullptr, nullptr);
+    zone.setSources(&top, nullptr, nullptr);
     EXPECT_EQ(zone.positionSource, &top);
     EXPECT_EQ(zone.frontSource, nullptr);
     EXPECT_EQ(zone.topSource, nullptr);
