@@ -2,7 +2,9 @@
 
 #include "engine/anim/anim_file_reading.h"
 #include "engine/core/data/byte_reader.h"
+#include "engine/core/data/host_path.h"
 #include "engine/core/math/packed_rotation.h"
+#include "engine/core/math/quaternion.h"
 
 #include <cmath>
 #include <utility>
@@ -67,6 +69,37 @@ bool readTranslationKeys(AnimFileReader& in, MotionTrack& track, std::uint32_t c
     return readKeyTimes(in, track.translationTimes, duration);
 }
 
+bool readFieldOfViewKeys(AnimFileReader& in, MotionTrack& track, float duration) {
+    std::uint32_t count = 0;
+    if (!in.bytes.readU32(count)) return in.fail("field-of-view key count past the end");
+    if (!in.bytes.canRead(count, 8)) return in.fail("field-of-view keys past the end");
+    track.fieldOfViewTimes.resize(count);
+    track.fieldsOfView.resize(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        in.bytes.readF32(track.fieldOfViewTimes[k]);
+        in.bytes.readF32(track.fieldsOfView[k]);
+        if (!in.finite(track.fieldsOfView[k])) return false;
+    }
+    return readKeyTimes(in, track.fieldOfViewTimes, duration);
+}
+
+bool readEvents(AnimFileReader& in, Motion& motion) {
+    std::uint32_t count = 0;
+    if (!in.bytes.readU32(count)) return in.fail("no event count");
+    // Each event takes at least its time and a name of one character.
+    if (!in.bytes.canRead(count, 7)) return in.fail("event count past the end");
+    motion.events.resize(count);
+    for (std::size_t i = 0; i < motion.events.size(); ++i) {
+        MotionEvent& e = motion.events[i];
+        if (!in.bytes.readF32(e.time)) return in.fail("event past the end");
+        if (!in.finite(e.time)) return false;
+        if (e.time < 0.0f || e.time > motion.duration) return in.fail("event time outside the clip");
+        if (i > 0 && e.time < motion.events[i - 1].time) return in.fail("event times out of order");
+        if (!in.name(e.name, MaxMotionName)) return false;
+    }
+    return true;
+}
+
 // Name, duration and flags, shared by motions and morphs.
 bool readClipHeader(AnimFileReader& in, const char* magic, std::uint32_t knownFlags, std::string& name,
                     float& duration, std::uint32_t& flags) {
@@ -86,8 +119,9 @@ bool readMotionFile(std::span<const std::uint8_t> bytes, Motion& out, std::strin
         return false;
     std::uint16_t trackCount = 0;
     if (!in.bytes.readU16(trackCount)) return in.fail("no track count");
-    // Every track takes at least its name length and two counts.
-    if (!in.bytes.canRead(trackCount, 10)) return in.fail("track count past the end");
+    const bool fieldOfView = (motion.flags & Motion::FlagFieldOfView) != 0;
+    // Every track takes at least its name length and its counts.
+    if (!in.bytes.canRead(trackCount, fieldOfView ? 14 : 10)) return in.fail("track count past the end");
     motion.tracks.resize(trackCount);
     const bool shortForm = (motion.flags & Motion::FlagShortRotations) != 0;
     for (MotionTrack& track : motion.tracks) {
@@ -98,7 +132,9 @@ bool readMotionFile(std::span<const std::uint8_t> bytes, Motion& out, std::strin
         if (!readRotationKeys(in, track, rotationCount, shortForm, motion.duration) ||
             !readTranslationKeys(in, track, translationCount, motion.duration))
             return false;
+        if (fieldOfView && !readFieldOfViewKeys(in, track, motion.duration)) return false;
     }
+    if ((motion.flags & Motion::FlagEvents) && !readEvents(in, motion)) return false;
     if (!in.atEnd()) return false;
     out = std::move(motion);
     return true;
@@ -142,6 +178,53 @@ bool readMorphFile(std::span<const std::uint8_t> bytes, Morph& out, std::string*
     }
     if (!readKeyTimes(in, morph.keyTimes, morph.duration) || !in.atEnd()) return false;
     out = std::move(morph);
+    return true;
+}
+
+namespace {
+
+// The key interval of t in ascending times: the keys a and b and the fraction between them;
+// the end key holds outside. False without keys.
+bool keySpan(const std::vector<float>& times, float t, std::size_t& a, std::size_t& b, float& f) {
+    if (times.empty()) return false;
+    std::size_t next = 0;
+    while (next < times.size() && times[next] <= t)
+        ++next;
+    a = next == 0 ? 0 : next - 1;
+    b = next < times.size() ? next : times.size() - 1;
+    const float span = times[b] - times[a];
+    f = span > 0.0f ? (t - times[a]) / span : 0.0f;
+    return true;
+}
+
+} // namespace
+
+int Motion::findTrack(const char* nodeName, int ignoreCase) const {
+    if (!nodeName) return -1;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const std::string& own = tracks[i].node;
+        if (ignoreCase ? equalsNoCase(own, nodeName) : own == nodeName) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Motion::sample(int track, float t, MotionSample& out) const {
+    if (track < 0 || track >= static_cast<int>(tracks.size())) return false;
+    const MotionTrack& k = tracks[static_cast<std::size_t>(track)];
+    std::size_t a = 0, b = 0;
+    float f = 0.0f;
+    if (keySpan(k.translationTimes, t, a, b, f) && b < k.translations.size()) {
+        const Vec3 &p = k.translations[a], &q = k.translations[b];
+        out.position = Vec3{p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f, 1.0f};
+    }
+    if (keySpan(k.rotationTimes, t, a, b, f) && b < k.rotations.size()) {
+        Quaternion& q = out.orientation;
+        quaternionSlerp(q, k.rotations[a], k.rotations[b], f, 1);
+        const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        if (n > 0.0f) q = Quaternion{q.x / n, q.y / n, q.z / n, q.w / n};
+    }
+    if (keySpan(k.fieldOfViewTimes, t, a, b, f) && b < k.fieldsOfView.size())
+        out.fieldOfView = k.fieldsOfView[a] + (k.fieldsOfView[b] - k.fieldsOfView[a]) * f;
     return true;
 }
 

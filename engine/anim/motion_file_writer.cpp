@@ -57,6 +57,20 @@ std::vector<std::uint8_t> writeMotionFile(const Motion& motion) {
             out.f32(k < track.translationTimes.size() ? track.translationTimes[k] : 0.0f);
             out.vec3(track.translations[k]);
         }
+        if (motion.flags & Motion::FlagFieldOfView) {
+            out.u32(static_cast<std::uint32_t>(track.fieldsOfView.size()));
+            for (std::size_t k = 0; k < track.fieldsOfView.size(); ++k) {
+                out.f32(k < track.fieldOfViewTimes.size() ? track.fieldOfViewTimes[k] : 0.0f);
+                out.f32(track.fieldsOfView[k]);
+            }
+        }
+    }
+    if (motion.flags & Motion::FlagEvents) {
+        out.u32(static_cast<std::uint32_t>(motion.events.size()));
+        for (const MotionEvent& e : motion.events) {
+            out.f32(e.time);
+            out.counted(e.name);
+        }
     }
     return out.bytes;
 }

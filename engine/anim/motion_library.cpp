@@ -34,10 +34,44 @@ Item* loadInto(std::vector<Entry>& entries, const std::string& fileName, Read re
 } // namespace
 
 Motion* MotionLibrary::loadMotion(const std::string& fileName) {
-    return loadInto<Motion>(
+    Motion* m = loadInto<Motion>(
         motions_, fileName,
         [](std::span<const std::uint8_t> b, Motion& m, std::string* e) { return readMotionFile(b, m, e); },
         "motion");
+    if (m) {
+        for (auto& e : motions_)
+            if (e.item.get() == m) e.held = true;
+    }
+    return m;
+}
+
+Motion* MotionLibrary::loadMotion(const char* folder, const char* file) {
+    if (!file || !file[0]) return nullptr;
+    const std::string path = std::string(folder ? folder : "") + file + ".MOT";
+    Motion* m = loadInto<Motion>(
+        motions_, path,
+        [](std::span<const std::uint8_t> b, Motion& m, std::string* e) { return readMotionFile(b, m, e); },
+        "motion");
+    if (m) {
+        for (auto& e : motions_)
+            if (e.item.get() == m) ++e.references;
+    }
+    return m;
+}
+
+void MotionLibrary::releaseMotion(Motion* motion) {
+    for (auto it = motions_.begin(); it != motions_.end(); ++it) {
+        if (it->item.get() != motion) continue;
+        if (it->references > 0) --it->references;
+        if (it->references == 0 && !it->held && !keepMotions) motions_.erase(it);
+        return;
+    }
+}
+
+int MotionLibrary::references(const Motion* motion) const {
+    for (const auto& e : motions_)
+        if (e.item.get() == motion) return e.references;
+    return 0;
 }
 
 Morph* MotionLibrary::loadMorph(const std::string& fileName) {

@@ -67,10 +67,11 @@ void QvCarTireModel::attach(engine::TerrainSurface* terrainIn, QvVehicle* carIn,
             ray->typeBits = engine::collisionTypeRegistry().getTypeBit("TRIGGER");
             ray->owner = this;
             triggerRay = ray;
+            // The tree takes the reference: the ray goes with the tire.
             addChild(ray, 0);
+        } else {
+            ray->release();
         }
-        // The tree holds the ray now; without it the last reference goes here.
-        ray->release();
     }
 }
 
