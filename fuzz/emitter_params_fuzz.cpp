@@ -1,6 +1,7 @@
 // Fuzzes the emitter parameter file: the checks and the reader of every emitter kind, then
 // a few steps of each emitter moving past a camera, with its particles aged and moved.
 #include "fuzz/data_fuzz_support.h"
+#include "fuzz/flat_ground.h"
 
 #include "engine/render/firework_particle_emitter.h"
 #include "engine/render/fog_particle_emitter.h"
@@ -10,19 +11,12 @@
 #include "engine/render/particle_environment.h"
 #include "engine/render/particle_manager.h"
 #include "engine/render/ring_particle_emitter.h"
-#include "engine/world/terrain_surface.h"
 
 namespace {
 
 using namespace engine;
 
-class Ground : public TerrainSurface {
-public:
-    void getHeight(Vec3& position, Vec3*, std::int32_t, std::uint8_t*) override { position.y = 0.0f; }
-    void sampleSurface(TerrainSurfaceQuery& query) override { query.position.y = 0.0f; }
-    Vec3 boundsMinimum() const override { return {-100, 0, -100, 1}; }
-    Vec3 boundsMaximum() const override { return {100, 0, 100, 1}; }
-};
+using Ground = fuzz::FlatGround;
 
 class View : public ParticleEnvironment {
 public:

@@ -3,7 +3,8 @@
 //   kestrun [--screenshot <file.tga> [--frames <n>]] [TRACK]
 //
 // TRACK: the track shown (the default outdoor track without one). --screenshot writes the
-// picture of frame n (5 unless told) to the file and ends the game.
+// picture of frame n (5 unless told) to the file and ends the game, with code 1 when the
+// file could not be written.
 #include "apps/kestrun/program_entry.h"
 #include "engine/core/data/pak_file_system.h"
 #include "game/shell/qv_game.h"
@@ -52,5 +53,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) std::filesystem::current_path(program.parent_path(), error);
 
-    return engine::gameMain(game);
+    const int code = engine::gameMain(game);
+    return code == engine::ExitNormal && game.screenshotFailed() ? engine::ExitRunFailed : code;
 }

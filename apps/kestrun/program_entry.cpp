@@ -19,6 +19,9 @@ namespace engine {
 namespace {
 
 const char* const GameTitle = "Kestrun Farrowind";
+// The settings' key; the mark of the running instance lies beside them.
+const char* const Publisher = "Zuv";
+const char* const Product = "Kestrun";
 constexpr int IconResource = 101;
 
 // The platform numbers start-up accepts: 1 and 2 (both families of the system); this
@@ -199,7 +202,8 @@ int gameMain(pc::XboxGame& game) {
     if (PakFileSystem* archives = PakFileSystem::global()) archives->scanFolder("data");
 
     static platform::InstanceLock instance;
-    switch (instance.acquire(GameTitle)) {
+    switch (instance.acquire(GameTitle,
+                             platform::RegistrySettings::userFileOf(Publisher, Product).parent_path())) {
     case platform::InstanceLock::Result::AlreadyHeld:
         return ExitNormal; // another copy runs: end quietly
     case platform::InstanceLock::Result::Failed:
@@ -221,7 +225,7 @@ int gameMain(pc::XboxGame& game) {
 
     if (!game.preInit()) return ExitStartupFailed;
     state.fullScreen = true;
-    state.registrySettings = std::make_unique<platform::RegistrySettings>("Zuv", "Kestrun");
+    state.registrySettings = std::make_unique<platform::RegistrySettings>(Publisher, Product);
     const std::int32_t resolution = state.registrySettings->readInt("Settings\\Display\\Resolution", 0);
     std::int32_t width = 640, height = 480;
     pc::resolutionForIndex(pc::clampResolutionIndex(resolution), &width, &height);
@@ -236,8 +240,10 @@ int gameMain(pc::XboxGame& game) {
     desc.fullScreen = state.fullScreen;
     platform::Window* window = platform::createGameWindow(desc);
     if (!window) {
-        platform::showMessageBox(nullptr, "The game window cannot be created", GameTitle,
-                                 platform::MessageBoxIcon::Error);
+        platform::showMessageBox(nullptr,
+                                 platform::noDisplayFound() ? "No display was found"
+                                                            : "The game window cannot be created",
+                                 GameTitle, platform::MessageBoxIcon::Error);
         return ExitStartupFailed;
     }
     window->hideCursor();

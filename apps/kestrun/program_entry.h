@@ -68,6 +68,8 @@ EntryState& entryState();
 // Result codes of gameMain.
 inline constexpr int ExitNormal = 0;
 inline constexpr int ExitStartupFailed = 1;
+// The program's result when the run did not do what it was asked (a screenshot not written).
+inline constexpr int ExitRunFailed = 1;
 
 // Runs the program: start-up, then the loop until the game ends. A second instance
 // ends at once with ExitNormal, showing nothing.

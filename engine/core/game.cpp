@@ -270,4 +270,16 @@ void Game::restartStepTimes() {
     stepClock_ = now;
 }
 
+void Game::getViewports(Camera* out[MaxViewports]) const {
+    for (int i = 0; i < MaxViewports; ++i)
+        out[i] = viewports_[i];
+}
+
+void Game::setViewports(Camera* first, Camera* second, Camera* third, Camera* fourth) {
+    viewports_[0] = first;
+    viewports_[1] = second;
+    viewports_[2] = third;
+    viewports_[3] = fourth;
+}
+
 } // namespace engine

@@ -16,6 +16,7 @@ class Window;
 
 namespace engine {
 
+class Camera;
 class DataAccess;
 class GameObject;
 class MaterialPropertyManager;
@@ -81,6 +82,12 @@ public:
 
     // Resets the step times to now, so the next step measures its frame time from here.
     void restartStepTimes();
+
+    // The cameras of the four viewports (null for an unused one), read and written all at
+    // once; not owned: a camera that goes clears the slots that hold it.
+    static constexpr int MaxViewports = 4;
+    void getViewports(Camera* out[MaxViewports]) const;
+    void setViewports(Camera* first, Camera* second, Camera* third, Camera* fourth);
 
     GameObject* root() const { return root_; }
     GameObject* engineRoot() const { return engineRoot_; }
@@ -155,6 +162,7 @@ private:
     float inverseStepLength_ = 1.0f;
     float measuredFrameTime_ = 0;
     std::uint32_t frameCounter_ = 0;
+    Camera* viewports_[MaxViewports] = {};
     bool deactivated_ = false;
     bool firstActivation_ = true;
     std::vector<TimeCallback> timeCallbacks_;

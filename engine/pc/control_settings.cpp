@@ -42,9 +42,9 @@ ControlSettings readControlSettings(const platform::RegistrySettings* settings) 
     controls.manualPadConfig = readInt(AutoConfigPath, 1) == 0;
     for (int n = 0; n < platform::MaxControllers; ++n) {
         std::string guid = settings ? settings->readString(padIdPath(n + 1), NoGuid) : NoGuid;
-        if (guid.size() > GuidLength) guid.resize(GuidLength);
-        // An empty identifier names no pad, as all zeros do: read it as the writer writes it.
-        if (guid.empty()) guid = NoGuid;
+        // An identifier too long for its value is no identifier; an empty one names no pad,
+        // as all zeros do: read it as the writer writes it.
+        if (guid.empty() || guid.size() > GuidLength) guid = NoGuid;
         controls.padGuids[static_cast<std::size_t>(n)] = std::move(guid);
     }
     for (const ControlAction& action : ControlActionTable) {

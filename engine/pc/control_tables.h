@@ -78,8 +78,11 @@ struct KnownPad {
 };
 
 inline constexpr int KnownPadCount = 10;
-// The row of the common layout that SDL gives every pad it knows.
+// The row of the pad whose numbering the common layout SDL gives every pad it knows copies:
+// a pad SDL knows that matches no other row takes it.
 inline constexpr int StandardLayoutPad = 8;
+// A row's code that binds nothing.
+inline constexpr std::uint16_t NoPadInput = 65535;
 // The row used when no name matches.
 inline constexpr int UnknownPad = 9;
 

@@ -1,5 +1,7 @@
 #include "engine/pc/save_set_record.h"
 
+#include <algorithm>
+
 namespace pc {
 
 SaveSetRecord& SaveSetRecord::clear() {
@@ -8,7 +10,8 @@ SaveSetRecord& SaveSetRecord::clear() {
 }
 
 void SaveSetRecord::setName(std::string_view setName, std::int32_t count) {
-    name = std::string(setName.substr(0, MaxNameLength));
+    // The name ends at a NUL, as the text it is copied from does.
+    name = std::string(setName.substr(0, std::min(setName.find('\0'), MaxNameLength)));
     number = count * 2;
 }
 

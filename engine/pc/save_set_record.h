@@ -21,7 +21,8 @@ struct SaveSetRecord {
 
     // Everything empty and both numbers 0.
     SaveSetRecord& clear();
-    // The name cut to MaxNameLength characters; the first number becomes count x 2.
+    // The name up to a NUL, cut to MaxNameLength characters; the first number becomes
+    // count x 2.
     void setName(std::string_view setName, std::int32_t count);
 };
 

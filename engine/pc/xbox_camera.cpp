@@ -6,8 +6,12 @@
 #include "engine/pc/xbox_render_target.h"
 #include "engine/render/render_target.h"
 #include "platform/gfx/device.h"
+#include "platform/os/trace.h"
+#include "platform/os/user_folders.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace pc {
 
@@ -34,6 +38,34 @@ void XboxCamera::captureFrame() {
     if (auto* target = dynamic_cast<XboxRenderTarget*>(engine::RenderTarget::current()))
         saveScreenshot(target->backBuffer.get(), nullptr, 0);
     if (engine::Game* game = engine::Game::instance()) game->restartStepTimes();
+}
+
+std::string XboxCamera::cubeFolder() {
+    const std::filesystem::path data = platform::userDataFolder();
+    if (data.empty()) return {};
+    const std::filesystem::path folder = data / CubeSubPath;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        platform::trace(platform::TraceLevel::Warning, "Video", "cannot create %s", folder.string().c_str());
+        return {};
+    }
+    return folder.string();
+}
+
+void XboxCamera::captureCubeFace() {
+    if (cubeStep == NotCapturing) return;
+    if (cubeStep >= 1 && cubeStep <= 6) {
+        const std::string folder = cubeFolder();
+        auto* target = dynamic_cast<XboxRenderTarget*>(engine::RenderTarget::current());
+        if (!folder.empty() && target) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/f00%01d0001.tga", int(cubeStep));
+            saveScreenshot(target->backBuffer.get(), (folder + name).c_str(), 0);
+        }
+        if (engine::Game* game = engine::Game::instance()) game->restartStepTimes();
+    }
+    stepCubeCapture();
 }
 
 int XboxCamera::renderPre3D() {

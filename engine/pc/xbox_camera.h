@@ -5,6 +5,8 @@
 
 #include "engine/render/camera.h"
 
+#include <string>
+
 namespace pc {
 
 class XboxCamera : public engine::Camera {
@@ -17,6 +19,9 @@ public:
     // The render target's back buffer as the next numbered screenshot; the game's step
     // times start again, so the time spent writing is not counted as a frame.
     void captureFrame() override;
+    // While a cube capture shows a face, the face just drawn goes to "f00<face>0001.tga" in
+    // the cube folder, the step times start again and the capture steps on.
+    void captureCubeFace() override;
     void updateMatrices() override;
     void applyClipPlanes(float nearZ, float farZ) override;
     // The device's view and projection while this is the render target's camera.
@@ -24,6 +29,11 @@ public:
 
     // viewProjection with every element times DepthRange / far plane.
     engine::Matrix4 scaledViewProjection = engine::IdentityMatrix4;
+
+    // Below the user's data folder: where the cube faces are written.
+    static constexpr const char* CubeSubPath = "Zuv/Kestrun Farrowind/mkcub";
+    // The cube folder (made when missing); empty when there is no user data folder.
+    static std::string cubeFolder();
 
 private:
     void scaleViewProjection();

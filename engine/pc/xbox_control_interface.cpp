@@ -6,6 +6,9 @@
 #include "engine/pc/xbox_joystick_device.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
+#include <array>
+
 namespace pc {
 
 bool isReservedKey(std::int32_t code) {
@@ -77,29 +80,58 @@ void XboxControlInterface::setInputMode(int mode) {
 
 int XboxControlInterface::knownPadRow(int joystick) const {
     if (!input_ || !input_->hasController(joystick)) return UnknownPad;
-    // SDL gives every pad it knows the common layout, whatever the make: the rows written
-    // for a make's own numbering would put its actions on the wrong controls.
-    if (input_->hasStandardLayout(joystick)) return StandardLayoutPad;
     const std::string name = engine::lowerAscii(input_->joystickName(joystick));
     for (int row = 0; row < UnknownPad; ++row)
         if (name.find(KnownPadTable[static_cast<std::size_t>(row)].name) != std::string::npos) return row;
-    return UnknownPad;
+    // SDL gives every pad it knows the common layout, whose row is that of the pad it copies.
+    return input_->hasStandardLayout(joystick) ? StandardLayoutPad : UnknownPad;
+}
+
+namespace {
+
+// The rows number a pad's axes as their pads showed them, by kind (X, Y, Z, Rx, Ry, Rz and
+// two sliders); a pad read raw numbers the axes it has in that order without gaps. So an
+// axis's raw number is its rank among the axes the pad's row names, X and Y always there.
+int rawInputOf(const KnownPad& pad, int code) {
+    constexpr int LastAxisCode = 2 * platform::ControllerAxisCount;
+    if (code < 1 || code > LastAxisCode) return code;
+    std::array<bool, platform::ControllerAxisCount> named{true, true};
+    for (const auto* codes : {&pad.race, &pad.menu})
+        for (const std::uint16_t c : *codes)
+            if (c >= 1 && c <= LastAxisCode) named[static_cast<std::size_t>((c - 1) / 2)] = true;
+    const int axis = (code - 1) / 2;
+    const int rank = static_cast<int>(std::count(named.begin(), named.begin() + axis, true));
+    return platform::controllerAxisInput(rank, (code - 1) % 2 == 0);
+}
+
+} // namespace
+
+std::int16_t XboxControlInterface::padCode(int joystick, int row, std::uint16_t code) const {
+    // A pad SDL knows is read in the common layout: its own row's inputs are found there
+    // through SDL's mapping of that pad. The common layout's own row is written for it.
+    if (code == 0 || code == NoPadInput || row == StandardLayoutPad || row == UnknownPad ||
+        !input_->hasStandardLayout(joystick))
+        return static_cast<std::int16_t>(code);
+    const int common =
+        input_->commonInput(joystick, rawInputOf(KnownPadTable[static_cast<std::size_t>(row)], code));
+    return common ? static_cast<std::int16_t>(common) : static_cast<std::int16_t>(NoPadInput);
 }
 
 void XboxControlInterface::applyKnownPadDefaults(int joystick, int kindBase, bool keepRaceSet) {
-    const KnownPad& pad = KnownPadTable[static_cast<std::size_t>(knownPadRow(joystick))];
+    const int row = knownPadRow(joystick);
+    const KnownPad& pad = KnownPadTable[static_cast<std::size_t>(row)];
     const std::int32_t kind = kindBase + platform::BindingController;
     if (!keepRaceSet) {
         menuSet_.removeKind(kind);
         raceSet_.removeKind(kind);
     }
-    for (int row = 0; row < ControlActionCount; ++row) {
-        const ControlAction& action = ControlActionTable[static_cast<std::size_t>(row)];
-        menuSet_.set(action.input, 1, kind,
-                     static_cast<std::int16_t>(pad.menu[static_cast<std::size_t>(row)]));
+    for (int action = 0; action < ControlActionCount; ++action) {
+        const ControlAction& entry = ControlActionTable[static_cast<std::size_t>(action)];
+        menuSet_.set(entry.input, 1, kind,
+                     padCode(joystick, row, pad.menu[static_cast<std::size_t>(action)]));
         if (!keepRaceSet)
-            raceSet_.set(action.input, 1, kind,
-                         static_cast<std::int16_t>(pad.race[static_cast<std::size_t>(row)]));
+            raceSet_.set(entry.input, 1, kind,
+                         padCode(joystick, row, pad.race[static_cast<std::size_t>(action)]));
     }
 }
 

@@ -34,10 +34,11 @@ public:
 
     void autoConfigure();
     // The known-pad row of the joystick goes to slot 1 of the menu set (and of the race
-    // set, which otherwise loses every binding of the joystick's kind first).
+    // set, which otherwise loses every binding of the joystick's kind first). A pad SDL
+    // reads in the common layout has its own row's inputs found there.
     void applyKnownPadDefaults(int joystick, int kindBase, bool keepRaceSet);
-    // The row of the known-pad table for a joystick: the common layout for a controller
-    // SDL knows, else the first row whose name is part of the product name.
+    // The row of the known-pad table for a joystick: the first row whose name is part of
+    // the product name; else the common layout's row for a controller SDL knows.
     int knownPadRow(int joystick) const;
     void resetPlayerDefaults(int player);
     void rescanJoysticks(bool rescan);
@@ -64,6 +65,8 @@ public:
     std::array<std::string, platform::MaxControllers> storedPadGuids;
 
 private:
+    // A code of a known-pad row as the joystick is read.
+    std::int16_t padCode(int joystick, int row, std::uint16_t code) const;
     const platform::RegistrySettings* settings_;
     // Declared before the layer, which reads them until it goes.
     platform::BindingSet menuSet_;

@@ -97,7 +97,13 @@ void XboxJoystickDevice::feedAllAxes(float raw) {
 int XboxJoystickDevice::poll(float dt) {
     platform::VirtualGamepad pad;
     if (!isBound() || !input_.readVirtualGamepad(boundJoystick_, &pad)) {
+        // Unbound, or pulled out: centred axes and nothing down, and the game hears what
+        // was down go up.
+        for (const std::size_t k : {0, 1, 2, 5})
+            axes_[k] = 0.5f;
         feedAllAxes(0.5f);
+        digitalButtons_ = 0;
+        updateControls(platform::VirtualGamepad{}, false, dt);
         return 0;
     }
     digitalButtons_ = pad.digitalButtons;
@@ -111,14 +117,6 @@ int XboxJoystickDevice::poll(float dt) {
         }
     }
 
-    std::array<std::int32_t, ControlCount> previous;
-    for (int c = 0; c < ControlCount; ++c) {
-        engine::ControlState& control = controls_[static_cast<std::size_t>(c)];
-        previous[static_cast<std::size_t>(c)] = control.state;
-        control.state = 0;
-        control.value = 0;
-    }
-
     axes_[0] = stickAxis(pad.sticks[0]);
     axes_[1] = 1.0f - stickAxis(pad.sticks[1]);
     axes_[2] = stickAxis(pad.sticks[2]);
@@ -126,6 +124,19 @@ int XboxJoystickDevice::poll(float dt) {
     for (int k = 0; k < AxisCount; ++k)
         feedAxis(k, k == 2 ? 1.0f - axes_[2] : axes_[static_cast<std::size_t>(k)], 1.0f);
 
+    updateControls(pad, input_.virtualInput(boundJoystick_, platform::VirtualReset) != 0.0f, dt);
+    runMotors(dt);
+    return 1;
+}
+
+void XboxJoystickDevice::updateControls(const platform::VirtualGamepad& pad, bool resetDown, float dt) {
+    std::array<std::int32_t, ControlCount> previous;
+    for (int c = 0; c < ControlCount; ++c) {
+        engine::ControlState& control = controls_[static_cast<std::size_t>(c)];
+        previous[static_cast<std::size_t>(c)] = control.state;
+        control.state = 0;
+        control.value = 0;
+    }
     auto press = [&](int c, float value) {
         controls_[static_cast<std::size_t>(c)].state = 1;
         controls_[static_cast<std::size_t>(c)].value = value;
@@ -138,7 +149,6 @@ int XboxJoystickDevice::poll(float dt) {
     for (int bit = 0; bit < 9; ++bit)
         if (pad.digitalButtons & (1u << bit)) press(FirstDigital + bit, 1.0f);
     engine::ControlState& reset = controls_[ResetControl];
-    const bool resetDown = input_.virtualInput(boundJoystick_, platform::VirtualReset) != 0.0f;
     reset.state = resetDown ? 1 : 0;
     reset.value = resetDown ? 1.0f : 0.0f;
 
@@ -162,9 +172,6 @@ int XboxJoystickDevice::poll(float dt) {
         }
         owner_.queueEvent(c, engine::InputKindController, eventSubKind_, control.state, padSlot());
     }
-
-    runMotors(dt);
-    return 1;
 }
 
 void XboxJoystickDevice::runMotors(float dt) {

@@ -10,7 +10,8 @@
 
 namespace platform {
 class DirectInputManager;
-}
+struct VirtualGamepad;
+} // namespace platform
 
 namespace pc {
 
@@ -65,6 +66,8 @@ private:
 
     bool canVibrate() const;
     void feedAllAxes(float raw);
+    // The controls from a read of the pad: their states, timers and the events of changes.
+    void updateControls(const platform::VirtualGamepad& pad, bool resetDown, float dt);
     void runMotors(float dt);
 
     platform::DirectInputManager& input_;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -38,10 +39,17 @@ std::string_view withoutExtension(std::string_view name) {
     return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
-// Reads up to `size` bytes into buffer (or only counts them without one).
-std::uint64_t readUpTo(const fs::path& path, void* buffer, std::uint64_t size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+// Reads up to `size` bytes of a regular file into buffer (or only counts them without one);
+// nothing for what is not a regular file. The open does not wait: a named pipe in place of
+// a save would otherwise hold the caller until something writes to it.
+std::optional<std::uint64_t> readUpTo(const fs::path& path, void* buffer, std::uint64_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::array<char, 65536> scratch;
     std::uint64_t done = 0;
     while (done < size) {
@@ -61,8 +69,19 @@ std::uint64_t readUpTo(const fs::path& path, void* buffer, std::uint64_t size) {
 
 std::optional<std::string> saveSetFolderName(std::string_view name) {
     if (name.empty() || name.size() > MaxSetNameLength || name == "." || name == "..") return std::nullopt;
-    std::string folder(name);
-    std::replace_if(folder.begin(), folder.end(), isReserved, '_');
+    // An escape, not a replacement: "a/b" and "a_b" are two sets, and so are two folders.
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string folder;
+    for (const char c : name) {
+        if (!isReserved(c) && c != '%') {
+            folder += c;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        folder += '%';
+        folder += Hex[u >> 4];
+        folder += Hex[u & 15];
+    }
     return folder;
 }
 
@@ -106,7 +125,7 @@ int XboxMemoryCard::mount(int, int, int* mounted) {
     return 1;
 }
 
-std::string XboxMemoryCard::findFolder(const std::string& folderName) const {
+std::string XboxMemoryCard::findFolder(const std::string& folderName, bool withExtension) const {
     std::error_code error;
     std::string looseMatch;
     for (fs::directory_iterator it(saveRoot_, error), end; !error && it != end; it.increment(error)) {
@@ -114,7 +133,7 @@ std::string XboxMemoryCard::findFolder(const std::string& folderName) const {
         const std::string entry = it->path().filename().string();
         if (engine::equalsNoCase(entry, folderName)) return entry;
         // An older set's folder may carry an extension.
-        if (looseMatch.empty() &&
+        if (withExtension && looseMatch.empty() &&
             engine::equalsNoCase(withoutExtension(entry).substr(0, MaxSetNameLength), folderName))
             looseMatch = entry;
     }
@@ -125,7 +144,7 @@ int XboxMemoryCard::findSaveSet(SaveSetRecord& record) const {
     if (!ready()) return 0;
     const std::optional<std::string> folder = saveSetFolderName(record.name);
     if (!folder) return 0;
-    const std::string found = findFolder(*folder);
+    const std::string found = findFolder(*folder, true);
     if (found.empty()) return 0;
     record.path = saveRoot_ + found + "/";
     return 1;
@@ -139,8 +158,10 @@ int XboxMemoryCard::createSaveSet(SaveSetRecord& record) {
                         "a save set needs a name of 1 to 63 characters");
         return 0;
     }
-    if (findSaveSet(record)) return 1;
-    const std::string path = saveRoot_ + *folder;
+    // The root and the name, as on a file system that ignores case: a folder of that name
+    // in other letters is the same set, one with an extension is another.
+    const std::string existing = findFolder(*folder, false);
+    const std::string path = saveRoot_ + (existing.empty() ? *folder : existing);
     std::error_code error;
     fs::create_directories(path, error);
     if (!fs::is_directory(path, error)) {
@@ -155,7 +176,7 @@ int XboxMemoryCard::deleteSaveSet(const SaveSetRecord& record) {
     if (!ready()) return 0;
     const std::optional<std::string> folder = saveSetFolderName(record.name);
     if (!folder) return 0;
-    std::string found = findFolder(*folder);
+    std::string found = findFolder(*folder, true);
     const fs::path path = saveRoot_ + (found.empty() ? *folder : found);
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
@@ -198,7 +219,7 @@ int XboxMemoryCard::readFile(std::string_view folder, std::string_view fileName,
                              std::uint32_t size, int) const {
     if (!buffer && size) return 0;
     const std::optional<fs::path> path = filePath(folder, fileName);
-    if (path && readUpTo(*path, buffer, size) == size) return 1;
+    if (path && readUpTo(*path, buffer, size) == std::optional<std::uint64_t>(size)) return 1;
     if (size) std::memset(buffer, 0, size);
     return 0;
 }
@@ -209,7 +230,7 @@ int XboxMemoryCard::verifyFile(std::string_view folder, std::string_view fileNam
     if (ok2) *ok2 = 0;
     const std::optional<fs::path> path = filePath(folder, fileName);
     std::error_code error;
-    if (!path || !fs::is_regular_file(*path, error) || readUpTo(*path, nullptr, size) != size) return 0;
+    if (!path || readUpTo(*path, nullptr, size) != std::optional<std::uint64_t>(size)) return 0;
     if (ok) *ok = 1;
     if (ok2) *ok2 = 1;
     return 1;

@@ -14,8 +14,9 @@
 
 namespace pc {
 
-// The folder a set name is kept in: separators, ':' and control characters become '_';
-// nothing for an empty name, "." or "..", or a name longer than 63 characters.
+// The folder a set name is kept in: separators, ':', '%' and control characters are
+// escaped as '%' and two upper-case hex digits, so that distinct names keep distinct
+// folders; nothing for an empty name, "." or "..", or a name longer than 63 characters.
 std::optional<std::string> saveSetFolderName(std::string_view name);
 
 // Bytes in KB, at most 4,194,303 (4 GB and more).
@@ -48,7 +49,8 @@ public:
     int fileExists(std::string_view folder, std::string_view fileName) const;
     int writeFile(std::string_view folder, std::string_view fileName, const void* buffer, std::uint32_t size,
                   int flag);
-    // 1 only when all `size` bytes were read; otherwise the buffer is zeroed.
+    // 1 only when all `size` bytes were read from a regular file; otherwise the buffer is
+    // zeroed. Never waits on what is not a file.
     int readFile(std::string_view folder, std::string_view fileName, void* buffer, std::uint32_t size,
                  int flag) const;
     // Both outputs 1 (and the result) when the file holds at least `size` bytes.
@@ -63,8 +65,9 @@ public:
 
 private:
     bool ready() const { return state_ == StateReady; }
-    // The existing set folder of a name, compared without case; empty when none.
-    std::string findFolder(const std::string& folderName) const;
+    // The existing set folder of a name, compared without case (or, withExtension, an older
+    // one's name before its extension when none has the name itself); empty when none.
+    std::string findFolder(const std::string& folderName, bool withExtension) const;
     // The one join of a set's path and a file name: nothing unless the folder is a set
     // folder of this root and the name a plain file name.
     std::optional<std::filesystem::path> filePath(std::string_view folder, std::string_view fileName) const;

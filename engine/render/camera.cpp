@@ -1,5 +1,7 @@
 #include "engine/render/camera.h"
 
+#include "engine/core/game.h"
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/render/render_target.h"
@@ -26,6 +28,13 @@ Camera::Camera(bool active) : SearchableGameObject(active) {
 }
 
 Camera::~Camera() {
+    if (Game* game = Game::instance()) {
+        Camera* slots[Game::MaxViewports];
+        game->getViewports(slots);
+        for (Camera*& slot : slots)
+            if (slot == this) slot = nullptr;
+        game->setViewports(slots[0], slots[1], slots[2], slots[3]);
+    }
     if (RenderTarget* target = RenderTarget::current(); target && target->camera == this)
         target->camera = nullptr;
 }
@@ -157,7 +166,7 @@ void Camera::setFieldOfView(float degrees) {
 }
 
 int Camera::lookAt(const Vec3& target, const Vec3& upVector) {
-    if (sameBits(target, position)) return 0;
+    if (sameBits(target, position) || captureRunning()) return 0;
     up = upVector;
     Vec3 toward{target.x - position.x, target.y - position.y, target.z - position.z, forward.w};
     normalize3(forward, toward);
@@ -177,6 +186,7 @@ int Camera::lookAt(const Vec3& target, const Vec3& upVector) {
 
 void Camera::setPose(const Vec3* positionIn, const Vec3* forwardIn, const Vec3* upIn, const float* rollIn,
                      const float* fieldOfViewIn) {
+    if (captureRunning()) return;
     if (positionIn) position = *positionIn;
     // A zero vector keeps the stored one.
     if (forwardIn && length3(*forwardIn) > 0.0f) normalize3(forward, *forwardIn);
@@ -203,6 +213,87 @@ int Camera::tick(float seconds) {
         searchNode = registration()->node;
     }
     return SearchableGameObject::tick(seconds);
+}
+
+void Camera::applyCapturePose(const Vec3* positionIn, const Vec3& forwardIn, const Vec3& upIn,
+                              const float* fieldOfViewIn) {
+    const std::uint8_t cube = cubeStep, orbit = orbitStep;
+    cubeStep = orbitStep = NotCapturing;
+    const float noRoll = 0.0f;
+    setPose(positionIn, &forwardIn, &upIn, &noRoll, fieldOfViewIn);
+    cubeStep = cube;
+    orbitStep = orbit;
+    updateMatrices();
+}
+
+void Camera::pauseForCapture() {
+    Game* game = Game::instance();
+    const bool paused = game && game->enginePaused();
+    captureFlags = std::uint8_t(paused ? captureFlags | CaptureWasPaused : captureFlags & ~CaptureWasPaused);
+    if (game) game->setPaused(true);
+}
+
+void Camera::resumeAfterCapture() {
+    if (Game* game = Game::instance()) game->setPaused((captureFlags & CaptureWasPaused) != 0);
+}
+
+void Camera::stepCubeCapture() {
+    struct Face {
+        Vec3 forward, up;
+    };
+    static constexpr Face faces[6] = {
+        {{0, 0, 1, 1}, {0, 1, 0, 1}},  {{-1, 0, 0, 1}, {0, 1, 0, 1}},
+        {{0, 0, -1, 1}, {0, 1, 0, 1}}, {{1, 0, 0, 1}, {0, 1, 0, 1}},
+        {{0, 1, 0, 1}, {0, 0, -1, 1}}, {{0, -0.99999f, 0.001f, 1}, {0, 0, 1, 1}},
+    };
+    if (cubeStep == NotCapturing) {
+        pauseForCapture();
+        cubeStep = 0;
+    } else if (cubeStep < 6) {
+        const float faceFieldOfView = 90.0f;
+        applyCapturePose(capturePosition, faces[cubeStep].forward, faces[cubeStep].up, &faceFieldOfView);
+        ++cubeStep;
+    } else {
+        resumeAfterCapture();
+        cubeStep = NotCapturing;
+    }
+}
+
+void Camera::startOrbitCapture(const Vec3& axis, const Vec3& centre, std::int32_t steps) {
+    orbitAxis = axis;
+    orbitCentre = centre;
+    // The step is a byte whose top value means "not capturing".
+    orbitSteps = steps < 0 ? 0 : (steps > NotCapturing - 1 ? NotCapturing - 1 : steps);
+    stepOrbitCapture();
+}
+
+void Camera::stepOrbitCapture() {
+    if (orbitStep == NotCapturing) {
+        orbitStep = 0;
+        pauseForCapture();
+        savedPosition = position;
+        savedForward = forward;
+        savedUp = up;
+    }
+    // A full turn in orbitSteps steps; no steps is no turn.
+    const float angle = orbitSteps > 0 ? wrapAngle(float(orbitStep) * TwoPi / float(orbitSteps)) : 0.0f;
+    Vec3 axis = orbitAxis;
+    normalize3(axis, axis);
+    Vec3 turnedForward, turnedUp, offset, turnedOffset;
+    rotateVectorAboutAxis(angle, axis, savedForward, &turnedForward);
+    rotateVectorAboutAxis(angle, axis, savedUp, &turnedUp);
+    sub3(offset, savedPosition, orbitCentre);
+    rotateVectorAboutAxis(angle, axis, offset, &turnedOffset);
+    Vec3 turnedPosition;
+    add3(turnedPosition, orbitCentre, turnedOffset);
+    turnedPosition.w = savedPosition.w;
+    if (orbitStep >= orbitSteps) {
+        resumeAfterCapture();
+        orbitStep = NotCapturing;
+    } else {
+        ++orbitStep;
+    }
+    applyCapturePose(&turnedPosition, turnedForward, turnedUp, nullptr);
 }
 
 void Camera::setSearchNode(SearchNode* node, SearchMethodBits methods) {

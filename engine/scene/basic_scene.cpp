@@ -851,7 +851,7 @@ int BasicScene::loadSounds() {
         return 0;
     }
     if (soundGroup_ == nullptr) {
-        soundGroup_ = new GameObject(true);
+        soundGroup_ = createSceneSoundGroup();
         addChild(soundGroup_, EventTick);
     }
     loadAmbientSounds();

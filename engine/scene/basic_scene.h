@@ -137,6 +137,9 @@ public:
     // An index out of range gives zone 0; null when the scene has no zones.
     SearchNode* getRenderSearchNode(int zone) const override;
     SearchNode* getCollisionSearchNode(int zone) const override;
+    // The group the scene's sounds play in, made when its sounds load; null before.
+    GameObject* soundGroup() const { return soundGroup_; }
+
     // Adds a zone made elsewhere (the scene does not own its nodes).
     void addZone(SearchNode* renderNode, SearchNode* collisionNode);
     int zoneCount() const { return static_cast<int>(zones_.size()); }

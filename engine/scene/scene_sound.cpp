@@ -7,6 +7,7 @@ namespace engine {
 
 namespace {
 SceneSoundMaker soundMaker = nullptr;
+SceneSoundGroupMaker groupMaker = nullptr;
 } // namespace
 
 int SceneSound::load(ParamFile* file, const char*, GameObject*, BasicScene*) {
@@ -29,6 +30,17 @@ SceneSoundMaker setSceneSoundMaker(SceneSoundMaker maker) {
 
 SceneSound* createSceneSound(SceneSound::Kind kind) {
     return soundMaker != nullptr ? soundMaker(kind) : new SceneSound(kind);
+}
+
+SceneSoundGroupMaker setSceneSoundGroupMaker(SceneSoundGroupMaker maker) {
+    const SceneSoundGroupMaker previous = groupMaker;
+    groupMaker = maker;
+    return previous;
+}
+
+GameObject* createSceneSoundGroup() {
+    GameObject* group = groupMaker != nullptr ? groupMaker() : nullptr;
+    return group != nullptr ? group : new GameObject(true);
 }
 
 } // namespace engine

@@ -42,4 +42,10 @@ using SceneSoundMaker = SceneSound* (*)(SceneSound::Kind kind);
 SceneSoundMaker setSceneSoundMaker(SceneSoundMaker maker);
 SceneSound* createSceneSound(SceneSound::Kind kind);
 
+// The scene's sound group: a plain node unless the audio layer installs the maker of its
+// own groups. Returns the previous maker; null restores the plain node.
+using SceneSoundGroupMaker = GameObject* (*)();
+SceneSoundGroupMaker setSceneSoundGroupMaker(SceneSoundGroupMaker maker);
+GameObject* createSceneSoundGroup();
+
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "game/shell/qv_game.h"
 
 #include "engine/audio/aural_scape.h"
-#include "engine/audio/pc_sound_interface.h"
+#include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_sound_interface.h"
+#include "engine/core/data/data_access.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/screenshot.h"
 #include "game/shell/track_view.h"
@@ -47,7 +49,20 @@ int QvGame::init(std::string& errorText, platform::Window* gameWindow, int resol
     return 0;
 }
 
+void QvGame::createAudioManager() {
+    if (audio_ || !root()) return;
+    engine::mountBundle("GameAudio.res");
+    if (sound_) sound_->setAudioFolder("Aud\\");
+    audio_ = new engine::QvAudioManager(true);
+    audio_->initialize();
+    audio_->loadStreamLists();
+    audio_->loadMusic();
+    root()->addChild(audio_, engine::EventTick);
+    engine::unmountBundle("GameAudio.res", false);
+}
+
 int QvGame::startGame() {
+    createAudioManager();
     // The game's pictures come at 30 Hz unless a setting says otherwise.
     if (card()) card()->setVSync30Hz(true);
     track_ = std::make_unique<TrackView>();
@@ -72,9 +87,11 @@ int QvGame::render() {
         if (!screenshotFile.empty() && !screenshotTaken_ && framesDrawn_ >= screenshotFrame) {
             screenshotTaken_ = true;
             pc::XboxRenderTarget* target = renderTarget();
-            if (!target || pc::saveScreenshot(target->backBuffer.get(), screenshotFile.c_str(), 0).empty())
+            if (!target || pc::saveScreenshot(target->backBuffer.get(), screenshotFile.c_str(), 0).empty()) {
+                screenshotFailed_ = true;
                 platform::trace(platform::TraceLevel::Error, "Game", "no screenshot written to %s",
                                 screenshotFile.c_str());
+            }
         }
     }
     return XboxGame::render();
@@ -108,6 +125,8 @@ void QvGame::idle(std::uint32_t milliseconds) {
 
 int QvGame::shutdown() {
     restoreClock();
+    if (audio_) audio_->stopGameSounds();
+    audio_ = nullptr;
     // The track's scene and tables go while the device they drew on is still there.
     track_.reset();
     return XboxGame::shutdown();

@@ -10,7 +10,8 @@
 
 namespace engine {
 class PCSoundInterface;
-}
+class QvAudioManager;
+} // namespace engine
 
 namespace game {
 
@@ -36,8 +37,12 @@ public:
     // the picture does not hang on the machine's speed.
     std::string screenshotFile;
     int screenshotFrame = 5;
+    // True once the screenshot was due and could not be written.
+    bool screenshotFailed() const { return screenshotFailed_; }
 
     TrackView* trackView() const { return track_.get(); }
+    // The owner of the game's sound groups and music, made once at start-up.
+    engine::QvAudioManager* audioManager() const { return audio_; }
 
 protected:
     int openSound() override;
@@ -49,12 +54,16 @@ protected:
 private:
     void restoreClock();
     std::int64_t stepsPerSecond() const;
+    void createAudioManager();
 
     std::unique_ptr<engine::PCSoundInterface> sound_;
+    // A child of the root: the object tree owns it.
+    engine::QvAudioManager* audio_ = nullptr;
     std::unique_ptr<TrackView> track_;
     std::string trackError_;
     int framesDrawn_ = 0;
     bool screenshotTaken_ = false;
+    bool screenshotFailed_ = false;
     bool fixedSteps_ = false;
     std::int64_t fixedStepTicks_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/gfx/program_cache.h"
 #include "platform/os/driver_leaks.h"
 #include "platform/os/trace.h"
+#include "platform/os/window.h"
 
 #include <SDL.h>
 
@@ -356,6 +357,8 @@ void attributePointer(GLuint location, DeclType t, GLsizei stride, uintptr_t off
     }
 }
 
+// The back buffer's rows are stored top first, the window's bottom first: the window's
+// top takes the picture's first row.
 const char* kPresentVertex = R"(#version 330 core
 out vec2 uv;
 void main() {
@@ -365,14 +368,13 @@ void main() {
 }
 )";
 
-// The back buffer's rows are stored top first; the window's bottom first.
 const char* kPresentFragment = R"(#version 330 core
 in vec2 uv;
 uniform sampler2D uImage;
 uniform sampler2D uRamp;
 out vec4 colour;
 void main() {
-    vec3 c = texture(uImage, vec2(uv.x, 1.0 - uv.y)).rgb;
+    vec3 c = texture(uImage, uv).rgb;
     vec3 i = (floor(c * 255.0 + 0.5) + 0.5) / 256.0;
     colour = vec4(texture(uRamp, vec2(i.r, 0.5)).r, texture(uRamp, vec2(i.g, 0.5)).g,
                   texture(uRamp, vec2(i.b, 0.5)).b, 1.0);
@@ -821,7 +823,11 @@ Result Device::reset(const PresentParameters& params) {
     if (!backBufferFits(params)) return Result::InvalidCall;
     clearGlErrors();
     destroyBackBuffer();
+    const bool resized = params.backBufferWidth != params_.backBufferWidth ||
+                         params.backBufferHeight != params_.backBufferHeight;
     params_ = params;
+    // A full screen follows the picture's size, as a mode of its own where the screen has one.
+    if (resized) fitScreenMode(window_, int(params_.backBufferWidth), int(params_.backBufferHeight));
     if (!createBackBuffer()) {
         lost_ = true;
         return Result::DeviceLost;
@@ -867,20 +873,42 @@ GammaRamp Device::gammaRamp() {
     return gamma_;
 }
 
-// Draws the last presented picture to the window through the gamma ramp and swaps.
+// The largest centred rectangle of the picture's shape on a window of w x h.
+PictureArea pictureArea(int w, int h, uint32_t pictureWidth, uint32_t pictureHeight) {
+    PictureArea area{0, 0, w, h};
+    if (w <= 0 || h <= 0 || !pictureWidth || !pictureHeight) return area;
+    const int64_t wide = int64_t(w) * pictureHeight, high = int64_t(h) * pictureWidth;
+    if (wide > high) {
+        area.width = int((int64_t(h) * pictureWidth + pictureHeight / 2) / pictureHeight);
+        area.x = (w - area.width) / 2;
+    } else if (wide < high) {
+        area.height = int((int64_t(w) * pictureHeight + pictureWidth / 2) / pictureWidth);
+        area.y = (h - area.height) / 2;
+    }
+    return area;
+}
+
+// Draws the last presented picture to the window through the gamma ramp and swaps. A
+// window of another shape than the picture shows it whole between black bars.
 void Device::showFront() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
+    const PictureArea area = pictureArea(w, h, front_->width_, front_->height_);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (area.width != w || area.height != h) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // GL counts the window's rows from its bottom.
+    glViewport(area.x, h - area.y - area.height, area.width, area.height);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(presentProgram_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, front_->glName_);

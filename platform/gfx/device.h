@@ -35,6 +35,13 @@ namespace platform {
 class ProgramCache;
 struct Program;
 
+// Where a picture shows on a window of w x h pixels (rows from the top): the largest
+// centred rectangle of the picture's own shape; the rest of the window is bars.
+struct PictureArea {
+    int x, y, width, height;
+};
+PictureArea pictureArea(int w, int h, uint32_t pictureWidth, uint32_t pictureHeight);
+
 class Device {
 public:
     // Makes an OpenGL 3.3 core context on an SDL window created with SDL_WINDOW_OPENGL.

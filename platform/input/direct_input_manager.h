@@ -106,6 +106,8 @@ public:
     const char* joystickName(int joystick) const;
     std::string joystickGuidString(int joystick) const;
     bool hasStandardLayout(int joystick) const;
+    // The input of the common layout that reads the controller's raw input (InputDevices).
+    int commonInput(int joystick, int rawInput) const { return devices_->commonInput(joystick, rawInput); }
     bool canRumble(int joystick) const;
 
     bool isKeyDown(int code) const { return devices_->isKeyDown(code); }

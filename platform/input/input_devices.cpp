@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -181,6 +182,25 @@ const KeyTables& keyTables() {
 }
 
 // Mouse buttons in the order the inputs number them: left, right, middle, then the extras.
+// The buttons of the common pad, in the order it numbers them (button 1 first).
+constexpr SDL_GameControllerButton CommonButtons[] = {SDL_CONTROLLER_BUTTON_A,
+                                                      SDL_CONTROLLER_BUTTON_B,
+                                                      SDL_CONTROLLER_BUTTON_X,
+                                                      SDL_CONTROLLER_BUTTON_Y,
+                                                      SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                      SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                      SDL_CONTROLLER_BUTTON_BACK,
+                                                      SDL_CONTROLLER_BUTTON_START,
+                                                      SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                      SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+                                                      SDL_CONTROLLER_BUTTON_GUIDE,
+                                                      SDL_CONTROLLER_BUTTON_MISC1,
+                                                      SDL_CONTROLLER_BUTTON_PADDLE1,
+                                                      SDL_CONTROLLER_BUTTON_PADDLE2,
+                                                      SDL_CONTROLLER_BUTTON_PADDLE3,
+                                                      SDL_CONTROLLER_BUTTON_PADDLE4,
+                                                      SDL_CONTROLLER_BUTTON_TOUCHPAD};
+
 int mouseButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -420,6 +440,58 @@ void InputDevices::closeController(int number) {
     c = Controller{};
 }
 
+int InputDevices::commonInput(int number, int rawInput) const {
+    if (!hasStandardLayout(number) || rawInput < 1 || rawInput >= ControllerInputCount) return 0;
+    SDL_GameController* gamepad = controllers_[static_cast<std::size_t>(number)].gamepad;
+    // What the raw input is: a button, a half of an axis or a direction of the first hat.
+    const bool isButton = rawInput >= ControllerButton1;
+    const bool isHat = !isButton && rawInput >= ControllerHatRight;
+    const int axis = (rawInput - 1) / 2;
+    const bool positive = (rawInput - 1) % 2 == 0;
+    constexpr std::array<Uint8, 4> hatMasks = {SDL_HAT_RIGHT, SDL_HAT_LEFT, SDL_HAT_DOWN, SDL_HAT_UP};
+    auto reads = [&](const SDL_GameControllerButtonBind& bind) {
+        switch (bind.bindType) {
+        case SDL_CONTROLLER_BINDTYPE_BUTTON:
+            return isButton && bind.value.button == rawInput - ControllerButton1;
+        case SDL_CONTROLLER_BINDTYPE_HAT:
+            return isHat && bind.value.hat.hat == 0 &&
+                   bind.value.hat.hat_mask ==
+                       hatMasks[static_cast<std::size_t>(rawInput - ControllerHatRight)];
+        default:
+            return false;
+        }
+    };
+    for (std::size_t b = 0; b < std::size(CommonButtons); ++b)
+        if (reads(SDL_GameControllerGetBindForButton(gamepad, CommonButtons[b])))
+            return ControllerButton1 + static_cast<int>(b);
+    constexpr SDL_GameControllerButton pad[] = {
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+        SDL_CONTROLLER_BUTTON_DPAD_UP};
+    for (std::size_t d = 0; d < std::size(pad); ++d)
+        if (reads(SDL_GameControllerGetBindForButton(gamepad, pad[d])))
+            return ControllerHatRight + static_cast<int>(d);
+    // The common pad's axes as readController numbers them; the triggers share axis 2.
+    constexpr SDL_GameControllerAxis sticks[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                 SDL_CONTROLLER_AXIS_INVALID, SDL_CONTROLLER_AXIS_RIGHTX,
+                                                 SDL_CONTROLLER_AXIS_RIGHTY};
+    for (int a = 0; a < static_cast<int>(std::size(sticks)); ++a) {
+        if (sticks[a] == SDL_CONTROLLER_AXIS_INVALID) continue;
+        const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForAxis(gamepad, sticks[a]);
+        if (!isButton && !isHat && bind.bindType == SDL_CONTROLLER_BINDTYPE_AXIS && bind.value.axis == axis)
+            return controllerAxisInput(a, positive);
+    }
+    // A trigger goes down whether SDL reads it from a button or from an axis moving up.
+    constexpr std::pair<SDL_GameControllerAxis, bool> triggers[] = {
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, true}, {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, false}};
+    for (const auto& [trigger, half] : triggers) {
+        const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForAxis(gamepad, trigger);
+        const bool axisReads = !isButton && !isHat && positive &&
+                               bind.bindType == SDL_CONTROLLER_BINDTYPE_AXIS && bind.value.axis == axis;
+        if (axisReads || reads(bind)) return controllerAxisInput(2, half);
+    }
+    return 0;
+}
+
 void InputDevices::readController(int number) {
     Controller& c = controllers_[static_cast<std::size_t>(number)];
     c.previous = c.now;
@@ -439,25 +511,8 @@ void InputDevices::readController(int number) {
             -1.0f, 1.0f);
         axes[3] = axisValue(axis(SDL_CONTROLLER_AXIS_RIGHTX));
         axes[4] = axisValue(axis(SDL_CONTROLLER_AXIS_RIGHTY));
-        constexpr SDL_GameControllerButton order[] = {SDL_CONTROLLER_BUTTON_A,
-                                                      SDL_CONTROLLER_BUTTON_B,
-                                                      SDL_CONTROLLER_BUTTON_X,
-                                                      SDL_CONTROLLER_BUTTON_Y,
-                                                      SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-                                                      SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-                                                      SDL_CONTROLLER_BUTTON_BACK,
-                                                      SDL_CONTROLLER_BUTTON_START,
-                                                      SDL_CONTROLLER_BUTTON_LEFTSTICK,
-                                                      SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-                                                      SDL_CONTROLLER_BUTTON_GUIDE,
-                                                      SDL_CONTROLLER_BUTTON_MISC1,
-                                                      SDL_CONTROLLER_BUTTON_PADDLE1,
-                                                      SDL_CONTROLLER_BUTTON_PADDLE2,
-                                                      SDL_CONTROLLER_BUTTON_PADDLE3,
-                                                      SDL_CONTROLLER_BUTTON_PADDLE4,
-                                                      SDL_CONTROLLER_BUTTON_TOUCHPAD};
-        for (std::size_t b = 0; b < std::size(order); ++b)
-            buttons[b] = SDL_GameControllerGetButton(c.gamepad, order[b]);
+        for (std::size_t b = 0; b < std::size(CommonButtons); ++b)
+            buttons[b] = SDL_GameControllerGetButton(c.gamepad, CommonButtons[b]);
         auto pressed = [&](SDL_GameControllerButton b) {
             return SDL_GameControllerGetButton(c.gamepad, b) ? 1 : 0;
         };

@@ -58,6 +58,11 @@ public:
     // common pad shows itself (buttons A, B, X, Y, shoulders, back, start, sticks; the
     // triggers sharing Z; the right stick on the X and Y rotations) whatever its make.
     bool hasStandardLayout(int number) const;
+    // For a controller read in the common layout: the input that now reads what would be
+    // its raw input `rawInput` (its own buttons, axes and first hat, numbered as without the
+    // layout) through SDL's mapping; 0 when the layout reads nothing of it, or for another
+    // controller.
+    int commonInput(int number, int rawInput) const;
     bool hasRumble(int number) const;
     // Bit n for each attached controller n below 4.
     std::uint32_t attachedMask() const;

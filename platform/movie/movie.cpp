@@ -13,6 +13,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -20,6 +21,16 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t UnknownFrameCount = std::numeric_limits<std::int32_t>::max();
+// The scaler's vector code writes whole blocks of pixels: past the end of a row whose
+// width is not a multiple of the block, and past the end of the last row. Its rows are
+// padded to this many bytes and its picture has as many to spare after the last one.
+constexpr std::size_t ScalerAlignment = 64;
+// The longest a frame is shown: as long as at the slowest frame rate played.
+constexpr double MaxFrameGap = 1.0 / MovieMinFrameRate;
+
+std::size_t paddedRowBytes(std::uint32_t width) {
+    return (std::size_t{width} * 4 + ScalerAlignment - 1) / ScalerAlignment * ScalerAlignment;
+}
 
 // The container's count, else the length times the rate; unknown lengths are found at the end.
 std::int64_t countFrames(const MovieStream& video, double rate) {
@@ -33,6 +44,53 @@ std::int64_t countFrames(const MovieStream& video, double rate) {
     const double frames = std::round(seconds * rate);
     if (!(frames >= 1.0)) return UnknownFrameCount;
     return static_cast<std::int64_t>(std::min(frames, static_cast<double>(UnknownFrameCount)));
+}
+
+// The matrix of a frame's YUV colours; a frame that names none is taken as BT.601, as the
+// libraries' own tools take it.
+int colourMatrixOf(AVColorSpace space) {
+    switch (space) {
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
+    default:
+        return SWS_CS_DEFAULT;
+    }
+}
+
+bool isFullRange(const AVFrame& frame) {
+    switch (static_cast<AVPixelFormat>(frame.format)) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return frame.color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+// Tells the scaler the matrix and the range of the frame's colours; pictures stored as
+// RGB or through a palette have neither.
+void describeColours(SwsContext* scaler, const AVFrame& frame) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (!format || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL))) return;
+    const int* matrix = sws_getCoefficients(colourMatrixOf(frame.colorspace));
+    const int fullRange = isFullRange(frame) ? 1 : 0;
+    int *inverse = nullptr, *table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(scaler, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                 &saturation) < 0)
+        return;
+    if (inverse && std::equal(matrix, matrix + 4, inverse) && sourceRange == fullRange) return;
+    sws_setColorspaceDetails(scaler, matrix, fullRange, table, targetRange, brightness, contrast, saturation);
 }
 
 double frameRateOf(const AVStream& stream) {
@@ -85,7 +143,11 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
     if (!(movie->frameRate_ >= MovieMinFrameRate && movie->frameRate_ <= MovieMaxFrameRate))
         return fail(MovieResult::Unsupported);
     movie->frame_ = av_frame_alloc();
-    if (!movie->frame_ || !movie->video_->readFrame(movie->frame_)) return fail(MovieResult::NoPicture);
+    movie->next_ = av_frame_alloc();
+    if (!movie->frame_ || !movie->next_ || !movie->video_->readFrame(movie->frame_))
+        return fail(MovieResult::NoPicture);
+    movie->timeBase_ = av_q2d(movie->video_->stream().time_base);
+    movie->frameTime_ = movie->timeOf(*movie->frame_);
     // The picture keeps the first frame's size; later frames of another size are scaled to it.
     const int width = movie->frame_->width, height = movie->frame_->height;
     if (width < 1 || height < 1) return fail(MovieResult::NoPicture);
@@ -93,9 +155,12 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
         return fail(MovieResult::Unsupported);
     movie->width_ = static_cast<std::uint32_t>(width);
     movie->height_ = static_cast<std::uint32_t>(height);
-    movie->picture_.resize(std::size_t{movie->width_} * movie->height_ * 4);
+    movie->pictureRowBytes_ = paddedRowBytes(movie->width_);
+    movie->picture_.resize(movie->pictureRowBytes_ * movie->height_ + ScalerAlignment);
     if (!movie->convert()) return fail(MovieResult::NoPicture);
     movie->frameCount_ = static_cast<std::uint32_t>(countFrames(*movie->video_, movie->frameRate_));
+    movie->hasNext_ = movie->readNext();
+    if (!movie->hasNext_) movie->frameCount_ = 1;
     if (sound) movie->sound_ = MovieSound::open(path, *sound);
     if (result) *result = MovieResult::Ok;
     return movie;
@@ -103,7 +168,26 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
 
 Movie::~Movie() {
     sws_freeContext(scaler_);
+    av_frame_free(&next_);
     av_frame_free(&frame_);
+}
+
+double Movie::timeOf(const AVFrame& frame) {
+    const std::int64_t stamp = frame.best_effort_timestamp;
+    double seconds = lastTime_ + 1.0 / frameRate_;
+    if (!timed_) {
+        // The first frame read opens the movie's time.
+        timed_ = true;
+        firstStamp_ = stamp;
+        seconds = 0.0;
+    } else if (stamp != AV_NOPTS_VALUE && firstStamp_ != AV_NOPTS_VALUE) {
+        seconds = (static_cast<double>(stamp) - static_cast<double>(firstStamp_)) * timeBase_;
+    }
+    // Frames come in the order they are shown, and a damaged stamp holds none for ever.
+    if (!(seconds >= lastTime_)) seconds = lastTime_;
+    seconds = std::min(seconds, lastTime_ + MaxFrameGap);
+    lastTime_ = seconds;
+    return seconds;
 }
 
 bool Movie::convert() {
@@ -113,15 +197,26 @@ bool Movie::convert() {
                                    static_cast<int>(height_), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                    nullptr);
     if (!scaler_) return false;
+    describeColours(scaler_, *frame_);
     std::uint8_t* planes[4] = {picture_.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {static_cast<int>(width_ * 4), 0, 0, 0};
+    const int strides[4] = {static_cast<int>(pictureRowBytes_), 0, 0, 0};
     return sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) > 0;
 }
 
-bool Movie::convertNextFrame() {
-    // A frame that cannot be converted is left out.
-    while (video_->readFrame(frame_))
+bool Movie::readNext() {
+    if (!video_->readFrame(next_)) return false;
+    nextTime_ = timeOf(*next_);
+    return true;
+}
+
+bool Movie::advance() {
+    while (hasNext_) {
+        std::swap(frame_, next_);
+        frameTime_ = nextTime_;
+        hasNext_ = readNext();
+        // A frame that cannot be converted is left out.
         if (convert()) return true;
+    }
     return false;
 }
 
@@ -134,7 +229,7 @@ void Movie::start() {
 void Movie::decodeFrame() {
     if (!started_) start();
     while (decodedNumber_ < frameNumber_) {
-        if (!convertNextFrame()) {
+        if (!advance()) {
             // Shorter than counted: it ends on the last frame it has.
             frameCount_ = decodedNumber_ + 1;
             frameNumber_ = decodedNumber_;
@@ -142,11 +237,14 @@ void Movie::decodeFrame() {
         }
         ++decodedNumber_;
     }
+    // Nothing follows the frame now shown: it is the last, whatever was counted.
+    if (!hasNext_ && decodedNumber_ == frameNumber_) frameCount_ = frameNumber_ + 1;
 }
 
 bool Movie::wait() {
     if (!started_) start();
-    const double due = frameNumber_ / frameRate_;
+    // A frame not decoded yet is taken to follow at the average rate.
+    const double due = frameTime_ + (frameNumber_ - decodedNumber_) / frameRate_;
     const double now = static_cast<double>(performanceCounter() - startTicks_) / performanceFrequency();
     if (now >= due) return false;
     sleepMilliseconds(due - now >= 0.001 ? 1 : 0);
@@ -164,7 +262,7 @@ MovieResult Movie::copyToBuffer(void* bits, std::int32_t pitch, std::uint32_t he
     auto* out = static_cast<std::uint8_t*>(bits) + std::size_t{y} * static_cast<std::size_t>(pitch) + x * 4u;
     for (std::uint32_t row = 0; row < rows; ++row)
         std::memcpy(out + std::size_t{row} * static_cast<std::size_t>(pitch),
-                    picture_.data() + std::size_t{row} * width_ * 4, rowBytes);
+                    picture_.data() + std::size_t{row} * pictureRowBytes_, rowBytes);
     return MovieResult::Ok;
 }
 

@@ -1,6 +1,6 @@
 // A movie played into a 32-bit surface: its size, frame count and current frame, the
-// decode of the current frame, the pace of its frame rate, its sound track through the
-// sound device. Built on FFmpeg; any container and codecs it reads will do.
+// decode of the current frame, each frame shown at its time stamp, its sound track through
+// the sound device. Built on FFmpeg; any container and codecs it reads will do.
 #pragma once
 
 #include "platform/movie/movie_result.h"
@@ -51,7 +51,8 @@ public:
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
     // The container's count of frames, else the stream's length times its rate. A movie that
-    // turns out shorter ends on the last frame it has, and the count becomes what it had.
+    // turns out shorter ends on the last frame it has, and the count becomes what it had,
+    // once that frame is decoded.
     std::uint32_t frameCount() const { return frameCount_; }
     // The current frame, from 0; it stays on the last frame once there.
     std::uint32_t frameNumber() const { return frameNumber_; }
@@ -63,9 +64,10 @@ public:
     // decoded stays when the stream has no more. The first call starts the movie's clock and
     // its sound.
     void decodeFrame();
-    // True while the current frame is not yet due by the frame rate, counted from the start
-    // of the movie's clock; the caller asks again until it is false. Before answering
-    // true it sleeps up to a millisecond, so that the caller's loop does not spin.
+    // True while the current frame is not yet due by its time stamp, counted from the first
+    // frame's at the start of the movie's clock; the caller asks again until it is false.
+    // Before answering true it sleeps up to a millisecond, so that the caller's loop does
+    // not spin.
     bool wait();
     // Copies the last decoded frame into a surface of `height` rows of `pitch` bytes, its
     // top left at (`x`, `y`). What falls outside the surface is left out: nothing is written
@@ -80,21 +82,34 @@ public:
 
 private:
     Movie() = default;
-    // The frame in `frame_`, or the next one decoded, into `picture_` as B8G8R8A8.
+    // The frame in `frame_`, or the next one decoded, into `picture_` as B8G8R8A8, in rows
+    // of `pictureRowBytes_` with room to spare for the scaler.
     bool convert();
-    bool convertNextFrame();
+    // The frame after the current one into `next_`; false at the end of the stream.
+    bool readNext();
+    // Makes the next frame that converts the current one; false when none is left.
+    bool advance();
+    // A frame's time in seconds from the first frame's, never before the frame read before.
+    double timeOf(const AVFrame& frame);
     void start();
 
     std::unique_ptr<MovieStream> video_;
     std::unique_ptr<MovieSound> sound_;
-    AVFrame* frame_ = nullptr;
+    AVFrame* frame_ = nullptr; // the frame in `picture_`
+    AVFrame* next_ = nullptr;  // read ahead, so the last frame is known as it is shown
+    bool hasNext_ = false;
     SwsContext* scaler_ = nullptr;
     std::vector<std::uint8_t> picture_;
+    std::size_t pictureRowBytes_ = 0;
     std::uint32_t width_ = 0, height_ = 0;
     std::uint32_t frameCount_ = 0;
     std::uint32_t frameNumber_ = 0;
     std::uint32_t decodedNumber_ = 0; // the frame in `picture_`
     double frameRate_ = 0.0;
+    double timeBase_ = 0.0;
+    bool timed_ = false;
+    std::int64_t firstStamp_ = 0;
+    double frameTime_ = 0.0, nextTime_ = 0.0, lastTime_ = 0.0;
     bool started_ = false;
     std::int64_t startTicks_ = 0;
 };

@@ -3,7 +3,6 @@
 #include "platform/os/trace.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -25,24 +24,17 @@ std::string lockFileName(std::string_view name) {
     return file;
 }
 
-std::filesystem::path perUserTemporaryPath(std::string_view name) {
-    return std::filesystem::path("/tmp") / (lockFileName(name) + "-" + std::to_string(getuid()) + ".lock");
-}
-
 } // namespace
 
-std::filesystem::path InstanceLock::lockPath(std::string_view name) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    if (runtime && *runtime && std::filesystem::is_directory(runtime, error))
-        return std::filesystem::path(runtime) / (lockFileName(name) + ".lock");
-    // No usable runtime folder: every copy started the same way meets at this one instead.
-    return perUserTemporaryPath(name);
+std::filesystem::path InstanceLock::lockPath(std::string_view name, const std::filesystem::path& folder) {
+    return folder / (lockFileName(name) + ".lock");
 }
 
-InstanceLock::Result InstanceLock::acquire(std::string_view name) {
+InstanceLock::Result InstanceLock::acquire(std::string_view name, const std::filesystem::path& folder) {
     release();
-    const std::filesystem::path path = lockPath(name);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::filesystem::path path = lockPath(name, folder);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         trace(TraceLevel::Error, "Instance", "cannot open %s: %s", path.c_str(), std::strerror(errno));

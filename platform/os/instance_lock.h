@@ -1,5 +1,6 @@
-// Marks the one running instance of a program: an exclusive lock on a file in the
-// user's runtime folder, held for as long as the object lives (or the process runs).
+// Marks the one running instance of a program: an exclusive lock on a file in a folder of
+// the user's that every copy of the program finds the same way (the program's settings
+// folder), held for as long as the object lives (or the process runs).
 #pragma once
 
 #include <filesystem>
@@ -16,12 +17,12 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // name: the program's instance name ("Kestrun Farrowind").
-    Result acquire(std::string_view name);
+    // name: the program's instance name ("Kestrun Farrowind"); folder: where its lock file
+    // lies, made when missing.
+    Result acquire(std::string_view name, const std::filesystem::path& folder);
     void release();
 
-    // In $XDG_RUNTIME_DIR when that is a folder, else a per-user file in /tmp.
-    static std::filesystem::path lockPath(std::string_view name);
+    static std::filesystem::path lockPath(std::string_view name, const std::filesystem::path& folder);
 
 private:
     int fd_ = -1;

@@ -1,12 +1,17 @@
 #include "platform/os/registry_settings.h"
 
 #include "platform/os/atomic_file.h"
+#include "platform/os/trace.h"
 #include "platform/os/user_folders.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -67,11 +72,15 @@ bool validPath(std::string_view path) {
 } // namespace
 
 RegistrySettings::RegistrySettings(std::string_view publisher, std::string_view product)
-    : RegistrySettings(userConfigFolder() / std::string(publisher.substr(0, 39)) /
-                           (std::string(product.substr(0, 79)) + ".reg"),
+    : RegistrySettings(userFileOf(publisher, product),
                        machineConfig() / std::string(publisher.substr(0, 39)) /
                            (std::string(product.substr(0, 79)) + ".reg"),
                        0) {}
+
+std::filesystem::path RegistrySettings::userFileOf(std::string_view publisher, std::string_view product) {
+    return userConfigFolder() / std::string(publisher.substr(0, 39)) /
+           (std::string(product.substr(0, 79)) + ".reg");
+}
 
 RegistrySettings RegistrySettings::atFiles(std::filesystem::path userFile,
                                            std::filesystem::path machineFile) {
@@ -141,26 +150,48 @@ bool RegistrySettings::writeString(std::string_view path, std::string_view value
 bool RegistrySettings::writeValues(const std::vector<Value>& values) {
     for (const Value& value : values)
         if (!validPath(value.path)) return false;
-    for (const Value& value : values) {
-        Value& entry = user_[lowered(value.path)];
-        if (entry.path.empty()) entry.path = value.path;
-        entry.isText = value.isText;
-        entry.number = value.isText ? 0 : value.number;
-        entry.text = value.isText ? value.text : std::string();
-    }
-    return store();
+    return update([&](Values& file) {
+        for (const Value& value : values) {
+            Value& entry = file[lowered(value.path)];
+            if (entry.path.empty()) entry.path = value.path;
+            entry.isText = value.isText;
+            entry.number = value.isText ? 0 : value.number;
+            entry.text = value.isText ? value.text : std::string();
+        }
+        return true;
+    });
 }
 
 bool RegistrySettings::deleteValue(std::string_view path) {
-    if (user_.erase(lowered(path)) == 0) return false;
-    return store();
+    return update([&](Values& file) { return file.erase(lowered(path)) != 0; });
 }
 
-bool RegistrySettings::store() {
+template <class Change> bool RegistrySettings::update(Change change) {
     std::error_code error;
     std::filesystem::create_directories(userFile_.parent_path(), error);
+    // Held from the read to the rename; without a lock file (a folder that cannot take
+    // one) the write goes on alone, as the rename still keeps the file whole.
+    const std::filesystem::path lockFile = userFile_.string() + ".lock";
+    const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    bool done = false;
+    // A file that is there but cannot be read is not written over with what is known here.
+    if (!std::filesystem::exists(userFile_, error) || std::ifstream(userFile_, std::ios::binary)) {
+        Values file = load(userFile_);
+        done = change(file) && store(file);
+        user_ = std::move(file);
+    } else {
+        trace(TraceLevel::Warning, "Registry", "cannot read %s", userFile_.c_str());
+    }
+    if (lock >= 0) ::close(lock);
+    return done;
+}
+
+bool RegistrySettings::store(const Values& values) const {
     std::string text = Header;
-    for (const auto& [key, value] : user_) {
+    for (const auto& [key, value] : values) {
         text += value.path;
         text += value.isText ? "=sz:" + escaped(value.text) : "=dword:" + std::to_string(value.number);
         text += '\n';

@@ -23,6 +23,8 @@ public:
 
     // publisher keeps at most 39 characters, product at most 79.
     RegistrySettings(std::string_view publisher, std::string_view product);
+    // The user's file of a publisher's product.
+    static std::filesystem::path userFileOf(std::string_view publisher, std::string_view product);
     // For tests and tools: explicit user and machine files.
     static RegistrySettings atFiles(std::filesystem::path userFile, std::filesystem::path machineFile);
 
@@ -32,10 +34,14 @@ public:
     std::string readString(std::string_view path, std::string_view defaultValue) const;
 
     // Each write rewrites the user file through a temporary file; false when that fails.
+    // Under a lock beside the file it reads the file again and changes only the values
+    // written, so that programs sharing the file keep each other's values; reads then see
+    // the file as written.
     bool writeInt(std::string_view path, std::int32_t value);
     bool writeString(std::string_view path, std::string_view value);
     // Many values with one rewrite; false, writing nothing, when a path is not valid.
     bool writeValues(const std::vector<Value>& values);
+    // False when the user file holds no such value.
     bool deleteValue(std::string_view path);
 
     const std::filesystem::path& userFile() const { return userFile_; }
@@ -47,7 +53,10 @@ private:
 
     static Values load(const std::filesystem::path& file);
     const Value* find(std::string_view path) const;
-    bool store();
+    // Reads the user file again under the lock, lets `change` change it and writes it when
+    // it says it changed; its answer, or false when the write fails.
+    template <class Change> bool update(Change change);
+    bool store(const Values& values) const;
 
     std::filesystem::path userFile_;
     std::filesystem::path machineFile_;

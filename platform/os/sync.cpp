@@ -33,6 +33,27 @@ bool Event::wait(std::uint32_t timeoutMilliseconds) {
     return true;
 }
 
+void EventSet::signal(std::size_t index) {
+    if (index >= count_) return;
+    {
+        std::lock_guard lock(mutex_);
+        signalled_ |= 1u << index;
+    }
+    changed_.notify_one();
+}
+
+int EventSet::wait(std::uint32_t timeoutMilliseconds) {
+    std::unique_lock lock(mutex_);
+    const auto any = [this] { return signalled_ != 0; };
+    if (timeoutMilliseconds == WaitInfinite)
+        changed_.wait(lock, any);
+    else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), any))
+        return -1;
+    const int index = __builtin_ctz(signalled_);
+    signalled_ &= ~(1u << index);
+    return index;
+}
+
 bool Thread::start(std::string name, std::function<void()> body) {
     if (thread_.joinable()) return false;
     try {

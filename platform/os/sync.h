@@ -1,8 +1,9 @@
-// Threads and their synchronisation: auto-reset events with timeouts, re-entrant
-// critical sections and named worker threads.
+// Threads and their synchronisation: auto-reset events with timeouts, sets of them that one
+// thread waits on together, re-entrant critical sections and named worker threads.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -29,6 +30,29 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool signalled_;
+};
+
+// A fixed number of auto-reset events one thread waits on at once: the wait takes the
+// lowest-numbered signalled event, resets it and returns its number.
+class EventSet {
+public:
+    static constexpr std::size_t MaxEvents = 32;
+
+    explicit EventSet(std::size_t count) : count_(count < MaxEvents ? count : MaxEvents) {}
+    EventSet(const EventSet&) = delete;
+    EventSet& operator=(const EventSet&) = delete;
+
+    std::size_t size() const { return count_; }
+    // An index outside the set does nothing.
+    void signal(std::size_t index);
+    // The event taken, or -1 when none was signalled within the timeout.
+    int wait(std::uint32_t timeoutMilliseconds = WaitInfinite);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint32_t signalled_ = 0;
+    std::size_t count_;
 };
 
 // A lock the owning thread may enter again; each enter needs its leave.

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -13,6 +15,20 @@ namespace {
 
 std::unique_ptr<Window> moduleWindow;
 std::atomic<bool> foreground{false};
+std::atomic<bool> displayMissing{false};
+
+// Whether the video drivers to try were named, and "offscreen" among them.
+bool offscreenAskedFor() {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!named) return false;
+    for (const char* at = named; *at;) {
+        const std::size_t length = std::strcspn(at, ",");
+        if (length == std::strlen("offscreen") && SDL_strncasecmp(at, "offscreen", length) == 0) return true;
+        at += length;
+        if (*at == ',') ++at;
+    }
+    return false;
+}
 
 // Video stays up once started: shutting it down unloads the graphics driver, and a
 // later window would load it all over again.
@@ -20,8 +36,20 @@ bool startVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     const DriverAllocations driverSetUp;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    displayMissing = false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         trace(TraceLevel::Error, "Window", "no video: %s", SDL_GetError());
+        return false;
+    }
+    // With no display to reach SDL falls back on its offscreen driver, where the game would
+    // run unseen: that driver is for those who name it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0 && !offscreenAskedFor()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        displayMissing = true;
+        const char* display = std::getenv("DISPLAY");
+        trace(TraceLevel::Error, "Window", "no display found (DISPLAY %s%s%s)", display ? "\"" : "not set",
+              display ? display : "", display ? "\" names no server" : "");
         return false;
     }
     return true;
@@ -54,7 +82,8 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
         x = y = 0;
         // Made as large as the screen from the start: without a window manager nothing
         // else would make it cover the screen, and a mode larger than the screen would
-        // leave a window hanging off it. The device scales its picture to the window.
+        // leave a window hanging off it. The device fits its picture to the window; the
+        // screen takes the picture's mode below when it has one.
         SDL_Rect screen;
         if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
             x = screen.x;
@@ -71,6 +100,7 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
         trace(TraceLevel::Error, "Window", "cannot create the window: %s", SDL_GetError());
         return nullptr;
     }
+    if (desc.fullScreen) fitScreenMode(window, desc.width, desc.height);
     trace(TraceLevel::Info, "Window", "window \"%s\" %dx%d%s", desc.title.c_str(), width, height,
           desc.fullScreen ? " full screen" : "");
     return std::unique_ptr<Window>(new Window(window, desc));
@@ -116,6 +146,32 @@ Rect Window::clientRect() const {
     return {x, y, x + w, y + h};
 }
 
+int screenModeFor(const std::vector<ScreenMode>& modes, int width, int height) {
+    for (std::size_t i = 0; i < modes.size(); ++i)
+        if (modes[i].width == width && modes[i].height == height) return static_cast<int>(i);
+    return -1;
+}
+
+void fitScreenMode(SDL_Window* window, int width, int height) {
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    std::vector<SDL_DisplayMode> sdlModes(
+        static_cast<std::size_t>(std::max(0, SDL_GetNumDisplayModes(display))));
+    std::vector<ScreenMode> modes;
+    for (std::size_t i = 0; i < sdlModes.size(); ++i) {
+        if (SDL_GetDisplayMode(display, static_cast<int>(i), &sdlModes[i]) != 0) sdlModes[i] = {};
+        modes.push_back({sdlModes[i].w, sdlModes[i].h, sdlModes[i].refresh_rate});
+    }
+    const int mode = screenModeFor(modes, width, height);
+    if (mode >= 0 && SDL_SetWindowDisplayMode(window, &sdlModes[static_cast<std::size_t>(mode)]) == 0 &&
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0) {
+        trace(TraceLevel::Info, "Window", "the screen takes the mode %dx%d", width, height);
+        return;
+    }
+    // Left as it stands, the screen shows the picture whole between bars.
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 Window* createGameWindow(const WindowDesc& desc) {
     moduleWindow.reset();
     moduleWindow = Window::create(desc);
@@ -151,6 +207,10 @@ bool inForeground() {
 
 bool hasVirtualMemory() {
     return true;
+}
+
+bool noDisplayFound() {
+    return displayMissing.load();
 }
 
 bool graphicsAvailable() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -25,8 +26,9 @@ struct WindowDesc {
 
 class Window {
 public:
-    // Null when the video system or the window cannot be created. The window carries
-    // an OpenGL 3.3 core drawable.
+    // Null when the video system or the window cannot be created, and when no display can
+    // be reached and SDL's offscreen driver was not asked for by name (noDisplayFound()).
+    // The window carries an OpenGL 3.3 core drawable.
     static std::unique_ptr<Window> create(const WindowDesc& desc);
     ~Window();
     Window(const Window&) = delete;
@@ -53,6 +55,18 @@ private:
     bool focusAnnounced_ = false;
 };
 
+// A mode of the screen, as its display mode list gives it.
+struct ScreenMode {
+    int width = 0, height = 0, refreshRate = 0;
+};
+// The mode a full-screen picture of width x height sets the screen to: the first of the
+// screen's modes (listed best first) of exactly its size; -1 when the list has none, and the
+// picture is then shown on the screen as it stands, between bars where its shape differs.
+int screenModeFor(const std::vector<ScreenMode>& modes, int width, int height);
+// A full-screen window takes the screen mode of its picture's size where the screen has one,
+// else the screen as it stands; a window that is not full screen is left alone.
+void fitScreenMode(SDL_Window* window, int width, int height);
+
 // The window module keeps one game window; creating another destroys the one it held.
 Window* createGameWindow(const WindowDesc& desc);
 Window* gameWindow();
@@ -68,6 +82,8 @@ bool inForeground();
 
 // Linux always pages; the check exists for the start-up sequence.
 bool hasVirtualMemory();
+// True after a window was refused because no display could be reached.
+bool noDisplayFound();
 // True when an OpenGL library is loaded for the windows (after a window was created).
 bool graphicsAvailable();
 

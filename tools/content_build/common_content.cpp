@@ -2,6 +2,7 @@
 
 #include "engine/pc/material_file_writer.h"
 #include "engine/physics/collision_material_writer.h"
+#include "tools/content_build/camera_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_recipe.h"
@@ -232,7 +233,7 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     if (!buildVehicleFiles(common, out.loose, error)) return false;
 
     out.bundles = {std::move(startup), std::move(shaders)};
-    return true;
+    return buildCameras(common, out, error);
 }
 
 } // namespace content

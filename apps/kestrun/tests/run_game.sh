@@ -3,8 +3,11 @@
 #   run_game.sh stop <TERM|INT> <kestrun>  runs until it presents frames, then stops it by signal
 #   run_game.sh second <kestrun>           a second start while one runs ends at once, silently
 #   run_game.sh nosound <kestrun>          without a sound device start-up fails with code 1
+#   run_game.sh nodisplay <kestrun>        with no display to reach (none named, or one with no
+#                                          server) start-up fails with code 1 and says so
 #   run_game.sh fullscreen <index> <kestrun>  under an X server without a window manager the
-#                                          window covers the screen at that resolution index
+#                                          window covers the screen at that resolution index,
+#                                          in the screen's own mode when it has the size
 set -uo pipefail
 mode=$1; shift
 if [[ $mode == stop ]]; then signal=$1; shift; fi
@@ -38,6 +41,18 @@ if [[ $mode == nosound ]]; then
   exit 0
 fi
 
+if [[ $mode == nodisplay ]]; then
+  for display in "" ":9731"; do
+    if [[ -n $display ]]; then export DISPLAY=$display; else unset DISPLAY; fi
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout 60 "$game" 2>"$work/nodisplay.log"
+    code=$?
+    [[ $code == 1 ]] || fail "with DISPLAY '$display' ended with $code"
+    grep -q 'No display was found' "$work/nodisplay.log" || fail "with DISPLAY '$display' no message"
+  done
+  echo "ok: exit 1"
+  exit 0
+fi
+
 if [[ $mode == fullscreen ]]; then
   mkdir -p "$XDG_CONFIG_HOME/Zuv"
   printf 'Settings\\Display\\Resolution=dword:%s\n' "$index" >"$XDG_CONFIG_HOME/Zuv/Kestrun.reg"
@@ -51,15 +66,29 @@ if [[ $mode == fullscreen ]]; then
   screen=$(xwininfo -root | sed -n 's/.*geometry \([0-9]*x[0-9]*\).*/\1/p')
   shown=$(xwininfo -root -tree | grep '"Kestrun Farrowind"' | grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*' | head -1)
   [[ $shown == "$screen+0+0" ]] || fail "the window is $shown on a $screen screen"
+  # A picture of the screen's own size takes that mode; the others are fitted between bars.
+  sizes=(640x480 800x600 1024x768 1152x864 1280x1024 1600x1200)
+  if [[ ${sizes[$index]} == "$screen" ]]; then
+    grep -q "the screen takes the mode $screen" "$work/first.log" || fail "the screen's own mode was not taken"
+  else
+    grep -q "the screen takes the mode" "$work/first.log" && fail "a mode the screen has not was taken"
+  fi
   signal=TERM
 fi
 
 if [[ $mode == second ]]; then
-  "$game" >"$work/second.out.log" 2>"$work/second.log"
-  code=$?
-  [[ $code == 0 ]] || fail "second instance ended with $code"
-  grep -q 'Window' "$work/second.log" && fail "second instance made a window"
-  [[ -s "$work/second.out.log" ]] && fail "second instance printed something"
+  # Started the same way, and started without a runtime folder: the mark is found either way.
+  for runtime in "$XDG_RUNTIME_DIR" ""; do
+    if [[ -n $runtime ]]; then
+      timeout 60 "$game" >"$work/second.out.log" 2>"$work/second.log"
+    else
+      env -u XDG_RUNTIME_DIR timeout 60 "$game" >"$work/second.out.log" 2>"$work/second.log"
+    fi
+    code=$?
+    [[ $code == 0 ]] || fail "second instance (runtime folder '$runtime') ended with $code"
+    grep -q 'Window' "$work/second.log" && fail "second instance (runtime folder '$runtime') made a window"
+    [[ -s "$work/second.out.log" ]] && fail "second instance (runtime folder '$runtime') printed something"
+  done
   kill -0 "$first" 2>/dev/null || fail "the first instance did not survive the second"
   signal=TERM
 fi

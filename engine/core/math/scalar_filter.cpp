@@ -42,6 +42,16 @@ void VectorFilter::set(const Vec3& value, float timeConstant, float limit) {
     z_.set(value.z, timeConstant, limit);
 }
 
+void VectorFilter::set(const Vec3* values, const Vec3* timeConstants, const Vec3* limits) {
+    const Vec3 keep{FltMax, FltMax, FltMax, FltMax};
+    const Vec3& v = values ? *values : keep;
+    const Vec3& t = timeConstants ? *timeConstants : keep;
+    const Vec3& l = limits ? *limits : keep;
+    x_.set(v.x, t.x, l.x);
+    y_.set(v.y, t.y, l.y);
+    z_.set(v.z, t.z, l.z);
+}
+
 Vec3& VectorFilter::update(Vec3& out, const Vec3& target, float dt) {
     out = Vec3{x_.update(target.x, dt), y_.update(target.y, dt), z_.update(target.z, dt), 1.0f};
     return out;

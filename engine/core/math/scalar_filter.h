@@ -39,6 +39,10 @@ public:
 
     // Per axis as ScalarFilter::set; FltMax components and arguments leave fields unchanged.
     void set(const Vec3& value, float timeConstant, float limit);
+    // Per axis from the vectors given; a null vector, like an FltMax component, keeps its part.
+    void set(const Vec3* values, const Vec3* timeConstants, const Vec3* limits);
+    // The three values as a vector with w = 1.
+    Vec3 value() const { return Vec3{x_.value(), y_.value(), z_.value(), 1.0f}; }
     // Writes the filtered vector with w = 1 and returns out.
     Vec3& update(Vec3& out, const Vec3& target, float dt);
 

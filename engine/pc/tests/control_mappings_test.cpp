@@ -3,6 +3,7 @@
 #include "engine/pc/control_settings.h"
 #include "engine/pc/control_tables.h"
 
+#include <array>
 #include <string>
 
 namespace pc {
@@ -56,6 +57,25 @@ Binding binding(std::int32_t kind, std::int32_t code) {
     return {kind, code};
 }
 
+// Controls with one pad plugged in that SDL reads in its common layout, through the mapping
+// SDL has for the USB pad of that make.
+class MappedPad : public PadControls {
+protected:
+    void plugIn(const char* name, Uint16 vendor, Uint16 product, int axes, int buttons) {
+        pads.clear();
+        step();
+        stand = &attach(rawPad(name, axes, buttons, vendor, product));
+        mapping = sdlMappingFor(vendor, product, stand->guidText(), name);
+        ASSERT_FALSE(mapping.empty()) << "SDL has no layout for the pad";
+        ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+        step();
+        controls->rescanJoysticks(true);
+        ASSERT_TRUE(controls->inputManager()->hasStandardLayout(0));
+    }
+    VirtualPad* stand = nullptr;
+    std::string mapping;
+};
+
 TEST_F(PadControls, AnEmptyRegistryGivesTheDefaultSets) {
     using namespace platform;
     const int raceKeys[19] = {KeyUp, KeyDown, KeyLeft,      KeyRight, KeySpace,   KeyZ, KeyLeftControl,
@@ -99,11 +119,19 @@ TEST_F(PadControls, StoredValuesReplaceTheDefaultsAndOtherTypesCountAsMissing) {
     EXPECT_EQ(controls->inputManager()->expectedGuid(2), "");
 }
 
-// An empty pad identifier is written back as all zeros, so it must read as all zeros too.
-TEST_F(PadControls, AnEmptyPadIdentifierReadsAsNoPad) {
-    ASSERT_TRUE(settings->writeValues({{"Settings\\Controls\\Gamepads\\PadID2", true, 0, ""}}));
+// An empty pad identifier is written back as all zeros, so it must read as all zeros too;
+// one longer than an identifier is none, not its first 36 characters.
+TEST_F(PadControls, AnEmptyOrOverlongPadIdentifierReadsAsNoPad) {
+    ASSERT_TRUE(settings->writeValues(
+        {{"Settings\\Controls\\Gamepads\\PadID2", true, 0, ""},
+         {"Settings\\Controls\\Gamepads\\PadID3", true, 0, "0300006D-0400-0018-C200-000000000000-EXTRA"}}));
     const ControlSettings read = readControlSettings(settings.get());
     EXPECT_EQ(read.padGuids[1], "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(read.padGuids[2], "00000000-0000-0000-0000-000000000000");
+    ASSERT_TRUE(settings->writeInt("Settings\\AutoConfigInput", 0));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(controls->inputManager()->expectedGuid(2), "");
+    EXPECT_EQ(controls->storedPadGuids[2], "00000000-0000-0000-0000-000000000000");
     auto copy = platform::RegistrySettings::atFiles(folder.file("copy.reg"), folder.file("none.reg"));
     ASSERT_TRUE(writeControlSettings(read, copy));
     EXPECT_EQ(readControlSettings(&copy), read);
@@ -136,7 +164,7 @@ TEST_F(PadControls, MappingsSurviveASaveAndARestart) {
     EXPECT_EQ(controls->inputManager()->expectedGuid(0), guids[0]);
 }
 
-TEST_F(PadControls, PadsSdlKnowsUseTheCommonLayoutAndPlayOnTheirOwnControls) {
+TEST_F(MappedPad, PadsSdlKnowsUseTheCommonLayoutAndPlayOnTheirOwnControls) {
     struct Case {
         const char* name;
         Uint16 vendor, product;
@@ -152,33 +180,75 @@ TEST_F(PadControls, PadsSdlKnowsUseTheCommonLayoutAndPlayOnTheirOwnControls) {
     controls->setInputMode(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pads.clear();
-        step();
-        VirtualPad& stand = attach(rawPad(c.name, c.axes, c.buttons, c.vendor, c.product));
-        const std::string mapping = sdlMappingFor(c.vendor, c.product, stand.guidText(), c.name);
-        ASSERT_FALSE(mapping.empty()) << "SDL has no layout for the pad";
-        ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
-        step();
-        controls->rescanJoysticks(true);
-        ASSERT_TRUE(controls->inputManager()->hasStandardLayout(0));
-        EXPECT_EQ(controls->knownPadRow(0), StandardLayoutPad);
+        ASSERT_NO_FATAL_FAILURE(plugIn(c.name, c.vendor, c.product, c.axes, c.buttons));
+        EXPECT_EQ(controls->knownPadRow(0), c.ownRow);
 
         // The button the pad's own row names for GAS is the one SDL reads as A.
         const int ownGas = KnownPadTable[static_cast<std::size_t>(c.ownRow)].race[GasRow];
-        stand.button(ownGas - platform::ControllerButton1, true);
+        stand->button(ownGas - platform::ControllerButton1, true);
         step();
         EXPECT_EQ(control(0, 0).state, 1);
         EXPECT_EQ(controls->inputManager()->joystickInput(0, platform::ControllerButton1), 1.0f);
-        stand.button(ownGas - platform::ControllerButton1, false);
+        stand->button(ownGas - platform::ControllerButton1, false);
 
         // The right stick moves the camera, wherever the pad has it.
         const int rightY = mappedAxis(mapping, "righty");
         ASSERT_GE(rightY, 0);
-        stand.axis(rightY, -32768);
+        stand->axis(rightY, -32768);
         step();
         EXPECT_LT(pad(0).axis(5), 0.01f);
         EXPECT_NEAR(pad(0).axis(1), 0.5f, 0.01f);
-        stand.axis(rightY, 0);
+        stand->axis(rightY, 0);
+    }
+}
+
+// A known pad read in the common layout keeps its own row: each of its inputs is found
+// through SDL's mapping of the pad, so its start button still resets the rider and moves the
+// menu's camera right, where the common layout's row has nothing and the back button.
+TEST_F(MappedPad, APadSdlKnowsKeepsItsOwnRowReadThroughSdlsMapping) {
+    struct Case {
+        const char* name;
+        Uint16 vendor, product;
+        std::int16_t pause; // its own row's code
+    };
+    const Case cases[] = {
+        {"Logitech RumblePad 2", 0x046d, 0xc218, -1},
+        {"Logitech Cordless RumblePad 2", 0x046d, 0xc219, 0},
+        {"Logitech Dual Action", 0x046d, 0xc216, 0},
+    };
+    constexpr std::int16_t N = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(plugIn(c.name, c.vendor, c.product, 4, 12));
+        controls->applyKnownPadDefaults(0, 0, false);
+
+        // Start is the common pad's button 8 (code 28), back its button 7; the triggers
+        // share axis Z, the right stick is on Rx and Ry.
+        const std::array<std::int16_t, ControlActionCount> race = {
+            4, 3, 2, 1, 21, 22, 23, 24, 25, 26, 27, 5, 6, 28, 10, 9, 8, 7, c.pause, 0, 0, 0, 0};
+        const std::array<std::int16_t, ControlActionCount> menu = {N, N, N, N, 21, 22, 23, 24, N,  N,  N, N,
+                                                                   N, N, N, N, N,  28, N,  20, 19, 17, 18};
+        for (int row = 0; row < ControlActionCount; ++row) {
+            const int input = ControlActionTable[static_cast<std::size_t>(row)].input;
+            EXPECT_EQ(controls->raceSet().get(input, 1), binding(BindingController, race[row]))
+                << "race row " << row;
+            EXPECT_EQ(controls->menuSet().get(input, 1), binding(BindingController, menu[row]))
+                << "menu row " << row;
+        }
+
+        // The pad's own start button, wherever SDL finds it.
+        const std::size_t at = mapping.find(",start:b");
+        ASSERT_NE(at, std::string::npos);
+        const int start = std::stoi(mapping.substr(at + 8));
+        controls->setInputMode(1);
+        stand->button(start, true);
+        step();
+        EXPECT_EQ(control(0, XboxJoystickDevice::ResetControl).state, 1);
+        controls->setInputMode(0);
+        step();
+        EXPECT_GT(pad(0).axis(2), 0.99f);
+        stand->button(start, false);
+        step();
     }
 }
 

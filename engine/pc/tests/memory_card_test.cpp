@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -206,11 +207,13 @@ TEST_F(Saves, HostileSetNamesAreRefusedOrKeptBelowTheRoot) {
         const char* folder; // null: refused
     };
     const Case cases[] = {
-        {"../../escape", ".._.._escape"},
-        {"a/b", "a_b"},
-        {"back\\slash", "back_slash"},
-        {"C:drive", "C_drive"},
-        {"tab\tand\nline", "tab_and_line"},
+        {"../../escape", "..%2F..%2Fescape"},
+        {"a/b", "a%2Fb"},
+        {"back\\slash", "back%5Cslash"},
+        {"C:drive", "C%3Adrive"},
+        {"tab\tand\nline", "tab%09and%0Aline"},
+        {"100%", "100%25"},
+        {std::string("nul\0byte", 8), "nul%00byte"},
         {"", nullptr},
         {".", nullptr},
         {"..", nullptr},
@@ -234,6 +237,92 @@ TEST_F(Saves, HostileSetNamesAreRefusedOrKeptBelowTheRoot) {
     fs::create_directories(card.saveRoot() + "_data");
     EXPECT_EQ(card.deleteSaveSet(SaveSetRecord{}), 0);
     EXPECT_TRUE(fs::exists(card.saveRoot() + "_data"));
+}
+
+// Names that differ are sets of their own, each with its files, whatever they hold.
+TEST_F(Saves, DistinctNamesKeepDistinctFolders) {
+    const std::string names[] = {"a/b",  "a\\b", "a_b",  "a%2Fb", "x:y", "x_y", std::string("n\0l", 3),
+                                 "n\tl", "n_l",  "100%", "100%25"};
+    std::vector<std::string> paths;
+    // Filled as a caller may fill them, past setName's end at a NUL.
+    auto record = [](const std::string& name) {
+        SaveSetRecord r;
+        r.name = name;
+        return r;
+    };
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SaveSetRecord set = record(names[i]);
+        ASSERT_EQ(card.createSaveSet(set), 1);
+        const std::vector<char> data = bytes(16, static_cast<char>('a' + i));
+        ASSERT_EQ(card.writeFile(set.path, "profile.dat", data.data(), 16, 0), 1);
+        paths.push_back(set.path);
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(testing::PrintToString(names[i]));
+        SaveSetRecord found = record(names[i]);
+        ASSERT_EQ(card.findSaveSet(found), 1);
+        EXPECT_EQ(found.path, paths[i]);
+        std::vector<char> read(16);
+        ASSERT_EQ(card.readFile(found.path, "profile.dat", read.data(), 16, 0), 1);
+        EXPECT_EQ(read, bytes(16, static_cast<char>('a' + i)));
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(paths[i], paths[j]) << testing::PrintToString(names[j]);
+    }
+    EXPECT_TRUE(outsideRoot().empty());
+}
+
+// A create makes the root and the name: a folder of that name in other letters is the set,
+// one that only shares the part before an extension is not.
+TEST_F(Saves, ACreateMakesTheSetsOwnFolder) {
+    fs::create_directories(card.saveRoot() + "Ghost v2.5");
+    const SaveSetRecord v2 = created("Ghost v2");
+    EXPECT_EQ(v2.path, card.saveRoot() + "Ghost v2/");
+    EXPECT_TRUE(fs::is_directory(card.saveRoot() + "Ghost v2"));
+    SaveSetRecord found = named("GHOST V2");
+    ASSERT_EQ(card.findSaveSet(found), 1);
+    EXPECT_EQ(found.path, v2.path);
+    EXPECT_EQ(created("ghost V2").path, v2.path);
+}
+
+// Only a regular file is read: a named pipe in place of a save, a folder or a missing file
+// fails at once, even for no bytes.
+TEST_F(Saves, OnlyRegularFilesAreRead) {
+    const SaveSetRecord set = created("Reader");
+    ASSERT_EQ(mkfifo((set.path + "pipe.dat").c_str(), 0600), 0);
+    fs::create_directories(set.path + "folder.dat");
+    ASSERT_EQ(card.writeFile(set.path, "empty.dat", nullptr, 0, 0), 1);
+    struct Case {
+        const char* file;
+        std::uint32_t size;
+        int result;
+    };
+    const Case cases[] = {{"pipe.dat", 8, 0},   {"pipe.dat", 0, 0},    {"folder.dat", 8, 0},
+                          {"folder.dat", 0, 0}, {"missing.dat", 0, 0}, {"empty.dat", 0, 1},
+                          {"empty.dat", 8, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ", " + std::to_string(c.size) + " bytes");
+        // In a child, so that a read that waits for ever fails the test instead of holding it.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<char> buffer(8, 'x');
+            const int read = card.readFile(set.path, c.file, buffer.data(), c.size, 0);
+            int ok = -1, ok2 = -1;
+            const int verified = card.verifyFile(set.path, c.file, c.size, &ok, &ok2);
+            _exit(read == c.result && verified == c.result ? 0 : 1);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int tries = 0; tries < 500 && (done = waitpid(child, &status, WNOHANG)) == 0; ++tries)
+            usleep(10000);
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the read did not return";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 TEST_F(Saves, FilePathsOutsideASetFolderAreRefused) {
@@ -376,6 +465,9 @@ TEST(SaveSetRecord, ClearEmptiesAndSetNameCutsToSixtyCharacters) {
     record.setName("short", 0);
     EXPECT_EQ(record.name, "short");
     EXPECT_EQ(record.number, 0);
+    // A name ends at a NUL.
+    record.setName(std::string_view("Joe\0hidden", 10), 0);
+    EXPECT_EQ(record.name, "Joe");
 }
 
 } // namespace

@@ -131,6 +131,55 @@ TEST_F(Pad, ControlsCountTheirTimeAndQueueEachChange) {
     game.shutdown();
 }
 
+// Pulled out while held: the game hears each control go up, and the pad reads centred.
+TEST_F(Pad, APadPulledOutWhileHeldReleasesItsControlsAndCentresItsAxes) {
+    KeyGame game;
+    std::string error;
+    ASSERT_EQ(game.init(error, nullptr, 0), 1);
+    auto* recorder = new EventRecorder;
+    game.root()->addChild(recorder, engine::EventKeyDown | engine::EventKeyUp);
+    VirtualPad& second = attach();
+    step();
+    ASSERT_TRUE(pad(1).isBound());
+    controls->applyKnownPadDefaults(1, 1, false);
+    InputControl steer;
+    steer.init(-1, 1, 0, InputControl::allocateId(), 0, 0);
+    ASSERT_EQ(pad(1).addControl(&steer, 0.01f, 0.01f), 1);
+
+    second.button(SDL_CONTROLLER_BUTTON_A, true);
+    second.button(SDL_CONTROLLER_BUTTON_B, true);
+    second.axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    step();
+    ASSERT_EQ(control(1, 0).state, 1);
+    ASSERT_EQ(control(1, 1).state, 1);
+    ASSERT_GT(pad(1).axis(0), 0.9f);
+    ASSERT_GT(steer.value, 0.9f);
+    recorder->seen.clear();
+
+    second.detach();
+    step();
+    EXPECT_FALSE(pad(1).isBound());
+    for (int c = 0; c < XboxJoystickDevice::ControlCount; ++c)
+        EXPECT_EQ(control(1, c).state, 0) << "control " << c;
+    for (int k : {0, 1, 2, 5})
+        EXPECT_FLOAT_EQ(pad(1).axis(k), 0.5f) << "axis " << k;
+    EXPECT_FLOAT_EQ(steer.value, 0.0f);
+    ASSERT_EQ(recorder->seen.size(), 2u);
+    for (const EventRecorder::Seen& seen : recorder->seen) {
+        EXPECT_FALSE(seen.down);
+        EXPECT_EQ(seen.event.pad, 1);
+        EXPECT_EQ(seen.event.state, 0);
+    }
+    EXPECT_EQ(recorder->seen[0].event.code, 0);
+    EXPECT_EQ(recorder->seen[1].event.code, 1);
+    // Once up, they stay up and count their time.
+    step();
+    EXPECT_EQ(recorder->seen.size(), 2u);
+    EXPECT_EQ(control(1, 0).releasedMs, 33);
+    pad(1).removeControl(steer.id);
+    game.shutdown();
+}
+
 TEST_F(Pad, ActionsAskTheControlsOfTheirPadSlot) {
     controls->actionMap()->setBinding(14, 0, 0, engine::InputKindController, -1); // action 14 on A
     controls->actionMap()->setBinding(15, 9, -1, engine::InputKindController, AxisSubKind);

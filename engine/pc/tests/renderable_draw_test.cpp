@@ -397,6 +397,23 @@ TEST_F(RenderableDraw, TheFrameIsWrittenAsAnUncompressedTgaAndReadsBack) {
     EXPECT_TRUE(std::filesystem::exists(content->files.folder.file("00000000.TGA")));
     EXPECT_TRUE(std::filesystem::exists(content->files.folder.file("00000001.TGA")));
     screenshotFolder().clear();
+
+    // A cube capture writes its six faces below the user's data folder, one a frame.
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string keptData = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", content->files.folder.path().c_str(), 1);
+    camera->stepCubeCapture();
+    for (int frame = 0; frame < 7; ++frame)
+        camera->captureCubeFace();
+    EXPECT_EQ(camera->cubeStep, engine::Camera::NotCapturing);
+    const std::filesystem::path cube =
+        std::filesystem::path(content->files.folder.path()) / XboxCamera::CubeSubPath;
+    for (int face = 1; face <= 6; ++face)
+        EXPECT_TRUE(std::filesystem::exists(cube / ("f00" + std::to_string(face) + "0001.tga"))) << face;
+    if (oldData)
+        setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

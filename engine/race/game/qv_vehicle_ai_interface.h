@@ -8,9 +8,11 @@
 #include "engine/race/vehicle_ai_interface.h"
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
+class ParamFile;
 class QvVehicleAIClass;
 
 // The vehicle types a driver knows.
@@ -44,7 +46,11 @@ public:
     // Drops the driver; the vehicle drives itself again.
     void releaseAI();
 
-    // Owned: one reference, taken by createAI.
+    // In front of "AIChrctr.aip"; the game's data path prefix.
+    std::string dataPathPrefix;
+    // Owned: one reference, taken by createAI and dropped by releaseAI. A vehicle that
+    // links the driver into the object tree, which releases its children, adds a
+    // reference for the tree.
     QvVehicleAIClass* driver = nullptr;
     std::int32_t vehicleType = AIVehicleNone;
     std::int32_t characterIndex = 0;
@@ -115,6 +121,11 @@ public:
     float heliRollGain = -10.0f, heliRollRateGain = 0.0f;
     float heliPitchGain = -10.0f, heliPitchRateGain = 0.0f;
     float heliYawGain = 2.0f, heliYawRateGain = 2.0f;
+
+private:
+    // A character's values of the interface, then those of the driver.
+    void readInterfaceCharacter(ParamFile& file);
+    void readDriverCharacter(ParamFile& file, QvVehicleAIClass& ai);
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 // for: the camera binding, the frame ring and the dirty counters that follow it.
 #include "engine/render/camera.h"
 
+#include "engine/core/game.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/render/render_target.h"
 #include "engine/render/tests/render_test_support.h"
@@ -165,6 +166,99 @@ TEST_F(Cameras, TheFrameRingWrapsAtItsSize) {
         }
         EXPECT_EQ(target.frameCount, 4);
     }
+}
+
+// The shell, for its paused flag and its viewport cameras.
+class ShellGame : public Game {
+public:
+    int changeDisplayMode(void*) override { return 1; }
+};
+
+void expectVector(const Vec3& v, float x, float y, float z, float tolerance = 1e-5f) {
+    EXPECT_NEAR(v.x, x, tolerance);
+    EXPECT_NEAR(v.y, y, tolerance);
+    EXPECT_NEAR(v.z, z, tolerance);
+}
+
+TEST_F(Cameras, ACubeCaptureHoldsTheCameraAndPausesTheGameThroughSixFaces) {
+    ShellGame game;
+    const Vec3 eye{5, 6, 7, 1};
+    camera->capturePosition = &eye;
+    camera->stepCubeCapture();
+    EXPECT_TRUE(game.enginePaused());
+    EXPECT_EQ(camera->cubeStep, 0);
+    struct Face {
+        float fx, fy, fz, ux, uy, uz;
+    };
+    const Face faces[] = {{0, 0, 1, 0, 1, 0}, {-1, 0, 0, 0, 1, 0}, {0, 0, -1, 0, 1, 0},
+                          {1, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, -1}, {0, -0.99999f, 0.001f, 0, 0, 1}};
+    for (const Face& f : faces) {
+        // Behaviours cannot move the camera meanwhile.
+        const Vec3 elsewhere{100, 0, 0, 1};
+        camera->setPose(&elsewhere, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(camera->lookAt(Vec3{0, 0, 0, 1}, Vec3{0, 1, 0, 1}), 0);
+        camera->stepCubeCapture();
+        expectVector(camera->position, 5, 6, 7);
+        expectVector(camera->forward, f.fx, f.fy, f.fz, 1e-3f);
+        expectVector(camera->up, f.ux, f.uy, f.uz);
+        EXPECT_FLOAT_EQ(camera->fieldOfView, 90.0f);
+        // The matrices follow at once: the paused game does not tick the camera.
+        EXPECT_NEAR(camera->view.m[0][2] * 5 + camera->view.m[1][2] * 6 + camera->view.m[2][2] * 7 +
+                        camera->view.m[3][2],
+                    0.0f, 1e-4f);
+    }
+    EXPECT_TRUE(game.enginePaused());
+    camera->stepCubeCapture();
+    EXPECT_EQ(camera->cubeStep, Camera::NotCapturing);
+    EXPECT_FALSE(game.enginePaused());
+    // The last face stays until the next pose.
+    expectVector(camera->forward, 0, -0.99999f, 0.001f, 1e-3f);
+    const Vec3 next{1, 2, 3, 1};
+    camera->setPose(&next, nullptr, nullptr, nullptr, nullptr);
+    expectVector(camera->position, 1, 2, 3);
+
+    // A game paused before the capture stays paused after it.
+    game.setPaused(true);
+    for (int i = 0; i < 8; ++i)
+        camera->stepCubeCapture();
+    EXPECT_EQ(camera->cubeStep, Camera::NotCapturing);
+    EXPECT_TRUE(game.enginePaused());
+}
+
+TEST_F(Cameras, AnOrbitCaptureComesFullCircleInOneMorePoseThanSteps) {
+    ShellGame game;
+    const Vec3 start{10, 2, 0, 1}, ahead{0, 0, 1, 1};
+    camera->setPose(&start, &ahead, nullptr, nullptr, nullptr);
+    camera->startOrbitCapture(Vec3{0, 2, 0, 1}, Vec3{0, 0, 0, 1}, 4);
+    EXPECT_TRUE(game.enginePaused());
+    std::vector<Vec3> poses{camera->position};
+    while (camera->orbitStep != Camera::NotCapturing)
+        camera->stepOrbitCapture(), poses.push_back(camera->position);
+    ASSERT_EQ(poses.size(), 5u);
+    for (const Vec3& p : poses) {
+        EXPECT_NEAR(std::hypot(p.x, p.z), 10.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(p.y, 2.0f);
+    }
+    expectVector(poses[2], -10, 2, 0, 1e-2f); // half way round
+    expectVector(poses[4], 10, 2, 0, 1e-2f);  // back at the start
+    expectVector(camera->forward, 0, 0, 1, 1e-2f);
+    EXPECT_FALSE(game.enginePaused());
+}
+
+TEST_F(Cameras, ACameraThatGoesLeavesEveryViewportSlotThatHeldIt) {
+    ShellGame game;
+    Camera* other = new Camera(false);
+    game.setViewports(camera, other, camera, nullptr);
+    camera->release();
+    camera = nullptr;
+    Camera* slots[Game::MaxViewports];
+    game.getViewports(slots);
+    EXPECT_EQ(slots[0], nullptr);
+    EXPECT_EQ(slots[1], other);
+    EXPECT_EQ(slots[2], nullptr);
+    other->release();
+    game.getViewports(slots);
+    EXPECT_EQ(slots[1], nullptr);
 }
 
 } // namespace

@@ -44,6 +44,37 @@ inline bool startVideo() {
     return started;
 }
 
+// A device with a back buffer of w x h on the window, presenting without waiting.
+inline std::unique_ptr<Device> deviceOn(SDL_Window* window, uint32_t w, uint32_t h) {
+    PresentParameters params;
+    params.backBufferWidth = w;
+    params.backBufferHeight = h;
+    params.presentationInterval = 0;
+    return Device::create(window, params);
+}
+
+// Fills a rectangle of the device's current target with pre-transformed vertices.
+inline void screenQuad(Device& device, float x0, float y0, float x1, float y1, uint32_t colour,
+                       float z = 0.5f) {
+    const ScreenVertex v[4] = {{x0, y0, z, 1, colour, 0, 0},
+                               {x1, y0, z, 1, colour, 1, 0},
+                               {x0, y1, z, 1, colour, 0, 1},
+                               {x1, y1, z, 1, colour, 1, 1}};
+    ASSERT_EQ(device.setFVF(kScreenFvf), Result::Ok);
+    ASSERT_EQ(device.drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), Result::Ok);
+}
+
+// States that let a flat colour through untouched.
+inline void plainStates(Device& device) {
+    device.setRenderState(rs::Lighting, 0);
+    device.setRenderState(rs::CullMode, uint32_t(Cull::None));
+    device.setRenderState(rs::ZEnable, 0);
+    device.setTextureStageState(0, tss::ColorOp, top::SelectArg1);
+    device.setTextureStageState(0, tss::ColorArg1, ta::Diffuse);
+    device.setTextureStageState(0, tss::AlphaOp, top::SelectArg1);
+    device.setTextureStageState(0, tss::AlphaArg1, ta::Diffuse);
+}
+
 class DeviceTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kSize = 32;
@@ -55,11 +86,7 @@ protected:
             window_ = SDL_CreateWindow("gfx test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         }
         ASSERT_NE(window_, nullptr) << SDL_GetError();
-        PresentParameters params;
-        params.backBufferWidth = kSize;
-        params.backBufferHeight = kSize;
-        params.presentationInterval = 0;
-        device_ = Device::create(window_, params);
+        device_ = deviceOn(window_, kSize, kSize);
         ASSERT_NE(device_, nullptr);
     }
 
@@ -94,13 +121,7 @@ protected:
 
     // Fills a rectangle of the current target with pre-transformed vertices.
     void quad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f) {
-        const ScreenVertex v[4] = {{x0, y0, z, 1, colour, 0, 0},
-                                   {x1, y0, z, 1, colour, 1, 0},
-                                   {x0, y1, z, 1, colour, 0, 1},
-                                   {x1, y1, z, 1, colour, 1, 1}};
-        ASSERT_EQ(device_->setFVF(kScreenFvf), Result::Ok);
-        ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)),
-                  Result::Ok);
+        screenQuad(*device_, x0, y0, x1, y1, colour, z);
     }
 
     void fullQuad(uint32_t colour, float z = 0.5f) { quad(0, 0, kSize, kSize, colour, z); }
@@ -130,16 +151,7 @@ protected:
                   Result::Ok);
     }
 
-    // States that let a flat colour through untouched.
-    void plainStates() {
-        device_->setRenderState(rs::Lighting, 0);
-        device_->setRenderState(rs::CullMode, uint32_t(Cull::None));
-        device_->setRenderState(rs::ZEnable, 0);
-        device_->setTextureStageState(0, tss::ColorOp, top::SelectArg1);
-        device_->setTextureStageState(0, tss::ColorArg1, ta::Diffuse);
-        device_->setTextureStageState(0, tss::AlphaOp, top::SelectArg1);
-        device_->setTextureStageState(0, tss::AlphaArg1, ta::Diffuse);
-    }
+    void plainStates() { platform::test::plainStates(*device_); }
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Device> device_;

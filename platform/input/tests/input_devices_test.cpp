@@ -281,6 +281,59 @@ TEST_F(InputDevicesTest, OtherJoysticksReadTheirOwnAxesHatAndButtons) {
     SDL_JoystickClose(stick);
 }
 
+// A pad read in the common layout through a mapping: each of its raw inputs is found where
+// the mapping puts it, the triggers on the shared axis whether a button or an axis feeds them.
+TEST_F(InputDevicesTest, ThePadsRawInputsAreFoundInTheCommonLayoutThroughItsMapping) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = 6;
+    desc.nbuttons = 12;
+    desc.nhats = 1;
+    desc.vendor_id = 0x1209; // an identifier of its own, so that the mapping is found by it
+    desc.product_id = 0x4b53;
+    desc.name = "Kestrun Mapped Pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    virtuals.push_back(index);
+    SDL_Joystick* raw = SDL_JoystickOpen(index);
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    const std::string mapping =
+        std::string(guid) + ",Kestrun Mapped Pad,a:b0,b:b1,back:b6,dpdown:h0.4,dpleft:h0.8,dpright:h0.2,"
+                            "dpup:h0.1,guide:b8,leftshoulder:b4,leftstick:b9,lefttrigger:a2,leftx:a0,"
+                            "lefty:a1,rightshoulder:b5,rightstick:b10,righttrigger:b11,rightx:a3,righty:a4,"
+                            "start:b7,x:b2,y:b3";
+    ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+    devices->update();
+    ASSERT_TRUE(devices->hasStandardLayout(0));
+    struct Case {
+        int raw, common;
+    };
+    const Case cases[] = {
+        {ControllerButton1 + 0, ControllerButton1 + 0},                 // a
+        {ControllerButton1 + 2, ControllerButton1 + 2},                 // x
+        {ControllerButton1 + 6, ControllerButton1 + 6},                 // back
+        {ControllerButton1 + 7, ControllerButton1 + 7},                 // start
+        {ControllerButton1 + 8, ControllerButton1 + 10},                // guide
+        {controllerAxisInput(2, true), controllerAxisInput(2, true)},   // left trigger on an axis
+        {controllerAxisInput(2, false), 0},                             // that axis's other half
+        {ControllerButton1 + 11, controllerAxisInput(2, false)},        // right trigger on a button
+        {controllerAxisInput(3, true), controllerAxisInput(3, true)},   // right stick X
+        {controllerAxisInput(4, false), controllerAxisInput(4, false)}, // right stick Y, up
+        {controllerAxisInput(0, false), controllerAxisInput(0, false)},
+        {controllerAxisInput(5, true), 0}, // an axis the layout leaves out
+        {ControllerHatUp, ControllerHatUp},
+        {ControllerHatRight, ControllerHatRight},
+        {0, 0},
+        {ControllerInputCount, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(devices->commonInput(0, c.raw), c.common) << "raw input " << c.raw;
+    EXPECT_EQ(devices->commonInput(1, ControllerButton1), 0); // no such controller
+    SDL_JoystickClose(raw);
+}
+
 struct RumbleLog {
     int calls = 0;
     Uint16 low = 0, high = 0;

@@ -76,14 +76,38 @@ bool openStream(Writer& w, Encoder& e, std::string* error) {
     return result >= 0 || fail(error, "stream parameters", result);
 }
 
+int timeScaleOf(const TestMovieRecipe& recipe) {
+    return recipe.timeScale > 0 ? recipe.timeScale : recipe.frameRate;
+}
+
+// Frame n's time stamp in the picture's time base.
+std::int64_t framePts(const TestMovieRecipe& recipe, std::int64_t n) {
+    if (recipe.frameTimes.empty()) return n * timeScaleOf(recipe) / std::max(recipe.frameRate, 1);
+    return std::llround(recipe.frameTimes[static_cast<std::size_t>(n)] * timeScaleOf(recipe));
+}
+
+// Seconds from the first frame to the end of the last one's time.
+double movieSeconds(const TestMovieRecipe& recipe) {
+    const double frame = 1.0 / std::max(recipe.frameRate, 1);
+    return recipe.frameTimes.empty() ? recipe.frames * frame : recipe.frameTimes.back() + frame;
+}
+
+bool isRgb(AVPixelFormat format) {
+    return format == AV_PIX_FMT_0RGB32 || format == AV_PIX_FMT_BGR0 || format == AV_PIX_FMT_RGB24;
+}
+
 bool writeVideoFrame(Writer& w, Encoder& e, const TestMovieRecipe& recipe, SwsContext* scaler,
                      std::string* error) {
     const int n = static_cast<int>(e.next);
-    std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(recipe.width) * recipe.height * 4);
+    // The scaler's vector code reads whole blocks of pixels: rows padded, and room after.
+    constexpr int Padding = 64;
+    const int stride = (recipe.width * 4 + Padding - 1) / Padding * Padding;
+    std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(stride) * recipe.height + Padding);
     for (int y = 0; y < recipe.height; ++y)
         for (int x = 0; x < recipe.width; ++x) {
             const PatternColour c = patternColour(n, x, y, recipe.width, recipe.height);
-            std::uint8_t* p = bgr0.data() + (static_cast<std::size_t>(y) * recipe.width + x) * 4;
+            std::uint8_t* p =
+                bgr0.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
             p[0] = static_cast<std::uint8_t>(c.b);
             p[1] = static_cast<std::uint8_t>(c.g);
             p[2] = static_cast<std::uint8_t>(c.r);
@@ -95,9 +119,9 @@ bool writeVideoFrame(Writer& w, Encoder& e, const TestMovieRecipe& recipe, SwsCo
     w.frame->height = recipe.height;
     if (av_frame_get_buffer(w.frame, 0) < 0) return fail(error, "frame buffer");
     const std::uint8_t* planes[1] = {bgr0.data()};
-    const int strides[1] = {recipe.width * 4};
+    const int strides[1] = {stride};
     sws_scale(scaler, planes, strides, 0, recipe.height, w.frame->data, w.frame->linesize);
-    w.frame->pts = e.next++;
+    w.frame->pts = framePts(recipe, e.next++);
     return encode(w, e, w.frame, error);
 }
 
@@ -145,6 +169,8 @@ int patternFrame(int level) {
 }
 
 bool writeTestMovie(const std::string& path, const TestMovieRecipe& recipe, std::string* error) {
+    if (!recipe.frameTimes.empty() && recipe.frameTimes.size() != static_cast<std::size_t>(recipe.frames))
+        return fail(error, "a time for each frame");
     Writer w;
     int result = avformat_alloc_output_context2(&w.format, nullptr, recipe.container, path.c_str());
     if (result < 0) return fail(error, "output format", result);
@@ -154,11 +180,15 @@ bool writeTestMovie(const std::string& path, const TestMovieRecipe& recipe, std:
         if (!addStream(w, video, recipe.video, error)) return false;
         video.codec->width = recipe.width;
         video.codec->height = recipe.height;
-        video.codec->time_base = {1, recipe.frameRate};
+        video.codec->time_base = {1, timeScaleOf(recipe)};
         video.codec->framerate = {recipe.frameRate, 1};
         video.codec->gop_size = 10;
         // Lossless FFV1 keeps the pattern's colours as they are; MPEG-4 at its finest quantiser.
-        video.codec->pix_fmt = recipe.video == AV_CODEC_ID_FFV1 ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
+        video.codec->pix_fmt = recipe.pixelFormat != AV_PIX_FMT_NONE ? recipe.pixelFormat
+                               : recipe.video == AV_CODEC_ID_FFV1    ? AV_PIX_FMT_0RGB32
+                                                                     : AV_PIX_FMT_YUV420P;
+        video.codec->colorspace = recipe.colorSpace;
+        video.codec->color_range = recipe.colorRange;
         if (recipe.video != AV_CODEC_ID_FFV1) {
             video.codec->flags |= AV_CODEC_FLAG_QSCALE;
             video.codec->global_quality = FF_QP2LAMBDA * 2;
@@ -168,6 +198,12 @@ bool writeTestMovie(const std::string& path, const TestMovieRecipe& recipe, std:
         scaler = sws_getContext(recipe.width, recipe.height, AV_PIX_FMT_BGR0, recipe.width, recipe.height,
                                 video.codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
         if (!scaler) return fail(error, "scaler");
+        if (!isRgb(video.codec->pix_fmt)) {
+            const int matrix = recipe.colorSpace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+            sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                     sws_getCoefficients(matrix),
+                                     recipe.colorRange == AVCOL_RANGE_JPEG ? 1 : 0, 0, 1 << 16, 1 << 16);
+        }
     }
     const std::unique_ptr<SwsContext, void (*)(SwsContext*)> scalerOwner(scaler, sws_freeContext);
     if (recipe.audio != AV_CODEC_ID_NONE) {
@@ -183,15 +219,14 @@ bool writeTestMovie(const std::string& path, const TestMovieRecipe& recipe, std:
         return fail(error, "open", result);
     if ((result = avformat_write_header(w.format, nullptr)) < 0) return fail(error, "header", result);
 
-    const std::int64_t samples =
-        static_cast<std::int64_t>(recipe.frames) * recipe.sampleRate / std::max(recipe.frameRate, 1);
+    const std::int64_t samples = std::llround((movieSeconds(recipe) + recipe.extraSound) * recipe.sampleRate);
     for (;;) {
         const bool videoLeft = video.codec && video.next < recipe.frames;
         const bool audioLeft = audio.codec && audio.next < samples;
         if (!videoLeft && !audioLeft) break;
         const bool videoFirst =
-            videoLeft && (!audioLeft || av_compare_ts(video.next, video.codec->time_base, audio.next,
-                                                      audio.codec->time_base) <= 0);
+            videoLeft && (!audioLeft || av_compare_ts(framePts(recipe, video.next), video.codec->time_base,
+                                                      audio.next, audio.codec->time_base) <= 0);
         if (videoFirst ? !writeVideoFrame(w, video, recipe, scaler, error)
                        : !writeAudioFrame(w, audio, recipe, samples, error))
             return false;

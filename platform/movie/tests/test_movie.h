@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace platform::test {
@@ -22,6 +24,17 @@ struct TestMovieRecipe {
     int sampleRate = 44100;
     int channels = 2;
     double toneHz = 441.0; // the sound: a sine of this pitch at half of full scale
+    // The stored picture format: none gives 32-bit RGB for FFV1, 4:2:0 YUV for the others.
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    // What the stream says of its YUV colours; the pattern is stored by that matrix and range.
+    AVColorSpace colorSpace = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange colorRange = AVCOL_RANGE_UNSPECIFIED;
+    // Each frame's time in seconds, kept in units of 1 / timeScale (0: the frame rate);
+    // empty: frame n at n / frameRate.
+    std::vector<double> frameTimes{};
+    int timeScale = 0;
+    // Seconds of sound after the last frame has had its time.
+    double extraSound = 0.0;
 };
 
 // The two kinds of movie most tests play: lossless, and lossy with compressed sound.

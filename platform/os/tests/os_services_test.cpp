@@ -63,34 +63,21 @@ TEST_F(Resolver, ForWritingTheLastNameMayBeNew) {
 }
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
-    const fs::path runtime = fs::temp_directory_path() / ("kestrun_runtime_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    EXPECT_EQ(InstanceLock::lockPath("Kestrun Farrowind"), runtime / "Kestrun Farrowind.lock");
+    const fs::path folder = fs::temp_directory_path() / ("kestrun_instance_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    EXPECT_EQ(InstanceLock::lockPath("Kestrun Farrowind", folder), folder / "Kestrun Farrowind.lock");
     {
         InstanceLock first;
         InstanceLock second;
-        ASSERT_EQ(first.acquire("Kestrun Farrowind"), InstanceLock::Result::Acquired);
-        EXPECT_EQ(second.acquire("Kestrun Farrowind"), InstanceLock::Result::AlreadyHeld);
-        EXPECT_EQ(second.acquire("Other Program"), InstanceLock::Result::Acquired);
+        ASSERT_EQ(first.acquire("Kestrun Farrowind", folder), InstanceLock::Result::Acquired);
+        EXPECT_TRUE(fs::exists(folder / "Kestrun Farrowind.lock"));
+        EXPECT_EQ(second.acquire("Kestrun Farrowind", folder), InstanceLock::Result::AlreadyHeld);
+        EXPECT_EQ(second.acquire("Other Program", folder), InstanceLock::Result::Acquired);
         first.release();
         InstanceLock third;
-        EXPECT_EQ(third.acquire("Kestrun Farrowind"), InstanceLock::Result::Acquired);
+        EXPECT_EQ(third.acquire("Kestrun Farrowind", folder), InstanceLock::Result::Acquired);
     }
-    // A runtime folder that is not there: the per-user place still keeps a second copy out.
-    setenv("XDG_RUNTIME_DIR", (runtime / "missing").c_str(), 1);
-    const std::string name = "Kestrun Lock Test " + std::to_string(getpid());
-    const fs::path fallback = fs::path("/tmp") / (name + "-" + std::to_string(getuid()) + ".lock");
-    EXPECT_EQ(InstanceLock::lockPath(name), fallback);
-    {
-        InstanceLock first;
-        InstanceLock second;
-        ASSERT_EQ(first.acquire(name), InstanceLock::Result::Acquired);
-        EXPECT_EQ(second.acquire(name), InstanceLock::Result::AlreadyHeld);
-    }
-    fs::remove(fallback);
-    unsetenv("XDG_RUNTIME_DIR");
-    fs::remove_all(runtime);
+    fs::remove_all(folder);
 }
 
 TEST(Sync, AutoResetEventWakesOnceAndTimesOut) {
@@ -113,6 +100,25 @@ TEST(Sync, AutoResetEventWakesOnceAndTimesOut) {
     worker.join();
     EXPECT_EQ(woken.load(), 1);
     EXPECT_FALSE(worker.running());
+}
+
+TEST(Sync, EventSetTakesTheLowestSignalledEventOnce) {
+    EventSet events(3);
+    EXPECT_EQ(events.wait(0), -1);
+    events.signal(2);
+    events.signal(1);
+    events.signal(1); // an auto-reset event holds one signal
+    events.signal(7); // not in the set
+    EXPECT_EQ(events.wait(0), 1);
+    EXPECT_EQ(events.wait(0), 2);
+    EXPECT_EQ(events.wait(1), -1);
+
+    std::atomic<int> taken{-1};
+    Thread worker;
+    ASSERT_TRUE(worker.start("waiter", [&] { taken = events.wait(WaitInfinite); }));
+    events.signal(0);
+    worker.join();
+    EXPECT_EQ(taken.load(), 0);
 }
 
 TEST(Sync, CriticalSectionIsReentrantForItsOwner) {

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -70,12 +73,11 @@ TEST_F(Registry, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
     const auto inode = [&] { return fs::status(user()).type() == fs::file_type::regular; };
     ASSERT_TRUE(inode());
     ASSERT_TRUE(settings.writeInt("A\\C", 2));
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(user().parent_path())) {
-        ++files;
-        EXPECT_EQ(entry.path().filename(), "Kestrun.reg");
-    }
-    EXPECT_EQ(files, 1);
+    // The file and the lock its writers take, and no temporary.
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(user().parent_path()))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"Kestrun.reg", "Kestrun.reg.lock"}));
 
     // When the file cannot be replaced the write reports it and the old file stands.
     fs::permissions(user().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -105,6 +107,53 @@ TEST_F(Registry, ManyValuesAreWrittenTogetherOrNotAtAll) {
     EXPECT_FALSE(settings.writeValues({{"Pad\\Two", false, 3, {}}, {"bad=path", false, 1, {}}}));
     EXPECT_EQ(RegistrySettings::atFiles(user(), machine()).readInt("Pad\\Two", 0), -1);
     EXPECT_EQ(settings.readInt("Pad\\Two", 0), -1);
+}
+
+// Two programs on one file, each with the copy it read at its start: neither loses the
+// other's values, and each reads the file as it was last written.
+TEST_F(Registry, ProgramsSharingTheFileKeepEachOthersValues) {
+    auto first = RegistrySettings::atFiles(user(), machine());
+    auto second = RegistrySettings::atFiles(user(), machine());
+    ASSERT_TRUE(first.writeInt("Settings\\Display\\Resolution", 3));
+    ASSERT_TRUE(second.writeString("Settings\\Controls\\Gamepads\\PadID1", "pad"));
+    ASSERT_TRUE(first.writeValues({{"Settings\\AutoConfigInput", false, 0, {}}}));
+    EXPECT_EQ(first.readString("Settings\\Controls\\Gamepads\\PadID1", ""), "pad");
+    ASSERT_TRUE(second.deleteValue("Settings\\AutoConfigInput"));
+    EXPECT_FALSE(second.deleteValue("Settings\\AutoConfigInput"));
+    const auto reread = RegistrySettings::atFiles(user(), machine());
+    EXPECT_EQ(reread.readInt("Settings\\Display\\Resolution", 0), 3);
+    EXPECT_EQ(reread.readString("Settings\\Controls\\Gamepads\\PadID1", ""), "pad");
+    EXPECT_EQ(reread.readInt("Settings\\AutoConfigInput", 7), 7);
+}
+
+// Programs writing at once, each its own values: every value of both is in the file.
+TEST_F(Registry, ProgramsWritingAtOnceLoseNothing) {
+    constexpr int Values = 20;
+    pid_t children[2] = {};
+    for (int program = 0; program < 2; ++program) {
+        children[program] = fork();
+        ASSERT_GE(children[program], 0);
+        if (children[program] == 0) {
+            auto settings = RegistrySettings::atFiles(user(), machine());
+            bool ok = true;
+            for (int i = 0; i < Values; ++i)
+                ok = settings.writeInt("Program" + std::to_string(program) + "\\Value" + std::to_string(i),
+                                       i) &&
+                     ok;
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto reread = RegistrySettings::atFiles(user(), machine());
+    for (int program = 0; program < 2; ++program)
+        for (int i = 0; i < Values; ++i)
+            EXPECT_EQ(reread.readInt("Program" + std::to_string(program) + "\\Value" + std::to_string(i), -1),
+                      i)
+                << program << " " << i;
 }
 
 } // namespace

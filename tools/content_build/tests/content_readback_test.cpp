@@ -15,6 +15,9 @@
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/terrain_collision_grid.h"
+#include "engine/race/game/qv_first_person_camera.h"
+#include "engine/race/game/qv_follow_camera.h"
+#include "engine/race/race_camera.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/particle_atlas.h"
 #include "engine/render/particle_emitter_params.h"
@@ -36,6 +39,7 @@
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
+#include "tools/content_build/tests/content_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,86 +52,14 @@ namespace {
 
 using content::ContentArchive;
 using content::ContentFile;
+using content::test::BuiltContent;
+using content::test::Complaints;
+using content::test::ContentReadBack;
 
 bool endsWith(const std::string& s, const char* tail) {
     const std::string t(tail);
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
-
-// The content built once for the whole program, its archives written where a data folder
-// would hold them.
-struct BuiltContent {
-    BuiltContent() {
-        ok = content::buildAll(KESTRUN_CONTENT, archives, &error);
-        for (const ContentArchive& a : archives) {
-            std::vector<std::uint8_t> image;
-            ok = ok && content::archiveImage(a, image, &error);
-            images.push_back(std::move(image));
-        }
-    }
-    static const BuiltContent& get() {
-        static const BuiltContent built;
-        return built;
-    }
-    bool ok = false;
-    std::string error;
-    std::vector<ContentArchive> archives;
-    std::vector<std::vector<std::uint8_t>> images;
-};
-
-// Warnings and errors the game's readers trace while a test reads the content.
-struct Complaints {
-    Complaints()
-        : previous(platform::setTraceSink(
-              [this](platform::TraceLevel level, std::string_view from, std::string_view text) {
-                  if (level >= platform::TraceLevel::Warning)
-                      lines.push_back(std::string(from) + ": " + std::string(text));
-              })) {}
-    ~Complaints() { platform::setTraceSink(previous); }
-    platform::TraceSink previous;
-    std::vector<std::string> lines;
-};
-
-class ContentReadBack : public platform::test::DeviceTest {
-protected:
-    void SetUp() override {
-        const BuiltContent& built = BuiltContent::get();
-        ASSERT_TRUE(built.ok) << built.error;
-        DeviceTest::SetUp();
-        engine::buildMathTables();
-        // The render tables' file system is the process-wide one while they live.
-        render = std::make_unique<pc::test::RenderContent>(device_.get());
-        engine::test::FileSystemFixture& files = render->files;
-        for (std::size_t i = 0; i < built.archives.size(); ++i) {
-            const std::string path = files.folder.file(built.archives[i].name);
-            ASSERT_TRUE(engine::writeHostFile(path, built.images[i]));
-            ASSERT_GE(files.paks->addArchive(path), 0) << path;
-        }
-        engine::geometryFolderPrefix() = "Geo";
-        engine::materialFolderPrefix() = "Tex\\";
-    }
-    void TearDown() override {
-        engine::geometryFolderPrefix().clear();
-        engine::materialFolderPrefix().clear();
-        render.reset();
-        DeviceTest::TearDown();
-    }
-
-    // Every file of the content with the bundle it lies in ("" for a loose file).
-    std::vector<std::pair<std::string, const ContentFile*>> everyFile() const {
-        std::vector<std::pair<std::string, const ContentFile*>> out;
-        for (const ContentArchive& a : BuiltContent::get().archives) {
-            for (const ContentFile& f : a.loose)
-                out.emplace_back("", &f);
-            for (const content::ContentBundle& b : a.bundles)
-                for (const ContentFile& f : b.files)
-                    out.emplace_back(b.name, &f);
-        }
-        return out;
-    }
-
-    std::unique_ptr<pc::test::RenderContent> render;
-};
 
 TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
     Complaints complaints;
@@ -228,6 +160,19 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             std::string error;
             EXPECT_TRUE(engine::checkEmitterParameters(f, engine::ParticleEmitterKind::Generic, error))
                 << error;
+        } else if (n == "Cam\\FPPreset.ini") {
+            engine::QvFirstPersonCamera helmet;
+            ASSERT_EQ(helmet.loadPresets(n.c_str()), 1);
+            EXPECT_EQ(helmet.layoutCount, engine::FirstPersonCamera::LayoutCount);
+        } else if (n.rfind("Cam\\RC_", 0) == 0) {
+            engine::RaceCamera race;
+            ASSERT_EQ(race.loadPresets(n.c_str(), nullptr), 1);
+            EXPECT_GT(race.presetCount(), 0);
+            EXPECT_GT(race.airbornePositionY, 0.0f);
+        } else if (n.rfind("Cam\\FC_", 0) == 0) {
+            engine::QvFollowCamera chase;
+            ASSERT_EQ(chase.loadPresets(n.c_str(), nullptr), 1);
+            EXPECT_GT(chase.presetCount(), 1);
         } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy")) {
             // Each car's file passes the integrity test against the stock table of its type.
             engine::ParamFile f;

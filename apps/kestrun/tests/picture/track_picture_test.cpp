@@ -1,8 +1,8 @@
 // The real program on each default track, headless: it writes its screenshot after the first
 // frames and the picture, reduced to 160 x 120, must match the one kept here within a
 // tolerance. A track whose sky and fog colour were changed must not match it, a sun moved
-// into view shows its glare, and a track that is not there ends the program with code 1 and
-// a message.
+// into view shows its glare, and a track that is not there, or a screenshot that cannot be
+// written, ends the program with code 1 and a message.
 //
 // KESTRUN_UPDATE_PICTURES=1 writes the kept pictures from this run instead of comparing.
 #include <gtest/gtest.h>
@@ -246,6 +246,15 @@ TEST_F(TrackPicture, AMissingTrackEndsTheStartWithAMessage) {
     EXPECT_NE(readLog(log).find("There is no track NoSuchTrack"), std::string::npos) << readLog(log);
     EXPECT_EQ(run(quoted(KESTRUN_PROGRAM) + " ../Valley", log), 1);
     EXPECT_NE(readLog(log).find("is not a track name"), std::string::npos) << readLog(log);
+}
+
+TEST_F(TrackPicture, AScreenshotThatCannotBeWrittenEndsTheRunWithAFailure) {
+    const fs::path log = work / "unwritable.log";
+    const fs::path file = work / "no such folder" / "shot.tga";
+    EXPECT_EQ(
+        run(quoted(KESTRUN_PROGRAM) + " --screenshot " + quoted(file.string()) + " --frames 1 Arena", log),
+        1);
+    EXPECT_NE(readLog(log).find("no screenshot written"), std::string::npos) << readLog(log);
 }
 
 TEST_F(TrackPicture, ADamagedTrackEndsTheStartWithAMessage) {

@@ -1,0 +1,347 @@
+// The progress and look-ahead queries of a track path.
+#include "engine/race/track_type.h"
+
+#include "engine/race/track_span.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+using track_span::horizontalDistanceSquared;
+
+bool listHasNode(const TrackListEntry* list, const TrackNode* node) {
+    for (; list; list = list->next) {
+        if (list->position.node == node) return true;
+    }
+    return false;
+}
+
+// The end of a segment: the last span at its end, or its only node.
+TrackPosition segmentEnd(TrackSegment* s) {
+    if (s->lastNode->prev) return TrackPosition{s, s->lastNode->prev, 1.0f};
+    return TrackPosition{s, s->lastNode, 0.0f};
+}
+
+} // namespace
+
+int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwardWindow,
+                      float backwardWindow, TrackPosition* out, float* outOffset) {
+    if (out) *out = start;
+    float offset = -backwardWindow;
+    float best = 1.0e6f;
+    if (!start.isSet()) return 0;
+
+    TrackListEntry* candidates = nullptr;
+    const auto add = [&](TrackSegment* s, TrackNode* n) {
+        TrackListEntry* e = candidatePool_.take();
+        if (!e) return false;
+        e->position = TrackPosition{s, n, track_span::fraction(point, *n)};
+        e->next = candidates;
+        candidates = e;
+        return true;
+    };
+    for (TrackSegment* s : segments_) {
+        if (!s || (s->flags & (TrackSegment::FlagClosed | TrackSegment::FlagUnreachable))) continue;
+        // No node of a segment whose box lies beyond every span's reach passes the test.
+        const float reachMost = maxFloat(std::fabs(forwardWindow + s->shortestNode + backwardWindow),
+                                         std::fabs(forwardWindow + s->longestNode + backwardWindow));
+        const float bx = maxFloat(maxFloat(s->minX - point.x, point.x - s->maxX), 0.0f);
+        const float bz = maxFloat(maxFloat(s->minZ - point.z, point.z - s->maxZ), 0.0f);
+        if (!(bx * bx + bz * bz < reachMost * reachMost)) continue;
+        for (TrackNode* a = s->firstNode; a && a->next; a = a->next) {
+            const float reach = forwardWindow + a->length + backwardWindow;
+            if (!(horizontalDistanceSquared(point, a->centre) < reach * reach) || !isInsideSpan(point, a))
+                continue;
+            bool ok = add(s, a);
+            TrackNode* b = a->next;
+            if (ok && b->next && !listHasNode(candidates, b)) ok = add(s, b);
+            if (ok && a->prev && !listHasNode(candidates, a->prev)) ok = add(s, a->prev);
+            if (!ok) {
+                candidatePool_.giveList(candidates);
+                return 0;
+            }
+        }
+    }
+    if (!candidates) return 0;
+
+    const bool preferAhead = (flags & FlagPreferFurthestAhead) != 0;
+    bool taken = false;
+    const auto select = [&](TrackListEntry& c, float fd, float bd) {
+        // -1 is no distance: a candidate without a way forward counts by its way back.
+        const float along = fd >= 0.0f ? fd : (bd >= 0.0f ? -bd : fd);
+        if (preferAhead) {
+            // The furthest ahead wins; the nearest rule only picks among candidates
+            // without a distance either way.
+            const bool further = (fd >= 0.0f && fd > offset) || (bd >= 0.0f && -bd > offset);
+            if (further) {
+                *out = c.position;
+                offset = (fd >= 0.0f && fd > offset) ? fd : -bd;
+                taken = true;
+                return;
+            }
+            if (taken || fd >= 0.0f || bd >= 0.0f) return;
+        }
+        Vec3 p;
+        if (!trackPositionToPoint(&c.position, &p)) p = c.position.node->centre;
+        const float d = horizontalDistanceSquared(point, p);
+        if (d < best) {
+            *out = c.position;
+            offset = along;
+            best = d;
+            taken = true;
+        }
+    };
+    int result = 0;
+    bool chosen = false;
+    const bool anyWindow = forwardWindow < 0.0f || backwardWindow < 0.0f;
+    for (TrackListEntry* c = candidates; c; c = c->next) {
+        if (anyWindow) {
+            if (out && !chosen) {
+                *out = c->position;
+                chosen = true;
+            }
+            result = 1;
+            if (!out) continue;
+        } else if (result != 0 && !out) {
+            break;
+        }
+        const float fd = pathDistance(start, c->position, 1);
+        const float bd = pathDistance(c->position, start, 1);
+        // Another segment counts at any distance only when the windows allow any; within
+        // windows it must lie inside them, so that a bridge over a later part of the
+        // course or the other branch of a fork is not taken for a leap along the path.
+        if ((anyWindow && c->position.segment != start.segment) ||
+            (c->position.segment == start.segment && fd >= 0.0f && fd < bd)) {
+            result = 1;
+            if (out) select(*c, fd, bd);
+        }
+        if ((fd >= 0.0f && fd <= forwardWindow) || (bd >= 0.0f && bd <= backwardWindow)) {
+            result = 1;
+            if (out) select(*c, fd, bd);
+        }
+    }
+
+    if (result == 0 && !start.segment->isClosed()) {
+        // Branch fallback: the segments that fork into the start's segment.
+        TrackListEntry* forks = nullptr;
+        for (TrackSegment* p : segments_) {
+            if (!p) continue;
+            for (TrackSegment* c : p->connections) {
+                if (c != start.segment) continue;
+                TrackListEntry* e = branchPool_.take();
+                if (!e) break;
+                e->position.segment = p;
+                e->next = forks;
+                forks = e;
+            }
+        }
+        for (TrackListEntry* c = candidates; c && result == 0; c = c->next) {
+            if (c->position.segment == start.segment) continue;
+            for (TrackListEntry* f = forks; f && result == 0; f = f->next) {
+                TrackSegment* p = f->position.segment;
+                for (TrackSegment* link : p->connections) {
+                    if (link != c->position.segment || link->isClosed()) continue;
+                    const TrackPosition fork{p, p->lastNode, 0.0f};
+                    const float toCandidate = pathDistance(fork, c->position, 1);
+                    const float toStart = pathDistance(fork, start, 1);
+                    if (toCandidate < 0.0f || toStart < 0.0f) continue;
+                    const float v = toCandidate - toStart;
+                    if (v <= finishWindow && v >= -jumpLimit) {
+                        if (out) *out = c->position;
+                        offset = v;
+                        result = 2;
+                        break;
+                    }
+                }
+            }
+        }
+        branchPool_.giveList(forks);
+    }
+    candidatePool_.giveList(candidates);
+    if (result != 0 && outOffset) *outOffset = offset;
+    return result;
+}
+
+int TrackType::findAhead(const TrackPosition& from, TrackPosition* out, const Vec3* point,
+                         TrackPosition* routeNearestOut, float distance, float speed,
+                         const float* randomTable, int skipClosed, int insideTest, float maxWalk,
+                         std::uint32_t vehicleMask) {
+    if (!out || !from.isSet() || (skipClosed && from.segment->isClosed())) return 0;
+    float covered = distanceToSegmentEnd(from);
+    TrackListEntry* route = searchPool_.take();
+    if (!route) return 0;
+    route->position.segment = from.segment;
+    TrackListEntry* last = route;
+    TrackSegment* current = from.segment;
+    bool added = false;
+    bool deadEnd = false;
+    int randomPicks = 0;
+    const auto qualifies = [&](const TrackSegment* c) {
+        return (c->vehicleMask & vehicleMask) != 0 && !(skipClosed && c->isClosed());
+    };
+    while (covered < distance) {
+        const auto& links = current->connections;
+        if (links.empty()) {
+            *out = segmentEnd(current);
+            deadEnd = true;
+            break;
+        }
+        TrackSegment* choice = nullptr;
+        if (current->flags & TrackSegment::FlagBranchBySpeed) {
+            float nearest = 0.0f;
+            for (TrackSegment* c : links) {
+                const float d = std::fabs(c->branchSpeed - speed);
+                if (qualifies(c) && (!choice || d < nearest)) {
+                    choice = c;
+                    nearest = d;
+                }
+            }
+        } else if (current->flags & TrackSegment::FlagBranchRandom) {
+            if (randomTable) {
+                const float r = randomTable[randomPicks++ % 10];
+                const auto n = links.size();
+                std::size_t first = static_cast<std::size_t>(static_cast<float>(n) * r);
+                if (first >= n) first = n - 1;
+                for (std::size_t k = 0; k < n && !choice; ++k) {
+                    TrackSegment* c = links[(first + k) % n];
+                    if (qualifies(c)) choice = c;
+                }
+            }
+        } else {
+            for (TrackSegment* c : links) {
+                if (qualifies(c) && (!choice || c->length < choice->length)) choice = c;
+            }
+        }
+        if (!choice) choice = links.front();
+        TrackListEntry* e = searchPool_.take();
+        if (!e) {
+            searchPool_.giveList(route);
+            return 0;
+        }
+        e->position.segment = choice;
+        last->next = e;
+        last = e;
+        covered += choice->length;
+        current = choice;
+        added = true;
+    }
+    if (!deadEnd) {
+        TrackNode* node;
+        float fraction;
+        float walked;
+        if (added) {
+            node = current->firstNode;
+            fraction = 0.0f;
+            walked = covered - current->length;
+        } else {
+            node = from.node;
+            fraction = from.fraction;
+            walked = 0.0f;
+        }
+        walked += (1.0f - fraction) * node->length;
+        bool end = false;
+        while (walked < distance) {
+            if (!node->next || !node->next->next) {
+                // The segment's sums ran a hair short of the distance: its end it is.
+                end = true;
+                break;
+            }
+            node = node->next;
+            walked += node->length;
+        }
+        if (end) {
+            *out = segmentEnd(current);
+        } else if (node->length > 0.0f) {
+            *out = TrackPosition{current, node, (distance - walked + node->length) / node->length};
+        } else {
+            *out = TrackPosition{current, node, 0.0f};
+        }
+    }
+    if (routeNearestOut && (!point || !nearestOnRoute(route, &from, *point, routeNearestOut, nullptr,
+                                                      skipClosed, insideTest, maxWalk))) {
+        searchPool_.giveList(route);
+        return 0;
+    }
+    searchPool_.giveList(route);
+    return 1;
+}
+
+int TrackType::nearestOnSegment(const TrackPosition* from, const Vec3& point, TrackSegment* segment,
+                                TrackPosition* out, float* outDistance, int skipClosed, int insideTest,
+                                float maxWalk) {
+    if (!segment || !out || !segment->firstNode || (skipClosed && segment->isClosed())) return 0;
+    out->segment = segment;
+    TrackNode* node = segment->firstNode;
+    float walked = 0.0f;
+    bool canWrap = false;
+    if (from && from->isSet()) {
+        if (from->segment == segment) {
+            node = from->node;
+            walked = -(node->length * from->fraction);
+            for (const TrackSegment* c : segment->connections)
+                canWrap = canWrap || c == segment;
+        } else {
+            walked = pathDistance(*from, TrackPosition{segment, segment->firstNode, 0.0f}, skipClosed);
+        }
+    }
+    if (!node->next) {
+        out->node = node;
+        out->fraction = 0.0f;
+        if (outDistance) *outDistance = std::sqrt(horizontalDistanceSquared(point, node->centre));
+        return 1;
+    }
+    bool found = false;
+    float best = 0.0f;
+    // A wrapping walk passes the segment at most twice.
+    for (int spans = 0; node && node->next && (maxWalk < 0.0f || walked < maxWalk); ++spans) {
+        if (!insideTest || isInsideSpan(point, node)) {
+            const float t = track_span::fraction(point, *node);
+            const Vec3& q = node->next->centre;
+            const Vec3 p{node->centre.x + t * (q.x - node->centre.x), 0.0f,
+                         node->centre.z + t * (q.z - node->centre.z), 1.0f};
+            const float d = horizontalDistanceSquared(point, p);
+            if (!found || d < best) {
+                out->node = node;
+                out->fraction = t;
+                best = d;
+                found = true;
+            }
+        }
+        walked += node->length;
+        node = node->next;
+        if (!node->next && canWrap) {
+            node = segment->firstNode;
+            canWrap = false;
+        }
+    }
+    if (outDistance) *outDistance = found ? std::sqrt(best) : -1.0f;
+    return 1;
+}
+
+int TrackType::nearestOnRoute(const TrackListEntry* route, const TrackPosition* from, const Vec3& point,
+                              TrackPosition* out, float* outDistance, int skipClosed, int insideTest,
+                              float maxWalk) {
+    if (!route) return 0;
+    TrackPosition chosen;
+    float chosenDistance = -1.0f;
+    bool haveChosen = false;
+    for (const TrackListEntry* e = route; e; e = e->next == route ? nullptr : e->next) {
+        TrackSegment* s = e->position.segment;
+        if (!s || (skipClosed && s->isClosed())) continue;
+        TrackPosition p{s, nullptr, 0.0f};
+        float d = -1.0f;
+        if (!nearestOnSegment(from, point, s, &p, &d, skipClosed, insideTest, maxWalk)) return 0;
+        if (!haveChosen || chosenDistance < 0.0f || (d >= 0.0f && d < chosenDistance)) {
+            chosen = p;
+            chosenDistance = d;
+            haveChosen = true;
+        }
+    }
+    if (out && chosen.node) *out = chosen;
+    if (outDistance) *outDistance = chosenDistance;
+    return 1;
+}
+
+} // namespace engine
