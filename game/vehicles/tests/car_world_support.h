@@ -172,11 +172,11 @@ inline std::vector<ModelNode> carNodes(VehicleType type) {
     return n;
 }
 
-// The model file: a root of the model's name over the nodes, one box to draw.
+// The model file: a root over the nodes, one box to draw.
 inline engine::GeometryFileSource carModel(const std::string& name, const std::vector<ModelNode>& nodes) {
     engine::GeometryFileSource f;
     f.nodes.clear();
-    engine::GeometryNodeSource root{name};
+    engine::GeometryNodeSource root{name + "_root"};
     root.halfExtent = at(2.6f, 1.5f, 4.5f);
     root.centre = at(0, 1.5f, 0);
     root.radius = 5.5f;
@@ -378,8 +378,53 @@ public:
     std::vector<QvVehicle*> vehicles;
 };
 
-// A car file for the tests: the rig's sample car with its wrecks and mass keys.
-inline std::string testCarFile(const CarPhysicsParameters& p = sampleCar()) {
+// The rig's sample car with the controls, hand brake and air control of a buggy.
+inline CarPhysicsParameters testCarParameters() {
+    CarPhysicsParameters p = sampleCar();
+    CarMassParameters& m = p.mass;
+    m.cofgAI = at(0, 1.3f, 0);
+    m.cofgTravelForward = m.cofgTravelBack = 0.4f;
+    m.yawRateLimit = 3.5f;
+    m.handBrakeYawRateLimit = 5.0f;
+    m.handBrakeFrictionScale = 0.55f;
+    m.handBrakeBrakeScale = 0.4f;
+    m.handBrakeFadeTime = 0.5f;
+    CarJoystickParameters& j = p.joystick;
+    j.squareSteeringInput = 1;
+    j.xAxisRateLimit = 4.0f;
+    j.xDPadRateLimitOn = 3.0f;
+    j.xDPadRateLimitOff = 5.0f;
+    j.brakeRateLimit = 6.0f;
+    j.gasRateLimit = 4.0f;
+    j.maxAnalogThrottle = 0.9f;
+    j.digitalThrottleSpeed = 25.0f * MphToFeetPerSecond;
+    j.digitalSideSlipAngle = 20.0f * DegreesToRadians;
+    for (CarSteerTable* t : {&j.stick, &j.wheel, &j.dpad}) {
+        t->speed[0] = 0.0f;
+        t->speed[1] = 30.0f * MphToFeetPerSecond;
+        t->speed[2] = 70.0f * MphToFeetPerSecond;
+        t->scale[0] = 1.0f;
+        t->scale[1] = 0.6f;
+        t->scale[2] = 0.35f;
+    }
+    j.rearSteerSpeed1 = 0.0f;
+    j.rearSteerScale1 = 0.0f;
+    j.rearSteerSpeed2 = 40.0f * MphToFeetPerSecond;
+    j.rearSteerScale2 = 0.0f;
+    CarAerodynamicsParameters& a = p.aerodynamics;
+    a.airborneDamping = 0.6f;
+    a.airborneControlMoment = at(1800, 900, 1200);
+    a.unrollGain = 1.0f;
+    a.unrollTorque = 600.0f;
+    a.unyawGain = 0.5f;
+    a.unyawTorque = 300.0f;
+    a.brakeGyroTorque = 400.0f;
+    a.aeroSurfaceArea = 14.0f;
+    return p;
+}
+
+// A car file for the tests: those parameters with the vehicle base's mass keys.
+inline std::string testCarFile(const CarPhysicsParameters& p = testCarParameters()) {
     OtherParamSections others;
     engine::ParamSectionSource mass;
     mass.set("Weight", 1400.0f).set("CofG", at(0, 1.5f, 0)).set("InertiaScale", at(1.2f, 1.2f, 1.2f));
