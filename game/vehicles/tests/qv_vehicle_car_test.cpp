@@ -1,6 +1,7 @@
 // The car base on flat ground: the controls a local player gives it, reverse and the hand
 // brake, the recovery of a car on its roof, the model's variant names, the speed class of its
 // computer driver and the driver's controls, the rumble, the slope hold and the vehicle pool.
+#include "engine/anim/motocross_rider.h"
 #include "engine/core/input_event.h"
 #include "engine/physics/collision_model.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
@@ -8,6 +9,7 @@
 #include "engine/race/racer_record.h"
 #include "game/vehicles/qv_car_engine_model.h"
 #include "game/vehicles/qv_car_tire_model.h"
+#include "game/vehicles/qv_vehicle_buggy.h"
 #include "game/vehicles/tests/car_world_support.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +274,33 @@ TEST_F(CarFixture, BrakedOnASlopeItHolds) {
     EXPECT_EQ(c->onGround, 1);
     EXPECT_LT(std::fabs(c->worldPosition.z - settled.z), 0.3f);
     EXPECT_LT(std::fabs(c->worldPosition.x - settled.x), 0.3f);
+}
+
+TEST_F(CarFixture, ItsDriverSitsInItAndAWreckThrowsTheDriverOut) {
+    anim_test::RiderModel model;
+    auto* rider = new engine::MotocrossRider(true);
+    ASSERT_NE(rider->setupRider(model.root, "rider.phy", &world.world.terrain, nullptr, world.world.zone), 0);
+    car->seatRider(rider);
+    EXPECT_NE(car->presentationMask & engine::RiderInterfaceBlock::RiderPresentationBit, 0u);
+    auto* buggy = dynamic_cast<QvVehicleBuggy*>(car);
+    ASSERT_NE(buggy, nullptr);
+    buggy->pelvisBoxPosition = at(0, 1.6f, -0.4f);
+    frame();
+    // The car ticks its rider: the pelvis sits on the pelvis box in the car's frame.
+    Vec3 pelvis, seat;
+    model.root->findByName("Pelvis")->getPositionRelativeTo(nullptr, pelvis);
+    engine::transformPoint(seat, at(0, 1.6f, -0.4f), car->modelRoot()->worldMatrix());
+    EXPECT_NEAR(pelvis.x, seat.x, 1e-3f);
+    EXPECT_NEAR(pelvis.y, seat.y, 1e-3f);
+    EXPECT_NEAR(pelvis.z, seat.z, 1e-3f);
+    car->enterCrashState(QvVehicle::CrashWrecked);
+    frame();
+    EXPECT_FALSE(rider->seated());
+    car->respawn();
+    frame();
+    EXPECT_TRUE(rider->seated());
+    // The car owns its rider now; the model goes after it.
+    car->seatRider(nullptr);
 }
 
 TEST(CarVariants, ModelNamesByVariant) {
