@@ -8,8 +8,10 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/scene/toy_loader.h"
 #include "game/vehicles/car_procedural.h"
 #include "game/vehicles/tests/car_world_support.h"
+#include "game/vehicles/toy_car_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,29 @@ TEST_F(ToyCars, AHitHandsTheCarToItsBodyOnceUntilItRestsAndComesBack) {
     EXPECT_EQ(car->handOvers, 1);
     car->collided(nullptr, nullptr);
     EXPECT_EQ(car->handOvers, 2) << "a new hit after it came back";
+}
+
+TEST_F(ToyCars, TheToyFilesCarsSectionMakesTheCarsWhosePathsLoad) {
+    world.world.addFiles(
+        {{"level.toy", engine::test::bytesOf("[Cars]\nNumberOfCars = 3\n"
+                                             "[Car1]\nFileName = toy\nMOTFileName = Straight\n"
+                                             "TimeScale = 2\nLagDistance = 4\nPathIsLevel = 1\n"
+                                             "[Car2]\nFileName = toy\nMOTFileName = Nowhere\n"
+                                             "[Car3]\nFileName = toy\nMOTFileName = Loop\n"
+                                             "HasPhysics = 1\nLightingType = dynamic\n")}});
+    engine::ToyLoader loader;
+    auto* level = new engine::GameObject(true);
+    loader.world = level;
+    loader.physicsManager = &world.manager;
+    ASSERT_EQ(loader.openFile("level", 0), 1);
+    EXPECT_EQ(loadToyCars(loader), 2);
+    auto* first = dynamic_cast<CarProcedural*>(level->firstChild());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->timeScale, 2.0f);
+    EXPECT_EQ(first->lagDistance, 4.0f);
+    EXPECT_EQ(first->pathIsLevel, 1);
+    EXPECT_NE(dynamic_cast<PhysicsCarProcedural*>(first->nextSibling()), nullptr);
+    level->release();
 }
 
 } // namespace
