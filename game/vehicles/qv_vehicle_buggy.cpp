@@ -86,16 +86,9 @@ QvVehicleBuggy::QvVehicleBuggy(bool active, std::string_view actorName) : QvVehi
 
 QvVehicleBuggy::~QvVehicleBuggy() = default;
 
-void QvVehicleBuggy::readPelvisBox(engine::ParamFile& file) {
-    file.selectSection("Animation");
-    const Vec3 zero{0, 0, 0, 0};
-    file.readVector("PelvisBoxPosition", &zero, &pelvisBoxPosition);
-    file.readVector("PelvisBoxSize", &zero, &pelvisBoxSize);
-}
-
 int QvVehicleBuggy::loadParameters(engine::ParamFile& file) {
     if (!QvVehicleCar::loadParameters(file)) return 0;
-    readPelvisBox(file);
+    readPelvisBox(file, pelvisBoxPosition, pelvisBoxSize);
     return 1;
 }
 
@@ -113,18 +106,13 @@ int QvVehicleBuggy::createFromPlacement(const VehiclePlacement& placement) {
         restSwingArm_ = positionIn(nodes_[SwingArm], root);
         const float armLength = engine::length3(minus(restHub_[1], restUpperArm_[1]));
         inverseArmLength = armLength > 0.0f ? 1.0f / armLength : 0.0f;
-        for (int i = 0; i < 4; ++i)
-            riderTargets_[i] = root->findByName(RiderTargetNames[i]);
-        presentationReference = Vec3{0, 3.0f, 1.0f, 1.0f};
-        cameraRecord().referenceSpeed = PresentationReferenceSpeed;
     }
-    finishCreation();
+    finishCreation(made, RiderTargetNames, riderTargets_);
     return made;
 }
 
 void QvVehicleBuggy::updatePresentation() {
-    const Vec3* boxes[2] = {&pelvisBoxPosition, &pelvisBoxSize};
-    writeRiderBlock(engine::RiderInterfaceBlock::PostureCar, nullptr, riderTargets_, boxes, 2, nullptr);
+    writePelvisRiderBlock(riderTargets_, &pelvisBoxPosition, &pelvisBoxSize);
     QvVehicleCar::updatePresentation();
 }
 

@@ -65,11 +65,6 @@ public:
     engine::Vec3 pelvisBoxSize{0, 0, 0, 0};
     float inverseArmLength = 0.0f;
 
-protected:
-    // Reads the pelvis box of "[Animation]".
-    void readPelvisBox(engine::ParamFile& file);
-
-public:
     // The vertical scale of a tire at its compression: 1 uncompressed, its squash at the
     // maximum compression and beyond.
     static float squashScale(const QvCarTireModel& t);

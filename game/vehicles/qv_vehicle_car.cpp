@@ -1043,7 +1043,15 @@ void QvVehicleCar::receiveNetworkState(const VehicleNetworkState& state) {
     QvVehicle::receiveNetworkState(state);
 }
 
-void QvVehicleCar::finishCreation() {
+void QvVehicleCar::finishCreation(int made,
+                                  const char* const targetNames[engine::RiderInterfaceBlock::TargetCount],
+                                  engine::VelmiranObject* targets[engine::RiderInterfaceBlock::TargetCount]) {
+    if (made && sceneNode()) {
+        for (int i = 0; i < engine::RiderInterfaceBlock::TargetCount; ++i)
+            targets[i] = sceneNode()->findByName(targetNames[i]);
+        presentationReference = Vec3{0, 3.0f, 1.0f, 1.0f};
+        cameraRecord().referenceSpeed = PresentationReferenceSpeed;
+    }
     if (!nearbyVehicleTypeBit) nearbyVehicleTypeBit = engine::collisionTypeRegistry().getTypeBit("VEHICLE");
     for (engine::CollisionObject* o : {static_cast<engine::CollisionObject*>(mesh()), plane()})
         if (o) o->typeBits |= nearbyVehicleTypeBit;
@@ -1079,6 +1087,20 @@ void QvVehicleCar::writeRiderBlock(
     r.vehicleState = &crashState;
     r.collisionObject = mesh();
     ++r.writeCount;
+}
+
+void QvVehicleCar::readPelvisBox(engine::ParamFile& file, Vec3& position, Vec3& size) {
+    file.selectSection("Animation");
+    const Vec3 zero{0, 0, 0, 0};
+    file.readVector("PelvisBoxPosition", &zero, &position);
+    file.readVector("PelvisBoxSize", &zero, &size);
+}
+
+void QvVehicleCar::writePelvisRiderBlock(
+    engine::VelmiranObject* const targets[engine::RiderInterfaceBlock::TargetCount],
+    const Vec3* pelvisPosition, const Vec3* pelvisSize) {
+    const Vec3* boxes[2] = {pelvisPosition, pelvisSize};
+    writeRiderBlock(engine::RiderInterfaceBlock::PostureCar, nullptr, targets, boxes, 2, nullptr);
 }
 
 void QvVehicleCar::seatRider(engine::MotocrossRider* riderIn) {

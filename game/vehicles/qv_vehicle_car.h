@@ -158,9 +158,13 @@ public:
     // The vehicle types' frame: the odometer, the physics on for a driver that races or a local
     // player and off for the rest, the rumble, then the car's tick.
     int tickWrapper(float dt);
-    // The vehicle types' last step of their creation, whether the model loaded or not: the
-    // shared search type on the body's objects.
-    void finishCreation();
+    // The vehicle types' last step of their creation, whether the model loaded or not: with
+    // the model, the rider's targets looked up by name and the rider's presentation values;
+    // then the shared search type on the body's objects.
+    void finishCreation(int made, const char* const targetNames[engine::RiderInterfaceBlock::TargetCount],
+                        engine::VelmiranObject* targets[engine::RiderInterfaceBlock::TargetCount]);
+    // "[Animation]": "PelvisBoxPosition" and "PelvisBoxSize" (zero without them).
+    static void readPelvisBox(engine::ParamFile& file, engine::Vec3& position, engine::Vec3& size);
     // The rider block of the vehicle types: posture, body state, the model's and the seat's
     // transforms, the targets' world positions (left hand, right hand, left foot, right foot),
     // the body boxes (pairs of position and size), steering and reversing. Written only while
@@ -168,6 +172,10 @@ public:
     void writeRiderBlock(std::int32_t posture, engine::VelmiranObject* seat,
                          engine::VelmiranObject* const targets[engine::RiderInterfaceBlock::TargetCount],
                          const engine::Vec3* const* boxes, int boxVectorCount, const std::int32_t* boxFlag);
+    // The rider block of a rider sitting in a car seat with a pelvis box alone.
+    void
+    writePelvisRiderBlock(engine::VelmiranObject* const targets[engine::RiderInterfaceBlock::TargetCount],
+                          const engine::Vec3* pelvisPosition, const engine::Vec3* pelvisSize);
     // The rider sits on this car: it reads the car's rider block and is ticked with the car,
     // which takes the caller's reference (a rider seated before goes).
     void seatRider(engine::MotocrossRider* riderIn);

@@ -108,12 +108,8 @@ int QvVehicleGolfCart::createFromPlacement(const VehiclePlacement& placement) {
             axesIn(nodes_[arms[i]], root, armForward_[i], armUp_[i]);
         axesIn(nodes_[RightHub], root, hubForward_[0], ignored);
         axesIn(nodes_[LeftHub], root, hubForward_[1], ignored);
-        for (int i = 0; i < 4; ++i)
-            riderTargets_[i] = root->findByName(RiderTargetNames[i]);
-        presentationReference = Vec3{0, 3.0f, 1.0f, 1.0f};
-        cameraRecord().referenceSpeed = PresentationReferenceSpeed;
     }
-    finishCreation();
+    finishCreation(made, RiderTargetNames, riderTargets_);
     return made;
 }
 

@@ -66,10 +66,7 @@ QvVehicleMonsterTruck::~QvVehicleMonsterTruck() = default;
 
 int QvVehicleMonsterTruck::loadParameters(engine::ParamFile& file) {
     if (!QvVehicleCar::loadParameters(file)) return 0;
-    file.selectSection("Animation");
-    const Vec3 zero{0, 0, 0, 0};
-    file.readVector("PelvisBoxPosition", &zero, &pelvisBoxPosition);
-    file.readVector("PelvisBoxSize", &zero, &pelvisBoxSize);
+    readPelvisBox(file, pelvisBoxPosition, pelvisBoxSize);
     file.readFloat("RearTireSteerScale", 1.0f, &rearTireSteerScale);
     return 1;
 }
@@ -95,18 +92,13 @@ int QvVehicleMonsterTruck::createFromPlacement(const VehiclePlacement& placement
         restAxleNode_[1] = positionIn(root->findByName("RearAxleNode"), root);
         trackWidth = engine::length3(Vec3{restHub_[3].x - restHub_[2].x, restHub_[3].y - restHub_[2].y,
                                           restHub_[3].z - restHub_[2].z, 0});
-        for (int i = 0; i < 4; ++i)
-            riderTargets_[i] = root->findByName(RiderTargetNames[i]);
-        presentationReference = Vec3{0, 3.0f, 1.0f, 1.0f};
-        cameraRecord().referenceSpeed = PresentationReferenceSpeed;
     }
-    finishCreation();
+    finishCreation(made, RiderTargetNames, riderTargets_);
     return made;
 }
 
 void QvVehicleMonsterTruck::updatePresentation() {
-    const Vec3* boxes[2] = {&pelvisBoxPosition, &pelvisBoxSize};
-    writeRiderBlock(engine::RiderInterfaceBlock::PostureCar, nullptr, riderTargets_, boxes, 2, nullptr);
+    writePelvisRiderBlock(riderTargets_, &pelvisBoxPosition, &pelvisBoxSize);
     QvVehicleCar::updatePresentation();
 }
 
