@@ -39,7 +39,7 @@ float readNumber(engine::ParamFile& f, const char* key, float current) {
 BalloonPhysics::BalloonPhysics(bool active) : GameObject(active), system_(this, 8, 8, 2, 2, 2, 2, 4, 4) {}
 
 BalloonPhysics::~BalloonPhysics() {
-    // The bodies leave the system before it goes.
+    // The bodies are the group's own, not its children: they leave the system before it goes.
     for (Balloon& b : balloons_)
         if (b.body) b.body->release();
     balloons_.clear();
@@ -72,7 +72,6 @@ int BalloonPhysics::addBalloon(engine::VelmiranObject* sceneObject, engine::Para
         body->release();
         return 0;
     }
-    addChild(body, 0);
     body->enablePhysics();
     // The group pushes its balloons itself: the body's own weight and contact force stay
     // off (the system keeps the force, which goes with it), and the scene object follows the

@@ -30,7 +30,7 @@ public:
         engine::Vec3 groundNormal{0, 1, 0, 0};
         engine::Vec3 force;
         float phase[3] = {};
-        engine::PhysicsObject* body = nullptr; // a child
+        engine::PhysicsObject* body = nullptr; // owned
         engine::VelmiranObject* sceneObject = nullptr;
     };
 

@@ -492,9 +492,9 @@ PhysicsCarProcedural::PhysicsCarProcedural(bool active) : CarProcedural(active) 
 
 PhysicsCarProcedural::~PhysicsCarProcedural() {
     if (manager_) manager_->removeDisableListener(&restListener_);
+    // The body goes with the car's children, its objects' listener lists with it.
     for (engine::CollisionObject* o : {modelCollision(), meshCollision()})
         if (o) o->removeListener(this);
-    if (physics_ && physics_->mesh()) physics_->mesh()->removeListener(this);
 }
 
 PhysicsCarProcedural* PhysicsCarProcedural::create(

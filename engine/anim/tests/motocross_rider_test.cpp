@@ -77,6 +77,7 @@ protected:
     }
 
     physics_world::World world{0.0f, 129};
+    EmitterProbe emitter;
     anim_test::RiderModel model;
     engine::MotocrossRider* rider = nullptr;
     engine::RiderInterfaceBlock block;
@@ -139,7 +140,6 @@ TEST_F(RiderFixture, ItOffersTheRidersCameraRecord) {
 }
 
 TEST_F(RiderFixture, AWreckOfItsVehicleThrowsItAsTheRagdollAndTheRespawnSeatsIt) {
-    EmitterProbe emitter;
     rider->bindSoundEmitter(&emitter);
     EXPECT_EQ(emitter.position, &rider->position);
     EXPECT_EQ(emitter.wreck, &rider->wreckState());
@@ -168,7 +168,6 @@ TEST_F(RiderFixture, AWreckOfItsVehicleThrowsItAsTheRagdollAndTheRespawnSeatsIt)
 }
 
 TEST_F(RiderFixture, AWreckOfKindFifteenIsToldToNobody) {
-    EmitterProbe emitter;
     rider->bindSoundEmitter(&emitter);
     rider->startWreck(engine::RiderWreckState::KindUntold);
     EXPECT_EQ(emitter.wrecks, 0);

@@ -3,7 +3,9 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/physics/collision_model.h"
+#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/physics/ray_collision_object.h"
 #include "game/vehicles/tests/car_test_rig.h"
 
 #include <cmath>
@@ -380,6 +382,18 @@ TEST_F(TireFixture, ResetClearsTheWheel) {
     EXPECT_EQ(tire->suspensionForce, 0.0f);
     EXPECT_EQ(tire->terrainNormal.y, 1.0f);
     EXPECT_EQ(tire->inContact, 0);
+}
+
+TEST_F(TireFixture, AskedForItsTriggerRayTheTireKeepsItAsAChild) {
+    auto* other = new QvCarTireModel();
+    other->setWheel(1.15f, 0.0f, 2.0f, 2.0f);
+    other->attach(&ground, nullptr, &body, Vec3{-2.6f, 1.15f, 3.9f, 1}, &brake, &steer, 1);
+    ASSERT_NE(other->triggerRay, nullptr);
+    // The ray lives in the tire's tree (it was freed at once before) and goes with the tire.
+    EXPECT_EQ(other->firstChild(), other->triggerRay);
+    EXPECT_EQ(other->triggerRay->typeBits, engine::collisionTypeRegistry().getTypeBit("TRIGGER"));
+    EXPECT_EQ(other->triggerRay->owner, other);
+    other->release();
 }
 
 TEST(FastAtan, MatchesTheArcTangentClosely) {
