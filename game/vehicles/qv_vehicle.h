@@ -99,6 +99,12 @@ struct VehiclePresentation {
     float speed = 0.0f;
 };
 
+// A box of the rider's body, in the model's frame.
+struct RiderBodyBox {
+    engine::Vec3 centre{0, 0, 0, 1};
+    engine::Vec3 halfExtents;
+};
+
 // What a vehicle with a rider on it tells the rider (the animation library's record).
 using RiderInterfaceBlock = engine::RiderInterfaceBlock;
 
