@@ -41,11 +41,13 @@ class MotocrossRider : public PhysicsCharacter, public Actor {
 public:
     // Limbs the block's targets pose: upper joint, lower joint, end, per target.
     static constexpr const char* LimbNodes[RiderInterfaceBlock::TargetCount][3] = {
-        {"LeftUpperArm", "LeftForearm", "LeftHand"},
-        {"RightUpperArm", "RightForearm", "RightHand"},
-        {"LeftThigh", "LeftShin", "LeftFoot"},
-        {"RightThigh", "RightShin", "RightFoot"},
+        {"UpperArm_L", "LowerArm_L", "Hand_L"},
+        {"UpperArm_R", "LowerArm_R", "Hand_R"},
+        {"Thigh_L", "Shin_L", "Foot_L"},
+        {"Thigh_R", "Shin_R", "Foot_R"},
     };
+    // The node that sits on the pelvis box; without one the model's origin (on the seat under
+    // the hips) does.
     static constexpr const char* PelvisNode = "Pelvis";
     static constexpr const char* HeadNode = "Head";
     // How far the head turns: into full steering, and when reversing (radians).

@@ -1,6 +1,7 @@
 #include "game/vehicles/qv_vehicle_pool.h"
 
 #include "engine/core/data/host_path.h"
+#include "game/vehicles/aircraft_factory.h"
 #include "game/vehicles/qv_vehicle_buggy.h"
 #include "game/vehicles/qv_vehicle_golf_cart.h"
 #include "game/vehicles/qv_vehicle_monster_truck.h"
@@ -22,13 +23,23 @@ QvVehicle* makeSandRail() {
     return new QvVehicleBuggy(true, "QvSandRail");
 }
 
-// Every vehicle type the pool makes; the aircraft add theirs here.
+QvVehicle* makePlane() {
+    return createAircraft("QvPlane");
+}
+
+QvVehicle* makeHelicopter() {
+    return createAircraft("QvHeli");
+}
+
+// Every vehicle type the pool makes.
 const QvVehiclePool::Entry entries[] = {
     {"QvBuggy", &make<QvVehicleBuggy>, VehicleBuggy},
     {"QvBaja", &makeBaja, VehicleBaja},
     {"QvSandRail", &makeSandRail, VehicleSandRail},
     {"QvGolfCart", &make<QvVehicleGolfCart>, VehicleGolfCart},
     {"QvMonsterTruck", &make<QvVehicleMonsterTruck>, VehicleMonsterTruck},
+    {"QvPlane", &makePlane, VehicleBiplane},
+    {"QvHeli", &makeHelicopter, VehicleHelicopter},
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The vehicle pool of the race world, at its least: it makes a vehicle by the factory name
 // the race's setup names ("QvBuggy", "QvBaja", "QvSandRail", "QvGolfCart", "QvMonsterTruck",
-// and the aircraft's "QvPlane" and "QvHeli" once they are listed).
+// "QvPlane", "QvHeli").
 #pragma once
 
 #include <cstdint>

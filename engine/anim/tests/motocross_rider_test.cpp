@@ -88,8 +88,8 @@ protected:
 
 TEST_F(RiderFixture, ItSitsOnThePelvisBoxAndReachesForTheTargets) {
     engine::VelmiranObject* pelvis = model.root->findByName("Pelvis");
-    engine::VelmiranObject* leftHand = model.root->findByName("LeftHand");
-    engine::VelmiranObject* rightFoot = model.root->findByName("RightFoot");
+    engine::VelmiranObject* leftHand = model.root->findByName("Hand_L");
+    engine::VelmiranObject* rightFoot = model.root->findByName("Foot_R");
     rider->tick(Step);
     EXPECT_EQ(worldOf(pelvis).x, 0.0f) << "nothing written yet: not posed";
     frame();

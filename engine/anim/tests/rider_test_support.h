@@ -30,16 +30,16 @@ inline const RiderPart riderParts[15] = {
     {"Chest", 1, point(0, 0.6f, 0), point(0, 0.3f, 0), 0.8f, 0.5f},
     {"Neck", 2, point(0, 0.6f, 0), point(0, 0.15f, 0), 0.1f, 0.2f},
     {"Head", 3, point(0, 0.35f, 0), point(0, 0.3f, 0), 0.35f, 0.4f},
-    {"LeftUpperArm", 2, point(-0.6f, 0.4f, 0), point(0, -0.5f, 0), 0.15f, 0.2f},
-    {"LeftForearm", 5, point(0, -1.0f, 0.15f), point(0, -0.45f, 0), 0.1f, 0.18f},
-    {"LeftHand", 6, point(0, -0.9f, 0.1f), point(0, -0.2f, 0), 0.03f, 0.15f},
-    {"RightUpperArm", 2, point(0.6f, 0.4f, 0), point(0, -0.5f, 0), 0.15f, 0.2f},
-    {"RightForearm", 8, point(0, -1.0f, 0.15f), point(0, -0.45f, 0), 0.1f, 0.18f},
-    {"RightHand", 9, point(0, -0.9f, 0.1f), point(0, -0.2f, 0), 0.03f, 0.15f},
-    {"LeftThigh", 0, point(-0.35f, -0.2f, 0), point(0, -0.7f, 0), 0.5f, 0.3f},
-    {"LeftShin", 11, point(0, -1.4f, 0.1f), point(0, -0.8f, 0), 0.3f, 0.35f},
-    {"RightThigh", 0, point(0.35f, -0.2f, 0), point(0, -0.7f, 0), 0.5f, 0.3f},
-    {"RightShin", 13, point(0, -1.4f, 0.1f), point(0, -0.8f, 0), 0.3f, 0.35f},
+    {"UpperArm_L", 2, point(-0.6f, 0.4f, 0), point(0, -0.5f, 0), 0.15f, 0.2f},
+    {"LowerArm_L", 5, point(0, -1.0f, 0.15f), point(0, -0.45f, 0), 0.1f, 0.18f},
+    {"Hand_L", 6, point(0, -0.9f, 0.1f), point(0, -0.2f, 0), 0.03f, 0.15f},
+    {"UpperArm_R", 2, point(0.6f, 0.4f, 0), point(0, -0.5f, 0), 0.15f, 0.2f},
+    {"LowerArm_R", 8, point(0, -1.0f, 0.15f), point(0, -0.45f, 0), 0.1f, 0.18f},
+    {"Hand_R", 9, point(0, -0.9f, 0.1f), point(0, -0.2f, 0), 0.03f, 0.15f},
+    {"Thigh_L", 0, point(-0.35f, -0.2f, 0), point(0, -0.7f, 0), 0.5f, 0.3f},
+    {"Shin_L", 11, point(0, -1.4f, 0.1f), point(0, -0.8f, 0), 0.3f, 0.35f},
+    {"Thigh_R", 0, point(0.35f, -0.2f, 0), point(0, -0.7f, 0), 0.5f, 0.3f},
+    {"Shin_R", 13, point(0, -1.4f, 0.1f), point(0, -0.8f, 0), 0.3f, 0.35f},
 };
 
 inline std::string riderPhysicsFile(float rate = 115.0f) {
@@ -94,7 +94,7 @@ public:
         }
         for (const int shin : {12, 14}) {
             auto* foot = new engine::VelmiranObject(true);
-            foot->setName(shin == 12 ? "LeftFoot" : "RightFoot");
+            foot->setName(shin == 12 ? "Foot_L" : "Foot_R");
             foot->setLocalPosition(point(0, -1.6f, 0.3f));
             parts[static_cast<std::size_t>(shin)]->addChild(foot);
             nodes.push_back(foot);

@@ -338,6 +338,12 @@ TEST(CarPool, MakesEachCarByItsNameAndNothingElse) {
         EXPECT_EQ(QvVehiclePool::find(kind.factory)->vehicleType, kind.type);
         v->release();
     }
+    for (const char* aircraft : {"QvPlane", "QvHeli"}) {
+        QvVehicle* v = QvVehiclePool::AllocVehicle(aircraft);
+        EXPECT_NE(v, nullptr) << aircraft;
+        EXPECT_EQ(dynamic_cast<QvVehicleCar*>(v), nullptr);
+        if (v) v->release();
+    }
     QvVehicle* lower = QvVehiclePool::AllocVehicle("qvgolfcart");
     EXPECT_NE(lower, nullptr);
     if (lower) lower->release();

@@ -1,11 +1,13 @@
-// Each car type, its physics read from the built-in content, drives a straight 1,000 ft from
-// the default valley's start over the valley's own terrain under full throttle, its driver
-// keeping it to the line with the steering: it stays on
-// its wheels (never in the air longer than a jump, never tipped over or stuck) and no value
-// of its body, tires or engine becomes NaN.
+// Each car type, its model and physics read from the built-in content, drives a straight
+// 1,000 ft from the default valley's start over the valley's own terrain under full throttle,
+// its driver keeping it to the line with the steering: it stays on its wheels (never in the
+// air longer than a jump, never tipped over or stuck) and no value of its body, tires or
+// engine becomes NaN.
+#include "engine/anim/motocross_rider.h"
 #include "engine/core/data/data_file.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/render/renderable_object.h"
 #include "engine/scene/terrain.h"
 #include "game/vehicles/qv_car_engine_model.h"
 #include "game/vehicles/qv_car_tire_model.h"
@@ -97,17 +99,23 @@ protected:
 TEST_F(ValleyDrive, EveryCarDrivesAThousandFeetOnItsWheels) {
     for (const test::CarKind& kind : test::carKinds) {
         SCOPED_TRACE(kind.factory);
-        // The test's world holds the car's model and rays; its physics comes from the content.
+        // Model, body rays and physics from the content, in the race's geometry folder.
         auto world = std::make_unique<test::CarWorld>(0.0f, 129);
         world->terrain = &terrain;
         ASSERT_GE(world->world.files_.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0);
-        world->world.addFiles(
-            {{std::string(kind.model) + ".dxg",
-              engine::writeGeometryFile(test::carModel(kind.model, test::carNodes(kind.type)))},
-             {std::string("Veh\\Col\\") + kind.model + "m.col", test::carBodyRays(kind.type)}});
+        const std::string geometry = engine::geometryFolderPrefix();
+        engine::geometryFolderPrefix() = "Geo";
         QvVehicleCar* car = world->place(kind.factory, kind.model, kind.type,
                                          Vec3{start.x, start.y + 0.5f, start.z, 1}, heading, 0);
+        // The content's driver in the seat, posed from the car's block.
+        auto* driverModel = engine::createRenderableObject(true);
+        ASSERT_NE(driverModel->load("Driver", 0, 0), nullptr);
+        engine::geometryFolderPrefix() = geometry;
         ASSERT_NE(car, nullptr);
+        auto* driver = new engine::MotocrossRider(true);
+        driver->addChild(driverModel, 0);
+        driver->setupRider(driverModel, "", &terrain, nullptr, world->world.zone);
+        car->seatRider(driver);
         car->effectivePlayerType = QvVehicle::PlayerLocal;
         car->basePlayerType = QvVehicle::PlayerLocal;
 
@@ -137,6 +145,17 @@ TEST_F(ValleyDrive, EveryCarDrivesAThousandFeetOnItsWheels) {
         const Vec3 p = car->worldPosition;
         const float aside = std::fabs((p.x - start.x) * heading.z - (p.z - start.z) * heading.x);
         EXPECT_LT(aside, 0.1f * Distance);
+        // The driver sat in it all the way, hands on the wheel and feet on the pedals.
+        EXPECT_TRUE(driver->seated());
+        const engine::RiderInterfaceBlock& block = car->rider;
+        for (int i = 0; i < engine::RiderInterfaceBlock::TargetCount; ++i) {
+            engine::VelmiranObject* end = driverModel->findByName(engine::MotocrossRider::LimbNodes[i][2]);
+            ASSERT_NE(end, nullptr) << engine::MotocrossRider::LimbNodes[i][2];
+            Vec3 at;
+            end->getPositionRelativeTo(nullptr, at);
+            const Vec3 d{at.x - block.targets[i].x, at.y - block.targets[i].y, at.z - block.targets[i].z, 0};
+            EXPECT_LT(engine::length3(d), 0.1f) << engine::MotocrossRider::LimbNodes[i][2];
+        }
         RecordProperty(std::string(kind.model) + "_seconds", std::to_string(time));
     }
 }
