@@ -21,6 +21,7 @@
 #include "engine/render/renderable_object.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
+#include "game/vehicles/node_pose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr Vec3 AxisX{1, 0, 0, 0};
-constexpr Vec3 AxisY{0, 1, 0, 0};
 // Points sampled along a segment to measure its length.
 constexpr int LengthSamples = 10;
 

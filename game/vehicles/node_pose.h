@@ -12,6 +12,11 @@ class VelmiranObject;
 
 namespace game {
 
+// The axes the posing turns about (w 0).
+inline constexpr engine::Vec3 AxisX{1, 0, 0, 0};
+inline constexpr engine::Vec3 AxisY{0, 1, 0, 0};
+inline constexpr engine::Vec3 AxisZ{0, 0, 1, 0};
+
 // The local rotation becomes angle about the unit axis; the local position stays. A null
 // node is ignored.
 void setLocalRotationAxisAngle(engine::VelmiranObject* node, const engine::Vec3& axis, float angle);

@@ -16,9 +16,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr Vec3 AxisX{1, 0, 0, 0};
-constexpr Vec3 AxisY{0, 1, 0, 0};
-constexpr Vec3 AxisZ{0, 0, 1, 0};
 constexpr Vec3 MinusZ{0, 0, -1, 0};
 
 float asinClamped(float v) {

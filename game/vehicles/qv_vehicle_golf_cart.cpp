@@ -13,10 +13,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr Vec3 AxisX{1, 0, 0, 0};
-constexpr Vec3 AxisY{0, 1, 0, 0};
-constexpr Vec3 AxisZ{0, 0, 1, 0};
-
 // The node's forward and up axes in frame's coordinates.
 void axesIn(engine::VelmiranObject* node, engine::VelmiranObject* frame, Vec3& forward, Vec3& up) {
     engine::Matrix4 m = engine::IdentityMatrix4;

@@ -15,10 +15,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr Vec3 AxisX{1, 0, 0, 0};
-constexpr Vec3 AxisY{0, 1, 0, 0};
-constexpr Vec3 AxisZ{0, 0, 1, 0};
-
 void raise(engine::VelmiranObject* node, const Vec3& rest, float by) {
     if (node) node->setLocalPosition(rest.x, rest.y + by, rest.z);
 }
