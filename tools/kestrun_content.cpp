@@ -11,7 +11,8 @@
 //        listen to
 //   kestrun-content seeds <content> <docs/formats/README.md> <fuzz/corpus> [max bytes]
 //        the content's small files (16384 bytes at most unless told) as seeds of the
-//        fuzz target of their format
+//        fuzz target of their format, and for each target the smallest larger file, so
+//        that it meets the counts of a real file
 #include "engine/core/data/pak_writer.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/content_build.h"
@@ -96,7 +97,10 @@ int seeds(const fs::path& root, const fs::path& index, const fs::path& corpus, s
     std::vector<content::ContentArchive> all;
     std::string error;
     if (!readIndex(index, pages, error) || !content::buildAll(root, all, &error)) return fail(error);
-    for (const auto& [name, bytes] : content::fuzzSeeds(pages, all, maxBytes)) {
+    auto seeds = content::fuzzSeeds(pages, all, maxBytes);
+    for (auto& seed : content::realisticFuzzSeeds(pages, all, maxBytes))
+        seeds.push_back(std::move(seed));
+    for (const auto& [name, bytes] : seeds) {
         const fs::path file = corpus / name;
         if (!fs::is_directory(file.parent_path())) continue; // a target without a corpus folder
         if (!engine::writeHostFile(file.string(), bytes)) return fail("cannot write " + file.string());

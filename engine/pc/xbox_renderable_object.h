@@ -54,6 +54,9 @@ struct XboxRenderableObjectShaderData {
 };
 
 // Queued with every geometry of a single-node object.
+// The shared data of the PC form adds nothing to the engine's.
+using XboxRenderableObjectSharedData = engine::RenderableObjectSharedData;
+
 class XboxStaticRenderableObjectDataItem : public engine::GraphicsDataItem {
 public:
     explicit XboxStaticRenderableObjectDataItem(XboxRenderableObjectShaderData& data) : data_(data) {}

@@ -67,8 +67,7 @@ void QvCarTireModel::attach(engine::TerrainSurface* terrainIn, QvVehicle* carIn,
             ray->typeBits = engine::collisionTypeRegistry().getTypeBit("TRIGGER");
             ray->owner = this;
             triggerRay = ray;
-            // The tree takes the reference: the ray goes with the tire.
-            addChild(ray, 0);
+            addChild(ray, 0); // the tree takes the ray's one reference
         } else {
             ray->release();
         }

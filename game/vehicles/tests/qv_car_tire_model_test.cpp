@@ -3,7 +3,6 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/physics/collision_model.h"
-#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/ray_collision_object.h"
 #include "game/vehicles/tests/car_test_rig.h"
@@ -384,18 +383,6 @@ TEST_F(TireFixture, ResetClearsTheWheel) {
     EXPECT_EQ(tire->inContact, 0);
 }
 
-TEST_F(TireFixture, AskedForItsTriggerRayTheTireKeepsItAsAChild) {
-    auto* other = new QvCarTireModel();
-    other->setWheel(1.15f, 0.0f, 2.0f, 2.0f);
-    other->attach(&ground, nullptr, &body, Vec3{-2.6f, 1.15f, 3.9f, 1}, &brake, &steer, 1);
-    ASSERT_NE(other->triggerRay, nullptr);
-    // The ray lives in the tire's tree (it was freed at once before) and goes with the tire.
-    EXPECT_EQ(other->firstChild(), other->triggerRay);
-    EXPECT_EQ(other->triggerRay->typeBits, engine::collisionTypeRegistry().getTypeBit("TRIGGER"));
-    EXPECT_EQ(other->triggerRay->owner, other);
-    other->release();
-}
-
 TEST(FastAtan, MatchesTheArcTangentClosely) {
     for (float x : {-20.0f, -2.0f, -1.0f, -0.3f, 0.0f, 0.3f, 1.0f, 2.0f, 20.0f})
         EXPECT_NEAR(fastAtan(x), std::atan(x), 5e-3f) << x;
@@ -420,6 +407,20 @@ TEST(TireOnABody, ASurfaceMovingUnderTheWheelGivesTheRelativeVelocity) {
     EXPECT_NEAR(tire->localBodyRelativeVelocity.z, 6.0f, 1e-6f);
     tire->release();
     model->release();
+}
+
+// The wheel's trigger ray lives as its child for as long as the wheel does.
+TEST(TireOnABody, ATriggerRayStaysTheWheelsChildUntilTheWheelGoes) {
+    engine::buildMathTables();
+    engine::PhysicsRigidBodyParticle body;
+    body.setMass(40.0f);
+    auto* tire = new QvCarTireModel();
+    tire->setWheel(1.0f, 0.5f, 1.0f, 1.0f);
+    tire->attach(nullptr, nullptr, &body, Vec3{0, 1, 0, 1}, nullptr, nullptr, 1);
+    ASSERT_NE(tire->triggerRay, nullptr);
+    EXPECT_EQ(tire->firstChild(), static_cast<engine::GameObject*>(tire->triggerRay));
+    EXPECT_EQ(tire->triggerRay->getRefCount(), 1);
+    tire->release();
 }
 
 } // namespace

@@ -31,10 +31,12 @@
 #include "engine/scene/particle_toy.h"
 #include "engine/scene/static_model.h"
 #include "engine/scene/terrain.h"
+#include "engine/scene/tests/terrain_test_support.h"
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
 #include "engine/scene/vegetation_file.h"
 #include "engine/world/streaming_manager.h"
+#include "engine/world/tests/camera_test_support.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/vehicle_stock_data.h"
@@ -45,6 +47,7 @@
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/sound_content.h"
 #include "tools/content_build/tests/content_fixture.h"
+#include "tools/content_build/track_builder.h"
 #include "tools/content_build/vehicle_content.h"
 
 #include <gtest/gtest.h>
@@ -397,6 +400,62 @@ const VehicleNodes Vehicles[] = {
                            {"RotorSpindle", "Blade_Node01", "Blade_Node02", "Blade_Node03", "Blade_Node04",
                             "TailRotor_Node"}})},
 };
+
+// The valley's ground as the game draws it has no cracks between its patches: behind a
+// rider along the track from the start, and on a flight from high above down to skim it.
+TEST(ContentTerrain, TheValleysPatchesMeetInEveryFrameNearTheStartAndFromAbove) {
+    // The valley alone: the other units have nothing to say here.
+    ContentArchive valley;
+    std::string error;
+    ASSERT_TRUE(content::buildUnit(KESTRUN_CONTENT, "Valley", valley, &error)) << error;
+    const ContentFile* file = nullptr;
+    for (const content::ContentBundle& b : valley.bundles)
+        for (const ContentFile& f : b.files)
+            if (f.name == "Env\\Valley\\Valley.dx.trn") file = &f;
+    ASSERT_NE(file, nullptr);
+    engine::Terrain terrain(true);
+    ASSERT_EQ(terrain.loadFromMemory(file->bytes, 1, 0, &error), 1) << error;
+    ASSERT_GE(terrain.root()->level, 2) << "patches meet across their parents";
+    std::vector<std::uint8_t> source;
+    ASSERT_TRUE(engine::readHostFile(std::string(KESTRUN_CONTENT) + "/tracks/Valley/track.txt", source));
+    content::TrackSource track;
+    ASSERT_TRUE(content::parseTrackSource(std::string(source.begin(), source.end()), track, &error)) << error;
+    const content::TrackPath path = content::buildTrackPath(track);
+
+    std::vector<const engine::DrawableGridNode*> drawn;
+    const auto frame = [&](const engine::Vec3& eye, const engine::Vec3& target, const char* when, int f) {
+        const engine::SearchCamera camera = engine::test::lookingAt(eye, target, 77, 6000);
+        engine::TerrainView view;
+        view.camera = &camera;
+        terrain.prepareView(view);
+        terrain.rebuildDirtyPatches();
+        terrain.drawablePatches(drawn);
+        const scene_test::BorderCount borders = scene_test::crackedBorders(terrain, drawn);
+        EXPECT_GT(borders.compared, 100) << when << " " << f;
+        return borders.cracked;
+    };
+    // 8 ft up, 20 ft behind a rider leaving the start at 60 mph.
+    for (int f = 0; f < 40; ++f) {
+        const float at = track.startAt + static_cast<float>(f) * 2.9f;
+        const std::array<float, 2> p = path.pointAt(at), d = path.tangentAt(at);
+        engine::Vec3 eye{p[0] - 20 * d[0], 0, p[1] - 20 * d[1], 1};
+        terrain.getHeight(eye, nullptr, 0, nullptr);
+        eye.y += 8;
+        ASSERT_EQ(
+            frame(eye, engine::Vec3{p[0] + 30 * d[0], eye.y - 4, p[1] + 30 * d[1], 1}, "behind the rider", f),
+            0)
+            << "frame " << f << " behind the rider";
+    }
+    // From 2000 ft over the valley's middle down to 40 ft over its floor, circling.
+    for (int f = 0; f < 40; ++f) {
+        const float a = static_cast<float>(f) * 0.08f, side = terrain.boundsMax.x;
+        engine::Vec3 eye{side / 2 + 600 * std::cos(a), 0, side / 2 + 600 * std::sin(a), 1};
+        terrain.getHeight(eye, nullptr, 0, nullptr);
+        eye.y += 2000.0f - static_cast<float>(f) * 49.0f;
+        ASSERT_EQ(frame(eye, engine::Vec3{side / 2, 0, side / 2, 1}, "on the flight", f), 0)
+            << "frame " << f << " of the flight";
+    }
+}
 
 // How many times the text holds the key at a line's start.
 int keyLines(const std::vector<std::uint8_t>& bytes, const std::string& key) {
