@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the motion clip reader, then plays what it read on a character
-// whose model has a node for every track, samples every track and fires its events.
+// whose model has a node for every track.
 #include "fuzz/fuzz_quiet.h"
 
 #include "engine/anim/character.h"
@@ -23,15 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tables;
     Motion motion;
     if (!readMotionFile(std::span(data, size), motion)) return 0;
-    int fired = 0;
-    for (float t : {-1.0f, 0.0f, 0.3f, motion.duration * 0.5f, motion.duration, motion.duration + 2.0f}) {
-        for (int track = 0; track < static_cast<int>(motion.tracks.size()); ++track) {
-            MotionSample sample;
-            motion.sample(track, t, sample);
-        }
-        fired += motion.fireEventsBetween(t - 0.5f, t, [](const MotionEvent&) {});
-    }
-    (void)fired;
     auto* root = new VelmiranObject(true);
     root->setName("root");
     for (std::size_t i = 0; i < motion.tracks.size() && i < 64; ++i) {

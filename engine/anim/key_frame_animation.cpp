@@ -17,7 +17,7 @@ void KeyFrameAnimation::play(const Motion* motionIn, std::int32_t loop, Velmiran
     finished = 0;
     animating = motion ? 1 : 0;
     looping = loop < 0 ? (motion && motion->loops() ? 1 : 0) : (loop ? 1 : 0);
-    track = motion && target ? motion->findTrack(target->getName(), 1) : -1;
+    track = motion && target ? motion->findTrack(target->getName()) : nullptr;
     poseTarget();
 }
 
@@ -47,15 +47,17 @@ int KeyFrameAnimation::tick(float dt) {
 }
 
 void KeyFrameAnimation::poseTarget() {
-    if (!target || !motion || track < 0) return;
-    MotionSample s;
+    if (!target || !track) return;
     // Kinds the track has no keys of keep the node's own.
     Matrix4 local;
     target->getLocalMatrix(local);
-    quaternionFromMatrix(s.orientation, local);
-    s.position = target->getLocalPosition();
-    if (!motion->sample(track, time, s)) return;
-    target->setLocalRotation(s.orientation, &s.position);
+    Quaternion rotation;
+    quaternionFromMatrix(rotation, local);
+    Vec3 position = target->getLocalPosition();
+    track->rotationAt(time, rotation);
+    track->translationAt(time, position);
+    position.w = 1.0f;
+    target->setLocalRotation(rotation, &position);
 }
 
 } // namespace engine

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Motion;
+struct MotionTrack;
 class VelmiranObject;
 
 class KeyFrameAnimation : public GameObject {
@@ -33,7 +34,7 @@ public:
 
     const Motion* motion = nullptr;
     VelmiranObject* target = nullptr;
-    std::int32_t track = -1;
+    const MotionTrack* track = nullptr;
     float time = 0.0f;
     std::int32_t animating = 0;
     std::int32_t finished = 0;

@@ -205,7 +205,7 @@ int CarProcedural::setup(const char* modelName, const char* collisionName, engin
 }
 
 int CarProcedural::loadPath(const char* path) {
-    engine::Motion* m = engine::motionLibrary().loadMotion("", path);
+    engine::Motion* m = engine::motionLibrary().loadMotion(std::string(), std::string(path ? path : ""));
     if (!m) return 0;
     if (!loadPathFromMotion(*m)) {
         engine::motionLibrary().releaseMotion(m);
@@ -217,9 +217,12 @@ int CarProcedural::loadPath(const char* path) {
 }
 
 int CarProcedural::loadPathFromMotion(const engine::Motion& m) {
-    const int track = m.findTrack(BodyTrack, 0);
-    if (track < 0) return 0;
-    const engine::MotionTrack& t = m.tracks[static_cast<std::size_t>(track)];
+    // The track named exactly "Body".
+    const engine::MotionTrack* found = nullptr;
+    for (const engine::MotionTrack& track : m.tracks)
+        if (track.node == BodyTrack && !found) found = &track;
+    if (!found) return 0;
+    const engine::MotionTrack& t = *found;
     const std::size_t n = std::min(t.translationTimes.size(), t.translations.size());
     if (n == 0) return 0;
     keys_.assign(n, PathKey{});

@@ -111,6 +111,13 @@ std::string readParamText(ParamFile& file, std::string_view key, const char* def
     return buffer.data();
 }
 
+int countNumberedSections(ParamFile& file, std::string_view prefix) {
+    int count = 0;
+    while (file.selectSection(std::string(prefix) + std::to_string(count + 1)))
+        ++count;
+    return count;
+}
+
 // --- ParamSection --------------------------------------------------------------------
 
 int ParamSection::select(std::string_view name) {

@@ -191,4 +191,7 @@ inline int indexFromNumber(int number) {
     return number > INT_MIN ? number - 1 : INT_MIN;
 }
 
+// How many sections "<prefix>1", "<prefix>2"... the file has before the first gap.
+int countNumberedSections(ParamFile& file, std::string_view prefix);
+
 } // namespace engine
