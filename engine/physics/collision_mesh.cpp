@@ -810,8 +810,13 @@ int triggerBoxOf(CollisionObject& other, Vec3* outCentre, Vec3* outHalfExtents, 
     }
 }
 
+std::string& collisionFolderPrefix() {
+    static std::string prefix = "Col\\";
+    return prefix;
+}
+
 std::string collisionFilePath(const char* fileName, const char* extension) {
-    std::string path = "Col\\";
+    std::string path = collisionFolderPrefix();
     path += fileName != nullptr ? fileName : "";
     const std::size_t slash = path.find_last_of("\\/");
     const std::size_t dot = path.find_last_of('.');

@@ -152,10 +152,12 @@ int triggerBoxOf(CollisionObject& other, Vec3* outCentre, Vec3* outHalfExtents, 
 // damaged file or a kind that no shape has. flags are the collision flags it gets.
 CollisionObject* createCollisionObjectFromMemory(std::span<const std::uint8_t> bytes, void* ownerIn,
                                                  const char* fileName, std::uint32_t flags);
-// Opens "Col\<name>.col" through the file system.
+// Opens "Col\<name>.col" (under the collision folder) through the file system.
 CollisionObject* loadCollisionObject(void* ownerIn, const char* fileName, std::uint32_t flags);
-// "Col\" + name with ".col" as its extension.
+// The collision folder + name with ".col" as its extension.
 std::string collisionFilePath(const char* fileName, const char* extension);
+// The folder collision files are read from, "Col\" unless a loader moves it around its load.
+std::string& collisionFolderPrefix();
 // Reads a whole item of the file system; false when it cannot be opened or read.
 bool readCollisionFileBytes(const std::string& path, std::vector<std::uint8_t>& out);
 

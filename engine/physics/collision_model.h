@@ -116,6 +116,8 @@ public:
     std::int32_t terrainContact = 0;
     std::int32_t objectContact = 0;
     std::int32_t contactDampingEnabled = 1;
+    // Set by a vehicle whose body leans more than 45 degrees off the ground under it.
+    std::int32_t tilted = 0;
     float defaultVelocityDamping = 1;
     float contactVelocityDamping = 1;
     float defaultAngularDamping = 1;

@@ -83,7 +83,16 @@ PhysicsObject::~PhysicsObject() {
         meshObject->removeListener(this);
         meshObject->release();
     }
-    if (planeObject) planeObject->removeListener(this);
+    // The plane is a child: a release of the body has freed it already (the tree's release
+    // goes to the children first), a delete has not.
+    if (planeObject) {
+        for (GameObject* c = firstChild(); c; c = c->nextSibling()) {
+            if (c == planeObject) {
+                planeObject->removeListener(this);
+                break;
+            }
+        }
+    }
     if (rayObject) rayObject->release();
 }
 

@@ -351,8 +351,9 @@ void QvAircraft::updatePilotRecords() {
     rider.bodyVelocity = b->velocity;
     rider.bodyAngularVelocity = b->angularVelocity;
     rider.modelTransforms[0] = modelMatrix;
-    rider.bodyBoxes = &pelvisBox;
-    rider.bodyBoxCount = 1;
+    rider.bodyBoxes[0] = &pelvisBox.centre;
+    rider.bodyBoxes[1] = &pelvisBox.halfExtents;
+    rider.bodyBoxVectorCount = 2;
 }
 
 float QvAircraft::actionValue(const engine::PlayerInput& input, int action) {

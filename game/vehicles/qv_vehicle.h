@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/anim/camera_interface.h"
+#include "engine/anim/rider_interface_block.h"
 #include "engine/core/actor.h"
 #include "engine/core/math/matrix4.h"
 #include "engine/core/math/quaternion.h"
@@ -97,20 +98,8 @@ struct RiderBodyBox {
     engine::Vec3 halfExtents;
 };
 
-// What a vehicle with a rider on it tells the rider: how to sit, the body's state, where
-// the model is and where hands and feet go.
-struct RiderInterfaceBlock {
-    std::int32_t postureKind = 0;
-    engine::Vec3 bodyPosition{0, 0, 0, 1};
-    engine::Quaternion bodyOrientation{0, 0, 0, 1};
-    engine::Vec3 bodyVelocity;
-    engine::Vec3 bodyAngularVelocity;
-    engine::Matrix4 modelTransforms[2] = {engine::IdentityMatrix4, engine::IdentityMatrix4};
-    // Left hand, right hand, left foot, right foot.
-    engine::Vec3 targets[4];
-    const RiderBodyBox* bodyBoxes = nullptr;
-    std::int32_t bodyBoxCount = 0;
-};
+// What a vehicle with a rider on it tells the rider (the animation library's record).
+using RiderInterfaceBlock = engine::RiderInterfaceBlock;
 
 // A surface that puts a vehicle back after it stays on it (water, the world's edge).
 struct SurfaceReset {

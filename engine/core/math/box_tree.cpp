@@ -30,6 +30,9 @@ void containingInterval(float lo, float hi, float& centre, float& half) {
         return std::fabs(lo - centre) <= half && std::fabs(hi - centre) <= half && centre - half <= lo &&
                centre + half >= hi;
     };
+    // Ends a step apart give a half far below a step of the centre: start from the ends'
+    // own distances, or the steps below would take millions of turns.
+    half = std::fmax(half, std::fmax(std::fabs(lo - centre), std::fabs(hi - centre)));
     while (!holds())
         half = std::nextafter(half, FltMax);
 }

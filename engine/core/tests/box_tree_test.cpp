@@ -195,6 +195,23 @@ TEST(TriangleTree, EveryBoxHoldsEveryVertexBelowItExactly) {
     EXPECT_EQ(box.half.z, 1.0f);
 }
 
+TEST(TriangleTree, EndsOneStepApartFitAtOnce) {
+    // Two points a float step apart on each axis, far from the origin: the box holds both
+    // and stays within a few steps of them (a step-by-step widening from a half of half a
+    // step took millions of turns).
+    const float x = 4.8f, y = -1234.5f, z = 6.2f;
+    const Vec3 points[] = {{x, y, z, 1},
+                           {std::nextafter(x, 10.0f), std::nextafter(y, 0.0f), std::nextafter(z, 10.0f), 1}};
+    const FittedBox box = fitBoxToPoints(points, 2, nullptr);
+    for (const Vec3& p : points) {
+        EXPECT_LE(std::fabs(p.x - box.centre.x), box.half.x);
+        EXPECT_LE(std::fabs(p.y - box.centre.y), box.half.y);
+        EXPECT_LE(std::fabs(p.z - box.centre.z), box.half.z);
+    }
+    EXPECT_LT(box.half.x, 1e-5f);
+    EXPECT_LT(box.half.y, 1e-3f);
+}
+
 TEST(TriangleTree, NormalsArePackedAndPlaneDistanceStored) {
     const Vec3 vertices[] = {{0, 2, 0, 1}, {0, 2, 1, 1}, {1, 2, 0, 1},         // faces up
                              {0, 0, 0, 1}, {0, 0, 1, 1}, {0.8f, -0.6f, 0, 1}}; // (0.6, 0.8, 0)

@@ -265,3 +265,35 @@ TEST_F(Crate, CreateWithoutItsModelFailsCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+// A body with its planes as well as its rays ends cleanly both ways it can go: released
+// through the object tree (its children first, the planes among them) or deleted.
+TEST(BodyWithPlanes, GoesCleanlyReleasedOrDeleted) {
+    engine::buildMathTables();
+    physics_world::World world;
+    engine::CollisionPlaneSource planes;
+    planes.halfExtents = v(1, 0.5f, 2);
+    planes.planes.push_back({v(-1, 0.5f, -2), v(1, 0.5f, -2), v(-1, 0.5f, 2), v(1, 0.5f, 2)});
+    world.addFiles({{"Col\\panelm.col", physics_world::boxRaySet(1.0f, 0.5f, 2.0f)},
+                    {"Col\\panelf.col", engine::writeCollisionPlanes(planes, 2, false)}});
+    PhysicsManager manager(true, 8, 8);
+    for (const bool released : {true, false}) {
+        auto* node = new VelmiranObject(true);
+        node->setOwnBounds(v(0, 0, 0), v(1.0f, 0.5f, 2.0f), 2.3f);
+        auto* body = new PhysicsObject(true);
+        ASSERT_EQ(body->createWithObject(node, &world.terrain, 0, "panel", nullptr, world.zone, &manager,
+                                         nullptr, nullptr),
+                  body);
+        ASSERT_NE(body->plane(), nullptr);
+        EXPECT_EQ(body->firstChild(), body->plane());
+        if (released)
+            body->release();
+        else
+            delete body;
+        node->release();
+    }
+}
+
+} // namespace
