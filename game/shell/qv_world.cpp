@@ -24,8 +24,8 @@
 #include "game/shell/qv_activity_race.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/track_view.h"
-#include "game/vehicles/aircraft_factory.h"
 #include "game/vehicles/qv_vehicle.h"
+#include "game/vehicles/qv_vehicle_pool.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -41,9 +41,9 @@ using engine::Vec3;
 
 namespace {
 
-// The vehicles the game has to race with: the aircraft for now.
+// The vehicles the game has to race with, by the pool's names.
 QvVehicle* makeVehicle(const char* factory) {
-    return factory ? createAircraft(factory) : nullptr;
+    return factory ? QvVehiclePool::AllocVehicle(factory) : nullptr;
 }
 
 // The computer drivers' names, in the order of the grid.
