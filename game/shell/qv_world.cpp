@@ -122,6 +122,7 @@ public:
             bestProgress = r.progress;
             stuckTime = 0.0f;
         } else if ((stuckTime += dt) >= StuckSeconds) {
+            ++vehicle.stuckResetCount;
             putBack();
             stuckTime = 0.0f;
             bestProgress = r.progress;
@@ -477,6 +478,8 @@ void QvWorld::startRace() {
     activity_->enable();
     activity_->reset();
     activity_->start();
+    // The camera starts where it follows from on the grid, not flying in from where it was.
+    if (cameraController_) cameraController_->cutToCurrent();
 }
 
 void QvWorld::restartRace() {

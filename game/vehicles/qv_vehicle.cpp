@@ -97,6 +97,8 @@ void QvVehicle::readCameraParameters(engine::ParamFile& file) {
 void QvVehicle::resetPhysics() {
     resetToStart();
     if (engine::PhysicsRigidBodyParticle* b = body()) b->stop();
+    // Where it stands now, for whoever reads it before the next step (the camera's cut).
+    updateBodyFrame();
     crashState = CrashNone;
     crashTimer = 0.0f;
     jumpInProgress = preloadArmed = 0;

@@ -293,6 +293,8 @@ public:
     float placementValue = 0.0f;
     std::int32_t respawned = 0;
     std::int32_t respawnCount = 0;
+    // Of those, the ones its driver or the race asked for because it made no headway.
+    std::int32_t stuckResetCount = 0;
     SurfaceReset surfaceResets[256];
     float surfaceTime = 0.0f;
 
@@ -361,7 +363,10 @@ private:
                         const engine::Vec3& forward, float s) override {
             return owner.onAIBlocked(flags, direction, targetSpeed, forward, s);
         }
-        std::int32_t resetOntoPath() override { return owner.resetAIOntoPath(); }
+        std::int32_t resetOntoPath() override {
+            ++owner.stuckResetCount;
+            return owner.resetAIOntoPath();
+        }
         QvVehicle& owner;
     };
     class RaceStatusPart : public engine::RaceStatusVehicleActorInterface {

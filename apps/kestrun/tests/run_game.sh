@@ -64,7 +64,7 @@ wait_for "$work/first.log" '\[Entry\] info: running' || fail "the game did not r
 
 if [[ $mode == fullscreen ]]; then
   screen=$(xwininfo -root | sed -n 's/.*geometry \([0-9]*x[0-9]*\).*/\1/p')
-  shown=$(xwininfo -root -tree | grep '"Kestrun Farrowind"' | grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*' | head -1)
+  shown=$(xwininfo -root -tree | grep '"Kestrun' | grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*' | head -1)
   [[ $shown == "$screen+0+0" ]] || fail "the window is $shown on a $screen screen"
   # A picture of the screen's own size takes that mode; the others are fitted between bars.
   sizes=(640x480 800x600 1024x768 1152x864 1280x1024 1600x1200)

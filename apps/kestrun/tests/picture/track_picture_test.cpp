@@ -224,16 +224,16 @@ TEST_F(TrackPicture, AnotherSkyColourDoesNotMatch) {
     EXPECT_GT(differingShare(shot, expected), 2 * MaxDifferingShare);
 }
 
-// A sun low ahead and to the left of the start, over the open sky beside the valley's wall:
-// its glare brightens the sky around it.
+// A sun ahead and to the left of the grid, high enough to clear the valley's wall from behind
+// the player's car: its glare brightens the open sky around it.
 TEST_F(TrackPicture, TheSunsGlareShowsWhereTheSunStandsInTheOpenSky) {
     const Picture shot = changedValley(
-        {{"\nsun colour ([0-9,]+) direction [-0-9.,]+", "\nsun colour $1 direction -0.893,-0.242,0.379"}});
+        {{"\nsun colour ([0-9,]+) direction [-0-9.,]+", "\nsun colour $1 direction -0.449,-0.438,0.778"}});
     ASSERT_FALSE(shot.rgb.empty());
     Picture kept;
     ASSERT_TRUE(readTga(fs::path(KESTRUN_PICTURES) / "Valley.tga", kept));
-    // Where the sun stands (29, 9 of 160 x 120): near white, far brighter than the sky was.
-    const std::size_t at = (std::size_t(9) * Width + 29) * 3;
+    // Where the sun stands (57, 13 of 160 x 120): near white, far brighter than the sky was.
+    const std::size_t at = (std::size_t(13) * Width + 57) * 3;
     for (int c = 0; c < 3; ++c) {
         EXPECT_GT(shot.rgb[at + c], 225) << "channel " << c;
         EXPECT_GT(int(shot.rgb[at + c]) - int(kept.rgb[at + c]), 20) << "channel " << c;
