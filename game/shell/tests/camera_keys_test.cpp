@@ -12,6 +12,7 @@
 #include "engine/race/simple_follow_camera.h"
 #include "game/shell/driving_controls.h"
 #include "game/shell/qv_world.h"
+#include "game/shell/tests/key_events.h"
 #include "game/shell/tests/kinematic_car.h"
 #include "platform/os/random.h"
 
@@ -38,15 +39,6 @@ public:
     }
     engine::GameObject& tree;
 };
-
-void press(SDL_Scancode key, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = key;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-    SDL_PushEvent(&event);
-}
 
 class CameraKeys : public ::testing::Test {
 protected:
@@ -89,9 +81,9 @@ protected:
         }
     }
     void tap(SDL_Scancode key) {
-        press(key, true);
+        test::pushKey(key, true);
         step(Step);
-        press(key, false);
+        test::pushKey(key, false);
         step(Step);
     }
     engine::SimpleFollowCamera* chase() const { return cameras->chase; }
@@ -126,25 +118,25 @@ TEST_F(CameraKeys, ChangeCameraCyclesTheFollowViewsThenTheHelmetCamera) {
 TEST_F(CameraKeys, LookBackAndTheThrillCameraShowWhileHeld) {
     ASSERT_GE(cameras->lookBackPreset, 0);
     const int selected = chase()->currentPreset;
-    press(SDL_SCANCODE_B, true);
+    test::pushKey(SDL_SCANCODE_B, true);
     step(Step);
     EXPECT_EQ(cameras->current, chase());
     EXPECT_EQ(chase()->currentPreset, cameras->lookBackPreset);
-    press(SDL_SCANCODE_B, false);
+    test::pushKey(SDL_SCANCODE_B, false);
     step(Step);
     EXPECT_EQ(chase()->currentPreset, selected) << "letting go looks ahead again";
 
     // The thrill camera wants a car that moves.
-    press(SDL_SCANCODE_UP, true);
+    test::pushKey(SDL_SCANCODE_UP, true);
     step(4.0f);
     ASSERT_GT(world->playerVehicle()->speed, 3.0f);
-    press(SDL_SCANCODE_V, true);
+    test::pushKey(SDL_SCANCODE_V, true);
     step(Step);
     EXPECT_EQ(cameras->current, cameras->thrill);
-    press(SDL_SCANCODE_V, false);
+    test::pushKey(SDL_SCANCODE_V, false);
     step(Step);
     EXPECT_EQ(cameras->current, chase());
-    press(SDL_SCANCODE_UP, false);
+    test::pushKey(SDL_SCANCODE_UP, false);
     step(Step);
 }
 
