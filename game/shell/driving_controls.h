@@ -1,6 +1,7 @@
 // The controls of a race: the keyboard's driving keys, which the race set takes where the
 // settings keep no key of their own (arrows or W, A, S, D to steer, accelerate and brake, Space
-// the hand brake, Q and E to lean, P to pause, the keypad to move the camera), and the pad
+// the hand brake, Q and E to lean, P to pause, C to change the camera, B to look back, V for
+// the thrill camera, the keypad to move the camera), and the pad
 // buttons of a controller preset, which bind the 80 game actions to the pad's buttons.
 #pragma once
 
@@ -33,6 +34,9 @@ inline constexpr DrivingKey DrivingKeys[] = {
     {16, 0x10, 0},    // lean forward: Q
     {17, 0x12, 0},    // lean back: E
     {12, 0x01, 0x19}, // pause: Esc (which ends the game first), P
+    {13, 0x2E, 0x21}, // change camera: C, F
+    {9, 0x30, 0},     // look back: B
+    {8, 0x2F, 0},     // thrill camera: V
     {20, 0x48, 0},    // camera up: keypad 8
     {21, 0x50, 0},    // camera down: keypad 2
     {22, 0x4B, 0},    // camera left: keypad 4

@@ -290,7 +290,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     if (!loadActivity(error)) return false;
     activity_->attachTo(raceNode);
     if (!createVehicles(*kind, error)) return false;
-    if (target) createCamera(audio);
+    if (target || cameraWithoutPicture) createCamera(audio);
     // The vehicles' models, materials and textures join the drawing.
     if (target) track_->loadReferenced(device);
     // The songs in a shuffle for as long as the races go on.

@@ -102,6 +102,8 @@ public:
 
     // Where the players' pads and bindings are; none: the game's. Set before load.
     pc::ControlInterface* controls = nullptr;
+    // The player's camera follows the race even when nothing is drawn. Set before load.
+    bool cameraWithoutPicture = false;
 
     // The vehicle pool's maker; the game sets it.
     static VehicleMaker vehicleMaker;

@@ -10,6 +10,7 @@
 #include "game/vehicles/qv_vehicle.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/model_source.h"
+#include "tools/content_build/replay_content.h"
 #include "tools/content_build/track_builder.h"
 #include "tools/content_build/track_source.h"
 
@@ -174,6 +175,27 @@ bool characterFile(const std::string& name, const std::string& text, std::string
     return true;
 }
 
+// The replay cameras' source file, written as the game's name and read back.
+bool replayCameraFile(const fs::path& folder, const std::string& file, const std::string& name,
+                      const TrackSource& track, const TrackPath& path, ContentArchive& out,
+                      std::string* error) {
+    std::string text, reason;
+    if (!readSourceFile(folder / file, text, error)) return false;
+    engine::ReplayCameraFile cameras;
+    const TrackGround ground = buildTrackGround(track, path);
+    std::string written;
+    if (!parseReplayCameras(text, path, ground, cameras, &reason) ||
+        !engine::writeReplayCameraFile(cameras, written, &reason))
+        return failIn(file, reason, error);
+    engine::ParamFile params;
+    params.loadText(written);
+    engine::ReplayCameraFile back;
+    if (!engine::readReplayCameraFile(params, back, &reason) || back.cameras.size() != cameras.cameras.size())
+        return failIn(file, "the game would refuse it: " + reason, error);
+    out.loose.push_back(textFile(name, written, {"replay_cameras", "param_file"}));
+    return true;
+}
+
 } // namespace
 
 std::string carvedTrackPathText(const TrackSource& track, const std::map<std::string, ModelSource>& models,
@@ -263,6 +285,10 @@ bool buildTrackActivities(const fs::path& folder, const TrackSource& track, Cont
             if (!readSourceFile(folder / file, text, error) || !activityFile(file, text, error)) return false;
             out.loose.push_back(textFile(a.activityFile, text, {"activity_file", "param_file"}));
         }
+        if (!a.replayCameraFile.empty() && done.insert(a.replayCameraFile).second &&
+            !replayCameraFile(folder, source(a.replayCameraFile) + ".txt", a.replayCameraFile, track, path,
+                              out, error))
+            return false;
         for (const std::string* tdf : {&a.trackPathFile, &a.aiPathFile}) {
             if (tdf->empty() || !done.insert(*tdf).second) continue;
             const std::string file = source(*tdf) + ".txt";

@@ -13,6 +13,7 @@
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
+#include "game/shell/tests/key_events.h"
 #include "game/shell/tests/kinematic_car.h"
 #include "platform/os/random.h"
 
@@ -44,14 +45,7 @@ public:
     }
 
 private:
-    static void press(SDL_Scancode key, bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = key;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-        SDL_PushEvent(&event);
-    }
+    static void press(SDL_Scancode key, bool down) { test::pushKey(key, down); }
     std::map<SDL_Scancode, bool> held;
 };
 

@@ -20,7 +20,9 @@
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/race/game/qv_follow_camera.h"
+#include "engine/race/game/qv_tv_camera.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
+#include "engine/race/game/replay_camera_file.h"
 #include "engine/race/race_camera.h"
 #include "engine/race/tests/ai_test_vehicle.h"
 #include "engine/race/track_gate_class.h"
@@ -246,6 +248,37 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
                 for (const std::string* named :
                      {&a.defaultActivityFile, &a.activityFile, &a.trackPathFile, &a.aiPathFile})
                     EXPECT_TRUE(data.sizeOf(*named) > 0) << a.name << " names " << *named;
+                if (a.type != game::ActivityFreeRide) {
+                    EXPECT_TRUE(data.sizeOf(a.replayCameraFile) > 0) << a.name << " has no replay cameras";
+                }
+            }
+        } else if (endsWith(n, ".cam")) {
+            // The cameras as the TV camera reads them, and the cut lists as the director picks.
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            engine::ReplayCameraFile cameras;
+            std::string error;
+            ASSERT_EQ(engine::readReplayCameraFile(f, cameras, &error), 1) << error;
+            EXPECT_GE(cameras.cameras.size(), 5u);
+            auto* tv = new engine::QvTVCamera();
+            ASSERT_NE(f.load(n), 0);
+            tv->loadPoints(f);
+            EXPECT_EQ(static_cast<std::size_t>(tv->pointCount()), cameras.cameras.size());
+            tv->release();
+            for (const engine::ReplayCamera& c : cameras.cameras) {
+                EXPECT_NEAR(engine::length3(c.point.look), 1.0f, 1e-3f)
+                    << "a stationary shot looks somewhere";
+                EXPECT_LT(c.point.minFov, c.point.maxFov);
+                for (const std::string* list : {&c.alt, &c.fx})
+                    for (int r = 0; r < 100; ++r) {
+                        const std::string pick = engine::pickWeighted(*list, r);
+                        if (list == &c.fx && !pick.empty()) {
+                            EXPECT_TRUE(pick == "motionblur" || pick == "crossfade" || pick == "fade" ||
+                                        pick == "gaussianblur" || pick == "depthoffield" ||
+                                        pick == "hdrbloom")
+                                << pick;
+                        }
+                    }
             }
         } else if (endsWith(n, ".aty")) {
             engine::ParamFile f;

@@ -144,8 +144,8 @@ TEST_F(TrackActivities, TheTracksFilesAreStoredWhereTheListNamesThem) {
     for (const ContentFile& f : archive.loose)
         names.push_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Env\\Arena\\Arena.atyList", "Env\\Arena\\LapRace.aty",
-                                               "Env\\Arena\\LapRace.tdf", "Env\\Arena\\LapRaceAI.tdf",
-                                               "Env\\Arena\\FreeRide.aty"}));
+                                               "Env\\Arena\\Replay.cam", "Env\\Arena\\LapRace.tdf",
+                                               "Env\\Arena\\LapRaceAI.tdf", "Env\\Arena\\FreeRide.aty"}));
 }
 
 TEST_F(TrackActivities, SpoiledFilesAreRefusedWithTheFileAndTheFault) {
@@ -192,6 +192,16 @@ TEST_F(TrackActivities, SpoiledFilesAreRefusedWithTheFileAndTheFault) {
          },
          "LapRaceAI.tdf.txt"},
         {[](TrackActivities& t) { t.write("LapRace.tdf.txt", "segment 0\nnext 3\n"); }, "LapRace.tdf.txt: "},
+        {[](TrackActivities& t) { t.write("Replay.cam.txt", "camera at 10 offset 9000 height 20\n"); },
+         "Replay.cam.txt: line 1:"},
+        {[](TrackActivities& t) { t.write("Replay.cam.txt", "camera at 10 offset 400 height 20\n"); },
+         "Replay.cam.txt: line 1: the camera stands off the terrain"},
+        {[](TrackActivities& t) {
+             t.write("Replay.cam.txt", "camera at 10 offset 40 height 20 fx \"fade:60,crossfade:30\"\n");
+         },
+         "Replay.cam.txt: line 1: a cut list"},
+        {[](TrackActivities& t) { t.write("Replay.cam.txt", "hold min 3 max 8\n"); },
+         "Replay.cam.txt: no camera"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
