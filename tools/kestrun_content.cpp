@@ -23,9 +23,9 @@
 #include "tools/content_build/format_index.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/race_content.h"
-#include "tools/content_build/track_source.h"
 #include "tools/content_build/sound_content.h"
 #include "tools/content_build/sound_synth.h"
+#include "tools/content_build/track_source.h"
 
 #include <algorithm>
 #include <cstdio>
