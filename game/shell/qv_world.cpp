@@ -7,6 +7,7 @@
 #include "engine/pc/control_interface.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/xbox_camera.h"
+#include "engine/anim/motocross_rider.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/race/game/qv_camera_audio.h"
 #include "engine/race/game/qv_camera_controller.h"
@@ -15,6 +16,7 @@
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_position.h"
+#include "engine/render/renderable_object.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/scene_records.h"
 #include "engine/scene/terrain.h"
@@ -25,6 +27,7 @@
 #include "game/shell/qv_player.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
+#include "game/vehicles/qv_vehicle_car.h"
 #include "game/vehicles/qv_vehicle_pool.h"
 #include "platform/os/trace.h"
 
@@ -50,6 +53,8 @@ QvVehicle* makeVehicle(const char* factory) {
 constexpr std::array<const char*, 8> DriverNames = {"Rowan Hale",  "Mira Vance", "Teo Brandt",  "Ines Kovac",
                                                     "Jonah Reyes", "Saga Lund",  "Petra Okoye", "Lev Marsh"};
 constexpr const char* PlayerName = "You";
+// The figure every car's driver is drawn with.
+constexpr const char* DriverModel = "Driver";
 // The helmet camera's presets, and the follow camera's when a vehicle names none.
 constexpr const char* FirstPersonPresets = "Cam\\FPPreset.ini";
 constexpr const char* DefaultFollowPresets = "FC_Default.ini";
@@ -350,6 +355,20 @@ bool QvWorld::loadActivity(std::string& error) {
     return true;
 }
 
+// The driver's figure in the car's seat, posed from the car's block and drawn with it.
+bool QvWorld::seatDriver(QvVehicleCar& car, const VehiclePlacement& placement) {
+    engine::RenderableObject* figure = engine::createRenderableObject(true);
+    if (!figure->load(DriverModel, 0, 0)) {
+        figure->release();
+        return false;
+    }
+    auto* driver = new engine::MotocrossRider(true);
+    driver->addChild(figure, 0);
+    driver->setupRider(figure, "", placement.terrain, placement.renderNode, placement.searchNode);
+    car.seatRider(driver);
+    return true;
+}
+
 bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     engine::BasicScene* scene = track_->scene();
     const engine::PlayerStart& start = scene->playerStart();
@@ -382,6 +401,10 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
         if (!v->createFromPlacement(placement)) {
             error = std::string("The ") + kind.name +
                     " cannot be made: its model or physics is missing or damaged.";
+            return false;
+        }
+        if (auto* car = dynamic_cast<QvVehicleCar*>(v); car && !seatDriver(*car, placement)) {
+            error = "The driver's figure is missing or damaged (build the content again).";
             return false;
         }
         const bool driven = !human || setup_.computerDrivesPlayer;

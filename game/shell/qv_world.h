@@ -34,7 +34,9 @@ class QvActivity;
 class QvPlayer;
 struct QvTrackInfo;
 class QvVehicle;
+class QvVehicleCar;
 class TrackView;
+struct VehiclePlacement;
 
 class QvWorld : public engine::GameObject, public engine::VNObject {
 public:
@@ -117,6 +119,7 @@ private:
     void teardown();
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
+    bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
     void createCamera(engine::QvAudioManager* audio);
     void startRace();
     void raceOver();
