@@ -1,5 +1,6 @@
 #include "game/shell/qv_world.h"
 
+#include "engine/anim/motocross_rider.h"
 #include "engine/audio/game/qv_audio_manager.h"
 #include "engine/audio/pc/pc_music.h"
 #include "engine/core/data/host_path.h"
@@ -7,7 +8,6 @@
 #include "engine/pc/control_interface.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/xbox_camera.h"
-#include "engine/anim/motocross_rider.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/race/game/qv_camera_audio.h"
 #include "engine/race/game/qv_camera_controller.h"
