@@ -1,7 +1,6 @@
-// The player drives a lap of the valley with the keyboard alone: key events go into the
-// input layer as the window would hand them over, through the race set's driving keys to the
-// pad, the controller preset's buttons and the player to the vehicle; race status counts the
-// lap.
+// The player drives a lap of the valley in the content's buggy with the keyboard alone: key events go into
+// the input layer as the window would hand them over, through the race set's driving keys to the pad, the
+// controller preset's buttons and the player to the vehicle; race status counts the lap.
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
@@ -14,7 +13,7 @@
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/key_events.h"
-#include "game/shell/tests/kinematic_car.h"
+#include "game/vehicles/qv_vehicle_buggy.h"
 #include "platform/os/random.h"
 
 #include <SDL.h>
@@ -63,8 +62,6 @@ TEST(KeyboardDrive, ThePlayerDrivesALapOfTheValleyByTheArrowKeys) {
 
     engine::VirtualNetwork bus(true);
     engine::GameObject root(true);
-    const QvWorld::VehicleMaker previous = QvWorld::vehicleMaker;
-    QvWorld::vehicleMaker = &test::KinematicCar::make;
     auto* world = new QvWorld();
     world->controls = &controls;
     RaceSetup setup;
@@ -74,6 +71,7 @@ TEST(KeyboardDrive, ThePlayerDrivesALapOfTheValleyByTheArrowKeys) {
     ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
     ASSERT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
     QvVehicle& car = *world->playerVehicle();
+    ASSERT_NE(dynamic_cast<QvVehicleBuggy*>(&car), nullptr) << "the race's own buggy";
     engine::RacerRecord& racer = *car.racer();
     engine::TrackType& path = *world->activity()->race().secondTrack;
 
@@ -106,7 +104,6 @@ TEST(KeyboardDrive, ThePlayerDrivesALapOfTheValleyByTheArrowKeys) {
     EXPECT_GT(racer.distanceTravelled, 0.9f * path.length);
     world->detach();
     world->release();
-    QvWorld::vehicleMaker = previous;
 }
 
 } // namespace
