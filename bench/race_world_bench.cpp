@@ -90,24 +90,27 @@ void BM_HeadlessValleyRace(benchmark::State& state) {
         setup.computerDrivesPlayer = true;
         setup.races = 1;
         state.PauseTiming();
-        HeadlessRace race(setup);
+        auto race = std::make_unique<HeadlessRace>(setup);
         state.ResumeTiming();
-        if (!race.world) {
-            state.SkipWithError(race.error.c_str());
+        if (!race->world) {
+            state.SkipWithError(race->error.c_str());
             return;
         }
         const auto start = std::chrono::steady_clock::now();
         int steps = 0;
         // At most an hour of race.
-        while (!race.world->finished() && steps < 30 * 3600) {
-            race.root.tick(Step);
+        while (!race->world->finished() && steps < 30 * 3600) {
+            race->root.tick(Step);
             ++steps;
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         raced += steps * double(Step);
-        state.counters["finished"] = race.world->finished() ? 1 : 0;
+        state.counters["finished"] = race->world->finished() ? 1 : 0;
         state.counters["race_seconds"] = steps * double(Step);
+        // The teardown is not the race's.
         state.PauseTiming();
+        race.reset();
+        state.ResumeTiming();
     }
     state.counters["race_s_per_wall_s"] = wall > 0 ? raced / wall : 0;
 }
