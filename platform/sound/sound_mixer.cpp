@@ -54,6 +54,16 @@ void setVector(ALuint source, ALenum param, const SoundVector& v) {
     alSource3f(source, param, v.x, v.y, -v.z);
 }
 
+// The mix at `rate`, summed and clipped as DirectSound mixes: the output's own limiter
+// would compress loud mixes with a look-ahead of its own, and costs a logarithm and an
+// exponential a sample even when nothing is loud. Without the terminating 0.
+std::vector<ALCint> mixAttributes(ALCdevice* device, std::uint32_t rate) {
+    std::vector<ALCint> attributes{ALC_FREQUENCY, static_cast<ALCint>(rate)};
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter"))
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+    return attributes;
+}
+
 float length(const SoundVector& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -73,14 +83,9 @@ std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
         *result = SoundErrorNoDriver;
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY,
-                                 static_cast<ALCint>(mixer->primaryFormat_.sampleRate),
-                                 ALC_MONO_SOURCES,
-                                 256,
-                                 ALC_STEREO_SOURCES,
-                                 32,
-                                 0};
-    mixer->context_ = alcCreateContext(mixer->device_, attributes);
+    std::vector<ALCint> attributes = mixAttributes(mixer->device_, mixer->primaryFormat_.sampleRate);
+    attributes.insert(attributes.end(), {ALC_MONO_SOURCES, 256, ALC_STEREO_SOURCES, 32, 0});
+    mixer->context_ = alcCreateContext(mixer->device_, attributes.data());
     if (!mixer->context_ || !alcMakeContextCurrent(mixer->context_)) {
         trace(TraceLevel::Warning, "Sound", "the sound output refused a mixing context");
         if (mixer->context_) alcDestroyContext(mixer->context_);
@@ -133,8 +138,9 @@ std::int32_t SoundMixer::setPrimaryFormat(const SoundFormat& format) {
     if (!format.isPlayable()) return SoundErrorBadFormat;
     if (format.sampleRate != primaryFormat_.sampleRate && alcIsExtensionPresent(device_, "ALC_SOFT_HRTF")) {
         auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(device_, "alcResetDeviceSOFT"));
-        const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(format.sampleRate), 0};
-        if (reset && !reset(device_, attributes)) return SoundErrorGeneric;
+        std::vector<ALCint> attributes = mixAttributes(device_, format.sampleRate);
+        attributes.push_back(0);
+        if (reset && !reset(device_, attributes.data())) return SoundErrorGeneric;
     }
     primaryFormat_ = format;
     return SoundOk;
@@ -659,11 +665,11 @@ std::chrono::steady_clock::duration SoundMixer::service(SoundBufferState& state)
     const std::uint64_t queuedEnd = state.startOffset + state.queuedBytes;
     const bool allQueued = !state.looping() && queuedEnd >= state.endAt;
     // Back to top the queue up before it runs low, or at the end of the last piece.
-    std::uint64_t untilDue = 0;
+    double wait = 0.0;
     if (queuedEnd > cursor) {
         const std::uint64_t ahead = queuedEnd - cursor;
         const std::uint64_t low = allQueued ? 0 : lowWaterBytes(state);
-        untilDue = ahead > low ? ahead - low : 0;
+        wait = ahead > low ? static_cast<double>(ahead - low) / bytesPerSecond : 0.0;
     }
     for (const auto& note : state.notifications) {
         if (note.offset == SoundNotifyOnStop || note.offset >= ring || !note.signal) continue;
@@ -671,15 +677,17 @@ std::chrono::steady_clock::duration SoundMixer::service(SoundBufferState& state)
         if (point <= state.notifiedUpTo) point += ring;
         for (; point < cursor; point += ring)
             signals_.push_back(note.signal);
-        untilDue = std::min(untilDue, point + state.format.blockAlign() - cursor);
+        // The cursor moves by whole updates of the output: half an update after the position
+        // is due it has mostly been seen to pass.
+        const double due = static_cast<double>(point + state.format.blockAlign() - cursor) / bytesPerSecond;
+        wait = std::min(wait, due + 0.5 * mixPeriodSeconds_);
     }
     if (cursor > 0) state.notifiedUpTo = std::max(state.notifiedUpTo, cursor - 1);
     if (ended) {
         finish(state);
         return Never;
     }
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        Seconds(static_cast<double>(untilDue) / bytesPerSecond));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(wait));
 }
 
 void SoundMixer::serviceSoon(SoundBufferState& state) {
