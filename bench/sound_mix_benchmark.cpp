@@ -1,5 +1,6 @@
-// CPU time the sound device spends mixing 32 moving 3D sounds, per second of audio: each
-// iteration plays one second on the mixer's null output, moving the sounds every tick.
+// CPU time the sound device spends mixing 32 moving 3D sounds, and 16 mono 2D sounds that
+// it mixes to stereo itself with their pans, per second of audio: each iteration plays one
+// second on the mixer's null output, moving or panning the sounds every tick.
 #include "platform/sound/sound_buffer.h"
 #include "platform/sound/sound_device.h"
 
@@ -63,6 +64,43 @@ void BM_Mix32Moving3DSounds(benchmark::State& state) {
     sounds.clear();
 }
 BENCHMARK(BM_Mix32Moving3DSounds)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_Mix16Panned2DSounds(benchmark::State& state) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    auto device = SoundDevice::create(nullptr);
+    if (!device) {
+        state.SkipWithError("no sound device");
+        return;
+    }
+    const SoundFormat format{1, 22050, 16};
+    std::vector<std::unique_ptr<SoundBuffer>> sounds;
+    for (int i = 0; i < 16; ++i) {
+        std::unique_ptr<SoundBuffer> sound;
+        device->createBuffer(
+            {SoundBufferStatic | SoundBufferCtrlVolume | SoundBufferCtrlPan, format.bytesPerSecond(), format},
+            &sound);
+        SoundLockRegion region;
+        sound->lock(0, 0, &region, SoundLockEntireBuffer);
+        auto* pcm = reinterpret_cast<std::int16_t*>(region.first);
+        for (std::uint32_t n = 0; n < region.firstBytes / 2; ++n)
+            pcm[n] = static_cast<std::int16_t>(8000 * std::sin(0.05 * (i + 1) * n));
+        sound->unlock(region);
+        sound->play(0, SoundPlayLooping);
+        sounds.push_back(std::move(sound));
+    }
+    constexpr int TicksPerSecond = 60;
+    int tick = 0;
+    for (auto _ : state) {
+        for (int t = 0; t < TicksPerSecond; ++t, ++tick) {
+            for (std::size_t i = 0; i < sounds.size(); ++i)
+                sounds[i]->setPan(
+                    static_cast<std::int32_t>(3000 * std::sin(0.01 * tick + static_cast<double>(i))));
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / TicksPerSecond));
+        }
+    }
+    sounds.clear();
+}
+BENCHMARK(BM_Mix16Panned2DSounds)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -49,6 +49,30 @@ ALenum alFormat(const SoundFormat& format) {
     return format.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
+// Channel gains in 1/65536 of full level: a 16-bit sample times one, rounded, stays 16-bit.
+constexpr std::int32_t UnitGain = 65536;
+
+// Frames of 8- or 16-bit PCM, mono or stereo, to 16-bit stereo with a gain for each channel.
+template <bool EightBit, bool Mono>
+void mixToStereo(const std::uint8_t* in, std::uint32_t frames, std::int16_t* out, std::int32_t left,
+                 std::int32_t right) {
+    constexpr std::uint32_t channelBytes = EightBit ? 1 : 2, align = Mono ? channelBytes : 2 * channelBytes;
+    const auto sample = [](const std::uint8_t* at) -> std::int32_t {
+        if constexpr (EightBit) {
+            return (at[0] - 128) * 256;
+        } else {
+            std::int16_t value;
+            std::memcpy(&value, at, 2);
+            return value;
+        }
+    };
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const std::int32_t l = sample(in + i * align), r = Mono ? l : sample(in + i * align + channelBytes);
+        out[2 * i] = static_cast<std::int16_t>((l * left + UnitGain / 2) >> 16);
+        out[2 * i + 1] = static_cast<std::int16_t>((r * right + UnitGain / 2) >> 16);
+    }
+}
+
 // Our axes are left-handed with z forward; the mixer's are right-handed with -z forward.
 void setVector(ALuint source, ALenum param, const SoundVector& v) {
     alSource3f(source, param, v.x, v.y, -v.z);
@@ -282,24 +306,24 @@ const std::uint8_t* SoundMixer::pieceData(const SoundBufferState& state, std::ui
     }
     // Pan in hundredths of a decibel: to the right it attenuates the left channel, to the
     // left the right one; the other channel stays at full level.
-    const float left = soundGainFromMillibels(-std::max(state.pan, 0));
-    const float right = soundGainFromMillibels(-std::max(-state.pan, 0));
+    const auto gain = [](std::int32_t millibels) {
+        return static_cast<std::int32_t>(std::lround(soundGainFromMillibels(millibels) * UnitGain));
+    };
+    const std::int32_t left = gain(-std::max(state.pan, 0)), right = gain(-std::max(-state.pan, 0));
     const std::uint32_t align = state.format.blockAlign(), frames = bytes / align;
     const bool eightBit = state.format.bitsPerSample == 8, mono = state.format.channels == 1;
+    const auto mix = eightBit ? (mono ? mixToStereo<true, true> : mixToStereo<true, false>)
+                              : (mono ? mixToStereo<false, true> : mixToStereo<false, false>);
     staging_.resize(static_cast<std::size_t>(frames) * 4);
-    auto sample = [&](std::uint64_t at) -> float {
-        if (eightBit) return static_cast<float>((ring[at] - 128) * 256);
-        std::int16_t value;
-        std::memcpy(&value, ring + at, 2);
-        return value;
-    };
-    const std::uint32_t channelBytes = eightBit ? 1 : 2;
     auto* out = reinterpret_cast<std::int16_t*>(staging_.data());
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const std::uint64_t at = (offset + static_cast<std::uint64_t>(i) * align) % size;
-        const float l = sample(at), r = mono ? l : sample(at + channelBytes);
-        out[2 * i] = static_cast<std::int16_t>(std::lround(std::clamp(l * left, -32768.0f, 32767.0f)));
-        out[2 * i + 1] = static_cast<std::int16_t>(std::lround(std::clamp(r * right, -32768.0f, 32767.0f)));
+    // In runs up to the ring's end.
+    for (std::uint32_t done = 0; done < frames;) {
+        const auto at =
+            static_cast<std::uint32_t>((offset + static_cast<std::uint64_t>(done) * align) % size);
+        const std::uint32_t run =
+            std::min<std::uint32_t>(frames - done, static_cast<std::uint32_t>((size - at) / align));
+        mix(ring + at, run, out + 2 * static_cast<std::size_t>(done), left, right);
+        done += run;
     }
     return staging_.data();
 }
