@@ -21,6 +21,7 @@ void BM_BuildUnit(benchmark::State& state, const char* unit) {
 }
 
 BENCHMARK_CAPTURE(BM_BuildUnit, Common, "Common")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildUnit, Sound, "Sound")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildUnit, Arena, "Arena")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildUnit, Valley, "Valley")->Unit(benchmark::kMillisecond);
 

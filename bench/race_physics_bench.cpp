@@ -1,7 +1,9 @@
 // The race's physics step against real time: six vehicles with eight wheel rays each and
 // six 15-part rider ragdolls on a 257 by 257 height field at 115 sub-steps a second, at 1, 2
-// and 4 constraint passes. One iteration is one 1/30 s game step; "real_time_x" is the
-// simulated time per wall-clock time, the figure to keep at 100 or more.
+// and 4 constraint passes, the riders seated on their vehicles or thrown onto the ground
+// (lying there, every part against the height field). One iteration is one 1/30 s game
+// step; "real_time_x" is the simulated time per wall-clock time, the figure to keep at 100 or
+// more.
 #include "engine/race/race_physics_load.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@ namespace {
 void raceLoad(benchmark::State& state) {
     engine::RacePhysicsLoad::Options options;
     options.passes = static_cast<int>(state.range(0));
+    options.ridersOnGround = state.range(1) != 0;
     engine::RacePhysicsLoad load(options);
     if (!load.ready()) {
         state.SkipWithError(load.error().c_str());
@@ -24,7 +27,10 @@ void raceLoad(benchmark::State& state) {
     state.counters["real_time_x"] = benchmark::Counter(engine::RacePhysicsLoad::StepSeconds,
                                                        benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(raceLoad)->ArgName("passes")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(raceLoad)
+    ->ArgNames({"passes", "on_ground"})
+    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -6,14 +6,21 @@
 //        the units, one a line
 //   kestrun-content formats <content> <docs/formats/README.md>
 //        for every file format the game reads, whether our content writes it (a table)
+//   kestrun-content listen <content> <folder>
+//        every sound of the content as a plain 16-bit PCM WAV file below the folder, to
+//        listen to
 //   kestrun-content seeds <content> <docs/formats/README.md> <fuzz/corpus> [max bytes]
 //        the content's small files (16384 bytes at most unless told) as seeds of the
-//        fuzz target of their format
+//        fuzz target of their format, and for each target the smallest larger file, so
+//        that it meets the counts of a real file
 #include "engine/core/data/pak_writer.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/format_index.h"
+#include "tools/content_build/sound_content.h"
+#include "tools/content_build/sound_synth.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +36,7 @@ int usage() {
                  "usage: kestrun-content build <content> <unit> <out.pak>\n"
                  "       kestrun-content units <content>\n"
                  "       kestrun-content formats <content> <formats index>\n"
+                 "       kestrun-content listen <content> <folder>\n"
                  "       kestrun-content seeds <content> <formats index> <corpus folder> [max bytes]\n");
     return 2;
 }
@@ -67,12 +75,32 @@ int formats(const fs::path& root, const fs::path& index) {
     return 0;
 }
 
+int listen(const fs::path& root, const fs::path& folder) {
+    std::vector<content::SoundRecipe> recipes;
+    std::string error;
+    if (!content::readSoundRecipes(root / "sounds", recipes, &error)) return fail(error);
+    for (const content::SoundRecipe& r : recipes) {
+        std::string name = r.name;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const fs::path file = folder / (name + ".wav");
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        if (!engine::writeHostFile(file.string(), engine::writePcmWave(content::synthesizeSound(r))))
+            return fail("cannot write " + file.string());
+        std::printf("%s\n", file.string().c_str());
+    }
+    return 0;
+}
+
 int seeds(const fs::path& root, const fs::path& index, const fs::path& corpus, std::size_t maxBytes) {
     std::vector<content::FormatPage> pages;
     std::vector<content::ContentArchive> all;
     std::string error;
     if (!readIndex(index, pages, error) || !content::buildAll(root, all, &error)) return fail(error);
-    for (const auto& [name, bytes] : content::fuzzSeeds(pages, all, maxBytes)) {
+    auto seeds = content::fuzzSeeds(pages, all, maxBytes);
+    for (auto& seed : content::realisticFuzzSeeds(pages, all, maxBytes))
+        seeds.push_back(std::move(seed));
+    for (const auto& [name, bytes] : seeds) {
         const fs::path file = corpus / name;
         if (!fs::is_directory(file.parent_path())) continue; // a target without a corpus folder
         if (!engine::writeHostFile(file.string(), bytes)) return fail("cannot write " + file.string());
@@ -93,6 +121,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "formats" && argc == 4) return formats(argv[2], argv[3]);
+    if (command == "listen" && argc == 4) return listen(argv[2], argv[3]);
     if (command == "seeds" && (argc == 5 || argc == 6)) {
         char* end = nullptr;
         const unsigned long limit = argc == 6 ? std::strtoul(argv[5], &end, 10) : 16384;

@@ -196,27 +196,8 @@ void Character::advance(float dt) {
 Character::NodePose Character::sampleTrack(MotionInstance& instance, std::size_t t, const NodePose& rest) {
     const MotionTrack& track = instance.motion->tracks[t];
     NodePose pose = rest;
-    if (!track.rotations.empty()) {
-        KeyCursor& c = instance.rotationCursors[t];
-        c.seek(instance.time);
-        const auto k = static_cast<std::size_t>(c.cursor);
-        if (k == 0 || c.fraction <= 0.0f)
-            pose.rotation = track.rotations[k];
-        else
-            quaternionSlerp(pose.rotation, track.rotations[k - 1], track.rotations[k], 1.0f - c.fraction, 1);
-    }
-    if (!track.translations.empty()) {
-        KeyCursor& c = instance.translationCursors[t];
-        c.seek(instance.time);
-        const auto k = static_cast<std::size_t>(c.cursor);
-        const Vec3& b = track.translations[k];
-        pose.position = b;
-        if (k > 0 && c.fraction > 0.0f) {
-            const Vec3& a = track.translations[k - 1];
-            pose.position = Vec3{b.x - (b.x - a.x) * c.fraction, b.y - (b.y - a.y) * c.fraction,
-                                 b.z - (b.z - a.z) * c.fraction, 1.0f};
-        }
-    }
+    track.rotationAt(instance.time, pose.rotation, &instance.rotationCursors[t]);
+    track.translationAt(instance.time, pose.position, &instance.translationCursors[t]);
     return pose;
 }
 

@@ -42,20 +42,41 @@ void writeRotation(ByteWriter& out, const Quaternion& q, bool shortForm) {
 
 std::vector<std::uint8_t> writeMotionFile(const Motion& motion) {
     ByteWriter out;
-    writeClipHeader(out, MotionFileMagic, motion.name, motion.duration, motion.flags);
+    // The optional parts are written when the motion holds them, and only then.
+    std::uint32_t flags = motion.flags & ~std::uint32_t(Motion::FlagFieldOfView | Motion::FlagEvents);
+    for (const MotionTrack& track : motion.tracks)
+        if (!track.fieldOfViews.empty()) flags |= Motion::FlagFieldOfView;
+    if (!motion.events.empty()) flags |= Motion::FlagEvents;
+    writeClipHeader(out, MotionFileMagic, motion.name, motion.duration, flags);
     out.u16(static_cast<std::uint16_t>(motion.tracks.size()));
-    const bool shortForm = (motion.flags & Motion::FlagShortRotations) != 0;
+    const bool shortForm = (flags & Motion::FlagShortRotations) != 0;
+    const bool withFieldOfView = (flags & Motion::FlagFieldOfView) != 0;
+    const auto timeOf = [](const std::vector<float>& times, std::size_t k) {
+        return k < times.size() ? times[k] : 0.0f;
+    };
     for (const MotionTrack& track : motion.tracks) {
         out.counted(track.node);
         out.u32(static_cast<std::uint32_t>(track.rotations.size()));
         out.u32(static_cast<std::uint32_t>(track.translations.size()));
+        if (withFieldOfView) out.u32(static_cast<std::uint32_t>(track.fieldOfViews.size()));
         for (std::size_t k = 0; k < track.rotations.size(); ++k) {
-            out.f32(k < track.rotationTimes.size() ? track.rotationTimes[k] : 0.0f);
+            out.f32(timeOf(track.rotationTimes, k));
             writeRotation(out, track.rotations[k], shortForm);
         }
         for (std::size_t k = 0; k < track.translations.size(); ++k) {
-            out.f32(k < track.translationTimes.size() ? track.translationTimes[k] : 0.0f);
+            out.f32(timeOf(track.translationTimes, k));
             out.vec3(track.translations[k]);
+        }
+        for (std::size_t k = 0; k < track.fieldOfViews.size(); ++k) {
+            out.f32(timeOf(track.fieldOfViewTimes, k));
+            out.f32(track.fieldOfViews[k]);
+        }
+    }
+    if (flags & Motion::FlagEvents) {
+        out.u16(static_cast<std::uint16_t>(motion.events.size()));
+        for (const MotionEvent& e : motion.events) {
+            out.f32(e.time);
+            out.counted(e.name);
         }
     }
     return out.bytes;

@@ -13,7 +13,10 @@ namespace {
 template <typename Item, typename Entry, typename Read>
 Item* loadInto(std::vector<Entry>& entries, const std::string& fileName, Read read, const char* what) {
     for (auto& e : entries)
-        if (equalsNoCase(e.fileName.c_str(), fileName.c_str())) return e.item.get();
+        if (equalsNoCase(e.fileName.c_str(), fileName.c_str())) {
+            ++e.references;
+            return e.item.get();
+        }
     std::vector<std::uint8_t> bytes;
     if (!readDataFile(fileName, bytes)) {
         platform::trace(platform::TraceLevel::Warning, "Anim", "%s file %s not found", what,
@@ -27,7 +30,7 @@ Item* loadInto(std::vector<Entry>& entries, const std::string& fileName, Read re
                         fileName.c_str(), error.c_str());
         return nullptr;
     }
-    entries.push_back({fileName, std::move(item)});
+    entries.push_back({fileName, std::move(item), 1});
     return entries.back().item.get();
 }
 
@@ -38,6 +41,34 @@ Motion* MotionLibrary::loadMotion(const std::string& fileName) {
         motions_, fileName,
         [](std::span<const std::uint8_t> b, Motion& m, std::string* e) { return readMotionFile(b, m, e); },
         "motion");
+}
+
+Motion* MotionLibrary::loadMotion(const std::string& folder, const std::string& file) {
+    return loadMotion(folder + file + ".MOT");
+}
+
+int MotionLibrary::retainMotion(const Motion* motion) {
+    for (auto& e : motions_)
+        if (motion && e.item.get() == motion) {
+            ++e.references;
+            return 1;
+        }
+    return 0;
+}
+
+void MotionLibrary::releaseMotion(const Motion* motion) {
+    for (auto e = motions_.begin(); e != motions_.end(); ++e) {
+        if (!motion || e->item.get() != motion) continue;
+        if (e->references > 0) --e->references;
+        if (e->references == 0 && !keepMotions_) motions_.erase(e);
+        return;
+    }
+}
+
+int MotionLibrary::motionReferences(const Motion* motion) const {
+    for (const auto& e : motions_)
+        if (motion && e.item.get() == motion) return e.references;
+    return 0;
 }
 
 Morph* MotionLibrary::loadMorph(const std::string& fileName) {

@@ -128,6 +128,13 @@ int PhysicsCharacter::loadPhysics() {
                         physicsFileName.c_str());
         partTotal = constraintTotal = forceTotal = 0;
     }
+    if (const char* problem = ParticleSystem::steppingProblem(iterations, rate)) {
+        // One step of the character would outlast its frame: refused, as a part of another type is.
+        platform::trace(platform::TraceLevel::Error, "Physics", "%s: %s", physicsFileName.c_str(), problem);
+        system_ = std::make_unique<ParticleSystem>(this, 1, 2, 1, 2, 1, 2, 4, 2);
+        file_ = nullptr;
+        return 0;
+    }
     system_ = std::make_unique<ParticleSystem>(this, partTotal > 0 ? partTotal : 1, 2, 1, 2,
                                                constraintTotal > 0 ? constraintTotal : 1, 2, 4, 2);
     system_->iterations = iterations;

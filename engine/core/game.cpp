@@ -66,6 +66,7 @@ int Game::init(std::string& errorText, platform::Window* gameWindow, int) {
         platform::random15();
 
     if (!createStreamingManager()) return 0;
+    if (!createTextureManager()) return 0;
 
     if (!prepareStart()) return 0;
     createMaterialPropertyManager();

@@ -121,6 +121,8 @@ protected:
     // The section streaming core, created, initialised and linked under the root; 0 when
     // it cannot be had. The shell alone has none.
     virtual int createStreamingManager() { return 1; }
+    // The texture manager, created and linked under the root; 0 when it cannot be had.
+    virtual int createTextureManager() { return 1; }
     // The control interface: created once and its mappings loaded (0: failed); polled
     // and updated every step.
     virtual int createControls() { return 1; }

@@ -19,7 +19,7 @@ InputDevice::InputDevice(std::int32_t deviceKind, std::int32_t controlCount)
     : stateRecords_(static_cast<std::size_t>(std::max(controlCount, 0))), deviceKind_(deviceKind) {}
 
 JoystickDevice::JoystickDevice(ControlInterface& owner, std::int32_t padSlot, std::int32_t controlCount)
-    : InputDevice(2, controlCount), owner_(owner), padSlot_(padSlot) {
+    : XboxInputDevice(2, controlCount), owner_(owner), padSlot_(padSlot) {
     for (auto& list : controlLists_)
         list.reserve(8);
 }

@@ -43,7 +43,13 @@ private:
     bool active_ = true;
 };
 
-class JoystickDevice : public InputDevice {
+// The PC form of the device base; it adds nothing.
+class XboxInputDevice : public InputDevice {
+public:
+    using InputDevice::InputDevice;
+};
+
+class JoystickDevice : public XboxInputDevice {
 public:
     static constexpr int ControlSlots = 32;
     static constexpr int AxisCount = 6;

@@ -55,8 +55,8 @@ engine::SunFlareDrawItem* makeFlareItem(engine::SunFlare& flare, bool retrieve) 
     return new XboxSunFlareDrawItem(flare, retrieve);
 }
 
-engine::TerrainShadowItem* makeShadowItem(engine::TerrainShadow& receiver) {
-    return new XboxTerrainShadowItem(receiver);
+engine::LODTerrainShadowItem* makeShadowItem(engine::TerrainShadow& receiver) {
+    return new XboxLODTerrainShadowItem(receiver);
 }
 
 engine::Mesh* makeMesh(bool active) {
@@ -90,7 +90,6 @@ void setRenderDevice(platform::Device* device) {
 void installRenderForms() {
     engine::setTextureMapMaker(makeTexture);
     engine::setSurfaceMaterialMaker(makeMaterial);
-    engine::setErrorMaterialMaker(makeErrorMaterial);
     engine::setSurfaceGeometryMaker(makeGeometry);
     engine::setRenderableObjectMaker(makeRenderable);
     installTireTrackMaker(true);
@@ -100,7 +99,7 @@ void installRenderForms() {
     engine::setDrawableCubeDataItemMaker(makeCubeItem);
     engine::setSunFlareDrawItemMaker(makeFlareItem);
     engine::setMeshMaker(makeMesh);
-    engine::setTerrainShadowItemMaker(makeShadowItem);
+    engine::setLODTerrainShadowItemMaker(makeShadowItem);
     installShadowForms(true);
     engine::setIconItemMakers({makeIconGeometry, makeIconTransform});
 }
@@ -108,7 +107,6 @@ void installRenderForms() {
 void removeRenderForms() {
     engine::setTextureMapMaker(nullptr);
     engine::setSurfaceMaterialMaker(nullptr);
-    engine::setErrorMaterialMaker(nullptr);
     engine::setSurfaceGeometryMaker(nullptr);
     engine::setRenderableObjectMaker(nullptr);
     installTireTrackMaker(false);
@@ -118,7 +116,7 @@ void removeRenderForms() {
     engine::setDrawableCubeDataItemMaker(nullptr);
     engine::setSunFlareDrawItemMaker(nullptr);
     engine::setMeshMaker(nullptr);
-    engine::setTerrainShadowItemMaker(nullptr);
+    engine::setLODTerrainShadowItemMaker(nullptr);
     installShadowForms(false);
     engine::setIconItemMakers({});
 }

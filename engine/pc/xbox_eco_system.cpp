@@ -118,6 +118,10 @@ std::uint32_t fadeAlpha(int fade) {
     return std::uint32_t(std::clamp(fade * 255 / 96, 0, 255));
 }
 
+bool spriteUnderTwoPixels(float distance, float width, float focal) {
+    return focal > 0.0f && 2.0f * distance >= width * focal;
+}
+
 void writeSpriteQuad(EcoVertex out[6], const SpriteQuad& q, const float side[2], const EcoShades& shades) {
     const std::uint32_t a = fadeAlpha(q.fade);
     const float offsets[3] = {-q.leftWidth, 0.0f, q.rightWidth};
@@ -399,7 +403,7 @@ bool XboxEcoSystemRenderer::plantSprite(const engine::EcoSystem& eco, const engi
     if (distance >= cullDistance) return false;
     const float height = type->instanceHeight(plant.heightVariation);
     const float width = type->instanceWidth(plant.widthVariation);
-    if (frameFocal > 0.0f && 2.0f * distance >= std::max(height, 2.0f * width) * frameFocal) return false;
+    if (spriteUnderTwoPixels(distance, width, frameFocal)) return false;
     const float s = eco.gridScale();
     out.base = Vec3{float(plant.x) * s, float(plant.y) * s, float(plant.z) * s, 1.0f};
     out.leftWidth = 2.0f * width * type->pivotLeftFraction;

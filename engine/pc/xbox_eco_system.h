@@ -50,6 +50,9 @@ EcoShades spriteShades(const engine::Vec3& forward, const engine::Vec3* lightDir
 
 // The vertex alpha of a fade byte: 96 and above opaque.
 std::uint32_t fadeAlpha(int fade);
+// Whether a sprite of that width (its half width's share either side of the foot) at that
+// distance is under two pixels for the camera's focal length in pixels, and not drawn.
+bool spriteUnderTwoPixels(float distance, float width, float focal);
 
 // One sprite: its foot, the widths left and right of it, the heights of its bottom and top
 // above the foot, its rectangle and its fade byte.

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/pc/xbox_streaming_manager.h"
+#include "engine/render/texture_map_manager.h"
 #include "platform/os/trace.h"
 
 namespace pc {
@@ -22,6 +23,13 @@ int XboxGame::createStreamingManager() {
     }
     root()->addChild(manager, engine::EventAll); // the tree takes the reference
     streaming_ = manager;
+    return 1;
+}
+
+int XboxGame::createTextureManager() {
+    auto* manager = new engine::TextureMapManager(true);
+    manager->initialize();
+    root()->addChild(manager, engine::EventAll); // the tree takes the reference
     return 1;
 }
 

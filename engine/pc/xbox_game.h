@@ -45,6 +45,7 @@ public:
 
 protected:
     int createStreamingManager() override;
+    int createTextureManager() override;
     int createControls() override;
     void updateControls(float dt) override;
     void releaseControls() override;

@@ -122,7 +122,7 @@ int XboxRenderTarget::clear() {
     Device* device = renderDevice();
     if (!device) return 0;
     const std::uint32_t flags = clear::Target | (depthSurface ? clear::ZBuffer | clear::Stencil : 0);
-    return succeeded(device->clear(0, nullptr, flags, clearColour, 1.0f, 0)) ? 1 : 0;
+    return succeeded(device->clear(0, nullptr, flags, clearColour, clearDepth, 0)) ? 1 : 0;
 }
 
 int XboxRenderTarget::beginScene() {

@@ -63,6 +63,7 @@ public:
     float targetVector[4] = {0, 0, 0, 1};
     float depthFactor = 1.0f;
     std::uint32_t clearColour = 0xFF000000;
+    float clearDepth = 1.0f;
     // Set by the fog target when the scene's fog is on in the frame being drawn.
     bool fogInFrame = false;
     platform::RefPtr<platform::Surface> backBuffer;

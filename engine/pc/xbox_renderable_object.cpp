@@ -98,7 +98,25 @@ void XboxStaticRenderableObjectDataItem::draw() {
 
 void XboxAnimRenderableObjectDataItem::draw() {
     gCurrentPair = pair;
+    Matrix4 world;
+    if (pair && data_.owner.geometryWorld(pair->level, pair->index, world)) {
+        XboxRenderableObjectShaderData moved(data_);
+        moved.moveTo(world);
+        data_.owner.applyShaderData(moved);
+        return;
+    }
     data_.owner.applyShaderData(data_);
+}
+
+void XboxRenderableObjectShaderData::moveTo(const Matrix4& newWorld) {
+    world = newWorld;
+    Matrix4 viewProjection, worldViewProjection;
+    engine::transposeMatrix(viewProjection, viewProjT);
+    engine::multiplyMatrix4(worldViewProjection, world, viewProjection);
+    engine::transposeMatrix(worldViewProjT, worldViewProjection);
+    engine::multiplyMatrix(worldView, world, view);
+    engine::inverseTransformPoint(cameraLocal, cameraWorld, world);
+    cameraLocal.w = 1.0f;
 }
 
 XboxRenderableObject::XboxRenderableObject(bool active)
@@ -164,6 +182,20 @@ const GeometryPair* XboxRenderableObject::getGeometryPair(int level, int index) 
             pairs.push_back({level, std::int32_t(i)});
     }
     return &pairs[std::size_t(index)];
+}
+
+bool XboxRenderableObject::geometryWorld(int level, int index, Matrix4& out) {
+    if ((drawFlags & DrawNodeTable) == 0) return false;
+    const std::vector<std::uint8_t>* block = getGeometryBlock(level, index);
+    if (!block || block->size() < 4) return false;
+    const std::uint32_t n = std::uint32_t((*block)[0]) | std::uint32_t((*block)[1]) << 8 |
+                            std::uint32_t((*block)[2]) << 16 | std::uint32_t((*block)[3]) << 24;
+    if (n == 0 || n >= 0x80000000u) return false;
+    engine::VelmiranObject* at = node(int(n));
+    const Matrix4* rest = inverseBindMatrix(int(n));
+    if (!at || !rest) return false;
+    engine::multiplyMatrix(out, *rest, at->worldMatrix());
+    return true;
 }
 
 int XboxRenderableObject::isVisible() {

@@ -48,9 +48,15 @@ struct XboxRenderableObjectShaderData {
     float tint[4] = {1, 1, 1, 1};
     engine::Vec3 cameraWorld{0, 0, 0, 1};
     float targetVector[4] = {0, 0, 0, 1};
+
+    // The same camera with another world transform: the matrices that follow it.
+    void moveTo(const engine::Matrix4& newWorld);
 };
 
 // Queued with every geometry of a single-node object.
+// The shared data of the PC form adds nothing to the engine's.
+using XboxRenderableObjectSharedData = engine::RenderableObjectSharedData;
+
 class XboxStaticRenderableObjectDataItem : public engine::GraphicsDataItem {
 public:
     explicit XboxStaticRenderableObjectDataItem(XboxRenderableObjectShaderData& data) : data_(data) {}
@@ -61,7 +67,8 @@ private:
 };
 
 // One per geometry slot of a multi-node object: drawn with the second vertex shader variant,
-// it also publishes which geometry draws next.
+// it also publishes which geometry draws next; in node-table mode the geometry is drawn
+// where its node is.
 class XboxAnimRenderableObjectDataItem : public engine::GraphicsDataItem {
 public:
     explicit XboxAnimRenderableObjectDataItem(XboxRenderableObjectShaderData& data) : data_(data) {
@@ -97,6 +104,11 @@ public:
 
     // The record of a geometry of a level, the level's list grown as needed.
     const GeometryPair* getGeometryPair(int level, int index);
+    // In node-table mode, the world transform a geometry of a level is drawn with when its
+    // data block names a node of the table: its vertices, stored with every node at rest,
+    // through the node's inverse rest transform and its world transform now. False for a
+    // geometry that moves with the object.
+    bool geometryWorld(int level, int index, engine::Matrix4& out);
     // The transforms, lighting and camera constants of this frame.
     void updateShaderData(const engine::Camera& camera);
     // The same into data of another drawing of this object (its shadow caster's).

@@ -24,4 +24,9 @@ private:
     platform::RefPtr<platform::Texture> visibility_;
 };
 
+// The one draw item measures (retrieve set; the retrieve geometry's data item) or draws the
+// sprite (the sprite's queue tweak).
+using XboxRetrieveDataItem = XboxSunFlareDrawItem;
+using XboxSpriteQueueTweak = XboxSunFlareDrawItem;
+
 } // namespace pc

@@ -373,11 +373,14 @@ int XboxRenderPrologue::read(ParamFile& file) {
     const char* clearKeys[4] = {"clearColorRed", "clearColorGreen", "clearColorBlue", "clearColorAlpha"};
     for (int i = 0; i < 4; ++i)
         s.clearColor[i] = engine::readParamInt(file, clearKeys[i], 0);
-    s.clearValueZ = engine::readParamFloat(file, "clearValueZ", 1.0f);
+    // Unless given, the target clears and fogs as the render target current at load does.
+    const auto* current = dynamic_cast<const XboxRenderTarget*>(engine::RenderTarget::current());
+    s.clearValueZ = engine::readParamFloat(file, "clearValueZ", current ? current->clearDepth : 1.0f);
     s.preserveBorderForClamp = engine::readParamInt(file, "preserveBorderForClamp", 0);
     const char* fogKeys[3] = {"fogColorRed", "fogColorGreen", "fogColorBlue"};
+    const std::uint32_t clear = current ? current->clearColour : 0;
     for (int i = 0; i < 3; ++i)
-        s.fogColor[i] = engine::readParamInt(file, fogKeys[i], 0);
+        s.fogColor[i] = engine::readParamInt(file, fogKeys[i], int((clear >> (16 - 8 * i)) & 0xFF));
     s.useFog = engine::readParamInt(file, "useFog", 0);
     s.distanceFade = engine::readParamInt(file, "distanceFade", 0);
     s.filterTexture = engine::readParamInt(file, "filterTexture", 0);
@@ -547,49 +550,6 @@ void loadShaderPassTemplates() {
         if (!XboxSurfaceMaterial::readShaderParams(name, *params))
             platform::trace(platform::TraceLevel::Warning, "Material",
                             "template %s is missing; defaults kept", name);
-}
-
-engine::SurfaceMaterial* makeErrorMaterial(int row) {
-    engine::RenderStringTables* tables = renderTables();
-    if (!tables || !renderDevice()) return nullptr;
-    engine::TextureMapStringTable& textures = tables->textures;
-    const int textureRow = textures.add(ErrorTextureName, nullptr);
-    if (!textures.texture(textureRow)) {
-        // Magenta and black squares of 8 texels: plainly not the texture that was meant.
-        constexpr std::uint32_t Size = 32;
-        std::vector<std::uint32_t> checker(Size * Size);
-        for (std::uint32_t y = 0; y < Size; ++y)
-            for (std::uint32_t x = 0; x < Size; ++x)
-                checker[y * Size + x] = ((x / 8 + y / 8) & 1) ? 0xFF000000 : 0xFFFF00FF;
-        auto* t = new XboxTextureMap;
-        t->name = ErrorTextureName;
-        if (!t->createFromPixels(reinterpret_cast<const std::uint8_t*>(checker.data()), Size, Size, Size * 4,
-                                 engine::Source8888, engine::TextureKeepOnReload)) {
-            t->release();
-            return nullptr;
-        }
-        textures.setColumn(textureRow, 0, t);
-        textures.addUse(textureRow);
-    }
-    auto* m = new XboxSurfaceMaterial;
-    m->materialRow = row;
-    auto* d = new XboxShaderPassDescriptor;
-    d->materialRow = row;
-    d->loadFromTexture(ErrorTextureName);
-    // Shown as it is whatever shaders the template names: the texture alone, unlit, unfogged.
-    using namespace platform;
-    d->textureStageStates = {{0, tss::ColorOp, top::SelectArg1},
-                             {0, tss::ColorArg1, ta::Texture},
-                             {0, tss::AlphaOp, top::SelectArg1},
-                             {0, tss::AlphaArg1, ta::Texture},
-                             {1, tss::ColorOp, top::Disable}};
-    for (RenderStateRecord& r : d->renderStates) {
-        if (r.state == rs::FogEnable) r.value = 0;
-        if (r.state == rs::CullMode) r.value = std::uint32_t(Cull::None);
-    }
-    m->passes[0] = engine::ObjectRef<engine::ShaderPassDescriptor>::adopt(d);
-    m->passCount = 1;
-    return m;
 }
 
 // --- The pass list ------------------------------------------------------------------------

@@ -233,11 +233,6 @@ protected:
 // The four templates from their files; a template whose file is missing keeps its defaults.
 void loadShaderPassTemplates();
 
-// The material drawn for names missing from the material table: one pass of a magenta and
-// black checker texture.
-engine::SurfaceMaterial* makeErrorMaterial(int row);
-inline constexpr const char* ErrorTextureName = "*error texture*";
-
 // The pass list's PC forms. A pass applies its descriptor around its entries and selects the
 // vertex shader variant the entries ask for; each entry's geometry applies the render state
 // cache's preset before its draw call.

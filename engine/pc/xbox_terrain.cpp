@@ -204,17 +204,21 @@ void XboxTerrainPassItem::draw() {
     }
 }
 
-void XboxTerrainShadowItem::draw() {
-    patchesDrawn = 0;
-    engine::Terrain* terrain = receiver.terrain;
-    if (!terrain || !terrain->isLod()) return;
-    setTerrainShaderConstants(*terrain);
+void XboxTerrainShadowTweakItem::draw() {
     const engine::TerrainShadow::Tweak& k = receiver.tweak();
     VertexShaderConstantTable& c = vertexShaderConstants();
     c.setRegisters(-84, &k.matrix.m[0][0], 4);
     c.setRegisters(-29, &k.centre.x, 1);
     c.setRegisters(-28, &k.forward.x, 1);
     c.setRegisters(-27, k.colour, 1);
+}
+
+void XboxLODTerrainShadowItem::draw() {
+    patchesDrawn = 0;
+    engine::Terrain* terrain = receiver.terrain;
+    if (!terrain || !terrain->isLod()) return;
+    setTerrainShaderConstants(*terrain);
+    tweak.draw();
     platform::Device* device = renderDevice();
     PcRenderTables* tables = PcRenderTables::current();
     const int format = terrainVertexFormat();

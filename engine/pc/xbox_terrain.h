@@ -52,14 +52,24 @@ private:
     std::uint32_t frame_ = 0;
 };
 
-// A shadow receiver's pass: the terrain's constants, then the shadow's registers -84 (its
-// matrix), -29 (the caster), -28 (the light's forward) and -27 (the colour), and each received
-// patch drawn again with the shadow's coordinates and facing alpha in its vertices.
-class XboxTerrainShadowItem : public engine::TerrainShadowItem {
+// The shadow's registers before its received patches draw: -84 its matrix, -29 the caster,
+// -28 the light's forward and -27 the colour, from the receiver's tweak of the frame.
+class XboxTerrainShadowTweakItem : public engine::GraphicsDataItem {
 public:
-    using TerrainShadowItem::TerrainShadowItem;
+    explicit XboxTerrainShadowTweakItem(const engine::TerrainShadow& receiverIn) : receiver(receiverIn) {}
+    void draw() override;
+    const engine::TerrainShadow& receiver;
+};
+
+// A shadow receiver's pass: the terrain's constants, the shadow's tweak, and each received
+// patch drawn again with the shadow's coordinates and facing alpha in its vertices.
+class XboxLODTerrainShadowItem : public engine::LODTerrainShadowItem {
+public:
+    explicit XboxLODTerrainShadowItem(engine::TerrainShadow& receiverIn)
+        : LODTerrainShadowItem(receiverIn), tweak(receiverIn) {}
     void draw() override;
 
+    XboxTerrainShadowTweakItem tweak;
     int patchesDrawn = 0;
 
 private:

@@ -30,7 +30,13 @@ protected:
     platform::RefPtr<platform::BaseTexture> texture_;
 };
 
-class XboxCubeTextureMap : public XboxTextureMap {
+// A texture map whose image is a cube texture of six face images, loaded by name.
+class CubeTextureMap : public XboxTextureMap {
+public:
+    int loadFaces(const char* faceName, int tag, std::uint32_t loadFlags) override = 0;
+};
+
+class XboxCubeTextureMap : public CubeTextureMap {
 public:
     // Faces "name00" to "name05" (the name cut at its last "."), positive x first; all square,
     // of one size and format. 0 when a face is missing or the device refuses.

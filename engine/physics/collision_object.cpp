@@ -10,12 +10,48 @@
 
 namespace engine {
 
+namespace {
+
+void addUnique(std::vector<CollisionObject*>& list, CollisionObject* other) {
+    if (other == nullptr || std::find(list.begin(), list.end(), other) != list.end()) {
+        return;
+    }
+    auto empty = std::find(list.begin(), list.end(), nullptr);
+    if (empty != list.end()) {
+        *empty = other;
+    } else {
+        list.push_back(other);
+    }
+}
+
+void clearFirst(std::vector<CollisionObject*>& list, CollisionObject* other) {
+    auto it = std::find(list.begin(), list.end(), other);
+    if (it != list.end() && other != nullptr) {
+        *it = nullptr;
+    }
+}
+
+} // namespace
+
 CollisionObject::CollisionObject(bool active) : SearchableGameObject(active) {
     kind = SearchKindCollisionObject;
     listeners_.reserve(4);
 }
 
-CollisionObject::~CollisionObject() = default;
+CollisionObject::~CollisionObject() {
+    // What this list holds is alive (each, going, leaves it), and forgets this one.
+    for (CollisionObject* listed : triggerFilterList_)
+        if (listed) clearFirst(listed->triggerFilterHolders_, this);
+    triggerFilterList_.clear();
+    // Whoever is told may change its own lists meanwhile.
+    const std::vector<CollisionObject*> holders = std::move(triggerFilterHolders_);
+    triggerFilterHolders_.clear();
+    for (CollisionObject* holder : holders) {
+        if (holder == nullptr) continue;
+        clearFirst(holder->triggerFilterList_, this);
+        if (holder->goneCallback) holder->goneCallback(holder, this);
+    }
+}
 
 void CollisionObject::setName(const char* text) {
     std::strncpy(name, text != nullptr ? text : "", sizeof name - 1);
@@ -80,29 +116,6 @@ void CollisionObject::createEmptyResult(std::uint32_t flags) {
     setCollisionFlags(flags);
 }
 
-namespace {
-
-void addUnique(std::vector<CollisionObject*>& list, CollisionObject* other) {
-    if (other == nullptr || std::find(list.begin(), list.end(), other) != list.end()) {
-        return;
-    }
-    auto empty = std::find(list.begin(), list.end(), nullptr);
-    if (empty != list.end()) {
-        *empty = other;
-    } else {
-        list.push_back(other);
-    }
-}
-
-void clearFirst(std::vector<CollisionObject*>& list, CollisionObject* other) {
-    auto it = std::find(list.begin(), list.end(), other);
-    if (it != list.end() && other != nullptr) {
-        *it = nullptr;
-    }
-}
-
-} // namespace
-
 void CollisionObject::addIgnoredObject(CollisionObject* other) {
     addUnique(ignoreList_, other);
 }
@@ -110,10 +123,16 @@ void CollisionObject::removeIgnoredObject(CollisionObject* other) {
     clearFirst(ignoreList_, other);
 }
 void CollisionObject::addTriggerFilterObject(CollisionObject* other) {
+    if (other == nullptr) return;
     addUnique(triggerFilterList_, other);
+    addUnique(other->triggerFilterHolders_, this);
 }
 void CollisionObject::removeTriggerFilterObject(CollisionObject* other) {
-    clearFirst(triggerFilterList_, other);
+    // Only an object the list holds is alive to be told (one that went has left it).
+    const auto it = std::find(triggerFilterList_.begin(), triggerFilterList_.end(), other);
+    if (other == nullptr || it == triggerFilterList_.end()) return;
+    *it = nullptr;
+    clearFirst(other->triggerFilterHolders_, this);
 }
 
 int CollisionObject::addFilterTag(std::uint32_t typeMask) {

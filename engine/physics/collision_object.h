@@ -45,6 +45,7 @@ public:
     enum : std::int32_t { FilterCollideOnlyListed = 0, FilterIgnoreListed = 1 };
 
     explicit CollisionObject(bool active = true);
+    // Leaves the trigger filter list of every object whose own list holds it, telling each.
     ~CollisionObject() override;
 
     // Returns the object behind a search entry of kind 2, else null.
@@ -134,6 +135,9 @@ public:
     std::int32_t tagFilterMode = FilterIgnoreListed;
     CollisionCallback collideCallback = nullptr;
     CollisionCallback hitCallback = nullptr;
+    // Called on an object whose trigger filter list holds another (a trigger's shape and
+    // what stands in it) when that other goes, after it has left the list.
+    CollisionCallback goneCallback = nullptr;
     std::uint8_t collisionFlags = FlagDetects | FlagCollidable;
 
     void setName(const char* text);
@@ -153,6 +157,8 @@ private:
 
     std::vector<CollisionObject*> ignoreList_;
     std::vector<CollisionObject*> triggerFilterList_;
+    // The objects whose trigger filter lists hold this one.
+    std::vector<CollisionObject*> triggerFilterHolders_;
     std::vector<std::uint32_t> tagList_;
     std::vector<CollisionListener*> listeners_;
 };

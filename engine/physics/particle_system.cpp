@@ -138,6 +138,13 @@ int ParticleSystem::removePostProcessListener(PostProcessListener* l) {
     return removeUnordered(postProcessListeners_, l) >= 0;
 }
 
+const char* ParticleSystem::steppingProblem(std::int32_t iterationCount, float rate) {
+    if (iterationCount < 0 || iterationCount > MaxIterations) return "the iteration count is outside 0 to 64";
+    if (!(rate >= 0.0f && rate <= MaxSimulationRate))
+        return "the simulation rate is outside 0 to 1000 a second";
+    return nullptr;
+}
+
 int ParticleSystem::substepCount(float dt) const {
     const float steps = dt * simulationRate;
     // A frame time too large (or not a number) to count sub-steps for runs none, rather than

@@ -91,6 +91,14 @@ public:
     const std::vector<ParticleForce*>& activeForces() const { return activeForces_; }
     const std::vector<ParticleConstraint*>& activeConstraints() const { return activeConstraints_; }
 
+    // What a physics file may ask for: more passes or a higher rate would make one step of
+    // a frame take longer than the frame.
+    static constexpr std::int32_t MaxIterations = 64;
+    static constexpr float MaxSimulationRate = 1000.0f;
+    // Null when a file's passes and rate are within those bounds (a rate from 0, passes
+    // from 0), else what is wrong with them.
+    static const char* steppingProblem(std::int32_t iterations, float simulationRate);
+
     // Constraint passes per sub-step.
     std::int32_t iterations = 1;
     // Sub-steps per second that choose the sub-step count.

@@ -187,6 +187,10 @@ int PhysicsCollection::load(VelmiranObject* node) {
                         fileName.c_str());
         return 0;
     }
+    if (const char* problem = ParticleSystem::steppingProblem(iterations, hz)) {
+        platform::trace(platform::TraceLevel::Warning, "Physics", "%s: %s", fileName.c_str(), problem);
+        return 0;
+    }
     system.iterations = iterations;
     system.simulationRate = hz;
     if (parts_.empty() && node && count == 1 && constraints == 0) singlePart = 1;

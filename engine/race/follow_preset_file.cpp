@@ -82,10 +82,7 @@ std::string followSectionPrefix(const char* aspectWord, const char* splitWord) {
 }
 
 int countFollowPresets(ParamFile& file, const std::string& prefix) {
-    int count = 0;
-    while (file.selectSection(prefix + std::to_string(count + 1)))
-        ++count;
-    return count;
+    return countNumberedSections(file, prefix);
 }
 
 int readFollowPreset(ParamFile& file, const std::string& prefix, int number, FollowPreset& preset,

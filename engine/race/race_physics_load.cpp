@@ -253,7 +253,18 @@ bool RacePhysicsLoad::buildRider(int index) {
     nodes[0] = new VelmiranObject(true);
     nodes_.push_back(nodes[0]);
     nodes[0]->setName("Rider");
-    nodes[0]->setLocalPosition(vehicle.position);
+    if (options_.ridersOnGround) {
+        // On its back across the ground beside the vehicle, a little above it: turned a
+        // quarter about z, so that its up lies along -x.
+        Matrix4 lying = IdentityMatrix4;
+        lying.m[0][0] = 0.0f, lying.m[0][1] = 1.0f;
+        lying.m[1][0] = -1.0f, lying.m[1][1] = 0.0f;
+        const float x = vehicle.position.x + 6.0f, z = vehicle.position.z;
+        lying.m[3][0] = x, lying.m[3][1] = groundHeight(x, z) + 1.0f, lying.m[3][2] = z;
+        nodes[0]->setLocalMatrix(lying);
+    } else {
+        nodes[0]->setLocalPosition(vehicle.position);
+    }
     for (int i = 0; i < RiderParts; ++i) {
         VelmiranObject* n = new VelmiranObject(true);
         nodes_.push_back(n);
@@ -276,6 +287,15 @@ bool RacePhysicsLoad::buildRider(int index) {
     for (int i = 0; i < system.constraintCount(); ++i) {
         if (system.constraint(i)->kind == ConstraintCollision)
             static_cast<ParticleCollisionConstraint*>(system.constraint(i))->sphere()->collideMask = scenery;
+    }
+    if (options_.ridersOnGround) {
+        // Thrown at the vehicle's speed, up and sideways.
+        for (int i = 0; i < rider->partCount(); ++i) {
+            PhysicsRigidBodyParticle& p = *rider->part(i).particle;
+            p.velocity = Vec3{vehicle.velocity.x + 8.0f, 12.0f, vehicle.velocity.z, 0};
+        }
+        riders_.push_back(std::move(rider));
+        return true;
     }
     // The pelvis rides on the vehicle's centre of gravity.
     auto* seat = new RigidBodyPinConstraint();

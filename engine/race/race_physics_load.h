@@ -1,8 +1,8 @@
 // A race's physics without the rest of the race, to measure and to check the step with:
 // vehicle-sized bodies with eight wheel rays each driving circles over a 257 by 257 height
 // field, each carrying a rider ragdoll of 15 parts on pins with angle limits and ground
-// contact, all stepped at 115 sub-steps a second. Its content comes from the project's
-// own writers, in an archive of its own that it mounts while it lives.
+// contact (or with its rider thrown onto the ground), all stepped at 115 sub-steps a second. Its content
+// comes from the project's own writers, in an archive of its own that it mounts while it lives.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,9 @@ public:
         // Constraint passes of the rider ragdolls per sub-step.
         int passes = 1;
         float subStepsPerSecond = 115.0f;
+        // The riders thrown off: each lies on the ground beside its vehicle's circle, as
+        // after a pile-up, instead of riding on it.
+        bool ridersOnGround = false;
     };
     static constexpr float StepSeconds = 1.0f / 30.0f;
     static constexpr int RiderParts = 15;

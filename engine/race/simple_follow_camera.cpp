@@ -8,8 +8,8 @@
 #include "engine/pc/control_interface.h"
 #include "engine/pc/display_mode.h"
 #include "engine/physics/collision_query.h"
-#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
+#include "engine/race/camera_ray.h"
 #include "engine/race/player.h"
 #include "engine/render/camera.h"
 #include "engine/world/terrain_surface.h"
@@ -26,12 +26,6 @@ namespace {
 // The button sub-kind of the binding lookups.
 constexpr std::int32_t ButtonSubKind = 10;
 constexpr std::size_t MaxFileName = 127;
-
-// The wall types the ray stops at: stadium walls, and whatever a level marks for cameras.
-std::uint32_t rayTypes() {
-    return collisionTypeRegistry().getTypeBit("STADIUMCOLLISION") |
-           collisionTypeRegistry().getTypeBit("CAMERACOLLISION");
-}
 
 // Time constants that are not positive keep the filter's own: a preset's zero means no
 // setting, and the filter would refuse it anyway.
@@ -87,17 +81,7 @@ void SimpleFollowCamera::createCollisionRay(const Vec3& start, SearchNode* node)
 }
 
 void SimpleFollowCamera::makeRay(const Vec3& start, SearchNode* node) {
-    if (!ray) {
-        ray = new DynamicRayCollisionObject(true);
-        ray->setCollisionFlags(2);
-        ray->owner = this;
-        ray->collideCallback = &SimpleFollowCamera::onRayHit;
-        ray->setTagFilterMode(CollisionObject::FilterCollideOnlyListed);
-        ray->addFilterTag(rayTypes());
-        ray->collisionFlags |= CollisionObject::FlagSkipVegetation;
-        const Vec3 ends[2] = {start, start};
-        ray->setRays(1, ends, nullptr);
-    }
+    if (!ray) ray = createCameraRay(this, &SimpleFollowCamera::onRayHit, start);
     ray->removeFromSearch();
     if (node) ray->addToSearchNode(node, SearchDynamic, true);
     ray->deactivate();
@@ -109,15 +93,9 @@ void SimpleFollowCamera::makeRay(const Vec3& start, SearchNode* node) {
 
 void SimpleFollowCamera::onRayHit(CollisionObject* self, CollisionObject*) {
     auto* camera = static_cast<SimpleFollowCamera*>(self->owner);
-    const SegmentSetResult* result = camera && camera->ray ? camera->ray->rayResult() : nullptr;
-    if (!result || result->count < 1 || !result->hitFlags[0]) return;
-    // Each object hit is tested on its own: the nearest of them holds the camera.
-    const float fraction = result->fractions[0];
-    if (camera->rayHit && !(fraction < camera->hitFraction_)) return;
-    camera->hitFraction_ = fraction;
-    camera->hitPoint = result->points[0];
-    camera->hitNormal = result->normals[0];
-    camera->rayHit = 1;
+    if (camera && takeNearerCameraRayHit(camera->ray, camera->rayHit, camera->hitFraction_, camera->hitPoint,
+                                         camera->hitNormal))
+        camera->rayHit = 1;
 }
 
 std::int32_t SimpleFollowCamera::nextPreset() {

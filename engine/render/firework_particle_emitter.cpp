@@ -4,6 +4,8 @@
 #include "engine/render/particle_manager.h"
 #include "engine/render/particle_simulation.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -53,6 +55,13 @@ void FireworkParticleEmitter::emit(float seconds) {
     }
     n = particleCount(maxFloat(static_cast<float>(n), r.minParticlesPerFrame), MaxStepParticles);
     if (r.emitMode == EmitOneShot && n >= 1) state |= StateOneShotDone;
+    // Every head that leaves anything takes a record: no more heads than there is room for.
+    const int room = simulation ? simulation->capacity() - simulation->recordsInUse() : m->freeCount();
+    if (n > 0 && room <= 0) {
+        sinceActive = 0.0f;
+        return;
+    }
+    n = std::min(n, room);
     const bool byFrame = (state & StateOrientByMatrix) && frameMatrix();
     const bool animated = (r.flags & ParticleAnimated) != 0;
 
@@ -123,9 +132,19 @@ void FireworkParticleEmitter::emit(float seconds) {
                                       ? multiplier * (streamRange * rv[12] + minStreamLength - 1.0f) + 1.0f
                                       : streamRange * rv[12] + minStreamLength;
         const int segments = particleCount(lengthValue, MaxStepParticles);
+        // The thickest segment is at one end of the stream: a stream too thin to leave a
+        // particle anywhere is not walked.
+        const int thickest =
+            segments > 0 ? std::max(particleCount(tailThickness, MaxStepParticles),
+                                    particleCount(static_cast<float>(segments - 1) /
+                                                          static_cast<float>(segments) * thicknessRange +
+                                                      tailThickness,
+                                                  MaxStepParticles) +
+                                        (superbrightHead ? 1 : 0))
+                         : 0;
 
         const float spacing = t.size * particleSeparationFactor;
-        for (int j = 0; j < segments; ++j) {
+        for (int j = 0; j < segments && thickest > 0; ++j) {
             const float along = static_cast<float>(j) / static_cast<float>(segments);
             int k = particleCount(along * thicknessRange + tailThickness, MaxStepParticles);
             if (j == segments - 1 && superbrightHead) ++k;

@@ -52,6 +52,11 @@ public:
     std::unique_ptr<InstanceData> instanceData;
 };
 
+// Their PC forms read as these do: the same classes.
+using XboxSurfaceGeometryInstance = SurfaceGeometryInstance;
+using XboxInstanceData = InstanceData;
+using XboxInstanceMaster = InstanceMaster;
+
 // The process-wide registry of masters by name, in insertion order. One at a time.
 class InstanceRegistry {
 public:

@@ -7,38 +7,17 @@
 
 namespace engine {
 
-namespace {
-ErrorMaterialMaker gErrorMaterialMaker = nullptr;
-} // namespace
-
-ErrorMaterialMaker setErrorMaterialMaker(ErrorMaterialMaker maker) {
-    ErrorMaterialMaker previous = gErrorMaterialMaker;
-    gErrorMaterialMaker = maker;
-    return previous;
-}
-
 MaterialStringTable::MaterialStringTable() : DynamicStringTable(2, true, false, 16, 0, 0) {}
 
 MaterialStringTable::~MaterialStringTable() {
     releaseAllMaterials();
 }
 
-int MaterialStringTable::errorMaterialRow() {
-    const int row = find(ErrorMaterialName);
-    if (row >= 0 && material(row)) return row;
-    if (!gErrorMaterialMaker || errorMaterialTried_) return -1;
-    errorMaterialTried_ = true;
-    const int made = row >= 0 ? row : add(ErrorMaterialName, nullptr);
-    addUse(made);
-    setColumn(made, 0, gErrorMaterialMaker(made));
-    return material(made) ? made : -1;
-}
-
 int MaterialStringTable::findMaterial(const char* materialName, int fallBack) {
     const int row = find(materialName);
     if (row >= 0 || !fallBack) return row;
     missingMaterialRaised = true;
-    int fallbackRow = errorMaterialRow();
+    int fallbackRow = -1;
     for (int r = 0; fallbackRow < 0 && r < rowCount(); ++r)
         if (material(r)) fallbackRow = r;
     if (reportedMissing_.insert(lowerAscii(materialName ? materialName : "")).second)
@@ -99,9 +78,8 @@ void MaterialStringTable::rebuildShaderPasses() {
 
 void MaterialStringTable::reloadMaterials() {
     if (SurfaceShaderList* list = SurfaceShaderList::global()) list->clear();
-    const int errorRow = find(ErrorMaterialName);
     for (int row = 0; row < rowCount(); ++row) {
-        if (!material(row) || row == errorRow) continue;
+        if (!material(row)) continue;
         releaseMaterial(row);
         loadRowMaterial(row);
     }
@@ -116,7 +94,6 @@ void MaterialStringTable::clear() {
     for (int row = 0; row < rowCount(); ++row)
         if (!isRetained(name(row))) releaseMaterial(row);
     DynamicStringTable::clear();
-    errorMaterialTried_ = false;
 }
 
 void MaterialStringTable::releaseObject(int row) {

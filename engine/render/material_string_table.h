@@ -16,16 +16,13 @@ struct ShaderPassParams;
 
 class MaterialStringTable : public DynamicStringTable {
 public:
-    // The row of the material drawn for names that are not in the table.
-    static constexpr const char* ErrorMaterialName = "*error material*";
-
     MaterialStringTable();
     // Releases every material.
     ~MaterialStringTable() override;
 
     // The row of a name. A missing name with fallBack 1 raises missingMaterialRaised, is
-    // reported once, and gives the error material (made by the platform's maker) or, when
-    // there is none, the first row with a loaded material; otherwise -1.
+    // reported once, and gives the first row with a loaded material (-1 when none has one);
+    // with fallBack 0, -1.
     int findMaterial(const char* name, int fallBack);
     // One more use; object is the ShaderPassParams the row's passes read their defaults from.
     void setUser(int row, void* object) override;
@@ -58,15 +55,9 @@ public:
 private:
     void releaseMaterial(int row);
     void loadRowMaterial(int row);
-    int errorMaterialRow();
 
     std::set<int> loading_;
     std::set<std::string> reportedMissing_;
-    bool errorMaterialTried_ = false;
 };
-
-// The platform's maker of the material drawn for missing names, given its row.
-using ErrorMaterialMaker = SurfaceMaterial* (*)(int row);
-ErrorMaterialMaker setErrorMaterialMaker(ErrorMaterialMaker maker);
 
 } // namespace engine

@@ -184,6 +184,24 @@ bool checkEmitterParameters(ParamFile& file, ParticleEmitterKind kind, std::stri
             "FramesPerSet " + std::to_string(framesPerSet) + " is above " + std::to_string(MaxFramesPerSet);
         return false;
     }
+    if (kind == Kind::Firework) {
+        file.selectSection(General);
+        const struct {
+            const char* key;
+            float fallback, limit;
+        } bounded[] = {{"MinStreamLength", 3.0f, MaxFireworkStreamLength},
+                       {"MaxStreamLength", 5.0f, MaxFireworkStreamLength},
+                       {"TailThickness", 1.0f, MaxFireworkThickness},
+                       {"HeadThickness", 2.0f, MaxFireworkThickness}};
+        for (const auto& b : bounded) {
+            float value = b.fallback;
+            file.readFloat(b.key, b.fallback, &value);
+            if (value > b.limit) {
+                error = std::string(b.key) + " " + paramNumber(value) + " is above " + paramNumber(b.limit);
+                return false;
+            }
+        }
+    }
     if (kind == Kind::Fog) {
         file.selectSection(General);
         float inVolume = 100.0f, perFrame = 0.0f;

@@ -133,6 +133,9 @@ bool checkEmitterParameters(ParamFile& file, ParticleEmitterKind kind, std::stri
 inline constexpr int MaxEmitterSearchObjects = 4096;
 inline constexpr int MaxFramesPerSet = 4096;
 inline constexpr float MaxFogParticles = 65536.0f;
+// A firework's stream: at most this many segments, of at most this many particles each.
+inline constexpr float MaxFireworkStreamLength = 4096.0f;
+inline constexpr float MaxFireworkThickness = 4096.0f;
 
 // Every key the kind reads, with its default unless values gives it (by key, in any case).
 // Empty, with the reason in error, for a key the kind does not read, a text no parameter

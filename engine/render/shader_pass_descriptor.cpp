@@ -6,6 +6,7 @@
 #include "engine/render/shader_pass_animator.h"
 #include "engine/render/shader_pass_params.h"
 #include "engine/render/texture_map.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +17,8 @@ namespace engine {
 namespace {
 
 constexpr int MaxAnimationName = 128;
+// No pass drives more; the rest of a larger count are left out.
+constexpr int MaxAnimators = 16;
 
 } // namespace
 
@@ -121,6 +124,11 @@ void ShaderPassDescriptor::readAnimations(ParamFile& file, int passIndex) {
                                     ObjectRef<PixelAnimationData>::adopt(createPixelAnimationData(file)));
     int animators = 0;
     file.readBool("numAnimators", 0, &animators);
+    if (animators > MaxAnimators || animators < 0) {
+        platform::trace(platform::TraceLevel::Warning, "Material", "pass %d: %d animators, %d read",
+                        passIndex + 1, animators, MaxAnimators);
+        animators = std::clamp(animators, 0, MaxAnimators);
+    }
     for (int m = 1; m <= animators && tables_; ++m) {
         file.selectSection("ShaderPass_" + std::to_string(passIndex + 1) + "_Animator_" + std::to_string(m));
         const std::string kind = readParamText(file, "Algorithm", "", 64);

@@ -183,6 +183,11 @@ bool readSkyCubeFile(std::span<const std::uint8_t> bytes, SkyCubeFile& out, std:
         return fail(error, "the file holds no cube");
     }
     const std::size_t tablesEnd = HeaderBytes + 4 * (std::size_t(paletteCount) + frameCount);
+    // Records share no bytes, and each holds at least its header: a count of more than fit
+    // behind the tables is refused before anything is made for it.
+    if (std::uint64_t(frameCount) * RecordHeaderBytes > bytes.size() - tablesEnd) {
+        return fail(error, "the frame count's records do not fit the file");
+    }
     out.paletteOffsets.resize(paletteCount);
     for (std::uint32_t& offset : out.paletteOffsets) {
         in.readU32(offset);
@@ -192,15 +197,18 @@ bool readSkyCubeFile(std::span<const std::uint8_t> bytes, SkyCubeFile& out, std:
     }
     Claims claims;
     claims.claim(0, tablesEnd);
-    out.frames.resize(frameCount);
-    for (SkyCubeRecord& frame : out.frames) {
+    // Each record is made as it is read, so a damaged one stops the load before the rest.
+    for (std::uint32_t i = 0; i < frameCount; ++i) {
         std::uint32_t offset = 0;
         in.readU32(offset);
+        SkyCubeRecord& frame = out.frames.emplace_back();
         std::size_t end = 0;
         if (!readRecord(bytes, offset, frame, &end, error)) {
+            out.frames.clear();
             return false;
         }
         if (!claims.claim(offset, end)) {
+            out.frames.clear();
             return fail(error, "two cube records share their bytes");
         }
     }

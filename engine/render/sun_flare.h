@@ -31,6 +31,8 @@ public:
     SunFlare& flare;
     bool retrieve;
 };
+// The retrieve material's entry point of the queue is the draw item with retrieve set.
+using RetrieveTweak = SunFlareDrawItem;
 using SunFlareDrawItemMaker = SunFlareDrawItem* (*)(SunFlare& flare, bool retrieve);
 // Returns the previous maker.
 SunFlareDrawItemMaker setSunFlareDrawItemMaker(SunFlareDrawItemMaker maker);
@@ -127,5 +129,8 @@ private:
     std::unique_ptr<SearchCamera> targetCamera_;
     SunFlareDisplay display_;
 };
+
+// The sprite's quad, its sample size, scales, colours and alpha.
+using SpriteTweak = SunFlare::Sprite;
 
 } // namespace engine

@@ -54,8 +54,11 @@ struct StripSurfaceData {
     std::size_t bufferBytes() const { return vertices.size() + indices.size() * 2; }
 };
 
+// The base of a geometry's data blocks.
+class SurfaceGeometryData : public BaseObject {};
+
 // A geometry's morph targets: vertices that move from the base positions.
-class MorphSurfaceGeometryData : public BaseObject {
+class MorphSurfaceGeometryData : public SurfaceGeometryData {
 public:
     struct Target {
         std::vector<Vec3> positions;

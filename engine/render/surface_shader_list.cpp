@@ -34,6 +34,7 @@ RenderEntry* SurfaceShaderPass::allocateEntry(SurfaceGeometry* geometry) {
     if (!block) return nullptr;
     auto* entry = new (block) RenderEntry{};
     entry->geometry = geometry;
+    entry->queuedBy = descriptor;
     if (root->listFrame == owner->frame && root->tail) {
         root->tail->next = entry;
     } else {
@@ -185,10 +186,29 @@ void SurfaceShaderList::forgetMaterial(const SurfaceMaterial& material) {
         emptied.push_back(p.get());
     }
     if (emptied.empty()) return;
-    // Passes that handed their entries to an emptied slot draw them themselves again.
-    for (auto& p : passes_)
+    const auto queuedByMaterial = [&material](const RenderEntry& e) {
+        for (int i = 0; i < material.passCount; ++i)
+            if (e.queuedBy && e.queuedBy == material.passes[std::size_t(i)].get()) return true;
+        return false;
+    };
+    for (auto& p : passes_) {
+        // Passes that handed their entries to an emptied slot draw them themselves again.
         if (p->mergeTarget && std::find(emptied.begin(), emptied.end(), p->mergeTarget) != emptied.end())
             p->mergeTarget = nullptr;
+        // Entries merged into another material's slot carry the pass parameters and
+        // animation items that go with this material.
+        if (!p->drawsThisFrame()) continue;
+        RenderEntry* kept = nullptr;
+        for (RenderEntry** link = &p->head; *link;) {
+            if (queuedByMaterial(**link)) {
+                *link = (*link)->next;
+            } else {
+                kept = *link;
+                link = &(*link)->next;
+            }
+        }
+        p->tail = kept;
+    }
 }
 
 void SurfaceShaderList::stampDependentMaterial(std::int32_t row) {

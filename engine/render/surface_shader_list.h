@@ -33,6 +33,9 @@ struct RenderEntry {
     GraphicsDataItem* vertexAnimation = nullptr;
     GraphicsDataItem* pixelAnimation = nullptr;
     GraphicsDataItem* renderStateTweak = nullptr;
+    // The pass it was queued through, whose material's items it may carry into another
+    // material's slot.
+    const ShaderPassDescriptor* queuedBy = nullptr;
 };
 
 class SurfaceShaderList;
@@ -118,7 +121,8 @@ public:
     // Every pass goes; slots held by materials are stale until they register again.
     void clear();
     // Empties every slot that draws with the material's passes, prologue, epilogue or filter
-    // streams, and unhooks the merges into them.
+    // streams, unhooks the merges into them, and drops this frame's entries queued through
+    // its passes from the slots they merged into.
     void forgetMaterial(const SurfaceMaterial& material);
     // Every pass of the row's material (and, in turn, of its own dependent materials) that
     // has not been stamped this frame is drawn this frame, entries or not.

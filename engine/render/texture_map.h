@@ -16,6 +16,7 @@
 namespace engine {
 
 class DataAccess;
+class ManagedTextureGroup;
 class SurfaceGeometry;
 struct TextureFileImage;
 
@@ -81,6 +82,10 @@ public:
     ObjectRef<SurfaceGeometry> geometry; // a ".dxs" file's surface
     // A cube texture's key in the loader's cube registry; empty for others.
     std::string cubeKey;
+    // The managed texture group it is in, and its neighbours there.
+    ManagedTextureGroup* group = nullptr;
+    TextureMap* groupPrevious = nullptr;
+    TextureMap* groupNext = nullptr;
 };
 
 class AnimTextureMap : public BaseTextureMap {

@@ -132,29 +132,34 @@ std::unique_ptr<ParamFile> BasicScene::openParamFile(const std::string& path) {
     return file;
 }
 
-int BasicScene::numberedLimit(const char* base, int count) const {
+std::vector<int> BasicScene::numberedSections(std::initializer_list<const char*> bases, int count) const {
+    std::vector<int> numbers;
     if (!sceneFile_ || count <= 0) {
-        return 0;
+        return numbers;
     }
-    // A missing numbered section is skipped, so only numbers the file holds matter.
-    int highest = 0;
+    // A missing numbered section is skipped, so only the numbers the file holds are walked,
+    // whatever the count says.
     char name[256];
-    const std::size_t length = std::strlen(base);
     for (int i = 0; i < sceneFile_->sectionCount(); ++i) {
         if (!sceneFile_->sectionName(i, name, sizeof name)) {
             continue;
         }
-        if (std::strlen(name) <= length || !equalsNoCase(std::string_view(name, length), base)) {
-            continue;
-        }
-        const char* digits = name + length;
-        char* end = nullptr;
-        const long n = std::strtol(digits, &end, 10);
-        if (end != digits && *end == '\0' && n > highest) {
-            highest = static_cast<int>(std::min(n, 1L << 30));
+        for (const char* base : bases) {
+            const std::size_t length = std::strlen(base);
+            if (std::strlen(name) <= length || !equalsNoCase(std::string_view(name, length), base)) {
+                continue;
+            }
+            const char* digits = name + length;
+            char* end = nullptr;
+            const long n = std::strtol(digits, &end, 10);
+            if (end != digits && *end == '\0' && n >= 1 && n <= count) {
+                numbers.push_back(static_cast<int>(n));
+            }
         }
     }
-    return std::min(count, highest);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 int BasicScene::loadScene(const char* path, int shadowCount, int objectReceivers, int terrainReceivers,
@@ -227,7 +232,7 @@ void BasicScene::readPlayerStart() {
     }
     playerStart_.position = readParamVector(f, "DefaultStartPosition", Vec3{0, 0, 0, 1});
     playerStart_.direction = readParamVector(f, "DefaultStartDirection", Vec3{0, 0, 1, 1});
-    playerStart_.zone = readParamInt(f, "DefaultStartZone", 1) - 1;
+    playerStart_.zone = indexFromNumber(readParamInt(f, "DefaultStartZone", 1));
 }
 
 int BasicScene::readSceneInfo(int loadStaticModelsFlag, int loadCollisionObjectsFlag) {
@@ -558,8 +563,7 @@ int BasicScene::createLights() {
         addChild(lightRoot_, EventAll);
     }
     lights_.assign(static_cast<std::size_t>(numberOfLights_), nullptr);
-    const int limit = numberedLimit("Light", numberOfLights_);
-    for (int i = 1; i <= limit; ++i) {
+    for (const int i : numberedSections({"Light"}, numberOfLights_)) {
         if (!sceneFile_->selectSection("Light" + std::to_string(i))) {
             continue;
         }
@@ -605,7 +609,7 @@ LightEmitter* BasicScene::createLight(int) {
         // A light that names no colour is white.
         colour = {255, 255, 255, 255};
     }
-    const int zone = readParamInt(f, "InitialZone", 1) - 1;
+    const int zone = indexFromNumber(readParamInt(f, "InitialZone", 1));
     const std::string refName = readParamText(f, "RefName", "");
     LightManager* manager = LightManager::current();
     if (type == LightEmitter::TypeAmbient) {
@@ -734,9 +738,8 @@ int BasicScene::readInstanceMasters() {
     if (!sceneFile_ || !sceneFile_->selectSection("InstanceMasters")) {
         return 0;
     }
-    const int count =
-        numberedLimit("InstanceMaster", readParamInt(*sceneFile_, "NumberOfInstanceMasters", 0));
-    for (int i = 1; i <= count; ++i) {
+    const int count = readParamInt(*sceneFile_, "NumberOfInstanceMasters", 0);
+    for (const int i : numberedSections({"InstanceMaster"}, count)) {
         if (sceneFile_->selectSection("InstanceMaster" + std::to_string(i))) {
             instanceMasters_.push_back(readParamText(*sceneFile_, "Model", ""));
         }
@@ -782,8 +785,7 @@ int BasicScene::loadStaticModels() {
             streaming->createStreamedStaticModels(this, &streamed, staticModelRoot_);
         }
     }
-    const int limit = numberedLimit("Model", count);
-    for (int i = 1; i <= limit; ++i) {
+    for (const int i : numberedSections({"Model"}, count)) {
         if (!f.selectSection("Model" + std::to_string(i))) {
             continue;
         }
@@ -826,8 +828,7 @@ int BasicScene::loadCollisionObjects() {
             streaming->createStreamedCollisionModels(this, &streamed, collisionModelRoot_, 0);
         }
     }
-    const int limit = std::max(numberedLimit(base, count), numberedLimit("Model", count));
-    for (int i = 1; i <= limit; ++i) {
+    for (const int i : numberedSections({base, "Model"}, count)) {
         const std::string number = std::to_string(i);
         if (!f.selectSection("Object" + number) && !f.selectSection("Model" + number)) {
             continue;

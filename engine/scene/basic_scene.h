@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -240,8 +241,9 @@ private:
     };
 
     std::unique_ptr<ParamFile> openParamFile(const std::string& path);
-    // The highest number of the sections "base%d", at most count.
-    int numberedLimit(const char* base, int count) const;
+    // The numbers 1 to count of the sections "base%d" (any of the bases) the scene file
+    // holds, in order.
+    std::vector<int> numberedSections(std::initializer_list<const char*> bases, int count) const;
     void linkPortal(int portal, bool link);
     void quadTreeBounds(int zone, float out[4], bool* ok) const;
     // The record of a zone that may have search methods, or null.

@@ -62,7 +62,7 @@ ToyObject* BirdSpline::load(ParamFile* file) {
     file->readVector("PerchLookVector", &look, &perchLook);
     if (readToyInt(*file, "WaitToBeTriggered", 0)) flags |= FlagWaitToBeTriggered;
     fromName = readToyText(*file, "FromSplineName", 63, "none");
-    fromNode = readToyInt(*file, "FromNode", 0) - 1;
+    fromNode = indexFromNumber(readToyInt(*file, "FromNode", 0));
     toName = readToyText(*file, "ToSplineName", 63, "none");
     toNode = readToyInt(*file, "ToNode", 0);
     ToyObject::load(file);
@@ -426,7 +426,7 @@ void BirdManagerToy::loadSounds(ParamFile& file) {
         std::snprintf(section, sizeof section, "BirdSound%d", i);
         file.selectSection(section);
         const std::string soundFile = readToyText(file, "SoundFile", 259, "none");
-        const int type = std::clamp(readToyInt(file, "SoundType", 0) - 1, 0, 3);
+        const int type = std::clamp(indexFromNumber(readToyInt(file, "SoundType", 0)), 0, 3);
         Sound s{type, nullptr};
         if (named(soundFile) && ToyManager::current)
             s.sound = ToyManager::current->services().loadSound(soundFile.c_str());

@@ -48,7 +48,8 @@ bool readBirdPath(std::string_view text, std::vector<BirdKeyFrame>& frames, std:
             continue;
         }
         if (!startsWith(line, "transform")) continue;
-        std::string_view rest = line.substr(9);
+        // "transform" (the first word, however it goes on), the transform's name, twelve numbers.
+        std::string_view rest = line;
         for (int w = 0; w < 2; ++w)
             if (nextWord(rest).size() > MaxBirdPathWord) return fail(error, "word too long", lineNumber);
         float v[12];
@@ -74,7 +75,7 @@ std::string writeBirdPath(const std::vector<BirdKeyFrame>& frames) {
         const Vec3& a = frames[i].axis;
         const Vec3& p = frames[i].position;
         out += "FRAME " + std::to_string(i) + "\n";
-        out += "transform bird path 1 0 0 0 1 0 " + paramNumber(a.x) + " " + paramNumber(a.z) + " " +
+        out += "transform path 1 0 0 0 1 0 " + paramNumber(a.x) + " " + paramNumber(a.z) + " " +
                paramNumber(a.y) + " " + paramNumber(p.x) + " " + paramNumber(p.z) + " " + paramNumber(p.y) +
                "\n";
     }

@@ -36,7 +36,7 @@ int CollisionObjectModel::read(ParamFile* file, BasicScene* scene) {
     lookVector = readParamVector(*file, "LookVector", Vec3{0, 0, 1, 1});
     upVector = readParamVector(*file, "UpVector", Vec3{0, 1, 0, 1});
     allowMultipleZones = readParamInt(*file, "AllowMultipleZones", 1);
-    zone = readParamInt(*file, "Zone", 1) - 1;
+    zone = indexFromNumber(readParamInt(*file, "Zone", 1));
     refName = readParamText(*file, "RefName", "").substr(0, 31);
     bool shadowKeyGiven = false;
     allowShadowReceiving = readParamInt(*file, "AllowShadowReceiving", 1, &shadowKeyGiven);

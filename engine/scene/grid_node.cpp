@@ -285,6 +285,9 @@ void DrawableGridNode::collectVisible(const SearchCamera& camera, float drawDist
         t.requiredDetail = 0.0f;
     }
     visitBlock(0, 0, 16, boxCentre, boxHalf, camera, drawDistance);
+    if (terrain->isLod()) {
+        settleSharedVertices(*terrain);
+    }
     std::stable_sort(terrain->visible_.begin(), terrain->visible_.end(),
                      [](const GridNode* p, const GridNode* q) { return p->distance < q->distance; });
 }

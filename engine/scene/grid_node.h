@@ -142,6 +142,9 @@ public:
     void propagateAcrossPatches(int column, int row, bool activate, std::uint8_t bit);
     // Brings the vertex states up to date after the thresholds moved.
     void updateVertexStates();
+    // Tells the patches sharing the terrain's changed border vertices whether this side
+    // forces them, until nothing changes: a vertex is drawn by both sides or by neither.
+    static void settleSharedVertices(Terrain& terrain);
     // The drawing's twelve constants (three registers).
     std::array<float, 12> nodeConstants() const;
     // The strip vertex (c, r).

@@ -34,7 +34,7 @@ MatrixToy::MatrixToy(bool active) : ToyObject(active) {
 ToyObject* MatrixToy::load(ParamFile* file) {
     if (!file) return ToyObject::load(file);
     int zoneValue = 0;
-    if (file->readBool("Zone", 0, &zoneValue)) zone = zoneValue - 1;
+    if (file->readBool("Zone", 0, &zoneValue)) zone = indexFromNumber(zoneValue);
     int multiple = 0;
     file->readBool("AllowMultipleZones", 0, &multiple);
     allowMultipleZones = multiple;

@@ -124,7 +124,7 @@ void EnvironmentInfo::read(ParamFile& file, int zoneCount, const std::string& da
     if (numberOfSkyCubes > 0) {
         for (int z = 0; z < zoneCount; ++z) {
             cubeFileForZone[static_cast<std::size_t>(z)] =
-                readParamInt(file, ("CubeFileForZone" + std::to_string(z + 1)).c_str(), 1) - 1;
+                indexFromNumber(readParamInt(file, ("CubeFileForZone" + std::to_string(z + 1)).c_str(), 1));
         }
     }
     ecosystemFile = withoutExtension(readParamText(file, "EcosystemFile", "none"));
@@ -140,7 +140,7 @@ void EnvironmentInfo::read(ParamFile& file, int zoneCount, const std::string& da
         }
         eco2dFadeDistance = readParamFloat(file, "Eco2dFadeDistance", 0.0f);
         eco2dClipDistance = readParamFloat(file, "Eco2dClipDistance", 0.0f);
-        ecosystemZone = readParamInt(file, "EcosystemZone", 1) - 1;
+        ecosystemZone = indexFromNumber(readParamInt(file, "EcosystemZone", 1));
     }
     terrainFile = withoutExtension(readParamText(file, "TerrainFile", "none"));
     terrainWidth = readParamFloat(file, "TerrainWidth", 0.0f);
@@ -257,8 +257,8 @@ void PortalInfo::read(ParamFile& file) {
     for (int i = 0; i < 4; ++i) {
         vertices[i] = readParamVector(file, ("Vertex" + std::to_string(i + 1)).c_str(), ZeroPoint);
     }
-    zoneA = readParamInt(file, "Connect1", 0) - 1;
-    zoneB = readParamInt(file, "Connect2", 0) - 1;
+    zoneA = indexFromNumber(readParamInt(file, "Connect1", 0));
+    zoneB = indexFromNumber(readParamInt(file, "Connect2", 0));
     startEnabled = readParamInt(file, "StartEnabled", 1);
 }
 

@@ -201,11 +201,11 @@ int EnableToyTriggerAction::readParameters(ParamFile* file) {
 }
 
 void EnableToyTriggerAction::resolveReferences(TriggerObject*) {
-    toy = ToyManager::current ? ToyManager::current->findToy(toyObjectName.c_str()) : nullptr;
+    toy.set(ToyManager::current ? ToyManager::current->findToy(toyObjectName.c_str()) : nullptr);
 }
 
 void EnableToyTriggerAction::execute(CollisionObject*, TriggerObject*, std::int32_t) {
-    if (toy) toy->setEnabled(enableToy);
+    if (ToyObject* t = toy.get()) t->setEnabled(enableToy);
 }
 
 // "HideStaticModel".

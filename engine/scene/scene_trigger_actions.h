@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/math/vec3.h"
+#include "engine/scene/toy_object.h"
 #include "engine/scene/trigger_action.h"
 
 #include <cstdint>
@@ -111,7 +112,8 @@ public:
 
     std::string toyObjectName;
     std::int32_t enableToy = 1;
-    ToyObject* toy = nullptr;
+    // Forgotten when the toy goes before the trigger.
+    ToyLink toy;
 };
 
 class HideStaticModelTriggerAction : public TriggerAction {

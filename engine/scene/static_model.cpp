@@ -72,7 +72,7 @@ int StaticModel::read(ParamFile* file, BasicScene* scene) {
     isAnimated = readParamInt(*file, "IsAnimated", 0);
     useBackfaceCull = readParamInt(*file, "UseBackfaceCull", 0);
     collisionOnly = readParamInt(*file, "CollisionOnly", 0);
-    zone = readParamInt(*file, "Zone", 1) - 1;
+    zone = indexFromNumber(readParamInt(*file, "Zone", 1));
     ignoreFarClip = readParamInt(*file, "IgnoreFarClip", 0);
     refName = readParamText(*file, "RefName", "").substr(0, 31);
     background = readParamInt(*file, "Background", 0);

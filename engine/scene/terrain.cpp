@@ -265,6 +265,7 @@ Terrain::~Terrain() {
 void Terrain::clearData() {
     patchCache.destroy();
     patchBytes = 0;
+    sharedVertexChanges.clear();
     root_.reset();
     geometries_.clear();
     textures_.clear();
@@ -616,7 +617,8 @@ Terrain* Terrain::load(const char* pathIn, int gridFlag, int, const char* detail
                        int sampleStep, int detailMapTilingMultiplier, int, int, int) {
     path = pathIn != nullptr ? pathIn : "";
     detailTextureName = detailName != nullptr ? detailName : "";
-    detailTiling = std::min(64 * detailMapTilingMultiplier, 360);
+    detailTiling =
+        static_cast<std::int32_t>(std::min(std::int64_t{64} * detailMapTilingMultiplier, std::int64_t{360}));
     detailScale = static_cast<float>(detailMapTilingMultiplier) * 0.015625f;
     DataAccess* files = DataAccess::current();
     const int item = files != nullptr ? files->open(path, "rb") : -1;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -183,6 +184,8 @@ public:
     bool closeUpDetail = false;
     std::uint32_t evaluationStamp = 0;
     std::array<std::uint32_t, terrain_file::PatchVertices> vertexStamps{};
+    // Border vertices whose forced bit changed since the patches sharing them were told.
+    std::vector<std::pair<DrawableGridNode*, std::int16_t>> sharedVertexChanges;
     AgedItemCache patchCache;
     std::int32_t patchBytes = 0;
     bool rebuildsAllowed = false;

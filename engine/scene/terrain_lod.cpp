@@ -89,10 +89,21 @@ inline bool onBorder(int column, int row) {
     return column == 0 || column == Side - 1 || row == 0 || row == Side - 1;
 }
 
+// A border vertex other than a corner: one neighbour shares it. The corners are in every
+// strip whatever their state.
+inline bool onEdge(int vertex) {
+    const bool columnEdge = vertex % Side == 0 || vertex % Side == Side - 1;
+    const bool rowEdge = vertex / Side == 0 || vertex / Side == Side - 1;
+    return columnEdge != rowEdge;
+}
+
 // The close-up detail reaches 300 feet from the camera.
 constexpr double CloseUpReachSquared = 90000.0;
 
+// A threshold that is not a number (a damaged terrain's box or scales) or below 0 (a
+// negative tolerance) leaves nothing to the thresholds: every vertex is tested.
 std::uint16_t saturatedThreshold(double value) {
+    if (!(value > 0.0)) return 0;
     return value >= 65535.0 ? NoThreshold : static_cast<std::uint16_t>(value);
 }
 
@@ -100,10 +111,20 @@ const GridNodeGeometryLOD& lodGeometry(const GridNode& node) {
     return static_cast<const GridNodeGeometryLOD&>(*node.geometry);
 }
 
-// encode of a far threshold plus one below 255: the first error above it.
-int aboveFar(std::uint16_t far) {
+// A saturated far threshold stands for one beyond every error (from straight above, or
+// from very far, no error is seen from every point of the patch), though it encodes to 0.
+bool aboveFar(int error, std::uint16_t far) {
+    return far != NoThreshold && error > errorEncode(far);
+}
+
+// The first position of the sorted vertices whose error lies above the far threshold:
+// bucket[encode[far] (+1 below 255)], or past them all for a saturated one.
+int firstAboveFar(const GridNodeGeometryLOD& g, std::uint16_t far) {
+    if (far == NoThreshold) {
+        return Vertices;
+    }
     const int e = errorEncode(far);
-    return e < 255 ? e + 1 : e;
+    return g.errorBuckets[e < 255 ? e + 1 : e];
 }
 
 } // namespace
@@ -204,17 +225,35 @@ bool DrawableGridNode::vertexErrorAcceptable(int column, int row) const {
 }
 
 void DrawableGridNode::setVertexState(int vertex, std::uint8_t value) {
-    lod->state[static_cast<std::size_t>(vertex)] = value;
+    std::uint8_t& st = lod->state[static_cast<std::size_t>(vertex)];
+    if (((st ^ value) & Forced) != 0 && parent != nullptr && onEdge(vertex)) {
+        terrain->sharedVertexChanges.emplace_back(this, static_cast<std::int16_t>(vertex));
+    }
+    st = value;
+}
+
+void DrawableGridNode::settleSharedVertices(Terrain& terrain) {
+    // Telling a neighbour may change what it forces in turn; the list grows meanwhile.
+    std::vector<std::pair<DrawableGridNode*, std::int16_t>>& changes = terrain.sharedVertexChanges;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        DrawableGridNode* node = changes[k].first;
+        const int i = changes[k].second;
+        if (node->lod) {
+            const bool forced = (node->lod->state[static_cast<std::size_t>(i)] & Forced) != 0;
+            node->propagateAcrossPatches(i % Side, i / Side, forced, NeighbourNeeds);
+        }
+    }
+    changes.clear();
 }
 
 void DrawableGridNode::evaluateVertex(int column, int row) {
     const int i = row * Side + column;
     const std::uint8_t st = lod->state[static_cast<std::size_t>(i)];
     if (vertexErrorAcceptable(column, row)) {
-        if ((st & Active) == 0) {
+        if ((st & Active) == 0 || (st & NeighbourNeeds) != 0) {
             setVertexState(i, st & static_cast<std::uint8_t>(~Forced));
         } else {
-            setVertexState(i, st & DependencyBits);
+            setVertexState(i, st & HoldingBits);
             lod->flags |= GridNodeLod::Dirty;
             notifyParents(column, row, false);
         }
@@ -238,7 +277,7 @@ bool DrawableGridNode::reevaluateVertex(int column, int row) {
         (lod->lastFullEvaluation == frame ||
          terrain->vertexStamps[static_cast<std::size_t>(i)] == terrain->evaluationStamp)) {
         if (vertexErrorAcceptable(column, row)) {
-            setVertexState(i, st & DependencyBits);
+            setVertexState(i, st & HoldingBits);
             return wasActive;
         }
         setVertexState(i, st | Active | Forced);
@@ -249,13 +288,13 @@ bool DrawableGridNode::reevaluateVertex(int column, int row) {
         if (e >= errorEncode(lod->nearThreshold)) {
             return false;
         }
-        setVertexState(i, st & DependencyBits);
+        setVertexState(i, st & HoldingBits);
         return true;
     }
-    if (e > errorEncode(lod->farThreshold)) {
+    if (aboveFar(e, lod->farThreshold)) {
         setVertexState(i, st | Active | Forced);
     } else {
-        setVertexState(i, st & DependencyBits);
+        setVertexState(i, st & HoldingBits);
     }
     return true;
 }
@@ -279,7 +318,7 @@ void DrawableGridNode::notifyVertex(int column, int row, bool activate, std::uin
     } else {
         const std::uint8_t cleared = st & static_cast<std::uint8_t>(~bit);
         setVertexState(i, cleared);
-        if ((cleared & DependencyBits) == 0 && (st & DependencyBits) != 0 && reevaluateVertex(column, row)) {
+        if ((cleared & HoldingBits) == 0 && (st & HoldingBits) != 0 && reevaluateVertex(column, row)) {
             lod->flags |= GridNodeLod::Dirty;
             notifyParents(column, row, lod->active(i));
         }
@@ -364,7 +403,7 @@ void DrawableGridNode::updateVertexStates() {
     const bool resync = (l.flags & GridNodeLod::Fresh) != 0;
     l.flags &= static_cast<std::uint8_t>(~GridNodeLod::Fresh);
     const int nearCode = errorEncode(l.nearThreshold);
-    const int n = aboveFar(l.farThreshold);
+    const int farStart = firstAboveFar(g, l.farThreshold);
     const auto bucket = [&](int e) { return static_cast<int>(g.errorBuckets[e]); };
     const auto vertexAt = [&](int position) { return static_cast<int>(g.sortedVertices[position]); };
     // Near threshold raised: these may now go.
@@ -373,17 +412,17 @@ void DrawableGridNode::updateVertexStates() {
         const int i = vertexAt(pos);
         const std::uint8_t st = l.state[static_cast<std::size_t>(i)];
         setVertexState(i, st & static_cast<std::uint8_t>(~Forced));
-        if ((st & Active) != 0 && (st & DependencyBits) == 0) {
+        if ((st & Active) != 0 && (st & HoldingBits) == 0) {
             setVertexState(i, 0);
             l.flags |= GridNodeLod::Dirty;
             notifyParents(i % Side, i / Side, false);
         }
     }
     // Far threshold lowered (a fresh patch takes every vertex above it).
-    const int previousN = aboveFar(l.previousFar);
-    if (resync || n < previousN) {
-        const int end = resync ? Vertices - 1 : std::min(bucket(previousN), Vertices - 1);
-        for (int pos = bucket(n); pos <= end; ++pos) {
+    const int previousFarStart = firstAboveFar(g, l.previousFar);
+    if (resync || farStart < previousFarStart) {
+        const int end = resync ? Vertices - 1 : std::min(previousFarStart, Vertices - 1);
+        for (int pos = farStart; pos <= end; ++pos) {
             const int i = vertexAt(pos);
             const std::uint8_t st = l.state[static_cast<std::size_t>(i)];
             if ((st & Active) == 0) {
@@ -396,7 +435,7 @@ void DrawableGridNode::updateVertexStates() {
         }
     }
     // The band between the thresholds is tested exactly.
-    for (int pos = bucket(nearCode); pos < bucket(n); ++pos) {
+    for (int pos = bucket(nearCode); pos < farStart; ++pos) {
         const int i = vertexAt(pos);
         if ((l.state[static_cast<std::size_t>(i)] & DependencyBits) != 0) {
             terrain->vertexStamps[static_cast<std::size_t>(i)] = terrain->evaluationStamp;

@@ -27,7 +27,12 @@ inline constexpr int Centre = 8 * Side + 8;
 enum : std::uint8_t {
     Active = 0x80,
     Forced = 0x40, // above the far threshold, or its last exact test found it needed
+    // On a border: the patch that shares the vertex has it forced, so it stays here too;
+    // each patch decides its copy from its own thresholds, and both must draw it alike.
+    NeighbourNeeds = 0x10,
     DependencyBits = 0x0F,
+    // What keeps a vertex active whatever its own test says.
+    HoldingBits = DependencyBits | NeighbourNeeds,
 };
 
 // The two vertices a vertex depends on inside a 17 by 17 patch, and the bit it sets in

@@ -69,6 +69,10 @@ public:
     Terrain& terrain;
     int role; // Terrain::MaterialRole
 };
+// The base, additional and final passes' data items are this one class, told apart by role.
+using TerrainBaseDataItem = TerrainPassItem;       // role Terrain::MaterialBase
+using TerrainAdditionalDataItem = TerrainPassItem; // role Terrain::MaterialAdditional
+using TerrainFinalDataItem = TerrainPassItem;      // role Terrain::MaterialFinal
 using TerrainPassItemMaker = TerrainPassItem* (*)(Terrain& terrain, int role);
 // Returns the previous maker; null goes back to the form that draws nothing.
 TerrainPassItemMaker setTerrainPassItemMaker(TerrainPassItemMaker maker);

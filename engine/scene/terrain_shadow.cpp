@@ -28,11 +28,11 @@ TerrainShadow::~TerrainShadow() {
 }
 
 namespace {
-TerrainShadowItemMaker gShadowItemMaker = nullptr;
+LODTerrainShadowItemMaker gShadowItemMaker = nullptr;
 } // namespace
 
-TerrainShadowItemMaker setTerrainShadowItemMaker(TerrainShadowItemMaker maker) {
-    const TerrainShadowItemMaker previous = gShadowItemMaker;
+LODTerrainShadowItemMaker setLODTerrainShadowItemMaker(LODTerrainShadowItemMaker maker) {
+    const LODTerrainShadowItemMaker previous = gShadowItemMaker;
     gShadowItemMaker = maker;
     return previous;
 }
@@ -60,7 +60,7 @@ TerrainShadow* TerrainShadow::setup(Terrain* terrainIn, const ShadowProjection* 
         }
         g->materialRow = receiver->materialRow;
         g->setSurfaceData(gShadowItemMaker != nullptr ? gShadowItemMaker(*receiver)
-                                                      : new TerrainShadowItem(*receiver),
+                                                      : new LODTerrainShadowItem(*receiver),
                           true);
         receiver->geometry = ObjectRef<SurfaceGeometry>::adopt(g);
     }

@@ -27,15 +27,15 @@ struct SearchCamera;
 
 // The receiver's draw in its pass: the drawing side installs the form that sets the
 // shadow's registers and draws the received patches; without one nothing is drawn.
-class TerrainShadowItem : public GraphicsDataItem {
+class LODTerrainShadowItem : public GraphicsDataItem {
 public:
-    explicit TerrainShadowItem(TerrainShadow& receiverIn) : receiver(receiverIn) {}
+    explicit LODTerrainShadowItem(TerrainShadow& receiverIn) : receiver(receiverIn) {}
     void draw() override {}
     TerrainShadow& receiver;
 };
-using TerrainShadowItemMaker = TerrainShadowItem* (*)(TerrainShadow& receiver);
+using LODTerrainShadowItemMaker = LODTerrainShadowItem* (*)(TerrainShadow& receiver);
 // Returns the previous maker.
-TerrainShadowItemMaker setTerrainShadowItemMaker(TerrainShadowItemMaker maker);
+LODTerrainShadowItemMaker setLODTerrainShadowItemMaker(LODTerrainShadowItemMaker maker);
 
 class TerrainShadow : public ShadowReceiver {
 public:

@@ -39,6 +39,8 @@ ToyManager::~ToyManager() {
     // lists then.
     if (current == this) current = nullptr;
     toys_.freeBlock();
+    toyPositions_.clear();
+    toyNames_.clear();
     triggers_.clear();
     actionTypes_.freeBlock();
 }
@@ -105,6 +107,19 @@ T* findNamed(int count, At at, KindOk kindOk, const char* name, int* inOutIndex,
 } // namespace
 
 ToyObject* ToyManager::findInToys(std::uint32_t kindMask, const char* name, int* inOutIndex, int substring) {
+    if (name && !substring) {
+        const auto named = toyNames_.find(lowerAscii(name));
+        if (named == toyNames_.end()) return nullptr;
+        const std::int32_t start = inOutIndex && *inOutIndex > 0 ? *inOutIndex : 0;
+        const std::vector<std::int32_t>& at = named->second;
+        for (auto i = std::lower_bound(at.begin(), at.end(), start); i != at.end(); ++i) {
+            ToyObject* t = toys_[*i];
+            if (kindMask && (t->kindBits & kindMask) == 0) continue;
+            if (inOutIndex) *inOutIndex = *i;
+            return t;
+        }
+        return nullptr;
+    }
     return findNamed<ToyObject>(
         toys_.count(), [this](int i) { return toys_[i]; },
         [kindMask](const ToyObject* t) { return !kindMask || (t->kindBits & kindMask) != 0; }, name,
@@ -127,14 +142,55 @@ TriggerObject* ToyManager::findTrigger(const char* name, int* inOutIndex, int su
 }
 
 void ToyManager::addToy(ToyObject* toy) {
-    if (toy) toys_.append(toy);
+    // A toy is listed once, however often it loads.
+    if (!toy || toyPositions_.count(toy)) return;
+    const std::int32_t at = toys_.count();
+    if (!toys_.append(toy)) return;
+    toyPositions_[toy] = at;
+    moveNamedPosition(*toy, -1, at);
+}
+
+void ToyManager::reserveToys(int more) {
+    const std::int64_t wanted = std::int64_t(toys_.count()) + more;
+    if (more > 0 && wanted > toys_.capacity() && wanted <= INT32_MAX) {
+        toys_.setCapacity(static_cast<std::int32_t>(wanted));
+        toyPositions_.reserve(static_cast<std::size_t>(wanted));
+    }
+}
+
+void ToyManager::moveNamedPosition(const ToyObject& toy, std::int32_t from, std::int32_t to) {
+    if (!toy.name()) return;
+    const std::string key = lowerAscii(toy.name());
+    std::vector<std::int32_t>& at = toyNames_[key];
+    if (from >= 0) {
+        const auto old = std::lower_bound(at.begin(), at.end(), from);
+        if (old != at.end() && *old == from) at.erase(old);
+    }
+    if (to >= 0) at.insert(std::lower_bound(at.begin(), at.end(), to), to);
+    if (at.empty()) toyNames_.erase(key);
 }
 
 void ToyManager::removeToy(ToyObject* toy) {
-    toys_.removeUnordered(toy);
+    const auto found = toyPositions_.find(toy);
+    if (found == toyPositions_.end()) return;
+    const std::int32_t at = found->second, last = toys_.count() - 1;
+    toyPositions_.erase(found);
+    moveNamedPosition(*toy, at, -1);
+    toys_.removeAtUnordered(at);
+    if (at < last) {
+        ToyObject* moved = toys_[at];
+        toyPositions_[moved] = at;
+        moveNamedPosition(*moved, last, at);
+    }
 }
 
 void ToyManager::removeTrigger(TriggerObject* trigger) {
+    if (!trigger) return;
+    const auto at = static_cast<std::size_t>(trigger->listPosition_);
+    if (trigger->listPosition_ >= 0 && at < triggers_.size() && triggers_[at] == trigger) {
+        triggers_[at] = nullptr;
+        return;
+    }
     std::replace(triggers_.begin(), triggers_.end(), trigger, static_cast<TriggerObject*>(nullptr));
 }
 
@@ -165,6 +221,7 @@ void ToyManager::loadTriggers(ParamFile* file) {
             trigger->release();
             continue;
         }
+        trigger->listPosition_ = static_cast<std::int32_t>(triggers_.size());
         triggers_.push_back(trigger);
         addChild(trigger, TriggerObject::EventMask);
     }
@@ -236,15 +293,7 @@ void registerAllTriggerActions(ToyManager& manager) {
 
 int boundedSectionCount(ParamFile& file, int count, std::string_view sectionPrefix) {
     if (count <= 0) return 0;
-    int highest = 0;
-    char full[ParamFile::MaxLine + 1];
-    for (int i = 0; i < file.sectionCount(); ++i) {
-        file.sectionName(i, full, sizeof full);
-        std::string_view base;
-        int number = -1;
-        splitSectionNumber(full, base, number);
-        if (number > highest && equalsNoCase(base, sectionPrefix)) highest = number;
-    }
+    const int highest = file.highestSectionNumber(sectionPrefix);
     if (count > highest) {
         platform::trace(platform::TraceLevel::Warning, "Toys",
                         "%d %.*s sections asked for, the file holds %d", count,
@@ -283,6 +332,7 @@ void loadToySections(ParamFile* file, const char* listSection, const char* count
     int count = 0;
     file->readBool(countKey, 0, &count);
     count = boundedSectionCount(*file, count, toySection);
+    ToyManager::current->reserveToys(count);
     for (int i = 1; i <= count; ++i) {
         char section[64];
         std::snprintf(section, sizeof section, "%s%d", toySection, i);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -68,10 +69,12 @@ public:
     // The same over the triggers; triggers without a name never match.
     TriggerObject* findTrigger(const char* name, int* inOutIndex = nullptr, int substring = 0);
 
-    // A toy joins the list when it loads; it leaves it (the last entry taking its place)
-    // when it is destroyed. Nothing when absent.
+    // A toy joins the list when it loads (once); it leaves it (the last entry taking its
+    // place) when it is destroyed. Nothing when absent.
     void addToy(ToyObject* toy);
     void removeToy(ToyObject* toy);
+    // Room for that many more toys at once, so a long list does not grow ten at a time.
+    void reserveToys(int more);
     void removeTrigger(TriggerObject* trigger);
 
     // The toy sections of a toy file in their order: "MatrixToys", "AnimatedToys",
@@ -105,8 +108,16 @@ public:
 
 private:
     ToyObject* findInToys(std::uint32_t kindMask, const char* name, int* inOutIndex, int substring);
+    // The toy's entry in the name index moves from one list position to another (-1: none).
+    void moveNamedPosition(const ToyObject& toy, std::int32_t from, std::int32_t to);
 
     GrowArray<ToyObject*> toys_;
+    // Where the list holds each toy, so that a level of many toys goes without searching
+    // it (and a toy not in it is not touched).
+    std::unordered_map<const ToyObject*, std::int32_t> toyPositions_;
+    // The list positions of the toys of each lower-cased name, ascending, so that a level's
+    // triggers find their toys without walking the list.
+    std::unordered_map<std::string, std::vector<std::int32_t>> toyNames_;
     std::vector<TriggerObject*> triggers_;
     GrowArray<TriggerActionType> actionTypes_;
     std::vector<TriggerTestType> testTypes_;

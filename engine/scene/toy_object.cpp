@@ -9,8 +9,8 @@
 
 namespace engine {
 
-NameMaskTable& toyKindTable() {
-    static NameMaskTable table;
+ToyKindTable& toyKindTable() {
+    static ToyKindTable table;
     return table;
 }
 
@@ -26,7 +26,16 @@ std::uint32_t plainToyBit() {
 ToyObject::ToyObject(bool active) : GameObject(active), kindBits(plainToyBit()) {}
 
 ToyObject::~ToyObject() {
+    for (ToyLink* link : links_)
+        link->toy_ = nullptr;
     if (ToyManager::current) ToyManager::current->removeToy(this);
+}
+
+void ToyLink::set(ToyObject* toy) {
+    if (toy_ == toy) return;
+    if (toy_) std::erase(toy_->links_, this);
+    toy_ = toy;
+    if (toy_) toy_->links_.push_back(this);
 }
 
 ToyObject* ToyObject::load(ParamFile* file) {

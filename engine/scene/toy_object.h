@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -17,15 +18,35 @@ class ParamFile;
 class VelmiranObject;
 
 // The toy kind names ("Toy", "ToyMatrix", "ToyVelmiran", "ToyPhysics"...): a kind's bit is
-// 1 shifted by the place of its first request.
-NameMaskTable& toyKindTable();
+// 1 shifted by the place of its first request. One process-wide table.
+using ToyKindTable = NameMaskTable;
+ToyKindTable& toyKindTable();
+
+class ToyObject;
+
+// A reference to a toy that forgets it when the toy goes, for what finds a toy once and uses
+// it later (trigger actions): it never keeps the toy alive.
+class ToyLink {
+public:
+    ToyLink() = default;
+    ~ToyLink() { set(nullptr); }
+    ToyLink(const ToyLink&) = delete;
+    ToyLink& operator=(const ToyLink&) = delete;
+
+    void set(ToyObject* toy);
+    ToyObject* get() const { return toy_; }
+
+private:
+    friend class ToyObject;
+    ToyObject* toy_ = nullptr;
+};
 
 class ToyObject : public GameObject {
 public:
     static constexpr int MaxName = 63;
 
     explicit ToyObject(bool active = true);
-    // Leaves the current manager's toy list.
+    // Leaves the current manager's toy list and clears the links to it.
     ~ToyObject() override;
 
     // Reads the toy's keys from the file's selected section and joins the current manager's
@@ -55,7 +76,10 @@ public:
     std::uint32_t toyEventMask = EventAll;
 
 private:
+    friend class ToyLink;
+
     std::optional<std::string> name_;
+    std::vector<ToyLink*> links_;
 };
 
 } // namespace engine

@@ -35,6 +35,10 @@ void triggerShapeCallback(CollisionObject* shape, CollisionObject* other) {
     if (triggersEnabled && trigger && trigger->isActive()) trigger->onObjectEnter(other);
 }
 
+void triggerShapeGoneCallback(CollisionObject* shape, CollisionObject* gone) {
+    if (auto* trigger = static_cast<TriggerObject*>(shape->owner)) trigger->onObjectGone(gone);
+}
+
 std::optional<std::string> readName(ParamFile* file, const char* key, int capacity) {
     std::string text = readToyText(*file, key, capacity);
     if (text.empty()) return std::nullopt;
@@ -61,7 +65,7 @@ int TriggerObject::load(ParamFile* file, int index) {
     int actionCount = 0, value = 0;
     file->readBool("NumberOfActions", 0, &actionCount);
     file->readBool("Zone", 1, &value);
-    zone = value - 1;
+    zone = indexFromNumber(value);
     file->readBool("AllowMultipleZones", 1, &value);
     allowMultipleZones = value;
     char ignore[64] = {};
@@ -106,6 +110,7 @@ int TriggerObject::load(ParamFile* file, int index) {
     shape_->updateTransform();
     shape_->setOwnerAndType(this, triggerType);
     shape_->hitCallback = triggerShapeCallback;
+    shape_->goneCallback = triggerShapeGoneCallback;
     addChild(shape_, ShapeEvents);
 
     file->readBool("OneTimeOnly", 0, &value);
@@ -200,6 +205,14 @@ void TriggerObject::onObjectEnter(CollisionObject* other) {
     contacts_.push_back(other);
     shape_->addTriggerFilterObject(other);
     other->addTriggerFilterObject(shape_);
+}
+
+void TriggerObject::onObjectGone(CollisionObject* gone) {
+    // It leaves without an exit: its actions could not use it any more.
+    contacts_.erase(std::remove(contacts_.begin(), contacts_.end(), gone), contacts_.end());
+    if (lastEntering == gone) lastEntering = nullptr;
+    for (auto& action : actions_)
+        if (action && action->pendingObject == gone) action->pendingObject = nullptr;
 }
 
 int TriggerObject::tick(float seconds) {

@@ -56,6 +56,8 @@ public:
 
     // From the collision system: another object started to overlap the shape.
     void onObjectEnter(CollisionObject* other);
+    // From the collision system: an object standing in the trigger goes.
+    void onObjectGone(CollisionObject* gone);
     // event 1 entry, 2 exit.
     void fire(CollisionObject* object, int event, std::int32_t entering);
     void recordValue();
@@ -94,6 +96,8 @@ public:
     std::uint8_t ignoreMask = 0;
 
 private:
+    friend class ToyManager;
+
     int overlaps(CollisionObject* other) const;
     void removeContact(std::size_t i);
     void followParent();
@@ -108,6 +112,8 @@ private:
     // The objects overlapping now; each is also in the shape's trigger filter list, so the
     // collision system does not report it again while it stays.
     std::vector<CollisionObject*> contacts_;
+    // Where the manager's trigger list holds it.
+    std::int32_t listPosition_ = -1;
 };
 
 } // namespace engine

@@ -33,6 +33,10 @@ int TriggerTestExpression::evaluate(CollisionObject* object, TriggerObject* trig
 
 namespace {
 
+// Keys naming keys and parentheses within parentheses, together, go no deeper: a deeper
+// test is refused rather than followed down the stack.
+constexpr std::size_t MaxDepth = 64;
+
 bool isOperator(char c) {
     return c == '&' || c == '|' || c == '!' || c == '(' || c == ')';
 }
@@ -72,9 +76,12 @@ private:
         if (name.empty()) return refuse("empty name", name);
         for (const std::string& seen : chain_)
             if (equalsNoCase(seen, name)) return refuse("keys name each other in a circle", name);
-        char value[ParamFile::MaxLine + 1] = {};
+        std::string value(ParamFile::MaxLine + 1, '\0');
         const std::string key(name);
-        if (!file_ || !file_->getString(key, value, sizeof value)) return nullptr;
+        if (!file_ || !file_->getString(key, value.data(), static_cast<int>(value.size()))) return nullptr;
+        value.resize(std::char_traits<char>::length(value.c_str()));
+        if (chain_.size() + depth_ >= MaxDepth)
+            return refuse("keys and parentheses nest more than 64 deep", name);
         chain_.push_back(key);
         std::unique_ptr<TriggerTest> test;
         const std::string_view text = trim(value);
@@ -115,7 +122,11 @@ private:
                 if (end == text.size()) return refuse("unclosed parenthesis", whole);
                 const std::string_view inner = trim(text.substr(1, end - 1));
                 if (inner.empty()) return refuse("empty parentheses", whole);
+                if (chain_.size() + depth_ >= MaxDepth)
+                    return refuse("keys and parentheses nest more than 64 deep", whole);
+                ++depth_;
                 term = parse(inner);
+                --depth_;
                 text = text.substr(end + 1);
             } else {
                 std::size_t end = 0;
@@ -148,6 +159,7 @@ private:
     ParamFile* file_;
     const TriggerTestMaker& maker_;
     std::vector<std::string> chain_;
+    std::size_t depth_ = 0; // parentheses open around the text being read
     bool failed_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "game/vehicles/car_physics_file.h"
 
 #include "engine/core/data/param_file.h"
+#include "game/vehicles/physics_section_reader.h"
 #include "game/vehicles/qv_car_engine_model.h"
 #include "game/vehicles/qv_car_tire_model.h"
 #include "game/vehicles/vehicle_stock_data.h"
@@ -17,12 +18,6 @@ const char* const carTireSectionNames[CarTireCount] = {"FrontLeftTire", "FrontRi
 
 namespace {
 
-std::string numberText(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-}
-
 std::string numbered(const char* format, int n) {
     char key[64];
     std::snprintf(key, sizeof key, format, n);
@@ -33,74 +28,7 @@ std::string surfaceSection(int tire, int n) {
     return std::string(carTireSectionNames[tire]) + " Surface " + std::to_string(n);
 }
 
-// Reads one section after another, keeping the first reason to refuse the file.
-class SectionReader {
-public:
-    explicit SectionReader(engine::ParamFile& file) : file_(file) {}
-
-    void select(const std::string& name) {
-        name_ = name;
-        file_.selectSection(name);
-    }
-    float number(const char* key, float fallback) {
-        float v = fallback;
-        file_.readFloat(key, fallback, &v);
-        return finite(key, v);
-    }
-    // A key without a default: the value stays as it was when the key is missing.
-    void optional(const char* key, float& value) {
-        float v = value;
-        if (file_.getFloat(key, &v)) value = finite(key, v);
-    }
-    int integer(const char* key, int fallback) {
-        int v = fallback;
-        file_.readBool(key, fallback, &v);
-        return v;
-    }
-    Vec3 vector(const char* key, const Vec3& fallback) {
-        Vec3 v = fallback;
-        file_.readVector(key, &fallback, &v);
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || !std::isfinite(v.w)) {
-            fail(std::string(key) + " is not a finite vector");
-            return fallback;
-        }
-        return v;
-    }
-    int count(const char* key, int highest) {
-        const int n = integer(key, 0);
-        if (n >= 0 && n <= highest) return n;
-        fail(std::string(key) + " " + std::to_string(n) + " is outside 0 to " + std::to_string(highest));
-        return 0;
-    }
-    void positive(const char* key, float value) {
-        if (!(value > 0.0f)) fail(std::string(key) + " " + numberText(value) + " is not above 0");
-    }
-    void nonZero(const char* key, float value) {
-        if (value == 0.0f) fail(std::string(key) + " is 0");
-    }
-    void fail(const std::string& reason) {
-        if (error_.empty()) error_ = "[" + name_ + "] " + reason;
-    }
-    // A reason that names its own section.
-    void failWhole(const std::string& reason) {
-        if (error_.empty()) error_ = reason;
-    }
-    bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-
-private:
-    float finite(const char* key, float v) {
-        if (std::isfinite(v)) return v;
-        fail(std::string(key) + " is not a finite number");
-        return 0.0f;
-    }
-
-    engine::ParamFile& file_;
-    std::string name_;
-    std::string error_;
-};
-
-void readMass(SectionReader& in, CarMassParameters& m, const Vec3& baseCentreOfGravity) {
+void readMass(PhysicsSectionReader& in, CarMassParameters& m, const Vec3& baseCentreOfGravity) {
     in.select("Mass Properties");
     m.cofgAI = in.vector("CofGAI", baseCentreOfGravity);
     m.cofgTravelForward = in.number("CofGTravelForward", 0.0f);
@@ -112,7 +40,7 @@ void readMass(SectionReader& in, CarMassParameters& m, const Vec3& baseCentreOfG
     m.handBrakeFadeTime = in.number("HandBrakeFadeTime", 0.0f);
 }
 
-void readSurface(SectionReader& in, CarSurfaceParameters& s) {
+void readSurface(PhysicsSectionReader& in, CarSurfaceParameters& s) {
     s.c1 = in.number("C1", 0.0f);
     s.c2 = in.number("C2", 0.0f);
     s.c3 = in.number("C3", 0.0f);
@@ -135,7 +63,7 @@ void readSurface(SectionReader& in, CarSurfaceParameters& s) {
     in.positive("FrictionPeak", s.frictionPeak);
 }
 
-void readTire(SectionReader& in, int index, CarTireParameters& t) {
+void readTire(PhysicsSectionReader& in, int index, CarTireParameters& t) {
     in.select(carTireSectionNames[index]);
     t.maxCompression = in.number("MaxCompression", 1.0f);
     t.maxCompressionRate = in.number("MaxCompressionRate", 1.0f);
@@ -163,7 +91,7 @@ void readTire(SectionReader& in, int index, CarTireParameters& t) {
     }
 }
 
-void readEngine(SectionReader& in, engine::ParamFile& file, CarEngineParameters& e,
+void readEngine(PhysicsSectionReader& in, engine::ParamFile& file, CarEngineParameters& e,
                 const VehicleStockData* stock, bool& modified) {
     in.select("Engine");
     e.driveTrain = in.integer("DriveTrain", 0);
@@ -180,7 +108,7 @@ void readEngine(SectionReader& in, engine::ParamFile& file, CarEngineParameters&
     const CarStockValues& v = e.stock;
     for (int i = 1; i < v.pointCount; ++i)
         if (v.rpm[static_cast<std::size_t>(i)] < v.rpm[static_cast<std::size_t>(i - 1)])
-            in.fail(numbered("RPM%d", i + 1) + " " + numberText(v.rpm[static_cast<std::size_t>(i)]) +
+            in.fail(numbered("RPM%d", i + 1) + " " + physicsNumberText(v.rpm[static_cast<std::size_t>(i)]) +
                     " is below " + numbered("RPM%d", i));
     in.positive(numbered("RPM%d", v.pointCount).c_str(), v.rpm.back());
     for (int i = 0; i < v.gearCount; ++i)
@@ -192,8 +120,8 @@ void readEngine(SectionReader& in, engine::ParamFile& file, CarEngineParameters&
     in.positive("EngineInertia", e.engineInertia);
     e.minRPM = in.number("MinRPM", 0.0f);
     if (e.minRPM < 0.0f || !(e.minRPM < v.rpm.back()))
-        in.fail("MinRPM " + numberText(e.minRPM) + " is outside 0 to the last RPM point " +
-                numberText(v.rpm.back()));
+        in.fail("MinRPM " + physicsNumberText(e.minRPM) + " is outside 0 to the last RPM point " +
+                physicsNumberText(v.rpm.back()));
     e.idleThrottle = in.number("IdleThrottle", 0.0f);
     e.engineBraking = in.number("EngineBraking", 0.0f);
     e.maxK = in.number("maxK", 0.0f);
@@ -219,7 +147,7 @@ void readEngine(SectionReader& in, engine::ParamFile& file, CarEngineParameters&
     e.noxHPBoost = in.number("NOXHPBoost", 0.0f);
 }
 
-void readAerodynamics(SectionReader& in, CarAerodynamicsParameters& a) {
+void readAerodynamics(PhysicsSectionReader& in, CarAerodynamicsParameters& a) {
     in.select("Aerodynamics");
     a.airborneDamping = in.number("AirborneDamping", 0.0f);
     a.airborneControlMoment = in.vector("AirborneControlMoment", Vec3{0, 0, 0, 1});
@@ -242,21 +170,21 @@ void readAerodynamics(SectionReader& in, CarAerodynamicsParameters& a) {
     }
 }
 
-void readPreload(SectionReader& in, CarPreloadParameters& p) {
+void readPreload(PhysicsSectionReader& in, CarPreloadParameters& p) {
     in.select("Preload");
     in.optional("PreloadTime", p.preloadTime);
     in.optional("MinPreloadTime", p.minPreloadTime);
     in.optional("MaxPreloadTime", p.maxPreloadTime);
 }
 
-void readSteerTable(SectionReader& in, const char* prefix, CarSteerTable& t) {
+void readSteerTable(PhysicsSectionReader& in, const char* prefix, CarSteerTable& t) {
     for (int n = 1; n <= 3; ++n) {
         t.speed[n - 1] = in.number(numbered((std::string(prefix) + "SteerSpeed%d").c_str(), n).c_str(), 0.0f);
         t.scale[n - 1] = in.number(numbered((std::string(prefix) + "SteerScale%d").c_str(), n).c_str(), 0.0f);
     }
 }
 
-void readJoystick(SectionReader& in, CarJoystickParameters& j) {
+void readJoystick(PhysicsSectionReader& in, CarJoystickParameters& j) {
     in.select("Joystick");
     j.squareSteeringInput = in.integer("SquareSteeringInput", 0);
     j.xAxisRateLimit = in.number("XAxisRateLimit", 0.0f);
@@ -327,7 +255,7 @@ CarPhysicsResult readCarPhysics(engine::ParamFile& file, CarPhysicsParameters& p
                                 const Vec3& baseCentreOfGravity, const VehicleStockData* stock,
                                 std::string* error) {
     CarPhysicsParameters read = params;
-    SectionReader in(file);
+    PhysicsSectionReader in(file);
     bool modified = false;
     readMass(in, read.mass, baseCentreOfGravity);
     for (int t = 0; t < CarTireCount && in.ok(); ++t)

@@ -67,10 +67,10 @@ void QvCarTireModel::attach(engine::TerrainSurface* terrainIn, QvVehicle* carIn,
             ray->typeBits = engine::collisionTypeRegistry().getTypeBit("TRIGGER");
             ray->owner = this;
             triggerRay = ray;
-            addChild(ray, 0);
+            addChild(ray, 0); // the tree takes the ray's one reference
+        } else {
+            ray->release();
         }
-        // The tree holds the ray now; without it the last reference goes here.
-        ray->release();
     }
 }
 

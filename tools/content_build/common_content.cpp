@@ -142,14 +142,41 @@ bool readSourceFile(const fs::path& path, std::string& out, std::string* error) 
     return true;
 }
 
-bool readModels(const fs::path& common, std::map<std::string, ModelSource>& out, std::string* error) {
-    for (const fs::path& file : filesOf(common / "models", ".model")) {
+bool readModelFolder(const fs::path& folder, std::map<std::string, ModelSource>& out, std::string* error) {
+    for (const fs::path& file : filesOf(folder, ".model")) {
         std::string text, reason;
         if (!readSourceFile(file, text, error)) return false;
         ModelSource model;
         model.name = file.stem().string();
         if (!parseModelSource(text, model, &reason)) return failIn(file, reason, error);
-        out.emplace(model.name, std::move(model));
+        if (!out.emplace(model.name, std::move(model)).second)
+            return failIn(file, "another model has its name", error);
+    }
+    return true;
+}
+
+bool readModels(const fs::path& common, std::map<std::string, ModelSource>& out, std::string* error) {
+    return readModelFolder(common / "models", out, error);
+}
+
+bool vehicleMaterials(const fs::path& common, std::vector<std::string>& opaque,
+                      std::vector<std::string>& blended, std::string* error) {
+    opaque.clear();
+    blended.clear();
+    std::map<std::string, ModelSource> vehicles;
+    if (!readModelFolder(common / "vehicles", vehicles, error)) return false;
+    std::string text, reason;
+    const fs::path materialList = common / "materials.txt";
+    std::map<std::string, MaterialSource> materials;
+    if (!readSourceFile(materialList, text, error) || !readMaterials(text, materials, &reason))
+        return failIn(materialList, reason, error);
+    std::set<std::string> names;
+    for (const auto& [name, model] : vehicles)
+        names.insert(model.materials.begin(), model.materials.end());
+    for (const std::string& name : names) {
+        const auto m = materials.find(name);
+        if (m == materials.end()) return failIn(materialList, "there is no material " + name, error);
+        (m->second.blend ? blended : opaque).push_back("Tex\\" + name);
     }
     return true;
 }
@@ -203,22 +230,36 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
             textFile("Tex\\" + name + ".dxm", pc::writeMaterialFile(materialFile(m)), {"dxm", "param_file"}));
     }
 
-    std::map<std::string, ModelSource> models;
-    if (!readModels(common, models, error)) return false;
+    // The static models the tracks place and the vehicles' models, the physics' bodies with
+    // their rays and planes.
+    std::map<std::string, ModelSource> models, vehicles;
+    if (!readModels(common, models, error) || !readModelFolder(common / "vehicles", vehicles, error))
+        return false;
+    std::set<std::string> vehicleNames;
+    for (auto& [name, model] : vehicles)
+        if (!vehicleNames.insert(name).second || !models.emplace(name, std::move(model)).second)
+            return failIn(common / "vehicles" / (name + ".model"), "a static model has its name", error);
     for (const auto& [name, model] : models) {
+        const fs::path source =
+            common / (vehicleNames.count(name) ? "vehicles" : "models") / (name + ".model");
         for (const std::string& m : model.materials)
-            if (!materials.count(m))
-                return failIn(common / "models" / (name + ".model"), "no material " + m, error);
+            if (!materials.count(m)) return failIn(source, "no material " + m, error);
         const ModelMesh mesh = buildModelMesh(model);
         out.loose.push_back({"Geo\\" + name + ".dxg",
                              engine::writeGeometryFile(modelGeometry(model, mesh)),
                              {"geometry_file"}});
         std::vector<std::uint8_t> collision = modelCollision(model, mesh);
         if (model.collisionMaterial >= 0 && collision.empty())
-            return failIn(common / "models" / (name + ".model"), "its collision mesh cannot be written",
-                          error);
+            return failIn(source, "its collision mesh cannot be written", error);
         if (!collision.empty())
             out.loose.push_back({"Col\\" + name + ".col", std::move(collision), {"collision_file"}});
+        if (!model.bodyBoxes.empty()) {
+            std::vector<std::uint8_t> rays = modelBodyRays(model), planes = modelBodyPlanes(model);
+            if (rays.empty() || planes.empty()) return failIn(source, "its body cannot be written", error);
+            // In the vehicles' collision folder, where the vehicles look while they load.
+            out.loose.push_back({"Veh\\Col\\" + name + "m.col", std::move(rays), {"collision_file"}});
+            out.loose.push_back({"Veh\\Col\\" + name + "f.col", std::move(planes), {"collision_file"}});
+        }
     }
 
     const fs::path collisionMaterials = common / "collision_materials.txt";

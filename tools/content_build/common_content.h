@@ -1,6 +1,7 @@
 // The content every track shares, from content/common: the shaders, the four pass
 // templates, the model materials and their textures, the static models with their
-// collision meshes, the collision material file and the cars' physics files.
+// collision meshes, the vehicles' models with the rays and planes of their bodies, the
+// collision material file and the cars' physics files.
 #pragma once
 
 #include "tools/content_build/content_files.h"
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -16,6 +18,13 @@ struct ModelSource;
 // The models of content/common/models by name.
 bool readModels(const std::filesystem::path& common, std::map<std::string, ModelSource>& out,
                 std::string* error);
+// The models of one folder by name.
+bool readModelFolder(const std::filesystem::path& folder, std::map<std::string, ModelSource>& out,
+                     std::string* error);
+// The materials the vehicles of content/common/vehicles draw with, as the tracks' material
+// scripts name them ("Tex\<name>"), those blended over the rest apart.
+bool vehicleMaterials(const std::filesystem::path& common, std::vector<std::string>& opaque,
+                      std::vector<std::string>& blended, std::string* error);
 
 // The archive "Common.pak"; content/README.md lists what it holds.
 bool buildCommon(const std::filesystem::path& common, ContentArchive& out, std::string* error);

@@ -6,6 +6,7 @@
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/noise_field.h"
+#include "tools/content_build/sound_content.h"
 #include "tools/content_build/track_builder.h"
 
 #include <algorithm>
@@ -45,8 +46,11 @@ bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchiv
         recipes.emplace(recipe.name, std::move(recipe));
     }
     std::map<std::string, ModelSource> models;
-    if (!readModels(root / "common", models, error)) return false;
-    if (!buildTrack(track, recipes, models, out, &reason)) {
+    VehicleMaterials vehicles;
+    if (!readModels(root / "common", models, error) ||
+        !vehicleMaterials(root / "common", vehicles.opaque, vehicles.blended, error))
+        return false;
+    if (!buildTrack(track, recipes, models, out, &reason, vehicles)) {
         if (error) *error = unit + ": " + reason;
         return false;
     }
@@ -61,6 +65,7 @@ bool byName(const ContentFile& a, const ContentFile& b) {
 
 std::vector<std::string> contentUnits(const fs::path& root) {
     std::vector<std::string> units{"Common"};
+    if (fs::is_directory(root / "sounds")) units.push_back("Sound");
     std::vector<std::string> tracks;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(root / "tracks", ec))
@@ -75,6 +80,7 @@ bool buildUnit(const fs::path& root, const std::string& unit, ContentArchive& ou
     // Whatever ran before, the noise starts from the same tables.
     prepareNoise();
     if (unit == "Common") return buildCommon(root / "common", out, error);
+    if (unit == "Sound" && fs::is_directory(root / "sounds")) return buildSounds(root / "sounds", out, error);
     const std::vector<std::string> units = contentUnits(root);
     if (std::find(units.begin(), units.end(), unit) == units.end()) {
         if (error) *error = "there is no unit " + unit;

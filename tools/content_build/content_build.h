@@ -1,5 +1,5 @@
-// The content build: each unit of the content folder ("Common" and one per track folder
-// below "tracks") becomes one PAK archive of the data folder. The same sources always give
+// The content build: each unit of the content folder ("Common", "Sound" and one per track
+// folder below "tracks") becomes one PAK archive of the data folder. The same sources always give
 // the same bytes.
 #pragma once
 
@@ -11,7 +11,8 @@
 
 namespace content {
 
-// The units of a content folder, "Common" first, then the tracks by name.
+// The units of a content folder: "Common" first, "Sound" when it has sounds, then the
+// tracks by name.
 std::vector<std::string> contentUnits(const std::filesystem::path& root);
 
 bool buildUnit(const std::filesystem::path& root, const std::string& unit, ContentArchive& out,

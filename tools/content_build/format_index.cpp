@@ -99,12 +99,28 @@ std::string formatsTable(const std::vector<FormatPage>& pages, const std::vector
     return out;
 }
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
-fuzzSeeds(const std::vector<FormatPage>& pages, const std::vector<ContentArchive>& content,
-          std::size_t maxBytes) {
+namespace {
+
+// The fuzz target of each page that has one.
+std::map<std::string, std::string> fuzzTargets(const std::vector<FormatPage>& pages) {
     std::map<std::string, std::string> targets;
     for (const FormatPage& p : pages)
         if (!p.fuzzTarget.empty()) targets[p.page] = p.fuzzTarget;
+    return targets;
+}
+
+// A seed's name in the corpus: the target's folder, then the file's name with "_" for "\".
+std::string seedName(const std::string& target, std::string file) {
+    std::replace(file.begin(), file.end(), '\\', '_');
+    return target + "/content_" + file;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+fuzzSeeds(const std::vector<FormatPage>& pages, const std::vector<ContentArchive>& content,
+          std::size_t maxBytes) {
+    std::map<std::string, std::string> targets = fuzzTargets(pages);
     std::map<std::string, std::vector<ContentFile>> byPage;
     for (ContentFile& f : everyFile(content))
         if (!f.formats.empty() && !f.bytes.empty() && f.bytes.size() <= maxBytes &&
@@ -115,12 +131,27 @@ fuzzSeeds(const std::vector<FormatPage>& pages, const std::vector<ContentArchive
         std::stable_sort(files.begin(), files.end(), [](const ContentFile& a, const ContentFile& b) {
             return a.bytes.size() < b.bytes.size();
         });
-        for (std::size_t i = 0; i < files.size(); i += std::max<std::size_t>(1, files.size() - 1)) {
-            std::string name = files[i].name;
-            std::replace(name.begin(), name.end(), '\\', '_');
-            out.emplace_back(targets[page] + "/content_" + name, files[i].bytes);
-        }
+        for (std::size_t i = 0; i < files.size(); i += std::max<std::size_t>(1, files.size() - 1))
+            out.emplace_back(seedName(targets[page], files[i].name), files[i].bytes);
     }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+realisticFuzzSeeds(const std::vector<FormatPage>& pages, const std::vector<ContentArchive>& content,
+                   std::size_t maxBytes) {
+    std::map<std::string, std::string> targets = fuzzTargets(pages);
+    std::map<std::string, ContentFile> smallest; // by target
+    for (ContentFile& f : everyFile(content)) {
+        if (f.formats.empty() || f.bytes.size() <= maxBytes || !targets.count(f.formats[0])) continue;
+        const std::string& target = targets[f.formats[0]];
+        const auto kept = smallest.find(target);
+        if (kept == smallest.end() || f.bytes.size() < kept->second.bytes.size())
+            smallest[target] = std::move(f);
+    }
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
+    for (auto& [target, file] : smallest)
+        out.emplace_back(seedName(target, file.name), std::move(file.bytes));
     return out;
 }
 

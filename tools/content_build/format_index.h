@@ -31,5 +31,10 @@ std::string formatsTable(const std::vector<FormatPage>& pages, const std::vector
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
 fuzzSeeds(const std::vector<FormatPage>& pages, const std::vector<ContentArchive>& content,
           std::size_t maxBytes);
+// One seed of realistic size for each target whose content has files above maxBytes: the
+// smallest of those, so that the target meets the counts of a real file, named as above.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+realisticFuzzSeeds(const std::vector<FormatPage>& pages, const std::vector<ContentArchive>& content,
+                   std::size_t maxBytes);
 
 } // namespace content

@@ -17,6 +17,29 @@ void prepareNoise();
 // (the C library's results differ in the last bit between its processor variants).
 void exactSinCos(double radians, float& s, float& c);
 
+// A fixed sequence of numbers from a seed (xorshift): the same seed, the same numbers on
+// every machine.
+class SeededRandom {
+public:
+    explicit SeededRandom(std::uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {
+        if (state_ == 0) state_ = 1;
+    }
+    std::uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    // In [0, 1).
+    float unit() { return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f); }
+    double uniform() { return static_cast<double>(next() >> 8) / 16777216.0; }
+    // In [-1, 1).
+    double signedUniform() { return uniform() * 2 - 1; }
+
+private:
+    std::uint32_t state_;
+};
+
 struct NoiseSettings {
     int octaves = 4;
     float persistence = 0.5f; // each octave's amplitude over the one before

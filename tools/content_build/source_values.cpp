@@ -1,5 +1,7 @@
 #include "tools/content_build/source_values.h"
 
+#include <algorithm>
+
 namespace content {
 
 bool sourceNumbers(std::string_view word, std::size_t n, float* out) {
@@ -78,6 +80,17 @@ bool StatementOptions::numbers(const char* name, std::size_t n, float* out, std:
     if (it == values_.end()) return true;
     if (sourceNumbers(it->second, n, out)) return true;
     return bad(name, ("is not " + std::to_string(n) + " numbers joined by commas").c_str(), error);
+}
+
+bool StatementOptions::numberList(const char* name, std::vector<float>& out, std::string* error) const {
+    const auto it = values_.find(name);
+    if (it == values_.end()) return true;
+    const std::size_t n = static_cast<std::size_t>(std::count(it->second.begin(), it->second.end(), ',')) + 1;
+    std::vector<float> values(n);
+    if (!sourceNumbers(it->second, n, values.data()))
+        return bad(name, "is not numbers joined by commas", error);
+    out = std::move(values);
+    return true;
 }
 
 bool StatementOptions::colour(const char* name, std::array<float, 4>& out, std::string* error) const {

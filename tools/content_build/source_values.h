@@ -32,6 +32,8 @@ public:
     bool numberIn(const char* name, float low, float high, float& out, std::string* error) const;
     bool integer(const char* name, std::int64_t low, std::int64_t high, int& out, std::string* error) const;
     bool numbers(const char* name, std::size_t n, float* out, std::string* error) const;
+    // Any count of numbers joined by commas, at least one.
+    bool numberList(const char* name, std::vector<float>& out, std::string* error) const;
     bool colour(const char* name, std::array<float, 4>& out, std::string* error) const;
     bool yesNo(const char* name, bool& out, std::string* error) const;
     // One of the choices; its index goes to out.

@@ -542,7 +542,8 @@ bool placeModels(const TrackSource& track, const TrackPath& path, const TrackGro
 }
 
 bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRecipe>& recipes,
-                const std::map<std::string, ModelSource>& models, ContentArchive& out, std::string* error) {
+                const std::map<std::string, ModelSource>& models, ContentArchive& out, std::string* error,
+                const VehicleMaterials& vehicles) {
     const TrackPath path = buildTrackPath(track);
     const TrackGround ground = buildTrackGround(track, path);
     for (float h : ground.heights)
@@ -661,6 +662,8 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         for (const std::string& material : model.materials)
             materials.insert("Tex\\" + material);
     }
+    // Any vehicle may race here.
+    materials.insert(vehicles.opaque.begin(), vehicles.opaque.end());
 
     std::vector<std::string> overlays; // blended over the rest, in this order
     engine::ToyFileSource toys;
@@ -706,6 +709,8 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         script += m + "\n";
     for (const auto& sprite : sprites)
         script += sprite.first + "\n";
+    for (const std::string& m : vehicles.blended)
+        if (std::find(overlays.begin(), overlays.end(), m) == overlays.end()) script += m + "\n";
     for (const std::string& m : overlays)
         script += m + "\n";
 

@@ -66,8 +66,13 @@ bool placeModels(const TrackSource& track, const TrackPath& path, const TrackGro
 
 // The whole track as one archive "<name>.pak": the track bundle, the material bundle and
 // the material-script bundle (content/README.md lists what each holds). recipes are the
-// texture recipes of the track's folder by name.
+// texture recipes of the track's folder by name. The vehicles' materials ("Tex\<name>")
+// join the material script, the blended ones among what is drawn last.
+struct VehicleMaterials {
+    std::vector<std::string> opaque, blended;
+};
 bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRecipe>& recipes,
-                const std::map<std::string, ModelSource>& models, ContentArchive& out, std::string* error);
+                const std::map<std::string, ModelSource>& models, ContentArchive& out, std::string* error,
+                const VehicleMaterials& vehicles = {});
 
 } // namespace content

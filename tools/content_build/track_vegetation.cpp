@@ -2,6 +2,7 @@
 
 #include "engine/render/material_keys.h"
 #include "engine/scene/vegetation_file_writer.h"
+#include "tools/content_build/noise_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,24 +13,8 @@ namespace {
 // Steeper than this is the rocky valley wall: no plant grows there.
 constexpr float SteepestPlantGround = 0.6f;
 
-// A fixed sequence from the seed (xorshift): the same source places the same plants.
-class Scatter {
-public:
-    explicit Scatter(std::uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {
-        if (state_ == 0) state_ = 1;
-    }
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    // In [0, 1).
-    float unit() { return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f); }
-
-private:
-    std::uint32_t state_;
-};
+// The same source places the same plants.
+using Scatter = SeededRandom;
 
 // To the path's centre line, within the spacing of its resampled points. Not std::hypot: its
 // last bit may differ between machines.

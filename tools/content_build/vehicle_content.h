@@ -1,6 +1,6 @@
-// The vehicles' physics files from content/common/vehicles: each car's ".phy" source is read
-// as the game reads it, refused with its reason when the game would refuse it, and written
-// again through the car physics writer as "Veh\<model>.phy".
+// The vehicles' physics files from content/common/vehicles: each car's and aircraft's ".phy"
+// source is read as the game reads it, refused with its reason when the game would refuse
+// it, and written again through its writer as "Veh\<name>.phy".
 #pragma once
 
 #include "tools/content_build/content_files.h"
@@ -17,5 +17,11 @@ bool buildVehicleFiles(const std::filesystem::path& common, std::vector<ContentF
 // One car's file from its source text: the car's keys normalised, every other key of the
 // source kept as it stands (the vehicle base's, the vehicle types' own).
 bool carPhysicsFile(const std::string& source, std::string& out, std::string* error);
+
+// The aircraft's files ("biplane.phy", "chopper.phy", "WreckBlade.phy") likewise, each read
+// by its own reader.
+bool isAircraftPhysicsFile(const std::string& fileName);
+bool aircraftPhysicsFile(const std::string& fileName, const std::string& source, std::string& out,
+                         std::string* error);
 
 } // namespace content

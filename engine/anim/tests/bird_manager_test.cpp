@@ -237,12 +237,11 @@ TEST_F(Birds, AnimationDistanceShrinksWithTheRecentCount) {
 TEST_F(Birds, PathFilesReadBoundedLines) {
     std::vector<BirdKeyFrame> frames;
     std::string error;
-    ASSERT_TRUE(
-        engine::readBirdPath("transform a b 1 2 3 4 5 6 7 8 9 10 11 12\n" // before any frame: not used
-                             "FRAME 0\ntransform node world 0 0 0 0 0 0 0.5 0.25 1 10 20 30\n"
-                             "FRAME 1\ncomment\ntransform n w 0 0 0 0 0 0 0 0 1 1 2 3\n"
-                             "transform n w 0 0 0 0 0 0 0 0 1 4 5 6\n",
-                             frames, &error))
+    ASSERT_TRUE(engine::readBirdPath("transform a 1 2 3 4 5 6 7 8 9 10 11 12\n" // before any frame: not used
+                                     "FRAME 0\ntransform node 0 0 0 0 0 0 0.5 0.25 1 10 20 30\n"
+                                     "FRAME 1\ncomment\ntransform n 0 0 0 0 0 0 0 0 1 1 2 3\n"
+                                     "transform n 0 0 0 0 0 0 0 0 1 4 5 6\n",
+                                     frames, &error))
         << error;
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].position.x, 10.0f);
@@ -254,17 +253,21 @@ TEST_F(Birds, PathFilesReadBoundedLines) {
 
     const std::string longWord(64, 'w');
     for (const std::string& bad :
-         {std::string("FRAME\ntransform ") + longWord + " w 1 2 3 4 5 6 7 8 9 10 11 12\n",
-          std::string("FRAME\ntransform n w 1 2 3\n"),
-          std::string("FRAME\ntransform n w 1 2 3 4 5 6 7 8 9 10 11 x\n"),
-          std::string("FRAME\ntransform n w 1 2 3 4 5 6 7 8 9 10 11 inf\n"),
+         {std::string("FRAME\ntransform ") + longWord + " 1 2 3 4 5 6 7 8 9 10 11 12\n",
+          std::string("FRAME\ntransform n 1 2 3\n"),
+          std::string("FRAME\ntransform n 1 2 3 4 5 6 7 8 9 10 11 x\n"),
+          std::string("FRAME\ntransform n 1 2 3 4 5 6 7 8 9 10 11 inf\n"),
+          // Two words after "transform": the second is no number.
+          std::string("FRAME\ntransform bird path 1 2 3 4 5 6 7 8 9 10 11 12\n"),
           std::string("FRAME\n") + std::string(2000, 'x') + "\n"}) {
         std::vector<BirdKeyFrame> out{BirdKeyFrame{}};
         EXPECT_FALSE(engine::readBirdPath(bad, out, &error)) << bad.substr(0, 40);
         EXPECT_EQ(out.size(), 1u) << "a refused file leaves the frames alone";
     }
     const std::vector<BirdKeyFrame> written = circle(5);
-    ASSERT_TRUE(engine::readBirdPath(engine::writeBirdPath(written), frames, &error));
+    const std::string text = engine::writeBirdPath(written);
+    EXPECT_EQ(text.substr(0, text.find('\n', 8) + 1).substr(8, 15), "transform path ") << text.substr(0, 60);
+    ASSERT_TRUE(engine::readBirdPath(text, frames, &error));
     ASSERT_EQ(frames.size(), 5u);
     EXPECT_NEAR(frames[2].position.z, written[2].position.z, 1e-5f);
 }

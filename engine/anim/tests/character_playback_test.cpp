@@ -61,6 +61,28 @@ TEST_F(Playback, ControllerFileLoadsItsModelMotionsAndMorphs) {
     EXPECT_NE(second.findMotionInstance("Swing"), character.findMotionInstance("Swing"));
 }
 
+TEST_F(Playback, TheLibraryCountsTheReferencesOfItsMotions) {
+    engine::MotionLibrary library;
+    world.addFiles({{"Anim\\Fly.MOT", engine::writeMotionFile(anim_test::hold("Fly", 30))}});
+    engine::Motion* fly = library.loadMotion("Anim\\", "Fly");
+    ASSERT_NE(fly, nullptr) << "the folder, the file and the camera motions' extension";
+    EXPECT_EQ(library.loadMotion("anim\\fly.mot"), fly) << "a file is read once, whatever its case";
+    EXPECT_EQ(library.motionReferences(fly), 2);
+    EXPECT_EQ(library.retainMotion(fly), 1);
+    engine::Motion stranger;
+    EXPECT_EQ(library.retainMotion(&stranger), 0);
+    for (int i = 0; i < 3; ++i)
+        library.releaseMotion(fly);
+    EXPECT_EQ(library.findMotion("Fly"), fly) << "the library keeps its motions unless told";
+    EXPECT_EQ(library.motionReferences(fly), 0);
+
+    library.setKeepMotions(false);
+    library.retainMotion(fly);
+    library.releaseMotion(fly);
+    EXPECT_EQ(library.findMotion("Fly"), nullptr) << "the last reference let go";
+    EXPECT_EQ(library.loadMotion("Anim\\", "Missing"), nullptr);
+}
+
 TEST_F(Playback, MissingOrDamagedControllerFilesAreRefused) {
     world.addFiles({{"Anim\\broken.mcf", {'K', 'M', 'C', 'F', 1, 0}},
                     {"Anim\\nomodel.mcf", engine::writeMotionControllerFile({"nowhere", {}, {}})}});

@@ -139,6 +139,116 @@ TEST_F(MotionFiles, DamagedMotionsAreRefusedWithTheirReason) {
     }
 }
 
+// A camera flight: two seconds of position, turn and field of view, with two events.
+Motion flight() {
+    Motion m;
+    m.name = "Flight";
+    m.duration = 2.0f;
+    m.flags = Motion::FlagShortRotations;
+    engine::MotionTrack camera;
+    camera.node = "Camera";
+    camera.translationTimes = {0.0f, 2.0f};
+    camera.translations = {Vec3{0, 10, 0, 1}, Vec3{40, 10, 20, 1}};
+    camera.rotationTimes = {0.0f, 2.0f};
+    camera.rotations = {turn(0, Vec3{0, 1, 0, 0}), turn(90, Vec3{0, 1, 0, 0})};
+    camera.fieldOfViewTimes = {0.0f, 1.0f, 2.0f};
+    camera.fieldOfViews = {80.0f, 40.0f, 60.0f};
+    m.tracks = {camera};
+    m.events = {{0.5f, "Horn"}, {1.5f, "Flash"}};
+    return m;
+}
+
+TEST_F(MotionFiles, FieldsOfViewAndEventsReadBackAndOldFilesStayAsTheyWere) {
+    const std::vector<std::uint8_t> bytes = engine::writeMotionFile(flight());
+    Motion read;
+    std::string error;
+    ASSERT_TRUE(engine::readMotionFile(bytes, read, &error)) << error;
+    EXPECT_EQ(read.flags, Motion::FlagShortRotations | Motion::FlagFieldOfView | Motion::FlagEvents)
+        << "the writer marks what the motion holds";
+    ASSERT_EQ(read.tracks.size(), 1u);
+    EXPECT_EQ(read.tracks[0].fieldOfViewTimes, flight().tracks[0].fieldOfViewTimes);
+    EXPECT_EQ(read.tracks[0].fieldOfViews, flight().tracks[0].fieldOfViews);
+    ASSERT_EQ(read.events.size(), 2u);
+    EXPECT_EQ(read.events[1].name, "Flash");
+    EXPECT_EQ(read.events[1].time, 1.5f);
+
+    // A motion without either writes neither, and no flag asks for them.
+    Motion plain = anim_test::swing();
+    plain.flags |= Motion::FlagFieldOfView | Motion::FlagEvents;
+    ASSERT_TRUE(engine::readMotionFile(engine::writeMotionFile(plain), read, &error)) << error;
+    EXPECT_EQ(read.flags, Motion::FlagShortRotations);
+    EXPECT_EQ(engine::writeMotionFile(plain), engine::writeMotionFile(anim_test::swing()));
+}
+
+TEST_F(MotionFiles, DamagedFieldsOfViewAndEventsAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(Motion&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"a half-turn view", [](Motion& m) { m.tracks[0].fieldOfViews[1] = 180.0f; },
+         "field of view outside 0 to 180 degrees"},
+        {"no view", [](Motion& m) { m.tracks[0].fieldOfViews[0] = 0.0f; },
+         "field of view outside 0 to 180 degrees"},
+        {"view keys out of order", [](Motion& m) { m.tracks[0].fieldOfViewTimes[2] = 0.5f; },
+         "key times out of order"},
+        {"event after the end", [](Motion& m) { m.events[1].time = 2.5f; }, "event time outside the clip"},
+        {"events out of order", [](Motion& m) { m.events[0].time = 1.75f; }, "event times out of order"},
+        {"nameless event", [](Motion& m) { m.events[0].name.clear(); }, "empty name"},
+    };
+    for (const Case& c : cases) {
+        Motion m = flight();
+        c.damage(m);
+        Motion out;
+        std::string error;
+        EXPECT_FALSE(engine::readMotionFile(engine::writeMotionFile(m), out, &error)) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
+    }
+    expectEveryPrefixRefused<Motion>(
+        engine::writeMotionFile(flight()),
+        [](auto b, Motion& m, std::string* e) { return engine::readMotionFile(b, m, e); });
+}
+
+TEST_F(MotionFiles, TracksAreSampledBetweenKeysAndHeldOutsideThem) {
+    Motion m = flight();
+    const engine::MotionTrack* camera = m.findTrack("CAMERA");
+    ASSERT_NE(camera, nullptr) << "tracks are found without case";
+    EXPECT_EQ(m.findTrack("Body"), nullptr);
+    const struct {
+        float t, x, fov;
+    } cases[] = {{-1.0f, 0.0f, 80.0f}, {0.5f, 10.0f, 60.0f}, {1.5f, 30.0f, 50.0f}, {5.0f, 40.0f, 60.0f}};
+    engine::KeyCursor kept;
+    for (const auto& c : cases) {
+        Vec3 p;
+        float fov = 0;
+        ASSERT_TRUE(camera->translationAt(c.t, p));
+        ASSERT_TRUE(camera->fieldOfViewAt(c.t, fov, &kept));
+        EXPECT_NEAR(p.x, c.x, 1e-4f) << c.t;
+        EXPECT_NEAR(fov, c.fov, 1e-4f) << c.t;
+    }
+    engine::Quaternion q;
+    ASSERT_TRUE(camera->rotationAt(1.0f, q));
+    expectSameRotation(q, turn(45, Vec3{0, 1, 0, 0}), 1e-5f);
+    // A track without keys of a kind leaves the value alone.
+    engine::MotionTrack bare;
+    float untouched = 7.0f;
+    EXPECT_FALSE(bare.fieldOfViewAt(1.0f, untouched));
+    EXPECT_EQ(untouched, 7.0f);
+}
+
+TEST_F(MotionFiles, EventsFireOnceAsTheirMomentPasses) {
+    struct Heard : engine::MotionEventListener {
+        void onMotionEvent(const Motion&, const engine::MotionEvent& e) override { names.push_back(e.name); }
+        std::vector<std::string> names;
+    } heard;
+    const Motion m = flight();
+    EXPECT_EQ(m.fireEvents(0.0f, 0.5f, heard), 1) << "the moment itself counts";
+    EXPECT_EQ(m.fireEvents(0.5f, 1.0f, heard), 0) << "and only once";
+    EXPECT_EQ(m.fireEvents(-1.0f, 3.0f, heard), 2);
+    EXPECT_EQ(m.fireEvents(1.0f, 0.0f, heard), 0) << "a span that runs backwards holds nothing";
+    EXPECT_EQ(heard.names, (std::vector<std::string>{"Horn", "Horn", "Flash"}));
+}
+
 TEST_F(MotionFiles, MorphWeightsAreLinearBetweenKeysAndHeldOutside) {
     engine::Morph read;
     std::string error;

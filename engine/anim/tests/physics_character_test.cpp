@@ -210,6 +210,34 @@ TEST_F(Ragdoll, APartOfAnotherTypeRefusesTheFile) {
     c.tick(1.0f / 30.0f); // an empty system steps without effect
 }
 
+// A rate or a pass count whose one step would outlast the frame refuses the file, as the
+// 92-byte rider with a rate of 444,444,120 a second did.
+TEST_F(Ragdoll, RatesAndPassesPastTheirBoundsRefuseTheFile) {
+    const struct {
+        const char* what;
+        float rate;
+        int iterations;
+        int loaded;
+    } cases[] = {
+        {"the bounds", 1000.0f, 64, 1},      {"a huge rate", 444444120.0f, 1, 0},
+        {"a rate past 1000", 1001.0f, 1, 0}, {"a negative rate", -5.0f, 1, 0},
+        {"65 passes", 120.0f, 65, 0},        {"negative passes", 120.0f, -1, 0},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RagdollFileSource f = leg();
+        f.simulationRate = c.rate;
+        f.iterations = c.iterations;
+        const std::string name = "rate" + std::to_string(++round) + ".phy";
+        world.addFiles({{name, bytes(engine::writeRagdollFile(f))}});
+        PhysicsCharacter ch;
+        EXPECT_EQ(ch.setup(nodes[0], name.c_str(), &world.terrain, 0, nullptr, nullptr), c.loaded);
+        EXPECT_EQ(ch.partCount(), c.loaded ? 3 : 0);
+        ch.tick(1.0f / 30.0f);
+    }
+}
+
 TEST_F(Ragdoll, MissingFileGivesNoParts) {
     nodes[0]->setName("Rider.xsm");
     PhysicsCharacter c;

@@ -12,6 +12,10 @@
 namespace engine {
 namespace {
 
+std::uint64_t sectionKey(int name, int number) {
+    return (std::uint64_t(std::uint32_t(name)) << 32) | std::uint32_t(number + 1);
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -107,6 +111,13 @@ std::string readParamText(ParamFile& file, std::string_view key, const char* def
     return buffer.data();
 }
 
+int countNumberedSections(ParamFile& file, std::string_view prefix) {
+    int count = 0;
+    while (file.selectSection(std::string(prefix) + std::to_string(count + 1)))
+        ++count;
+    return count;
+}
+
 // --- ParamSection --------------------------------------------------------------------
 
 int ParamSection::select(std::string_view name) {
@@ -118,17 +129,14 @@ int ParamSection::select(std::string_view name) {
     section_ = -1;
     sectionName_.clear();
     lastMatch_ = -1;
-    const int index = file_->findSection(base);
-    if (index < 0) return 0;
-    for (std::size_t i = std::size_t(index); i < file_->sections_.size(); ++i) {
-        const ParamFile::Section& s = file_->sections_[i];
-        if (s.number == number && equalsNoCase(file_->names_[s.name], base)) {
-            section_ = int(i);
-            sectionName_ = std::string(name.substr(0, 1023));
-            return 1;
-        }
-    }
-    return 0;
+    // The first section of that name and number.
+    const auto named = file_->nameIndex_.find(lowerAscii(base));
+    if (named == file_->nameIndex_.end()) return 0;
+    const auto found = file_->sectionIndex_.find(sectionKey(named->second, number));
+    if (found == file_->sectionIndex_.end()) return 0;
+    section_ = found->second;
+    sectionName_ = std::string(name.substr(0, 1023));
+    return 1;
 }
 
 void ParamSection::setRestart(bool on) {
@@ -320,6 +328,8 @@ void ParamFile::close() {
     names_.clear();
     nameIndex_.clear();
     sections_.clear();
+    sectionIndex_.clear();
+    highestNumber_.clear();
     rawIndex_.clear();
     rawLines_.clear();
     rawIndexed_ = false;
@@ -347,8 +357,17 @@ int ParamFile::internName(std::string_view name) {
 }
 
 ParamFile::Section& ParamFile::currentSection() {
-    if (sections_.empty()) sections_.push_back({internName("None"), -1, {}, {}});
+    if (sections_.empty()) pushSection(internName("None"), -1);
     return sections_.back();
+}
+
+void ParamFile::pushSection(int name, int number) {
+    sectionIndex_.emplace(sectionKey(name, number), int(sections_.size()));
+    if (number > 0) {
+        int& highest = highestNumber_[name];
+        highest = std::max(highest, number);
+    }
+    sections_.push_back({name, number, {}, {}});
 }
 
 void ParamFile::addSection(const char* header, int length) {
@@ -359,7 +378,7 @@ void ParamFile::addSection(const char* header, int length) {
     std::string_view name;
     int number = -1;
     splitSectionNumber(text, name, number);
-    sections_.push_back({internName(name), number, {}, {}});
+    pushSection(internName(name), number);
 }
 
 void ParamFile::addKey(int nameIndex, std::string_view value) {
@@ -516,10 +535,21 @@ int ParamFile::getFloat(std::string_view key, float* out) {
     return 1;
 }
 
-int ParamFile::findSection(std::string_view name) const {
-    for (std::size_t i = 0; i < sections_.size(); ++i)
-        if (equalsNoCase(names_[sections_[i].name], name)) return int(i);
-    return -1;
+int ParamFile::highestSectionNumber(std::string_view name) const {
+    if (mode_ == Raw) {
+        int highest = 0;
+        for (const RawSection& r : rawIndex_) {
+            std::string_view base;
+            int number = -1;
+            splitSectionNumber(r.name, base, number);
+            if (number > highest && equalsNoCase(base, name)) highest = number;
+        }
+        return highest;
+    }
+    const auto named = nameIndex_.find(lowerAscii(name));
+    if (named == nameIndex_.end()) return 0;
+    const auto found = highestNumber_.find(named->second);
+    return found == highestNumber_.end() ? 0 : found->second;
 }
 
 std::string ParamFile::fullSectionName(int index) const {

@@ -5,6 +5,7 @@
 
 #include "engine/core/math/vec3.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -107,6 +108,9 @@ public:
     // written, or -1 (and an empty buffer) when it does not fit.
     int listSectionNames(char* buffer, int capacity) const;
     int sectionName(int index, char* out, int capacity) const;
+    // The highest number of the sections called name with a number ("Trigger" for
+    // "[Trigger12]"), without case; 0 when there is none.
+    int highestSectionNumber(std::string_view name) const;
     // The cursor's selected section name; returns the place after its terminator.
     char* copySectionName(char* out, int capacity) const;
     int sectionCount() const;
@@ -147,7 +151,7 @@ private:
 
     void parseLine(std::string_view line);
     Section& currentSection();
-    int findSection(std::string_view name) const;
+    void pushSection(int name, int number);
     bool buildRawIndex();
     const std::string* rawValue(std::string_view key);
     std::string fullSectionName(int index) const;
@@ -156,6 +160,11 @@ private:
     std::vector<std::string> names_;
     std::unordered_map<std::string, int> nameIndex_; // lower-cased name -> index
     std::vector<Section> sections_;
+    // The first section of each name and number ((name << 32) | (number + 1)), and the
+    // highest number of each name, so that a file of many thousand sections selects each
+    // without walking them.
+    std::unordered_map<std::uint64_t, int> sectionIndex_;
+    std::unordered_map<int, int> highestNumber_;
     int rawItem_ = -1;
     bool rawIndexed_ = false;
     std::vector<RawSection> rawIndex_;
@@ -176,5 +185,13 @@ int paramBoolValue(const char* text);
 int readParamInt(ParamFile& file, std::string_view key, int defaultValue);
 float readParamFloat(ParamFile& file, std::string_view key, float defaultValue);
 std::string readParamText(ParamFile& file, std::string_view key, const char* defaultValue, int capacity);
+// A file's number counted from 1 as an index from 0; the lowest integer stays the lowest
+// (an index no list has) instead of wrapping.
+inline int indexFromNumber(int number) {
+    return number > INT_MIN ? number - 1 : INT_MIN;
+}
+
+// How many sections "<prefix>1", "<prefix>2"... the file has before the first gap.
+int countNumberedSections(ParamFile& file, std::string_view prefix);
 
 } // namespace engine

@@ -246,6 +246,37 @@ TEST(ParamFile, SectionNamesAndBuilder) {
     EXPECT_EQ(end, name + 6);
 }
 
+// Sections are found by name and number at once: the first of a repeated header, any case,
+// a number apart from the name, and the highest number a name carries.
+TEST(ParamFile, SectionsAreFoundByNameAndNumber) {
+    std::string text = "[Toy]\nk = bare\n[toy7]\nk = first7\n[TOY7]\nk = second7\n[Toy07]\n";
+    for (int i = 1; i <= 5000; ++i)
+        text += "[Gate" + std::to_string(i) + "]\nk = " + std::to_string(i) + "\n";
+    text += "[Gate9999999]\n[Gate99999999]\n[Toy12Part3]\n";
+    ParamFile f;
+    ASSERT_EQ(f.loadText(text), 1);
+    char value[32] = {};
+    ASSERT_EQ(f.selectSection("TOY7"), 1);
+    f.getString("k", value, sizeof value);
+    EXPECT_STREQ(value, "first7");
+    ASSERT_EQ(f.selectSection("toy"), 1);
+    f.getString("k", value, sizeof value);
+    EXPECT_STREQ(value, "bare");
+    ASSERT_EQ(f.selectSection("Gate4321"), 1);
+    f.getString("k", value, sizeof value);
+    EXPECT_STREQ(value, "4321");
+    EXPECT_EQ(f.selectSection("Gate5001"), 0);
+    EXPECT_EQ(f.selectSection("Gate"), 0) << "no section without a number";
+    EXPECT_EQ(f.selectSection("Gate99999999"), 1) << "a run too long to be a number is the name";
+    EXPECT_EQ(f.highestSectionNumber("gate"), 9999999);
+    EXPECT_EQ(f.highestSectionNumber("Toy"), 7);
+    EXPECT_EQ(f.highestSectionNumber("Toy12Part"), 3);
+    EXPECT_EQ(f.highestSectionNumber("Nothing"), 0);
+    f.close();
+    EXPECT_EQ(f.selectSection("Gate1"), 0);
+    EXPECT_EQ(f.highestSectionNumber("Gate"), 0);
+}
+
 TEST(ParamFile, KeysOfASectionInFileOrder) {
     ParamFile f;
     ASSERT_EQ(f.loadText("[A]\nKey = 1\nkey = two words\nOther=\"\"\n[B]\n1, 2\n"), 1);

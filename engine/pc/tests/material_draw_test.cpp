@@ -258,23 +258,23 @@ TEST_F(MaterialDraw, EachPresetDrawsItsCombinerResult) {
     device_->setTexture(1, nullptr);
 }
 
-TEST_F(MaterialDraw, AMissingMaterialIsDrawnWithTheErrorMaterial) {
+// With the platform's forms installed, a missing name still falls back to the first row
+// that has a material, and is reported once.
+TEST_F(MaterialDraw, AMissingMaterialIsDrawnWithTheFirstLoadedMaterial) {
     pc::test::TraceCollector reports;
-    content->tables.materials.setColumn(content->tables.materials.add("real", nullptr), 0,
-                                        new XboxSurfaceMaterial);
-    const int row = content->tables.materials.findMaterial("tex\\no such paint", 1);
-    ASSERT_GE(row, 0);
-    EXPECT_STREQ(content->tables.materials.name(row), engine::MaterialStringTable::ErrorMaterialName);
+    engine::MaterialStringTable& materials = content->tables.materials;
+    const int before = materials.rowCount();
+    const int real = materials.add("real", nullptr);
+    materials.setColumn(real, 0, new XboxSurfaceMaterial);
+    int first = -1;
+    for (int r = 0; first < 0 && r < materials.rowCount(); ++r)
+        if (materials.material(r)) first = r;
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(materials.findMaterial("tex\\no such paint", 1), first);
+    EXPECT_EQ(materials.findMaterial("tex\\no such paint", 1), first);
+    EXPECT_EQ(materials.rowCount(), before + 1) << "no row is made for the missing name";
     ASSERT_EQ(reports.lines.size(), 1u);
     EXPECT_NE(reports.lines[0].find("tex\\no such paint"), std::string::npos);
-    plainStates();
-    cache->reset(true);
-    clear(0xFF203040);
-    drawMaterial(row, 0, false);
-    // Squares of 8 texels over the 32 x 32 target: magenta and black.
-    EXPECT_TRUE(nearRgb(pixel(4, 4), {255, 0, 255, 0}));
-    EXPECT_TRUE(nearRgb(pixel(12, 4), {0, 0, 0, 0}));
-    EXPECT_TRUE(nearRgb(pixel(12, 12), {255, 0, 255, 0}));
 }
 
 } // namespace

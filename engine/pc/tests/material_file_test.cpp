@@ -5,6 +5,7 @@
 
 #include "engine/core/data/param_file.h"
 #include "engine/pc/d3d_state_names.h"
+#include "engine/pc/xbox_render_target.h"
 #include "engine/render/shader_pass_animator.h"
 #include "engine/render/surface_shader_list.h"
 #include "platform/gfx/device_types.h"
@@ -419,6 +420,38 @@ TEST_F(MaterialFile, CountsPastTheFixedArraysAreClampedAndReported) {
     ASSERT_EQ(reports.lines.size(), 2u);
     EXPECT_NE(reports.lines[0].find("14 filter streams"), std::string::npos);
     EXPECT_NE(reports.lines[1].find("12 shader passes"), std::string::npos);
+}
+
+// A prologue without the keys clears depth to the current render target's depth clear value
+// and fogs in the red, green and blue of its clear colour; keys given win.
+TEST_F(MaterialFile, AProloguesDepthClearAndFogColourDefaultToTheCurrentRenderTargets) {
+    const auto prologueOf = [&](const char* name) {
+        auto* p =
+            dynamic_cast<XboxRenderPrologue*>(content.material(content.loadMaterial(name))->prologue.get());
+        EXPECT_NE(p, nullptr) << name;
+        return p ? p->settings : PrologueSettings{};
+    };
+    content.addText("bare.dxm", "[Prologue]\nuseFog=1\n");
+    content.addText("given.dxm",
+                    "[Prologue]\nclearValueZ=0.75\nfogColorRed=1\nfogColorGreen=2\nfogColorBlue=3\n");
+    content.addText("alone.dxm", "[Prologue]\nuseFog=1\n");
+    {
+        XboxRenderTarget target;
+        target.clearDepth = 0.25f;
+        target.clearColour = 0x80102030;
+        const PrologueSettings bare = prologueOf("bare");
+        EXPECT_FLOAT_EQ(bare.clearValueZ, 0.25f);
+        EXPECT_EQ(bare.fogColor[0], 0x10);
+        EXPECT_EQ(bare.fogColor[1], 0x20);
+        EXPECT_EQ(bare.fogColor[2], 0x30);
+        const PrologueSettings given = prologueOf("given");
+        EXPECT_FLOAT_EQ(given.clearValueZ, 0.75f);
+        EXPECT_EQ(given.fogColor[2], 3);
+    }
+    // Without a render target: a depth of 1 and black.
+    const PrologueSettings alone = prologueOf("alone");
+    EXPECT_FLOAT_EQ(alone.clearValueZ, 1.0f);
+    EXPECT_EQ(alone.fogColor[0], 0);
 }
 
 TEST_F(MaterialFile, EpilogueFilterPassesAreAtMostEight) {

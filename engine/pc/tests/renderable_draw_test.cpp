@@ -9,6 +9,7 @@
 #include "engine/pc/xbox_fog_target.h"
 #include "engine/pc/xbox_renderable_object.h"
 #include "engine/render/fog.h"
+#include "engine/render/geometry_file_writer.h"
 #include "engine/render/instance_file_writer.h"
 #include "engine/render/instance_master.h"
 #include "engine/render/light_emitter.h"
@@ -199,6 +200,48 @@ TEST_F(RenderableDraw, TheBoxShowsItsLitFacesWhereTheCameraProjectsThem) {
     EXPECT_TRUE(nearRgb(pixel(0, 0), black));
     // An untinted object under a white colour scale: an opaque white texture factor.
     EXPECT_EQ(cache->renderState(rs::TextureFactor).wanted, 0xFFFFFFFFu);
+}
+
+// A model of two nodes in node-table mode: the root, and a lid 3 ft to its right holding the
+// crate's box, its vertices stored where the lid rests.
+std::vector<std::uint8_t> lidModel() {
+    engine::GeometryFileSource file;
+    file.nodes = {engine::GeometryNodeSource{"pair"}, engine::GeometryNodeSource{"lid"}};
+    file.nodes[1].parent = 0;
+    file.nodes[1].local.m[3][0] = 3;
+    file.nodes[0].halfExtent = {4, 1, 1, 1};
+    file.nodes[1].halfExtent = {1, 1, 1, 1};
+    file.materials = {"crate"};
+    engine::GeometrySurfaceSource box = engine::boxSurface(1, 1, 1, 0);
+    for (Vec3& p : box.positions)
+        p.x += 3;
+    file.levels = {engine::GeometryLevelSource{0, {box}}};
+    file.flagsA = 3;
+    file.blocks = {{0, 0, 0, 0}, {1, 0, 0, 0}};
+    file.blockIndices = {1};
+    return engine::writeGeometryFile(file);
+}
+
+TEST_F(RenderableDraw, ANodeTableModelDrawsEachGeometryWhereItsNodeIs) {
+    content->add({{"geo\\pair.dxg", lidModel()}});
+    auto* model = dynamic_cast<XboxRenderableObject*>(engine::createRenderableObject(true));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->load("pair", 0, 0), nullptr);
+    loadAndRegister();
+    root->addChild(model, engine::EventPrepareGeometry | engine::EventRender3D);
+    engine::VelmiranObject* lid = model->findByName("lid");
+    ASSERT_NE(lid, nullptr);
+    lookFrom(Vec3{0, 6, -14, 1});
+    const Bgra black{0, 0, 0, 0};
+    const Vec3 rest{3, 0, -1, 1}, moved{-3, 0, -1, 1};
+    frame();
+    EXPECT_FALSE(nearRgb(at(rest), black)) << "drawn where the lid rests";
+    EXPECT_TRUE(nearRgb(at(moved), black));
+    // The lid moves 6 ft to the left and its box with it; the root stays.
+    lid->setLocalPosition(-3, 0, 0);
+    frame();
+    EXPECT_TRUE(nearRgb(at(rest), black));
+    EXPECT_FALSE(nearRgb(at(moved), black)) << "drawn where the lid is now";
 }
 
 class FoggedRenderableDraw : public RenderableDraw {

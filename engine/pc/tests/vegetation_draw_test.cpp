@@ -60,6 +60,22 @@ TEST(SpriteQuad, FadeBytesGiveTheVertexAlphaAtEveryCorner) {
     }
 }
 
+// A sprite is left out once its width, seen from the camera, is under two pixels, however
+// tall it is.
+TEST(SpriteQuad, ASpriteWhoseWidthIsUnderTwoPixelsIsLeftOut) {
+    const struct {
+        float distance, width, focal;
+        bool culled;
+    } cases[] = {
+        {100, 1, 200, true}, // 2 pixels: not under them, but the rule takes exactly 2 out too
+        {99, 1, 200, false},     {101, 1, 200, true},  {100, 1, 199, true},
+        {10, 0.11f, 200, false}, {1000, 50, 0, false}, // no focal length yet: nothing culled
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spriteUnderTwoPixels(c.distance, c.width, c.focal), c.culled)
+            << c.distance << " " << c.width << " " << c.focal;
+}
+
 TEST(SpriteQuad, CornersStandAcrossTheViewWithTheirRectangle) {
     engine::VegetationTypeRecord record = engine::plantType("", "plants.tga", 4.0f, 2.0f);
     record.spriteLeft = 0.25f;
@@ -237,8 +253,8 @@ protected:
     XboxEcoSystemRenderer* renderer = nullptr;
 };
 
-engine::VegetationTypeRecord halfSprite(float left, float right) {
-    engine::VegetationTypeRecord t = engine::plantType("", "plants.tga", 4.0f, 1.5f);
+engine::VegetationTypeRecord halfSprite(float left, float right, float height = 4.0f, float width = 1.5f) {
+    engine::VegetationTypeRecord t = engine::plantType("", "plants.tga", height, width);
     t.spriteLeft = left;
     t.spriteRight = right;
     t.spritePivot = (left + right) / 2.0f;
@@ -249,15 +265,21 @@ engine::VegetationTypeRecord halfSprite(float left, float right) {
 
 TEST_F(VegetationDraw, SpritesShowTheirTypesRectangleAndFarOnesAreCulled) {
     engine::VegetationFileData file;
-    file.slots[0] = halfSprite(0.0f, 0.5f); // the red texel
-    file.slots[3] = halfSprite(0.5f, 1.0f); // the blue texel
+    file.slots[0] = halfSprite(0.0f, 0.5f);              // the red texel
+    file.slots[3] = halfSprite(0.5f, 1.0f);              // the blue texel
+    file.slots[1] = halfSprite(0.0f, 0.5f, 4.0f, 6.0f);  // red and wide
+    file.slots[2] = halfSprite(0.5f, 1.0f, 20.0f, 0.5f); // blue, tall and thin
     // Left of the view a red plant, right a blue one, both 10 feet ahead; behind them in
-    // the middle a red one 30 feet ahead.
-    file.instances = {
-        {0, grid(29), 0, grid(32), 0, 0}, {3, grid(35), 0, grid(32), 0, 0}, {0, grid(32), 0, grid(52), 0, 0}};
+    // the middle a wide red one 30 feet ahead, and a tall thin blue one beside it whose width
+    // is under two pixels from there.
+    file.instances = {{0, grid(29), 0, grid(32), 0, 0},
+                      {3, grid(35), 0, grid(32), 0, 0},
+                      {1, grid(32), 0, grid(52), 0, 0},
+                      {2, grid(38), 0, grid(52), 0, 0}};
     load(file);
     drawFrame();
-    EXPECT_EQ(eco->spriteList().size(), 3u);
+    EXPECT_EQ(eco->spriteList().size(), 4u);
+    EXPECT_TRUE(nearRgb(at(Vec3{38, 10, 52, 1}), Bgra{0, 0, 0, 0})) << "the thin one is not drawn";
     EXPECT_TRUE(nearRgb(at(Vec3{29, 2, 32, 1}), Bgra{0, 0, 255, 0}));
     EXPECT_TRUE(nearRgb(at(Vec3{35, 2, 32, 1}), Bgra{255, 0, 0, 0}));
     EXPECT_TRUE(nearRgb(at(Vec3{32, 2, 52, 1}), Bgra{0, 0, 255, 0})) << "the far one between them";

@@ -24,15 +24,17 @@ namespace physics_world {
 
 using engine::test::v;
 
-// Rays from the body origin to the corners of a box of the given half sizes and, past the
-// eighth, to points spread over the box's surface; held in a chain tree (each node a leaf
-// and the next node, the last two leaves).
-inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz, int count = 8) {
+// Rays from the box's centre (the body origin unless given) to the corners of a box of the
+// given half sizes and, past the eighth, to points spread over the box's surface; held in a
+// chain tree (each node a leaf and the next node, the last two leaves).
+inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz, int count = 8,
+                                           const engine::Vec3& centre = v(0, 0, 0)) {
     engine::CollisionRaySetSource rays;
     for (int i = 0; i < count; ++i) {
-        rays.starts.push_back(v(0, 0, 0));
+        rays.starts.push_back(centre);
         if (i < 8) {
-            rays.ends.push_back(v((i & 1) ? hx : -hx, (i & 2) ? hy : -hy, (i & 4) ? hz : -hz));
+            rays.ends.push_back(v(centre.x + ((i & 1) ? hx : -hx), centre.y + ((i & 2) ? hy : -hy),
+                                  centre.z + ((i & 4) ? hz : -hz)));
             continue;
         }
         // A spiral over the sphere, pushed out onto the box.
@@ -40,7 +42,7 @@ inline std::vector<std::uint8_t> boxRaySet(float hx, float hy, float hz, int cou
         const float y = 1.0f - 2.0f * t, r = std::sqrt(1.0f - y * y), a = 2.3999632f * static_cast<float>(i);
         engine::Vec3 d = v(r * std::cos(a) / hx, y / hy, r * std::sin(a) / hz);
         const float s = 1.0f / std::fmax(std::fabs(d.x), std::fmax(std::fabs(d.y), std::fabs(d.z)));
-        rays.ends.push_back(v(d.x * s * hx, d.y * s * hy, d.z * s * hz));
+        rays.ends.push_back(v(centre.x + d.x * s * hx, centre.y + d.y * s * hy, centre.z + d.z * s * hz));
     }
     std::vector<engine::Vec3> all(rays.starts);
     all.insert(all.end(), rays.ends.begin(), rays.ends.end());

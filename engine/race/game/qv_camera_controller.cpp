@@ -11,6 +11,8 @@
 #include "engine/race/game/qv_camera_vehicle_interface.h"
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/race/game/qv_follow_camera.h"
+#include "engine/race/game/qv_thrill_camera.h"
+#include "engine/race/game/qv_wreck_camera.h"
 #include "engine/race/game/qv_wreck_view.h"
 #include "engine/race/player.h"
 #include "engine/race/race_camera.h"
@@ -99,6 +101,14 @@ void QvCameraController::load(Camera* cameraIn, std::int32_t splitModeIn, BasicS
             helmet->release();
     }
 
+    auto* wreckCamera = new QvWreckCamera();
+    setWreckCamera(wreckCamera, wreckCamera);
+    wreckCamera->init(0.77f, 1.5707961f, 0.13962632f, 35.0f, 65.0f, 20.0f, 100.0f, 20.0f, 82.0f, 0.63f, 0.33f,
+                      65.0f, 45.0f, collisionNode, 0.0f, 0.75f, 0.55f, 5.0f, farLimit(), terrain_);
+    auto* thrillCamera = new QvThrillCamera();
+    setThrillCamera(thrillCamera);
+    thrillCamera->init(75.0f, 18.0f, 200.0f, 20.0f, 5.0f, farLimit(), collisionNode, terrain_);
+
     if (camera) {
         camera->removeFromSearch();
         camera->setPose(&start.position, &start.direction, nullptr, nullptr, nullptr);
@@ -109,15 +119,26 @@ void QvCameraController::load(Camera* cameraIn, std::int32_t splitModeIn, BasicS
         bus->subscribeMask(this, WorldGroup, VNConnectMessages);
 }
 
-void QvCameraController::setWreckCamera(CameraBehavior* behavior, QvWreckView* view) {
-    wreck = behavior;
-    wreckView = view;
+void QvCameraController::replaceBehavior(CameraBehavior*& slot, CameraBehavior* behavior) {
+    if (slot == behavior) return;
+    if (slot) {
+        if (current == slot) current = nullptr;
+        if (previous == slot) previous = nullptr;
+        if (selected == slot) selected = nullptr;
+        if (player) player->removeInputReceiver(slot);
+        slot->release();
+    }
+    slot = behavior;
     if (behavior) addBehavior(behavior);
 }
 
+void QvCameraController::setWreckCamera(CameraBehavior* behavior, QvWreckView* view) {
+    replaceBehavior(wreck, behavior);
+    wreckView = view;
+}
+
 void QvCameraController::setThrillCamera(CameraBehavior* behavior) {
-    thrill = behavior;
-    if (behavior) addBehavior(behavior);
+    replaceBehavior(thrill, behavior);
 }
 
 float QvCameraController::farLimit() const {

@@ -1,6 +1,6 @@
 // The game's camera controller of one player: it makes the race's behaviours for the
-// player's camera (the race and follow cameras as chase views, the helmet camera, and the
-// wreck and thrill views given to it), loads the chase presets of the player's vehicle,
+// player's camera (the race and follow cameras as chase views, the helmet camera, the wreck
+// and the thrill views), loads the chase presets of the player's vehicle,
 // answers the player's three camera buttons and the race's events, and hides cuts with
 // short dips of the viewport.
 #pragma once
@@ -68,8 +68,8 @@ public:
     // A short dip to black of the camera's viewport, out and in over milliseconds.
     std::int32_t dipViewport(std::int32_t milliseconds);
 
-    // The wreck and thrill views, made elsewhere: ticked children given the camera.
-    // wreckView is how the wreck view is started (commonly the same object).
+    // Other wreck and thrill views in place of those load made (which go): ticked children
+    // given the camera. wreckView is how the wreck view is started (commonly the same object).
     void setWreckCamera(CameraBehavior* behavior, QvWreckView* wreckView);
     void setThrillCamera(CameraBehavior* behavior);
 
@@ -129,6 +129,7 @@ private:
     // The chase camera of this controller that holds that preset file, or null.
     SimpleFollowCamera* chaseWithPresets(const std::string& fileName) const;
     void addBehavior(CameraBehavior* behavior);
+    void replaceBehavior(CameraBehavior*& slot, CameraBehavior* behavior);
     bool chaseShowsLookBack() const;
 
     TerrainSurface* terrain_ = nullptr;

@@ -10,10 +10,13 @@
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/race/game/qv_first_person_preset_file.h"
 #include "engine/race/game/qv_follow_camera.h"
+#include "engine/race/game/qv_thrill_camera.h"
+#include "engine/race/game/qv_wreck_camera.h"
 #include "engine/race/game/qv_wreck_view.h"
 #include "engine/race/player.h"
 #include "engine/race/race_camera.h"
 #include "engine/race/tests/camera_test_support.h"
+#include "engine/race/tests/director_test_support.h"
 #include "engine/race/tests/fake_pads.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen_transition.h"
@@ -337,6 +340,44 @@ TEST_F(CameraControl, AStartingActivityCutsForTwoStepsAndTheWorldPausesTheCamera
     controller.current->cut = 0;
     vehicleSays(21);
     EXPECT_EQ(controller.current->cut, 1);
+}
+
+// The views the controller makes itself: a wreck frames the rider and his vehicle.
+TEST(CameraControlViews, AWreckIsFramedWithTheRiderLeadingAndTheThrillViewIsTheGames) {
+    test::DirectedRace race;
+    VNObject vehicleNode(0x1);
+    race.vehicle.record.node = &vehicleNode;
+    race.start(false);
+    // The rider's own record (it offers the vehicle's too, so it comes after the vehicle).
+    test::FollowedVehicle rider(1);
+    rider.camera.kind = CameraInterface::KindRider;
+    race.player.addInputReceiver(&rider);
+    auto* thrill = dynamic_cast<QvThrillCamera*>(race.controller.thrill);
+    ASSERT_NE(thrill, nullptr);
+    EXPECT_EQ(thrill->maxFov, 75.0f);
+    EXPECT_EQ(thrill->minFov, 18.0f);
+    EXPECT_EQ(thrill->clearance, 5.0f);
+    EXPECT_EQ(thrill->ceiling, FltMax) << "no scene, no far fog";
+    auto* wreck = dynamic_cast<QvWreckCamera*>(race.controller.wreck);
+    ASSERT_NE(wreck, nullptr);
+    EXPECT_EQ(race.controller.wreckView, static_cast<QvWreckView*>(wreck));
+
+    race.vehicle.place(Vec3{0, 0, 0, 1}, Vec3{0, 0, 1, 0}, 40);
+    rider.place(Vec3{3, 1, 4, 1}, Vec3{0, 0, 1, 0}, 20);
+    race.controller.tick(1.0f / 30);
+    race.vehicle.record.wreck = 5;
+    race.bus.send(&vehicleNode, 8, 11, nullptr, 0);
+    ASSERT_EQ(race.controller.current, race.controller.wreck);
+    ASSERT_EQ(wreck->memberCount(), 2);
+    EXPECT_EQ(wreck->members[0], &rider.camera);
+    EXPECT_NEAR(wreck->lookFilters[0].timeConstant(), 0.3f, 1e-6f)
+        << "the filters the controller eases in with";
+    for (int n = 0; n < 60; ++n)
+        race.controller.tick(1.0f / 30);
+    Vec3 toGroup{1.5f - race.camera.position.x, 0.5f - race.camera.position.y, 2 - race.camera.position.z, 0};
+    normalize3(toGroup, toGroup);
+    EXPECT_GT(dot3(toGroup, race.camera.forward), 0.95f) << "the group in view";
+    EXPECT_GT(length3(Vec3{race.camera.position.x, 0, race.camera.position.z, 0}), 15.0f);
 }
 
 } // namespace

@@ -20,8 +20,10 @@ using engine::RacePhysicsLoad;
 
 constexpr int TenSeconds = 300;
 
-std::uint64_t hashAfterTenSeconds() {
-    RacePhysicsLoad load(RacePhysicsLoad::Options{});
+std::uint64_t hashAfterTenSeconds(bool ridersOnGround = false) {
+    RacePhysicsLoad::Options options;
+    options.ridersOnGround = ridersOnGround;
+    RacePhysicsLoad load(options);
     EXPECT_TRUE(load.ready()) << load.error();
     for (int i = 0; i < TenSeconds; ++i)
         load.step();
@@ -71,18 +73,56 @@ TEST(RacePhysicsLoad, VehiclesDriveAndRidersStayOnThemTouchingTheGround) {
     EXPECT_GT(touching, TenSeconds) << "the riders' parts keep meeting the ground";
 }
 
-// The same scenario gives bit-identical state after ten simulated seconds in two runs, and
-// in a second process, whose memory lies elsewhere.
+// Thrown off, the riders come to rest on the ground beside the circles, most of their parts
+// against it in a step, while the vehicles drive on.
+TEST(RacePhysicsLoad, ThrownRidersComeToLieOnTheGround) {
+    RacePhysicsLoad::Options options;
+    options.ridersOnGround = true;
+    RacePhysicsLoad load(options);
+    ASSERT_TRUE(load.ready()) << load.error();
+    for (int step = 0; step < 90; ++step)
+        load.step();
+    for (int i = 0; i < load.vehicleCount(); ++i) {
+        engine::ParticleSystem& parts = *load.rider(i).particleSystem();
+        for (int c = 0; c < parts.constraintCount(); ++c)
+            if (parts.constraint(c)->kind == engine::ConstraintCollision)
+                static_cast<engine::ParticleCollisionConstraint&>(*parts.constraint(c)).clearContacts();
+    }
+    load.step();
+    for (int i = 0; i < load.vehicleCount(); ++i) {
+        engine::PhysicsCharacter& rider = load.rider(i);
+        int touching = 0;
+        engine::ParticleSystem& parts = *rider.particleSystem();
+        for (int c = 0; c < parts.constraintCount(); ++c)
+            if (parts.constraint(c)->kind == engine::ConstraintCollision)
+                touching +=
+                    static_cast<engine::ParticleCollisionConstraint&>(*parts.constraint(c)).terrainContact;
+        EXPECT_GE(touching, 8) << "rider " << i << " lies on the ground, most of its parts on it";
+        const engine::PhysicsRigidBodyParticle& pelvis = *rider.part(0).particle;
+        const engine::PhysicsRigidBodyParticle& body = *load.vehicle(i).body();
+        EXPECT_LT(engine::length3(pelvis.velocity), 2.0f) << "rider " << i << " at rest";
+        EXPECT_GT(std::fabs(pelvis.position.x - body.position.x) +
+                      std::fabs(pelvis.position.z - body.position.z),
+                  5.0f)
+            << "rider " << i << " off its vehicle";
+    }
+}
+
+// The same scenario, riders seated or thrown, gives bit-identical state after ten simulated
+// seconds in two runs, and in a second process, whose memory lies elsewhere.
 TEST(RacePhysicsLoad, TenSecondsGiveTheSameStateInTwoRunsAndTwoProcesses) {
-    const std::uint64_t first = hashAfterTenSeconds();
-    EXPECT_EQ(hashAfterTenSeconds(), first);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            std::fprintf(stderr, "state %s\n", hex(hashAfterTenSeconds()).c_str());
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "state " + hex(first));
+    for (const bool onGround : {false, true}) {
+        SCOPED_TRACE(onGround ? "riders on the ground" : "riders seated");
+        const std::uint64_t first = hashAfterTenSeconds(onGround);
+        EXPECT_EQ(hashAfterTenSeconds(onGround), first);
+        EXPECT_EXIT(
+            {
+                std::fprintf(stderr, "state %s\n", hex(hashAfterTenSeconds(onGround)).c_str());
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "state " + hex(first));
+    }
 }
 
 } // namespace

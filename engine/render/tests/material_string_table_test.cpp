@@ -40,7 +40,6 @@ protected:
     }
     void TearDown() override {
         setSurfaceMaterialMaker(previousMaker);
-        setErrorMaterialMaker(nullptr);
         platform::setTraceSink(previousSink);
     }
     int row(const char* name) { return table().add(name, nullptr); }
@@ -67,18 +66,6 @@ TEST_F(Materials, AMissingNameFallsBackToTheFirstLoadedRowAndIsReportedOnce) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("Sand"), std::string::npos);
     EXPECT_NE(reports[0].find("rock"), std::string::npos);
-}
-
-TEST_F(Materials, AMissingNameIsDrawnWithThePlatformsErrorMaterial) {
-    table().setColumn(row("Rock"), 0, new TestMaterial);
-    setErrorMaterialMaker([](int errorRow) -> SurfaceMaterial* { return new TestMaterial(errorRow, {-1}); });
-    const int error = table().findMaterial("Sand", 1);
-    ASSERT_GE(error, 0);
-    EXPECT_STREQ(table().name(error), MaterialStringTable::ErrorMaterialName);
-    ASSERT_NE(table().material(error), nullptr);
-    EXPECT_EQ(table().findMaterial("Gravel", 1), error); // made once
-    EXPECT_EQ(table().rowCount(), 2);
-    EXPECT_EQ(reports.size(), 2u);
 }
 
 TEST_F(Materials, OnlyRowsInUseLoadAndTheLastUseReleases) {

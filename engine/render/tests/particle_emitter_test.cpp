@@ -225,6 +225,10 @@ TEST(EmitterParameters, DamagedOrMissingFilesLeaveTheEmitterIdleWithAWarning) {
         {Kind::Generic, {{"FramesPerSet", "40000"}}, "FramesPerSet 40000"},
         {Kind::Fog, {{"ParticlesInVolume", "1e7"}}, "fog volume"},
         {Kind::Fog, {{"MinParticlesPerFrame", "70000"}}, "fog volume"},
+        {Kind::Firework, {{"MaxStreamLength", "1e6"}}, "MaxStreamLength 1000000 is above 4096"},
+        {Kind::Firework, {{"MinStreamLength", "5000"}}, "MinStreamLength 5000 is above 4096"},
+        {Kind::Firework, {{"HeadThickness", "4097"}}, "HeadThickness 4097 is above 4096"},
+        {Kind::Firework, {{"TailThickness", "1e9"}}, "TailThickness"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -234,10 +238,11 @@ TEST(EmitterParameters, DamagedOrMissingFilesLeaveTheEmitterIdleWithAWarning) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         TraceRecorder trace;
         World world(Files{{"bad.txt", damaged(c.kind, c.values)}});
-        Held<ParticleEmitter> e(c.kind == Kind::Fog ? static_cast<ParticleEmitter*>(new FogParticleEmitter)
-                                : c.kind == Kind::Ring
-                                    ? static_cast<ParticleEmitter*>(new RingParticleEmitter)
-                                    : static_cast<ParticleEmitter*>(new GenericParticleEmitter));
+        Held<ParticleEmitter> e(
+            c.kind == Kind::Fog        ? static_cast<ParticleEmitter*>(new FogParticleEmitter)
+            : c.kind == Kind::Ring     ? static_cast<ParticleEmitter*>(new RingParticleEmitter)
+            : c.kind == Kind::Firework ? static_cast<ParticleEmitter*>(new FireworkParticleEmitter)
+                                       : static_cast<ParticleEmitter*>(new GenericParticleEmitter));
         e->init(world.manager, "bad.txt", nullptr, nullptr, 0, -1, 1, 1, nullptr, 0);
         EXPECT_EQ(e->params(), nullptr);
         EXPECT_TRUE(trace.saw(c.message));
@@ -760,6 +765,43 @@ TEST(FireworkEmitter, HeadsTrailStreamsThatThinAndDieFromTheTail) {
     for (int i = 0; i < world.manager->liveCount(); ++i)
         frames.insert(world.manager->liveParticle(i)->frame);
     EXPECT_EQ(frames, (std::set<int>{3, 4, 5, 6, 7}));
+}
+
+// A step of many heads whose streams are too thin to leave a particle, or more heads than
+// the pool holds, ends at once: it walks no empty stream and makes no more heads than fit.
+TEST(FireworkEmitter, AStepOfEmptyStreamsOrMoreHeadsThanThePoolHoldsEnds) {
+    const struct {
+        const char* what;
+        const char* tail;
+        const char* head;
+        const char* bright;
+        int made;
+    } cases[] = {
+        {"streams of no thickness", "0", "0", "0", 0},
+        {"streams only a bright head would fill", "0", "0.5", "1", 50},
+        {"thick streams", "1", "2", "1", 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world(Files{{"level.prt", groupFile()},
+                          {"boom.txt", emitterFile(Kind::Firework, {{"ParticleGroupName", "g"},
+                                                                    {"MinimumEmitRate", "1e30"},
+                                                                    {"MinParticlesPerFrame", "1e30"},
+                                                                    {"MinStreamLength", "4096"},
+                                                                    {"MaxStreamLength", "4096"},
+                                                                    {"TailThickness", c.tail},
+                                                                    {"HeadThickness", c.head},
+                                                                    {"SuperbrightHead", c.bright},
+                                                                    {"UseViewDependentCull", "0"}})}},
+                    50);
+        auto e = makeEmitter<FireworkParticleEmitter>(world, "boom.txt");
+        ASSERT_NE(e->params(), nullptr);
+        e->start();
+        e->tick(0.1f);
+        e->tick(0.1f);
+        EXPECT_EQ(world.manager->liveCount(), c.made);
+        e->tick(0.1f);
+    }
 }
 
 TEST(FogEmitter, TheVolumeIsFilledOnceAndSwingsInPlace) {

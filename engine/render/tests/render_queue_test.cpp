@@ -106,6 +106,14 @@ protected:
     void queue(SurfaceGeometry& g, TestMaterial& m, GraphicsDataItem* data, float detail = 1.0f) {
         g.queueForRender(data, nullptr, m.materialRow, detail);
     }
+    // Two materials of one look, each with its pass parameters: a's pass merges into b's slot.
+    std::pair<TestMaterial*, TestMaterial*> mergedPair() {
+        TestMaterial& a = material("a", {7});
+        TestMaterial& b = material("b", {7});
+        a.testPass(0).parameters = &item("params a");
+        b.testPass(0).parameters = &item("params b");
+        return {&a, &b};
+    }
     // What one frame draws.
     Log frame() {
         log.clear();
@@ -121,23 +129,40 @@ protected:
 };
 
 TEST_F(RenderQueue, MergedPassesDrawEveryEntryInTheLaterSlotInQueueOrder) {
-    TestMaterial& a = material("a", {7});
-    TestMaterial& b = material("b", {7});
+    auto [a, b] = mergedPair();
     material("other", {8});
-    a.testPass(0).parameters = &item("params a");
-    b.testPass(0).parameters = &item("params b");
     tables.materials.rebuildShaderPasses();
     ASSERT_EQ(list.pass(0)->mergeTarget, list.pass(1));
 
     SurfaceGeometry& ga = geometry("geometry a");
     SurfaceGeometry& gb = geometry("geometry b");
-    queue(ga, a, &item("a1"));
-    queue(gb, b, &item("b1"));
-    queue(ga, a, &item("a2"));
+    queue(ga, *a, &item("a1"));
+    queue(gb, *b, &item("b1"));
+    queue(ga, *a, &item("a2"));
     EXPECT_EQ(frame(), (Log{"slot 1", "variant 0", "params a", "a1", "geometry a", "params b", "b1",
                             "geometry b", "params a", "a2", "geometry a"}));
     // The entries went with the frame.
     EXPECT_EQ(frame(), Log{});
+}
+
+// A material released after it queued into a later material's slot takes those entries
+// with it: its pass parameters go with it and must not be drawn.
+TEST_F(RenderQueue, AMaterialReleasedBetweenQueueingAndDrawingTakesItsMergedEntries) {
+    auto [a, b] = mergedPair();
+    tables.materials.rebuildShaderPasses();
+    ASSERT_EQ(list.pass(0)->mergeTarget, list.pass(1));
+    SurfaceGeometry& ga = geometry("geometry a");
+    SurfaceGeometry& gb = geometry("geometry b");
+    for (const char* name : {"1", "2", "3"}) {
+        queue(ga, *a, &item(std::string("a") + name));
+        if (name[0] != '3') queue(gb, *b, &item(std::string("b") + name));
+    }
+    tables.materials.setColumn(a->materialRow, 0, nullptr);
+    a->release();
+    // What b queues next lands behind what it kept.
+    queue(gb, *b, &item("b3"));
+    EXPECT_EQ(frame(), (Log{"slot 1", "variant 0", "params b", "b1", "geometry b", "params b", "b2",
+                            "geometry b", "params b", "b3", "geometry b"}));
 }
 
 TEST_F(RenderQueue, EntriesSwitchTheVertexShaderVariantOnlyWhenTheirItemsDiffer) {

@@ -232,5 +232,17 @@ TEST_F(Animators, AnimatorsWithoutAnimationDataAreNotKept) {
     EXPECT_EQ(p.animation, nullptr);
 }
 
+// A count of animators past what any pass drives reads 16 of them and no more, at once.
+TEST_F(Animators, AHugeAnimatorCountReadsSixteen) {
+    TestPass p;
+    p.textureMapCount = 1;
+    file.loadText("[ShaderPass_1]\nTextureAnimation=unique\nnumAnimators=2147483647\n"
+                  "[ShaderPass_1_Animator_1]\nAlgorithm=UVAnimation\n");
+    file.selectSection("ShaderPass_1");
+    p.readAnimations(file, 0);
+    ASSERT_NE(p.animation, nullptr);
+    EXPECT_EQ(p.animation->animators.size(), 16u);
+}
+
 } // namespace
 } // namespace engine

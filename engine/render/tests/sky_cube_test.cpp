@@ -190,6 +190,19 @@ TEST(SkyCubeFile, DamagedFilesAreRefused) {
     std::string error;
     EXPECT_FALSE(readSkyCubeFile(twice, read, &error));
     EXPECT_NE(error.find("share"), std::string::npos) << error;
+
+    // As many frames as the offset table can name, whose records cannot all fit behind it:
+    // refused before a record is made for each.
+    std::vector<std::uint8_t> many = good;
+    const auto tableRoom = std::uint32_t((many.size() - HeaderBytes) / 4 - 1);
+    for (const std::uint32_t count :
+         {tableRoom, std::uint32_t((many.size() - HeaderBytes - 4) / (4 + RecordHeaderBytes)) + 1}) {
+        SCOPED_TRACE(count);
+        setWord(many, 4, count);
+        EXPECT_FALSE(readSkyCubeFile(many, read, &error));
+        EXPECT_NE(error.find("records do not fit"), std::string::npos) << error;
+        EXPECT_TRUE(read.frames.empty());
+    }
 }
 
 TEST(SkySequenceFile, ReadsBackAndLeavesOutSequencesItDoesNotHave) {

@@ -174,6 +174,7 @@ TEST_F(Collections, MissingFilesLoadNothing) {
 
 // A count beyond any real collection refuses the file rather than search it for one
 // number at a time: the largest counts would otherwise keep the load busy for an hour.
+// So does a rate or a pass count that would make one step take minutes.
 TEST_F(Collections, CountsPastTheLimitRefuseTheFile) {
     struct Case {
         const char* what;
@@ -181,6 +182,13 @@ TEST_F(Collections, CountsPastTheLimitRefuseTheFile) {
         int loaded;
     } cases[] = {
         {"counts within the limit", "NumberOfPhysicsParts = 4096\nNumberOfConstraints = 4096\n", 1},
+        // A rate or pass count whose step would outlast the frame refuses it too.
+        {"rate and passes at their bounds",
+         "NumberOfPhysicsParts = 1\nSimulationHz = 1000\nNumberOfIterations = 64\n", 1},
+        {"a huge rate", "NumberOfPhysicsParts = 1\nSimulationHz = 444444120\n", 0},
+        {"a negative rate", "NumberOfPhysicsParts = 1\nSimulationHz = -1\n", 0},
+        {"65 passes", "NumberOfPhysicsParts = 1\nNumberOfIterations = 65\n", 0},
+        {"the largest pass count", "NumberOfPhysicsParts = 1\nNumberOfIterations = 2147483647\n", 0},
         {"part count past the limit", "NumberOfPhysicsParts = 4097\n", 0},
         {"constraint count past the limit", "NumberOfPhysicsParts = 1\nNumberOfConstraints = 4097\n", 0},
         {"largest part count", "NumberOfPhysicsParts = 2147483647\n", 0},

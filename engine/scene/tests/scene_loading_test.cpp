@@ -724,6 +724,40 @@ TEST_F(Scenes, CollisionObjectsAndTheirDefaults) {
     EXPECT_EQ(from, 1);
 }
 
+// A count near 2^31 with one section of a high number: the load walks the sections the
+// file holds, not every number up to the count, and finds that one.
+TEST_F(Scenes, AHugeCountWithOneHighNumberedSectionLoadsAtOnce) {
+    const struct {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"static models", "[StaticModels]\nNumberOfStaticModels = 2147483647\n[Model2147483647]\nSLT = box\n"
+                          "[Model3]\nSLT = hut\n"},
+        {"collision objects",
+         "[CollisionObjects]\nNumberOfCollisionObjects = 2147483647\n[Object9999999]\nCOL = box\n"},
+        {"instance masters", "[InstanceMasters]\nNumberOfInstanceMasters = "
+                             "2147483647\n[InstanceMaster2147483647]\nModel = box\n"},
+    };
+    const std::string base = engine::writeSceneFile(oneZone());
+    for (const auto& c : cases) {
+        std::string text = base;
+        text += c.text;
+        const std::string name = "Tracks\\Test\\huge" + std::to_string(++scenes);
+        files.add(name + ".scn", text);
+        files.mount();
+        BasicScene scene;
+        ASSERT_EQ(scene.loadScene(name.c_str(), 0, 1, 1, 1), 1) << c.what;
+        if (std::string(c.what) == "static models") {
+            ASSERT_EQ(scene.models().size(), 2u);
+            EXPECT_EQ(scene.models()[0]->modelName, "hut") << "in the order of their numbers";
+        } else if (std::string(c.what) == "collision objects") {
+            EXPECT_EQ(scene.collisionModels().size(), 1u);
+        } else {
+            EXPECT_EQ(scene.instanceMasters(), std::vector<std::string>{"box"});
+        }
+    }
+}
+
 TEST_F(Scenes, WithoutCollisionSectionsEveryModelSectionIsTried) {
     SceneFileSource s = oneZone();
     s.models = {keys({{"SLT", "box"}}), keys({{"SLT", "hut"}, {"CollisionOnly", "1"}}),

@@ -264,6 +264,12 @@ TEST_F(Actions, LightsToysAndStaticModels) {
     manager->addChild(toy, toy->toyEventMask);
     make("ActionType = EnableToyObject\nToyObjectName = FLAG\nEnableToy = 0\n")->execute(nullptr, trigger, 1);
     EXPECT_EQ(toy->enabled, 0);
+    // The toy goes before the trigger fires: the action does nothing.
+    auto enableFlag = make("ActionType = EnableToyObject\nToyObjectName = Flag\n");
+    ASSERT_EQ(as<engine::EnableToyTriggerAction>(enableFlag).toy.get(), toy);
+    toy->release();
+    EXPECT_EQ(as<engine::EnableToyTriggerAction>(enableFlag).toy.get(), nullptr);
+    enableFlag->execute(nullptr, trigger, 1);
 
     auto* hut = new engine::VelmiranObject(true);
     hut->setName("HutModel");

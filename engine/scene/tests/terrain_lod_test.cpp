@@ -1,8 +1,8 @@
 // The terrain's level of detail: the vertex dependencies against the bisection the strips
 // follow, the thresholds against the exact test, border vertices shared between patches,
 // and the strips themselves: each covers its patch once, with one winding, meets its
-// neighbours without cracks at every level of detail, and at full detail splits its cells
-// as the height queries do.
+// neighbours without cracks at every level of detail and on terrains of many levels, and
+// at full detail splits its cells as the height queries do.
 #include "engine/scene/terrain.h"
 
 #include "engine/scene/terrain_file_writer.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -134,6 +135,25 @@ TEST(TerrainLodThresholds, SaturateWhereTheCameraStandsOverThePatch) {
     EXPECT_EQ(engine::terrain_file::errorEncode(lod::NoThreshold), 0);
 }
 
+// A patch whose box or tolerance makes no sense (heights that are not numbers, a negative
+// tolerance) gets thresholds of 0, which leave every vertex to the exact test.
+TEST(TerrainLodThresholds, ThresholdsThatAreNotNumbersOrNegativeAreZero) {
+    auto t = lodTerrain(33, 2.0f, hills);
+    DrawableGridNode& leaf = *static_cast<DrawableGridNode*>(t->rootNode()->child(0));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    leaf.minHeight = leaf.maxHeight = nan;
+    leaf.computeThresholds(v(-40, 100, 10), false);
+    EXPECT_EQ(leaf.lod->farThreshold, 0) << "heights that are not numbers";
+    leaf.computeThresholds(v(nan, nan, nan), false);
+    EXPECT_EQ(leaf.lod->nearThreshold, 0) << "a camera that is nowhere";
+    leaf.minHeight = 0.0f;
+    leaf.maxHeight = 10.0f;
+    t->tolerance = -0.004f;
+    leaf.computeThresholds(v(-40, 100, 10), false);
+    EXPECT_EQ(leaf.lod->nearThreshold, 0);
+    EXPECT_EQ(leaf.lod->farThreshold, 0);
+}
+
 // Below the near threshold no point of the box can see a vertex's error; above the far one
 // every point does: the exact test agrees from wherever the camera is.
 TEST(TerrainLodThresholds, DecideAsTheExactTestWouldAnywhere) {
@@ -244,11 +264,12 @@ protected:
                     << when << ": a triangle turned the other way in patch " << p->x << "," << p->z;
                 total -= t.area();
             }
-            EXPECT_NEAR(total, 64.0f * 64.0f, 0.01f) << when;
+            const float u = terrain->gridScale, side = 16 * u;
+            EXPECT_NEAR(total, side * side, side * side * 1e-6f) << when;
             for (int r = 0; r < 16; ++r) {
                 for (int c = 0; c < 16; ++c) {
-                    const float px = (static_cast<float>(p->x + c) + 0.37f) * 4,
-                                pz = (static_cast<float>(p->z + r) + 0.61f) * 4;
+                    const float px = (static_cast<float>(p->x + c) + 0.37f) * u,
+                                pz = (static_cast<float>(p->z + r) + 0.61f) * u;
                     int covering = 0;
                     for (const Triangle& t : tris) {
                         covering += t.contains(px, pz) ? 1 : 0;
@@ -266,7 +287,8 @@ protected:
                     continue;
                 }
                 // The border at x (or z) = the neighbour's lower corner.
-                const float line = static_cast<float>(dx != 0 ? other->second->x : other->second->z) * 4;
+                const float line =
+                    static_cast<float>(dx != 0 ? other->second->x : other->second->z) * terrain->gridScale;
                 const auto along = [&](const DrawableGridNode& n) {
                     std::set<std::pair<float, float>> points;
                     for (const Triangle& t : stripTriangles(n)) {
@@ -312,6 +334,37 @@ TEST_F(TerrainStrips, CoverTheirPatchesWithoutCracksAsTheCameraMoves) {
     // Turning back to the start reuses and rebuilds what changed, with no cracks either.
     frame(scene_test::lookingAt(path[0], v(512, 0, 512), 90, 5000));
     expectWatertight("back at the start");
+}
+
+// A terrain of two levels above its leaves, whose patches meet across their parents too:
+// from high above (where the patch under the camera takes every vertex above its far
+// threshold and its neighbours do not), skimming low over it, and on a flight between.
+TEST_F(TerrainStrips, MeetTheirNeighboursOnATerrainOfManyLevelsFromAboveAndFromLow) {
+    terrain = lodTerrain(513, 4.0f, hills);
+    ASSERT_EQ(terrain->root()->level, 2);
+    const struct {
+        const char* what;
+        Vec3 eye, target;
+    } views[] = {
+        {"from high above", v(1000, 1400, 1030), v(1030, 0, 1060)},
+        {"low over a patch", v(1030, 75, 1010), v(1400, 40, 1300)},
+        {"low across the parents' border", v(1010, 70, 1040), v(600, 40, 1400)},
+    };
+    for (const auto& view : views) {
+        frame(scene_test::lookingAt(view.eye, view.target, 90, 5000));
+        expectWatertight(view.what);
+    }
+    // Down from above to skim the ground and back up, each frame watertight.
+    int compared = 0;
+    for (int f = 0; f < 30; ++f) {
+        const float a = static_cast<float>(f) * 0.12f, height = 60.0f + std::fabs(15.0f - f) * 80.0f;
+        const Vec3 eye = v(1024 + 700 * std::cos(a), height, 1024 + 700 * std::sin(a));
+        frame(scene_test::lookingAt(eye, v(1024, 0, 1024), 90, 5000));
+        const scene_test::BorderCount borders = scene_test::crackedBorders(*terrain, drawn);
+        ASSERT_EQ(borders.cracked, 0) << "frame " << f << " of the flight";
+        compared += borders.compared;
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST_F(TerrainStrips, CloseUpDetailSplitsCellsAsTheHeightQueriesDo) {
@@ -415,6 +468,62 @@ TEST(TerrainBorders, ASharedVertexComesAndGoesInEveryPatchThatHasIt) {
             ASSERT_EQ(s, 0) << c.what;
         }
     }
+}
+
+// A border vertex one patch forces by its own thresholds (the camera stands over it) is
+// kept by the patch beside it, which would leave it out; once the camera has gone the
+// patch lets go of what it forced, and nothing holds the vertices for the other side.
+TEST(TerrainBorders, AVertexOnePatchNeedsIsDrawnByThePatchBesideIt) {
+    auto t = lodTerrain(257, 4.0f, hills);
+    auto* patch = static_cast<DrawableGridNode*>(t->rootNode()->findNodeAtLevel(96, 96, 0));
+    auto* beside = static_cast<DrawableGridNode*>(t->rootNode()->findNodeAtLevel(112, 96, 0));
+    ASSERT_NE(patch, nullptr);
+    ASSERT_NE(beside, nullptr);
+    const auto update = [&](const Vec3& camera) {
+        ++t->frameCounter;
+        t->cameraPosition = camera;
+        t->cameraGrid = v(camera.x / 4, camera.y / 4, camera.z / 4);
+        for (DrawableGridNode* n : {patch, beside}) {
+            n->computeThresholds(camera, false);
+            n->listedFrame = t->frameCounter;
+            n->updateVertexStates();
+        }
+        DrawableGridNode::settleSharedVertices(*t);
+    };
+    // The shared edge's vertices active on both sides alike; how many, and how many the
+    // patch beside holds for the patch.
+    const auto sharedEdge = [&](const char* when, int* held) {
+        int active = 0;
+        *held = 0;
+        for (int r = 1; r < 16; ++r) {
+            const std::uint8_t here = patch->lod->state[static_cast<std::size_t>(r * 17 + 16)],
+                               there = beside->lod->state[static_cast<std::size_t>(r * 17)];
+            EXPECT_EQ((here & lod::Active) != 0, (there & lod::Active) != 0) << when << ": row " << r;
+            active += (here & lod::Active) != 0 ? 1 : 0;
+            *held += (there & lod::NeighbourNeeds) != 0 ? 1 : 0;
+        }
+        return active;
+    };
+    const auto activeIn = [](const DrawableGridNode& n) {
+        int count = 0;
+        for (int i = 0; i < 289; ++i) {
+            count += n.lod->active(i) ? 1 : 0;
+        }
+        return count;
+    };
+    // Over the patch: its far threshold saturates; the patch beside it sees the edge from
+    // afar and would take fewer of its vertices.
+    update(v(400, 120, 440));
+    EXPECT_EQ(patch->lod->farThreshold, lod::NoThreshold);
+    int held = 0;
+    EXPECT_GT(sharedEdge("over the patch", &held), 0);
+    EXPECT_GT(held, 0) << "the patch beside keeps vertices for its neighbour";
+    const int nearby = activeIn(*patch);
+    // Far away: both sides drop to what they need from there, alike.
+    update(v(-3000, 400, -3000));
+    sharedEdge("far away", &held);
+    EXPECT_EQ(held, 0);
+    EXPECT_LT(activeIn(*patch), nearby / 2) << "what the camera over it needed goes";
 }
 
 TEST(TerrainPatchCache, StripsNotDrawnForAFrameGoOnceTheCacheHoldsTooMuch) {

@@ -126,6 +126,18 @@ TEST_F(TerrainResources, LoadTakesTheDetailTextureTheMaterialsItFindsAndMakesThe
         EXPECT_EQ(tables.materials.useCount(lodRow), 1);
         EXPECT_EQ(t->materialRows[Terrain::MaterialAdditional], -1) << "looked up without falling back";
         EXPECT_EQ(t->detailTiling, 360) << "64 x 8 is held to 360";
+        t->release();
+        // 64 x the largest multipliers is held to 360 too, without overflowing.
+        for (const int multiplier : {33554432, 2147483647}) {
+            t = new Terrain(true);
+            t->textureFolder = "trk";
+            ASSERT_EQ(t->load("trk\\ground.dx.trn", 1, 8, "none", 1, 0, 0, multiplier, 0, 0, 0), t);
+            EXPECT_EQ(t->detailTiling, 360) << multiplier;
+            t->release();
+        }
+        t = new Terrain(true);
+        t->textureFolder = "trk";
+        ASSERT_EQ(t->load("trk\\ground.dx.trn", 1, 8, "none", 1, 0, 0, 8, 0, 0, 0), t);
         EXPECT_FLOAT_EQ(t->detailScale, 0.125f);
         const auto* tile = dynamic_cast<engine::test::TestTexture*>(t->textureMap(1));
         ASSERT_NE(tile, nullptr);

@@ -1,15 +1,21 @@
 #include "engine/scene/toy_manager.h"
 
+#include "engine/core/data/host_path.h"
 #include "engine/core/data/name_mask_table.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/data/string_helpers.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/bird_manager_toy.h"
 #include "engine/scene/matrix_toy.h"
 #include "engine/scene/toy_object.h"
 #include "engine/scene/trigger_action.h"
+#include "engine/scene/trigger_object.h"
 #include "engine/world/velmiran_object.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <cstring>
 #include <memory>
@@ -129,6 +135,77 @@ TEST_F(Toys, DestroyedToyLeavesTheListAndTheLastTakesItsPlace) {
     EXPECT_EQ(at, 0) << "lookups report the list position";
     manager.removeToy(a); // gone already: nothing happens
     EXPECT_EQ(manager.toyCount(), 2);
+}
+
+// Lookups by exact name follow the list through removals: toys of one name in list order,
+// from the start position given, of the kinds asked for, whichever toys went.
+TEST_F(Toys, NameLookupsFollowTheListThroughRemovals) {
+    std::vector<ToyObject*> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(
+            addToy(i % 3 == 2 ? new MatrixToy(true) : new ToyObject(true), i % 2 ? "Post" : "Gate"));
+    const std::uint32_t matrixBit = engine::toyKindTable().getMask("ToyMatrix");
+    for (const int gone : {0, 5, 11, 6, 1})
+        made[static_cast<std::size_t>(gone)]->release();
+    ASSERT_EQ(manager.toyCount(), 7);
+    // What a walk of the list finds, for every name, start, kind and mode.
+    const auto walk = [&](const char* name, int start, std::uint32_t kinds,
+                          int substring) -> std::pair<ToyObject*, int> {
+        for (int i = std::max(start, 0); i < manager.toyCount(); ++i) {
+            ToyObject* t = manager.toy(i);
+            if (!t->name() || (kinds && (t->kindBits & kinds) == 0)) continue;
+            const bool match = substring ? engine::stristr(t->name(), name) != nullptr
+                                         : engine::equalsNoCase(t->name(), name);
+            if (match) return {t, i};
+        }
+        return {nullptr, -99};
+    };
+    for (const char* name : {"gate", "POST", "Post", "nothing"}) {
+        for (int start = 0; start <= 8; ++start) {
+            for (const std::uint32_t kinds : {0u, matrixBit}) {
+                SCOPED_TRACE(std::string(name) + " from " + std::to_string(start));
+                int at = start;
+                const auto [want, wantAt] = walk(name, start, kinds, 0);
+                EXPECT_EQ(manager.findToyOfType(kinds, name, &at), want);
+                EXPECT_EQ(at, want ? wantAt : start);
+            }
+        }
+    }
+    // A toy taking a gone toy's place is found there.
+    ToyObject* added = addToy(new ToyObject(true), "Gate");
+    int at = 0;
+    for (ToyObject* found; (found = manager.findToy("gate", &at)) != added; ++at)
+        ASSERT_NE(found, nullptr);
+    EXPECT_EQ(manager.toy(at), added);
+}
+
+// Numbers counted from 1 in the files (zones, nodes) become indexes from 0; the lowest
+// integer stays the lowest instead of wrapping to the highest.
+TEST_F(Toys, TheLowestNumbersInAFileStayOutOfRange) {
+    for (const auto& [number, index] : {std::pair{1, 0},
+                                        {0, -1},
+                                        {-5, -6},
+                                        {INT_MIN + 1, INT_MIN},
+                                        {INT_MIN, INT_MIN},
+                                        {INT_MAX, INT_MAX - 1}})
+        EXPECT_EQ(engine::indexFromNumber(number), index) << number;
+    ParamFile file;
+    ASSERT_EQ(file.loadText("[T]\nName = Deep\nZone = -2147483648\nFromNode = -2147483648\n"), 1);
+    file.selectSection("T");
+    auto* toy = new MatrixToy(true);
+    toy->load(&file);
+    manager.addChild(toy, toy->toyEventMask);
+    EXPECT_EQ(toy->zone, INT_MIN);
+    auto* path = new engine::BirdSpline;
+    file.selectSection("T");
+    path->load(&file);
+    manager.addChild(path, 0);
+    EXPECT_EQ(path->fromNode, INT_MIN);
+    ASSERT_EQ(file.loadText("[Triggers]\nNumberOfTriggers = 1\n[Trigger1]\nRadius = 2\nZone = -2147483648\n"),
+              1);
+    manager.loadTriggers(&file);
+    ASSERT_EQ(manager.triggerCount(), 1);
+    EXPECT_EQ(manager.trigger(0)->zone, INT_MIN);
 }
 
 TEST_F(Toys, ListsGrowByTen) {

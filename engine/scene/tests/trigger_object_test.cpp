@@ -2,6 +2,7 @@
 
 #include "engine/scene/tests/trigger_world_support.h"
 #include "engine/scene/trigger_test_expression.h"
+#include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,34 @@ TEST_F(Triggers, DelayedActionRunsOnceAfterTheDelayThatAFiringRestarts) {
     EXPECT_EQ(fired(), 1) << "once per firing";
 }
 
+// An object removed while it stands in a trigger (a vehicle taken out, a level unloading)
+// leaves the trigger's contacts, its last entry and its delayed actions, without an exit.
+TEST_F(Triggers, AnObjectThatGoesWhileInsideLeavesTheTrigger) {
+    load(oneTrigger("Radius = 5\n", "TriggerActionUponExit = 1\nTriggerActionDelayTimer = 1\n"));
+    TriggerObject* t = manager->trigger(0);
+    auto* rider = new engine::SphereCollisionObject(true);
+    rider->createEmptyResult(7);
+    rider->setSphere(engine::Vec3{0, 0, 2, 1}, 1.0f, nullptr);
+    rider->updateTransform();
+    rider->addToSearchNode(zone, engine::SearchDynamic, false);
+    rider->detectCollisions(0);
+    ASSERT_EQ(t->contactCount(), 1);
+    ASSERT_EQ(t->lastEntering, rider);
+    ASSERT_EQ(t->action(0)->pendingObject, rider);
+    rider->release();
+    EXPECT_EQ(t->contactCount(), 0);
+    EXPECT_EQ(t->lastEntering, nullptr);
+    EXPECT_EQ(t->action(0)->pendingObject, nullptr);
+    manager->tick(2.0f);
+    ASSERT_EQ(fired(1, 1), 1) << "the delayed entry still runs";
+    EXPECT_EQ(records().back().object, nullptr);
+    EXPECT_EQ(fired(1, 0), 0) << "no exit for an object that went";
+    // The vehicle standing in it as the triggers go first, then the vehicle (at tear-down).
+    moveTo(0, 0, 0);
+    ASSERT_EQ(t->contactCount(), 1);
+    manager.reset();
+}
+
 TEST_F(Triggers, WhileCollidingFiresEveryTickInside) {
     load(oneTrigger("Radius = 5\nTriggerWhileColliding = 1\n"));
     for (int i = 0; i < 4; ++i)
@@ -166,12 +195,21 @@ struct Expressions : Triggers {
         manager->registerTriggerTest("No", [] { return std::unique_ptr<engine::TriggerTest>(new Fixed(0)); });
         manager->registerTriggerTest("Flip", [] { return std::unique_ptr<engine::TriggerTest>(new Flip); });
     }
+    void TearDown() override {
+        platform::setTraceSink(previousSink);
+        Triggers::TearDown();
+    }
     std::unique_ptr<engine::TriggerTest> parse(const std::string& keys) {
         EXPECT_EQ(file.loadText("[S]\na = Yes\nb = No\nc = Yes\nz = No\n" + keys), 1);
         file.selectSection("S");
         return manager->parseTestExpression("Test", &file);
     }
     engine::ParamFile file;
+    std::vector<std::string> reports;
+    platform::TraceSink previousSink =
+        platform::setTraceSink([this](platform::TraceLevel, std::string_view from, std::string_view text) {
+            if (from == "Triggers") reports.emplace_back(text);
+        });
 };
 
 TEST_F(Expressions, AndBindsBeforeOrAndNotBeforeBoth) {
@@ -217,6 +255,35 @@ TEST_F(Expressions, CirclesMalformedTextsAndEmptyNamesGiveNoTest) {
           "Test = a&\n", "Test = (a|b\n", "Test = a|()\n", "Test = a)b\n", "Test = &a\n", "Test = missing\n",
           "Test = missing|gone\n", "Other = a\n"}) {
         EXPECT_EQ(parse(keys), nullptr) << keys;
+    }
+}
+
+// Keys naming keys, and parentheses, nest at most 64 deep together: a chain of 10,000 keys
+// is refused with a reason instead of being followed down the stack.
+TEST_F(Expressions, ChainsOfKeysAndParenthesesNestAtMost64Deep) {
+    const auto chain = [](int keys, const std::string& last) {
+        std::string text = "Test = k1\n";
+        for (int i = 1; i < keys; ++i)
+            text += "k" + std::to_string(i) + " = k" + std::to_string(i + 1) + "\n";
+        return text + "k" + std::to_string(keys) + " = " + last + "\n";
+    };
+    auto shallow = parse(chain(60, "Yes"));
+    ASSERT_NE(shallow, nullptr);
+    EXPECT_EQ(shallow->evaluate(nullptr, nullptr), 1);
+    const struct {
+        const char* what;
+        std::string keys;
+    } refused[] = {
+        {"10,000 keys", chain(10000, "Yes")},
+        {"65 keys", chain(65, "Yes")},
+        {"parentheses", "Test = " + std::string(70, '(') + "a" + std::string(70, ')') + "\n"},
+        {"keys then parentheses", chain(40, std::string(30, '(') + "a" + std::string(30, ')'))},
+    };
+    for (const auto& c : refused) {
+        reports.clear();
+        EXPECT_EQ(parse(c.keys), nullptr) << c.what;
+        ASSERT_EQ(reports.size(), 1u) << c.what;
+        EXPECT_NE(reports[0].find("64 deep"), std::string::npos) << c.what << ": " << reports[0];
     }
 }
 

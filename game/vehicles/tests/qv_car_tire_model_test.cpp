@@ -4,6 +4,7 @@
 #include "engine/core/math/trig_tables.h"
 #include "engine/physics/collision_model.h"
 #include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/physics/ray_collision_object.h"
 #include "game/vehicles/tests/car_test_rig.h"
 
 #include <cmath>
@@ -406,6 +407,20 @@ TEST(TireOnABody, ASurfaceMovingUnderTheWheelGivesTheRelativeVelocity) {
     EXPECT_NEAR(tire->localBodyRelativeVelocity.z, 6.0f, 1e-6f);
     tire->release();
     model->release();
+}
+
+// The wheel's trigger ray lives as its child for as long as the wheel does.
+TEST(TireOnABody, ATriggerRayStaysTheWheelsChildUntilTheWheelGoes) {
+    engine::buildMathTables();
+    engine::PhysicsRigidBodyParticle body;
+    body.setMass(40.0f);
+    auto* tire = new QvCarTireModel();
+    tire->setWheel(1.0f, 0.5f, 1.0f, 1.0f);
+    tire->attach(nullptr, nullptr, &body, Vec3{0, 1, 0, 1}, nullptr, nullptr, 1);
+    ASSERT_NE(tire->triggerRay, nullptr);
+    EXPECT_EQ(tire->firstChild(), static_cast<engine::GameObject*>(tire->triggerRay));
+    EXPECT_EQ(tire->triggerRay->getRefCount(), 1);
+    tire->release();
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The generators behind the content: the noise, procedural textures that repeat without a
-// seam, model shapes wound the side the device draws, and their strips.
+// seam, model shapes wound the side the device draws, the nodes they hang on, the bodies'
+// rays and planes, and their strips.
 #include "engine/core/math/gradient_noise.h"
+#include "engine/physics/collision_mesh.h"
+#include "engine/physics/collision_shape_kind.h"
+#include "engine/physics/collision_shapes.h"
 #include "platform/os/random.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/noise_field.h"
@@ -136,29 +140,88 @@ ModelSource shapes(const char* parts) {
 }
 
 // Each triangle faces away from the middle of its convex part.
-TEST(ContentModels, ShapesFaceOutwardTurnedOrNot) {
-    const char* parts[] = {"box size 2,3,4 at 1,1.5,0", "wedge size 4,2,6 at 0,1,0",
-                           "roof size 3,2,5 at 0,1,2", "cylinder size 2,4,2 at 0,2,0 sides 7",
-                           "wedge size 4,2,6 at 3,1,-2 turn 30"};
-    for (const char* p : parts) {
-        const ModelMesh mesh = buildModelMesh(shapes(p));
-        const ModelMesh::Surface& s = mesh.surfaces[0];
-        ASSERT_FALSE(s.triangles.empty()) << p;
+// Whether every triangle of the positions faces away from the middle of those of its side of
+// x = 0 (both sides together when split is false).
+void expectOutward(const std::vector<Vec3>& positions, const std::vector<std::uint16_t>& triangles,
+                   bool split, const char* what) {
+    for (int side : {-1, 1}) {
         Vec3 middle{0, 0, 0, 1};
-        for (const Vec3& v : s.positions)
-            middle += v;
-        middle *= 1.0f / static_cast<float>(s.positions.size());
-        for (std::size_t t = 0; t < s.triangles.size(); t += 3) {
-            const Vec3& a = s.positions[s.triangles[t]];
-            const Vec3& b = s.positions[s.triangles[t + 1]];
-            const Vec3& c = s.positions[s.triangles[t + 2]];
+        int count = 0;
+        const auto mine = [&](std::size_t t) {
+            const float x =
+                positions[triangles[t]].x + positions[triangles[t + 1]].x + positions[triangles[t + 2]].x;
+            return !split || (x > 0) == (side > 0);
+        };
+        for (std::size_t t = 0; t < triangles.size(); t += 3)
+            if (mine(t))
+                for (std::size_t k = t; k < t + 3; ++k) {
+                    middle += positions[triangles[k]];
+                    ++count;
+                }
+        ASSERT_GT(count, 0) << what;
+        middle *= 1.0f / static_cast<float>(count);
+        for (std::size_t t = 0; t < triangles.size(); t += 3) {
+            if (!mine(t)) continue;
+            const Vec3& a = positions[triangles[t]];
+            const Vec3& b = positions[triangles[t + 1]];
+            const Vec3& c = positions[triangles[t + 2]];
             Vec3 e1{b.x - a.x, b.y - a.y, b.z - a.z, 0}, e2{c.x - a.x, c.y - a.y, c.z - a.z, 0}, n;
             n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x, 0};
             const Vec3 out{(a.x + b.x + c.x) / 3 - middle.x, (a.y + b.y + c.y) / 3 - middle.y,
                            (a.z + b.z + c.z) / 3 - middle.z, 0};
-            EXPECT_GT(engine::dot3(n, out), 0.0f) << p << ", triangle " << t / 3;
+            EXPECT_GT(engine::dot3(n, out), 0.0f) << what << ", triangle " << t / 3;
         }
+        if (!split) break;
     }
+}
+
+TEST(ContentModels, ShapesFaceOutwardTurnedOrNot) {
+    const char* parts[] = {"box size 2,3,4 at 1,1.5,0",
+                           "wedge size 4,2,6 at 0,1,0",
+                           "roof size 3,2,5 at 0,1,2",
+                           "cylinder size 2,4,2 at 0,2,0 sides 7",
+                           "wedge size 4,2,6 at 3,1,-2 turn 30",
+                           "box size 2,1,3 at 1,1,1 pitch 20 roll 35 turn 60",
+                           "cylinder size 2,1,1.5 at 0,1,0 axis x taper 0.5",
+                           "cylinder size 1,1,3 axis z taper 0 sides 9 pitch -30",
+                           "tube from 0,0,0 to 2,3,1 diameter 0.5 sides 6",
+                           "tube from 1,1,1 to 1,-2,1 diameter 0.3",
+                           "sphere size 2,3,4 at 0,2,0 sides 10",
+                           "prism outline 0,0,2,0,3,1,1,2 width 1.5 at 0,0,1 roll 90"};
+    for (const char* p : parts) {
+        const ModelMesh mesh = buildModelMesh(shapes(p));
+        const ModelMesh::Surface& s = mesh.surfaces[0];
+        ASSERT_FALSE(s.triangles.empty()) << p;
+        expectOutward(s.positions, s.triangles, false, p);
+    }
+    // A mirrored part is two parts, each facing out of itself.
+    const char* mirrored[] = {"box size 1,2,1 at 2,1,0 turn 20 mirror yes",
+                              "tube from 0.5,0,0 to 2,1,3 diameter 0.4 mirror yes",
+                              "prism outline 0,0,2,0,1,2 width 0.5 at 1.5,0,0 mirror yes"};
+    for (const char* p : mirrored) {
+        const ModelMesh mesh = buildModelMesh(shapes(p));
+        const ModelMesh::Surface& s = mesh.surfaces[0];
+        EXPECT_FLOAT_EQ(mesh.low.x, -mesh.high.x) << p;
+        expectOutward(s.positions, s.triangles, true, p);
+    }
+}
+
+// A tube's ends lie at its two points, its sides the diameter from its axis.
+TEST(ContentModels, ATubeRunsBetweenItsPoints) {
+    const ModelMesh mesh = buildModelMesh(shapes("tube from 1,0,0 to 1,4,3 diameter 1 sides 16"));
+    float nearest = 10, farthest = 0;
+    for (const Vec3& p : mesh.surfaces[0].positions) {
+        // Distance from the axis through (1,0,0) along (0,0.8,0.6).
+        const Vec3 d{p.x - 1, p.y, p.z, 0};
+        const float along = d.y * 0.8f + d.z * 0.6f;
+        EXPECT_GE(along, -1e-4f);
+        EXPECT_LE(along, 5.0001f);
+        const float off = std::sqrt(std::max(0.0f, engine::dot3(d, d) - along * along));
+        if (off > 1e-3f) nearest = std::min(nearest, off);
+        farthest = std::max(farthest, off);
+    }
+    EXPECT_NEAR(farthest, 0.5f, 1e-4f);
+    EXPECT_GT(nearest, 0.45f);
 }
 
 TEST(ContentModels, TheModelFileHoldsItsBoundsMaterialsAndCollision) {
@@ -192,11 +255,122 @@ TEST(ContentModels, TheModelFileHoldsItsBoundsMaterialsAndCollision) {
             highU = std::max(highU, first.texCoords[i][0]);
         }
     }
-    EXPECT_EQ(top, 6);
+    EXPECT_EQ(top, 4); // the face's two triangles share its four corners
     EXPECT_FLOAT_EQ(highU - lowU, 0.5f);
     EXPECT_FALSE(modelCollision(m, mesh).empty());
     m.collisionMaterial = -1;
     EXPECT_TRUE(modelCollision(m, mesh).empty());
+}
+
+// Parts hang on their nodes and are written where the nodes rest; each geometry's data block
+// names its node, so that the game draws it where the node is.
+TEST(ContentModels, NodesCarryTheirPartsInTheirOwnFrames) {
+    ModelSource m;
+    std::string error;
+    ASSERT_TRUE(
+        parseModelSource("model\nmaterial a\nbox size 2,1,2 at 0,1,0\nmaterial b\n"
+                         "box size 1,1,1 at 0,3,0\n"
+                         "node Arm at 1,1,0\nmaterial a\ntube from 0,0,0 to 2,0,0 diameter 0.2\n"
+                         "node Wheel at 3,1,0 parent Arm\nmaterial b period 1\n"
+                         "cylinder size 0.5,2,2 axis x\n"
+                         "node Shaft at 1,2,0 up 1,0,0\nmaterial a\ncylinder size 0.2,2,0.2 at 0,1,0\n"
+                         "on Arm\nmaterial a\nbox size 0.2,0.2,0.2 at 2,0,0\n",
+                         m, &error))
+        << error;
+    m.name = "rig";
+    ASSERT_EQ(m.nodes.size(), 4u);
+    EXPECT_EQ(m.nodes[2].parent, m.findNode("Arm"));
+    const ModelMesh mesh = buildModelMesh(m);
+    const engine::GeometryFileSource file = modelGeometry(m, mesh);
+    ASSERT_EQ(file.nodes.size(), 4u);
+    EXPECT_EQ(file.nodes[0].name, "rig");
+    EXPECT_EQ(file.nodes[2].name, "Wheel");
+    EXPECT_EQ(file.nodes[2].parent, 1);
+    // Local matrices: the wheel 2 ft along its arm, the shaft turned so that its y is +x.
+    EXPECT_FLOAT_EQ(file.nodes[2].local.m[3][0], 2.0f);
+    EXPECT_FLOAT_EQ(file.nodes[2].local.m[3][1], 0.0f);
+    EXPECT_FLOAT_EQ(file.nodes[3].local.m[1][0], 1.0f);
+    EXPECT_FLOAT_EQ(file.nodes[3].local.m[2][2], 1.0f);
+    EXPECT_FLOAT_EQ(file.nodes[3].local.m[0][1], -1.0f);
+    // Each node's own bounds in its own frame: the wheel about its hub.
+    EXPECT_FLOAT_EQ(file.nodes[2].centre.y, 0.0f);
+    EXPECT_FLOAT_EQ(file.nodes[2].halfExtent.y, 1.0f);
+    EXPECT_FLOAT_EQ(file.nodes[2].halfExtent.x, 0.25f);
+    // One geometry per node and material, in node order; the second part of material a is
+    // in slot 0 again, and the part added "on Arm" joins the arm's geometry.
+    ASSERT_EQ(file.levels[0].geometries.size(), 5u);
+    EXPECT_EQ(file.flagsA, 3);
+    EXPECT_EQ(file.blockIndices, (std::vector<std::uint8_t>{0, 0, 1, 2, 3}));
+    ASSERT_EQ(file.blocks.size(), 4u);
+    EXPECT_EQ(file.blocks[2], (std::vector<std::uint8_t>{2, 0, 0, 0}));
+    const auto& g = file.levels[0].geometries;
+    EXPECT_EQ(g[0].materialSlot, 0u);
+    EXPECT_EQ(g[1].materialSlot, 1u);
+    EXPECT_EQ(g[2].materialSlot, 0u);
+    EXPECT_EQ(g[3].materialSlot, 1u);
+    const auto box = [](const engine::GeometrySurfaceSource& s) {
+        Vec3 lo = s.positions[0], hi = s.positions[0];
+        for (const Vec3& p : s.positions) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z), 1};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z), 1};
+        }
+        return std::pair<Vec3, Vec3>{lo, hi};
+    };
+    // Written where the nodes rest: the wheel round (3, 1, 0), the shaft from (1, 2, 0) along +x.
+    const auto [wheelLow, wheelHigh] = box(g[3]);
+    EXPECT_NEAR(wheelLow.x, 2.75f, 1e-5f);
+    EXPECT_NEAR(wheelHigh.y, 2.0f, 1e-5f);
+    const auto [shaftLow, shaftHigh] = box(g[4]);
+    EXPECT_NEAR(shaftLow.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(shaftHigh.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(shaftHigh.y - shaftLow.y, 0.2f, 1e-5f);
+    const auto [armLow, armHigh] = box(g[2]);
+    EXPECT_NEAR(armHigh.x, 3.1f, 1e-5f);
+    // The wheel's texture repeats every foot: its 2 ft face spans two repeats.
+    float lowU = 10, highU = -10;
+    for (std::size_t i = 0; i < g[3].positions.size(); ++i)
+        if (g[3].normals[i].x > 0.99f) {
+            lowU = std::min(lowU, g[3].texCoords[i][0]);
+            highU = std::max(highU, g[3].texCoords[i][0]);
+        }
+    EXPECT_NEAR(highU - lowU, 2.0f, 1e-4f);
+    // A model of one node keeps the plain layout.
+    const ModelSource plain = shapes("box size 1,1,1\n");
+    EXPECT_EQ(modelGeometry(plain, buildModelMesh(plain)).flagsA, 0);
+}
+
+// A body's rays reach from its box's centre to its corners and faces; its planes are the box's
+// faces, looking out of it.
+TEST(ContentModels, ABodysRaysAndPlanesFollowItsBoxes) {
+    ModelSource m;
+    std::string error;
+    ASSERT_TRUE(
+        parseModelSource("model body 7\nbody size 2,4,6 at 0,3,1\nmaterial a\nbox size 1,1,1\n", m, &error))
+        << error;
+    const std::vector<std::uint8_t> rays = modelBodyRays(m), planes = modelBodyPlanes(m);
+    ASSERT_FALSE(rays.empty());
+    ASSERT_FALSE(planes.empty());
+    engine::CollisionObject* shape = engine::createCollisionObjectFromMemory(rays, nullptr, "rays", 0);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->shapeKind, engine::ShapeRaySet);
+    shape->release();
+    shape = engine::createCollisionObjectFromMemory(planes, nullptr, "planes", 0);
+    auto* walls = dynamic_cast<engine::CollisionFinitePlane*>(shape);
+    ASSERT_NE(walls, nullptr);
+    ASSERT_EQ(walls->planeCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const auto& p = walls->plane(i);
+        Vec3 middle{0, 0, 0, 1};
+        for (const Vec3& c : p.localCorners)
+            middle += c;
+        middle *= 0.25f;
+        const Vec3 out{middle.x, middle.y - 3, middle.z - 1, 0};
+        EXPECT_GT(engine::dot3(p.normal, out), 0.0f) << "plane " << i;
+    }
+    shape->release();
+    const ModelSource none = shapes("box size 1,1,1\n");
+    EXPECT_TRUE(modelBodyRays(none).empty());
+    EXPECT_TRUE(modelBodyPlanes(none).empty());
 }
 
 // The triangles a strip draws, each by its vertices in drawing order starting at the

@@ -1,6 +1,8 @@
 // The default content as the game reads it: every file the content build makes goes back
 // through the game's own reader for its kind, the two tracks load as levels, and building
 // again gives the same bytes.
+#include "engine/audio/pc/pc_music.h"
+#include "engine/audio/pc/sound_file_writer.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
@@ -14,6 +16,7 @@
 #include "engine/physics/collision_material_table.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_object.h"
+#include "engine/physics/collision_shape_kind.h"
 #include "engine/physics/terrain_collision_grid.h"
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/race/game/qv_follow_camera.h"
@@ -28,10 +31,13 @@
 #include "engine/scene/particle_toy.h"
 #include "engine/scene/static_model.h"
 #include "engine/scene/terrain.h"
+#include "engine/scene/tests/terrain_test_support.h"
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
 #include "engine/scene/vegetation_file.h"
 #include "engine/world/streaming_manager.h"
+#include "engine/world/tests/camera_test_support.h"
+#include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/vehicle_stock_data.h"
 #include "game/vehicles/vehicle_type.h"
@@ -39,7 +45,10 @@
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
+#include "tools/content_build/sound_content.h"
 #include "tools/content_build/tests/content_fixture.h"
+#include "tools/content_build/track_builder.h"
+#include "tools/content_build/vehicle_content.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +64,12 @@ using content::ContentFile;
 using content::test::BuiltContent;
 using content::test::Complaints;
 using content::test::ContentReadBack;
+
+using engine::Vec3;
+
+Vec3 sub(const Vec3& a, const Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, 0};
+}
 
 bool endsWith(const std::string& s, const char* tail) {
     const std::string t(tail);
@@ -173,6 +188,26 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             engine::QvFollowCamera chase;
             ASSERT_EQ(chase.loadPresets(n.c_str(), nullptr), 1);
             EXPECT_GT(chase.presetCount(), 1);
+        } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy") &&
+                   content::isAircraftPhysicsFile(n.substr(4))) {
+            // The aircraft's files read whole through their own readers.
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            std::string error;
+            bool read = false;
+            if (n == "Veh\\biplane.phy") {
+                game::BiplanePhysicsParameters params;
+                read = game::readBiplanePhysics(f, params, &error);
+                EXPECT_GT(params.maxPower, 0.0f);
+            } else if (n == "Veh\\chopper.phy") {
+                game::HelicopterPhysicsParameters params;
+                read = game::readHelicopterPhysics(f, params, &error);
+                EXPECT_GT(params.radius, 0.0f);
+            } else {
+                game::WreckBladeParameters params;
+                read = game::readWreckBladePhysics(f, params, &error);
+            }
+            EXPECT_TRUE(read) << error;
         } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy")) {
             // Each car's file passes the integrity test against the stock table of its type.
             engine::ParamFile f;
@@ -190,6 +225,21 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             float weight = 0;
             f.selectSection("Mass Properties");
             EXPECT_EQ(f.readFloat("Weight", 0, &weight), 1) << "the vehicle base's keys were lost";
+        } else if (endsWith(n, ".wav")) {
+            engine::PcmSound pcm;
+            std::string error;
+            ASSERT_TRUE(engine::decodeSoundFile(file->bytes.data(), file->bytes.size(), pcm, &error))
+                << error;
+            EXPECT_EQ(pcm.channels, 1);
+            EXPECT_EQ(pcm.sampleRate, 22050u);
+        } else if (n == "AppStart\\AudioStr.txt") {
+            engine::StringTable names(2, false, 16, 16, 10000, 5000);
+            EXPECT_GT(names.load(n.c_str()), 10);
+        } else if (n == "Aud\\Music\\music.pb") {
+            auto* music = new engine::PCMusic(nullptr, true);
+            EXPECT_EQ(music->loadSongList(n.c_str()), 1);
+            EXPECT_EQ(music->songCount(), 3);
+            music->release();
         } else if (endsWith(n, ".mst")) {
             engine::StringTable names(1, true, 16, 16, 64, 64);
             EXPECT_GT(names.load(n.c_str()), 0);
@@ -280,6 +330,133 @@ TEST_F(ContentReadBack, TheDetailTexturesLetTheGroundShowThrough) {
     EXPECT_EQ(details, 2);
 }
 
+// The nodes each vehicle's posing moves, by the names it looks them up by.
+struct VehicleNodes {
+    const char* model;
+    std::vector<std::string> nodes;
+};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<std::string> eachSide(std::initializer_list<const char*> patterns) {
+    std::vector<std::string> out;
+    for (const char* p : patterns)
+        for (const char* side : {"Left", "Right"}) {
+            std::string n = p;
+            n.replace(n.find('*'), 1, side);
+            out.push_back(n);
+        }
+    return out;
+}
+
+const std::vector<std::string> CarTires{"FrontLeftTire", "FrontRightTire", "RearLeft_Tire", "RearRight_Tire"};
+const std::vector<std::string> PosTargets{"Dummy_Foot_L_pos", "Dummy_Foot_R_pos", "Dummy_Hand_L_pos",
+                                          "Dummy_Hand_R_pos"};
+
+std::vector<std::string> buggyNodes(bool engineWheels, bool secondStruts) {
+    std::vector<std::string> n =
+        joined({CarTires,
+                PosTargets,
+                {"SwingArm", "LeftDriveLine", "RightDriveLine", "LeftDriveShaftNode", "RightDriveShaftNode"},
+                eachSide({"Front*_LowerARM", "Front*_UpperARM", "Front*BottomHubNODE",
+                          "Front*BottomSwingarmNODE", "Front*TopSwingarmNODE", "Front*WheelHub"})});
+    for (const char* corner : {"FrontLeft", "FrontRight", "RearLeft", "RearRight"})
+        for (const char* pair :
+             secondStruts ? std::vector<const char*>{"01", "02"} : std::vector<const char*>{"01"})
+            for (const char* half : {"Upper", "Lower"})
+                n.push_back(std::string(corner) + "Strut_" + pair + "_" + half);
+    if (engineWheels) n.insert(n.end(), {"Wheel1", "Wheel2"});
+    return n;
+}
+
+const VehicleNodes Vehicles[] = {
+    {"Buggy", buggyNodes(true, false)},
+    {"Baja", buggyNodes(false, true)},
+    {"SandRail", buggyNodes(true, false)},
+    {"GolfCart",
+     joined(
+         {CarTires,
+          {"GolfCart", "RearAxle", "SwingArm", "RearStruts", "Right_TBar", "Left_TBar", "RodRightNode",
+           "RodLeftNode", "Steering_Column", "Dummy_Foot_L", "Dummy_Foot_R", "Dummy_Hand_L", "Dummy_Hand_R",
+           "FrontUpperLeftStrut", "FrontLowerLeftStrut", "FrontUpperRightStrut", "FrontLowerRightStrut"},
+          eachSide({"*Hub", "*UpperHubNode", "AarmUpper*", "AarmLower*", "AarmLower*Node", "TieRod*"})})},
+    {"MonsterTruck",
+     joined({CarTires,
+             PosTargets,
+             {"FrontAxle", "RearAxle", "FrontDriveLine", "RearDriveLine", "FrontAxleNode", "RearAxleNode"},
+             eachSide({"Front*Hub", "Rear*Hub", "Front*LowerStrut", "Rear*LowerStrut", "Front*UpperSwingarm",
+                       "Rear*UpperSwingarm", "Front*LowerSwingarm", "Rear*LowerSwingarm",
+                       "Front*UpperSwingarmNode", "Rear*UpperSwingarmNode", "Front*LowerSwingarmNode",
+                       "Rear*LowerSwingarmNode"})})},
+    {"Biplane", joined({PosTargets,
+                        {"BottomLeftFlap", "TopLeftFlap", "BottomRightFlap", "TopRightFlap", "PropDummy",
+                         "RearLeftFlap", "RearRightFlap", "Rudder"}})},
+    {"Helicopter", joined({PosTargets,
+                           {"RotorSpindle", "Blade_Node01", "Blade_Node02", "Blade_Node03", "Blade_Node04",
+                            "TailRotor_Node"}})},
+};
+
+// The valley's ground as the game draws it has no cracks between its patches: behind a
+// rider along the track from the start, and on a flight from high above down to skim it.
+TEST(ContentTerrain, TheValleysPatchesMeetInEveryFrameNearTheStartAndFromAbove) {
+    // The valley alone: the other units have nothing to say here.
+    ContentArchive valley;
+    std::string error;
+    ASSERT_TRUE(content::buildUnit(KESTRUN_CONTENT, "Valley", valley, &error)) << error;
+    const ContentFile* file = nullptr;
+    for (const content::ContentBundle& b : valley.bundles)
+        for (const ContentFile& f : b.files)
+            if (f.name == "Env\\Valley\\Valley.dx.trn") file = &f;
+    ASSERT_NE(file, nullptr);
+    engine::Terrain terrain(true);
+    ASSERT_EQ(terrain.loadFromMemory(file->bytes, 1, 0, &error), 1) << error;
+    ASSERT_GE(terrain.root()->level, 2) << "patches meet across their parents";
+    std::vector<std::uint8_t> source;
+    ASSERT_TRUE(engine::readHostFile(std::string(KESTRUN_CONTENT) + "/tracks/Valley/track.txt", source));
+    content::TrackSource track;
+    ASSERT_TRUE(content::parseTrackSource(std::string(source.begin(), source.end()), track, &error)) << error;
+    const content::TrackPath path = content::buildTrackPath(track);
+
+    std::vector<const engine::DrawableGridNode*> drawn;
+    const auto frame = [&](const engine::Vec3& eye, const engine::Vec3& target, const char* when, int f) {
+        const engine::SearchCamera camera = engine::test::lookingAt(eye, target, 77, 6000);
+        engine::TerrainView view;
+        view.camera = &camera;
+        terrain.prepareView(view);
+        terrain.rebuildDirtyPatches();
+        terrain.drawablePatches(drawn);
+        const scene_test::BorderCount borders = scene_test::crackedBorders(terrain, drawn);
+        EXPECT_GT(borders.compared, 100) << when << " " << f;
+        return borders.cracked;
+    };
+    // 8 ft up, 20 ft behind a rider leaving the start at 60 mph.
+    for (int f = 0; f < 40; ++f) {
+        const float at = track.startAt + static_cast<float>(f) * 2.9f;
+        const std::array<float, 2> p = path.pointAt(at), d = path.tangentAt(at);
+        engine::Vec3 eye{p[0] - 20 * d[0], 0, p[1] - 20 * d[1], 1};
+        terrain.getHeight(eye, nullptr, 0, nullptr);
+        eye.y += 8;
+        ASSERT_EQ(
+            frame(eye, engine::Vec3{p[0] + 30 * d[0], eye.y - 4, p[1] + 30 * d[1], 1}, "behind the rider", f),
+            0)
+            << "frame " << f << " behind the rider";
+    }
+    // From 2000 ft over the valley's middle down to 40 ft over its floor, circling.
+    for (int f = 0; f < 40; ++f) {
+        const float a = static_cast<float>(f) * 0.08f, side = terrain.boundsMax.x;
+        engine::Vec3 eye{side / 2 + 600 * std::cos(a), 0, side / 2 + 600 * std::sin(a), 1};
+        terrain.getHeight(eye, nullptr, 0, nullptr);
+        eye.y += 2000.0f - static_cast<float>(f) * 49.0f;
+        ASSERT_EQ(frame(eye, engine::Vec3{side / 2, 0, side / 2, 1}, "on the flight", f), 0)
+            << "frame " << f << " of the flight";
+    }
+}
+
 // How many times the text holds the key at a line's start.
 int keyLines(const std::vector<std::uint8_t>& bytes, const std::string& key) {
     const std::string text(bytes.begin(), bytes.end());
@@ -292,7 +469,7 @@ int keyLines(const std::vector<std::uint8_t>& bytes, const std::string& key) {
 TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
     int tracks = 0;
     for (const ContentArchive& a : BuiltContent::get().archives) {
-        if (a.name == "Common.pak") continue;
+        if (a.name == "Common.pak" || a.name == "Sound.pak") continue;
         ++tracks;
         const std::string name = a.name.substr(0, a.name.size() - 4), folder = "Env\\" + name + "\\";
         SCOPED_TRACE(name);
@@ -341,6 +518,13 @@ TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
                 EXPECT_NE(name, "Valley") << "the valley has vegetation";
             }
 
+            // Any vehicle races here: its materials are in the track's list.
+            for (const VehicleNodes& v : Vehicles) {
+                auto* model = new engine::RenderableObject(true);
+                EXPECT_NE(model->load(v.model, 0, 0), nullptr) << v.model;
+                model->release();
+            }
+
             engine::ToyLoader toys;
             auto world = std::make_unique<engine::GameObject>(true);
             EXPECT_EQ(toys.load(&scene, (folder + name).c_str(), world.get()), 1);
@@ -360,6 +544,243 @@ TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
         EXPECT_TRUE(complaints.lines.empty()) << complaints.lines.front();
     }
     EXPECT_EQ(tracks, 2);
+}
+
+// Pairs (a, b) of nodes whose posing turns a's axis along the line from one to the other:
+// at rest the axis lies along that line already, so the first pose does not wrench the part.
+struct RestAxis {
+    std::string node, from, to;
+    int axis; // 1 up, 2 forward
+};
+
+TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
+    Complaints complaints;
+    std::map<std::string, const ContentFile*> files;
+    for (const auto& [bundle, file] : everyFile())
+        files[file->name] = file;
+    const auto bodyShape = [&](const std::string& name) {
+        const auto f = files.find("Veh\\Col\\" + name + ".col");
+        if (f == files.end()) return -1;
+        engine::CollisionObject* shape =
+            engine::createCollisionObjectFromMemory(f->second->bytes, nullptr, name.c_str(), 0);
+        if (!shape) return -2;
+        const int kind = shape->shapeKind;
+        shape->release();
+        return kind;
+    };
+    const auto position = [](engine::VelmiranObject* n, engine::VelmiranObject* frame) {
+        Vec3 p;
+        n->getPositionRelativeTo(frame, p);
+        return p;
+    };
+    for (const VehicleNodes& v : Vehicles) {
+        SCOPED_TRACE(v.model);
+        auto* model = new engine::RenderableObject(true);
+        ASSERT_NE(model->load(v.model, 0, 0), nullptr);
+        EXPECT_NE(model->drawFlags & engine::RenderableObject::DrawNodeTable, 0)
+            << "its nodes draw their parts";
+        for (int i = 0; i < model->nodeCount; ++i)
+            EXPECT_NE(model->inverseBindMatrix(i), nullptr);
+        std::map<std::string, engine::VelmiranObject*> found;
+        for (const std::string& name : v.nodes) {
+            found[name] = model->findByName(name.c_str());
+            EXPECT_NE(found[name], nullptr) << "no node " << name;
+        }
+        if (!HasFailure()) {
+            // Each tyre stands on the ground under its hub.
+            for (const std::string& tire : CarTires) {
+                if (!found.count(tire)) continue;
+                Vec3 centre, extent;
+                found[tire]->getHierarchyLocalBounds(&centre, &extent);
+                EXPECT_NEAR(position(found[tire], model).y, extent.y, 0.02f) << tire;
+                EXPECT_GT(extent.y, 0.5f) << tire;
+            }
+            std::vector<RestAxis> axes;
+            std::string armTire;
+            if (found.count("FrontLeftWheelHub")) {
+                armTire = "RearLeft_Tire";
+                for (const char* side : {"Left", "Right"}) {
+                    const std::string s = side;
+                    // The hub hangs from the upper arm's ball joint; its lower joint meets the lower arm's.
+                    EXPECT_NEAR(length3(sub(position(found["Front" + s + "WheelHub"], model),
+                                            position(found["Front" + s + "TopSwingarmNODE"], model))),
+                                0.0f, 1e-4f);
+                    EXPECT_NEAR(length3(sub(position(found["Front" + s + "BottomHubNODE"], model),
+                                            position(found["Front" + s + "BottomSwingarmNODE"], model))),
+                                0.0f, 1e-4f);
+                }
+                for (const std::string& name : v.nodes)
+                    if (name.find("Strut_") != std::string::npos &&
+                        name.find("_Upper") != std::string::npos) {
+                        const std::string lower = name.substr(0, name.size() - 5) + "Lower";
+                        axes.push_back({name, lower, name, 1});
+                        axes.push_back({lower, lower, name, 1});
+                    }
+                for (const char* side : {"Left", "Right"}) {
+                    const std::string line = std::string(side) + "DriveLine",
+                                      shaft = std::string(side) + "DriveShaftNode";
+                    axes.push_back({line, line, shaft, 1});
+                    axes.push_back({shaft, line, shaft, 1});
+                }
+            } else if (found.count("Steering_Column")) {
+                armTire = "RearRight_Tire";
+                axes = {{"FrontUpperLeftStrut", "FrontLowerLeftStrut", "FrontUpperLeftStrut", 1},
+                        {"FrontLowerLeftStrut", "FrontLowerLeftStrut", "FrontUpperLeftStrut", 1},
+                        {"FrontUpperRightStrut", "FrontLowerRightStrut", "FrontUpperRightStrut", 1},
+                        {"FrontLowerRightStrut", "FrontLowerRightStrut", "FrontUpperRightStrut", 1},
+                        {"LeftHub", "AarmLowerLeftNode", "LeftUpperHubNode", 1},
+                        {"RightHub", "AarmLowerRightNode", "RightUpperHubNode", 1},
+                        {"Right_TBar", "RodRightNode", "Right_TBar", 2},
+                        {"Left_TBar", "RodLeftNode", "Left_TBar", 2}};
+            } else if (found.count("FrontAxle")) {
+                axes = {{"FrontDriveLine", "FrontAxleNode", "FrontDriveLine", 2},
+                        {"RearDriveLine", "RearAxleNode", "RearDriveLine", 2}};
+                for (const char* end : {"Front", "Rear"})
+                    for (const char* side : {"Left", "Right"})
+                        for (const char* link : {"Upper", "Lower"}) {
+                            const std::string arm = std::string(end) + side + link + "Swingarm";
+                            axes.push_back({arm, arm, arm + "Node", 2});
+                        }
+            }
+            if (!armTire.empty()) {
+                // The swing arm's pose points it from the axle to its pivot, at rest straight ahead.
+                const Vec3 pivot = position(found["SwingArm"], model), axle = position(found[armTire], model);
+                EXPECT_NEAR(pivot.x, 0.0f, 1e-4f);
+                EXPECT_NEAR(pivot.y, axle.y, 1e-4f);
+                EXPECT_GT(pivot.z, axle.z);
+            }
+            for (const RestAxis& a : axes) {
+                SCOPED_TRACE(a.node);
+                engine::Matrix4 m;
+                found[a.node]->getMatrixRelativeTo(model, m);
+                const Vec3 along = sub(position(found[a.to], model), position(found[a.from], model));
+                const float l = length3(along);
+                ASSERT_GT(l, 0.1f);
+                const float cosine =
+                    (along.x * m.m[a.axis][0] + along.y * m.m[a.axis][1] + along.z * m.m[a.axis][2]) / l;
+                EXPECT_NEAR(cosine, 1.0f, 1e-3f);
+            }
+            if (found.count("Blade_Node01")) {
+                // Four blades a quarter turn apart round the spindle.
+                const char* blades[] = {"Blade_Node01", "Blade_Node02", "Blade_Node03", "Blade_Node04"};
+                for (int i = 0; i < 4; ++i) {
+                    engine::Matrix4 a, b;
+                    found[blades[i]]->getMatrixRelativeTo(model, a);
+                    found[blades[(i + 1) % 4]]->getMatrixRelativeTo(model, b);
+                    EXPECT_NEAR(a.m[2][0] * b.m[2][0] + a.m[2][2] * b.m[2][2], 0.0f, 1e-4f);
+                    EXPECT_NEAR(length3(sub(position(found[blades[i]], model),
+                                            position(found["RotorSpindle"], model))),
+                                0.0f, 1e-4f);
+                }
+            }
+        }
+        // The body the physics moves: its rays and planes in the vehicles' collision folder,
+        // of the kinds a physics body takes them as.
+        EXPECT_EQ(bodyShape(std::string(v.model) + "m"), engine::ShapeRaySet);
+        EXPECT_EQ(bodyShape(std::string(v.model) + "f"), engine::ShapeFinitePlane);
+        model->release();
+    }
+    // The parts drawn at the propeller's hub and the rotor's nodes, the broken blade a body too,
+    // and the driver's figure with the joints its posing turns.
+    for (const char* part : {"propconeblur", "propconebent", "bladeblur", "bladebent", "tailrotorblur",
+                             "tailrotorbent", "Driver"}) {
+        SCOPED_TRACE(part);
+        auto* model = new engine::RenderableObject(true);
+        ASSERT_NE(model->load(part, 0, 0), nullptr);
+        if (std::string(part) == "Driver") {
+            for (const char* joint :
+                 {"Spine", "Head", "UpperArm_L", "LowerArm_L", "Hand_L", "UpperArm_R", "LowerArm_R", "Hand_R",
+                  "Thigh_L", "Shin_L", "Foot_L", "Thigh_R", "Shin_R", "Foot_R"})
+                EXPECT_NE(model->findByName(joint), nullptr) << joint;
+        }
+        model->release();
+    }
+    EXPECT_EQ(bodyShape("bladebentm"), engine::ShapeRaySet);
+    EXPECT_EQ(bodyShape("bladebentf"), engine::ShapeFinitePlane);
+    // The materials are the tracks' business (their test loads the vehicles there).
+    std::vector<std::string> other;
+    for (const std::string& line : complaints.lines)
+        if (line.find("is not in the table") == std::string::npos) other.push_back(line);
+    EXPECT_TRUE(other.empty()) << other.front();
+}
+
+// Every loop plays round without a click as the game decodes it (afresh from its start), the
+// engines' loops among them; the name list holds every sound loaded whole, the music list
+// every song, each with its file.
+TEST_F(ContentReadBack, TheSoundsLoopWithoutAClickAndTheListsNameThem) {
+    std::vector<content::SoundRecipe> recipes;
+    std::string error;
+    ASSERT_TRUE(content::readSoundRecipes(std::string(KESTRUN_CONTENT) + "/sounds", recipes, &error))
+        << error;
+    std::map<std::string, const ContentFile*> files;
+    for (const auto& [bundle, file] : everyFile())
+        files[file->name] = file;
+    ASSERT_TRUE(files.count("AppStart\\AudioStr.txt"));
+    ASSERT_NE(engine::DataAccess::current()->mount("GameAudio.res"), 0);
+    engine::StringTable names(2, false, 16, 16, 10000, 5000);
+    ASSERT_GT(names.load("AppStart\\AudioStr.txt"), 0);
+    auto* music = new engine::PCMusic(nullptr, true);
+    ASSERT_EQ(music->loadSongList("Aud\\Music\\music.pb"), 1);
+    int loops = 0, engines = 0;
+    for (const content::SoundRecipe& r : recipes) {
+        SCOPED_TRACE(r.name);
+        const std::string path = "Aud\\" + r.name + ".wav";
+        ASSERT_TRUE(files.count(path));
+        std::string row = "aud\\" + r.name;
+        std::transform(row.begin(), row.end(), row.begin(), [](char c) { return char(std::tolower(c)); });
+        EXPECT_EQ(names.find(row.c_str()) >= 0, !r.stream && r.name.rfind("Music\\", 0) != 0);
+        if (!r.loop) continue;
+        ++loops;
+        engines += r.name.rfind("Engines\\", 0) == 0;
+        engine::PcmSound pcm;
+        const ContentFile& f = *files[path];
+        ASSERT_TRUE(engine::decodeSoundFile(f.bytes.data(), f.bytes.size(), pcm, &error)) << error;
+        const std::vector<std::int16_t>& d = pcm.samples;
+        const std::size_t n = d.size();
+        ASSERT_GT(n, 1024u);
+        const auto at = [&](std::size_t i) { return double(d[i % n]); };
+        // The steps and bends of the loop, the seam between its end and its start among them.
+        std::vector<double> steps, bends;
+        for (std::size_t i = 0; i < n; ++i) {
+            steps.push_back(std::fabs(at(i + 1) - at(i)));
+            bends.push_back(std::fabs(at(i + 2) - 2 * at(i + 1) + at(i)));
+        }
+        const double seamStep = steps[n - 1], seamBends = std::max(bends[n - 2], bends[n - 1]);
+        std::sort(steps.begin(), steps.end());
+        std::sort(bends.begin(), bends.end());
+        const double stepLimit = steps[n * 999 / 1000], bendLimit = bends[n * 999 / 1000];
+        EXPECT_LE(seamStep, stepLimit) << "the seam jumps";
+        EXPECT_LE(seamBends, bendLimit) << "the seam kinks";
+        // The decoder starting afresh follows the sound at once: the start is no rougher than
+        // the loop as a whole, or for music than the starts of its other bars, where the same
+        // drums hit with the decoder well under way.
+        const auto roughness = [&](std::size_t from) {
+            double sum = 0;
+            for (std::size_t i = from; i < from + 64; ++i)
+                sum += std::fabs(at(i + 2) - 2 * at(i + 1) + at(i));
+            return sum / 64;
+        };
+        double usual = 0;
+        if (r.tempo > 0) {
+            for (int bar = 1; bar < r.bars; ++bar)
+                usual = std::max(usual, roughness(n * std::size_t(bar) / std::size_t(r.bars)));
+            usual *= 1.5;
+        } else {
+            for (double b : bends)
+                usual += b;
+            usual = 3 * usual / double(n) + 1;
+        }
+        EXPECT_LE(roughness(0), usual) << "the start rings";
+    }
+    EXPECT_GE(loops, 30);
+    EXPECT_GE(engines, 24);
+    for (int i = 0; i < music->songCount(); ++i) {
+        std::string song = music->getSong(i)->fileName;
+        std::replace(song.begin(), song.end(), '/', '\\');
+        EXPECT_TRUE(files.count("Aud\\" + song)) << song;
+    }
+    music->release();
+    engine::DataAccess::current()->unmount("GameAudio.res", true);
 }
 
 TEST(ContentBuild, TheSameSourcesGiveTheSameBytes) {

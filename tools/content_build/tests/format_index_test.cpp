@@ -73,5 +73,17 @@ TEST(FormatIndex, SeedsAreTheSmallFilesOfFormatsWithATarget) {
     EXPECT_EQ(more[2].first, "toy_file/content_Env_L_L.toy");
 }
 
+// Beside the small seeds, each target gets the smallest of its files above the limit.
+TEST(FormatIndex, EachTargetGetsOneSeedOfRealisticSize) {
+    std::vector<FormatPage> pages;
+    ASSERT_TRUE(readFormatIndex(Index, pages, nullptr));
+    const auto seeds = realisticFuzzSeeds(pages, sample(), 15);
+    ASSERT_EQ(seeds.size(), 2u);
+    EXPECT_EQ(seeds[0].first, "scene_file/content_Env_L_M.scn");
+    EXPECT_EQ(seeds[0].second.size(), 20u);
+    EXPECT_EQ(seeds[1].first, "toy_file/content_Env_L_L.toy");
+    EXPECT_TRUE(realisticFuzzSeeds(pages, sample(), 1000).empty());
+}
+
 } // namespace
 } // namespace content

@@ -1,0 +1,110 @@
+// The flyable biplane ("QvPlane"): its parameters from "Veh\biplane.phy", the aero, engine
+// and three landing-gear models stepped in the physics step, the pilot's controls with rate
+// limits and a pitch-rate autopilot that holds the nose in banked turns, the animated
+// control surfaces and propeller, the wreck test, the sound hooks, the presentation records
+// and its computer-driver and race operations.
+#pragma once
+
+#include "game/vehicles/aircraft_physics_file.h"
+#include "game/vehicles/biplane_models.h"
+#include "game/vehicles/qv_aircraft.h"
+
+namespace engine {
+class VelmiranObject;
+}
+
+namespace game {
+
+class QvVehicleBiplane : public QvAircraft {
+public:
+    static constexpr const char* ObjectName = "QvPlane";
+    static constexpr const char* ParameterFile = "biplane.phy";
+    static constexpr const char* FlowChart = "FC_BiplaneDefault.pb";
+    // Player actions.
+    static constexpr int ActionThrottleUp = 20, ActionThrottleDown = 21;
+    static constexpr int ActionYawLeft = 22, ActionYawRight = 23;
+    // The turn term of the autopilot is left out below this forward speed (ft/s).
+    static constexpr float MinTurnTermSpeed = 1.0f;
+
+    QvVehicleBiplane();
+    ~QvVehicleBiplane() override;
+
+    void readParameters(engine::ParamFile* file) override;
+    // The parameters as read: the models, the controls and the autopilot take them.
+    void applyParameters(const BiplanePhysicsParameters& params);
+    void resetPhysics() override;
+
+    void preProcess(float dt) override;
+    void applyForces(float h) override;
+    void postProcess(float dt) override;
+    int tick(float dt) override;
+
+    // The pilot's controls.
+    void applyControls(const engine::PlayerInput& input) override;
+    void updateControls(float dt) override;
+    virtual void pitchAutopilot(float dt);
+    // The share of the stick the elevator gets at the present bank.
+    float elevatorAuthority() const;
+
+    virtual void loadSounds();
+    virtual void findControlSurfaces();
+    virtual void animateControlSurfaces(float dt);
+    virtual void checkWreck(float dt);
+
+    void enterCrashState(std::int32_t kind) override;
+    void bindParticleInputs() override;
+    void updatePresentation() override;
+    void updatePresentationInputs();
+
+    std::int32_t applyAIControls(float dt) override;
+    std::int32_t placeForRace(const engine::Vec3& point, const engine::Vec3& direction,
+                              std::int32_t flag) override;
+
+    // Controls.
+    float throttleUpInput = 0, throttleDownInput = 0;
+    float pitchCommand = 0, rollCommand = 0, yawCommand = 0;
+    float brake = 0;
+    float elevatorCommand = 0, elevator = 0, aileron = 0, rudder = 0;
+    float tailWheelSteer = 0;
+    float pitchIntegrator = 0;
+    std::int32_t wasOnGround = 0;
+
+    BiplanePhysicsParameters params;
+    // The variant's values of the prefixed keys.
+    const BiplaneModelValues& model() const { return params.models[modelOne ? 0 : 1]; }
+
+    BiplaneEngineModel* engineModel = nullptr;
+    BiplaneAeroModel* aeroModel = nullptr;
+    BiplaneTireModel* tires[BiplaneTireCount] = {};
+
+    // Nodes of the model, null when missing.
+    enum Surface {
+        BottomLeftFlap,
+        TopLeftFlap,
+        BottomRightFlap,
+        TopRightFlap,
+        RearLeftFlap,
+        RearRightFlap,
+        RudderNode,
+        SurfaceCount
+    };
+    engine::VelmiranObject* surfaces[SurfaceCount] = {};
+    engine::Matrix4 aileronRest[4] = {engine::IdentityMatrix4, engine::IdentityMatrix4,
+                                      engine::IdentityMatrix4, engine::IdentityMatrix4};
+    engine::Vec3 aileronHinge[4];
+    engine::Matrix4 tailRest[3] = {engine::IdentityMatrix4, engine::IdentityMatrix4, engine::IdentityMatrix4};
+    engine::VelmiranObject* propeller = nullptr;
+    engine::Matrix4 propellerRest = engine::IdentityMatrix4;
+    engine::VelmiranObject* pilotTargets[4] = {};
+    engine::VelmiranObject* propellerBlur = nullptr; // children
+    engine::VelmiranObject* propellerBent = nullptr;
+    const float soundThrottle = 1.0f;
+
+protected:
+    int setupAircraft(const VehiclePlacement& placement) override;
+
+private:
+    void makeModels(const VehiclePlacement& placement);
+};
+
+} // namespace game
