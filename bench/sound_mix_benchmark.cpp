@@ -17,28 +17,36 @@ namespace {
 
 using namespace platform;
 
-void BM_Mix32Moving3DSounds(benchmark::State& state) {
+std::unique_ptr<SoundDevice> openDevice(benchmark::State& state) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     auto device = SoundDevice::create(nullptr);
-    if (!device) {
-        state.SkipWithError("no sound device");
-        return;
-    }
+    if (!device) state.SkipWithError("no sound device");
+    return device;
+}
+
+// A second of a tone of its own for the i-th sound, 22050 Hz mono.
+std::unique_ptr<SoundBuffer> toneBuffer(SoundDevice& device, std::uint32_t flags, int i) {
     const SoundFormat format{1, 22050, 16};
-    const std::uint32_t bytes = format.bytesPerSecond();
+    std::unique_ptr<SoundBuffer> sound;
+    device.createBuffer({flags, format.bytesPerSecond(), format}, &sound);
+    SoundLockRegion region;
+    sound->lock(0, 0, &region, SoundLockEntireBuffer);
+    auto* pcm = reinterpret_cast<std::int16_t*>(region.first);
+    for (std::uint32_t n = 0; n < region.firstBytes / 2; ++n)
+        pcm[n] = static_cast<std::int16_t>(8000 * std::sin(0.05 * (i + 1) * n));
+    sound->unlock(region);
+    return sound;
+}
+
+void BM_Mix32Moving3DSounds(benchmark::State& state) {
+    auto device = openDevice(state);
+    if (!device) return;
     std::vector<std::unique_ptr<SoundBuffer>> sounds;
     for (int i = 0; i < 32; ++i) {
-        std::unique_ptr<SoundBuffer> sound;
-        device->createBuffer({SoundBufferStatic | SoundBufferCtrl3D | SoundBufferCtrlVolume |
-                                  SoundBufferCtrlFrequency | SoundBufferMute3DAtMaxDistance,
-                              bytes, format},
-                             &sound);
-        SoundLockRegion region;
-        sound->lock(0, 0, &region, SoundLockEntireBuffer);
-        auto* pcm = reinterpret_cast<std::int16_t*>(region.first);
-        for (std::uint32_t n = 0; n < region.firstBytes / 2; ++n)
-            pcm[n] = static_cast<std::int16_t>(8000 * std::sin(0.05 * (i + 1) * n));
-        sound->unlock(region);
+        auto sound = toneBuffer(*device,
+                                SoundBufferStatic | SoundBufferCtrl3D | SoundBufferCtrlVolume |
+                                    SoundBufferCtrlFrequency | SoundBufferMute3DAtMaxDistance,
+                                i);
         sound->buffer3D()->setMaxDistance(500.0f, SoundApply::Immediate);
         sound->setFrequency(20000 + 200 * i);
         sound->play(0, SoundPlayLooping);
@@ -66,25 +74,11 @@ void BM_Mix32Moving3DSounds(benchmark::State& state) {
 BENCHMARK(BM_Mix32Moving3DSounds)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_Mix16Panned2DSounds(benchmark::State& state) {
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    auto device = SoundDevice::create(nullptr);
-    if (!device) {
-        state.SkipWithError("no sound device");
-        return;
-    }
-    const SoundFormat format{1, 22050, 16};
+    auto device = openDevice(state);
+    if (!device) return;
     std::vector<std::unique_ptr<SoundBuffer>> sounds;
     for (int i = 0; i < 16; ++i) {
-        std::unique_ptr<SoundBuffer> sound;
-        device->createBuffer(
-            {SoundBufferStatic | SoundBufferCtrlVolume | SoundBufferCtrlPan, format.bytesPerSecond(), format},
-            &sound);
-        SoundLockRegion region;
-        sound->lock(0, 0, &region, SoundLockEntireBuffer);
-        auto* pcm = reinterpret_cast<std::int16_t*>(region.first);
-        for (std::uint32_t n = 0; n < region.firstBytes / 2; ++n)
-            pcm[n] = static_cast<std::int16_t>(8000 * std::sin(0.05 * (i + 1) * n));
-        sound->unlock(region);
+        auto sound = toneBuffer(*device, SoundBufferStatic | SoundBufferCtrlVolume | SoundBufferCtrlPan, i);
         sound->play(0, SoundPlayLooping);
         sounds.push_back(std::move(sound));
     }

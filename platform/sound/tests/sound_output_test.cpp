@@ -88,6 +88,15 @@ protected:
         const std::size_t quarter = (end - begin) / 4;
         return test::rmsLevels(recording, begin + quarter, end - quarter);
     }
+    // The levels of the middle half of each stretch of sound.
+    std::vector<test::ChannelLevels> segmentLevels(const WaveRecording& recording) {
+        std::vector<test::ChannelLevels> levels;
+        for (const auto& [begin, end] : test::soundSegments(recording, Silence, recording.sampleRate / 20)) {
+            const std::size_t quarter = (end - begin) / 4;
+            levels.push_back(test::rmsLevels(recording, begin + quarter, end - quarter));
+        }
+        return levels;
+    }
 
     std::int32_t result = 0;
     std::unique_ptr<SoundDevice> device;
@@ -419,13 +428,8 @@ TEST_F(SoundOutputTest, AVoiceHandedOnPlaysEachSoundWithItsOwnSettings) {
     buffers.push_back(std::move(other));
 
     const WaveRecording recording = record();
-    const auto segments = test::soundSegments(recording, Silence, recording.sampleRate / 20);
-    ASSERT_EQ(segments.size(), 2u);
-    std::vector<test::ChannelLevels> levels;
-    for (const auto& [begin, end] : segments) {
-        const std::size_t quarter = (end - begin) / 4;
-        levels.push_back(test::rmsLevels(recording, begin + quarter, end - quarter));
-    }
+    const auto levels = segmentLevels(recording);
+    ASSERT_EQ(levels.size(), 2u);
     EXPECT_NEAR(decibels(levels[1].left / levels[0].left), 0.0, 0.3);
     EXPECT_NEAR(decibels(levels[1].right / levels[0].right), 0.0, 0.3);
 }
@@ -451,13 +455,8 @@ TEST_F(SoundOutputTest, AxesAreLeftHandedAndListenerChangesWaitForTheCommit) {
     buffers.push_back(std::move(buffer));
 
     const WaveRecording recording = record();
-    const auto segments = test::soundSegments(recording, Silence, recording.sampleRate / 20);
-    ASSERT_EQ(segments.size(), 3u);
-    std::vector<test::ChannelLevels> levels;
-    for (const auto& [begin, end] : segments) {
-        const std::size_t quarter = (end - begin) / 4;
-        levels.push_back(test::rmsLevels(recording, begin + quarter, end - quarter));
-    }
+    const auto levels = segmentLevels(recording);
+    ASSERT_EQ(levels.size(), 3u);
     EXPECT_NEAR(decibels(levels[0].left / levels[0].right), 0.0, 0.3); // ahead
     EXPECT_LT(levels[1].right, levels[1].left * 0.01);                 // left
     EXPECT_LT(levels[2].left, levels[2].right * 0.01);                 // +x is right
