@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,18 @@ std::unique_ptr<SoundBuffer> toneBuffer(SoundDevice& device, std::uint32_t flags
     return sound;
 }
 
+// A second of sound an iteration, ticked at 60 Hz.
+void playSeconds(benchmark::State& state, const std::function<void(int tick)>& step) {
+    constexpr int TicksPerSecond = 60;
+    int tick = 0;
+    for (auto _ : state) {
+        for (int t = 0; t < TicksPerSecond; ++t, ++tick) {
+            step(tick);
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / TicksPerSecond));
+        }
+    }
+}
+
 void BM_Mix32Moving3DSounds(benchmark::State& state) {
     auto device = openDevice(state);
     if (!device) return;
@@ -52,23 +65,18 @@ void BM_Mix32Moving3DSounds(benchmark::State& state) {
         sound->play(0, SoundPlayLooping);
         sounds.push_back(std::move(sound));
     }
-    constexpr int TicksPerSecond = 60;
-    int tick = 0;
-    for (auto _ : state) {
-        for (int t = 0; t < TicksPerSecond; ++t, ++tick) {
-            for (std::size_t i = 0; i < sounds.size(); ++i) {
-                const float angle = 0.01f * static_cast<float>(tick) + static_cast<float>(i);
-                sounds[i]->buffer3D()->setPosition({30.0f * std::cos(angle), 0.0f, 30.0f * std::sin(angle)},
-                                                   SoundApply::Deferred);
-                sounds[i]->buffer3D()->setVelocity({-std::sin(angle), 0.0f, std::cos(angle)},
-                                                   SoundApply::Deferred);
-            }
-            device->listener().setPosition({0.0f, 0.0f, 0.1f * static_cast<float>(tick % 100)},
-                                           SoundApply::Deferred);
-            device->commitDeferredSettings();
-            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / TicksPerSecond));
+    playSeconds(state, [&](int tick) {
+        for (std::size_t i = 0; i < sounds.size(); ++i) {
+            const float angle = 0.01f * static_cast<float>(tick) + static_cast<float>(i);
+            sounds[i]->buffer3D()->setPosition({30.0f * std::cos(angle), 0.0f, 30.0f * std::sin(angle)},
+                                               SoundApply::Deferred);
+            sounds[i]->buffer3D()->setVelocity({-std::sin(angle), 0.0f, std::cos(angle)},
+                                               SoundApply::Deferred);
         }
-    }
+        device->listener().setPosition({0.0f, 0.0f, 0.1f * static_cast<float>(tick % 100)},
+                                       SoundApply::Deferred);
+        device->commitDeferredSettings();
+    });
     sounds.clear();
 }
 BENCHMARK(BM_Mix32Moving3DSounds)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -82,16 +90,11 @@ void BM_Mix16Panned2DSounds(benchmark::State& state) {
         sound->play(0, SoundPlayLooping);
         sounds.push_back(std::move(sound));
     }
-    constexpr int TicksPerSecond = 60;
-    int tick = 0;
-    for (auto _ : state) {
-        for (int t = 0; t < TicksPerSecond; ++t, ++tick) {
-            for (std::size_t i = 0; i < sounds.size(); ++i)
-                sounds[i]->setPan(
-                    static_cast<std::int32_t>(3000 * std::sin(0.01 * tick + static_cast<double>(i))));
-            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / TicksPerSecond));
-        }
-    }
+    playSeconds(state, [&](int tick) {
+        for (std::size_t i = 0; i < sounds.size(); ++i)
+            sounds[i]->setPan(
+                static_cast<std::int32_t>(3000 * std::sin(0.01 * tick + static_cast<double>(i))));
+    });
     sounds.clear();
 }
 BENCHMARK(BM_Mix16Panned2DSounds)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
