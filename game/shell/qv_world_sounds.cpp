@@ -10,12 +10,18 @@
 #include "engine/audio/pc/pc_sound_group.h"
 #include "engine/audio/sound_interface.h"
 #include "engine/core/data/param_file.h"
+#include "engine/physics/collision_material_table.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
-#include "game/vehicles/qv_vehicle_car.h"
+#include "game/vehicles/qv_vehicle.h"
 
 namespace game {
+namespace {
+
+constexpr const char* MaterialFile = "Col\\template.cmt";
+
+} // namespace
 
 // What the world sounds need of the game: the practice race is never a network game and the
 // music is the audio manager's.
@@ -32,6 +38,8 @@ public:
     engine::QvActivitySounds* activity = nullptr;       // the node's
     engine::QvEnvironmentSounds* environment = nullptr; // the node's
     std::vector<std::unique_ptr<engine::QvCrowdAudio>> crowd;
+    // The surfaces' drive-on sounds the cars' tires play.
+    engine::CollisionMaterialTable* materials = nullptr; // owned
 };
 
 void QvWorld::createSounds() {
@@ -40,8 +48,16 @@ void QvWorld::createSounds() {
     if (!scape) return;
     engine::SoundGroup* effects = audio_->group(engine::QvAudioManager::GroupEffects);
     engine::SoundGroup* engines = audio_->group(engine::QvAudioManager::GroupEngines);
+    sounds_ = new Sounds(*audio_);
+    sounds_->materials = new engine::CollisionMaterialTable();
+    engine::CollisionMaterialTable& materials = *sounds_->materials;
+    for (int m = 1; m <= engine::CollisionMaterialTable::MaterialCount; ++m)
+        materials.markMaterialUsed(m);
+    materials.enabled = 1;
+    if (materials.openFile(MaterialFile)) materials.readTable();
+    materials.closeFile();
     for (QvVehicle* v : vehicles_)
-        if (auto* car = dynamic_cast<QvVehicleCar*>(v)) car->makeSounds(*scape, engines, effects);
+        v->makeSounds(*scape, engines, effects, &materials);
 
     // Without a camera (a race run headless) the player's vehicle hears.
     QvVehicle* mine = playerVehicle();
@@ -49,7 +65,6 @@ void QvWorld::createSounds() {
         if (engine::ListenerZone* zone = scape->listenerZone(0))
             zone->setSources(&mine->worldPosition, &mine->forwardAxis, &mine->upAxis);
 
-    sounds_ = new Sounds(*audio_);
     sounds_->node = group();
     engine::ParamFile file;
     // A stadium's crowd, tier by tier, from its scene file.
@@ -97,18 +112,19 @@ int QvWorld::crowdTiers() const {
 }
 
 void QvWorld::releaseSounds() {
+    // The cars' surface emitters let go of the table first.
+    for (QvVehicle* v : vehicles_)
+        v->releaseSounds();
     if (sounds_) {
         for (const auto& crowd : sounds_->crowd)
             crowd->deactivate();
         if (sounds_->activity) sounds_->activity->deactivate();
         sounds_->node->detach();
         sounds_->node->release();
+        if (sounds_->materials) sounds_->materials->release();
         delete sounds_;
         sounds_ = nullptr;
     }
-    for (QvVehicle* v : vehicles_)
-        if (auto* car = dynamic_cast<QvVehicleCar*>(v); car && car->ownSounds())
-            car->ownSounds()->emitters().release();
 }
 
 } // namespace game

@@ -1183,8 +1183,28 @@ int QvVehicleCar::rumbleStrength(float jolt) {
 namespace game {
 
 int CarSounds::create(engine::AuralScape& scape, engine::ParamFile& file, engine::SoundGroup* engines,
-                      engine::SoundGroup* effects) {
-    return emitters_.create(scape, file, engines, effects, *this);
+                      engine::SoundGroup* effects, engine::CollisionMaterialTable* materials) {
+    return emitters_.create(scape, file, engines, effects, *this, materials);
+}
+
+const engine::Vec3* CarSounds::soundTireContact(int tire) const {
+    const QvCarTireModel* t = car_.tires_[tire];
+    return t ? &t->contactPoint : nullptr;
+}
+
+engine::CollisionObject* const* CarSounds::soundTireRecord(int tire) const {
+    const QvCarTireModel* t = car_.tires_[tire];
+    return t ? &t->contactRecord : nullptr;
+}
+
+const std::uint8_t* CarSounds::soundTireSurface(int tire) const {
+    const QvCarTireModel* t = car_.tires_[tire];
+    return t ? &t->surface : nullptr;
+}
+
+const std::int32_t* CarSounds::soundTireInContact(int tire) const {
+    const QvCarTireModel* t = car_.tires_[tire];
+    return t ? &t->inContact : nullptr;
 }
 
 void CarSounds::update() {
@@ -1219,17 +1239,21 @@ const engine::Vec3* CarSounds::soundBodyJolt() const {
 }
 
 int QvVehicleCar::makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines,
-                             engine::SoundGroup* effects) {
+                             engine::SoundGroup* effects, engine::CollisionMaterialTable* materials) {
     if (sounds == ownSounds_.get()) sounds = nullptr;
     ownSounds_.reset();
     engine::ParamFile file;
     if (soundFile.empty() || !file.load(soundFile)) return 0;
     auto own = std::make_unique<CarSounds>(*this);
-    const int made = own->create(scape, file, engines, effects);
+    const int made = own->create(scape, file, engines, effects, materials);
     if (made == 0) return 0;
     ownSounds_ = std::move(own);
     if (!sounds) sounds = ownSounds_.get();
     return made;
+}
+
+void QvVehicleCar::releaseSounds() {
+    if (ownSounds_) ownSounds_->emitters().release();
 }
 
 } // namespace game

@@ -18,6 +18,7 @@
 
 namespace engine {
 class AuralScape;
+class CollisionMaterialTable;
 class CollisionObject;
 class SoundGroup;
 class MotocrossRider;
@@ -138,9 +139,12 @@ public:
     void deactivateTree() override;
     void clearActorState() override;
     // The emitters of the car's sound file in the scape (engine loops in `engines`, wrecks
-    // and landings in `effects`), fed by the car and its hooks from then on; the number made,
-    // 0 without a file. Again: the last ones go first.
-    int makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines, engine::SoundGroup* effects);
+    // and landings in `effects`, and with a material table the tires' drive-on sounds), fed
+    // by the car and its hooks from then on; the number made, 0 without a file. Again: the
+    // last ones go first.
+    int makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines, engine::SoundGroup* effects,
+                   engine::CollisionMaterialTable* materials) override;
+    void releaseSounds() override;
     CarSounds* ownSounds() const { return ownSounds_.get(); }
     std::int32_t groundContact() const { return onGround; }
     // The surface under the rear-right wheel; the front wheels' travel.
@@ -314,7 +318,7 @@ public:
     explicit CarSounds(QvVehicleCar& car) : car_(car) {}
 
     int create(engine::AuralScape& scape, engine::ParamFile& file, engine::SoundGroup* engines,
-               engine::SoundGroup* effects);
+               engine::SoundGroup* effects, engine::CollisionMaterialTable* materials);
     // Once a step, from the car: the contact flag.
     void update();
 
@@ -331,6 +335,16 @@ public:
     const std::int32_t* soundWreckState() const override { return &car_.crashState; }
     const std::int32_t* soundBodyContact() const override { return &contact_; }
     const engine::Vec3* soundBodyJolt() const override;
+    int soundTireCount() const override { return CarTireCount; }
+    int soundTireMaterial() const override { return RubberMaterial; }
+    int soundTireClass() const override { return 1; }
+    const engine::Vec3* soundTireContact(int tire) const override;
+    engine::CollisionObject* const* soundTireRecord(int tire) const override;
+    const std::uint8_t* soundTireSurface(int tire) const override;
+    const std::int32_t* soundTireInContact(int tire) const override;
+
+    // The tires' collision material (of class 1).
+    static constexpr int RubberMaterial = 1;
 
     engine::QvVehicleSounds& emitters() { return emitters_; }
 

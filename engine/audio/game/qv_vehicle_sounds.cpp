@@ -2,6 +2,7 @@
 
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/car_engine_sound_emitter.h"
+#include "engine/audio/material_sound_emitter.h"
 #include "engine/audio/vehicle_body_sound_emitter.h"
 #include "engine/audio/vehicle_suspension_sound_emitter.h"
 #include "engine/core/data/param_file.h"
@@ -15,7 +16,7 @@ QvVehicleSounds::~QvVehicleSounds() {
 }
 
 int QvVehicleSounds::create(AuralScape& scape, ParamFile& file, SoundGroup* engines, SoundGroup* effects,
-                            const QvVehicleSoundSource& source) {
+                            const QvVehicleSoundSource& source, CollisionMaterialTable* materials) {
     release();
     const Vec3* position = source.soundPosition();
     const Vec3* velocity = source.soundVelocity();
@@ -48,6 +49,21 @@ int QvVehicleSounds::create(AuralScape& scape, ParamFile& file, SoundGroup* engi
     } else {
         suspension->release();
     }
+    const int tires = source.soundTireCount();
+    if (materials && tires > 0) {
+        // The scape's tree holds it unregistered: its contacts place their own sounds.
+        surface_ =
+            scape.createMaterialSoundEmitter(tires, materials, source.soundTireMaterial(),
+                                             source.soundTireClass(), effects, position, velocity, false);
+        if (surface_) {
+            surface_->addRef();
+            for (int t = 0; t < tires; ++t) {
+                surface_->setSource(t, source.soundTireContact(t), source.soundTireRecord(t), nullptr);
+                surface_->setSurfaceSource(t, source.soundTireSurface(t), source.soundTireInContact(t));
+            }
+            ++made;
+        }
+    }
     return made;
 }
 
@@ -62,12 +78,13 @@ void QvVehicleSounds::drop(SoundEmitter*& emitter) {
 }
 
 void QvVehicleSounds::release() {
-    SoundEmitter* emitters[] = {engine_, body_, suspension_};
+    SoundEmitter* emitters[] = {engine_, body_, suspension_, surface_};
     for (SoundEmitter*& e : emitters)
         drop(e);
     engine_ = nullptr;
     body_ = nullptr;
     suspension_ = nullptr;
+    surface_ = nullptr;
 }
 
 void QvVehicleSounds::onShift(int /*direction*/) {
@@ -79,13 +96,13 @@ void QvVehicleSounds::onLanding(const Vec3& velocity) {
 }
 
 void QvVehicleSounds::enable() {
-    SoundEmitter* emitters[] = {engine_, body_, suspension_};
+    SoundEmitter* emitters[] = {engine_, body_, suspension_, surface_};
     for (SoundEmitter* e : emitters)
         if (e) e->enable();
 }
 
 void QvVehicleSounds::disable() {
-    SoundEmitter* emitters[] = {engine_, body_, suspension_};
+    SoundEmitter* emitters[] = {engine_, body_, suspension_, surface_};
     for (SoundEmitter* e : emitters)
         if (e) e->disable();
 }

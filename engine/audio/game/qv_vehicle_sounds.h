@@ -10,6 +10,9 @@ namespace engine {
 
 class AuralScape;
 class CarEngineSoundEmitter;
+class CollisionMaterialTable;
+class CollisionObject;
+class MaterialSoundEmitter;
 class ParamFile;
 class SoundEmitter;
 class SoundGroup;
@@ -34,6 +37,16 @@ public:
     virtual const std::int32_t* soundWreckState() const = 0;
     virtual const std::int32_t* soundBodyContact() const = 0;
     virtual const Vec3* soundBodyJolt() const = 0;
+    // The tires: their collision material and class (numbers from 1), and each one's
+    // contact point, the collision record it touches, the terrain's surface byte under it
+    // and whether it touches.
+    virtual int soundTireCount() const { return 0; }
+    virtual int soundTireMaterial() const { return 0; }
+    virtual int soundTireClass() const { return 0; }
+    virtual const Vec3* soundTireContact(int /*tire*/) const { return nullptr; }
+    virtual CollisionObject* const* soundTireRecord(int /*tire*/) const { return nullptr; }
+    virtual const std::uint8_t* soundTireSurface(int /*tire*/) const { return nullptr; }
+    virtual const std::int32_t* soundTireInContact(int /*tire*/) const { return nullptr; }
 };
 
 class QvVehicleSounds {
@@ -48,9 +61,10 @@ public:
     QvVehicleSounds& operator=(const QvVehicleSounds&) = delete;
 
     // The emitters the file has sections for, in the scape's registry: the engine in the
-    // engines' group, the body and suspension in the effects'. The number made.
+    // engines' group, the body and suspension in the effects'; with a material table, the
+    // tires' drive-on sounds of its surfaces in the effects' group. The number made.
     int create(AuralScape& scape, ParamFile& file, SoundGroup* engines, SoundGroup* effects,
-               const QvVehicleSoundSource& source);
+               const QvVehicleSoundSource& source, CollisionMaterialTable* materials = nullptr);
     // Every emitter out of the scape and released.
     void release();
 
@@ -64,6 +78,7 @@ public:
     CarEngineSoundEmitter* engine() const { return engine_; }
     VehicleBodySoundEmitter* body() const { return body_; }
     VehicleSuspensionSoundEmitter* suspension() const { return suspension_; }
+    MaterialSoundEmitter* surface() const { return surface_; }
 
 private:
     void drop(SoundEmitter*& emitter);
@@ -71,6 +86,7 @@ private:
     CarEngineSoundEmitter* engine_ = nullptr;
     VehicleBodySoundEmitter* body_ = nullptr;
     VehicleSuspensionSoundEmitter* suspension_ = nullptr;
+    MaterialSoundEmitter* surface_ = nullptr;
 };
 
 } // namespace engine

@@ -1,10 +1,12 @@
 // The race world's sounds on the built-in tracks, headless and on the audio device's silent
-// output: the player's buggy makes its emitters from its sound file and its engine loops
-// follow its speed, the countdown and the start sound, and the stadium's crowd tiers.
+// output: the player's buggy makes its emitters from its sound file, its engine loops follow
+// its speed and its tires play the ground's sound, the countdown and the start sound, and the
+// stadium's crowd tiers.
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/car_engine_sound_emitter.h"
 #include "engine/audio/game/qv_activity_sounds.h"
 #include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/material_sound_emitter.h"
 #include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/audio/sound.h"
 #include "engine/core/data/data_access.h"
@@ -14,6 +16,7 @@
 #include "engine/core/virtual_network.h"
 #include "game/shell/qv_world.h"
 #include "game/vehicles/qv_car_engine_model.h"
+#include "game/vehicles/qv_vehicle_biplane.h"
 #include "game/vehicles/qv_vehicle_car.h"
 #include "game/vehicles/qv_vehicle_pool.h"
 #include "platform/os/random.h"
@@ -62,9 +65,10 @@ protected:
         sound.reset();
         QvWorld::vehicleMaker = previousMaker;
     }
-    void load(const char* track) {
+    void load(const char* track, const char* vehicle = "buggy") {
         RaceSetup setup;
         setup.track = track;
+        setup.vehicle = vehicle;
         setup.opponents = 1;
         setup.laps = 1;
         setup.computerDrivesPlayer = true;
@@ -94,13 +98,15 @@ TEST_F(WorldSounds, TheBuggysEngineFollowsItsSpeedAndTheRaceCountsDownAndStartsA
     ASSERT_NE(own.engine(), nullptr);
     EXPECT_NE(own.body(), nullptr);
     EXPECT_NE(own.suspension(), nullptr);
+    ASSERT_NE(own.surface(), nullptr);
+    EXPECT_GE(own.surface()->soundSets().size(), 5u) << "a set for each surface the tires may touch";
     ASSERT_EQ(own.engine()->loops().size(), 4u);
     engine::QvActivitySounds* events = world->activitySounds();
     ASSERT_NE(events, nullptr);
     ASSERT_NE(events->sound(engine::QvActivitySounds::Countdown), nullptr);
     ASSERT_NE(events->sound(engine::QvActivitySounds::Start), nullptr);
 
-    bool countdown = false, start = false;
+    bool countdown = false, start = false, rolling = false;
     // The lowest and highest engine speed at which the first loop was heard, with its rate.
     float slowRPM = 1e9f, fastRPM = 0;
     std::uint32_t slowRate = 0, fastRate = 0;
@@ -112,12 +118,18 @@ TEST_F(WorldSounds, TheBuggysEngineFollowsItsSpeedAndTheRaceCountsDownAndStartsA
         root.tick(Step);
         countdown |= playing(events->sound(engine::QvActivitySounds::Countdown));
         start |= playing(events->sound(engine::QvActivitySounds::Start));
+        // Moving on the valley's ground, some tire plays its surface's sound.
+        for (int tire = 0; tire < own.surface()->sourceCount(); ++tire)
+            if (const auto* set = own.surface()->currentSet(tire); set && car->speed > 5.0f)
+                for (engine::Sound* s : set->sounds)
+                    rolling |= playing(s) && s->getVolume() > 0;
         if (!playing(idle) || idle->getVolume() <= 0) continue;
         if (rpm < slowRPM) slowRPM = rpm, slowRate = idle->frequency();
         if (rpm > fastRPM) fastRPM = rpm, fastRate = idle->frequency();
     }
     EXPECT_TRUE(countdown) << "no countdown sound";
     EXPECT_TRUE(start) << "no start sound";
+    EXPECT_TRUE(rolling) << "the tires rolled silently";
     ASSERT_GT(fastRPM, slowRPM + 200.0f) << "the engine never changed its speed while heard";
     EXPECT_GT(fastRate, slowRate) << "the loop plays faster as the engine speeds up";
     // The loop sounds at 969 rpm (content/README.md): its rate scales with the speed over that.
@@ -135,6 +147,23 @@ TEST_F(WorldSounds, TheStadiumsCrowdSitsInItsTiersAndTheWorldLetsItsSoundsGo) {
     world->release();
     world = nullptr;
     EXPECT_LT(sound->auralScape()->emitters().size(), emitters) << "the cars' emitters stay behind";
+}
+
+TEST_F(WorldSounds, TheBiplanesEngineSoundsOnItsFreeRide) {
+    load("Valley", "biplane");
+    auto* plane = dynamic_cast<QvVehicleBiplane*>(world->playerVehicle());
+    ASSERT_TRUE(plane && plane->ownSounds()) << "the biplane made no sounds of Aud\\Vehicles\\Biplane.aud";
+    const engine::QvVehicleSounds& own = plane->ownSounds()->emitters();
+    ASSERT_NE(own.engine(), nullptr);
+    EXPECT_NE(own.body(), nullptr);
+    EXPECT_EQ(own.surface(), nullptr) << "the biplane's wheels have no surface sounds";
+    bool heard = false;
+    for (float t = 0; t < 1.0f && !heard; t += Step) {
+        root.tick(Step);
+        for (const auto& loop : own.engine()->loops())
+            heard |= playing(loop.sound) && loop.sound->getVolume() > 0;
+    }
+    EXPECT_TRUE(heard) << "no engine loop plays";
 }
 
 } // namespace

@@ -844,7 +844,8 @@ void expectListedSoundsExist(const std::string& text,
 // The lists hand the sounds to their users as the game's readers take them: each car's engine
 // loops cover its engine's speeds from the physics file and play at their own rate at the
 // speed they were made at, the body and the tires have their sections, the world has its
-// cannon and rumble, the race its countdown and start, and the stadium its crowd in tiers.
+// cannon and rumble, the race its countdown and start, the tires their surfaces' sounds, and
+// the stadium its crowd in tiers.
 TEST_F(ContentReadBack, TheSoundListsHandEachVehicleAndTheRaceTheirSounds) {
     std::vector<content::SoundRecipe> recipes;
     std::string error;
@@ -944,6 +945,25 @@ TEST_F(ContentReadBack, TheSoundListsHandEachVehicleAndTheRaceTheirSounds) {
         ASSERT_TRUE(activity.selectSection("321"));
         EXPECT_TRUE(activity.getString(key, name, sizeof name)) << key;
     }
+
+    // The tires' drive-on sounds, one for each surface the terrain's layers and models have.
+    engine::CollisionMaterialTable table;
+    for (int m = 1; m <= engine::CollisionMaterialTable::MaterialCount; ++m)
+        table.markMaterialUsed(m);
+    table.enabled = 1;
+    ASSERT_EQ(table.openFile("Col\\template.cmt"), 1);
+    ASSERT_EQ(table.readTable(), 1);
+    std::uint32_t surfaces = 0;
+    for (int i = 0; i < table.tagCount(); ++i) {
+        const engine::CollisionMaterialTag& tag = table.tag(i);
+        if (!tag.audio || tag.audio->driveOnSoundFile.empty()) continue;
+        EXPECT_EQ(tag.maleMaterial, 1u) << "the tires' tags";
+        EXPECT_TRUE(files.count("Aud\\" + tag.audio->driveOnSoundFile)) << tag.audio->driveOnSoundFile;
+        EXPECT_LT(tag.audio->driveOnMinSpeed, tag.audio->driveOnResonantFreqSpeed);
+        EXPECT_LT(tag.audio->driveOnResonantFreqSpeed, tag.audio->driveOnMaxSpeed);
+        surfaces |= tag.femaleMaterial;
+    }
+    EXPECT_EQ(surfaces, 0xFEu) << "dirt, grass, rock, wood, hay, metal and concrete";
 
     ASSERT_NE(engine::DataAccess::current()->mount("Env\\Arena\\Arena.res"), 0);
     engine::ParamFile scene;
