@@ -210,6 +210,7 @@ void QvWorld::teardown() {
     // The race lets go of its racers before the vehicles go; the drivers and the camera
     // before the vehicles they follow.
     activity_.reset();
+    releaseSounds();
     if (audio_) {
         if (audio_->music()) audio_->music()->stop(0.0f);
         audio_->stopGameSounds();
@@ -296,6 +297,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     activity_->attachTo(raceNode);
     if (!createVehicles(*kind, error)) return false;
     if (target || cameraWithoutPicture) createCamera(audio);
+    if (audio_) createSounds();
     // The vehicles' models, materials and textures join the drawing.
     if (target) track_->loadReferenced(device);
     // The songs in a shuffle for as long as the races go on.
@@ -398,6 +400,7 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
         placement.searchNode = scene->getCollisionSearchNode(start.zone);
         placement.physicsManager = physics_;
         placement.networkId = i;
+        placement.soundFile = std::string("Aud\\Vehicles\\") + kind.model + ".aud";
         if (!v->createFromPlacement(placement)) {
             error = std::string("The ") + kind.name +
                     " cannot be made: its model or physics is missing or damaged.";

@@ -16,6 +16,7 @@
 
 namespace engine {
 class PhysicsManager;
+class QvActivitySounds;
 class QvAudioManager;
 class QvCameraController;
 } // namespace engine
@@ -86,6 +87,9 @@ public:
     engine::QvCameraController* cameraController() const { return cameraController_; }
     pc::XboxCamera* camera() const { return camera_; }
     const RaceSetup& setup() const { return setup_; }
+    // The race's event sounds, and the tiers of a stadium's crowd; none without audio.
+    engine::QvActivitySounds* activitySounds() const;
+    int crowdTiers() const;
 
     // The racer's name: the player's, or its computer driver's.
     std::string racerName(const QvVehicle* vehicle) const;
@@ -115,8 +119,13 @@ private:
     class CameraLink;
     class CameraAudio;
     class VehicleGroup;
+    class Sounds;
 
     void teardown();
+    // The race's sounds: each car's emitters, the player's world sounds, the race's event
+    // sounds and a stadium's crowd, with the listener on the player when there is no camera.
+    void createSounds();
+    void releaseSounds();
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
@@ -143,6 +152,7 @@ private:
     std::vector<CameraLink*> links_; // owned
     std::unique_ptr<CameraAudio> cameraAudio_;
     engine::QvAudioManager* audio_ = nullptr;
+    Sounds* sounds_ = nullptr;                               // owned; releaseSounds lets it go
     engine::QvCameraController* cameraController_ = nullptr; // the tree's
     pc::XboxCamera* camera_ = nullptr;                       // the tree's
     std::string lastResults_;

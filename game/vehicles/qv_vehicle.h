@@ -26,10 +26,13 @@
 
 namespace engine {
 class Activity;
+class AuralScape;
+class CollisionMaterialTable;
 class ParamFile;
 class PhysicsManager;
 class PlayerBase;
 class SearchNode;
+class SoundGroup;
 class TerrainSurface;
 } // namespace engine
 
@@ -231,6 +234,15 @@ public:
     // Writes the chase camera's record from the body: every step while a camera follows.
     virtual void updateCameraRecord();
     VehicleParticlesInterface& particles() { return particlesPart_; }
+
+    // The emitters of the vehicle's sound file in the scape (its engine in `engines`, the rest
+    // in `effects`; the tires' drive-on sounds from the material table), fed by the vehicle
+    // from then on: the number made, 0 for a vehicle without them. Let go by releaseSounds.
+    virtual int makeSounds(engine::AuralScape& /*scape*/, engine::SoundGroup* /*engines*/,
+                           engine::SoundGroup* /*effects*/, engine::CollisionMaterialTable* /*materials*/) {
+        return 0;
+    }
+    virtual void releaseSounds() {}
 
     // The race event of type with the record cleared first; 0 without a bus.
     std::int32_t sendRaceEvent(std::int32_t type);

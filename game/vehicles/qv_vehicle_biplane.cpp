@@ -195,6 +195,7 @@ void QvVehicleBiplane::postProcess(float dt) {
 }
 
 int QvVehicleBiplane::tick(float dt) {
+    if (ownSounds_) ownSounds_->update();
     if (player) {
         advanceOdometer(dt);
         rumbleOnImpact();
@@ -204,7 +205,49 @@ int QvVehicleBiplane::tick(float dt) {
 
 void QvVehicleBiplane::loadSounds() {
     // The emitters bind to the engine's sound rpm, the body and the wreck state once the
-    // sound scape makes them; until then the hooks stay empty.
+    // sound scape makes them (makeSounds); until then the hooks stay empty.
+}
+
+int QvVehicleBiplane::makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines,
+                                 engine::SoundGroup* effects, engine::CollisionMaterialTable* materials) {
+    if (sounds == ownSounds_.get()) sounds = nullptr;
+    ownSounds_.reset();
+    engine::ParamFile file;
+    if (soundFile.empty() || !file.load(soundFile)) return 0;
+    auto own = std::make_unique<BiplaneSounds>(*this);
+    const int made = own->emitters().create(scape, file, engines, effects, *own, materials);
+    if (made == 0) return 0;
+    ownSounds_ = std::move(own);
+    if (!sounds) sounds = ownSounds_.get();
+    return made;
+}
+
+void QvVehicleBiplane::releaseSounds() {
+    if (ownSounds_) ownSounds_->emitters().release();
+}
+
+void BiplaneSounds::update() {
+    const engine::PhysicsRigidBodyParticle* b = plane_.body();
+    const bool jolted = b && engine::lengthSquared3(b->peakVelocityChange) > 0.0f;
+    contact_ = plane_.onGround || plane_.inCollisionContact() || jolted ? 1 : 0;
+}
+
+const engine::Vec3* BiplaneSounds::soundVelocity() const {
+    engine::PhysicsRigidBodyParticle* b = plane_.body();
+    return b ? &b->velocity : &plane_.groundVelocity;
+}
+
+const float* BiplaneSounds::soundEngineRPM() const {
+    return plane_.engineModel ? &plane_.engineModel->soundRpm : nullptr;
+}
+
+float BiplaneSounds::soundRPMScale() const {
+    return plane_.engineModel ? plane_.engineModel->maxRpm : BiplaneEngineModel::MaxRpm;
+}
+
+const engine::Vec3* BiplaneSounds::soundBodyJolt() const {
+    engine::PhysicsRigidBodyParticle* b = plane_.body();
+    return b ? &b->peakVelocityChange : nullptr;
 }
 
 void QvVehicleBiplane::findControlSurfaces() {

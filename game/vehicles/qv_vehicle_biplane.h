@@ -5,15 +5,20 @@
 // and its computer-driver and race operations.
 #pragma once
 
+#include "engine/audio/game/qv_vehicle_sounds.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/biplane_models.h"
 #include "game/vehicles/qv_aircraft.h"
+
+#include <memory>
 
 namespace engine {
 class VelmiranObject;
 }
 
 namespace game {
+
+class BiplaneSounds;
 
 class QvVehicleBiplane : public QvAircraft {
 public:
@@ -47,6 +52,11 @@ public:
     float elevatorAuthority() const;
 
     virtual void loadSounds();
+    // The engine's loops, the wreck and the touchdown of the biplane's sound file.
+    int makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines, engine::SoundGroup* effects,
+                   engine::CollisionMaterialTable* materials) override;
+    void releaseSounds() override;
+    BiplaneSounds* ownSounds() const { return ownSounds_.get(); }
     virtual void findControlSurfaces();
     virtual void animateControlSurfaces(float dt);
     virtual void checkWreck(float dt);
@@ -105,6 +115,39 @@ protected:
 
 private:
     void makeModels(const VehiclePlacement& placement);
+
+    std::unique_ptr<BiplaneSounds> ownSounds_;
+};
+
+// The biplane's own emitters and what they read of it: the engine model's sound speed at full
+// throttle (the note says how hard the engine works), the body, the crash state and whether
+// the wheels or the body touch anything.
+class BiplaneSounds : public AircraftSoundHooks, public engine::QvVehicleSoundSource {
+public:
+    explicit BiplaneSounds(QvVehicleBiplane& plane) : plane_(plane) {}
+
+    // Once a step, from the biplane: the contact flag.
+    void update();
+
+    void engineStart() override { emitters_.enable(); }
+    void engineStop() override { emitters_.disable(); }
+    void touchdown(const engine::Vec3& impulse) override { emitters_.onLanding(impulse); }
+
+    const engine::Vec3* soundPosition() const override { return &plane_.worldPosition; }
+    const engine::Vec3* soundVelocity() const override;
+    const float* soundEngineRPM() const override;
+    const float* soundThrottle() const override { return &plane_.soundThrottle; }
+    float soundRPMScale() const override;
+    const std::int32_t* soundWreckState() const override { return &plane_.crashState; }
+    const std::int32_t* soundBodyContact() const override { return &contact_; }
+    const engine::Vec3* soundBodyJolt() const override;
+
+    engine::QvVehicleSounds& emitters() { return emitters_; }
+
+private:
+    QvVehicleBiplane& plane_;
+    engine::QvVehicleSounds emitters_;
+    std::int32_t contact_ = 0;
 };
 
 } // namespace game

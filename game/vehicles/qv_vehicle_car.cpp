@@ -2,6 +2,7 @@
 
 #include "engine/anim/character.h"
 #include "engine/anim/motocross_rider.h"
+#include "engine/audio/aural_scape.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/game.h"
@@ -673,6 +674,7 @@ void QvVehicleCar::resetOnGround() {
 
 int QvVehicleCar::tick(float dt) {
     if (engine::physicsPaused(nullptr)) return QvVehicle::tick(dt);
+    if (ownSounds_) ownSounds_->update();
     if (player && effectivePlayerType != PlayerPlayback && effectivePlayerType != PlayerRemote) {
         if (assembled()) {
             float largest = -1.0f;
@@ -1174,6 +1176,84 @@ int QvVehicleCar::rumbleStrength(float jolt) {
     if (!(jolt > RumbleJolt)) return 0;
     const int strength = static_cast<int>(jolt / RumbleFullJolt * 255.0f);
     return strength < RumbleMinimum ? RumbleMinimum : strength;
+}
+
+} // namespace game
+
+namespace game {
+
+int CarSounds::create(engine::AuralScape& scape, engine::ParamFile& file, engine::SoundGroup* engines,
+                      engine::SoundGroup* effects, engine::CollisionMaterialTable* materials) {
+    return emitters_.create(scape, file, engines, effects, *this, materials);
+}
+
+const engine::Vec3* CarSounds::soundTireContact(int tire) const {
+    const QvCarTireModel* t = car_.tires_[tire];
+    return t ? &t->contactPoint : nullptr;
+}
+
+engine::CollisionObject* const* CarSounds::soundTireRecord(int tire) const {
+    const QvCarTireModel* t = car_.tires_[tire];
+    return t ? &t->contactRecord : nullptr;
+}
+
+const std::uint8_t* CarSounds::soundTireSurface(int tire) const {
+    const QvCarTireModel* t = car_.tires_[tire];
+    return t ? &t->surface : nullptr;
+}
+
+const std::int32_t* CarSounds::soundTireInContact(int tire) const {
+    const QvCarTireModel* t = car_.tires_[tire];
+    return t ? &t->inContact : nullptr;
+}
+
+void CarSounds::update() {
+    bool touching = false;
+    for (const QvCarTireModel* t : car_.tires_)
+        if (t && (t->terrainContact || t->objectContact)) touching = true;
+    const engine::PhysicsRigidBodyParticle* b = car_.body();
+    if (b && engine::lengthSquared3(b->peakVelocityChange) > 0.0f) touching = true;
+    contact_ = touching ? 1 : 0;
+}
+
+const engine::Vec3* CarSounds::soundPosition() const {
+    return &car_.worldPosition;
+}
+
+const engine::Vec3* CarSounds::soundVelocity() const {
+    engine::PhysicsRigidBodyParticle* b = car_.body();
+    return b ? &b->velocity : &car_.groundVelocity;
+}
+
+const float* CarSounds::soundEngineRPM() const {
+    return car_.engine_ ? &car_.engine_->soundRPM : nullptr;
+}
+
+float CarSounds::soundRPMScale() const {
+    return car_.engine_ ? car_.engine_->maxRPM : 1.0f;
+}
+
+const engine::Vec3* CarSounds::soundBodyJolt() const {
+    engine::PhysicsRigidBodyParticle* b = car_.body();
+    return b ? &b->peakVelocityChange : nullptr;
+}
+
+int QvVehicleCar::makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines,
+                             engine::SoundGroup* effects, engine::CollisionMaterialTable* materials) {
+    if (sounds == ownSounds_.get()) sounds = nullptr;
+    ownSounds_.reset();
+    engine::ParamFile file;
+    if (soundFile.empty() || !file.load(soundFile)) return 0;
+    auto own = std::make_unique<CarSounds>(*this);
+    const int made = own->create(scape, file, engines, effects, materials);
+    if (made == 0) return 0;
+    ownSounds_ = std::move(own);
+    if (!sounds) sounds = ownSounds_.get();
+    return made;
+}
+
+void QvVehicleCar::releaseSounds() {
+    if (ownSounds_) ownSounds_->emitters().release();
 }
 
 } // namespace game

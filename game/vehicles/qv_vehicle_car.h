@@ -7,15 +7,20 @@
 // read of it. Never created by itself: the vehicle types pose their models on it.
 #pragma once
 
+#include "engine/audio/game/qv_vehicle_sounds.h"
 #include "engine/physics/collision_query.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/qv_vehicle.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
+class AuralScape;
+class CollisionMaterialTable;
 class CollisionObject;
+class SoundGroup;
 class MotocrossRider;
 class RayCollisionObject;
 class VelmiranObject;
@@ -23,6 +28,7 @@ class VelmiranObject;
 
 namespace game {
 
+class CarSounds;
 class QvCarEngineModel;
 class QvCarTireModel;
 
@@ -132,6 +138,14 @@ public:
     void activateTree() override;
     void deactivateTree() override;
     void clearActorState() override;
+    // The emitters of the car's sound file in the scape (engine loops in `engines`, wrecks
+    // and landings in `effects`, and with a material table the tires' drive-on sounds), fed
+    // by the car and its hooks from then on; the number made, 0 without a file. Again: the
+    // last ones go first.
+    int makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines, engine::SoundGroup* effects,
+                   engine::CollisionMaterialTable* materials) override;
+    void releaseSounds() override;
+    CarSounds* ownSounds() const { return ownSounds_.get(); }
     std::int32_t groundContact() const { return onGround; }
     // The surface under the rear-right wheel; the front wheels' travel.
     int surfaceIndex() const;
@@ -279,6 +293,7 @@ private:
 
     void readControlsFrom(const engine::PlayerInput& input);
     void rumble();
+    friend class CarSounds;
     static void onEngineShift(void* context, int direction);
 
     QvCarTireModel* tires_[CarTireCount] = {};
@@ -292,6 +307,51 @@ private:
     std::int32_t controlPort_ = 0;
     SuspendListener suspendListener_{*this};
     engine::MotocrossRider* seatedRider_ = nullptr;
+    std::unique_ptr<CarSounds> ownSounds_;
+};
+
+// The car's own emitters and what they read of it: the engine model's sound speed, the
+// throttle, the body's position, velocity and jolt, the crash state, and whether the tires or
+// the body touch anything.
+class CarSounds : public CarSoundHooks, public engine::QvVehicleSoundSource {
+public:
+    explicit CarSounds(QvVehicleCar& car) : car_(car) {}
+
+    int create(engine::AuralScape& scape, engine::ParamFile& file, engine::SoundGroup* engines,
+               engine::SoundGroup* effects, engine::CollisionMaterialTable* materials);
+    // Once a step, from the car: the contact flag.
+    void update();
+
+    void enable() override { emitters_.enable(); }
+    void disable() override { emitters_.disable(); }
+    void onShift(int direction) override { emitters_.onShift(direction); }
+    void onLanding(const engine::Vec3& velocity) override { emitters_.onLanding(velocity); }
+
+    const engine::Vec3* soundPosition() const override;
+    const engine::Vec3* soundVelocity() const override;
+    const float* soundEngineRPM() const override;
+    const float* soundThrottle() const override { return &car_.throttle; }
+    float soundRPMScale() const override;
+    const std::int32_t* soundWreckState() const override { return &car_.crashState; }
+    const std::int32_t* soundBodyContact() const override { return &contact_; }
+    const engine::Vec3* soundBodyJolt() const override;
+    int soundTireCount() const override { return CarTireCount; }
+    int soundTireMaterial() const override { return RubberMaterial; }
+    int soundTireClass() const override { return 1; }
+    const engine::Vec3* soundTireContact(int tire) const override;
+    engine::CollisionObject* const* soundTireRecord(int tire) const override;
+    const std::uint8_t* soundTireSurface(int tire) const override;
+    const std::int32_t* soundTireInContact(int tire) const override;
+
+    // The tires' collision material (of class 1).
+    static constexpr int RubberMaterial = 1;
+
+    engine::QvVehicleSounds& emitters() { return emitters_; }
+
+private:
+    QvVehicleCar& car_;
+    engine::QvVehicleSounds emitters_;
+    std::int32_t contact_ = 0;
 };
 
 } // namespace game

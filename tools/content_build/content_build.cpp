@@ -8,6 +8,7 @@
 #include "tools/content_build/noise_field.h"
 #include "tools/content_build/race_content.h"
 #include "tools/content_build/sound_content.h"
+#include "tools/content_build/sound_lists.h"
 #include "tools/content_build/track_builder.h"
 
 #include <algorithm>
@@ -16,6 +17,24 @@ namespace content {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A stadium's crowd from its folder's "crowd.list", as its scene's sections.
+bool trackCrowd(const fs::path& root, const fs::path& folder, const std::string& unit,
+                std::vector<std::pair<std::string, engine::ParamSectionSource>>& out, std::string* error) {
+    const fs::path file = folder / "crowd.list";
+    if (!fs::exists(file)) return true;
+    std::string text, reason;
+    std::vector<SoundRecipe> recipes;
+    if (!readSourceFile(file, text, error) || !readSoundRecipes(root / "sounds", recipes, error))
+        return false;
+    SoundListsSource lists;
+    if (!readSoundLists(text, listedSounds(recipes), lists, &reason) ||
+        !engine::crowdSoundSections(out, lists.crowd, &reason)) {
+        if (error) *error = unit + "/crowd.list: " + reason;
+        return false;
+    }
+    return true;
+}
 
 bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchive& out, std::string* error) {
     const fs::path folder = root / "tracks" / unit;
@@ -51,7 +70,9 @@ bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchiv
     if (!readModels(root / "common", models, error) ||
         !vehicleMaterials(root / "common", vehicles.opaque, vehicles.blended, error))
         return false;
-    if (!buildTrack(track, recipes, models, out, &reason, vehicles)) {
+    std::vector<std::pair<std::string, engine::ParamSectionSource>> sceneSections;
+    if (!trackCrowd(root, folder, unit, sceneSections, error)) return false;
+    if (!buildTrack(track, recipes, models, out, &reason, vehicles, sceneSections)) {
         if (error) *error = unit + ": " + reason;
         return false;
     }

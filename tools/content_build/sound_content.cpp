@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_list_writer.h"
 #include "tools/content_build/common_content.h"
+#include "tools/content_build/sound_lists.h"
 #include "tools/content_build/sound_synth.h"
 
 #include <algorithm>
@@ -91,6 +92,18 @@ bool buildSounds(const fs::path& folder, ContentArchive& out, std::string* error
         lists.files.push_back(textFile("Aud\\Music\\music.pb", songs, {"music_list", "param_file"}));
     }
     out.bundles = {std::move(lists)};
+    // The lists that hand the sounds to the vehicles, the world and the race.
+    const fs::path listsFile = folder / SoundListsFile;
+    if (fs::exists(listsFile)) {
+        std::string text;
+        if (!readSourceFile(listsFile, text, error)) return false;
+        SoundListsSource parsed;
+        if (!readSoundLists(text, listedSounds(recipes), parsed, &reason)) {
+            if (error) *error = std::string(SoundListsFile) + ": " + reason;
+            return false;
+        }
+        soundListFiles(parsed, out.loose);
+    }
     return true;
 }
 

@@ -16,6 +16,9 @@ namespace content {
 // The recipes of every "*.sound" of the folder, the files in name order.
 bool readSoundRecipes(const std::filesystem::path& folder, std::vector<SoundRecipe>& out, std::string* error);
 
+// The source of the sound lists in the sound folder.
+inline constexpr const char* SoundListsFile = "lists.txt";
+
 // The archive "Sound.pak"; content/README.md lists what it holds.
 bool buildSounds(const std::filesystem::path& folder, ContentArchive& out, std::string* error);
 

@@ -543,7 +543,8 @@ bool placeModels(const TrackSource& track, const TrackPath& path, const TrackGro
 
 bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRecipe>& recipes,
                 const std::map<std::string, ModelSource>& models, ContentArchive& out, std::string* error,
-                const VehicleMaterials& vehicles) {
+                const VehicleMaterials& vehicles,
+                const std::vector<std::pair<std::string, engine::ParamSectionSource>>& sceneSections) {
     const TrackPath path = buildTrackPath(track);
     const TrackGround ground = buildTrackGround(track, path);
     for (float h : ground.heights)
@@ -720,6 +721,7 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         return false;
     }
 
+    scene.extraSections.insert(scene.extraSections.end(), sceneSections.begin(), sceneSections.end());
     out.name = name + ".pak";
     out.loose.clear();
     ContentBundle level{folder + name + ".res", {}};

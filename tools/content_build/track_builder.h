@@ -4,6 +4,7 @@
 // material and detail texture, and the track's material script.
 #pragma once
 
+#include "engine/core/data/param_file_writer.h"
 #include "tools/content_build/content_files.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/texture_recipe.h"
@@ -73,6 +74,7 @@ struct VehicleMaterials {
 };
 bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRecipe>& recipes,
                 const std::map<std::string, ModelSource>& models, ContentArchive& out, std::string* error,
-                const VehicleMaterials& vehicles = {});
+                const VehicleMaterials& vehicles = {},
+                const std::vector<std::pair<std::string, engine::ParamSectionSource>>& sceneSections = {});
 
 } // namespace content

@@ -1,8 +1,14 @@
 // The default content as the game reads it: every file the content build makes goes back
 // through the game's own reader for its kind, the two tracks load as levels, and building
 // again gives the same bytes.
+#include "engine/audio/car_engine_sound_emitter.h"
+#include "engine/audio/game/qv_activity_sounds.h"
+#include "engine/audio/game/qv_crowd_audio.h"
+#include "engine/audio/game/qv_environment_sounds.h"
 #include "engine/audio/pc/pc_music.h"
 #include "engine/audio/pc/sound_file_writer.h"
+#include "engine/audio/vehicle_body_sound_emitter.h"
+#include "engine/audio/vehicle_suspension_sound_emitter.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
@@ -54,6 +60,7 @@
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/sound_content.h"
+#include "tools/content_build/sound_synth.h"
 #include "tools/content_build/tests/content_fixture.h"
 #include "tools/content_build/track_builder.h"
 #include "tools/content_build/vehicle_content.h"
@@ -851,6 +858,157 @@ TEST_F(ContentReadBack, TheSoundsLoopWithoutAClickAndTheListsNameThem) {
     }
     music->release();
     engine::DataAccess::current()->unmount("GameAudio.res", true);
+}
+
+// Every sound a list names is a sound of the build. The lists name them by file, one to a
+// key, as "<folder>\<name>.wav".
+void expectListedSoundsExist(const std::string& text,
+                             const std::map<std::string, const ContentFile*>& files) {
+    int named = 0;
+    for (std::size_t at = text.find(".wav"); at != std::string::npos; at = text.find(".wav", at + 1)) {
+        const std::size_t from = text.find_last_of("= \"\n", at) + 1;
+        const std::string name = text.substr(from, at + 4 - from);
+        EXPECT_TRUE(files.count("Aud\\" + name)) << name;
+        ++named;
+    }
+    EXPECT_GT(named, 0);
+}
+
+// The lists hand the sounds to their users as the game's readers take them: each car's engine
+// loops cover its engine's speeds from the physics file and play at their own rate at the
+// speed they were made at, the body and the tires have their sections, the world has its
+// cannon and rumble, the race its countdown and start, the tires their surfaces' sounds, and
+// the stadium its crowd in tiers.
+TEST_F(ContentReadBack, TheSoundListsHandEachVehicleAndTheRaceTheirSounds) {
+    std::vector<content::SoundRecipe> recipes;
+    std::string error;
+    ASSERT_TRUE(content::readSoundRecipes(std::string(KESTRUN_CONTENT) + "/sounds", recipes, &error))
+        << error;
+    std::map<std::string, float> madeAt;
+    for (const content::SoundRecipe& r : recipes)
+        for (const content::SoundLayer& layer : r.layers)
+            if (layer.kind == content::SoundLayer::Kind::Engine)
+                madeAt["Aud\\" + r.name + ".wav"] = content::loopEngineRpm(layer.engine, r.samples(), r.rate);
+    std::map<std::string, const ContentFile*> files;
+    for (const auto& [bundle, file] : everyFile())
+        files[file->name] = file;
+
+    for (const char* model : {"Buggy", "Baja", "SandRail", "GolfCart", "MonsterTruck"}) {
+        SCOPED_TRACE(model);
+        const std::string name = std::string("Aud\\Vehicles\\") + model + ".aud";
+        ASSERT_TRUE(files.count(name));
+        const ContentFile& f = *files[name];
+        expectListedSoundsExist(std::string(f.bytes.begin(), f.bytes.end()), files);
+        engine::ParamFile phy;
+        ASSERT_TRUE(phy.load(std::string("Veh\\") + model + ".phy"));
+        ASSERT_TRUE(phy.selectSection("Engine"));
+        const int points = engine::readParamInt(phy, "NumberOfRPMPoints", 0);
+        const int lowest = engine::readParamInt(phy, "MinRPM", -1);
+        const int highest = engine::readParamInt(phy, "RPM" + std::to_string(points), -1);
+        engine::ParamFile sounds;
+        ASSERT_TRUE(sounds.load(name));
+        const float rpm = 0, throttle = 1;
+        const Vec3 at{0, 0, 0, 1}, still{0, 0, 0, 0};
+        engine::CarEngineSoundEmitter engine(nullptr);
+        ASSERT_EQ(engine.initialise(&sounds, "Engine", &rpm, &at, &still, 1.0f, &throttle), 1);
+        ASSERT_GE(engine.loops().size(), 3u);
+        EXPECT_EQ(engine.sampleRateBase(), 22050);
+        EXPECT_EQ(engine.minRPM(), lowest) << "the engine's range is the physics file's";
+        EXPECT_EQ(engine.maxRPM(), highest);
+        // Every speed of the engine's range is some loop's to play.
+        for (int r = engine.minRPM(); r <= engine.maxRPM(); r += 25) {
+            bool heard = false;
+            for (const auto& loop : engine.loops())
+                for (std::size_t k = 0; k + 1 < loop.keys.size(); ++k)
+                    heard |= loop.keys[k].rpm <= r && r <= loop.keys[k + 1].rpm &&
+                             (loop.keys[k].volume > 0 || loop.keys[k + 1].volume > 0);
+            EXPECT_TRUE(heard) << r << " rpm is silent";
+        }
+        // Each loop plays faster as the engine speeds up.
+        for (const auto& loop : engine.loops()) {
+            const auto& keys = loop.keys;
+            for (std::size_t k = 1; k < keys.size(); ++k) {
+                EXPECT_GT(keys[k].rpm, keys[k - 1].rpm);
+                EXPECT_GT(keys[k].rate, keys[k - 1].rate);
+            }
+        }
+        engine::VehicleBodySoundEmitter body(nullptr, 4, true);
+        EXPECT_EQ(body.load(&sounds, "", &at, &still, nullptr, nullptr), 1);
+        EXPECT_LT(body.minImpulse(), body.maxImpulse());
+        engine::VehicleSuspensionSoundEmitter suspension(nullptr, 5, true);
+        EXPECT_EQ(suspension.load(&sounds, "", &at, &still), 1);
+        EXPECT_LT(suspension.touchdownMinVelocity(), suspension.touchdownMaxVelocity());
+    }
+    // Each key plays its loop at the sounds' rate scaled by the key's speed over the speed the
+    // loop sounds at.
+    for (const auto& [model, loopCount] : {std::pair{"Buggy", 4}, std::pair{"GolfCart", 3}}) {
+        engine::ParamFile sounds;
+        ASSERT_TRUE(sounds.load(std::string("Aud\\Vehicles\\") + model + ".aud"));
+        for (int n = 1; n <= loopCount; ++n) {
+            ASSERT_TRUE(sounds.selectSection("EngineLoop" + std::to_string(n)));
+            char file[260] = {};
+            ASSERT_TRUE(sounds.getString("Filename", file, sizeof file));
+            const double made = madeAt.at("Aud\\" + std::string(file));
+            const int keys = engine::readParamInt(sounds, "NumberOfKeys", 0);
+            ASSERT_GE(keys, 2) << file;
+            for (int k = 1; k <= keys; ++k) {
+                const std::string key = "Key" + std::to_string(k);
+                const double rpm = engine::readParamInt(sounds, key + "RPM", -1);
+                EXPECT_NEAR(22050 + engine::readParamInt(sounds, key + "Rate", -1), 22050 * rpm / made, 1.0)
+                    << file << " " << key;
+            }
+        }
+    }
+
+    for (const char* list : {engine::QvEnvironmentSounds::FileName, engine::QvActivitySounds::FileName}) {
+        SCOPED_TRACE(list);
+        ASSERT_TRUE(files.count(list));
+        expectListedSoundsExist(std::string(files[list]->bytes.begin(), files[list]->bytes.end()), files);
+    }
+    engine::ParamFile events;
+    ASSERT_TRUE(events.load(engine::QvEnvironmentSounds::FileName));
+    const Vec3 at{0, 0, 0, 1};
+    const std::int32_t wreck = 0;
+    engine::QvEnvironmentSounds environment(true, nullptr, nullptr);
+    EXPECT_NE(environment.load(events, &at, &wreck, 1), nullptr);
+    engine::ParamFile activity;
+    ASSERT_TRUE(activity.load(engine::QvActivitySounds::FileName));
+    char name[260] = {};
+    for (const char* key : {"CountdownSound", "StartSound"}) {
+        ASSERT_TRUE(activity.selectSection("321"));
+        EXPECT_TRUE(activity.getString(key, name, sizeof name)) << key;
+    }
+
+    // The tires' drive-on sounds, one for each surface the terrain's layers and models have.
+    engine::CollisionMaterialTable table;
+    for (int m = 1; m <= engine::CollisionMaterialTable::MaterialCount; ++m)
+        table.markMaterialUsed(m);
+    table.enabled = 1;
+    ASSERT_EQ(table.openFile("Col\\template.cmt"), 1);
+    ASSERT_EQ(table.readTable(), 1);
+    std::uint32_t surfaces = 0;
+    for (int i = 0; i < table.tagCount(); ++i) {
+        const engine::CollisionMaterialTag& tag = table.tag(i);
+        if (!tag.audio || tag.audio->driveOnSoundFile.empty()) continue;
+        EXPECT_EQ(tag.maleMaterial, 1u) << "the tires' tags";
+        EXPECT_TRUE(files.count("Aud\\" + tag.audio->driveOnSoundFile)) << tag.audio->driveOnSoundFile;
+        EXPECT_LT(tag.audio->driveOnMinSpeed, tag.audio->driveOnResonantFreqSpeed);
+        EXPECT_LT(tag.audio->driveOnResonantFreqSpeed, tag.audio->driveOnMaxSpeed);
+        surfaces |= tag.femaleMaterial;
+    }
+    EXPECT_EQ(surfaces, 0xFEu) << "dirt, grass, rock, wood, hay, metal and concrete";
+
+    ASSERT_NE(engine::DataAccess::current()->mount("Env\\Arena\\Arena.res"), 0);
+    engine::ParamFile scene;
+    ASSERT_TRUE(scene.load("Env\\Arena\\Arena.scn"));
+    ASSERT_TRUE(scene.selectSection(engine::QvCrowdAudio::Section));
+    EXPECT_EQ(engine::readParamInt(scene, "NumTiers", 0), 2);
+    for (const char* count : {"NumAmbientCrowdSounds", "NumOhCrowdSounds", "NumCheerCrowdSounds"})
+        EXPECT_EQ(engine::readParamInt(scene, count, 0), 2) << count;
+    expectListedSoundsExist(std::string(files["Env\\Arena\\Arena.scn"]->bytes.begin(),
+                                        files["Env\\Arena\\Arena.scn"]->bytes.end()),
+                            files);
+    engine::DataAccess::current()->unmount("Env\\Arena\\Arena.res", true);
 }
 
 TEST(ContentBuild, TheSameSourcesGiveTheSameBytes) {

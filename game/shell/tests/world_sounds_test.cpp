@@ -1,0 +1,170 @@
+// The race world's sounds on the built-in tracks, headless and on the audio device's silent
+// output: the player's buggy makes its emitters from its sound file, its engine loops follow
+// its speed and its tires play the ground's sound, the countdown and the start sound, and the
+// stadium's crowd tiers.
+#include "engine/audio/aural_scape.h"
+#include "engine/audio/car_engine_sound_emitter.h"
+#include "engine/audio/game/qv_activity_sounds.h"
+#include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/material_sound_emitter.h"
+#include "engine/audio/pc/pc_sound_interface.h"
+#include "engine/audio/sound.h"
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/math/trig_tables.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/core/virtual_network.h"
+#include "game/shell/qv_world.h"
+#include "game/vehicles/qv_car_engine_model.h"
+#include "game/vehicles/qv_vehicle_biplane.h"
+#include "game/vehicles/qv_vehicle_car.h"
+#include "game/vehicles/qv_vehicle_pool.h"
+#include "platform/os/random.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace game {
+namespace {
+
+constexpr float Step = 1.0f / 30.0f;
+
+class WorldSounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::buildMathTables();
+        platform::seedRandom(5);
+        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak", "Sound.pak"})
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
+                << "build the content first: " << archive;
+        sound = std::make_unique<engine::PCSoundInterface>(nullptr);
+        if (sound->init(4, 44100, 1, 16, 0) != 0) GTEST_SKIP() << "no audio device";
+        engine::mountBundle("GameAudio.res");
+        sound->setAudioFolder("Aud\\");
+        audio = new engine::QvAudioManager(true);
+        audio->initialize();
+        audio->loadStreamLists();
+        engine::unmountBundle("GameAudio.res", false);
+        root.addChild(audio, engine::EventTick);
+        root.addChild(sound->auralScape(), engine::EventAll);
+        previousMaker = QvWorld::vehicleMaker;
+        QvWorld::vehicleMaker = &QvVehiclePool::AllocVehicle;
+    }
+    void TearDown() override {
+        if (world) {
+            world->detach();
+            world->release();
+        }
+        if (sound && sound->auralScape()) sound->auralScape()->detach();
+        if (audio) {
+            audio->detach();
+            audio->release();
+        }
+        sound.reset();
+        QvWorld::vehicleMaker = previousMaker;
+    }
+    void load(const char* track, const char* vehicle = "buggy") {
+        RaceSetup setup;
+        setup.track = track;
+        setup.vehicle = vehicle;
+        setup.opponents = 1;
+        setup.laps = 1;
+        setup.computerDrivesPlayer = true;
+        world = new QvWorld();
+        std::string why;
+        ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, audio, why)) << why;
+    }
+
+    engine::test::FileSystemFixture files;
+    engine::VirtualNetwork bus{true};
+    engine::GameObject root{true};
+    std::unique_ptr<engine::PCSoundInterface> sound;
+    engine::QvAudioManager* audio = nullptr;
+    QvWorld* world = nullptr;
+    QvWorld::VehicleMaker previousMaker = nullptr;
+};
+
+bool playing(engine::Sound* s) {
+    return s && s->getStatus() == engine::SoundPlaying;
+}
+
+TEST_F(WorldSounds, TheBuggysEngineFollowsItsSpeedAndTheRaceCountsDownAndStartsAloud) {
+    load("Valley");
+    auto* car = dynamic_cast<QvVehicleCar*>(world->playerVehicle());
+    ASSERT_TRUE(car && car->ownSounds()) << "the buggy made no sounds of Aud\\Vehicles\\Buggy.aud";
+    const engine::QvVehicleSounds& own = car->ownSounds()->emitters();
+    ASSERT_NE(own.engine(), nullptr);
+    EXPECT_NE(own.body(), nullptr);
+    EXPECT_NE(own.suspension(), nullptr);
+    ASSERT_NE(own.surface(), nullptr);
+    EXPECT_GE(own.surface()->soundSets().size(), 5u) << "a set for each surface the tires may touch";
+    ASSERT_EQ(own.engine()->loops().size(), 4u);
+    engine::QvActivitySounds* events = world->activitySounds();
+    ASSERT_NE(events, nullptr);
+    ASSERT_NE(events->sound(engine::QvActivitySounds::Countdown), nullptr);
+    ASSERT_NE(events->sound(engine::QvActivitySounds::Start), nullptr);
+
+    bool countdown = false, start = false, rolling = false;
+    // The lowest and highest engine speed at which the first loop was heard, with its rate.
+    float slowRPM = 1e9f, fastRPM = 0;
+    std::uint32_t slowRate = 0, fastRate = 0;
+    engine::Sound* idle = own.engine()->loops().front().sound;
+    ASSERT_NE(idle, nullptr);
+    for (float t = 0; t < 9.0f; t += Step) {
+        // The emitters tick before the cars: they hear the speed the car had before the step.
+        const float rpm = own.engine()->scaledRPM();
+        root.tick(Step);
+        countdown |= playing(events->sound(engine::QvActivitySounds::Countdown));
+        start |= playing(events->sound(engine::QvActivitySounds::Start));
+        // Moving on the valley's ground, some tire plays its surface's sound.
+        for (int tire = 0; tire < own.surface()->sourceCount(); ++tire)
+            if (const auto* set = own.surface()->currentSet(tire); set && car->speed > 5.0f)
+                for (engine::Sound* s : set->sounds)
+                    rolling |= playing(s) && s->getVolume() > 0;
+        if (!playing(idle) || idle->getVolume() <= 0) continue;
+        if (rpm < slowRPM) slowRPM = rpm, slowRate = idle->frequency();
+        if (rpm > fastRPM) fastRPM = rpm, fastRate = idle->frequency();
+    }
+    EXPECT_TRUE(countdown) << "no countdown sound";
+    EXPECT_TRUE(start) << "no start sound";
+    EXPECT_TRUE(rolling) << "the tires rolled silently";
+    ASSERT_GT(fastRPM, slowRPM + 200.0f) << "the engine never changed its speed while heard";
+    EXPECT_GT(fastRate, slowRate) << "the loop plays faster as the engine speeds up";
+    // The loop sounds at 969 rpm (content/README.md): its rate scales with the speed over that.
+    EXPECT_NEAR(static_cast<double>(slowRate), 22050.0 * slowRPM / 969.0, 22050.0 * 0.01);
+}
+
+TEST_F(WorldSounds, TheStadiumsCrowdSitsInItsTiersAndTheWorldLetsItsSoundsGo) {
+    load("Arena");
+    EXPECT_EQ(world->crowdTiers(), 2);
+    const std::size_t emitters = sound->auralScape()->emitters().size();
+    EXPECT_GE(emitters, 2u * 3u) << "both cars' engines, bodies and suspensions";
+    for (float t = 0; t < 1.0f; t += Step)
+        root.tick(Step);
+    world->detach();
+    world->release();
+    world = nullptr;
+    EXPECT_LT(sound->auralScape()->emitters().size(), emitters) << "the cars' emitters stay behind";
+}
+
+TEST_F(WorldSounds, TheBiplanesEngineSoundsOnItsFreeRide) {
+    load("Valley", "biplane");
+    auto* plane = dynamic_cast<QvVehicleBiplane*>(world->playerVehicle());
+    ASSERT_TRUE(plane && plane->ownSounds()) << "the biplane made no sounds of Aud\\Vehicles\\Biplane.aud";
+    const engine::QvVehicleSounds& own = plane->ownSounds()->emitters();
+    ASSERT_NE(own.engine(), nullptr);
+    EXPECT_NE(own.body(), nullptr);
+    EXPECT_EQ(own.surface(), nullptr) << "the biplane's wheels have no surface sounds";
+    bool heard = false;
+    for (float t = 0; t < 1.0f && !heard; t += Step) {
+        root.tick(Step);
+        for (const auto& loop : own.engine()->loops())
+            heard |= playing(loop.sound) && loop.sound->getVolume() > 0;
+    }
+    EXPECT_TRUE(heard) << "no engine loop plays";
+}
+
+} // namespace
+} // namespace game

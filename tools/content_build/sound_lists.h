@@ -1,0 +1,40 @@
+// The lists that hand the game's sounds to their users, from content/sounds/lists.txt: each
+// vehicle's sound file ("Aud\Vehicles\<model>.aud": the engine's loops with their keys, the
+// body's wrecks, the tires' touchdowns and the suspension), "Aud\event.aud", the activity
+// sound file and a stadium's crowd, which the stadium's scene takes.
+#pragma once
+
+#include "engine/audio/world_sound_writer.h"
+#include "tools/content_build/content_files.h"
+
+#include "tools/content_build/sound_recipe.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace content {
+
+struct SoundListsSource {
+    std::vector<std::pair<std::string, std::string>> vehicleFiles; // name, text
+    std::string eventFile, activityFile;
+    engine::CrowdSoundsSource crowd;
+};
+
+// The recipes' names ("Engines\buggy_1000") with the engine speed each engine loop really
+// sounds at (0 for the other sounds).
+using ListedSounds = std::map<std::string, float>;
+ListedSounds listedSounds(const std::vector<SoundRecipe>& recipes);
+
+// Reads the source; every sound it names ("Engines/buggy_1000") must be one of `sounds`. An
+// engine loop's keys play it at its own rate at the speed it sounds at. Errors name the line.
+bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundListsSource& out,
+                    std::string* error);
+
+// A recipe's name as the lists give it to the game: "Engines\buggy_1000.wav".
+std::string listedSoundName(const std::string& recipeName);
+
+// The vehicle files, "Aud\event.aud" and "Aud\activity.aud" as loose files.
+void soundListFiles(const SoundListsSource& lists, std::vector<ContentFile>& out);
+
+} // namespace content
