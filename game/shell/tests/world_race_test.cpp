@@ -232,6 +232,11 @@ TEST_F(WorldRace, ACarThatMakesNoHeadwayIsPutBackOnTheRacingLine) {
     engine::trackNodeDirection(at.node, &along);
     EXPECT_GT(held.forwardAxis.x * along.x + held.forwardAxis.z * along.z, 0.8f)
         << "facing the way of the race";
+    // Its driver takes up the race from there, not from the grid's place across the course.
+    const engine::QvVehicleAIClass& driver = *held.ai().driver;
+    EXPECT_EQ(driver.startOffset, 0.0f);
+    EXPECT_EQ(driver.lateralOffset, 0.0f);
+    EXPECT_FALSE(driver.pathPosition.isSet()) << "found again from where the car stands";
 }
 
 TEST_F(WorldRace, ACarThatPutsItselfBackLandsWhereTheRaceIsNotOnTheGrid) {
