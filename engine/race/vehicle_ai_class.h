@@ -81,6 +81,9 @@ public:
     virtual int limitSpeed(float* speedInOut);
     // Back to the start gate's place on the path, with the offset from it fading out.
     virtual void resetOnPath();
+    // Put back on the track during the race: the driver finds its place on the path again from
+    // where the vehicle now stands, with no offset left from the grid.
+    void rejoinPath();
 
     // The fan of the last avoidance step: each ray's direction and allowed speed.
     int fanRayCount() const { return static_cast<int>(rayAllowed_.size()); }

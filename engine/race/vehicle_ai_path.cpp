@@ -479,6 +479,17 @@ void VehicleAIClass::resetOnPath() {
     flags &= ~AIFlagMissedGateRecovery;
 }
 
+void VehicleAIClass::rejoinPath() {
+    pathPosition.clear();
+    if (drivingMode == AIModeRoam) {
+        roamState = 0;
+        roamTarget = nullptr;
+    }
+    lateralOffset = startOffset = startFadeRate = 0.0f;
+    startFadeElapsed = startFadeTime + 1.0f;
+    flags &= ~AIFlagMissedGateRecovery;
+}
+
 bool VehicleAIClass::atJumpPoint() const {
     return pathPosition.node != nullptr && (pathPosition.node->flags & TrackNode::FlagJumpPoint) != 0;
 }

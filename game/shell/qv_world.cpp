@@ -96,15 +96,26 @@ public:
         putBack();
         return 0;
     }
-    std::int32_t onAiReset(RaceStatusClass*, RacerRecord*) override {
-        if (engine::QvVehicleAIClass* driver = vehicle.ai().driver) driver->resetOnPath();
+    std::int32_t onAiReset(RaceStatusClass* race, RacerRecord*) override {
+        resetDriver(race != nullptr && (race->flags & RaceStatusClass::FlagRunning) != 0);
         return 0;
     }
 
     // Back where the race would put it, the driver with it.
     void putBack() {
         if (hasTarget) vehicle.placeForRace(target, targetDirection, 0);
-        if (engine::QvVehicleAIClass* driver = vehicle.ai().driver) driver->resetOnPath();
+        resetDriver(true);
+    }
+    // On the grid the driver starts from the start gate; put back during the race it finds
+    // its place from where the vehicle now stands (the grid's reset would aim it at the
+    // start's cross-section, far across the course).
+    void resetDriver(bool racing) {
+        engine::QvVehicleAIClass* driver = vehicle.ai().driver;
+        if (!driver) return;
+        if (racing)
+            driver->rejoinPath();
+        else
+            driver->resetOnPath();
     }
     // Once a step of a running race: the vehicle's start, where it puts itself back (after a
     // wreck, or when its driver finds it stuck), follows the race's place on the track while it

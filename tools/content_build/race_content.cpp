@@ -29,8 +29,8 @@ using Point = std::array<float, 2>;
 // What the drivers' speeds are made from, in feet and seconds: the fastest they go, the
 // sideways grip a curve allows, how hard they brake into the next one, and how fast they take
 // the models on the path.
-constexpr float TopSpeed = 100.0f;
-constexpr float CurveGrip = 12.0f;
+constexpr float TopSpeed = 80.0f;
+constexpr float CurveGrip = 10.0f;
 constexpr float Braking = 14.0f;
 constexpr float ObstacleSpeed = 36.0f;
 // Half the chord the curve's radius is measured over.

@@ -2,6 +2,7 @@
 // line, a whole race run by computer drivers to its results and the next start, the race's
 // reset of a car that left the track, the free ride of an aircraft, and the setups refused.
 #include "engine/core/data/pak_file_system.h"
+#include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
@@ -10,10 +11,12 @@
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/race/track_type.h"
+#include "engine/render/particle_emitter.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/kinematic_car.h"
+#include "game/vehicles/qv_vehicle.h"
 #include "platform/os/random.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace game {
 namespace {
@@ -37,6 +41,11 @@ class WorldRace : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::buildMathTables();
+        // The engine's generator seeds itself from the date when first asked, and the
+        // particles fill their table of draws once: both done here, before any seed, so that
+        // a seed runs the same race whichever test runs first.
+        engine::randomInt(0, 0);
+        engine::fillParticleRandomTable();
         platform::seedRandom(7);
         for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
             ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
@@ -178,6 +187,58 @@ TEST_F(WorldRace, TheSameSeedRunsTheSameRace) {
     EXPECT_EQ(raceTimes(), first);
 }
 
+// Five computer-driven buggies of the content race three laps of each built-in track: every
+// one does its laps itself (not finished by the race's time-out after the winner) at a
+// plausible pace and is stuck at most once a lap; the stadium's race run again from the same
+// seed ends with the same times to the last bit. (The races compared come after the process's
+// first: that one leaves state behind that the later ones start from.)
+TEST_F(WorldRace, FiveContentBuggiesRaceHomeAndTheSameSeedRunsTheSameRace) {
+    QvWorld::vehicleMaker = previousMaker;
+    struct Case {
+        const char* track;
+        float fastestLap, slowestLap; // seconds
+        int runs;
+    };
+    for (const Case& c : {Case{"Valley", 50.0f, 240.0f, 1}, Case{"Arena", 20.0f, 120.0f, 2}}) {
+        SCOPED_TRACE(c.track);
+        std::vector<float> firstTimes;
+        for (int run = 0; run < c.runs; ++run) {
+            platform::seedRandom(11);
+            RaceSetup setup;
+            setup.track = c.track;
+            setup.laps = 3;
+            setup.opponents = 4;
+            setup.computerDrivesPlayer = true;
+            ASSERT_TRUE(load(setup));
+            ASSERT_EQ(world->vehicles().size(), 5u);
+            std::vector<std::int32_t> stuck;
+            for (const QvVehicle* v : world->vehicles())
+                stuck.push_back(v->stuckResetCount);
+            ASSERT_TRUE(runUntil([&] { return !results.empty(); }, 900.0f)) << "the race never ended";
+            std::vector<float> times;
+            for (std::size_t i = 0; i < world->vehicles().size(); ++i) {
+                const QvVehicle* v = world->vehicles()[i];
+                const RacerRecord* r = v->racer();
+                ASSERT_NE(r, nullptr);
+                SCOPED_TRACE(world->racerName(v));
+                EXPECT_EQ(r->laps, 3) << results.back();
+                EXPECT_GE(r->raceTime, 3 * c.fastestLap);
+                EXPECT_LE(r->raceTime, 3 * c.slowestLap);
+                EXPECT_LE(v->stuckResetCount - stuck[i], 3) << "stuck more than once a lap";
+                times.push_back(r->raceTime);
+            }
+            if (run == 0)
+                firstTimes = times;
+            else
+                EXPECT_EQ(times, firstTimes) << results.back();
+            world->detach();
+            world->release();
+            world = nullptr;
+            results.clear();
+        }
+    }
+}
+
 TEST_F(WorldRace, ACarOffTheTrackIsPutBackOnItByTheRace) {
     RaceSetup setup;
     setup.track = "Valley";
@@ -232,6 +293,11 @@ TEST_F(WorldRace, ACarThatMakesNoHeadwayIsPutBackOnTheRacingLine) {
     engine::trackNodeDirection(at.node, &along);
     EXPECT_GT(held.forwardAxis.x * along.x + held.forwardAxis.z * along.z, 0.8f)
         << "facing the way of the race";
+    // Its driver takes up the race from there, not from the grid's place across the course.
+    const engine::QvVehicleAIClass& driver = *held.ai().driver;
+    EXPECT_EQ(driver.startOffset, 0.0f);
+    EXPECT_EQ(driver.lateralOffset, 0.0f);
+    EXPECT_FALSE(driver.pathPosition.isSet()) << "found again from where the car stands";
 }
 
 TEST_F(WorldRace, ACarThatPutsItselfBackLandsWhereTheRaceIsNotOnTheGrid) {
