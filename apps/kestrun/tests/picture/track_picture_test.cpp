@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,45 @@ TEST_F(TrackPicture, TheSunsGlareShowsWhereTheSunStandsInTheOpenSky) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_GT(shot.rgb[at + c], 225) << "channel " << c;
         EXPECT_GT(int(shot.rgb[at + c]) - int(kept.rgb[at + c]), 20) << "channel " << c;
+    }
+}
+
+// A race of computer drivers alone, the player's car too, on each default track: the program
+// runs it to its end in a time lapse, prints the results with every racer in them, and ends.
+// The winner has done the lap; a racer still out when the race's time-out after the winner
+// runs out is finished where it is, with its time estimated.
+TEST_F(TrackPicture, AComputerDrivenRaceOnEachTrackEndsWithEveryRacerInTheResults) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        const fs::path log = work / "race.log";
+        ASSERT_EQ(run(quoted(KESTRUN_PROGRAM) + " --ai-player --races 1 --laps 1 --time-lapse 100 --seed 5 " +
+                          track,
+                      log),
+                  0)
+            << readLog(log);
+        const std::string out = readLog(log);
+        const std::size_t table = out.find(std::string("Race 1 on ") + track + ", 1 laps:");
+        ASSERT_NE(table, std::string::npos) << out;
+        // Each racer's line: place, name, laps done, total and best lap time.
+        std::istringstream lines(out.substr(table));
+        std::string line;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        int racers = 0;
+        bool player = false;
+        while (std::getline(lines, line) && racers < 6) {
+            const std::regex row(R"(\s+(\d)\s+(.+?)\s+([01])\s+(\d+:\d\d\.\d\d)\s+(\d+:\d\d\.\d\d|-))");
+            std::smatch m;
+            if (!std::regex_match(line, m, row)) break;
+            ++racers;
+            EXPECT_EQ(std::stoi(m[1]), racers) << line;
+            if (racers == 1) {
+                EXPECT_EQ(m[3], "1") << line;
+            }
+            player = player || m[2] == "You";
+        }
+        EXPECT_EQ(racers, 6) << out;
+        EXPECT_TRUE(player) << out;
     }
 }
 
