@@ -1,7 +1,8 @@
 // A race on the valley in the content's buggy, driven by the arrow keys through the player and recorded
 // by the player's recorder, raced again from the same start with the player's recorder playing the
 // recording back: the buggy goes the same way to the last bit, from the recorder's own ring and from a
-// recording exported and imported again.
+// recording exported and imported again. A race from the same seed runs the same whatever raced before
+// it in the process.
 #include "engine/core/actor.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr float Step = 1.0f / 30.0f;
 // The countdown, then a stretch of the valley at speed.
-constexpr int RaceSteps = 30 * 16;
+constexpr int RaceSteps = 30 * 30;
 
 // What the player hands its receivers, offered to the player's recorder as channels: the buttons'
 // values, the swing rates, the four axes and the port. A receiver after the vehicle: while the recorder
@@ -113,7 +114,7 @@ VehicleBits bitsOf(const QvVehicle& v) {
 
 class RaceReplay : public ::testing::Test {
 protected:
-    enum class Mode { Record, Play };
+    enum class Mode { Record, Play, Computer };
 
     void SetUp() override {
         engine::buildMathTables();
@@ -128,8 +129,9 @@ protected:
         applyControllerPreset(controls, 0, 0);
     }
 
-    // One race from the grid: driven by the keys and recorded, or played back from recording.
-    // The buggy's state after every step.
+    // One race from the grid: driven by the keys and recorded, played back from recording, or driven
+    // by the player's computer driver.
+    // The buggies' states after every step.
     // Double buffered, the recorder records into one ring and plays from the other, and the export is
     // of the ring it plays from.
     std::vector<VehicleBits> race(Mode mode, bool doubleBuffered, std::vector<std::uint8_t>& recording) {
@@ -139,8 +141,10 @@ protected:
         auto* world = new QvWorld();
         world->controls = &controls;
         RaceSetup setup;
-        setup.opponents = 0;
+        // The computer drives a full grid.
+        setup.opponents = mode == Mode::Computer ? 5 : 0;
         setup.laps = 1;
+        setup.computerDrivesPlayer = mode == Mode::Computer;
         std::string error;
         EXPECT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
         QvPlayer& player = *world->player();
@@ -156,7 +160,7 @@ protected:
         recorder.frameInterval = 0.0f;
         if (mode == Mode::Record) {
             recorder.setRecording(true);
-        } else {
+        } else if (mode == Mode::Play) {
             EXPECT_EQ(
                 recorder.importRecording(recording.data(), static_cast<std::uint32_t>(recording.size())), 1);
             recorder.startPlayback(nullptr, false);
@@ -167,12 +171,13 @@ protected:
         {
             test::Keyboard keys;
             for (int step = 0; step < RaceSteps; ++step) {
-                // Played back, no key is held.
+                // Played back or driven by the computer, no key is held.
                 if (mode == Mode::Record) test::holdKeysAlongPath(keys, car, path);
                 controls.pollConnections();
                 controls.update(Step, 0);
                 root.tick(Step);
-                states.push_back(bitsOf(car));
+                for (const QvVehicle* v : world->vehicles())
+                    states.push_back(bitsOf(*v));
             }
         }
         travelled = car.racer()->distanceTravelled;
@@ -216,6 +221,19 @@ TEST_F(RaceReplay, TheRecordedInputDrivesTheBuggyTheSameWayToTheBit) {
         for (std::size_t i = 0; i < driven.size(); ++i)
             ASSERT_EQ(replayed[i], driven[i]) << "step " << i;
     }
+}
+
+// The first race in a process leaves nothing behind that changes the next one from the same seed (the
+// engines' noise tables were drawn from the generator by the first race to need them, halfway through
+// it, and never again). Each test runs in a process of its own, this one's first race its first.
+TEST_F(RaceReplay, TheSameRaceRunsTheSameTwiceInOneProcess) {
+    std::vector<std::uint8_t> none;
+    const std::vector<VehicleBits> first = race(Mode::Computer, false, none);
+    EXPECT_GT(travelled, 300.0f);
+    const std::vector<VehicleBits> second = race(Mode::Computer, false, none);
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(second[i], first[i]) << "step " << i / 6 << ", vehicle " << i % 6;
 }
 
 } // namespace
