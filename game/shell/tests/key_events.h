@@ -1,9 +1,11 @@
-// Keys pressed or let go, handed to the input layer as the window hands SDL's events over, and a driver
-// who holds the arrow keys to follow the race's path.
+// Keys pressed or let go, handed to the input layer as the window hands SDL's events over, the race's
+// driving keys set up, and a driver who holds the arrow keys to follow the race's path.
 #pragma once
 
+#include "engine/pc/xbox_control_interface.h"
 #include "engine/race/track_position.h"
 #include "engine/race/track_type.h"
+#include "game/shell/driving_controls.h"
 #include "game/vehicles/qv_vehicle.h"
 
 #include <SDL.h>
@@ -20,6 +22,16 @@ inline void pushKey(SDL_Scancode key, bool down) {
     event.key.keysym.scancode = key;
     event.key.keysym.sym = SDL_GetKeyFromScancode(key);
     SDL_PushEvent(&event);
+}
+
+// The input layer with the race's driving keys on the keyboard and pad 0's preset; false without an
+// input layer.
+inline bool setUpDrivingKeys(pc::XboxControlInterface& controls) {
+    if (!controls.init()) return false;
+    applyDrivingKeys(controls.raceSet(), nullptr);
+    controls.setInputMode(1);
+    applyControllerPreset(controls, 0, 0);
+    return true;
 }
 
 // The keys held, each let go when the keyboard goes.

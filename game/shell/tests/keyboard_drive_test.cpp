@@ -8,7 +8,6 @@
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_type.h"
-#include "game/shell/driving_controls.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
@@ -36,10 +35,7 @@ TEST(KeyboardDrive, ThePlayerDrivesALapOfTheValleyByTheArrowKeys) {
     for (const char* archive : {"Common.pak", "Valley.pak"})
         ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0) << archive;
     pc::XboxControlInterface controls(nullptr);
-    if (!controls.init()) GTEST_SKIP() << "no input layer";
-    applyDrivingKeys(controls.raceSet(), nullptr);
-    controls.setInputMode(1);
-    applyControllerPreset(controls, 0, 0);
+    if (!test::setUpDrivingKeys(controls)) GTEST_SKIP() << "no input layer";
 
     engine::VirtualNetwork bus(true);
     engine::GameObject root(true);

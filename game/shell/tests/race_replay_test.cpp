@@ -14,7 +14,6 @@
 #include "engine/race/racer_record.h"
 #include "engine/race/vcr.h"
 #include "engine/render/particle_emitter.h"
-#include "game/shell/driving_controls.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
@@ -123,10 +122,7 @@ protected:
         engine::fillParticleRandomTable();
         for (const char* archive : {"Common.pak", "Valley.pak"})
             ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0) << archive;
-        if (!controls.init()) GTEST_SKIP() << "no input layer";
-        applyDrivingKeys(controls.raceSet(), nullptr);
-        controls.setInputMode(1);
-        applyControllerPreset(controls, 0, 0);
+        if (!test::setUpDrivingKeys(controls)) GTEST_SKIP() << "no input layer";
     }
 
     // One race from the grid: driven by the keys and recorded, played back from recording, or driven
