@@ -5,6 +5,7 @@
 #include "engine/audio/pc/pc_music.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/game.h"
+#include "engine/core/math/gradient_noise.h"
 #include "engine/pc/control_interface.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/xbox_camera.h"
@@ -290,6 +291,11 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
         bus->subscribeMask(this, QvActivity::MessageGroup, engine::VNConnectMessages);
     if (audio_) audio_->createListeners(1);
+
+    // Each race draws the noise tables (the engines' rough idle) from the generator as it loads, not the
+    // first race to need them halfway through: a race from the same seed then runs, and replays, the
+    // same however many races came before it.
+    engine::buildNoiseTables();
 
     // The order of the children is the order they step in.
     physics_ = new engine::PhysicsManager(true, 32, 16);

@@ -10,7 +10,6 @@
 #include "engine/race/game/qv_camera_controller.h"
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/race/simple_follow_camera.h"
-#include "game/shell/driving_controls.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/key_events.h"
 #include "game/shell/tests/kinematic_car.h"
@@ -47,10 +46,7 @@ protected:
         platform::seedRandom(5);
         for (const char* archive : {"Common.pak", "Valley.pak"})
             ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0) << archive;
-        if (!controls.init()) GTEST_SKIP() << "no input layer";
-        applyDrivingKeys(controls.raceSet(), nullptr);
-        controls.setInputMode(1);
-        applyControllerPreset(controls, 0, 0);
+        if (!test::setUpDrivingKeys(controls)) GTEST_SKIP() << "no input layer";
         previous = QvWorld::vehicleMaker;
         QvWorld::vehicleMaker = &test::KinematicCar::make;
         world = new QvWorld();

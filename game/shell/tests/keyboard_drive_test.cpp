@@ -8,7 +8,6 @@
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_type.h"
-#include "game/shell/driving_controls.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
@@ -20,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 
 namespace game {
@@ -30,24 +28,6 @@ using engine::Vec3;
 
 constexpr float Step = 1.0f / 30.0f;
 
-// The keys the window would hand over, held or let go.
-class Keyboard {
-public:
-    ~Keyboard() {
-        for (auto& [key, down] : held)
-            if (down) press(key, false);
-    }
-    void hold(SDL_Scancode key, bool down) {
-        if (held[key] == down) return;
-        held[key] = down;
-        press(key, down);
-    }
-
-private:
-    static void press(SDL_Scancode key, bool down) { test::pushKey(key, down); }
-    std::map<SDL_Scancode, bool> held;
-};
-
 TEST(KeyboardDrive, ThePlayerDrivesALapOfTheValleyByTheArrowKeys) {
     engine::buildMathTables();
     platform::seedRandom(3);
@@ -55,10 +35,7 @@ TEST(KeyboardDrive, ThePlayerDrivesALapOfTheValleyByTheArrowKeys) {
     for (const char* archive : {"Common.pak", "Valley.pak"})
         ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0) << archive;
     pc::XboxControlInterface controls(nullptr);
-    if (!controls.init()) GTEST_SKIP() << "no input layer";
-    applyDrivingKeys(controls.raceSet(), nullptr);
-    controls.setInputMode(1);
-    applyControllerPreset(controls, 0, 0);
+    if (!test::setUpDrivingKeys(controls)) GTEST_SKIP() << "no input layer";
 
     engine::VirtualNetwork bus(true);
     engine::GameObject root(true);
@@ -75,25 +52,10 @@ TEST(KeyboardDrive, ThePlayerDrivesALapOfTheValleyByTheArrowKeys) {
     engine::RacerRecord& racer = *car.racer();
     engine::TrackType& path = *world->activity()->race().secondTrack;
 
-    Keyboard keys;
+    test::Keyboard keys;
     float raced = 0;
     for (int step = 0; step < 30 * 400 && racer.laps < 1; ++step) {
-        // Where the path goes 60 ft ahead of the car: steer toward it, and keep the gas on.
-        engine::TrackPosition at, ahead;
-        float offset = 0;
-        path.findNearest(car.worldPosition, &at, &offset, 1, 0xFFFFFFFFu);
-        Vec3 aim = car.worldPosition;
-        if (path.findAhead(at, &ahead, nullptr, nullptr, 60.0f, car.speed, nullptr, 0, 0, -1.0f, 0xFFFFFFFFu))
-            engine::trackPositionToPoint(&ahead, &aim);
-        const float dx = aim.x - car.worldPosition.x, dz = aim.z - car.worldPosition.z;
-        // Right of the car's heading is positive.
-        const float across = dx * car.forwardAxis.z - dz * car.forwardAxis.x;
-        const float along = dx * car.forwardAxis.x + dz * car.forwardAxis.z;
-        const float angle = std::atan2(across, along);
-        keys.hold(SDL_SCANCODE_RIGHT, angle > 0.06f);
-        keys.hold(SDL_SCANCODE_LEFT, angle < -0.06f);
-        keys.hold(SDL_SCANCODE_UP, std::fabs(angle) < 0.6f || car.speed < 25.0f);
-        keys.hold(SDL_SCANCODE_DOWN, std::fabs(angle) > 0.9f && car.speed > 40.0f);
+        test::holdKeysAlongPath(keys, car, path);
         controls.pollConnections();
         controls.update(Step, 0);
         root.tick(Step);
