@@ -17,6 +17,7 @@
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_position.h"
+#include "engine/render/particle_emitter.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/scene_records.h"
@@ -292,10 +293,11 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
         bus->subscribeMask(this, QvActivity::MessageGroup, engine::VNConnectMessages);
     if (audio_) audio_->createListeners(1);
 
-    // Each race draws the noise tables (the engines' rough idle) from the generator as it loads, not the
-    // first race to need them halfway through: a race from the same seed then runs, and replays, the
-    // same however many races came before it.
+    // Each race draws the noise tables (the engines' rough idle) and the particles' table of draws
+    // from the generator as it loads, not the first race to need them on its way: a race from the
+    // same seed then runs, and replays, the same however many races came before it.
     engine::buildNoiseTables();
+    engine::fillParticleRandomTable();
 
     // The order of the children is the order they step in.
     physics_ = new engine::PhysicsManager(true, 32, 16);

@@ -11,7 +11,6 @@
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/race/track_type.h"
-#include "engine/render/particle_emitter.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
@@ -41,11 +40,9 @@ class WorldRace : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::buildMathTables();
-        // The engine's generator seeds itself from the date when first asked, and the
-        // particles fill their table of draws once: both done here, before any seed, so that
-        // a seed runs the same race whichever test runs first.
+        // The engine's generator seeds itself from the date when first asked: asked here, as
+        // the game does, before any seed.
         engine::randomInt(0, 0);
-        engine::fillParticleRandomTable();
         platform::seedRandom(7);
         for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
             ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
@@ -189,9 +186,8 @@ TEST_F(WorldRace, TheSameSeedRunsTheSameRace) {
 
 // Five computer-driven buggies of the content race three laps of each built-in track: every
 // one does its laps itself (not finished by the race's time-out after the winner) at a
-// plausible pace and is stuck at most once a lap; the stadium's race run again from the same
-// seed ends with the same times to the last bit. (The races compared come after the process's
-// first: that one leaves state behind that the later ones start from.)
+// plausible pace and is stuck at most once a lap, and a race run again from the same seed
+// ends with the same times to the last bit.
 TEST_F(WorldRace, FiveContentBuggiesRaceHomeAndTheSameSeedRunsTheSameRace) {
     QvWorld::vehicleMaker = previousMaker;
     struct Case {
@@ -199,7 +195,7 @@ TEST_F(WorldRace, FiveContentBuggiesRaceHomeAndTheSameSeedRunsTheSameRace) {
         float fastestLap, slowestLap; // seconds
         int runs;
     };
-    for (const Case& c : {Case{"Valley", 50.0f, 240.0f, 1}, Case{"Arena", 20.0f, 120.0f, 2}}) {
+    for (const Case& c : {Case{"Valley", 50.0f, 240.0f, 2}, Case{"Arena", 20.0f, 120.0f, 2}}) {
         SCOPED_TRACE(c.track);
         std::vector<float> firstTimes;
         for (int run = 0; run < c.runs; ++run) {
