@@ -183,10 +183,15 @@ TEST_F(WorldSounds, TheHelicoptersRotorSoundsOnItsFreeRideAndRisesWithItsEngineA
     ASSERT_NE(rotor, nullptr);
     const std::uint32_t base = rotor->getBaseFrequency();
 
-    // On the grid the rotor turns over at its own rate, the engine's load at half.
-    root.tick(Step);
-    ASSERT_TRUE(playing(rotor) && rotor->getVolume() > 0) << "the rotor is silent";
-    EXPECT_EQ(rotor->frequency(), base);
+    // It settles from the grid onto the valley's ground, the rotor turning over.
+    for (float t = 0; t < 6.0f && !heli->inCollisionContact(); t += Step)
+        root.tick(Step);
+    ASSERT_TRUE(heli->inCollisionContact()) << "it fell through the ground";
+    for (float t = 0; t < 1.0f; t += Step)
+        root.tick(Step);
+    ASSERT_EQ(heli->crashState, QvVehicle::CrashNone);
+    ASSERT_TRUE(playing(rotor) && rotor->getVolume() > 0) << "the rotor is silent on the ground";
+    EXPECT_LE(rotor->frequency(), base) << "idling, at most its own rate";
     const float start = heli->worldPosition.y;
 
     // Up: the engine works harder and the rotor's pitch rises with it as it climbs.
