@@ -60,6 +60,18 @@ bool writeCarEngineSoundSections(std::string& out, const CarEngineSoundSource& e
     return true;
 }
 
+bool writePitchBendEngineSoundSection(std::string& out, const PitchBendEngineSoundSource& e,
+                                      std::string* error) {
+    ParamSectionSource keys;
+    if (!setParamText(keys, "EngineLoop", e.engineLoop, error)) return false;
+    keys.set("PitchVariance", e.pitchVariance)
+        .set("MaxSoundDistance", e.maxDistance)
+        .set("MinSoundDistance", e.minDistance)
+        .set("DopplerFactor", e.dopplerFactor)
+        .set("RolloffFactor", e.rolloffFactor);
+    return section(out, e.section, keys, error);
+}
+
 bool writeMotocrossEngineSoundSections(std::string& out, const MotocrossEngineSoundSource& e,
                                        std::string* error) {
     ParamSectionSource params;

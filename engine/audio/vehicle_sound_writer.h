@@ -85,8 +85,20 @@ struct VehicleSuspensionSoundSource {
     std::optional<Suspension> suspension;
 };
 
+// Section "<section>" of the other engines' sound file: one loop whose pitch follows the
+// engine's load, the span either side of its own rate in Hz.
+struct PitchBendEngineSoundSource {
+    std::string section;
+    std::string engineLoop;
+    int pitchVariance = 0;
+    float minDistance = 100.0f, maxDistance = 300.0f;
+    float dopplerFactor = 1.0f, rolloffFactor = 1.0f;
+};
+
 bool writeCarEngineSoundSections(std::string& out, const CarEngineSoundSource& engine,
                                  std::string* error = nullptr);
+bool writePitchBendEngineSoundSection(std::string& out, const PitchBendEngineSoundSource& engine,
+                                      std::string* error = nullptr);
 bool writeMotocrossEngineSoundSections(std::string& out, const MotocrossEngineSoundSource& engine,
                                        std::string* error = nullptr);
 bool writeMotocrossRiderSoundSections(std::string& out, const MotocrossRiderSoundSource& rider,

@@ -6,6 +6,7 @@
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/pc/joystick_device.h"
+#include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_model.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
@@ -17,6 +18,7 @@
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 #include "game/vehicles/body_math.h"
+#include "game/vehicles/prefix_scope.h"
 #include "game/vehicles/vehicle_type.h"
 
 #include <cmath>
@@ -61,6 +63,8 @@ int QvAircraft::createFromPlacement(const VehiclePlacement& placement) {
     const std::int32_t ownType = vehicleType;
     QvVehicle::createFromPlacement(placement);
     vehicleType = ownType;
+    // The body's and the parts' collision is in the vehicle folder.
+    PrefixScope collision(engine::collisionFolderPrefix(), VehicleCollisionFolder);
     std::string name = placement.baseName;
     std::int32_t one = 1;
     const bool named =

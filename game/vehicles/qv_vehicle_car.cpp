@@ -29,6 +29,7 @@
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 #include "game/vehicles/body_math.h"
+#include "game/vehicles/prefix_scope.h"
 #include "game/vehicles/qv_car_engine_model.h"
 #include "game/vehicles/qv_car_tire_model.h"
 #include "platform/os/trace.h"
@@ -48,7 +49,6 @@ namespace {
 // The folders a car's model reads its textures, motions and collision from.
 constexpr const char* VehicleTextureFolder = "Veh\\Tex\\";
 constexpr const char* VehicleAnimationFolder = "Veh\\Anim\\";
-constexpr const char* VehicleCollisionFolder = "Veh\\Col\\";
 // Dynamic pressure over the speed squared (air at sea level, slugs per cubic foot halved).
 constexpr float DynamicPressure = 0.00118845f;
 constexpr float AirControlSpeed = 10.0f;
@@ -86,19 +86,6 @@ float signedAngle(float a, float length, float sign) {
     const float angle = engine::fastAcos(a / length);
     return sign < 0.0f ? -angle : angle;
 }
-
-// Restores a folder prefix when it goes.
-class PrefixScope {
-public:
-    PrefixScope(std::string& prefix, const char* value) : prefix_(prefix), saved_(prefix) { prefix = value; }
-    ~PrefixScope() { prefix_ = saved_; }
-    PrefixScope(const PrefixScope&) = delete;
-    PrefixScope& operator=(const PrefixScope&) = delete;
-
-private:
-    std::string& prefix_;
-    std::string saved_;
-};
 
 } // namespace
 

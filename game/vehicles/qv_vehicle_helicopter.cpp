@@ -1,5 +1,8 @@
 #include "game/vehicles/qv_vehicle_helicopter.h"
 
+#include "engine/audio/aural_scape.h"
+#include "engine/audio/pitch_bend_sound_emitter.h"
+#include "engine/audio/sound_3d_params.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/matrix_builders.h"
@@ -44,6 +47,7 @@ QvVehicleHelicopter::QvVehicleHelicopter() : QvAircraft(ObjectName) {
 
 QvVehicleHelicopter::~QvVehicleHelicopter() {
     sounds = nullptr;
+    ownSounds_.reset();
     // Each blade before the model it moves.
     for (int i = 0; i < BladeCount; ++i) {
         if (wreckBlades[i]) wreckBlades[i]->release();
@@ -105,7 +109,7 @@ int QvVehicleHelicopter::setupAircraft(const VehiclePlacement& placement) {
     loadParameterFile(ParameterFile);
     makeRotorParts(placement);
     presentationReference = Vec3{0, 3.0f, -3.0f, 1.0f};
-    if (!placement.soundFile.empty()) loadSounds("aud\\otherengine.aud", "helicopter");
+    if (!placement.soundFile.empty()) loadSounds(SoundFile, SoundSection);
     if (placement.searchNode) rotorDisc->addToSearchNode(placement.searchNode, engine::SearchDynamic, true);
     return finishSetup();
 }
@@ -233,6 +237,8 @@ void QvVehicleHelicopter::postProcess(float dt) {
 }
 
 int QvVehicleHelicopter::tick(float dt) {
+    soundLoad = engineLoad.value();
+    if (ownSounds_) ownSounds_->update();
     if (player) {
         rumbleOnImpact();
         // Always over the ground's heading.
@@ -257,6 +263,88 @@ bool QvVehicleHelicopter::loadSounds(const std::string& file, const std::string&
     sound.readFloat("DopplerFactor", 1.0f, &engineSound.dopplerFactor);
     sound.readFloat("RolloffFactor", 1.0f, &engineSound.rolloffFactor);
     return true;
+}
+
+int QvVehicleHelicopter::makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines,
+                                    engine::SoundGroup* effects, engine::CollisionMaterialTable* materials) {
+    if (sounds == ownSounds_.get()) sounds = nullptr;
+    ownSounds_.reset();
+    auto own = std::make_unique<HelicopterSounds>(*this);
+    int made = 0;
+    engine::ParamFile file;
+    if (!soundFile.empty() && file.load(soundFile))
+        made += own->emitters().create(scape, file, engines, effects, *own, materials);
+    if (!soundFile.empty()) made += own->makeRotor(scape, engines, engineSound);
+    if (made == 0) return 0;
+    ownSounds_ = std::move(own);
+    if (!sounds) sounds = ownSounds_.get();
+    // A wrecked helicopter's rotor is silent until it respawns.
+    if (crashState != CrashNone) ownSounds_->engineStop();
+    return made;
+}
+
+void QvVehicleHelicopter::releaseSounds() {
+    if (ownSounds_) ownSounds_->release();
+}
+
+HelicopterSounds::~HelicopterSounds() {
+    release();
+}
+
+int HelicopterSounds::makeRotor(engine::AuralScape& scape, engine::SoundGroup* engines,
+                                const HelicopterEngineSound& sound) {
+    if (rotor_ || sound.engineLoop.empty()) return 0;
+    engine::Sound3DParams params;
+    params.minDistance = sound.minSoundDistance;
+    params.maxDistance = sound.maxSoundDistance;
+    params.dopplerFactor = sound.dopplerFactor;
+    params.rolloffFactor = sound.rolloffFactor;
+    auto* rotor = new engine::PitchBendSoundEmitter(engines, 6, true);
+    rotor->configure(0.0f, 1.0f, &heli_.soundLoad, sound.pitchVariance, &params, soundPosition(),
+                     soundVelocity(),
+                     engine::SoundEmitter::FlagFollowSources | engine::SoundEmitter::FlagLooping, 20.0f,
+                     100.0f, 0.0f, 0, false);
+    // Held by the scape's tree and by this: whichever lets go last frees it.
+    rotor->addRef();
+    scape.addEmitter(rotor, true);
+    rotor->addSound(sound.engineLoop.c_str(), true, false);
+    rotor_ = rotor;
+    return 1;
+}
+
+void HelicopterSounds::release() {
+    emitters_.release();
+    if (!rotor_) return;
+    if (rotor_->parent()) {
+        rotor_->detach();
+        rotor_->release();
+    }
+    rotor_->release();
+    rotor_ = nullptr;
+}
+
+void HelicopterSounds::update() {
+    const engine::PhysicsRigidBodyParticle* b = heli_.body();
+    const bool jolted = b && engine::lengthSquared3(b->peakVelocityChange) > 0.0f;
+    contact_ = heli_.inCollisionContact() || jolted ? 1 : 0;
+}
+
+void HelicopterSounds::engineStart() {
+    if (rotor_) rotor_->enable();
+}
+
+void HelicopterSounds::engineStop() {
+    if (rotor_) rotor_->disable();
+}
+
+const engine::Vec3* HelicopterSounds::soundVelocity() const {
+    engine::PhysicsRigidBodyParticle* b = heli_.body();
+    return b ? &b->velocity : &heli_.groundVelocity;
+}
+
+const engine::Vec3* HelicopterSounds::soundBodyJolt() const {
+    engine::PhysicsRigidBodyParticle* b = heli_.body();
+    return b ? &b->peakVelocityChange : nullptr;
 }
 
 void QvVehicleHelicopter::breakRotor() {

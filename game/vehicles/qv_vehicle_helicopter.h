@@ -5,19 +5,24 @@
 // off in a wreck, the sound hooks, the presentation records and its race operations.
 #pragma once
 
+#include "engine/audio/game/qv_vehicle_sounds.h"
 #include "engine/core/math/scalar_filter.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/helicopter_models.h"
 #include "game/vehicles/qv_aircraft.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
+class PitchBendSoundEmitter;
 class RayCollisionObject;
 class VelmiranObject;
 } // namespace engine
 
 namespace game {
+
+class HelicopterSounds;
 
 // The engine loop's sound values of the helicopter's sound section.
 struct HelicopterEngineSound {
@@ -35,6 +40,9 @@ public:
     static constexpr const char* ParameterFile = "chopper.phy";
     static constexpr const char* WreckBladeFile = "WreckBlade.phy";
     static constexpr const char* FlowChart = "FC_HeliDefault.pb";
+    // The rotor's loop is one of the other engines', bent by the engine's load.
+    static constexpr const char* SoundFile = "aud\\otherengine.aud";
+    static constexpr const char* SoundSection = "helicopter";
     static constexpr int ActionCollectiveUp = 28, ActionCollectiveDown = 29;
     static constexpr int ActionPedalRight = 30, ActionPedalLeft = 31;
     static constexpr int BladeCount = 4;
@@ -63,6 +71,12 @@ public:
 
     // Reads the engine loop's values from the sound file's section; false when it does not open.
     virtual bool loadSounds(const std::string& file, const std::string& section);
+    // The rotor's loop of the values read, the wreck and the touchdown of the vehicle's sound
+    // file.
+    int makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines, engine::SoundGroup* effects,
+                   engine::CollisionMaterialTable* materials) override;
+    void releaseSounds() override;
+    HelicopterSounds* ownSounds() const { return ownSounds_.get(); }
     virtual void breakRotor();
     virtual void checkWreck(float dt);
     // Whether a spoke of the rotor disc struck the ground or a foreign object.
@@ -89,6 +103,8 @@ public:
     float collectiveIntegrator = 0;
     float groundSpeed = 0;
     engine::ScalarFilter engineLoad{0.5f, 1.0f, engine::FltMax};
+    // The load as the rotor's emitter reads it, once a tick.
+    float soundLoad = 0.5f;
 
     HelicopterPhysicsParameters params;
     HelicopterEngineModel* rotorModel = nullptr;
@@ -120,6 +136,46 @@ protected:
 
 private:
     void makeRotorParts(const VehiclePlacement& placement);
+
+    std::unique_ptr<HelicopterSounds> ownSounds_;
+};
+
+// The helicopter's own emitters: the rotor's loop, whose pitch follows the engine's load, and
+// the body's wreck and touchdown sounds. A wreck stops the rotor, not the crash.
+class HelicopterSounds : public AircraftSoundHooks, public engine::QvVehicleSoundSource {
+public:
+    explicit HelicopterSounds(QvVehicleHelicopter& heli) : heli_(heli) {}
+    ~HelicopterSounds() override;
+    HelicopterSounds(const HelicopterSounds&) = delete;
+    HelicopterSounds& operator=(const HelicopterSounds&) = delete;
+
+    // The rotor's emitter in the scape, in the engines' group: 1 made, 0 without a loop.
+    int makeRotor(engine::AuralScape& scape, engine::SoundGroup* engines, const HelicopterEngineSound& sound);
+    void release();
+    // Once a tick, from the helicopter: the load and the contact flag.
+    void update();
+
+    void engineStart() override;
+    void engineStop() override;
+    void touchdown(const engine::Vec3& impulse) override { emitters_.onLanding(impulse); }
+
+    const engine::Vec3* soundPosition() const override { return &heli_.worldPosition; }
+    const engine::Vec3* soundVelocity() const override;
+    const float* soundEngineRPM() const override { return nullptr; }
+    const float* soundThrottle() const override { return nullptr; }
+    float soundRPMScale() const override { return 1.0f; }
+    const std::int32_t* soundWreckState() const override { return &heli_.crashState; }
+    const std::int32_t* soundBodyContact() const override { return &contact_; }
+    const engine::Vec3* soundBodyJolt() const override;
+
+    engine::QvVehicleSounds& emitters() { return emitters_; }
+    engine::PitchBendSoundEmitter* rotor() const { return rotor_; }
+
+private:
+    QvVehicleHelicopter& heli_;
+    engine::QvVehicleSounds emitters_;
+    engine::PitchBendSoundEmitter* rotor_ = nullptr;
+    std::int32_t contact_ = 0;
 };
 
 } // namespace game

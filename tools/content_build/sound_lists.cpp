@@ -133,7 +133,7 @@ bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundLi
                     std::string* error) {
     out = SoundListsSource{};
     VehicleBuild vehicle;
-    std::set<std::string> models;
+    std::set<std::string> models, otherSections;
     engine::EventSoundSource events;
     engine::ActivitySoundSource activity;
     bool anyEvent = false, anyActivity = false;
@@ -237,6 +237,25 @@ bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundLi
                 s.suspension = engine::VehicleSuspensionSoundSource::Suspension{
                     speed[0], speed[1], static_cast<int>(level[0]), static_cast<int>(level[1]), list, tiers};
             }
+        } else if (what == "other-engine") {
+            engine::PitchBendEngineSoundSource e;
+            float distance[2] = {e.minDistance, e.maxDistance};
+            if (words.size() < 3)
+                return engine::sourceError(
+                    line, "a line is \"other-engine <section> <sound>\" and its options", error);
+            e.section = words[1];
+            if (!otherSections.insert(e.section).second)
+                return engine::sourceError(line, "other-engine " + e.section + " comes twice", error);
+            if (!oneSound(line, words[2], sounds, e.engineLoop, error) ||
+                !o.read(line, words, 3, {"variance", "distance", "doppler", "rolloff"}, error) ||
+                !o.integer("variance", 0, 48000, e.pitchVariance, error) ||
+                !o.numbers("distance", 2, distance, error) ||
+                !o.numberIn("doppler", 0, 10, e.dopplerFactor, error) ||
+                !o.numberIn("rolloff", 0, 10, e.rolloffFactor, error))
+                return false;
+            e.minDistance = distance[0];
+            e.maxDistance = distance[1];
+            if (!engine::writePitchBendEngineSoundSection(out.otherEngineFile, e, error)) return false;
         } else if (what == "event") {
             std::string cannon, rumble;
             if (!o.read(line, words, 1, {"cannon", "rumble"}, error)) return false;
@@ -306,6 +325,8 @@ bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundLi
 void soundListFiles(const SoundListsSource& lists, std::vector<ContentFile>& out) {
     for (const auto& [name, text] : lists.vehicleFiles)
         out.push_back(textFile(name, text, {"vehicle_sounds", "param_file"}));
+    if (!lists.otherEngineFile.empty())
+        out.push_back(textFile(OtherEngineFile, lists.otherEngineFile, {"vehicle_sounds", "param_file"}));
     if (!lists.eventFile.empty())
         out.push_back(
             textFile(engine::QvEnvironmentSounds::FileName, lists.eventFile, {"event_sounds", "param_file"}));

@@ -1,6 +1,7 @@
 // The lists that hand the game's sounds to their users, from content/sounds/lists.txt: each
 // vehicle's sound file ("Aud\Vehicles\<model>.aud": the engine's loops with their keys, the
-// body's wrecks, the tires' touchdowns and the suspension), "Aud\event.aud", the activity
+// body's wrecks, the tires' touchdowns and the suspension), the loops bent by an engine's load
+// ("Aud\otherengine.aud"), "Aud\event.aud", the activity
 // sound file and a stadium's crowd, which the stadium's scene takes.
 #pragma once
 
@@ -18,6 +19,8 @@ namespace content {
 struct SoundListsSource {
     std::vector<std::pair<std::string, std::string>> vehicleFiles; // name, text
     std::string eventFile, activityFile;
+    // "Aud\otherengine.aud": the engines that are one loop bent by their load.
+    std::string otherEngineFile;
     engine::CrowdSoundsSource crowd;
 };
 
@@ -34,7 +37,11 @@ bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundLi
 // A recipe's name as the lists give it to the game: "Engines\buggy_1000.wav".
 std::string listedSoundName(const std::string& recipeName);
 
-// The vehicle files, "Aud\event.aud" and "Aud\activity.aud" as loose files.
+// The other engines' sound file.
+inline constexpr const char* OtherEngineFile = "Aud\\otherengine.aud";
+
+// The vehicle files, "Aud\otherengine.aud", "Aud\event.aud" and "Aud\activity.aud" as
+// loose files.
 void soundListFiles(const SoundListsSource& lists, std::vector<ContentFile>& out);
 
 } // namespace content

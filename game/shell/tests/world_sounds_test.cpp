@@ -8,6 +8,7 @@
 #include "engine/audio/game/qv_audio_manager.h"
 #include "engine/audio/material_sound_emitter.h"
 #include "engine/audio/pc/pc_sound_interface.h"
+#include "engine/audio/pitch_bend_sound_emitter.h"
 #include "engine/audio/sound.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
@@ -18,6 +19,7 @@
 #include "game/vehicles/qv_car_engine_model.h"
 #include "game/vehicles/qv_vehicle_biplane.h"
 #include "game/vehicles/qv_vehicle_car.h"
+#include "game/vehicles/qv_vehicle_helicopter.h"
 #include "game/vehicles/qv_vehicle_pool.h"
 #include "platform/os/random.h"
 
@@ -65,13 +67,13 @@ protected:
         sound.reset();
         QvWorld::vehicleMaker = previousMaker;
     }
-    void load(const char* track, const char* vehicle = "buggy") {
+    void load(const char* track, const char* vehicle = "buggy", bool computerDrives = true) {
         RaceSetup setup;
         setup.track = track;
         setup.vehicle = vehicle;
         setup.opponents = 1;
         setup.laps = 1;
-        setup.computerDrivesPlayer = true;
+        setup.computerDrivesPlayer = computerDrives;
         world = new QvWorld();
         std::string why;
         ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, audio, why)) << why;
@@ -164,6 +166,48 @@ TEST_F(WorldSounds, TheBiplanesEngineSoundsOnItsFreeRide) {
             heard |= playing(loop.sound) && loop.sound->getVolume() > 0;
     }
     EXPECT_TRUE(heard) << "no engine loop plays";
+}
+
+TEST_F(WorldSounds, TheHelicoptersRotorSoundsOnItsFreeRideAndRisesWithItsEngineAsItLiftsOff) {
+    // The test flies it.
+    load("Valley", "helicopter", false);
+    auto* heli = dynamic_cast<QvVehicleHelicopter*>(world->playerVehicle());
+    ASSERT_TRUE(heli && heli->ownSounds()) << "the helicopter made no sounds";
+    HelicopterSounds& own = *heli->ownSounds();
+    EXPECT_EQ(own.emitters().engine(), nullptr) << "no car engine";
+    EXPECT_NE(own.emitters().body(), nullptr) << "its wreck, from Aud\\Vehicles\\Helicopter.aud";
+    EXPECT_NE(own.emitters().suspension(), nullptr) << "its touchdown";
+    ASSERT_NE(own.rotor(), nullptr) << "no rotor loop of aud\\otherengine.aud";
+    ASSERT_EQ(own.rotor()->sounds().size(), 1u);
+    engine::Sound* rotor = own.rotor()->sounds().front();
+    ASSERT_NE(rotor, nullptr);
+    const std::uint32_t base = rotor->getBaseFrequency();
+
+    // It settles from the grid onto the valley's ground, the rotor turning over.
+    for (float t = 0; t < 6.0f && !heli->inCollisionContact(); t += Step)
+        root.tick(Step);
+    ASSERT_TRUE(heli->inCollisionContact()) << "it fell through the ground";
+    for (float t = 0; t < 1.0f; t += Step)
+        root.tick(Step);
+    ASSERT_EQ(heli->crashState, QvVehicle::CrashNone);
+    ASSERT_TRUE(playing(rotor) && rotor->getVolume() > 0) << "the rotor is silent on the ground";
+    EXPECT_LE(rotor->frequency(), base) << "idling, at most its own rate";
+    const float start = heli->worldPosition.y;
+
+    // Up: the engine works harder and the rotor's pitch rises with it as it climbs.
+    std::uint32_t last = rotor->frequency();
+    bool rising = true;
+    for (float t = 0; t < 3.0f; t += Step) {
+        heli->collectiveUpInput = 1.0f;
+        root.tick(Step);
+        rising &= rotor->frequency() >= last;
+        last = rotor->frequency();
+    }
+    EXPECT_GT(heli->worldPosition.y - start, 10.0f) << "it lifted off";
+    EXPECT_TRUE(rising) << "the pitch fell while the engine's load rose";
+    EXPECT_TRUE(playing(rotor));
+    EXPECT_GT(rotor->frequency(), base + heli->engineSound.pitchVariance * 0.8f)
+        << "near the top of its span at full load";
 }
 
 } // namespace

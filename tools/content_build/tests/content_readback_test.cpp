@@ -53,6 +53,7 @@
 #include "game/shell/qv_activity_race.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
+#include "game/vehicles/qv_vehicle_helicopter.h"
 #include "game/vehicles/vehicle_stock_data.h"
 #include "game/vehicles/vehicle_type.h"
 #include "platform/gfx/pixel_format.h"
@@ -60,6 +61,7 @@
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/sound_content.h"
+#include "tools/content_build/sound_lists.h"
 #include "tools/content_build/sound_synth.h"
 #include "tools/content_build/tests/content_fixture.h"
 #include "tools/content_build/track_builder.h"
@@ -959,6 +961,34 @@ TEST_F(ContentReadBack, TheSoundListsHandEachVehicleAndTheRaceTheirSounds) {
             }
         }
     }
+
+    // The aircraft have no car engine: the body and the touchdowns only. The helicopter's rotor
+    // is one loop in the other engines' file that its load bends either side of its rate.
+    for (const char* model : {"Biplane", "Helicopter"}) {
+        SCOPED_TRACE(model);
+        const std::string name = std::string("Aud\\Vehicles\\") + model + ".aud";
+        ASSERT_TRUE(files.count(name));
+        expectListedSoundsExist(std::string(files[name]->bytes.begin(), files[name]->bytes.end()), files);
+        engine::ParamFile sounds;
+        ASSERT_TRUE(sounds.load(name));
+        const Vec3 at{0, 0, 0, 1}, still{0, 0, 0, 0};
+        engine::VehicleBodySoundEmitter body(nullptr, 4, true);
+        EXPECT_EQ(body.load(&sounds, "", &at, &still, nullptr, nullptr), 1);
+        engine::VehicleSuspensionSoundEmitter suspension(nullptr, 5, true);
+        EXPECT_EQ(suspension.load(&sounds, "", &at, &still), 1);
+    }
+    ASSERT_TRUE(files.count(content::OtherEngineFile));
+    auto* heli = new game::QvVehicleHelicopter();
+    const bool read =
+        heli->loadSounds(game::QvVehicleHelicopter::SoundFile, game::QvVehicleHelicopter::SoundSection);
+    const game::HelicopterEngineSound rotor = heli->engineSound;
+    heli->release();
+    ASSERT_TRUE(read) << "the helicopter's own name of the file finds it";
+    EXPECT_TRUE(files.count("Aud\\" + rotor.engineLoop)) << rotor.engineLoop;
+    EXPECT_EQ(madeAt.count("Aud\\" + rotor.engineLoop), 1u) << "an engine loop";
+    EXPECT_GT(rotor.pitchVariance, 0) << "its pitch follows the load";
+    EXPECT_LT(rotor.pitchVariance, 22050 / 2);
+    EXPECT_LT(rotor.minSoundDistance, rotor.maxSoundDistance);
 
     for (const char* list : {engine::QvEnvironmentSounds::FileName, engine::QvActivitySounds::FileName}) {
         SCOPED_TRACE(list);
