@@ -586,7 +586,12 @@ void QvActivity::placeByTrack() {
         }
     };
     const std::vector<GridSlot> slots = gridSlots();
-    walkBack(GridSetBack);
+    // A vehicle wider than twice the set-back (a helicopter, by its rotor) stands its own width
+    // behind the gate, so that the rotor, reaching forward as far as aside, clears the arch.
+    float widest = 0.0f;
+    for (const GridSlot& slot : slots)
+        widest = std::max(widest, slot.width);
+    walkBack(widest > 2.0f * GridSetBack ? 4.0f + widest : GridSetBack);
     for (std::size_t first = 0; first < slots.size(); first += perRow) {
         if (first > 0) walkBack(GridRowSpacing);
         Vec3 along{0, 0, 1, 0};

@@ -1,5 +1,7 @@
 #include "game/vehicles/qv_vehicle_biplane.h"
 
+#include "engine/audio/car_engine_sound_emitter.h"
+
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/matrix4.h"
@@ -224,6 +226,14 @@ int QvVehicleBiplane::makeSounds(engine::AuralScape& scape, engine::SoundGroup* 
 
 void QvVehicleBiplane::releaseSounds() {
     if (ownSounds_) ownSounds_->emitters().release();
+}
+
+void BiplaneSounds::engineStart() {
+    if (engine::CarEngineSoundEmitter* e = emitters_.engine()) e->enable();
+}
+
+void BiplaneSounds::engineStop() {
+    if (engine::CarEngineSoundEmitter* e = emitters_.engine()) e->disable();
 }
 
 void BiplaneSounds::update() {

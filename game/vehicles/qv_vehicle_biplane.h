@@ -129,8 +129,9 @@ public:
     // Once a step, from the biplane: the contact flag.
     void update();
 
-    void engineStart() override { emitters_.enable(); }
-    void engineStop() override { emitters_.disable(); }
+    // The engine alone: the body's wreck and touchdown go on sounding through a crash.
+    void engineStart() override;
+    void engineStop() override;
     void touchdown(const engine::Vec3& impulse) override { emitters_.onLanding(impulse); }
 
     const engine::Vec3* soundPosition() const override { return &plane_.worldPosition; }

@@ -10,6 +10,7 @@
 #include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/audio/pitch_bend_sound_emitter.h"
 #include "engine/audio/sound.h"
+#include "engine/audio/vehicle_body_sound_emitter.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/trig_tables.h"
@@ -166,6 +167,12 @@ TEST_F(WorldSounds, TheBiplanesEngineSoundsOnItsFreeRide) {
             heard |= playing(loop.sound) && loop.sound->getVolume() > 0;
     }
     EXPECT_TRUE(heard) << "no engine loop plays";
+    // A crash stops the engine; the body stays to sound the wreck, and a respawn starts the engine.
+    plane->enterCrashState(QvVehicleBiplane::CrashCrashed);
+    EXPECT_FALSE(own.engine()->isEnabled());
+    EXPECT_TRUE(own.body()->isEnabled()) << "the wreck would be silent";
+    plane->respawn();
+    EXPECT_TRUE(own.engine()->isEnabled());
 }
 
 TEST_F(WorldSounds, TheHelicoptersRotorSoundsOnItsFreeRideAndRisesWithItsEngineAsItLiftsOff) {
