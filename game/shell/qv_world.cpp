@@ -11,6 +11,7 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/race/game/qv_camera_audio.h"
 #include "engine/race/game/qv_camera_controller.h"
+#include "engine/race/game/qv_camera_director.h"
 #include "engine/race/game/qv_camera_vehicle_interface.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/race_status_class.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/scene_records.h"
 #include "engine/scene/terrain.h"
 #include "engine/world/terrain_surface.h"
+#include "game/shell/director_world_link.h"
 #include "game/shell/qv_activity_free_ride.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
@@ -194,7 +196,7 @@ public:
     engine::QvAudioManager& audio;
 };
 
-QvWorld::QvWorld() : GameObject(true), VNObject(0) {}
+QvWorld::QvWorld() : GameObject(true), VNObject(MessageGroup) {}
 
 QvWorld::~QvWorld() {
     teardown();
@@ -209,6 +211,7 @@ std::int32_t QvWorld::release() {
 void QvWorld::teardown() {
     // The race lets go of its racers before the vehicles go; the drivers and the camera
     // before the vehicles they follow.
+    if (director_) director_->setActivity(nullptr, 0);
     activity_.reset();
     if (audio_) {
         if (audio_->music()) audio_->music()->stop(0.0f);
@@ -233,6 +236,7 @@ void QvWorld::teardown() {
         }
     camera_ = nullptr;
     cameraController_ = nullptr;
+    director_ = nullptr;
     players_.clear();
     for (CameraLink* link : links_)
         delete link;
@@ -296,6 +300,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     activity_->attachTo(raceNode);
     if (!createVehicles(*kind, error)) return false;
     if (target || cameraWithoutPicture) createCamera(audio);
+    if (cameraController_) createDirector();
     // The vehicles' models, materials and textures join the drawing.
     if (target) track_->loadReferenced(device);
     // The songs in a shuffle for as long as the races go on.
@@ -491,6 +496,18 @@ void QvWorld::createCamera(engine::QvAudioManager* audio) {
         engine::Camera* cameras[] = {camera_};
         audio->bindListenersToCameras(cameras);
     }
+}
+
+// The director steps before the controller, so that the view it shows is the one drawn.
+void QvWorld::createDirector() {
+    directorActivity_ = std::make_unique<DirectorActivityLink>(*activity_);
+    directorWorld_ = std::make_unique<DirectorWorldLink>(*this, *directorActivity_);
+    director_ = new engine::QvCameraDirector();
+    director_->insertBefore(cameraController_, engine::EventAll);
+    engine::QvCameraController* controllers[] = {cameraController_};
+    director_->setup(directorWorld_.get(), track_->scene(), controllers, 1);
+    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
+        bus->send(this, MessageKind, MessageActivityStarted, activity_.get(), 0);
 }
 
 void QvWorld::startRace() {

@@ -18,6 +18,7 @@ namespace engine {
 class PhysicsManager;
 class QvAudioManager;
 class QvCameraController;
+class QvCameraDirector;
 } // namespace engine
 namespace pc {
 class ControlInterface;
@@ -30,6 +31,8 @@ class Device;
 
 namespace game {
 
+class DirectorActivityLink;
+class DirectorWorldLink;
 class QvActivity;
 class QvPlayer;
 struct QvTrackInfo;
@@ -43,6 +46,12 @@ public:
     // Makes a vehicle by its factory name, with one reference the caller owns; null for a name
     // it does not know.
     using VehicleMaker = QvVehicle* (*)(const char* factoryName);
+    // Messages of kind 0 from the group 0x20: the race's activity started (data: the activity)
+    // or stopped.
+    static constexpr std::uint32_t MessageGroup = 0x20;
+    static constexpr std::int32_t MessageKind = 0;
+    static constexpr std::int32_t MessageActivityStarted = 1;
+    static constexpr std::int32_t MessageActivityStopped = 2;
     // The pad action that pauses the race.
     static constexpr std::int32_t ActionPause = 4;
     // Bodies of the race step this many times a second.
@@ -84,6 +93,8 @@ public:
     TrackView* track() const { return track_.get(); }
     engine::PhysicsManager* physics() const { return physics_; }
     engine::QvCameraController* cameraController() const { return cameraController_; }
+    // Stages the race around the player's camera; null without a camera.
+    engine::QvCameraDirector* cameraDirector() const { return director_; }
     pc::XboxCamera* camera() const { return camera_; }
     const RaceSetup& setup() const { return setup_; }
 
@@ -121,6 +132,7 @@ private:
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
     void createCamera(engine::QvAudioManager* audio);
+    void createDirector();
     void startRace();
     void raceOver();
     engine::GameObject* group();
@@ -145,6 +157,9 @@ private:
     engine::QvAudioManager* audio_ = nullptr;
     engine::QvCameraController* cameraController_ = nullptr; // the tree's
     pc::XboxCamera* camera_ = nullptr;                       // the tree's
+    engine::QvCameraDirector* director_ = nullptr;           // the tree's
+    std::unique_ptr<DirectorActivityLink> directorActivity_;
+    std::unique_ptr<DirectorWorldLink> directorWorld_;
     std::string lastResults_;
     std::int32_t racesFinished_ = 0;
     float restartTimer_ = -1.0f;
