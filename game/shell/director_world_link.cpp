@@ -6,6 +6,7 @@
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
+#include "game/shell/race_replay.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 
@@ -31,6 +32,25 @@ bool DirectorActivityLink::isGhostRace() {
 
 float DirectorActivityLink::timeInState() {
     return activity.timeInState;
+}
+
+void DirectorActivityLink::beginReplay() {
+    if (replay) replay->begin();
+}
+
+void DirectorActivityLink::endReplay() {
+    if (replay) replay->end();
+}
+
+engine::NetworkModulePacketRecorder* DirectorWorldLink::lendRecorder() {
+    RaceReplay* replay = activity.replay;
+    if (recorderLent || !replay || !replay->recorder()) return nullptr;
+    recorderLent = true;
+    return replay->recorder();
+}
+
+void DirectorWorldLink::returnRecorder(engine::NetworkModulePacketRecorder* recorder) {
+    if (activity.replay && recorder == activity.replay->recorder()) recorderLent = false;
 }
 
 void DirectorWorldLink::setSplitScreenMode(std::int32_t mode) {

@@ -1,7 +1,6 @@
 // What the camera director reads of the race world and of the activity it stages: the
 // player's camera and vehicle, who takes part in the race, and the race's camera files and
-// states. The world has no packet session yet, so it lends the director no recorder: after
-// the finish the television cameras follow the race as it goes on.
+// states, and the race's replay: its recorder lent, its vehicles driven by it.
 #pragma once
 
 #include "engine/race/game/qv_camera_director_world.h"
@@ -12,6 +11,7 @@ namespace game {
 
 class QvActivity;
 class QvWorld;
+class RaceReplay;
 
 class DirectorActivityLink : public engine::QvCameraDirectorActivity {
 public:
@@ -22,11 +22,11 @@ public:
     std::string replayCameraFile() override;
     bool isGhostRace() override;
     float timeInState() override;
-    // Without a recording there is nothing to drive the racers by: they race on.
-    void beginReplay() override {}
-    void endReplay() override {}
+    void beginReplay() override;
+    void endReplay() override;
 
     QvActivity& activity;
+    RaceReplay* replay = nullptr;
 };
 
 class DirectorWorldLink : public engine::QvCameraDirectorWorld {
@@ -39,14 +39,16 @@ public:
     bool allLocalPlayersIn(engine::QvCameraDirectorActivity* staged) override;
     void setMenuInput(std::uint32_t reasonBits) override { menuInput |= reasonBits; }
     void clearMenuInput(std::uint32_t reasonBits) override { menuInput &= ~reasonBits; }
-    engine::NetworkModulePacketRecorder* lendRecorder() override { return nullptr; }
-    void returnRecorder(engine::NetworkModulePacketRecorder*) override {}
+    // The one recorder of the race's replay.
+    engine::NetworkModulePacketRecorder* lendRecorder() override;
+    void returnRecorder(engine::NetworkModulePacketRecorder* recorder) override;
     engine::QvCameraDirectorActivity* activityOf(void* messageData) override;
     engine::CameraInterface* firstPlayerVehicle() override;
 
     QvWorld& world;
     DirectorActivityLink& activity;
     std::uint32_t menuInput = 0;
+    bool recorderLent = false;
 };
 
 } // namespace game

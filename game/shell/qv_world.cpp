@@ -27,6 +27,7 @@
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
 #include "game/shell/qv_player.h"
+#include "game/shell/race_replay.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_car.h"
@@ -237,6 +238,11 @@ void QvWorld::teardown() {
     camera_ = nullptr;
     cameraController_ = nullptr;
     director_ = nullptr;
+    if (replay_) {
+        replay_->detach();
+        replay_->release();
+        replay_ = nullptr;
+    }
     players_.clear();
     for (CameraLink* link : links_)
         delete link;
@@ -498,9 +504,13 @@ void QvWorld::createCamera(engine::QvAudioManager* audio) {
     }
 }
 
-// The director steps before the controller, so that the view it shows is the one drawn.
+// The replay steps after the vehicles, which it records or moves, and the director before
+// the controller, so that the view it shows is the one drawn.
 void QvWorld::createDirector() {
     directorActivity_ = std::make_unique<DirectorActivityLink>(*activity_);
+    replay_ = new RaceReplay();
+    replay_->insertBefore(camerasNode_, engine::EventAll);
+    if (replay_->init(vehicles_)) directorActivity_->replay = replay_;
     directorWorld_ = std::make_unique<DirectorWorldLink>(*this, *directorActivity_);
     director_ = new engine::QvCameraDirector();
     director_->insertBefore(cameraController_, engine::EventAll);

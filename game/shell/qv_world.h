@@ -35,6 +35,7 @@ class DirectorActivityLink;
 class DirectorWorldLink;
 class QvActivity;
 class QvPlayer;
+class RaceReplay;
 struct QvTrackInfo;
 class QvVehicle;
 class QvVehicleCar;
@@ -95,6 +96,8 @@ public:
     engine::QvCameraController* cameraController() const { return cameraController_; }
     // Stages the race around the player's camera; null without a camera.
     engine::QvCameraDirector* cameraDirector() const { return director_; }
+    // What the director replays after the finish; null without a camera.
+    RaceReplay* replay() const { return replay_; }
     pc::XboxCamera* camera() const { return camera_; }
     const RaceSetup& setup() const { return setup_; }
 
@@ -158,6 +161,7 @@ private:
     engine::QvCameraController* cameraController_ = nullptr; // the tree's
     pc::XboxCamera* camera_ = nullptr;                       // the tree's
     engine::QvCameraDirector* director_ = nullptr;           // the tree's
+    RaceReplay* replay_ = nullptr;                           // the tree's
     std::unique_ptr<DirectorActivityLink> directorActivity_;
     std::unique_ptr<DirectorWorldLink> directorWorld_;
     std::string lastResults_;
