@@ -117,7 +117,7 @@ std::int32_t SoundBuffer::getCurrentPosition(std::uint32_t* play, std::uint32_t*
 std::int32_t SoundBuffer::getStatus(std::uint32_t* status) const {
     if (!status) return SoundErrorInvalidParam;
     std::lock_guard lock(mixer_->mutex);
-    mixer_->playCursor(*state_);
+    mixer_->refreshPlaying(*state_);
     *status = 0;
     if (state_->playing) {
         *status |= SoundStatusPlaying;

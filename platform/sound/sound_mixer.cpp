@@ -14,13 +14,24 @@ namespace platform {
 namespace {
 
 // A buffer fed in pieces is queued ahead of the play cursor by time, never by a count of
-// pieces: at least what the output needs to never run dry (a few of its update periods and
-// the service period), and for a ring refilled behind its cursor no more than a quarter of
-// it up to QueueAheadSeconds, so that writes behind the cursor are heard on the next pass
-// as they would be from a ring. Pieces are short and may run across the ring's end.
-constexpr double QueueAheadSeconds = 0.12;
-constexpr double PieceSeconds = 0.01;
-constexpr auto ServicePeriod = std::chrono::milliseconds(5);
+// pieces: at least what the output needs to never run dry until the service thread comes
+// back, and a ring refilled behind its cursor up to QueueAheadSeconds but no more than a
+// quarter of it, so that writes behind the cursor are heard on the next pass as they would
+// be from a ring. Pieces may run across the ring's end.
+constexpr double QueueAheadSeconds = 0.25;
+constexpr std::uint64_t PiecesAhead = 5;
+// How late a loaded machine may wake the service thread.
+constexpr double ServiceLateSeconds = 0.015;
+// The least time between two visits of the service thread to a buffer fed in pieces.
+constexpr double ServiceSpacingSeconds = 0.015;
+// The service thread comes back when a voice next needs it (a position to fire, its queue
+// to top up, its end), but no sooner than ServiceMinWait: the play cursor moves by whole
+// updates of the output. It looks in at least every ServiceMaxWait.
+constexpr auto ServiceMinWait = std::chrono::milliseconds(4);
+constexpr auto ServiceMaxWait = std::chrono::milliseconds(250);
+// A buffer due within this much is looked at with the one that woke the thread, so that
+// the voices share their wakes.
+constexpr auto ServiceEarly = std::chrono::milliseconds(20);
 constexpr float SpeedOfSoundMetres = 343.3f;
 
 std::mutex& openMutex() {
@@ -38,9 +49,43 @@ ALenum alFormat(const SoundFormat& format) {
     return format.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
+// Channel gains in 1/65536 of full level: a 16-bit sample times one, rounded, stays 16-bit.
+constexpr std::int32_t UnitGain = 65536;
+
+// Frames of 8- or 16-bit PCM, mono or stereo, to 16-bit stereo with a gain for each channel.
+template <bool EightBit, bool Mono>
+void mixToStereo(const std::uint8_t* in, std::uint32_t frames, std::int16_t* out, std::int32_t left,
+                 std::int32_t right) {
+    constexpr std::uint32_t channelBytes = EightBit ? 1 : 2, align = Mono ? channelBytes : 2 * channelBytes;
+    const auto sample = [](const std::uint8_t* at) -> std::int32_t {
+        if constexpr (EightBit) {
+            return (at[0] - 128) * 256;
+        } else {
+            std::int16_t value;
+            std::memcpy(&value, at, 2);
+            return value;
+        }
+    };
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const std::int32_t l = sample(in + i * align), r = Mono ? l : sample(in + i * align + channelBytes);
+        out[2 * i] = static_cast<std::int16_t>((l * left + UnitGain / 2) >> 16);
+        out[2 * i + 1] = static_cast<std::int16_t>((r * right + UnitGain / 2) >> 16);
+    }
+}
+
 // Our axes are left-handed with z forward; the mixer's are right-handed with -z forward.
 void setVector(ALuint source, ALenum param, const SoundVector& v) {
     alSource3f(source, param, v.x, v.y, -v.z);
+}
+
+// The mix at `rate`, summed and clipped as DirectSound mixes: the output's own limiter
+// would compress loud mixes with a look-ahead of its own, and costs a logarithm and an
+// exponential a sample even when nothing is loud. Without the terminating 0.
+std::vector<ALCint> mixAttributes(ALCdevice* device, std::uint32_t rate) {
+    std::vector<ALCint> attributes{ALC_FREQUENCY, static_cast<ALCint>(rate)};
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter"))
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+    return attributes;
 }
 
 float length(const SoundVector& v) {
@@ -62,14 +107,9 @@ std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
         *result = SoundErrorNoDriver;
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY,
-                                 static_cast<ALCint>(mixer->primaryFormat_.sampleRate),
-                                 ALC_MONO_SOURCES,
-                                 256,
-                                 ALC_STEREO_SOURCES,
-                                 32,
-                                 0};
-    mixer->context_ = alcCreateContext(mixer->device_, attributes);
+    std::vector<ALCint> attributes = mixAttributes(mixer->device_, mixer->primaryFormat_.sampleRate);
+    attributes.insert(attributes.end(), {ALC_MONO_SOURCES, 256, ALC_STEREO_SOURCES, 32, 0});
+    mixer->context_ = alcCreateContext(mixer->device_, attributes.data());
     if (!mixer->context_ || !alcMakeContextCurrent(mixer->context_)) {
         trace(TraceLevel::Warning, "Sound", "the sound output refused a mixing context");
         if (mixer->context_) alcDestroyContext(mixer->context_);
@@ -94,7 +134,11 @@ std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
     alDistanceModel(AL_EXPONENT_DISTANCE_CLAMPED);
     mixer->applyListener();
     alGetError();
-    mixer->serviceThread_ = std::thread([m = mixer.get()] { m->serviceLoop(); });
+    if (!mixer->serviceThread_.start("Sound service", [m = mixer.get()] { m->serviceLoop(); })) {
+        trace(TraceLevel::Warning, "Sound", "the sound service thread could not start");
+        *result = SoundErrorGeneric;
+        return nullptr;
+    }
     openMixer() = mixer;
     *result = SoundOk;
     return mixer;
@@ -106,7 +150,7 @@ SoundMixer::~SoundMixer() {
         quit_ = true;
     }
     wake_.notify_all();
-    if (serviceThread_.joinable()) serviceThread_.join();
+    serviceThread_.join();
     for (ALuint source : freeSources_)
         alDeleteSources(1, &source);
     alcMakeContextCurrent(nullptr);
@@ -118,8 +162,9 @@ std::int32_t SoundMixer::setPrimaryFormat(const SoundFormat& format) {
     if (!format.isPlayable()) return SoundErrorBadFormat;
     if (format.sampleRate != primaryFormat_.sampleRate && alcIsExtensionPresent(device_, "ALC_SOFT_HRTF")) {
         auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(device_, "alcResetDeviceSOFT"));
-        const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(format.sampleRate), 0};
-        if (reset && !reset(device_, attributes)) return SoundErrorGeneric;
+        std::vector<ALCint> attributes = mixAttributes(device_, format.sampleRate);
+        attributes.push_back(0);
+        if (reset && !reset(device_, attributes.data())) return SoundErrorGeneric;
     }
     primaryFormat_ = format;
     return SoundOk;
@@ -128,7 +173,8 @@ std::int32_t SoundMixer::setPrimaryFormat(const SoundFormat& format) {
 std::int32_t SoundMixer::setPrimaryVolume(std::int32_t millibels) {
     if (millibels < SoundVolumeMin || millibels > SoundVolumeMax) return SoundErrorInvalidParam;
     primaryVolume_ = millibels;
-    alListenerf(AL_GAIN, soundGainFromMillibels(millibels));
+    listenerGainSent_ = soundGainFromMillibels(millibels);
+    alListenerf(AL_GAIN, listenerGainSent_);
     return SoundOk;
 }
 
@@ -166,6 +212,8 @@ void SoundMixer::removeBuffer(SoundBufferState& state) {
 }
 
 bool SoundMixer::acquireVoice(SoundBufferState& state) {
+    // A voice handed on keeps its last owner's settings: the next apply sends them all.
+    state.sent.reset();
     if (!freeSources_.empty()) {
         state.source = freeSources_.back();
         freeSources_.pop_back();
@@ -213,19 +261,30 @@ void SoundMixer::releaseVoice(SoundBufferState& state) {
     state.source = 0;
 }
 
+std::uint64_t SoundMixer::lowWaterBytes(const SoundBufferState& state) const {
+    // The output may take a whole update at once, one more may be mixed before the cursor
+    // shows it, and the service thread may come back late.
+    const double seconds = 2.0 * mixPeriodSeconds_ + ServiceLateSeconds;
+    const auto frames =
+        static_cast<std::uint64_t>(std::ceil(seconds * state.format.sampleRate * state.speed()));
+    return std::max<std::uint64_t>(frames, 1) * state.format.blockAlign();
+}
+
 std::uint64_t SoundMixer::queueAheadBytes(const SoundBufferState& state) const {
-    const std::uint32_t align = state.format.blockAlign();
-    const double needed = 2.5 * mixPeriodSeconds_ + 2.0 * ServicePeriod.count() / 1000.0;
-    double seconds = needed;
+    // In seconds of the buffer's own data: a voice played faster takes its bytes sooner.
+    const double speed = std::max(state.speed(), 1.0);
+    double seconds = (2.0 * mixPeriodSeconds_ + ServiceLateSeconds + ServiceSpacingSeconds) * speed;
     if (state.isStreaming()) {
         const double quarter = 0.25 * state.ringBytes() / state.format.bytesPerSecond();
-        seconds = std::max(needed, std::min(quarter, QueueAheadSeconds));
+        seconds = std::max(seconds, std::min(quarter, QueueAheadSeconds * speed));
     }
-    // A voice played faster takes its bytes sooner.
-    if (state.frequency != SoundFrequencyOriginal && state.frequency > state.format.sampleRate)
-        seconds *= static_cast<double>(state.frequency) / state.format.sampleRate;
     const auto frames = static_cast<std::uint64_t>(std::ceil(seconds * state.format.sampleRate));
-    return std::max<std::uint64_t>(frames, 1) * align;
+    return std::max<std::uint64_t>(frames, 1) * state.format.blockAlign();
+}
+
+std::uint64_t SoundMixer::pieceBytes(const SoundBufferState& state) const {
+    const std::uint32_t align = state.format.blockAlign();
+    return std::max<std::uint64_t>(queueAheadBytes(state) / align / PiecesAhead, 1) * align;
 }
 
 const std::uint8_t* SoundMixer::pieceData(const SoundBufferState& state, std::uint64_t from,
@@ -247,37 +306,34 @@ const std::uint8_t* SoundMixer::pieceData(const SoundBufferState& state, std::ui
     }
     // Pan in hundredths of a decibel: to the right it attenuates the left channel, to the
     // left the right one; the other channel stays at full level.
-    const float left = soundGainFromMillibels(-std::max(state.pan, 0));
-    const float right = soundGainFromMillibels(-std::max(-state.pan, 0));
+    const auto gain = [](std::int32_t millibels) {
+        return static_cast<std::int32_t>(std::lround(soundGainFromMillibels(millibels) * UnitGain));
+    };
+    const std::int32_t left = gain(-std::max(state.pan, 0)), right = gain(-std::max(-state.pan, 0));
     const std::uint32_t align = state.format.blockAlign(), frames = bytes / align;
     const bool eightBit = state.format.bitsPerSample == 8, mono = state.format.channels == 1;
+    const auto mix = eightBit ? (mono ? mixToStereo<true, true> : mixToStereo<true, false>)
+                              : (mono ? mixToStereo<false, true> : mixToStereo<false, false>);
     staging_.resize(static_cast<std::size_t>(frames) * 4);
-    auto sample = [&](std::uint64_t at) -> float {
-        if (eightBit) return static_cast<float>((ring[at] - 128) * 256);
-        std::int16_t value;
-        std::memcpy(&value, ring + at, 2);
-        return value;
-    };
-    const std::uint32_t channelBytes = eightBit ? 1 : 2;
     auto* out = reinterpret_cast<std::int16_t*>(staging_.data());
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const std::uint64_t at = (offset + static_cast<std::uint64_t>(i) * align) % size;
-        const float l = sample(at), r = mono ? l : sample(at + channelBytes);
-        out[2 * i] = static_cast<std::int16_t>(std::lround(std::clamp(l * left, -32768.0f, 32767.0f)));
-        out[2 * i + 1] = static_cast<std::int16_t>(std::lround(std::clamp(r * right, -32768.0f, 32767.0f)));
+    // In runs up to the ring's end.
+    for (std::uint32_t done = 0; done < frames;) {
+        const auto at =
+            static_cast<std::uint32_t>((offset + static_cast<std::uint64_t>(done) * align) % size);
+        const std::uint32_t run =
+            std::min<std::uint32_t>(frames - done, static_cast<std::uint32_t>((size - at) / align));
+        mix(ring + at, run, out + 2 * static_cast<std::size_t>(done), left, right);
+        done += run;
     }
     return staging_.data();
 }
 
-void SoundMixer::feed(SoundBufferState& state) {
+void SoundMixer::feed(SoundBufferState& state, std::uint64_t heard) {
     const std::uint32_t align = state.format.blockAlign();
-    const std::uint64_t ring = state.ringBytes();
-    if (ring == 0) return;
+    if (state.ringBytes() == 0) return;
     const std::uint64_t ahead = queueAheadBytes(state);
-    const std::uint64_t piece =
-        std::max<std::uint64_t>(1, static_cast<std::uint64_t>(PieceSeconds * state.format.sampleRate)) *
-        align;
-    while (state.queuedBytes - state.consumed < ahead) {
+    const std::uint64_t piece = pieceBytes(state);
+    while (state.startOffset + state.queuedBytes < heard + ahead) {
         const std::uint64_t next = state.startOffset + state.queuedBytes;
         std::uint64_t bytes = piece;
         if (!state.looping()) {
@@ -320,7 +376,7 @@ void SoundMixer::requeueFrom(SoundBufferState& state, std::uint32_t offset) {
     state.queuedBytes = 0;
     state.endAt = state.ringBytes();
     state.notifiedUpTo = offset;
-    feed(state);
+    feed(state, state.startOffset);
     alSourcePlay(state.source);
 }
 
@@ -341,6 +397,7 @@ std::int32_t SoundMixer::play(SoundBufferState& state, std::uint32_t playFlags) 
             else
                 requeueFrom(state, static_cast<std::uint32_t>(heard % ring));
         }
+        if (wasLooping != state.looping()) serviceSoon(state);
         return SoundOk;
     }
     if (!acquireVoice(state)) return SoundErrorAllocated;
@@ -355,7 +412,7 @@ std::int32_t SoundMixer::play(SoundBufferState& state, std::uint32_t playFlags) 
         state.queuedBytes = 0;
         state.endAt = state.ringBytes();
         state.notifiedUpTo = state.position;
-        feed(state);
+        feed(state, state.startOffset);
     } else {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(state.pcm->alBuffer));
         alSourcei(source, AL_LOOPING, state.looping() ? AL_TRUE : AL_FALSE);
@@ -363,7 +420,7 @@ std::int32_t SoundMixer::play(SoundBufferState& state, std::uint32_t playFlags) 
     }
     alSourcePlay(source);
     state.playing = true;
-    wake_.notify_one();
+    serviceSoon(state);
     return SoundOk;
 }
 
@@ -390,6 +447,23 @@ std::uint32_t SoundMixer::playCursor(SoundBufferState& state) {
     return static_cast<std::uint32_t>(offset);
 }
 
+void SoundMixer::refreshPlaying(SoundBufferState& state) {
+    if (!state.playing) return;
+    // Only a voice played once, with all of it queued, ends by itself.
+    if (state.looping()) return;
+    if (state.pieces && state.startOffset + state.queuedBytes < state.endAt) return;
+    ALint alState = AL_STOPPED;
+    alGetSourcei(state.source, AL_SOURCE_STATE, &alState);
+    if (state.pieces) {
+        if (alState == AL_PLAYING) return;
+        ALint processed = 0;
+        alGetSourcei(state.source, AL_BUFFERS_PROCESSED, &processed);
+        if (static_cast<std::size_t>(processed) >= state.queued.size()) finish(state);
+    } else if (alState == AL_STOPPED) {
+        finish(state);
+    }
+}
+
 std::uint32_t SoundMixer::writeCursor(SoundBufferState& state) {
     const std::uint32_t play = playCursor(state);
     if (!state.playing || !state.pieces) return play;
@@ -400,9 +474,17 @@ void SoundMixer::finish(SoundBufferState& state) {
     releaseVoice(state);
     state.playing = false;
     state.position = 0;
-    for (const auto& note : state.notifications)
-        if (note.offset == SoundNotifyOnStop && note.signal) signals_.push_back(note.signal);
-    wake_.notify_one();
+    stopped(state);
+}
+
+void SoundMixer::stopped(SoundBufferState& state) {
+    bool signalled = false;
+    for (const auto& note : state.notifications) {
+        if (note.offset != SoundNotifyOnStop || !note.signal) continue;
+        signals_.push_back(note.signal);
+        signalled = true;
+    }
+    if (signalled) wake_.notify_one();
 }
 
 void SoundMixer::stop(SoundBufferState& state) {
@@ -412,9 +494,7 @@ void SoundMixer::stop(SoundBufferState& state) {
     releaseVoice(state);
     state.playing = false;
     state.position = cursor;
-    for (const auto& note : state.notifications)
-        if (note.offset == SoundNotifyOnStop && note.signal) signals_.push_back(note.signal);
-    wake_.notify_one();
+    stopped(state);
 }
 
 void SoundMixer::setPosition(SoundBufferState& state, std::uint32_t offset) {
@@ -423,11 +503,11 @@ void SoundMixer::setPosition(SoundBufferState& state, std::uint32_t offset) {
         state.position = offset;
         return;
     }
-    if (!state.pieces) {
+    if (!state.pieces)
         alSourcei(state.source, AL_BYTE_OFFSET, static_cast<ALint>(offset));
-        return;
-    }
-    requeueFrom(state, offset);
+    else
+        requeueFrom(state, offset);
+    serviceSoon(state);
 }
 
 std::int32_t SoundMixer::uploadStatic(SoundPcm& pcm) {
@@ -474,46 +554,65 @@ float SoundMixer::distanceToListener(const SoundBufferState& state) const {
 void SoundMixer::applyVoice(SoundBufferState& state) {
     const ALuint source = state.source;
     if (!source) return;
-    float gain = soundGainFromMillibels(state.volume);
+    SoundVoiceSettings next;
+    next.gain = soundGainFromMillibels(state.volume);
     const SoundBufferParams3D& p = state.params;
     if (state.is3D() && p.mode != Sound3DMode::Disabled) {
-        alSourcei(source, AL_SOURCE_RELATIVE, p.mode == Sound3DMode::HeadRelative ? AL_TRUE : AL_FALSE);
-        setVector(source, AL_POSITION, p.position);
-        setVector(source, AL_VELOCITY, p.velocity);
-        alSourcef(source, AL_REFERENCE_DISTANCE, p.minDistance);
-        alSourcef(source, AL_MAX_DISTANCE, p.maxDistance);
-        alSourcef(source, AL_ROLLOFF_FACTOR, listenerParams.rolloffFactor);
-        alSourcef(source, AL_CONE_INNER_ANGLE, static_cast<float>(p.insideConeAngle));
-        alSourcef(source, AL_CONE_OUTER_ANGLE, static_cast<float>(p.outsideConeAngle));
-        alSourcef(source, AL_CONE_OUTER_GAIN, soundGainFromMillibels(p.coneOutsideVolume));
-        setVector(source, AL_DIRECTION, p.coneOrientation);
+        next.relative = p.mode == Sound3DMode::HeadRelative;
+        next.position = p.position;
+        next.velocity = p.velocity;
+        next.referenceDistance = p.minDistance;
+        next.maxDistance = p.maxDistance;
+        next.rolloff = listenerParams.rolloffFactor;
+        next.coneInner = static_cast<float>(p.insideConeAngle);
+        next.coneOuter = static_cast<float>(p.outsideConeAngle);
+        next.coneOuterGain = soundGainFromMillibels(p.coneOutsideVolume);
+        next.direction = p.coneOrientation;
         if ((state.flags & SoundBufferMute3DAtMaxDistance) && distanceToListener(state) > p.maxDistance)
-            gain = 0.0f;
+            next.gain = 0.0f;
     } else {
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-        alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-        alSource3f(source, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
-        alSourcef(source, AL_CONE_INNER_ANGLE, 360.0f);
-        alSourcef(source, AL_CONE_OUTER_ANGLE, 360.0f);
-        if (state.is3D() || state.stereoMix) {
-            alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        } else {
+        next.relative = true;
+        next.rolloff = 0.0f;
+        // Without rolloff or cones these do not change the mix: keep what the voice has.
+        if (state.sent) {
+            next.referenceDistance = state.sent->referenceDistance;
+            next.maxDistance = state.sent->maxDistance;
+            next.coneOuterGain = state.sent->coneOuterGain;
+        }
+        if (!state.is3D() && !state.stereoMix) {
             // Pan places the sound on a circle around the listener: full left at -90 degrees.
             const double angle = static_cast<double>(state.pan) / SoundPanRight * 1.5707963267948966;
-            alSource3f(source, AL_POSITION, static_cast<float>(std::sin(angle)), 0.0f,
-                       static_cast<float>(-std::cos(angle)));
+            next.position = {static_cast<float>(std::sin(angle)), 0.0f, static_cast<float>(std::cos(angle))};
         }
     }
-    if (directChannels_)
-        alSourcei(source, AL_DIRECT_CHANNELS_SOFT,
-                  state.format.channels == 2 || state.stereoMix ? AL_TRUE : AL_FALSE);
-    alSourcef(source, AL_GAIN, gain);
-    const float pitch =
-        state.frequency == SoundFrequencyOriginal
-            ? 1.0f
-            : static_cast<float>(state.frequency) / static_cast<float>(state.format.sampleRate);
-    alSourcef(source, AL_PITCH, pitch);
+    next.directChannels = directChannels_ && (state.format.channels == 2 || state.stereoMix);
+    next.pitch = static_cast<float>(state.speed());
+
+    // Only what differs from what the voice was last given.
+    const SoundVoiceSettings* was = state.sent ? &*state.sent : nullptr;
+    const bool all = was == nullptr;
+    if (all || next.relative != was->relative)
+        alSourcei(source, AL_SOURCE_RELATIVE, next.relative ? AL_TRUE : AL_FALSE);
+    if (all || next.position != was->position) setVector(source, AL_POSITION, next.position);
+    if (all || next.velocity != was->velocity) setVector(source, AL_VELOCITY, next.velocity);
+    if (all || next.referenceDistance != was->referenceDistance)
+        alSourcef(source, AL_REFERENCE_DISTANCE, next.referenceDistance);
+    if (all || next.maxDistance != was->maxDistance) alSourcef(source, AL_MAX_DISTANCE, next.maxDistance);
+    if (all || next.rolloff != was->rolloff) alSourcef(source, AL_ROLLOFF_FACTOR, next.rolloff);
+    if (all || next.coneInner != was->coneInner) alSourcef(source, AL_CONE_INNER_ANGLE, next.coneInner);
+    if (all || next.coneOuter != was->coneOuter) alSourcef(source, AL_CONE_OUTER_ANGLE, next.coneOuter);
+    if (all || next.coneOuterGain != was->coneOuterGain)
+        alSourcef(source, AL_CONE_OUTER_GAIN, next.coneOuterGain);
+    if (all || next.direction != was->direction) setVector(source, AL_DIRECTION, next.direction);
+    if (directChannels_ && (all || next.directChannels != was->directChannels))
+        alSourcei(source, AL_DIRECT_CHANNELS_SOFT, next.directChannels ? AL_TRUE : AL_FALSE);
+    if (all || next.gain != was->gain) alSourcef(source, AL_GAIN, next.gain);
+    if (all || next.pitch != was->pitch) {
+        alSourcef(source, AL_PITCH, next.pitch);
+        // Its queue and its deadlines go by its rate.
+        if (!all && state.playing) serviceSoon(state);
+    }
+    state.sent = next;
 }
 
 void SoundMixer::applyAllVoices() {
@@ -523,13 +622,17 @@ void SoundMixer::applyAllVoices() {
 
 void SoundMixer::applyListener() {
     const SoundListenerParams& l = listenerParams;
+    const float gain = soundGainFromMillibels(primaryVolume_);
+    if (listenerSent_ && *listenerSent_ == l && listenerGainSent_ == gain) return;
     alListener3f(AL_POSITION, l.position.x, l.position.y, -l.position.z);
     alListener3f(AL_VELOCITY, l.velocity.x, l.velocity.y, -l.velocity.z);
     const ALfloat orientation[] = {l.front.x, l.front.y, -l.front.z, l.top.x, l.top.y, -l.top.z};
     alListenerfv(AL_ORIENTATION, orientation);
     alSpeedOfSound(SpeedOfSoundMetres / l.distanceFactor);
     alDopplerFactor(l.dopplerFactor);
-    alListenerf(AL_GAIN, soundGainFromMillibels(primaryVolume_));
+    alListenerf(AL_GAIN, gain);
+    listenerSent_ = l;
+    listenerGainSent_ = gain;
 }
 
 void SoundMixer::commitDeferred() {
@@ -546,12 +649,23 @@ void SoundMixer::commitDeferred() {
     if (processUpdates_) processUpdates_();
 }
 
-void SoundMixer::service(SoundBufferState& state) {
+std::chrono::steady_clock::duration SoundMixer::service(SoundBufferState& state) {
+    using Seconds = std::chrono::duration<double>;
+    constexpr auto Never = std::chrono::steady_clock::duration::max();
+    const double bytesPerSecond = state.format.bytesPerSecond() * state.speed();
     if (!state.pieces) {
-        ALint alState = AL_PLAYING;
+        // A loop plays until it is stopped; a sound played once is looked at by its end.
+        if (state.looping()) return Never;
+        ALint alState = AL_PLAYING, offset = 0;
         alGetSourcei(state.source, AL_SOURCE_STATE, &alState);
-        if (alState == AL_STOPPED) finish(state);
-        return;
+        if (alState == AL_STOPPED) {
+            finish(state);
+            return Never;
+        }
+        alGetSourcei(state.source, AL_BYTE_OFFSET, &offset);
+        const double left = static_cast<double>(state.ringBytes()) - std::max(offset, 0);
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            Seconds(std::max(left, 0.0) / bytesPerSecond));
     }
     ALint processed = 0;
     alGetSourcei(state.source, AL_BUFFERS_PROCESSED, &processed);
@@ -562,34 +676,65 @@ void SoundMixer::service(SoundBufferState& state) {
         state.spareChunks.push_back(state.queued.front().buffer);
         state.queued.pop_front();
     }
-    feed(state);
+    const std::uint64_t heard = heardUpTo(state);
+    feed(state, heard);
     ALint alState = AL_PLAYING;
     alGetSourcei(state.source, AL_SOURCE_STATE, &alState);
     const bool ended = alState != AL_PLAYING && state.queued.empty();
     if (alState != AL_PLAYING && !ended) alSourcePlay(state.source); // ran dry: carry on from what is queued
     const std::uint64_t ring = state.ringBytes();
-    const std::uint64_t cursor = ended ? state.startOffset + state.consumed : heardUpTo(state);
+    const std::uint64_t cursor = ended ? state.startOffset + state.consumed : heard;
     // A position fires once the cursor is past it, so a worker woken by it reads a cursor
     // on the far side.
+    const std::uint64_t queuedEnd = state.startOffset + state.queuedBytes;
+    const bool allQueued = !state.looping() && queuedEnd >= state.endAt;
+    // Back to top the queue up before it runs low, or at the end of the last piece.
+    double wait = 0.0;
+    if (queuedEnd > cursor) {
+        const std::uint64_t ahead = queuedEnd - cursor;
+        const std::uint64_t low = allQueued ? 0 : lowWaterBytes(state);
+        wait = ahead > low ? static_cast<double>(ahead - low) / bytesPerSecond : 0.0;
+    }
     for (const auto& note : state.notifications) {
         if (note.offset == SoundNotifyOnStop || note.offset >= ring || !note.signal) continue;
         std::uint64_t point = state.notifiedUpTo / ring * ring + note.offset;
         if (point <= state.notifiedUpTo) point += ring;
         for (; point < cursor; point += ring)
             signals_.push_back(note.signal);
+        // The cursor moves by whole updates of the output: half an update after the position
+        // is due it has mostly been seen to pass.
+        const double due = static_cast<double>(point + state.format.blockAlign() - cursor) / bytesPerSecond;
+        wait = std::min(wait, due + 0.5 * mixPeriodSeconds_);
     }
     if (cursor > 0) state.notifiedUpTo = std::max(state.notifiedUpTo, cursor - 1);
-    if (ended) finish(state);
+    if (ended) {
+        finish(state);
+        return Never;
+    }
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(wait));
+}
+
+void SoundMixer::serviceSoon(SoundBufferState& state) {
+    state.due = {};
+    wake_.notify_one();
 }
 
 void SoundMixer::serviceLoop() {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex);
     while (!quit_) {
-        bool anyPlaying = false;
+        const Clock::time_point now = Clock::now();
+        Clock::time_point next = Clock::time_point::max();
         for (SoundBufferState* state : buffers_) {
             if (!state->playing) continue;
-            service(*state);
-            anyPlaying = anyPlaying || state->playing;
+            if (state->due <= now + ServiceEarly) {
+                const Clock::duration wait = service(*state);
+                if (!state->playing) continue;
+                state->due = wait == Clock::duration::max()
+                                 ? Clock::time_point::max()
+                                 : now + std::clamp<Clock::duration>(wait, ServiceMinWait, ServiceMaxWait);
+            }
+            next = std::min(next, state->due);
         }
         if (!signals_.empty()) {
             auto signals = std::move(signals_);
@@ -600,10 +745,10 @@ void SoundMixer::serviceLoop() {
             lock.lock();
             continue;
         }
-        if (anyPlaying)
-            wake_.wait_for(lock, ServicePeriod);
-        else
+        if (next == Clock::time_point::max())
             wake_.wait(lock);
+        else
+            wake_.wait_until(lock, next);
     }
 }
 

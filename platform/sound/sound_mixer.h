@@ -3,15 +3,18 @@
 // Everything here is guarded by `mutex`; the public classes take it around each call.
 #pragma once
 
+#include "platform/os/sync.h"
 #include "platform/sound/sound_format.h"
 #include "platform/sound/sound_types.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include <AL/al.h>
@@ -23,6 +26,24 @@ namespace platform {
 struct SoundPcm {
     std::vector<std::uint8_t> bytes;
     ALuint alBuffer = 0; // static buffers: the copy the mixer plays
+};
+
+// What a voice was last given, so that a change sends the mixer only what differs: each
+// setting sent marks the voice for a fresh computation of its mix.
+struct SoundVoiceSettings {
+    float gain = 1.0f;
+    float pitch = 1.0f;
+    bool relative = false;
+    SoundVector position{};
+    SoundVector velocity{};
+    SoundVector direction{};
+    float referenceDistance = 1.0f;
+    float maxDistance = std::numeric_limits<float>::max();
+    float rolloff = 1.0f;
+    float coneInner = 360.0f;
+    float coneOuter = 360.0f;
+    float coneOuterGain = 0.0f;
+    bool directChannels = false;
 };
 
 struct SoundBufferState {
@@ -41,6 +62,9 @@ struct SoundBufferState {
     std::uint32_t playFlags = 0;
     std::uint32_t position = 0; // play cursor while not playing
     ALuint source = 0;
+    std::optional<SoundVoiceSettings> sent; // unknown for a voice just taken
+    // When the service thread next has to look at the voice.
+    std::chrono::steady_clock::time_point due{};
 
     // Fed to the mixer in pieces (streams, and sounds the device mixes to stereo itself):
     // the queued pieces of the ring, and positions counted in bytes from the start of the
@@ -68,6 +92,10 @@ struct SoundBufferState {
     }
     bool is3D() const { return flags & SoundBufferCtrl3D; }
     bool looping() const { return playFlags & SoundPlayLooping; }
+    // Rate of the voice against its own rate.
+    double speed() const {
+        return frequency == SoundFrequencyOriginal ? 1.0 : static_cast<double>(frequency) / format.sampleRate;
+    }
 };
 
 class SoundMixer {
@@ -95,6 +123,8 @@ public:
     void setPosition(SoundBufferState& state, std::uint32_t offset);
     // Updates a buffer whose voice may have ended; returns the play cursor.
     std::uint32_t playCursor(SoundBufferState& state);
+    // Updates a buffer whose voice may have ended, without reading its cursor.
+    void refreshPlaying(SoundBufferState& state);
     std::uint32_t writeCursor(SoundBufferState& state);
     // After a write to a static buffer's bytes.
     std::int32_t uploadStatic(SoundPcm& pcm);
@@ -113,7 +143,10 @@ private:
     void releaseVoice(SoundBufferState& state);
     // A voice that played to its end.
     void finish(SoundBufferState& state);
-    void feed(SoundBufferState& state);
+    // Hands the positions that fire on stop to the service thread.
+    void stopped(SoundBufferState& state);
+    // Queues pieces until the voice has its queue-ahead beyond `heard`.
+    void feed(SoundBufferState& state, std::uint64_t heard);
     // Stops the voice and queues again from offset, to play on to the end of the ring.
     void requeueFrom(SoundBufferState& state, std::uint32_t offset);
     // The piece's bytes as the mixer takes them: the ring itself, or a copy made across the
@@ -121,8 +154,14 @@ private:
     const std::uint8_t* pieceData(const SoundBufferState& state, std::uint64_t from, std::uint32_t bytes);
     // Bytes played so far, counted as the positions are.
     std::uint64_t heardUpTo(const SoundBufferState& state) const;
+    // The least a voice fed in pieces has queued when the service thread comes back.
+    std::uint64_t lowWaterBytes(const SoundBufferState& state) const;
     std::uint64_t queueAheadBytes(const SoundBufferState& state) const;
-    void service(SoundBufferState& state);
+    std::uint64_t pieceBytes(const SoundBufferState& state) const;
+    // Feeds the voice, fires the positions it passed; returns how long it can be left.
+    std::chrono::steady_clock::duration service(SoundBufferState& state);
+    // The service thread looks at the buffer now.
+    void serviceSoon(SoundBufferState& state);
     void serviceLoop();
     float distanceToListener(const SoundBufferState& state) const;
 
@@ -134,6 +173,8 @@ private:
     void (*processUpdates_)() = nullptr;
     bool directChannels_ = false;
     double mixPeriodSeconds_ = 0.025; // the output's update period
+    std::optional<SoundListenerParams> listenerSent_;
+    float listenerGainSent_ = -1.0f;
     std::vector<std::uint8_t> staging_;
     std::uint32_t maxVoices_ = 0;
     std::uint32_t voicesMade_ = 0;
@@ -141,7 +182,7 @@ private:
     std::vector<SoundBufferState*> buffers_;
     std::vector<std::function<void()>> signals_; // notifications to deliver outside the lock
 
-    std::thread serviceThread_;
+    Thread serviceThread_;
     std::condition_variable wake_;
     bool quit_ = false;
 };

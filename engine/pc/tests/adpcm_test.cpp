@@ -88,6 +88,41 @@ TEST(Adpcm, CarriedStateContinuesWhereTheLastBlockEnded) {
     EXPECT_EQ(partsStereo, wholeStereo);
 }
 
+// The bulk decoders step by tables of their own: from every step index, with every nibble
+// and predictors at and near both clamps, and over a long run of both channels, they match
+// the step nibble by nibble.
+TEST(Adpcm, BulkDecodersMatchTheNibbleStep) {
+    for (std::int32_t index = 0; index <= AdpcmMaxStepIndex; ++index) {
+        for (const std::int32_t start : {-32768, -32000, -1000, 0, 1000, 32000, 32767}) {
+            for (unsigned nibble = 0; nibble < 16; ++nibble) {
+                AdpcmChannel reference{start, index};
+                const std::int16_t expected = decodeAdpcmNibble(nibble, reference);
+                const auto byte = static_cast<std::uint8_t>(nibble);
+                std::int16_t sample = 0;
+                std::int32_t predictor = start, stepIndex = index;
+                decodeAdpcmMono(&sample, &byte, 1, &predictor, &stepIndex);
+                ASSERT_EQ(sample, expected) << "index " << index << " from " << start << " nibble " << nibble;
+                ASSERT_EQ(predictor, reference.predictor);
+                ASSERT_EQ(stepIndex, reference.stepIndex);
+            }
+        }
+    }
+    std::vector<std::uint8_t> bytes(5000);
+    std::uint32_t seed = 12345;
+    for (auto& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    std::vector<std::int16_t> expected(2 * bytes.size()), decoded(2 * bytes.size());
+    AdpcmChannel left, right;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        expected[2 * i] = decodeAdpcmNibble(bytes[i] & 15u, left);
+        expected[2 * i + 1] = decodeAdpcmNibble(bytes[i] >> 4, right);
+    }
+    decodeAdpcmStereoFresh(decoded.data(), bytes.data(), bytes.size());
+    EXPECT_EQ(decoded, expected);
+}
+
 TEST(Adpcm, StoredStateOutOfRangeIsClampedBeforeUse) {
     const std::uint8_t byte = 0x00;
     std::int16_t out[2];

@@ -209,6 +209,37 @@ TEST_F(SoundBufferTest, StreamPlayedOnceEndsAndSignalsItsStop) {
     EXPECT_EQ(position, 0u);
 }
 
+// Nobody asks after a sound played once: its voice still comes back when it has ended, at
+// its own rate, while a loop keeps its voice. Both kinds of buffer: those the mixer plays
+// whole, and those fed to it in pieces.
+TEST_F(SoundBufferTest, SoundsPlayedOnceGiveTheirVoicesBackByThemselves) {
+    for (const std::uint32_t kind :
+         {SoundBufferStatic | SoundBufferCtrl3D, std::uint32_t{SoundBufferStatic}}) {
+        SCOPED_TRACE(kind);
+        SoundDeviceCaps caps;
+        ASSERT_EQ(device->getCaps(&caps), SoundOk);
+        const std::uint32_t before = caps.freeVoices;
+        auto loop = make(kind, 4410);
+        auto once = make(kind | SoundBufferCtrlFrequency, 4410); // 0.1 s at 22050 Hz
+        auto slow = make(kind | SoundBufferCtrlFrequency, 4410);
+        ASSERT_TRUE(loop && once && slow);
+        ASSERT_EQ(slow->setFrequency(8820), SoundOk); // a quarter of a second
+        ASSERT_EQ(loop->play(0, SoundPlayLooping), SoundOk);
+        ASSERT_EQ(once->play(0, 0), SoundOk);
+        ASSERT_EQ(slow->play(0, 0), SoundOk);
+        for (int waited = 0; waited < 3000 && caps.freeVoices != before - 2; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(device->getCaps(&caps), SoundOk);
+        }
+        EXPECT_EQ(caps.freeVoices, before - 2) << "the short sound gives its voice back";
+        for (int waited = 0; waited < 3000 && caps.freeVoices != before - 1; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(device->getCaps(&caps), SoundOk);
+        }
+        EXPECT_EQ(caps.freeVoices, before - 1) << "so does the slow one, later, and the loop keeps its own";
+    }
+}
+
 TEST_F(SoundBufferTest, NotificationPositionsAreChecked) {
     auto stream = make(SoundBufferCtrlPositionNotify);
     ASSERT_NE(stream, nullptr);

@@ -88,6 +88,15 @@ protected:
         const std::size_t quarter = (end - begin) / 4;
         return test::rmsLevels(recording, begin + quarter, end - quarter);
     }
+    // The levels of the middle half of each stretch of sound.
+    std::vector<test::ChannelLevels> segmentLevels(const WaveRecording& recording) {
+        std::vector<test::ChannelLevels> levels;
+        for (const auto& [begin, end] : test::soundSegments(recording, Silence, recording.sampleRate / 20)) {
+            const std::size_t quarter = (end - begin) / 4;
+            levels.push_back(test::rmsLevels(recording, begin + quarter, end - quarter));
+        }
+        return levels;
+    }
 
     std::int32_t result = 0;
     std::unique_ptr<SoundDevice> device;
@@ -389,6 +398,42 @@ TEST_F(SoundOutputTest, DistanceFollowsTheRolloffAndMutesBeyondTheMaximum) {
     EXPECT_EQ(levels[5], 0.0);
 }
 
+// Voices pass from sound to sound; each is heard with its own settings, never with what the
+// voice kept from the sound before it. Here the near sound comes back on the voice a muted
+// one had, with nothing of its own changed since it last played.
+TEST_F(SoundOutputTest, AVoiceHandedOnPlaysEachSoundWithItsOwnSettings) {
+    const std::uint32_t flags = SoundBufferStatic | SoundBufferCtrl3D | SoundBufferMute3DAtMaxDistance;
+    auto near = tone(flags, {1, 44100, 16}, 0.25, 441);
+    auto muted = tone(flags, {1, 44100, 16}, 0.25, 441);
+    auto other = tone(flags, {1, 44100, 16}, 0.25, 441);
+    ASSERT_TRUE(near && muted && other);
+    ASSERT_EQ(near->buffer3D()->setPosition({0.0f, 0.0f, 1.0f}, SoundApply::Immediate), SoundOk);
+    for (SoundBuffer* far : {muted.get(), other.get()}) {
+        ASSERT_EQ(far->buffer3D()->setMaxDistance(10.0f, SoundApply::Immediate), SoundOk);
+        ASSERT_EQ(far->buffer3D()->setPosition({-50.0f, 0.0f, 0.0f}, SoundApply::Immediate), SoundOk);
+    }
+    ASSERT_EQ(near->play(0, 0), SoundOk);
+    ASSERT_EQ(other->play(0, SoundPlayLooping), SoundOk);
+    sleepMs(400);
+    ASSERT_EQ(near->stop(), SoundOk);
+    ASSERT_EQ(other->stop(), SoundOk); // its voice is the next one handed out
+    ASSERT_EQ(muted->play(0, SoundPlayLooping), SoundOk);
+    sleepMs(50);
+    ASSERT_EQ(muted->stop(), SoundOk);
+    ASSERT_EQ(near->setCurrentPosition(0), SoundOk);
+    ASSERT_EQ(near->play(0, 0), SoundOk);
+    sleepMs(400);
+    buffers.push_back(std::move(near));
+    buffers.push_back(std::move(muted));
+    buffers.push_back(std::move(other));
+
+    const WaveRecording recording = record();
+    const auto levels = segmentLevels(recording);
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_NEAR(decibels(levels[1].left / levels[0].left), 0.0, 0.3);
+    EXPECT_NEAR(decibels(levels[1].right / levels[0].right), 0.0, 0.3);
+}
+
 TEST_F(SoundOutputTest, AxesAreLeftHandedAndListenerChangesWaitForTheCommit) {
     auto buffer = tone(SoundBufferStatic | SoundBufferCtrl3D, {1, 44100, 16}, 0.2, 441);
     ASSERT_NE(buffer, nullptr);
@@ -410,13 +455,8 @@ TEST_F(SoundOutputTest, AxesAreLeftHandedAndListenerChangesWaitForTheCommit) {
     buffers.push_back(std::move(buffer));
 
     const WaveRecording recording = record();
-    const auto segments = test::soundSegments(recording, Silence, recording.sampleRate / 20);
-    ASSERT_EQ(segments.size(), 3u);
-    std::vector<test::ChannelLevels> levels;
-    for (const auto& [begin, end] : segments) {
-        const std::size_t quarter = (end - begin) / 4;
-        levels.push_back(test::rmsLevels(recording, begin + quarter, end - quarter));
-    }
+    const auto levels = segmentLevels(recording);
+    ASSERT_EQ(levels.size(), 3u);
     EXPECT_NEAR(decibels(levels[0].left / levels[0].right), 0.0, 0.3); // ahead
     EXPECT_LT(levels[1].right, levels[1].left * 0.01);                 // left
     EXPECT_LT(levels[2].left, levels[2].right * 0.01);                 // +x is right
