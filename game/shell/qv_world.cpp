@@ -197,7 +197,7 @@ public:
     engine::QvAudioManager& audio;
 };
 
-QvWorld::QvWorld() : GameObject(true), VNObject(MessageGroup) {}
+QvWorld::QvWorld() : GameObject(true), VNObject(0) {}
 
 QvWorld::~QvWorld() {
     teardown();
@@ -516,8 +516,10 @@ void QvWorld::createDirector() {
     director_->insertBefore(cameraController_, engine::EventAll);
     engine::QvCameraController* controllers[] = {cameraController_};
     director_->setup(directorWorld_.get(), track_->scene(), controllers, 1);
-    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
-        bus->send(this, MessageKind, MessageActivityStarted, activity_.get(), 0);
+    // The race's activity is staged when the player takes part in it; its recording is kept
+    // unless it is a ghost race's.
+    if (directorWorld_->allLocalPlayersIn(directorActivity_.get()))
+        director_->setActivity(directorActivity_.get(), directorActivity_->isGhostRace() ? 0 : 1);
 }
 
 void QvWorld::startRace() {

@@ -47,12 +47,6 @@ public:
     // Makes a vehicle by its factory name, with one reference the caller owns; null for a name
     // it does not know.
     using VehicleMaker = QvVehicle* (*)(const char* factoryName);
-    // Messages of kind 0 from the group 0x20: the race's activity started (data: the activity)
-    // or stopped.
-    static constexpr std::uint32_t MessageGroup = 0x20;
-    static constexpr std::int32_t MessageKind = 0;
-    static constexpr std::int32_t MessageActivityStarted = 1;
-    static constexpr std::int32_t MessageActivityStopped = 2;
     // The pad action that pauses the race.
     static constexpr std::int32_t ActionPause = 4;
     // Bodies of the race step this many times a second.
