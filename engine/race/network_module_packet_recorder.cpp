@@ -27,6 +27,15 @@ NetworkModulePacketRecorder::~NetworkModulePacketRecorder() {
     }
 }
 
+std::int32_t NetworkModulePacketRecorder::release() {
+    if (getRefCount() == 1 && vcr_ != nullptr) {
+        vcr_->stopPlayback();
+        vcr_->loopListener = nullptr;
+        vcr_ = nullptr;
+    }
+    return GameObject::release();
+}
+
 int NetworkModulePacketRecorder::init(PacketRecorderSession* session, std::uint32_t bufferSize,
                                       std::uint32_t recordBytes, std::uint32_t options) {
     if (vcr_ != nullptr) {

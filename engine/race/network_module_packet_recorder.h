@@ -44,6 +44,9 @@ public:
 
     NetworkModulePacketRecorder();
     ~NetworkModulePacketRecorder() override;
+    // The last reference lets the children go before the destructor runs: the VCR is
+    // stopped while it stands.
+    std::int32_t release() override;
 
     // bufferSize: the longest packet kept; recordBytes: the recording's ring; options
     // bit 0: double-buffered (record into one half while the other plays). 0 when the

@@ -12,6 +12,7 @@
 #include "engine/physics/physics_manager.h"
 #include "engine/race/game/qv_camera_audio.h"
 #include "engine/race/game/qv_camera_controller.h"
+#include "engine/race/game/qv_camera_director.h"
 #include "engine/race/game/qv_camera_vehicle_interface.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/race_status_class.h"
@@ -23,10 +24,12 @@
 #include "engine/scene/scene_records.h"
 #include "engine/scene/terrain.h"
 #include "engine/world/terrain_surface.h"
+#include "game/shell/director_world_link.h"
 #include "game/shell/qv_activity_free_ride.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
 #include "game/shell/qv_player.h"
+#include "game/shell/race_replay.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_car.h"
@@ -222,6 +225,7 @@ std::int32_t QvWorld::release() {
 void QvWorld::teardown() {
     // The race lets go of its racers before the vehicles go; the drivers and the camera
     // before the vehicles they follow.
+    if (director_) director_->setActivity(nullptr, 0);
     activity_.reset();
     releaseSounds();
     if (audio_) {
@@ -247,6 +251,12 @@ void QvWorld::teardown() {
         }
     camera_ = nullptr;
     cameraController_ = nullptr;
+    director_ = nullptr;
+    if (replay_) {
+        replay_->detach();
+        replay_->release();
+        replay_ = nullptr;
+    }
     players_.clear();
     for (CameraLink* link : links_)
         delete link;
@@ -316,6 +326,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     activity_->attachTo(raceNode);
     if (!createVehicles(*kind, error)) return false;
     if (target || cameraWithoutPicture) createCamera(audio);
+    if (cameraController_) createDirector();
     if (audio_) createSounds();
     // The vehicles' models, materials and textures join the drawing.
     if (target) track_->loadReferenced(device);
@@ -513,6 +524,24 @@ void QvWorld::createCamera(engine::QvAudioManager* audio) {
         engine::Camera* cameras[] = {camera_};
         audio->bindListenersToCameras(cameras);
     }
+}
+
+// The replay steps after the vehicles, which it records or moves, and the director before
+// the controller, so that the view it shows is the one drawn.
+void QvWorld::createDirector() {
+    directorActivity_ = std::make_unique<DirectorActivityLink>(*activity_);
+    replay_ = new RaceReplay();
+    replay_->insertBefore(camerasNode_, engine::EventAll);
+    if (replay_->init(vehicles_)) directorActivity_->replay = replay_;
+    directorWorld_ = std::make_unique<DirectorWorldLink>(*this, *directorActivity_);
+    director_ = new engine::QvCameraDirector();
+    director_->insertBefore(cameraController_, engine::EventAll);
+    engine::QvCameraController* controllers[] = {cameraController_};
+    director_->setup(directorWorld_.get(), track_->scene(), controllers, 1);
+    // The race's activity is staged when the player takes part in it; its recording is kept
+    // unless it is a ghost race's.
+    if (directorWorld_->allLocalPlayersIn(directorActivity_.get()))
+        director_->setActivity(directorActivity_.get(), directorActivity_->isGhostRace() ? 0 : 1);
 }
 
 void QvWorld::startRace() {

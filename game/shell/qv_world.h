@@ -19,6 +19,7 @@ class PhysicsManager;
 class QvActivitySounds;
 class QvAudioManager;
 class QvCameraController;
+class QvCameraDirector;
 } // namespace engine
 namespace pc {
 class ControlInterface;
@@ -31,8 +32,11 @@ class Device;
 
 namespace game {
 
+class DirectorActivityLink;
+class DirectorWorldLink;
 class QvActivity;
 class QvPlayer;
+class RaceReplay;
 struct QvTrackInfo;
 class QvVehicle;
 class QvVehicleCar;
@@ -85,6 +89,10 @@ public:
     TrackView* track() const { return track_.get(); }
     engine::PhysicsManager* physics() const { return physics_; }
     engine::QvCameraController* cameraController() const { return cameraController_; }
+    // Stages the race around the player's camera; null without a camera.
+    engine::QvCameraDirector* cameraDirector() const { return director_; }
+    // What the director replays after the finish; null without a camera.
+    RaceReplay* replay() const { return replay_; }
     pc::XboxCamera* camera() const { return camera_; }
     const RaceSetup& setup() const { return setup_; }
     // The race's event sounds, and the tiers of a stadium's crowd; none without audio.
@@ -130,6 +138,7 @@ private:
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
     void createCamera(engine::QvAudioManager* audio);
+    void createDirector();
     void startRace();
     void raceOver();
     engine::GameObject* group();
@@ -155,6 +164,10 @@ private:
     Sounds* sounds_ = nullptr;                               // owned; releaseSounds lets it go
     engine::QvCameraController* cameraController_ = nullptr; // the tree's
     pc::XboxCamera* camera_ = nullptr;                       // the tree's
+    engine::QvCameraDirector* director_ = nullptr;           // the tree's
+    RaceReplay* replay_ = nullptr;                           // the tree's
+    std::unique_ptr<DirectorActivityLink> directorActivity_;
+    std::unique_ptr<DirectorWorldLink> directorWorld_;
     std::string lastResults_;
     std::int32_t racesFinished_ = 0;
     float restartTimer_ = -1.0f;

@@ -53,6 +53,16 @@ QvCameraDirector::~QvCameraDirector() {
     if (introCamera) introCamera->clear();
 }
 
+std::int32_t QvCameraDirector::release() {
+    if (getRefCount() == 1) {
+        returnRecorder();
+        if (introCamera) introCamera->clear();
+        introCamera = nullptr;
+        tvCamera = nullptr;
+    }
+    return GameObject::release();
+}
+
 void QvCameraDirector::setup(QvCameraDirectorWorld* worldIn, BasicScene* sceneIn,
                              QvCameraController* const* controllersIn, std::int32_t count) {
     world = worldIn;

@@ -47,6 +47,9 @@ public:
     QvCameraDirector();
     // The recorder goes back to the pool.
     ~QvCameraDirector() override;
+    // The last reference lets the children go before the destructor runs: the intro's
+    // motions are cleared and the recorder given back while they stand.
+    std::int32_t release() override;
 
     // The scene (its fog), the world, and the players' controllers: the first is the one
     // driven. Makes the intro and TV cameras and listens to the world and the activities.

@@ -117,6 +117,25 @@ TEST_F(Director, TheActivityAllLocalPlayersJoinIsStagedWithARecorder) {
     EXPECT_FALSE(race.world.lent);
 }
 
+// A tree lets a node's children go before the node's destructor runs: the director must
+// be done with its intro camera and its recorder by then.
+TEST_F(Director, ADirectorTheTreeLetsGoGivesItsRecorderBackWhileItsCamerasStand) {
+    start();
+    auto* parent = new GameObject(true);
+    auto* staged = new QvCameraDirector();
+    parent->addChild(staged, EventAll);
+    QvCameraController* const controllers[1] = {&race.controller};
+    staged->setup(&race.world, nullptr, controllers, 1);
+    race.world.lent = false;
+    staged->setActivity(&race.activity, 1);
+    ASSERT_EQ(staged->recorder, &race.recorder);
+    ASSERT_EQ(staged->introLoaded, 1);
+    const int returned = race.world.returned;
+    parent->release();
+    EXPECT_EQ(race.world.returned, returned + 1);
+    EXPECT_FALSE(race.world.lent);
+}
+
 TEST_F(Director, TheIntroFliesUntilTheCountdownAndTheRecordingStartsThen) {
     start();
     race.activity.says(15);

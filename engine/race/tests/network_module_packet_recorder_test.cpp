@@ -192,4 +192,22 @@ TEST(PacketRecorderSetUp, ARingThatCannotHoldTwoPacketsIsRefused) {
               NetworkModulePacketRecorder::RecordSent | NetworkModulePacketRecorder::RecordReceived);
 }
 
+// A tree lets a node's children go before the node's destructor runs: a recorder playing
+// back stops its VCR while the VCR still stands.
+TEST(PacketRecorderSetUp, ARecorderTheTreeLetsGoWhilePlayingBackStopsFirst) {
+    Session session;
+    auto* parent = new engine::GameObject(true);
+    auto* recorder = new NetworkModulePacketRecorder();
+    parent->addChild(recorder, engine::EventAll);
+    ASSERT_EQ(recorder->init(&session, 64, 4096, 0), 1);
+    recorder->startRecording();
+    const std::uint8_t packet[4] = {1, 2, 3, 4};
+    recorder->onPacketSent(packet, 4);
+    recorder->tick(0.1f);
+    recorder->finishRecording();
+    recorder->rewind();
+    recorder->startPlayback(true);
+    parent->release();
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/anim/camera_interface.h"
+#include "engine/core/math/quaternion.h"
 #include "engine/pc/control_interface.h"
 #include "engine/race/player.h"
 #include "engine/race/racer_record.h"
@@ -44,6 +45,17 @@ public:
         return 1;
     }
     void resetPhysics() override { setPose(startPosition, startForward); }
+    // Without a body the received state is the pose itself.
+    void applyReceivedState(float) override {
+        if (!networkStateReceived) return;
+        engine::Vec3 forward, up;
+        engine::quaternionAxes(networkState.orientation, forward, up);
+        worldPosition =
+            engine::Vec3{networkState.position.x, networkState.position.y, networkState.position.z, 1};
+        heading = std::atan2(forward.x, forward.z);
+        forwardAxis = engine::Vec3{std::sin(heading), 0, std::cos(heading), 0};
+        speed = engine::length3(networkState.velocity);
+    }
     void setStartPose(const engine::Vec3& position, const engine::Vec3& forward,
                       const engine::Vec3&) override {
         startPosition = position;
