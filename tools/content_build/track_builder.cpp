@@ -725,12 +725,11 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
     out.name = name + ".pak";
     out.loose.clear();
     ContentBundle level{folder + name + ".res", {}};
-    if (track.sky)
-        level.files.push_back(textFile(folder + name + ".scn", engine::writeSceneFile(scene),
-                                       {"scene_file", "sky_list", "param_file"}));
-    else
-        level.files.push_back(
-            textFile(folder + name + ".scn", engine::writeSceneFile(scene), {"scene_file", "param_file"}));
+    std::vector<std::string> sceneFormats{"scene_file", "param_file"};
+    if (track.sky) sceneFormats.push_back("sky_list");
+    // The sections handed in are a stadium's crowd.
+    if (!sceneSections.empty()) sceneFormats.push_back("crowd_sounds");
+    level.files.push_back(textFile(folder + name + ".scn", engine::writeSceneFile(scene), sceneFormats));
     level.files.push_back(
         textFile(folder + name + ".sol", engine::writeSolFile(sol), {"sol_file", "param_file"}));
     level.files.push_back(textFile(folder + name + ".aud", engine::writeAudioFile(engine::AudioFileSource{}),
