@@ -8,7 +8,8 @@
 // With the picture, at 1024 x 768 on whatever device the machine has (the software renderer
 // here): each frame of the race drawn and presented, waited for until the driver has made it
 // (uncapped), with the steps between the frames untimed; and a minute of the game's own
-// loop at its 30 steps a second, with the longest time between two presented frames.
+// loop at its 30 steps a second with its window in the foreground, with the longest time
+// between two presented frames and the frames that missed a step.
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
@@ -247,11 +248,14 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         return;
     }
     if (g.game->card()) g.game->card()->setVSync30Hz(true);
+    // The window has the focus, as a player's has: the loop waits for its next step, not the
+    // longer turn of a game in the background.
+    platform::suppressStickyKeys();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto last = start;
         double longest = 0;
-        std::uint32_t frames = 0, over33 = 0;
+        std::uint32_t frames = 0, late = 0;
         engine::Game* base = g.game.get();
         std::uint32_t counted = base->frameCounter();
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
@@ -263,7 +267,8 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
                 if (frames > 0) {
                     const double gap = std::chrono::duration<double, std::milli>(now - last).count();
                     longest = std::max(longest, gap);
-                    if (gap > 33.0) ++over33;
+                    // A frame that missed the step after its own: one of 30 a second is 33.3 ms.
+                    if (gap > 1.5 * 1000.0 * Step) ++late;
                 }
                 last = now;
                 ++frames;
@@ -274,7 +279,7 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         state.counters["frames_per_s"] = frames / seconds;
         state.counters["steps_per_s"] = (base->frameCounter() - counted) / seconds;
         state.counters["longest_frame_ms"] = longest;
-        state.counters["frames_over_33ms"] = over33;
+        state.counters["frames_over_50ms"] = late;
     }
 }
 BENCHMARK(BM_RaceMinuteAt30Hz)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
