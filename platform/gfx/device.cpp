@@ -1920,6 +1920,14 @@ void Device::countDraw(uint32_t primitives, uint64_t userBytes) {
         ++counts_.bufferUploads;
         counts_.bufferUploadBytes += userBytes;
     }
+    // A software renderer draws nothing of a batch until it is flushed: handed the frame in
+    // parts, its threads draw while this one still sends the rest.
+    batchPrimitives_ += primitives;
+    if (softwareRenderer_ && (batchPrimitives_ >= 16384 || ++batchDraws_ >= 64)) {
+        glFlush();
+        ++counts_.flushes;
+        batchPrimitives_ = batchDraws_ = 0;
+    }
 }
 
 bool Device::streamsHold(int64_t first, uint32_t count) const {

@@ -300,6 +300,7 @@ private:
     Surface* front_ = nullptr; // the last presented picture
     uint32_t nextShaderId_ = 1;
     DeviceCounts counts_;
+    uint32_t batchPrimitives_ = 0, batchDraws_ = 0; // sent since the last flush
 };
 
 } // namespace platform
