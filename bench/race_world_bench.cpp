@@ -8,7 +8,8 @@
 // With the picture, at 1024 x 768 on whatever device the machine has (the software renderer
 // here): each frame of the race drawn and presented, waited for until the driver has made it
 // (uncapped), with the steps between the frames untimed; and a minute of the game's own
-// loop at its 30 steps a second, with the longest time between two presented frames.
+// loop at its 30 steps a second with its window in the foreground, with the longest time
+// between two presented frames and the frames that missed a step.
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
@@ -188,7 +189,9 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     for (int step = 0; step < 30 * 8; ++step)
         root->tick(Step);
     double slowest = 0;
+    platform::DeviceCounts sent;
     for (auto _ : state) {
+        const platform::DeviceCounts before = device->counts();
         const auto start = std::chrono::steady_clock::now();
         g.game->render();
         device->finish();
@@ -196,9 +199,41 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
             slowest,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
+        const platform::DeviceCounts frame = device->counts() - before;
+        sent.draws += frame.draws;
+        sent.primitives += frame.primitives;
+        sent.clears += frame.clears;
+        sent.clearedPixels += frame.clearedPixels;
+        sent.programChanges += frame.programChanges;
+        sent.programsBuilt += frame.programsBuilt;
+        sent.targetChanges += frame.targetChanges;
+        sent.blits += frame.blits;
+        sent.blitPixels += frame.blitPixels;
+        sent.textureUploads += frame.textureUploads;
+        sent.textureUploadBytes += frame.textureUploadBytes;
+        sent.bufferUploads += frame.bufferUploads;
+        sent.bufferUploadBytes += frame.bufferUploadBytes;
+        sent.flushes += frame.flushes;
         root->tick(Step);
         state.ResumeTiming();
     }
+    // What a frame sends to the driver, on average.
+    const auto perFrame = [&](uint64_t total) {
+        return benchmark::Counter(double(total), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["draws"] = perFrame(sent.draws);
+    state.counters["triangles"] = perFrame(sent.primitives);
+    state.counters["clears"] = perFrame(sent.clears);
+    state.counters["cleared_Mpx"] = perFrame(sent.clearedPixels / 1000000);
+    state.counters["program_changes"] = perFrame(sent.programChanges);
+    state.counters["programs_built"] = perFrame(sent.programsBuilt);
+    state.counters["target_changes"] = perFrame(sent.targetChanges);
+    state.counters["blits"] = perFrame(sent.blits);
+    state.counters["texture_uploads"] = perFrame(sent.textureUploads);
+    state.counters["texture_upload_KiB"] = perFrame(sent.textureUploadBytes / 1024);
+    state.counters["buffer_uploads"] = perFrame(sent.bufferUploads);
+    state.counters["buffer_upload_KiB"] = perFrame(sent.bufferUploadBytes / 1024);
+    state.counters["flushes"] = perFrame(sent.flushes);
     state.counters["slowest_frame_ms"] = slowest;
     state.counters["peak_MiB"] = peakMiB();
 }
@@ -213,11 +248,14 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         return;
     }
     if (g.game->card()) g.game->card()->setVSync30Hz(true);
+    // The window has the focus, as a player's has: the loop waits for its next step, not the
+    // longer turn of a game in the background.
+    platform::suppressStickyKeys();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto last = start;
         double longest = 0;
-        std::uint32_t frames = 0;
+        std::uint32_t frames = 0, late = 0;
         engine::Game* base = g.game.get();
         std::uint32_t counted = base->frameCounter();
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
@@ -226,9 +264,12 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
             const std::uint32_t after = g.game->card() ? g.game->card()->presentedFrames() : 0;
             if (after != before) {
                 const auto now = std::chrono::steady_clock::now();
-                if (frames > 0)
-                    longest =
-                        std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+                if (frames > 0) {
+                    const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+                    longest = std::max(longest, gap);
+                    // A frame that missed the step after its own: one of 30 a second is 33.3 ms.
+                    if (gap > 1.5 * 1000.0 * Step) ++late;
+                }
                 last = now;
                 ++frames;
             }
@@ -238,6 +279,7 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         state.counters["frames_per_s"] = frames / seconds;
         state.counters["steps_per_s"] = (base->frameCounter() - counted) / seconds;
         state.counters["longest_frame_ms"] = longest;
+        state.counters["frames_over_50ms"] = late;
     }
 }
 BENCHMARK(BM_RaceMinuteAt30Hz)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -55,6 +55,8 @@ Result GpuBuffer::unlock() {
     // and, as with any discard, what lay outside the locked range is undefined.
     if (discard_) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, lockOffset_, lockBytes_, data_.data() + lockOffset_);
+    ++device_->counts_.bufferUploads;
+    device_->counts_.bufferUploadBytes += lockBytes_;
     return Result::Ok;
 }
 

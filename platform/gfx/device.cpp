@@ -482,6 +482,7 @@ void Device::leave() {
     const bool guestActive = me == homeThread_ && nowMs() - lastGuestEntry_ < 250;
     if (contextThread_ == me && (waiters_ > 0 || releaseRequested_ || me != homeThread_ || guestActive)) {
         glFlush();
+        ++counts_.flushes;
         SDL_GL_MakeCurrent(window_, nullptr);
         contextThread_ = {};
         releaseRequested_ = false;
@@ -848,6 +849,32 @@ uint64_t Device::presentCount() {
     return presents_;
 }
 
+DeviceCounts Device::counts() {
+    Guard guard(*this);
+    DeviceCounts c = counts_;
+    c.programsBuilt = programs_->builtCount();
+    return c;
+}
+
+DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
+    DeviceCounts d;
+    d.draws = a.draws - b.draws;
+    d.primitives = a.primitives - b.primitives;
+    d.clears = a.clears - b.clears;
+    d.clearedPixels = a.clearedPixels - b.clearedPixels;
+    d.programChanges = a.programChanges - b.programChanges;
+    d.programsBuilt = a.programsBuilt - b.programsBuilt;
+    d.targetChanges = a.targetChanges - b.targetChanges;
+    d.blits = a.blits - b.blits;
+    d.blitPixels = a.blitPixels - b.blitPixels;
+    d.textureUploads = a.textureUploads - b.textureUploads;
+    d.textureUploadBytes = a.textureUploadBytes - b.textureUploadBytes;
+    d.bufferUploads = a.bufferUploads - b.bufferUploads;
+    d.bufferUploadBytes = a.bufferUploadBytes - b.bufferUploadBytes;
+    d.flushes = a.flushes - b.flushes;
+    return d;
+}
+
 void Device::setGammaRamp(const GammaRamp& ramp) {
     Guard guard(*this);
     gamma_ = ramp;
@@ -936,6 +963,8 @@ Result Device::present() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const GLint w = GLint(backBuffer_->width_), h = GLint(backBuffer_->height_);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ++counts_.blits;
+    counts_.blitPixels += uint64_t(w) * uint64_t(h);
     showFront();
     ++presents_;
     return Result::Ok;
@@ -997,6 +1026,7 @@ Result Device::beginScene() {
 Result Device::endScene() {
     Guard guard(*this);
     glFlush();
+    ++counts_.flushes;
     return Result::Ok;
 }
 
@@ -1032,6 +1062,7 @@ uint32_t Device::framebufferFor(const Surface* colour, const Surface* depth) {
 }
 
 void Device::applyTarget() {
+    ++counts_.targetChanges;
     glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(renderTarget_, depthStencil_));
     glViewport(GLint(viewport_.x), GLint(viewport_.y), GLsizei(viewport_.width), GLsizei(viewport_.height));
     glDepthRange(viewport_.minZ, viewport_.maxZ);
@@ -1086,6 +1117,8 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         if (x0 >= x1 || y0 >= y1) return;
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glClear(mask);
+        ++counts_.clears;
+        counts_.clearedPixels += uint64_t(x1 - x0) * uint64_t(y1 - y0);
     };
     if (rectCount && rects) {
         for (uint32_t i = 0; i < rectCount; ++i)
@@ -1178,6 +1211,8 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                       filter == TextureFilterType::Linear ? GL_LINEAR : GL_NEAREST);
+    ++counts_.blits;
+    counts_.blitPixels += uint64_t(d.right - d.left) * uint64_t(d.bottom - d.top);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     dirty_ |= kTarget | kRaster;
     return Result::Ok;
@@ -1736,6 +1771,7 @@ Program* Device::selectProgram() {
     }
     Program* p = programs_->get(key, vertexShader_ ? &vertexShader_->source() : nullptr);
     if (!p) return nullptr;
+    if (program_ != p->name) ++counts_.programChanges;
     glUseProgram(p->name);
     program_ = p->name;
     return p;
@@ -1877,6 +1913,23 @@ bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32
 
 // True when vertices first to first + count - 1 of every stream the declaration reads lie
 // inside its buffer: a draw never makes GL read past a buffer's end.
+void Device::countDraw(uint32_t primitives, uint64_t userBytes) {
+    ++counts_.draws;
+    counts_.primitives += primitives;
+    if (userBytes) {
+        ++counts_.bufferUploads;
+        counts_.bufferUploadBytes += userBytes;
+    }
+    // A software renderer draws nothing of a batch until it is flushed: handed the frame in
+    // parts, its threads draw while this one still sends the rest.
+    batchPrimitives_ += primitives;
+    if (softwareRenderer_ && (batchPrimitives_ >= 16384 || ++batchDraws_ >= 64)) {
+        glFlush();
+        ++counts_.flushes;
+        batchPrimitives_ = batchDraws_ = 0;
+    }
+}
+
 bool Device::streamsHold(int64_t first, uint32_t count) const {
     if (!declaration_ || first < 0 || count == 0) return false;
     for (const VertexElement& e : declaration_->elements()) {
@@ -1901,6 +1954,7 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     if (count == 0 || !streamsHold(startVertex, count)) return Result::InvalidCall;
     if (!prepareDraw(nullptr, 0, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), GLint(startVertex), GLsizei(count));
+    countDraw(primitiveCount, 0);
     return Result::Ok;
 }
 
@@ -1921,6 +1975,7 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     glDrawElementsBaseVertex(glPrimitive(type), GLsizei(count),
                              indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(uintptr_t(startIndex) * indexBytes), baseVertex);
+    countDraw(primitiveCount, 0);
     return Result::Ok;
 }
 
@@ -1933,6 +1988,7 @@ Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
     if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), 0, GLsizei(count));
+    countDraw(primitiveCount, size_t(count) * stride);
     return Result::Ok;
 }
 
@@ -1954,6 +2010,7 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(count) * indexBytes), indices, GL_STREAM_DRAW);
     glDrawElements(glPrimitive(type), GLsizei(count), indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);
+    countDraw(primitiveCount, (uint64_t(minIndex) + vertexCount) * stride + uint64_t(count) * indexBytes);
     return Result::Ok;
 }
 

@@ -42,6 +42,19 @@ struct PictureArea {
 };
 PictureArea pictureArea(int w, int h, uint32_t pictureWidth, uint32_t pictureHeight);
 
+// What the device has sent to the driver since it was made: a frame's figures are the
+// difference between two readings.
+struct DeviceCounts {
+    uint64_t draws = 0, primitives = 0;
+    uint64_t clears = 0, clearedPixels = 0;
+    uint64_t programChanges = 0, programsBuilt = 0;
+    uint64_t targetChanges = 0, blits = 0, blitPixels = 0;
+    uint64_t textureUploads = 0, textureUploadBytes = 0;
+    uint64_t bufferUploads = 0, bufferUploadBytes = 0;
+    uint64_t flushes = 0;
+};
+DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b);
+
 class Device {
 public:
     // Makes an OpenGL 3.3 core context on an SDL window created with SDL_WINDOW_OPENGL.
@@ -91,6 +104,7 @@ public:
     // The most a sampler's MAXANISOTROPY is given: 1 on a software renderer.
     float maxAnisotropy() const { return maxAnisotropy_; }
     uint64_t presentCount();
+    DeviceCounts counts();
 
     // Scene and targets.
     Result beginScene();
@@ -200,6 +214,8 @@ private:
     void setDefaultStates();
     Result drawCommon(PrimitiveType type, uint32_t primitiveCount, uint32_t& vertexCount);
     bool streamsHold(int64_t first, uint32_t count) const;
+    // A draw sent; `userBytes` of vertices and indices went with it from the caller's memory.
+    void countDraw(uint32_t primitives, uint64_t userBytes);
     bool userStrideHolds(uint32_t stride) const;
     bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
     void applyTarget();
@@ -283,6 +299,8 @@ private:
     uint32_t presentProgram_ = 0, gammaTexture_ = 0, presentArray_ = 0;
     Surface* front_ = nullptr; // the last presented picture
     uint32_t nextShaderId_ = 1;
+    DeviceCounts counts_;
+    uint32_t batchPrimitives_ = 0, batchDraws_ = 0; // sent since the last flush
 };
 
 } // namespace platform

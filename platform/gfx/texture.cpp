@@ -204,6 +204,8 @@ bool BaseTexture::upload(uint32_t face, uint32_t lv) {
     glBindTexture(target, name_);
     device_->boundTextures_[0] = ~0u;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ++device_->counts_.textureUploads;
+    device_->counts_.textureUploadBytes += l.data.size();
     if (nativeCompressed_) {
         glCompressedTexSubImage2D(faceTarget, GLint(lv), 0, 0, GLsizei(w), GLsizei(h),
                                   compressedInternal(format_), GLsizei(l.data.size()), l.data.data());
@@ -341,6 +343,8 @@ Result Surface::unlockRect() {
         glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture_ ? texture_->glName() : glName_);
         device_->boundTextures_[0] = ~0u;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        ++device_->counts_.textureUploads;
+        device_->counts_.textureUploadBytes += lockData_.size();
         glTexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face_ : GL_TEXTURE_2D, GLint(level_), 0, 0,
                         GLsizei(width_), GLsizei(height_), g.format, g.type, lockData_.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -23,5 +23,22 @@ TEST_F(DeviceTest, PreTransformedQuadCoversExactlyItsPixels) {
     EXPECT_TRUE(nearRgb(pixel(8, 12), {0, 0, 0, 0}));
 }
 
+// A frame's figures: what was drawn and cleared, and what went with the draws from memory.
+TEST_F(DeviceTest, CountsTellWhatAFrameSent) {
+    const DeviceCounts before = device_->counts();
+    clear(0xFF000000);
+    plainStates();
+    quad(8, 4, 16, 12, 0xFFFF0000);
+    quad(0, 0, 4, 4, 0xFF00FF00);
+    const DeviceCounts sent = device_->counts() - before;
+    EXPECT_EQ(sent.clears, 1u);
+    EXPECT_EQ(sent.clearedPixels, uint64_t(kSize) * kSize);
+    EXPECT_EQ(sent.draws, 2u);
+    EXPECT_EQ(sent.primitives, 4u);
+    EXPECT_EQ(sent.bufferUploads, 2u);
+    EXPECT_GT(sent.bufferUploadBytes, 0u);
+    EXPECT_EQ(sent.textureUploads, 0u);
+}
+
 } // namespace
 } // namespace platform::test
