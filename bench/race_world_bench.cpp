@@ -10,6 +10,7 @@
 // (uncapped), with the steps between the frames untimed; and a minute of the game's own
 // loop at its 30 steps a second with its window in the foreground, with the longest time
 // between two presented frames and the frames that missed a step.
+#include "bench/game_bench_support.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
@@ -38,8 +39,6 @@
 namespace {
 
 constexpr float Step = 1.0f / 30.0f;
-constexpr int kResolution1024x768 = 2;
-
 double residentMiB() {
     long pages = 0, resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -143,38 +142,10 @@ void BM_SoakThirtyRaceMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_SoakThirtyRaceMinutes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// The game with its window and device at 1024 x 768, in its race, once for the program.
-struct Game {
-    std::unique_ptr<engine::PakFileSystem> paks;
-    std::unique_ptr<game::QvGame> game;
-    bool ready = false;
-
-    Game() {
-        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        std::error_code ec;
-        std::filesystem::current_path(KESTRUN_GAME_FOLDER, ec);
-        paks = std::make_unique<engine::PakFileSystem>();
-        paks->scanFolder("data");
-        game = std::make_unique<game::QvGame>();
-        game->race.computerDrivesPlayer = true;
-        if (!game->preInit() || !game->initControls(nullptr)) return;
-        platform::WindowDesc desc;
-        desc.title = "race bench";
-        desc.width = 1024;
-        desc.height = 768;
-        desc.fullScreen = false;
-        platform::Window* window = platform::createGameWindow(desc);
-        if (!window) return;
-        game->window = window;
-        std::string error;
-        ready = game->init(error, window, kResolution1024x768) != 0 && game->world();
-        if (ready && game->card()) game->card()->setVSyncOff(true);
-    }
-};
+using Game = bench::WindowedGame;
 
 Game& theGame() {
-    static Game* g = new Game; // kept to the end: the driver's threads outlive static destructors
-    return *g;
+    return bench::windowedGame("race bench", true);
 }
 
 void BM_RaceFramesAt1024x768(benchmark::State& state) {

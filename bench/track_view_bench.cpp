@@ -4,6 +4,7 @@
 // presented), each waited for until the driver has made its picture: a driver that queues
 // frames would otherwise be timed on sending commands alone. The process's peak memory is
 // reported with the frames.
+#include "bench/game_bench_support.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/game_object.h"
 #include "engine/pc/render_device.h"
@@ -25,39 +26,10 @@
 
 namespace {
 
-constexpr int kResolution1024x768 = 2;
-
-// The game with its window and device, once for the program; the track is shown by it.
-struct Game {
-    std::unique_ptr<engine::PakFileSystem> paks;
-    std::unique_ptr<game::QvGame> game;
-    bool ready = false;
-
-    Game() {
-        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        std::error_code ec;
-        std::filesystem::current_path(KESTRUN_GAME_FOLDER, ec);
-        paks = std::make_unique<engine::PakFileSystem>();
-        paks->scanFolder("data");
-        game = std::make_unique<game::QvGame>();
-        if (!game->preInit() || !game->initControls(nullptr)) return;
-        platform::WindowDesc desc;
-        desc.title = "track bench";
-        desc.width = 1024;
-        desc.height = 768;
-        desc.fullScreen = false;
-        platform::Window* window = platform::createGameWindow(desc);
-        if (!window) return;
-        game->window = window;
-        std::string error;
-        ready = game->init(error, window, kResolution1024x768) != 0;
-        if (ready && game->card()) game->card()->setVSyncOff(true);
-    }
-};
+using Game = bench::WindowedGame;
 
 Game& theGame() {
-    static Game* g = new Game; // kept to the end: the driver's threads outlive static destructors
-    return *g;
+    return bench::windowedGame("track bench", false);
 }
 
 double peakMiB() {
