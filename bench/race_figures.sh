@@ -11,21 +11,7 @@
 # loop at 30 Hz with the longest time between two frames. The machine's load comes first: a
 # loaded machine gives slower figures.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build/test}" && pwd)
-game=$build/apps/kestrun/kestrun
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-# The driver's shader cache of its own, in the work folder: warmed by a first run.
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config MESA_SHADER_CACHE_DIR=$work/shader-cache
-mkdir -p "$XDG_RUNTIME_DIR"
-
-now() { date +%s%N; }
-ms() { echo $(( ($2 - $1) / 1000000 )); }
-best_median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print "best " v[1] " ms, median " v[int((NR + 1) / 2)] " ms" }'; }
-
-echo "== load: $(uptime)"
+source "$(dirname "$0")/figures_common.sh"
 
 echo "== launch to the first frame of the race (kestrun --frames 1, the buggy and five opponents)"
 for track in Valley Arena; do
