@@ -99,6 +99,7 @@ void QvVehicle::resetPhysics() {
     if (engine::PhysicsRigidBodyParticle* b = body()) b->stop();
     // Where it stands now, for whoever reads it before the next step (the camera's cut).
     updateBodyFrame();
+    updateCameraRecord();
     crashState = CrashNone;
     crashTimer = 0.0f;
     jumpInProgress = preloadArmed = 0;

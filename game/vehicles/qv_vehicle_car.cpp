@@ -654,6 +654,8 @@ void QvVehicleCar::resetOnGround() {
     respawned = 1;
     ++respawnCount;
     updateBodyFrame();
+    // The camera cuts to the car when it hears of the wreck's end, before the next step.
+    updateCameraRecord();
     sendRaceEvent(MessageWreckEnded);
 }
 
