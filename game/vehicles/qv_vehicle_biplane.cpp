@@ -237,14 +237,7 @@ void BiplaneSounds::engineStop() {
 }
 
 void BiplaneSounds::update() {
-    const engine::PhysicsRigidBodyParticle* b = plane_.body();
-    const bool jolted = b && engine::lengthSquared3(b->peakVelocityChange) > 0.0f;
-    contact_ = plane_.onGround || plane_.inCollisionContact() || jolted ? 1 : 0;
-}
-
-const engine::Vec3* BiplaneSounds::soundVelocity() const {
-    engine::PhysicsRigidBodyParticle* b = plane_.body();
-    return b ? &b->velocity : &plane_.groundVelocity;
+    contact_ = plane_.onGround || plane_.inCollisionContact() || jolted() ? 1 : 0;
 }
 
 const float* BiplaneSounds::soundEngineRPM() const {
@@ -253,11 +246,6 @@ const float* BiplaneSounds::soundEngineRPM() const {
 
 float BiplaneSounds::soundRPMScale() const {
     return plane_.engineModel ? plane_.engineModel->maxRpm : BiplaneEngineModel::MaxRpm;
-}
-
-const engine::Vec3* BiplaneSounds::soundBodyJolt() const {
-    engine::PhysicsRigidBodyParticle* b = plane_.body();
-    return b ? &b->peakVelocityChange : nullptr;
 }
 
 void QvVehicleBiplane::findControlSurfaces() {

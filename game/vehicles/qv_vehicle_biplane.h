@@ -5,10 +5,10 @@
 // and its computer-driver and race operations.
 #pragma once
 
-#include "engine/audio/game/qv_vehicle_sounds.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/biplane_models.h"
 #include "game/vehicles/qv_aircraft.h"
+#include "game/vehicles/vehicle_sound_source.h"
 
 #include <memory>
 
@@ -122,9 +122,9 @@ private:
 // The biplane's own emitters and what they read of it: the engine model's sound speed at full
 // throttle (the note says how hard the engine works), the body, the crash state and whether
 // the wheels or the body touch anything.
-class BiplaneSounds : public AircraftSoundHooks, public engine::QvVehicleSoundSource {
+class BiplaneSounds : public AircraftSoundHooks, public VehicleSoundSource {
 public:
-    explicit BiplaneSounds(QvVehicleBiplane& plane) : plane_(plane) {}
+    explicit BiplaneSounds(QvVehicleBiplane& plane) : VehicleSoundSource(plane), plane_(plane) {}
 
     // Once a step, from the biplane: the contact flag.
     void update();
@@ -134,21 +134,12 @@ public:
     void engineStop() override;
     void touchdown(const engine::Vec3& impulse) override { emitters_.onLanding(impulse); }
 
-    const engine::Vec3* soundPosition() const override { return &plane_.worldPosition; }
-    const engine::Vec3* soundVelocity() const override;
     const float* soundEngineRPM() const override;
     const float* soundThrottle() const override { return &plane_.soundThrottle; }
     float soundRPMScale() const override;
-    const std::int32_t* soundWreckState() const override { return &plane_.crashState; }
-    const std::int32_t* soundBodyContact() const override { return &contact_; }
-    const engine::Vec3* soundBodyJolt() const override;
-
-    engine::QvVehicleSounds& emitters() { return emitters_; }
 
 private:
     QvVehicleBiplane& plane_;
-    engine::QvVehicleSounds emitters_;
-    std::int32_t contact_ = 0;
 };
 
 } // namespace game

@@ -1200,18 +1200,7 @@ void CarSounds::update() {
     bool touching = false;
     for (const QvCarTireModel* t : car_.tires_)
         if (t && (t->terrainContact || t->objectContact)) touching = true;
-    const engine::PhysicsRigidBodyParticle* b = car_.body();
-    if (b && engine::lengthSquared3(b->peakVelocityChange) > 0.0f) touching = true;
-    contact_ = touching ? 1 : 0;
-}
-
-const engine::Vec3* CarSounds::soundPosition() const {
-    return &car_.worldPosition;
-}
-
-const engine::Vec3* CarSounds::soundVelocity() const {
-    engine::PhysicsRigidBodyParticle* b = car_.body();
-    return b ? &b->velocity : &car_.groundVelocity;
+    contact_ = touching || jolted() ? 1 : 0;
 }
 
 const float* CarSounds::soundEngineRPM() const {
@@ -1220,11 +1209,6 @@ const float* CarSounds::soundEngineRPM() const {
 
 float CarSounds::soundRPMScale() const {
     return car_.engine_ ? car_.engine_->maxRPM : 1.0f;
-}
-
-const engine::Vec3* CarSounds::soundBodyJolt() const {
-    engine::PhysicsRigidBodyParticle* b = car_.body();
-    return b ? &b->peakVelocityChange : nullptr;
 }
 
 int QvVehicleCar::makeSounds(engine::AuralScape& scape, engine::SoundGroup* engines,

@@ -7,10 +7,10 @@
 // read of it. Never created by itself: the vehicle types pose their models on it.
 #pragma once
 
-#include "engine/audio/game/qv_vehicle_sounds.h"
 #include "engine/physics/collision_query.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/qv_vehicle.h"
+#include "game/vehicles/vehicle_sound_source.h"
 
 #include <cstdint>
 #include <memory>
@@ -313,9 +313,9 @@ private:
 // The car's own emitters and what they read of it: the engine model's sound speed, the
 // throttle, the body's position, velocity and jolt, the crash state, and whether the tires or
 // the body touch anything.
-class CarSounds : public CarSoundHooks, public engine::QvVehicleSoundSource {
+class CarSounds : public CarSoundHooks, public VehicleSoundSource {
 public:
-    explicit CarSounds(QvVehicleCar& car) : car_(car) {}
+    explicit CarSounds(QvVehicleCar& car) : VehicleSoundSource(car), car_(car) {}
 
     int create(engine::AuralScape& scape, engine::ParamFile& file, engine::SoundGroup* engines,
                engine::SoundGroup* effects, engine::CollisionMaterialTable* materials);
@@ -327,14 +327,9 @@ public:
     void onShift(int direction) override { emitters_.onShift(direction); }
     void onLanding(const engine::Vec3& velocity) override { emitters_.onLanding(velocity); }
 
-    const engine::Vec3* soundPosition() const override;
-    const engine::Vec3* soundVelocity() const override;
     const float* soundEngineRPM() const override;
     const float* soundThrottle() const override { return &car_.throttle; }
     float soundRPMScale() const override;
-    const std::int32_t* soundWreckState() const override { return &car_.crashState; }
-    const std::int32_t* soundBodyContact() const override { return &contact_; }
-    const engine::Vec3* soundBodyJolt() const override;
     int soundTireCount() const override { return CarTireCount; }
     int soundTireMaterial() const override { return RubberMaterial; }
     int soundTireClass() const override { return 1; }
@@ -346,12 +341,8 @@ public:
     // The tires' collision material (of class 1).
     static constexpr int RubberMaterial = 1;
 
-    engine::QvVehicleSounds& emitters() { return emitters_; }
-
 private:
     QvVehicleCar& car_;
-    engine::QvVehicleSounds emitters_;
-    std::int32_t contact_ = 0;
 };
 
 } // namespace game

@@ -324,9 +324,7 @@ void HelicopterSounds::release() {
 }
 
 void HelicopterSounds::update() {
-    const engine::PhysicsRigidBodyParticle* b = heli_.body();
-    const bool jolted = b && engine::lengthSquared3(b->peakVelocityChange) > 0.0f;
-    contact_ = heli_.inCollisionContact() || jolted ? 1 : 0;
+    contact_ = heli_.inCollisionContact() || jolted() ? 1 : 0;
 }
 
 void HelicopterSounds::engineStart() {
@@ -335,16 +333,6 @@ void HelicopterSounds::engineStart() {
 
 void HelicopterSounds::engineStop() {
     if (rotor_) rotor_->disable();
-}
-
-const engine::Vec3* HelicopterSounds::soundVelocity() const {
-    engine::PhysicsRigidBodyParticle* b = heli_.body();
-    return b ? &b->velocity : &heli_.groundVelocity;
-}
-
-const engine::Vec3* HelicopterSounds::soundBodyJolt() const {
-    engine::PhysicsRigidBodyParticle* b = heli_.body();
-    return b ? &b->peakVelocityChange : nullptr;
 }
 
 void QvVehicleHelicopter::breakRotor() {

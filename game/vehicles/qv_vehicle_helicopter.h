@@ -5,11 +5,11 @@
 // off in a wreck, the sound hooks, the presentation records and its race operations.
 #pragma once
 
-#include "engine/audio/game/qv_vehicle_sounds.h"
 #include "engine/core/math/scalar_filter.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/helicopter_models.h"
 #include "game/vehicles/qv_aircraft.h"
+#include "game/vehicles/vehicle_sound_source.h"
 
 #include <memory>
 #include <string>
@@ -142,9 +142,9 @@ private:
 
 // The helicopter's own emitters: the rotor's loop, whose pitch follows the engine's load, and
 // the body's wreck and touchdown sounds. A wreck stops the rotor, not the crash.
-class HelicopterSounds : public AircraftSoundHooks, public engine::QvVehicleSoundSource {
+class HelicopterSounds : public AircraftSoundHooks, public VehicleSoundSource {
 public:
-    explicit HelicopterSounds(QvVehicleHelicopter& heli) : heli_(heli) {}
+    explicit HelicopterSounds(QvVehicleHelicopter& heli) : VehicleSoundSource(heli), heli_(heli) {}
     ~HelicopterSounds() override;
     HelicopterSounds(const HelicopterSounds&) = delete;
     HelicopterSounds& operator=(const HelicopterSounds&) = delete;
@@ -159,23 +159,15 @@ public:
     void engineStop() override;
     void touchdown(const engine::Vec3& impulse) override { emitters_.onLanding(impulse); }
 
-    const engine::Vec3* soundPosition() const override { return &heli_.worldPosition; }
-    const engine::Vec3* soundVelocity() const override;
     const float* soundEngineRPM() const override { return nullptr; }
     const float* soundThrottle() const override { return nullptr; }
     float soundRPMScale() const override { return 1.0f; }
-    const std::int32_t* soundWreckState() const override { return &heli_.crashState; }
-    const std::int32_t* soundBodyContact() const override { return &contact_; }
-    const engine::Vec3* soundBodyJolt() const override;
 
-    engine::QvVehicleSounds& emitters() { return emitters_; }
     engine::PitchBendSoundEmitter* rotor() const { return rotor_; }
 
 private:
     QvVehicleHelicopter& heli_;
-    engine::QvVehicleSounds emitters_;
     engine::PitchBendSoundEmitter* rotor_ = nullptr;
-    std::int32_t contact_ = 0;
 };
 
 } // namespace game
