@@ -48,8 +48,7 @@ int Cube::loadPanels(const SkyCubeRecord& record) {
             if ((face.mask >> k & 1u) == 0) {
                 continue;
             }
-            const SkyCubePanel& panel =
-                record.faces[static_cast<std::size_t>(f)].panels[static_cast<std::size_t>(k)];
+            const SkyCubePanel& panel = skyCubePanel(record.faces[static_cast<std::size_t>(f)], k);
             if (geometryPanels()) {
                 face.geometries[static_cast<std::size_t>(k)] = panel.geometry;
                 continue;

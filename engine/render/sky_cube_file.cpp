@@ -169,6 +169,12 @@ bool readRecord(std::span<const std::uint8_t> bytes, std::size_t offset, SkyCube
 
 } // namespace
 
+const SkyCubePanel& skyCubePanel(const SkyCubeFace& face, int k) {
+    static const SkyCubePanel none;
+    const auto found = face.panels.find(static_cast<std::size_t>(k));
+    return found != face.panels.end() ? found->second : none;
+}
+
 bool readSkyCubeFile(std::span<const std::uint8_t> bytes, SkyCubeFile& out, std::string* error) {
     out = SkyCubeFile{};
     ByteReader in(bytes);
@@ -195,6 +201,7 @@ bool readSkyCubeFile(std::span<const std::uint8_t> bytes, SkyCubeFile& out, std:
             return fail(error, "a palette block lies outside the file");
         }
     }
+    out.frames.reserve(frameCount);
     Claims claims;
     claims.claim(0, tablesEnd);
     // Each record is made as it is read, so a damaged one stops the load before the rest.
@@ -273,7 +280,7 @@ std::vector<std::uint8_t> writeSkyCubeFile(const SkyCubeFile& file) {
                 if ((f.mask >> k & 1u) == 0) {
                     continue;
                 }
-                const SkyCubePanel& panel = f.panels[static_cast<std::size_t>(k)];
+                const SkyCubePanel& panel = skyCubePanel(f, k);
                 if (r.geometryPanels()) {
                     if (panel.geometry) {
                         appendSurfaceGeometryRecord(*panel.geometry, out.bytes);

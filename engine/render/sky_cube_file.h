@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,10 +56,16 @@ struct SkyCubePanel {
     ObjectRef<SurfaceGeometry> geometry;
 };
 
+// The panel k of the face, or an empty one when the face holds none there.
+struct SkyCubeFace;
+const SkyCubePanel& skyCubePanel(const SkyCubeFace& face, int k);
+
 struct SkyCubeFace {
     std::uint16_t mask = 0; // bit k: panel k present
     std::uint32_t sizeCodes = 0;
-    std::array<SkyCubePanel, sky_cube_file::PanelsPerFace> panels;
+    // By panel number (0 to 15): only those read or set, so that a record costs what its
+    // file holds.
+    std::map<std::size_t, SkyCubePanel> panels;
     std::array<std::uint32_t, sky_cube_file::PanelsPerFace> words{}; // 0 when absent
     std::array<std::int16_t, sky_cube_file::PanelsPerFace> shorts{}; // -1 when absent
 };

@@ -7,6 +7,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/tests/math_test_support.h"
 #include "engine/render/geometry_file_writer.h"
+#include "engine/render/tests/allocated_bytes.h"
 #include "engine/render/tests/render_test_support.h"
 #include "engine/world/tests/camera_test_support.h"
 #include "engine/world/visibility_quad_tree.h"
@@ -107,23 +108,62 @@ TEST(SkyCubeFile, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(a.panelDataOffset % PaddingAlignment, 0u);
     EXPECT_EQ(a.faces[0].words[3], 103u);
     EXPECT_EQ(a.faces[0].shorts[2], -12);
-    EXPECT_EQ(a.faces[0].panels[3].image.width, 512u);
-    EXPECT_EQ(a.faces[0].panels[1].image.levels[0].bytes[0], 1);
-    EXPECT_EQ(a.faces[4].panels[5].image.levels[0].bytes[0], 9);
+    EXPECT_EQ(a.faces[0].panels.at(3).image.width, 512u);
+    EXPECT_EQ(a.faces[0].panels.at(1).image.levels[0].bytes[0], 1);
+    EXPECT_EQ(a.faces[4].panels.at(5).image.levels[0].bytes[0], 9);
     EXPECT_EQ(a.third.z, 9.0f);
     const SkyCubeRecord& b = read.frames[1];
     EXPECT_EQ(b.formatCode, 38u);
     EXPECT_EQ(b.faces[0].shorts[0], -1) << "without the table";
     EXPECT_EQ(b.faces[0].words[0], 0u);
-    EXPECT_EQ(b.faces[0].panels[2].image.levels[0].bytes.size(), 256u / 4 * 256 / 4 * 8);
+    EXPECT_EQ(b.faces[0].panels.at(2).image.levels[0].bytes.size(), 256u / 4 * 256 / 4 * 8);
 
     std::vector<SkyCubeRecord> geometry;
     geometry.push_back(geometryFrame());
     SkyCubeFile g;
     ASSERT_TRUE(readSkyCubeFile(cubeFile(std::move(geometry)), g, &error)) << error;
-    ASSERT_TRUE(g.frames[0].faces[2].panels[15].geometry);
-    EXPECT_EQ(g.frames[0].faces[2].panels[15].geometry->strips->vertexCount, 4u);
-    EXPECT_FALSE(g.frames[0].faces[2].panels[1].geometry);
+    ASSERT_TRUE(g.frames[0].faces[2].panels.at(15).geometry);
+    EXPECT_EQ(g.frames[0].faces[2].panels.at(15).geometry->strips->vertexCount, 4u);
+    EXPECT_EQ(g.frames[0].faces[2].panels.count(1), 0u) << "only the panels present are held";
+}
+
+// What reading makes is bound by what the file holds: records with no panels (each only its
+// header), records of texture panels and of geometry panels, one and many.
+TEST(SkyCubeFile, ReadingAllocatesInProportionToTheFile) {
+    struct Case {
+        const char* name;
+        std::function<SkyCubeRecord()> make;
+        int count;
+    };
+    const Case cases[] = {
+        {"one bare record", [] { return SkyCubeRecord{}; }, 1},
+        {"bare records", [] { return SkyCubeRecord{}; }, 2000},
+        {"bare records with both tables",
+         [] {
+             SkyCubeRecord r;
+             r.flags = FlagWordTable | FlagShortTable;
+             return r;
+         },
+         2000},
+        {"texture records", [] { return textureFrame(); }, 3},
+        {"geometry records", [] { return geometryFrame(); }, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SkyCubeRecord> frames;
+        for (int i = 0; i < c.count; ++i)
+            frames.push_back(c.make());
+        const std::vector<std::uint8_t> bytes = cubeFile(std::move(frames));
+        SkyCubeFile read;
+        std::string error;
+        std::int64_t allocated = 0;
+        {
+            const render_test::AllocatedBytes counter;
+            ASSERT_TRUE(readSkyCubeFile(bytes, read, &error)) << error;
+            allocated = counter.bytes();
+        }
+        EXPECT_LE(allocated, 20 * static_cast<std::int64_t>(bytes.size()) + 4096) << bytes.size() << " bytes";
+    }
 }
 
 TEST(SkyCubeFile, PaddingRunsToTheNextMultipleOf2048) {
@@ -314,8 +354,8 @@ protected:
         for (SkyCubeFace& f : r.faces) {
             f.mask = 0xFFFF;
             f.sizeCodes = 0x55555555u; // 64 texels everywhere
-            for (SkyCubePanel& p : f.panels) {
-                p.image = panelImage(200, 64, 1);
+            for (std::size_t k = 0; k < PanelsPerFace; ++k) {
+                f.panels[k].image = panelImage(200, 64, 1);
             }
         }
         std::vector<SkyCubeRecord> frames;
