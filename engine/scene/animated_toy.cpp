@@ -479,9 +479,9 @@ int AnimatedToyTriggerAction::readParameters(ParamFile* file) {
 }
 
 void AnimatedToyTriggerAction::resolveReferences(TriggerObject* /*trigger*/) {
-    toy = ToyManager::current ? dynamic_cast<AnimatedToy*>(
-                                    ToyManager::current->findToyOfType(animatedToyBit(), toyName.c_str()))
-                              : nullptr;
+    toy.set(ToyManager::current ? dynamic_cast<AnimatedToy*>(
+                                      ToyManager::current->findToyOfType(animatedToyBit(), toyName.c_str()))
+                                : nullptr);
 }
 
 int AnimatedToyQueueMotionTriggerAction::readParameters(ParamFile* file) {
@@ -491,12 +491,14 @@ int AnimatedToyQueueMotionTriggerAction::readParameters(ParamFile* file) {
 }
 
 void AnimatedToyQueueMotionTriggerAction::execute(CollisionObject*, TriggerObject*, std::int32_t) {
+    AnimatedToy* const toy = target();
     if (!toy) return;
     toy->appendMotion(motionName.c_str());
     if (disableWhenIdle) toy->pendingDisable = 1;
 }
 
 void AnimatedToyPlayMotionTriggerAction::execute(CollisionObject*, TriggerObject*, std::int32_t) {
+    AnimatedToy* const toy = target();
     if (!toy) return;
     if (waitForAudio) toy->waitForAudio = 1;
     toy->queueMotion(motionName.c_str());
@@ -510,6 +512,7 @@ int AnimatedToyPlayMorphTriggerAction::readParameters(ParamFile* file) {
 }
 
 void AnimatedToyPlayMorphTriggerAction::execute(CollisionObject*, TriggerObject*, std::int32_t) {
+    AnimatedToy* const toy = target();
     if (!toy) return;
     toy->pendingDisable = toy->disableWhenIdle;
     if (toy->enabled == 0) toy->setEnabled(1);
@@ -528,6 +531,7 @@ int AnimatedToyEnableTriggerAction::readParameters(ParamFile* file) {
 }
 
 void AnimatedToyEnableTriggerAction::execute(CollisionObject*, TriggerObject*, std::int32_t) {
+    AnimatedToy* const toy = target();
     if (!toy) return;
     if (toy->enabled == 1 && waitTillIdle)
         toy->pendingDisable = 1;

@@ -123,7 +123,11 @@ public:
     std::string toyName;
     std::int32_t disableWhenIdle = 0;
     std::int32_t waitForAudio = 0;
-    AnimatedToy* toy = nullptr;
+    // An animated toy; forgotten when the toy goes before the trigger.
+    ToyLink toy;
+
+protected:
+    AnimatedToy* target() const { return static_cast<AnimatedToy*>(toy.get()); }
 };
 
 class AnimatedToyQueueMotionTriggerAction : public AnimatedToyTriggerAction {

@@ -201,7 +201,7 @@ void ParticleEmitterToy::setPosition(const Vec3* point) {
 }
 
 int ParticlesTriggerAction::readParameters(ParamFile* file) {
-    target = nullptr;
+    target.set(nullptr);
     turnOn = 1;
     if (!file) return 0;
     file->readString("EmitterName", "none", emitterName, sizeof emitterName);
@@ -210,13 +210,13 @@ int ParticlesTriggerAction::readParameters(ParamFile* file) {
 }
 
 void ParticlesTriggerAction::resolveReferences(TriggerObject* /*trigger*/) {
-    target = ToyManager::current ? ToyManager::current->findToyOfType(particleEmitterToyBit(), emitterName)
-                                 : nullptr;
+    target.set(ToyManager::current ? ToyManager::current->findToyOfType(particleEmitterToyBit(), emitterName)
+                                   : nullptr);
 }
 
 void ParticlesTriggerAction::execute(CollisionObject* /*object*/, TriggerObject* /*trigger*/,
                                      std::int32_t /*entering*/) {
-    if (target) target->setEnabled(turnOn);
+    if (ToyObject* toy = target.get()) toy->setEnabled(turnOn);
 }
 
 void loadParticleEmitterToys(ParamFile* file) {

@@ -84,7 +84,8 @@ public:
     void execute(CollisionObject* object, TriggerObject* trigger, std::int32_t entering) override;
 
     char emitterName[MaxEmitterName + 1] = {};
-    ToyObject* target = nullptr;
+    // Forgotten when the toy goes before the trigger.
+    ToyLink target;
     std::int32_t turnOn = 0;
 };
 

@@ -74,7 +74,7 @@ ToyObject* PhysicsToy::load(ParamFile* file) {
 }
 
 int PhysicsToyEnableTriggerAction::readParameters(ParamFile* file) {
-    toy = nullptr;
+    toy.set(nullptr);
     enable = 1;
     if (!file) return 0;
     file->readString("ToyName", "", toyName, sizeof toyName);
@@ -87,13 +87,14 @@ int PhysicsToyEnableTriggerAction::readParameters(ParamFile* file) {
 void PhysicsToyEnableTriggerAction::resolveReferences(TriggerObject* /*trigger*/) {
     ToyObject* found =
         ToyManager::current ? ToyManager::current->findToyOfType(physicsToyBit(), toyName) : nullptr;
-    toy = dynamic_cast<PhysicsToy*>(found);
+    toy.set(dynamic_cast<PhysicsToy*>(found));
 }
 
 void PhysicsToyEnableTriggerAction::execute(CollisionObject* /*object*/, TriggerObject* /*trigger*/,
                                             std::int32_t /*entering*/) {
-    if (!toy || !toy->body || !toy->body->body()) return;
-    toy->body->body()->setEnabled(enable);
+    auto* physics = static_cast<PhysicsToy*>(toy.get());
+    if (!physics || !physics->body || !physics->body->body()) return;
+    physics->body->body()->setEnabled(enable);
 }
 
 void loadPhysicsToys(ParamFile* file) {

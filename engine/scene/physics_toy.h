@@ -53,7 +53,8 @@ public:
 
     char toyName[MaxToyName + 1] = {};
     std::int32_t enable = 1;
-    PhysicsToy* toy = nullptr;
+    // A physics toy; forgotten when the toy goes before the trigger.
+    ToyLink toy;
 };
 
 // "PhysicsToys" / "NumberOfPhysicsToys": one physics toy per "PhysicsToy%d" section, counted

@@ -33,13 +33,14 @@ int EnableTriggerAction::readParameters(ParamFile* file) {
     return TriggerAction::readParameters(file);
 }
 
-void EnableTriggerAction::resolveReferences(TriggerObject* /*trigger*/) {
-    target = ToyManager::current && !triggerNameRef.empty()
-                 ? ToyManager::current->findTrigger(triggerNameRef.c_str())
-                 : nullptr;
+TriggerObject* EnableTriggerAction::findTarget() const {
+    return ToyManager::current && !triggerNameRef.empty()
+               ? ToyManager::current->findTrigger(triggerNameRef.c_str())
+               : nullptr;
 }
 
 void EnableTriggerAction::execute(CollisionObject*, TriggerObject*, std::int32_t) {
+    TriggerObject* target = findTarget();
     if (!target) return;
     if (enable)
         target->activate();
@@ -138,11 +139,12 @@ int EnableZRLightTriggerAction::readParameters(ParamFile* file) {
     if (!file) return 0;
     lightRefName = readToyText(*file, "LightRefName", NameCapacity);
     enableLight = readToyInt(*file, "EnableLight", 1);
-    light = services() && !lightRefName.empty() ? services()->findLight(lightRefName.c_str()) : nullptr;
     return TriggerAction::readParameters(file);
 }
 
 void EnableZRLightTriggerAction::execute(CollisionObject*, TriggerObject*, std::int32_t) {
+    GameObject* light =
+        services() && !lightRefName.empty() ? services()->findLight(lightRefName.c_str()) : nullptr;
     if (!light) return;
     if (enableLight)
         light->activate();
@@ -218,25 +220,21 @@ int HideStaticModelTriggerAction::readParameters(ParamFile* file) {
     return TriggerAction::readParameters(file);
 }
 
-void HideStaticModelTriggerAction::resolveReferences(TriggerObject*) {
-    model = nullptr;
+VelmiranObject* HideStaticModelTriggerAction::findModel() const {
     BasicScene* scene = BasicScene::current;
-    if (!scene) return;
+    if (!scene) return nullptr;
     if (!refName.empty()) {
         BasicScene::StaticModel* found = scene->findStaticModel(refName.c_str());
-        model = found ? found->object : nullptr;
-        return;
+        return found ? found->object : nullptr;
     }
-    if (modelName.empty()) return;
-    for (BasicScene::StaticModel& m : scene->staticModels) {
-        if (m.object && m.object->getName() && equalsNoCase(m.object->getName(), modelName)) {
-            model = m.object;
-            return;
-        }
-    }
+    if (modelName.empty()) return nullptr;
+    for (BasicScene::StaticModel& m : scene->staticModels)
+        if (m.object && m.object->getName() && equalsNoCase(m.object->getName(), modelName)) return m.object;
+    return nullptr;
 }
 
 void HideStaticModelTriggerAction::execute(CollisionObject*, TriggerObject*, std::int32_t) {
+    VelmiranObject* model = findModel();
     if (!model) return;
     if (hideModel)
         model->searchFlags |= SearchFlagHidden;

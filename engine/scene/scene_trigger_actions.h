@@ -22,12 +22,12 @@ class VelmiranObject;
 class EnableTriggerAction : public TriggerAction {
 public:
     int readParameters(ParamFile* file) override;
-    void resolveReferences(TriggerObject* trigger) override;
     void execute(CollisionObject* object, TriggerObject* trigger, std::int32_t entering) override;
+    // Looked up as the action runs, so that a trigger gone since is not used.
+    TriggerObject* findTarget() const;
 
     std::string triggerNameRef;
     std::int32_t enable = 1;
-    TriggerObject* target = nullptr;
 };
 
 // Kept for a receiver of scene events, which the game does not have.
@@ -73,13 +73,12 @@ public:
 
 class EnableZRLightTriggerAction : public TriggerAction {
 public:
-    // The light is looked up here, not when references are resolved.
     int readParameters(ParamFile* file) override;
+    // The light is looked up as the action runs: one gone since is not used.
     void execute(CollisionObject* object, TriggerObject* trigger, std::int32_t entering) override;
 
     std::string lightRefName;
     std::int32_t enableLight = 1;
-    GameObject* light = nullptr;
 };
 
 class EnableSoundEmitterTriggerAction : public TriggerAction {
@@ -119,14 +118,14 @@ public:
 class HideStaticModelTriggerAction : public TriggerAction {
 public:
     int readParameters(ParamFile* file) override;
-    // "RefName" when given names the model as the scene registered it; else "ModelName"
-    // names its world object.
-    void resolveReferences(TriggerObject* trigger) override;
     void execute(CollisionObject* object, TriggerObject* trigger, std::int32_t entering) override;
+    // "RefName" when given names the model as the scene registered it; else "ModelName"
+    // names its world object. Looked up as the action runs, so that a model gone since is
+    // not used.
+    VelmiranObject* findModel() const;
 
     std::string modelName, refName;
     std::int32_t hideModel = 1;
-    VelmiranObject* model = nullptr;
 };
 
 class AnimatedTexMapTriggerAction : public TriggerAction {

@@ -133,7 +133,7 @@ TEST_F(ParticleToys, AFreeToyEmitsAtItsOwnPositionOnceSwitchedOn) {
     ASSERT_NE(on, nullptr);
     on->resolveReferences(nullptr);
     off->resolveReferences(nullptr);
-    EXPECT_EQ(static_cast<ParticlesTriggerAction&>(*on).target, &t);
+    EXPECT_EQ(static_cast<ParticlesTriggerAction&>(*on).target.get(), &t);
     on->execute(nullptr, nullptr, 1);
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(step(), 2);
@@ -144,6 +144,10 @@ TEST_F(ParticleToys, AFreeToyEmitsAtItsOwnPositionOnceSwitchedOn) {
     off->execute(nullptr, nullptr, 0);
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(world.manager->liveCount(), 2);
+    // The toy goes before the trigger fires again: the actions forget it.
+    t.release();
+    EXPECT_EQ(static_cast<ParticlesTriggerAction&>(*on).target.get(), nullptr);
+    on->execute(nullptr, nullptr, 1);
 }
 
 TEST_F(ParticleToys, SwitchingOnReArmsTheDelay) {
@@ -244,7 +248,7 @@ TEST_F(ParticleToys, TheParticlesActionSwitchesParticleToysOnlyEvenInALevelWitho
     auto action = toys.createTriggerAction(&actionFile);
     ASSERT_NE(action, nullptr);
     action->resolveReferences(nullptr);
-    EXPECT_EQ(static_cast<ParticlesTriggerAction&>(*action).target, nullptr);
+    EXPECT_EQ(static_cast<ParticlesTriggerAction&>(*action).target.get(), nullptr);
     action->execute(nullptr, nullptr, 1);
     EXPECT_EQ(gate->enabled, 1);
     // The defaults: the name "none", turning on.

@@ -165,7 +165,7 @@ TEST_F(PhysicsToys, EnableActionSwitchesTheBodyParticle) {
     PhysicsToy* b = toy(1);
     std::unique_ptr<TriggerAction> on = action("ToyName = crateb\n");
     std::unique_ptr<TriggerAction> off = action("ToyName = CrateB\nEnabled = 0\n");
-    EXPECT_EQ(static_cast<PhysicsToyEnableTriggerAction&>(*on).toy, b);
+    EXPECT_EQ(static_cast<PhysicsToyEnableTriggerAction&>(*on).toy.get(), b);
     on->execute(nullptr, nullptr, 1);
     EXPECT_EQ(b->body->body()->enabled, 1);
     EXPECT_EQ(toy(0)->body->body()->enabled, 0);
@@ -173,6 +173,10 @@ TEST_F(PhysicsToys, EnableActionSwitchesTheBodyParticle) {
     EXPECT_TRUE(b->manager->particleSystem.activeParticles().empty());
     off->execute(nullptr, nullptr, 0);
     EXPECT_EQ(b->body->body()->enabled, 0);
+    // The toy goes before the trigger fires again: the actions forget it.
+    b->release();
+    EXPECT_EQ(static_cast<PhysicsToyEnableTriggerAction&>(*on).toy.get(), nullptr);
+    on->execute(nullptr, nullptr, 1);
 }
 
 TEST_F(PhysicsToys, UnresolvedEnableActionDoesNothing) {
@@ -181,7 +185,7 @@ TEST_F(PhysicsToys, UnresolvedEnableActionDoesNothing) {
     for (const char* keys : {"ToyName = NoSuchToy\n", "ToyName = Sign\n", ""}) {
         std::unique_ptr<TriggerAction> a = action(keys);
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(static_cast<PhysicsToyEnableTriggerAction&>(*a).toy, nullptr) << keys;
+        EXPECT_EQ(static_cast<PhysicsToyEnableTriggerAction&>(*a).toy.get(), nullptr) << keys;
         a->execute(nullptr, nullptr, 1);
     }
     EXPECT_EQ(toy(1)->body->body()->enabled, 0);

@@ -56,7 +56,7 @@ struct FakeServices : engine::SceneServices {
     int reverbOn() const override { return reverb > 0; }
     void setReverbLevel(int level) override { reverb = level; }
     engine::GameObject* findLight(const char* name) override {
-        return std::string(name) == "Lamp" ? &lamp : nullptr;
+        return std::string(name) == "Lamp" ? lampNow : nullptr;
     }
     engine::PassAnimatorControl* findPassAnimator(const char* name) override {
         return std::string(name) == "water" ? &animator : nullptr;
@@ -80,6 +80,7 @@ struct FakeServices : engine::SceneServices {
     std::vector<Effect> effects;
     int suspended = 0, reverb = 0;
     engine::GameObject lamp{true};
+    engine::GameObject* lampNow = &lamp;
     FakeAnimator animator;
 };
 
@@ -288,6 +289,49 @@ TEST_F(Actions, LightsToysAndStaticModels) {
     scene.staticModels.clear();
     hut->release();
     shed->release();
+}
+
+// The trigger, light or model an action names may go, and another of the name come, between
+// the level's start and the firing: the action works on what is there as it runs and never
+// on what went (which the address sanitizer would see read after its release).
+TEST_F(Actions, TargetsAreTheOnesThereAsTheActionRuns) {
+    auto disableT = make("ActionType = EnableTrigger\nTriggerNameRef = t\nEnable = 0\n");
+    trigger->release();
+    disableT->execute(nullptr, nullptr, 1);
+    load(trigger_world::oneTrigger("Radius = 2\n"));
+    engine::TriggerObject* again = manager->findTrigger("T");
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->isActive());
+    trigger = again;
+    disableT->execute(nullptr, nullptr, 1);
+    EXPECT_FALSE(again->isActive());
+
+    auto lampOff = make("ActionType = EnableZRLight\nLightRefName = Lamp\nEnableLight = 0\n");
+    engine::GameObject newLamp{true};
+    services.lampNow = &newLamp;
+    lampOff->execute(nullptr, nullptr, 1);
+    EXPECT_FALSE(newLamp.isActive());
+    EXPECT_TRUE(services.lamp.isActive());
+    services.lampNow = nullptr;
+    lampOff->execute(nullptr, nullptr, 1);
+
+    for (const char* keys : {"ModelName = HutModel\n", "RefName = Hut01\n"}) {
+        SCOPED_TRACE(keys);
+        auto* hut = new engine::VelmiranObject(true);
+        hut->setName("HutModel");
+        scene.staticModels.push_back({hut, "Hut01", 0});
+        auto hide = make(std::string("ActionType = HideStaticModel\n") + keys);
+        scene.staticModels.clear();
+        hut->release();
+        hide->execute(nullptr, nullptr, 1);
+        auto* rebuilt = new engine::VelmiranObject(true);
+        rebuilt->setName("HutModel");
+        scene.staticModels.push_back({rebuilt, "Hut01", 0});
+        hide->execute(nullptr, nullptr, 1);
+        EXPECT_TRUE(rebuilt->searchFlags & engine::SearchFlagHidden);
+        scene.staticModels.clear();
+        rebuilt->release();
+    }
 }
 
 TEST_F(Actions, AnimatedTextureStates) {
