@@ -101,6 +101,14 @@ int dumpCounter = 0;
 
 } // namespace
 
+GameObject::HeldReleases::HeldReleases() {
+    ++passDepth;
+}
+
+GameObject::HeldReleases::~HeldReleases() {
+    if (--passDepth == 0) freeReleasedNodes();
+}
+
 GameObject::GameObject(bool active) {
     if (active) state_ |= ActiveBits;
 }

@@ -47,6 +47,17 @@ public:
     // go of a node the walk is about to take.
     std::int32_t release() override;
 
+    // While one lives, on its thread, nodes let go of keep their memory as they do during a
+    // pass, until the outermost ends: for code outside the tree's passes that calls out to
+    // what may release a node it goes on using.
+    class HeldReleases {
+    public:
+        HeldReleases();
+        ~HeldReleases();
+        HeldReleases(const HeldReleases&) = delete;
+        HeldReleases& operator=(const HeldReleases&) = delete;
+    };
+
     virtual void deactivate();
     virtual void deactivateTree();
     virtual void activate();

@@ -308,6 +308,8 @@ void CollisionObject::testEntry(SearchableObject* entry, float& result, int useC
 }
 
 float CollisionObject::detectCollisions(int useClearance) {
+    // What a contact's listeners let go of stays until the search is over.
+    const HeldReleases held;
     if (!hasFlag(FlagDetects) || registration() == nullptr) {
         collisionFlags &= static_cast<std::uint8_t>(~FlagTouched);
         return 3.4028235e38f;
@@ -377,6 +379,7 @@ float CollisionObject::detectCollisions(int useClearance) {
 }
 
 int CollisionObject::detectAmong(const CollisionQuery& neighbours) {
+    const HeldReleases held;
     beginStep();
     collisionFlags |= FlagVisited;
     float nearest = 3.4028235e38f;
@@ -387,6 +390,7 @@ int CollisionObject::detectAmong(const CollisionQuery& neighbours) {
 }
 
 int CollisionObject::collideWithCandidates(CollisionQuery* query, int withTerrain) {
+    const HeldReleases held;
     collisionFlags |= FlagVisited;
     beginStep();
     if (query == nullptr) {

@@ -197,11 +197,20 @@ void TriggerObject::onObjectEnter(CollisionObject* other) {
     if (!other || !shape_) return;
     if ((flags & FlagOneTimeOnly) && (flags & FlagFired)) return;
     if (std::find(contacts_.begin(), contacts_.end(), other) != contacts_.end()) return;
+    // An entry action may let go of the object or of this trigger; the collision pass that
+    // calls here need not be one of the tree's, which would hold them meanwhile.
+    const GameObject::HeldReleases held;
     ++entryCounter;
     lastEntering = other;
     // Tested again at its next new overlap.
     if (enterTest_ && !enterTest_->evaluate(other, this)) return;
     if (flags & FlagFireOnEntry) fire(other, EventEntry, 1);
+    if (other->isReleased()) {
+        // It goes as the scope ends, without having stood in the trigger.
+        onObjectGone(other);
+        return;
+    }
+    if (isReleased() || !shape_) return;
     contacts_.push_back(other);
     shape_->addTriggerFilterObject(other);
     other->addTriggerFilterObject(shape_);

@@ -157,6 +157,56 @@ TEST_F(Triggers, AnObjectThatGoesWhileInsideLeavesTheTrigger) {
     manager.reset();
 }
 
+// "Release": lets go of the entering object (Which = 0) or of the trigger (Which = 1), as a
+// game's action taking a vehicle out or ending a stage does.
+struct ReleaseAction : engine::TriggerAction {
+    int readParameters(engine::ParamFile* file) override {
+        file->readBool("Which", 0, &which);
+        return TriggerAction::readParameters(file);
+    }
+    void execute(engine::CollisionObject* object, engine::TriggerObject* trigger, std::int32_t) override {
+        if (which == 0 && object) object->release();
+        if (which == 1 && trigger) trigger->release();
+    }
+    int which = 0;
+};
+
+// An entry action that lets go of the object or the trigger, while the collision search
+// runs outside the tree's passes (or the entry is told directly): neither is used after it
+// went, and an object that went stands in no trigger.
+TEST_F(Triggers, AnEntryActionMayLetGoOfTheObjectOrTheTrigger) {
+    for (int which : {0, 1})
+        for (bool direct : {false, true}) {
+            SCOPED_TRACE(std::string(which == 0 ? "object" : "trigger") + (direct ? ", told directly" : ""));
+            manager = std::make_unique<engine::ToyManager>();
+            engine::registerTriggerActionType<ReleaseAction>(*manager, "Release");
+            engine::registerTriggerActionType<trigger_world::RecordAction>(*manager, "Record");
+            load("[Triggers]\nNumberOfTriggers = 1\n[Trigger1]\nName = T\nRadius = 5\nNumberOfActions = 2\n"
+                 "[Trigger1Action1]\nActionType = Record\nTag = 1\nTriggerActionDelayTimer = 1\n"
+                 "[Trigger1Action2]\nActionType = Release\nWhich = " +
+                 std::to_string(which) + "\n");
+            auto* rider = new engine::SphereCollisionObject(true);
+            rider->createEmptyResult(7);
+            rider->setSphere(engine::Vec3{0, 0, 2, 1}, 1.0f, nullptr);
+            rider->updateTransform();
+            rider->addToSearchNode(zone, engine::SearchDynamic, false);
+            TriggerObject* t = manager->trigger(0);
+            if (direct)
+                t->onObjectEnter(rider);
+            else
+                rider->detectCollisions(0);
+            if (which == 0) {
+                EXPECT_EQ(t->contactCount(), 0);
+                EXPECT_EQ(t->lastEntering, nullptr);
+                EXPECT_EQ(t->action(0)->pendingObject, nullptr);
+            } else {
+                EXPECT_EQ(manager->findTrigger("T"), nullptr);
+                rider->release();
+            }
+            manager->tick(2.0f);
+        }
+}
+
 TEST_F(Triggers, WhileCollidingFiresEveryTickInside) {
     load(oneTrigger("Radius = 5\nTriggerWhileColliding = 1\n"));
     for (int i = 0; i < 4; ++i)
