@@ -5,6 +5,7 @@
 #include "engine/render/render_string_tables.h"
 #include "engine/render/shader_pass_params.h"
 #include "engine/render/surface_material.h"
+#include "engine/render/surface_shader_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,7 @@ SurfaceGeometry* createSurfaceGeometry() {
 SurfaceGeometry::SurfaceGeometry() : tables_(RenderStringTables::current()) {}
 
 SurfaceGeometry::~SurfaceGeometry() {
+    if (SurfaceShaderList* list = SurfaceShaderList::global()) list->forgetGeometry(*this);
     releaseMaterialUse();
     deleteSurfaceData();
 }

@@ -35,14 +35,8 @@ RenderEntry* SurfaceShaderPass::allocateEntry(SurfaceGeometry* geometry) {
     auto* entry = new (block) RenderEntry{};
     entry->geometry = geometry;
     entry->queuedBy = descriptor;
-    if (root->listFrame == owner->frame && root->tail) {
-        root->tail->next = entry;
-    } else {
-        // The first entry of the frame (or of a pass stamped earlier in it).
-        root->listFrame = owner->frame;
-        root->head = entry;
-    }
-    root->tail = entry;
+    owner->append(*root, entry);
+    ++owner->queuedEntries_;
     if (root->descriptor)
         for (std::int32_t row : root->descriptor->dependentMaterials)
             if (row >= 0) owner->stampDependentMaterial(row);
@@ -144,6 +138,18 @@ int SurfaceShaderList::addPass(ShaderPassDescriptor* descriptor, std::int32_t ro
     return s;
 }
 
+void SurfaceShaderList::append(SurfaceShaderPass& p, RenderEntry* entry) {
+    entry->next = nullptr;
+    if (p.listFrame == frame && p.tail) {
+        p.tail->next = entry;
+    } else {
+        // The first entry of the frame (or of a pass stamped earlier in it).
+        p.listFrame = frame;
+        p.head = entry;
+    }
+    p.tail = entry;
+}
+
 int SurfaceShaderList::addEmptyPass(std::int32_t row) {
     return appendPass(nullptr, 0, row);
 }
@@ -158,6 +164,7 @@ void SurfaceShaderList::setEpilogue(RenderEpilogue* epilogue, int slot) {
 
 void SurfaceShaderList::clear() {
     entries_->reset();
+    queuedEntries_ = 0;
     passes_.clear();
     reportedFull_ = false;
 }
@@ -171,8 +178,14 @@ void SurfaceShaderList::forgetMaterial(const SurfaceMaterial& material) {
                (p.filterStreams && p.filterStreams == material.filterStreams.data());
     };
     std::vector<const SurfaceShaderPass*> emptied;
+    // This frame's entries of the slots emptied: those of other materials merged into them
+    // are drawn by their own passes.
+    std::vector<RenderEntry*> orphans;
     for (auto& p : passes_) {
         if (!drawsWith(*p)) continue;
+        if (p->drawsThisFrame())
+            for (RenderEntry* e = p->head; e; e = e->next)
+                orphans.push_back(e);
         p->descriptor = nullptr;
         p->prologue = nullptr;
         p->epilogue = nullptr;
@@ -201,6 +214,29 @@ void SurfaceShaderList::forgetMaterial(const SurfaceMaterial& material) {
         RenderEntry* kept = nullptr;
         for (RenderEntry** link = &p->head; *link;) {
             if (queuedByMaterial(**link)) {
+                *link = (*link)->next;
+            } else {
+                kept = *link;
+                link = &(*link)->next;
+            }
+        }
+        p->tail = kept;
+    }
+    for (RenderEntry* e : orphans) {
+        if (!e->queuedBy || queuedByMaterial(*e)) continue;
+        const auto queuer = std::find_if(passes_.begin(), passes_.end(),
+                                         [e](const auto& p) { return p->descriptor == e->queuedBy; });
+        if (queuer != passes_.end()) append(*(*queuer)->mergeRoot(), e);
+    }
+}
+
+void SurfaceShaderList::forgetGeometry(const SurfaceGeometry& geometry) {
+    if (queuedEntries_ == 0) return;
+    for (auto& p : passes_) {
+        if (!p->drawsThisFrame()) continue;
+        RenderEntry* kept = nullptr;
+        for (RenderEntry** link = &p->head; *link;) {
+            if ((*link)->geometry == &geometry) {
                 *link = (*link)->next;
             } else {
                 kept = *link;
@@ -252,6 +288,7 @@ void SurfaceShaderList::render() {
         if (p.epilogue && !p.prologue) runEpilogue(p);
     }
     entries_->reset();
+    queuedEntries_ = 0;
     ++frame;
 }
 

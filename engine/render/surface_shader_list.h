@@ -123,7 +123,11 @@ public:
     // Empties every slot that draws with the material's passes, prologue, epilogue or filter
     // streams, unhooks the merges into them, and drops this frame's entries queued through
     // its passes from the slots they merged into.
+    // Entries queued through other materials' passes into those slots are drawn this frame
+    // by the passes that queued them.
     void forgetMaterial(const SurfaceMaterial& material);
+    // Drops this frame's entries of the geometry, which is going.
+    void forgetGeometry(const SurfaceGeometry& geometry);
     // Every pass of the row's material (and, in turn, of its own dependent materials) that
     // has not been stamped this frame is drawn this frame, entries or not.
     void stampDependentMaterial(std::int32_t row);
@@ -150,10 +154,15 @@ protected:
                                                           std::int32_t slot);
 
 private:
+    friend class SurfaceShaderPass;
     int appendPass(ShaderPassDescriptor* descriptor, std::int32_t shaderType, std::int32_t materialRow);
+    // Appends the entry to the pass's list of this frame.
+    void append(SurfaceShaderPass& pass, RenderEntry* entry);
 
     std::vector<std::unique_ptr<SurfaceShaderPass>> passes_;
     std::unique_ptr<BlockAllocator> entries_;
+    // Entries queued since the last draw: a geometry that goes between frames has none.
+    std::int32_t queuedEntries_ = 0;
     bool reportedFull_ = false;
 };
 

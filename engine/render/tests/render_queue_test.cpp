@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,55 @@ TEST_F(RenderQueue, AMaterialReleasedBetweenQueueingAndDrawingTakesItsMergedEntr
     queue(gb, *b, &item("b3"));
     EXPECT_EQ(frame(), (Log{"slot 1", "variant 0", "params b", "b1", "geometry b", "params b", "b2",
                             "geometry b", "params b", "b3", "geometry b"}));
+}
+
+// The material whose slot another's pass merged into goes between queueing and drawing: the
+// other's entries are drawn in its own slot with its own items, this frame and the next.
+TEST_F(RenderQueue, AMaterialReleasedUnderAMergeLeavesTheOthersEntriesDrawn) {
+    auto [a, b] = mergedPair();
+    tables.materials.rebuildShaderPasses();
+    ASSERT_EQ(list.pass(0)->mergeTarget, list.pass(1));
+    SurfaceGeometry& ga = geometry("geometry a");
+    SurfaceGeometry& gb = geometry("geometry b");
+    queue(ga, *a, &item("a1"));
+    queue(gb, *b, &item("b1"));
+    queue(ga, *a, &item("a2"));
+    tables.materials.setColumn(b->materialRow, 0, nullptr);
+    b->release();
+    const Log drawn{"slot 0", "variant 0", "params a", "a1", "geometry a", "params a", "a2", "geometry a"};
+    EXPECT_EQ(frame(), drawn);
+    queue(ga, *a, &item("a1"));
+    queue(ga, *a, &item("a2"));
+    EXPECT_EQ(frame(), drawn);
+}
+
+// A geometry that goes between queueing and drawing is not drawn (nor read: the address
+// sanitizer sees any read), whatever slot its entries went to; the others are.
+TEST_F(RenderQueue, AGeometryReleasedBetweenQueueingAndDrawingIsLeftOut) {
+    auto [a, b] = mergedPair();
+    TestMaterial& c = material("c", {8});
+    tables.materials.rebuildShaderPasses();
+    for (int gone = 0; gone < 3; ++gone) {
+        SCOPED_TRACE(gone);
+        std::vector<SurfaceGeometry*> made = {&geometry("g0"), &geometry("g1"), &geometry("g2")};
+        queue(*made[0], *a, &item("a"));
+        queue(*made[1], *b, &item("b"));
+        queue(*made[2], c, &item("c"));
+        queue(*made[static_cast<std::size_t>(gone)], *b, &item("again"));
+        const auto at = std::find_if(geometries.begin(), geometries.end(), [&](const auto& g) {
+            return g.get() == made[static_cast<std::size_t>(gone)];
+        });
+        ASSERT_NE(at, geometries.end());
+        geometries.erase(at);
+        const Log drawn = frame();
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "g" + std::to_string(gone)), 0);
+        for (int kept = 0; kept < 3; ++kept) {
+            if (kept != gone) {
+                EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "g" + std::to_string(kept)), 1);
+            }
+        }
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "again"), 0);
+    }
 }
 
 TEST_F(RenderQueue, EntriesSwitchTheVertexShaderVariantOnlyWhenTheirItemsDiffer) {
