@@ -148,7 +148,7 @@ int Bird::init(const char* controllerFile, const Vec3& startPosition, bool flyin
     if (flyingIn) flags |= FlagFlying;
     if (flags & FlagUnplaced) return 1;
     splineIndex = startSpline = path;
-    node = startNode = std::max(startNodeIn - 1, 0);
+    node = startNode = std::max(indexFromNumber(startNodeIn), 0);
     BirdSpline* s = spline();
     if (s && node >= s->frameCount()) node = startNode = std::max(s->frameCount() - 1, 0);
     nextNode = node + 1;

@@ -206,6 +206,16 @@ TEST_F(Toys, TheLowestNumbersInAFileStayOutOfRange) {
     manager.loadTriggers(&file);
     ASSERT_EQ(manager.triggerCount(), 1);
     EXPECT_EQ(manager.trigger(0)->zone, INT_MIN);
+    // A bird's starting node: the first node, never a wrap to the last.
+    ASSERT_EQ(
+        file.loadText("[BirdManagers]\nNumberOfBirdManagers = 1\n[BirdManager1]\n[BirdSplines]\n"
+                      "NumberOfBirdSplines = 1\n[BirdSpline1]\nName = Loop\n[Birds]\nNumberOfBirds = 1\n"
+                      "[Bird1]\nIsFlying = 1\nStartingSplineNode = -2147483648\n"),
+        1);
+    ASSERT_EQ(engine::loadBirdManagers(&file), 1);
+    ASSERT_NE(engine::BirdManagerToy::current, nullptr);
+    ASSERT_EQ(engine::BirdManagerToy::current->birdCount(), 1);
+    EXPECT_EQ(engine::BirdManagerToy::current->birds[0]->startNode, 0);
 }
 
 TEST_F(Toys, ListsGrowByTen) {
