@@ -115,7 +115,11 @@ EcoShades spriteShades(const Vec3& forward, const Vec3* lightDirection, const fl
 }
 
 std::uint32_t fadeAlpha(int fade) {
-    return std::uint32_t(std::clamp(fade * 255 / 96, 0, 255));
+    return std::uint32_t(std::clamp(fade, 0, 96) * 255 / 96);
+}
+
+std::uint32_t centreTopAlpha(int fade) {
+    return std::uint32_t(std::min(int(float(std::clamp(fade, 0, 255)) + 255.0f / 96.0f), 255));
 }
 
 bool spriteUnderTwoPixels(float distance, float width, float focal) {
@@ -130,9 +134,11 @@ void writeSpriteQuad(EcoVertex out[6], const SpriteQuad& q, const float side[2],
     for (int column = 0; column < 3; ++column) {
         const float x = q.base.x + offsets[column] * side[0], z = q.base.z + offsets[column] * side[1];
         const std::uint32_t colour = packShade(a, colours[column]);
+        const std::uint32_t topColour =
+            column == 1 ? packShade(centreTopAlpha(q.fade), colours[column]) : colour;
         const float u = float(us[column]) / Quantum;
         out[column * 2] = {x, q.base.y + q.bottom, z, colour, u, float(q.rect.bottom) / Quantum};
-        out[column * 2 + 1] = {x, q.base.y + q.top, z, colour, u, float(q.rect.top) / Quantum};
+        out[column * 2 + 1] = {x, q.base.y + q.top, z, topColour, u, float(q.rect.top) / Quantum};
     }
 }
 

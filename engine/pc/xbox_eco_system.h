@@ -50,6 +50,9 @@ EcoShades spriteShades(const engine::Vec3& forward, const engine::Vec3* lightDir
 
 // The vertex alpha of a fade byte: 96 and above opaque.
 std::uint32_t fadeAlpha(int fade);
+// The centre top vertex's alpha: the fade byte plus 255/96, cut to a whole number, at most
+// 255; so a sprite at fade 96 is opaque but for the tip of its middle.
+std::uint32_t centreTopAlpha(int fade);
 // Whether a sprite of that width (its half width's share either side of the foot) at that
 // distance is under two pixels for the camera's focal length in pixels, and not drawn.
 bool spriteUnderTwoPixels(float distance, float width, float focal);

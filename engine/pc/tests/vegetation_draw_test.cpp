@@ -16,6 +16,7 @@
 #include "engine/world/portal.h"
 #include "engine/world/visibility_quad_tree.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -40,23 +41,25 @@ std::uint32_t alphaOf(const EcoVertex& v) {
     return v.colour >> 24;
 }
 
-TEST(SpriteQuad, FadeBytesGiveTheVertexAlphaAtEveryCorner) {
+// Five vertices take fade x 255 / 96; the centre top vertex the fade plus 255 / 96.
+TEST(SpriteQuad, FadeBytesGiveTheVertexAlphas) {
     const struct {
         int fade;
-        std::uint32_t alpha;
-    } cases[] = {{0, 0}, {-5, 0}, {48, 127}, {95, 252}, {96, 255}, {128, 255}, {255, 255}};
+        std::uint32_t alpha, centreTop;
+    } cases[] = {{0, 0, 2},       {-5, 0, 2},      {48, 127, 50},   {95, 252, 97},   {96, 255, 98},
+                 {128, 255, 130}, {253, 255, 255}, {255, 255, 255}, {INT_MIN, 0, 2}, {INT_MAX, 255, 255}};
     const EcoShades shades{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
     const float side[2] = {1, 0};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fade);
         EXPECT_EQ(fadeAlpha(c.fade), c.alpha);
+        EXPECT_EQ(centreTopAlpha(c.fade), c.centreTop);
         SpriteQuad quad;
         quad.fade = c.fade;
         EcoVertex v[6];
         writeSpriteQuad(v, quad, side, shades);
-        // The centre top vertex fades with the others.
-        for (const EcoVertex& corner : v)
-            EXPECT_EQ(alphaOf(corner), c.alpha);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(alphaOf(v[i]), i == 3 ? c.centreTop : c.alpha) << "vertex " << i;
     }
 }
 
