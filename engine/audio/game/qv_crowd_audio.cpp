@@ -21,14 +21,20 @@ constexpr std::int32_t CountdownBegins = 16, BonusScored = 21;
 constexpr std::int32_t PlaceChanged = 3, StuntStarts = 6, StuntEnded = 7, WreckStarts = 11;
 constexpr std::uint32_t HeardGroups = 0x45; // vehicles, activities, animated cameras
 
-int boundedCount(ParamFile& file, const char* key) {
-    int count = readParamInt(file, key, 0);
+// False, with the reason traced, for a count below 0 (written so, or too large to read).
+bool boundedCount(ParamFile& file, const char* key, int& count) {
+    count = readParamInt(file, key, 0);
+    if (count < 0) {
+        platform::trace(platform::TraceLevel::Error, "Sound",
+                        "CrowdSounds: %s %d is below 0; the crowd is left out", key, count);
+        return false;
+    }
     if (count > QvCrowdAudio::MaxSoundsPerList) {
         platform::trace(platform::TraceLevel::Warning, "Sound", "CrowdSounds: %s %d is more than %d", key,
                         count, QvCrowdAudio::MaxSoundsPerList);
         count = QvCrowdAudio::MaxSoundsPerList;
     }
-    return count;
+    return true;
 }
 
 template <typename Entry>
@@ -66,9 +72,10 @@ QvCrowdAudio::~QvCrowdAudio() {
 int QvCrowdAudio::load(SoundGroup* group, ParamFile& file, BasicScene* scene, int tierIndex) {
     group_ = group;
     if (!file.selectSection(Section)) return 0;
-    const int ambients = boundedCount(file, "NumAmbientCrowdSounds");
-    const int cheers = boundedCount(file, "NumCheerCrowdSounds");
-    const int ohs = boundedCount(file, "NumOhCrowdSounds");
+    int ambients = 0, cheers = 0, ohs = 0;
+    if (!boundedCount(file, "NumAmbientCrowdSounds", ambients) ||
+        !boundedCount(file, "NumCheerCrowdSounds", cheers) || !boundedCount(file, "NumOhCrowdSounds", ohs))
+        return 0;
     const int t = tierIndex + 1;
     ambientVolume_ = readParamInt(file, "Tier" + std::to_string(t) + "AmbientVolume", 80);
     ambientVolumeRange_ = readParamInt(file, "Tier" + std::to_string(t) + "AmbientVolumeRange", 20);

@@ -32,7 +32,8 @@ public:
     // Releases every entry.
     ~QvCrowdAudio() override;
 
-    // Tier tierIndex (from 0) of the file's crowd sections; 0 without "CrowdSounds".
+    // Tier tierIndex (from 0) of the file's crowd sections; 0 without "CrowdSounds", or,
+    // traced, for a count below 0.
     int load(SoundGroup* group, ParamFile& file, BasicScene* scene, int tierIndex);
     // Hears the vehicles, the activities and the animated cameras, and starts the ambient
     // loops; the number of ambient entries.

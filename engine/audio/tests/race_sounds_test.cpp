@@ -106,6 +106,20 @@ TEST_F(CrowdTest, ATierReadsItsOwnVolumesAndTheSharedCounts) {
     EXPECT_EQ(none.load(group, empty, nullptr, 0), 0);
 }
 
+// A count below 0, written so or too large for a number, refuses the tier instead of making
+// a list of that size.
+TEST_F(CrowdTest, ANegativeCountRefusesTheTier) {
+    for (const char* key : {"NumAmbientCrowdSounds", "NumCheerCrowdSounds", "NumOhCrowdSounds"})
+        for (const char* count : {"-1", "-2147483648", "4294967295"}) {
+            SCOPED_TRACE(std::string(key) + " = " + count);
+            auto damaged = test::paramText(std::string("[CrowdSounds]\n") + key + " = " + count +
+                                           "\n[Tier1_AmbientCrowdSound1]\n");
+            QvCrowdAudio crowd;
+            EXPECT_EQ(crowd.load(group, *damaged, nullptr, 0), 0);
+            EXPECT_TRUE(crowd.cheers().empty());
+        }
+}
+
 TEST_F(CrowdTest, TheStartRaisesTheAmbientCrowdAndABonusCalmsIt) {
     send(activity, 1, 16);
     EXPECT_EQ(fake("roar.wav")->getVolume(), 100);
