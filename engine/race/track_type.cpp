@@ -168,11 +168,45 @@ struct TrackType::Reader {
     bool readU32(std::uint8_t tag, std::uint32_t& v) {
         return in.readU32(v) || fail("record %u at byte %zu is cut short", tag, in.position());
     }
-    bool readF32(std::uint8_t tag, float& v) {
-        return in.readF32(v) || fail("record %u at byte %zu is cut short", tag, in.position());
+    // Every number of the file is finite and within the range of what it is: a damaged
+    // number would otherwise make a track that no race can follow.
+    bool inRange(std::uint8_t tag, std::size_t at, const char* what, float v, float lo, float hi) {
+        if (!std::isfinite(v))
+            return fail("record %u at byte %zu: the %s is not a finite number", tag, at, what);
+        if (v < lo || v > hi)
+            return fail("record %u at byte %zu: the %s %g is outside %g to %g", tag, at, what, double(v),
+                        double(lo), double(hi));
+        return true;
     }
-    bool readF32s(std::uint8_t tag, float* v, int n) {
-        return in.readF32s(v, n) || fail("record %u at byte %zu is cut short", tag, in.position());
+    bool readF32(std::uint8_t tag, float& v, const char* what, float lo, float hi) {
+        const std::size_t at = in.position();
+        float read = 0.0f;
+        if (!in.readF32(read)) return fail("record %u at byte %zu is cut short", tag, in.position());
+        if (!inRange(tag, at, what, read, lo, hi)) return false;
+        v = read;
+        return true;
+    }
+    bool readF32s(std::uint8_t tag, float* v, int n, const char* what) {
+        const std::size_t at = in.position();
+        if (!in.readF32s(v, n)) return fail("record %u at byte %zu is cut short", tag, in.position());
+        for (int i = 0; i < n; ++i)
+            if (!inRange(tag, at + 4 * static_cast<std::size_t>(i), what, v[i], -TrackType::MaxCoordinate,
+                         TrackType::MaxCoordinate))
+                return false;
+        return true;
+    }
+    // Three numbers that become a point: where the scale and offsets put it lies within the
+    // world's reach.
+    bool readPoint(std::uint8_t tag, float v[3], const char* what, Vec3& out) {
+        const std::size_t at = in.position();
+        if (!readF32s(tag, v, 3, what)) return false;
+        out = point(v);
+        const float placed[3] = {out.x, out.y, out.z};
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!inRange(tag, at + 4 * i, what, placed[i], -TrackType::MaxCoordinate,
+                         TrackType::MaxCoordinate))
+                return false;
+        return true;
     }
     bool needSegment(std::uint8_t tag) {
         return segment || fail("record %u at byte %zu comes before any segment", tag, in.position() - 1);
@@ -232,8 +266,9 @@ struct TrackType::Reader {
 
     bool nodeCentre() {
         float v[3];
-        if (!readF32s(9, v, 3) || !needNode(9)) return false;
-        node->centre = point(v);
+        Vec3 centre;
+        if (!readPoint(9, v, "node centre", centre) || !needNode(9)) return false;
+        node->centre = centre;
         if (node->prev)
             node->prev->length = std::sqrt(horizontalDistanceSquared(node->prev->centre, node->centre));
         return true;
@@ -272,9 +307,15 @@ struct TrackType::Reader {
 
     bool gate(std::uint8_t tag, TrackGateClass*& slot) {
         float v[10];
-        if (!readF32s(tag, v, 10)) return false;
+        Vec3 centre;
+        if (!readPoint(tag, v, "gate centre", centre) || !readF32s(tag, v + 3, 3, "gate direction") ||
+            !readF32s(tag, v + 6, 3, "gate axis"))
+            return false;
+        const std::size_t at = in.position();
+        if (!readF32s(tag, v + 9, 1, "gate width") ||
+            !inRange(tag, at, "gate width", v[9] * track.scale, 0.0f, TrackType::MaxGateWidth))
+            return false;
         auto* gate = new TrackGateClass(true);
-        const Vec3 centre = point(v);
         const Vec3 direction{v[3], v[4], v[5], 0.0f};
         const Vec3 axis{v[6], v[7], v[8], 0.0f};
         const float width = v[9] * track.scale;
@@ -292,25 +333,33 @@ struct TrackType::Reader {
         case 1:
             return segmentCountRecord();
         case 2:
-            return readF32(tag, track.offsetX);
+            return readF32(tag, track.offsetX, "x offset", -TrackType::MaxCoordinate,
+                           TrackType::MaxCoordinate);
         case 3:
-            return readF32(tag, track.offsetZ);
+            return readF32(tag, track.offsetZ, "z offset", -TrackType::MaxCoordinate,
+                           TrackType::MaxCoordinate);
         case 4:
-            return readF32(tag, track.scale);
+            return readF32(tag, track.scale, "scale", TrackType::MinScale, TrackType::MaxScale);
         case 41:
             return readU32(tag, track.flags);
         case 19:
-            return readF32(tag, track.aiValueA);
+            return readF32(tag, track.aiValueA, "computer-driver value", -TrackType::MaxAiValue,
+                           TrackType::MaxAiValue);
         case 20:
-            return readF32(tag, track.aiValueB);
+            return readF32(tag, track.aiValueB, "computer-driver value", -TrackType::MaxAiValue,
+                           TrackType::MaxAiValue);
         case 21:
-            return readF32(tag, track.aiValueC);
+            return readF32(tag, track.aiValueC, "computer-driver value", -TrackType::MaxAiValue,
+                           TrackType::MaxAiValue);
         case 22:
-            return readF32(tag, track.aiValueD);
+            return readF32(tag, track.aiValueD, "computer-driver value", -TrackType::MaxAiValue,
+                           TrackType::MaxAiValue);
         case 40:
-            return readF32(tag, track.aiLateralDriftLimit);
+            return readF32(tag, track.aiLateralDriftLimit, "computer-driver value", -TrackType::MaxAiValue,
+                           TrackType::MaxAiValue);
         case 44:
-            return readF32(tag, track.aiFunnelConvergenceSpeed);
+            return readF32(tag, track.aiFunnelConvergenceSpeed, "computer-driver value",
+                           -TrackType::MaxAiValue, TrackType::MaxAiValue);
         case 5:
             return beginSegment();
         case 6:
@@ -322,7 +371,9 @@ struct TrackType::Reader {
             segment->vehicleMask = u;
             return true;
         case 24:
-            if (!readF32(tag, f) || !needSegment(tag)) return false;
+            if (!readF32(tag, f, "branch speed", -TrackType::MaxSpeed, TrackType::MaxSpeed) ||
+                !needSegment(tag))
+                return false;
             segment->branchSpeed = f;
             return true;
         case 7:
@@ -332,16 +383,19 @@ struct TrackType::Reader {
         case 9:
             return nodeCentre();
         case 10:
-        case 11:
-            if (!readF32s(tag, v, 3) || !needNode(tag)) return false;
-            (tag == 10 ? node->edgeA : node->edgeB) = point(v);
+        case 11: {
+            Vec3 edge;
+            if (!readPoint(tag, v, "node edge", edge) || !needNode(tag)) return false;
+            (tag == 10 ? node->edgeA : node->edgeB) = edge;
             return true;
+        }
         case 23:
             if (!readU32(tag, u) || !needNode(tag)) return false;
             node->flags = u;
             return true;
         case 18:
-            if (!readF32(tag, f) || !needNode(tag)) return false;
+            if (!readF32(tag, f, "node speed", -TrackType::MaxSpeed, TrackType::MaxSpeed) || !needNode(tag))
+                return false;
             node->speed = f;
             return true;
         case 26:
@@ -372,7 +426,7 @@ struct TrackType::Reader {
         case 38:
             return readU32(tag, u);
         case 36:
-            return readF32s(tag, v, 3);
+            return readF32s(tag, v, 3, "area point");
         default:
             return true; // 29, 34 and unknown tags have no payload
         }

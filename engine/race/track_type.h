@@ -134,6 +134,16 @@ public:
     static constexpr std::size_t MaxFileBytes = 16u << 20;
     static constexpr std::uint32_t MaxSegments = 65536;
     static constexpr std::int32_t MaxNodes = 262144;
+    // The ranges of the file's numbers. Points, as the scale and offsets place them, and the
+    // offsets lie within 1,000,000 feet of the origin either way; the scale is 0.001 to 1000;
+    // a gate is at most 10,000 feet wide; speeds lie within 1000 either way (-1: none); the
+    // computer-driver values within 1,000,000.
+    static constexpr float MaxCoordinate = 1.0e6f;
+    static constexpr float MinScale = 0.001f;
+    static constexpr float MaxScale = 1000.0f;
+    static constexpr float MaxGateWidth = 10000.0f;
+    static constexpr float MaxSpeed = 1000.0f;
+    static constexpr float MaxAiValue = 1.0e6f;
     // The height limit of the track's gates.
     static constexpr float GateHeight = 150.0f;
     // Up to this many segments the searches remember their answers per segment pair.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -282,6 +283,108 @@ TEST(TrackDefinitionFile, DamagedFilesAreRefused) {
     }
     std::vector<std::uint8_t> huge(TrackType::MaxFileBytes + 1, 0);
     EXPECT_NE(refusal(huge).find("larger than"), std::string::npos);
+}
+
+// Every number of the file is finite and within the range of what it is; one outside is
+// refused with its record and the byte it starts at, one at the edge of its range loads.
+TEST(TrackDefinitionFile, NumbersOutsideTheirRangesAreRefusedWithTheirRecordAndByte) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float big = std::numeric_limits<float>::max();
+    const auto track = [](Tdf& f) { f.count(1); };
+    const auto inSegment = [](Tdf& f) { f.count(1).segment(0); };
+    const auto inNode = [](Tdf& f) { f.count(1).segment(0).node(0, 0, 0); };
+    const auto rest = [](Tdf& f) { f.segment(0).node(0, 0, 0).node(0, 0, 100).next({0}); };
+    const auto restOfSegment = [](Tdf& f) { f.node(0, 0, 0).node(0, 0, 100).next({0}); };
+    const auto restOfNode = [](Tdf& f) { f.node(0, 0, 100).next({0}); };
+    const auto ring = [](Tdf& f) { f.ring(); };
+    const auto nothing = [](Tdf&) {};
+    const std::vector<float> gate = {0, 0, 50, 0, 0, -1, 1, 0, 0, 10};
+    const std::vector<float> anyBad = {nan, inf, -inf, big, -big};
+    const struct Case {
+        const char* what;
+        std::uint8_t tag;
+        std::function<void(Tdf&)> before, after;
+        std::vector<float> values;
+        std::size_t tested;
+        std::vector<float> refused, accepted;
+    } cases[] = {
+        {"x offset", 2, track, rest, {0}, 0, {1.5e6f, -1.5e6f}, {5e5f, -5e5f}},
+        {"z offset", 3, track, rest, {0}, 0, {1.5e6f, -1.5e6f}, {5e5f, -5e5f}},
+        {"scale", 4, track, rest, {1}, 0, {0, -1, 0.0001f, 1001}, {0.001f, 1000}},
+        {"computer-driver value", 19, track, rest, {100}, 0, {2e6f, -2e6f}, {0, -5, 1e6f}},
+        {"computer-driver value", 20, track, rest, {0.9f}, 0, {2e6f}, {0}},
+        {"computer-driver value", 21, track, rest, {1.5f}, 0, {2e6f}, {0}},
+        {"computer-driver value", 22, track, rest, {0.5f}, 0, {2e6f}, {0}},
+        {"computer-driver value", 40, track, rest, {4}, 0, {2e6f}, {1e6f}},
+        {"computer-driver value", 44, track, rest, {3}, 0, {-2e6f}, {1e6f}},
+        {"branch speed", 24, inSegment, restOfSegment, {0}, 0, {1001, -1001}, {-1, 1000}},
+        {"node centre",
+         9,
+         [](Tdf& f) { f.count(1).segment(0).tag(8); },
+         restOfNode,
+         {0, 0, 0},
+         0,
+         {1.1e6f, -1.1e6f},
+         {9e5f}},
+        {"node centre",
+         9,
+         [](Tdf& f) { f.count(1).segment(0).tag(8); },
+         restOfNode,
+         {0, 0, 0},
+         1,
+         {1.1e6f},
+         {-9e5f}},
+        {"node centre",
+         9,
+         [](Tdf& f) { f.count(1).segment(0).tag(8); },
+         restOfNode,
+         {0, 0, 0},
+         2,
+         {-1.1e6f},
+         {-9e5f}},
+        {"node centre",
+         9,
+         [](Tdf& f) { f.count(1).f32(2, 9e5f).segment(0).tag(8); },
+         restOfNode,
+         {0, 0, 0},
+         0,
+         {2e5f},
+         {-2e5f}},
+        {"node edge", 10, inNode, restOfNode, {0, 0, 0}, 0, {1.1e6f}, {-5}},
+        {"node edge", 11, inNode, restOfNode, {0, 0, 0}, 2, {-1.1e6f}, {5}},
+        {"node speed", 18, inNode, restOfNode, {-1}, 0, {1001, -1001}, {-1, 0, 150, 1000}},
+        {"gate centre", 16, ring, nothing, gate, 0, {2e6f}, {20}},
+        {"gate direction", 16, ring, nothing, gate, 3, {}, {0.5f}},
+        {"gate axis", 15, ring, nothing, gate, 8, {}, {0}},
+        {"gate width", 25, ring, nothing, gate, 9, {-1, 10001}, {0, 10000}},
+        {"gate width", 16, [](Tdf& f) { f.ring().f32(4, 100); }, nothing, gate, 9, {101}, {100}},
+        {"area point", 36, ring, nothing, {0, 0, 0}, 1, {}, {1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> refused = anyBad;
+        refused.insert(refused.end(), c.refused.begin(), c.refused.end());
+        for (const bool accept : {false, true})
+            for (float value : accept ? c.accepted : refused) {
+                SCOPED_TRACE(std::string(c.what) + " of record " + std::to_string(c.tag) + " at " +
+                             std::to_string(value));
+                Tdf f;
+                c.before(f);
+                const std::size_t at = f.w.bytes.size() + 1 + 4 * c.tested;
+                f.tag(c.tag);
+                for (std::size_t i = 0; i < c.values.size(); ++i)
+                    f.w.f32(i == c.tested ? value : c.values[i]);
+                c.after(f);
+                const std::string error = refusal(f.w.bytes);
+                if (accept) {
+                    EXPECT_EQ(error, "loaded");
+                } else {
+                    EXPECT_NE(error.find("record " + std::to_string(c.tag) + " at byte " +
+                                         std::to_string(at) + ": the " + c.what),
+                              std::string::npos)
+                        << error;
+                }
+            }
+    }
 }
 
 TEST(TrackDefinitionFile, EveryCutOfAGoodFileLoadsOrIsRefusedCleanly) {
