@@ -538,6 +538,15 @@ void QvActivity::placeRow(const std::vector<GridSlot>& slots, std::size_t first,
     }
 }
 
+std::size_t QvActivity::vehiclesPerGridRow(float pathWidth, float vehicleSpacing) {
+    // Two vehicles of about 7 ft need 7 + 2 x spacing + 7 ft.
+    const float slot = 7.0f + 2.0f * vehicleSpacing;
+    const float fits = (pathWidth + 2.0f * vehicleSpacing) / slot;
+    // No field is that large: the bound keeps the conversion defined.
+    constexpr float MostInARow = 1024.0f;
+    return fits >= 1.0f ? static_cast<std::size_t>(std::min(fits, MostInARow)) : 1;
+}
+
 void QvActivity::placeByTrack() {
     const engine::TrackType* track = race().mainTrack;
     const engine::TrackGateClass* gate = track ? track->startGate : nullptr;
@@ -550,11 +559,8 @@ void QvActivity::placeByTrack() {
     const engine::TrackPosition& at = gate->trackPosition;
     Vec3 across;
     engine::sub3(across, at.node->edgeB, at.node->edgeA);
-    const float width = std::sqrt(across.x * across.x + across.z * across.z);
-    // Two vehicles of about 7 ft need 7 + 2 x spacing + 7 ft.
-    const float slot = 7.0f + 2.0f * vehicleSpacing;
     const std::size_t perRow =
-        static_cast<std::size_t>(std::max(1, static_cast<int>((width + 2.0f * vehicleSpacing) / slot)));
+        vehiclesPerGridRow(std::sqrt(across.x * across.x + across.z * across.z), vehicleSpacing);
 
     // Back from the gate along the path's nodes (within its segment; a straight line on from
     // its first node), each row facing the way the racers go there.

@@ -143,6 +143,9 @@ public:
     // The front row stands this far behind the line; each row behind the one before.
     static constexpr float GridSetBack = 8.0f;
     static constexpr float GridRowSpacing = 24.0f;
+    // Vehicles of about 7 feet that a grid row of the path's width holds, vehicleSpacing to
+    // either side of each: at least 1, whatever the width (even one not a number).
+    static std::size_t vehiclesPerGridRow(float pathWidth, float vehicleSpacing);
 
     // The race status's step: the state machine first.
     virtual int tick(float dt);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace game {
@@ -186,6 +187,30 @@ TEST(ActivityFiles, TheModesStartFromTheirOwnValues) {
     race.setRaceMode(QvActivitySettings::RacePractice);
     EXPECT_EQ(race.race().raceKind, RaceStatusClass::KindPractice);
     EXPECT_EQ(race.racerFlagMask & QvActivityRace::OffTrackResetRacerFlag, 0u);
+}
+
+// A grid row holds as many vehicles as the path's width at the start gate gives room for, and
+// at least one, whatever the width: a damaged path's may be huge or not a number.
+TEST(ActivityGrid, ARowHoldsWhatThePathsWidthGivesRoomFor) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float width, spacing;
+        std::size_t vehicles;
+    } cases[] = {{0, 4, 1},
+                 {11, 4, 1},
+                 {22, 4, 2},
+                 {40, 4, 3},
+                 {40, 0, 5},
+                 {40, 100, 1},
+                 {-30, 4, 1},
+                 {nan, 4, 1},
+                 {inf, 4, 1024},
+                 {-inf, 4, 1},
+                 {std::numeric_limits<float>::max(), 0, 1024},
+                 {1e6f, 4, 1024}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QvActivity::vehiclesPerGridRow(c.width, c.spacing), c.vehicles)
+            << c.width << ", " << c.spacing;
 }
 
 } // namespace
