@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_quiet.h"
 
 #include "engine/core/data/param_file.h"
+#include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/tests/aircraft_model_rig.h"
 #include "game/vehicles/tests/car_test_rig.h"
 
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.loadText(std::string(reinterpret_cast<const char*>(data), size));
     BiplanePhysicsParameters params;
     std::string error;
+    // The vehicle base's keys, checked before any of the file is taken.
+    QvVehicle::checkParameters(file, &error);
     if (!readBiplanePhysics(file, params, &error)) return 0;
 
     // What was accepted is written and read back: the same values (those without a unit

@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_quiet.h"
 
 #include "engine/core/data/param_file.h"
+#include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/tests/aircraft_model_rig.h"
 
 #include <cstdlib>
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         WreckBladeParameters reread;
         if (!readWreckBladePhysics(again, reread, &error) || reread.weight != blade.weight) std::abort();
     }
+    // The vehicle base's keys, checked before any of the file is taken.
+    QvVehicle::checkParameters(file, &error);
     HelicopterPhysicsParameters params;
     if (!readHelicopterPhysics(file, params, &error)) return 0;
     engine::ParamFile again;

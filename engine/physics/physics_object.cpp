@@ -14,7 +14,9 @@
 #include "engine/render/renderable_object.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
+#include "platform/os/trace.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace engine {
@@ -317,61 +319,169 @@ void PhysicsObject::placeAt(const Vec3& position, const Vec3& forwardIn, const V
     }
 }
 
-void PhysicsObject::readParameters(ParamFile* file) {
-    if (!file || !particle) return;
-    PhysicsParameters& p = *parameters_;
-    const float weight = readF(file, "Weight", 500.0f);
-    const float mass = weight * 0.0310559f;
-    const Vec3 cofg = readVec(file, "CofG", ZeroPoint);
-    p.gravityScale = readF(file, "GravityScale", 1.0f);
-    p.weightForce = Vec3{0.0f, -weight * p.gravityScale, 0.0f, 1.0f};
-    const Vec3 inertiaScale = readVec(file, "InertiaScale", Vec3{2, 2, 2, 1});
-    const float radius = readF(file, "Radius", 0.5f);
-    const Vec3 velocityDamping = readVec(file, "DefaultVelocityDamping", OneVector);
-    const Vec3 angularDamping = readVec(file, "DefaultAngularRateDamping", OneVector);
-    const std::int32_t collisionEnabled = readI(file, "CollisionEnabled", 1);
-    if (model) model->checkForCollisions = readI(file, "CheckForCollisions", 1);
-    setBit(flags, FlagDetectWhenDisabled, readI(file, "DetectCollisionsWhenDisabled", 0) != 0);
-    const float collisionWeight = readF(file, "CollisionWeight", weight);
-    const Vec3 collisionCofg = readVec(file, "CollisionCofGOffset", ZeroPoint);
-    const std::int32_t highSpeed = readI(file, "CheckForHighSpeedCollisions", 0);
-    const Vec3 rayOffset = readVec(file, "HighSpeedRayOffset", ZeroPoint);
-    const float raySpeedScale = readF(file, "HighSpeedRaySpeedScale", 2.0f);
-    const float unpenetration = readF(file, "HighSpeedUnpenetrationDistance", 2.0f);
-    const float minAngle = readF(file, "HighSpeedMinCollisionAngle", 0.0f);
-    const float stiffness = readF(file, "SpringStiffness", 10.0f);
-    const float damping = readF(file, "SpringDamping", 0.7f);
-    const float maxPenetration = readF(file, "MaxPenetration", 0.25f);
-    const float restitution = readF(file, "Restitution", 0.0f);
-    const float bodyStiffness = readF(file, "BodySpringStiffness", 10.0f);
-    const float bodyDamping = readF(file, "BodySpringDamping", 0.7f);
-    const float bodyMaxPenetration = readF(file, "BodyMaxPenetration", 0.25f);
-    const float bodyRestitution = readF(file, "BodyRestitution", 0.0f);
+namespace {
+
+// The keys of a physics object's section, read whole before any is applied.
+struct ObjectKeys {
+    float weight, gravityScale, radius, collisionWeight, raySpeedScale, unpenetration, minAngle;
+    float stiffness, damping, maxPenetration, restitution;
+    float bodyStiffness, bodyDamping, bodyMaxPenetration, bodyRestitution;
     float zones[CollisionModel::FrictionZoneCount];
+    float friction, bodyFriction;
+    float resetTime, minimumResetHeight, speedThreshold, angularRateThreshold, accelerationThreshold;
+    float angularAccelerationThreshold, speedImpulseThreshold, angularSpeedImpulseThreshold;
+    Vec3 cofg, inertiaScale, velocityDamping, angularDamping, collisionCofg, rayOffset;
+    Vec3 springMoment, frictionMoment, bodySpringMoment, bodyFrictionMoment, bodyAngularImpulseScale;
+    std::int32_t collisionEnabled, checkForCollisions, detectWhenDisabled, highSpeed;
+    std::int32_t angularImpulse, bodyAngularImpulse, resetOffEdge, resetBelowMinimum;
+};
+
+// Reads keys of the selected section, noting the first whose number is not finite.
+class KeyReader {
+public:
+    explicit KeyReader(ParamFile* file) : file_(file) {}
+    float f(const char* key, float fallback) {
+        const float v = readF(file_, key, fallback);
+        if (!std::isfinite(v)) refuse(key, "number");
+        return v;
+    }
+    Vec3 v(const char* key, const Vec3& fallback) {
+        const Vec3 v = readVec(file_, key, fallback);
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) refuse(key, "vector");
+        return v;
+    }
+    std::int32_t i(const char* key, std::int32_t fallback) { return readI(file_, key, fallback); }
+    bool ok(std::string* error) const {
+        if (!error_.empty() && error) *error = error_;
+        return error_.empty();
+    }
+
+private:
+    void refuse(const char* key, const char* kind) {
+        if (error_.empty())
+            error_ = "[" + file_->section().sectionName() + "] " + key + " is not a finite " + kind;
+    }
+    ParamFile* file_;
+    std::string error_;
+};
+
+bool readObjectKeys(ParamFile* file, ObjectKeys& k, std::string* error) {
+    KeyReader in(file);
+    k.weight = in.f("Weight", 500.0f);
+    k.cofg = in.v("CofG", ZeroPoint);
+    k.gravityScale = in.f("GravityScale", 1.0f);
+    k.inertiaScale = in.v("InertiaScale", Vec3{2, 2, 2, 1});
+    k.radius = in.f("Radius", 0.5f);
+    k.velocityDamping = in.v("DefaultVelocityDamping", OneVector);
+    k.angularDamping = in.v("DefaultAngularRateDamping", OneVector);
+    k.collisionEnabled = in.i("CollisionEnabled", 1);
+    k.checkForCollisions = in.i("CheckForCollisions", 1);
+    k.detectWhenDisabled = in.i("DetectCollisionsWhenDisabled", 0);
+    k.collisionWeight = in.f("CollisionWeight", k.weight);
+    k.collisionCofg = in.v("CollisionCofGOffset", ZeroPoint);
+    k.highSpeed = in.i("CheckForHighSpeedCollisions", 0);
+    k.rayOffset = in.v("HighSpeedRayOffset", ZeroPoint);
+    k.raySpeedScale = in.f("HighSpeedRaySpeedScale", 2.0f);
+    k.unpenetration = in.f("HighSpeedUnpenetrationDistance", 2.0f);
+    k.minAngle = in.f("HighSpeedMinCollisionAngle", 0.0f);
+    k.stiffness = in.f("SpringStiffness", 10.0f);
+    k.damping = in.f("SpringDamping", 0.7f);
+    k.maxPenetration = in.f("MaxPenetration", 0.25f);
+    k.restitution = in.f("Restitution", 0.0f);
+    k.bodyStiffness = in.f("BodySpringStiffness", 10.0f);
+    k.bodyDamping = in.f("BodySpringDamping", 0.7f);
+    k.bodyMaxPenetration = in.f("BodyMaxPenetration", 0.25f);
+    k.bodyRestitution = in.f("BodyRestitution", 0.0f);
     for (int i = 0; i < CollisionModel::FrictionZoneCount; ++i) {
         char key[32];
         std::snprintf(key, sizeof key, "FrictionZone%d", i + 1);
-        zones[i] = readF(file, key, 1.0f);
+        k.zones[i] = in.f(key, 1.0f);
     }
-    const float frictionValue = readF(file, "Friction", 1.0f);
-    const float bodyFrictionValue = readF(file, "BodyFriction", frictionValue);
-    const Vec3 springMoment = readVec(file, "SpringMomentScale", OneVector);
-    const Vec3 frictionMoment = readVec(file, "FrictionMomentScale", OneVector);
-    const Vec3 bodySpringMoment = readVec(file, "BodySpringMomentScale", OneVector);
-    const Vec3 bodyFrictionMoment = readVec(file, "BodyFrictionMomentScale", OneVector);
-    const std::int32_t angularImpulse = readI(file, "AngularImpulseEnabled", 1);
-    const std::int32_t bodyAngularImpulse = readI(file, "BodyAngularImpulseEnabled", 1);
-    const Vec3 bodyAngularImpulseScale = readVec(file, "BodyAngularImpulseScale", OneVector);
-    setBit(flags2, Flag2ResetOffEdge, readI(file, "ResetOffEdgeOfWorld", 1) != 0);
-    p.resetTime = readF(file, "ResetTime", 5.0f);
-    setBit(flags2, Flag2ResetBelowMinimum, readI(file, "ResetBelowMinimum", 0) != 0);
-    p.minimumResetHeight = readF(file, "MinimumResetHeight", 0.0f);
-    p.speedThreshold = readF(file, "SpeedThreshold", 0.3f);
-    p.angularRateThreshold = readF(file, "AngularRateThreshold", 0.3f);
-    p.accelerationThreshold = readF(file, "AccelerationThreshold", FltMax);
-    p.angularAccelerationThreshold = readF(file, "AngularAccelerationThreshold", FltMax);
-    p.speedImpulseThreshold = readF(file, "SpeedImpulseThreshold", FltMax);
-    p.angularSpeedImpulseThreshold = readF(file, "BodyAngularSpeedImpulseThreshold", FltMax);
+    k.friction = in.f("Friction", 1.0f);
+    k.bodyFriction = in.f("BodyFriction", k.friction);
+    k.springMoment = in.v("SpringMomentScale", OneVector);
+    k.frictionMoment = in.v("FrictionMomentScale", OneVector);
+    k.bodySpringMoment = in.v("BodySpringMomentScale", OneVector);
+    k.bodyFrictionMoment = in.v("BodyFrictionMomentScale", OneVector);
+    k.angularImpulse = in.i("AngularImpulseEnabled", 1);
+    k.bodyAngularImpulse = in.i("BodyAngularImpulseEnabled", 1);
+    k.bodyAngularImpulseScale = in.v("BodyAngularImpulseScale", OneVector);
+    k.resetOffEdge = in.i("ResetOffEdgeOfWorld", 1);
+    k.resetTime = in.f("ResetTime", 5.0f);
+    k.resetBelowMinimum = in.i("ResetBelowMinimum", 0);
+    k.minimumResetHeight = in.f("MinimumResetHeight", 0.0f);
+    k.speedThreshold = in.f("SpeedThreshold", 0.3f);
+    k.angularRateThreshold = in.f("AngularRateThreshold", 0.3f);
+    k.accelerationThreshold = in.f("AccelerationThreshold", FltMax);
+    k.angularAccelerationThreshold = in.f("AngularAccelerationThreshold", FltMax);
+    k.speedImpulseThreshold = in.f("SpeedImpulseThreshold", FltMax);
+    k.angularSpeedImpulseThreshold = in.f("BodyAngularSpeedImpulseThreshold", FltMax);
+    return in.ok(error);
+}
+
+} // namespace
+
+bool PhysicsObject::checkParameters(ParamFile* file, std::string* error) {
+    ObjectKeys keys;
+    return !file || readObjectKeys(file, keys, error);
+}
+
+void PhysicsObject::readParameters(ParamFile* file) {
+    if (!file || !particle) return;
+    ObjectKeys keys;
+    std::string why;
+    if (!readObjectKeys(file, keys, &why)) {
+        platform::trace(platform::TraceLevel::Warning, "Physics", "%s: the section is left out", why.c_str());
+        return;
+    }
+    PhysicsParameters& p = *parameters_;
+    const float weight = keys.weight;
+    const float mass = weight * 0.0310559f;
+    const Vec3 cofg = keys.cofg;
+    p.gravityScale = keys.gravityScale;
+    p.weightForce = Vec3{0.0f, -weight * p.gravityScale, 0.0f, 1.0f};
+    const Vec3 inertiaScale = keys.inertiaScale;
+    const float radius = keys.radius;
+    const Vec3 velocityDamping = keys.velocityDamping;
+    const Vec3 angularDamping = keys.angularDamping;
+    const std::int32_t collisionEnabled = keys.collisionEnabled;
+    if (model) model->checkForCollisions = keys.checkForCollisions;
+    setBit(flags, FlagDetectWhenDisabled, keys.detectWhenDisabled != 0);
+    const float collisionWeight = keys.collisionWeight;
+    const Vec3 collisionCofg = keys.collisionCofg;
+    const std::int32_t highSpeed = keys.highSpeed;
+    const Vec3 rayOffset = keys.rayOffset;
+    const float raySpeedScale = keys.raySpeedScale;
+    const float unpenetration = keys.unpenetration;
+    const float minAngle = keys.minAngle;
+    const float stiffness = keys.stiffness;
+    const float damping = keys.damping;
+    const float maxPenetration = keys.maxPenetration;
+    const float restitution = keys.restitution;
+    const float bodyStiffness = keys.bodyStiffness;
+    const float bodyDamping = keys.bodyDamping;
+    const float bodyMaxPenetration = keys.bodyMaxPenetration;
+    const float bodyRestitution = keys.bodyRestitution;
+    const float* zones = keys.zones;
+    const float frictionValue = keys.friction;
+    const float bodyFrictionValue = keys.bodyFriction;
+    const Vec3 springMoment = keys.springMoment;
+    const Vec3 frictionMoment = keys.frictionMoment;
+    const Vec3 bodySpringMoment = keys.bodySpringMoment;
+    const Vec3 bodyFrictionMoment = keys.bodyFrictionMoment;
+    const std::int32_t angularImpulse = keys.angularImpulse;
+    const std::int32_t bodyAngularImpulse = keys.bodyAngularImpulse;
+    const Vec3 bodyAngularImpulseScale = keys.bodyAngularImpulseScale;
+    setBit(flags2, Flag2ResetOffEdge, keys.resetOffEdge != 0);
+    p.resetTime = keys.resetTime;
+    setBit(flags2, Flag2ResetBelowMinimum, keys.resetBelowMinimum != 0);
+    p.minimumResetHeight = keys.minimumResetHeight;
+    p.speedThreshold = keys.speedThreshold;
+    p.angularRateThreshold = keys.angularRateThreshold;
+    p.accelerationThreshold = keys.accelerationThreshold;
+    p.angularAccelerationThreshold = keys.angularAccelerationThreshold;
+    p.speedImpulseThreshold = keys.speedImpulseThreshold;
+    p.angularSpeedImpulseThreshold = keys.angularSpeedImpulseThreshold;
 
     // The box of the node's hierarchy gives the inertia of a solid block.
     Vec3 centre{0, 0, 0, 1}, half{0, 0, 0, 1};

@@ -104,8 +104,11 @@ public:
     virtual void resetToStart();
     virtual void setStartPose(const Vec3& position, const Vec3& forward, const Vec3& up);
     virtual void placeAt(const Vec3& position, const Vec3& forward, const Vec3& up);
-    // Reads the keys of the file's selected section.
+    // Reads the keys of the file's selected section; a section with a number or vector that
+    // is not finite is left out whole (traced).
     virtual void readParameters(ParamFile* file);
+    // Whether readParameters would take the selected section; the reason when not.
+    static bool checkParameters(ParamFile* file, std::string* error);
     // With the high-speed ray: the node's motion since the last call, tested against the
     // query's list; a node that went through a surface is put back 1 ft in front of it.
     virtual void sweepNodeMotion();

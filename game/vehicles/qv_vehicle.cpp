@@ -12,6 +12,7 @@
 #include "engine/world/velmiran_object.h"
 #include "game/vehicles/body_math.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace game {
@@ -85,6 +86,33 @@ void QvVehicle::readParameters(engine::ParamFile* file) {
     file->readFloat("MaxWreckTime", 5.0f, &maxWreckTime);
     file->readFloat("WreckGravity", 3.0f, &wreckGravity);
     file->readFloat("WreckDamping", 1.0f, &wreckDamping);
+}
+
+bool QvVehicle::checkParameters(engine::ParamFile& file, std::string* error) {
+    file.selectSection("Mass Properties");
+    if (!engine::PhysicsObject::checkParameters(&file, error)) return false;
+    file.selectSection("Wrecks");
+    const struct {
+        const char* key;
+        float fallback, low, high;
+    } wrecks[] = {{"MaxWreckTime", 5.0f, 0.0f, 600.0f},
+                  {"WreckGravity", 3.0f, -100.0f, 100.0f},
+                  {"WreckDamping", 1.0f, 0.0f, 1.0f}};
+    for (const auto& w : wrecks) {
+        float v = w.fallback;
+        file.readFloat(w.key, w.fallback, &v);
+        char text[160];
+        if (!std::isfinite(v))
+            std::snprintf(text, sizeof text, "[Wrecks] %s is not a finite number", w.key);
+        else if (v < w.low || v > w.high)
+            std::snprintf(text, sizeof text, "[Wrecks] %s %g is outside %g to %g", w.key, double(v),
+                          double(w.low), double(w.high));
+        else
+            continue;
+        if (error) *error = text;
+        return false;
+    }
+    return true;
 }
 
 void QvVehicle::readCameraParameters(engine::ParamFile& file) {

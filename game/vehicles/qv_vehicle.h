@@ -154,6 +154,10 @@ public:
     // The base's keys: "[Mass Properties]" for the body, "[Wrecks]" for the wreck settings;
     // the vehicle types read theirs after these.
     void readParameters(engine::ParamFile* file) override;
+    // Whether the keys readParameters takes are sound: the body's finite, MaxWreckTime 0 to
+    // 600 seconds, WreckGravity -100 to 100, WreckDamping 0 to 1 (the speed a wreck keeps a
+    // step). The reason when not, naming the section and the key.
+    static bool checkParameters(engine::ParamFile& file, std::string* error);
     // "[FirstPerson]": the eye's offset and the shoulders'.
     virtual void readCameraParameters(engine::ParamFile& file);
     // The physics-reset entry: the body back at its start pose, still.

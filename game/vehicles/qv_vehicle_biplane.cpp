@@ -98,14 +98,16 @@ void QvVehicleBiplane::makeModels(const VehiclePlacement& placement) {
 
 void QvVehicleBiplane::readParameters(engine::ParamFile* file) {
     if (!file) return;
-    QvVehicle::readParameters(file);
+    // The whole file is checked before anything of it is taken: a refused one changes nothing.
     BiplanePhysicsParameters read;
     std::string error;
-    if (readBiplanePhysics(*file, read, &error))
-        applyParameters(read);
-    else
+    if (!checkParameters(*file, &error) || !readBiplanePhysics(*file, read, &error)) {
         platform::trace(platform::TraceLevel::Warning, "Vehicles", "Veh\\%s is refused: %s", ParameterFile,
                         error.c_str());
+        return;
+    }
+    QvVehicle::readParameters(file);
+    applyParameters(read);
     readCameraParameters(*file);
 }
 

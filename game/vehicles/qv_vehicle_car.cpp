@@ -190,6 +190,12 @@ int QvVehicleCar::createFromPlacement(const VehiclePlacement& placement) {
             return 0;
         }
     }
+    std::string why;
+    if (!checkParameters(file, &why)) {
+        loadError = path + ": " + why;
+        platform::trace(platform::TraceLevel::Warning, "Vehicles", "%s", loadError.c_str());
+        return 0;
+    }
     readParameters(&file);
     readCameraParameters(file);
     if (!loadParameters(file)) {

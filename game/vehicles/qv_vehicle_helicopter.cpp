@@ -131,19 +131,22 @@ void QvVehicleHelicopter::makeRotorParts(const VehiclePlacement& placement) {
 
 void QvVehicleHelicopter::readParameters(engine::ParamFile* file) {
     if (!file) return;
-    QvVehicle::readParameters(file);
+    // The whole file is checked before anything of it is taken: a refused one changes nothing.
     HelicopterPhysicsParameters read;
     std::string error;
-    if (readHelicopterPhysics(*file, read, &error))
+    const bool taken = checkParameters(*file, &error) && readHelicopterPhysics(*file, read, &error);
+    if (taken) {
+        QvVehicle::readParameters(file);
         applyParameters(read);
-    else
+    } else {
         platform::trace(platform::TraceLevel::Warning, "Vehicles", "Veh\\%s is refused: %s", ParameterFile,
                         error.c_str());
+    }
     // The body starts again with the keys just read.
     resetPhysics();
     engine::ParamFile blades;
     if (!wreckBladePath.empty() && blades.load(wreckBladePath)) loadWreckBlades(blades);
-    readCameraParameters(*file);
+    if (taken) readCameraParameters(*file);
 }
 
 void QvVehicleHelicopter::applyParameters(const HelicopterPhysicsParameters& p) {

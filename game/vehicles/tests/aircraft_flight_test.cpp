@@ -1,10 +1,15 @@
 // Flights on the built-in content: the valley's ground and the aircraft's own files, stepped
 // as the game steps them.
+#include "engine/core/data/param_file.h"
 #include "game/vehicles/body_math.h"
 #include "game/vehicles/tests/aircraft_test_rig.h"
 
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace game {
 namespace {
@@ -144,6 +149,89 @@ TEST_F(AircraftFlight, TheBiplaneStandsOnItsWheelsOnAStaticObject) {
     EXPECT_NEAR(plane->worldPosition.y, top - 0.5f, 0.4f) << "on the deck, not through it";
     EXPECT_LT(plane->speed, 0.5f);
     deck->removeFromSearch();
+}
+
+// A copy of the text with the key of the section set to the value.
+std::string withValue(const std::string& text, const std::string& section, const std::string& key,
+                      const std::string& value) {
+    std::istringstream in(text);
+    std::string line, out, current;
+    bool done = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            current = line.substr(1, line.find(']') - 1);
+        } else if (!done && current == section && line.find('=') != std::string::npos) {
+            std::string name = line.substr(0, line.find('='));
+            name.erase(name.find_last_not_of(" \t") + 1);
+            if (name == key) {
+                done = true;
+                out += key + " = " + value + "\n";
+                continue;
+            }
+        }
+        out += line + "\n";
+    }
+    EXPECT_TRUE(done) << "no " << key << " in [" << section << "]";
+    return out;
+}
+
+struct Change {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+// What a physics file sets on an aircraft: the body's mass and centre of gravity, the
+// wreck's settings, the first-person eye and one value of its own.
+template <class Aircraft> std::vector<float> whatTheFileSets(Aircraft& a, float own) {
+    const engine::PhysicsRigidBodyParticle* b = a.body();
+    return {b->mass,
+            b->centerOfGravity.x,
+            b->centerOfGravity.y,
+            b->centerOfGravity.z,
+            a.maxWreckTime,
+            a.wreckGravity,
+            a.wreckDamping,
+            a.firstPersonOffset.y,
+            own};
+}
+
+// Every damage refuses the whole file: nothing of it is taken, not even the sound keys read
+// before the damaged one. The sound file with one value changed is taken.
+template <class Aircraft, class Own>
+void expectARefusedFileChangesNothing(Aircraft& a, const char* file, Change ownDamage, Own own) {
+    std::ifstream in(std::string(KESTRUN_CONTENT) + "/common/vehicles/" + file, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string good = withValue(read.str(), "Mass Properties", "Weight", "900");
+    const std::vector<float> before = whatTheFileSets(a, own(a));
+    for (const Change& c :
+         {Change{"Mass Properties", "CofG", "nan, nan, nan"}, Change{"Mass Properties", "Weight", "nan"},
+          Change{"Mass Properties", "Weight", "1e39"}, Change{"Mass Properties", "InertiaScale", "1, inf, 1"},
+          Change{"Wrecks", "MaxWreckTime", "nan"}, Change{"Wrecks", "MaxWreckTime", "1e38"},
+          Change{"Wrecks", "WreckGravity", "-inf"}, Change{"Wrecks", "WreckDamping", "2"}, ownDamage}) {
+        SCOPED_TRACE(std::string("[") + c.section + "] " + c.key + " = " + c.value);
+        engine::ParamFile damaged;
+        ASSERT_EQ(damaged.loadText(withValue(good, c.section, c.key, c.value)), 1);
+        a.readParameters(&damaged);
+        EXPECT_EQ(whatTheFileSets(a, own(a)), before);
+    }
+    engine::ParamFile sound;
+    ASSERT_EQ(sound.loadText(good), 1);
+    a.readParameters(&sound);
+    EXPECT_FLOAT_EQ(a.body()->mass, 900.0f * 0.0310559f);
+}
+
+TEST_F(AircraftFlight, ARefusedBiplaneFileChangesNothing) {
+    QvVehicleBiplane* plane = makeBiplane(onTheTrack(0.0f));
+    expectARefusedFileChangesNothing(*plane, "biplane.phy", Change{"Engine", "MaxPower", "nan"},
+                                     [](QvVehicleBiplane& p) { return p.params.maxPower; });
+}
+
+TEST_F(AircraftFlight, ARefusedHelicopterFileChangesNothing) {
+    QvVehicleHelicopter* chopper = makeHelicopter(onTheTrack(0.0f));
+    expectARefusedFileChangesNothing(*chopper, "chopper.phy", Change{"Main Rotor", "Radius", "nan"},
+                                     [](QvVehicleHelicopter& h) { return h.params.radius; });
 }
 
 // Every value a step writes, finite.
