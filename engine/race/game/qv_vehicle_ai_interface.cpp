@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -25,18 +26,138 @@ float derived(float minimum, float maximum) {
     return minimum * MinShare + maximum * MaxShare;
 }
 
-// The key's number, or the fallback when the key is absent or is no finite number (a
-// damaged value, refused with a warning). 1 when the file's value was taken.
-int readNumber(ParamFile& file, const char* key, float fallback, float& out) {
-    float value = 0.0f;
-    if (file.readFloat(key, 0.0f, &value) == 0) {
-        out = fallback;
-        return 0;
-    }
+// What a character's numbers may be, by what they are: a value far outside makes a driver
+// that never gets round (braking for what is a mile away, coasting at any speed).
+struct NumberRange {
+    const char* key;
+    float low, high;
+};
+constexpr float Feet = 10000.0f;         // distances ahead and heights
+constexpr float NearFeet = 1000.0f;      // offsets, windows and radii about the vehicle
+constexpr float SquaredFeet = 250000.0f; // the squared collision ranges: 500 feet
+constexpr float Speed = 300.0f;          // mph
+constexpr float Seconds = 600.0f;
+constexpr float Gain = 1000.0f; // gains, scales and filters, either way
+constexpr NumberRange Ranges[] = {
+    {"MinALODWindow", -Feet, Feet},
+    {"MaxALODWindow", -Feet, Feet},
+    {"MinALODLowerLimit", 0, 10},
+    {"MaxALODLowerLimit", 0, 10},
+    {"MinALODUpperLimit", 0, 10},
+    {"MaxALODUpperLimit", 0, 10},
+    {"MinALODSpeed", 0, Speed},
+    {"MaxALODSpeed", 0, Speed},
+    {"MinALODLeadWindow", -Feet, Feet},
+    {"MaxALODLeadWindow", -Feet, Feet},
+    {"SteeringJitterFilter", -Gain, Gain},
+    {"SteeringRateFilter", -Gain, Gain},
+    {"SteeringGain", -Gain, Gain},
+    {"MinRandomOffset", -NearFeet, NearFeet},
+    {"MaxRandomOffset", -NearFeet, NearFeet},
+    {"MaxDriftSize", 0, NearFeet},
+    {"MaxDesiredOffsetDriftRate", 0, NearFeet},
+    {"NoTrackOffsetLookAhead", 0, Feet},
+    {"NoTrackOffsetMinTurnDP", -1, 1},
+    {"NearCollisionRange", -SquaredFeet, SquaredFeet},
+    {"MaxLookAheadDistance", 0, Feet},
+    {"MinLookAheadDistance", 0, Feet},
+    {"LookAheadGain", -Gain, Gain},
+    {"OversteerCorrectionGain", -Gain, Gain},
+    {"SpeedMinTolerance", 0, Speed},
+    {"SpeedMaxTolerance", 0, Speed},
+    {"MinNearCollisionAvoidanceResponseScale", -Gain, Gain},
+    {"MaxNearCollisionAvoidanceResponseScale", -Gain, Gain},
+    {"OverDriveNearCollisionAvoidanceResponseScale", -Gain, Gain},
+    {"FarCollisionRange", -SquaredFeet, SquaredFeet},
+    {"FarCollisionAvoidanceRadius", 0, NearFeet},
+    {"FarCollisionAvoidanceResponseScale", -Gain, Gain},
+    {"FarCollisionBrakingApproachRateLimit", 0, NearFeet},
+    {"FarCollisionMinBrakingSpeed", 0, Speed},
+    {"FarCollisionBrakingResponseScale", -Gain, Gain},
+    {"NearCollisionSeperationRate", 0, 10 * NearFeet},
+    {"NearCollisionBrakingResponse", -Gain, Gain},
+    {"PassingSpeed", -Speed, Speed},
+    {"NearCollisionMinBrakingSpeed", 0, Speed},
+    {"FrontLateralAvoidanceWindow", 0, NearFeet},
+    {"RearLateralAvoidanceWindow", 0, NearFeet},
+    {"RollGain", -Gain, Gain},
+    {"RollControlDistance", 0, Feet},
+    {"PitchControlDistance", 0, Feet},
+    {"PitchGain", -Gain, Gain},
+    {"PitchJitterDeadZone", 0, 1},
+    {"MinimumStuntInterval", 0, Seconds},
+    {"StuntProbability", 0, 100},
+    {"MinPreloadSuccessProbability", 0, 100},
+    {"MaxPreloadSuccessProbability", 0, 100},
+    {"OverDrivePreloadSuccessProbability", 0, 100},
+    {"PullBackSpeed", -Speed, Speed},
+    {"PullBackAmount", -Gain, Gain},
+    {"LandingPitchAngle", -180, 180},
+    {"MinHangTimeForLandingLag", 0, Seconds},
+    {"MinLandingLagProbability", 0, 100},
+    {"MaxLandingLagProbability", 0, 100},
+    {"OverDriveLandingLagProbability", 0, 100},
+    {"MaxLandingLagTime", 0, Seconds},
+    {"MinHorsePowerScale", 0, 1000},
+    {"MaxHorsePowerScale", 0, 1000},
+    {"OverDriveHorsePowerScale", 0, 1000},
+    {"OverPowerPhysicsTurnRateTweak", -Gain, Gain},
+    {"OverPowerPhysicsVelocityTweak", -Gain, Gain},
+    {"MinBrilliantMomentPercent", 0, 100},
+    {"MaxBrilliantMomentPercent", 0, 100},
+    {"OverDriveBrilliantMomentPercent", 0, 100},
+    {"BrilliantMomentMinDuration", 0, Seconds},
+    {"BrilliantMomentRandomDuration", 0, Seconds},
+    {"PreloadPercentagePerMPHDifference", 0, 100},
+    {"MinGLoadWreckScale", 0, 1000},
+    {"MaxGLoadWreckScale", 0, 1000},
+    {"OverDriveGLoadWreckScale", 0, 1000},
+    {"RandomStartGateDelay", 0, Seconds},
+    {"ClutchStartProbability", 0, 100},
+    {"WheelieStartProbability", 0, 100},
+    {"WheelieStartMinDuration", 0, Seconds},
+    {"WheelieStartMaxDuration", 0, Seconds},
+    {"WheelieMinPullBackWithClutch", -Gain, Gain},
+    {"WheelieMaxPullBackWithClutch", -Gain, Gain},
+    {"WheelieMinPullBackWithoutClutch", -Gain, Gain},
+    {"WheelieMaxPullBackWithoutClutch", -Gain, Gain},
+    {"CrossUpProbability", 0, 100},
+    {"CrossUpMinDuration", 0, Seconds},
+    {"CrossUpMaxDuration", 0, Seconds},
+    {"CrossUpMinHeight", 0, Feet},
+};
+
+const NumberRange& rangeOf(const char* key) {
+    for (const NumberRange& r : Ranges)
+        if (std::strcmp(r.key, key) == 0) return r;
+    // Every key read has its row; one without is held to the widest.
+    static constexpr NumberRange Widest{"", -Feet, Feet};
+    return Widest;
+}
+
+// Whether the value is a number within the key's range; refused with a warning when not.
+bool acceptable(ParamFile& file, const char* key, float value, const char* kind) {
     if (!std::isfinite(value)) {
         platform::trace(platform::TraceLevel::Warning, "VehicleAI",
-                        "AIChrctr.aip: [%s] %s is not a finite number", file.section().sectionName().c_str(),
-                        key);
+                        "AIChrctr.aip: [%s] %s is not a finite %s", file.section().sectionName().c_str(), key,
+                        kind);
+        return false;
+    }
+    const NumberRange& r = rangeOf(key);
+    if (value < r.low || value > r.high) {
+        platform::trace(platform::TraceLevel::Warning, "VehicleAI",
+                        "AIChrctr.aip: [%s] %s %g is outside %g to %g", file.section().sectionName().c_str(),
+                        key, double(value), double(r.low), double(r.high));
+        return false;
+    }
+    return true;
+}
+
+// The key's number, or the fallback when the key is absent or is no finite number within its
+// range (a damaged value, refused with a warning). 1 when the file's value was taken.
+int readNumber(ParamFile& file, const char* key, float fallback, float& out) {
+    float value = 0.0f;
+    if (file.readFloat(key, 0.0f, &value) == 0 || !acceptable(file, key, value, "number")) {
         out = fallback;
         return 0;
     }
@@ -52,13 +173,8 @@ void keep(ParamFile& file, const char* key, float& value) {
 void keepVector(ParamFile& file, const char* key, Vec3& value) {
     Vec3 read = value;
     if (file.readVector(key, &value, &read) == 0) return;
-    if (!std::isfinite(read.x) || !std::isfinite(read.y) || !std::isfinite(read.z) ||
-        !std::isfinite(read.w)) {
-        platform::trace(platform::TraceLevel::Warning, "VehicleAI",
-                        "AIChrctr.aip: [%s] %s is not a finite vector", file.section().sectionName().c_str(),
-                        key);
-        return;
-    }
+    for (float part : {read.x, read.y, read.z, read.w})
+        if (!acceptable(file, key, part, "vector")) return;
     value = read;
 }
 

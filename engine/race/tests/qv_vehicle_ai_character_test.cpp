@@ -7,10 +7,15 @@
 #include "engine/race/game/ai_character_writer.h"
 #include "engine/race/game/qv_vehicle_ai_interface.h"
 #include "platform/os/random.h"
+#include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -266,6 +271,146 @@ TEST_F(QvVehicleAICharacterTest, ValuesThatAreNoFiniteNumbersAreRefused) {
     EXPECT_NEAR(vehicle.horsePowerScale, 98.0f, 1e-4f);
     EXPECT_EQ(d.steeringRateFilter.y, 0.0f);
     EXPECT_EQ(d.passingSpeed, 12.0f);
+}
+
+// Huge finite numbers are refused as no numbers are: a driver of such values never gets
+// round. Every key of the format, either way, each named in its warning.
+TEST_F(QvVehicleAICharacterTest, ValuesOutsideTheirRangesAreRefused) {
+    const char* const alodKeys[] = {
+        "MinALODWindow",     "MaxALODWindow", "MinALODLowerLimit", "MaxALODLowerLimit", "MinALODUpperLimit",
+        "MaxALODUpperLimit", "MinALODSpeed",  "MaxALODSpeed",      "MinALODLeadWindow", "MaxALODLeadWindow"};
+    const char* const characterKeys[] = {"SteeringGain",
+                                         "MinRandomOffset",
+                                         "MaxRandomOffset",
+                                         "MaxDriftSize",
+                                         "MaxDesiredOffsetDriftRate",
+                                         "NoTrackOffsetLookAhead",
+                                         "NoTrackOffsetMinTurnDP",
+                                         "NearCollisionRange",
+                                         "MaxLookAheadDistance",
+                                         "MinLookAheadDistance",
+                                         "LookAheadGain",
+                                         "OversteerCorrectionGain",
+                                         "SpeedMinTolerance",
+                                         "SpeedMaxTolerance",
+                                         "MinNearCollisionAvoidanceResponseScale",
+                                         "MaxNearCollisionAvoidanceResponseScale",
+                                         "OverDriveNearCollisionAvoidanceResponseScale",
+                                         "FarCollisionRange",
+                                         "FarCollisionAvoidanceRadius",
+                                         "FarCollisionAvoidanceResponseScale",
+                                         "FarCollisionBrakingApproachRateLimit",
+                                         "FarCollisionMinBrakingSpeed",
+                                         "FarCollisionBrakingResponseScale",
+                                         "NearCollisionSeperationRate",
+                                         "NearCollisionBrakingResponse",
+                                         "PassingSpeed",
+                                         "NearCollisionMinBrakingSpeed",
+                                         "FrontLateralAvoidanceWindow",
+                                         "RearLateralAvoidanceWindow",
+                                         "RollGain",
+                                         "RollControlDistance",
+                                         "PitchControlDistance",
+                                         "PitchGain",
+                                         "PitchJitterDeadZone",
+                                         "MinimumStuntInterval",
+                                         "StuntProbability",
+                                         "MinPreloadSuccessProbability",
+                                         "MaxPreloadSuccessProbability",
+                                         "OverDrivePreloadSuccessProbability",
+                                         "PullBackSpeed",
+                                         "PullBackAmount",
+                                         "LandingPitchAngle",
+                                         "MinHangTimeForLandingLag",
+                                         "MinLandingLagProbability",
+                                         "MaxLandingLagProbability",
+                                         "OverDriveLandingLagProbability",
+                                         "MaxLandingLagTime",
+                                         "MinHorsePowerScale",
+                                         "MaxHorsePowerScale",
+                                         "OverDriveHorsePowerScale",
+                                         "OverPowerPhysicsTurnRateTweak",
+                                         "OverPowerPhysicsVelocityTweak",
+                                         "MinBrilliantMomentPercent",
+                                         "MaxBrilliantMomentPercent",
+                                         "OverDriveBrilliantMomentPercent",
+                                         "BrilliantMomentMinDuration",
+                                         "BrilliantMomentRandomDuration",
+                                         "PreloadPercentagePerMPHDifference",
+                                         "MinGLoadWreckScale",
+                                         "MaxGLoadWreckScale",
+                                         "OverDriveGLoadWreckScale",
+                                         "RandomStartGateDelay",
+                                         "ClutchStartProbability",
+                                         "WheelieStartProbability",
+                                         "WheelieStartMinDuration",
+                                         "WheelieStartMaxDuration",
+                                         "WheelieMinPullBackWithClutch",
+                                         "WheelieMaxPullBackWithClutch",
+                                         "WheelieMinPullBackWithoutClutch",
+                                         "WheelieMaxPullBackWithoutClutch",
+                                         "CrossUpProbability",
+                                         "CrossUpMinDuration",
+                                         "CrossUpMaxDuration",
+                                         "CrossUpMinHeight"};
+    int files = 0;
+    for (const char* huge : {"1e38", "-1e38", "3.4e38"}) {
+        SCOPED_TRACE(huge);
+        // A file of its own name each: the first file of a name is the one found.
+        const std::string prefix = "Huge" + std::to_string(++files) + "\\";
+        AICharacterFileSource source;
+        source.hasALODDefaults = true;
+        for (const char* key : alodKeys)
+            source.alodDefaults.set(key, std::string(huge));
+        ParamSectionSource keys;
+        for (const char* key : characterKeys)
+            keys.set(key, std::string(huge));
+        keys.set("SteeringJitterFilter", std::string("0.5, ") + huge + ", 0.5");
+        keys.set("SteeringRateFilter", std::string(huge) + ", 0, 0");
+        source.characters.emplace_back(1, keys);
+        install(writeAICharacterFile(source), prefix + "AIChrctr.aip");
+        std::vector<std::string> warnings;
+        const platform::TraceSink previous =
+            platform::setTraceSink([&](platform::TraceLevel, std::string_view, std::string_view text) {
+                warnings.emplace_back(text);
+            });
+        AITestVehicle v;
+        v.dataPathPrefix = prefix;
+        QvVehicleAIClass* d = v.createAI(AIVehicleBike, AIModeRace);
+        ASSERT_EQ(v.loadCharacter(1), 1);
+        platform::setTraceSink(previous);
+        std::vector<const char*> every(std::begin(alodKeys), std::end(alodKeys));
+        every.insert(every.end(), std::begin(characterKeys), std::end(characterKeys));
+        for (const char* key : every) {
+            const std::string named = std::string("] ") + key + " ";
+            EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+                return w.find(named) != std::string::npos && w.find(" is outside ") != std::string::npos;
+            })) << key;
+        }
+        EXPECT_EQ(warnings.size(), std::size(alodKeys) + std::size(characterKeys) + 2);
+        // As a file without the keys: the driver's tuning and the defaults.
+        EXPECT_EQ(d->alodWindow, 0.0f) << "absent rubber-band keys are 0 before the first read";
+        EXPECT_EQ(d->speedMaxTolerance, 1.0f);
+        EXPECT_EQ(d->steeringGain, 5.1f);
+        EXPECT_EQ(d->farCollisionAvoidanceRadius, 7.0f);
+        EXPECT_EQ(d->nearCollisionMinBrakingSpeed, 20.0f);
+        EXPECT_NEAR(v.horsePowerScale, 98.0f, 1e-4f);
+        EXPECT_EQ(d->steeringJitterFilter.y, 0.0f);
+    }
+}
+
+TEST_F(QvVehicleAICharacterTest, TheEdgesOfTheRangesAreTaken) {
+    installCharacter(1, ParamSectionSource{}
+                            .set("SpeedMaxTolerance", 300.0f)
+                            .set("NoTrackOffsetMinTurnDP", -1.0f)
+                            .set("FarCollisionRange", 250000.0f)
+                            .set("PitchJitterDeadZone", 1.0f));
+    QvVehicleAIClass& d = make(AIVehicleBike);
+    ASSERT_EQ(vehicle.loadCharacter(1), 1);
+    EXPECT_EQ(d.speedMaxTolerance, 300.0f);
+    EXPECT_EQ(d.noTrackOffsetMinTurnDP, -1.0f);
+    EXPECT_EQ(d.farCollisionRange, 500.0f);
+    EXPECT_EQ(d.pitchBlend, 1.0f);
 }
 
 TEST_F(QvVehicleAICharacterTest, TheFileIsFoundInTheVehiclesBundleUnderThePrefix) {
