@@ -4,7 +4,9 @@
 #include "engine/core/data/param_file_writer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace engine {
 namespace {
@@ -36,6 +38,67 @@ bool finite(const FollowPreset& p) {
     for (float v : values)
         if (!std::isfinite(v)) return false;
     return finite(p.lookFilters) && finite(p.positionFilters) && finite(p.offsetFromBodyPoint);
+}
+
+// What a preset's numbers may be, in the file's units (degrees for the angles): a camera
+// miles away or with a field of view past 180 degrees shows nothing of the race.
+struct PresetRange {
+    const char* key;
+    float FollowPreset::*value;
+    float low, high;
+    bool angle;
+};
+constexpr PresetRange PresetRanges[] = {
+    {"AngleY", &FollowPreset::angleY, -360, 360, true},
+    {"AngleX", &FollowPreset::angleX, -360, 360, true},
+    {"FollowingDistance", &FollowPreset::followingDistance, 0, 5000, false},
+    {"FOV", &FollowPreset::fov, 0, 179, false},
+    {"ReverseAngleXOffset", &FollowPreset::reverseAngleXOffset, -10000, 10000, false},
+    {"ReverseFollowingOffset", &FollowPreset::reverseFollowingOffset, -10000, 10000, false},
+    {"ReverseLookAheadOffset", &FollowPreset::reverseLookAheadOffset, -10000, 10000, false},
+    {"ForwardReverseSwitchSpeed", &FollowPreset::forwardReverseSwitchSpeed, -10000, 10000, false},
+    {"LookAheadDistance", &FollowPreset::lookAheadDistance, -1000, 1000, false},
+    {"Swing", &FollowPreset::swing, -100, 100, false},
+    {"LookSwing", &FollowPreset::lookSwing, -100, 100, false},
+    {"MinFollowingDistance", &FollowPreset::minFollowingDistance, 0, 5000, false},
+    {"MaxFollowingDistance", &FollowPreset::maxFollowingDistance, 0, 5000, false},
+    {"MinFOV", &FollowPreset::minFov, 0, 179, false},
+    {"MaxFOV", &FollowPreset::maxFov, 0, 179, false},
+    {"LowSpeedAngleXVelCutoff", &FollowPreset::lowSpeedAngleXVelCutoff, 0, 1000, false},
+    {"LowSpeedAngleXScaleFactor", &FollowPreset::lowSpeedAngleXScaleFactor, -100, 100, false},
+};
+struct PresetVectorRange {
+    const char* key;
+    Vec3 FollowPreset::*value;
+    float low, high;
+};
+constexpr PresetVectorRange PresetVectorRanges[] = {
+    {"LookFilters", &FollowPreset::lookFilters, -60, 60},
+    {"PosFilters", &FollowPreset::positionFilters, -60, 60},
+    {"OffsetFromBodyPoint", &FollowPreset::offsetFromBodyPoint, -1000, 1000},
+};
+
+std::string numberText(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
+
+// The first number of the preset outside its range, as the reason; empty when none is.
+std::string outOfRange(const FollowPreset& p) {
+    const auto outside = [](const char* key, float v, float low, float high) {
+        return std::string(key) + " " + numberText(v) + " is outside " + numberText(low) + " to " +
+               numberText(high);
+    };
+    for (const PresetRange& r : PresetRanges) {
+        // Angles are held in radians: the bounds are turned as the values were.
+        const float v = p.*r.value, scale = r.angle ? DegreesToRadians : 1.0f;
+        if (v < r.low * scale || v > r.high * scale) return outside(r.key, v / scale, r.low, r.high);
+    }
+    for (const PresetVectorRange& r : PresetVectorRanges)
+        for (float v : {(p.*r.value).x, (p.*r.value).y, (p.*r.value).z})
+            if (v < r.low || v > r.high) return outside(r.key, v, r.low, r.high);
+    return {};
 }
 
 constexpr const char* AspectWords[] = {"1x1", "4x3", "16x9"};
@@ -120,6 +183,10 @@ int readFollowPreset(ParamFile& file, const std::string& prefix, int number, Fol
     // A camera driven by a number that is not finite would end nowhere.
     if (!finite(p)) {
         if (error) *error = "section " + section + " holds a number that is not finite";
+        return 0;
+    }
+    if (const std::string why = outOfRange(p); !why.empty()) {
+        if (error) *error = "section " + section + ": " + why;
         return 0;
     }
     preset = p;

@@ -110,6 +110,49 @@ TEST_F(FollowPresets, ADamagedFileLeavesTheTableAsItWas) {
     EXPECT_EQ(none.selectPreset(0), -1);
 }
 
+// Numbers far outside what a camera can show refuse the file as numbers that are not finite
+// do, naming the section and the key; the edges of the ranges are taken.
+TEST(FollowPresetFile, NumbersOutsideTheirRangesAreRefused) {
+    const struct Case {
+        const char* key;
+        const char* value;
+        const char* reason; // empty: taken
+    } cases[] = {
+        {"MinFollowingDistance", "1e38", "MinFollowingDistance 1e+38 is outside 0 to 5000"},
+        {"MaxFollowingDistance", "5001", "MaxFollowingDistance 5001 is outside 0 to 5000"},
+        {"FollowingDistance", "-1", "FollowingDistance -1 is outside 0 to 5000"},
+        {"OffsetFromBodyPoint", "0, 1e38, 0", "OffsetFromBodyPoint 1e+38 is outside -1000 to 1000"},
+        {"LookAheadDistance", "1e38", "LookAheadDistance 1e+38 is outside -1000 to 1000"},
+        {"LookAheadDistance", "-3e38", "LookAheadDistance -3e+38 is outside -1000 to 1000"},
+        {"MinFOV", "1e38", "MinFOV 1e+38 is outside 0 to 179"},
+        {"FOV", "180", "FOV 180 is outside 0 to 179"},
+        {"AngleY", "1e30", "AngleY 1e+30 is outside -360 to 360"},
+        {"LookFilters", "61, 0.3, 0.2", "LookFilters 61 is outside -60 to 60"},
+        {"Swing", "101", "Swing 101 is outside -100 to 100"},
+        {"FollowingDistance", "5000", ""},
+        {"MinFOV", "179", ""},
+        {"AngleY", "-360", ""},
+        {"AngleX", "360", ""},
+        {"OffsetFromBodyPoint", "-1000, 1000, 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        std::string text = test::presetFileText({layout("4x3", "1p", {test::chasePreset("Near")})});
+        text += std::string("[4x3/1p/2]\n") + c.key + " = " + c.value + "\n";
+        ParamFile file;
+        ASSERT_EQ(file.loadText(text), 1);
+        std::vector<FollowPresetLayout> layouts;
+        std::string error;
+        const int read = readFollowPresetFile(file, layouts, nullptr, &error);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(read, 1) << error;
+        } else {
+            EXPECT_EQ(read, 0);
+            EXPECT_EQ(error, std::string("section 4x3/1p/2: ") + c.reason);
+        }
+    }
+}
+
 TEST(FollowPresetFile, EveryLayoutAndTheGeneralSectionReadBackAsWritten) {
     FollowPreset odd = chasePreset("Look Back");
     odd.isLookBackCam = 1;
