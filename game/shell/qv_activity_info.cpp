@@ -1,5 +1,7 @@
 #include "game/shell/qv_activity_info.h"
 
+#include "game/shell/qv_settings.h"
+
 #include "engine/core/data/param_file.h"
 
 #include <algorithm>
@@ -101,9 +103,59 @@ bool readActivityList(engine::ParamFile& file, const std::string& track, const s
         a.name = name;
         a.index = static_cast<std::int32_t>(out.activities.size() - 1);
         readActivity(file, track, envFolder, a);
-        if (const char* word = activityTypeKeyForm(a.type)) a.defaultActivityFile = envFolder + word + ".aty";
+        if (const char* word = getActivityTypeKeyForm(a.type))
+            a.defaultActivityFile = envFolder + word + ".aty";
     }
     return true;
+}
+
+void QvActivitySettings::copyTo(QvActivitySettings& out, bool withParticipants) const {
+    const auto kept = out.participants;
+    out = *this;
+    if (!withParticipants) out.participants = kept;
+}
+
+QvPlayerInfo* QvActivitySettings::getParticipant(int n) const {
+    if (n < 0) return nullptr;
+    for (QvPlayerInfo* p : participants)
+        if (p && n-- == 0) return p;
+    return nullptr;
+}
+
+int QvActivitySettings::countParticipants() const {
+    int n = 0;
+    for (const QvPlayerInfo* p : participants)
+        if (p) ++n;
+    return n;
+}
+
+int QvActivitySettings::countOfKind(int kind) const {
+    int n = 0;
+    for (const QvPlayerInfo* p : participants)
+        if (p && p->kind == kind) ++n;
+    return n;
+}
+
+void QvActivitySettings::removeParticipant(QvPlayerInfo* p) {
+    if (!p) return;
+    for (QvPlayerInfo*& slot : participants) {
+        if (slot != p) continue;
+        slot = nullptr;
+        p->activityInfo = nullptr;
+        QvRaceSetup* setup = QvSettings::currentRaceSetup();
+        if (p->kind == QvPlayerInfo::Computer && setup && setup->numComputerRiders > 0)
+            --setup->numComputerRiders;
+    }
+}
+
+void QvActivitySettings::removeAllParticipants() {
+    for (QvPlayerInfo* p : participants)
+        removeParticipant(p);
+}
+
+void QvActivitySettings::removeParticipantsOfKind(int kind) {
+    for (QvPlayerInfo* p : participants)
+        if (p && p->kind == kind) removeParticipant(p);
 }
 
 bool loadActivityList(const std::string& track, QvTrackInfo& out, std::string* error) {

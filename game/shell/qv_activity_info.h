@@ -17,15 +17,34 @@ class ParamFile;
 
 namespace game {
 
-// The race settings of one activity.
+class QvPlayerInfo;
+
+// The race settings of one activity, with the participants that have joined it.
 struct QvActivitySettings {
     enum : std::int32_t { RaceCompetition = 0, RaceGhost = 1, RacePractice = 2 };
+    static constexpr int MaxParticipants = 6;
     std::int32_t raceMode = RacePractice;
     float duration = 0.0f; // seconds
     std::int32_t laps = 5;
     std::int32_t difficulty = 0;
     std::int32_t opponentCount = 0;
     std::int32_t computerSkill = 75;
+    std::array<std::uint8_t, 2> values{};
+    // The free ride's chosen start point.
+    std::int32_t startPointChoice = 1;
+    std::array<QvPlayerInfo*, MaxParticipants> participants{};
+
+    // The settings, and the participants when asked (a copy does not make them join).
+    void copyTo(QvActivitySettings& out, bool withParticipants) const;
+    // The n-th occupied slot, or null.
+    QvPlayerInfo* getParticipant(int n) const;
+    int countParticipants() const;
+    int countOfKind(int kind) const;
+    // Each removed participant's activity link is cleared, and each computer rider lowers
+    // the race setup's computer-rider count.
+    void removeAllParticipants();
+    void removeParticipantsOfKind(int kind);
+    void removeParticipant(QvPlayerInfo* p);
 };
 
 struct QvActivityInfo {

@@ -51,6 +51,7 @@
 #include "engine/world/tests/camera_test_support.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
+#include "game/shell/qv_stunt_table.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/qv_vehicle_helicopter.h"
@@ -322,6 +323,15 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
         } else if (endsWith(n, ".mst")) {
             engine::StringTable names(1, true, 16, 16, 64, 64);
             EXPECT_GT(names.load(n.c_str()), 0);
+        } else if (endsWith(n, "_Rider_Stunts.ini")) {
+            // The stunt table as the game builds it, its first 41 stunts each on keys of its own.
+            game::QvStuntTable table;
+            ASSERT_EQ(table.load(n.substr(std::string("Rider\\Anim\\").size()), 0), 1) << n;
+            for (int i = 0; i < game::QvStuntTable::KeyedStunts; ++i) {
+                EXPECT_NE(table.getStunt(i)->info->name[0], 0) << n << " " << i;
+                EXPECT_NE(table.getStunt(i)->keyFlags, 0) << n << " " << i;
+            }
+            EXPECT_LT(table.depreciationPct, 1.0f);
         } else if (endsWith(n, ".scn") || endsWith(n, ".sol") || endsWith(n, ".aud") || endsWith(n, ".toy")) {
             // The levels' own test loads these as a level does.
         } else {
