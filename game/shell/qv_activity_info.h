@@ -5,10 +5,12 @@
 
 #include "engine/core/math/vec3.h"
 #include "game/shell/activity_types.h"
+#include "game/shell/qv_assets.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -47,7 +49,7 @@ struct QvActivitySettings {
     void removeParticipant(QvPlayerInfo* p);
 };
 
-struct QvActivityInfo {
+struct QvActivityInfo : QvAsset {
     // Its section of the activity list.
     std::string name;
     std::int32_t type = ActivityNone;
@@ -55,6 +57,18 @@ struct QvActivityInfo {
     std::string displayTrack = "*N0NE*";
     // Its place among the track's activities.
     std::int32_t index = -1;
+    // The track's place in its list and its checksum (user tracks).
+    std::int32_t trackId = -1;
+    std::int32_t trackCrc = 0;
+    std::string menuName = "*N0NE*";
+    // "RACE_MAP" and its "RACE_MAP_COORDS" (stored first, third, second, fourth).
+    std::string raceMap;
+    bool hasRaceMapCoords = false;
+    std::array<float, 4> raceMapCoords{};
+    // 0 none, 1 to 3 set by the results; 1 counts as completed.
+    std::uint8_t result = 0;
+    // What the list's "Locked" leaves: locked and lockable (short tracks and hill climbs).
+    bool lockedByList = false;
     // Names below the data folder; empty when the list names none.
     std::string defaultActivityFile; // "Env\<key form>.aty"
     std::string activityFile;        // "ATYFile"
@@ -75,15 +89,34 @@ struct QvActivityInfo {
     QvActivitySettings settings;
 
     bool allowsVehicleType(int vehicleType) const;
+    // As allowsVehicleType; for the machines (and with the flag) the library must also hold an
+    // unlocked vehicle of the type.
+    bool allowsVehicleType(int vehicleType, bool onlyWithUnlockedVehicles, QvAssetLibrary* library) const;
+    bool allowsVehicleGroup(int group, bool onlyWithUnlockedVehicles, QvAssetLibrary* library) const;
+    // The result as one byte of the profile's bits.
+    void serialize(engine::BitStream& stream) override;
+    void deserialize(engine::BitStream& stream) override;
 };
 
-struct QvTrackInfo {
+struct QvTrackInfo : QvAsset {
     std::string name;
     std::string displayName = "*NONE*";
+    // Its place in Tracks.dat, or its number in the user-track scan; -1 before.
+    std::int32_t trackId = -1;
+    // The activity list's "CRC" (user tracks only).
+    std::int32_t crc = 0;
     std::vector<QvActivityInfo> activities;
+    // The activities' catalogue entries, in the same order.
+    QvAssetList activityEntries;
 
     // The first activity of the type, or null.
     const QvActivityInfo* findActivity(int type) const;
+    QvActivityInfo* getActivityInfo(int i);
+    int getActivityCount() const { return static_cast<int>(activities.size()); }
+    // The first activity whose name holds the text (without regard to case).
+    QvActivityInfo* findActivityByName(std::string_view text);
+    QvActivityInfo* findActivityByType(int type);
+    bool hasActivityOfType(int type, bool onlyUnlocked) const;
 };
 
 // The activity list's file name of a track: "<env folder><track>\<track>.atyList".

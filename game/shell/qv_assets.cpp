@@ -657,17 +657,19 @@ void QvAssetLibrary::resetUnlocks() {
 
 void QvAssetLibrary::serialize(engine::BitStream& stream) {
     for (QvAssetEntry* e : registry_) {
-        if (e->asset && e->asset->transient) continue;
+        QvAsset* a = e->getAsset();
+        if (a && a->transient) continue;
         if (e->flags & QvAssetEntry::Lockable) stream.writeBit(e->isLocked() ? 1 : 0);
-        if (e->asset) e->asset->serialize(stream);
+        if (a) a->serialize(stream);
     }
 }
 
 void QvAssetLibrary::deserialize(engine::BitStream& stream) {
     for (QvAssetEntry* e : registry_) {
-        if (e->asset && e->asset->transient) continue;
+        QvAsset* a = e->getAsset();
+        if (a && a->transient) continue;
         if (e->flags & QvAssetEntry::Lockable) e->setLocked(stream.readBit() != 0);
-        if (e->asset) e->asset->deserialize(stream);
+        if (a) a->deserialize(stream);
     }
 }
 
@@ -679,12 +681,13 @@ std::uint32_t QvAssetLibrary::catalogueIdentity() const {
         h *= 16777619u;
     };
     for (const QvAssetEntry* e : registry_) {
-        if (e->asset && e->asset->transient) continue;
+        const QvAsset* a = e->getAsset();
+        if (a && a->transient) continue;
         for (const char* p = e->name; *p; ++p)
             mix(static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(*p))));
         mix(0);
         mix(e->flags & QvAssetEntry::Lockable);
-        mix(e->asset && dynamic_cast<const QvAssetChallenge*>(e->asset.get()) ? 1 : 0);
+        mix(a && dynamic_cast<const QvAssetChallenge*>(a) ? 1 : a ? 2 : 0);
     }
     return h;
 }

@@ -42,9 +42,11 @@ struct QvAssetEntry {
     std::uint8_t flags = NoGroup << 5;
     std::uint8_t listIndex = 0;
     std::unique_ptr<QvAsset> asset;
+    // An asset owned elsewhere (a track by its list, an activity by its track).
+    QvAsset* view = nullptr;
     QvAssetLibrary* library = nullptr;
 
-    QvAsset* getAsset() const { return asset.get(); }
+    QvAsset* getAsset() const { return asset ? asset.get() : view; }
     // Locked, not forced available, and the unlock-everything switch off.
     bool isLocked() const;
     void setLocked(bool on);
