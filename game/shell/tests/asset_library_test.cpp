@@ -142,7 +142,8 @@ TEST(AssetLibrary, CataloguesFillTheirLists) {
     EXPECT_FALSE(set->isLocked());
     EXPECT_FALSE(set->getEntry()->flags & QvAssetEntry::Lockable);
     ASSERT_NE(set->gear[0], nullptr);
-    EXPECT_STREQ(set->gear[0]->getName(), "K2R_helmet_01") << "the set's default helmet, found without regard to case";
+    EXPECT_STREQ(set->gear[0]->getName(), "K2R_helmet_01")
+        << "the set's default helmet, found without regard to case";
     EXPECT_STREQ(set->gear[1]->getName(), "Ardenne_jersey_01");
     std::array<const char*, 4> items{};
     EXPECT_TRUE(lib.gearSetItems("zuv1", items));
