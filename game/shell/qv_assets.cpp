@@ -5,6 +5,7 @@
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 #include "game/shell/activity_types.h"
+#include "game/shell/qv_track_list.h"
 #include "game/shell/qv_vehicle_names.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace game {
 namespace {
 
 QvAssetLibrary* g_library = nullptr;
+QvAssetChallenge* g_currentChallenge = nullptr;
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -100,9 +102,10 @@ QvAsset* QvRiderAsset::findVehicle(int vehicleType, int bikeClass) const {
     return e ? e->getAsset() : nullptr;
 }
 
-QvComputerRiderEntry QvComputerPlayerAsset::riderEntry() const {
+const QvComputerRiderEntry& QvComputerPlayerAsset::riderEntry() const {
     fullName_ = lastName.empty() ? firstName : firstName + " " + lastName;
-    QvComputerRiderEntry e;
+    QvComputerRiderEntry& e = entry_;
+    e = QvComputerRiderEntry{};
     e.fullName = fullName_.c_str();
     e.uniform = uniform.c_str();
     e.number = number;
@@ -118,6 +121,80 @@ void QvAssetChallenge::serialize(engine::BitStream& stream) {
 }
 void QvAssetChallenge::deserialize(engine::BitStream& stream) {
     completed = stream.readBit() ? 1 : 0;
+}
+
+QvAssetChallenge* QvAssetChallenge::current() {
+    return g_currentChallenge;
+}
+
+void QvAssetChallenge::makeCurrent() {
+    if (g_currentChallenge && g_currentChallenge != this) g_currentChallenge->setPersistent(false);
+    g_currentChallenge = this;
+    setPersistent(true);
+}
+
+void QvAssetChallenge::clearCurrentChallenge() {
+    if (g_currentChallenge) g_currentChallenge->setPersistent(false);
+    g_currentChallenge = nullptr;
+}
+
+void QvAssetChallenge::complete() {
+    completed = 1;
+    if (prize) prize->setLocked(false);
+}
+
+bool QvAssetChallenge::hasLockedReward() const {
+    if (prize && prize->isLocked()) return true;
+    QvAssetLibrary* library = entry ? entry->library : nullptr;
+    if (!library) return false;
+    QvAssetEntry* first = library->builtIn(0);
+    return first && first->isLocked() && library->getChallengeCompletion() >= 1.0f;
+}
+
+bool QvAssetChallenge::start() {
+    QvSettings* settings = QvSettings::current();
+    QvTrackList* tracks = QvTrackList::active();
+    QvAssetLibrary* library = entry ? entry->library : nullptr;
+    if (!settings || !tracks || !library || !playerVehicle || !opponentRider) return false;
+    const int track = tracks->findTrackIndex(trackName);
+    QvTrackInfo* info = tracks->getTrack(track);
+    QvActivityInfo* activity = info ? info->findActivityByName(activityName) : nullptr;
+    auto* rider = dynamic_cast<QvComputerPlayerAsset*>(opponentRider->getAsset());
+    if (!activity || !rider) return false;
+    QvRaceSetup& race = settings->raceSetup;
+    race.trackIndex = track;
+    copyField(race.trackName, info->name);
+    if (QvActivityInfo* previous = QvTrackList::currentActivity()) previous->settings.removeAllParticipants();
+    QvTrackList::setCurrentActivity(activity);
+    activity->settings.raceMode = QvActivitySettings::RaceCompetition;
+    const int playerType = library->getVehicleTypeOfEntry(playerVehicle);
+    const auto* vehicle = dynamic_cast<const QvAssetVehicle*>(playerVehicle->getAsset());
+    race.numRiders = 6;
+    race.numLocalPlayers = 1;
+    race.raceStage = 2;
+    race.physicsMode = 1;
+    race.bikeClass = vehicle ? vehicle->bikeClass : 2;
+    activity->settings.computerSkill = difficulty;
+    if (laps != 255) activity->settings.laps = laps;
+    activity->settings.opponentCount = 1;
+    activity->settings.removeAllParticipants();
+    settings->participants.clear();
+    settings->vehicleSetups.clear();
+    QvPlayerInfo* player = settings->participants.add(QvPlayerInfo::Local, 0);
+    player->joinActivity(activity);
+    QvRiderCustomization& c = settings->customization[0];
+    c.setVehicleTypeAndClass(playerType, race.bikeClass, library);
+    if (const auto* machine = dynamic_cast<const QvMachineAsset*>(vehicle)) c.vehicle.variant = machine->skin;
+    c.vehicle.physicsMode = 1;
+    player->setupFromCustomization(c);
+    QvPlayerInfo* rival = settings->participants.add(QvPlayerInfo::Computer, 0);
+    rival->joinActivity(activity);
+    const int rivalType = library->getVehicleTypeOfEntry(opponentVehicle);
+    const auto* rivalVehicle =
+        opponentVehicle ? dynamic_cast<const QvAssetVehicle*>(opponentVehicle->getAsset()) : nullptr;
+    rival->setupComputerRider(rider->riderEntry(), rivalType, rivalVehicle ? rivalVehicle->bikeClass : 2,
+                              opponentVehicle ? opponentVehicle->listIndex + 1 : 1);
+    return true;
 }
 
 // Lists.
@@ -247,6 +324,8 @@ QvAssetLibrary::QvAssetLibrary(QvSettings* settings) : settings_(settings) {
 }
 
 QvAssetLibrary::~QvAssetLibrary() {
+    if (g_currentChallenge && g_currentChallenge->entry && g_currentChallenge->entry->library == this)
+        g_currentChallenge = nullptr;
     if (settings_ && settings_->assets == this) settings_->assets = nullptr;
     if (g_library == this) g_library = nullptr;
 }
@@ -690,6 +769,184 @@ std::uint32_t QvAssetLibrary::catalogueIdentity() const {
         mix(a && dynamic_cast<const QvAssetChallenge*>(a) ? 1 : a ? 2 : 0);
     }
     return h;
+}
+
+int QvAssetLibrary::randomInt(int lo, int hi) {
+    if (hi <= lo) return lo;
+    // xorshift32: a generator of the library's own.
+    random_ ^= random_ << 13;
+    random_ ^= random_ >> 17;
+    random_ ^= random_ << 5;
+    const std::uint64_t span = std::uint64_t(std::int64_t(hi) - lo) + 1;
+    return static_cast<int>(lo + std::int64_t(random_ % span));
+}
+
+QvAssetEntry* QvAssetLibrary::pickReward(int tier) {
+    for (; tier >= 1 && tier < 3; ++tier) {
+        int group = 6;
+        if (tier == 1) {
+            group = 5;
+            if (randomInt(0, 2) == 0) {
+                const QvRiderCustomization* c = settings_ ? &settings_->customization[0] : nullptr;
+                const int type = c ? c->vehicle.vehicleType : 9;
+                group = type == 1 ? 0 : type == 0 ? std::clamp(c->vehicle.bikeClass, 0, 3) + 1 : 5;
+            }
+        }
+        std::vector<QvAssetEntry*> candidates;
+        for (QvAssetEntry* e : rewardGroups_[static_cast<std::size_t>(group)])
+            if (e->rewardGroup() == group && !(e->flags & QvAssetEntry::ForcedAvailable) && e->isLocked())
+                candidates.push_back(e);
+        if (!candidates.empty())
+            return candidates[static_cast<std::size_t>(
+                randomInt(0, static_cast<int>(candidates.size()) - 1))];
+    }
+    return nullptr;
+}
+
+void QvAssetLibrary::getAwardText(const QvAssetEntry* entry, char* out, std::size_t size,
+                                  const TextLookup& lookup) {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    if (!entry) return;
+    auto put = [&](const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); };
+    auto text = [&](const char* id) { return lookup ? lookup(id) : std::string(id); };
+    for (int l = 0; l < 4; ++l) {
+        if (lists_[static_cast<std::size_t>(l)].find(entry->name) != entry) continue;
+        const std::string name = entry->name;
+        std::string award;
+        std::size_t i = 0;
+        for (; i < name.size() && name[i] != '_'; ++i) {
+            const bool up = std::isupper(static_cast<unsigned char>(name[i]));
+            if (i > 0 && up && !std::isupper(static_cast<unsigned char>(name[i - 1]))) award += ' ';
+            award += name[i];
+        }
+        if (i < name.size()) {
+            award += ' ';
+            ++i;
+            if (i < name.size())
+                award += static_cast<char>(std::toupper(static_cast<unsigned char>(name[i++])));
+            for (; i < name.size() && name[i] != '_'; ++i)
+                award += name[i];
+            if (i < name.size()) {
+                const long number = std::strtol(name.c_str() + i + 1, nullptr, 10);
+                award += " (" + std::to_string(number) + ")";
+            }
+        }
+        put(award);
+        return;
+    }
+    if (atvs_.find(entry->name) == entry) {
+        put(text("STR_ATV_AWARD"));
+        return;
+    }
+    for (int c = 0; c < 4; ++c)
+        if (motocross_[static_cast<std::size_t>(c)].find(entry->name) == entry) {
+            put(text("STR_BIKE_AWARD"));
+            return;
+        }
+    put(entry->name);
+}
+
+void QvAssetLibrary::assignOpponentRiders(QvRiderAsset** out, const int* kinds, int count, int bikeClass,
+                                          int computerSkill, int /*localPlayers*/) {
+    auto clearPicks = [](QvAssetList& list) {
+        for (int i = 0; i < list.count(); ++i)
+            if (auto* r = dynamic_cast<QvRiderAsset*>(list.getAsset(i)))
+                r->picked &= static_cast<std::uint8_t>(~2);
+    };
+    for (int l : {int(ProRidersA), int(ProRidersB), int(ProRidersAtv), int(ComputerRiders)})
+        clearPicks(lists_[static_cast<std::size_t>(l)]);
+    auto unpicked = [](QvAssetList& list) {
+        for (int i = 0; i < list.count(); ++i)
+            if (auto* r = dynamic_cast<QvRiderAsset*>(list.getAsset(i)); r && !(r->picked & 2)) return true;
+        return false;
+    };
+    for (int o = 0; o < count && out; ++o) {
+        QvAssetList* list = &lists_[ComputerRiders];
+        if (computerSkill >= 100 && kinds) {
+            if (kinds[o] == 1)
+                list = &lists_[ProRidersAtv];
+            else if (kinds[o] == 0)
+                list = bikeClass == 1 ? &lists_[ProRidersA] : bikeClass == 2 ? &lists_[ProRidersB] : nullptr;
+        }
+        if (!list || !unpicked(*list)) list = &lists_[ComputerRiders];
+        out[o] = nullptr;
+        const int n = list->count();
+        if (n == 0) continue;
+        // From a random place forwards to the first rider not yet in the race; once every rider
+        // is in, the place drawn (a rider races twice rather than the pick never ending).
+        const int start = randomInt(0, n - 1);
+        QvRiderAsset* chosen = nullptr;
+        for (int k = 0; k < n && !chosen; ++k) {
+            auto* r = dynamic_cast<QvRiderAsset*>(list->getAsset((start + k) % n));
+            if (r && !(r->picked & 2)) chosen = r;
+        }
+        if (!chosen) chosen = dynamic_cast<QvRiderAsset*>(list->getAsset(start));
+        if (chosen) chosen->picked |= 2;
+        out[o] = chosen;
+    }
+}
+
+void QvAssetLibrary::clearVehiclePicks() {
+    for (auto& list : machines_)
+        for (int i = 0; i < list.count(); ++i)
+            if (auto* m = dynamic_cast<QvMachineAsset*>(list.getAsset(i)))
+                m->picked &= static_cast<std::uint8_t>(~2);
+}
+
+int QvAssetLibrary::pickVehicleIndex(int type, bool inRace) {
+    if (type == 0 || type == 1) return 0;
+    QvAssetList* list = getVehicleList(type, 2);
+    const int n = list ? list->count() : 0;
+    if (n == 0) return 1;
+    if (!inRace) {
+        const int start = randomInt(0, n - 1);
+        for (int k = 0; k < n; ++k) {
+            auto* m = dynamic_cast<QvMachineAsset*>(list->getAsset((start + k) % n));
+            if (m && !(m->picked & 2)) {
+                m->picked |= 2;
+                return (start + k) % n + 1;
+            }
+        }
+    }
+    return randomInt(1, n);
+}
+
+void QvAssetLibrary::markVehiclePicked(int type, int index, bool inRace) {
+    if (type == 0 || type == 1 || inRace || (settings_ && settings_->networkMode != 0)) return;
+    QvAssetList* list = getVehicleList(type, 2);
+    if (auto* m = list ? dynamic_cast<QvMachineAsset*>(list->getAsset(index - 1)) : nullptr) m->picked |= 2;
+}
+
+QvAssetChallenge* QvAssetLibrary::pickChallenge(int tier, int championshipBikeClass,
+                                                int championshipVehicleType) {
+    if ((tier == 1 || tier == 2) && championshipBikeClass == 2) tier += 2;
+    for (;;) {
+        std::vector<QvAssetChallenge*> candidates;
+        for (int i = 0; i < challenges_.count(); ++i) {
+            auto* c = dynamic_cast<QvAssetChallenge*>(challenges_.getAsset(i));
+            if (!c || !c->isLocked() || c->tier != tier) continue;
+            if (tier == 8) {
+                const int type = getVehicleTypeOfEntry(c->playerVehicle);
+                if (type != championshipVehicleType && type < 2) continue;
+            }
+            candidates.push_back(c);
+        }
+        if (!candidates.empty())
+            return candidates[static_cast<std::size_t>(
+                randomInt(0, static_cast<int>(candidates.size()) - 1))];
+        if (tier != 7) return nullptr;
+        tier = 8;
+    }
+}
+
+float QvAssetLibrary::getChallengeCompletion() const {
+    const int n = challenges_.count();
+    if (n == 0) return 1.0f;
+    int done = 0;
+    for (int i = 0; i < n; ++i)
+        if (auto* c = dynamic_cast<QvAssetChallenge*>(challenges_.getAsset(i)); c && c->completed) ++done;
+    return static_cast<float>(done) / static_cast<float>(n);
 }
 
 const char* QvAssetLibrary::firstUnlockedVehicle(int vehicleType, int bikeClass) {

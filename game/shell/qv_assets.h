@@ -4,6 +4,7 @@
 // state of every lockable item written into the profile's bits.
 #pragma once
 
+#include "game/shell/activity_types.h"
 #include "game/shell/qv_settings.h"
 
 #include <array>
@@ -131,17 +132,29 @@ public:
 class QvComputerPlayerAsset : public QvRiderAsset {
 public:
     std::string uniform;
-    // What the session record takes from the rider; its texts point into this asset.
-    QvComputerRiderEntry riderEntry() const;
+    // What the session record takes from the rider; it and its texts live in this asset.
+    const QvComputerRiderEntry& riderEntry() const;
 
 private:
     mutable std::string fullName_;
+    mutable QvComputerRiderEntry entry_;
 };
 
 class QvAssetChallenge : public QvAsset {
 public:
     void serialize(engine::BitStream& stream) override;
     void deserialize(engine::BitStream& stream) override;
+
+    // Sets up the one-player race of the challenge in the session record and makes its
+    // activity the current one; false when its track or activity is not listed.
+    bool start();
+    // Won: completed, and the prize unlocked.
+    void complete();
+    void makeCurrent();
+    static QvAssetChallenge* current();
+    static void clearCurrentChallenge();
+    // The prize is still locked, or every challenge is done while the 50cc switch is locked.
+    bool hasLockedReward() const;
 
     std::string title, assetString, description, winDescription;
     // "Env" and "Activity": the track list turns them into the indices.
@@ -254,6 +267,28 @@ public:
     // that keeps it beside the bits reads them back only into the catalogue they came from.
     std::uint32_t catalogueIdentity() const;
 
+    // Rewards, opponents and challenges. The draws come from the library's own generator:
+    // the menus run on wall time and must not take draws from a race.
+    void seedRandom(std::uint32_t seed) { random_ = seed ? seed : 1; }
+    int randomInt(int lo, int hi);
+    // A locked item of the tier's reward group (tier 1: player one's vehicle group one time in
+    // three, else jerseys; tier 2: helmets, boots, goggles), falling to the next tier; null
+    // from tier 3 on.
+    QvAssetEntry* pickReward(int tier);
+    // The item's name as an award reads ("Ardenne_jersey_01" is "Ardenne Jersey (1)"); the
+    // texts of the bikes and ATVs through the lookup ("INGAME" table).
+    void getAwardText(const QvAssetEntry* entry, char* out, std::size_t size, const TextLookup& lookup = {});
+    // count opponents' riders into out; every rider is picked once while unpicked ones remain.
+    void assignOpponentRiders(QvRiderAsset** out, const int* kinds, int count, int bikeClass,
+                              int computerSkill, int localPlayers);
+    void clearVehiclePicks();
+    // 0 for bikes and ATVs, else a 1-based skin index, unpicked ones first.
+    int pickVehicleIndex(int type, bool inRace = false);
+    void markVehiclePicked(int type, int index, bool inRace = false);
+    QvAssetChallenge* pickChallenge(int tier, int championshipBikeClass = -1,
+                                    int championshipVehicleType = -1);
+    float getChallengeCompletion() const;
+
     // For the session record.
     const char* firstUnlockedVehicle(int vehicleType, int bikeClass) override;
     int pickMachineVariant(int vehicleType, int variant) override;
@@ -274,6 +309,7 @@ private:
     QvRiderGearAsset* gearForSet(int slot, const std::string& name);
 
     QvSettings* settings_ = nullptr;
+    std::uint32_t random_ = 0x2545F491u;
     std::deque<QvAssetEntry> pool_;
     bool loaded_ = false;
     std::array<QvAssetList, ListCount> lists_;

@@ -20,6 +20,7 @@ QvTrackList* g_active = nullptr;
 QvTrackList* g_stock = nullptr;
 QvTrackList* g_secondary = nullptr;
 bool g_userTrackMode = false;
+QvActivityInfo* g_currentActivity = nullptr;
 
 bool hasType(const int* types, int typeCount, int type) {
     if (!types || typeCount <= 0) return type >= 0 && type < ActivityTypeCount;
@@ -78,12 +79,20 @@ QvTrackList::~QvTrackList() {
     if (g_active == nullptr) g_userTrackMode = false;
     // The library's entries must not point at tracks that are gone.
     for (auto& t : tracks_) {
+        for (QvActivityInfo& a : t->activities)
+            if (g_currentActivity == &a) g_currentActivity = nullptr;
         if (t->entry && t->entry->view == t.get()) t->entry->view = nullptr;
         for (QvActivityInfo& a : t->activities)
             if (a.entry && a.entry->view == &a) a.entry->view = nullptr;
     }
 }
 
+QvActivityInfo* QvTrackList::currentActivity() {
+    return g_currentActivity;
+}
+void QvTrackList::setCurrentActivity(QvActivityInfo* activity) {
+    g_currentActivity = activity;
+}
 QvTrackList* QvTrackList::active() {
     return g_active;
 }

@@ -31,6 +31,9 @@ public:
     // Makes the list the active and secondary one in user-track mode; null puts the stock
     // list back and leaves the mode.
     static void enterUserTrackMode(QvTrackList* list);
+    // The activity definition the race setup flows and challenges chose.
+    static QvActivityInfo* currentActivity();
+    static void setCurrentActivity(QvActivityInfo* activity);
 
     // "UI\Tracks.dat" and each track's activity list; false when Tracks.dat cannot be read.
     bool loadTracks();

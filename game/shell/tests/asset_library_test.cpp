@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,125 @@ TEST(AssetLibrary, DamagedCataloguesReadWhatTheyCan) {
     lib.loadCatalogues(nullptr, &f, nullptr, nullptr);
     ASSERT_EQ(lib.getList(QvAssetLibrary::Jerseys)->count(), 1);
     EXPECT_STREQ(lib.getList(QvAssetLibrary::Jerseys)->getName(0), "Brand_jersey_07");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST(Rewards, LockedItemsOfTheTiersGroupAndNoneWhenEverythingIsUnlocked) {
+    Library l;
+    QvAssetLibrary& lib = l.library;
+    lib.seedRandom(7);
+    for (int i = 0; i < 50; ++i) {
+        QvAssetEntry* tier2 = lib.pickReward(2);
+        ASSERT_NE(tier2, nullptr);
+        EXPECT_EQ(tier2->rewardGroup(), 6);
+        EXPECT_TRUE(tier2->isLocked());
+        QvAssetEntry* tier1 = lib.pickReward(1);
+        ASSERT_NE(tier1, nullptr);
+        EXPECT_TRUE(tier1->rewardGroup() == 5 || tier1->rewardGroup() == 6)
+            << "player one has no bike: jerseys";
+    }
+    EXPECT_EQ(lib.pickReward(3), nullptr);
+    EXPECT_EQ(lib.pickReward(0), nullptr);
+    l.settings.unlockEverything = 1;
+    for (int tier = 1; tier <= 2; ++tier)
+        EXPECT_EQ(lib.pickReward(tier), nullptr) << tier;
+}
+
+TEST(Rewards, AwardTexts) {
+    Library l;
+    struct Case {
+        const char* entry;
+        const char* text;
+    };
+    const Case cases[] = {{"Ardenne_jersey_01", "Ardenne Jersey (1)"},
+                          {"Ardenne_jersey_03", "Ardenne Jersey (3)"},
+                          {"K2R_helmet_01", "K2 R Helmet (1)"},
+                          {"RedHawks_goggles_02", "Red Hawks Goggles (2)"},
+                          {"Buggy Skin 1", "Buggy Skin 1"}};
+    for (const Case& c : cases) {
+        char out[64];
+        l.library.getAwardText(l.library.findEntry(c.entry), out, sizeof out);
+        EXPECT_STREQ(out, c.text) << c.entry;
+    }
+    char out[64];
+    l.library.getAwardText(l.library.findEntry("ATV_R_450F_250QZUV1"), out, sizeof out,
+                           [](const char* id) { return std::string(id) + "!"; });
+    EXPECT_STREQ(out, "STR_ATV_AWARD!");
+    char small[6];
+    l.library.getAwardText(l.library.findEntry("Ardenne_jersey_01"), small, sizeof small);
+    EXPECT_STREQ(small, "Arden");
+}
+
+TEST(Opponents, EachRiderOnceWhileTheListLastsAndAlwaysSomeone) {
+    Library l;
+    QvAssetLibrary& lib = l.library;
+    QvRiderAsset* out[5] = {};
+    const int kinds[5] = {2, 2, 2, 2, 2};
+    for (std::uint32_t seed = 1; seed < 30; ++seed) {
+        lib.seedRandom(seed);
+        lib.assignOpponentRiders(out, kinds, 2, 2, 90, 1);
+        ASSERT_NE(out[0], nullptr);
+        ASSERT_NE(out[1], nullptr);
+        EXPECT_NE(out[0], out[1]) << "two riders, two opponents";
+    }
+    // More opponents than riders: the pick still ends, each opponent with a rider.
+    lib.assignOpponentRiders(out, kinds, 5, 2, 100, 1);
+    for (QvRiderAsset* r : out)
+        EXPECT_NE(r, nullptr);
+    QvSettings settings;
+    QvAssetLibrary empty(&settings);
+    empty.assignOpponentRiders(out, kinds, 3, 2, 90, 1);
+    EXPECT_EQ(out[0], nullptr);
+}
+
+TEST(Opponents, MachineSkinsArePickedOnceUntilAllAre) {
+    Library l;
+    QvAssetLibrary& lib = l.library;
+    EXPECT_EQ(lib.pickVehicleIndex(0), 0);
+    std::set<int> picked;
+    for (int i = 0; i < 3; ++i)
+        picked.insert(lib.pickVehicleIndex(4));
+    EXPECT_EQ(picked, (std::set<int>{1, 2, 3}));
+    const int again = lib.pickVehicleIndex(4);
+    EXPECT_TRUE(again >= 1 && again <= 3) << "all picked: any skin";
+    lib.clearVehiclePicks();
+    lib.markVehiclePicked(4, 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(lib.pickVehicleIndex(4), 2);
+    EXPECT_EQ(lib.pickVehicleIndex(3), 1) << "a type without skins";
+    lib.markVehiclePicked(4, 99);
+    lib.markVehiclePicked(4, 0);
+}
+
+TEST(Challenges, PickCompleteAndTheirRewards) {
+    Library l;
+    QvAssetLibrary& lib = l.library;
+    auto* c = dynamic_cast<QvAssetChallenge*>(lib.challenges().getAsset(0));
+    EXPECT_EQ(lib.pickChallenge(255), c);
+    EXPECT_EQ(lib.pickChallenge(7), nullptr) << "nothing of tier 7 or 8";
+    EXPECT_FLOAT_EQ(lib.getChallengeCompletion(), 0.0f);
+    EXPECT_TRUE(c->hasLockedReward());
+    c->complete();
+    EXPECT_FALSE(c->prize->isLocked());
+    EXPECT_FLOAT_EQ(lib.getChallengeCompletion(), 1.0f);
+    EXPECT_TRUE(c->hasLockedReward()) << "every challenge done and 50cc still locked";
+    lib.unlockReward(0);
+    EXPECT_FALSE(c->hasLockedReward());
+    c->getEntry()->setLocked(false);
+    EXPECT_EQ(lib.pickChallenge(255), nullptr) << "only locked challenges are candidates";
+    c->makeCurrent();
+    EXPECT_EQ(QvAssetChallenge::current(), c);
+    QvAssetChallenge::clearCurrentChallenge();
+    EXPECT_EQ(QvAssetChallenge::current(), nullptr);
+    EXPECT_FALSE(c->getEntry()->flags & QvAssetEntry::Persistent);
+    QvSettings settings;
+    QvAssetLibrary none(&settings);
+    EXPECT_FLOAT_EQ(none.getChallengeCompletion(), 1.0f);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // user tracks of the archives in Data\UserTracks, the queries of the menus, and the bits
 // of the profile.
 #include "engine/core/data/bit_stream.h"
+#include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
 #include "game/shell/qv_track_list.h"
 
@@ -288,6 +289,52 @@ TEST_F(UserTrackFolder, NoArchivesScanFalse) {
     EXPECT_FALSE(users.scanUserTracks());
     fs::remove_all("Data");
     EXPECT_FALSE(users.scanUserTracks());
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST(Challenges, StartSetsUpTheOnePlayerRace) {
+    StockTracks s;
+    engine::ParamFile vehicles, riders, challenges;
+    vehicles.loadText("[Buggy]\nnumSkins = 2\n[Buggy Skin 1]\nLocked = F\n[BajaTruck]\nnumSkins = 1\n");
+    riders.loadText("[Computer Riders]\nRider = Tom\n[Tom]\nNumber = 9\nUniform = ZUV1\n");
+    challenges.loadText(
+        "[Challenges]\nChallenge = One\nChallenge = Nowhere\n[One]\nEnv = arena\nActivity = lap\n"
+        "PlayerVehicle = \"Buggy Skin 2\"\nVehicle = \"BajaTruck Skin 1\"\nRider = Tom\nNumLaps = 3\n"
+        "AIDifficulty = 80\n[Nowhere]\nEnv = Moon\nActivity = x\nPlayerVehicle = \"Buggy Skin 1\"\n"
+        "Rider = Tom\n");
+    s.library.loadCatalogues(&vehicles, nullptr, &riders, &challenges);
+    auto* one = dynamic_cast<QvAssetChallenge*>(s.library.challenges().getAsset(0));
+    ASSERT_NE(one, nullptr);
+    s.settings.participants.add(QvPlayerInfo::Computer, 3);
+    ASSERT_TRUE(one->start());
+    QvActivityInfo* activity = QvTrackList::currentActivity();
+    ASSERT_EQ(activity, s.list.getTrack(1)->getActivityInfo(0));
+    EXPECT_EQ(activity->settings.raceMode, QvActivitySettings::RaceCompetition);
+    EXPECT_EQ(activity->settings.laps, 3);
+    EXPECT_EQ(activity->settings.computerSkill, 80);
+    EXPECT_EQ(activity->settings.opponentCount, 1);
+    EXPECT_EQ(activity->settings.countParticipants(), 2);
+    EXPECT_EQ(s.settings.participants.count(), 2) << "the table holds the player and the rival only";
+    EXPECT_EQ(s.settings.raceSetup.trackIndex, 1);
+    EXPECT_STREQ(s.settings.raceSetup.trackName, "Arena");
+    EXPECT_EQ(s.settings.raceSetup.numRiders, 6);
+    EXPECT_EQ(s.settings.raceSetup.physicsMode, 1);
+    QvPlayerInfo* player = s.settings.participants.findLocal(0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->vehicleSetup->choice.vehicleType, 4);
+    EXPECT_EQ(player->vehicleSetup->choice.variant, 2);
+    QvPlayerInfo* rival = s.settings.participants.findComputer(0);
+    ASSERT_NE(rival, nullptr);
+    EXPECT_EQ(rival->vehicleSetup->choice.vehicleType, 6);
+    EXPECT_STREQ(rival->rider.look.riderName, "TOM");
+    auto* nowhere = dynamic_cast<QvAssetChallenge*>(s.library.challenges().getAsset(1));
+    EXPECT_FALSE(nowhere->start()) << "a track the list does not hold";
+    QvTrackList::setCurrentActivity(nullptr);
 }
 
 } // namespace
