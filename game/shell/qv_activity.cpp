@@ -685,7 +685,7 @@ std::int32_t QvActivity::getActivityType() {
 }
 
 std::int32_t QvActivity::getActivityKind(std::int32_t type) {
-    return activityKindOf(type);
+    return getActivityKind(type);
 }
 
 } // namespace game

@@ -1,5 +1,9 @@
 #include "game/shell/qv_activity_info.h"
 
+#include "game/shell/qv_settings.h"
+
+#include "engine/core/data/bit_stream.h"
+#include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
 
 #include <algorithm>
@@ -27,7 +31,7 @@ void readActivity(engine::ParamFile& file, const std::string& track, const std::
     if (!file.selectSection(a.name)) return; // a missing section reads as one without keys
     std::string text;
     if (readText(file, "Type", text)) a.type = findActivityType(text);
-    if (readText(file, "DisplayMenu", text)) a.displayMenu = text;
+    if (readText(file, "DisplayMenu", text)) a.displayMenu = a.menuName = text;
     if (readText(file, "DisplayTrack", text)) a.displayTrack = text;
     const std::string folder = envFolder + track + "\\";
     const struct {
@@ -40,6 +44,14 @@ void readActivity(engine::ParamFile& file, const std::string& track, const std::
                  {"CAM_REPLAY", &a.replayCameraFile}};
     for (const auto& f : files)
         if (readText(file, f.key, text) && !text.empty()) *f.out = folder + text;
+    if (readText(file, "RACE_MAP", text) && !text.empty()) {
+        a.raceMap = text;
+        float c[4] = {};
+        if (file.readFloats("RACE_MAP_COORDS", c, 4)) {
+            a.hasRaceMapCoords = true;
+            a.raceMapCoords = {c[0], c[2], c[1], c[3]};
+        }
+    }
     int flag = 1;
     file.readBool("AllowRadar", 1, &flag);
     a.allowRadar = flag != 0;
@@ -64,9 +76,80 @@ void readActivity(engine::ParamFile& file, const std::string& track, const std::
 
 } // namespace
 
+// Whether the list's "Locked" keeps the activity locked: only short tracks and hill climbs
+// can be locked.
+bool activityLocked(engine::ParamFile& file, const QvActivityInfo& a) {
+    if (!file.selectSection(a.name)) return a.type == ActivityShortTrack || a.type == ActivityHillClimb;
+    const bool locked = engine::readParamInt(file, "Locked", 1) != 0;
+    return locked && (a.type == ActivityShortTrack || a.type == ActivityHillClimb);
+}
+
 bool QvActivityInfo::allowsVehicleType(int vehicleType) const {
     return vehicleType >= 0 && vehicleType < VehicleTypeCount &&
            allowedVehicleTypes[static_cast<std::size_t>(vehicleType)] != 0;
+}
+
+bool QvActivityInfo::allowsVehicleType(int vehicleType, bool onlyWithUnlockedVehicles,
+                                       QvAssetLibrary* library) const {
+    if (vehicleType == 0 || vehicleType == 1) return allowsVehicleType(vehicleType);
+    if (!allowsVehicleType(vehicleType)) return false;
+    return !onlyWithUnlockedVehicles || (library && library->hasVehiclesOfType(vehicleType));
+}
+
+bool QvActivityInfo::allowsVehicleGroup(int group, bool onlyWithUnlockedVehicles,
+                                        QvAssetLibrary* library) const {
+    // The single types of groups 0 to 9.
+    static constexpr int Single[10] = {0, 1, -1, 5, 6, 4, 8, 2, 3, 7};
+    auto type = [&](int t) { return allowsVehicleType(t, onlyWithUnlockedVehicles, library); };
+    auto air = [&] { return type(2) && type(3); };
+    auto land = [&] { return type(5) || type(6) || type(4) || type(8) || type(7); };
+    auto bikes = [&] { return type(0) && type(1); };
+    switch (group) {
+    case 2:
+        return bikes();
+    case 10:
+        return air();
+    case 11:
+        return land();
+    case 12:
+        return air() && land();
+    case 13:
+        return land() && bikes();
+    case 14:
+        return air() && land() && bikes();
+    default:
+        return group >= 0 && group < 10 && type(Single[group]);
+    }
+}
+
+void QvActivityInfo::serialize(engine::BitStream& stream) {
+    stream.writeByte(result & 3);
+}
+void QvActivityInfo::deserialize(engine::BitStream& stream) {
+    result = static_cast<std::uint8_t>(stream.readByte() & 3);
+}
+
+QvActivityInfo* QvTrackInfo::getActivityInfo(int i) {
+    return i >= 0 && i < getActivityCount() ? &activities[static_cast<std::size_t>(i)] : nullptr;
+}
+
+QvActivityInfo* QvTrackInfo::findActivityByName(std::string_view text) {
+    const std::string wanted = engine::lowerAscii(text);
+    for (QvActivityInfo& a : activities)
+        if (engine::lowerAscii(a.name).find(wanted) != std::string::npos) return &a;
+    return nullptr;
+}
+
+QvActivityInfo* QvTrackInfo::findActivityByType(int type) {
+    for (QvActivityInfo& a : activities)
+        if (a.type == type) return &a;
+    return nullptr;
+}
+
+bool QvTrackInfo::hasActivityOfType(int type, bool onlyUnlocked) const {
+    for (const QvActivityInfo& a : activities)
+        if (a.type == type && (!onlyUnlocked || !a.isLocked())) return true;
+    return false;
 }
 
 const QvActivityInfo* QvTrackInfo::findActivity(int type) const {
@@ -86,6 +169,7 @@ bool readActivityList(engine::ParamFile& file, const std::string& track, const s
     std::vector<std::string> names;
     if (file.selectSection("General")) {
         readText(file, "DisplayName", out.displayName);
+        out.crc = engine::readParamInt(file, "CRC", 0);
         file.section().setRestart(false);
         std::string name;
         for (int n = file.countKey("Activity"); n > 0; --n)
@@ -101,9 +185,61 @@ bool readActivityList(engine::ParamFile& file, const std::string& track, const s
         a.name = name;
         a.index = static_cast<std::int32_t>(out.activities.size() - 1);
         readActivity(file, track, envFolder, a);
-        if (const char* word = activityTypeKeyForm(a.type)) a.defaultActivityFile = envFolder + word + ".aty";
+        if (const char* word = getActivityTypeKeyForm(a.type))
+            a.defaultActivityFile = std::string("Env\\") + word + ".aty"; // a user track has none of its own
+        a.lockedByList = activityLocked(file, a);
+        a.trackCrc = out.crc;
     }
     return true;
+}
+
+void QvActivitySettings::copyTo(QvActivitySettings& out, bool withParticipants) const {
+    const auto kept = out.participants;
+    out = *this;
+    if (!withParticipants) out.participants = kept;
+}
+
+QvPlayerInfo* QvActivitySettings::getParticipant(int n) const {
+    if (n < 0) return nullptr;
+    for (QvPlayerInfo* p : participants)
+        if (p && n-- == 0) return p;
+    return nullptr;
+}
+
+int QvActivitySettings::countParticipants() const {
+    int n = 0;
+    for (const QvPlayerInfo* p : participants)
+        if (p) ++n;
+    return n;
+}
+
+int QvActivitySettings::countOfKind(int kind) const {
+    int n = 0;
+    for (const QvPlayerInfo* p : participants)
+        if (p && p->kind == kind) ++n;
+    return n;
+}
+
+void QvActivitySettings::removeParticipant(QvPlayerInfo* p) {
+    if (!p) return;
+    for (QvPlayerInfo*& slot : participants) {
+        if (slot != p) continue;
+        slot = nullptr;
+        p->activityInfo = nullptr;
+        QvRaceSetup* setup = QvSettings::currentRaceSetup();
+        if (p->kind == QvPlayerInfo::Computer && setup && setup->numComputerRiders > 0)
+            --setup->numComputerRiders;
+    }
+}
+
+void QvActivitySettings::removeAllParticipants() {
+    for (QvPlayerInfo* p : participants)
+        removeParticipant(p);
+}
+
+void QvActivitySettings::removeParticipantsOfKind(int kind) {
+    for (QvPlayerInfo* p : participants)
+        if (p && p->kind == kind) removeParticipant(p);
 }
 
 bool loadActivityList(const std::string& track, QvTrackInfo& out, std::string* error) {

@@ -348,7 +348,7 @@ bool QvWorld::loadActivity(std::string& error) {
         chosen = info->findActivity(ActivityFreeRide);
     } else {
         for (const QvActivityInfo& a : info->activities)
-            if (activityKindOf(a.type) == ActivityKindRace) {
+            if (getActivityKind(a.type) == ActivityKindRace) {
                 chosen = &a;
                 break;
             }

@@ -5,6 +5,7 @@
 #include "tools/content_build/camera_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/race_content.h"
+#include "tools/content_build/shell_content.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_recipe.h"
 #include "tools/content_build/vehicle_content.h"
@@ -274,7 +275,8 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     if (!buildVehicleFiles(common, out.loose, error)) return false;
 
     out.bundles = {std::move(startup), std::move(shaders)};
-    return buildCameras(common, out, error) && buildRaceCommon(common, out, error);
+    return buildCameras(common, out, error) && buildRaceCommon(common, out, error) &&
+           buildShellCommon(common, out, error);
 }
 
 } // namespace content

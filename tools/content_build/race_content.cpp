@@ -316,7 +316,7 @@ bool buildRaceCommon(const fs::path& common, ContentArchive& out, std::string* e
         const std::string word = file.stem().string();
         bool known = false;
         for (int t = 0; t < game::ActivityTypeCount; ++t)
-            if (word == game::activityTypeKeyForm(t)) known = true;
+            if (word == game::getActivityTypeKeyForm(t)) known = true;
         const std::string name = "activities/" + file.filename().string();
         if (!known) return failIn(name, "no activity type's file is named " + word, error);
         if (!readSourceFile(file, text, error) || !activityFile(name, text, error)) return false;

@@ -33,13 +33,13 @@ TEST(ActivityTypes, DisplayNamesFindTypesAndKeyFormsNameTheirFiles) {
     EXPECT_EQ(findActivityType("Hill Climb"), ActivityHillClimb);
     EXPECT_EQ(findActivityType("hillclimb"), ActivityNone) << "a key form is no display name";
     EXPECT_EQ(findActivityType("free ride"), ActivityFreeRide);
-    EXPECT_STREQ(activityTypeKeyForm(ActivityShortTrack), "shorttrack");
-    EXPECT_STREQ(activityTypeKeyForm(ActivityMachineChallengeAB), "machine challenge ab");
-    EXPECT_EQ(activityTypeKeyForm(ActivityNone), nullptr);
-    EXPECT_EQ(activityKindOf(ActivitySupermoto), ActivityKindRace);
-    EXPECT_EQ(activityKindOf(ActivityGaps), ActivityKindScore);
-    EXPECT_EQ(activityKindOf(ActivityFreeRide), ActivityKindFreeRide);
-    EXPECT_EQ(activityKindOf(ActivityNone), -1);
+    EXPECT_STREQ(getActivityTypeKeyForm(ActivityShortTrack), "shorttrack");
+    EXPECT_STREQ(getActivityTypeKeyForm(ActivityMachineChallengeAB), "machine challenge ab");
+    EXPECT_EQ(getActivityTypeKeyForm(ActivityNone), nullptr);
+    EXPECT_EQ(getActivityKind(ActivitySupermoto), ActivityKindRace);
+    EXPECT_EQ(getActivityKind(ActivityGaps), ActivityKindScore);
+    EXPECT_EQ(getActivityKind(ActivityFreeRide), ActivityKindFreeRide);
+    EXPECT_EQ(getActivityKind(ActivityNone), -1);
     EXPECT_EQ(findVehicleTypeName("bajatruck"), 6);
     EXPECT_EQ(findVehicleTypeName("Tank"), -1);
 }

@@ -51,6 +51,8 @@
 #include "engine/world/tests/camera_test_support.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
+#include "game/shell/qv_stunt_table.h"
+#include "game/shell/qv_track_list.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/qv_vehicle_helicopter.h"
@@ -322,6 +324,19 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
         } else if (endsWith(n, ".mst")) {
             engine::StringTable names(1, true, 16, 16, 64, 64);
             EXPECT_GT(names.load(n.c_str()), 0);
+        } else if (endsWith(n, "_Rider_Stunts.ini")) {
+            // The stunt table as the game builds it, its first 41 stunts each on keys of its own.
+            game::QvStuntTable table;
+            ASSERT_EQ(table.load(n.substr(std::string("Rider\\Anim\\").size()), 0), 1) << n;
+            for (int i = 0; i < game::QvStuntTable::KeyedStunts; ++i) {
+                EXPECT_NE(table.getStunt(i)->info->name[0], 0) << n << " " << i;
+                EXPECT_NE(table.getStunt(i)->keyFlags, 0) << n << " " << i;
+            }
+            EXPECT_LT(table.depreciationPct, 1.0f);
+        } else if (endsWith(n, ".dat") || endsWith(n, ".sub")) {
+            // The catalogues and the track list: the library and the track list read them as the
+            // game does, once every file of their bundles is mounted.
+            EXPECT_GT(data.sizeOf(n), 0u) << n;
         } else if (endsWith(n, ".scn") || endsWith(n, ".sol") || endsWith(n, ".aud") || endsWith(n, ".toy")) {
             // The levels' own test loads these as a level does.
         } else {
@@ -354,6 +369,48 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
 }
 
 // The sky leaves the far plane's depth where it is drawn: the open sky the sun flare measures.
+TEST_F(ContentReadBack, TheCataloguesOfferEveryVehicleOnBothTracksAndTheirChallengesResolve) {
+    engine::DataAccess& data = *engine::DataAccess::current();
+    game::QvSettings settings;
+    game::QvAssetLibrary library(&settings);
+    game::QvTrackList tracks(true, &library);
+    ASSERT_NE(data.mount("TrackList.res"), 0);
+    ASSERT_TRUE(tracks.loadTracks());
+    data.unmount("TrackList.res", true);
+    ASSERT_EQ(tracks.trackCount(), 2);
+    for (int t = 0; t < tracks.trackCount(); ++t) {
+        const game::QvTrackInfo* track = tracks.getTrack(t);
+        EXPECT_FALSE(track->isLocked()) << track->name;
+        EXPECT_GE(track->getActivityCount(), 2) << track->name;
+        EXPECT_TRUE(track->hasActivityOfType(game::ActivityFreeRide, true)) << track->name;
+    }
+    library.load(false);
+    for (int type = 2; type < game::VehicleTypeCount; ++type) {
+        game::QvAssetList* list = library.getVehicleList(type, 2);
+        ASSERT_GE(list->count(), 1) << type;
+        EXPECT_NE(dynamic_cast<game::QvMachineAsset*>(list->getAsset(0)), nullptr) << type;
+    }
+    EXPECT_TRUE(library.hasVehiclesOfType(game::VehicleBuggy));
+    game::QvAssetList& challenges = library.challenges();
+    ASSERT_GE(challenges.count(), 1);
+    for (int i = 0; i < challenges.count(); ++i) {
+        const auto* c = dynamic_cast<const game::QvAssetChallenge*>(challenges.getAsset(i));
+        ASSERT_NE(c, nullptr);
+        const int track = tracks.findTrackIndex(c->trackName);
+        ASSERT_GE(track, 0) << c->title;
+        EXPECT_NE(tracks.getTrack(track)->findActivityByName(c->activityName), nullptr) << c->title;
+        EXPECT_TRUE(c->prize->isLocked()) << c->title << ": a prize to win";
+    }
+    game::QvAssetList* riders = library.getList(game::QvAssetLibrary::ComputerRiders);
+    EXPECT_GE(riders->count(), 5) << "a full grid of opponents";
+    const game::QvRiderGearSetAsset* set = library.findGearSet("ZUV1");
+    ASSERT_NE(set, nullptr);
+    for (const game::QvRiderGearAsset* g : set->gear)
+        EXPECT_NE(g, nullptr);
+    EXPECT_EQ(library.getList(game::QvAssetLibrary::MadeGear)->count(), 0)
+        << "the set wears the catalogue's own gear";
+}
+
 TEST_F(ContentReadBack, ModelsLieInTheScenesFogAndTheSkyDoesNot) {
     const struct {
         const char* material;
