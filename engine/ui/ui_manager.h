@@ -57,6 +57,8 @@ class UIManager : public GameObject {
 public:
     // fonts: the game's bitmap font list; without one the manager keeps its own.
     explicit UIManager(ScreenTextFontList* fonts = nullptr);
+    // A subclass whose pages or layers reach its own members calls unloadAll in its own
+    // destructor, so that they go while it still lives.
     ~UIManager() override;
 
     // The manager that last ran init and still lives, or null.

@@ -117,6 +117,8 @@ public:
 
 class FakeUIManager : public UIManager {
 public:
+    // The pages log into this object: they go while it still lives.
+    ~FakeUIManager() override { unloadAll(); }
     UILayer* createLayer(std::string_view layerName, std::string_view layerTypeName) override {
         ++layersCreated;
         auto* layer = new UILayer();
