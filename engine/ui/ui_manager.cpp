@@ -711,6 +711,9 @@ void UIManager::setLanguage(int index, int reloadTextures, int keepFonts) {
         if (RenderStringTables* tables = RenderStringTables::current()) tables->textures.reloadTextures();
     for (TextTableRow& t : textTables_) {
         t.texts->loadTexts(language, 1);
+        // Every text may differ in the new language: each widget reads its own again.
+        for (int i = 0; i < t.texts->entryCount(); ++i)
+            t.texts->entry(i)->flags |= Localization::Changed;
         refreshStyles(t.name);
     }
 }
