@@ -239,6 +239,8 @@ int ScreenTextFont::drawTextToTexture(platform::Texture* texture, platform::Text
                 if (sx < 0 || sx >= srcW || dx < 0 || dx >= destW) continue;
                 const std::uint32_t pixel =
                     readPixel(srcBits + sy * source.pitch + sx * sourceBytes, sourceBytes);
+                // A cell's empty pixels would erase the ink of the neighbour it is kerned into.
+                if ((pixel >> 24) == 0) continue;
                 writePixel(destBits + dy * dest.pitch + dx * destBytes, destBytes, pixel);
             }
         }

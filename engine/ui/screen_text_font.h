@@ -53,8 +53,9 @@ public:
 
     // Copies the glyph images into texture at (x, y), aligned by verticalAlign (0 top,
     // 1 centre, 2 bottom) and horizontalAlign (0 left, 1 centre, 2 right), clipped to both
-    // textures. R8G8B8 and A8R8G8B8 destinations take the pixels as they are; others are left
-    // alone. The glyph image is the font's texture, or the one given. 1 when it drew.
+    // textures. R8G8B8 and A8R8G8B8 destinations take the pixels as they are, but for fully
+    // transparent ones, which leave the destination; others are left alone. The glyph image is the font's
+    // texture, or the one given. 1 when it drew.
     int drawTextToTexture(platform::Texture* texture, const char* text, int x, int y, int verticalAlign,
                           int horizontalAlign) const;
     int drawTextToTexture(platform::Texture* texture, platform::Texture* glyphImage, const char* text, int x,

@@ -331,6 +331,24 @@ TEST_F(FontBlit, PlacesGlyphsAtTheKernedPenAndAligns) {
     EXPECT_EQ(codeAt(*t, 48, 20, 4), 'A');
 }
 
+TEST_F(FontBlit, EmptyPixelsOfACellLeaveTheTarget) {
+    LoadedFont f;
+    // Cells whose lower half is transparent.
+    auto image = texture(
+        256, 256, platform::Format::A8R8G8B8, [](std::uint8_t* row, std::uint32_t x, std::uint32_t y) {
+            std::uint8_t* p = row + x * 4;
+            p[0] = std::uint8_t((y / 16) * 16 + x / 16), p[1] = 0, p[2] = 0, p[3] = (y % 16) < 8 ? 0xFF : 0;
+        });
+    auto t =
+        texture(32, 16, platform::Format::A8R8G8B8, [](std::uint8_t* row, std::uint32_t x, std::uint32_t) {
+            std::fill(row + x * 4, row + x * 4 + 4, std::uint8_t(0x7F));
+        });
+    ASSERT_EQ(f.font.drawTextToTexture(t.get(), image.get(), "AV", 0, 0, 0, 0), 1);
+    EXPECT_EQ(codeAt(*t, 1, 7, 4), 'A');
+    EXPECT_EQ(codeAt(*t, 1, 9, 4), 0x7F);
+    EXPECT_EQ(codeAt(*t, 9, 9, 4), 0x7F); // where 'V' is kerned into 'A'
+}
+
 TEST_F(FontBlit, ClipsToTheTargetAndRefusesOtherFormats) {
     LoadedFont f;
     auto image = glyphImage();
