@@ -120,6 +120,7 @@ int UIManager::tick(float dt) {
 }
 
 int UIManager::render3D() {
+    rewindFlashRenderItems();
     refreshAllStyles();
     if (pendingBlit_) {
         blitFullScreen(pendingBlit_);

@@ -193,6 +193,8 @@ protected:
     // The framework's types by name; null for others.
     virtual std::unique_ptr<UIComponent> makeComponent(std::string_view typeName);
     virtual void onPageTopped(UIPage* page);
+    // First of every draw: the Flash player's per-frame render items start over.
+    virtual void rewindFlashRenderItems() {}
     // The race-setup record's network connection mode, which the session-name page reads.
     virtual int networkConnectionMode() const { return 0; }
     // The Flash font set of a group, read from the font folder; the Flash player's.

@@ -1,4 +1,5 @@
 #include "engine/ui/ui_page.h"
+#include "engine/ui/ui_user.h"
 
 #include "ui_test_support.h"
 
@@ -195,6 +196,49 @@ TEST_F(Stacks, TextEntryFollowsThePageGivenTheTop) {
             EXPECT_FALSE(ui.acceptsTypedCharacter(*p)) << c.page << " " << *p;
         EXPECT_FALSE(ui.fullCharacterSetRequest);
     }
+}
+
+// The manager hands the tree's key records to its users while keys are on, and knows which
+// controllers its active users listen to.
+TEST(UIManagerInput, KeysReachTheUsersOnlyWhileSwitchedOn) {
+    struct Input : UIInputSource {
+        int buttonForAction(int action, int) const override { return action == UICodeAccept ? 5 : -1; }
+        bool hasDevice(int) const override { return true; }
+        bool isConnected(int) const override { return true; }
+        bool isButtonHeld(int, int) const override { return false; }
+    } input;
+    struct Count : UIInputEventListener {
+        int presses = 0, releases = 0;
+        void onInputPressed(UIInputEvent*) override { ++presses; }
+        void onInputReleased(UIInputEvent*) override { ++releases; }
+    } heard;
+    test::FakeUIManager ui;
+    ui.init(2);
+    ui.setInputSource(&input);
+    UIUser* user = ui.getUser(1);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(ui.getUser(2), nullptr);
+    EXPECT_EQ(user->active, 0);
+    user->active = 1;
+    user->addInputListener(&heard);
+    user->addControllerMask(0x4);
+    EXPECT_TRUE(ui.isInputFromUser(2));
+    EXPECT_FALSE(ui.isInputFromUser(0));
+    EXPECT_FALSE(ui.isInputFromUser(-1));
+    EXPECT_FALSE(ui.isInputFromUser(40));
+    InputEvent key;
+    key.code = 5;
+    key.kind = InputKindController;
+    key.pad = 2;
+    ui.keyDown(key, nullptr);
+    ui.keyUp(key, nullptr);
+    EXPECT_EQ(heard.presses, 1);
+    EXPECT_EQ(heard.releases, 1);
+    ui.keysOn = 0;
+    ui.keyDown(key, nullptr);
+    EXPECT_EQ(heard.presses, 1);
+    user->active = 0;
+    EXPECT_FALSE(ui.isInputFromUser(2));
 }
 
 } // namespace
