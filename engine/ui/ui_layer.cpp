@@ -15,6 +15,8 @@ namespace engine {
 UILayer::UILayer() = default;
 
 UILayer::~UILayer() {
+    // A layer that goes while shown lets go of the styles its widgets listen to first.
+    if (root_) root_->disableEvents();
     // In list order: children were listed before their containers.
     for (auto& c : components_)
         c.reset();

@@ -285,15 +285,17 @@ void UIManager::unloadAll() {
 
 void UIManager::releaseDefinitions() {
     pages_.clear();
+    // The layers before the global sheet: their widgets may still listen to its styles.
+    layers_.clear();
     styleSheet_.reset();
     layerTypes_.clear();
-    layers_.clear();
     layouts_.clear();
     for (const std::string& font : fonts_)
         fontList_->unloadFont(font.c_str());
     fonts_.clear();
     if (!currentFlashFont_.empty()) releaseFlashFontSet();
     currentFlashFont_.clear();
+    releaseFlashTagManager();
     groups_.clear();
     animations_.clear();
 }
@@ -378,6 +380,7 @@ const char* UIManager::aspectName(int aspectIndex) {
 
 int UIManager::loadUI(std::string_view name) {
     unloadAll();
+    createFlashTagManager();
     const std::string base = std::string(UIFolder) + std::string(name);
     {
         ParamFile pages;

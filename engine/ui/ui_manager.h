@@ -200,6 +200,10 @@ protected:
     // The Flash font set of a group, read from the font folder; the Flash player's.
     virtual int loadFlashFontSet(const std::string&) { return 0; }
     virtual void releaseFlashFontSet() {}
+    // The Flash player's tag manager, made by loadUI when there is none and released with
+    // the interface.
+    virtual void createFlashTagManager() {}
+    virtual void releaseFlashTagManager() {}
     virtual void reloadGraphics(int /*materials*/, int /*shaders*/) {}
     virtual void blitFullScreen(platform::Surface*) {}
 

@@ -225,6 +225,8 @@ TEST(ScreenTextFont, WrapsParagraphsAtSpacesByWidthAndLength) {
     };
     const std::vector<Case> cases = {
         {"A A A", 26, 100, {"A A", "A"}},
+        {"AV AV", 37, 100, {"AV AV"}}, // kerned: 16, then " AV" 4 + 1 + 16
+        {"AV AV", 36, 100, {"AV", "AV"}},
         {"A A A", 1000, 3, {"A A", "A"}},       // the character limit breaks first
         {"A  A", 1000, 100, {"A  A"}},          // two spaces: an empty word kept
         {"AAAAAA A", 20, 100, {"AAAAAA", "A"}}, // a word wider than the line stands alone

@@ -234,7 +234,8 @@ TEST_F(TextTables, AChangedTextReachesOnlyItsEnabledListenersOnce) {
     auto* play = widget("Play");
     auto* quit = widget("Quit");
     auto* lap = widget("Lap");
-    const int p = play->textEvents, q = quit->textEvents, l = lap->textEvents;
+    int p = play->textEvents;
+    const int q = quit->textEvents, l = lap->textEvents;
 
     Localization* front = ui.findTextTable("FRONTEND");
     ASSERT_NE(front->setText(2, "Exit"), nullptr);
@@ -251,6 +252,20 @@ TEST_F(TextTables, AChangedTextReachesOnlyItsEnabledListenersOnce) {
     front->setText(2, "Leave");
     ui.render3D();
     EXPECT_EQ(quit->textEvents, q + 2);
+    // A group unloaded while its page is up takes its widgets out of the styles' listeners.
+    ui.unloadResourceGroup("All");
+    front->setText(2, "Quit");
+    ui.render3D();
+    ui.loadResourceGroup("All", 0, 0, 0);
+    play = widget("Play");
+    p = play->textEvents;
+    ui.loadUI("Styles"); // a whole unload with widgets still listening
+    ui.loadResourceGroup("All", 0, 0, 0);
+    ui.pushPage("Main", 0);
+    ui.tick(0);
+    play = widget("Play");
+    p = play->textEvents;
+    EXPECT_EQ(p, 1); // heard at once when it subscribed
     // Popping the page unsubscribes the widgets.
     ui.popPage(0, 0, nullptr);
     ui.tick(0);
