@@ -194,16 +194,16 @@ int ScreenTextFont::drawTextToTexture(platform::Texture* texture, const char* te
                              horizontalAlign);
 }
 
-int ScreenTextFont::drawTextToTexture(platform::Texture* texture, platform::Texture* glyphImage,
-                                      const char* text, int x, int y, int verticalAlign,
-                                      int horizontalAlign) const {
-    if (!texture || !glyphImage || !text || texture == glyphImage) return 0;
-    const int destBytes = bytesPerPixelOf(texture->format(), false);
-    const int sourceBytes = bytesPerPixelOf(glyphImage->format(), true);
-    if (destBytes == 0 || sourceBytes == 0) return 0;
+namespace {
 
-    const int h = glyphFor(0).height;
-    const int w = roundToInt(getTextWidth(text));
+// Places the glyphs of text at their pens, aligned, and hands each pixel of a cell that
+// has ink and lies inside both images to write(dx, dy, argb).
+template <class Read, class Write>
+void placeGlyphs(const ScreenTextFont& font, const char* text, int x, int y, int verticalAlign,
+                 int horizontalAlign, std::int64_t srcW, std::int64_t srcH, std::int64_t destW,
+                 std::int64_t destH, Read read, Write write) {
+    const int h = font.glyphFor(0).height;
+    const int w = roundToInt(font.getTextWidth(text));
     if (verticalAlign == 1)
         y -= roundToInt(float(h) / 2.0f);
     else if (verticalAlign == 2)
@@ -212,22 +212,10 @@ int ScreenTextFont::drawTextToTexture(platform::Texture* texture, platform::Text
         x -= roundToInt(float(w) / 2.0f);
     else if (horizontalAlign == 2)
         x -= w;
-
-    platform::LockedRect dest, source;
-    if (!platform::succeeded(texture->lockRect(0, &dest, nullptr, 0))) return 0;
-    if (!platform::succeeded(glyphImage->lockRect(0, &source, nullptr, platform::lock::ReadOnly))) {
-        texture->unlockRect(0);
-        return 0;
-    }
-    const std::int64_t destW = texture->width(), destH = texture->height();
-    const std::int64_t srcW = glyphImage->width(), srcH = glyphImage->height();
-    auto* destBits = static_cast<std::uint8_t*>(dest.bits);
-    const auto* srcBits = static_cast<const std::uint8_t*>(source.bits);
-
     std::int64_t pen = x;
     const std::size_t length = std::strlen(text);
     for (std::size_t j = 0; j < length; ++j) {
-        const CelGlyph& g = glyphFor(static_cast<unsigned char>(text[j]));
+        const CelGlyph& g = font.glyphFor(static_cast<unsigned char>(text[j]));
         if (j > 0) pen += g.leadingOffset;
         const std::int64_t srcX = std::int64_t(std::floor(double(srcW) * g.left));
         const std::int64_t srcY = std::int64_t(std::floor(double(srcH) * g.top));
@@ -237,18 +225,122 @@ int ScreenTextFont::drawTextToTexture(platform::Texture* texture, platform::Text
             for (std::int64_t col = 0; col < g.advance; ++col) {
                 const std::int64_t sx = srcX + col, dx = pen + col;
                 if (sx < 0 || sx >= srcW || dx < 0 || dx >= destW) continue;
-                const std::uint32_t pixel =
-                    readPixel(srcBits + sy * source.pitch + sx * sourceBytes, sourceBytes);
+                const std::uint32_t pixel = read(sx, sy);
                 // A cell's empty pixels would erase the ink of the neighbour it is kerned into.
                 if ((pixel >> 24) == 0) continue;
-                writePixel(destBits + dy * dest.pitch + dx * destBytes, destBytes, pixel);
+                write(dx, dy, pixel);
             }
         }
-        pen += g.advance + g.trailingOffset + spacing_;
-        if (j + 1 < length) pen += kerning(g, static_cast<unsigned char>(text[j + 1]));
+        pen += g.advance + g.trailingOffset + font.spacing();
+        if (j + 1 < length) pen += font.kerning(g, static_cast<unsigned char>(text[j + 1]));
     }
-    glyphImage->unlockRect(0);
+}
+
+// The glyph image locked for reading while it lives.
+class ReadLock {
+public:
+    explicit ReadLock(platform::Texture* t) : texture_(t) {
+        ok_ = platform::succeeded(t->lockRect(0, &rect_, nullptr, platform::lock::ReadOnly));
+    }
+    ~ReadLock() {
+        if (ok_) texture_->unlockRect(0);
+    }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+    bool ok() const { return ok_; }
+    const platform::LockedRect& rect() const { return rect_; }
+
+private:
+    platform::Texture* texture_;
+    platform::LockedRect rect_;
+    bool ok_ = false;
+};
+
+int channel(std::uint32_t argb, int shift) {
+    return int(argb >> shift & 0xFF);
+}
+
+// The palette entry for a colour: the first free one takes it, else the first within 4 in
+// every channel, else the nearest.
+std::uint8_t paletteEntryFor(std::array<std::uint32_t, 256>& palette, std::uint32_t argb) {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        if (palette[i] == FreePaletteEntry) {
+            palette[i] = argb;
+            return std::uint8_t(i);
+        }
+        bool close = true;
+        for (int shift = 0; shift < 32 && close; shift += 8)
+            close = std::abs(channel(palette[i], shift) - channel(argb, shift)) <= 4;
+        if (close) return std::uint8_t(i);
+    }
+    std::size_t best = 0;
+    int bestDistance = 1 << 30;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        int d = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            d += std::abs(channel(palette[i], shift) - channel(argb, shift));
+        if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return std::uint8_t(best);
+}
+
+} // namespace
+
+int ScreenTextFont::drawTextToTexture(platform::Texture* texture, platform::Texture* glyphImage,
+                                      const char* text, int x, int y, int verticalAlign,
+                                      int horizontalAlign) const {
+    if (!texture || !glyphImage || !text || texture == glyphImage) return 0;
+    const int destBytes = bytesPerPixelOf(texture->format(), false);
+    const int sourceBytes = bytesPerPixelOf(glyphImage->format(), true);
+    if (destBytes == 0 || sourceBytes == 0) return 0;
+    const ReadLock source(glyphImage);
+    if (!source.ok()) return 0;
+    platform::LockedRect dest;
+    if (!platform::succeeded(texture->lockRect(0, &dest, nullptr, 0))) return 0;
+    auto* destBits = static_cast<std::uint8_t*>(dest.bits);
+    const auto* srcBits = static_cast<const std::uint8_t*>(source.rect().bits);
+    const std::int64_t srcPitch = source.rect().pitch;
+    placeGlyphs(
+        *this, text, x, y, verticalAlign, horizontalAlign, glyphImage->width(), glyphImage->height(),
+        texture->width(), texture->height(),
+        [&](std::int64_t sx, std::int64_t sy) {
+            return readPixel(srcBits + sy * srcPitch + sx * sourceBytes, sourceBytes);
+        },
+        [&](std::int64_t dx, std::int64_t dy, std::uint32_t argb) {
+            writePixel(destBits + dy * dest.pitch + dx * destBytes, destBytes, argb);
+        });
     texture->unlockRect(0);
+    return 1;
+}
+
+int ScreenTextFont::drawTextToImage(PalettedImage& image, platform::Texture* glyphImage, const char* text,
+                                    int x, int y, int verticalAlign, int horizontalAlign) const {
+    if (!glyphImage || !text || image.indices.size() != std::size_t(image.width) * image.height) return 0;
+    const int sourceBytes = bytesPerPixelOf(glyphImage->format(), true);
+    if (sourceBytes == 0) return 0;
+    const ReadLock source(glyphImage);
+    if (!source.ok()) return 0;
+    const auto* srcBits = static_cast<const std::uint8_t*>(source.rect().bits);
+    const std::int64_t srcPitch = source.rect().pitch;
+    placeGlyphs(
+        *this, text, x, y, verticalAlign, horizontalAlign, glyphImage->width(), glyphImage->height(),
+        image.width, image.height,
+        [&](std::int64_t sx, std::int64_t sy) {
+            return readPixel(srcBits + sy * srcPitch + sx * sourceBytes, sourceBytes);
+        },
+        [&](std::int64_t dx, std::int64_t dy, std::uint32_t argb) {
+            std::uint8_t& index = image.indices[std::size_t(dy) * image.width + std::size_t(dx)];
+            const std::uint32_t under = image.palette[index];
+            // Weighted by the two alphas; the glyph's alpha is kept.
+            const float a = float(channel(argb, 24)) / 255.0f, b = float(channel(under, 24)) / 255.0f;
+            std::uint32_t blended = argb & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const float c =
+                    (a * float(channel(argb, shift)) + b * float(channel(under, shift))) / (a + b);
+                blended |= std::uint32_t(std::clamp(int(c + 0.5f), 0, 255)) << shift;
+            }
+            index = paletteEntryFor(image.palette, blended);
+        });
     return 1;
 }
 

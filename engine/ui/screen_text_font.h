@@ -23,6 +23,16 @@ namespace engine {
 // The folder every font name is below; a language adds its own folder under it.
 inline constexpr const char* FontBaseFolder = "Font\\";
 
+// A palette entry of this colour, alpha 0, is free for the blit to take.
+inline constexpr std::uint32_t FreePaletteEntry = 0x00010203u;
+
+// An 8-bit palettised image in memory: an index a pixel, in rows, and 256 A8R8G8B8 entries.
+struct PalettedImage {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> indices;
+    std::array<std::uint32_t, 256> palette{};
+};
+
 class ScreenTextFont {
 public:
     explicit ScreenTextFont(std::string_view name);
@@ -60,6 +70,13 @@ public:
                           int horizontalAlign) const;
     int drawTextToTexture(platform::Texture* texture, platform::Texture* glyphImage, const char* text, int x,
                           int y, int verticalAlign, int horizontalAlign) const;
+
+    // The same into an 8-bit palettised image (the device has none of its own): each glyph
+    // pixel with ink is blended with the pixel under it by their alphas and looked up in the
+    // image's palette in order, taking the first free entry or the first within 4 in every
+    // channel (else the nearest).
+    int drawTextToImage(PalettedImage& image, platform::Texture* glyphImage, const char* text, int x, int y,
+                        int verticalAlign, int horizontalAlign) const;
 
     // The glyph a character is measured and drawn with: its own, else slot 0's, else an
     // empty one.

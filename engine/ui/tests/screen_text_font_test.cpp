@@ -351,6 +351,53 @@ TEST_F(FontBlit, EmptyPixelsOfACellLeaveTheTarget) {
     EXPECT_EQ(codeAt(*t, 9, 9, 4), 0x7F); // where 'V' is kerned into 'A'
 }
 
+TEST_F(FontBlit, PalettisedImagesBlendAndFindTheirEntries) {
+    LoadedFont f;
+    // Half-transparent white glyphs over opaque black: (0.5 x 255) / 1.5 is 85 a channel.
+    auto image =
+        texture(256, 256, platform::Format::A8R8G8B8, [](std::uint8_t* row, std::uint32_t x, std::uint32_t) {
+            std::uint8_t* p = row + x * 4;
+            p[0] = p[1] = p[2] = 0xFF, p[3] = 0x80;
+        });
+    struct Case {
+        const char* what;
+        std::uint32_t entry7, entry9;
+        bool free;
+        int index;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {"a free entry takes the colour", 0xFF000000u, 0xFF000000u, true, 1, 0x80555555u},
+        {"an entry within 4", 0x80565656u, 0x80555555u, false, 7, 0x80565656u},
+        {"else the nearest", 0xFF000000u, 0x80606060u, false, 9, 0x80606060u},
+    };
+    for (const Case& c : cases) {
+        PalettedImage target;
+        target.width = 24;
+        target.height = 16;
+        target.indices.assign(24 * 16, 0);
+        target.palette.fill(c.free ? FreePaletteEntry : 0xFF000000u);
+        target.palette[0] = 0xFF000000u;
+        target.palette[7] = c.entry7;
+        target.palette[9] = c.entry9;
+        ASSERT_EQ(f.font.drawTextToImage(target, image.get(), "AV", 2, 1, 0, 0), 1) << c.what;
+        EXPECT_EQ(target.indices[1 * 24 + 2], c.index) << c.what;
+        EXPECT_EQ(target.indices[12 * 24 + 17], c.index) << c.what; // the last row of 'V'
+        EXPECT_EQ(target.indices[0], 0) << c.what;
+        EXPECT_EQ(target.indices[1 * 24 + 18], 0) << c.what;
+        EXPECT_EQ(target.palette[std::size_t(c.index)], c.colour) << c.what;
+        if (c.free) {
+            // Where 'V' is kerned into 'A' it blends with 'A': (0.5 x 255 + 0.5 x 85) / 1.
+            EXPECT_EQ(target.indices[1 * 24 + 10], 2);
+            EXPECT_EQ(target.palette[2], 0x80AAAAAAu);
+            EXPECT_EQ(target.palette[3], FreePaletteEntry);
+        }
+    }
+    PalettedImage wrong;
+    wrong.width = wrong.height = 4; // no pixels for its size
+    EXPECT_EQ(f.font.drawTextToImage(wrong, image.get(), "A", 0, 0, 0, 0), 0);
+}
+
 TEST_F(FontBlit, ClipsToTheTargetAndRefusesOtherFormats) {
     LoadedFont f;
     auto image = glyphImage();
