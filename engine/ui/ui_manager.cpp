@@ -599,6 +599,10 @@ UIComponent* UIManager::adoptComponent(std::unique_ptr<UIComponent> component, s
     creating_.pop_back();
     if (!loaded) {
         warn("component %s of layer %s does not load", std::string(name), layer->name());
+        // Children it made before it failed stay with the layer, without their container.
+        if (auto* container = dynamic_cast<UIContainer*>(component.get()))
+            while (container->childCount() > 0)
+                container->removeChild(container->getChild(0));
         return nullptr;
     }
     UIComponent* out = component.get();

@@ -60,8 +60,11 @@ struct Definitions : ::testing::Test {
                                                {"Title", {{"Type", "TestText"}, {"Enabled", "0"}}}});
         files.add("UI\\MenuSmall.lyt", Sections{{"Title", {{"Type", "TestText"}, {"Selected", "1"}}},
                                                 {"Missing", {{"Type", "TestWidget"}, {"Visible", "0"}}}});
-        files.add("UI\\HUD.lyr", Sections{{"Root", {{"Type", "UIContainer"}, {"component", "Speed"}}},
-                                          {"Speed", {{"Type", "TestText"}, {"GameText", "NoSuchStyle"}}}});
+        files.add("UI\\HUD.lyr",
+                  Sections{{"Root", {{"Type", "UIContainer"}, {"component", "Speed"}, {"component", "Bad"}}},
+                           {"Speed", {{"Type", "TestText"}, {"GameText", "NoSuchStyle"}}},
+                           {"Bad", {{"Type", "FailingBox"}, {"component", "Gauge"}}},
+                           {"Gauge", {{"Type", "TestWidget"}}}});
         // A layer whose sections list each other.
         files.add("UI\\Broken.lyr",
                   Sections{{"Root", {{"Type", "UIContainer"}, {"component", "A"}}},
@@ -170,6 +173,12 @@ TEST_F(Definitions, ALayerOwnsItsTreeChildrenFirstAndRefusesBadComponents) {
     ASSERT_NE(hud->root(), nullptr);
     EXPECT_EQ(hud->findComponent("Speed"), nullptr);
     EXPECT_EQ(static_cast<UIContainer*>(hud->root())->childCount(), 0);
+    // A container that fails leaves its children to the layer, without a parent.
+    EXPECT_EQ(hud->findComponent("Bad"), nullptr);
+    ASSERT_NE(hud->findComponent("Gauge"), nullptr);
+    EXPECT_EQ(hud->findComponent("Gauge")->parent(), nullptr);
+    float x, y;
+    hud->findComponent("Gauge")->getScreenPosition(&x, &y);
 
     // A cycle through A and B is cut; what is not part of it loads.
     ui.pushPage("Main", 0);

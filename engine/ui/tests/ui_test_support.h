@@ -115,6 +115,15 @@ public:
     int lastId = -1;
 };
 
+// A container of the game layer's kind that makes its children and then fails.
+class FailingBox : public UIContainer {
+public:
+    int load(std::string_view name, ParamFile& cfg, UILayer* layer) override {
+        UIContainer::load(name, cfg, layer);
+        return 0;
+    }
+};
+
 class FakeUIManager : public UIManager {
 public:
     // The pages log into this object: they go while it still lives.
@@ -130,6 +139,8 @@ public:
         const std::string type = componentType(name, cfg);
         if (sameUIName(type, "TestWidget"))
             return adoptComponent(std::make_unique<TestWidget>(), name, cfg, layer);
+        if (sameUIName(type, "FailingBox"))
+            return adoptComponent(std::make_unique<FailingBox>(), name, cfg, layer);
         if (sameUIName(type, "TestText"))
             return adoptComponent(std::make_unique<TestTextWidget>(), name, cfg, layer);
         return UIManager::createComponent(name, cfg, layer);
