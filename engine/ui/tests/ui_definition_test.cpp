@@ -234,6 +234,25 @@ TEST_F(Definitions, ALayerShownByTwoPagesTakesEachPagesLayoutInTurn) {
     EXPECT_EQ(item->renders, renders + 1);
 }
 
+TEST(UILayerNesting, ContainersNestNoDeeperThanTheLimit) {
+    test::FakeUIManager ui;
+    ui.init(0);
+    Sections sections{{"Root", {{"Type", "UIContainer"}, {"component", "C0"}}}};
+    for (int i = 0; i < 100; ++i)
+        sections.push_back(
+            {"C" + std::to_string(i), {{"Type", "UIContainer"}, {"component", "C" + std::to_string(i + 1)}}});
+    std::string text;
+    ASSERT_TRUE(writeUIFile(sections, text));
+    ParamFile cfg;
+    ASSERT_EQ(cfg.loadText(text), 1);
+    UILayer layer;
+    ASSERT_EQ(layer.load("Deep", cfg), 1);
+    // The root and 31 nested containers: the 33rd level is refused.
+    EXPECT_EQ(layer.componentCount(), UIManager::MaxComponentDepth);
+    EXPECT_NE(layer.findComponent("C30"), nullptr);
+    EXPECT_EQ(layer.findComponent("C31"), nullptr);
+}
+
 TEST_F(Definitions, MissingFilesLeaveTheirPartEmpty) {
     EXPECT_EQ(ui.loadUI("Nothing"), 1);
     EXPECT_EQ(ui.getPageCount(), 0);
