@@ -1,5 +1,7 @@
 #include "engine/ui/ui_manager.h"
 
+#include "engine/audio/aural_scape.h"
+#include "engine/audio/sound_interface.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
@@ -92,6 +94,9 @@ int UIManager::init(int userCount) {
     createSearchLists();
     createCamera();
     textTables_.clear();
+    // The menus' sounds play through the sound scape.
+    if (SoundInterface* sound = SoundInterface::instance())
+        if (AuralScape* scape = sound->auralScape()) scape->activate();
     return 1;
 }
 
