@@ -125,6 +125,7 @@ public:
                 return fail("unknown definition \"" + k + "\"");
             }
         }
+        if (!error_.empty()) return false;
         if (movie_.frames.empty()) movie_.frames.emplace_back();
         return true;
     }
@@ -133,7 +134,7 @@ private:
     bool next() {
         while (line_ < lines_.size()) {
             std::string e;
-            if (!splitWords(lines_[line_++], w_, e)) return fail(e), false;
+            if (!splitWords(lines_[line_++], w_, e)) return fail(e);
             if (!w_.empty()) return true;
         }
         return false;
