@@ -253,7 +253,8 @@ int ftCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
     return 0;
 }
 
-// Glyph outlines in units of 1024 to the font height, y down from the baseline.
+// Glyph outlines in pixels of a font 1024 twips high (51.2 pixels to the em), y down from
+// the baseline: the player scales them by the font height in twips over 1024.
 bool buildFont(FT_Library lib, const FontSource& source, Vertices& vertices, BuiltFont& out, std::string& error) {
     FT_Face face = nullptr;
     if (!lib || FT_New_Face(lib, source.file.c_str(), 0, &face) != 0) {
@@ -261,7 +262,7 @@ bool buildFont(FT_Library lib, const FontSource& source, Vertices& vertices, Bui
         return false;
     }
     out.unitsPerEm = face->units_per_EM ? face->units_per_EM : 1;
-    const double scale = 1024.0 / out.unitsPerEm;
+    const double scale = 1024.0 / 20.0 / out.unitsPerEm;
     for (unsigned char code : source.codes) {
         if (FT_Load_Char(face, code, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
         Glyph& g = out.glyphs[code];
@@ -272,7 +273,7 @@ bool buildFont(FT_Library lib, const FontSource& source, Vertices& vertices, Bui
         FT_Outline_Funcs funcs{&ftMove, &ftLine, &ftConic, &ftCubic, 0, 0};
         FT_Outline_Decompose(&face->glyph->outline, &funcs, &d);
         if (!d.steps.empty()) d.steps.push_back({PathStep::Close, {}, {}});
-        const Strip strip = tessellate(flattenOutline(d.steps, 1.0), true);
+        const Strip strip = tessellate(flattenOutline(d.steps, 0.05), true);
         if (strip.points.size() >= 3) {
             g.range = vertices.add(strip, 1, nullptr);
             g.hasStrip = true;
