@@ -30,8 +30,8 @@ int check(const char* moviePath, const char* fontPath) {
         return 1;
     }
     std::printf("%s: %zu tags, %zu root frames, %u vertices, %d materials, %zu edit texts\n", moviePath,
-                movie.tags.size(), movie.root->frames.size(), movie.graphics.vertexCount, movie.materials.count(),
-                movie.editTexts.size());
+                movie.tags.size(), movie.root->frames.size(), movie.graphics.vertexCount,
+                movie.materials.count(), movie.editTexts.size());
     if (fontPath) {
         ui::SWFFontList fonts;
         if (!fonts.load(fontPath, &error)) {

@@ -45,8 +45,10 @@ bool splitWords(std::string_view line, std::vector<std::string>& words, std::str
                 }
                 if (c == '\\' && i < line.size()) {
                     c = line[i++];
-                    if (c == 'n') c = '\n';
-                    else if (c == 'r') c = '\r';
+                    if (c == 'n')
+                        c = '\n';
+                    else if (c == 'r')
+                        c = '\r';
                 }
                 word.push_back(c);
             }
@@ -64,8 +66,12 @@ bool splitWords(std::string_view line, std::vector<std::string>& words, std::str
     return true;
 }
 
-bool isQuoted(const std::string& w) { return !w.empty() && w[0] == '"'; }
-std::string unquote(const std::string& w) { return isQuoted(w) ? w.substr(1) : w; }
+bool isQuoted(const std::string& w) {
+    return !w.empty() && w[0] == '"';
+}
+std::string unquote(const std::string& w) {
+    return isQuoted(w) ? w.substr(1) : w;
+}
 
 bool number(const std::string& w, double& out) {
     if (w.empty() || isQuoted(w)) return false;
@@ -90,7 +96,8 @@ public:
         while (next()) {
             const std::string& k = w_[0];
             if (k == "movie") {
-                if (!need(4) || !num(1, movie_.width) || !num(2, movie_.height) || !u16(3, movie_.rate)) return false;
+                if (!need(4) || !num(1, movie_.width) || !num(2, movie_.height) || !u16(3, movie_.rate))
+                    return false;
             } else if (k == "background") {
                 ui::SWFRgba c;
                 if (!colour(1, c)) return false;
@@ -165,12 +172,13 @@ private:
         long v[4];
         for (int k = 0; k < 4; ++k)
             if (!integer(i + static_cast<std::size_t>(k), 0, 255, v[k])) return false;
-        c = {static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[2]),
-             static_cast<std::uint8_t>(v[3])};
+        c = {static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]),
+             static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[3])};
         return true;
     }
     bool define(Definition::Kind kind, std::size_t index, const std::string& name) {
-        if (!name.empty() && !names_.emplace(name, kind).second) return fail("\"" + name + "\" defined twice");
+        if (!name.empty() && !names_.emplace(name, kind).second)
+            return fail("\"" + name + "\" defined twice");
         movie_.definitions.push_back({kind, index});
         return true;
     }
@@ -207,7 +215,8 @@ private:
                 }
                 if (at < w_.size()) {
                     long m = 0;
-                    if (w_[at] != "material" || !integer(at + 1, 0, 255, m)) return fail("expected \"material <n>\"");
+                    if (w_[at] != "material" || !integer(at + 1, 0, 255, m))
+                        return fail("expected \"material <n>\"");
                     p.material = static_cast<std::int32_t>(m);
                 }
                 s.pieces.push_back(std::move(p));
@@ -221,14 +230,16 @@ private:
                 if (!num(1, step.to.x) || !num(2, step.to.y)) return false;
             } else if (k == "curve") {
                 step.kind = PathStep::Curve;
-                if (!num(1, step.control.x) || !num(2, step.control.y) || !num(3, step.to.x) || !num(4, step.to.y))
+                if (!num(1, step.control.x) || !num(2, step.control.y) || !num(3, step.to.x) ||
+                    !num(4, step.to.y))
                     return false;
             } else if (k == "close") {
                 step.kind = PathStep::Close;
             } else {
                 return fail("unknown outline command \"" + k + "\"");
             }
-            if (step.kind != PathStep::Move && (piece->steps.empty() || piece->steps.back().kind == PathStep::Close) &&
+            if (step.kind != PathStep::Move &&
+                (piece->steps.empty() || piece->steps.back().kind == PathStep::Close) &&
                 step.kind != PathStep::Close)
                 return fail("an edge before its \"move\"");
             piece->steps.push_back(step);
@@ -241,7 +252,8 @@ private:
         if (!need(9)) return false;
         t.name = w_[1];
         t.font = w_[2];
-        if (!known(t.font) || names_[t.font] != Definition::Font) return fail("\"" + t.font + "\" is not a font");
+        if (!known(t.font) || names_[t.font] != Definition::Font)
+            return fail("\"" + t.font + "\" is not a font");
         if (!num(3, t.height) || !colour(4, t.colour) || !num(8, t.x) || !num(9, t.y)) return false;
         if (w_.size() < 11 || !isQuoted(w_[10])) return fail("text needs its quoted string");
         t.text = unquote(w_[10]);
@@ -266,7 +278,8 @@ private:
             if (k == "height") {
                 if (!num(++i, e.height)) return false;
             } else if (k == "bounds") {
-                if (!num(i + 1, e.x0) || !num(i + 2, e.y0) || !num(i + 3, e.x1) || !num(i + 4, e.y1)) return false;
+                if (!num(i + 1, e.x0) || !num(i + 2, e.y0) || !num(i + 3, e.x1) || !num(i + 4, e.y1))
+                    return false;
                 i += 4;
             } else if (k == "margins") {
                 if (!num(i + 1, e.leftMargin) || !num(i + 2, e.rightMargin)) return false;
@@ -278,7 +291,8 @@ private:
             } else if (k == "align") {
                 const std::string a = i + 1 < w_.size() ? w_[++i] : "";
                 e.alignment = a == "right" ? 1 : a == "centre" ? 2 : 0;
-                if (a != "left" && a != "right" && a != "centre") return fail("align is left, right or centre");
+                if (a != "left" && a != "right" && a != "centre")
+                    return fail("align is left, right or centre");
             } else if (k == "colour") {
                 if (!colour(i + 1, e.colour)) return false;
                 e.hasColour = true;
@@ -291,7 +305,10 @@ private:
                 e.lines = static_cast<std::int32_t>(v);
             } else if (k == "var" || k == "instance" || k == "table" || k == "fontmaterial") {
                 if (i + 1 >= w_.size()) return fail("\"" + k + "\" needs a text");
-                std::string& t = k == "var" ? e.variable : k == "instance" ? e.instance : k == "table" ? e.table : e.fontMaterial;
+                std::string& t = k == "var"        ? e.variable
+                                 : k == "instance" ? e.instance
+                                 : k == "table"    ? e.table
+                                                   : e.fontMaterial;
                 t = unquote(w_[++i]);
             } else {
                 return fail("unknown edit field setting \"" + k + "\"");
@@ -325,10 +342,12 @@ private:
                 c.hasColour = true;
                 if (k == "multiply") {
                     c.colour.hasMultiply = 1;
-                    c.colour.mulR = rgba.r, c.colour.mulG = rgba.g, c.colour.mulB = rgba.b, c.colour.mulA = rgba.a;
+                    c.colour.mulR = rgba.r, c.colour.mulG = rgba.g, c.colour.mulB = rgba.b,
+                    c.colour.mulA = rgba.a;
                 } else {
                     c.colour.hasAdd = 1;
-                    c.colour.addR = rgba.r, c.colour.addG = rgba.g, c.colour.addB = rgba.b, c.colour.addA = rgba.a;
+                    c.colour.addR = rgba.r, c.colour.addG = rgba.g, c.colour.addB = rgba.b,
+                    c.colour.addA = rgba.a;
                 }
             } else if (k == "name") {
                 if (i + 1 >= w_.size()) return fail("\"name\" needs a text");
@@ -389,7 +408,8 @@ private:
             } else if (k == "move") {
                 c.kind = Command::Move;
                 if (!need(2) || !u16(1, c.depth) || !placement(2, c)) return false;
-                if (!c.transform.present && !c.hasColour) return fail("\"move\" needs a transform or a colour");
+                if (!c.transform.present && !c.hasColour)
+                    return fail("\"move\" needs a transform or a colour");
                 if (c.hasName) return fail("\"move\" takes no name");
             } else if (k == "remove") {
                 c.kind = Command::Remove;
@@ -407,7 +427,8 @@ private:
             } else {
                 return fail("unknown frame command \"" + k + "\"");
             }
-            if ((c.kind == Command::Place || c.kind == Command::Move || c.kind == Command::Remove) && c.depth == 0)
+            if ((c.kind == Command::Place || c.kind == Command::Move || c.kind == Command::Remove) &&
+                c.depth == 0)
                 return fail("depth 0 holds nothing");
             frames.back().commands.push_back(std::move(c));
         }
@@ -433,11 +454,16 @@ private:
                     std::size_t end = states.find(',', at);
                     if (end == std::string::npos) end = states.size();
                     const std::string s = states.substr(at, end - at);
-                    if (s == "up") r.states |= 1;
-                    else if (s == "over") r.states |= 2;
-                    else if (s == "down") r.states |= 4;
-                    else if (s == "hit") r.states |= 8;
-                    else return fail("button states are up, over, down and hit");
+                    if (s == "up")
+                        r.states |= 1;
+                    else if (s == "over")
+                        r.states |= 2;
+                    else if (s == "down")
+                        r.states |= 4;
+                    else if (s == "hit")
+                        r.states |= 8;
+                    else
+                        return fail("button states are up, over, down and hit");
                     at = end + 1;
                 }
                 Command c;
@@ -472,14 +498,15 @@ struct ActionName {
 
 // The actions the player runs; those of 0x80 and more carry a payload.
 constexpr ActionName actionNames[] = {
-    {"nextFrame", 0x04}, {"prevFrame", 0x05},   {"play", 0x06},        {"stop", 0x07},        {"add", 0x0A},
-    {"subtract", 0x0B},  {"multiply", 0x0C},    {"equals", 0x0E},      {"less", 0x0F},        {"and", 0x10},
-    {"not", 0x12},       {"pop", 0x17},         {"toInteger", 0x18},   {"getVariable", 0x1C}, {"setVariable", 0x1D},
-    {"stringAdd", 0x21}, {"getProperty", 0x22}, {"setProperty", 0x23}, {"cloneSprite", 0x24}, {"trace", 0x26},
-    {"startDrag", 0x27}, {"endDrag", 0x28},     {"add2", 0x47},        {"less2", 0x48},       {"equals2", 0x49},
-    {"toNumber", 0x4A},  {"getMember", 0x4E},   {"setMember", 0x4F},   {"gotoFrame", 0x81},   {"constantPool", 0x88},
-    {"setTarget", 0x8B}, {"goToLabel", 0x8C},   {"push", 0x96},        {"jump", 0x99},        {"if", 0x9D},
-    {"gotoFrame2", 0x9F},
+    {"nextFrame", 0x04},   {"prevFrame", 0x05},    {"play", 0x06},        {"stop", 0x07},
+    {"add", 0x0A},         {"subtract", 0x0B},     {"multiply", 0x0C},    {"equals", 0x0E},
+    {"less", 0x0F},        {"and", 0x10},          {"not", 0x12},         {"pop", 0x17},
+    {"toInteger", 0x18},   {"getVariable", 0x1C},  {"setVariable", 0x1D}, {"stringAdd", 0x21},
+    {"getProperty", 0x22}, {"setProperty", 0x23},  {"cloneSprite", 0x24}, {"trace", 0x26},
+    {"startDrag", 0x27},   {"endDrag", 0x28},      {"add2", 0x47},        {"less2", 0x48},
+    {"equals2", 0x49},     {"toNumber", 0x4A},     {"getMember", 0x4E},   {"setMember", 0x4F},
+    {"gotoFrame", 0x81},   {"constantPool", 0x88}, {"setTarget", 0x8B},   {"goToLabel", 0x8C},
+    {"push", 0x96},        {"jump", 0x99},         {"if", 0x9D},          {"gotoFrame2", 0x9F},
 };
 
 void put16(std::string& s, unsigned v) {
@@ -514,7 +541,8 @@ bool assembleActions(const std::vector<std::string>& lines, std::string& code, s
             return false;
         };
         if (w[0].back() == ':' && w.size() == 1) {
-            if (!labels.emplace(w[0].substr(0, w[0].size() - 1), code.size()).second) return bad("label defined twice");
+            if (!labels.emplace(w[0].substr(0, w[0].size() - 1), code.size()).second)
+                return bad("label defined twice");
             continue;
         }
         const ActionName* action = nullptr;
@@ -530,7 +558,8 @@ bool assembleActions(const std::vector<std::string>& lines, std::string& code, s
         double v = 0;
         switch (action->code) {
         case 0x81:
-            if (w.size() != 2 || !number(w[1], v) || v < 0 || v > 65535 || v != std::floor(v)) return bad("frame number");
+            if (w.size() != 2 || !number(w[1], v) || v < 0 || v > 65535 || v != std::floor(v))
+                return bad("frame number");
             put16(payload, static_cast<unsigned>(v));
             break;
         case 0x88:
@@ -587,7 +616,8 @@ bool assembleActions(const std::vector<std::string>& lines, std::string& code, s
             put16(payload, 0);
             break;
         default: // gotoFrame2
-            if (w.size() != 2 || (w[1] != "play" && w[1] != "stop")) return bad("\"gotoFrame2\" takes play or stop");
+            if (w.size() != 2 || (w[1] != "play" && w[1] != "stop"))
+                return bad("\"gotoFrame2\" takes play or stop");
             payload.push_back(w[1] == "play" ? 1 : 0);
             break;
         }

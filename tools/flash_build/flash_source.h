@@ -39,8 +39,8 @@ struct ShapeSource {
 
 struct FontSource {
     std::string name;
-    std::string file;     // a TrueType file
-    std::string codes;    // the characters that get glyphs
+    std::string file;  // a TrueType file
+    std::string codes; // the characters that get glyphs
 };
 
 struct TextSource {
@@ -83,8 +83,8 @@ struct Command {
     bool hasColour = false;
     ui::SWFColorTransform colour;
     bool hasName = false;
-    std::string name;     // Place: the instance name; Label: the label
-    std::string code;     // Actions: the assembled bytes
+    std::string name; // Place: the instance name; Label: the label
+    std::string code; // Actions: the assembled bytes
 };
 
 struct FrameSource {

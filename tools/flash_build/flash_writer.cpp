@@ -37,7 +37,9 @@ std::vector<std::vector<Point>> flattenOutline(const std::vector<PathStep>& step
     std::vector<std::vector<Point>> out;
     for (const PathStep& s : steps) {
         switch (s.kind) {
-        case PathStep::Move: out.push_back({s.to}); break;
+        case PathStep::Move:
+            out.push_back({s.to});
+            break;
         case PathStep::Line:
             if (!out.empty()) out.back().push_back(s.to);
             break;
@@ -64,7 +66,7 @@ void GLAPIENTRY tessEdge(GLboolean) {}
 void GLAPIENTRY tessVertex(void* vertex, void* state) {
     static_cast<TessState*>(state)->triangles.push_back(reinterpret_cast<std::uintptr_t>(vertex));
 }
-void GLAPIENTRY tessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void GLAPIENTRY tessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     auto* state = static_cast<TessState*>(data);
     state->coords.push_back({coords[0], coords[1], 0});
     *out = reinterpret_cast<void*>(static_cast<std::uintptr_t>(state->coords.size() - 1));
@@ -104,8 +106,10 @@ Strip tessellate(const std::vector<std::vector<Point>>& polygons, bool nonZero) 
         gluTessBeginContour(tess);
         for (std::size_t i = 0; i < poly.size(); ++i, ++at) {
             // A closing point that repeats the first adds nothing to a fill.
-            if (i + 1 == poly.size() && poly.size() > 1 && poly[i].x == poly[0].x && poly[i].y == poly[0].y) continue;
-            gluTessVertex(tess, state.coords[at].data(), reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)));
+            if (i + 1 == poly.size() && poly.size() > 1 && poly[i].x == poly[0].x && poly[i].y == poly[0].y)
+                continue;
+            gluTessVertex(tess, state.coords[at].data(),
+                          reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)));
         }
         gluTessEndContour(tess);
     }
@@ -131,7 +135,8 @@ Strip widen(const std::vector<std::vector<Point>>& polylines, bool, double width
         for (const Point& p : line)
             if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 1e-9) pts.push_back(p);
         if (pts.size() < 2) continue;
-        const bool closed = pts.size() > 2 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) < 1e-9;
+        const bool closed =
+            pts.size() > 2 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) < 1e-9;
         const std::size_t n = pts.size();
         const auto normal = [&](std::size_t a, std::size_t b) {
             const double dx = pts[b].x - pts[a].x, dy = pts[b].y - pts[a].y, l = std::hypot(dx, dy);
@@ -140,10 +145,14 @@ Strip widen(const std::vector<std::vector<Point>>& polylines, bool, double width
         std::vector<Point> band;
         for (std::size_t i = 0; i < n; ++i) {
             Point nin, nout;
-            if (i == 0) nin = closed ? normal(n - 2, 0) : normal(0, 1);
-            else nin = normal(i - 1, i);
-            if (i + 1 == n) nout = closed ? normal(0, 1) : nin;
-            else nout = normal(i, i + 1);
+            if (i == 0)
+                nin = closed ? normal(n - 2, 0) : normal(0, 1);
+            else
+                nin = normal(i - 1, i);
+            if (i + 1 == n)
+                nout = closed ? normal(0, 1) : nin;
+            else
+                nout = normal(i, i + 1);
             if (i == 0 && !closed) nin = nout;
             // The mitre of the two edges, limited so that sharp corners stay near the line.
             Point m{nin.x + nout.x, nin.y + nout.y};
@@ -244,10 +253,11 @@ int ftCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
     const Point p0 = d->last, p1 = d->at(c1), p2 = d->at(c2), p3 = d->at(to);
     for (int i = 1; i <= 16; ++i) {
         const double t = i / 16.0, s = 1 - t;
-        d->steps.push_back({PathStep::Line,
-                            {},
-                            {s * s * s * p0.x + 3 * s * s * t * p1.x + 3 * s * t * t * p2.x + t * t * t * p3.x,
-                             s * s * s * p0.y + 3 * s * s * t * p1.y + 3 * s * t * t * p2.y + t * t * t * p3.y}});
+        d->steps.push_back(
+            {PathStep::Line,
+             {},
+             {s * s * s * p0.x + 3 * s * s * t * p1.x + 3 * s * t * t * p2.x + t * t * t * p3.x,
+              s * s * s * p0.y + 3 * s * s * t * p1.y + 3 * s * t * t * p2.y + t * t * t * p3.y}});
     }
     d->last = p3;
     return 0;
@@ -255,7 +265,8 @@ int ftCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 
 // Glyph outlines in pixels of a font 1024 twips high (51.2 pixels to the em), y down from
 // the baseline: the player scales them by the font height in twips over 1024.
-bool buildFont(FT_Library lib, const FontSource& source, Vertices& vertices, BuiltFont& out, std::string& error) {
+bool buildFont(FT_Library lib, const FontSource& source, Vertices& vertices, BuiltFont& out,
+               std::string& error) {
     FT_Face face = nullptr;
     if (!lib || FT_New_Face(lib, source.file.c_str(), 0, &face) != 0) {
         error = "font \"" + source.name + "\": cannot read " + source.file;
@@ -312,7 +323,8 @@ void writeColorTransform(ByteWriter& w, const ui::SWFColorTransform& cx) {
     if (cx.hasAdd) writeRgba(w, {cx.addR, cx.addG, cx.addB, cx.addA});
 }
 
-void writeRecord(ByteWriter& w, const Range& r, std::uint32_t styleKind, ui::SWFRgba colour, std::uint16_t extra) {
+void writeRecord(ByteWriter& w, const Range& r, std::uint32_t styleKind, ui::SWFRgba colour,
+                 std::uint16_t extra) {
     w.u8(0);
     w.u8(1);
     w.u32(static_cast<std::uint32_t>(r.material));
@@ -333,7 +345,9 @@ void longText(ByteWriter& w, const std::string& s) {
     w.raw(s.c_str(), s.size() + 1);
 }
 
-std::int32_t twips(double pixels) { return static_cast<std::int32_t>(std::lround(pixels * 20)); }
+std::int32_t twips(double pixels) {
+    return static_cast<std::int32_t>(std::lround(pixels * 20));
+}
 
 class MovieWriter {
 public:
@@ -344,13 +358,26 @@ public:
             const Definition& d = s_.definitions[i];
             const std::string* name = nullptr;
             switch (d.kind) {
-            case Definition::Shape: name = &s_.shapes[d.index].name; break;
-            case Definition::Font: name = &s_.fonts[d.index].name; break;
-            case Definition::Text: name = &s_.texts[d.index].name; break;
-            case Definition::Edit: name = &s_.edits[d.index].name; break;
-            case Definition::Sprite: name = &s_.sprites[d.index].name; break;
-            case Definition::Button: name = &s_.buttons[d.index].name; break;
-            case Definition::Background: break;
+            case Definition::Shape:
+                name = &s_.shapes[d.index].name;
+                break;
+            case Definition::Font:
+                name = &s_.fonts[d.index].name;
+                break;
+            case Definition::Text:
+                name = &s_.texts[d.index].name;
+                break;
+            case Definition::Edit:
+                name = &s_.edits[d.index].name;
+                break;
+            case Definition::Sprite:
+                name = &s_.sprites[d.index].name;
+                break;
+            case Definition::Button:
+                name = &s_.buttons[d.index].name;
+                break;
+            case Definition::Background:
+                break;
             }
             if (name) positions_[*name] = static_cast<std::uint16_t>(i + 1);
         }
@@ -359,7 +386,8 @@ public:
         ByteWriter tags;
         for (const Definition& d : s_.definitions)
             if (!definition(tags, d)) return false;
-        if (vertices_.total > ui::SWFGraphicsBlock::MaxVertices) return fail("more vertices than the player holds");
+        if (vertices_.total > ui::SWFGraphicsBlock::MaxVertices)
+            return fail("more vertices than the player holds");
 
         ByteWriter w;
         w.f32(ui::SWFMovie::Version);
@@ -391,7 +419,8 @@ public:
         w.raw(tags.bytes);
         if (!timeline(w, s_.frames, true)) return false;
         w.u32(static_cast<std::uint32_t>(s_.edits.size()));
-        const std::int32_t materials = vertices_.perMaterial.empty() ? 1 : vertices_.perMaterial.rbegin()->first + 1;
+        const std::int32_t materials =
+            vertices_.perMaterial.empty() ? 1 : vertices_.perMaterial.rbegin()->first + 1;
         w.u32(static_cast<std::uint32_t>(materials));
         for (std::int32_t m = 0; m < materials; ++m) {
             w.u32(static_cast<std::uint32_t>(m));
@@ -425,7 +454,8 @@ private:
                     fontFile_.f32(v);
                 fontFile_.u32(0);
                 // The edit fields add 30 units to every advance.
-                fontFile_.s32(static_cast<std::int32_t>(std::lround(g.advance * 1024.0 / built.unitsPerEm)) - 30);
+                fontFile_.s32(static_cast<std::int32_t>(std::lround(g.advance * 1024.0 / built.unitsPerEm)) -
+                              30);
                 fontFile_.u32(g.hasStrip ? 1 : 0);
                 if (g.hasStrip) writeRecord(fontFile_, g.range, 0, {255, 255, 255, 255}, 0);
             }
@@ -439,7 +469,8 @@ private:
             w.u8(ui::SWFKindSetBackgroundColor);
             writeRgba(w, s_.backgrounds[d.index]);
             return true;
-        case Definition::Shape: return shape(w, s_.shapes[d.index], static_cast<std::uint16_t>(d.index));
+        case Definition::Shape:
+            return shape(w, s_.shapes[d.index], static_cast<std::uint16_t>(d.index));
         case Definition::Font: {
             const FontSource& f = s_.fonts[d.index];
             if (f.name.size() > 254) return fail("font name longer than 254 characters");
@@ -452,8 +483,10 @@ private:
             w.u32(0), w.u32(0), w.u32(0);
             return true;
         }
-        case Definition::Text: return text(w, s_.texts[d.index], static_cast<std::uint16_t>(d.index));
-        case Definition::Edit: return edit(w, s_.edits[d.index], static_cast<std::uint16_t>(d.index));
+        case Definition::Text:
+            return text(w, s_.texts[d.index], static_cast<std::uint16_t>(d.index));
+        case Definition::Edit:
+            return edit(w, s_.edits[d.index], static_cast<std::uint16_t>(d.index));
         case Definition::Sprite: {
             const SpriteSource& sp = s_.sprites[d.index];
             w.u8(ui::SWFKindDefineSprite);
@@ -462,7 +495,8 @@ private:
             w.u16(static_cast<std::uint16_t>(sp.frames.size()));
             return frames(w, sp.frames);
         }
-        case Definition::Button: return button(w, s_.buttons[d.index], static_cast<std::uint16_t>(d.index));
+        case Definition::Button:
+            return button(w, s_.buttons[d.index], static_cast<std::uint16_t>(d.index));
         }
         return true;
     }
@@ -477,7 +511,8 @@ private:
                          std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
         for (const ShapePiece& p : shape.pieces) {
             const auto outline = flattenOutline(p.steps, 0.05);
-            Strip strip = p.kind == ShapePiece::Stroke ? widen(outline, false, p.width) : tessellate(outline, false);
+            Strip strip =
+                p.kind == ShapePiece::Stroke ? widen(outline, false, p.width) : tessellate(outline, false);
             if (strip.points.size() < 3) continue;
             double pb[4] = {box[0], box[1], box[2], box[3]};
             for (const Point& q : strip.points) {
@@ -494,7 +529,8 @@ private:
                     b[2] = std::max(b[2], q.x), b[3] = std::max(b[3], q.y);
                 }
                 for (const Point& q : strip.points)
-                    uv.push_back({(q.x - b[0]) / std::max(b[2] - b[0], 1e-9), (q.y - b[1]) / std::max(b[3] - b[1], 1e-9)});
+                    uv.push_back({(q.x - b[0]) / std::max(b[2] - b[0], 1e-9),
+                                  (q.y - b[1]) / std::max(b[3] - b[1], 1e-9)});
             }
             (void)pb;
             pieces.push_back({vertices_.add(strip, p.material, uv.empty() ? nullptr : &uv), &p});
@@ -509,7 +545,8 @@ private:
             const ShapePiece& s = *p.source;
             const std::uint32_t kind = s.kind == ShapePiece::Fill ? 0 : s.kind == ShapePiece::Bitmap ? 3 : 10;
             writeRecord(w, p.range, kind, s.colour,
-                        s.kind == ShapePiece::Bitmap ? s.bitmap : static_cast<std::uint16_t>(std::lround(s.width * 20)));
+                        s.kind == ShapePiece::Bitmap ? s.bitmap
+                                                     : static_cast<std::uint16_t>(std::lround(s.width * 20)));
         }
         return true;
     }
@@ -646,8 +683,8 @@ private:
             return true;
         case Command::Move:
             w.u8(c.transform.present && c.hasColour ? ui::SWFKindPlaceObjectMMCX
-                 : c.transform.present             ? ui::SWFKindPlaceObjectMM
-                                                   : ui::SWFKindPlaceObjectMCX);
+                 : c.transform.present              ? ui::SWFKindPlaceObjectMM
+                                                    : ui::SWFKindPlaceObjectMCX);
             w.u16(c.depth);
             if (c.transform.present) writeMatrix(w, c.transform.matrix());
             if (c.hasColour) writeColorTransform(w, c.colour);

@@ -48,7 +48,9 @@ engine::Matrix4 SWFMatrix::concatToMatrix4(const SWFMatrix* other) const {
     return concatWithMatrix4(&o);
 }
 
-void SWFMatrix::append(const SWFMatrix& other) { fromMatrix4(concatToMatrix4(&other)); }
+void SWFMatrix::append(const SWFMatrix& other) {
+    fromMatrix4(concatToMatrix4(&other));
+}
 
 void SWFColorTransform::concat(const SWFColorTransform& other) {
     if (other.hasMultiply) {
@@ -102,14 +104,28 @@ bool SWFReader::fail(const char* what) {
     return false;
 }
 
-bool SWFReader::checkRead(bool got) { return got && error_.empty() ? true : fail("file ends inside a field"); }
+bool SWFReader::checkRead(bool got) {
+    return got && error_.empty() ? true : fail("file ends inside a field");
+}
 
-bool SWFReader::u8(std::uint8_t& v) { return checkRead(in.readU8(v)); }
-bool SWFReader::u16(std::uint16_t& v) { return checkRead(in.readU16(v)); }
-bool SWFReader::s16(std::int16_t& v) { return checkRead(in.readS16(v)); }
-bool SWFReader::u32(std::uint32_t& v) { return checkRead(in.readU32(v)); }
-bool SWFReader::s32(std::int32_t& v) { return checkRead(in.readS32(v)); }
-bool SWFReader::f32(float& v) { return checkRead(in.readF32(v)); }
+bool SWFReader::u8(std::uint8_t& v) {
+    return checkRead(in.readU8(v));
+}
+bool SWFReader::u16(std::uint16_t& v) {
+    return checkRead(in.readU16(v));
+}
+bool SWFReader::s16(std::int16_t& v) {
+    return checkRead(in.readS16(v));
+}
+bool SWFReader::u32(std::uint32_t& v) {
+    return checkRead(in.readU32(v));
+}
+bool SWFReader::s32(std::int32_t& v) {
+    return checkRead(in.readS32(v));
+}
+bool SWFReader::f32(float& v) {
+    return checkRead(in.readF32(v));
+}
 
 bool SWFReader::rgba(SWFRgba& c) {
     std::uint8_t raw[4];

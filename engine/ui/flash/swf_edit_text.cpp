@@ -57,8 +57,8 @@ double SWFTagDefineEditTextGlyph::measure(std::string_view text, const char* fon
     return width;
 }
 
-std::size_t SWFTagDefineEditTextGlyph::fitLength(std::string_view text, std::string_view breaks, const char* font,
-                                                 double width) const {
+std::size_t SWFTagDefineEditTextGlyph::fitLength(std::string_view text, std::string_view breaks,
+                                                 const char* font, double width) const {
     if (measure(text, font) < width) return text.size();
     std::size_t prefix = 1;
     double sum = 0;
@@ -151,7 +151,8 @@ bool SWFTagDefineEditTextDevice::read(SWFReader& in) {
 
 void SWFTagDefineEditTextDevice::link(SWFEditTextServices* services) {
     font_ = services ? services->findScreenFont(screenFontName) : nullptr;
-    const int capacity = services && !textKey().empty() ? services->textCapacity(textTableName, textKey()) : -1;
+    const int capacity =
+        services && !textKey().empty() ? services->textCapacity(textTableName, textKey()) : -1;
     textCapacity = capacity >= 0 ? capacity : DefaultCapacity;
 }
 
@@ -164,7 +165,9 @@ void SWFTagDefineEditTextDevice::prepare() {
         copy.push_back(currentText[i]);
     }
     if (wrapMode == 1 && font_) {
-        const double width = (static_cast<double>(bounds.xMax) - rightMargin - (static_cast<double>(bounds.xMin) + leftMargin)) * 0.05;
+        const double width = (static_cast<double>(bounds.xMax) - rightMargin -
+                              (static_cast<double>(bounds.xMin) + leftMargin)) *
+                             0.05;
         font_->wordWrap(copy, static_cast<float>(width), textCapacity, *this);
         return;
     }
@@ -182,11 +185,14 @@ int SWFTagDefineEditTextDevice::addLine(std::string_view text) {
     Line& line = lineSlots[static_cast<std::size_t>(linesUsed)];
     line.text.assign(text.substr(0, static_cast<std::size_t>(std::max(textCapacity, 0))));
     const double pitch = static_cast<double>(fontHeight) + leading;
-    const double available = static_cast<double>(bounds.xMax) - rightMargin - (static_cast<double>(bounds.xMin) + leftMargin);
+    const double available =
+        static_cast<double>(bounds.xMax) - rightMargin - (static_cast<double>(bounds.xMin) + leftMargin);
     double x = static_cast<double>(bounds.xMin) + leftMargin;
     const double y = bounds.yMin + pitch / 2 + linesUsed * pitch;
     switch (alignment) {
-    case AlignLeft: line.alignment = 0; break;
+    case AlignLeft:
+        line.alignment = 0;
+        break;
     case AlignRight:
         line.alignment = 2;
         x += available;
@@ -195,7 +201,8 @@ int SWFTagDefineEditTextDevice::addLine(std::string_view text) {
         line.alignment = 1;
         x += available / 2;
         break;
-    default: break;
+    default:
+        break;
     }
     line.matrix = SWFMatrix{};
     line.matrix.tx = wholeTwips(x);

@@ -26,7 +26,8 @@ public:
     virtual ~SWFScreenFontLink() = default;
     // Wraps text to the width in pixels, calling the listener once per line until it
     // returns 0; capacity is the most characters the field holds.
-    virtual void wordWrap(std::string_view text, float widthPixels, int capacity, SWFWordWrapListener& listener) = 0;
+    virtual void wordWrap(std::string_view text, float widthPixels, int capacity,
+                          SWFWordWrapListener& listener) = 0;
 };
 
 // What device fields look up when the movie is linked: screen fonts and text capacities.
@@ -40,7 +41,13 @@ public:
 
 class SWFTagDefineEditText : public SWFTag {
 public:
-    enum : std::uint16_t { HasFont = 0x1, HasMaxLength = 0x2, HasColour = 0x4, WordWrap = 0x40, HasLayout = 0x2000 };
+    enum : std::uint16_t {
+        HasFont = 0x1,
+        HasMaxLength = 0x2,
+        HasColour = 0x4,
+        WordWrap = 0x40,
+        HasLayout = 0x2000
+    };
     enum : std::uint8_t { AlignLeft = 0, AlignRight = 1, AlignCentre = 2 };
     // The number of leading characters of a variable name that are not part of the key.
     static constexpr std::size_t KeyPrefix = 6;
@@ -89,7 +96,8 @@ public:
     // Twips of a text at the field's height in the named font of the list.
     double measure(std::string_view text, const char* fontName) const;
     // Characters of text that go on a line of the width.
-    std::size_t fitLength(std::string_view text, std::string_view breaks, const char* fontName, double width) const;
+    std::size_t fitLength(std::string_view text, std::string_view breaks, const char* fontName,
+                          double width) const;
     // The lines of text: paragraphs at each at sign, each cut to the width.
     std::vector<SWFLineSpan> splitLines(std::string_view text, const char* fontName, double width) const;
 

@@ -11,6 +11,8 @@ namespace ui {
 bool SWFFontList::read(std::span<const std::uint8_t> bytes, std::string* error) {
     fonts_.clear();
     SWFReader in(bytes);
+    // Glyph ranges index the buffer of the movie that draws them; they are checked there.
+    in.vertexCount = SWFGraphicsBlock::MaxVertices;
     std::uint32_t count = 0;
     // A font is at least its name length, value and slot count.
     bool ok = in.count(count, 12, "font count beyond the file");
@@ -35,7 +37,8 @@ bool SWFFontList::read(std::span<const std::uint8_t> bytes, std::string* error) 
             if (!present) continue;
             auto glyph = std::make_unique<SWFFontGlyph>();
             std::string metrics;
-            if (!(ok = in.bytes(16, metrics) && in.u32(glyph->extra) && in.s32(glyph->advance) && glyph->shape.read(in)))
+            if (!(ok = in.bytes(16, metrics) && in.u32(glyph->extra) && in.s32(glyph->advance) &&
+                       glyph->shape.read(in)))
                 break;
             std::copy(metrics.begin(), metrics.end(), glyph->metrics);
             slot = std::move(glyph);
@@ -57,7 +60,8 @@ bool SWFFontList::load(const std::string& path, std::string* error) {
         if (error) *error = "glyph font file: cannot open " + path;
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
     return read(bytes, error);
 }
 
@@ -77,7 +81,8 @@ const SWFFontGlyph* SWFFontList::getGlyph(const char* fontName, std::uint8_t cod
 bool SWFTagDefineFont1::read(SWFReader& in) {
     if (!in.u16(font.fontNumber) || !in.u16(font.glyphCount)) return false;
     // A glyph is at least its shape's record count and its u16 value.
-    if (static_cast<std::size_t>(font.glyphCount) * 6 > in.remaining()) return in.fail("glyph count beyond the file");
+    if (static_cast<std::size_t>(font.glyphCount) * 6 > in.remaining())
+        return in.fail("glyph count beyond the file");
     font.glyphShapes.resize(font.glyphCount);
     for (auto& s : font.glyphShapes)
         if (!s.read(in)) return false;
@@ -85,7 +90,8 @@ bool SWFTagDefineFont1::read(SWFReader& in) {
     for (auto& v : values)
         if (!in.u16(v)) return false;
     std::uint8_t n = 0;
-    if (!in.u8(info.kind) || !in.u16(info.fontNumber) || !in.u8(n) || !in.bytes(n, info.name) || !in.u8(info.flags))
+    if (!in.u8(info.kind) || !in.u16(info.fontNumber) || !in.u8(n) || !in.bytes(n, info.name) ||
+        !in.u8(info.flags))
         return false;
     info.name = info.name.c_str();
     info.codes.resize(font.glyphCount);
@@ -103,7 +109,8 @@ bool SWFTagDefineFont1::read(SWFReader& in) {
 
 bool SWFTagDefineFont2::read(SWFReader& in) {
     std::uint8_t n = 0;
-    if (!in.u16(fontNumber) || !in.u16(glyphCount) || !in.u16(value) || !in.u8(n) || !in.bytes(n, name)) return false;
+    if (!in.u16(fontNumber) || !in.u16(glyphCount) || !in.u16(value) || !in.u8(n) || !in.bytes(n, name))
+        return false;
     name = name.c_str();
     return in.u32(values[0]) && in.u32(values[1]) && in.u32(values[2]);
 }
@@ -144,7 +151,8 @@ bool SWFTagDefineText::read(SWFReader& in) {
 }
 
 const char* fontTagName(const SWFTag* fontTag) {
-    if (fontTag && fontTag->kind == SWFKindDefineFont2) return static_cast<const SWFTagDefineFont2*>(fontTag)->name.c_str();
+    if (fontTag && fontTag->kind == SWFKindDefineFont2)
+        return static_cast<const SWFTagDefineFont2*>(fontTag)->name.c_str();
     return "";
 }
 
@@ -152,7 +160,8 @@ const SWFShape* findGlyphShape(const SWFTag* fontTag, const SWFGlyphEntry& entry
     if (!fontTag) return nullptr;
     if (fontTag->kind == SWFKindDefineFont) {
         const auto& shapes = static_cast<const SWFTagDefineFont1*>(fontTag)->font.glyphShapes;
-        if (entry.glyphIndex < 0 || static_cast<std::size_t>(entry.glyphIndex) >= shapes.size()) return nullptr;
+        if (entry.glyphIndex < 0 || static_cast<std::size_t>(entry.glyphIndex) >= shapes.size())
+            return nullptr;
         return &shapes[static_cast<std::size_t>(entry.glyphIndex)];
     }
     if (fontTag->kind == SWFKindDefineFont2 && fonts) {

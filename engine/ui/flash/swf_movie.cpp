@@ -45,7 +45,8 @@ bool SWFMovie::checkReferences(SWFReader& in) const {
         const std::uint32_t position = i + 1;
         switch (t->kind) {
         case SWFKindDefineSprite:
-            if (!checkFrames(in, tags, static_cast<const SWFTagDefineSprite*>(t)->frames, position)) return false;
+            if (!checkFrames(in, tags, static_cast<const SWFTagDefineSprite*>(t)->frames, position))
+                return false;
             break;
         case SWFKindDefineButton:
             for (const auto& r : static_cast<const SWFTagDefineButton2*>(t)->records)
@@ -60,17 +61,20 @@ bool SWFMovie::checkReferences(SWFReader& in) const {
             break;
         case SWFKindDefineEditTextGlyph: {
             const auto* field = static_cast<const SWFTagDefineEditTextGlyph*>(t);
-            if ((field->flags & SWFTagDefineEditText::HasFont) && !validFont(tags, field->fontReference, true))
+            if ((field->flags & SWFTagDefineEditText::HasFont) &&
+                !validFont(tags, field->fontReference, true))
                 return in.fail("edit text refers to a font that is not in the movie");
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return checkFrames(in, tags, root->frames, 0);
 }
 
-bool SWFMovie::loadFromBytes(std::span<const std::uint8_t> bytes, SWFTagManager& manager, std::string* error) {
+bool SWFMovie::loadFromBytes(std::span<const std::uint8_t> bytes, SWFTagManager& manager,
+                             std::string* error) {
     release();
     SWFReader in(bytes);
     in.manager = &manager;
@@ -98,7 +102,8 @@ bool SWFMovie::loadFromBytes(std::span<const std::uint8_t> bytes, SWFTagManager&
     for (std::uint32_t i = 0; i < tagCount; ++i) {
         SWFTag* tag = manager.readTag(in);
         if (!tag) return refuse(nullptr);
-        if (!isDefinitionKind(tag->kind) && tag->kind != SWFKindTag) return refuse("control tag among the definitions");
+        if (!isDefinitionKind(tag->kind) && tag->kind != SWFKindTag)
+            return refuse("control tag among the definitions");
         tags.push_back(tag);
     }
     root = std::make_unique<SWFTagDefineSprite>();
@@ -126,7 +131,8 @@ bool SWFMovie::load(const std::string& path, SWFTagManager& manager, std::string
         if (error) *error = "FSH movie: cannot open " + path;
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
     return loadFromBytes(bytes, manager, error);
 }
 
@@ -138,7 +144,9 @@ void SWFMovie::createMaterialGeometry() {
 void SWFMovie::linkTags(const SWFFontList* fonts, SWFEditTextServices* services) {
     for (SWFTag* t : tags) {
         switch (t->kind) {
-        case SWFKindDefineText: static_cast<SWFTagDefineText*>(t)->prepare(tags, fonts); break;
+        case SWFKindDefineText:
+            static_cast<SWFTagDefineText*>(t)->prepare(tags, fonts);
+            break;
         case SWFKindDefineEditTextGlyph: {
             auto* field = static_cast<SWFTagDefineEditTextGlyph*>(t);
             field->link(tags, fonts);
@@ -151,7 +159,8 @@ void SWFMovie::linkTags(const SWFFontList* fonts, SWFEditTextServices* services)
             field->prepare();
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }

@@ -12,10 +12,15 @@ bool SWFFillStyle::getColor(SWFRgba& out) const {
     case 0:
     case 5:
     case 10:
-    case 11: out = colour; return true;
+    case 11:
+        out = colour;
+        return true;
     case 3:
-    case 4: out = SWFRgba{255, 255, 255, 255}; return true;
-    default: return false;
+    case 4:
+        out = SWFRgba{255, 255, 255, 255};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -26,7 +31,8 @@ bool readSWFStyle(SWFReader& in, SWFFillStyle& style) {
     style = SWFFillStyle{};
     style.kind = static_cast<std::int32_t>(kind);
     switch (kind) {
-    case 0: return in.rgba(style.colour);
+    case 0:
+        return in.rgba(style.colour);
     case 1:
     case 2: {
         std::uint8_t n = 0;
@@ -37,23 +43,28 @@ bool readSWFStyle(SWFReader& in, SWFFillStyle& style) {
         return in.matrix(style.matrix);
     }
     case 3:
-    case 4: return in.u16(style.bitmap) && in.matrix(style.matrix);
-    case 5: return in.rgba(style.colour) && in.rgba(style.endColour);
+    case 4:
+        return in.u16(style.bitmap) && in.matrix(style.matrix);
+    case 5:
+        return in.rgba(style.colour) && in.rgba(style.endColour);
     case 6:
     case 7: {
         return in.matrix(style.matrix) && in.matrix(style.endMatrix) && in.u8(style.morphGradientCount) &&
                in.skip(4u * style.morphGradientCount);
     }
     case 8:
-    case 9: return in.u16(style.bitmap) && in.matrix(style.matrix) && in.matrix(style.endMatrix);
-    case 10: return in.rgba(style.colour) && in.u16(style.width);
+    case 9:
+        return in.u16(style.bitmap) && in.matrix(style.matrix) && in.matrix(style.endMatrix);
+    case 10:
+        return in.rgba(style.colour) && in.u16(style.width);
     default: {
         // The morph line's first field replaces its kind; only line kinds make sense there.
         std::uint32_t replaced = 0;
         if (!in.u32(replaced)) return false;
         if (replaced > SWFFillStyle::LastKind) return in.fail("unknown morph line style kind");
         style.kind = static_cast<std::int32_t>(replaced);
-        return in.rgba(style.colour) && in.rgba(style.endColour) && in.u16(style.width) && in.u16(style.endWidth);
+        return in.rgba(style.colour) && in.rgba(style.endColour) && in.u16(style.width) &&
+               in.u16(style.endWidth);
     }
     }
 }
@@ -79,7 +90,8 @@ bool rangeInBuffer(const SWFReader& in, std::uint32_t first, std::uint32_t count
 bool SWFShapeRecord::read(SWFReader& in) {
     std::uint8_t extras = 0;
     if (!in.u8(extras)) return false;
-    if (static_cast<std::size_t>(extras) * 8 > in.remaining()) return in.fail("extra range count beyond the file");
+    if (static_cast<std::size_t>(extras) * 8 > in.remaining())
+        return in.fail("extra range count beyond the file");
     extraRanges.resize(extras);
     for (auto& r : extraRanges) {
         std::uint32_t first = 0, count = 0;
@@ -108,7 +120,19 @@ bool SWFShapeRecord::read(SWFReader& in) {
 
 int SWFShapeRecord::draw(const SWFDrawContext& context, const engine::Matrix4& matrix, SWFRgba c,
                          std::int32_t materialOverride) {
-    if (!geometry || vertexCount == 0) return 0;
+    if (vertexCount == 0) return 0;
+    engine::IconGeometryDataItem* strip = geometry;
+    if (!strip) {
+        // Ranges read without a buffer are checked against the buffer they are drawn from.
+        strip = context.geometry;
+        if (!strip || static_cast<std::uint64_t>(firstVertex) + static_cast<std::uint64_t>(vertexCount) >
+                          context.vertexCount)
+            return 0;
+        for (const auto& r : extraRanges)
+            if (static_cast<std::uint64_t>(r.firstVertex) + static_cast<std::uint64_t>(r.vertexCount) >
+                context.vertexCount)
+                return 0;
+    }
     const std::uint32_t argb = static_cast<std::uint32_t>(c.a) << 24 | static_cast<std::uint32_t>(c.r) << 16 |
                                static_cast<std::uint32_t>(c.g) << 8 | c.b;
     if (c.a == 0) return 1;
@@ -133,36 +157,43 @@ int SWFShapeRecord::draw(const SWFDrawContext& context, const engine::Matrix4& m
     } else {
         item = makeItem(context.manager->newFrameItem());
     }
-    if (material && material->entry) material->entry->queue(geometry, item, firstVertex, vertexCount);
+    if (material && material->entry) material->entry->queue(strip, item, firstVertex, vertexCount);
     opaque = c.a == 255;
     for (const auto& r : extraRanges) {
         if (!opaque) break;
         SWFMaterial* m = context.materials->getByNumber(materialNumber);
         if (!m || !m->entry) continue;
-        m->entry->queue(r.geometry, makeItem(context.manager->newFrameItem()), r.firstVertex, r.vertexCount);
+        m->entry->queue(r.geometry ? r.geometry : strip, makeItem(context.manager->newFrameItem()),
+                        r.firstVertex, r.vertexCount);
     }
     return 1;
 }
 
 void SWFShapeRecord::redraw(const SWFDrawContext& context, std::int32_t materialOverride) {
-    if (!geometry || vertexCount == 0 || !context.materials) return;
+    engine::IconGeometryDataItem* strip = geometry ? geometry : context.geometry;
+    if (!strip || vertexCount == 0 || !context.materials) return;
     if (materialOverride != -1) materialNumber = materialOverride;
     engine::IconVSDataItem* item = nullptr;
     for (auto& [placement, cached] : cachedItems)
         if (placement == context.placement) item = cached;
     SWFMaterial* material = context.materials->getByNumber(materialNumber);
     if (!item || !material || !material->entry) return;
-    material->entry->queue(geometry, item, firstVertex, vertexCount);
+    material->entry->queue(strip, item, firstVertex, vertexCount);
     if (!opaque) return;
     for (const auto& r : extraRanges)
-        material->entry->queue(r.geometry, item, r.firstVertex, r.vertexCount);
+        material->entry->queue(r.geometry ? r.geometry : strip, item, r.firstVertex, r.vertexCount);
 }
 
 bool SWFShape::read(SWFReader& in) {
     std::uint32_t n = 0;
     // A record is at least its extra count and its fill flag.
     if (!in.count(n, 2, "shape record count beyond the file")) return false;
-    records.resize(n);
+    if (in.manager) {
+        records = in.manager->newRecords(n);
+    } else {
+        owned = std::make_unique<SWFShapeRecord[]>(n);
+        records = {owned.get(), n};
+    }
     for (auto& r : records)
         if (!r.read(in)) return false;
     changed = 1;
@@ -177,7 +208,8 @@ bool SWFGraphicsBlock::read(SWFReader& in) {
         return true;
     }
     // A group is at least its flags, its unused word and its vertex count.
-    if (static_cast<std::uint64_t>(groupCount) * 9 > in.remaining()) return in.fail("group count beyond the file");
+    if (static_cast<std::uint64_t>(groupCount) * 9 > in.remaining())
+        return in.fail("group count beyond the file");
     if (!in.u32(vertexCount)) return false;
     if (vertexCount > MaxVertices) return in.fail("vertex count above the player's limit");
     // The groups are walked once before the buffer is sized, so that a damaged count
@@ -187,11 +219,13 @@ bool SWFGraphicsBlock::read(SWFReader& in) {
     for (std::uint32_t g = 0; g < groupCount; ++g) {
         std::uint8_t flags = 0;
         std::uint32_t unused = 0, n = 0;
-        if (!scan.u8(flags) || !scan.u32(unused) || !scan.u32(n)) return in.fail("file ends inside the graphics block");
+        if (!scan.u8(flags) || !scan.u32(unused) || !scan.u32(n))
+            return in.fail("file ends inside the graphics block");
         numbered += n;
         if (numbered > vertexCount) return in.fail("group's vertices beyond the vertex buffer");
         const std::size_t stride = (flags & 1) ? 16 : ((flags & 2) ? 0 : 8);
-        if (!scan.skip(static_cast<std::uint64_t>(n) * stride)) return in.fail("group's vertex data beyond the file");
+        if (!scan.skip(static_cast<std::uint64_t>(n) * stride))
+            return in.fail("group's vertex data beyond the file");
     }
     if (numbered != vertexCount) return in.fail("groups hold fewer vertices than the vertex buffer");
     geometry = in.manager ? in.manager->newGeometryItem() : nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,10 @@ struct SWFDrawContext {
     std::uint32_t renderKey = 0;
     // Which placement of the shape is drawn; cached items are kept per placement.
     const void* placement = nullptr;
+    // The drawing movie's vertex buffer, for records read without one (the glyphs of the
+    // font list, whose ranges index the buffer of every movie made with that list).
+    engine::IconGeometryDataItem* geometry = nullptr;
+    std::uint32_t vertexCount = 0;
 };
 
 struct SWFExtraRange {
@@ -81,8 +86,9 @@ public:
     // Fails on a range outside the movie's vertex buffer, a fill without vertices or an
     // unknown style kind.
     bool read(SWFReader& in);
-    // 0 when the record has no main strip, else 1.
-    int draw(const SWFDrawContext& context, const engine::Matrix4& matrix, SWFRgba colour, std::int32_t materialOverride);
+    // 0 when the record has no main strip (or its range is not in the buffer), else 1.
+    int draw(const SWFDrawContext& context, const engine::Matrix4& matrix, SWFRgba colour,
+             std::int32_t materialOverride);
     // Re-queues the items a cached draw of this placement made.
     void redraw(const SWFDrawContext& context, std::int32_t materialOverride);
 
@@ -97,8 +103,11 @@ public:
     std::vector<std::pair<const void*, engine::IconVSDataItem*>> cachedItems;
 };
 
+// Records come from the manager's record arena when the reader has a manager (the movie's
+// shapes), else from an array of the shape's own (the font list's glyphs).
 struct SWFShape {
-    std::vector<SWFShapeRecord> records;
+    std::span<SWFShapeRecord> records;
+    std::unique_ptr<SWFShapeRecord[]> owned;
     std::int32_t changed = 1;
     bool read(SWFReader& in);
 };

@@ -19,12 +19,16 @@ bool isDefinitionKind(std::uint8_t kind) {
     case SWFKindDefineEditTextDevice:
     case SWFKindDefineSprite:
     case SWFKindDefineMorphShape:
-    case SWFKindDefineFont2: return true;
-    default: return false;
+    case SWFKindDefineFont2:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool SWFTag::read(SWFReader&) { return true; }
+bool SWFTag::read(SWFReader&) {
+    return true;
+}
 
 bool isWellFormedActionCode(const std::string& code) {
     std::size_t at = 0;
@@ -33,7 +37,8 @@ bool isWellFormedActionCode(const std::string& code) {
         if (op == 0) return true;
         if (op >= 0x80) {
             if (code.size() - at < 2) return false;
-            const std::size_t length = static_cast<std::uint8_t>(code[at]) | static_cast<std::uint8_t>(code[at + 1]) << 8;
+            const std::size_t length =
+                static_cast<std::uint8_t>(code[at]) | static_cast<std::uint8_t>(code[at + 1]) << 8;
             at += 2;
             if (code.size() - at < length) return false;
             at += length;
@@ -92,12 +97,13 @@ bool SWFFrame::read(SWFReader& in) {
     hasLabel = !label.empty();
     std::uint32_t n = 0;
     if (!in.count(n, 1, "frame's tag count beyond the file")) return false;
-    tags.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
+    tags = in.manager->newTagArray(n);
+    for (SWFTag*& slot : tags) {
         SWFTag* tag = in.manager->readTag(in);
         if (!tag) return false;
-        if (isDefinitionKind(tag->kind) || tag->kind == SWFKindTag) return in.fail("definition tag inside a frame");
-        tags.push_back(tag);
+        if (isDefinitionKind(tag->kind) || tag->kind == SWFKindTag)
+            return in.fail("definition tag inside a frame");
+        slot = tag;
     }
     return true;
 }
@@ -107,9 +113,13 @@ void SWFFrame::setLabel(const char* text) {
     label = text ? text : "";
 }
 
-bool SWFBounds::read(SWFReader& in) { return in.s32(xMin) && in.s32(yMin) && in.s32(xMax) && in.s32(yMax); }
+bool SWFBounds::read(SWFReader& in) {
+    return in.s32(xMin) && in.s32(yMin) && in.s32(xMax) && in.s32(yMax);
+}
 
-bool SWFTagDefineShape3::read(SWFReader& in) { return in.u16(shapeNumber) && bounds.read(in) && shape.read(in); }
+bool SWFTagDefineShape3::read(SWFReader& in) {
+    return in.u16(shapeNumber) && bounds.read(in) && shape.read(in);
+}
 
 bool SWFTagDoAction::read(SWFReader& in) {
     std::uint32_t n = 0;
@@ -137,7 +147,8 @@ bool SWFTagDefineButton2::read(SWFReader& in) {
     for (auto& a : actions) {
         std::uint16_t length = 0;
         if (!in.u16(a.conditions) || !in.u16(length) || !in.bytes(length, a.code)) return false;
-        if (length > 0 && !isWellFormedActionCode(a.code)) return in.fail("button action code without its end");
+        if (length > 0 && !isWellFormedActionCode(a.code))
+            return in.fail("button action code without its end");
     }
     return true;
 }
@@ -209,31 +220,51 @@ private:
 
 std::unique_ptr<SWFTagEntry> makeEntry(int kind) {
     switch (kind) {
-    case SWFKindTag: return std::make_unique<SWFTagEntryOf<SWFTag>>();
-    case SWFKindDefineShape: return std::make_unique<SWFTagEntryOf<SWFTagDefineShape3>>();
-    case SWFKindSetBackgroundColor: return std::make_unique<SWFTagEntryOf<SWFTagSetBackgroundColor>>();
-    case SWFKindDefineFont: return std::make_unique<SWFTagEntryOf<SWFTagDefineFont1>>();
-    case SWFKindDefineText: return std::make_unique<SWFTagEntryOf<SWFTagDefineText>>();
-    case SWFKindDoAction: return std::make_unique<SWFTagEntryOf<SWFTagDoAction>>();
-    case SWFKindPlaceObject: return std::make_unique<SWFTagEntryOf<SWFTagPlaceObject2>>();
-    case SWFKindPlaceObjectMM: return std::make_unique<SWFTagEntryOf<SWFTagPlaceObject2MM>>();
-    case SWFKindPlaceObjectMCX: return std::make_unique<SWFTagEntryOf<SWFTagPlaceObject2MCX>>();
-    case SWFKindPlaceObjectMMCX: return std::make_unique<SWFTagEntryOf<SWFTagPlaceObject2MMCX>>();
-    case SWFKindRemoveObject: return std::make_unique<SWFTagEntryOf<SWFTagRemoveObject2>>();
-    case SWFKindDefineButton: return std::make_unique<SWFTagEntryOf<SWFTagDefineButton2>>();
-    case SWFKindDefineEditTextGlyph: return std::make_unique<SWFTagEntryOf<SWFTagDefineEditTextGlyph>>();
-    case SWFKindDefineEditTextDevice: return std::make_unique<SWFTagEntryOf<SWFTagDefineEditTextDevice>>();
-    case SWFKindDefineSprite: return std::make_unique<SWFTagEntryOf<SWFTagDefineSprite>>();
-    case SWFKindFrameLabel: return std::make_unique<SWFTagEntryOf<SWFTagFrameLabel>>();
-    case SWFKindDefineMorphShape: return std::make_unique<SWFTagEntryOf<SWFTagDefineMorphShape>>();
-    default: return std::make_unique<SWFTagEntryOf<SWFTagDefineFont2>>();
+    case SWFKindTag:
+        return std::make_unique<SWFTagEntryOf<SWFTag>>();
+    case SWFKindDefineShape:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineShape3>>();
+    case SWFKindSetBackgroundColor:
+        return std::make_unique<SWFTagEntryOf<SWFTagSetBackgroundColor>>();
+    case SWFKindDefineFont:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineFont1>>();
+    case SWFKindDefineText:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineText>>();
+    case SWFKindDoAction:
+        return std::make_unique<SWFTagEntryOf<SWFTagDoAction>>();
+    case SWFKindPlaceObject:
+        return std::make_unique<SWFTagEntryOf<SWFTagPlaceObject2>>();
+    case SWFKindPlaceObjectMM:
+        return std::make_unique<SWFTagEntryOf<SWFTagPlaceObject2MM>>();
+    case SWFKindPlaceObjectMCX:
+        return std::make_unique<SWFTagEntryOf<SWFTagPlaceObject2MCX>>();
+    case SWFKindPlaceObjectMMCX:
+        return std::make_unique<SWFTagEntryOf<SWFTagPlaceObject2MMCX>>();
+    case SWFKindRemoveObject:
+        return std::make_unique<SWFTagEntryOf<SWFTagRemoveObject2>>();
+    case SWFKindDefineButton:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineButton2>>();
+    case SWFKindDefineEditTextGlyph:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineEditTextGlyph>>();
+    case SWFKindDefineEditTextDevice:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineEditTextDevice>>();
+    case SWFKindDefineSprite:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineSprite>>();
+    case SWFKindFrameLabel:
+        return std::make_unique<SWFTagEntryOf<SWFTagFrameLabel>>();
+    case SWFKindDefineMorphShape:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineMorphShape>>();
+    default:
+        return std::make_unique<SWFTagEntryOf<SWFTagDefineFont2>>();
     }
 }
 
 } // namespace
 
 SWFTagManager::SWFTagManager() = default;
-SWFTagManager::~SWFTagManager() { release(); }
+SWFTagManager::~SWFTagManager() {
+    release();
+}
 
 void SWFTagManager::init(const SWFTagPoolSizes* given) {
     release();
@@ -283,8 +314,12 @@ SWFColorTransform* SWFTagManager::newColorTransform() {
     return block ? new (block) SWFColorTransform : nullptr;
 }
 
-engine::IconVSDataItem* SWFTagManager::newCachedItem() { return cachedItems_.next(&engine::createIconVSDataItem); }
-engine::IconVSDataItem* SWFTagManager::newFrameItem() { return frameItems_.next(&engine::createIconVSDataItem); }
+engine::IconVSDataItem* SWFTagManager::newCachedItem() {
+    return cachedItems_.next(&engine::createIconVSDataItem);
+}
+engine::IconVSDataItem* SWFTagManager::newFrameItem() {
+    return frameItems_.next(&engine::createIconVSDataItem);
+}
 engine::IconGeometryDataItem* SWFTagManager::newGeometryItem() {
     return geometryItems_.next(&engine::createIconGeometryDataItem);
 }
@@ -295,6 +330,8 @@ void SWFTagManager::release() {
     cachedItems_.clear();
     frameItems_.clear();
     geometryItems_.clear();
+    records_.clear();
+    tagArrays_.clear();
     entries_.clear();
 }
 

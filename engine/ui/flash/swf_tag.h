@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ struct SWFTagData {
 struct SWFFrame {
     bool hasLabel = false;
     std::string label;
-    std::vector<SWFTag*> tags;
+    std::span<SWFTag*> tags; // from the manager's arena
 
     // Control tags only: a definition inside a frame is a damaged file.
     bool read(SWFReader& in);
@@ -238,6 +239,33 @@ private:
     std::int32_t next_ = 1;
 };
 
+// Runs of objects carved from large blocks, so that a movie's many small arrays cost a few
+// allocations; kept until cleared.
+template <typename T> class SWFArena {
+public:
+    explicit SWFArena(std::size_t chunk) : chunk_(chunk) {}
+    std::span<T> take(std::size_t n) {
+        if (n == 0) return {};
+        if (blocks_.empty() || size_ - used_ < n) {
+            size_ = n > chunk_ ? n : chunk_;
+            blocks_.push_back(std::make_unique<T[]>(size_));
+            used_ = 0;
+        }
+        T* first = blocks_.back().get() + used_;
+        used_ += n;
+        return {first, n};
+    }
+    void clear() {
+        blocks_.clear();
+        used_ = size_ = 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t chunk_;
+    std::size_t used_ = 0, size_ = 0;
+};
+
 class SWFTagEntry {
 public:
     virtual ~SWFTagEntry() = default;
@@ -291,6 +319,9 @@ public:
     engine::IconVSDataItem* newFrameItem();
     engine::IconGeometryDataItem* newGeometryItem();
     void resetFrameItems() { frameItems_.rewind(); }
+    // The shape records of one shape, the control-tag array of one frame.
+    std::span<SWFShapeRecord> newRecords(std::size_t n) { return records_.take(n); }
+    std::span<SWFTag*> newTagArray(std::size_t n) { return tagArrays_.take(n); }
     void release();
 
     SWFTagEntry* entry(std::uint8_t kind) const {
@@ -304,6 +335,8 @@ private:
     SWFItemPool<engine::IconVSDataItem> cachedItems_;
     SWFItemPool<engine::IconVSDataItem> frameItems_;
     SWFItemPool<engine::IconGeometryDataItem> geometryItems_;
+    SWFArena<SWFShapeRecord> records_{1024};
+    SWFArena<SWFTag*> tagArrays_{4096};
 };
 
 } // namespace ui

@@ -189,19 +189,23 @@ TEST(FlashMovieReader, RefusesDamagedFiles) {
     const Case cases[] = {
         {"version 1.45", [](MovieFixture& f) { f.version = 1.45f; }, "version 1.44"},
         {"magic", [](MovieFixture& f) { f.magic = "FSX"; }, "not an FSH movie"},
-        {"tag count sizes nothing", [](MovieFixture& f) { f.tagCount = 0xFFFFFFFF; }, "tag count beyond the file"},
+        {"tag count sizes nothing", [](MovieFixture& f) { f.tagCount = 0xFFFFFFFF; },
+         "tag count beyond the file"},
         {"frame tag count", [](MovieFixture& f) { f.frameTags = 0x7FFFFFFF; }, "tag count beyond the file"},
         {"shape record count", [](MovieFixture& f) { f.shapeRecords = 0x40000000; }, "shape record count"},
         {"material count", [](MovieFixture& f) { f.materialCount = 0x20000000; }, "material count"},
         {"group beyond buffer", [](MovieFixture& f) { f.vertexCount = 3; }, "beyond the vertex buffer"},
         {"group short of buffer", [](MovieFixture& f) { f.vertexCount = 5; }, "fewer vertices"},
-        {"group data beyond file", [](MovieFixture& f) { f.groupVertices = f.vertexCount = 100000; }, "beyond the file"},
+        {"group data beyond file", [](MovieFixture& f) { f.groupVertices = f.vertexCount = 100000; },
+         "beyond the file"},
         {"strip beyond buffer", [](MovieFixture& f) { f.stripFirst = 1; }, "outside the vertex buffer"},
-        {"strip far beyond buffer", [](MovieFixture& f) { f.stripFirst = 0xFFFFFFFE; }, "outside the vertex buffer"},
+        {"strip far beyond buffer", [](MovieFixture& f) { f.stripFirst = 0xFFFFFFFE; },
+         "outside the vertex buffer"},
         {"fill without strip", [](MovieFixture& f) { f.stripCount = 0; }, "without a strip"},
         {"style kind 12", [](MovieFixture& f) { f.styleKind = 12; }, "style kind"},
         {"label unterminated", [](MovieFixture& f) { f.label = "intro!"; }, "label without its terminator"},
-        {"variable unterminated", [](MovieFixture& f) { f.variable = "TXT___Title"; }, "variable name without"},
+        {"variable unterminated", [](MovieFixture& f) { f.variable = "TXT___Title"; },
+         "variable name without"},
         {"character not there", [](MovieFixture& f) { f.rootPlaces = 9; }, "not in the movie"},
         {"sprite places itself", [](MovieFixture& f) { f.spritePlaces = 2; }, "not defined before it"},
         {"sprite places a later tag", [](MovieFixture& f) { f.spritePlaces = 3; }, "not defined before it"},
@@ -263,12 +267,9 @@ TEST(FlashActionCode, WellFormedStreamsEndInsideTheirBytes) {
         bool ok;
     };
     const Case cases[] = {
-        {std::string("\x06\x00", 2), true},
-        {std::string("\x96\x02\x00\x07\x01\x00", 6), true},
-        {std::string("\x06", 1), false},
-        {std::string("\x96\x05\x00\x07\x00", 5), false},
-        {std::string("\x96\x01", 2), false},
-        {"", false},
+        {std::string("\x06\x00", 2), true},  {std::string("\x96\x02\x00\x07\x01\x00", 6), true},
+        {std::string("\x06", 1), false},     {std::string("\x96\x05\x00\x07\x00", 5), false},
+        {std::string("\x96\x01", 2), false}, {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::isWellFormedActionCode(c.code), c.ok) << c.code.size();

@@ -17,8 +17,8 @@ TEST(FlashMatrix, FromMatrix4TruncatesTranslationToWholeTwips) {
         float pixels;
         std::int16_t twips;
     };
-    const Case cases[] = {{0.07f, 1}, {-0.07f, -1}, {12.5f, 250}, {5000.0f, 32767}, {-5000.0f, -32768},
-                          {inf, 32767}, {-inf, -32768}, {nan, 0}};
+    const Case cases[] = {{0.07f, 1},         {-0.07f, -1}, {12.5f, 250},   {5000.0f, 32767},
+                          {-5000.0f, -32768}, {inf, 32767}, {-inf, -32768}, {nan, 0}};
     for (const Case& c : cases) {
         engine::Matrix4 m = engine::IdentityMatrix4;
         m.m[3][0] = c.pixels;
@@ -137,7 +137,9 @@ struct RecordFixture {
     ui::SWFDrawContext context(bool cached, const void* placement) {
         return {&manager, &materials, cached, 7, placement};
     }
-    const std::vector<ui::MaterialEntryDataItem::Range>& queued() { return materials.getAt(0)->entry->ranges(); }
+    const std::vector<ui::MaterialEntryDataItem::Range>& queued() {
+        return materials.getAt(0)->entry->ranges();
+    }
 };
 
 TEST(FlashShapeRecord, ExtraRangesDrawOnlyWhenOpaque) {
@@ -147,7 +149,8 @@ TEST(FlashShapeRecord, ExtraRangesDrawOnlyWhenOpaque) {
     };
     for (const Case c : {Case{255, 2}, Case{254, 1}, Case{0, 0}}) {
         RecordFixture f;
-        EXPECT_EQ(f.record.draw(f.context(false, nullptr), engine::IdentityMatrix4, {1, 2, 3, c.alpha}, -1), 1);
+        EXPECT_EQ(f.record.draw(f.context(false, nullptr), engine::IdentityMatrix4, {1, 2, 3, c.alpha}, -1),
+                  1);
         EXPECT_EQ(f.queued().size(), c.ranges) << int(c.alpha);
         if (c.ranges) {
             EXPECT_EQ(f.queued()[0].item->colour, (std::uint32_t{c.alpha} << 24 | 0x010203));

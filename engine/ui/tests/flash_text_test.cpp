@@ -207,7 +207,7 @@ TEST(FlashGlyphEditText, WrapsAtSpacesAndAtSigns) {
     const Case cases[] = {
         {"abc", {"###"}},
         {"ab cd", {"##", "##"}},
-        {"ab@cd", {"##", "##"}}, // an at sign breaks even where both fit
+        {"ab@cd", {"##", "##"}},             // an at sign breaks even where both fit
         {"abcdefgh ij", {"########", "##"}}, // a long word overflows on a line of its own
         {"a abcdefgh", {"#", "########"}},
         {"ab cd ef gh", {"##", "##", "##", "##"}},
@@ -265,7 +265,9 @@ public:
 
 class Services : public ui::SWFEditTextServices {
 public:
-    ui::SWFScreenFontLink* findScreenFont(std::string_view name) override { return name == "Tiny" ? &font : nullptr; }
+    ui::SWFScreenFontLink* findScreenFont(std::string_view name) override {
+        return name == "Tiny" ? &font : nullptr;
+    }
     int textCapacity(std::string_view table, std::string_view key) override {
         asked.push_back(std::string(table) + "/" + std::string(key));
         return key == "Title" ? 8 : -1;

@@ -19,7 +19,8 @@ struct Built {
 
     explicit Built(const std::string& text) {
         manager.init(nullptr);
-        ok = flashbuild::parseMovieSource(text, source, error) && flashbuild::buildMovie(source, built, error) &&
+        ok = flashbuild::parseMovieSource(text, source, error) &&
+             flashbuild::buildMovie(source, built, error) &&
              movie.loadFromBytes(built.movie, manager, &error) &&
              (built.fonts.empty() || fonts.read(built.fonts, &error));
     }
@@ -283,10 +284,13 @@ TEST(FlashAssembler, WritesEachActionAndItsOperands) {
         {"nextFrame", "\x04"},
         {"getVariable", "\x1c"},
         {"gotoFrame 300", std::string("\x81\x02\x00\x2c\x01", 5)},
-        {"constantPool \"a\" \"bc\"", std::string("\x88\x07\x00\x02\x00" "a\0bc\0", 10)},
+        {"constantPool \"a\" \"bc\"", std::string("\x88\x07\x00\x02\x00"
+                                                  "a\0bc\0",
+                                                  10)},
         {"setTarget \"/menu\"", std::string("\x8b\x06\x00/menu\0", 9)},
         {"goToLabel \"in\"", std::string("\x8c\x03\x00in\0", 6)},
-        {"push true undefined c3 -2", std::string("\x96\x0a\x00\x05\x01\x03\x08\x03\x07\xfe\xff\xff\xff", 13)},
+        {"push true undefined c3 -2",
+         std::string("\x96\x0a\x00\x05\x01\x03\x08\x03\x07\xfe\xff\xff\xff", 13)},
         {"push 0.5", std::string("\x96\x05\x00\x01\x00\x00\x00\x3f", 8)},
         {"gotoFrame2 play", std::string("\x9f\x01\x00\x01", 4)},
     };
@@ -298,7 +302,9 @@ TEST(FlashAssembler, WritesEachActionAndItsOperands) {
     }
     // Jumps count from the end of their own action, backwards too.
     std::string code, error;
-    ASSERT_TRUE(flashbuild::assembleActions({"top:", "play", "if top", "jump end", "stop", "end:"}, code, error)) << error;
+    ASSERT_TRUE(
+        flashbuild::assembleActions({"top:", "play", "if top", "jump end", "stop", "end:"}, code, error))
+        << error;
     EXPECT_EQ(code, std::string("\x06\x9d\x02\x00\xfa\xff\x99\x02\x00\x01\x00\x07\x00", 13));
     for (const char* bad : {"push", "gotoFrame -1", "gotoFrame2 maybe", "stop now", "setTarget /x"})
         EXPECT_FALSE(flashbuild::assembleActions({bad}, code, error)) << bad;

@@ -35,7 +35,8 @@ struct Canvas {
         }
     }
     void triangle(const double p[3][2]) {
-        const double area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
+        const double area =
+            (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
         if (std::fabs(area) < 1e-12) return;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
@@ -62,8 +63,8 @@ struct FreeType {
 };
 
 // The source outline as FreeType's own outline (curves as conic arcs), scaled and moved.
-Coverage rasterise(FT_Library lib, const std::vector<flashbuild::PathStep>& steps, double scale, double dx, double dy,
-                   bool evenOdd) {
+Coverage rasterise(FT_Library lib, const std::vector<flashbuild::PathStep>& steps, double scale, double dx,
+                   double dy, bool evenOdd) {
     std::vector<FT_Vector> points;
     std::vector<char> tags;
     std::vector<short> ends;
@@ -130,7 +131,8 @@ struct Movie {
 
     explicit Movie(const std::string& text) {
         manager.init(nullptr);
-        EXPECT_TRUE(flashbuild::parseMovieSource(text, source, error) && flashbuild::buildMovie(source, built, error) &&
+        EXPECT_TRUE(flashbuild::parseMovieSource(text, source, error) &&
+                    flashbuild::buildMovie(source, built, error) &&
                     movie.loadFromBytes(built.movie, manager, &error) &&
                     (built.fonts.empty() || fonts.read(built.fonts, &error)))
             << error;
@@ -154,7 +156,8 @@ TEST(FlashPictures, FilledOutlinesCoverTheirPixels) {
     const Case cases[] = {
         {"square", "move 2 2\nline 30 2\nline 30 30\nline 2 30\nclose\n"},
         {"concave", "move 2 2\nline 30 2\nline 30 10\nline 10 10\nline 10 30\nline 2 30\nclose\n"},
-        {"ring", "move 2 2\nline 30 2\nline 30 30\nline 2 30\nclose\nmove 10 10\nline 22 10\nline 22 22\nline 10 22\nclose\n"},
+        {"ring", "move 2 2\nline 30 2\nline 30 30\nline 2 30\nclose\nmove 10 10\nline 22 10\nline 22 "
+                 "22\nline 10 22\nclose\n"},
         {"curved", "move 4 16\ncurve 4 4 16 4\ncurve 28 4 28 16\ncurve 28 28 16 28\ncurve 4 28 4 16\n"},
         {"star", "move 16 1\nline 25 30\nline 1 12\nline 31 12\nline 7 30\nclose\n"},
         {"bowl", "move 2 4\ncurve 16 60 30 4\nline 26 4\ncurve 16 40 6 4\nclose\n"},
@@ -167,7 +170,8 @@ TEST(FlashPictures, FilledOutlinesCoverTheirPixels) {
         Canvas canvas;
         const auto& r = shape.shape.records[0];
         canvas.strip(m.vertices(), r.firstVertex, r.vertexCount, scaled(3, 0.3, 0.7));
-        expectSameInside(rasterise(ft.lib, m.source.shapes[0].pieces[0].steps, 3, 0.3, 0.7, true), canvas, c.name);
+        expectSameInside(rasterise(ft.lib, m.source.shapes[0].pieces[0].steps, 3, 0.3, 0.7, true), canvas,
+                         c.name);
     }
 }
 
@@ -180,9 +184,9 @@ TEST(FlashPictures, StrokesCoverTheirBands) {
     canvas.strip(m.vertices(), r.firstVertex, r.vertexCount, scaled(3, 0, 0));
     flashbuild::MovieSource band;
     std::string error;
-    ASSERT_TRUE(flashbuild::parseMovieSource(
-        "shape b\n  fill 0 0 0 255\n  move 4 2\nline 30 2\nline 30 28\nline 26 28\nline 26 6\nline 4 6\nclose\nend\n", band,
-        error));
+    ASSERT_TRUE(flashbuild::parseMovieSource("shape b\n  fill 0 0 0 255\n  move 4 2\nline 30 2\nline 30 "
+                                             "28\nline 26 28\nline 26 6\nline 4 6\nclose\nend\n",
+                                             band, error));
     expectSameInside(rasterise(ft.lib, band.shapes[0].pieces[0].steps, 3, 0, 0, false), canvas, "stroke");
 }
 
