@@ -76,9 +76,11 @@ void GLAPIENTRY tessError(GLenum, void*) {}
 void appendTriangleStrip(Strip& strip, const Point* p, std::size_t n) {
     if (n < 3) return;
     if (!strip.points.empty()) {
-        // Two repeated points join the strips with triangles of no area.
+        // Repeated points join the strips with triangles of no area; the next strip starts
+        // at an even place so that its triangles keep their winding.
         strip.points.push_back(strip.points.back());
         strip.points.push_back(p[0]);
+        if (strip.points.size() % 2 == 1) strip.points.push_back(p[0]);
     }
     strip.points.insert(strip.points.end(), p, p + n);
 }

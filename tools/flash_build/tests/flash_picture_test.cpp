@@ -1,13 +1,7 @@
 // The strips the tool makes cover what the source outlines cover: each is rasterised from
 // the movie's vertex buffer and compared, away from the edges, with FreeType's own
 // rasterisation of the outline (or of the TrueType glyph itself).
-#include "engine/render/icon.h"
-#include "engine/ui/flash/swf_movie.h"
-#include "tools/flash_build/flash_writer.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
+#include "tools/flash_build/tests/flash_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using namespace flashtest;
 
 constexpr int kSize = 96;
 
@@ -53,92 +49,11 @@ struct Canvas {
     }
 };
 
-// FreeType's coverage of the image, 0-255 a pixel, y down.
-using Coverage = std::vector<std::uint8_t>;
-
-struct FreeType {
-    FT_Library lib = nullptr;
-    FreeType() { FT_Init_FreeType(&lib); }
-    ~FreeType() { FT_Done_FreeType(lib); }
-};
-
-// The source outline as FreeType's own outline (curves as conic arcs), scaled and moved.
-Coverage rasterise(FT_Library lib, const std::vector<flashbuild::PathStep>& steps, double scale, double dx,
-                   double dy, bool evenOdd) {
-    std::vector<FT_Vector> points;
-    std::vector<char> tags;
-    std::vector<short> ends;
-    const auto add = [&](flashbuild::Point p, char tag) {
-        points.push_back({static_cast<FT_Pos>(std::lround((p.x * scale + dx) * 64)),
-                          static_cast<FT_Pos>(std::lround((kSize - (p.y * scale + dy)) * 64))});
-        tags.push_back(tag);
-    };
-    for (const auto& s : steps) {
-        if (s.kind == flashbuild::PathStep::Move) {
-            if (!points.empty()) ends.push_back(static_cast<short>(points.size() - 1));
-            add(s.to, FT_CURVE_TAG_ON);
-        } else if (s.kind == flashbuild::PathStep::Line) {
-            add(s.to, FT_CURVE_TAG_ON);
-        } else if (s.kind == flashbuild::PathStep::Curve) {
-            add(s.control, FT_CURVE_TAG_CONIC);
-            add(s.to, FT_CURVE_TAG_ON);
-        }
-    }
-    ends.push_back(static_cast<short>(points.size() - 1));
-    FT_Outline outline{};
-    outline.n_points = static_cast<short>(points.size());
-    outline.n_contours = static_cast<short>(ends.size());
-    outline.points = points.data();
-    outline.tags = tags.data();
-    outline.contours = ends.data();
-    outline.flags = evenOdd ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE;
-    Coverage out(kSize * kSize, 0);
-    FT_Bitmap bitmap{};
-    bitmap.rows = kSize;
-    bitmap.width = kSize;
-    bitmap.pitch = kSize; // the top row first: y down, as ours
-    bitmap.buffer = out.data();
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    EXPECT_EQ(FT_Outline_Get_Bitmap(lib, &outline, &bitmap), 0);
-    return out;
-}
-
-// Pixels inside by the reference must be covered and pixels outside must not; pixels the
-// reference cuts (the edges) may go either way.
 void expectSameInside(const Coverage& reference, const Canvas& canvas, const char* what) {
-    int inside = 0, missed = 0, spilled = 0;
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-        if (reference[i] >= 250) {
-            ++inside;
-            missed += !canvas.covered[i];
-        } else if (reference[i] <= 5) {
-            spilled += canvas.covered[i];
-        }
-    }
-    EXPECT_GT(inside, 20) << what;
-    EXPECT_EQ(missed, 0) << what;
-    EXPECT_EQ(spilled, 0) << what;
+    flashtest::expectSameInside(
+        reference, kSize,
+        [&](int x, int y) { return canvas.covered[static_cast<std::size_t>(y * kSize + x)] != 0; }, what);
 }
-
-struct Movie {
-    flashbuild::MovieSource source;
-    flashbuild::BuiltMovie built;
-    ui::SWFTagManager manager;
-    ui::SWFMovie movie;
-    ui::SWFFontList fonts;
-    std::string error;
-
-    explicit Movie(const std::string& text) {
-        manager.init(nullptr);
-        EXPECT_TRUE(flashbuild::parseMovieSource(text, source, error) &&
-                    flashbuild::buildMovie(source, built, error) &&
-                    movie.loadFromBytes(built.movie, manager, &error) &&
-                    (built.fonts.empty() || fonts.read(built.fonts, &error)))
-            << error;
-    }
-    const auto& vertices() const { return movie.graphics.geometry->vertices(); }
-};
 
 engine::Matrix4 scaled(double s, double dx, double dy) {
     engine::Matrix4 m = engine::IdentityMatrix4;
@@ -170,8 +85,8 @@ TEST(FlashPictures, FilledOutlinesCoverTheirPixels) {
         Canvas canvas;
         const auto& r = shape.shape.records[0];
         canvas.strip(m.vertices(), r.firstVertex, r.vertexCount, scaled(3, 0.3, 0.7));
-        expectSameInside(rasterise(ft.lib, m.source.shapes[0].pieces[0].steps, 3, 0.3, 0.7, true), canvas,
-                         c.name);
+        expectSameInside(rasterise(ft.lib, kSize, m.source.shapes[0].pieces[0].steps, 3, 0.3, 0.7, true),
+                         canvas, c.name);
     }
 }
 
@@ -187,7 +102,8 @@ TEST(FlashPictures, StrokesCoverTheirBands) {
     ASSERT_TRUE(flashbuild::parseMovieSource("shape b\n  fill 0 0 0 255\n  move 4 2\nline 30 2\nline 30 "
                                              "28\nline 26 28\nline 26 6\nline 4 6\nclose\nend\n",
                                              band, error));
-    expectSameInside(rasterise(ft.lib, band.shapes[0].pieces[0].steps, 3, 0, 0, false), canvas, "stroke");
+    expectSameInside(rasterise(ft.lib, kSize, band.shapes[0].pieces[0].steps, 3, 0, 0, false), canvas,
+                     "stroke");
 }
 
 // The glyphs of a text placed as the display list places them: the run matrix, then each
@@ -202,35 +118,6 @@ void drawGlyphRun(Canvas& canvas, const std::vector<engine::IconGeometryDataItem
     }
 }
 
-// FreeType's own rendering of a text at a pixel height, unhinted, from a baseline start.
-Coverage trueTypeText(FT_Library lib, const char* text, int pixels, double x, double baseline) {
-    Coverage out(kSize * kSize, 0);
-    FT_Face face = nullptr;
-    EXPECT_EQ(FT_New_Face(lib, KESTRUN_TTF, 0, &face), 0);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
-    double pen = x;
-    for (const char* c = text; *c; ++c) {
-        FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_NO_HINTING);
-        // The glyph moved by the pen's fraction of a pixel, rendered into the image.
-        FT_Outline_Translate(&face->glyph->outline, static_cast<FT_Pos>(std::lround(pen * 64)),
-                             static_cast<FT_Pos>(std::lround((kSize - baseline) * 64)));
-        Coverage glyph(kSize * kSize, 0);
-        FT_Bitmap bitmap{};
-        bitmap.rows = kSize;
-        bitmap.width = kSize;
-        bitmap.pitch = kSize;
-        bitmap.buffer = glyph.data();
-        bitmap.num_grays = 256;
-        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-        FT_Outline_Get_Bitmap(lib, &face->glyph->outline, &bitmap);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<std::uint8_t>(std::min(255, out[i] + glyph[i]));
-        pen += face->glyph->linearHoriAdvance / 65536.0;
-    }
-    FT_Done_Face(face);
-    return out;
-}
-
 TEST(FlashPictures, StaticTextMatchesTheTrueTypeRendering) {
     Movie m(std::string("font sans \"") + KESTRUN_TTF + "\"\ntext t sans 40 0 0 0 255 3 60 \"Kg&\"\n");
     m.movie.linkTags(&m.fonts, nullptr);
@@ -239,12 +126,12 @@ TEST(FlashPictures, StaticTextMatchesTheTrueTypeRendering) {
     Canvas canvas;
     drawGlyphRun(canvas, m.vertices(), text.layout->glyphs, text.layout->runMatrix);
     FreeType ft;
-    expectSameInside(trueTypeText(ft.lib, "Kg&", 40, 3, 60), canvas, "static text");
+    expectSameInside(trueTypeText(ft.lib, kSize, "Kg&", 40, 3, 60), canvas, "static text");
 }
 
 TEST(FlashPictures, GlyphEditFieldMatchesTheTrueTypeRendering) {
     Movie m(std::string("font sans \"") + KESTRUN_TTF +
-            "\"\nedit e glyph sans height 30 bounds 2 10 60 90 wrap var \"TXT___Field\"\n");
+            "\"\nedit e glyph sans height 44 bounds 2 6 90 94 wrap var \"TXT___Field\"\n");
     auto* field = static_cast<ui::SWFTagDefineEditTextGlyph*>(m.movie.tags.at(1));
     field->setText("ab cd");
     m.movie.linkTags(&m.fonts, nullptr);
@@ -253,8 +140,8 @@ TEST(FlashPictures, GlyphEditFieldMatchesTheTrueTypeRendering) {
     for (const auto& line : field->lines)
         drawGlyphRun(canvas, m.vertices(), line.glyphs, line.matrix);
     FreeType ft;
-    Coverage reference = trueTypeText(ft.lib, "ab", 30, 2, 40);
-    const Coverage second = trueTypeText(ft.lib, "cd", 30, 2, 70);
+    Coverage reference = trueTypeText(ft.lib, kSize, "ab", 44, 2, 50);
+    const Coverage second = trueTypeText(ft.lib, kSize, "cd", 44, 2, 94);
     for (std::size_t i = 0; i < reference.size(); ++i)
         reference[i] = static_cast<std::uint8_t>(std::min(255, reference[i] + second[i]));
     expectSameInside(reference, canvas, "edit field");
