@@ -261,6 +261,75 @@ TEST(FlashTagManager, UnknownKindIsRefused) {
     EXPECT_NE(in.error().find("unknown tag kind"), std::string::npos);
 }
 
+// The kinds our tool does not write, read from hand-made bodies.
+TEST(FlashTagManager, ReadsEmbeddedFontsMorphShapesAndEmptyTags) {
+    ui::SWFTagManager manager;
+    manager.init(nullptr);
+    ByteWriter w;
+    w.u8(0);
+    w.u8(3); // two glyphs of one and no records, then their values and the font info
+    w.u16(9);
+    w.u16(2);
+    w.u32(1);
+    w.u8(0);
+    w.u8(1);
+    w.u32(0);
+    w.u32(3);
+    w.u32(1);
+    w.u32(0);
+    w.raw("\x01\x02\x03\xff", 4);
+    w.u32(0);
+    w.u16(11);
+    w.u16(12);
+    w.u8(3);
+    w.u16(9);
+    w.u8(4);
+    w.raw("Mono", 4);
+    w.u8(1);
+    w.u16(0x41);
+    w.u16(0x2603);
+    w.u8(16); // a morph shape: bounds, one fill style, no line style, empty shapes
+    w.u16(4);
+    for (int v : {0, 0, 10, 10, 0, 0, 20, 20})
+        w.s32(v);
+    w.u16(1);
+    w.u32(5);
+    w.raw("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    w.u16(0);
+    w.u32(0);
+    w.u32(0);
+    ui::SWFReader in(w.bytes);
+    in.manager = &manager;
+    in.vertexCount = 4;
+    const ui::SWFTag* empty = manager.readTag(in);
+    ASSERT_NE(empty, nullptr) << in.error();
+    EXPECT_EQ(empty->kind, ui::SWFKindTag);
+    const auto* font = static_cast<const ui::SWFTagDefineFont1*>(manager.readTag(in));
+    ASSERT_NE(font, nullptr) << in.error();
+    EXPECT_EQ(font->kind, ui::SWFKindDefineFont);
+    ASSERT_EQ(font->font.glyphShapes.size(), 2u);
+    ASSERT_EQ(font->font.glyphShapes[0].records.size(), 1u);
+    EXPECT_EQ(font->font.glyphShapes[0].records[0].colour, (ui::SWFRgba{1, 2, 3, 255}));
+    EXPECT_TRUE(font->font.glyphShapes[1].records.empty());
+    EXPECT_EQ(font->values, (std::vector<std::uint16_t>{11, 12}));
+    EXPECT_EQ(font->info.name, "Mono");
+    EXPECT_EQ(font->info.codes, (std::vector<std::uint16_t>{0x41, 0x2603}));
+    const auto* morph = static_cast<const ui::SWFTagDefineMorphShape*>(manager.readTag(in));
+    ASSERT_NE(morph, nullptr) << in.error();
+    EXPECT_EQ(morph->kind, ui::SWFKindDefineMorphShape);
+    EXPECT_EQ(morph->endBounds, (ui::SWFBounds{0, 0, 20, 20}));
+    ASSERT_EQ(morph->fillStyles.styles.size(), 1u);
+    EXPECT_EQ(morph->fillStyles.styles[0].endColour, (ui::SWFRgba{5, 6, 7, 8}));
+    EXPECT_EQ(in.remaining(), 0u);
+    // A glyph range beyond the buffer is refused here as in shapes.
+    ui::SWFReader shortBuffer(w.bytes);
+    shortBuffer.manager = &manager;
+    shortBuffer.vertexCount = 3;
+    ASSERT_NE(manager.readTag(shortBuffer), nullptr);
+    EXPECT_EQ(manager.readTag(shortBuffer), nullptr);
+    EXPECT_NE(shortBuffer.error().find("outside the vertex buffer"), std::string::npos);
+}
+
 TEST(FlashActionCode, WellFormedStreamsEndInsideTheirBytes) {
     struct Case {
         std::string code;
