@@ -188,7 +188,7 @@ private:
 
     bool shape() {
         ShapeSource s{w_[1], {}};
-        ShapePiece* piece = nullptr;
+        ShapeRegion* region = nullptr;
         while (next()) {
             const std::string& k = w_[0];
             if (k == "end") {
@@ -197,18 +197,18 @@ private:
                 return true;
             }
             if (k == "fill" || k == "bitmap" || k == "stroke") {
-                ShapePiece p;
+                ShapeRegion p;
                 std::size_t at = 1;
                 if (k == "fill") {
                     if (!colour(1, p.colour)) return false;
                     at = 5;
                 } else if (k == "bitmap") {
-                    p.kind = ShapePiece::Bitmap;
+                    p.kind = ShapeRegion::Bitmap;
                     p.colour = {255, 255, 255, 255};
                     if (!u16(1, p.bitmap)) return false;
                     at = 2;
                 } else {
-                    p.kind = ShapePiece::Stroke;
+                    p.kind = ShapeRegion::Stroke;
                     if (!num(1, p.width) || !colour(2, p.colour)) return false;
                     if (p.width <= 0) return fail("a stroke needs a width");
                     at = 6;
@@ -219,11 +219,11 @@ private:
                         return fail("expected \"material <n>\"");
                     p.material = static_cast<std::int32_t>(m);
                 }
-                s.pieces.push_back(std::move(p));
-                piece = &s.pieces.back();
+                s.regions.push_back(std::move(p));
+                region = &s.regions.back();
                 continue;
             }
-            if (!piece) return fail("an outline before its fill or stroke");
+            if (!region) return fail("an outline before its fill or stroke");
             PathStep step;
             if (k == "move" || k == "line") {
                 step.kind = k == "move" ? PathStep::Move : PathStep::Line;
@@ -239,10 +239,10 @@ private:
                 return fail("unknown outline command \"" + k + "\"");
             }
             if (step.kind != PathStep::Move &&
-                (piece->steps.empty() || piece->steps.back().kind == PathStep::Close) &&
+                (region->steps.empty() || region->steps.back().kind == PathStep::Close) &&
                 step.kind != PathStep::Close)
                 return fail("an edge before its \"move\"");
-            piece->steps.push_back(step);
+            region->steps.push_back(step);
         }
         return fail("shape without its \"end\"");
     }

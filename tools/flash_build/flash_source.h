@@ -23,7 +23,7 @@ struct PathStep {
     Point control, to;
 };
 
-struct ShapePiece {
+struct ShapeRegion {
     enum Kind { Fill, Bitmap, Stroke } kind = Fill;
     ui::SWFRgba colour;
     double width = 0; // strokes, pixels
@@ -34,7 +34,7 @@ struct ShapePiece {
 
 struct ShapeSource {
     std::string name;
-    std::vector<ShapePiece> pieces;
+    std::vector<ShapeRegion> regions;
 };
 
 struct FontSource {

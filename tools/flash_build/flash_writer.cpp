@@ -504,17 +504,17 @@ private:
     }
 
     bool shape(ByteWriter& w, const ShapeSource& shape, std::uint16_t number) {
-        struct Piece {
+        struct Region {
             Range range;
-            const ShapePiece* source;
+            const ShapeRegion* source;
         };
-        std::vector<Piece> pieces;
+        std::vector<Region> regions;
         double box[4] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                          std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-        for (const ShapePiece& p : shape.pieces) {
+        for (const ShapeRegion& p : shape.regions) {
             const auto outline = flattenOutline(p.steps, 0.05);
             Strip strip =
-                p.kind == ShapePiece::Stroke ? widen(outline, false, p.width) : tessellate(outline, false);
+                p.kind == ShapeRegion::Stroke ? widen(outline, false, p.width) : tessellate(outline, false);
             if (strip.points.size() < 3) continue;
             double pb[4] = {box[0], box[1], box[2], box[3]};
             for (const Point& q : strip.points) {
@@ -522,8 +522,8 @@ private:
                 box[2] = std::max(box[2], q.x), box[3] = std::max(box[3], q.y);
             }
             std::vector<Point> uv;
-            if (p.kind == ShapePiece::Bitmap) {
-                // The bitmap spans the piece's own bounds.
+            if (p.kind == ShapeRegion::Bitmap) {
+                // The bitmap spans the region's own bounds.
                 double b[4] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                                std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
                 for (const Point& q : strip.points) {
@@ -535,20 +535,23 @@ private:
                                   (q.y - b[1]) / std::max(b[3] - b[1], 1e-9)});
             }
             (void)pb;
-            pieces.push_back({vertices_.add(strip, p.material, uv.empty() ? nullptr : &uv), &p});
+            regions.push_back({vertices_.add(strip, p.material, uv.empty() ? nullptr : &uv), &p});
         }
-        if (pieces.empty()) box[0] = box[1] = box[2] = box[3] = 0;
+        if (regions.empty()) box[0] = box[1] = box[2] = box[3] = 0;
         w.u8(ui::SWFKindDefineShape);
         w.u16(number);
         for (double v : box)
             w.s32(twips(v));
-        w.u32(static_cast<std::uint32_t>(pieces.size()));
-        for (const Piece& p : pieces) {
-            const ShapePiece& s = *p.source;
-            const std::uint32_t kind = s.kind == ShapePiece::Fill ? 0 : s.kind == ShapePiece::Bitmap ? 3 : 10;
+        w.u32(static_cast<std::uint32_t>(regions.size()));
+        for (const Region& p : regions) {
+            const ShapeRegion& s = *p.source;
+            const std::uint32_t kind = s.kind == ShapeRegion::Fill     ? 0
+                                       : s.kind == ShapeRegion::Bitmap ? 3
+                                                                       : 10;
             writeRecord(w, p.range, kind, s.colour,
-                        s.kind == ShapePiece::Bitmap ? s.bitmap
-                                                     : static_cast<std::uint16_t>(std::lround(s.width * 20)));
+                        s.kind == ShapeRegion::Bitmap
+                            ? s.bitmap
+                            : static_cast<std::uint16_t>(std::lround(s.width * 20)));
         }
         return true;
     }

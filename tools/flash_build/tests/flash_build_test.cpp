@@ -110,7 +110,7 @@ TEST(FlashBuild, EveryTagReadsBackAsWritten) {
     EXPECT_EQ(shape.bounds.yMin, -20);
     EXPECT_NEAR(shape.bounds.xMax, 900, 2);
     EXPECT_EQ(shape.bounds.yMax, 1400);
-    // Bitmap vertices carry coordinates across the piece.
+    // Bitmap vertices carry coordinates across the region.
     const auto& verts = m.graphics.geometry->vertices();
     const auto& bitmap = shape.shape.records[2];
     for (int i = 0; i < bitmap.vertexCount; ++i) {

@@ -67,7 +67,7 @@ TEST_F(FlashDeviceDraw, ShapeStripsCoverTheOutlinesPixels) {
         at.ty = 30;
         drawShape(m, at.toMatrix4(), {255, 0, 0, 255});
         const Coverage reference =
-            rasterise(ft.lib, int(kSize), m.source.shapes[0].pieces[0].steps, 2, 1.5, 1.5, true);
+            rasterise(ft.lib, int(kSize), m.source.shapes[0].regions[0].steps, 2, 1.5, 1.5, true);
         expectSameInside(
             reference, int(kSize), [&](int x, int y) { return lit(x, y); }, c.name);
     }

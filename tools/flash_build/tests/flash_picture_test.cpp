@@ -85,7 +85,7 @@ TEST(FlashPictures, FilledOutlinesCoverTheirPixels) {
         Canvas canvas;
         const auto& r = shape.shape.records[0];
         canvas.strip(m.vertices(), r.firstVertex, r.vertexCount, scaled(3, 0.3, 0.7));
-        expectSameInside(rasterise(ft.lib, kSize, m.source.shapes[0].pieces[0].steps, 3, 0.3, 0.7, true),
+        expectSameInside(rasterise(ft.lib, kSize, m.source.shapes[0].regions[0].steps, 3, 0.3, 0.7, true),
                          canvas, c.name);
     }
 }
@@ -102,7 +102,7 @@ TEST(FlashPictures, StrokesCoverTheirBands) {
     ASSERT_TRUE(flashbuild::parseMovieSource("shape b\n  fill 0 0 0 255\n  move 4 2\nline 30 2\nline 30 "
                                              "28\nline 26 28\nline 26 6\nline 4 6\nclose\nend\n",
                                              band, error));
-    expectSameInside(rasterise(ft.lib, kSize, band.shapes[0].pieces[0].steps, 3, 0, 0, false), canvas,
+    expectSameInside(rasterise(ft.lib, kSize, band.shapes[0].regions[0].steps, 3, 0, 0, false), canvas,
                      "stroke");
 }
 
