@@ -25,7 +25,7 @@ int check(const char* moviePath, const char* fontPath) {
     manager.init(nullptr);
     ui::SWFMovie movie;
     std::string error;
-    if (!movie.load(moviePath, manager, &error)) {
+    if (!movie.loadHostFile(moviePath, manager, &error)) {
         std::fprintf(stderr, "kestrun-flash: %s: %s\n", moviePath, error.c_str());
         return 1;
     }
@@ -34,7 +34,7 @@ int check(const char* moviePath, const char* fontPath) {
                 movie.materials.count(), movie.editTexts.size());
     if (fontPath) {
         ui::SWFFontList fonts;
-        if (!fonts.load(fontPath, &error)) {
+        if (!fonts.loadHostFile(fontPath, &error)) {
             std::fprintf(stderr, "kestrun-flash: %s: %s\n", fontPath, error.c_str());
             return 1;
         }

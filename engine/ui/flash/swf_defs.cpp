@@ -1,8 +1,12 @@
 #include "engine/ui/flash/swf_defs.h"
 
+#include "engine/core/data/data_access.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace ui {
 
@@ -200,6 +204,35 @@ bool SWFReader::shortText(std::string& out, const char* what) {
 bool SWFReader::longText(std::string& out, const char* what) {
     std::uint32_t n = 0;
     return u32(n) && terminated(n, out, what);
+}
+
+bool readDataFile(engine::DataAccess& files, std::string_view name, std::vector<std::uint8_t>& out,
+                  std::string* error) {
+    out.clear();
+    const int item = files.open(name, "rb");
+    if (item < 0) {
+        if (error) *error = "cannot open " + std::string(name);
+        return false;
+    }
+    out.resize(files.size(item));
+    const bool read = out.empty() || files.read(item, out.data(), static_cast<int>(out.size())) ==
+                                         static_cast<int>(out.size());
+    files.close(item);
+    if (!read) {
+        out.clear();
+        if (error) *error = "cannot read " + std::string(name);
+    }
+    return read;
+}
+
+bool readHostBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (error) *error = "cannot open " + path;
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
 }
 
 } // namespace ui

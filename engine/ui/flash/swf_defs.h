@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
+class DataAccess;
 class IconGeometryDataItem;
-}
+} // namespace engine
 
 namespace ui {
 
@@ -95,5 +98,12 @@ private:
     engine::ByteReader in;
     std::string error_;
 };
+
+// The whole of a file of the data folder, read through the file system; false with error
+// set when it cannot be opened or read.
+bool readDataFile(engine::DataAccess& files, std::string_view name, std::vector<std::uint8_t>& out,
+                  std::string* error);
+// The whole of a file of the host's, for the tools.
+bool readHostBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error);
 
 } // namespace ui

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <strings.h>
 
 namespace ui {
@@ -53,15 +51,25 @@ bool SWFFontList::read(std::span<const std::uint8_t> bytes, std::string* error) 
     return ok;
 }
 
-bool SWFFontList::load(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+bool SWFFontList::load(engine::DataAccess& files, std::string_view name, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!readDataFile(files, name, bytes, &why)) {
         fonts_.clear();
-        if (error) *error = "glyph font file: cannot open " + path;
+        if (error) *error = "glyph font file: " + why;
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
+    return read(bytes, error);
+}
+
+bool SWFFontList::loadHostFile(const std::string& path, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!readHostBytes(path, bytes, &why)) {
+        fonts_.clear();
+        if (error) *error = "glyph font file: " + why;
+        return false;
+    }
     return read(bytes, error);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -35,8 +36,10 @@ public:
 
     // False with error set for a damaged file; the list is then empty.
     bool read(std::span<const std::uint8_t> bytes, std::string* error);
-    // False when the file cannot be read or is damaged.
-    bool load(const std::string& path, std::string* error);
+    // False when the file cannot be read or is damaged: a file of the data folder
+    // ("Font\\<name>.fff") read through the file system, or one of the host's.
+    bool load(engine::DataAccess& files, std::string_view name, std::string* error);
+    bool loadHostFile(const std::string& path, std::string* error);
     void release() { fonts_.clear(); }
     // The first font of that name (any case); null when none, the code is beyond its
     // slots, or the slot is empty.

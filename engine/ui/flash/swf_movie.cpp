@@ -1,8 +1,6 @@
 #include "engine/ui/flash/swf_movie.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <strings.h>
 
 namespace ui {
@@ -124,15 +122,26 @@ bool SWFMovie::loadFromBytes(std::span<const std::uint8_t> bytes, SWFTagManager&
     return true;
 }
 
-bool SWFMovie::load(const std::string& path, SWFTagManager& manager, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+bool SWFMovie::load(engine::DataAccess& files, std::string_view name, SWFTagManager& manager,
+                    std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!readDataFile(files, name, bytes, &why)) {
         release();
-        if (error) *error = "FSH movie: cannot open " + path;
+        if (error) *error = "FSH movie: " + why;
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
+    return loadFromBytes(bytes, manager, error);
+}
+
+bool SWFMovie::loadHostFile(const std::string& path, SWFTagManager& manager, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!readHostBytes(path, bytes, &why)) {
+        release();
+        if (error) *error = "FSH movie: " + why;
+        return false;
+    }
     return loadFromBytes(bytes, manager, error);
 }
 

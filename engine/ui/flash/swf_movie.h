@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -21,7 +22,9 @@ public:
     // The whole file; false with error set (the movie then empty) when it is not a movie
     // or is damaged. Tags come from the manager's pools.
     bool loadFromBytes(std::span<const std::uint8_t> bytes, SWFTagManager& manager, std::string* error);
-    bool load(const std::string& path, SWFTagManager& manager, std::string* error);
+    // A movie of the data folder ("UI\\<name>"), read through the file system.
+    bool load(engine::DataAccess& files, std::string_view name, SWFTagManager& manager, std::string* error);
+    bool loadHostFile(const std::string& path, SWFTagManager& manager, std::string* error);
     // Lets every material make its render data.
     void createMaterialGeometry();
     // Fonts and text layout: static texts find their fonts, edit-text fields prepare.

@@ -1,6 +1,7 @@
 // The movie and glyph-font readers on small hand-made files: a valid movie reads back, and
 // each kind of damage is refused with its message.
 #include "engine/core/data/byte_writer.h"
+#include "engine/core/tests/data_test_support.h"
 #include "engine/render/icon.h"
 #include "engine/ui/flash/swf_movie.h"
 
@@ -233,6 +234,29 @@ TEST(FlashMovieReader, RefusesEveryTruncation) {
     std::vector<std::uint8_t> longer = whole;
     longer.push_back(0);
     EXPECT_NE(Loaded(longer).error.find("bytes after"), std::string::npos);
+}
+
+TEST(FlashMovieReader, LoadsMoviesAndFontsOfTheDataFolder) {
+    engine::test::FileSystemFixture files;
+    engine::PakWriter pak;
+    pak.add("data\\UI\\menu.fsh", MovieFixture{}.bytes());
+    engine::ByteWriter none;
+    none.u32(0);
+    pak.add("data\\Font\\menu.fff", none.bytes);
+    files.addPak(pak);
+    ui::SWFTagManager manager;
+    manager.init(nullptr);
+    ui::SWFMovie movie;
+    std::string error;
+    EXPECT_TRUE(movie.load(*files.data, "UI\\menu.fsh", manager, &error)) << error;
+    EXPECT_EQ(movie.tags.size(), 3u);
+    EXPECT_FALSE(movie.load(*files.data, "UI\\other.fsh", manager, &error));
+    EXPECT_EQ(error, "FSH movie: cannot open UI\\other.fsh");
+    EXPECT_TRUE(movie.tags.empty());
+    ui::SWFFontList fonts;
+    EXPECT_TRUE(fonts.load(*files.data, "Font\\menu.fff", &error)) << error;
+    EXPECT_FALSE(fonts.load(*files.data, "Font\\other.fff", &error));
+    EXPECT_EQ(error, "glyph font file: cannot open Font\\other.fff");
 }
 
 TEST(FlashTagManager, PoolsOfOneObjectPerBlockStillLoad) {
