@@ -1,7 +1,8 @@
 // kestrun-flash: builds a Flash movie from its source.
 //
 //   kestrun-flash <movie.txt> <out.fsh> [<out.fff>]
-//        the FSH movie and, when the source has fonts, their glyph font file
+//        the FSH movie and, when the source has fonts, their glyph font file; the textures
+//        of its gradients go beside the movie as "<texture>.tga"
 //   kestrun-flash check <movie.fsh> [<fonts.fff>]
 //        reads a movie (and a font file) back as the game does, and says what it holds
 #include "engine/core/data/pak_writer.h"
@@ -9,6 +10,7 @@
 #include "tools/flash_build/flash_writer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,13 @@ int main(int argc, char** argv) {
     if (!engine::writeHostFile(argv[2], built.movie)) {
         std::fprintf(stderr, "kestrun-flash: cannot write %s\n", argv[2]);
         return 1;
+    }
+    for (const auto& [name, image] : built.textures) {
+        const std::string path = (std::filesystem::path(argv[2]).parent_path() / (name + ".tga")).string();
+        if (!engine::writeHostFile(path, image)) {
+            std::fprintf(stderr, "kestrun-flash: cannot write %s\n", path.c_str());
+            return 1;
+        }
     }
     if (!built.fonts.empty()) {
         if (argc < 4) {

@@ -192,11 +192,27 @@ private:
         while (next()) {
             const std::string& k = w_[0];
             if (k == "end") {
+                if (region && region->kind == ShapeRegion::Gradient && region->stops.size() < 2)
+                    return fail("a gradient needs two stops");
                 if (!define(Definition::Shape, movie_.shapes.size(), s.name)) return false;
                 movie_.shapes.push_back(std::move(s));
                 return true;
             }
-            if (k == "fill" || k == "bitmap" || k == "stroke") {
+            if (k == "stop") {
+                long ratio = 0;
+                ui::SWFRgba c;
+                if (!region || region->kind != ShapeRegion::Gradient)
+                    return fail("a stop outside a gradient");
+                if (!region->steps.empty()) return fail("a gradient's stops come before its outline");
+                if (!integer(1, 0, 255, ratio) || !colour(2, c)) return false;
+                if (!region->stops.empty() && ratio < region->stops.back().first)
+                    return fail("gradient stops out of order");
+                region->stops.emplace_back(static_cast<std::uint8_t>(ratio), c);
+                continue;
+            }
+            if (k == "fill" || k == "bitmap" || k == "stroke" || k == "gradient") {
+                if (region && region->kind == ShapeRegion::Gradient && region->stops.size() < 2)
+                    return fail("a gradient needs two stops");
                 ShapeRegion p;
                 std::size_t at = 1;
                 if (k == "fill") {
@@ -207,6 +223,16 @@ private:
                     p.colour = {255, 255, 255, 255};
                     if (!u16(1, p.bitmap)) return false;
                     at = 2;
+                } else if (k == "gradient") {
+                    p.kind = ShapeRegion::Gradient;
+                    p.colour = {255, 255, 255, 255};
+                    if (!need(3) || (w_[1] != "linear" && w_[1] != "radial"))
+                        return fail("a gradient is \"linear\" or \"radial\" with a texture name");
+                    p.radial = w_[1] == "radial";
+                    p.texture = unquote(w_[2]);
+                    if (p.texture.empty() || p.texture.find_first_of("/\\.") != std::string::npos)
+                        return fail("a gradient's texture name is a plain name");
+                    at = 3;
                 } else {
                     p.kind = ShapeRegion::Stroke;
                     if (!num(1, p.width) || !colour(2, p.colour)) return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace flashbuild {
@@ -24,10 +25,14 @@ struct PathStep {
 };
 
 struct ShapeRegion {
-    enum Kind { Fill, Bitmap, Stroke } kind = Fill;
+    enum Kind { Fill, Bitmap, Stroke, Gradient } kind = Fill;
     ui::SWFRgba colour;
     double width = 0; // strokes, pixels
     std::uint16_t bitmap = 0;
+    // Gradients: baked into the named texture and drawn as a bitmap across the region.
+    bool radial = false;
+    std::string texture;
+    std::vector<std::pair<std::uint8_t, ui::SWFRgba>> stops; // ratio 0-255, colour
     std::int32_t material = 0;
     std::vector<PathStep> steps;
 };

@@ -175,6 +175,41 @@ Strip widen(const std::vector<std::vector<Point>>& polylines, bool, double width
     return strip;
 }
 
+std::vector<std::uint8_t> bakeGradient(const ShapeRegion& g) {
+    const int w = g.radial ? 64 : 256, h = g.radial ? 64 : 1;
+    engine::ByteWriter out;
+    out.u8(0), out.u8(0), out.u8(2);
+    for (int i = 0; i < 5; ++i)
+        out.u8(0);
+    out.u16(0), out.u16(0), out.u16(static_cast<std::uint16_t>(w)), out.u16(static_cast<std::uint16_t>(h));
+    out.u8(32);
+    out.u8(0x20 | 8); // top row first, 8 bits of alpha
+    const auto at = [&](double ratio) {
+        const auto& s = g.stops;
+        if (s.empty()) return ui::SWFRgba{};
+        if (ratio <= s.front().first) return s.front().second;
+        for (std::size_t i = 1; i < s.size(); ++i)
+            if (ratio <= s[i].first) {
+                const double span = s[i].first - s[i - 1].first;
+                const double t = span > 0 ? (ratio - s[i - 1].first) / span : 1;
+                const auto mix = [&](std::uint8_t a, std::uint8_t b) {
+                    return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+                };
+                const ui::SWFRgba &a = s[i - 1].second, &b = s[i].second;
+                return ui::SWFRgba{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+            }
+        return s.back().second;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double t = (x + 0.5) / w;
+            if (g.radial) t = std::min(1.0, std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0) / (w / 2.0));
+            const ui::SWFRgba c = at(t * 255);
+            out.u8(c.b), out.u8(c.g), out.u8(c.r), out.u8(c.a);
+        }
+    return out.bytes;
+}
+
 namespace {
 
 using engine::ByteWriter;
@@ -431,6 +466,7 @@ public:
         }
         out.movie = std::move(w.bytes);
         out.fonts = std::move(fontFile_.bytes);
+        out.textures = std::move(textures_);
         return true;
     }
 
@@ -507,6 +543,7 @@ private:
         struct Region {
             Range range;
             const ShapeRegion* source;
+            std::uint16_t bitmap;
         };
         std::vector<Region> regions;
         double box[4] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
@@ -522,7 +559,8 @@ private:
                 box[2] = std::max(box[2], q.x), box[3] = std::max(box[3], q.y);
             }
             std::vector<Point> uv;
-            if (p.kind == ShapeRegion::Bitmap) {
+            if (p.kind == ShapeRegion::Gradient) textures_.emplace_back(p.texture, bakeGradient(p));
+            if (p.kind == ShapeRegion::Bitmap || p.kind == ShapeRegion::Gradient) {
                 // The bitmap spans the region's own bounds.
                 double b[4] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                                std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
@@ -535,7 +573,9 @@ private:
                                   (q.y - b[1]) / std::max(b[3] - b[1], 1e-9)});
             }
             (void)pb;
-            regions.push_back({vertices_.add(strip, p.material, uv.empty() ? nullptr : &uv), &p});
+            const auto bitmap =
+                p.kind == ShapeRegion::Gradient ? static_cast<std::uint16_t>(textures_.size() - 1) : p.bitmap;
+            regions.push_back({vertices_.add(strip, p.material, uv.empty() ? nullptr : &uv), &p, bitmap});
         }
         if (regions.empty()) box[0] = box[1] = box[2] = box[3] = 0;
         w.u8(ui::SWFKindDefineShape);
@@ -545,13 +585,13 @@ private:
         w.u32(static_cast<std::uint32_t>(regions.size()));
         for (const Region& p : regions) {
             const ShapeRegion& s = *p.source;
+            // A gradient is drawn as the bitmap of its baked texture.
             const std::uint32_t kind = s.kind == ShapeRegion::Fill     ? 0
-                                       : s.kind == ShapeRegion::Bitmap ? 3
-                                                                       : 10;
+                                       : s.kind == ShapeRegion::Stroke ? 10
+                                                                       : 3;
             writeRecord(w, p.range, kind, s.colour,
-                        s.kind == ShapeRegion::Bitmap
-                            ? s.bitmap
-                            : static_cast<std::uint16_t>(std::lround(s.width * 20)));
+                        s.kind == ShapeRegion::Stroke ? static_cast<std::uint16_t>(std::lround(s.width * 20))
+                                                      : p.bitmap);
         }
         return true;
     }
@@ -719,6 +759,7 @@ private:
     std::map<std::string, BuiltFont> built_;
     Vertices vertices_;
     ByteWriter fontFile_;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> textures_;
 };
 
 } // namespace

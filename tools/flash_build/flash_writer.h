@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace flashbuild {
@@ -29,7 +30,13 @@ struct FontGlyphs;
 struct BuiltMovie {
     std::vector<std::uint8_t> movie; // the FSH file
     std::vector<std::uint8_t> fonts; // the ".fff" file of the source's fonts; empty without fonts
+    // The baked gradients: a texture name and its TGA image (32-bit, top row first).
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> textures;
 };
+
+// A gradient's colours across 256 x 1 pixels (linear) or outwards from the centre of 64 x 64
+// (radial), as a TGA image.
+std::vector<std::uint8_t> bakeGradient(const ShapeRegion& gradient);
 
 // False with error for a source the movie cannot hold (a font file that cannot be read,
 // more vertices or tags than the format holds).

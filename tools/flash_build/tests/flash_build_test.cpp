@@ -244,6 +244,44 @@ TEST(FlashBuild, PreparedTextsUseTheBuiltFonts) {
     EXPECT_EQ(score.linesUsed, 1); // no screen font: split at line breaks
 }
 
+TEST(FlashBuild, GradientsAreBakedIntoTexturesDrawnAsBitmaps) {
+    Built b("shape g\n  gradient linear sky material 5\n  stop 0 255 0 0 255\n  stop 255 0 0 255 255\n"
+            "  move 10 10\n  line 50 10\n  line 50 30\n  line 10 30\n  close\n"
+            "  gradient radial glow\n  stop 0 255 255 255 255\n  stop 128 0 255 0 255\n  stop 255 0 0 0 0\n"
+            "  move 0 0\n  line 8 0\n  line 8 8\nend\n");
+    ASSERT_TRUE(b.ok) << b.error;
+    ASSERT_EQ(b.built.textures.size(), 2u);
+    const auto& [skyName, sky] = b.built.textures[0];
+    EXPECT_EQ(skyName, "sky");
+    ASSERT_EQ(sky.size(), 18u + 256 * 4);
+    EXPECT_EQ(sky[2], 2);                   // uncompressed true colour
+    EXPECT_EQ(sky[12] | sky[13] << 8, 256); // width
+    EXPECT_EQ(sky[16], 32);
+    const auto bgra = [&](const std::vector<std::uint8_t>& image, int i) {
+        const std::size_t at = 18 + 4 * static_cast<std::size_t>(i);
+        return ui::SWFRgba{image[at + 2], image[at + 1], image[at], image[at + 3]};
+    };
+    EXPECT_EQ(bgra(sky, 0), (ui::SWFRgba{255, 0, 0, 255}));
+    EXPECT_EQ(bgra(sky, 255), (ui::SWFRgba{0, 0, 255, 255}));
+    EXPECT_EQ(bgra(sky, 128).r, 127);
+    const auto& glow = b.built.textures[1].second;
+    ASSERT_EQ(glow.size(), 18u + 64 * 64 * 4);
+    EXPECT_GE(bgra(glow, 32 * 64 + 32).r, 240); // the centre is the first stop's
+    EXPECT_EQ(bgra(glow, 32 * 64 + 32).g, 255);
+    EXPECT_EQ(bgra(glow, 0).a, 0);
+    // Each region draws its texture across its bounds, with an opaque white record colour.
+    const auto& shape = b.tag<ui::SWFTagDefineShape3>(1, 1);
+    ASSERT_EQ(shape.shape.records.size(), 2u);
+    const auto& r = shape.shape.records[0];
+    EXPECT_EQ(r.materialNumber, 5);
+    EXPECT_EQ(r.colour, (ui::SWFRgba{255, 255, 255, 255}));
+    for (int i = 0; i < r.vertexCount; ++i) {
+        const auto& v = b.movie.graphics.geometry->vertices()[static_cast<std::size_t>(r.firstVertex + i)];
+        EXPECT_FLOAT_EQ(v.u, (v.x - 10) / 40);
+        EXPECT_FLOAT_EQ(v.v, (v.y - 10) / 20);
+    }
+}
+
 TEST(FlashBuild, RefusesSourcesItCannotBuild) {
     struct Case {
         const char* source;
@@ -267,6 +305,11 @@ TEST(FlashBuild, RefusesSourcesItCannotBuild) {
         {"frame \"unclosed\n", "closing quote"},
         {"frame\n  place\n", "needs more values"},
         {"widget w\n", "unknown definition"},
+        {"shape a\n  gradient linear sky\n  stop 0 1 1 1 255\n  move 0 0\nend\n", "two stops"},
+        {"shape a\n  gradient linear sky\n  stop 9 1 1 1 255\n  stop 2 1 1 1 255\nend\n", "out of order"},
+        {"shape a\n  gradient conic sky\nend\n", "\"linear\" or \"radial\""},
+        {"shape a\n  gradient linear ../sky\nend\n", "plain name"},
+        {"shape a\n  fill 1 1 1 255\n  stop 0 1 1 1 255\nend\n", "outside a gradient"},
     };
     for (const Case& c : cases) {
         Built b(c.source);
