@@ -385,6 +385,8 @@ private:
         }
         if (std::fabs(c.transform.x) * 20 > 32767 || std::fabs(c.transform.y) * 20 > 32767)
             return fail("placement beyond 1638 pixels");
+        if (std::fabs(c.transform.scaleX) > 1000 || std::fabs(c.transform.scaleY) > 1000)
+            return fail("scale beyond 1000");
         return true;
     }
 
