@@ -1,0 +1,262 @@
+// The one object of the data-driven interface: a node of the object tree that owns the
+// loaded pages, one page stack per UI user, the users, the registries of layers, layouts,
+// fonts, resource groups, text tables and animations that the definition files fill, and
+// the global style sheet. The game layer derives it to create its own pages, layers,
+// components and layouts and falls back to the framework's for the rest.
+#pragma once
+
+#include "engine/core/game_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class Surface;
+}
+
+namespace engine {
+
+class Localization;
+class ParamFile;
+class ScreenTextFontList;
+class StringTable;
+class UIComponent;
+class UIContainer;
+class UIInputSource;
+class UILayer;
+class UILayout;
+class UIPage;
+class UIPageStack;
+class UIStyleSheet;
+class UIUser;
+
+// A resource group of the ".lod" file: layers, fonts and a Flash font loaded together.
+struct UIResourceGroup {
+    std::vector<std::int32_t> layers;     // rows of the layer registry, -1 for an unknown name
+    std::vector<std::int32_t> fonts;      // rows of the font registry
+    std::string resourceFile;             // with ".res"; empty for none
+    std::uint32_t cacheSize = 1572864;    // bytes
+    std::string flashFont;                // empty for none
+    std::vector<std::int32_t> animations; // rows of the animation registry
+};
+
+// Which typed characters a page that takes text lets through.
+enum class UITextEntry : std::uint8_t {
+    Off,
+    LettersDigitsSpace,
+    Printable,
+    PrintableNoBangNoBackslash,
+    Digits,
+    DigitsAndDot,
+};
+
+class UIManager : public GameObject {
+public:
+    // fonts: the game's bitmap font list; without one the manager keeps its own.
+    explicit UIManager(ScreenTextFontList* fonts = nullptr);
+    // A subclass whose pages or layers reach its own members calls unloadAll in its own
+    // destructor, so that they go while it still lives.
+    ~UIManager() override;
+
+    // The manager that last ran init and still lives, or null.
+    static UIManager* instance();
+
+    int tick(float dt) override;
+    int render3D() override;
+    int keyUp(const InputEvent& event, const ControlState* control) override;
+    int keyDown(const InputEvent& event, const ControlState* control) override;
+
+    // The manager's own operations, in their order.
+    virtual int init(int userCount);
+    virtual UIPage* createPage(std::string_view name, ParamFile& cfg);
+    virtual UILayer* createLayer(std::string_view layerName, std::string_view layerTypeName) = 0;
+    // The framework's component factory: reads the section's "Type", makes and loads the
+    // component and lists it in the layer. Null for a type it does not know.
+    virtual UIComponent* createComponent(std::string_view name, ParamFile& cfg, UILayer* layer);
+    virtual void createComponentLayout(std::string_view typeName, std::string_view sectionName,
+                                       ParamFile& cfg, UILayout* layout, int fromLayoutFile);
+    virtual int loadUI(std::string_view name);
+    virtual int loadPages(ParamFile& cfg);
+    virtual int loadResourceGroups(ParamFile& cfg);
+    virtual int pushPage(std::string_view name, int user);
+    virtual bool isInputFromUser(int controller) const;
+    virtual UILayout* createLayout();
+    virtual void createCamera() {}
+    virtual void createSearchLists() {}
+    virtual int loadScene(std::string_view) { return 0; }
+    virtual void attachSceneObjects() {}
+
+    // Pages and stacks.
+    UIPage* findPage(std::string_view name) const;
+    UIPage* getPage(int index) const;
+    int getPageIndex(std::string_view name) const;
+    int getPageCount() const { return int(pages_.size()); }
+    int getPageStackCount() const { return int(stacks_.size()); }
+    UIPageStack* getPageStack(int user) const;
+    int addPageStack();
+    void removePageStack(int index);
+    void setStackUpdate(int on, int user);
+    void setStackRender(int on, int user);
+    UIPage* getTopPage(int user) const;
+    bool isPageOnStack(std::string_view pageName, int user) const;
+    bool isPageOnStack(const UIPage* page, int user) const;
+    void popPage(int user, int force, const char* name);
+    void popAllPages(int user, int keepPending);
+    void setPendingBlit(platform::Surface* surface) { pendingBlit_ = surface; }
+    platform::Surface* pendingBlit() const { return pendingBlit_; }
+    void unloadAll();
+
+    // Definition files.
+    void loadLayouts();
+    int loadResourceGroup(std::string_view name, int mountBundle, int reloadMaterials, int reloadShaders);
+    int unloadResourceGroup(std::string_view name);
+    // Loads a layer of the given type from "UI\<type>.lyr"; the game's createLayer uses it.
+    int loadLayerFile(UILayer& layer, std::string_view layerName, std::string_view layerTypeName);
+
+    // Registries.
+    int findLayerRow(std::string_view name) const;
+    int findLayoutRow(std::string_view name) const;
+    int findFontRow(std::string_view name) const;
+    int findAnimationRow(std::string_view name) const;
+    int findLayerTypeRow(std::string_view name) const;
+    UILayer* layerAt(int row) const;
+    UILayer* findLayer(std::string_view name) const { return layerAt(findLayerRow(name)); }
+    UILayout* layoutAt(int row) const;
+    UILayout* findLayout(std::string_view name) const { return layoutAt(findLayoutRow(name)); }
+    const std::string* layoutOverride(int row) const;
+    const UIResourceGroup* findResourceGroup(std::string_view name) const;
+    int layerRowCount() const { return int(layers_.size()); }
+    int layoutRowCount() const { return int(layouts_.size()); }
+    int fontRowCount() const { return int(fonts_.size()); }
+    int animationRowCount() const { return int(animations_.size()); }
+    int resourceGroupCount() const { return int(groups_.size()); }
+    const std::string& fontName(int row) const;
+
+    // Text tables.
+    int loadTextTables(std::string_view listFile, int flag);
+    Localization* findTextTable(std::string_view name) const;
+    Localization* getTextTableAt(int index) const;
+    int findTextTableIndex(std::string_view name) const;
+    int textTableCount() const { return int(textTables_.size()); }
+    const std::string& textTableName(int index) const;
+    void setLanguage(int index, int reloadTextures, int keepFonts);
+    // The global sheet and every layer's sheet re-read the texts of that table.
+    void refreshStyles(std::string_view tableName);
+    void refreshAllStyles();
+    // "Font\" until a language is set, then "Font\<code>\".
+    const std::string& fontFolder() const;
+
+    // Component creation with the guard against a section that lists itself, directly or
+    // through others, and against nesting without end.
+    UIComponent* createChildComponent(UIContainer& parent, std::string_view childName, ParamFile& cfg,
+                                      UILayer* layer);
+
+    UIStyleSheet* styleSheet() const { return styleSheet_.get(); }
+    ScreenTextFontList& fontList() const { return *fontList_; }
+    int userCount() const { return int(users_.size()); }
+    UIUser* getUser(int index) const;
+    void setInputSource(const UIInputSource* input);
+    // The text entry that the page last given the top state asks for.
+    UITextEntry textEntry() const { return textEntry_; }
+    bool acceptsTypedCharacter(int character) const;
+    // The stack the race world draws over stack 0 with, or -1.
+    int overlayStack() const { return overlayStack_; }
+    void setOverlayStack(int index) { overlayStack_ = index; }
+    static const char* languageLayoutCode(int language);
+    static const char* displayModeName(int mode);
+    static const char* aspectName(int aspect);
+
+    std::int32_t renderOn = 1;
+    std::int32_t stacksUpdateOn = 1;
+    std::int32_t language = 0;
+    std::int32_t usersOn = 1;
+    std::int32_t keysOn = 1;
+    // The video settings' display mode (0-12) and aspect (0-2) pick the layout overrides.
+    std::int32_t displayMode = 7;
+    std::int32_t aspect = 1;
+    // One-shot request of the game layer: the next name-or-password keyboard takes every
+    // printable character.
+    bool fullCharacterSetRequest = false;
+
+    static constexpr int MaxComponentDepth = 32;
+
+protected:
+    // Lists a made component in its layer after loading it; null (and the component gone)
+    // when it does not load or has no layer to belong to.
+    UIComponent* adoptComponent(std::unique_ptr<UIComponent> component, std::string_view name, ParamFile& cfg,
+                                UILayer* layer);
+    // The "Type" of a component section, "*none*" when missing.
+    static std::string componentType(std::string_view name, ParamFile& cfg);
+    // The framework's types by name; null for others.
+    virtual std::unique_ptr<UIComponent> makeComponent(std::string_view typeName);
+    virtual void onPageTopped(UIPage* page);
+    // First of every draw: the Flash player's per-frame render items start over.
+    virtual void rewindFlashRenderItems() {}
+    // The race-setup record's network connection mode, which the session-name page reads.
+    virtual int networkConnectionMode() const { return 0; }
+    // The Flash font set of a group, read from the font folder; the Flash player's.
+    virtual int loadFlashFontSet(const std::string&) { return 0; }
+    virtual void releaseFlashFontSet() {}
+    // The Flash player's tag manager, made by loadUI when there is none and released with
+    // the interface.
+    virtual void createFlashTagManager() {}
+    virtual void releaseFlashTagManager() {}
+    virtual void reloadGraphics(int /*materials*/, int /*shaders*/) {}
+    virtual void blitFullScreen(platform::Surface*) {}
+
+private:
+    struct LayerRow {
+        std::string name;
+        std::int32_t type = -1;
+        std::unique_ptr<UILayer> layer;
+    };
+    struct LayoutRow {
+        std::string name;
+        std::unique_ptr<UILayout> layout;
+        std::string overrideName;
+        bool fromLayer = false;
+    };
+    struct GroupRow {
+        std::string name;
+        UIResourceGroup group;
+    };
+    struct TextTableRow {
+        std::string name;
+        std::unique_ptr<Localization> texts;
+    };
+
+    static int findRow(const std::vector<std::string>& names, std::string_view name);
+    template <class Row> static int findNamedRow(const std::vector<Row>& rows, std::string_view name);
+    static int addName(std::vector<std::string>& names, std::string_view name);
+    std::unique_ptr<UILayout> readLayoutFile(const std::string& file, int fromLayoutFile);
+    void releaseDefinitions();
+
+    std::unique_ptr<ScreenTextFontList> ownFonts_;
+    ScreenTextFontList* fontList_;
+    std::unique_ptr<UIStyleSheet> styleSheet_;
+    std::vector<std::unique_ptr<UIPage>> pages_;
+    std::vector<UIPageStack*> stacks_; // children of the manager
+    std::vector<std::unique_ptr<UIUser>> users_;
+    const UIInputSource* input_ = nullptr;
+    platform::Surface* pendingBlit_ = nullptr;
+
+    std::vector<LayerRow> layers_;
+    std::vector<std::string> layerTypes_;
+    std::vector<LayoutRow> layouts_;
+    std::vector<std::string> fonts_;
+    std::vector<GroupRow> groups_;
+    std::vector<TextTableRow> textTables_;
+    std::vector<std::string> animations_;
+    std::string fontFolder_;
+    std::string currentFlashFont_;
+
+    // The sections whose components are being made, outermost first.
+    std::vector<std::string> creating_;
+    UITextEntry textEntry_ = UITextEntry::Off;
+    int overlayStack_ = -1;
+};
+
+} // namespace engine
