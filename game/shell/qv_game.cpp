@@ -37,6 +37,7 @@ void QvGame::restoreClock() {
     if (!fixedSteps_) return;
     fixedSteps_ = false;
     clock_.setCounter(platform::performanceCounter, platform::performanceFrequency());
+    clock_.setCatchUpLimit(realTimeCatchUpLimit_);
 }
 
 int QvGame::openSound() {
@@ -115,6 +116,9 @@ int QvGame::startGame() {
         // The clock's time stands still except in idle turns, where it moves on by its steps
         // at once: steps, a frame, steps, whatever the time each takes on this machine.
         clock_.setCounter([this] { return fixedStepTicks_; }, stepsPerSecond());
+        // Every step of a frame's lapse runs: the steps a frame are the run's own.
+        realTimeCatchUpLimit_ = clock_.catchUpLimit();
+        clock_.setCatchUpLimit(0);
         fixedSteps_ = true;
     }
     return 1;

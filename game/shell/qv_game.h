@@ -82,6 +82,7 @@ private:
     QvWorld* world_ = nullptr;              // a child of the root
     std::unique_ptr<TrackView> track_;
     std::string trackError_;
+    int realTimeCatchUpLimit_ = 0;
     int framesDrawn_ = 0;
     bool screenshotTaken_ = false;
     bool screenshotFailed_ = false;
