@@ -71,7 +71,7 @@ protected:
 private:
     void restoreClock();
     std::int64_t stepsPerSecond() const;
-    void createAudioManager();
+    bool createAudioManager();
     bool fixedStepRun() const { return !screenshotFile.empty() || timeLapse > 0; }
     void showStatus(const std::string& text);
 
