@@ -62,8 +62,21 @@ float FrameClock::tick() {
         stepsThisSecond_ = 0;
         rendersThisSecond_ = 0;
     }
-    if (!(nextStepTime_ + step_ > secondAccumulator_)) {
+    const bool stepDue = !(nextStepTime_ + step_ > secondAccumulator_);
+    if (stepDue && catchUpLimit_ > 0 && stepsSinceRender_ >= catchUpLimit_) {
+        // The owed time goes: the next step is due a step from now, after this frame's render.
+        nextStepTime_ = secondAccumulator_;
+        stepsSinceRender_ = 0;
+        if (!renderedSinceStep_) {
+            renderedSinceStep_ = true;
+            ++rendersThisSecond_;
+            return -1;
+        }
+        return 0;
+    }
+    if (stepDue) {
         nextStepTime_ += step_;
+        ++stepsSinceRender_;
         renderedSinceStep_ = false;
         ++stepsThisSecond_;
         return step_;
@@ -71,10 +84,12 @@ float FrameClock::tick() {
     if (!(nextStepTime_ + maximumStep_ > secondAccumulator_)) {
         const float length = secondAccumulator_ - nextStepTime_;
         nextStepTime_ = secondAccumulator_;
+        ++stepsSinceRender_;
         renderedSinceStep_ = false;
         ++stepsThisSecond_;
         return length;
     }
+    stepsSinceRender_ = 0;
     if (renderedSinceStep_) return 0;
     renderedSinceStep_ = true;
     ++rendersThisSecond_;
@@ -83,6 +98,7 @@ float FrameClock::tick() {
 
 void FrameClock::reset() {
     readNow();
+    stepsSinceRender_ = 0;
     secondAccumulator_ = 0;
     nextStepTime_ = 0;
     stepsThisSecond_ = 0;
@@ -113,7 +129,11 @@ void FrameClock::resume() {
 }
 
 FrameClock& frameClock() {
-    static FrameClock clock(30.0f, 30.0f);
+    static FrameClock clock = [] {
+        FrameClock c(30.0f, 30.0f);
+        c.setCatchUpLimit(GameCatchUpLimit);
+        return c;
+    }();
     return clock;
 }
 

@@ -27,6 +27,12 @@ public:
     void pause();
     void resume();
 
+    // At most this many steps in a row before a render: time owed beyond them is let go, so a
+    // machine too slow to keep up still shows its picture and runs slower instead of jumping.
+    // 0 (as constructed) catches up every step owed.
+    void setCatchUpLimit(int steps) { catchUpLimit_ = steps > 0 ? steps : 0; }
+    int catchUpLimit() const { return catchUpLimit_; }
+
     bool paused() const { return pauseCounter_ != 0 || pauseTick_ != 0; }
     std::uint32_t stepsLastSecond() const { return stepsLastSecond_; }
     std::uint32_t rendersLastSecond() const { return rendersLastSecond_; }
@@ -51,13 +57,20 @@ private:
     float maximumStep_;
     float step_;
     bool renderedSinceStep_ = true;
+    int catchUpLimit_ = 0;
+    int stepsSinceRender_ = 0;
     float secondAccumulator_ = 0;
     float nextStepTime_ = 0;
     std::uint32_t stepsThisSecond_ = 0, stepsLastSecond_ = 0;
     std::uint32_t rendersThisSecond_ = 0, rendersLastSecond_ = 0;
 };
 
-// The process's frame clock: 30 steps a second, at least 30.
+// The steps a frame the process's clock catches up at most: below about 7 pictures a second
+// the game slows down rather than leave the screen unchanged.
+constexpr int GameCatchUpLimit = 4;
+
+// The process's frame clock: 30 steps a second, at least 30, catching up at most
+// GameCatchUpLimit steps a frame.
 FrameClock& frameClock();
 
 } // namespace engine

@@ -37,6 +37,7 @@ void QvGame::restoreClock() {
     if (!fixedSteps_) return;
     fixedSteps_ = false;
     clock_.setCounter(platform::performanceCounter, platform::performanceFrequency());
+    clock_.setCatchUpLimit(realTimeCatchUpLimit_);
 }
 
 int QvGame::openSound() {
@@ -58,9 +59,14 @@ int QvGame::init(std::string& errorText, platform::Window* gameWindow, int resol
     return 0;
 }
 
-void QvGame::createAudioManager() {
-    if (audio_ || !root()) return;
-    engine::mountBundle("GameAudio.res");
+bool QvGame::createAudioManager() {
+    if (audio_ || !root()) return true;
+    // Without its lists the game would run silent with no word why.
+    if (!engine::mountBundle("GameAudio.res")) {
+        trackError_ = "The game's data is incomplete: Sound.pak is missing or damaged (GameAudio.res is not "
+                      "in the data folder; build the content again).";
+        return false;
+    }
     if (sound_) sound_->setAudioFolder("Aud\\");
     audio_ = new engine::QvAudioManager(true);
     audio_->initialize();
@@ -68,10 +74,14 @@ void QvGame::createAudioManager() {
     audio_->loadMusic();
     root()->addChild(audio_, engine::EventTick);
     engine::unmountBundle("GameAudio.res", false);
+    return true;
 }
 
 int QvGame::startGame() {
-    createAudioManager();
+    if (!createAudioManager()) {
+        platform::trace(platform::TraceLevel::Error, "Game", "%s", trackError_.c_str());
+        return 0;
+    }
     // The game's pictures come at 30 Hz unless a setting says otherwise.
     if (card()) card()->setVSync30Hz(true);
     // The engine's generator takes its one seeding from the date the first time it is asked;
@@ -115,6 +125,9 @@ int QvGame::startGame() {
         // The clock's time stands still except in idle turns, where it moves on by its steps
         // at once: steps, a frame, steps, whatever the time each takes on this machine.
         clock_.setCounter([this] { return fixedStepTicks_; }, stepsPerSecond());
+        // Every step of a frame's lapse runs: the steps a frame are the run's own.
+        realTimeCatchUpLimit_ = clock_.catchUpLimit();
+        clock_.setCatchUpLimit(0);
         fixedSteps_ = true;
     }
     return 1;

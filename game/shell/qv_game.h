@@ -71,7 +71,7 @@ protected:
 private:
     void restoreClock();
     std::int64_t stepsPerSecond() const;
-    void createAudioManager();
+    bool createAudioManager();
     bool fixedStepRun() const { return !screenshotFile.empty() || timeLapse > 0; }
     void showStatus(const std::string& text);
 
@@ -82,6 +82,7 @@ private:
     QvWorld* world_ = nullptr;              // a child of the root
     std::unique_ptr<TrackView> track_;
     std::string trackError_;
+    int realTimeCatchUpLimit_ = 0;
     int framesDrawn_ = 0;
     bool screenshotTaken_ = false;
     bool screenshotFailed_ = false;

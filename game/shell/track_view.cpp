@@ -31,8 +31,13 @@ constexpr float CameraBack = 45.0f, CameraHeight = 16.0f, CameraDrop = 0.18f;
 // A level's particles: the pool and the GPU simulation's pages and particles per page.
 constexpr int ParticleCapacity = 1300, GpuParticlePages = 460, GpuParticlesPerPage = 1000;
 
-// The bundles every track draws with: the pass templates and the shaders.
-constexpr const char* CommonBundles[] = {"startup.res", "WorldShaders.res"};
+// The bundles every track draws with: the pass templates and the shaders, and the archive
+// the content build puts them in (what the player is told is missing).
+struct CommonBundle {
+    const char* bundle;
+    const char* archive;
+};
+constexpr CommonBundle CommonBundles[] = {{"startup.res", "Common.pak"}, {"WorldShaders.res", "Common.pak"}};
 
 bool validTrackName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
@@ -80,10 +85,11 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
     engine::geometryFolderPrefix() = "Geo";
     engine::materialFolderPrefix() = "Tex\\";
 
-    for (const char* bundle : CommonBundles)
-        if (!data->mount(bundle)) {
-            error = std::string("The game's data is incomplete: ") + bundle +
-                    " is missing or damaged (build the content again).";
+    for (const CommonBundle& common : CommonBundles)
+        if (!data->mount(common.bundle)) {
+            error = std::string("The game's data is incomplete: ") + common.archive +
+                    " is missing or damaged (" + common.bundle +
+                    " is not in the data folder; build the content again).";
             return false;
         }
     pc::loadShaderPassTemplates();

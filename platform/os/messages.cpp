@@ -1,5 +1,7 @@
 #include "platform/os/messages.h"
 
+#include "platform/os/display_connection.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -224,6 +226,7 @@ bool MessageQueue::next(Message& message) {
 void MessageQueue::pump() {
     std::vector<Message> translated;
     if (takeCloseSignal()) translated.push_back({WM_CLOSE, 0, 0});
+    if (takeWindowGone()) translated.push_back({WM_CLOSE, 0, 0});
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event event;
         while (SDL_PollEvent(&event))

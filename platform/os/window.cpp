@@ -1,5 +1,6 @@
 #include "platform/os/window.h"
 
+#include "platform/os/display_connection.h"
 #include "platform/os/driver_leaks.h"
 #include "platform/os/trace.h"
 
@@ -101,12 +102,16 @@ std::unique_ptr<Window> Window::create(const WindowDesc& desc) {
         return nullptr;
     }
     if (desc.fullScreen) fitScreenMode(window, desc.width, desc.height);
+    watchDisplayConnection(window);
     trace(TraceLevel::Info, "Window", "window \"%s\" %dx%d%s", desc.title.c_str(), width, height,
           desc.fullScreen ? " full screen" : "");
     return std::unique_ptr<Window>(new Window(window, desc));
 }
 
 Window::~Window() {
+    // SDL hides a window before destroying it and waits for the server to say it is hidden,
+    // which it never says of a window that is gone: SDL's record of it is left as it is.
+    if (windowDestroyedElsewhere()) return;
     SDL_DestroyWindow(window_);
 }
 

@@ -37,6 +37,33 @@ std::vector<std::uint8_t> panelTexels(int face, int panel, const SkyGradient& sk
             p[3] = 255;
         }
     }
+    // Stars: single texels brightened over the gradient, thinning out and fading towards the
+    // horizon, from a generator of their own seeded by the panel, so the sky is the same
+    // every build.
+    std::uint32_t state = 0x9E3779B9u ^ static_cast<std::uint32_t>(face * 16 + panel + 1) * 2654435761u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (int i = 0; i < sky.stars && face != 5; ++i) {
+        const int x = static_cast<int>(next() % static_cast<std::uint32_t>(side));
+        const int y = static_cast<int>(next() % static_cast<std::uint32_t>(side));
+        const float shine = 0.35f + 0.65f * static_cast<float>(next() % 1000u) / 1000.0f;
+        float t = 1.0f;
+        if (face < 4)
+            t = (engine::DrawableCube::Extent - 64.0f * (static_cast<float>(row) + (y + 0.5f) / side)) /
+                engine::DrawableCube::Extent;
+        // None near the horizon's glow; full strength from a third of the way up.
+        const float rise = std::clamp((t - 0.15f) / 0.2f, 0.0f, 1.0f);
+        if (rise <= 0.0f || next() % 1000u >= static_cast<std::uint32_t>(1000.0f * rise)) continue;
+        std::uint8_t* p = &texels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                                   static_cast<std::size_t>(x)) *
+                                  4];
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<std::uint8_t>(std::max<float>(p[c], 255.0f * shine * rise));
+    }
     return texels;
 }
 

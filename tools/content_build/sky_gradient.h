@@ -1,5 +1,6 @@
 // A sky cube of one frame shading from a zenith colour at the top of the box to a horizon
-// colour at its middle and below. Shared by kestrun-sky and the content build.
+// colour at its middle and below, with stars (the same ones every time) where asked. Shared by kestrun-sky
+// and the content build.
 #pragma once
 
 #include "engine/render/sky_cube_file.h"
@@ -13,6 +14,7 @@ struct SkyGradient {
     float zenith[3] = {0, 0, 0}, horizon[3] = {0, 0, 0}; // red, green, blue of 0 to 255
     bool dxt1 = false;                                   // DXT1 blocks instead of 8888 rows
     std::uint16_t mask = 0xFFFF;                         // the panels of each face
+    int stars = 0; // stars a panel of the upper sky, fewer towards the horizon, none below it
 };
 
 engine::SkyCubeFile gradientSkyCube(const SkyGradient& sky);

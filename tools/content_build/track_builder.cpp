@@ -754,6 +754,7 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
     if (track.sky) {
         SkyGradient sky;
         sky.side = track.skySide;
+        sky.stars = track.skyStars;
         for (int c = 0; c < 3; ++c) {
             sky.zenith[c] = track.skyZenith[static_cast<std::size_t>(c)];
             sky.horizon[c] = track.skyHorizon[static_cast<std::size_t>(c)];

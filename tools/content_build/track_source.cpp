@@ -158,9 +158,9 @@ bool readStatement(const SourceLine& line, const std::vector<std::string>& words
     }
     if (what == "sky") {
         t.sky = true;
-        if (!o.read(line, words, 1, {"zenith", "horizon", "side"}, error) ||
+        if (!o.read(line, words, 1, {"zenith", "horizon", "side", "stars"}, error) ||
             !o.colour("zenith", t.skyZenith, error) || !o.colour("horizon", t.skyHorizon, error) ||
-            !o.integer("side", 64, 512, t.skySide, error))
+            !o.integer("side", 64, 512, t.skySide, error) || !o.integer("stars", 0, 4096, t.skyStars, error))
             return false;
         if (t.skySide != 64 && t.skySide != 128 && t.skySide != 256 && t.skySide != 512)
             return engine::sourceError(line, "a sky panel is 64, 128, 256 or 512 texels a side", error);

@@ -102,6 +102,7 @@ struct TrackSource {
     bool sky = false;
     Colour skyZenith{70, 110, 190, 255}, skyHorizon{190, 205, 225, 255};
     int skySide = 64;
+    int skyStars = 0;
     // A sun flare drawn with a common material, its sprite this many pixels across.
     std::string flareMaterial;
     float flareSize = 128;

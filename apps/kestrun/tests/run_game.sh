@@ -8,13 +8,18 @@
 #   run_game.sh fullscreen <index> <kestrun>  under an X server without a window manager the
 #                                          window covers the screen at that resolution index,
 #                                          in the screen's own mode when it has the size
+#   run_game.sh windowgone <destroy_window> <kestrun>  under an X server, its window destroyed
+#                                          by another client: the game closes, with code 0
+#   run_game.sh serverlost <Xvfb> <kestrun>  on an X server of its own that stops under it:
+#                                          the game ends at once with a code that is not 0
 set -uo pipefail
 mode=$1; shift
 if [[ $mode == stop ]]; then signal=$1; shift; fi
 if [[ $mode == fullscreen ]]; then index=$1; shift; fi
+if [[ $mode == windowgone || $mode == serverlost ]]; then helper=$1; shift; fi
 game=$1
 work=$(mktemp -d)
-trap 'kill -KILL ${first:-} 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill -KILL ${first:-} ${server:-} 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config KESTRUN_TRACE=info
 # The driver's shader cache would write below the user's home, from a thread of its own.
 export MESA_SHADER_CACHE_DISABLE=true
@@ -53,6 +58,30 @@ if [[ $mode == nodisplay ]]; then
   exit 0
 fi
 
+# Waits (at most 20 s) for the game to end; its code in $code, 124 when it did not.
+wait_end() {
+  for _ in $(seq 200); do
+    kill -0 "$first" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$first" 2>/dev/null; then
+    kill -KILL "$first"
+    code=124
+  else
+    wait "$first"
+    code=$?
+  fi
+  first=
+}
+
+if [[ $mode == serverlost ]]; then
+  "$helper" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/server.log" &
+  server=$!
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  [[ -s $work/display ]] || fail "the X server did not start"
+  export DISPLAY=:$(cat "$work/display") SDL_VIDEODRIVER=x11
+fi
+
 if [[ $mode == fullscreen ]]; then
   mkdir -p "$XDG_CONFIG_HOME/Zuv"
   printf 'Settings\\Display\\Resolution=dword:%s\n' "$index" >"$XDG_CONFIG_HOME/Zuv/Kestrun.reg"
@@ -74,6 +103,29 @@ if [[ $mode == fullscreen ]]; then
     grep -q "the screen takes the mode" "$work/first.log" && fail "a mode the screen has not was taken"
   fi
   signal=TERM
+fi
+
+if [[ $mode == windowgone ]]; then
+  sleep 1
+  "$helper" "$first" >"$work/destroy.log" 2>&1 || fail "no window destroyed: $(cat "$work/destroy.log")"
+  wait_end
+  [[ $code == 0 ]] || fail "ended with $code after its window was destroyed"
+  grep -q 'destroyed by another client' "$work/first.log" || fail "no word of the window's loss"
+  echo "ok: exit $code"
+  exit 0
+fi
+
+if [[ $mode == serverlost ]]; then
+  sleep 1
+  kill -KILL "$server"
+  wait "$server" 2>/dev/null
+  server=
+  wait_end
+  [[ $code != 124 ]] || fail "still running 20 s after its display went"
+  [[ $code != 0 ]] || fail "ended with 0 when its display went"
+  grep -q "connection was lost" "$work/first.log" || fail "no word of the lost display"
+  echo "ok: exit $code"
+  exit 0
 fi
 
 if [[ $mode == second ]]; then

@@ -35,11 +35,12 @@ GameObject* QvAudioManager::initialize() {
 }
 
 void QvAudioManager::createSoundGroups() {
-    for (PCSoundGroup*& group : groups_) {
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        PCSoundGroup*& group = groups_[i];
         if (group) continue;
         group = new PCSoundGroup(true);
         group->initialize();
-        group->setVolume(100);
+        group->setVolume(DefaultGroupVolumes[i]);
         addChild(group, EventTick);
     }
 }
@@ -102,7 +103,7 @@ void QvAudioManager::setMusicLevel(std::int32_t percent, std::int32_t) {
     if (music_)
         for (int i = 0; i < music_->playlistCount(); ++i)
             if (music_->getPlaylistType(i) == 0) music_->setPlaylistLevel(level, i);
-    if (PCSoundGroup* g = group(GroupMusic)) g->setVolume(100);
+    if (PCSoundGroup* g = group(GroupMusic)) g->setVolume(DefaultGroupVolumes[GroupMusic]);
     if (music_) music_->setVolume(100);
 }
 

@@ -30,6 +30,10 @@ public:
         GroupCount = 6,
     };
 
+    // Each group's level (0 to 100) as made: the race's sounds all at once, six engines, the
+    // music, the crowd and the race's events over them, stay within full scale.
+    static constexpr std::int32_t DefaultGroupVolumes[GroupCount] = {50, 40, 100, 100, 20, 80};
+
     static constexpr const char* NameListFile = "AppStart\\AudioStr.txt";
     static constexpr const char* StreamBankFile = "streams.juk";
     static constexpr const char* MusicListFile = "Music\\music.pb";

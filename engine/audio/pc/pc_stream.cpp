@@ -74,8 +74,13 @@ PCStream::OpenResult PCStream::open(PCSound& sound) {
     };
     SoundFileHeader header;
     const bool readable = readSoundFileHeader(read, files()->size(file_), header, &error);
-    // The buffer holds two equal halves.
-    dataBytes_ = std::min(header.dataLength, PCSound::MaxStreamDataBytes) & ~1u;
+    // The buffer holds two equal halves, each long enough that the output, which takes the
+    // data some way ahead of what is heard, never reaches a half before its refill: a short
+    // sound fills it pass after pass.
+    const std::uint64_t ringFloor = static_cast<std::uint64_t>(MinRingSeconds * header.sampleRate) *
+                                    header.channels / SoundFileHeader::PcmBytesPerDataByte * 2;
+    const std::uint64_t ring = std::max<std::uint64_t>(header.dataLength, readable ? ringFloor : 0);
+    dataBytes_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(ring, PCSound::MaxStreamDataBytes)) & ~1u;
     if (readable && dataBytes_ < 2) error = "the data is too short to stream";
     if (!readable || dataBytes_ < 2) {
         platform::trace(platform::TraceLevel::Warning, "Sound", "%s: %s", path.c_str(), error.c_str());

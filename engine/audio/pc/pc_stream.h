@@ -33,6 +33,9 @@ public:
         Failed,
     };
 
+    // The least sound a slot's buffer holds (less when its largest size holds less).
+    static constexpr double MinRingSeconds = 1.0;
+
     PCStream() = default;
     // Closes the slot (its worker first).
     ~PCStream();

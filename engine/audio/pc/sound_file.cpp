@@ -69,7 +69,8 @@ bool readSoundFileHeader(const std::uint8_t* bytes, std::size_t size, SoundFileH
     std::size_t at = 0;
     const auto read = [&](std::uint8_t* into, std::size_t n) {
         const std::size_t got = std::min(n, size - at);
-        std::memcpy(into, bytes + at, got);
+        // An empty file may come as a null pointer, which memcpy may not see even for 0 bytes.
+        if (got != 0) std::memcpy(into, bytes + at, got);
         at += got;
         return got;
     };

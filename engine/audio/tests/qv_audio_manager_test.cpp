@@ -120,7 +120,7 @@ TEST_F(QvAudioManagerTest, InitialisationMakesSixTickedGroupsAndStartsTheScape) 
     EXPECT_EQ(children, QvAudioManager::GroupCount);
     for (int i = 0; i < QvAudioManager::GroupCount; ++i) {
         ASSERT_NE(manager->group(i), nullptr);
-        EXPECT_EQ(manager->group(i)->getVolume(), 100);
+        EXPECT_EQ(manager->group(i)->getVolume(), QvAudioManager::DefaultGroupVolumes[i]);
         EXPECT_TRUE(manager->group(i)->isActive());
     }
     EXPECT_TRUE(scape->isActive());
@@ -200,9 +200,10 @@ TEST_F(QvAudioManagerTest, MusicLevelBecomesTheSongsLevelFactor) {
     manager->setMusicLevel(50);
     EXPECT_FLOAT_EQ(music->getSong(0)->level, 0.5f);
     EXPECT_FLOAT_EQ(music->getSong(1)->level, 0.5f);
-    EXPECT_EQ(manager->group(0)->getVolume(), 100);
+    EXPECT_EQ(manager->group(0)->getVolume(), QvAudioManager::DefaultGroupVolumes[0]);
     EXPECT_EQ(music->volume(), 100);
-    EXPECT_EQ(music->track()->effectiveVolume(), 50) << "the current song plays at 50";
+    EXPECT_EQ(music->track()->effectiveVolume(), 50 * QvAudioManager::DefaultGroupVolumes[0] / 100)
+        << "the current song plays at 50 of its group's level";
 }
 
 TEST_F(QvAudioManagerTest, TickStepsTheStreamPool) {

@@ -263,18 +263,20 @@ TEST_F(EnvironmentTest, TheRumbleGrowsTowardsTheWorldsEdge) {
     FakeSound* rumble = fake("rumble.wav");
     ASSERT_NE(rumble, nullptr);
     EXPECT_EQ(rumble->creationFlags(), SoundFlagStatic | SoundFlagLooping);
+    // Heard in the effects group, at its level.
+    const std::int32_t group = QvAudioManager::DefaultGroupVolumes[QvAudioManager::GroupEffects];
     tick();
     EXPECT_EQ(rumble->getStatus(), SoundStopped) << "500 from every edge";
     position = point(651, 0, 500); // 349 from the edge
     tick();
     EXPECT_EQ(rumble->getStatus(), SoundPlaying);
-    EXPECT_EQ(rumble->effectiveVolume(), 25);
+    EXPECT_EQ(rumble->effectiveVolume(), 25 * group / 100);
     position = point(850, 0, 500);
     tick();
-    EXPECT_EQ(rumble->effectiveVolume(), 100);
+    EXPECT_EQ(rumble->effectiveVolume(), group);
     position = point(990, 0, 500);
     tick();
-    EXPECT_GT(rumble->effectiveVolume(), 100) << "nearer still plays at full volume";
+    EXPECT_GT(rumble->effectiveVolume(), group) << "nearer still plays at full volume";
     position = point(500, 0, 500);
     tick();
     EXPECT_EQ(rumble->getStatus(), SoundStopped);

@@ -164,6 +164,26 @@ TEST(SoundFile, RefusesWhatTheDecoderCannotPlay) {
     }
 }
 
+// An empty file reaches the readers as a null pointer (an empty vector holds no buffer).
+TEST(SoundFile, ReadersRefuseAnEmptyFileWithoutReadingIt) {
+    const std::vector<std::uint8_t> fresh;
+    struct Case {
+        const char* name;
+        const std::uint8_t* bytes;
+        std::size_t size;
+    };
+    const Case cases[] = {{"a null pointer", nullptr, 0}, {"an empty vector", fresh.data(), fresh.size()}};
+    for (const Case& c : cases) {
+        SoundFileHeader h;
+        std::string error;
+        EXPECT_FALSE(readSoundFileHeader(c.bytes, c.size, h, &error)) << c.name;
+        EXPECT_EQ(error, "the file is shorter than its header") << c.name;
+        PcmSound out;
+        EXPECT_FALSE(decodeSoundFile(c.bytes, c.size, out, &error)) << c.name;
+        EXPECT_FALSE(readPcmWave(c.bytes, c.size, out, &error)) << c.name;
+    }
+}
+
 TEST(SoundFile, WriterRefusesSoundsNoFileCanHold) {
     PcmSound none;
     PcmSound threeChannels = tone(440, 0.01);

@@ -64,22 +64,69 @@ TEST_F(StreamTest, ShortLoopWrapsToTheDataStartWithAFreshDecoder) {
     PCStream* slot = openQuietly(s);
     ASSERT_NE(slot, nullptr);
     const std::uint32_t b = slot->dataBytes(), h = slot->halfBytes();
-    EXPECT_EQ(b, data.size() & ~std::size_t(1))
-        << "a short stream's buffer holds all its data, in two halves";
-    EXPECT_EQ(bufferPcm(*slot, 0, b), decodeMono(data.data(), b));
+    ASSERT_GT(b, data.size()) << "a short stream's buffer holds more than its data";
+    // All its data, then the data's start again from a fresh state, as often as the buffer holds.
+    std::vector<std::int16_t> want;
+    for (std::size_t at = 0; at < b; at += data.size()) {
+        const std::vector<std::int16_t> pass = decodeMono(data.data(), std::min(data.size(), b - at));
+        want.insert(want.end(), pass.begin(), pass.end());
+    }
+    EXPECT_EQ(bufferPcm(*slot, 0, b), want);
     EXPECT_EQ(slot->lastFilled(), h);
 
     std::lock_guard guard(slot->lock());
     ASSERT_EQ(slot->refill(0, h), 1);
-    // The byte left over by the even buffer, then the data's start again from a fresh state.
+    // The file goes on from where the first fill left it, wrapping with a fresh decoder.
+    const std::size_t done = b % data.size();
     pc::AdpcmChannel carried[2];
-    decodeMono(data.data(), b, carried);
-    std::vector<std::int16_t> want = decodeMono(data.data() + b, data.size() - b, carried);
-    const std::vector<std::int16_t> again = decodeMono(data.data(), h - (data.size() - b));
-    want.insert(want.end(), again.begin(), again.end());
-    EXPECT_EQ(bufferPcm(*slot, 0, h), want);
-    EXPECT_EQ(slot->readCount(), h - (data.size() - b));
+    decodeMono(data.data(), done, carried);
+    std::vector<std::int16_t> again = decodeMono(data.data() + done, data.size() - done, carried);
+    while (again.size() < 2 * std::size_t(h)) {
+        const std::vector<std::int16_t> pass = decodeMono(data.data(), data.size());
+        again.insert(again.end(), pass.begin(), pass.end());
+    }
+    again.resize(2 * std::size_t(h));
+    EXPECT_EQ(bufferPcm(*slot, 0, h), again);
     EXPECT_EQ(s->attenuation(), volumeToAttenuation(40)) << "a stream that is not the music plays at 40%";
+}
+
+// The output takes a buffer's data up to about 80 ms before it is heard, while a half is
+// refilled only once the cursor has left it: a buffer of short halves would be taken before
+// its refill and replay the last pass. Every stream's buffer holds a second at least.
+TEST_F(StreamTest, EveryStreamsBufferHoldsASecondAtLeast) {
+    struct Case {
+        const char* name;
+        double seconds;
+        std::uint32_t rate;
+        int channels;
+        bool looping;
+    };
+    const Case cases[] = {
+        {"a tenth of a second, looping", 0.1, 22050, 1, true},
+        {"a fifth of a second, stereo, looping", 0.2, 44100, 2, true},
+        {"a tenth of a second, once", 0.1, 11025, 1, false},
+        {"three seconds, stereo", 3.0, 44100, 2, true},
+    };
+    addSound("short.wav", test::toneFile(300, 0.1, 22050));
+    addSound("stereo.wav", test::toneFile(300, 0.2, 44100, 2));
+    addSound("once.wav", test::toneFile(300, 0.1, 11025));
+    addSound("long.wav", test::toneFile(300, 3.0, 44100, 2));
+    mount();
+    openSound();
+    const char* names[] = {"short.wav", "stereo.wav", "once.wav", "long.wav"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::uint32_t flags = SoundFlagStreaming | (c.looping ? std::uint32_t(SoundFlagLooping) : 0u);
+        PCSound* s = create(names[i], flags);
+        ASSERT_NE(s, nullptr);
+        PCStream* slot = openQuietly(s);
+        ASSERT_NE(slot, nullptr);
+        const double dataPerSecond = c.rate * c.channels / 2.0;
+        EXPECT_GE(slot->dataBytes() / dataPerSecond, PCStream::MinRingSeconds - 0.001);
+        s->stop();
+        sound->processStreams();
+    }
 }
 
 TEST_F(StreamTest, StreamStartsAtTheDataOffsetItsHeaderGives) {
@@ -93,14 +140,12 @@ TEST_F(StreamTest, StreamStartsAtTheDataOffsetItsHeaderGives) {
     PCSound* s = create("tagged.wav", SoundFlagStreaming | SoundFlagLooping);
     PCStream* slot = openQuietly(s);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(bufferPcm(*slot, 0, slot->dataBytes()), decodeMono(data.data(), slot->dataBytes()));
-    std::lock_guard guard(slot->lock());
-    slot->refill(0, slot->halfBytes());
+    const auto n = static_cast<std::uint32_t>(data.size());
+    ASSERT_GT(slot->dataBytes(), n);
+    EXPECT_EQ(bufferPcm(*slot, 0, n), decodeMono(data.data(), n));
     // The wrap goes back to byte 60 as well.
-    const std::size_t tail = data.size() - slot->dataBytes();
-    const std::vector<std::int16_t> again = bufferPcm(*slot, static_cast<std::uint32_t>(tail),
-                                                      slot->halfBytes() - static_cast<std::uint32_t>(tail));
-    EXPECT_EQ(again, decodeMono(data.data(), slot->halfBytes() - tail));
+    const std::uint32_t again = std::min(n, slot->dataBytes() - n);
+    EXPECT_EQ(bufferPcm(*slot, n, again), decodeMono(data.data(), again));
 }
 
 TEST_F(StreamTest, LongStreamRefillsFromTheFileAndEndsInSilence) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -91,6 +92,74 @@ TEST_F(FrameClockTest, StallIsCaughtUpWithBackToBackSteps) {
     EXPECT_EQ(steps, 60);
     EXPECT_FLOAT_EQ(answer, -1);
     EXPECT_FLOAT_EQ(clock.tick(), 0);
+}
+
+// The game's clock catches up a few steps a frame at most: after a stall, and on a machine
+// whose every step takes longer than a step, the picture keeps coming and the owed time goes
+// (the race runs slower rather than jumping).
+TEST(FrameClockCatchUp, TheGameClockCatchesUpAFewStepsAFrameAtMost) {
+    EXPECT_EQ(frameClock().catchUpLimit(), GameCatchUpLimit);
+    EXPECT_GT(GameCatchUpLimit, 1);
+    struct Case {
+        const char* name;
+        std::int64_t stall;       // counts before the turns
+        std::int64_t costPerStep; // counts each step takes to run
+    };
+    const Case cases[] = {
+        {"a two-second stall", 2 * Frequency, 0},
+        {"a six-second stop", 6 * Frequency, 0},
+        {"steps a half slower than real time", 0, 1500},
+        {"steps ten times slower than real time", 0, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameClock clock(30.0f, 30.0f);
+        clock.setCatchUpLimit(GameCatchUpLimit);
+        FakeCounter counter;
+        counter.attach(clock);
+        clock.reset();
+        counter.now += 1010 + c.stall;
+        int steps = 0, renders = 0, inARow = 0, longestRun = 0;
+        // Three seconds of the machine's time, a turn at a time.
+        const std::int64_t end = counter.now + 3 * Frequency;
+        while (counter.now < end) {
+            const float answer = clock.tick();
+            if (answer > 0) {
+                EXPECT_FLOAT_EQ(answer, Step);
+                ++steps;
+                longestRun = std::max(longestRun, ++inARow);
+                counter.now += c.costPerStep;
+            } else if (answer < 0) {
+                ++renders;
+                inARow = 0;
+            } else {
+                counter.now += 10;
+            }
+        }
+        EXPECT_LE(longestRun, GameCatchUpLimit);
+        // At most a step in real time (and the limit's steps at the stall) went by per step.
+        EXPECT_LE(steps, 90 + GameCatchUpLimit + 1);
+        EXPECT_GE(renders, steps / (GameCatchUpLimit + 1));
+        EXPECT_GT(renders, 0);
+    }
+}
+
+TEST_F(FrameClockTest, AStallCaughtUpToTheLimitLetsTheRestGo) {
+    clock.setCatchUpLimit(4);
+    counter.now += 1010;
+    ASSERT_FLOAT_EQ(clock.tick(), Step);
+    ASSERT_FLOAT_EQ(clock.tick(), -1);
+    counter.now += 2 * Frequency;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(clock.tick(), Step) << i;
+    EXPECT_FLOAT_EQ(clock.tick(), -1);
+    EXPECT_FLOAT_EQ(clock.tick(), 0);
+    // The next step is a step after the render, not at once.
+    counter.now += 990;
+    EXPECT_FLOAT_EQ(clock.tick(), 0);
+    counter.now += 20;
+    EXPECT_FLOAT_EQ(clock.tick(), Step);
+    EXPECT_FLOAT_EQ(clock.tick(), -1);
 }
 
 TEST_F(FrameClockTest, PausedTimeIsNotCaughtUp) {

@@ -41,7 +41,7 @@ WaveOutput::WaveOutput() {
     out << "[general]\n"
            "drivers = wave\n"
            "channels = stereo\n"
-           "sample-type = int16\n"
+           "sample-type = float32\n"
            "frequency = 44100\n"
            "stereo-mode = speakers\n"
            "stereo-encoding = panpot\n"
@@ -77,13 +77,23 @@ bool WaveOutput::read(WaveRecording* recording) const {
             rate = readU32(d, body + 4);
             bits = readU16(d, body + 14);
         } else if (!std::memcmp(d.data() + at, "data", 4)) {
-            if (channels != 2 || bits != 16) return false;
+            // Float samples show what goes beyond full scale; 16-bit ones are read as well.
+            if (channels != 2 || (bits != 16 && bits != 32)) return false;
             // The writer may be stopped before it patches the size in: take what is there.
             const std::size_t end = std::min<std::size_t>(d.size(), size ? body + size : d.size());
             recording->sampleRate = rate;
             recording->left.clear();
             recording->right.clear();
-            for (std::size_t i = body; i + 4 <= end; i += 4) {
+            const std::size_t frameBytes = bits / 4;
+            for (std::size_t i = body; i + frameBytes <= end; i += frameBytes) {
+                if (bits == 32) {
+                    float left = 0.0f, right = 0.0f;
+                    std::memcpy(&left, d.data() + i, 4);
+                    std::memcpy(&right, d.data() + i + 4, 4);
+                    recording->left.push_back(left);
+                    recording->right.push_back(right);
+                    continue;
+                }
                 recording->left.push_back(static_cast<std::int16_t>(readU16(d, i)) / 32768.0f);
                 recording->right.push_back(static_cast<std::int16_t>(readU16(d, i + 2)) / 32768.0f);
             }

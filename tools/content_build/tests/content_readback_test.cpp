@@ -637,6 +637,16 @@ TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
             ASSERT_EQ(static_cast<int>(scene.models().size()), models);
             for (const engine::StaticModel* m : scene.models())
                 EXPECT_NE(m->renderable, nullptr);
+            // The level's one zone covers the terrain: a model reaching past its edge is not
+            // drawn, so every model lies wholly over the ground.
+            for (engine::StaticModel* m : scene.models()) {
+                engine::Vec3 centre, extent;
+                m->renderable->getWorldBounds(&centre, &extent);
+                EXPECT_GE(centre.x - extent.x, scene.terrain->boundsMin.x) << m->modelName;
+                EXPECT_GE(centre.z - extent.z, scene.terrain->boundsMin.z) << m->modelName;
+                EXPECT_LE(centre.x + extent.x, scene.terrain->boundsMax.x) << m->modelName;
+                EXPECT_LE(centre.z + extent.z, scene.terrain->boundsMax.z) << m->modelName;
+            }
             EXPECT_EQ(static_cast<int>(scene.collisionModels().size()), objects);
             // The start lies on the ground, inside the terrain.
             engine::Vec3 start = scene.playerStart().position;
@@ -680,6 +690,75 @@ TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
         EXPECT_TRUE(complaints.lines.empty()) << complaints.lines.front();
     }
     EXPECT_EQ(tracks, 2);
+}
+
+// The stadium looks like one: stands along every side of its floor, where its crowd's sounds
+// are, a floodlight tower in each corner, and an evening sky shading from a deep zenith to a
+// glowing horizon, with stars.
+TEST_F(ContentReadBack, TheStadiumHasStandsOnEverySideFloodlightsAndAnEveningSky) {
+    engine::DataAccess& data = *engine::DataAccess::current();
+    ASSERT_NE(data.mount("Env\\Arena\\Arena.res"), 0);
+    ASSERT_NE(data.mount("Env\\Arena\\Arena_mst.res"), 0);
+    ASSERT_GT(render->tables.materials.load("MST\\Env\\Arena.mst"), 0);
+    engine::LightManager lights;
+    engine::StreamingManager streaming;
+    {
+        engine::BasicScene scene;
+        ASSERT_EQ(scene.loadScene("Env\\Arena\\Arena"), 1);
+        ASSERT_NE(scene.terrain, nullptr);
+        const engine::Vec3 low = scene.terrain->boundsMin, high = scene.terrain->boundsMax;
+        // Tall models (more than 20 ft above the floor) within 40 ft of each edge, and the
+        // towers in the corners.
+        int sides[4] = {}, corners = 0;
+        for (engine::StaticModel* m : scene.models()) {
+            engine::Vec3 centre, extent;
+            m->renderable->getWorldBounds(&centre, &extent);
+            const float top = centre.y + extent.y - low.y;
+            if (top < 20.0f) continue;
+            const bool west = centre.x - low.x < 40.0f, east = high.x - centre.x < 40.0f;
+            const bool north = centre.z - low.z < 40.0f, south = high.z - centre.z < 40.0f;
+            if ((west || east) && (north || south)) {
+                if (top > 80.0f) ++corners;
+                continue;
+            }
+            sides[0] += west;
+            sides[1] += east;
+            sides[2] += north;
+            sides[3] += south;
+        }
+        for (int side = 0; side < 4; ++side)
+            EXPECT_GE(sides[side], 5) << "the stands of side " << side;
+        EXPECT_EQ(corners, 4) << "a floodlight tower in each corner";
+    }
+    data.unmount("Env\\Arena\\Arena_mst.res", true);
+    data.unmount("Env\\Arena\\Arena.res", true);
+
+    const ContentFile* cube = nullptr;
+    for (const auto& [bundle, file] : everyFile())
+        if (file->name == "Skies\\Arena.dx.cub") cube = file;
+    ASSERT_NE(cube, nullptr);
+    engine::SkyCubeFile sky;
+    std::string error;
+    ASSERT_TRUE(engine::readSkyCubeFile(cube->bytes, sky, &error)) << error;
+    ASSERT_FALSE(sky.frames.empty());
+    // The top face (4): its darkest texel is the evening's sky, its brightest a star. A side
+    // face's (0) lowest panel row is the horizon's glow, far brighter than the zenith.
+    const auto brightness = [](const std::uint8_t* bgra) { return bgra[0] + bgra[1] + bgra[2]; };
+    const engine::TextureFileImage& top = sky.frames[0].faces[4].panels[5].image;
+    ASSERT_FALSE(top.levels.empty());
+    ASSERT_EQ(top.formatCode, static_cast<std::uint32_t>(engine::CodeArgb8888));
+    const std::vector<std::uint8_t>& texels = top.levels[0].bytes;
+    int darkest = 3 * 255, brightest = 0;
+    for (std::size_t i = 0; i + 4 <= texels.size(); i += 4) {
+        darkest = std::min(darkest, brightness(&texels[i]));
+        brightest = std::max(brightest, brightness(&texels[i]));
+    }
+    EXPECT_LT(darkest, 3 * 80) << "the zenith is dark";
+    EXPECT_GT(brightest, 3 * 200) << "stars shine in it";
+    const engine::TextureFileImage& side = sky.frames[0].faces[0].panels[12].image;
+    ASSERT_FALSE(side.levels.empty());
+    const std::vector<std::uint8_t>& glow = side.levels[0].bytes;
+    EXPECT_GT(brightness(&glow[glow.size() / 2]), darkest + 3 * 50) << "the horizon glows";
 }
 
 // Pairs (a, b) of nodes whose posing turns a's axis along the line from one to the other:

@@ -141,13 +141,15 @@ protected:
         }
         return reduced(p);
     }
-    // A copy of the program beside a data folder of its own holding the common archive.
+    // A copy of the program beside a data folder of its own holding the common and sound
+    // archives.
     fs::path gameFolder() {
         const fs::path game = work / "game";
         fs::create_directories(game / "data");
         fs::copy_file(KESTRUN_PROGRAM, game / "kestrun");
         fs::permissions(game / "kestrun", fs::perms::owner_exec, fs::perm_options::add);
-        fs::copy_file(fs::path(KESTRUN_DATA) / "Common.pak", game / "data" / "Common.pak");
+        for (const char* archive : {"Common.pak", "Sound.pak"})
+            fs::copy_file(fs::path(KESTRUN_DATA) / archive, game / "data" / archive);
         return game;
     }
     Picture changedValley(const std::vector<std::pair<std::string, std::string>>& changes);
@@ -305,6 +307,50 @@ TEST_F(TrackPicture, ADamagedTrackEndsTheStartWithAMessage) {
         .write(reinterpret_cast<const char*>(pak.data()), std::streamsize(pak.size()));
     EXPECT_EQ(run(quoted((game / "kestrun").string()) + " Valley", log), 1);
     EXPECT_NE(readLog(log).find("Valley"), std::string::npos) << readLog(log);
+}
+
+// Each archive every track needs, gone, cut short or zeroed: the start ends with a message
+// naming the archive, not a silent or half-drawn game.
+TEST_F(TrackPicture, AMissingOrDamagedCommonArchiveEndsTheStartNamingIt) {
+    const fs::path game = gameFolder();
+    fs::copy_file(fs::path(KESTRUN_DATA) / "Valley.pak", game / "data" / "Valley.pak");
+    struct Damage {
+        const char* name;
+        void (*apply)(const fs::path& archive);
+    };
+    const Damage damages[] = {
+        {"missing", [](const fs::path& a) { fs::remove(a); }},
+        {"truncated",
+         [](const fs::path& a) {
+             std::vector<std::uint8_t> b = readBytes(a);
+             b.resize(b.size() / 2);
+             std::ofstream(a, std::ios::binary)
+                 .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+         }},
+        {"zeroed",
+         [](const fs::path& a) {
+             const std::vector<char> zeros(readBytes(a).size(), 0);
+             std::ofstream(a, std::ios::binary).write(zeros.data(), std::streamsize(zeros.size()));
+         }},
+    };
+    for (const char* archive : {"Common.pak", "Sound.pak"})
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(std::string(archive) + " " + damage.name);
+            const fs::path path = game / "data" / archive, log = work / "archive.log";
+            const std::vector<std::uint8_t> kept = readBytes(path);
+            damage.apply(path);
+            // A start that gets through ends after its first picture.
+            const std::string shot = quoted((work / "archive.tga").string());
+            EXPECT_EQ(
+                run(quoted((game / "kestrun").string()) + " --screenshot " + shot + " --frames 1 Valley",
+                    log),
+                1)
+                << readLog(log);
+            EXPECT_NE(readLog(log).find(std::string(archive) + " is missing or damaged"), std::string::npos)
+                << readLog(log);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(kept.data()), std::streamsize(kept.size()));
+        }
 }
 
 } // namespace
