@@ -6,6 +6,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
 #include "engine/pc/xbox_control_interface.h"
+#include "engine/physics/physics_rigid_body_particle.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/key_events.h"
@@ -73,6 +74,7 @@ protected:
         controls.update(Step, 0);
         root.tick(Step);
     }
+    static engine::Vec3 velocityOf(const QvVehicle& v) { return v.body()->velocity; }
     static float heading(const QvVehicle& v) { return std::atan2(v.forwardAxis.x, v.forwardAxis.z); }
     // The heading's change while the key is held for the time (positive: to the right).
     float turnWhileHeld(test::Keyboard& keys, SDL_Scancode key, float seconds) {
@@ -142,7 +144,15 @@ TEST_F(AircraftKeys, EachAircraftLeavesTheGroundOnItsKeysAndTurnsBothWaysOnTheTr
             EXPECT_GT(climbed, Clear) << "fastest " << fastest << " ft/s";
             keys.hold(SDL_SCANCODE_UP, false);
             if (f.rotate != SDL_SCANCODE_UNKNOWN) keys.hold(f.rotate, false);
-            if (!f.turnsOnTheGround) expectTurns(keys);
+            if (f.turnsOnTheGround) continue;
+            expectTurns(keys);
+            // The stick forward flies it nose first.
+            keys.hold(SDL_SCANCODE_Q, true);
+            for (int n = 0; n < 60; ++n)
+                step();
+            keys.hold(SDL_SCANCODE_Q, false);
+            const float ahead = v.forwardAxis.x * velocityOf(v).x + v.forwardAxis.z * velocityOf(v).z;
+            EXPECT_GT(ahead, 10.0f) << "Q flies the helicopter forward";
         }
 }
 
