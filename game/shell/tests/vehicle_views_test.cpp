@@ -1,21 +1,26 @@
 // The player's views of the content's own vehicles on both tracks, headless: the
-// helmet camera's eye is in the driver's helmet and looks ahead.
+// helmet camera's eye is in the driver's helmet and looks ahead; the camera keys keep the follow view out of
+// the car and over the ground.
 #include "engine/anim/motocross_rider.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/matrix4.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
+#include "engine/pc/xbox_control_interface.h"
+#include "engine/physics/ray_collision_object.h"
 #include "engine/race/game/qv_camera_controller.h"
 #include "engine/race/game/qv_first_person_camera.h"
 #include "engine/race/simple_follow_camera.h"
 #include "engine/render/camera.h"
 #include "engine/world/velmiran_object.h"
 #include "game/shell/qv_world.h"
+#include "game/shell/tests/key_events.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_car.h"
 #include "platform/os/random.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,12 +42,17 @@ float dot(const Vec3& a, const Vec3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// The point in the vehicle's model frame.
-Vec3 inModel(const QvVehicle& v, const Vec3& p) {
-    const Vec3 d{p.x - v.worldPosition.x, p.y - v.worldPosition.y, p.z - v.worldPosition.z, 0};
-    const auto& m = v.modelMatrix.m;
+// The point in a rigid frame (rows: the axes, then the origin).
+Vec3 inFrame(const engine::Matrix4& frame, const Vec3& p) {
+    const auto& m = frame.m;
+    const Vec3 d{p.x - m[3][0], p.y - m[3][1], p.z - m[3][2], 0};
     return Vec3{d.x * m[0][0] + d.y * m[0][1] + d.z * m[0][2], d.x * m[1][0] + d.y * m[1][1] + d.z * m[1][2],
                 d.x * m[2][0] + d.y * m[2][1] + d.z * m[2][2], 1};
+}
+
+// The point in the vehicle's model frame.
+Vec3 inModel(const QvVehicle& v, const Vec3& p) {
+    return inFrame(v.modelMatrix, p);
 }
 
 class VehicleViews : public ::testing::Test {
@@ -73,6 +83,7 @@ protected:
         setup.vehicle = kind.name;
         setup.opponents = 0;
         setup.computerDrivesPlayer = !kind.flies;
+        if (keys) world->controls = &controls;
         std::string error;
         const bool ok = world->load(setup, &root, nullptr, nullptr, nullptr, error);
         EXPECT_TRUE(ok) << error;
@@ -80,12 +91,23 @@ protected:
     }
     void run(float seconds) {
         for (float t = 0; t < seconds; t += Step)
-            root.tick(Step);
+            step();
+    }
+    // Input, then the tree's step, as a frame of the game.
+    void step() {
+        if (keys) {
+            controls.pollConnections();
+            controls.update(Step, 0);
+        }
+        root.tick(Step);
     }
 
     engine::test::FileSystemFixture files;
     engine::VirtualNetwork bus{true};
     engine::GameObject root{true};
+    pc::XboxControlInterface controls{nullptr};
+    // The keyboard drives the player's input.
+    bool keys = false;
     QvWorld* world = nullptr;
 };
 
@@ -128,6 +150,48 @@ TEST_F(VehicleViews, TheHelmetCameraLooksAheadFromTheDriversHeadInEveryVehicle) 
                     EXPECT_GT(eye.y - hips.y, 1.5f);
                     EXPECT_LT(eye.y - hips.y, 3.0f);
                 }
+            }
+        }
+}
+
+// The camera-down key held while a computer drives each car on both tracks: the view stops at the
+// ground, whether the ground is the terrain or a model (the stadium's floor), and the eye never enters
+// the car.
+TEST_F(VehicleViews, TheCameraDownKeyNeverTakesTheEyeIntoTheCarOrUnderTheGround) {
+    keys = test::setUpDrivingKeys(controls);
+    if (!keys) GTEST_SKIP() << "no input layer";
+    // Lower than any view from behind the car can look up at it from on the ground.
+    const float LowestPitch = -0.6f;
+    for (const char* track : Tracks)
+        for (const QvVehicleKind& kind : QvVehicleKinds) {
+            if (kind.flies) continue;
+            {
+                SCOPED_TRACE(std::string(kind.name) + " on " + track);
+                if (!load(track, kind)) continue;
+                engine::QvCameraController& cameras = *world->cameraController();
+                const QvVehicle& v = *world->playerVehicle();
+                const engine::Camera& view = *cameras.camera;
+                run(0.5f);
+                test::Keyboard held;
+                held.hold(SDL_SCANCODE_KP_2, true);
+                float lowest = 10.0f;
+                for (int n = 0; n < 30 * 5; ++n) {
+                    step();
+                    if (cameras.current != static_cast<engine::CameraBehavior*>(cameras.chase)) continue;
+                    lowest = std::min(lowest, cameras.chase->pitch);
+                    // Inside the box round the car's body, in the body's own frame.
+                    Vec3 centre, half;
+                    engine::Matrix4 frame;
+                    ASSERT_NE(v.mesh(), nullptr);
+                    ASSERT_TRUE(v.mesh()->rootBox(&centre, &half, &frame));
+                    const Vec3 eye = inFrame(frame, view.position);
+                    const bool inCar = std::fabs(eye.x - centre.x) < half.x &&
+                                       std::fabs(eye.y - centre.y) < half.y &&
+                                       std::fabs(eye.z - centre.z) < half.z;
+                    ASSERT_FALSE(inCar) << "frame " << n << ": the eye is in the car at " << eye.x << ", "
+                                        << eye.y << ", " << eye.z;
+                }
+                EXPECT_GT(lowest, LowestPitch) << "the view went under the ground";
             }
         }
 }
