@@ -194,6 +194,48 @@ TEST_F(FollowLaw, TheCameraEndsEveryStepAboveTheGround) {
     EXPECT_EQ(law.heldAtMinimumHeight, 1) << "the raw pose sat at the clearance";
 }
 
+// Two cameras follow the same drive, one of them with a slow position filter that lets the vehicle run
+// up on it when it stops: where nothing holds a camera, its look target does not depend on how near the
+// filter has it.
+TEST(FollowLook, TheLookTargetDoesNotDependOnHowNearTheFilterHoldsTheCamera) {
+    test::TestGround ground;
+    test::FollowedVehicle vehicle;
+    Camera views[2] = {Camera{false}, Camera{false}};
+    QvFollowCamera cameras[2];
+    const std::uint32_t bit = interfaceRegistry().getBit("CameraInterface", true);
+    for (int i = 0; i < 2; ++i) {
+        views[i].setScreen(4.0f / 3.0f, 640, 480);
+        views[i].setClipPlanes(1.0f, 2000.0f);
+        cameras[i].setCamera(&views[i]);
+        cameras[i].init(Vec3{0, 0, 0, 1}, nullptr, 0.55f, nullptr, FltMax, 0.6f, 2.0f, nullptr, 0, &ground);
+        FollowPreset p = chasePreset("Chase");
+        p.filterThisPreset = 1;
+        p.lookFilters = Vec3{0.2f, 0.2f, 0.2f, 0};
+        p.positionFilters = i == 0 ? Vec3{0.05f, 0.05f, 0.05f, 0} : Vec3{1.5f, 1.5f, 1.5f, 0};
+        cameras[i].growPresets(1);
+        cameras[i].preset(0) = p;
+        cameras[i].selectPreset(0);
+        cameras[i].bindInterface(bit, vehicle.queryInterface(bit));
+        cameras[i].activateBehavior(0);
+    }
+    float nearest = 1e9f;
+    float z = 0;
+    for (int step = 0; step < 90; ++step) {
+        // 40 ft/s for a second and a half, then standing.
+        const float speed = step < 45 ? 40.0f : 0.0f;
+        z += speed / 30;
+        vehicle.place(Vec3{0, 1, z, 1}, Vec3{0, 0, 1, 0}, speed);
+        for (QvFollowCamera& c : cameras)
+            c.tick(1.0f / 30);
+        const Vec3& slow = views[1].position;
+        nearest = std::min(nearest, std::hypot(slow.x, slow.y - 1, slow.z - z));
+        ASSERT_NEAR(cameras[1].lookPoint().x, cameras[0].lookPoint().x, 1e-3f) << "step " << step;
+        ASSERT_NEAR(cameras[1].lookPoint().y, cameras[0].lookPoint().y, 1e-3f) << "step " << step;
+        ASSERT_NEAR(cameras[1].lookPoint().z, cameras[0].lookPoint().z, 1e-3f) << "step " << step;
+    }
+    EXPECT_LT(nearest, cameras[1].distance - 1.0f) << "the slow camera was never held near";
+}
+
 // A wall 40 ft wide and 20 high across z = -10, facing the vehicle at the origin, of the
 // collision types given, in a zone of its own.
 class WallBehind : public testing::Test {
