@@ -196,5 +196,71 @@ TEST_F(VehicleViews, TheCameraDownKeyNeverTakesTheEyeIntoTheCarOrUnderTheGround)
         }
 }
 
+// The distance from the point to the box round a vehicle's body.
+float gapToBody(const QvVehicle& v, const Vec3& p) {
+    Vec3 centre, half;
+    engine::Matrix4 frame;
+    if (!v.mesh() || !v.mesh()->rootBox(&centre, &half, &frame)) return 1e9f;
+    const Vec3 q = inFrame(frame, p);
+    const float dx = std::max(0.0f, std::fabs(q.x - centre.x) - half.x);
+    const float dy = std::max(0.0f, std::fabs(q.y - centre.y) - half.y);
+    const float dz = std::max(0.0f, std::fabs(q.z - centre.z) - half.z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The first picture of a full grid shows the player's own vehicle: it is in the picture, and no other
+// vehicle stands at the eye or between the eye and it.
+TEST_F(VehicleViews, TheFirstViewOfAFullGridShowsThePlayersVehicle) {
+    for (const char* track : Tracks)
+        for (const QvVehicleKind& kind : QvVehicleKinds) {
+            if (kind.flies) continue;
+            SCOPED_TRACE(std::string(kind.name) + " on " + track);
+            unload();
+            world = new QvWorld();
+            world->cameraWithoutPicture = true;
+            RaceSetup setup;
+            setup.track = track;
+            setup.vehicle = kind.name;
+            std::string error;
+            ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+            ASSERT_EQ(world->vehicles().size(), 6u);
+            step();
+            const engine::Camera& view = *world->cameraController()->camera;
+            const QvVehicle& me = *world->playerVehicle();
+            const auto& m = view.viewProjection.m;
+            const Vec3& at = me.worldPosition;
+            float clip[4];
+            for (int i = 0; i < 4; ++i)
+                clip[i] = at.x * m[0][i] + at.y * m[1][i] + at.z * m[2][i] + m[3][i];
+            ASSERT_GT(clip[3], 0.0f) << "the player's vehicle is behind the eye";
+            EXPECT_LE(std::fabs(clip[0] / clip[3]), 1.0f);
+            EXPECT_LE(std::fabs(clip[1] / clip[3]), 1.0f);
+            for (const QvVehicle* other : world->vehicles()) {
+                if (other == &me) continue;
+                EXPECT_GT(gapToBody(*other, view.position), 3.0f) << "another vehicle is at the eye";
+                // Along the sight line to the middle of the player's vehicle.
+                Vec3 centre, half;
+                engine::Matrix4 frame;
+                ASSERT_TRUE(me.mesh()->rootBox(&centre, &half, &frame));
+                const Vec3 mid{frame.m[3][0] + centre.x * frame.m[0][0] + centre.y * frame.m[1][0] +
+                                   centre.z * frame.m[2][0],
+                               frame.m[3][1] + centre.x * frame.m[0][1] + centre.y * frame.m[1][1] +
+                                   centre.z * frame.m[2][1],
+                               frame.m[3][2] + centre.x * frame.m[0][2] + centre.y * frame.m[1][2] +
+                                   centre.z * frame.m[2][2],
+                               1};
+                float nearest = 1e9f;
+                for (int k = 0; k <= 40; ++k) {
+                    const float t = float(k) / 40;
+                    const Vec3 p{view.position.x + (mid.x - view.position.x) * t,
+                                 view.position.y + (mid.y - view.position.y) * t,
+                                 view.position.z + (mid.z - view.position.z) * t, 1};
+                    nearest = std::min(nearest, gapToBody(*other, p));
+                }
+                EXPECT_GT(nearest, 0.0f) << "another vehicle stands between the eye and the player's";
+            }
+        }
+}
+
 } // namespace
 } // namespace game
