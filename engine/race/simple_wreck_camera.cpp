@@ -14,8 +14,6 @@ namespace engine {
 namespace {
 
 constexpr float DegreesToRadians = 0.01745329f;
-// The eye's least distance from a vehicle of the group, as a share of the framing's nearest distance.
-constexpr float KeepOutShare = 0.6f;
 // The picture's height as a share of its width on the widest screen (16:9).
 constexpr float WidestHeightShare = 0.5625f;
 
@@ -290,8 +288,9 @@ void SimpleWreckCamera::deactivateBehavior() {
 
 bool SimpleWreckCamera::keepOutOfVehicles(Vec3& position) const {
     // The filters carry the eye from the view before in a straight line, and a vehicle thrown back
-    // toward it runs into it: the eye keeps a share of the nearest distance from every vehicle.
-    const float radius = minDistance * KeepOutShare;
+    // toward it runs into it: the eye keeps the framing's nearest distance from every vehicle's origin
+    // (which sits low in a tall vehicle and forward in a long one).
+    const float radius = minDistance;
     bool moved = false;
     for (const CameraInterface* m : members) {
         if (m->kind != CameraInterface::KindVehicle) continue;

@@ -262,5 +262,47 @@ TEST_F(VehicleViews, TheFirstViewOfAFullGridShowsThePlayersVehicle) {
         }
 }
 
+// Every vehicle wrecks at speed under its computer driver, on both tracks: from the hand-over on, the
+// wreck camera's eye keeps out of it and it stays in the picture.
+TEST_F(VehicleViews, TheWreckCameraKeepsOutOfTheVehicleAndTheVehicleInThePicture) {
+    for (const char* track : Tracks)
+        for (const QvVehicleKind& kind : QvVehicleKinds) {
+            SCOPED_TRACE(std::string(kind.name) + " on " + track);
+            unload();
+            world = new QvWorld();
+            world->cameraWithoutPicture = true;
+            RaceSetup setup;
+            setup.track = track;
+            setup.vehicle = kind.name;
+            setup.opponents = 0;
+            setup.computerDrivesPlayer = true;
+            std::string error;
+            ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+            engine::QvCameraController& cameras = *world->cameraController();
+            QvVehicle& v = *world->playerVehicle();
+            const engine::Camera& view = *cameras.camera;
+            for (int n = 0; n < 30 * 6 && cameras.current != cameras.wreck; ++n)
+                step();
+            if (cameras.current != cameras.wreck) v.enterCrashState(QvVehicle::CrashWrecked);
+            int shown = 0;
+            for (int n = 0; n < 60; ++n) {
+                step();
+                if (cameras.current != cameras.wreck) continue;
+                ++shown;
+                EXPECT_GT(gapToBody(v, view.position), 0.0f)
+                    << "frame " << n << ": the eye is in the vehicle";
+                const auto& m = view.viewProjection.m;
+                const Vec3& at = v.worldPosition;
+                float clip[4];
+                for (int i = 0; i < 4; ++i)
+                    clip[i] = at.x * m[0][i] + at.y * m[1][i] + at.z * m[2][i] + m[3][i];
+                EXPECT_TRUE(clip[3] > 0.0f && std::fabs(clip[0] / clip[3]) <= 1.0f &&
+                            std::fabs(clip[1] / clip[3]) <= 1.0f)
+                    << "frame " << n << ": the vehicle left the picture";
+            }
+            EXPECT_GT(shown, 10) << "the wreck camera was not shown";
+        }
+}
+
 } // namespace
 } // namespace game
