@@ -1,7 +1,7 @@
 // The player flies the content's aircraft with the keyboard alone, on both tracks: key events go into the
 // input layer as the window would hand them over, through the race set's driving keys to the pad, the
 // controller preset's buttons and the player to the aircraft. Each leaves the ground on its keys and turns
-// both ways on the trigger keys.
+// both ways on the trigger keys, and rolls to the left on the left key.
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
@@ -32,6 +32,8 @@ struct Flight {
     SDL_Scancode rotate;
     float rotateSpeed;
     bool turnsOnTheGround;
+    // Only the take-off in the stadium: its walls stand too near for more.
+    bool onlyTakesOffInTheStadium;
 };
 
 // The biplane's speed for lifting the nose (ft/s).
@@ -109,8 +111,8 @@ protected:
 
 TEST_F(AircraftKeys, EachAircraftLeavesTheGroundOnItsKeysAndTurnsBothWaysOnTheTriggerKeys) {
     const Flight flights[] = {
-        {"Biplane", SDL_SCANCODE_E, RotateAt, true},
-        {"Helicopter", SDL_SCANCODE_UNKNOWN, 0.0f, false},
+        {"Biplane", SDL_SCANCODE_E, RotateAt, true, true},
+        {"Helicopter", SDL_SCANCODE_UNKNOWN, 0.0f, false, false},
     };
     for (const char* track : {"Valley", "Arena"})
         for (const Flight& f : flights) {
@@ -144,6 +146,15 @@ TEST_F(AircraftKeys, EachAircraftLeavesTheGroundOnItsKeysAndTurnsBothWaysOnTheTr
             EXPECT_GT(climbed, Clear) << "fastest " << fastest << " ft/s";
             keys.hold(SDL_SCANCODE_UP, false);
             if (f.rotate != SDL_SCANCODE_UNKNOWN) keys.hold(f.rotate, false);
+            if (f.onlyTakesOffInTheStadium && std::string(track) == "Arena") continue;
+            // Left rolls it to the left: the up axis leans further to the left of the heading.
+            const auto lean = [&v] { return v.upAxis.x * v.forwardAxis.z - v.upAxis.z * v.forwardAxis.x; };
+            const float before = lean();
+            keys.hold(SDL_SCANCODE_LEFT, true);
+            for (int n = 0; n < 10; ++n)
+                step();
+            keys.hold(SDL_SCANCODE_LEFT, false);
+            EXPECT_LT(lean() - before, -0.02f) << "Left did not roll it left";
             if (f.turnsOnTheGround) continue;
             expectTurns(keys);
             // The stick forward flies it nose first.
