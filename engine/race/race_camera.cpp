@@ -172,7 +172,7 @@ int RaceCamera::tick(float dt) {
         lookDirectionFilter->set(&T.forward, nullptr, nullptr);
         upFilter->set(&T.up, nullptr, nullptr);
     }
-    keepLookInProportion(lookTargetNow, B, C);
+    if (rayHit) keepLookInProportion(lookTargetNow, B, C);
     lookPoint_ = lookTargetNow;
     camera->setPose(&C, nullptr, nullptr, nullptr, &fov);
     camera->lookAt(lookTargetNow, UnitY);

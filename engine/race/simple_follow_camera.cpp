@@ -26,6 +26,8 @@ namespace {
 // The button sub-kind of the binding lookups.
 constexpr std::int32_t ButtonSubKind = 10;
 constexpr std::size_t MaxFileName = 127;
+// A surface whose normal rises more steeply than this is a floor to the camera (slopes up to 45 degrees).
+constexpr float FloorNormalY = 0.7f;
 
 // Time constants that are not positive keep the filter's own: a preset's zero means no
 // setting, and the filter would refuse it anyway.
@@ -315,6 +317,9 @@ void SimpleFollowCamera::unbindAll() {
 
 std::int32_t SimpleFollowCamera::keepClear(Vec3& position, const Vec3& reference, std::int32_t allowLift,
                                            std::int32_t trackHeight, float c) {
+    // A floor that is a model (a stadium's) holds the camera as the terrain does: the player cannot
+    // push it on down through the floor and round under the vehicle.
+    bool onFloor = false;
     if (ray) {
         Vec3 start = rayHit ? safePoint : reference;
         rayHit = 0;
@@ -338,9 +343,11 @@ std::int32_t SimpleFollowCamera::keepClear(Vec3& position, const Vec3& reference
                 query->gatherNearby(ray, SearchBothMethods);
                 ray->collideWithCandidates(query.get(), 1);
             }
-            if (rayHit)
+            if (rayHit) {
                 position = Vec3{hitPoint.x + hitNormal.x * 2 * c, hitPoint.y + hitNormal.y * 2 * c,
                                 hitPoint.z + hitNormal.z * 2 * c, hitPoint.w};
+                onFloor = hitNormal.y > FloorNormalY;
+            }
         }
     }
     if (terrain) {
@@ -351,10 +358,10 @@ std::int32_t SimpleFollowCamera::keepClear(Vec3& position, const Vec3& reference
             if (trackHeight) heldAtMinimumHeight = 1;
             if (!allowLift) return 0;
             position.y = ground.y + c;
-        } else if (trackHeight) {
-            heldAtMinimumHeight = 0;
+            return 1;
         }
     }
+    if (trackHeight) heldAtMinimumHeight = onFloor ? 1 : 0;
     return 1;
 }
 

@@ -143,8 +143,9 @@ protected:
     // on a cut the filters snapped to the raw pose, which is then shown.
     void smoothPose(Vec3& position, Vec3& look, float& fov, float dt, const Vec3& body);
     void snapPose(const Vec3& position, const Vec3& look, float fov);
-    // A camera held nearer than its distance (by a wall, the ground or the filters) looks
-    // nearer in proportion, so the vehicle stays where the view had it.
+    // A camera that a model holds nearer than its distance looks nearer in proportion, so that the
+    // vehicle stays in the picture (looking as far ahead from a wall a few feet behind it would leave
+    // the vehicle below the picture). Elsewhere the look target is the law's own.
     void keepLookInProportion(Vec3& look, const Vec3& body, const Vec3& position) const;
     // The ray of both cameras: made once, moved into the node, switched off.
     void makeRay(const Vec3& start, SearchNode* node);

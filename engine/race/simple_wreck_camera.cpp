@@ -14,6 +14,8 @@ namespace engine {
 namespace {
 
 constexpr float DegreesToRadians = 0.01745329f;
+// The picture's height as a share of its width on the widest screen (16:9).
+constexpr float WidestHeightShare = 0.5625f;
 
 bool isZero(const Vec3& v) {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
@@ -284,6 +286,60 @@ void SimpleWreckCamera::deactivateBehavior() {
     CameraBehavior::deactivateBehavior();
 }
 
+bool SimpleWreckCamera::keepOutOfVehicles(Vec3& position) const {
+    // The filters carry the eye from the view before in a straight line, and a vehicle thrown back
+    // toward it runs into it: the eye keeps the framing's nearest distance from every vehicle's origin
+    // (which sits low in a tall vehicle and forward in a long one).
+    const float radius = minDistance;
+    bool moved = false;
+    for (const CameraInterface* m : members) {
+        if (m->kind != CameraInterface::KindVehicle) continue;
+        Vec3 d;
+        sub3(d, position, m->position);
+        const float l = length3(d);
+        if (!(l < radius)) continue;
+        Vec3 u = Vec3{viewDirection.x, viewDirection.y, viewDirection.z, 0};
+        if (l > 1e-3f) scale3(u, d, 1.0f / l);
+        position = along(m->position, u, radius);
+        position.w = 1.0f;
+        moved = true;
+    }
+    return moved;
+}
+
+void SimpleWreckCamera::keepVehicleInView(const Vec3& position, Vec3& look, float fov) const {
+    const CameraInterface* vehicle = nullptr;
+    for (const CameraInterface* m : members)
+        if (m->kind == CameraInterface::KindVehicle) {
+            vehicle = m;
+            break;
+        }
+    if (!vehicle) return;
+    Vec3 toLook, toVehicle;
+    sub3(toLook, look, position);
+    sub3(toVehicle, vehicle->position, position);
+    const float lookLength = length3(toLook), vehicleLength = length3(toVehicle);
+    if (!(lookLength > 1e-3f) || !(vehicleLength > 1e-3f)) return;
+    scale3(toLook, toLook, 1.0f / lookLength);
+    scale3(toVehicle, toVehicle, 1.0f / vehicleLength);
+    // Within most of the picture's half height, on the widest screen the view is drawn on.
+    const float limit = std::atan(std::tan(fov * 0.5f * DegreesToRadians) * WidestHeightShare) * 0.8f;
+    const float c = std::clamp(dot3(toLook, toVehicle), -1.0f, 1.0f);
+    if (std::acos(c) <= limit) return;
+    // The look turned toward the vehicle until it is at the limit.
+    Vec3 across{toLook.x - toVehicle.x * c, toLook.y - toVehicle.y * c, toLook.z - toVehicle.z * c, 0};
+    const float a = length3(across);
+    if (a > 1e-4f)
+        scale3(across, across, 1.0f / a);
+    else
+        across = Vec3{0, 0, 0, 0};
+    const float cl = std::cos(limit), sl = std::sin(limit);
+    const Vec3 direction{toVehicle.x * cl + across.x * sl, toVehicle.y * cl + across.y * sl,
+                         toVehicle.z * cl + across.z * sl, 0};
+    look = Vec3{position.x + direction.x * vehicleLength, position.y + direction.y * vehicleLength,
+                position.z + direction.z * vehicleLength, 1.0f};
+}
+
 std::int32_t SimpleWreckCamera::constrainPosition(Vec3&, const Vec3&, std::int32_t, std::int32_t) {
     return 1;
 }
@@ -359,6 +415,8 @@ int SimpleWreckCamera::tick(float dt) {
         fov = fovFilter.update(fov, dt);
         constrainPosition(P, reference, 1, 0);
     }
+    if (keepOutOfVehicles(P)) constrainPosition(P, reference, 1, 0);
+    keepVehicleInView(P, look, fov);
     camera->setPose(&P, nullptr, nullptr, nullptr, &fov);
     camera->lookAt(look, UnitY);
     return CameraBehavior::tick(dt);

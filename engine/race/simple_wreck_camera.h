@@ -97,6 +97,10 @@ private:
     // The motion rule: the group's velocity when faster than the threshold, else the last
     // such velocity (the leader's forward axis when there never was one).
     bool keepMotion(Vec3& velocity, float squaredThreshold);
+    // The eye moved out from any vehicle of the group it came too near; true when it was.
+    bool keepOutOfVehicles(Vec3& position) const;
+    // The look turned toward the group's first vehicle when that would leave the picture.
+    void keepVehicleInView(const Vec3& position, Vec3& look, float fov) const;
     Vec3 filteredLook() const;
     Vec3 filteredPosition() const;
 };

@@ -1,7 +1,8 @@
 // The controls of a race: the keyboard's driving keys, which the race set takes where the
 // settings keep no key of their own (arrows or W, A, S, D to steer, accelerate and brake, Space
-// the hand brake, Q and E to lean, P to pause, C to change the camera, B to look back, V for
-// the thrill camera, the keypad to move the camera), and the pad
+// the hand brake, Q and E to lean, Z and X the triggers (the aircraft's rudder and pedals), P to
+// pause, C to change the camera, B to look back, V for the thrill camera, the keypad to move the
+// camera), and the pad
 // buttons of a controller preset, which bind the 80 game actions to the pad's buttons.
 #pragma once
 
@@ -33,6 +34,8 @@ inline constexpr DrivingKey DrivingKeys[] = {
     {5, 0x39, 0},     // hand brake: Space
     {16, 0x10, 0},    // lean forward: Q
     {17, 0x12, 0},    // lean back: E
+    {10, 0x2C, 0},    // the aircraft's left trigger (biplane rudder left, helicopter pedal), the clutch: Z
+    {11, 0x2D, 0},    // the aircraft's right trigger (the other rudder or pedal): X
     {12, 0x01, 0x19}, // pause: Esc (which ends the game first), P
     {13, 0x2E, 0x21}, // change camera: C, F
     {9, 0x30, 0},     // look back: B

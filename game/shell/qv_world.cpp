@@ -444,7 +444,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
         auto* player = new QvPlayer(human && !driven ? QvPlayer::LocalHuman : QvPlayer::ComputerDriver);
         playersNode_->addChild(player, engine::EventAll);
         if (controls) player->setControlInterface(controls);
-        if (human && !driven)
+        // The player keeps the keyboard and pad for the camera when a computer drives.
+        if (human)
             player->setup(1, 0.2f, 0, 1);
         else
             player->setup(2, 0.0f, -1, human ? 1 : 0);

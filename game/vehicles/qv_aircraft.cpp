@@ -5,6 +5,7 @@
 #include "engine/core/math/matrix4.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/pc/control_interface.h"
 #include "engine/pc/joystick_device.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/collision_model.h"
@@ -360,11 +361,17 @@ void QvAircraft::updatePilotRecords() {
     rider.bodyBoxVectorCount = 2;
 }
 
-float QvAircraft::actionValue(const engine::PlayerInput& input, int action) {
-    return input.controls ? input.controls[action].value : 0.0f;
+float QvAircraft::actionValue(const engine::PlayerInput& input, int action) const {
+    if (!input.controls) return 0.0f;
+    // The entries are the pad's controls, not the actions: the bindings say which is which.
+    const auto* p = dynamic_cast<const engine::Player*>(player);
+    const pc::ControlInterface* controls = p ? p->controlInterface() : nullptr;
+    const int index =
+        controls ? controls->getBinding({action, engine::InputKindController, 10, input.port}) : action;
+    return index >= 0 && index < engine::Player::ControlCount ? input.controls[index].value : 0.0f;
 }
 
-void QvAircraft::applyDigitalStick(const engine::PlayerInput& input, float& roll, float& pitch) {
+void QvAircraft::applyDigitalStick(const engine::PlayerInput& input, float& roll, float& pitch) const {
     if (actionValue(input, engine::Player::ActionSteerLeft) != 0.0f)
         roll = 1.0f;
     else if (actionValue(input, engine::Player::ActionSteerRight) != 0.0f)

@@ -89,8 +89,10 @@ public:
     // The first-person eye and the rider's record from the body and the model.
     void updatePilotRecords();
     // The digital buttons that force the stick full over (roll on 0 and 1, pitch on 2 and 3).
-    static void applyDigitalStick(const engine::PlayerInput& input, float& roll, float& pitch);
-    static float actionValue(const engine::PlayerInput& input, int action);
+    void applyDigitalStick(const engine::PlayerInput& input, float& roll, float& pitch) const;
+    // The value of the control the player's bindings put on the action (the action's own entry
+    // without bindings).
+    float actionValue(const engine::PlayerInput& input, int action) const;
     // Whether the body touches anything, and the touched object's collision record (null for
     // the terrain or none).
     bool inCollisionContact() const;

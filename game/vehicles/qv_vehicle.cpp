@@ -3,6 +3,7 @@
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/math/math_random.h"
+#include "engine/core/math/matrix4.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/player_base.h"
@@ -432,7 +433,19 @@ void QvVehicle::onFirstPersonChanged(std::int32_t) {}
 
 void QvVehicle::updateCameraRecord() {
     const engine::PhysicsRigidBodyParticle* b = body();
-    if (!b || !(subscribedMask & cameraPart_.bit)) return;
+    if (!b) return;
+    // The eye in the driver's helmet, where the camera's own offset puts it, looking ahead; from
+    // the frame the model is drawn in this step.
+    engine::FirstPersonCameraInterface& f = firstPersonPart_;
+    Vec3 local = firstPersonOffset, eye;
+    engine::add3(local, local, f.eyeOffset);
+    local.w = 0.0f;
+    engine::transformVector3(eye, local, modelMatrix);
+    engine::add3(f.eyePositionA, worldPosition, eye);
+    f.eyePositionA.w = 1.0f;
+    f.eyeForwardA = forwardAxis;
+    f.eyeUpA = upAxis;
+    if (!(subscribedMask & cameraPart_.bit)) return;
     engine::CameraInterface& c = cameraPart_;
     c.position = worldPosition;
     c.forward = forwardAxis;

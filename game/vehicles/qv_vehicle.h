@@ -235,7 +235,8 @@ public:
     engine::FirstPersonCameraInterface& firstPersonRecord() { return firstPersonPart_; }
     // First person switched on or off.
     virtual void onFirstPersonChanged(std::int32_t on);
-    // Writes the chase camera's record from the body: every step while a camera follows.
+    // Writes the helmet camera's eye every step, and the chase camera's record from the body while a
+    // camera follows.
     virtual void updateCameraRecord();
     VehicleParticlesInterface& particles() { return particlesPart_; }
 

@@ -134,7 +134,7 @@ int QvFollowCamera::tick(float dt) {
     }
 
     filterPose(C, L, fov, dt, B, s);
-    keepLookInProportion(L, B, C);
+    if (rayHit) keepLookInProportion(L, B, C);
     lookPoint_ = L;
     camera->setPose(&C, nullptr, nullptr, nullptr, &fov);
     camera->lookAt(L, UnitY);

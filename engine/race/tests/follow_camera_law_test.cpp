@@ -2,6 +2,7 @@
 // prediction, look-ahead, swing, filters) and the race camera (travel direction, airborne
 // filters, the pitch stabiliser, reversing and looking back).
 #include "engine/race/game/qv_follow_camera.h"
+#include "engine/race/player.h"
 #include "engine/race/race_camera.h"
 
 #include "engine/core/game.h"
@@ -193,6 +194,48 @@ TEST_F(FollowLaw, TheCameraEndsEveryStepAboveTheGround) {
     EXPECT_EQ(law.heldAtMinimumHeight, 1) << "the raw pose sat at the clearance";
 }
 
+// Two cameras follow the same drive, one of them with a slow position filter that lets the vehicle run
+// up on it when it stops: where nothing holds a camera, its look target does not depend on how near the
+// filter has it.
+TEST(FollowLook, TheLookTargetDoesNotDependOnHowNearTheFilterHoldsTheCamera) {
+    test::TestGround ground;
+    test::FollowedVehicle vehicle;
+    Camera views[2] = {Camera{false}, Camera{false}};
+    QvFollowCamera cameras[2];
+    const std::uint32_t bit = interfaceRegistry().getBit("CameraInterface", true);
+    for (int i = 0; i < 2; ++i) {
+        views[i].setScreen(4.0f / 3.0f, 640, 480);
+        views[i].setClipPlanes(1.0f, 2000.0f);
+        cameras[i].setCamera(&views[i]);
+        cameras[i].init(Vec3{0, 0, 0, 1}, nullptr, 0.55f, nullptr, FltMax, 0.6f, 2.0f, nullptr, 0, &ground);
+        FollowPreset p = chasePreset("Chase");
+        p.filterThisPreset = 1;
+        p.lookFilters = Vec3{0.2f, 0.2f, 0.2f, 0};
+        p.positionFilters = i == 0 ? Vec3{0.05f, 0.05f, 0.05f, 0} : Vec3{1.5f, 1.5f, 1.5f, 0};
+        cameras[i].growPresets(1);
+        cameras[i].preset(0) = p;
+        cameras[i].selectPreset(0);
+        cameras[i].bindInterface(bit, vehicle.queryInterface(bit));
+        cameras[i].activateBehavior(0);
+    }
+    float nearest = 1e9f;
+    float z = 0;
+    for (int step = 0; step < 90; ++step) {
+        // 40 ft/s for a second and a half, then standing.
+        const float speed = step < 45 ? 40.0f : 0.0f;
+        z += speed / 30;
+        vehicle.place(Vec3{0, 1, z, 1}, Vec3{0, 0, 1, 0}, speed);
+        for (QvFollowCamera& c : cameras)
+            c.tick(1.0f / 30);
+        const Vec3& slow = views[1].position;
+        nearest = std::min(nearest, std::hypot(slow.x, slow.y - 1, slow.z - z));
+        ASSERT_NEAR(cameras[1].lookPoint().x, cameras[0].lookPoint().x, 1e-3f) << "step " << step;
+        ASSERT_NEAR(cameras[1].lookPoint().y, cameras[0].lookPoint().y, 1e-3f) << "step " << step;
+        ASSERT_NEAR(cameras[1].lookPoint().z, cameras[0].lookPoint().z, 1e-3f) << "step " << step;
+    }
+    EXPECT_LT(nearest, cameras[1].distance - 1.0f) << "the slow camera was never held near";
+}
+
 // A wall 40 ft wide and 20 high across z = -10, facing the vehicle at the origin, of the
 // collision types given, in a zone of its own.
 class WallBehind : public testing::Test {
@@ -265,6 +308,69 @@ TEST_F(WallBehind, OtherModelsDoNotStopTheRay) {
     chase.tick(1.0f / 30);
     EXPECT_EQ(chase.rayHit, 0);
     EXPECT_LT(view.position.z, -15.0f);
+}
+
+// A floor that is a model marked for cameras (a stadium's), 200 ft across at height 0, with no terrain:
+// the player holding the camera down.
+class ModelFloor : public testing::Test {
+protected:
+    void SetUp() override {
+        zone = new SearchNode(true);
+        auto* tree = new QuadTree(Vec3{-100, 0, -100, 1}, Vec3{100, 0, 100, 1}, 8.0f);
+        zone->setStaticSearchMethod(tree);
+        zone->setDynamicSearchMethod(tree);
+        tree->release();
+        const Vec3 corners[4] = {{-100, 0, -100, 1}, {100, 0, -100, 1}, {-100, 0, 100, 1}, {100, 0, 100, 1}};
+        const std::uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
+        ASSERT_EQ(floor.buildFromTriangles(corners, triangles, 2, 4), 1);
+        floor.setTransform(&IdentityMatrix4);
+        floor.typeBits = collisionTypeRegistry().getTypeBit("CAMERACOLLISION");
+        floor.addToSearchNode(zone, SearchStatic, false);
+        view.setScreen(4.0f / 3.0f, 640, 480);
+        view.setClipPlanes(1.0f, 2000.0f);
+        chase.setCamera(&view);
+        chase.init(Vec3{0, 0, 0, 1}, zone, 0.55f, nullptr, FltMax, 0.6f, 2.0f, nullptr, 1, nullptr);
+        FollowPreset behind = chasePreset("Behind");
+        behind.angleX = 0.2f;
+        chase.growPresets(1);
+        chase.preset(0) = behind;
+        chase.selectPreset(0);
+        const std::uint32_t bit = interfaceRegistry().getBit("CameraInterface", true);
+        chase.bindInterface(bit, vehicle.queryInterface(bit));
+        chase.activateBehavior(0);
+    }
+    void TearDown() override {
+        chase.deactivateBehavior();
+        floor.removeFromSearch();
+        zone->release();
+    }
+
+    SearchNode* zone = nullptr;
+    VelmiranCollisionObject floor;
+    Camera view{false};
+    QvFollowCamera chase;
+    test::FollowedVehicle vehicle;
+};
+
+TEST_F(ModelFloor, HoldingTheCameraDownStopsAtTheFloorStandingOrDriving) {
+    for (const float speed : {0.0f, 40.0f}) {
+        SCOPED_TRACE(speed);
+        chase.pitchOffset = 0.0f;
+        chase.activateBehavior(0);
+        vehicle.place(Vec3{0, 1, 0, 1}, Vec3{0, 0, 1, 0}, speed);
+        PlayerInput down;
+        down.axis[3] = 1.0f;
+        float lowest = 1.0f;
+        for (int i = 0; i < 90; ++i) {
+            chase.applyControls(down);
+            chase.tick(1.0f / 30);
+            lowest = std::min(lowest, chase.pitch);
+            ASSERT_GT(view.position.y, 0.0f) << "step " << i << ": under the floor";
+        }
+        EXPECT_EQ(chase.heldAtMinimumHeight, 1) << "the floor holds the camera";
+        EXPECT_GT(lowest, -0.3f) << "the view went on down past the floor";
+        EXPECT_GT(horizontal(view.position, vehicle.camera.position), 6.0f) << "the eye came onto the car";
+    }
 }
 
 TEST(RaceCameraStabilizer, SmallSlopesOfTheNoseAreIgnored) {

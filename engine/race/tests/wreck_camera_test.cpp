@@ -224,6 +224,54 @@ TEST_F(Wreck, AHandOverStartsFromTheControllersLookAndTheCamerasView) {
     EXPECT_NEAR(view.position.x, wreck.positionFilters[0].value(), 1e-5f);
 }
 
+// Whether the point is inside the camera's picture.
+bool inPicture(const Camera& view, const Vec3& p) {
+    const auto& m = view.viewProjection.m;
+    float c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = p.x * m[0][i] + p.y * m[1][i] + p.z * m[2][i] + m[3][i];
+    return c[3] > 0.0f && std::fabs(c[0] / c[3]) <= 1.0f && std::fabs(c[1] / c[3]) <= 1.0f;
+}
+
+// A vehicle alone (an aircraft, whose pilot stays aboard) wrecks at speed with the chase camera close
+// behind it looking far ahead, and bounces back toward the camera or stops dead: from the hand-over on,
+// the eye keeps out of the vehicle and the vehicle stays in the picture.
+TEST_F(Wreck, TheEyeKeepsOutOfTheVehicleAndTheVehicleInThePictureFromTheHandOver) {
+    struct Case {
+        const char* name;
+        float backSpeed;
+    };
+    for (const Case& c : {Case{"bouncing back", 35.0f}, Case{"stopping dead", 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        QvWreckCamera camera;
+        camera.setCamera(&view);
+        initAsTheGame(camera, &ground);
+        test::FollowedVehicle plane;
+        plane.place(Vec3{0, 4, 0, 1}, Vec3{0, 0, 1, 0}, 90);
+        const std::uint32_t bit = interfaceRegistry().getBit("CameraInterface", true);
+        camera.bindInterface(bit, plane.queryInterface(bit));
+        const Vec3 at{0, 9, -16, 1};
+        view.setPose(&at, nullptr, nullptr, nullptr, nullptr);
+        view.setFieldOfView(75);
+        const Vec3 look{0, 6, 60, 1}, positionTimes{0.28f, 0.28f, 0.28f, 1}, lookTimes{0.3f, 0.3f, 0.3f, 1};
+        camera.startWreckView(look, at, positionTimes, lookTimes);
+        camera.activateBehavior(1);
+        float z = 0;
+        for (int i = 0; i < 90; ++i) {
+            const float speed = i < 20 ? c.backSpeed : 0.0f;
+            z -= speed * Step;
+            plane.place(Vec3{0, 4, z, 1}, Vec3{0, 0, 1, 0}, -speed);
+            plane.camera.speed = speed;
+            camera.tick(Step);
+            view.tick(Step);
+            const Vec3 d{view.position.x, view.position.y - 4, view.position.z - z, 0};
+            ASSERT_GT(length3(d), 10.0f) << "step " << i << ": the eye is in the vehicle";
+            ASSERT_TRUE(inPicture(view, plane.camera.position))
+                << "step " << i << ": the vehicle left the picture";
+        }
+    }
+}
+
 TEST_F(Wreck, AMemberWhoseActorGoesTakesTheGroupWithIt) {
     join(vehicle);
     {

@@ -54,6 +54,7 @@ protected:
         world->cameraWithoutPicture = true;
         RaceSetup setup;
         setup.opponents = 0;
+        setup.computerDrivesPlayer = computerDrives;
         std::string error;
         ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
         cameras = world->cameraController();
@@ -83,6 +84,15 @@ protected:
         step(Step);
     }
     engine::SimpleFollowCamera* chase() const { return cameras->chase; }
+    void hold(SDL_Scancode key, float seconds) {
+        test::pushKey(key, true);
+        step(seconds);
+        test::pushKey(key, false);
+        step(Step);
+    }
+
+    // A computer drives the player's car (the game's --ai-player).
+    bool computerDrives = false;
 
     engine::GameObject root{true};
     ShellGame game{root};
@@ -134,6 +144,28 @@ TEST_F(CameraKeys, LookBackAndTheThrillCameraShowWhileHeld) {
     EXPECT_EQ(cameras->current, chase());
     test::pushKey(SDL_SCANCODE_UP, false);
     step(Step);
+}
+
+// A computer drives the player's car: the player's camera keys still work.
+class CameraKeysUnderAComputerDriver : public CameraKeys {
+protected:
+    void SetUp() override {
+        computerDrives = true;
+        CameraKeys::SetUp();
+    }
+};
+
+TEST_F(CameraKeysUnderAComputerDriver, ChangeCameraAndTheKeypadStillMoveTheView) {
+    ASSERT_EQ(cameras->current, chase());
+    const int first = chase()->currentPreset;
+    tap(SDL_SCANCODE_C);
+    EXPECT_TRUE(cameras->current != chase() || chase()->currentPreset != first) << "C changed nothing";
+    for (int n = 0; n < 8 && (cameras->current != chase() || chase()->currentPreset != first); ++n)
+        tap(SDL_SCANCODE_C);
+    ASSERT_EQ(cameras->current, chase());
+    const float yaw = chase()->yawOffset;
+    hold(SDL_SCANCODE_KP_4, 0.5f);
+    EXPECT_NE(chase()->yawOffset, yaw) << "keypad 4 did not turn the view";
 }
 
 } // namespace
