@@ -1,19 +1,30 @@
 // The race's physics step against real time: six vehicles with eight wheel rays each and
-// six 15-part rider ragdolls on a 257 by 257 height field at 115 sub-steps a second, at 1, 2
-// and 4 constraint passes, the riders seated on their vehicles or thrown onto the ground
-// (lying there, every part against the height field). One iteration is one 1/30 s game
-// step; "real_time_x" is the simulated time per wall-clock time, the figure to keep at 100 or
-// more.
+// six drivers, the content's ragdoll of 15 parts each, on a 257 by 257 height field at 115
+// sub-steps a second, at 1, 2 and 4 constraint passes, the drivers seated on their vehicles
+// or thrown onto the ground (lying there, every part against the height field and meeting
+// whatever the game's drivers meet: the ground, the vehicles, each other). One iteration is
+// one 1/30 s game step; "real_time_x" is the simulated time per second of the process's CPU
+// time, the figure to keep at 100 or more at 1 pass and 60 or more at 2.
 #include "engine/race/race_physics_load.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace {
+
+std::string riderPhysics() {
+    std::ifstream in(std::string(KESTRUN_CONTENT) + "/common/riders/mrider.phy");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 void raceLoad(benchmark::State& state) {
     engine::RacePhysicsLoad::Options options;
     options.passes = static_cast<int>(state.range(0));
     options.ridersOnGround = state.range(1) != 0;
+    options.riderPhysics = riderPhysics();
     engine::RacePhysicsLoad load(options);
     if (!load.ready()) {
         state.SkipWithError(load.error().c_str());

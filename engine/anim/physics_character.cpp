@@ -392,6 +392,9 @@ void PhysicsCharacter::gatherNeighbours(float seconds) {
     }
     if (neighbours_.maximumHitCount == 0) neighbours_.allocate(NeighbourCapacity, 0.0f, 0.0f);
     neighbours_.searchExtent = reach + ParticleCollisionConstraint::NeighbourReach;
+    // The zone's moving objects come from a list, all of them, whatever the box: only those
+    // that could reach the ragdoll within the step are kept.
+    neighbours_.reach = neighbours_.searchExtent + ParticleCollisionConstraint::MaxClosingSpeed * seconds;
     neighbours_.usePairRule = 0;
     neighbours_.typeMask = types;
     neighbours_.gatherNearby(&centre, SearchBothMethods);

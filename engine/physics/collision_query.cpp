@@ -272,7 +272,7 @@ void CollisionQuery::admit(CollisionObject& object, SearchableObject* entry, con
         }
         const float d =
             horizontalDistance != 0 ? sphereGapToPointXZ(*other, c, 0) : sphereGapToPoint(*other, c, 0);
-        if (other->hasFlag(CollisionObject::FlagFixedRegistration) && !(d < clearance)) {
+        if ((other->hasFlag(CollisionObject::FlagFixedRegistration) && !(d < clearance)) || d > reach) {
             return;
         }
         hits_[static_cast<std::size_t>(hitCount_++)] = Hit{entry, d};

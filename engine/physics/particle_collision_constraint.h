@@ -46,6 +46,9 @@ public:
     // How far past the part's radius its neighbours are gathered: more than a part moves in
     // a step.
     static constexpr float NeighbourReach = 4.0f;
+    // Faster than anything of a race closes on a part (feet per second): what lies farther
+    // from a ragdoll than it closes in a step is left out of the step's neighbours.
+    static constexpr float MaxClosingSpeed = 1000.0f;
     void solve(float h, std::int32_t firstPass) override;
 
     // Set by solves, cleared only by clearContacts.

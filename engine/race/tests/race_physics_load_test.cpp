@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,17 @@ using engine::RacePhysicsLoad;
 
 constexpr int TenSeconds = 300;
 
-std::uint64_t hashAfterTenSeconds(bool ridersOnGround = false) {
+// The game's drivers: the content's ragdoll.
+RacePhysicsLoad::Options driversOptions(bool ridersOnGround = false) {
+    std::ifstream in(std::string(KESTRUN_CONTENT) + "/common/riders/mrider.phy");
     RacePhysicsLoad::Options options;
+    options.riderPhysics = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     options.ridersOnGround = ridersOnGround;
+    return options;
+}
+
+std::uint64_t hashAfterTenSeconds(bool ridersOnGround = false) {
+    RacePhysicsLoad::Options options = driversOptions(ridersOnGround);
     RacePhysicsLoad load(options);
     EXPECT_TRUE(load.ready()) << load.error();
     for (int i = 0; i < TenSeconds; ++i)
@@ -37,9 +47,9 @@ std::string hex(std::uint64_t value) {
 }
 
 TEST(RacePhysicsLoad, VehiclesDriveAndRidersStayOnThemTouchingTheGround) {
-    RacePhysicsLoad load(RacePhysicsLoad::Options{});
+    RacePhysicsLoad load(driversOptions());
     ASSERT_TRUE(load.ready()) << load.error();
-    EXPECT_EQ(load.bodyCount(), 6 + 6 * RacePhysicsLoad::RiderParts);
+    EXPECT_EQ(load.bodyCount(), 6 + 6 * 15);
     std::vector<engine::Vec3> start;
     for (int i = 0; i < load.vehicleCount(); ++i)
         start.push_back(load.vehicle(i).body()->position);
@@ -76,9 +86,7 @@ TEST(RacePhysicsLoad, VehiclesDriveAndRidersStayOnThemTouchingTheGround) {
 // Thrown off, the riders come to rest on the ground beside the circles, most of their parts
 // against it in a step, while the vehicles drive on.
 TEST(RacePhysicsLoad, ThrownRidersComeToLieOnTheGround) {
-    RacePhysicsLoad::Options options;
-    options.ridersOnGround = true;
-    RacePhysicsLoad load(options);
+    RacePhysicsLoad load(driversOptions(true));
     ASSERT_TRUE(load.ready()) << load.error();
     for (int step = 0; step < 90; ++step)
         load.step();
