@@ -5,6 +5,7 @@
 // whatever the game's drivers meet: the ground, the vehicles, each other). One iteration is
 // one 1/30 s game step; "real_time_x" is the simulated time per second of the process's CPU
 // time, the figure to keep at 100 or more at 1 pass and 60 or more at 2.
+#include "engine/physics/particle_system.h"
 #include "engine/race/race_physics_load.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +43,26 @@ BENCHMARK(raceLoad)
     ->ArgNames({"passes", "on_ground"})
     ->ArgsProduct({{1, 2, 4}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// One game step of the drivers on the ground at the bounds a physics file may ask for (64
+// passes, 1000 sub-steps a second): what the bounds' comment in particle_system.h quotes.
+void raceLoadAtTheBounds(benchmark::State& state) {
+    engine::RacePhysicsLoad::Options options;
+    options.passes = engine::ParticleSystem::MaxIterations;
+    options.subStepsPerSecond = engine::ParticleSystem::MaxSimulationRate;
+    options.ridersOnGround = true;
+    options.riderPhysics = riderPhysics();
+    engine::RacePhysicsLoad load(options);
+    if (!load.ready()) {
+        state.SkipWithError(load.error().c_str());
+        return;
+    }
+    for (int i = 0; i < 10; ++i)
+        load.step();
+    for (auto _ : state)
+        load.step();
+}
+BENCHMARK(raceLoadAtTheBounds)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -129,7 +129,7 @@ int PhysicsCharacter::loadPhysics() {
         partTotal = constraintTotal = forceTotal = 0;
     }
     if (const char* problem = ParticleSystem::steppingProblem(iterations, rate)) {
-        // One step of the character would outlast its frame: refused, as a part of another type is.
+        // Beyond what a step may do at all: refused, as a part of another type is.
         platform::trace(platform::TraceLevel::Error, "Physics", "%s: %s", physicsFileName.c_str(), problem);
         system_ = std::make_unique<ParticleSystem>(this, 1, 2, 1, 2, 1, 2, 4, 2);
         file_ = nullptr;

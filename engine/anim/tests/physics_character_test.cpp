@@ -210,8 +210,8 @@ TEST_F(Ragdoll, APartOfAnotherTypeRefusesTheFile) {
     c.tick(1.0f / 30.0f); // an empty system steps without effect
 }
 
-// A rate or a pass count whose one step would outlast the frame refuses the file, as the
-// 92-byte rider with a rate of 444,444,120 a second did.
+// A rate or a pass count past the bounds of a step's work refuses the file, as the 92-byte
+// rider with a rate of 444,444,120 a second did.
 TEST_F(Ragdoll, RatesAndPassesPastTheirBoundsRefuseTheFile) {
     const struct {
         const char* what;
