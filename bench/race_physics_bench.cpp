@@ -39,9 +39,13 @@ void raceLoad(benchmark::State& state) {
     state.counters["real_time_x"] = benchmark::Counter(engine::RacePhysicsLoad::StepSeconds,
                                                        benchmark::Counter::kIsIterationInvariantRate);
 }
+// A minute of the race after the settling, the same minute in every run: the riders' work
+// changes as they come to rest, so a count of steps left to the library would measure
+// different stretches of it.
 BENCHMARK(raceLoad)
     ->ArgNames({"passes", "on_ground"})
     ->ArgsProduct({{1, 2, 4}, {0, 1}})
+    ->Iterations(1800)
     ->Unit(benchmark::kMicrosecond);
 
 // One game step of the drivers on the ground at the bounds a physics file may ask for (64

@@ -367,7 +367,7 @@ void PhysicsCharacter::setParticlesFromAnimation(float dt, std::int32_t zeroVelo
 
 void PhysicsCharacter::gatherNeighbours(float seconds) {
     // A rider gathers what lies near it once per step, in one search around the whole
-    // ragdoll; each part takes its own neighbours from that, and the sub-steps test them.
+    // ragdoll, which the sub-steps of every part test.
     contacts_.clear();
     std::uint32_t types = 0;
     for (ParticleConstraint* c : system_->activeConstraints()) {
@@ -399,7 +399,7 @@ void PhysicsCharacter::gatherNeighbours(float seconds) {
     neighbours_.typeMask = types;
     neighbours_.gatherNearby(&centre, SearchBothMethods);
     for (ParticleCollisionConstraint* contact : contacts_)
-        contact->gatherNeighbours(&neighbours_);
+        contact->shareNeighbours(&neighbours_);
 }
 
 int PhysicsCharacter::tick(float seconds) {

@@ -38,9 +38,13 @@ public:
     // searching the zone in every one. Gathered with the sphere's pair rule, which admits
     // whatever the ray may meet; from the wider query when one around the part is given.
     void gatherNeighbours(const CollisionQuery* around = nullptr);
+    // Once per step instead: the solves test what a query of the ragdoll's gathered (it must
+    // outlive them), each entry by the sphere's and the ray's own pair rules, as they would
+    // the list gatherNeighbours takes from it.
+    void shareNeighbours(const CollisionQuery* around);
     void forgetNeighbours() { useNeighbours_ = false; }
-    // The last gathered list, or null.
-    const CollisionQuery* neighbours() const { return neighbours_.get(); }
+    // The last list the solves tested, or null.
+    const CollisionQuery* neighbours() const { return shared_ ? shared_ : neighbours_.get(); }
     // The types the sphere and the ray collide with.
     std::uint32_t collisionTypes() const;
     // How far past the part's radius its neighbours are gathered: more than a part moves in
@@ -90,6 +94,7 @@ private:
     SphereCollisionObject* sphere_ = nullptr;
     DynamicRayCollisionObject* ray_ = nullptr;
     std::unique_ptr<CollisionQuery> neighbours_;
+    const CollisionQuery* shared_ = nullptr;
     bool useNeighbours_ = false;
 };
 
