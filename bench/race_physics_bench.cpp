@@ -66,7 +66,7 @@ void raceLoadAtTheBounds(benchmark::State& state) {
     for (auto _ : state)
         load.step();
 }
-BENCHMARK(raceLoadAtTheBounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(raceLoadAtTheBounds)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -95,8 +95,8 @@ public:
     // damaged file (a rate of millions a second, or billions of passes, would hang the game):
     // a 1/30 s frame makes at most 34 sub-steps of at most 64 passes each. They do not make a
     // step fit a frame: its time grows with the rate, the passes and the constraints (up to
-    // 4096 of a file), and at both bounds one step of six 15-part ragdolls takes 50 to 70 ms
-    // (race_physics_bench), while the race's own run 1 pass at 115 a second.
+    // 4096 of a file), and at both bounds one step of six 15-part ragdolls on the ground takes
+    // about 100 ms, three frames (race_physics_bench); the race's own run 1 pass at 115.
     static constexpr std::int32_t MaxIterations = 64;
     static constexpr float MaxSimulationRate = 1000.0f;
     // Null when a file's passes and rate are within those bounds (a rate from 0, passes
