@@ -10,7 +10,6 @@
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/particle_collision_constraint.h"
-#include "engine/physics/physics_file_writer.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"

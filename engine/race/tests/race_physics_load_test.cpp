@@ -83,6 +83,29 @@ TEST(RacePhysicsLoad, VehiclesDriveAndRidersStayOnThemTouchingTheGround) {
     EXPECT_GT(touching, TenSeconds) << "the riders' parts keep meeting the ground";
 }
 
+// Riders the load cannot make leave it unready, saying why.
+TEST(RacePhysicsLoad, ARiderFileThatDoesNotFitTheFigureLeavesItUnready) {
+    const struct {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"", "cannot make a rider: its physics file is refused or has no parts"},
+        {"[Physics]\nNumberOfParts = 1\nNumberOfIterations = 99\n[Part1]\nType = RigidBody\nName = Spine\n",
+         "cannot make a rider: its physics file is refused or has no parts"},
+        {"[Physics]\nNumberOfParts = 1\n[Part1]\nType = RigidBody\nName = Tail\n",
+         "cannot make a rider: its part Tail is no joint of the figure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        RacePhysicsLoad::Options options;
+        options.riderPhysics = c.file;
+        RacePhysicsLoad load(options);
+        EXPECT_FALSE(load.ready());
+        EXPECT_EQ(load.error(), c.error);
+        load.step(); // steps nothing
+    }
+}
+
 // Thrown off, the riders come to rest on the ground beside the circles, most of their parts
 // against it in a step, while the vehicles drive on.
 TEST(RacePhysicsLoad, ThrownRidersComeToLieOnTheGround) {
