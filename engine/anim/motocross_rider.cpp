@@ -1,6 +1,8 @@
 #include "engine/anim/motocross_rider.h"
 
 #include "engine/core/math/quaternion.h"
+#include "engine/physics/collision_shapes.h"
+#include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/world/velmiran_object.h"
@@ -40,8 +42,28 @@ int MotocrossRider::setupRider(VelmiranObject* model, const char* physicsFile, T
         limbOf_[t] = addLimbSolver(solver, Vec3{0, 0, 0, 1});
     }
     limbSolvingEnabled = 0;
+    setRagdollSolid(false);
     updateRecords();
     return loaded;
+}
+
+void MotocrossRider::setRagdollSolid(bool solid) {
+    ParticleSystem* system = particleSystem();
+    if (!system) return;
+    for (int i = 0; i < system->constraintCount(); ++i) {
+        if (system->constraint(i)->kind != ConstraintCollision) continue;
+        auto* contact = static_cast<ParticleCollisionConstraint*>(system->constraint(i));
+        SphereCollisionObject* sphere = contact->sphere();
+        if (!sphere) continue;
+        if (solid) {
+            // Where the part is now, before anything else looks for it.
+            if (contact->particle) sphere->moveSphere(&contact->particle->position, nullptr);
+            sphere->updateTransform();
+            sphere->collisionFlags |= CollisionObject::FlagCollidable;
+        } else {
+            sphere->collisionFlags &= static_cast<std::uint8_t>(~CollisionObject::FlagCollidable);
+        }
+    }
 }
 
 void MotocrossRider::attachToBlock(const RiderInterfaceBlock* blockIn) {
@@ -70,6 +92,7 @@ void MotocrossRider::startWreck(std::int32_t kind) {
     }
     limbSolvingEnabled = 0;
     physicsEnabled = 1;
+    setRagdollSolid(true);
     if (sound_ && kind != RiderWreckState::KindUntold) sound_->onWreck(0);
 }
 
@@ -77,6 +100,7 @@ void MotocrossRider::endWreck() {
     wreck_ = RiderWreckState{};
     thrownByVehicle_ = false;
     physicsEnabled = 0;
+    setRagdollSolid(false);
     lastWrite_ = 0;
 }
 

@@ -91,6 +91,9 @@ public:
 
 private:
     void updateRecords();
+    // The ragdoll's parts are there to be hit only while it is thrown: seated, the figure is
+    // posed on its vehicle and its parts lie wherever the last wreck left them.
+    void setRagdollSolid(bool solid);
 
     const RiderInterfaceBlock* block_ = nullptr;
     RiderSoundBinding* sound_ = nullptr;

@@ -129,7 +129,7 @@ int PhysicsCharacter::loadPhysics() {
         partTotal = constraintTotal = forceTotal = 0;
     }
     if (const char* problem = ParticleSystem::steppingProblem(iterations, rate)) {
-        // One step of the character would outlast its frame: refused, as a part of another type is.
+        // Beyond what a step may do at all: refused, as a part of another type is.
         platform::trace(platform::TraceLevel::Error, "Physics", "%s: %s", physicsFileName.c_str(), problem);
         system_ = std::make_unique<ParticleSystem>(this, 1, 2, 1, 2, 1, 2, 4, 2);
         file_ = nullptr;
@@ -367,7 +367,7 @@ void PhysicsCharacter::setParticlesFromAnimation(float dt, std::int32_t zeroVelo
 
 void PhysicsCharacter::gatherNeighbours(float seconds) {
     // A rider gathers what lies near it once per step, in one search around the whole
-    // ragdoll; each part takes its own neighbours from that, and the sub-steps test them.
+    // ragdoll, which the sub-steps of every part test.
     contacts_.clear();
     std::uint32_t types = 0;
     for (ParticleConstraint* c : system_->activeConstraints()) {
@@ -392,11 +392,14 @@ void PhysicsCharacter::gatherNeighbours(float seconds) {
     }
     if (neighbours_.maximumHitCount == 0) neighbours_.allocate(NeighbourCapacity, 0.0f, 0.0f);
     neighbours_.searchExtent = reach + ParticleCollisionConstraint::NeighbourReach;
+    // The zone's moving objects come from a list, all of them, whatever the box: only those
+    // that could reach the ragdoll within the step are kept.
+    neighbours_.reach = neighbours_.searchExtent + ParticleCollisionConstraint::MaxClosingSpeed * seconds;
     neighbours_.usePairRule = 0;
     neighbours_.typeMask = types;
     neighbours_.gatherNearby(&centre, SearchBothMethods);
     for (ParticleCollisionConstraint* contact : contacts_)
-        contact->gatherNeighbours(&neighbours_);
+        contact->shareNeighbours(&neighbours_);
 }
 
 int PhysicsCharacter::tick(float seconds) {

@@ -384,7 +384,26 @@ int CollisionObject::detectAmong(const CollisionQuery& neighbours) {
     collisionFlags |= FlagVisited;
     float nearest = 3.4028235e38f;
     for (int i = 0; i < neighbours.hitCount(); ++i) {
-        testEntry(neighbours.hit(i).entry, nearest, 0);
+        SearchableObject* entry = neighbours.hit(i).entry;
+        CollisionObject* other = fromSearchEntry(entry);
+        if (!other) {
+            testEntry(entry, nearest, 0);
+            continue;
+        }
+        // What testEntry does, with the gap's square root taken only for a pair the rule
+        // admits and whose squared distance does not already rule out a touch. The margin
+        // keeps every pair the rounded gap would call touching.
+        if (other->streamedOut()) continue;
+        other->collisionFlags |= FlagVisited;
+        if (other == this || !other->hasFlag(FlagCollidable) || !other->isActive() ||
+            (collideMask & other->typeBits) == 0)
+            continue;
+        Vec3 d;
+        sub3(d, position, other->position);
+        const float reach = radius + other->radius;
+        if (lengthSquared3(d) > reach * reach * 1.0001f + 1e-30f) continue;
+        if (sphereGap(*this, *other) == 0.0f && filtersAllow(other) && collide(other) != 0)
+            dispatchContact(other);
     }
     return hasFlag(FlagTouched) ? 1 : 0;
 }

@@ -270,9 +270,16 @@ void CollisionQuery::admit(CollisionObject& object, SearchableObject* entry, con
         if (!admitted) {
             return;
         }
+        // Far beyond the reach (past rounding): out without the square root.
+        Vec3 apart;
+        sub3(apart, other->position, c);
+        const float beyond = (reach + other->radius) * 1.0001f;
+        if (horizontalDistance == 0 && lengthSquared3(apart) > beyond * beyond) {
+            return;
+        }
         const float d =
             horizontalDistance != 0 ? sphereGapToPointXZ(*other, c, 0) : sphereGapToPoint(*other, c, 0);
-        if (other->hasFlag(CollisionObject::FlagFixedRegistration) && !(d < clearance)) {
+        if ((other->hasFlag(CollisionObject::FlagFixedRegistration) && !(d < clearance)) || d > reach) {
             return;
         }
         hits_[static_cast<std::size_t>(hitCount_++)] = Hit{entry, d};

@@ -81,6 +81,10 @@ public:
     // Without the pair rule, the types a collidable object must meet to be kept.
     std::uint32_t typeMask = 0xFFFFFFFFu;
     std::int32_t horizontalDistance = 0;
+    // The farthest gap from the centre at which a collision object is kept. A search method
+    // that ignores the box (a plain list) hands over every entry of its node; this keeps the
+    // far ones out of the list, and out of its room.
+    float reach = 3.4028235e38f;
     VelmiranTerrainCollisionGrid* terrainGrid = nullptr;
 
 private:

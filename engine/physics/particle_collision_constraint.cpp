@@ -71,6 +71,13 @@ void ParticleCollisionConstraint::gatherNeighbours(const CollisionQuery* around)
     } else {
         neighbours_->gatherNearby(sphere_, SearchBothMethods);
     }
+    shared_ = nullptr;
+    useNeighbours_ = true;
+}
+
+void ParticleCollisionConstraint::shareNeighbours(const CollisionQuery* around) {
+    if (!sphere_ || !particle || !sphere_->registration() || !around) return;
+    shared_ = around;
     useNeighbours_ = true;
 }
 
@@ -107,7 +114,7 @@ void ParticleCollisionConstraint::collideWithTerrain(float /*h*/) {
 
 void ParticleCollisionConstraint::detect(CollisionObject& object) {
     if (useNeighbours_)
-        object.detectAmong(*neighbours_);
+        object.detectAmong(*neighbours());
     else if (query)
         object.collideWithCandidates(query, 1);
     else
@@ -138,7 +145,7 @@ void ParticleCollisionConstraint::castRay(float h) {
     if (!rayCheck || !ray_) return;
     // With no neighbours there is nothing to hit, and a ray is nobody's contact: moving it is
     // work for nothing.
-    if (useNeighbours_ && neighbours_->hitCount() == 0) return;
+    if (useNeighbours_ && neighbours()->hitCount() == 0) return;
     Vec3 back;
     scale3(back, particle->velocity, h * rayLengthFactor);
     Vec3 ends[2];

@@ -38,14 +38,21 @@ public:
     // searching the zone in every one. Gathered with the sphere's pair rule, which admits
     // whatever the ray may meet; from the wider query when one around the part is given.
     void gatherNeighbours(const CollisionQuery* around = nullptr);
+    // Once per step instead: the solves test what a query of the ragdoll's gathered (it must
+    // outlive them), each entry by the sphere's and the ray's own pair rules, as they would
+    // the list gatherNeighbours takes from it.
+    void shareNeighbours(const CollisionQuery* around);
     void forgetNeighbours() { useNeighbours_ = false; }
-    // The last gathered list, or null.
-    const CollisionQuery* neighbours() const { return neighbours_.get(); }
+    // The last list the solves tested, or null.
+    const CollisionQuery* neighbours() const { return shared_ ? shared_ : neighbours_.get(); }
     // The types the sphere and the ray collide with.
     std::uint32_t collisionTypes() const;
     // How far past the part's radius its neighbours are gathered: more than a part moves in
     // a step.
     static constexpr float NeighbourReach = 4.0f;
+    // Faster than anything of a race closes on a part (feet per second): what lies farther
+    // from a ragdoll than it closes in a step is left out of the step's neighbours.
+    static constexpr float MaxClosingSpeed = 1000.0f;
     void solve(float h, std::int32_t firstPass) override;
 
     // Set by solves, cleared only by clearContacts.
@@ -87,6 +94,7 @@ private:
     SphereCollisionObject* sphere_ = nullptr;
     DynamicRayCollisionObject* ray_ = nullptr;
     std::unique_ptr<CollisionQuery> neighbours_;
+    const CollisionQuery* shared_ = nullptr;
     bool useNeighbours_ = false;
 };
 

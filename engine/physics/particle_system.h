@@ -91,8 +91,12 @@ public:
     const std::vector<ParticleForce*>& activeForces() const { return activeForces_; }
     const std::vector<ParticleConstraint*>& activeConstraints() const { return activeConstraints_; }
 
-    // What a physics file may ask for: more passes or a higher rate would make one step of
-    // a frame take longer than the frame.
+    // What a physics file may ask for. The bounds keep the work of one step finite against a
+    // damaged file (a rate of millions a second, or billions of passes, would hang the game):
+    // a 1/30 s frame makes at most 34 sub-steps of at most 64 passes each. They do not make a
+    // step fit a frame: its time grows with the rate, the passes and the constraints (up to
+    // 4096 of a file), and at both bounds one step of six 15-part ragdolls on the ground takes
+    // about 100 ms, three frames (race_physics_bench); the race's own run 1 pass at 115.
     static constexpr std::int32_t MaxIterations = 64;
     static constexpr float MaxSimulationRate = 1000.0f;
     // Null when a file's passes and rate are within those bounds (a rate from 0, passes

@@ -10,7 +10,6 @@
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/particle_collision_constraint.h"
-#include "engine/physics/physics_file_writer.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_rigid_body_particle.h"
@@ -48,62 +47,26 @@ float groundHeight(float x, float z) {
     return 6.0f * std::sin(x * 0.013f) * std::cos(z * 0.011f) + 1.5f * std::sin(x * 0.05f + z * 0.031f);
 }
 
-// The ragdoll: its parts in parent order, each at its node's place in the parent's frame,
-// with the centre of gravity in its own frame.
-struct RiderPart {
+// The driver's figure: its joints in parent order, each at its node's place in the parent's
+// frame, as the content's driver has them; the rider's physics file names them.
+struct FigureJoint {
     const char* name;
-    int parent; // index into the parts, -1 for the model root
-    Vec3 offset, cg;
-    float mass, radius;
+    int parent; // index into the joints, -1 for the figure's root
+    Vec3 offset;
 };
 
-const RiderPart Parts[RacePhysicsLoad::RiderParts] = {
-    {"Pelvis", -1, v(0, 1.5f, 0), v(0, 0.2f, 0), 0.8f, 0.45f},
-    {"Spine", 0, v(0, 0.5f, 0), v(0, 0.3f, 0), 0.5f, 0.4f},
-    {"Chest", 1, v(0, 0.6f, 0), v(0, 0.3f, 0), 0.8f, 0.5f},
-    {"Neck", 2, v(0, 0.6f, 0), v(0, 0.15f, 0), 0.1f, 0.2f},
-    {"Head", 3, v(0, 0.35f, 0), v(0, 0.3f, 0), 0.35f, 0.4f},
-    {"LeftUpperArm", 2, v(0.6f, 0.4f, 0), v(0, -0.5f, 0), 0.15f, 0.2f},
-    {"LeftForearm", 5, v(0, -1.0f, 0), v(0, -0.45f, 0), 0.1f, 0.18f},
-    {"LeftHand", 6, v(0, -0.9f, 0), v(0, -0.2f, 0), 0.03f, 0.15f},
-    {"RightUpperArm", 2, v(-0.6f, 0.4f, 0), v(0, -0.5f, 0), 0.15f, 0.2f},
-    {"RightForearm", 8, v(0, -1.0f, 0), v(0, -0.45f, 0), 0.1f, 0.18f},
-    {"RightHand", 9, v(0, -0.9f, 0), v(0, -0.2f, 0), 0.03f, 0.15f},
-    {"LeftThigh", 0, v(0.35f, -0.2f, 0), v(0, -0.7f, 0), 0.5f, 0.3f},
-    {"LeftShin", 11, v(0, -1.4f, 0), v(0, -0.8f, 0), 0.3f, 0.35f},
-    {"RightThigh", 0, v(-0.35f, -0.2f, 0), v(0, -0.7f, 0), 0.5f, 0.3f},
-    {"RightShin", 13, v(0, -1.4f, 0), v(0, -0.8f, 0), 0.3f, 0.35f},
+const FigureJoint Joints[] = {
+    {"Spine", -1, v(0, 0.45f, -0.1f)},       {"Head", 0, v(0, 1.5f, 0.1f)},
+    {"UpperArm_L", 0, v(-0.8f, 1.35f, 0)},   {"LowerArm_L", 2, v(0, -0.35f, 0.9f)},
+    {"Hand_L", 3, v(0, 0.25f, 0.5f)},        {"UpperArm_R", 0, v(0.8f, 1.35f, 0)},
+    {"LowerArm_R", 5, v(0, -0.35f, 0.9f)},   {"Hand_R", 6, v(0, 0.25f, 0.5f)},
+    {"Thigh_L", -1, v(-0.35f, 0.25f, 0.1f)}, {"Shin_L", 8, v(0, 0, 1.6f)},
+    {"Foot_L", 9, v(0, -1.5f, 0.1f)},        {"Thigh_R", -1, v(0.35f, 0.25f, 0.1f)},
+    {"Shin_R", 11, v(0, 0, 1.6f)},           {"Foot_R", 12, v(0, -1.5f, 0.1f)},
 };
-
-std::string riderFile(const RacePhysicsLoad::Options& options) {
-    RagdollFileSource file;
-    file.iterations = options.passes;
-    file.simulationRate = options.subStepsPerSecond;
-    for (const RiderPart& p : Parts) {
-        // A rod along y with the part's length and its radius.
-        const float length = 2.0f * std::fabs(p.cg.y) + p.radius;
-        const float side = p.mass * (length * length + 3.0f * p.radius * p.radius) / 12.0f;
-        const float along = 0.5f * p.mass * p.radius * p.radius;
-        ParamSectionSource part;
-        part.set("Type", std::string("RigidBody")).set("Name", std::string(p.name)).set("DefaultCG", 0);
-        part.set("CG", p.cg).set("Mass", p.mass).set("Inertia", v(side, along, side)).set("Radius", p.radius);
-        part.set("Damping", 0.999f).set("AngularRateDamping", v(0.98f, 0.98f, 0.98f));
-        file.parts.push_back(part);
-    }
-    for (int i = 1; i < RacePhysicsLoad::RiderParts; ++i) {
-        ParamSectionSource pin;
-        pin.set("Type", std::string("PinToPart")).set("Part1", Parts[i].parent + 1).set("Part2", i + 1);
-        pin.set("ConstrainAngles", 1).set("MinAngles", v(-50, -30, -40)).set("MaxAngles", v(50, 30, 40));
-        file.constraints.push_back(pin);
-    }
-    for (int i = 0; i < RacePhysicsLoad::RiderParts; ++i) {
-        ParamSectionSource contact;
-        contact.set("Type", std::string("Collision")).set("Part", i + 1);
-        contact.set("Restitution", 0.1f).set("Friction", 0.6f);
-        file.constraints.push_back(contact);
-    }
-    return writeRagdollFile(file);
-}
+constexpr int JointCount = static_cast<int>(sizeof Joints / sizeof Joints[0]);
+// The figure's root, on the seat under the hips.
+constexpr const char* FigureRoot = "Driver";
 
 // Eight wheel rays: two under each corner of a 4 by 6 ft body, from the axle height down
 // past the wheel.
@@ -205,7 +168,7 @@ bool RacePhysicsLoad::buildContent() {
     folder_ = name.data();
     PakWriter pak;
     pak.add("data\\Col\\racebodym.col", vehicleRays());
-    pak.add("data\\rider.phy", bytesOf(riderFile(options_)));
+    pak.add("data\\rider.phy", bytesOf(options_.riderPhysics));
     const std::string archive = folder_ + "/race.pak";
     paks_ = std::make_unique<PakFileSystem>();
     files_ = std::make_unique<DataAccess>();
@@ -241,18 +204,19 @@ bool RacePhysicsLoad::buildVehicle(int index) {
     body->readParameters(&file);
     body->activate();
     body->body()->velocity = v(0, 0, Speed);
-    // Its rider sits on it: the wheel rays feel the ground and other vehicles, not riders.
-    body->mesh()->collideMask &= ~collisionTypeRegistry().getTypeBit("PHYSICSBODY");
+    // A rider that sits on it is no obstacle to its wheel rays; one thrown off is.
+    if (!options_.ridersOnGround)
+        body->mesh()->collideMask &= ~collisionTypeRegistry().getTypeBit("PHYSICSBODY");
     vehicles_.push_back(std::move(body));
     return true;
 }
 
 bool RacePhysicsLoad::buildRider(int index) {
     PhysicsRigidBodyParticle& vehicle = *vehicles_[static_cast<std::size_t>(index)]->body();
-    VelmiranObject* nodes[RiderParts + 1];
+    VelmiranObject* nodes[JointCount + 1];
     nodes[0] = new VelmiranObject(true);
     nodes_.push_back(nodes[0]);
-    nodes[0]->setName("Rider");
+    nodes[0]->setName(FigureRoot);
     if (options_.ridersOnGround) {
         // On its back across the ground beside the vehicle, a little above it: turned a
         // quarter about z, so that its up lies along -x.
@@ -265,29 +229,29 @@ bool RacePhysicsLoad::buildRider(int index) {
     } else {
         nodes[0]->setLocalPosition(vehicle.position);
     }
-    for (int i = 0; i < RiderParts; ++i) {
+    for (int i = 0; i < JointCount; ++i) {
         VelmiranObject* n = new VelmiranObject(true);
         nodes_.push_back(n);
-        n->setName(Parts[i].name);
-        n->setLocalPosition(Parts[i].offset);
-        nodes[Parts[i].parent + 1]->addChild(n);
+        n->setName(Joints[i].name);
+        n->setLocalPosition(Joints[i].offset);
+        nodes[Joints[i].parent + 1]->addChild(n);
         nodes[i + 1] = n;
     }
     auto rider = std::make_unique<PhysicsCharacter>(true);
-    if (!rider->setup(nodes[0], "rider.phy", terrain_.get(), 0, nullptr, zone_) ||
-        rider->partCount() != RiderParts) {
-        error_ = "cannot make a rider";
+    if (!rider->setup(nodes[0], "rider.phy", terrain_.get(), 0, nullptr, zone_) || rider->partCount() == 0) {
+        error_ = "cannot make a rider: its physics file is refused or has no parts";
         return false;
     }
+    for (int i = 0; i < rider->partCount(); ++i) {
+        if (!rider->part(i).node) {
+            error_ = "cannot make a rider: its part " + rider->part(i).name + " is no joint of the figure";
+            return false;
+        }
+    }
+    rider->particleSystem()->iterations = options_.passes;
+    rider->particleSystem()->simulationRate = options_.subStepsPerSecond;
     rider->setParticlesFromAnimation(0.0f, 1);
     rider->resetParticles();
-    // The parts meet the ground and the static scenery, as their rays do, not each other.
-    const std::uint32_t scenery = collisionTypeRegistry().getTypeBit("STATICOBJECT");
-    ParticleSystem& system = *rider->particleSystem();
-    for (int i = 0; i < system.constraintCount(); ++i) {
-        if (system.constraint(i)->kind == ConstraintCollision)
-            static_cast<ParticleCollisionConstraint*>(system.constraint(i))->sphere()->collideMask = scenery;
-    }
     if (options_.ridersOnGround) {
         // Thrown at the vehicle's speed, up and sideways.
         for (int i = 0; i < rider->partCount(); ++i) {
@@ -297,7 +261,17 @@ bool RacePhysicsLoad::buildRider(int index) {
         riders_.push_back(std::move(rider));
         return true;
     }
-    // The pelvis rides on the vehicle's centre of gravity.
+    // The pelvis rides on the vehicle's centre of gravity, and the parts pass through their
+    // own vehicle, as a seated driver does, while meeting everything else.
+    PhysicsObject& own = *vehicles_[static_cast<std::size_t>(index)];
+    ParticleSystem& system = *rider->particleSystem();
+    for (int i = 0; i < system.constraintCount(); ++i) {
+        if (system.constraint(i)->kind != ConstraintCollision) continue;
+        SphereCollisionObject* sphere =
+            static_cast<ParticleCollisionConstraint*>(system.constraint(i))->sphere();
+        if (own.mesh()) sphere->addIgnoredObject(own.mesh());
+        if (own.plane()) sphere->addIgnoredObject(own.plane());
+    }
     auto* seat = new RigidBodyPinConstraint();
     seat->setOwner(rider.get());
     seat->attachToMovingPoint(rider->part(0).particle, v(0, -0.8f, 0), &vehicle.position, &vehicle.velocity);
@@ -342,7 +316,10 @@ std::uint64_t RacePhysicsLoad::stateHash() const {
 }
 
 int RacePhysicsLoad::bodyCount() const {
-    return static_cast<int>(vehicles_.size()) + static_cast<int>(riders_.size()) * RiderParts;
+    int count = static_cast<int>(vehicles_.size());
+    for (const auto& rider : riders_)
+        count += rider->partCount();
+    return count;
 }
 
 } // namespace engine

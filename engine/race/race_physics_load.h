@@ -1,8 +1,10 @@
 // A race's physics without the rest of the race, to measure and to check the step with:
 // vehicle-sized bodies with eight wheel rays each driving circles over a 257 by 257 height
-// field, each carrying a rider ragdoll of 15 parts on pins with angle limits and ground
-// contact (or with its rider thrown onto the ground), all stepped at 115 sub-steps a second. Its content
-// comes from the project's own writers, in an archive of its own that it mounts while it lives.
+// field, each carrying a rider (or with its rider thrown onto the ground), all stepped at 115
+// sub-steps a second. A rider is the game's driver: a figure with the joints of the content's
+// driver and the ragdoll its physics file gives, its parts meeting whatever the game's do.
+// The rest of its content comes from the project's own writers, in an archive of its own that
+// it mounts while it lives.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +33,11 @@ public:
         // The riders thrown off: each lies on the ground beside its vehicle's circle, as
         // after a pile-up, instead of riding on it.
         bool ridersOnGround = false;
+        // The text of the riders' physics file (".phy"), whose parts name the figure's joints;
+        // its own passes and rate give way to the two above.
+        std::string riderPhysics;
     };
     static constexpr float StepSeconds = 1.0f / 30.0f;
-    static constexpr int RiderParts = 15;
 
     explicit RacePhysicsLoad(const Options& options);
     ~RacePhysicsLoad();

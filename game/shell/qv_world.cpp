@@ -58,8 +58,9 @@ QvVehicle* makeVehicle(const char* factory) {
 constexpr std::array<const char*, 8> DriverNames = {"Rowan Hale",  "Mira Vance", "Teo Brandt",  "Ines Kovac",
                                                     "Jonah Reyes", "Saga Lund",  "Petra Okoye", "Lev Marsh"};
 constexpr const char* PlayerName = "You";
-// The figure every car's driver is drawn with.
+// The figure every car's driver is drawn with, and the ragdoll a wreck throws it off as.
 constexpr const char* DriverModel = "Driver";
+constexpr const char* DriverPhysics = "mrider.phy";
 // The helmet camera's presets, and the follow camera's when a vehicle names none.
 constexpr const char* FirstPersonPresets = "Cam\\FPPreset.ini";
 constexpr const char* DefaultFollowPresets = "FC_Default.ini";
@@ -396,7 +397,12 @@ bool QvWorld::seatDriver(QvVehicleCar& car, const VehiclePlacement& placement) {
     }
     auto* driver = new engine::MotocrossRider(true);
     driver->addChild(figure, 0);
-    driver->setupRider(figure, "", placement.terrain, placement.renderNode, placement.searchNode);
+    if (!driver->setupRider(figure, DriverPhysics, placement.terrain, placement.renderNode,
+                            placement.searchNode) ||
+        driver->partCount() == 0) {
+        driver->release();
+        return false;
+    }
     car.seatRider(driver);
     return true;
 }
@@ -437,7 +443,7 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
             return false;
         }
         if (auto* car = dynamic_cast<QvVehicleCar*>(v); car && !seatDriver(*car, placement)) {
-            error = "The driver's figure is missing or damaged (build the content again).";
+            error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
             return false;
         }
         const bool driven = !human || setup_.computerDrivesPlayer;

@@ -21,6 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using engine::SourceLine;
 
+// The figure the drivers are drawn with, which their ragdolls pose.
+constexpr const char* DriverFigure = "Driver";
+
 bool failIn(const fs::path& file, const std::string& reason, std::string* error) {
     if (error) *error = file.filename().string() + ": " + reason;
     return false;
@@ -273,6 +276,11 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     out.loose.push_back(textFile("Col\\template.cmt", cmt, {"collision_materials", "param_file"}));
 
     if (!buildVehicleFiles(common, out.loose, error)) return false;
+    // The drivers' ragdolls pose the driver's figure.
+    const auto figure = models.find(DriverFigure);
+    if (figure == models.end())
+        return failIn(common / "vehicles", std::string("no ") + DriverFigure + ".model", error);
+    if (!buildRiderFiles(common, figure->second, out.loose, error)) return false;
 
     out.bundles = {std::move(startup), std::move(shaders)};
     return buildCameras(common, out, error) && buildRaceCommon(common, out, error) &&

@@ -1,11 +1,14 @@
 #include "tools/content_build/vehicle_content.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/physics/particle_system.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
 #include "tools/content_build/common_content.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <strings.h>
 
 namespace content {
 
@@ -113,6 +116,96 @@ bool buildVehicleFiles(const fs::path& common, std::vector<ContentFile>& out, st
                              : aircraft            ? "helicopter_physics"
                                                    : "car_physics";
         out.push_back(textFile("Veh\\" + name, written, {format, "param_file"}));
+    }
+    return true;
+}
+
+namespace {
+
+bool riderProblem(std::string* error, const std::string& what) {
+    if (error) *error = what;
+    return false;
+}
+
+std::int32_t readCount(engine::ParamFile& file, const char* key, std::int32_t fallback) {
+    std::uint32_t value = static_cast<std::uint32_t>(fallback);
+    file.readUInt(key, value, &value);
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+bool checkRiderPhysics(const std::string& source, const ModelSource& figure, std::string* error) {
+    engine::ParamFile file;
+    file.loadText(source);
+    if (!file.selectSection("Physics")) return riderProblem(error, "no [Physics] section");
+    const std::int32_t iterations = readCount(file, "NumberOfIterations", 1);
+    const std::int32_t parts = readCount(file, "NumberOfParts", 0);
+    const std::int32_t forces = readCount(file, "NumberOfForces", 0);
+    const std::int32_t constraints = readCount(file, "NumberOfConstraints", 0);
+    float rate = 55.0f;
+    file.readFloat("SimulationRate", rate, &rate);
+    if (const char* problem = engine::ParticleSystem::steppingProblem(iterations, rate))
+        return riderProblem(error, std::string("[Physics] ") + problem);
+    // The reader's own limit is far above any figure's joints.
+    if (parts < 1 || parts > 255 || forces < 0 || forces > 4096 || constraints < 0 || constraints > 4096)
+        return riderProblem(error, "[Physics] the part, force or constraint count is out of range");
+    char section[32], text[64];
+    for (std::int32_t i = 1; i <= parts; ++i) {
+        std::snprintf(section, sizeof section, "Part%d", i);
+        if (!file.selectSection(section)) return riderProblem(error, std::string("no [") + section + "]");
+        file.readString("Type", "", text, sizeof text);
+        if (strcasecmp(text, "RigidBody") != 0)
+            return riderProblem(error, std::string("[") + section + "] is not a \"RigidBody\"");
+        file.readString("Name", "", text, sizeof text);
+        if (figure.findNode(text) < 0)
+            return riderProblem(error,
+                                std::string("[") + section + "] " + text + " is no node of " + figure.name);
+    }
+    const auto partKey = [&](const char* key, const std::string& where) {
+        const std::int32_t n = readCount(file, key, 1);
+        if (n >= 1 && n <= parts) return true;
+        if (error) *error = "[" + where + "] " + key + " " + std::to_string(n) + " names no part";
+        return false;
+    };
+    for (std::int32_t j = 1; j <= forces; ++j) {
+        std::snprintf(section, sizeof section, "Force%d", j);
+        file.selectSection(section);
+        file.readString("Type", "", text, sizeof text);
+        if (strcasecmp(text, "Collision") != 0)
+            return riderProblem(error, std::string("[") + section + "] is no force the game makes");
+        if (!partKey("Part", section)) return false;
+    }
+    for (std::int32_t k = 1; k <= constraints; ++k) {
+        std::snprintf(section, sizeof section, "Constraint%d", k);
+        file.selectSection(section);
+        file.readString("Type", "", text, sizeof text);
+        if (strcasecmp(text, "PinToPart") == 0) {
+            if (!partKey("Part1", section) || !partKey("Part2", section)) return false;
+        } else if (strcasecmp(text, "PinToVector") == 0 || strcasecmp(text, "Collision") == 0) {
+            if (!partKey("Part", section)) return false;
+        } else if (strcasecmp(text, "Terrain") != 0) {
+            return riderProblem(error, std::string("[") + section + "] is no constraint the game makes");
+        }
+    }
+    return true;
+}
+
+bool buildRiderFiles(const fs::path& common, const ModelSource& figure, std::vector<ContentFile>& out,
+                     std::string* error) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(common / "riders", ec))
+        if (e.is_regular_file() && e.path().extension() == ".phy") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& path : files) {
+        std::string text, reason;
+        if (!readSourceFile(path, text, error)) return false;
+        if (!checkRiderPhysics(text, figure, &reason)) {
+            if (error) *error = "riders/" + path.filename().string() + ": " + reason;
+            return false;
+        }
+        out.push_back(textFile(path.filename().string(), text, {"physics_character", "param_file"}));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/content_build/content_files.h"
+#include "tools/content_build/model_source.h"
 
 #include <filesystem>
 #include <string>
@@ -23,5 +24,14 @@ bool carPhysicsFile(const std::string& source, std::string& out, std::string* er
 bool isAircraftPhysicsFile(const std::string& fileName);
 bool aircraftPhysicsFile(const std::string& fileName, const std::string& source, std::string& out,
                          std::string* error);
+
+// The riders' ragdolls from content/common/riders: each ".phy" source is checked as the game
+// reads it (a refused file, or a part that names no node of the figure, stops the build with
+// the part or constraint and the reason) and stored as it stands as "<name>.phy", where the
+// race's drivers load it.
+bool buildRiderFiles(const std::filesystem::path& common, const ModelSource& figure,
+                     std::vector<ContentFile>& out, std::string* error);
+// One ragdoll source against the figure it poses.
+bool checkRiderPhysics(const std::string& source, const ModelSource& figure, std::string* error);
 
 } // namespace content

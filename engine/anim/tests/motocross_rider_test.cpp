@@ -5,6 +5,8 @@
 #include "engine/anim/tests/rider_test_support.h"
 #include "engine/core/bit_field_registry.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/physics/collision_shapes.h"
+#include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/tests/physics_world_support.h"
 
@@ -177,6 +179,44 @@ TEST_F(RiderFixture, AWreckOfKindFifteenIsToldToNobody) {
     EXPECT_EQ(emitter.wrecks, 1);
     rider->bindSoundEmitter(nullptr);
     EXPECT_EQ(emitter.position, nullptr);
+}
+
+// The ragdoll's parts are something to hit only while it is thrown: seated, or back in the
+// seat after a wreck, the spheres of its parts (left where the wreck put them) are no
+// obstacle to what passes there.
+TEST_F(RiderFixture, ItsPartsAreAnObstacleOnlyWhileItIsThrown) {
+    auto* probe = new engine::SphereCollisionObject(true);
+    probe->createEmptyResult(engine::CollisionObject::FlagDetects | engine::CollisionObject::FlagCollidable);
+    probe->setSphere(engine::ZeroPoint, 0.5f, nullptr);
+    probe->addToSearchNode(world.zone, engine::SearchDynamic, true);
+    engine::ParticleSystem& parts = *rider->particleSystem();
+    const auto partsHitAt = [&](const Vec3& at) {
+        int hits = 0;
+        for (int c = 0; c < parts.constraintCount(); ++c) {
+            if (parts.constraint(c)->kind != engine::ConstraintCollision) continue;
+            auto& contact = static_cast<engine::ParticleCollisionConstraint&>(*parts.constraint(c));
+            Vec3 place = at;
+            if (place.w == 0.0f) place = contact.sphere()->position; // each part's own place
+            probe->moveSphere(&place, nullptr);
+            probe->updateTransform();
+            probe->detectCollisions(0);
+            hits += probe->hasFlag(engine::CollisionObject::FlagTouched) ? 1 : 0;
+        }
+        return hits;
+    };
+    const Vec3 eachPart{0, 0, 0, 0};
+    frame();
+    EXPECT_EQ(partsHitAt(eachPart), 0) << "seated";
+    vehicleState = engine::MotocrossRider::VehicleWrecked;
+    frame();
+    EXPECT_EQ(partsHitAt(eachPart), 15) << "thrown";
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(partsHitAt(eachPart), 15) << "thrown, where the parts went";
+    vehicleState = 0;
+    frame();
+    EXPECT_EQ(partsHitAt(eachPart), 0) << "back in the seat: nothing lies where it fell";
+    probe->release();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "engine/physics/collision_force.h"
 #include "engine/physics/collision_model.h"
 #include "engine/physics/collision_query.h"
+#include "engine/physics/collision_shapes.h"
+#include "engine/physics/collision_type_registry.h"
 #include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/particle_constraint.h"
 #include "engine/physics/physics_file_writer.h"
@@ -199,6 +201,45 @@ TEST_F(Ragdoll, PartsLandOnStaticSceneryThroughTheNeighboursGatheredEachStep) {
     EXPECT_TRUE(floorThere);
 }
 
+// The zone's moving objects come from a plain list, every one of them, whatever lies near:
+// hundreds of them far away (riders' parts, toys) take no room from the one under the leg.
+TEST_F(Ragdoll, PartsLandOnAMovingFloorAmongHundredsOfMovingObjectsFarAway) {
+    RagdollFileSource f = leg();
+    f.constraints.resize(2);
+    for (int part = 1; part <= 3; ++part) {
+        ParamSectionSource contact;
+        contact.set("Type", std::string("Collision")).set("Part", part);
+        f.constraints.push_back(contact);
+    }
+    world.addFiles({{"freeleg.phy", bytes(engine::writeRagdollFile(f))}});
+    world.terrain.height = -50.0f;
+    std::vector<engine::SphereCollisionObject*> far;
+    for (int i = 0; i < 400; ++i) {
+        auto* sphere = new engine::SphereCollisionObject(true);
+        sphere->createEmptyResult(engine::CollisionObject::FlagDetects |
+                                  engine::CollisionObject::FlagCollidable);
+        sphere->setSphere(engine::ZeroPoint, 0.2f, nullptr);
+        sphere->setOwnerAndType(nullptr, engine::collisionTypeRegistry().getTypeBit("PHYSICSBODY"));
+        const Vec3 at = v(100.0f, -40.0f, -100.0f + 0.5f * static_cast<float>(i));
+        sphere->moveSphere(&at, nullptr);
+        sphere->updateTransform();
+        sphere->addToSearchNode(world.zone, engine::SearchDynamic, true);
+        far.push_back(sphere);
+    }
+    auto floor = physics_world::sceneryMesh({v(-10, 2, -10), v(-10, 2, 10), v(10, 2, -10), v(10, 2, 10)},
+                                            {0, 1, 2, 2, 1, 3}, "PHYSICSOBJECT");
+    floor->addToSearchNode(world.zone, engine::SearchDynamic, false);
+    PhysicsCharacter c;
+    ASSERT_EQ(c.setup(nodes[0], "freeleg.phy", &world.terrain, 0, nullptr, world.zone), 1);
+    c.snapRequest = 1;
+    c.tick(1.0f / 30.0f);
+    for (int i = 0; i < 90; ++i)
+        c.tick(1.0f / 30.0f);
+    EXPECT_NEAR(c.part(2).particle->position.y, 3.0f, 0.3f) << "the foot rests on the floor";
+    for (engine::SphereCollisionObject* sphere : far)
+        sphere->release();
+}
+
 TEST_F(Ragdoll, APartOfAnotherTypeRefusesTheFile) {
     RagdollFileSource f = leg();
     f.parts[1].keys[0].second = "Spring";
@@ -210,8 +251,8 @@ TEST_F(Ragdoll, APartOfAnotherTypeRefusesTheFile) {
     c.tick(1.0f / 30.0f); // an empty system steps without effect
 }
 
-// A rate or a pass count whose one step would outlast the frame refuses the file, as the
-// 92-byte rider with a rate of 444,444,120 a second did.
+// A rate or a pass count past the bounds of a step's work refuses the file, as the 92-byte
+// rider with a rate of 444,444,120 a second did.
 TEST_F(Ragdoll, RatesAndPassesPastTheirBoundsRefuseTheFile) {
     const struct {
         const char* what;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +282,42 @@ TEST_F(ZoneTest, AQueryTakenFromAWiderOneHoldsWhatItsOwnSearchWould) {
     }
     EXPECT_EQ(taken.centre.x, a.position.x);
     EXPECT_EQ(taken.centre.z, a.position.z);
+}
+
+// Among the neighbours a query gathered, an object touches just what a search of its own
+// touches, at gaps right at the sum of the radii too; a query's reach keeps out what lies
+// farther, however the node's method hands it over.
+TEST_F(ZoneTest, AmongItsNeighboursAnObjectTouchesWhatItsOwnSearchTouches) {
+    const float touching = 2.0f;
+    for (const float d : {touching - 1e-5f, touching - 2e-7f, touching, std::nextafter(touching, 3.0f),
+                          touching + 2e-7f, touching + 1e-5f, touching + 0.01f, 5.0f}) {
+        for (const SearchMethodBits methods : {SearchStatic, SearchDynamic}) {
+            SCOPED_TRACE(testing::Message()
+                         << "apart by " << d << (methods == SearchStatic ? " static" : " moving"));
+            balls.clear();
+            Ball& a = ball(100, 100, 1, "a", methods);
+            ball(100 + d, 100, 1, "b", methods);
+            a.detectCollisions(0);
+            const bool own = a.hasFlag(CollisionObject::FlagTouched);
+            CollisionQuery neighbours;
+            neighbours.allocate(8, 10.0f, 0.0f);
+            neighbours.gatherNearby(&a, SearchBothMethods);
+            EXPECT_EQ(a.detectAmong(neighbours) != 0, own);
+            EXPECT_EQ(own, sphereGap(*balls[0], *balls[1]) == 0.0f);
+        }
+    }
+    balls.clear();
+    Ball& a = ball(100, 100, 1, "a", SearchDynamic);
+    ball(104, 100, 1, "near", SearchDynamic);
+    ball(400, 100, 1, "far", SearchDynamic);
+    CollisionQuery query;
+    query.allocate(8, 10.0f, 0.0f);
+    query.gatherNearby(&a, SearchDynamic);
+    EXPECT_EQ(query.hitCount(), 2) << "a plain list hands over the far one too";
+    query.reach = 10.0f;
+    query.gatherNearby(&a, SearchDynamic);
+    ASSERT_EQ(query.hitCount(), 1);
+    EXPECT_EQ(query.hit(0).entry, static_cast<SearchableObject*>(balls[1].get()));
 }
 
 TEST(SearchIteratorTest, VisitsDynamicMethodsAndLinkedNodes) {

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,17 @@ using engine::RacePhysicsLoad;
 
 constexpr int TenSeconds = 300;
 
-std::uint64_t hashAfterTenSeconds(bool ridersOnGround = false) {
+// The game's drivers: the content's ragdoll.
+RacePhysicsLoad::Options driversOptions(bool ridersOnGround = false) {
+    std::ifstream in(std::string(KESTRUN_CONTENT) + "/common/riders/mrider.phy");
     RacePhysicsLoad::Options options;
+    options.riderPhysics = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     options.ridersOnGround = ridersOnGround;
+    return options;
+}
+
+std::uint64_t hashAfterTenSeconds(bool ridersOnGround = false) {
+    RacePhysicsLoad::Options options = driversOptions(ridersOnGround);
     RacePhysicsLoad load(options);
     EXPECT_TRUE(load.ready()) << load.error();
     for (int i = 0; i < TenSeconds; ++i)
@@ -37,9 +47,9 @@ std::string hex(std::uint64_t value) {
 }
 
 TEST(RacePhysicsLoad, VehiclesDriveAndRidersStayOnThemTouchingTheGround) {
-    RacePhysicsLoad load(RacePhysicsLoad::Options{});
+    RacePhysicsLoad load(driversOptions());
     ASSERT_TRUE(load.ready()) << load.error();
-    EXPECT_EQ(load.bodyCount(), 6 + 6 * RacePhysicsLoad::RiderParts);
+    EXPECT_EQ(load.bodyCount(), 6 + 6 * 15);
     std::vector<engine::Vec3> start;
     for (int i = 0; i < load.vehicleCount(); ++i)
         start.push_back(load.vehicle(i).body()->position);
@@ -73,12 +83,33 @@ TEST(RacePhysicsLoad, VehiclesDriveAndRidersStayOnThemTouchingTheGround) {
     EXPECT_GT(touching, TenSeconds) << "the riders' parts keep meeting the ground";
 }
 
+// Riders the load cannot make leave it unready, saying why.
+TEST(RacePhysicsLoad, ARiderFileThatDoesNotFitTheFigureLeavesItUnready) {
+    const struct {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"", "cannot make a rider: its physics file is refused or has no parts"},
+        {"[Physics]\nNumberOfParts = 1\nNumberOfIterations = 99\n[Part1]\nType = RigidBody\nName = Spine\n",
+         "cannot make a rider: its physics file is refused or has no parts"},
+        {"[Physics]\nNumberOfParts = 1\n[Part1]\nType = RigidBody\nName = Tail\n",
+         "cannot make a rider: its part Tail is no joint of the figure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        RacePhysicsLoad::Options options;
+        options.riderPhysics = c.file;
+        RacePhysicsLoad load(options);
+        EXPECT_FALSE(load.ready());
+        EXPECT_EQ(load.error(), c.error);
+        load.step(); // steps nothing
+    }
+}
+
 // Thrown off, the riders come to rest on the ground beside the circles, most of their parts
 // against it in a step, while the vehicles drive on.
 TEST(RacePhysicsLoad, ThrownRidersComeToLieOnTheGround) {
-    RacePhysicsLoad::Options options;
-    options.ridersOnGround = true;
-    RacePhysicsLoad load(options);
+    RacePhysicsLoad load(driversOptions(true));
     ASSERT_TRUE(load.ready()) << load.error();
     for (int step = 0; step < 90; ++step)
         load.step();

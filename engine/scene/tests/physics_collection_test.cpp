@@ -182,7 +182,7 @@ TEST_F(Collections, CountsPastTheLimitRefuseTheFile) {
         int loaded;
     } cases[] = {
         {"counts within the limit", "NumberOfPhysicsParts = 4096\nNumberOfConstraints = 4096\n", 1},
-        // A rate or pass count whose step would outlast the frame refuses it too.
+        // A rate or pass count past the bounds of a step's work refuses it too.
         {"rate and passes at their bounds",
          "NumberOfPhysicsParts = 1\nSimulationHz = 1000\nNumberOfIterations = 64\n", 1},
         {"a huge rate", "NumberOfPhysicsParts = 1\nSimulationHz = 444444120\n", 0},

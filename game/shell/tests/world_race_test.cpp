@@ -1,21 +1,27 @@
 // The race world on the built-in tracks, headless, with stand-in cars: the grid behind the
 // line, a whole race run by computer drivers to its results and the next start, the race's
 // reset of a car that left the track, the free ride of an aircraft, and the setups refused.
+#include "engine/anim/motocross_rider.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
+#include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/race/track_type.h"
+#include "engine/scene/basic_scene.h"
+#include "engine/scene/terrain.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/kinematic_car.h"
+#include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
+#include "game/vehicles/qv_vehicle_car.h"
 #include "platform/os/random.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +238,49 @@ TEST_F(WorldRace, FiveContentBuggiesRaceHomeAndTheSameSeedRunsTheSameRace) {
             world = nullptr;
             results.clear();
         }
+    }
+}
+
+// Every car's driver carries the content's ragdoll, a part on each joint of the figure; on
+// both tracks a driver thrown off at the start comes to rest, none of it under the ground.
+TEST_F(WorldRace, TheDriversAreTheContentsRagdollsAndAThrownOneComesToRest) {
+    QvWorld::vehicleMaker = previousMaker;
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        RaceSetup setup;
+        setup.track = track;
+        setup.opponents = 2;
+        setup.computerDrivesPlayer = true;
+        ASSERT_TRUE(load(setup));
+        std::vector<engine::MotocrossRider*> drivers;
+        for (QvVehicle* v : world->vehicles()) {
+            auto* car = dynamic_cast<QvVehicleCar*>(v);
+            ASSERT_NE(car, nullptr);
+            engine::MotocrossRider* driver = car->seatedRider();
+            ASSERT_NE(driver, nullptr);
+            ASSERT_EQ(driver->partCount(), 15);
+            for (int i = 0; i < driver->partCount(); ++i)
+                EXPECT_NE(driver->part(i).node, nullptr) << driver->part(i).name;
+            drivers.push_back(driver);
+        }
+        run(0.5f);
+        engine::MotocrossRider& thrown = *drivers.front();
+        thrown.startWreck(engine::RiderWreckState::KindUntold);
+        run(4.0f);
+        EXPECT_FALSE(thrown.seated());
+        engine::Terrain* ground = world->track()->scene()->terrain;
+        for (int i = 0; i < thrown.partCount(); ++i) {
+            const engine::PhysicsRigidBodyParticle& p = *thrown.part(i).particle;
+            SCOPED_TRACE(thrown.part(i).name);
+            EXPECT_LT(engine::length3(p.velocity), 3.0f) << "at rest";
+            Vec3 under = p.position;
+            ground->getHeight(under, nullptr, 0, nullptr);
+            EXPECT_GT(p.position.y, under.y) << "above the ground";
+        }
+        EXPECT_TRUE(drivers[1]->seated()) << "the others sit on";
+        world->detach();
+        world->release();
+        world = nullptr;
     }
 }
 

@@ -1,6 +1,7 @@
 // The default content as the game reads it: every file the content build makes goes back
 // through the game's own reader for its kind, the two tracks load as levels, and building
 // again gives the same bytes.
+#include "engine/anim/motocross_rider.h"
 #include "engine/audio/car_engine_sound_emitter.h"
 #include "engine/audio/game/qv_activity_sounds.h"
 #include "engine/audio/game/qv_crowd_audio.h"
@@ -207,6 +208,12 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             engine::QvFollowCamera chase;
             ASSERT_EQ(chase.loadPresets(n.c_str(), nullptr), 1);
             EXPECT_GT(chase.presetCount(), 1);
+        } else if (endsWith(n, ".phy") && n.find('\\') == std::string::npos) {
+            // A ragdoll: read whole (its figure's nodes are checked with the driver's model).
+            auto* character = new engine::PhysicsCharacter(true);
+            EXPECT_EQ(character->setup(nullptr, n.c_str(), nullptr, 0, nullptr, nullptr), 1);
+            EXPECT_GT(character->partCount(), 0);
+            character->release();
         } else if (n.rfind("Veh\\", 0) == 0 && endsWith(n, ".phy") &&
                    content::isAircraftPhysicsFile(n.substr(4))) {
             // The aircraft's files read whole through their own readers.
@@ -907,6 +914,15 @@ TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
                  {"Spine", "Head", "UpperArm_L", "LowerArm_L", "Hand_L", "UpperArm_R", "LowerArm_R", "Hand_R",
                   "Thigh_L", "Shin_L", "Foot_L", "Thigh_R", "Shin_R", "Foot_R"})
                 EXPECT_NE(model->findByName(joint), nullptr) << joint;
+            // The drivers' ragdoll as the race's drivers load it: a part on every joint.
+            auto* rider = new engine::MotocrossRider(true);
+            EXPECT_EQ(rider->setupRider(model, "mrider.phy", nullptr, nullptr, nullptr), 1);
+            EXPECT_EQ(rider->partCount(), 15);
+            for (int i = 0; i < rider->partCount(); ++i)
+                EXPECT_NE(rider->part(i).node, nullptr) << rider->part(i).name;
+            ASSERT_NE(rider->particleSystem(), nullptr);
+            EXPECT_EQ(rider->particleSystem()->constraintCount(), 14 + 15);
+            rider->release();
         }
         model->release();
     }

@@ -231,5 +231,49 @@ TEST(ContentSources, CarPhysicsSourcesAreCheckedAndKeepTheKeysOfOthers) {
     EXPECT_EQ(error, "[Engine] NumberOfGears 0 is outside 1 to 16");
 }
 
+// A ragdoll source is checked against the figure it poses: what the game refuses, and a part
+// that names no node of the figure (which the game would take as a part that moves nothing).
+TEST(ContentSources, RiderRagdollSourcesAreCheckedAgainstTheFigure) {
+    ModelSource figure;
+    std::string error;
+    ASSERT_TRUE(parseModelSource("model\nmaterial m\nbox size 1,1,1\nnode Spine at 0,0.5,0\n"
+                                 "box size 1,1,1\nnode Head at 0,2,0 parent Spine\nbox size 1,1,1\n",
+                                 figure, &error))
+        << error;
+    figure.name = "Figure";
+    const std::string head = "[Physics]\nNumberOfParts = 2\nNumberOfConstraints = 2\n";
+    const std::string parts =
+        "[Part1]\nType = RigidBody\nName = Spine\n[Part2]\nType = RigidBody\nName = Head\n";
+    const std::string pin = "[Constraint1]\nType = PinToPart\nPart1 = 1\nPart2 = 2\n";
+    const std::string contact = "[Constraint2]\nType = Collision\nPart = 2\n";
+    EXPECT_TRUE(checkRiderPhysics(head + parts + pin + contact, figure, &error)) << error;
+    const struct {
+        std::string text;
+        const char* error;
+    } refused[] = {
+        {parts, "no [Physics] section"},
+        {"[Physics]\nNumberOfParts = 0\n", "[Physics] the part, force or constraint count is out of range"},
+        {"[Physics]\nNumberOfParts = 1\nNumberOfIterations = 65\n" + parts,
+         "[Physics] the iteration count is outside 0 to 64"},
+        {"[Physics]\nNumberOfParts = 1\nSimulationRate = 2000\n" + parts,
+         "[Physics] the simulation rate is outside 0 to 1000 a second"},
+        {"[Physics]\nNumberOfParts = 3\n" + parts, "no [Part3]"},
+        {head + "[Part1]\nType = Box\nName = Spine\n" + pin + contact, "[Part1] is not a \"RigidBody\""},
+        {head + "[Part1]\nType = RigidBody\nName = Tail\n" + pin + contact,
+         "[Part1] Tail is no node of Figure"},
+        {head + parts + "[Constraint1]\nType = PinToPart\nPart1 = 1\nPart2 = 3\n" + contact,
+         "[Constraint1] Part2 3 names no part"},
+        {head + parts + pin + "[Constraint2]\nType = Spring\n",
+         "[Constraint2] is no constraint the game makes"},
+        {head + parts + pin, "[Constraint2] is no constraint the game makes"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.text);
+        error.clear();
+        EXPECT_FALSE(checkRiderPhysics(r.text, figure, &error));
+        EXPECT_EQ(error, r.error);
+    }
+}
+
 } // namespace
 } // namespace content
