@@ -326,13 +326,12 @@ int RaceStatusClass::updateGateRace(float dt) {
         if ((r->flags & RacerRecord::FlagRacing) && !(r->flags & out)) {
             r->distanceTravelled += distance3(r->previousPosition, r->worldPosition);
             if (r->flags & RacerRecord::FlagAirStats) updateAirStats(r, dt);
-            if (r->previousPosition.x >= 0.0f) {
-                if (checkNextGate(r) < 0) return 0;
-                if ((r->flags & RacerRecord::FlagFinished) &&
-                    ((r->flags & (RacerRecord::FlagLocalPlayer | RacerRecord::FlagRemote)) || !humans))
-                    flags |= FlagFirstFinish;
-                if (flags & FlagUseTriggers) triggerTest(r);
-            }
+            // A track may lie anywhere: the gates are checked wherever the racer is.
+            if (checkNextGate(r) < 0) return 0;
+            if ((r->flags & RacerRecord::FlagFinished) &&
+                ((r->flags & (RacerRecord::FlagLocalPlayer | RacerRecord::FlagRemote)) || !humans))
+                flags |= FlagFirstFinish;
+            if (flags & FlagUseTriggers) triggerTest(r);
             if (!r->nextGate) r->nextGate = courseGates_;
             const TrackGateClass* gate = r->nextGate;
             r->goalDistancePrev = distance3(r->previousPosition, gate->position);

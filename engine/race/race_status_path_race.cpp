@@ -82,9 +82,8 @@ int RaceStatusClass::updatePathRace(float dt) {
                         if (dot3(offset, finish->normal) > 0.0f) r->onTrack = 0;
                     }
                 }
-                if ((track.finishWindow < 0.0f ||
-                     (r->goalDistancePrev >= 0.0f && r->goalDistancePrev < track.finishWindow)) &&
-                    r->previousPosition.x >= 0.0f) {
+                if (track.finishWindow < 0.0f ||
+                    (r->goalDistancePrev >= 0.0f && r->goalDistancePrev < track.finishWindow)) {
                     if (checkFinishLine(r) == 1) {
                         TrackPosition p = finish->trackPosition;
                         p.fraction += 0.00001f;
