@@ -105,6 +105,11 @@ void RaceStatusClass::runTimeBudget(RacerRecord* r, float dt) {
 }
 
 void RaceStatusClass::endOfStepCheck(float dt, bool timeOut) {
+    if (timeOut && raceTimeLimit > 0.0f && !(flags & FlagOver) && raceTime + dt >= raceTimeLimit) {
+        for (RacerRecord* r = racers_; r; r = r->next)
+            if (!(r->flags & RacerRecord::FlagFinished)) estimateFinish(r);
+        flags |= FlagOver;
+    }
     if (timeOut && (flags & FlagFirstFinish) && !(flags & FlagOver) && raceTimeOut > 0.0f) {
         if (timeOutClock >= raceTimeOut) {
             flags |= FlagOver;
@@ -405,6 +410,11 @@ int RaceStatusClass::updateFreeRoam(float dt) {
             }
         }
         setTarget(r, r->worldPosition, r->forward, r->trackPosition);
+    }
+    if (raceTimeLimit > 0.0f && !(flags & FlagOver) && raceTime + dt >= raceTimeLimit) {
+        for (RacerRecord* r = racers_; r; r = r->next)
+            r->flags |= RacerRecord::FlagFinished;
+        flags |= FlagOver;
     }
     const int ordered = (flags & FlagCalculateRaceOrder) ? order(OrderKey::Score) : 1;
     if ((flags & FlagOver) && !(flags & FlagOverAnnounced)) {
