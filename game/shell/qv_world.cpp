@@ -10,6 +10,7 @@
 #include "engine/pc/display_mode.h"
 #include "engine/pc/xbox_camera.h"
 #include "engine/physics/physics_manager.h"
+#include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/game/qv_camera_audio.h"
 #include "engine/race/game/qv_camera_controller.h"
 #include "engine/race/game/qv_camera_director.h"
@@ -623,7 +624,42 @@ std::string QvWorld::resultsText() const {
                       r->laps, raceTime(r->raceTime).c_str(), raceTime(r->bestLapTime).c_str());
         text += line;
     }
+    if (setup_.printStateHash) {
+        std::snprintf(line, sizeof line, "  state %016llx\n", static_cast<unsigned long long>(stateHash()));
+        text += line;
+    }
     return text;
+}
+
+std::uint64_t QvWorld::stateHash() const {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    const auto mixVector = [&mix](const Vec3& v) {
+        for (const float f : {v.x, v.y, v.z})
+            mix(&f, sizeof f);
+    };
+    for (const QvVehicle* v : vehicles_) {
+        mixVector(v->worldPosition);
+        mixVector(v->forwardAxis);
+        mixVector(v->upAxis);
+        if (const engine::PhysicsRigidBodyParticle* b = v->body()) {
+            mixVector(b->velocity);
+            mixVector(b->angularVelocity);
+        }
+        mix(&v->crashState, sizeof v->crashState);
+        mix(&v->respawnCount, sizeof v->respawnCount);
+        if (const RacerRecord* r = v->racer()) {
+            for (const float f : {r->progress, r->raceTime, r->bestLapTime, r->distanceTravelled})
+                mix(&f, sizeof f);
+            for (const std::int32_t i : {r->laps, r->position, r->onTrack})
+                mix(&i, sizeof i);
+        }
+    }
+    return hash;
 }
 
 std::string QvWorld::statusText() const {

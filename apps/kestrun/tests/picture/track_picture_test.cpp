@@ -280,6 +280,35 @@ TEST_F(TrackPicture, AComputerDrivenRaceOnEachTrackEndsWithEveryRacerInTheResult
     }
 }
 
+// The same seed runs the same race in separate processes, however many steps each drawn
+// frame takes: the printed results and the hash of every racer's state at the finish agree
+// between time lapses, on each default track. (The game always has a window; a run under an
+// X server draws into a real one, the same as offscreen.)
+TEST_F(TrackPicture, TheSameSeedRunsTheSameRaceInEveryProcessAtAnyTimeLapse) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        std::string first;
+        for (const int lapse : {40, 200}) {
+            const fs::path log = work / "same.log";
+            ASSERT_EQ(run(quoted(KESTRUN_PROGRAM) +
+                              " --ai-player --races 1 --laps 1 --opponents 3 --seed 22 " +
+                              "--state-hash --time-lapse " + std::to_string(lapse) + " " + track,
+                          log),
+                      0)
+                << readLog(log);
+            const std::string out = readLog(log);
+            const std::size_t table = out.find(std::string("Race 1 on ") + track);
+            const std::size_t hash = out.find("  state ", table);
+            ASSERT_NE(hash, std::string::npos) << out;
+            const std::string results = out.substr(table, out.find('\n', hash) - table);
+            if (first.empty())
+                first = results;
+            else
+                EXPECT_EQ(results, first) << "at time lapse " << lapse;
+        }
+    }
+}
+
 TEST_F(TrackPicture, AMissingTrackEndsTheStartWithAMessage) {
     const fs::path log = work / "missing.log";
     EXPECT_EQ(run(quoted(KESTRUN_PROGRAM) + " NoSuchTrack", log), 1);
