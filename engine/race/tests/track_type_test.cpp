@@ -205,18 +205,35 @@ TEST(TrackPathSearch, PathDistanceIsTheShortestWayOnRandomGraphs) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
+    // Two small graphs where a depth-first walk misses the shortest way (a segment finished
+    // while its best way on ran through one still on its stack), then random ones.
+    struct Fixed {
+        std::vector<float> length;
+        std::vector<std::vector<int>> out;
+    };
+    const Fixed fixed[] = {
+        {{341, 136, 337, 146, 203, 411, 84}, {{1, 1}, {2, 3, 4}, {3, 5}, {4, 0, 3}, {5, 1}, {6}, {0}}},
+        {{492, 122, 162, 55, 76, 360, 113}, {{1, 0, 5}, {2}, {3}, {4, 1, 1}, {5, 5}, {6}, {0, 6, 3}}},
+    };
     int queries = 0;
-    for (int graph = 0; graph < 300; ++graph) {
-        const int count = 3 + static_cast<int>(next(5));
+    for (int graph = 0; graph < 302; ++graph) {
+        const bool isFixed = graph < 2;
+        const int count =
+            isFixed ? static_cast<int>(fixed[graph].length.size()) : 3 + static_cast<int>(next(5));
         std::vector<float> length(static_cast<std::size_t>(count));
         std::vector<std::vector<int>> out(static_cast<std::size_t>(count));
         std::string text;
         for (int i = 0; i < count; ++i) {
-            length[static_cast<std::size_t>(i)] = 10.0f + static_cast<float>(next(490));
             std::vector<int>& o = out[static_cast<std::size_t>(i)];
-            o.push_back((i + 1) % count);
-            for (std::uint32_t extra = next(3); extra > 0; --extra)
-                o.push_back(static_cast<int>(next(static_cast<std::uint32_t>(count))));
+            if (isFixed) {
+                length[static_cast<std::size_t>(i)] = fixed[graph].length[static_cast<std::size_t>(i)];
+                o = fixed[graph].out[static_cast<std::size_t>(i)];
+            } else {
+                length[static_cast<std::size_t>(i)] = 10.0f + static_cast<float>(next(490));
+                o.push_back((i + 1) % count);
+                for (std::uint32_t extra = next(3); extra > 0; --extra)
+                    o.push_back(static_cast<int>(next(static_cast<std::uint32_t>(count))));
+            }
             const float x = 1000.0f * static_cast<float>(i);
             text += "segment " + std::to_string(i) + "\nnode " + std::to_string(x) + " 0 0 width 20\nnode " +
                     std::to_string(x) + " 0 " + std::to_string(length[static_cast<std::size_t>(i)]) +
@@ -243,8 +260,10 @@ TEST(TrackPathSearch, PathDistanceIsTheShortestWayOnRandomGraphs) {
             }
         };
         for (int q = 0; q < 40; ++q, ++queries) {
-            const int a = static_cast<int>(next(static_cast<std::uint32_t>(count)));
-            const int b = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            // Every pair of a fixed graph, in turn.
+            const int a =
+                isFixed ? q / count % count : static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            const int b = isFixed ? q % count : static_cast<int>(next(static_cast<std::uint32_t>(count)));
             const float fa = static_cast<float>(next(100)) / 100.0f,
                         fb = static_cast<float>(next(100)) / 100.0f;
             const float la = length[static_cast<std::size_t>(a)], lb = length[static_cast<std::size_t>(b)];
@@ -266,7 +285,7 @@ TEST(TrackPathSearch, PathDistanceIsTheShortestWayOnRandomGraphs) {
             }
         }
     }
-    EXPECT_EQ(queries, 12000);
+    EXPECT_EQ(queries, 12080);
 }
 
 TEST_F(TrackQueries, WorldPointsDirectionsAndOffsets) {
