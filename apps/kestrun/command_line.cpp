@@ -68,6 +68,8 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
             if (!wants(0, 0x7FFFFFFF)) return false;
             game.seeded = true;
             game.seed = static_cast<std::uint32_t>(n);
+        } else if (arg == "--state-hash") {
+            game.race.printStateHash = true;
         } else if (arg == "--ai-player") {
             game.race.computerDrivesPlayer = true;
         } else if (!arg.empty() && arg[0] != '-' && !trackGiven) {

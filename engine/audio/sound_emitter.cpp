@@ -13,7 +13,8 @@ namespace engine {
 std::uint32_t SoundEmitter::serialCounter_ = 0;
 
 SoundEmitter::SoundEmitter(SoundGroup* group, std::int16_t id, bool active)
-    : GameObject(active), id_(id), group_(group), serial_(++serialCounter_) {
+    : GameObject(active), id_(id), group_(group), serial_(++serialCounter_),
+      random_(serial_ * 2654435761u + 1u) {
     sounds_.reserve(1);
     retired_.reserve(1);
     if (active) {
@@ -251,9 +252,9 @@ int SoundEmitter::setVolumeAll(std::int32_t volume) {
     return 1;
 }
 
-int SoundEmitter::randomIndexNoRepeat(int count, int& last) {
+int SoundEmitter::randomIndexNoRepeat(int count, int& last, platform::RandomStream& random) {
     if (count < 2) return 0;
-    int i = static_cast<int>(randomFloat() * static_cast<float>(count));
+    int i = static_cast<int>(random.nextFloat() * static_cast<float>(count));
     if (i >= count) i = count - 1;
     if (i == last) i = (i + 1) % count;
     last = i;

@@ -8,6 +8,7 @@
 #include "engine/audio/sound_3d_params.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
+#include "platform/os/random.h"
 
 #include <cstdint>
 #include <string>
@@ -101,9 +102,10 @@ public:
     // the hint when in range. Listed either way.
     int addAndPlaySound(Sound* sound, bool positional, std::int32_t hint);
     int setVolumeAll(std::int32_t volume);
-    // trunc(rand / 32768 x count), stepped on by one when it repeats `last`; 0 for fewer
-    // than two. `last` becomes the pick.
-    static int randomIndexNoRepeat(int count, int& last);
+    // trunc(draw / 32768 x count) from the emitter's own generator, stepped on by one when it
+    // repeats `last`; 0 for fewer than two. `last` becomes the pick.
+    int randomIndexNoRepeat(int count, int& last) { return randomIndexNoRepeat(count, last, random_); }
+    static int randomIndexNoRepeat(int count, int& last, platform::RandomStream& random);
 
     // Written by the scape.
     void setNearest(ListenerZone* zone, float distance) {
@@ -178,8 +180,12 @@ protected:
     std::uint32_t flags_ = 0;
     std::uint8_t emitterState_ = 0;
     std::string lastFileName_;
+    // The emitter's own draws in [0, 1): what a sound does follows the device's clock, and
+    // must not move the race's generator.
+    float randomFloat() { return random_.nextFloat(); }
 
 private:
+    platform::RandomStream random_;
     std::vector<Sound*> kept_;
     static std::uint32_t serialCounter_;
 };

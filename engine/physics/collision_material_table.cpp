@@ -249,7 +249,7 @@ int CollisionMaterialTable::playCollisionSound(CollisionMaterialTag& tag, float 
     const int count = static_cast<int>(a->sounds.size());
     int index = 0;
     if (count >= 2) {
-        index = static_cast<int>(static_cast<float>(platform::random15()) * (1.0f / 32768.0f) *
+        index = static_cast<int>(static_cast<float>(soundRandom_.next15()) * (1.0f / 32768.0f) *
                                  static_cast<float>(count));
         if (index >= count) index = count - 1;
         if (count > 2 && index == a->lastPlayed) index = (index + 1) % count;

@@ -8,6 +8,7 @@
 #include "engine/core/math/vec3.h"
 #include "engine/physics/collision_object.h"
 #include "engine/physics/physics_manager.h"
+#include "platform/os/random.h"
 
 #include <array>
 #include <cstdint>
@@ -137,6 +138,8 @@ private:
     bool read_ = false;
     std::vector<Contact> pending_;
     std::vector<std::pair<CollisionObject*, float>> quietFoliage_;
+    // Which of a tag's sounds plays: a draw of the sounds' own, not of the race's generator.
+    platform::RandomStream soundRandom_;
 };
 
 // The table of the race world, set by the game layer while it lives; null otherwise.

@@ -131,7 +131,7 @@ int FirstPersonCamera::tick(float dt) {
         lookFilter->update(look, look, dt);
     }
     // The eye shakes by a random direction of the layout's size.
-    Vec3 shake{2 * randomFloat() - 1, 2 * randomFloat() - 1, 2 * randomFloat() - 1, 0};
+    Vec3 shake{2 * random_.nextFloat() - 1, 2 * random_.nextFloat() - 1, 2 * random_.nextFloat() - 1, 0};
     normalize3(shake, shake);
     const float amount = shakeMagnitude * shakePercentage;
     eye = Vec3{eye.x + shake.x * amount, eye.y + shake.y * amount, eye.z + shake.z * amount, eye.w};

@@ -5,6 +5,7 @@
 
 #include "engine/core/math/scalar_filter.h"
 #include "engine/race/camera_behavior.h"
+#include "platform/os/random.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,10 @@ public:
 protected:
     // The frame the vehicle gives this step: eye, forward and up.
     void readFrame(Vec3& eye, Vec3& forward, Vec3& up) const;
+
+private:
+    // The shake's own draws: the view never moves the race's generator.
+    platform::RandomStream random_;
 };
 
 } // namespace engine

@@ -341,7 +341,8 @@ int RaceStatusClass::order(OrderKey key) {
     const auto ahead = [key](const RacerRecord* a, const RacerRecord* b) {
         switch (key) {
         case OrderKey::Progress:
-            return a->progress > b->progress;
+            // Laps done first: progress only orders racers on the same lap.
+            return a->laps > b->laps || (a->laps == b->laps && a->progress > b->progress);
         case OrderKey::Gates:
             return a->gatesPassed > b->gatesPassed ||
                    (a->gatesPassed == b->gatesPassed && a->goalDistance < b->goalDistance);

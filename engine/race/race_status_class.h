@@ -99,6 +99,11 @@ public:
     int loadTrack(const char* fileName, int main);
     int tick(float seconds) override;
 
+    // The racer was put back on the track at `at` (the world's put-back, or a vehicle's own
+    // after a wreck), on the path at `position`: that place becomes its last good one, so that
+    // its progress goes on from there and no line is crossed by the jump.
+    void placedBack(RacerRecord* racer, const TrackPosition& position, const Vec3& at);
+
     // Gates, laps and lap records.
     TrackGateClass* addCourseGate(const GateDescription& description);
     TrackGateClass* addGate(const GateDescription& description);
@@ -147,6 +152,9 @@ public:
     TrackType* secondTrack = nullptr;
     std::int32_t lapCount = 0;
     float raceTimeOut = -1.0f;
+    // Race time after which a race ends by itself though nobody finished it (0: never): each
+    // racer still out is finished where it stands, its time estimated.
+    float raceTimeLimit = 0.0f;
     float racerTimeLimit = 0.0f;
     float scoreUnit = 1.0f;
     float belowTrackLimit = -1.0f;

@@ -105,6 +105,11 @@ void RaceStatusClass::runTimeBudget(RacerRecord* r, float dt) {
 }
 
 void RaceStatusClass::endOfStepCheck(float dt, bool timeOut) {
+    if (timeOut && raceTimeLimit > 0.0f && !(flags & FlagOver) && raceTime + dt >= raceTimeLimit) {
+        for (RacerRecord* r = racers_; r; r = r->next)
+            if (!(r->flags & RacerRecord::FlagFinished)) estimateFinish(r);
+        flags |= FlagOver;
+    }
     if (timeOut && (flags & FlagFirstFinish) && !(flags & FlagOver) && raceTimeOut > 0.0f) {
         if (timeOutClock >= raceTimeOut) {
             flags |= FlagOver;
@@ -326,13 +331,12 @@ int RaceStatusClass::updateGateRace(float dt) {
         if ((r->flags & RacerRecord::FlagRacing) && !(r->flags & out)) {
             r->distanceTravelled += distance3(r->previousPosition, r->worldPosition);
             if (r->flags & RacerRecord::FlagAirStats) updateAirStats(r, dt);
-            if (r->previousPosition.x >= 0.0f) {
-                if (checkNextGate(r) < 0) return 0;
-                if ((r->flags & RacerRecord::FlagFinished) &&
-                    ((r->flags & (RacerRecord::FlagLocalPlayer | RacerRecord::FlagRemote)) || !humans))
-                    flags |= FlagFirstFinish;
-                if (flags & FlagUseTriggers) triggerTest(r);
-            }
+            // A track may lie anywhere: the gates are checked wherever the racer is.
+            if (checkNextGate(r) < 0) return 0;
+            if ((r->flags & RacerRecord::FlagFinished) &&
+                ((r->flags & (RacerRecord::FlagLocalPlayer | RacerRecord::FlagRemote)) || !humans))
+                flags |= FlagFirstFinish;
+            if (flags & FlagUseTriggers) triggerTest(r);
             if (!r->nextGate) r->nextGate = courseGates_;
             const TrackGateClass* gate = r->nextGate;
             r->goalDistancePrev = distance3(r->previousPosition, gate->position);
@@ -406,6 +410,11 @@ int RaceStatusClass::updateFreeRoam(float dt) {
             }
         }
         setTarget(r, r->worldPosition, r->forward, r->trackPosition);
+    }
+    if (raceTimeLimit > 0.0f && !(flags & FlagOver) && raceTime + dt >= raceTimeLimit) {
+        for (RacerRecord* r = racers_; r; r = r->next)
+            r->flags |= RacerRecord::FlagFinished;
+        flags |= FlagOver;
     }
     const int ordered = (flags & FlagCalculateRaceOrder) ? order(OrderKey::Score) : 1;
     if ((flags & FlagOver) && !(flags & FlagOverAnnounced)) {

@@ -82,9 +82,8 @@ int RaceStatusClass::updatePathRace(float dt) {
                         if (dot3(offset, finish->normal) > 0.0f) r->onTrack = 0;
                     }
                 }
-                if ((track.finishWindow < 0.0f ||
-                     (r->goalDistancePrev >= 0.0f && r->goalDistancePrev < track.finishWindow)) &&
-                    r->previousPosition.x >= 0.0f) {
+                if (track.finishWindow < 0.0f ||
+                    (r->goalDistancePrev >= 0.0f && r->goalDistancePrev < track.finishWindow)) {
                     if (checkFinishLine(r) == 1) {
                         TrackPosition p = finish->trackPosition;
                         p.fraction += 0.00001f;
@@ -127,6 +126,24 @@ int RaceStatusClass::updatePathRace(float dt) {
     if ((flags & FlagCalculateRaceOrder) && !order(OrderKey::Progress)) return 0;
     if (!(flags & FlagSomeoneFinished)) gaps();
     return 1;
+}
+
+void RaceStatusClass::placedBack(RacerRecord* r, const TrackPosition& position, const Vec3& at) {
+    if (!r) return;
+    r->worldPosition = r->previousPosition = Vec3{at.x, at.y, at.z, 1.0f};
+    r->offTrackTime = r->noProgressTime = 0.0f;
+    if (!position.isSet()) return;
+    r->trackPosition = r->lastGoodTrackPosition = r->targetTrackPosition = position;
+    r->onTrack = 1;
+    if (raceMode != ModePathRace || !mainTrack || (r->flags & RacerRecord::FlagFinished)) return;
+    const TrackPosition line =
+        mainTrack->finishGate
+            ? mainTrack->finishGate->trackPosition
+            : TrackPosition{mainTrack->firstSegment, mainTrack->firstSegment->firstNode, 0.0f};
+    const float toGo = mainTrack->pathDistance(position, line, 1);
+    if (toGo < 0.0f) return;
+    r->goalDistance = r->goalDistancePrev = toGo;
+    r->progress = r->lapDistance + r->completedDistance - toGo;
 }
 
 void RaceStatusClass::pathTarget(RacerRecord* r, float dt) {

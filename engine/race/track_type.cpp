@@ -785,39 +785,36 @@ int TrackType::searchPath(const TrackPosition& from, const TrackPosition& to, Tr
 int TrackType::searchSegments(TrackSegment* start, TrackSegment* target, int skipClosed, float* distance) {
     *distance = -1.0f;
     nextStamp();
-    setDistance(target, 0.0f);
-    TrackListEntry* stack = searchPool_.take();
-    if (!stack) return 0;
-    stack->position.segment = start;
-    while (stack) {
-        TrackSegment* s = stack->position.segment;
-        if (!visited(s)) {
-            // First visit: the segment stays below the connections it pushes.
-            markVisited(s);
-            if (!pushConnections(stack, s, target, skipClosed)) return 0;
-            continue;
-        }
-        // Finishing: the nearest connection with a distance in this search. A segment
-        // still on the stack has none yet, so a loop that misses the target adds nothing.
-        TrackListEntry* top = stack;
-        stack = stack->next;
-        searchPool_.give(top);
-        TrackSegment* bestNext = nullptr;
-        float best = 0.0f;
-        for (TrackSegment* c : s->connections) {
-            if ((skipClosed && c->isClosed()) || !hasDistance(c)) continue;
-            if (!bestNext || c->searchDistance < best) {
-                bestNext = c;
-                best = c->searchDistance;
+    // Shortest paths from start's end: a segment's distance is to its own start, settled
+    // nearest first, so the first time the target is settled its distance is the least.
+    const auto reach = [&](TrackSegment* from, float d) {
+        for (TrackSegment* c : from->connections) {
+            if ((skipClosed && c->isClosed()) || visited(c)) continue;
+            if (!hasDistance(c) || d < c->searchDistance) {
+                setDistance(c, d);
+                c->searchPrevious_ = from;
             }
         }
-        if (!bestNext) continue;
-        s->searchNext = bestNext;
-        if (s == start) {
-            *distance = best;
-        } else if (s != target) {
-            setDistance(s, best + s->length);
-        }
+    };
+    reach(start, 0.0f);
+    for (;;) {
+        TrackSegment* nearest = nullptr;
+        for (TrackSegment* s : segments_)
+            if (s && hasDistance(s) && !visited(s) &&
+                (!nearest || s->searchDistance < nearest->searchDistance))
+                nearest = s;
+        if (!nearest) return 1; // the target cannot be reached
+        markVisited(nearest);
+        if (nearest == target) break;
+        reach(nearest, nearest->searchDistance + nearest->length);
+    }
+    *distance = target->searchDistance;
+    // The route from the start, through searchNext.
+    for (TrackSegment* s = target;;) {
+        TrackSegment* previous = s->searchPrevious_;
+        previous->searchNext = s;
+        if (previous == start) break;
+        s = previous;
     }
     return 1;
 }

@@ -104,6 +104,8 @@ private:
     // Per-query marks: equal to the track's current stamp when set in this query.
     std::uint32_t visitStamp_ = 0;
     std::uint32_t distanceStamp_ = 0;
+    // The segment the shortest way to this one came from, in the current search.
+    TrackSegment* searchPrevious_ = nullptr;
 };
 
 // An entry of a route list, a search stack, a branch list or a candidate list. Route,
@@ -266,8 +268,9 @@ private:
         s->searchDistance = d;
         s->distanceStamp_ = stamp_;
     }
-    // The depth-first search from start's end to target's start: 1 with distance (-1 when
-    // target is not reached), 0 when the pool ran out. searchNext is left along the way.
+    // The shortest way from start's end to target's start (Dijkstra's search over the
+    // segments): 1 with distance (-1 when target is not reached). searchNext is left along
+    // the way.
     int searchSegments(TrackSegment* start, TrackSegment* target, int skipClosed, float* distance);
     // Visits every segment reachable from from once, depth first, the last connection of a
     // segment first; 0 when the pool runs out.

@@ -404,8 +404,9 @@ bool QvActivity::canEnterState(std::int32_t next) const {
     case StateRacing:
         return (race_->flags & RaceStatusClass::FlagRunning) != 0;
     case StateFinished:
+        // A practice ends only when its time is up (a free ride of a counted run).
         return (race_->flags & RaceStatusClass::FlagOverAnnounced) != 0 &&
-               race_->raceKind != RaceStatusClass::KindPractice;
+               (race_->raceKind != RaceStatusClass::KindPractice || race_->raceTimeLimit > 0.0f);
     case StateResults:
         return timeInState > ResultsDelay;
     default:

@@ -187,12 +187,12 @@ int QvGame::runFrame() {
     return XboxGame::runFrame();
 }
 
-// The game's milliseconds follow the stepped clock in a screenshot run, so that what adapts to
-// the measured frame time (the particles' fill) and what is seeded or timed by it does the
-// same on any machine.
+// The game's milliseconds follow the steps run in a fixed-step run, so that what adapts to the
+// measured frame time (the particles' fill) and what is seeded or timed by it (the scene's
+// clock) does the same on any machine, however many steps each frame takes.
 std::uint32_t QvGame::systemTime() const {
     if (!fixedStepRun()) return XboxGame::systemTime();
-    return static_cast<std::uint32_t>(fixedStepTicks_ * 1000 / stepsPerSecond());
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(frameCounter()) * 1000 / stepsPerSecond());
 }
 
 std::int64_t QvGame::stepsPerSecond() const {

@@ -10,6 +10,7 @@
 #include "engine/pc/display_mode.h"
 #include "engine/pc/xbox_camera.h"
 #include "engine/physics/physics_manager.h"
+#include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/game/qv_camera_audio.h"
 #include "engine/race/game/qv_camera_controller.h"
 #include "engine/race/game/qv_camera_director.h"
@@ -94,12 +95,13 @@ public:
                            std::int32_t) override {
         target = point;
         targetDirection = direction;
+        targetPosition = position;
         hasTarget = position.node != nullptr;
         return 0;
     }
-    std::int32_t onOffTrackReset(RaceStatusClass*, RacerRecord*) override {
+    std::int32_t onOffTrackReset(RaceStatusClass* race, RacerRecord* r) override {
         // The vehicle went back to its start; the race's place on the track is where it goes.
-        putBack();
+        if (race && r) putBack(*race, *r);
         return 0;
     }
     std::int32_t onAiReset(RaceStatusClass* race, RacerRecord*) override {
@@ -107,9 +109,15 @@ public:
         return 0;
     }
 
-    // Back where the race would put it, the driver with it.
-    void putBack() {
-        if (hasTarget) vehicle.placeForRace(target, targetDirection, 0);
+    // Back where the race would put it, the driver with it; the race takes that place as the
+    // racer's last good one (past a stretch where none may be put back, its progress would
+    // otherwise wait for good for the racer to be seen near where it was).
+    void putBack(RaceStatusClass& race, RacerRecord& r) {
+        if (hasTarget) {
+            vehicle.placeForRace(target, targetDirection, 0);
+            race.placedBack(&r, targetPosition, vehicle.worldPosition);
+        }
+        seenRespawns = vehicle.respawnCount;
         resetDriver(true);
     }
     // On the grid the driver starts from the start gate; put back during the race it finds
@@ -126,10 +134,20 @@ public:
     // Once a step of a running race: the vehicle's start, where it puts itself back (after a
     // wreck, or when its driver finds it stuck), follows the race's place on the track while it
     // is on it; a racer that made no headway for a while goes back there too.
-    void watch(const RacerRecord& r, float dt) {
+    void watch(RaceStatusClass& race, RacerRecord& r, float dt) {
         if (!r.has(RacerRecord::FlagRacing) || r.has(RacerRecord::FlagFinished)) {
             stuckTime = 0.0f;
+            seenRespawns = vehicle.respawnCount;
             return;
+        }
+        // Put back at its start by itself (after a wreck): that place is the racer's now. A car
+        // set upright where it lay is left to the race to find.
+        if (vehicle.respawnCount != seenRespawns) {
+            seenRespawns = vehicle.respawnCount;
+            const float dx = vehicle.worldPosition.x - startPoint.x,
+                        dz = vehicle.worldPosition.z - startPoint.z;
+            if (startPosition.isSet() && dx * dx + dz * dz < PutBackReach * PutBackReach)
+                race.placedBack(&r, startPosition, vehicle.worldPosition);
         }
         if (hasTarget && r.onTrack && vehicle.crashState == QvVehicle::CrashNone) {
             Vec3 at = target, up{0, 1, 0, 0};
@@ -138,6 +156,8 @@ public:
             if (engine::lengthSquared3(forward) > 0) {
                 engine::normalize3(forward, forward);
                 vehicle.setStartPose(at, forward, up);
+                startPoint = at;
+                startPosition = targetPosition;
             }
         }
         if (r.progress > bestProgress + StuckProgress) {
@@ -145,7 +165,7 @@ public:
             stuckTime = 0.0f;
         } else if ((stuckTime += dt) >= StuckSeconds) {
             ++vehicle.stuckResetCount;
-            putBack();
+            putBack(race, r);
             stuckTime = 0.0f;
             bestProgress = r.progress;
         }
@@ -153,12 +173,22 @@ public:
     void restart() {
         bestProgress = -1e9f;
         stuckTime = 0.0f;
+        startPosition = engine::TrackPosition{};
+        seenRespawns = vehicle.respawnCount;
     }
+
+    // How far from its start a vehicle that put itself back may stand and still be there.
+    static constexpr float PutBackReach = 10.0f;
 
     QvVehicle& vehicle;
     Vec3 target{0, 0, 0, 1};
     Vec3 targetDirection{0, 0, 1, 0};
+    engine::TrackPosition targetPosition;
     bool hasTarget = false;
+    // The start the vehicle puts itself back to, and its place on the path.
+    Vec3 startPoint{0, 0, 0, 1};
+    engine::TrackPosition startPosition;
+    std::int32_t seenRespawns = 0;
     float bestProgress = -1e9f;
     float stuckTime = 0.0f;
 };
@@ -556,6 +586,14 @@ void QvWorld::startRace() {
     for (const auto& h : hooks_)
         h->restart();
     activity_->applySettings();
+    // Every race ends, whether or not anyone finishes it: a lap race after so long a lap, a
+    // free ride of a counted run after its own span (played by hand it lasts as long as the
+    // player likes).
+    RaceStatusClass& race = activity_->race();
+    if (race.raceMode == RaceStatusClass::ModeFreeRoam)
+        race.raceTimeLimit = setup_.races > 0 ? setup_.rideTimeLimit : 0.0f;
+    else
+        race.raceTimeLimit = setup_.lapTimeLimit * static_cast<float>(std::max(race.lapCount, 1));
     activity_->enable();
     activity_->reset();
     activity_->start();
@@ -593,7 +631,42 @@ std::string QvWorld::resultsText() const {
                       r->laps, raceTime(r->raceTime).c_str(), raceTime(r->bestLapTime).c_str());
         text += line;
     }
+    if (setup_.printStateHash) {
+        std::snprintf(line, sizeof line, "  state %016llx\n", static_cast<unsigned long long>(stateHash()));
+        text += line;
+    }
     return text;
+}
+
+std::uint64_t QvWorld::stateHash() const {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    const auto mixVector = [&mix](const Vec3& v) {
+        for (const float f : {v.x, v.y, v.z})
+            mix(&f, sizeof f);
+    };
+    for (const QvVehicle* v : vehicles_) {
+        mixVector(v->worldPosition);
+        mixVector(v->forwardAxis);
+        mixVector(v->upAxis);
+        if (const engine::PhysicsRigidBodyParticle* b = v->body()) {
+            mixVector(b->velocity);
+            mixVector(b->angularVelocity);
+        }
+        mix(&v->crashState, sizeof v->crashState);
+        mix(&v->respawnCount, sizeof v->respawnCount);
+        if (const RacerRecord* r = v->racer()) {
+            for (const float f : {r->progress, r->raceTime, r->bestLapTime, r->distanceTravelled})
+                mix(&f, sizeof f);
+            for (const std::int32_t i : {r->laps, r->position, r->onTrack})
+                mix(&i, sizeof i);
+        }
+    }
+    return hash;
 }
 
 std::string QvWorld::statusText() const {
@@ -647,7 +720,7 @@ int QvWorld::tick(float dt) {
     if (activity_ && (activity_->race().flags & RaceStatusClass::FlagRunning) &&
         activity_->race().raceMode != RaceStatusClass::ModeFreeRoam)
         for (const auto& h : hooks_)
-            if (const RacerRecord* r = h->vehicle.racer()) h->watch(*r, dt);
+            if (RacerRecord* r = h->vehicle.racer()) h->watch(activity_->race(), *r, dt);
     if (restartTimer_ >= 0.0f) {
         restartTimer_ -= dt;
         if (restartTimer_ < 0.0f) startRace();

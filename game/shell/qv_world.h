@@ -104,6 +104,9 @@ public:
     // The table of the race's results: place, racer, laps done, total and best lap time, one a
     // racer a line, in the race's order.
     std::string resultsText() const;
+    // A hash of every racer's state as the race stands (its vehicle's body and its record):
+    // the same for the same race, whatever the machine or the frames drawn.
+    std::uint64_t stateHash() const;
     // What the window's title shows: the race, the lap, the place and the race time.
     std::string statusText() const;
     std::int32_t racesFinished() const { return racesFinished_; }

@@ -50,8 +50,14 @@ struct RaceSetup {
     bool computerDrivesPlayer = false;
     // The races to run before the game ends; 0: one after another for ever.
     std::int32_t races = 0;
+    // The results end with a line giving stateHash (tests of the race's determinism).
+    bool printStateHash = false;
     // Seconds from the results to the next start.
     float restartDelay = 5.0f;
+    // Seconds of race time a lap may take before a race nobody finished ends by itself, and
+    // the length of a free ride in a counted run of races.
+    float lapTimeLimit = 300.0f;
+    float rideTimeLimit = 120.0f;
 };
 
 } // namespace game

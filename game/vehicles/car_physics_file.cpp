@@ -38,6 +38,11 @@ void readMass(PhysicsSectionReader& in, CarMassParameters& m, const Vec3& baseCe
     m.handBrakeFrictionScale = in.number("HandBrakeFrictionScale", 0.0f);
     m.handBrakeBrakeScale = in.number("HandBrakeBrakeScale", 0.0f);
     m.handBrakeFadeTime = in.number("HandBrakeFadeTime", 0.0f);
+    // The body's own keys, read by the body; a car outside these cannot be driven.
+    in.within("Weight", in.number("Weight", 500.0f), CarLimits::MinWeight, CarLimits::MaxWeight);
+    const Vec3 scale = in.vector("InertiaScale", Vec3{2, 2, 2, 1});
+    for (const float s : {scale.x, scale.y, scale.z})
+        in.within("InertiaScale", s, CarLimits::MinInertiaScale, CarLimits::MaxInertiaScale);
 }
 
 void readSurface(PhysicsSectionReader& in, CarSurfaceParameters& s) {
@@ -84,6 +89,16 @@ void readTire(PhysicsSectionReader& in, int index, CarTireParameters& t) {
     t.maxBrakingSlip = in.number("MaxBrakingSlip", 0.0f);
     t.surfaceCount = in.count("NumberOfSurfaces", CarTireParameters::MaxSurfaces);
     in.positive("MaxCompression", t.maxCompression);
+    in.within("MaxCompression", t.maxCompression, 0.0f, CarLimits::MaxTravel);
+    in.within("MaxCompressionRate", t.maxCompressionRate, 0.0f, CarLimits::MaxTravelRate);
+    in.within("MaxDecompressionRate", t.maxDecompressionRate, 0.0f, CarLimits::MaxTravelRate);
+    in.within("TireRadius", t.tireRadius, CarLimits::MinTireRadius, CarLimits::MaxTireRadius);
+    in.within("TireWidth", t.tireWidth, 0.0f, CarLimits::MaxTireWidth);
+    in.within("TireInertia", t.tireInertia, CarLimits::MinTireInertia, CarLimits::MaxTireInertia);
+    in.within("GyroInertia", t.gyroInertia, 0.0f, CarLimits::MaxTireInertia);
+    in.within("Spring", t.spring, 0.0f, CarLimits::MaxSpring);
+    in.within("BounceDampingRatio", t.bounceDampingRatio, 0.0f, CarLimits::MaxDampingRatio);
+    in.within("ReboundDampingRatio", t.reboundDampingRatio, 0.0f, CarLimits::MaxDampingRatio);
     for (int n = 1; n <= t.surfaceCount && in.ok(); ++n) {
         if (n > CarTireParameters::StoredSurfaces) break; // read and ignored: nothing to keep
         in.select(surfaceSection(index, n));
@@ -118,6 +133,14 @@ void readEngine(PhysicsSectionReader& in, engine::ParamFile& file, CarEnginePara
     e.transmissionLoss = in.number("TransmissionLoss", 0.0f) * 0.01f;
     e.engineInertia = in.number("EngineInertia", 0.0f);
     in.positive("EngineInertia", e.engineInertia);
+    in.within("EngineInertia", e.engineInertia, 0.0f, CarLimits::MaxEngineInertia);
+    in.within(numbered("RPM%d", v.pointCount).c_str(), v.rpm.back(), 0.0f, CarLimits::MaxRPM);
+    for (int i = 0; i < v.pointCount; ++i)
+        in.within(numbered("HP%d", i + 1).c_str(), v.hp[static_cast<std::size_t>(i)], 0.0f, CarLimits::MaxHP);
+    for (int i = 0; i < v.gearCount; ++i)
+        in.within(numbered("GearRatio%d", i + 1).c_str(), v.gearRatios[static_cast<std::size_t>(i)], 0.0f,
+                  CarLimits::MaxGearRatio);
+    in.within("FinalGearRatio", v.finalGearRatio, 0.0f, CarLimits::MaxGearRatio);
     e.minRPM = in.number("MinRPM", 0.0f);
     if (e.minRPM < 0.0f || !(e.minRPM < v.rpm.back()))
         in.fail("MinRPM " + physicsNumberText(e.minRPM) + " is outside 0 to the last RPM point " +

@@ -30,6 +30,24 @@ inline constexpr float DegreesToRadians = 0.01745329f;
 
 enum CarTire { FrontLeftTire = 0, FrontRightTire = 1, RearLeftTire = 2, RearRightTire = 3, CarTireCount = 4 };
 
+// What a car can be: the reader refuses a file with a value outside these (wide enough for
+// a golf cart to a monster truck and beyond; the format's page lists them).
+struct CarLimits {
+    static constexpr float MinWeight = 50.0f, MaxWeight = 100000.0f; // pounds
+    static constexpr float MinInertiaScale = 0.01f, MaxInertiaScale = 100.0f;
+    static constexpr float MaxTravel = 20.0f;       // feet of compression
+    static constexpr float MaxTravelRate = 1000.0f; // feet a second
+    static constexpr float MinTireRadius = 0.1f, MaxTireRadius = 10.0f;
+    static constexpr float MaxTireWidth = 10.0f;
+    static constexpr float MinTireInertia = 0.001f, MaxTireInertia = 10000.0f;
+    static constexpr float MaxSpring = 100.0f; // times the share of weight the wheel carries
+    static constexpr float MaxDampingRatio = 10.0f;
+    static constexpr float MaxEngineInertia = 100.0f;
+    static constexpr float MaxRPM = 50000.0f;
+    static constexpr float MaxHP = 20000.0f;
+    static constexpr float MaxGearRatio = 100.0f;
+};
+
 // The section names of the four tires, in reading order.
 extern const char* const carTireSectionNames[CarTireCount];
 

@@ -60,6 +60,12 @@ public:
     void positive(const char* key, float value) {
         if (!(value > 0.0f)) fail(std::string(key) + " " + physicsNumberText(value) + " is not above 0");
     }
+    // Within what a vehicle can be: a finite value beyond it would throw the body about.
+    void within(const char* key, float value, float low, float high) {
+        if (!(value >= low && value <= high))
+            fail(std::string(key) + " " + physicsNumberText(value) + " is outside " + physicsNumberText(low) +
+                 " to " + physicsNumberText(high));
+    }
     void nonZero(const char* key, float value) {
         if (value == 0.0f) fail(std::string(key) + " is 0");
     }

@@ -155,6 +155,11 @@ void QvAircraft::applyCameraParameters(const AircraftCameraParameters& camera) {
     if (!camera.cameraFileName.empty()) cameraPresetName = camera.cameraFileName;
 }
 
+void QvAircraft::noteSpeedBeforeStep() {
+    const engine::PhysicsRigidBodyParticle* b = body();
+    speedBeforeStep = b ? engine::length3(b->velocity) : 0.0f;
+}
+
 void QvAircraft::updateFlightState() {
     const engine::PhysicsRigidBodyParticle* b = body();
     if (!b) return;

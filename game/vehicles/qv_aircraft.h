@@ -99,10 +99,15 @@ public:
     engine::CollisionObject* touchedObject() const;
     // The body's gravity force with the given scale of its weight.
     void setGravityScale(float scale);
+    // Takes speedBeforeStep from the body; called first in each step.
+    void noteSpeedBeforeStep();
 
     std::int32_t modelOne = 1;
     std::int32_t controlsEnabled = 1;
     float minWreckSpeed = 0.0f;
+    // The body's speed as the step began: what the wreck check weighs, for the impact that
+    // ends the step has already taken most of it away.
+    float speedBeforeStep = 0.0f;
 
     // Flight state.
     engine::Vec3 bodyVelocity;     // body axes

@@ -155,6 +155,7 @@ void QvVehicleBiplane::resetPhysics() {
 
 void QvVehicleBiplane::preProcess(float dt) {
     Vehicle::preProcess(dt);
+    noteSpeedBeforeStep();
     updateControls(dt);
     for (BiplaneTireModel* t : tires)
         if (t) t->clearContact();
@@ -191,9 +192,9 @@ void QvVehicleBiplane::postProcess(float dt) {
     if (onGround && !wasOnGround && sounds)
         sounds->touchdown(unrotated(b->orientation, b->peakVelocityChange));
     if (aeroModel) aeroModel->groundMode = onGround || inCollisionContact() ? 1 : 0;
-    updateFlightState();
     animateControlSurfaces(dt);
     checkWreck(dt);
+    updateFlightState();
     updatePresentationInputs();
     updatePresentation();
 }
@@ -300,7 +301,7 @@ void QvVehicleBiplane::checkWreck(float dt) {
             const engine::CollisionObject* other = touchedObject();
             // Another vehicle never wrecks it by speed.
             const bool foreign = !other || (other->typeBits & ownTypeBits) == 0;
-            if (foreign && speed > minWreckSpeed)
+            if (foreign && speedBeforeStep > minWreckSpeed)
                 enterCrashState(CrashCrashed);
             else if (uprightCosine < 0.0f)
                 enterCrashState(CrashCrashed);

@@ -219,6 +219,8 @@ int QvVehicleCar::loadParameters(engine::ParamFile& file) {
     }
     std::string why;
     const CarPhysicsResult result = readCarPhysics(file, params, b->centerOfGravity, stockData(), &why);
+    // A changed stock file is not damaged: the player is told so, and the game ends.
+    if (result == CarPhysicsResult::Modified) reportModifiedPhysicsData();
     if (result != CarPhysicsResult::Loaded) {
         loadError = why;
         return 0;

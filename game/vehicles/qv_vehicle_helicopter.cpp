@@ -205,6 +205,7 @@ void QvVehicleHelicopter::resetPhysics() {
 
 void QvVehicleHelicopter::preProcess(float dt) {
     Vehicle::preProcess(dt);
+    noteSpeedBeforeStep();
     // The collective inputs are the pilot's own: the base's step leaves them.
     QvVehicle::updateControls(dt);
 }
@@ -398,7 +399,7 @@ void QvVehicleHelicopter::checkWreck(float dt) {
     }
     if (crashState == CrashNone) {
         bool wreck = rotorStrike();
-        if (!wreck && inCollisionContact() && speed > minWreckSpeed) {
+        if (!wreck && inCollisionContact() && speedBeforeStep > minWreckSpeed) {
             const engine::CollisionObject* other = touchedObject();
             wreck = !other || !(other->typeBits & vehicleTypeBit);
         }

@@ -23,7 +23,7 @@ TEST(CommandLine, OptionsSetUpTheRace) {
     std::string error;
     ASSERT_TRUE(parse({"Arena", "--vehicle", "MonsterTruck", "--laps", "4", "--opponents", "0", "--ai-player",
                        "--races", "2", "--time-lapse", "10", "--seed", "77", "--screenshot", "shot.tga",
-                       "--frames", "30"},
+                       "--frames", "30", "--state-hash"},
                       game, error))
         << error;
     EXPECT_EQ(game.race.track, "Arena");
@@ -37,6 +37,7 @@ TEST(CommandLine, OptionsSetUpTheRace) {
     EXPECT_EQ(game.seed, 77u);
     EXPECT_EQ(game.screenshotFile, (std::filesystem::current_path() / "shot.tga").string());
     EXPECT_EQ(game.screenshotFrame, 30);
+    EXPECT_TRUE(game.race.printStateHash);
 
     game::QvGame plain;
     ASSERT_TRUE(parse({}, plain, error));
@@ -48,6 +49,7 @@ TEST(CommandLine, OptionsSetUpTheRace) {
     EXPECT_EQ(plain.race.races, 0);
     EXPECT_EQ(plain.timeLapse, 0);
     EXPECT_FALSE(plain.seeded);
+    EXPECT_FALSE(plain.race.printStateHash);
 }
 
 TEST(CommandLine, CommandLinesTheGameDoesNotTakeSayWhatIsWrong) {

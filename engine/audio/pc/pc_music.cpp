@@ -5,13 +5,15 @@
 #include "engine/audio/pc/pc_stream.h"
 #include "engine/audio/sound_group.h"
 #include "engine/core/data/string_helpers.h"
+#include "platform/os/clock.h"
 #include "platform/os/random.h"
 
 #include <cmath>
 
 namespace engine {
 
-PCMusic::PCMusic(SoundGroup* group, bool active) : Music(active), group_(group) {}
+PCMusic::PCMusic(SoundGroup* group, bool active)
+    : Music(active), group_(group), shuffle_(platform::tickCount()) {}
 
 PCMusic::~PCMusic() {
     PCSoundInterface* system = PCSoundInterface::current();
@@ -216,7 +218,7 @@ std::int32_t PCMusic::playRandom(bool startIt) {
     if (!songsInitialised_ || !current_ || current_->songs.empty()) return -1;
     Playlist& list = *current_;
     const auto length = static_cast<std::int32_t>(list.songs.size());
-    const auto p = static_cast<std::int32_t>(static_cast<float>(platform::random15()) / 32768.0f *
+    const auto p = static_cast<std::int32_t>(static_cast<float>(shuffle_.next15()) / 32768.0f *
                                              static_cast<float>(length)) %
                    length;
     std::int32_t chosen = list.songs[static_cast<std::size_t>(p)];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/audio/music.h"
+#include "platform/os/random.h"
 
 #include <cstdint>
 
@@ -74,6 +75,9 @@ private:
     std::int32_t requestedSong_ = 0;
     std::int32_t state_ = Stopped;
     std::int32_t requestedState_ = Stopped;
+    // The shuffle's own generator: songs end on the sound device's clock, so a draw from the
+    // race's generator would change the race by how long the machine took.
+    platform::RandomStream shuffle_;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/audio/pc/pc_music.h"
 #include "engine/audio/tests/audio_test_support.h"
 #include "engine/core/data/string_helpers.h"
+#include "platform/os/random.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,22 @@ TEST_F(MusicTest, ShuffleHearsEverySongOnceBeforeRepeating) {
     for (std::size_t i = 1; i < heard.size(); ++i)
         EXPECT_NE(heard[i], heard[i - 1]) << "never the same song twice in a row";
     EXPECT_EQ(std::set<std::int32_t>(heard.begin(), heard.begin() + 3).size(), 3u);
+}
+
+// Songs end on the sound device's clock: the shuffle draws from a generator of its own, so the
+// race's generator is where it was however many songs were shuffled.
+TEST_F(MusicTest, TheShuffleLeavesTheRacesGeneratorAlone) {
+    MusicListSource list;
+    list.songs = {song("Music\\a", "A"), song("Music\\b", "B"), song("Music\\c", "C")};
+    start(list);
+    platform::seedRandom(22);
+    const int expected = platform::random15();
+    platform::seedRandom(22);
+    for (int i = 0; i < 5; ++i) {
+        music->playRandom(true);
+        music->tick(0.01f);
+    }
+    EXPECT_EQ(platform::random15(), expected);
 }
 
 TEST_F(MusicTest, RequestsRefuseTheCurrentSongUnlessRestarted) {

@@ -12,6 +12,8 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/world/velmiran_object.h"
 
+#include "platform/os/random.h"
+
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -83,6 +85,23 @@ TEST_F(SoundEmitterTest, TheChanceIsRolledOncePerApproach) {
     EXPECT_FALSE(e->hasState(SoundEmitter::StateChanceRolled)) << "and so does a stop";
 }
 
+// Whether a sound plays and which one follow the device's clock: an emitter's chance rolls and
+// picks come from its own generator and leave the race's where it was.
+TEST_F(SoundEmitterTest, RollsAndPicksLeaveTheRacesGeneratorAlone) {
+    SoundEmitter* e = oneShot(SoundEmitter::FlagTriggerDistance, 20.0f, 50.0f);
+    addZone(point(0, 0, 10));
+    platform::seedRandom(22);
+    const int expected = platform::random15();
+    platform::seedRandom(22);
+    int last = -1;
+    for (int i = 0; i < 10; ++i) {
+        moveZone(0, point(0, 0, i % 2 == 0 ? 10.0f : 30.0f));
+        step();
+        e->randomIndexNoRepeat(4, last);
+    }
+    EXPECT_EQ(platform::random15(), expected);
+}
+
 TEST_F(SoundEmitterTest, APlayOnceEmitterTurnsItselfOffWhenItsSoundEnds) {
     SoundEmitter* e = oneShot(SoundEmitter::FlagPlayOnce, 0.0f);
     FakeSound* bell = static_cast<FakeSound*>(e->getLastSound());
@@ -103,14 +122,15 @@ TEST_F(SoundEmitterTest, RandomPicksNeverRepeatTheLastPick) {
         int count;
         int last;
     };
+    platform::RandomStream random(5);
     for (const Case c : {Case{0, -1}, Case{1, 0}}) {
         int last = c.last;
-        EXPECT_EQ(SoundEmitter::randomIndexNoRepeat(c.count, last), 0) << c.count;
+        EXPECT_EQ(SoundEmitter::randomIndexNoRepeat(c.count, last, random), 0) << c.count;
     }
     for (const int count : {2, 3, 5}) {
         int last = -1, previous = -1;
         for (int i = 0; i < 500; ++i) {
-            const int pick = SoundEmitter::randomIndexNoRepeat(count, last);
+            const int pick = SoundEmitter::randomIndexNoRepeat(count, last, random);
             ASSERT_GE(pick, 0);
             ASSERT_LT(pick, count);
             ASSERT_NE(pick, previous) << "count " << count << ", pick " << i;

@@ -296,13 +296,13 @@ void QvCameraDirector::endReplay() {
 }
 
 void QvCameraDirector::onCut(std::int32_t n) {
-    const std::string alt = pickWeighted(altList(n), randomInt(0, 99));
+    const std::string alt = pickWeighted(altList(n), draw(0, 99));
     if (!alt.empty()) {
         if (controller) controller->selectPresetByName(alt.c_str(), 0);
     } else {
         showTV(true);
     }
-    const std::string fx = pickWeighted(fxList(n), randomInt(0, 99));
+    const std::string fx = pickWeighted(fxList(n), draw(0, 99));
     if (!fx.empty()) applyEffect(fx.c_str(), CutEffectTime, CutEffectAmount);
 }
 
@@ -347,7 +347,7 @@ void QvCameraDirector::onActivityMessage(std::int32_t type) {
             tvCamera->pointCount() > 0) {
             showTV(true);
         } else if (controller && controller->chase && controller->chase->presetCount() > 0) {
-            controller->selectPreset(randomInt(0, controller->chase->presetCount() - 1), 0);
+            controller->selectPreset(draw(0, controller->chase->presetCount() - 1), 0);
         }
         if (recorder) startReplay();
         break;

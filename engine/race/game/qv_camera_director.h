@@ -10,6 +10,7 @@
 #include "engine/core/virtual_network.h"
 #include "engine/race/network_module_packet_recorder.h"
 #include "engine/render/screen_transition.h"
+#include "platform/os/random.h"
 
 #include <cstdint>
 #include <string>
@@ -119,6 +120,11 @@ private:
 
     // Recording stopped by a pause, to go on when the game resumes.
     bool pausedRecording_ = false;
+    // The cuts' draws: the pictures' own, so that what is shown never moves the race.
+    platform::RandomStream random_;
+    std::int32_t draw(std::int32_t low, std::int32_t high) {
+        return low + static_cast<std::int32_t>(random_.nextFloat() * static_cast<float>(high - low + 1));
+    }
 };
 
 } // namespace engine

@@ -75,7 +75,7 @@ std::int32_t QvTVCamera::choosePoint(float dt, const Vec3& position, Vec3& out) 
         previousPoint = currentPoint;
         currentPoint = choice;
         cut = 1;
-        const float r = float(randomInt(0, 32767));
+        const float r = float(random_.next15());
         stationaryShot = r / 32768.0f * 100.0f < points[std::size_t(choice)].stationary ? 1 : 0;
         switchTimer = 0.0f;
         if (VirtualNetwork* bus = VirtualNetwork::instance())

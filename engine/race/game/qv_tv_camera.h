@@ -7,6 +7,7 @@
 
 #include "engine/core/virtual_network.h"
 #include "engine/race/simple_tv_camera.h"
+#include "platform/os/random.h"
 
 #include <cstdint>
 
@@ -26,6 +27,10 @@ public:
 
     float minSwitchWait = 3.0f;
     float maxSwitchWait = 8.0f;
+
+private:
+    // Whether a shot stands still: the pictures' own draw, not the race's.
+    platform::RandomStream random_;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/math/geometry.h"
 #include "engine/race/tests/camera_test_support.h"
 #include "engine/render/camera.h"
+#include "platform/os/random.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,26 @@ TEST_F(HelmetCamera, TheBaseCameraLooksAtMostThirtyDegreesIntoATurn) {
         const float expected = steering >= 2 ? 0.5235987f : 0.5235987f * steering / 2; // to the right
         EXPECT_NEAR(turned, expected, 2e-3f) << steering;
     }
+}
+
+// The view is the pictures' own: the shake of the eye draws from the camera's generator and
+// leaves the race's where it was.
+TEST_F(HelmetCamera, TheShakeLeavesTheRacesGeneratorAlone) {
+    FirstPersonCamera base;
+    base.setCamera(&view);
+    base.setup(Vec3{0, 0, 0, 1}, 80.0f, 0.2f, 0, nullptr, nullptr);
+    const std::uint32_t bit = interfaceRegistry().getBit("FirstPersonCameraInterface", true);
+    base.bindInterface(bit, vehicle.queryInterface(bit));
+    base.shakeMagnitude = 0.5f;
+    base.shakePercentage = 1.0f;
+    platform::seedRandom(22);
+    const int expected = platform::random15();
+    platform::seedRandom(22);
+    const Vec3 still = view.position;
+    for (int i = 0; i < 5; ++i)
+        base.tick(1.0f / 30);
+    EXPECT_NE(view.position.x, still.x) << "it shook";
+    EXPECT_EQ(platform::random15(), expected);
 }
 
 TEST_F(HelmetCamera, AYawPastPiIsWrappedBeforeTheLookTurns) {

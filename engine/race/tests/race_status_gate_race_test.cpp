@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -113,20 +115,21 @@ TEST_F(GateRace, WithNoLapsToRunEveryRacerFinishesAtItsFirstCheck) {
     EXPECT_EQ(count("race:race-over"), 1) << "announced once";
 }
 
-TEST_F(GateRace, APreviousPositionWithNegativeXNeverPassesAGate) {
+// A track may lie anywhere: racers crossing the gate on either side of x = 0 pass it alike.
+TEST_F(GateRace, AGateIsPassedWhereverTheRacerCrossesIt) {
     race.lapCount = 5;
-    ScriptedVehicle& v = vehicle("a");
-    v.position = point(-1, 0, 40);
-    RacerRecord* r = add(v, RacerRecord::LocalPlayerFlags);
+    const float across[] = {-9.0f, -1.0f, 0.0f, 1.0f, 9.0f};
+    std::vector<RacerRecord*> racers;
+    for (const float x : across)
+        racers.push_back(start(vehicle("x" + std::to_string(x)), RacerRecord::AiFlags));
+    for (std::size_t i = 0; i < racers.size(); ++i)
+        vehicles[i].position.x = across[i];
     go();
-    v.position = point(-1, 0, 60);
+    for (ScriptedVehicle& v : vehicles)
+        v.position.z = 60;
     run(1);
-    EXPECT_EQ(r->gatesPassed, 0);
-    v.position = point(1, 0, 40);
-    run(1);
-    v.position = point(1, 0, 60);
-    run(1);
-    EXPECT_EQ(r->gatesPassed, 1);
+    for (std::size_t i = 0; i < racers.size(); ++i)
+        EXPECT_EQ(racers[i]->gatesPassed, 1) << "at x = " << across[i];
 }
 
 TEST_F(GateRace, TheSteeringTargetSlidesTowardTheGateAfterNext) {

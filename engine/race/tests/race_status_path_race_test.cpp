@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -44,7 +47,7 @@ protected:
         race.wrongWayIndicatorDelay = 1.0f;
     }
     RacerRecord* place(ScriptedVehicle& v, float d, std::uint32_t flags) {
-        v.position = along(d);
+        v.position = shifted(along(d));
         v.forward = heading(d);
         distance[&v] = d;
         return add(v, flags);
@@ -59,7 +62,7 @@ protected:
         for (int i = 0; i < steps; ++i) {
             for (auto& [v, d] : distance) {
                 d += speed[v];
-                v->position = along(d);
+                v->position = shifted(along(d));
                 v->forward = speed[v] < 0 ? Vec3{-heading(d).x, 0, -heading(d).z, 0} : heading(d);
                 v->velocity =
                     Vec3{v->forward.x * 10 * std::fabs(speed[v]), 0, v->forward.z * 10 * std::fabs(speed[v])};
@@ -68,9 +71,28 @@ protected:
         }
     }
 
+    Vec3 shifted(const Vec3& p) const { return point(p.x + shift.x, p.y, p.z + shift.z); }
+
     std::map<ScriptedVehicle*, float> distance;
     std::map<ScriptedVehicle*, float> speed;
+    // Where the course lies: the square moved by this much (shiftedCourse).
+    Vec3 shift{0, 0, 0, 0};
 };
+
+// The course text with every node moved by (dx, dz).
+std::string shiftedCourse(std::string_view text, float dx, float dz) {
+    std::istringstream in{std::string(text)};
+    std::string line, out;
+    while (std::getline(in, line)) {
+        float x = 0, y = 0, z = 0;
+        char rest[64] = {};
+        if (std::sscanf(line.c_str(), "node %f %f %f %63[^\n]", &x, &y, &z, rest) == 4)
+            line = "node " + std::to_string(x + dx) + " " + std::to_string(y) + " " + std::to_string(z + dz) +
+                   " " + rest;
+        out += line + "\n";
+    }
+    return out;
+}
 
 TEST_F(PathRace, LapsAreCountedAtTheFinishLine) {
     ASSERT_TRUE(loadCourse(SquareCourse));
@@ -107,6 +129,48 @@ TEST_F(PathRace, LapsAreCountedAtTheFinishLine) {
     EXPECT_EQ(count("race:race-over"), 1) << "the one human is done";
     EXPECT_EQ(count("a:wrong-way-changed"), 0);
     EXPECT_EQ(count("a:off-track-warning"), 0);
+}
+
+// A track may lie anywhere: on the square moved to each side of the world's origin the lap
+// is counted at the line all the same, and progress goes on past it.
+class PathRaceAnywhere : public PathRace, public testing::WithParamInterface<Vec3> {};
+
+TEST_P(PathRaceAnywhere, LapsAreCountedWhereverTheTrackLies) {
+    shift = GetParam();
+    ASSERT_TRUE(loadCourse(shiftedCourse(SquareCourse, shift.x, shift.z)));
+    ScriptedVehicle& v = vehicle("a");
+    RacerRecord* r = place(v, 61, RacerRecord::AiFlags);
+    go();
+    speed[&v] = 10;
+    drive(39);
+    EXPECT_EQ(r->laps, 1);
+    const float progress = r->progress;
+    drive(5);
+    EXPECT_NEAR(r->progress, progress + 51.0f, 0.05f) << "50 feet on from 1 foot past the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, PathRaceAnywhere,
+                         testing::Values(Vec3{0, 0, 0, 0}, Vec3{-1000, 0, 0, 0}, Vec3{0, 0, -1000, 0},
+                                         Vec3{-5000, 0, -5000, 0}, Vec3{3000, 0, 3000, 0}));
+
+// Places go by laps done first: a racer a lap up stands ahead of one with more progress on
+// the lap before (here one that started further on and has not reached the line yet).
+TEST_F(PathRace, PlacesGoByLapsDoneFirst) {
+    race.lapCount = 3;
+    ASSERT_TRUE(loadCourse(SquareCourse));
+    ScriptedVehicle& ahead = vehicle("a");
+    ScriptedVehicle& lapped = vehicle("b");
+    RacerRecord* a = place(ahead, 61, RacerRecord::AiFlags);
+    RacerRecord* b = place(lapped, 45, RacerRecord::AiFlags);
+    go();
+    speed[&ahead] = 12;
+    speed[&lapped] = 10;
+    drive(30);
+    ASSERT_EQ(a->laps, 0);
+    ASSERT_EQ(b->laps, 1);
+    ASSERT_GT(a->progress, b->progress);
+    EXPECT_EQ(b->position, 1);
+    EXPECT_EQ(a->position, 2);
 }
 
 TEST_F(PathRace, DrivingBackwardsAcrossTheLineCountsNoLap) {

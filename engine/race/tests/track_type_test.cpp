@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -174,9 +178,9 @@ TEST(TrackPathSearch, AnswersDoNotDependOnEarlierQueries) {
                 1e-2f);
 }
 
-TEST(TrackPathSearch, RunningOutOfSearchEntriesGivesNoDistance) {
-    // Segment 1 leads to segment 2 through 29 connections: a search round from segment 0
-    // needs more than the 30 entries of three segments.
+TEST(TrackPathSearch, ManyConnectionsNeedNoSearchEntries) {
+    // Segment 1 leads to segment 2 through 29 connections: more than the 30 entries of three
+    // segments would hold on a stack; the search keeps its marks on the segments instead.
     std::string text = "segment 0\nnode 0 0 0 width 10\nnode 0 0 100 width 10\nnext 1\n"
                        "segment 1\nnode 0 0 100 width 10\nnode 0 0 200 width 10\nnext";
     for (int i = 0; i < 29; ++i)
@@ -184,15 +188,104 @@ TEST(TrackPathSearch, RunningOutOfSearchEntriesGivesNoDistance) {
     text += "\nsegment 2\nnode 0 0 200 width 10\nnode 50 0 100 width 10\nnode 0 0 0 width 10\nnext 0\n";
     TrackType track;
     ASSERT_TRUE(loadText(track, text));
-    EXPECT_EQ(track.length, 0.0f) << "the lap could not be measured";
+    const float round = 200.0f + 2.0f * std::sqrt(50.0f * 50.0f + 100.0f * 100.0f);
+    EXPECT_NEAR(track.length, round, 0.05f);
     const TrackPosition a = at(track, 0, 0, 0.5f);
-    EXPECT_EQ(track.pathDistance(a, at(track, 0, 0, 0.25f), 0), -1.0f);
-    float distance = 5.0f;
-    EXPECT_EQ(track.searchPath(a, at(track, 0, 0, 0.25f), nullptr, &distance, 0), 0);
-    EXPECT_EQ(distance, -1.0f);
+    EXPECT_NEAR(track.pathDistance(a, at(track, 0, 0, 0.25f), 0), round - 25.0f, 0.05f);
     EXPECT_EQ(track.freeSearchEntries(), 30) << "every entry is given back";
-    EXPECT_NEAR(track.pathDistance(a, at(track, 1, 0, 0.5f), 0), 100.0f, 1e-3f)
-        << "a short search still works";
+    EXPECT_NEAR(track.pathDistance(a, at(track, 1, 0, 0.5f), 0), 100.0f, 1e-3f);
+}
+
+// Random graphs of straight segments, every one on a ring back to segment 0 and with a few
+// more connections of its own: the path distance between any two points is the shortest
+// of every simple way between them, found by trying them all.
+TEST(TrackPathSearch, PathDistanceIsTheShortestWayOnRandomGraphs) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    // Two small graphs where a depth-first walk misses the shortest way (a segment finished
+    // while its best way on ran through one still on its stack), then random ones.
+    struct Fixed {
+        std::vector<float> length;
+        std::vector<std::vector<int>> out;
+    };
+    const Fixed fixed[] = {
+        {{341, 136, 337, 146, 203, 411, 84}, {{1, 1}, {2, 3, 4}, {3, 5}, {4, 0, 3}, {5, 1}, {6}, {0}}},
+        {{492, 122, 162, 55, 76, 360, 113}, {{1, 0, 5}, {2}, {3}, {4, 1, 1}, {5, 5}, {6}, {0, 6, 3}}},
+    };
+    int queries = 0;
+    for (int graph = 0; graph < 302; ++graph) {
+        const bool isFixed = graph < 2;
+        const int count =
+            isFixed ? static_cast<int>(fixed[graph].length.size()) : 3 + static_cast<int>(next(5));
+        std::vector<float> length(static_cast<std::size_t>(count));
+        std::vector<std::vector<int>> out(static_cast<std::size_t>(count));
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            std::vector<int>& o = out[static_cast<std::size_t>(i)];
+            if (isFixed) {
+                length[static_cast<std::size_t>(i)] = fixed[graph].length[static_cast<std::size_t>(i)];
+                o = fixed[graph].out[static_cast<std::size_t>(i)];
+            } else {
+                length[static_cast<std::size_t>(i)] = 10.0f + static_cast<float>(next(490));
+                o.push_back((i + 1) % count);
+                for (std::uint32_t extra = next(3); extra > 0; --extra)
+                    o.push_back(static_cast<int>(next(static_cast<std::uint32_t>(count))));
+            }
+            const float x = 1000.0f * static_cast<float>(i);
+            text += "segment " + std::to_string(i) + "\nnode " + std::to_string(x) + " 0 0 width 20\nnode " +
+                    std::to_string(x) + " 0 " + std::to_string(length[static_cast<std::size_t>(i)]) +
+                    " width 20\nnext";
+            for (const int c : o)
+                text += " " + std::to_string(c);
+            text += "\n";
+        }
+        TrackType track;
+        ASSERT_TRUE(loadText(track, text)) << text;
+        // The shortest way from the end of segment a to the start of segment b, over every
+        // simple path (b may be a itself, round a loop).
+        std::vector<char> onPath(static_cast<std::size_t>(count), 0);
+        float best = -1.0f;
+        std::function<void(int, int, float)> walk = [&](int s, int target, float sofar) {
+            for (const int c : out[static_cast<std::size_t>(s)]) {
+                if (c == target) {
+                    if (best < 0.0f || sofar < best) best = sofar;
+                } else if (!onPath[static_cast<std::size_t>(c)]) {
+                    onPath[static_cast<std::size_t>(c)] = 1;
+                    walk(c, target, sofar + length[static_cast<std::size_t>(c)]);
+                    onPath[static_cast<std::size_t>(c)] = 0;
+                }
+            }
+        };
+        for (int q = 0; q < 40; ++q, ++queries) {
+            // Every pair of a fixed graph, in turn.
+            const int a =
+                isFixed ? q / count % count : static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            const int b = isFixed ? q % count : static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            const float fa = static_cast<float>(next(100)) / 100.0f,
+                        fb = static_cast<float>(next(100)) / 100.0f;
+            const float la = length[static_cast<std::size_t>(a)], lb = length[static_cast<std::size_t>(b)];
+            float expected = -1.0f;
+            if (a == b && fb >= fa) {
+                expected = (fb - fa) * la;
+            } else {
+                best = -1.0f;
+                walk(a, b, 0.0f);
+                if (best >= 0.0f) expected = best + (1.0f - fa) * la + fb * lb;
+            }
+            const float got = track.pathDistance(at(track, a, 0, fa), at(track, b, 0, fb), 0);
+            if (expected < 0.0f) {
+                EXPECT_EQ(got, -1.0f) << "graph " << graph << ":\n" << text;
+            } else {
+                EXPECT_NEAR(got, expected, 1e-3f * expected + 1e-2f)
+                    << "graph " << graph << ", " << a << " at " << fa << " to " << b << " at " << fb << ":\n"
+                    << text;
+            }
+        }
+    }
+    EXPECT_EQ(queries, 12080);
 }
 
 TEST_F(TrackQueries, WorldPointsDirectionsAndOffsets) {

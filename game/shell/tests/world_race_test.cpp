@@ -363,6 +363,84 @@ TEST_F(WorldRace, ACarThatPutsItselfBackLandsWhereTheRaceIsNotOnTheGrid) {
     EXPECT_GT(std::hypot(driven.worldPosition.x - grid.x, driven.worldPosition.z - grid.z), 400.0f);
 }
 
+// The stadium's whoops are a stretch longer than the race's window where no racer is put
+// back: a car put back there lands past them, and the race takes it up from that place, by
+// the race's put-back and by the car's own alike.
+TEST_F(WorldRace, ARacerPutBackPastTheWhoopsGoesOnFromThere) {
+    for (const bool byTheRace : {false, true}) {
+        SCOPED_TRACE(byTheRace ? "put back by the race" : "put back by itself");
+        RaceSetup setup;
+        setup.track = "Arena";
+        setup.opponents = 0;
+        setup.computerDrivesPlayer = true;
+        ASSERT_TRUE(load(setup));
+        ASSERT_TRUE(runUntil([&] { return world->activity()->state == QvActivity::StateRacing; }, 10.0f));
+        KinematicCar& driven = car(0);
+        RacerRecord& r = *driven.racer();
+        const auto inWhoops = [&] {
+            const engine::TrackNode* n = r.lastGoodTrackPosition.node;
+            return n && (n->flags & engine::TrackNode::FlagNoResetZone);
+        };
+        ASSERT_TRUE(runUntil(inWhoops, 120.0f)) << "never reached the whoops";
+        run(0.2f); // the target, and with it the car's start, moves on past them
+        const float before = r.progress;
+        if (byTheRace) {
+            // Its driver gone and its brakes on: the world finds it stuck and puts it back.
+            driven.ai().driver->deactivate();
+            driven.speed = driven.throttleInput = 0.0f;
+            driven.brakeInput = 1.0f;
+            const int placed = driven.placed;
+            ASSERT_TRUE(runUntil([&] { return driven.placed > placed; }, QvWorld::StuckSeconds + 2.0f));
+            driven.ai().driver->activate();
+            driven.brakeInput = 0.0f;
+        } else {
+            driven.respawn();
+            root.tick(Step);
+        }
+        const float landed = r.progress;
+        EXPECT_GT(landed, before + 50.0f) << "past the whoops";
+        run(10.0f);
+        EXPECT_GT(r.progress, landed + 100.0f) << "its progress goes on";
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
+}
+
+// A race nobody finishes ends all the same by its own time-out, the lap race after its laps'
+// allowance and a free ride of a counted run after its span; each prints its results.
+TEST_F(WorldRace, ARaceNobodyFinishesEndsByItsOwnTimeOut) {
+    struct Case {
+        const char* vehicle;
+        float limit;
+    };
+    for (const Case& c : {Case{"buggy", 20.0f}, Case{"helicopter", 15.0f}}) {
+        SCOPED_TRACE(c.vehicle);
+        RaceSetup setup;
+        setup.track = "Valley";
+        setup.vehicle = c.vehicle;
+        setup.laps = 2;
+        setup.opponents = 1;
+        setup.races = 1;
+        setup.computerDrivesPlayer = true;
+        setup.lapTimeLimit = c.limit / 2.0f;
+        setup.rideTimeLimit = c.limit;
+        ASSERT_TRUE(load(setup));
+        ASSERT_TRUE(runUntil([&] { return world->activity()->state == QvActivity::StateRacing; }, 10.0f));
+        const float start = race().raceTime;
+        runUntil([&] { return !results.empty(); }, c.limit + 5.0f);
+        ASSERT_FALSE(results.empty()) << "the race never ended";
+        EXPECT_GE(race().raceTime - start, c.limit - 1.0f) << "not before its time";
+        EXPECT_TRUE(world->finished());
+        for (const RacerRecord* r = race().firstRacer(); r; r = r->next)
+            EXPECT_TRUE(r->has(RacerRecord::FlagFinished));
+        world->detach();
+        world->release();
+        world = nullptr;
+        results.clear();
+    }
+}
+
 TEST_F(WorldRace, AnAircraftTakesTheTrackForAFreeRide) {
     RaceSetup setup;
     setup.track = "Valley";

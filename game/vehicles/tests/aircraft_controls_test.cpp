@@ -521,3 +521,43 @@ TEST_F(BiplaneOnTheValley, HittingTheGroundFastOrLyingUpsideDownWrecksIt) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+class AircraftMeetingTheGround : public test::AircraftRig {};
+
+// The wreck check weighs the speed the aircraft came down with, not the little the impact
+// left: faster than MinWreckSpeed it wrecks, slower it lands, for both aircraft.
+TEST_F(AircraftMeetingTheGround, ItWrecksByTheSpeedItCameDownWith) {
+    for (const bool helicopter : {true, false}) {
+        for (const float share : {1.4f, 0.5f}) {
+            SCOPED_TRACE(std::string(helicopter ? "helicopter" : "biplane") + " at " + std::to_string(share) +
+                         " x MinWreckSpeed");
+            if (vehicle) vehicle->release();
+            vehicle = nullptr;
+            const VehiclePlacement at = placementAt(1600, 1600, 0, 1, 3.0f);
+            QvAircraft* aircraft =
+                helicopter ? static_cast<QvAircraft*>(makeHelicopter(at)) : makeBiplane(at);
+            ASSERT_GT(aircraft->minWreckSpeed, 0.0f);
+            engine::PhysicsRigidBodyParticle& b = *aircraft->body();
+            if (!helicopter) {
+                // Nose first, past its wheels.
+                engine::quaternionFromAxisAngle(b.orientation, 1.3f, engine::UnitX);
+                b.previousOrientation = b.orientation;
+                b.position.y += 3.0f;
+            }
+            b.velocity = Vec3{0, -share * aircraft->minWreckSpeed, 0, 0};
+            bool touched = false;
+            for (int i = 0; i < 20 && aircraft->crashState == QvVehicle::CrashNone; ++i) {
+                step();
+                touched = touched || aircraft->inCollisionContact();
+            }
+            EXPECT_TRUE(touched);
+            EXPECT_EQ(aircraft->crashState, share > 1.0f ? QvAircraft::CrashCrashed : QvVehicle::CrashNone);
+        }
+    }
+}
+
+} // namespace
+} // namespace game

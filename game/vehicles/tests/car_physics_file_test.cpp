@@ -417,6 +417,53 @@ std::filesystem::path contentCar(const char* model) {
     return std::filesystem::path(KESTRUN_CONTENT) / "common" / "vehicles" / (std::string(model) + ".phy");
 }
 
+// Finite values no vehicle can have are refused, with the limits the format's page gives;
+// the limits themselves are taken. (The game's own cars load: see the integrity test.)
+TEST(CarPhysicsFile, ValuesBeyondWhatACarCanBeAreRefused) {
+    const std::string buggy = fileText(contentCar("Buggy"));
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* reason; // null: taken
+    };
+    const Case cases[] = {
+        {"Mass Properties", "Weight", "1e-30", "[Mass Properties] Weight 1e-30 is outside 50 to 100000"},
+        {"Mass Properties", "Weight", "-1400", "[Mass Properties] Weight -1400 is outside 50 to 100000"},
+        {"Mass Properties", "Weight", "1e30", "[Mass Properties] Weight 1e+30 is outside 50 to 100000"},
+        {"Mass Properties", "Weight", "100000", nullptr},
+        {"Mass Properties", "Weight", "50", nullptr},
+        {"Mass Properties", "InertiaScale", "1, 0, 1",
+         "[Mass Properties] InertiaScale 0 is outside 0.01 to 100"},
+        {"FrontLeftTire", "Spring", "1e30", "[FrontLeftTire] Spring 1e+30 is outside 0 to 100"},
+        {"RearRightTire", "Spring", "-2", "[RearRightTire] Spring -2 is outside 0 to 100"},
+        {"FrontRightTire", "TireRadius", "1e6", "[FrontRightTire] TireRadius 1e+06 is outside 0.1 to 10"},
+        {"RearLeftTire", "TireRadius", "0", "[RearLeftTire] TireRadius 0 is outside 0.1 to 10"},
+        {"RearLeftTire", "TireRadius", "10", nullptr},
+        {"FrontLeftTire", "TireInertia", "1e-30",
+         "[FrontLeftTire] TireInertia 1e-30 is outside 0.001 to 10000"},
+        {"FrontLeftTire", "MaxCompression", "1e20",
+         "[FrontLeftTire] MaxCompression 1e+20 is outside 0 to 20"},
+        {"FrontLeftTire", "BounceDampingRatio", "-1",
+         "[FrontLeftTire] BounceDampingRatio -1 is outside 0 to 10"},
+        {"Engine", "EngineInertia", "1e30", "[Engine] EngineInertia 1e+30 is outside 0 to 100"},
+        {"Engine", "HP7", "1e9", "[Engine] HP7 1e+09 is outside 0 to 20000"},
+        {"Engine", "FinalGearRatio", "1e9", "[Engine] FinalGearRatio 1e+09 is outside 0 to 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        CarPhysicsParameters p;
+        std::string error;
+        const CarPhysicsResult result = readCar(withValue(buggy, c.section, c.key, c.value), p, &error);
+        if (c.reason) {
+            EXPECT_EQ(result, CarPhysicsResult::Refused);
+            EXPECT_EQ(error, c.reason);
+        } else {
+            EXPECT_EQ(result, CarPhysicsResult::Loaded) << error;
+        }
+    }
+}
+
 TEST(CarStockData, TheGamesOwnCarsPassTheIntegrityTest) {
     for (const CarModelName& car : carModelNames) {
         SCOPED_TRACE(car.model);

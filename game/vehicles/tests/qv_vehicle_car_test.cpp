@@ -386,6 +386,22 @@ TEST(CarLoading, AModelWithoutATireOrAFileWithoutItsPhysicsIsRefused) {
     }
 }
 
+// A stock car (class 0) whose file differs from the stock data is not a damaged car: the
+// player is told the file was changed and the game ends, for every car.
+TEST(CarLoadingDeathTest, AChangedStockFileEndsTheGameWithTheIntegrityMessage) {
+    for (const test::CarKind& kind : test::carKinds) {
+        SCOPED_TRACE(kind.model);
+        EXPECT_EXIT(
+            {
+                test::CarWorld world;
+                world.addCar(kind.model, kind.type, test::testCarFile());
+                world.place(kind.factory, kind.model, kind.type, at(0, 1, 0), Vec3{0, 0, 1, 0}, 0);
+                std::exit(2);
+            },
+            ::testing::ExitedWithCode(1), "PHYSICS data has been modified or is corrupted!");
+    }
+}
+
 // A car whose computer driver is attached, for the driver's side.
 class CarDriverFixture : public CarFixture {
 protected:

@@ -282,6 +282,39 @@ TEST_F(TrackPicture, AComputerDrivenRaceOnEachTrackEndsWithEveryRacerInTheResult
     }
 }
 
+// The same seed runs the same race in separate processes, however many steps each drawn
+// frame takes: the printed results and the hash of every racer's state at the finish agree
+// between time lapses, on each default track. The game always has a window: where an X
+// server is there (the run under xvfb) the second race draws into a real one, the first
+// offscreen.
+TEST_F(TrackPicture, TheSameSeedRunsTheSameRaceInEveryProcessAtAnyTimeLapse) {
+    const bool display = std::getenv("DISPLAY") != nullptr;
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        std::string first;
+        for (const int lapse : {60, 300}) {
+            const fs::path log = work / "same.log";
+            const std::string driver =
+                lapse == 300 && display ? "SDL_VIDEODRIVER=x11 " : "SDL_VIDEODRIVER=offscreen ";
+            ASSERT_EQ(run(driver + quoted(KESTRUN_PROGRAM) +
+                              " --ai-player --races 1 --laps 1 --opponents 3 --seed 22 " +
+                              "--state-hash --time-lapse " + std::to_string(lapse) + " " + track,
+                          log),
+                      0)
+                << readLog(log);
+            const std::string out = readLog(log);
+            const std::size_t table = out.find(std::string("Race 1 on ") + track);
+            const std::size_t hash = out.find("  state ", table);
+            ASSERT_NE(hash, std::string::npos) << out;
+            const std::string results = out.substr(table, out.find('\n', hash) - table);
+            if (first.empty())
+                first = results;
+            else
+                EXPECT_EQ(results, first) << "at time lapse " << lapse;
+        }
+    }
+}
+
 TEST_F(TrackPicture, AMissingTrackEndsTheStartWithAMessage) {
     const fs::path log = work / "missing.log";
     EXPECT_EQ(run(quoted(KESTRUN_PROGRAM) + " NoSuchTrack", log), 1);
