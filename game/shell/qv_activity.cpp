@@ -504,15 +504,17 @@ std::vector<QvActivity::GridSlot> QvActivity::gridSlots() const {
     for (engine::PlayerBase* p : participants()) {
         QvVehicle* v = vehicleOf(p);
         if (!v) continue;
-        float width = 2.0f;
+        // A body of unknown size counts as a car of about 7 by 10 ft.
+        float width = 7.0f, length = 10.0f;
         if (v->vehicleType == VehicleHelicopter) {
-            width = 40.0f;
+            width = length = 40.0f; // by its rotor
         } else if (engine::VelmiranObject* node = v->sceneNode()) {
             Vec3 centre, extent;
             node->getHierarchyLocalBounds(&centre, &extent);
             if (extent.x > 0) width = 2.0f * extent.x;
+            if (extent.z > 0) length = 2.0f * extent.z;
         }
-        slots.push_back({v, width});
+        slots.push_back({v, width, length});
     }
     return slots;
 }
@@ -548,26 +550,29 @@ void QvActivity::placeByTrack() {
         return;
     }
     const engine::TrackPosition& at = gate->trackPosition;
-    Vec3 across;
-    engine::sub3(across, at.node->edgeB, at.node->edgeA);
-    const float width = std::sqrt(across.x * across.x + across.z * across.z);
-    // Two vehicles of about 7 ft need 7 + 2 x spacing + 7 ft.
-    const float slot = 7.0f + 2.0f * vehicleSpacing;
-    const std::size_t perRow =
-        static_cast<std::size_t>(std::max(1, static_cast<int>((width + 2.0f * vehicleSpacing) / slot)));
-
-    // Back from the gate along the path's nodes (within its segment; a straight line on from
-    // its first node), each row facing the way the racers go there.
+    // Back from the gate along the path's nodes, into the segment that leads into this one
+    // where the path goes on before its first node (a straight line on from a first node
+    // that nothing leads into), each row facing the way the racers go there.
+    engine::TrackSegment* segment = at.segment;
     const engine::TrackNode* node = at.node;
     Vec3 point;
     engine::TrackPosition p = at;
     engine::trackPositionToPoint(&p, &point);
     float left = at.fraction * node->length; // to the node's centre
+    const auto leadingInto = [&](const engine::TrackSegment* s) -> engine::TrackSegment* {
+        for (std::int32_t i = 0; i < track->segmentCount; ++i) {
+            engine::TrackSegment* before = track->segment(i);
+            if (!before || !before->lastNode || !before->lastNode->prev) continue;
+            for (const engine::TrackSegment* c : before->connections)
+                if (c == s) return before;
+        }
+        return nullptr;
+    };
     const auto walkBack = [&](float distance) {
         while (distance > 0.0f) {
             if (distance <= left) {
                 const float f = (left - distance) / std::max(node->length, 1e-3f);
-                engine::TrackPosition q{at.segment, const_cast<engine::TrackNode*>(node), f};
+                engine::TrackPosition q{segment, const_cast<engine::TrackNode*>(node), f};
                 engine::trackPositionToPoint(&q, &point);
                 left -= distance;
                 return;
@@ -575,6 +580,14 @@ void QvActivity::placeByTrack() {
             distance -= left;
             point = node->centre;
             if (!node->prev) {
+                // The segment before ends on this node's place: go on from its last stretch.
+                if (engine::TrackSegment* before =
+                        node == segment->firstNode ? leadingInto(segment) : nullptr) {
+                    segment = before;
+                    node = before->lastNode->prev;
+                    left = node->length;
+                    continue;
+                }
                 Vec3 along{0, 0, 1, 0};
                 engine::trackNodeDirection(node, &along);
                 point = Vec3{point.x - along.x * distance, point.y, point.z - along.z * distance, 1};
@@ -585,19 +598,59 @@ void QvActivity::placeByTrack() {
             left = node->length;
         }
     };
+    // The path's width where the walk stands: the narrower end of its stretch.
+    const auto widthHere = [&] {
+        const auto widthOf = [](const engine::TrackNode* n) {
+            return std::hypot(n->edgeB.x - n->edgeA.x, n->edgeB.z - n->edgeA.z);
+        };
+        return node->next ? std::min(widthOf(node), widthOf(node->next)) : widthOf(node);
+    };
     const std::vector<GridSlot> slots = gridSlots();
+    if (slots.empty()) return;
+    // As many vehicles a row as stand side by side, 2 x vehicleSpacing apart, within the path
+    // and GridEdgeMargin from its edges (at least one), and each row its vehicles' lengths and
+    // 2 x vehicleSpacing (at least GridRowSpacing) behind the one before.
+    const auto rowEnd = [&](std::size_t first, float width) {
+        std::size_t last = first + 1;
+        float used = slots[first].width;
+        while (last < slots.size() &&
+               used + 2.0f * vehicleSpacing + slots[last].width <= width - 2.0f * GridEdgeMargin) {
+            used += 2.0f * vehicleSpacing + slots[last].width;
+            ++last;
+        }
+        return last;
+    };
+    const auto longest = [&](std::size_t first, std::size_t last) {
+        float most = 0.0f;
+        for (std::size_t i = first; i < last; ++i)
+            most = std::max(most, slots[i].length);
+        return most;
+    };
     // A vehicle wider than twice the set-back (a helicopter, by its rotor) stands its own width
-    // behind the gate, so that the rotor, reaching forward as far as aside, clears the arch.
+    // behind the gate, so that the rotor, reaching forward as far as aside, clears the arch; the
+    // others their set-back, and at least half their length with a little to spare.
     float widest = 0.0f;
     for (const GridSlot& slot : slots)
         widest = std::max(widest, slot.width);
-    walkBack(widest > 2.0f * GridSetBack ? 4.0f + widest : GridSetBack);
-    for (std::size_t first = 0; first < slots.size(); first += perRow) {
-        if (first > 0) walkBack(GridRowSpacing);
+    float rowLength = 0.0f;
+    for (std::size_t first = 0; first < slots.size();) {
+        // Half the row ahead and the gap behind it; then, once this row's members are known
+        // by the width where it stands, half its own length (GridRowSpacing at least).
+        const float aheadHalf = rowLength / 2.0f + 2.0f * vehicleSpacing;
+        if (first > 0) walkBack(aheadHalf);
+        const std::size_t last = rowEnd(first, widthHere());
+        const float length = longest(first, last);
+        if (first == 0)
+            walkBack(widest > 2.0f * GridSetBack ? 4.0f + widest
+                                                 : std::max(GridSetBack, length / 2.0f + GridEdgeMargin));
+        else
+            walkBack(std::max(length / 2.0f, GridRowSpacing - aheadHalf));
+        rowLength = length;
         Vec3 along{0, 0, 1, 0};
         engine::trackNodeDirection(node, &along);
         if (first == 0) setStartPose(point, along);
-        placeRow(slots, first, first + perRow, point, along);
+        placeRow(slots, first, last, point, along);
+        first = last;
     }
 }
 

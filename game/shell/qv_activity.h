@@ -143,6 +143,8 @@ public:
     // The front row stands this far behind the line; each row behind the one before.
     static constexpr float GridSetBack = 8.0f;
     static constexpr float GridRowSpacing = 24.0f;
+    // The least room between a grid's outer vehicles and the path's edges.
+    static constexpr float GridEdgeMargin = 2.0f;
 
     // The race status's step: the state machine first.
     virtual int tick(float dt);
@@ -194,10 +196,11 @@ protected:
     void holdVehicles(bool hold);
     // Every participant's input cleared and its receivers switched off, or on again.
     void enableInput(bool on);
-    // The participants' vehicles in their order, each with its width.
+    // The participants' vehicles in their order, each with its body's width and length.
     struct GridSlot {
         QvVehicle* vehicle;
         float width;
+        float length;
     };
     std::vector<GridSlot> gridSlots() const;
     // Slots first to last in one row across direction, centred on position.

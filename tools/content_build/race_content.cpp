@@ -172,6 +172,20 @@ bool characterFile(const std::string& name, const std::string& text, std::string
                 at = end + 1;
             }
         }
+    // The rubber band slopes its cap down between the lead window and the window: a lead
+    // window reaching the window leaves no slope at all.
+    if (file.selectSection("DefaultALODSettings")) {
+        float window = 0.0f, lead = 0.0f;
+        file.readFloat("MinALODWindow", 0.0f, &window);
+        file.readFloat("MaxALODLeadWindow", 0.0f, &lead);
+        if (lead >= window) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "[DefaultALODSettings] MaxALODLeadWindow %g is not below MinALODWindow %g",
+                          static_cast<double>(lead), static_cast<double>(window));
+            return failIn(name, text, error);
+        }
+    }
     return true;
 }
 

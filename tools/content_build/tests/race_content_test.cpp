@@ -249,6 +249,11 @@ TEST(RaceCommon, TheDefaultsAndTheCharactersAreStoredAndSpoiledOnesRefused) {
          "[AI_1]\n[AI_2]\n[AI_3]\n[AI_4]\n[AI_5]\n[AI_6]\n[AI_7]\n[AI_8]\n[AI_9]\n[AI_10]\nPassingSpeed = "
          "quick\n",
          "ai/AIChrctr.aip: [AI_10] PassingSpeed is not a number"},
+        {"ai/AIChrctr.aip",
+         "[DefaultALODSettings]\nMinALODWindow = 60\nMaxALODWindow = 80\nMinALODLeadWindow = 60\n"
+         "MaxALODLeadWindow = "
+         "90\n[AI_1]\n[AI_2]\n[AI_3]\n[AI_4]\n[AI_5]\n[AI_6]\n[AI_7]\n[AI_8]\n[AI_9]\n[AI_10]\n",
+         "ai/AIChrctr.aip: [DefaultALODSettings] MaxALODLeadWindow 90 is not below MinALODWindow 60"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
