@@ -519,10 +519,12 @@ std::vector<QvActivity::GridSlot> QvActivity::gridSlots() const {
     return slots;
 }
 
-void QvActivity::placeRow(const std::vector<GridSlot>& slots, std::size_t first, std::size_t last,
-                          const Vec3& position, const Vec3& direction) {
+std::vector<QvActivity::GridPlace> QvActivity::rowPlaces(const std::vector<GridSlot>& slots,
+                                                         std::size_t first, std::size_t last,
+                                                         const Vec3& position, const Vec3& direction) const {
+    std::vector<GridPlace> places;
     last = std::min(last, slots.size());
-    if (first >= last) return;
+    if (first >= last) return places;
     Vec3 forward{direction.x, 0, direction.z, 0};
     if (engine::lengthSquared3(forward) <= 0) forward = Vec3{0, 0, 1, 0};
     engine::normalize3(forward, forward);
@@ -533,10 +535,38 @@ void QvActivity::placeRow(const std::vector<GridSlot>& slots, std::size_t first,
     float cursor = -(static_cast<float>(last - first - 1) * 2.0f * vehicleSpacing + total) / 2.0f;
     for (std::size_t i = first; i < last; ++i) {
         const float across = cursor + slots[i].width / 2.0f;
-        Vec3 centre{position.x + side.x * across, position.y, position.z + side.z * across, 1};
-        if (ground && (!info || info->useTerrainHeight)) ground->getHeight(centre, nullptr, 0, nullptr);
-        slots[i].vehicle->raceStatus().placeAt(centre, forward, 0);
+        places.push_back({Vec3{position.x + side.x * across, position.y, position.z + side.z * across, 1},
+                          forward, slots[i].width, slots[i].length});
         cursor += 2.0f * vehicleSpacing + slots[i].width;
+    }
+    return places;
+}
+
+bool QvActivity::GridPlace::clearOf(const GridPlace& o, float gap) const {
+    // Two boxes on the ground apart when one of their four axes separates them.
+    const float dx = o.centre.x - centre.x, dz = o.centre.z - centre.z;
+    const auto reach = [](const GridPlace& p, float ax, float az) {
+        const float along = p.forward.x * ax + p.forward.z * az;
+        const float aside = p.forward.z * ax - p.forward.x * az;
+        return p.length / 2.0f * std::fabs(along) + p.width / 2.0f * std::fabs(aside);
+    };
+    for (const GridPlace* p : {this, &o}) {
+        const float axes[2][2] = {{p->forward.x, p->forward.z}, {p->forward.z, -p->forward.x}};
+        for (const auto& axis : axes)
+            if (std::fabs(dx * axis[0] + dz * axis[1]) >=
+                reach(*this, axis[0], axis[1]) + reach(o, axis[0], axis[1]) + gap)
+                return true;
+    }
+    return false;
+}
+
+void QvActivity::placeRow(const std::vector<GridSlot>& slots, std::size_t first, std::size_t last,
+                          const Vec3& position, const Vec3& direction) {
+    const std::vector<GridPlace> places = rowPlaces(slots, first, last, position, direction);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        Vec3 centre = places[i].centre;
+        if (ground && (!info || info->useTerrainHeight)) ground->getHeight(centre, nullptr, 0, nullptr);
+        slots[first + i].vehicle->raceStatus().placeAt(centre, places[i].forward, 0);
     }
 }
 
@@ -633,6 +663,7 @@ void QvActivity::placeByTrack() {
     for (const GridSlot& slot : slots)
         widest = std::max(widest, slot.width);
     float rowLength = 0.0f;
+    std::vector<GridPlace> ahead;
     for (std::size_t first = 0; first < slots.size();) {
         // Half the row ahead and the gap behind it; then, once this row's members are known
         // by the width where it stands, half its own length (GridRowSpacing at least).
@@ -648,7 +679,20 @@ void QvActivity::placeByTrack() {
         rowLength = length;
         Vec3 along{0, 0, 1, 0};
         engine::trackNodeDirection(node, &along);
+        // Where the path bends, the rows' inner ends close up: further back until this row
+        // stands clear of the one ahead.
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::vector<GridPlace> row = rowPlaces(slots, first, last, point, along);
+            const bool clear = std::all_of(row.begin(), row.end(), [&](const GridPlace& p) {
+                return std::all_of(ahead.begin(), ahead.end(),
+                                   [&](const GridPlace& q) { return p.clearOf(q, vehicleSpacing); });
+            });
+            if (clear) break;
+            walkBack(1.0f);
+            engine::trackNodeDirection(node, &along);
+        }
         if (first == 0) setStartPose(point, along);
+        ahead = rowPlaces(slots, first, last, point, along);
         placeRow(slots, first, last, point, along);
         first = last;
     }

@@ -203,6 +203,17 @@ protected:
         float length;
     };
     std::vector<GridSlot> gridSlots() const;
+    // Where a slot of a row stands: its centre, the way it faces and its body's size.
+    struct GridPlace {
+        engine::Vec3 centre;
+        engine::Vec3 forward;
+        float width;
+        float length;
+        // Its body and the other's at least gap apart on the ground.
+        bool clearOf(const GridPlace& other, float gap) const;
+    };
+    std::vector<GridPlace> rowPlaces(const std::vector<GridSlot>& slots, std::size_t first, std::size_t last,
+                                     const engine::Vec3& position, const engine::Vec3& direction) const;
     // Slots first to last in one row across direction, centred on position.
     void placeRow(const std::vector<GridSlot>& slots, std::size_t first, std::size_t last,
                   const engine::Vec3& position, const engine::Vec3& direction);

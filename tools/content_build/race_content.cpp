@@ -32,7 +32,7 @@ using Point = std::array<float, 2>;
 constexpr float TopSpeed = 80.0f;
 constexpr float CurveGrip = 10.0f;
 constexpr float Braking = 14.0f;
-constexpr float ObstacleSpeed = 36.0f;
+constexpr float ObstacleSpeed = 28.0f;
 // Half the chord the curve's radius is measured over.
 constexpr float CurveReach = 20.0f;
 // The lap of a track path is the carved lap within this share.

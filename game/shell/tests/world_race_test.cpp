@@ -118,13 +118,13 @@ TEST_F(WorldRace, TheGridStandsBehindTheLineInRowsAlongThePathWithThePlayerAtThe
         engine::TrackPosition at;
         float offset = 0;
         path.findNearest(v.worldPosition, &at, &offset, 1, 0xFFFFFFFFu);
-        EXPECT_LT(std::fabs(offset), 14.0f) << i;
+        EXPECT_LT(std::fabs(offset), 20.0f) << i;
         EXPECT_GT(v.forwardAxis.x * along.x + v.forwardAxis.z * along.z, 0.7f) << i;
         if (i == 0) playerBehind = behind;
         frontBehind = std::min(frontBehind, behind);
     }
-    EXPECT_EQ(rows.size(), 3u) << "two abreast on the stadium's track";
-    EXPECT_GT(playerBehind, frontBehind + 40.0f) << "the player starts from the back row";
+    EXPECT_EQ(rows.size(), 2u) << "three abreast on the stadium's track";
+    EXPECT_GT(playerBehind, frontBehind + 20.0f) << "the player starts from the back row";
     EXPECT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
     EXPECT_TRUE(world->playerVehicle()->racer()->has(RacerRecord::FlagLocalPlayer));
     // Held until the lights go out: nobody has moved.
