@@ -102,7 +102,10 @@ TEST(CarvedTrackPaths, TheDriversSlowForCurvesAndTheModelsOnThePathAndBrakeInTim
     ASSERT_EQ(race.segments[0].nodes.size(), nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         EXPECT_EQ(race.segments[0].nodes[i].speed, -1.0f);
-        EXPECT_EQ(race.segments[0].nodes[i].flags, nodes[i].flags);
+        // The drivers' own: the line kept over the models across the bed.
+        EXPECT_EQ(race.segments[0].nodes[i].flags, nodes[i].flags & ~0x10u);
+        // The aircraft fly it high over the ground.
+        EXPECT_GE(static_cast<float>(nodes[i].valueF), nodes[i].centre.y + 50.0f) << i;
     }
 }
 
