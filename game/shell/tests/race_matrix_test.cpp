@@ -4,8 +4,9 @@
 // the track (after a wreck, off the track or stuck) at most once a lap. And the helicopter's
 // free ride under its computer pilot flies a lap of each track above the ground.
 //
-// One test a track and car, so that ctest runs them side by side, each from 3 seeds;
-// KESTRUN_RACE_SEEDS in the environment sets another number (by hand: 10).
+// One test a track and car, so that ctest runs them side by side, each from 3 seeds (1 under
+// the address sanitizer); KESTRUN_RACE_SEEDS in the environment sets another number (by
+// hand: 10).
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
@@ -34,6 +35,19 @@ namespace {
 
 using engine::RacerRecord;
 using engine::RaceStatusClass;
+
+// Under the address sanitizer a race runs some ten times slower: one seed a case there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int DefaultSeeds = 1;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int DefaultSeeds = 1;
+#else
+constexpr int DefaultSeeds = 3;
+#endif
+#else
+constexpr int DefaultSeeds = 3;
+#endif
 
 constexpr float Step = 1.0f / 30.0f;
 constexpr int Laps = 3;
@@ -144,7 +158,7 @@ protected:
 
 TEST_P(RaceMatrix, EveryRacerFinishesItselfPutBackAtMostOnceALap) {
     const Cell c = GetParam();
-    int seeds = 3;
+    int seeds = DefaultSeeds;
     if (const char* s = std::getenv("KESTRUN_RACE_SEEDS")) seeds = std::max(1, std::atoi(s));
     int races = 0, racers = 0, home = 0, timedOut = 0, worst = 0, putBacks = 0;
     for (int opponents : {0, 1, 5})
