@@ -210,10 +210,16 @@ int RaceStatusClass::resetRacer(RacerRecord* r) {
     if (raceMode == ModePathRace && mainTrack) {
         TrackPosition p;
         mainTrack->findNearest(r->worldPosition, &p, nullptr, 1, TrackSegment::AllVehicles);
-        if (!p.isSet()) {
-            if (mainTrack->startGate) {
-                p = mainTrack->startGate->trackPosition;
-            } else if (mainTrack->firstSegment) {
+        // Outside every span the search gives the path's first node, which may lie anywhere
+        // round the lap: such a racer counts from the start, on the lap the grid is on, until
+        // it is located.
+        if (!p.isSet() || !mainTrack->isInsideSpan(r->worldPosition, p.node)) {
+            const TrackGateClass* gate = mainTrack->startGate && mainTrack->startGate->trackPosition.node
+                                             ? mainTrack->startGate
+                                             : mainTrack->finishGate;
+            if (gate && gate->trackPosition.node) {
+                p = gate->trackPosition;
+            } else if (!p.isSet() && mainTrack->firstSegment) {
                 p = TrackPosition{mainTrack->firstSegment, mainTrack->firstSegment->firstNode, 0.0f};
             }
         }

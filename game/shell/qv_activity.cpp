@@ -505,23 +505,27 @@ std::vector<QvActivity::GridSlot> QvActivity::gridSlots() const {
     for (engine::PlayerBase* p : participants()) {
         QvVehicle* v = vehicleOf(p);
         if (!v) continue;
-        float width = 2.0f;
+        // A body of unknown size counts as a car of about 7 by 10 ft.
+        float width = 7.0f, length = 10.0f;
         if (v->vehicleType == VehicleHelicopter) {
-            width = 40.0f;
+            width = length = 40.0f; // by its rotor
         } else if (engine::VelmiranObject* node = v->sceneNode()) {
             Vec3 centre, extent;
             node->getHierarchyLocalBounds(&centre, &extent);
             if (extent.x > 0) width = 2.0f * extent.x;
+            if (extent.z > 0) length = 2.0f * extent.z;
         }
-        slots.push_back({v, width});
+        slots.push_back({v, width, length});
     }
     return slots;
 }
 
-void QvActivity::placeRow(const std::vector<GridSlot>& slots, std::size_t first, std::size_t last,
-                          const Vec3& position, const Vec3& direction) {
+std::vector<QvActivity::GridPlace> QvActivity::rowPlaces(const std::vector<GridSlot>& slots,
+                                                         std::size_t first, std::size_t last,
+                                                         const Vec3& position, const Vec3& direction) const {
+    std::vector<GridPlace> places;
     last = std::min(last, slots.size());
-    if (first >= last) return;
+    if (first >= last) return places;
     Vec3 forward{direction.x, 0, direction.z, 0};
     if (engine::lengthSquared3(forward) <= 0) forward = Vec3{0, 0, 1, 0};
     engine::normalize3(forward, forward);
@@ -532,10 +536,38 @@ void QvActivity::placeRow(const std::vector<GridSlot>& slots, std::size_t first,
     float cursor = -(static_cast<float>(last - first - 1) * 2.0f * vehicleSpacing + total) / 2.0f;
     for (std::size_t i = first; i < last; ++i) {
         const float across = cursor + slots[i].width / 2.0f;
-        Vec3 centre{position.x + side.x * across, position.y, position.z + side.z * across, 1};
-        if (ground && (!info || info->useTerrainHeight)) ground->getHeight(centre, nullptr, 0, nullptr);
-        slots[i].vehicle->raceStatus().placeAt(centre, forward, 0);
+        places.push_back({Vec3{position.x + side.x * across, position.y, position.z + side.z * across, 1},
+                          forward, slots[i].width, slots[i].length});
         cursor += 2.0f * vehicleSpacing + slots[i].width;
+    }
+    return places;
+}
+
+bool QvActivity::GridPlace::clearOf(const GridPlace& o, float gap) const {
+    // Two boxes on the ground apart when one of their four axes separates them.
+    const float dx = o.centre.x - centre.x, dz = o.centre.z - centre.z;
+    const auto reach = [](const GridPlace& p, float ax, float az) {
+        const float along = p.forward.x * ax + p.forward.z * az;
+        const float aside = p.forward.z * ax - p.forward.x * az;
+        return p.length / 2.0f * std::fabs(along) + p.width / 2.0f * std::fabs(aside);
+    };
+    for (const GridPlace* p : {this, &o}) {
+        const float axes[2][2] = {{p->forward.x, p->forward.z}, {p->forward.z, -p->forward.x}};
+        for (const auto& axis : axes)
+            if (std::fabs(dx * axis[0] + dz * axis[1]) >=
+                reach(*this, axis[0], axis[1]) + reach(o, axis[0], axis[1]) + gap)
+                return true;
+    }
+    return false;
+}
+
+void QvActivity::placeRow(const std::vector<GridSlot>& slots, std::size_t first, std::size_t last,
+                          const Vec3& position, const Vec3& direction) {
+    const std::vector<GridPlace> places = rowPlaces(slots, first, last, position, direction);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        Vec3 centre = places[i].centre;
+        if (ground && (!info || info->useTerrainHeight)) ground->getHeight(centre, nullptr, 0, nullptr);
+        slots[first + i].vehicle->raceStatus().placeAt(centre, places[i].forward, 0);
     }
 }
 
@@ -558,23 +590,29 @@ void QvActivity::placeByTrack() {
         return;
     }
     const engine::TrackPosition& at = gate->trackPosition;
-    Vec3 across;
-    engine::sub3(across, at.node->edgeB, at.node->edgeA);
-    const std::size_t perRow =
-        vehiclesPerGridRow(std::sqrt(across.x * across.x + across.z * across.z), vehicleSpacing);
-
-    // Back from the gate along the path's nodes (within its segment; a straight line on from
-    // its first node), each row facing the way the racers go there.
+    // Back from the gate along the path's nodes, into the segment that leads into this one
+    // where the path goes on before its first node (a straight line on from a first node
+    // that nothing leads into), each row facing the way the racers go there.
+    engine::TrackSegment* segment = at.segment;
     const engine::TrackNode* node = at.node;
     Vec3 point;
     engine::TrackPosition p = at;
     engine::trackPositionToPoint(&p, &point);
     float left = at.fraction * node->length; // to the node's centre
+    const auto leadingInto = [&](const engine::TrackSegment* s) -> engine::TrackSegment* {
+        for (std::int32_t i = 0; i < track->segmentCount; ++i) {
+            engine::TrackSegment* before = track->segment(i);
+            if (!before || !before->lastNode || !before->lastNode->prev) continue;
+            for (const engine::TrackSegment* c : before->connections)
+                if (c == s) return before;
+        }
+        return nullptr;
+    };
     const auto walkBack = [&](float distance) {
         while (distance > 0.0f) {
             if (distance <= left) {
                 const float f = (left - distance) / std::max(node->length, 1e-3f);
-                engine::TrackPosition q{at.segment, const_cast<engine::TrackNode*>(node), f};
+                engine::TrackPosition q{segment, const_cast<engine::TrackNode*>(node), f};
                 engine::trackPositionToPoint(&q, &point);
                 left -= distance;
                 return;
@@ -582,6 +620,14 @@ void QvActivity::placeByTrack() {
             distance -= left;
             point = node->centre;
             if (!node->prev) {
+                // The segment before ends on this node's place: go on from its last stretch.
+                if (engine::TrackSegment* before =
+                        node == segment->firstNode ? leadingInto(segment) : nullptr) {
+                    segment = before;
+                    node = before->lastNode->prev;
+                    left = node->length;
+                    continue;
+                }
                 Vec3 along{0, 0, 1, 0};
                 engine::trackNodeDirection(node, &along);
                 point = Vec3{point.x - along.x * distance, point.y, point.z - along.z * distance, 1};
@@ -592,19 +638,73 @@ void QvActivity::placeByTrack() {
             left = node->length;
         }
     };
+    // The path's width where the walk stands: the narrower end of its stretch.
+    const auto widthHere = [&] {
+        const auto widthOf = [](const engine::TrackNode* n) {
+            return std::hypot(n->edgeB.x - n->edgeA.x, n->edgeB.z - n->edgeA.z);
+        };
+        return node->next ? std::min(widthOf(node), widthOf(node->next)) : widthOf(node);
+    };
     const std::vector<GridSlot> slots = gridSlots();
+    if (slots.empty()) return;
+    // As many vehicles a row as stand side by side, 2 x vehicleSpacing apart, within the path
+    // and GridEdgeMargin from its edges (at least one), and each row its vehicles' lengths and
+    // 2 x vehicleSpacing (at least GridRowSpacing) behind the one before.
+    const auto rowEnd = [&](std::size_t first, float width) {
+        std::size_t last = first + 1;
+        float used = slots[first].width;
+        while (last < slots.size() &&
+               used + 2.0f * vehicleSpacing + slots[last].width <= width - 2.0f * GridEdgeMargin) {
+            used += 2.0f * vehicleSpacing + slots[last].width;
+            ++last;
+        }
+        return last;
+    };
+    const auto longest = [&](std::size_t first, std::size_t last) {
+        float most = 0.0f;
+        for (std::size_t i = first; i < last; ++i)
+            most = std::max(most, slots[i].length);
+        return most;
+    };
     // A vehicle wider than twice the set-back (a helicopter, by its rotor) stands its own width
-    // behind the gate, so that the rotor, reaching forward as far as aside, clears the arch.
+    // behind the gate, so that the rotor, reaching forward as far as aside, clears the arch; the
+    // others their set-back, and at least half their length with a little to spare.
     float widest = 0.0f;
     for (const GridSlot& slot : slots)
         widest = std::max(widest, slot.width);
-    walkBack(widest > 2.0f * GridSetBack ? 4.0f + widest : GridSetBack);
-    for (std::size_t first = 0; first < slots.size(); first += perRow) {
-        if (first > 0) walkBack(GridRowSpacing);
+    float rowLength = 0.0f;
+    std::vector<GridPlace> ahead;
+    for (std::size_t first = 0; first < slots.size();) {
+        // Half the row ahead and the gap behind it; then, once this row's members are known
+        // by the width where it stands, half its own length (GridRowSpacing at least).
+        const float aheadHalf = rowLength / 2.0f + 2.0f * vehicleSpacing;
+        if (first > 0) walkBack(aheadHalf);
+        const std::size_t last = rowEnd(first, widthHere());
+        const float length = longest(first, last);
+        if (first == 0)
+            walkBack(widest > 2.0f * GridSetBack ? 4.0f + widest
+                                                 : std::max(GridSetBack, length / 2.0f + GridEdgeMargin));
+        else
+            walkBack(std::max(length / 2.0f, GridRowSpacing - aheadHalf));
+        rowLength = length;
         Vec3 along{0, 0, 1, 0};
         engine::trackNodeDirection(node, &along);
+        // Where the path bends, the rows' inner ends close up: further back until this row
+        // stands clear of the one ahead.
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::vector<GridPlace> row = rowPlaces(slots, first, last, point, along);
+            const bool clear = std::all_of(row.begin(), row.end(), [&](const GridPlace& p) {
+                return std::all_of(ahead.begin(), ahead.end(),
+                                   [&](const GridPlace& q) { return p.clearOf(q, vehicleSpacing); });
+            });
+            if (clear) break;
+            walkBack(1.0f);
+            engine::trackNodeDirection(node, &along);
+        }
         if (first == 0) setStartPose(point, along);
-        placeRow(slots, first, first + perRow, point, along);
+        ahead = rowPlaces(slots, first, last, point, along);
+        placeRow(slots, first, last, point, along);
+        first = last;
     }
 }
 

@@ -146,6 +146,8 @@ public:
     // Vehicles of about 7 feet that a grid row of the path's width holds, vehicleSpacing to
     // either side of each: at least 1, whatever the width (even one not a number).
     static std::size_t vehiclesPerGridRow(float pathWidth, float vehicleSpacing);
+    // The least room between a grid's outer vehicles and the path's edges.
+    static constexpr float GridEdgeMargin = 2.0f;
 
     // The race status's step: the state machine first.
     virtual int tick(float dt);
@@ -197,12 +199,24 @@ protected:
     void holdVehicles(bool hold);
     // Every participant's input cleared and its receivers switched off, or on again.
     void enableInput(bool on);
-    // The participants' vehicles in their order, each with its width.
+    // The participants' vehicles in their order, each with its body's width and length.
     struct GridSlot {
         QvVehicle* vehicle;
         float width;
+        float length;
     };
     std::vector<GridSlot> gridSlots() const;
+    // Where a slot of a row stands: its centre, the way it faces and its body's size.
+    struct GridPlace {
+        engine::Vec3 centre;
+        engine::Vec3 forward;
+        float width;
+        float length;
+        // Its body and the other's at least gap apart on the ground.
+        bool clearOf(const GridPlace& other, float gap) const;
+    };
+    std::vector<GridPlace> rowPlaces(const std::vector<GridSlot>& slots, std::size_t first, std::size_t last,
+                                     const engine::Vec3& position, const engine::Vec3& direction) const;
     // Slots first to last in one row across direction, centred on position.
     void placeRow(const std::vector<GridSlot>& slots, std::size_t first, std::size_t last,
                   const engine::Vec3& position, const engine::Vec3& direction);

@@ -354,6 +354,14 @@ void QvVehicleBiplane::updatePresentation() {
     QvVehicle::updatePresentation();
 }
 
+int QvVehicleBiplane::loadAIParameters(float skill) {
+    const int loaded = QvAircraft::loadAIParameters(skill);
+    if (engine::QvVehicleAIClass* driver = ai().driver) driver->minSpeed = AIFlyingSpeed;
+    ai().planeClimbPerSpeed = AIClimbPerSpeed;
+    ai().planeAltitudeScale = AIAltitudeScale;
+    return loaded;
+}
+
 std::int32_t QvVehicleBiplane::applyAIControls(float) {
     engine::VehicleAIRecord* record = ai().driverRecord;
     engine::RacerRecord* r = racer();

@@ -35,6 +35,13 @@ public:
     ~QvVehicleBiplane() override;
 
     void readParameters(engine::ParamFile* file) override;
+    // The computer pilot keeps above the speed the biplane flies at, whatever the path's
+    // speeds (made for the cars), and climbs no steeper than its speed bears, so that it
+    // rolls out level before it lifts off.
+    static constexpr float AIFlyingSpeed = 95.0f;
+    static constexpr float AIClimbPerSpeed = 0.004f;
+    static constexpr float AIAltitudeScale = 0.3f;
+    int loadAIParameters(float skill = DefaultAISkill) override;
     // The parameters as read: the models, the controls and the autopilot take them.
     void applyParameters(const BiplanePhysicsParameters& params);
     void resetPhysics() override;

@@ -32,7 +32,11 @@ using Point = std::array<float, 2>;
 constexpr float TopSpeed = 80.0f;
 constexpr float CurveGrip = 10.0f;
 constexpr float Braking = 14.0f;
-constexpr float ObstacleSpeed = 36.0f;
+constexpr float ObstacleSpeed = 28.0f;
+// The aircraft fly the drivers' path this high over the highest ground within the reach
+// of their turns.
+constexpr float FlyClearance = 50.0f;
+constexpr float FlyReach = 150.0f;
 // Half the chord the curve's radius is measured over.
 constexpr float CurveReach = 20.0f;
 // The lap of a track path is the carved lap within this share.
@@ -58,17 +62,22 @@ float circleRadius(const Point& a, const Point& b, const Point& c) {
 }
 
 // The stretches of the path (feet along it, around the loop) that the models placed on it
-// cover, with a margin: the start arch at the line is not one.
+// cover, with a margin: the start arch at the line is not one. Only the models at least
+// widest across, when given.
 std::vector<std::array<float, 2>> obstacleStretches(const TrackSource& track, const TrackPath& path,
-                                                    const std::map<std::string, ModelSource>& models) {
+                                                    const std::map<std::string, ModelSource>& models,
+                                                    float widest = 0.0f) {
     std::vector<std::array<float, 2>> out;
     for (const TrackPlacement& p : track.placements) {
         if (std::fabs(p.offset) >= track.pathWidth / 2) continue;
         const auto model = models.find(p.model);
         if (model == models.end()) continue;
-        float half = 0;
-        for (const ModelPart& part : model->second.parts)
+        float half = 0, across = 0;
+        for (const ModelPart& part : model->second.parts) {
             half = std::max(half, std::fabs(part.centre.z) + part.size.z / 2);
+            across = std::max(across, std::fabs(part.centre.x) + part.size.x / 2);
+        }
+        if (2.0f * across < widest) continue;
         const auto add = [&](float s) {
             const float fromStart = std::fabs(std::remainder(s - track.startAt, path.length));
             if (fromStart > 1.0f) out.push_back({s - half - 10.0f, s + half + 10.0f});
@@ -172,6 +181,20 @@ bool characterFile(const std::string& name, const std::string& text, std::string
                 at = end + 1;
             }
         }
+    // The rubber band slopes its cap down between the lead window and the window: a lead
+    // window reaching the window leaves no slope at all.
+    if (file.selectSection("DefaultALODSettings")) {
+        float window = 0.0f, lead = 0.0f;
+        file.readFloat("MinALODWindow", 0.0f, &window);
+        file.readFloat("MaxALODLeadWindow", 0.0f, &lead);
+        if (lead >= window) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "[DefaultALODSettings] MaxALODLeadWindow %g is not below MinALODWindow %g",
+                          static_cast<double>(lead), static_cast<double>(window));
+            return failIn(name, text, error);
+        }
+    }
     return true;
 }
 
@@ -212,8 +235,14 @@ std::string carvedTrackPathText(const TrackSource& track, const std::map<std::st
     std::vector<bool> guarded(static_cast<std::size_t>(count), false);
     // No racer is put back onto a model on the path.
     const auto stretches = obstacleStretches(track, path, models);
-    for (int i = 0; i < count; ++i)
+    // The models that take most of the bed are crossed on the line; beside a narrow one a
+    // driver may pass.
+    std::vector<bool> onLine(static_cast<std::size_t>(count), false);
+    const auto wide = obstacleStretches(track, path, models, track.pathWidth / 2);
+    for (int i = 0; i < count; ++i) {
         guarded[static_cast<std::size_t>(i)] = within(stretches, along(i), lap);
+        onLine[static_cast<std::size_t>(i)] = within(wide, along(i), lap);
+    }
     if (forDrivers) {
         for (int i = 0; i < count; ++i) {
             const float s = along(i);
@@ -243,9 +272,19 @@ std::string carvedTrackPathText(const TrackSource& track, const std::map<std::st
         const Point p = path.pointAt(along(k));
         text += "node " + number(p[0]) + " " + number(ground.heightAt(p[0], p[1])) + " " + number(p[1]) +
                 " width " + width;
-        if (guarded[static_cast<std::size_t>(k)]) text += " flags no-reset";
+        if (guarded[static_cast<std::size_t>(k)])
+            text += forDrivers && onLine[static_cast<std::size_t>(k)] ? " flags no-reset,no-offset"
+                                                                      : " flags no-reset";
         if (speeds[static_cast<std::size_t>(k)] > 0)
             text += " speed " + std::to_string(std::lround(speeds[static_cast<std::size_t>(k)]));
+        if (forDrivers) {
+            float highest = ground.heightAt(p[0], p[1]);
+            for (float dz = -FlyReach; dz <= FlyReach; dz += 25.0f)
+                for (float dx = -FlyReach; dx <= FlyReach; dx += 25.0f)
+                    if (dx * dx + dz * dz <= FlyReach * FlyReach)
+                        highest = std::max(highest, ground.heightAt(p[0] + dx, p[1] + dz));
+            text += " fly-height " + std::to_string(std::lround(highest + FlyClearance));
+        }
         text += "\n";
     }
     text += "next 0\n\n";

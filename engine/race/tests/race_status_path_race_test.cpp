@@ -173,6 +173,47 @@ TEST_F(PathRace, PlacesGoByLapsDoneFirst) {
     EXPECT_EQ(a->position, 2);
 }
 
+// A racer that stands beside the path at the start, outside every span, counts from the
+// line's place and not from the path's first node far round the lap: once on the track it
+// is located, the line counts its lap and its progress grows from there.
+TEST_F(PathRace, ARacerBesideThePathAtTheStartCountsFromTheLine) {
+    // The square course with its line far round the lap from the path's first node.
+    ASSERT_TRUE(loadCourse(R"(
+segment 0
+node 0 0 0 width 20
+node 0 0 100 width 20
+node 100 0 100 width 20
+next 1
+segment 1
+node 100 0 100 width 20
+node 100 0 0 width 20
+node 0 0 0 width 20
+next 0
+finish on 1 0 0.5 width 30
+)"));
+    ScriptedVehicle& v = vehicle("a");
+    v.position = point(116, 0, 75); // 16 ft beside the 20-ft path, 25 ft before the line
+    v.forward = Vec3{0, 0, -1, 0};
+    RacerRecord* r = add(v, RacerRecord::LocalPlayerFlags);
+    go();
+    // Onto the track, then down the straight across the line at z = 50.
+    float last = -1e9f;
+    for (float z = 75; z > 20; z -= 5) {
+        v.position = point(100, 0, z);
+        v.velocity = Vec3{0, 0, -50, 0};
+        race.tick(0.1f);
+        if (z < 70) {
+            EXPECT_NE(r->onTrack, 0) << z;
+        }
+        // Behind the line, as on the grid, it has none yet.
+        if (z < 50) {
+            EXPECT_GT(r->progress, last) << z;
+        }
+        last = r->progress;
+    }
+    EXPECT_EQ(r->laps, 1) << "the line counts";
+}
+
 TEST_F(PathRace, DrivingBackwardsAcrossTheLineCountsNoLap) {
     ASSERT_TRUE(loadCourse(SquareCourse));
     ScriptedVehicle& v = vehicle("a");

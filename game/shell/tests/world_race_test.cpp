@@ -15,6 +15,7 @@
 #include "engine/race/track_type.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/terrain.h"
+#include "engine/world/velmiran_object.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -122,19 +124,112 @@ TEST_F(WorldRace, TheGridStandsBehindTheLineInRowsAlongThePathWithThePlayerAtThe
         engine::TrackPosition at;
         float offset = 0;
         path.findNearest(v.worldPosition, &at, &offset, 1, 0xFFFFFFFFu);
-        EXPECT_LT(std::fabs(offset), 14.0f) << i;
+        EXPECT_LT(std::fabs(offset), 20.0f) << i;
         EXPECT_GT(v.forwardAxis.x * along.x + v.forwardAxis.z * along.z, 0.7f) << i;
         if (i == 0) playerBehind = behind;
         frontBehind = std::min(frontBehind, behind);
     }
-    EXPECT_EQ(rows.size(), 3u) << "two abreast on the stadium's track";
-    EXPECT_GT(playerBehind, frontBehind + 40.0f) << "the player starts from the back row";
+    EXPECT_EQ(rows.size(), 2u) << "three abreast on the stadium's track";
+    EXPECT_GT(playerBehind, frontBehind + 20.0f) << "the player starts from the back row";
     EXPECT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
     EXPECT_TRUE(world->playerVehicle()->racer()->has(RacerRecord::FlagLocalPlayer));
     // Held until the lights go out: nobody has moved.
     run(3.0f);
     for (const QvVehicle* v : world->vehicles())
         EXPECT_EQ(v->speed, 0.0f);
+}
+
+// A body's footprint on the ground: its centre, its forward and side axes and half its
+// length and width.
+struct Footprint {
+    float x, z, fx, fz, halfLength, halfWidth;
+};
+
+Footprint footprintOf(const QvVehicle& v) {
+    Vec3 centre{0, 0, 0, 0}, extent{3.5f, 0, 5.0f, 0};
+    if (engine::VelmiranObject* node = v.sceneNode()) node->getHierarchyLocalBounds(&centre, &extent);
+    float fx = v.forwardAxis.x, fz = v.forwardAxis.z;
+    const float n = std::hypot(fx, fz);
+    fx /= n;
+    fz /= n;
+    // The side axis is (fz, -fx).
+    return {v.worldPosition.x + fz * centre.x + fx * centre.z,
+            v.worldPosition.z - fx * centre.x + fz * centre.z,
+            fx,
+            fz,
+            extent.z,
+            extent.x};
+}
+
+// Two footprints overlap unless one of their four axes separates them.
+bool overlap(const Footprint& a, const Footprint& b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const auto reach = [](const Footprint& f, float ax, float az) {
+        return f.halfLength * std::fabs(f.fx * ax + f.fz * az) +
+               f.halfWidth * std::fabs(f.fz * ax - f.fx * az);
+    };
+    for (const Footprint* f : {&a, &b})
+        for (const auto& [ax, az] : {std::pair{f->fx, f->fz}, std::pair{f->fz, -f->fx}})
+            if (std::fabs(dx * ax + dz * az) >= reach(a, ax, az) + reach(b, ax, az)) return false;
+    return true;
+}
+
+// Six of each car on each track: every body stands clear of the others, within the path's
+// edges, its centre inside a span of the path, located by the race and behind the line.
+TEST_F(WorldRace, EveryCarsGridStandsOnThePathWithEachBodyClearOfTheOthers) {
+    QvWorld::vehicleMaker = previousMaker;
+    for (const char* track : {"Valley", "Arena"})
+        for (const QvVehicleKind& kind : QvVehicleKinds) {
+            if (kind.flies) continue;
+            SCOPED_TRACE(std::string(track) + " " + kind.name);
+            RaceSetup setup;
+            setup.track = track;
+            setup.vehicle = kind.name;
+            setup.opponents = 5;
+            setup.computerDrivesPlayer = true;
+            ASSERT_TRUE(load(setup));
+            run(0.1f);
+            ASSERT_EQ(world->activity()->state, QvActivity::StateCountdown);
+            engine::TrackType& path = *race().mainTrack;
+            const engine::TrackGateClass& line = *path.finishGate;
+            Vec3 lineAlong{0, 0, 1, 0};
+            engine::trackNodeDirection(line.trackPosition.node, &lineAlong);
+            std::vector<Footprint> bodies;
+            for (std::size_t i = 0; i < world->vehicles().size(); ++i) {
+                const QvVehicle& v = *world->vehicles()[i];
+                const Footprint f = footprintOf(v);
+                SCOPED_TRACE(i);
+                engine::TrackPosition at;
+                path.findNearest(v.worldPosition, &at, nullptr, 1, 0xFFFFFFFFu);
+                ASSERT_TRUE(at.node && at.node->next);
+                EXPECT_TRUE(path.isInsideSpan(v.worldPosition, at.node)) << "outside every span";
+                // Located as the race's steps locate it.
+                engine::TrackPosition located;
+                float offset = 0;
+                EXPECT_NE(path.locate(v.worldPosition, v.racer()->lastGoodTrackPosition, path.finishWindow,
+                                      path.jumpLimit, &located, &offset),
+                          0)
+                    << "not located by the race";
+                // Within the edges: the body's reach across the path from its centre line.
+                Vec3 along{0, 0, 1, 0};
+                engine::trackNodeDirection(at.node, &along);
+                const float half =
+                    std::hypot(at.node->edgeB.x - at.node->edgeA.x, at.node->edgeB.z - at.node->edgeA.z) / 2;
+                const float aside = (f.x - at.node->centre.x) * along.z - (f.z - at.node->centre.z) * along.x;
+                const float reach = f.halfLength * std::fabs(f.fx * along.z - f.fz * along.x) +
+                                    f.halfWidth * std::fabs(f.fz * along.z + f.fx * along.x);
+                EXPECT_LE(std::fabs(aside) + reach, half) << "over the path's edge";
+                const float behind =
+                    (line.position.x - f.x) * lineAlong.x + (line.position.z - f.z) * lineAlong.z;
+                EXPECT_GT(behind, f.halfLength) << "over the line";
+                for (std::size_t j = 0; j < bodies.size(); ++j)
+                    EXPECT_FALSE(overlap(f, bodies[j])) << "in the body of " << j;
+                bodies.push_back(f);
+            }
+            world->detach();
+            world->release();
+            world = nullptr;
+        }
 }
 
 TEST_F(WorldRace, ComputerDriversRaceEveryoneHomeAndTheNextRaceStarts) {

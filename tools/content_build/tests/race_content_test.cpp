@@ -102,7 +102,10 @@ TEST(CarvedTrackPaths, TheDriversSlowForCurvesAndTheModelsOnThePathAndBrakeInTim
     ASSERT_EQ(race.segments[0].nodes.size(), nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         EXPECT_EQ(race.segments[0].nodes[i].speed, -1.0f);
-        EXPECT_EQ(race.segments[0].nodes[i].flags, nodes[i].flags);
+        // The drivers' own: the line kept over the models across the bed.
+        EXPECT_EQ(race.segments[0].nodes[i].flags, nodes[i].flags & ~0x10u);
+        // The aircraft fly it high over the ground.
+        EXPECT_GE(static_cast<float>(nodes[i].valueF), nodes[i].centre.y + 50.0f) << i;
     }
 }
 
@@ -249,6 +252,11 @@ TEST(RaceCommon, TheDefaultsAndTheCharactersAreStoredAndSpoiledOnesRefused) {
          "[AI_1]\n[AI_2]\n[AI_3]\n[AI_4]\n[AI_5]\n[AI_6]\n[AI_7]\n[AI_8]\n[AI_9]\n[AI_10]\nPassingSpeed = "
          "quick\n",
          "ai/AIChrctr.aip: [AI_10] PassingSpeed is not a number"},
+        {"ai/AIChrctr.aip",
+         "[DefaultALODSettings]\nMinALODWindow = 60\nMaxALODWindow = 80\nMinALODLeadWindow = 60\n"
+         "MaxALODLeadWindow = "
+         "90\n[AI_1]\n[AI_2]\n[AI_3]\n[AI_4]\n[AI_5]\n[AI_6]\n[AI_7]\n[AI_8]\n[AI_9]\n[AI_10]\n",
+         "ai/AIChrctr.aip: [DefaultALODSettings] MaxALODLeadWindow 90 is not below MinALODWindow 60"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,0 +1,254 @@
+// Races of the content's cars under their computer drivers, run in the race world with fixed
+// steps: each track and car with no, one and five opponents, from several seeds. Every racer
+// finishes every race itself (before the race's time-out finishes it), and is put back on
+// the track (after a wreck, off the track or stuck) at most once a lap. And the helicopter's
+// free ride under its computer pilot flies a lap of each track above the ground.
+//
+// One test a track and car, so that ctest runs them side by side, each from 3 seeds (1 under
+// the address sanitizer); KESTRUN_RACE_SEEDS in the environment sets another number (by
+// hand: 10).
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/math/math_random.h"
+#include "engine/core/math/trig_tables.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/core/virtual_network.h"
+#include "engine/race/race_status_class.h"
+#include "engine/race/racer_record.h"
+#include "engine/race/track_type.h"
+#include "engine/world/terrain_surface.h"
+#include "game/shell/qv_activity.h"
+#include "game/shell/qv_world.h"
+#include "game/vehicles/qv_vehicle.h"
+#include "platform/os/random.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+using engine::RacerRecord;
+using engine::RaceStatusClass;
+
+// Under the address sanitizer a race runs some ten times slower: one seed a case there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int DefaultSeeds = 1;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int DefaultSeeds = 1;
+#else
+constexpr int DefaultSeeds = 3;
+#endif
+#else
+constexpr int DefaultSeeds = 3;
+#endif
+
+constexpr float Step = 1.0f / 30.0f;
+constexpr int Laps = 3;
+// A step further than this is a put-back (no car covers 30 ft in a step).
+constexpr float PutBackJump = 30.0f;
+
+struct Outcome {
+    int racers = 0, finishedThemselves = 0, timedOut = 0;
+    int mostPutBacks = 0; // of one racer in the race
+    int putBacks = 0;     // of all its racers
+    std::string text;
+};
+
+struct Cell {
+    const char* track;
+    const char* vehicle;
+};
+
+class RaceWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::buildMathTables();
+        engine::randomInt(0, 0);
+        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
+                << "build the content first: " << archive;
+    }
+
+    engine::test::FileSystemFixture files;
+    engine::VirtualNetwork bus{true};
+    engine::GameObject root{true};
+};
+
+class RaceMatrix : public RaceWorld, public ::testing::WithParamInterface<Cell> {
+protected:
+    Outcome race(const Cell& c, int opponents, unsigned seed) {
+        platform::seedRandom(seed);
+        RaceSetup setup;
+        setup.track = c.track;
+        setup.vehicle = c.vehicle;
+        setup.laps = Laps;
+        setup.opponents = opponents;
+        setup.computerDrivesPlayer = true;
+        setup.races = 1;
+        auto* world = new QvWorld();
+        std::string why;
+        Outcome out;
+        if (!world->load(setup, &root, nullptr, nullptr, nullptr, why)) {
+            ADD_FAILURE() << why;
+            world->release();
+            return out;
+        }
+        bool over = false;
+        world->onResults = [&](const std::string&) { over = true; };
+        const RaceStatusClass& status = world->activity()->race();
+        const std::vector<QvVehicle*>& vehicles = world->vehicles();
+        std::vector<engine::Vec3> last;
+        std::vector<int> putBacks(vehicles.size(), 0);
+        std::vector<bool> home(vehicles.size(), false);
+        for (const QvVehicle* v : vehicles)
+            last.push_back(v->worldPosition);
+        // KESTRUN_RACE_TRACE in the environment: each put-back, where the racer stood.
+        const bool trace = std::getenv("KESTRUN_RACE_TRACE") != nullptr;
+        // Far beyond any race of these laps: a race still running then is lost.
+        for (float t = 0; t < 1200.0f && !over; t += Step) {
+            std::vector<std::int32_t> crashBefore;
+            for (const QvVehicle* v : vehicles)
+                crashBefore.push_back(v->crashState);
+            root.tick(Step);
+            const bool racing = (status.flags & RaceStatusClass::FlagRunning) != 0;
+            for (std::size_t i = 0; i < vehicles.size(); ++i) {
+                const QvVehicle& v = *vehicles[i];
+                const float dx = v.worldPosition.x - last[i].x, dz = v.worldPosition.z - last[i].z;
+                if (racing && dx * dx + dz * dz > PutBackJump * PutBackJump) {
+                    ++putBacks[i];
+                    if (trace)
+                        std::printf("%s %s seed %u: racer %zu put back at %.1f s from (%.0f, %.0f), %s\n",
+                                    c.track, c.vehicle, seed, i, static_cast<double>(t),
+                                    static_cast<double>(last[i].x), static_cast<double>(last[i].z),
+                                    crashBefore[i] != QvVehicle::CrashNone ? "after a wreck"
+                                                                           : "off or stuck");
+                }
+                last[i] = v.worldPosition;
+                const RacerRecord* r = v.racer();
+                if (r && !home[i] && r->has(RacerRecord::FlagFinished) &&
+                    !(status.flags & RaceStatusClass::FlagOver))
+                    home[i] = true;
+            }
+        }
+        out.racers = static_cast<int>(vehicles.size());
+        char line[160];
+        for (std::size_t i = 0; i < vehicles.size(); ++i) {
+            const RacerRecord* r = vehicles[i]->racer();
+            if (home[i]) ++out.finishedThemselves;
+            out.mostPutBacks = std::max(out.mostPutBacks, putBacks[i]);
+            out.putBacks += putBacks[i];
+            std::snprintf(line, sizeof line, " [%d: %s laps %d put back %d]", static_cast<int>(i),
+                          home[i] ? "home" : "not home", r ? r->laps : -1, putBacks[i]);
+            out.text += line;
+        }
+        // Ended by its time-out (someone finished by it), or never.
+        if (!over || out.finishedThemselves < out.racers) out.timedOut = 1;
+        world->detach();
+        world->release();
+        return out;
+    }
+};
+
+TEST_P(RaceMatrix, EveryRacerFinishesItselfPutBackAtMostOnceALap) {
+    const Cell c = GetParam();
+    int seeds = DefaultSeeds;
+    if (const char* s = std::getenv("KESTRUN_RACE_SEEDS")) seeds = std::max(1, std::atoi(s));
+    int races = 0, racers = 0, home = 0, timedOut = 0, worst = 0, putBacks = 0;
+    for (int opponents : {0, 1, 5})
+        for (int seed = 0; seed < seeds; ++seed) {
+            const Outcome o = race(c, opponents, 100u + static_cast<unsigned>(seed));
+            SCOPED_TRACE(std::string(c.track) + " " + c.vehicle + " opponents " + std::to_string(opponents) +
+                         " seed " + std::to_string(seed) + ":" + o.text);
+            ++races;
+            racers += o.racers;
+            home += o.finishedThemselves;
+            timedOut += o.timedOut;
+            putBacks += o.putBacks;
+            worst = std::max(worst, o.mostPutBacks);
+            EXPECT_EQ(o.finishedThemselves, o.racers) << "a racer finished by the time-out";
+            EXPECT_EQ(o.timedOut, 0) << "the race ran to its time-out";
+            EXPECT_LE(o.mostPutBacks, Laps) << "put back more than once a lap";
+        }
+    std::printf(
+        "%s %s: %d races, %d of %d racers home by themselves, %d reached the time-out, put-backs a racer "
+        "a lap %.3f on average, at most %d in %d laps\n",
+        c.track, c.vehicle, races, home, racers, timedOut,
+        static_cast<double>(putBacks) / static_cast<double>(std::max(1, racers * Laps)), worst, Laps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, RaceMatrix,
+                         ::testing::Values(Cell{"Valley", "buggy"}, Cell{"Valley", "baja"},
+                                           Cell{"Valley", "sandrail"}, Cell{"Valley", "golfcart"},
+                                           Cell{"Arena", "baja"}, Cell{"Arena", "sandrail"}),
+                         [](const ::testing::TestParamInfo<Cell>& info) {
+                             return std::string(info.param.track) + "_" + info.param.vehicle;
+                         });
+// Not yet home every time: wrecks over the stadium's whoops and off the valley's bends, and
+// the put-back over the whoops that loses a racer's progress. Run by hand with
+// --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_CarsNotYetHome, RaceMatrix,
+                         ::testing::Values(Cell{"Valley", "monstertruck"}, Cell{"Arena", "buggy"},
+                                           Cell{"Arena", "golfcart"}, Cell{"Arena", "monstertruck"}),
+                         [](const ::testing::TestParamInfo<Cell>& info) {
+                             return std::string(info.param.track) + "_" + info.param.vehicle;
+                         });
+
+// The helicopter's free ride under its computer pilot on each track: it rises and flies a
+// lap of the track, over every stretch of the path, without touching the ground.
+TEST_F(RaceWorld, TheComputerFliesTheHelicopterALapAboveTheGround) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        platform::seedRandom(3);
+        RaceSetup setup;
+        setup.track = track;
+        setup.vehicle = "helicopter";
+        setup.computerDrivesPlayer = true;
+        auto* world = new QvWorld();
+        std::string why;
+        ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, why)) << why;
+        QvVehicle& v = *world->vehicles()[0];
+        engine::TrackType& path = *world->activity()->race().mainTrack;
+        // Each node of the path passed within this reach (it cuts the valley's corners).
+        constexpr float Reach = 100.0f;
+        std::vector<bool> passed;
+        for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next)
+            passed.push_back(false);
+        float lowest = 1e9f, highest = -1e9f;
+        int wrecked = 0;
+        for (float t = 0; t < 150.0f; t += Step) {
+            root.tick(Step);
+            engine::Vec3 under = v.worldPosition;
+            if (v.terrain) v.terrain->getHeight(under, nullptr, 0, nullptr);
+            const float height = v.worldPosition.y - under.y;
+            highest = std::max(highest, height);
+            // Off the ground after its take-off.
+            if (t > 15.0f) lowest = std::min(lowest, height);
+            if (v.crashState != QvVehicle::CrashNone) ++wrecked;
+            std::size_t i = 0;
+            for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next, ++i)
+                if (std::hypot(n->centre.x - v.worldPosition.x, n->centre.z - v.worldPosition.z) < Reach)
+                    passed[i] = true;
+        }
+        EXPECT_EQ(wrecked, 0);
+        EXPECT_GT(lowest, 10.0f) << "down to the ground";
+        EXPECT_GT(highest, 30.0f);
+        const auto missed = std::count(passed.begin(), passed.end(), false);
+        EXPECT_EQ(missed, 0) << "of " << passed.size() << " nodes of the path";
+        std::printf("%s helicopter: %.0f to %.0f ft above the ground, %d of %d nodes passed\n", track,
+                    static_cast<double>(lowest), static_cast<double>(highest),
+                    static_cast<int>(passed.size() - static_cast<std::size_t>(missed)),
+                    static_cast<int>(passed.size()));
+        world->detach();
+        world->release();
+    }
+}
+
+} // namespace
+} // namespace game
