@@ -19,6 +19,7 @@ class Surface;
 
 namespace engine {
 
+class BaseTextureMap;
 class Localization;
 class ParamFile;
 class ScreenTextFontList;
@@ -107,6 +108,9 @@ public:
     void popAllPages(int user, int keepPending);
     void setPendingBlit(platform::Surface* surface) { pendingBlit_ = surface; }
     platform::Surface* pendingBlit() const { return pendingBlit_; }
+    // The picture a blit component asks the next 3D pass to draw over the whole screen.
+    void setPendingBlitTexture(BaseTextureMap* texture) { pendingBlitTexture_ = texture; }
+    BaseTextureMap* pendingBlitTexture() const { return pendingBlitTexture_; }
     void unloadAll();
 
     // Definition files.
@@ -242,6 +246,7 @@ private:
     std::vector<std::unique_ptr<UIUser>> users_;
     const UIInputSource* input_ = nullptr;
     platform::Surface* pendingBlit_ = nullptr;
+    BaseTextureMap* pendingBlitTexture_ = nullptr;
 
     std::vector<LayerRow> layers_;
     std::vector<std::string> layerTypes_;
