@@ -87,7 +87,76 @@ template <class T> UIStyleChangedEventListener* asText(T* t) {
 
 // One line.
 
+namespace {
+
+// The bitmap font's measures as the renderer's text icon reads them.
+class BitmapGlyphs final : public UITextGlyphSource {
+public:
+    const char* fontName() const override { return font ? font->name().c_str() : ""; }
+    float textWidth(const char* text, int length) const override {
+        return font && text ? font->getTextWidth(std::string_view(text, std::size_t(std::max(length, 0)))) : 0.0f;
+    }
+    float textHeight(const char* text, int) const override { return font && text ? font->getLineHeight(text) : 0.0f; }
+    Glyph glyph(unsigned char c) const override {
+        Glyph g;
+        if (!font) return g;
+        const CelGlyph& cel = font->glyphFor(c);
+        g.width = float(cel.advance);
+        g.height = float(cel.height);
+        g.u0 = cel.left;
+        g.v0 = cel.top;
+        g.u1 = cel.right;
+        g.v1 = cel.bottom;
+        g.leftBearing = float(cel.leadingOffset);
+        g.rightBearing = float(cel.trailingOffset);
+        return g;
+    }
+    float spacing() const override { return font ? float(font->spacing()) : 0.0f; }
+    float kerning(unsigned char first, unsigned char second) const override {
+        return font ? float(font->kerning(font->glyphFor(first), second)) : 0.0f;
+    }
+    const ScreenTextFont* font = nullptr;
+};
+
+// The text icon's material is named below the font folder.
+std::string belowFontFolder(const std::string& material) {
+    const std::string_view base = FontBaseFolder;
+    return material.compare(0, base.size(), base) == 0 ? material.substr(base.size()) : material;
+}
+
+} // namespace
+
 UITextLine::UITextLine(int capacity) : buffer_(std::size_t(std::max(capacity, 1)) + 1, '\0') {}
+UITextLine::~UITextLine() = default;
+UITextLine::UITextLine(UITextLine&&) noexcept = default;
+UITextLine& UITextLine::operator=(UITextLine&&) noexcept = default;
+
+void UITextLine::draw() {
+    if (!font || length_ < 1) return;
+    ++draws;
+    if (!glyphs_) glyphs_ = std::make_unique<BitmapGlyphs>();
+    if (!drawer_) drawer_ = std::make_unique<UITextDrawer>();
+    static_cast<BitmapGlyphs&>(*glyphs_).font = font;
+    if (drawMaterial_.empty() || drawMaterialOf_ != material) {
+        drawMaterialOf_ = material;
+        drawMaterial_ = belowFontFolder(material);
+    }
+    UITextDrawState s;
+    s.glyphs = glyphs_.get();
+    s.material = &drawMaterial_;
+    s.text = buffer_.data();
+    s.capacity = capacity();
+    s.x = x;
+    s.y = y;
+    s.horizontalJustification = horizontalJustification;
+    s.verticalJustification = verticalJustification;
+    s.angle = angle;
+    s.scale = scale;
+    s.depth = depth;
+    s.color = color;
+    s.transform = &transform;
+    drawer_->draw(s);
+}
 
 void UITextLine::setText(std::string_view text) {
     const std::size_t n = std::min(text.size(), buffer_.size() - 1);
@@ -201,7 +270,7 @@ void UITextComponent::disableEvents() {
 }
 
 void UITextComponent::render() {
-    if (line_.length() > 0) ++line_.draws;
+    line_.draw();
 }
 
 void UITextComponent::onColorStyleChanged(UIColorStyleChangedEvent* event) {
@@ -551,7 +620,7 @@ void UIMultiLineTextComponent::disableEvents() {
 
 void UIMultiLineTextComponent::render() {
     for (int i = 0; i < linesUsed_; ++i)
-        ++lines_[std::size_t(i)].draws;
+        lines_[std::size_t(i)].draw();
 }
 
 void UIMultiLineTextComponent::onColorStyleChanged(UIColorStyleChangedEvent* event) {
@@ -665,7 +734,10 @@ int UIMultiLineTextComponent::load(std::string_view name, ParamFile& cfg, UILaye
         }
     }
     count = std::clamp(count, 0, 256);
-    lines_.assign(std::size_t(count), UITextLine(capacity));
+    lines_.clear();
+    lines_.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        lines_.emplace_back(capacity);
     for (UITextLine& l : lines_) {
         l.font = font_;
         l.material = isUINone(material) ? std::string() : std::string(FontBaseFolder) + material;

@@ -7,8 +7,10 @@
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_icon_component.h"
 #include "engine/ui/ui_style.h"
+#include "engine/ui/ui_text_draw.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,9 @@ class Localization;
 class UITextLine {
 public:
     explicit UITextLine(int capacity = 80);
+    ~UITextLine();
+    UITextLine(UITextLine&&) noexcept;
+    UITextLine& operator=(UITextLine&&) noexcept;
     // Cut at the capacity; allocates nothing.
     void setText(std::string_view text);
     const char* text() const { return buffer_.data(); }
@@ -29,6 +34,9 @@ public:
     int capacity() const { return int(buffer_.size()) - 1; }
     float width() const;
     float height() const;
+    // Queues the line with its font's glyphs; nothing without a font or text.
+    void draw();
+    const UITextDrawer* drawer() const { return drawer_.get(); }
 
     ScreenTextFont* font = nullptr;
     std::string material;
@@ -42,6 +50,9 @@ public:
 private:
     std::vector<char> buffer_;
     int length_ = 0;
+    std::unique_ptr<UITextGlyphSource> glyphs_;
+    std::unique_ptr<UITextDrawer> drawer_;
+    std::string drawMaterial_, drawMaterialOf_;
 };
 
 class UITextComponent : public UIComponent,
