@@ -94,9 +94,12 @@ class BitmapGlyphs final : public UITextGlyphSource {
 public:
     const char* fontName() const override { return font ? font->name().c_str() : ""; }
     float textWidth(const char* text, int length) const override {
-        return font && text ? font->getTextWidth(std::string_view(text, std::size_t(std::max(length, 0)))) : 0.0f;
+        return font && text ? font->getTextWidth(std::string_view(text, std::size_t(std::max(length, 0))))
+                            : 0.0f;
     }
-    float textHeight(const char* text, int) const override { return font && text ? font->getLineHeight(text) : 0.0f; }
+    float textHeight(const char* text, int) const override {
+        return font && text ? font->getLineHeight(text) : 0.0f;
+    }
     Glyph glyph(unsigned char c) const override {
         Glyph g;
         if (!font) return g;
@@ -131,9 +134,7 @@ UITextLine::~UITextLine() = default;
 UITextLine::UITextLine(UITextLine&&) noexcept = default;
 UITextLine& UITextLine::operator=(UITextLine&&) noexcept = default;
 
-void UITextLine::draw() {
-    if (!font || length_ < 1) return;
-    ++draws;
+void UITextLine::fillDrawState(UITextDrawState& s) {
     if (!glyphs_) glyphs_ = std::make_unique<BitmapGlyphs>();
     if (!drawer_) drawer_ = std::make_unique<UITextDrawer>();
     static_cast<BitmapGlyphs&>(*glyphs_).font = font;
@@ -141,7 +142,6 @@ void UITextLine::draw() {
         drawMaterialOf_ = material;
         drawMaterial_ = belowFontFolder(material);
     }
-    UITextDrawState s;
     s.glyphs = glyphs_.get();
     s.material = &drawMaterial_;
     s.text = buffer_.data();
@@ -155,6 +155,20 @@ void UITextLine::draw() {
     s.depth = depth;
     s.color = color;
     s.transform = &transform;
+}
+
+void UITextLine::prepareDraw() {
+    if (material.empty()) return;
+    UITextDrawState s;
+    fillDrawState(s);
+    drawer_->prepare(s);
+}
+
+void UITextLine::draw() {
+    if (!font || length_ < 1) return;
+    ++draws;
+    UITextDrawState s;
+    fillDrawState(s);
     drawer_->draw(s);
 }
 
@@ -409,6 +423,7 @@ int UITextComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer)
     line_.material = isUINone(material) ? std::string() : std::string(FontBaseFolder) + material;
     if (!hasMaterial && fontStyle_) setFont(font, styleMaterial(fontStyle_));
     if (hasColor) line_.color = color;
+    line_.prepareDraw();
     return 1;
 }
 
@@ -743,6 +758,7 @@ int UIMultiLineTextComponent::load(std::string_view name, ParamFile& cfg, UILaye
         l.material = isUINone(material) ? std::string() : std::string(FontBaseFolder) + material;
         if (!hasMaterial && fontStyle_) l.material = styleMaterial(fontStyle_);
         l.color = color_;
+        l.prepareDraw();
     }
     layoutBuffer_.reserve(std::size_t(count) * std::size_t(capacity) + 64);
     setPosition(0, 0);

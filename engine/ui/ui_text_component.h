@@ -36,6 +36,8 @@ public:
     float height() const;
     // Queues the line with its font's glyphs; nothing without a font or text.
     void draw();
+    // Makes the text icon now (at load), so that its material loads with the others.
+    void prepareDraw();
     const UITextDrawer* drawer() const { return drawer_.get(); }
 
     ScreenTextFont* font = nullptr;
@@ -48,6 +50,8 @@ public:
     std::uint32_t draws = 0; // times drawn, for the page's tests
 
 private:
+    void fillDrawState(UITextDrawState& s);
+
     std::vector<char> buffer_;
     int length_ = 0;
     std::unique_ptr<UITextGlyphSource> glyphs_;

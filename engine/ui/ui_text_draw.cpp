@@ -41,8 +41,8 @@ public:
 UITextDrawer::UITextDrawer() : font_(std::make_unique<Font>()) {}
 UITextDrawer::~UITextDrawer() = default;
 
-void UITextDrawer::draw(const UITextDrawState& s) {
-    if (!s.glyphs || !s.material || !s.text || s.capacity < 1) return;
+void UITextDrawer::prepare(const UITextDrawState& s) {
+    if (!s.glyphs || !s.material || s.capacity < 1) return;
     if (!icon_ || *s.material != material_ || s.capacity != capacity_) {
         material_ = *s.material;
         capacity_ = s.capacity;
@@ -54,6 +54,11 @@ void UITextDrawer::draw(const UITextDrawState& s) {
         icon_ = std::make_unique<DynamicTextIcon>();
         icon_->createText(material_.c_str(), data, capacity_, false);
     }
+}
+
+void UITextDrawer::draw(const UITextDrawState& s) {
+    if (!s.glyphs || !s.material || !s.text || s.capacity < 1) return;
+    prepare(s);
     TextIconData* data = icon_->text();
     bool changed = font_->source != s.glyphs || std::strcmp(shown_.c_str(), s.text) != 0;
     if (font_->source != s.glyphs) {

@@ -52,6 +52,8 @@ public:
     // Queues the text; the icon is made again only when the material or the capacity
     // changes, and its glyphs only when the text, font or placement does.
     void draw(const UITextDrawState& state);
+    // Makes the icon, so that its material is in use before the materials load.
+    void prepare(const UITextDrawState& state);
     DynamicTextIcon* icon() const { return icon_.get(); }
 
 private:
