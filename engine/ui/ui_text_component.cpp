@@ -510,13 +510,18 @@ void UIMultiStateTextComponent::onFontStyleChanged(UIFontStyleChangedEvent* even
         }
 }
 
-int UIMultiStateTextComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer) {
-    UITextComponent::load(name, cfg, layer);
-    materials[UILookNormal] = line_.material;
-    fonts[UILookNormal] = line_.font;
-    colors[UILookNormal] = line_.color;
-    colorStyles[UILookNormal] = colorStyle_;
-    fontStyles[UILookNormal] = fontStyle_;
+namespace {
+
+struct StateLooks {
+    std::string* materials;
+    ScreenTextFont** fonts;
+    std::uint32_t* colors;
+    UIColorStyle** colorStyles;
+    UIFontStyle** fontStyles;
+};
+
+// The state keys of the multi-state texts; the normal look is filled in already.
+void readStateLooks(ParamFile& cfg, UILayer* layer, const StateLooks& looks) {
     const char* const fontKeys[4] = {"SelectedFont", "FocusedFont", nullptr, "UnselectableFont"};
     const char* const materialKeys[4] = {"SelectedMaterial", "FocusedMaterial", nullptr,
                                          "UnselectableMaterial"};
@@ -527,31 +532,43 @@ int UIMultiStateTextComponent::load(std::string_view name, ParamFile& cfg, UILay
         const bool hasFont = hasUIKey(cfg, fontKeys[i]);
         if (hasFont) {
             const std::string fontName = readFontName(cfg, fontKeys[i], layer, &style);
-            fonts[i] = findFont(fontName);
-            fontStyles[i] = style;
+            looks.fonts[i] = findFont(fontName);
+            looks.fontStyles[i] = style;
         } else {
-            fonts[i] = fonts[UILookNormal];
-            fontStyles[i] = fontStyles[UILookNormal];
+            looks.fonts[i] = looks.fonts[UILookNormal];
+            looks.fontStyles[i] = looks.fontStyles[UILookNormal];
         }
         const std::string m = readUIText(cfg, materialKeys[i], UINone, 79);
         if (!isUINone(m))
-            materials[i] = std::string(FontBaseFolder) + m;
+            looks.materials[i] = std::string(FontBaseFolder) + m;
         else if (i == UILookSelected && hasFont && style)
-            materials[i] = styleMaterial(style);
-        else if (fonts[i] == fonts[UILookNormal])
+            looks.materials[i] = styleMaterial(style);
+        else if (looks.fonts[i] == looks.fonts[UILookNormal])
             // Also the selected state that inherits the normal font style: the normal material.
-            materials[i] = materials[UILookNormal];
+            looks.materials[i] = looks.materials[UILookNormal];
         else
-            materials[i] = fontMaterial(fonts[i]);
-        colors[i] = colors[UILookNormal];
-        colorStyles[i] = colorStyles[UILookNormal];
+            looks.materials[i] = fontMaterial(looks.fonts[i]);
+        looks.colors[i] = looks.colors[UILookNormal];
+        looks.colorStyles[i] = looks.colorStyles[UILookNormal];
         std::uint32_t c = 0xFFFFFFFFu;
         UIColorStyle* s = nullptr;
         if (readColor(cfg, colorKeys[i], layer, &c, &s)) {
-            colors[i] = c;
-            colorStyles[i] = s;
+            looks.colors[i] = c;
+            looks.colorStyles[i] = s;
         }
     }
+}
+
+} // namespace
+
+int UIMultiStateTextComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer) {
+    UITextComponent::load(name, cfg, layer);
+    materials[UILookNormal] = line_.material;
+    fonts[UILookNormal] = line_.font;
+    colors[UILookNormal] = line_.color;
+    colorStyles[UILookNormal] = colorStyle_;
+    fontStyles[UILookNormal] = fontStyle_;
+    readStateLooks(cfg, layer, {materials, fonts, colors, colorStyles, fontStyles});
     return 1;
 }
 
@@ -762,6 +779,94 @@ int UIMultiLineTextComponent::load(std::string_view name, ParamFile& cfg, UILaye
     }
     layoutBuffer_.reserve(std::size_t(count) * std::size_t(capacity) + 64);
     setPosition(0, 0);
+    return 1;
+}
+
+// Multi-state multi-line text.
+
+UIMultiStateMultiLineTextComponent::UIMultiStateMultiLineTextComponent() {
+    selectable = 1;
+}
+
+UIMultiStateMultiLineTextComponent::~UIMultiStateMultiLineTextComponent() {
+    UIMultiStateMultiLineTextComponent::disableEvents();
+}
+
+void UIMultiStateMultiLineTextComponent::applyLook(int look) {
+    if (look < 0 || look > 3) return;
+    font_ = fonts[look];
+    for (UITextLine& l : lines_) {
+        l.font = fonts[look];
+        l.material = materials[look];
+    }
+    setColor(colors[look]);
+}
+
+void UIMultiStateMultiLineTextComponent::setFocused(int on) {
+    if (on != focused && !selected) applyLook(on ? UILookFocused : UILookNormal);
+    if (focusable) focused = on;
+}
+
+void UIMultiStateMultiLineTextComponent::setSelectable(int on) {
+    if (on != selectable && !selected && !focused) applyLook(on ? UILookNormal : UILookUnselectable);
+    selectable = on;
+}
+
+void UIMultiStateMultiLineTextComponent::setSelected(int on) {
+    if (selectable) {
+        applyLook(on ? UILookSelected : UILookNormal);
+        selected = on;
+        refresh();
+    } else if (!on) {
+        selected = 0;
+        refresh();
+    }
+}
+
+void UIMultiStateMultiLineTextComponent::enableEvents() {
+    for (UIColorStyle* s : colorStyles)
+        if (s) s->subscribe(this);
+    for (UIFontStyle* s : fontStyles)
+        if (s) s->subscribe(this);
+    if (textStyle_ && stringId_ >= 0) textStyle_->subscribe(this, stringId_);
+}
+
+void UIMultiStateMultiLineTextComponent::disableEvents() {
+    for (UIColorStyle* s : colorStyles)
+        if (s) s->unsubscribe(asColor(this));
+    for (UIFontStyle* s : fontStyles)
+        if (s) s->unsubscribe(asFont(this));
+    if (textStyle_ && stringId_ >= 0) textStyle_->unsubscribe(this, stringId_);
+}
+
+void UIMultiStateMultiLineTextComponent::onColorStyleChanged(UIColorStyleChangedEvent* event) {
+    if (!event || !event->style) return;
+    for (int i = 0; i < 4; ++i)
+        if (colorStyles[i] == event->style) {
+            colors[i] = event->style->color;
+            if (shownLook() == i) setColor(colors[i]);
+            return;
+        }
+}
+
+void UIMultiStateMultiLineTextComponent::onFontStyleChanged(UIFontStyleChangedEvent* event) {
+    if (!event || !event->style) return;
+    for (int i = 0; i < 4; ++i)
+        if (fontStyles[i] == event->style) {
+            fonts[i] = findFont(event->style->fontName);
+            if (shownLook() == i) applyLook(i);
+            return;
+        }
+}
+
+int UIMultiStateMultiLineTextComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer) {
+    UIMultiLineTextComponent::load(name, cfg, layer);
+    materials[UILookNormal] = lines_.empty() ? std::string() : lines_.front().material;
+    fonts[UILookNormal] = font_;
+    colors[UILookNormal] = color_;
+    colorStyles[UILookNormal] = colorStyle_;
+    fontStyles[UILookNormal] = fontStyle_;
+    readStateLooks(cfg, layer, {materials, fonts, colors, colorStyles, fontStyles});
     return 1;
 }
 

@@ -205,4 +205,29 @@ protected:
     std::string layoutBuffer_; // reused: laying out allocates only when a text outgrows it
 };
 
+// The multi-line text with the four state looks of the multi-state text.
+class UIMultiStateMultiLineTextComponent : public UIMultiLineTextComponent {
+public:
+    UIMultiStateMultiLineTextComponent();
+    ~UIMultiStateMultiLineTextComponent() override;
+    void setFocused(int on) override;
+    void setSelectable(int on) override;
+    void setSelected(int on) override;
+    void enableEvents() override;
+    void disableEvents() override;
+    int getType() const override { return UITypeMultiStateMultiLineText; }
+    int load(std::string_view name, ParamFile& cfg, UILayer* layer) override;
+    void onColorStyleChanged(UIColorStyleChangedEvent* event) override;
+    void onFontStyleChanged(UIFontStyleChangedEvent* event) override;
+
+    int shownLook() const { return uiShownLook(selected, focused, selectable); }
+    void applyLook(int look);
+
+    std::string materials[4];
+    ScreenTextFont* fonts[4] = {};
+    std::uint32_t colors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    UIColorStyle* colorStyles[4] = {};
+    UIFontStyle* fontStyles[4] = {};
+};
+
 } // namespace engine

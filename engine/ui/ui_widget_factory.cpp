@@ -25,6 +25,7 @@ constexpr WidgetRow Widgets[] = {
     {"UIMultiStateIconComponent", make<UIMultiStateIconComponent>},
     {"UIMultiStateTextComponent", make<UIMultiStateTextComponent>},
     {"UIMultiLineTextComponent", make<UIMultiLineTextComponent>},
+    {"UIMultiStateMultiLineTextComponent", make<UIMultiStateMultiLineTextComponent>},
     {"UIListContainer", make<UIListContainer>},
     {"UICursorComponent", make<UICursorComponent>},
 };

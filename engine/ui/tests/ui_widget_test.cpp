@@ -205,6 +205,34 @@ TEST_F(Widgets, BottomJustifiedBlocksGrowUpwardAndFreeTextsWriteNoEntry) {
         EXPECT_STRNE(menu()->text(i), "Loose words") << i;
 }
 
+TEST_F(Widgets, MultiStateMultiLineTextsColourEveryLineByTheirLook) {
+    auto* notes = get<UIMultiStateMultiLineTextComponent>("Notes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->getType(), UITypeMultiStateMultiLineText);
+    ASSERT_EQ(notes->linesUsed(), 3);
+    auto allLines = [notes](std::uint32_t color) {
+        for (int i = 0; i < notes->lineCount(); ++i)
+            if (notes->lineAt(i).color != color) return false;
+        return true;
+    };
+    EXPECT_TRUE(allLines(0xFF010101u));
+    notes->setFocused(1);
+    EXPECT_TRUE(allLines(0xFF020202u));
+    notes->setSelected(1);
+    EXPECT_TRUE(allLines(0xFFFFFF00u));
+    // Selecting again re-applies the look even without a change of the flag.
+    notes->setColor(0);
+    notes->setSelected(1);
+    EXPECT_TRUE(allLines(0xFFFFFF00u));
+    notes->setSelected(0);
+    notes->setFocused(0);
+    notes->setSelectable(0);
+    EXPECT_TRUE(allLines(0xFF030303u));
+    notes->setSelected(1);
+    EXPECT_EQ(notes->selected, 0);
+    EXPECT_TRUE(allLines(0xFF030303u));
+}
+
 UIInputEvent inputOf(std::int32_t code) {
     UIInputEvent e;
     e.addCode(code, UIInputPressed);
