@@ -33,6 +33,7 @@ class UIPage;
 class UIPageStack;
 class UIStyleSheet;
 class UIUser;
+class UIVideoManager;
 
 // A resource group of the ".lod" file: layers, fonts and a Flash font loaded together.
 struct UIResourceGroup {
@@ -111,6 +112,9 @@ public:
     // The picture a blit component asks the next 3D pass to draw over the whole screen.
     void setPendingBlitTexture(BaseTextureMap* texture) { pendingBlitTexture_ = texture; }
     BaseTextureMap* pendingBlitTexture() const { return pendingBlitTexture_; }
+    // The video manager that plays the pages' movies; not owned.
+    void setVideoManager(UIVideoManager* videos) { videoManager_ = videos; }
+    UIVideoManager* videoManager() const { return videoManager_; }
     void unloadAll();
 
     // Definition files.
@@ -247,6 +251,7 @@ private:
     const UIInputSource* input_ = nullptr;
     platform::Surface* pendingBlit_ = nullptr;
     BaseTextureMap* pendingBlitTexture_ = nullptr;
+    UIVideoManager* videoManager_ = nullptr;
 
     std::vector<LayerRow> layers_;
     std::vector<std::string> layerTypes_;

@@ -4,6 +4,7 @@
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_text_component.h"
+#include "engine/ui/ui_video.h"
 
 namespace engine {
 
@@ -28,6 +29,7 @@ constexpr WidgetRow Widgets[] = {
     {"UIMultiStateMultiLineTextComponent", make<UIMultiStateMultiLineTextComponent>},
     {"UIListContainer", make<UIListContainer>},
     {"UICursorComponent", make<UICursorComponent>},
+    {"UIVideoComponent", make<UIVideoComponent>},
 };
 
 } // namespace
