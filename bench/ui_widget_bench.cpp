@@ -185,6 +185,11 @@ void BM_WidgetPageFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["widgets"] = page.layer()->componentCount() - 1;
+    // The page really draws: the texts' draws per frame.
+    std::uint32_t draws = 0;
+    for (int i = 0; i < page.layer()->componentCount(); ++i)
+        if (auto* t = dynamic_cast<UITextComponent*>(page.layer()->componentAt(i))) draws += t->line().draws;
+    state.counters["text_draws_per_frame"] = double(draws) / double(frames ? frames + 1 : 1);
     state.counters["allocations_per_frame"] =
         double(gAllocations.load() - before) / double(frames ? frames : 1);
 }
