@@ -62,6 +62,14 @@ int UIMouse::onMessage(const platform::Message& message, std::uint32_t elapsedMs
     }
 }
 
+int UIMouse::onWheel(float notches) {
+    if (!mouseEnabled || !std::isfinite(notches) || notches == 0.0f) return 0;
+    UIPage* page = manager_.getTopPage(0);
+    if (!page || !page->enabled || !page->visible || !game_.menuList(page)) return 0;
+    inject(notches > 0.0f ? ButtonPrevious : ButtonNext);
+    return 1;
+}
+
 void UIMouse::onCursorFrame() {
     if (cursorState != CursorDown) {
         downFrames_ = 0;

@@ -73,6 +73,9 @@ public:
     // The window's share: every message counts down the key hold-off; key presses reset
     // it; moves and button releases are hit-tested. now is the message time in ms.
     int onMessage(const platform::Message& message, std::uint32_t elapsedMs, std::uint32_t now);
+    // The wheel, once a frame with the notches turned since the last (up positive): over a
+    // page with a menu list, up steps to the previous item and down to the next.
+    int onWheel(float notches);
     // The cursor drawing's share, once a frame: the down image returns after ten frames.
     void onCursorFrame();
     // Hit-tests the mouse position on the top page of user 0; nonzero when it was over

@@ -2,6 +2,8 @@
 // a fake navigation bar, on-screen keyboard and the game layer's page lookups.
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_mouse.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/key_codes.h"
 #include "platform/os/messages.h"
 #include "ui_test_support.h"
 
@@ -290,6 +292,41 @@ TEST_F(Mouse, TheMouseComesBackTwoSecondsAfterTheLastInput) {
     ui.tick(0);
     move(250, 165);
     EXPECT_EQ(deliver(), 0);
+}
+
+TEST_F(Mouse, TheWheelStepsThroughTheMenuList) {
+    auto devices = platform::InputDevices::create();
+    ASSERT_NE(devices, nullptr);
+    show("Main");
+    struct Case {
+        float notches;
+        int armed;
+        std::int32_t button;
+    };
+    const Case cases[] = {{1.0f, 1, UIMouse::ButtonPrevious}, {-2.0f, 1, UIMouse::ButtonNext}, {0.0f, 0, -1}};
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = int(c.notches);
+        e.wheel.preciseY = c.notches;
+        SDL_PushEvent(&e);
+        devices->update();
+        EXPECT_EQ(mouse->onWheel(devices->mouseInput(platform::MouseWheel)), c.armed) << c.notches;
+        std::int32_t button = -1;
+        EXPECT_EQ(mouse->takeInjectedPress(&button), c.armed == 1) << c.notches;
+        if (c.armed) {
+            EXPECT_EQ(button, c.button);
+        }
+    }
+    // Not a number, switched off, or a page without a list: nothing.
+    EXPECT_EQ(mouse->onWheel(std::numeric_limits<float>::quiet_NaN()), 0);
+    mouse->mouseEnabled = 0;
+    EXPECT_EQ(mouse->onWheel(1.0f), 0);
+    mouse->mouseEnabled = 1;
+    game.list = nullptr;
+    EXPECT_EQ(mouse->onWheel(1.0f), 0);
+    devices.reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 } // namespace
