@@ -146,11 +146,11 @@ TEST_F(Widgets, MultiLineTextsSplitWrapAndCountTheirLines) {
     auto* lines = get<UIMultiLineTextComponent>("Lines");
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(lines->lineCount(), 3);
-    // Two words between two line breaks: the empty piece is skipped.
+    // Two words between two line breaks: the empty part is skipped.
     EXPECT_EQ(lines->linesUsed(), 2);
     EXPECT_STREQ(lines->lineAt(1).text(), "Words");
     EXPECT_FLOAT_EQ(lines->getHeight(), 40.0f);
-    // More pieces than lines: the first three; a piece longer than a line is cut to it.
+    // More parts than lines: the first three; a part longer than a line is cut to it.
     lines->setText("a\nb\nc\nd\n0123456789abcdefXYZ");
     EXPECT_EQ(lines->linesUsed(), 3);
     EXPECT_STREQ(lines->lineAt(2).text(), "c");
