@@ -17,6 +17,7 @@
 #include "engine/ui/ui_param_reading.h"
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_user.h"
+#include "engine/ui/ui_widget_factory.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -578,7 +579,7 @@ std::string UIManager::componentType(std::string_view name, ParamFile& cfg) {
 
 std::unique_ptr<UIComponent> UIManager::makeComponent(std::string_view typeName) {
     if (sameUIName(typeName, "UIContainer")) return std::make_unique<UIContainer>();
-    return nullptr;
+    return makeWidget(typeName);
 }
 
 UIComponent* UIManager::createComponent(std::string_view name, ParamFile& cfg, UILayer* layer) {

@@ -19,6 +19,7 @@ class Surface;
 
 namespace engine {
 
+class BaseTextureMap;
 class Localization;
 class ParamFile;
 class ScreenTextFontList;
@@ -32,6 +33,7 @@ class UIPage;
 class UIPageStack;
 class UIStyleSheet;
 class UIUser;
+class UIVideoManager;
 
 // A resource group of the ".lod" file: layers, fonts and a Flash font loaded together.
 struct UIResourceGroup {
@@ -107,6 +109,12 @@ public:
     void popAllPages(int user, int keepPending);
     void setPendingBlit(platform::Surface* surface) { pendingBlit_ = surface; }
     platform::Surface* pendingBlit() const { return pendingBlit_; }
+    // The picture a blit component asks the next 3D pass to draw over the whole screen.
+    void setPendingBlitTexture(BaseTextureMap* texture) { pendingBlitTexture_ = texture; }
+    BaseTextureMap* pendingBlitTexture() const { return pendingBlitTexture_; }
+    // The video manager that plays the pages' movies; not owned.
+    void setVideoManager(UIVideoManager* videos) { videoManager_ = videos; }
+    UIVideoManager* videoManager() const { return videoManager_; }
     void unloadAll();
 
     // Definition files.
@@ -242,6 +250,8 @@ private:
     std::vector<std::unique_ptr<UIUser>> users_;
     const UIInputSource* input_ = nullptr;
     platform::Surface* pendingBlit_ = nullptr;
+    BaseTextureMap* pendingBlitTexture_ = nullptr;
+    UIVideoManager* videoManager_ = nullptr;
 
     std::vector<LayerRow> layers_;
     std::vector<std::string> layerTypes_;

@@ -1,0 +1,258 @@
+#include "engine/ui/ui_mouse.h"
+
+#include "engine/ui/ui_component.h"
+#include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_names.h"
+#include "engine/ui/ui_page.h"
+#include "platform/os/messages.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool pageIs(const UIPage* page, const char* name) {
+    return page && sameUIName(page->name(), name);
+}
+
+// Navigation action kinds to pad buttons; -1 keeps the previous id.
+std::int32_t navigationButton(int kind) {
+    static constexpr std::int32_t Buttons[] = {0, 1, 2, 3, 12, 6, 7};
+    return kind >= 0 && kind < 7 ? Buttons[kind] : -1;
+}
+
+} // namespace
+
+int UIMouse::onMessage(const platform::Message& message, std::uint32_t elapsedMs, std::uint32_t now) {
+    keyHoldOff -= std::int32_t(std::min<std::uint32_t>(elapsedMs, 1u << 30));
+    if (keyHoldOff < -(1 << 30)) keyHoldOff = -1;
+    // Unsigned difference: a time stamp from before a wrap still counts as long ago.
+    if (!mouseEnabled && now - game_.lastInputTime() > ReenableAfterMs) mouseEnabled = 1;
+    const bool clicked = true, moved = false;
+    switch (message.message) {
+    case platform::WM_KEYDOWN:
+        keyHoldOff = KeyHoldOffMs;
+        return 0;
+    case platform::WM_MOUSEMOVE:
+        mouseX = float(platform::lParamLow(message.lParam));
+        mouseY = float(platform::lParamHigh(message.lParam));
+        if (!mouseEnabled || keyHoldOff >= 0) return 0;
+        return handleUIMouse(&moved);
+    case platform::WM_LBUTTONUP: {
+        mouseX = float(platform::lParamLow(message.lParam));
+        mouseY = float(platform::lParamHigh(message.lParam));
+        if (!mouseEnabled) return 0;
+        const int r = handleUIMouse(&clicked);
+        setCursor(CursorDown, false);
+        return r;
+    }
+    case platform::WM_RBUTTONUP: {
+        mouseX = float(platform::lParamLow(message.lParam));
+        mouseY = float(platform::lParamHigh(message.lParam));
+        if (!mouseEnabled) return 0;
+        rightClickPending = 1;
+        const int r = handleUIMouse(&moved);
+        rightClickPending = 0;
+        return r;
+    }
+    default:
+        return 0;
+    }
+}
+
+int UIMouse::onWheel(float notches) {
+    if (!mouseEnabled || !std::isfinite(notches) || notches == 0.0f) return 0;
+    UIPage* page = manager_.getTopPage(0);
+    if (!page || !page->enabled || !page->visible || !game_.menuList(page)) return 0;
+    inject(notches > 0.0f ? ButtonPrevious : ButtonNext);
+    return 1;
+}
+
+void UIMouse::onCursorFrame() {
+    if (cursorState != CursorDown) {
+        downFrames_ = 0;
+        return;
+    }
+    if (++downFrames_ > DownFrames) {
+        downFrames_ = 0;
+        const bool moved = false;
+        handleUIMouse(&moved);
+    }
+}
+
+void UIMouse::setCursor(std::int32_t state, bool force) {
+    if (!force && cursorState != CursorUp) return;
+    cursorState = state;
+}
+
+void UIMouse::inject(std::int32_t button) {
+    injectedButton_ = button;
+    injectedPending_ = 1;
+}
+
+bool UIMouse::takeInjectedPress(std::int32_t* button) {
+    if (!injectedPending_) return false;
+    injectedPending_ = 0;
+    if (button) *button = injectedButton_;
+    return true;
+}
+
+int UIMouse::testNavigation(float uiX, float uiY) {
+    UIMouseNavigation* nav = game_.navigation();
+    if (!nav) return 0;
+    int hit = 0;
+    for (int i = 0; i < nav->buttonCount(); ++i) {
+        UIComponent* b = nav->button(i);
+        if (!b) continue;
+        float x = 0, y = 0;
+        b->getPosition(&x, &y);
+        const float w = b->getWidth(), h = b->getHeight();
+        // Buttons are anchored at their right edge.
+        const float bx = x + 1.0f, by = y - 10.0f;
+        if (!(bx - w <= uiX && uiX < bx && by <= uiY && uiY < by + h)) continue;
+        hit = 1;
+        if (clickFlag_) {
+            const std::int32_t id = navigationButton(nav->actionKind(i));
+            if (id >= 0) injectedButton_ = id;
+            injectedPending_ = 1;
+            setCursor(CursorDown, true);
+        } else {
+            setCursor(CursorOver, true);
+        }
+    }
+    return hit;
+}
+
+int UIMouse::testClickArea(float uiX, float uiY, float x, float y1, float y2, float w, float h,
+                           std::int32_t id) {
+    if (!(x < uiX && uiX < x + w)) return 0;
+    if (y1 < uiY && uiY < y1 + h)
+        injectedButton_ = id;
+    else if (y2 < uiY && uiY < y2 + h)
+        injectedButton_ = id + 1;
+    else
+        return 0;
+    if (clickFlag_) {
+        injectedPending_ = 1;
+        setCursor(CursorDown, true);
+    } else {
+        setCursor(CursorOver, true);
+    }
+    return 1;
+}
+
+int UIMouse::testKeyboard(UIMouseKeyboard* keyboard, float uiX, float uiY) {
+    if (!keyboard) return 0;
+    for (int r = 0; r < keyboard->rowCount(); ++r)
+        for (int k = 0; k < keyboard->keyCount(r); ++k) {
+            const UIMouseRect rect = keyboard->keyRect(r, k);
+            if (uiX < rect.x || uiX >= rect.x + rect.w || uiY < rect.y || uiY >= rect.y + rect.h) continue;
+            keyboard->selectKey(r, k);
+            keyboard->refresh();
+            if (clickFlag_) inject(ButtonAccept);
+            return 1;
+        }
+    return 0;
+}
+
+void UIMouse::moveSelection(UIContainer* list, int index) {
+    UIComponent* item = list->getChild(index);
+    if (!item) return;
+    auto* menu = dynamic_cast<UIListContainer*>(list);
+    // Selects one child of the list alone.
+    auto selectOnly = [list, menu](int i) {
+        if (menu) {
+            menu->setSelectedIndex(i);
+            return;
+        }
+        for (int k = 0; k < list->childCount(); ++k)
+            if (k != i) list->getChild(k)->setSelected(0);
+        list->getChild(i)->setSelected(1);
+    };
+    // The list's own navigation walks the last step, with its sounds.
+    if (list->getChild(index - 1)) {
+        selectOnly(index - 1);
+        inject(ButtonNext);
+    } else if (list->getChild(index + 1)) {
+        selectOnly(index + 1);
+        inject(ButtonPrevious);
+    }
+    selectOnly(index);
+}
+
+int UIMouse::testList(UIContainer* list, float uiX, float uiY, int depth) {
+    if (!list || depth > UIContainer::MaxDepth) return 0;
+    for (int i = 0; i < list->childCount(); ++i) {
+        UIComponent* item = list->getChild(i);
+        if (!item->enabled) continue;
+        if (auto* box = dynamic_cast<UIContainer*>(item); box && !dynamic_cast<UIListContainer*>(list)) {
+            if (testList(box, uiX, uiY, depth + 1)) return 1;
+            continue;
+        }
+        if (!item->selectable || !item->focusable || !item->isVisibleInTree()) continue;
+        UIRect r;
+        item->getBounds(&r);
+        float ox = 0, oy = 0, px = 0, py = 0;
+        item->getScreenPosition(&ox, &oy);
+        item->getPosition(&px, &py);
+        // Bounds are in the item's parent space; the screen position adds the parents'.
+        const float left = float(r.left) + ox - px, top = float(r.top) + oy - py;
+        const float right = float(r.right) + ox - px, bottom = float(r.bottom) + oy - py;
+        if (uiX < left || uiX > right || uiY < top || uiY > bottom) continue;
+        UIComponent* current = list->findSelectedChild();
+        if (current != item) {
+            moveSelection(list, i);
+            return 1;
+        }
+        if (clickFlag_) inject(ButtonAccept);
+        return 1;
+    }
+    return 0;
+}
+
+int UIMouse::handleUIMouse(const bool* clicked) {
+    clickFlag_ = clicked && *clicked ? 1 : 0;
+    UIPage* page = manager_.getTopPage(0);
+    if (!page) return 0;
+    const float sw = screenWidth > 0 && std::isfinite(screenWidth) ? screenWidth : 640.0f;
+    const float sh = screenHeight > 0 && std::isfinite(screenHeight) ? screenHeight : 480.0f;
+    const float uiX = mouseX * 640.0f / sw, uiY = mouseY * 480.0f / sh;
+    setCursor(CursorUp, true);
+    int result = testNavigation(uiX, uiY);
+    if (pageIs(page, "stunt mappings config") && !clickFlag_) return 1;
+    if (!page->enabled || !page->visible) return result;
+
+    if (game_.pageKind(page) == KeyboardPageKind) {
+        if (rightClickPending) {
+            inject(ButtonBack);
+            rightClickPending = 0;
+        }
+        return testKeyboard(game_.keyboard(page), uiX, uiY) ? 1 : result;
+    }
+    if (pageIs(page, "network chat")) {
+        if (testClickArea(uiX, uiY, 550, 201, 328, 16, 16, 6)) return 1;
+        if (rightClickPending) {
+            inject(ButtonBack);
+            rightClickPending = 0;
+        }
+        return testKeyboard(game_.keyboard(page), uiX, uiY) ? 1 : result;
+    }
+    if (pageIs(page, "World Ranking Page"))
+        return testClickArea(uiX, uiY, 516, 136, 152, 14, 10, 8) ? 1 : result;
+    if (pageIs(page, "Combo Ranking Page") || pageIs(page, "Stunt Ranking Page"))
+        return testClickArea(uiX, uiY, 586, 136, 152, 14, 10, 8) ? 1 : result;
+    if ((pageIs(page, "Best Lap Ranking Page") || pageIs(page, "Race Time Ranking Page")) &&
+        testClickArea(uiX, uiY, 575, 143, 159, 14, 10, 8))
+        return 1;
+
+    UIContainer* list = game_.menuList(page);
+    if (!list) return result;
+    int hit = testList(list, uiX, uiY, 0);
+    if (!hit) hit = testList(game_.secondaryList(page), uiX, uiY, 0);
+    setCursor(hit ? CursorOver : CursorUp, false);
+    return hit ? 1 : result;
+}
+
+} // namespace engine
