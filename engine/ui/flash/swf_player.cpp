@@ -622,26 +622,34 @@ void SWFActionModel::forget(const SWFDLDepthNodeSprite* target) {
         running->abort = 1;
         running->target = nullptr;
     }
-    std::erase_if(queue_, [&](const Block& b) { return b.target == target; });
+    const auto kept = std::remove_if(queue_.begin() + static_cast<std::ptrdiff_t>(head_), queue_.end(),
+                                     [&](const Block& b) { return b.target == target; });
+    queue_.erase(kept, queue_.end());
 }
 
 void SWFActionModel::runQueued() {
     budget_ = ActionBudget;
-    while (!queue_.empty() && budget_ > 0) {
-        Block block = queue_.front();
-        queue_.pop_front();
+    while (head_ < queue_.size() && budget_ > 0) {
+        Block block = queue_[head_++];
         running = &block;
         execute(block);
         running = nullptr;
     }
-    if (!queue_.empty())
-        platform::trace(platform::TraceLevel::Warning, "Flash",
-                        "%zu action blocks wait for the next frame: this frame's actions reached %d",
-                        queue_.size(), ActionBudget);
+    if (head_ == queue_.size()) {
+        queue_.clear();
+        head_ = 0;
+        return;
+    }
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+    platform::trace(platform::TraceLevel::Warning, "Flash",
+                    "%zu action blocks wait for the next frame: this frame's actions reached %d",
+                    queue_.size(), ActionBudget);
 }
 
 void SWFActionModel::release() {
     queue_.clear();
+    head_ = 0;
     pool_.clear();
     poolCount_ = 0;
     top_ = 0;
@@ -1240,6 +1248,12 @@ SWFColorTransform noColourTransform() {
     return {};
 }
 
+// Moves a glyph run on by an advance in twips, within what the translation holds.
+void advanceRun(SWFMatrix& run, float twips) {
+    const double x = static_cast<double>(run.tx) + (std::isfinite(twips) ? twips : 0.0f);
+    run.tx = static_cast<std::int16_t>(std::clamp(x, -32768.0, 32767.0));
+}
+
 } // namespace
 
 bool SWFBlockPlayer::draw() {
@@ -1298,7 +1312,7 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
                 for (auto& r : const_cast<SWFShape*>(g.shape)->records)
                     r.draw(dc, at, c, -1);
             }
-            run.tx = static_cast<std::int16_t>(run.tx + static_cast<std::int16_t>(g.advance));
+            advanceRun(run, g.advance);
         }
         break;
     }
@@ -1314,7 +1328,7 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
                     for (auto& r : const_cast<SWFShape*>(g.shape)->records)
                         r.draw(dc, at, c, field->materialNumber);
                 }
-                run.tx = static_cast<std::int16_t>(run.tx + static_cast<std::int16_t>(g.advance));
+                advanceRun(run, g.advance);
             }
         }
         break;

@@ -6,7 +6,6 @@
 #include "engine/ui/flash/swf_movie.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -218,7 +217,7 @@ public:
     // Drops the blocks that target a node that goes.
     void forget(const SWFDLDepthNodeSprite* target);
     void release();
-    std::size_t queued() const { return queue_.size(); }
+    std::size_t queued() const { return queue_.size() - head_; }
     // How many blocks were cut by the budget since the model was made.
     std::int32_t cutBlocks() const { return cut_; }
 
@@ -236,7 +235,9 @@ private:
     const std::string& textOf(SWFStackNode& value, std::string& scratch);
     void gotoFrame(SWFDLDepthNodeSprite* target, std::int32_t frame, bool play, bool& stop);
 
-    std::deque<Block> queue_;
+    // Oldest first from head_; emptied, it keeps its room, so queueing allocates nothing.
+    std::vector<Block> queue_;
+    std::size_t head_ = 0;
     std::vector<SWFStackNode> slots_;
     std::size_t top_ = 0;
     SWFStackNode operands_[3];
