@@ -231,7 +231,7 @@ int UIFlashComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer
     bool loaded = false;
     std::string error;
     if (DataAccess* files = DataAccess::current(); files && !file.empty())
-        loaded = movie.load(*files, file, tagManager, &error);
+        loaded = movie.load(*files, "UI\\" + file, tagManager, &error);
     if (!loaded)
         platform::trace(platform::TraceLevel::Warning, "UI", "flash component %s: %s", name_.c_str(),
                         error.empty() ? "no movie" : error.c_str());

@@ -132,6 +132,27 @@ TEST(FlashTimeline, GoToCatchesUpWithoutActionsAndSnapshotsShortenTheReplay) {
     }
 }
 
+// A placed sprite restored from its snapshot keeps what its parent gave it: its name, its
+// place and its variables; only what its own timeline placed comes from the snapshot.
+TEST(FlashTimeline, ASnapshotRestoreKeepsTheSpritesOwnPlacement) {
+    std::ostringstream s;
+    s << "movie 100 100 12\n" << box << "sprite anim\n";
+    for (int f = 0; f < 6; ++f)
+        s << "  frame" << (f == 2 ? " \"mjfr\"" : "") << "\n    place box " << f + 1 << "\n";
+    s << "end\nframe\n  place anim 1 at 10 20 name \"anim\"\n  actions\n    stop\n  end\n";
+    Played p(s.str());
+    auto* anim = p.root().list->findSprite("anim");
+    ASSERT_NE(anim, nullptr);
+    p.run({"setTarget \".anim.\"", "stop", "push \"kept\" 7", "setVariable"});
+    p.run({"setTarget \".anim.\"", "gotoFrame 5"});
+    ASSERT_EQ(p.root().list->findSprite("anim"), anim);
+    EXPECT_EQ(anim->currentFrame, 5);
+    EXPECT_EQ(anim->placement.matrix->tx, 200);
+    EXPECT_EQ(anim->placement.matrix->ty, 400);
+    ASSERT_NE(anim->findVariable("kept"), nullptr);
+    EXPECT_EQ(p.depths(*anim->list), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST(FlashTimeline, GoingBackReplaysFromTheStartAndPlayResumesAfterTheShownFrame) {
     Played p(placingTimeline(10));
     p.run({"gotoFrame 7"});
