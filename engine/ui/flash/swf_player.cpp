@@ -1287,17 +1287,15 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
     switch (node.kind()) {
     case SWFKindDefineShape: {
         auto* shape = static_cast<SWFTagDefineShape3*>(node.character);
+        const bool reuse = dc.staticMovie && !shape->shape.changed && node.cached;
         for (auto& r : shape->shape.records) {
-            bool cached = false;
-            if (dc.staticMovie && !shape->shape.changed)
-                for (const auto& c : r.cachedItems)
-                    cached = cached || c.first == &node;
-            if (cached)
-                r.redraw(dc, -1);
-            else
-                r.draw(dc, matrix, colour.apply(r.colour), -1);
+            if (reuse) r.redraw(dc, -1);
+            else r.draw(dc, matrix, colour.apply(r.colour), -1);
         }
-        if (dc.staticMovie) shape->shape.changed = 0;
+        if (dc.staticMovie) {
+            node.cached = 1;
+            shape->shape.changed = 0;
+        }
         break;
     }
     case SWFKindDefineText: {

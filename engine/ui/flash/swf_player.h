@@ -106,6 +106,8 @@ public:
     std::uint16_t depth = 0;
     std::uint16_t characterId = 0;
     std::int32_t keep = 1;
+    // A static movie's shape node whose render items were made: later draws re-queue them.
+    std::uint8_t cached = 0;
 
     std::uint8_t kind() const { return character ? character->kind : 0; }
     // The placement's matrix made the node's own, to be changed.
