@@ -1289,8 +1289,10 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
         auto* shape = static_cast<SWFTagDefineShape3*>(node.character);
         const bool reuse = dc.staticMovie && !shape->shape.changed && node.cached;
         for (auto& r : shape->shape.records) {
-            if (reuse) r.redraw(dc, -1);
-            else r.draw(dc, matrix, colour.apply(r.colour), -1);
+            if (reuse)
+                r.redraw(dc, -1);
+            else
+                r.draw(dc, matrix, colour.apply(r.colour), -1);
         }
         if (dc.staticMovie) {
             node.cached = 1;
