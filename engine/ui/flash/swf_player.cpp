@@ -618,22 +618,28 @@ void SWFActionModel::abortCurrent() {
 }
 
 void SWFActionModel::forget(const SWFDLDepthNodeSprite* target) {
-    if (running && running->target == target) {
-        running->abort = 1;
-        running->target = nullptr;
-    }
+    for (Block* b : outerBlocks_)
+        if (b->target == target) {
+            b->abort = 1;
+            b->target = nullptr;
+        }
     const auto kept = std::remove_if(queue_.begin() + static_cast<std::ptrdiff_t>(head_), queue_.end(),
                                      [&](const Block& b) { return b.target == target; });
     queue_.erase(kept, queue_.end());
 }
 
 void SWFActionModel::runQueued() {
+    // A listener told of a variable may run the queue again from inside a block: every
+    // block still running is remembered, so that a node that goes stops each of its blocks.
+    Block* outer = running;
     budget_ = ActionBudget;
     while (head_ < queue_.size() && budget_ > 0) {
         Block block = queue_[head_++];
         running = &block;
+        outerBlocks_.push_back(&block);
         execute(block);
-        running = nullptr;
+        outerBlocks_.pop_back();
+        running = outer;
     }
     if (head_ == queue_.size()) {
         queue_.clear();

@@ -240,6 +240,8 @@ private:
     // Oldest first from head_; emptied, it keeps its room, so queueing allocates nothing.
     std::vector<Block> queue_;
     std::size_t head_ = 0;
+    // The blocks running, outermost first (more than one when a run starts inside a block).
+    std::vector<Block*> outerBlocks_;
     std::vector<SWFStackNode> slots_;
     std::size_t top_ = 0;
     SWFStackNode operands_[3];

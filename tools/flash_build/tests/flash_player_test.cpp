@@ -390,6 +390,35 @@ TEST(FlashPlayer, WatchedVariablesAreReportedPerChangeOrPerSet) {
     }
 }
 
+// A page that restarts the movie when it hears a variable: the block that set it belongs
+// to a sprite the restart removes, and stops there.
+struct Restarter : ui::SWFBlockPlayerVariableListener {
+    ui::SWFBlockPlayer* player = nullptr;
+    int heard = 0;
+    void onVariableChanged(const char*, const ui::SWFVariable& v) override {
+        ++heard;
+        if (v.text == "go") player->restart();
+    }
+};
+
+TEST(FlashPlayer, AListenerMayRestartTheMovieFromInsideABlock) {
+    Played p(std::string("movie 10 10 12\n") +
+             "sprite item\n  frame\n    actions\n      push \"_root.Mode\" \"go\"\n      setVariable\n"
+             "      push \"_root.after\" 1\n      setVariable\n    end\nend\n"
+             "frame\n  actions\n    push \"Mode\" \"idle\"\n    setVariable\n  end\n"
+             "frame\n  place item 1 name \"item\"\n  actions\n    stop\n  end\n");
+    Restarter restarter;
+    restarter.player = &p.player;
+    p.player.listener = &restarter;
+    ASSERT_TRUE(p.player.watchVariable("Mode"));
+    p.player.update(1.0f / 12);
+    EXPECT_EQ(restarter.heard, 2); // "go", then "idle" from frame 0 again
+    EXPECT_EQ(p.root().currentFrame, 0);
+    EXPECT_EQ(p.root().list->size(), 0u);
+    EXPECT_EQ(p.var("after"), "<none>");
+    EXPECT_EQ(p.var("Mode"), "idle");
+}
+
 const std::string buttonMovie = std::string("movie 200 200 10\n") + box +
                                 "button ok\n  show box 1 up,over,down,hit at 50 50 scale 2 2\n"
                                 "  on 1\n    push \"entered\" 1\n    setVariable\n  end\n"
