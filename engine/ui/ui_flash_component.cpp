@@ -11,6 +11,7 @@
 #include "engine/ui/ui_param_reading.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <strings.h>
@@ -121,6 +122,15 @@ void UIFlashComponent::onInputPressed(UIInputEvent* event) {
     if (!event) return;
     for (int i = 0; i < event->count; ++i)
         pointerState.keyBits = keyBitsOf(event->codes[i]);
+}
+
+void UIFlashComponent::setPointer(float x, float y, bool pressed) {
+    const auto pixel = [](float v) {
+        return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)) : 0;
+    };
+    player.setPointerPosition(pixel(x), pixel(y));
+    pointerState.pointerButtonState =
+        pressed ? ui::SWFPointerState::ButtonDown : ui::SWFPointerState::ButtonOver;
 }
 
 void UIFlashComponent::getPosition(float* x, float* y) const {

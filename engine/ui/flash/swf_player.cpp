@@ -1250,10 +1250,6 @@ void SWFBlockPlayer::release() {
 
 namespace {
 
-SWFColorTransform noColourTransform() {
-    return {};
-}
-
 // Moves a glyph run on by an advance in twips, within what the translation holds.
 void advanceRun(SWFMatrix& run, float twips) {
     const double x = static_cast<double>(run.tx) + (std::isfinite(twips) ? twips : 0.0f);
@@ -1265,7 +1261,8 @@ void advanceRun(SWFMatrix& run, float twips) {
 bool SWFBlockPlayer::draw() {
     queued_.clear();
     if (!movie || !root_) return false;
-    if (root_->list) drawList(*root_->list, engine::IdentityMatrix4, noColourTransform());
+    // The root's placement is where the component put the movie.
+    if (root_->list) drawList(*root_->list, root_->worldMatrix(), root_->worldColour());
     for (std::int32_t i = 0; i < movie->materials.slotCount(); ++i) {
         SWFMaterial* m = movie->materials.getAt(i);
         if (m->entry && !m->entry->ranges().empty()) queued_.push_back(m);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using engine::UIFlashComponent;
@@ -152,6 +154,24 @@ TEST(FlashComponent, TheLastInputCodeGivesTheKeyBits) {
         EXPECT_EQ(UIFlashComponent::keyBitsOf(k.code), k.bits) << k.code;
     c.flash.render();
     EXPECT_EQ(c.flash.pointerState.keyBits, 0u);
+}
+
+TEST(FlashComponent, ThePointerPressesAButtonOfTheMovie) {
+    Component c(
+        "movie 100 100 10\nshape box\n  fill 1 2 3 255\n  move 0 0\n  line 10 0\n  line 10 10\n  line 0 "
+        "10\nend\nbutton ok\n  show box 1 up,hit at 50 50\n  on 4\n    push \"pressed\" \"yes\"\n    "
+        "setVariable\n  end\nend\nframe\n  place ok 1\n",
+        {});
+    for (const float bad : {std::nanf(""), INFINITY, -1e30f}) {
+        c.flash.setPointer(bad, bad, true);
+        c.flash.render();
+    }
+    c.flash.setPointer(52, 52, false);
+    c.flash.render();
+    c.flash.setPointer(52, 52, true);
+    c.flash.render();
+    c.flash.play();
+    EXPECT_EQ(c.text("pressed"), "yes");
 }
 
 TEST(FlashComponent, EveryMaterialGetsANameFromItsKeyOrTheLastOneRead) {

@@ -122,6 +122,14 @@ TEST_F(FlashPlayerPictures, FramesMatchTheirKeptPictures) {
         EXPECT_EQ(player.queuedMaterials().size(), frame == 0 || frame == 3 ? 2u : 1u) << frame;
         player.update(0.1f);
     }
+    // The root's placement moves the whole movie: frame 1 again, 8 pixels to the right.
+    ui::SWFMatrix moved;
+    moved.tx = 160;
+    player.root()->setPlacementMatrix(moved);
+    EXPECT_EQ(picture(player, manager), "....\n"
+                                        "..R.\n"
+                                        "....\n"
+                                        "....\n");
 }
 
 } // namespace
