@@ -10,6 +10,7 @@
 #include "engine/render/render_string_tables.h"
 #include "engine/ui/screen_text_font.h"
 #include "engine/ui/ui_component.h"
+#include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_names.h"
@@ -579,6 +580,7 @@ std::string UIManager::componentType(std::string_view name, ParamFile& cfg) {
 
 std::unique_ptr<UIComponent> UIManager::makeComponent(std::string_view typeName) {
     if (sameUIName(typeName, "UIContainer")) return std::make_unique<UIContainer>();
+    if (sameUIName(typeName, "UIFlashComponent")) return std::make_unique<UIFlashComponent>();
     return makeWidget(typeName);
 }
 

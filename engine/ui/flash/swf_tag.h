@@ -21,6 +21,14 @@ class IconVSDataItem;
 
 namespace ui {
 
+class SWFDLDepthNodeSprite;
+struct SWFPlayerContext;
+
+// Frees a key-frame snapshot node, a type the tags know only by name.
+struct SWFSnapshotDeleter {
+    void operator()(SWFDLDepthNodeSprite* node) const;
+};
+
 enum SWFTagKind : std::uint8_t {
     SWFKindTag = 0,
     SWFKindDefineShape = 1,
@@ -177,7 +185,14 @@ public:
     bool read(SWFReader& in) override;
     // u32 frame count, then the frames (the root timeline's layout).
     bool readTimeline(SWFReader& in);
+    // Applies the frame's control tags to the node's list, queues its actions when asked,
+    // and sweeps the list.
+    void executeFrame(std::int32_t frame, bool runActions, SWFDLDepthNodeSprite& node);
+    // One snapshot of the list per frame whose label holds "mjfr" (any case); replaces
+    // those of an earlier player.
+    void buildSnapshots(SWFPlayerContext* context);
     std::vector<SWFFrame> frames;
+    std::vector<std::unique_ptr<SWFDLDepthNodeSprite, SWFSnapshotDeleter>> snapshots;
     std::uint16_t spriteNumber = 0;
     std::uint16_t frameCount = 0;
 };
