@@ -291,7 +291,7 @@ void DynamicTextIcon::setText(const char* text) {
     dirty |= DirtyGeometry | DirtyLayout;
 }
 
-void DynamicTextIcon::setFont(ScreenTextFont* font, int material) {
+void DynamicTextIcon::setFont(TextIconFont* font, int material) {
     if (!text_) return;
     text_->font = font;
     text_->flags |= TextIconData::WidthStale | TextIconData::HeightStale;
@@ -319,13 +319,13 @@ void DynamicTextIcon::buildGeometry() {
     const int length = text_->length();
     geometryItem_->setVertexCount(4 * length);
     if (length < 1 || !text_->font) return;
-    const ScreenTextFont& font = *text_->font;
+    const TextIconFont& font = *text_->font;
     float px = -text_->getTextWidth() * 0.5f;
     const float top = -text_->getTextHeight() * 0.5f;
     const auto* chars = reinterpret_cast<const unsigned char*>(text_->text());
     geometryItem_->lockVertices();
     for (int i = 0; i < length; ++i) {
-        const ScreenTextFont::Glyph g = font.glyph(chars[i]);
+        const TextIconFont::Glyph g = font.glyph(chars[i]);
         float spacing = 0.0f;
         if (i + 1 < length)
             spacing = font.glyph(chars[i + 1]).leftBearing + g.rightBearing + font.extraSpacing() +

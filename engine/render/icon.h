@@ -90,15 +90,16 @@ IconGeometryDataItem* createIconGeometryDataItem();
 IconVSDataItem* createIconVSDataItem();
 
 // The font a text icon draws with: text sizes and, per character, the glyph's size,
-// texture rectangle and bearings, and the pair kerning.
-class ScreenTextFont {
+// texture rectangle and bearings, and the pair kerning. The interface's bitmap fonts
+// (engine/ui's ScreenTextFont) reach text icons through it.
+class TextIconFont {
 public:
     struct Glyph {
         float width = 0, height = 0;
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         float leftBearing = 0, rightBearing = 0;
     };
-    virtual ~ScreenTextFont() = default;
+    virtual ~TextIconFont() = default;
     // The material named after the font.
     virtual const char* name() const = 0;
     virtual float getTextWidth(const char* text, int length) = 0;
@@ -147,7 +148,7 @@ public:
     int capacity() const { return capacity_; }
 
     std::uint8_t flags = WidthStale | HeightStale;
-    ScreenTextFont* font = nullptr;
+    TextIconFont* font = nullptr;
     float cachedHeight = 0, cachedWidth = 0;
     std::int32_t verticalAlignment = 0, horizontalAlignment = 0;
     float x = 0, y = 0;
@@ -239,8 +240,8 @@ public:
     int createText(const char* materialName, const TextIconData& templateData, int capacity, bool shareItem);
     void setText(const char* text);
     // material -1: the material named after the font.
-    void setFont(ScreenTextFont* font, int material);
-    ScreenTextFont* getFont() const { return text_ ? text_->font : nullptr; }
+    void setFont(TextIconFont* font, int material);
+    TextIconFont* getFont() const { return text_ ? text_->font : nullptr; }
     TextIconData* text() const { return text_.get(); }
 
     void render() override;

@@ -7,7 +7,7 @@
 namespace engine {
 
 // The renderer's font over a glyph source.
-class UITextDrawer::Font : public ScreenTextFont {
+class UITextDrawer::Font : public TextIconFont {
 public:
     const char* name() const override { return source ? source->fontName() : ""; }
     float getTextWidth(const char* text, int length) override {

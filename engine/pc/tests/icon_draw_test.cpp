@@ -34,7 +34,7 @@ MaterialPassDesc iconPass() {
 }
 
 // Glyphs 'A' and 'B' are the red and the green quadrant, 160 x 240 screen units each.
-class QuadrantFont : public engine::ScreenTextFont {
+class QuadrantFont : public engine::TextIconFont {
 public:
     const char* name() const override { return "quadrants"; }
     float getTextWidth(const char*, int length) override { return 160.0f * float(length); }

@@ -147,7 +147,7 @@ TEST(ImageIcon, SettersOnlyMarkAndTheNextRenderRebuilds) {
 }
 
 // Glyphs as wide as their code's last digit plus one, 10 high; kerning only for "AV".
-class TestFont : public engine::ScreenTextFont {
+class TestFont : public engine::TextIconFont {
 public:
     const char* name() const override { return "testfont"; }
     float getTextWidth(const char* text, int length) override {
