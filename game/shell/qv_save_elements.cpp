@@ -69,6 +69,7 @@ engine::FlowElement* TRCElementPrompt::run() {
     if (defaultOption == 0) counter = 0;
     if (saves_) saves_->formatPromptFields();
     if (page) page->show(kind, title(), message());
+    shown_ = true;
     answered = 0;
     pollClock = 0.0f;
     return nullptr;
@@ -83,6 +84,7 @@ engine::FlowElement* TRCElementPrompt::handleEvent(std::int32_t event) {
 }
 
 std::int32_t TRCElementPrompt::update(float seconds) {
+    if (!shown_) return 1;
     counter += 1;
     if ((kind == 0 || kind == 1) && answered == 0) {
         if (counter >= 0) {
@@ -159,13 +161,16 @@ TRCDeleteTreeElement::TRCDeleteTreeElement(TRCEngine* saves, TRCSaveSet* set, TR
 
 engine::FlowElement* TRCDeleteTreeElement::run() {
     start_ = clock_();
+    running_ = true;
     outcome_ = saves_ && set_ && saves_->deleteMatching(*set_) ? success : failure;
     return nullptr;
 }
 
 std::int32_t TRCDeleteTreeElement::update(float) {
-    if (clock_() - start_ >= MinimumMilliseconds && engine && engine->current() == this)
+    if (running_ && clock_() - start_ >= MinimumMilliseconds && engine && engine->current() == this) {
+        running_ = false;
         engine->setCurrent(outcome_);
+    }
     return 1;
 }
 
@@ -174,12 +179,16 @@ TRCDelayElement::TRCDelayElement(std::int32_t milliseconds, TRCClock clock)
 
 engine::FlowElement* TRCDelayElement::run() {
     start_ = clock_();
+    running_ = true;
     return nullptr;
 }
 
 std::int32_t TRCDelayElement::update(float) {
     const std::int64_t passed = static_cast<std::int64_t>(clock_() - start_);
-    if (passed > delay && engine && engine->current() == this) engine->setCurrent(next);
+    if (running_ && passed > delay && engine && engine->current() == this) {
+        running_ = false;
+        engine->setCurrent(next);
+    }
     return 1;
 }
 

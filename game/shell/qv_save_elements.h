@@ -115,6 +115,8 @@ public:
 
 protected:
     TRCEngine* saves_;
+    // Updates before the first run (a flow made current ticks it once first) count nothing.
+    bool shown_ = false;
 };
 
 // Runs work() on a worker and waits; the main thread only polls the done flag, and moves
@@ -122,7 +124,8 @@ protected:
 class ThreadedElement : public TRCFlowElement {
 public:
     ThreadedElement() = default;
-    // Waits for a worker still running: the work must not outlive what it reads.
+    // Waits for a worker still running. Each class with a work of its own, or with what its
+    // work reads, joins in its own destructor too: the work must not outlive its object.
     ~ThreadedElement() override;
     engine::FlowElement* run() override;
     engine::FlowElement* handleEvent(std::int32_t event) override;
@@ -175,6 +178,7 @@ private:
     TRCSaveSet* set_;
     TRCClock clock_;
     std::uint32_t start_ = 0;
+    bool running_ = false;
     engine::FlowElement* outcome_ = nullptr;
 };
 
@@ -188,6 +192,7 @@ public:
 private:
     TRCClock clock_;
     std::uint32_t start_ = 0;
+    bool running_ = false;
 };
 
 class TRCXboxInitPortAndSlotElement : public TRCFlowElement {
@@ -213,6 +218,7 @@ public:
 class TRCWriteFilesElement : public ThreadedElement {
 public:
     TRCWriteFilesElement(TRCEngine* saves, TRCSaveSet* set) : saves_(saves), set_(set) {}
+    ~TRCWriteFilesElement() override { joinWorker(); }
     engine::FlowElement* work() override;
     void setFailure(engine::FlowElement* element) { failure = element; }
     void setSuccess(engine::FlowElement* element) { success = element; }

@@ -168,6 +168,7 @@ public:
     TRCReadProfileHeadersElement(TRCEngine* saves, QvProfileHeaderList* list,
                                  const QvProfileSaveAccess* profile)
         : saves_(saves), list_(list), profile_(profile) {}
+    ~TRCReadProfileHeadersElement() override { joinWorker(); }
     engine::FlowElement* work() override;
     std::int32_t update(float seconds) override;
     engine::FlowElement* found = nullptr;
@@ -184,6 +185,7 @@ public:
     // The track and racer are taken on the main thread when the element runs.
     TRCReadGhostHeadersElement(TRCEngine* saves, QvGhostHeaderList* list, const QvGhostSaveAccess* ghost)
         : saves_(saves), list_(list), ghost_(ghost) {}
+    ~TRCReadGhostHeadersElement() override { joinWorker(); }
     engine::FlowElement* work() override;
     std::int32_t update(float seconds) override;
     engine::FlowElement* found = nullptr;
@@ -354,6 +356,7 @@ private:
 class QvSaveProfileElement : public TRCWriteFilesElement {
 public:
     QvSaveProfileElement(TRCEngine* saves, QvProfileSaveAccess* profile);
+    ~QvSaveProfileElement() override { joinWorker(); }
 
 protected:
     void beforeWork() override;
@@ -368,6 +371,7 @@ private:
 class QvSaveGhostElement : public TRCWriteFilesElement {
 public:
     QvSaveGhostElement(TRCEngine* saves, QvGhostSaveAccess* ghost, std::string ghostName);
+    ~QvSaveGhostElement() override { joinWorker(); }
 
 protected:
     void beforeWork() override;
