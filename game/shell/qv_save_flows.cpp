@@ -474,3 +474,31 @@ void QvSaveGhostElement::beforeWork() {
 }
 
 } // namespace game
+
+#include "engine/race/vcr.h"
+
+namespace game {
+
+std::uint32_t QvVcrGhostAccess::exportRecording(std::span<std::uint8_t> out, std::uint32_t& value) {
+    if (!racer_ || out.size() > 0xFFFFFFFFu) return 0;
+    value = recordingValue;
+    return racer_->exportRecording(out.data(), static_cast<std::uint32_t>(out.size()), fromRecordRing);
+}
+
+bool QvVcrGhostAccess::importRecording(std::span<const std::uint8_t> bytes, std::uint32_t value) {
+    if (!ghost_) return false;
+    // The save is the export zero-padded to its size: the padding past the ring goes, a
+    // recording that does not fit the ring is refused whole rather than cut.
+    const std::size_t fits = std::min<std::size_t>(bytes.size(), std::size_t{ghost_->ringSize()} + 1);
+    if (std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(fits), bytes.end(),
+                    [](std::uint8_t b) { return b != 0; })) {
+        platform::trace(platform::TraceLevel::Warning, "Save",
+                        "the ghost's recording is longer than its recorder holds");
+        return false;
+    }
+    if (ghost_->importRecording(bytes.data(), static_cast<std::uint32_t>(fits)) != 1) return false;
+    recordingValue = value;
+    return true;
+}
+
+} // namespace game

@@ -384,3 +384,34 @@ private:
 };
 
 } // namespace game
+
+namespace engine {
+class VCR;
+}
+
+namespace game {
+
+// The race's ghost access on its channel recorders: the racer's recorder exports, the
+// ghost player's recorder imports (both of the same channel set).
+class QvVcrGhostAccess : public QvGhostSaveAccess {
+public:
+    QvVcrGhostAccess(engine::VCR* racerRecorder, engine::VCR* ghostRecorder, std::string track,
+                     QvGhostMatchKey key)
+        : racer_(racerRecorder), ghost_(ghostRecorder), track_(std::move(track)), key_(key) {}
+    std::string trackName() const override { return track_; }
+    QvGhostMatchKey racer() const override { return key_; }
+    std::uint32_t exportRecording(std::span<std::uint8_t> out, std::uint32_t& recordingValue) override;
+    bool importRecording(std::span<const std::uint8_t> bytes, std::uint32_t recordingValue) override;
+    // The ghost holder's value: saved with the run, given back on load.
+    std::uint32_t recordingValue = 0;
+    // Exports the record ring (a recorder that is not double-buffered) or the play ring.
+    bool fromRecordRing = true;
+
+private:
+    engine::VCR* racer_;
+    engine::VCR* ghost_;
+    std::string track_;
+    QvGhostMatchKey key_;
+};
+
+} // namespace game

@@ -1,5 +1,7 @@
 #include "save_fixture.h"
 
+#include "engine/race/vcr.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +251,61 @@ TEST_F(SaveFlowTest, DamagedGhostsShowOnEveryTrackAndAreNeverLoaded) {
         EXPECT_EQ(load.run(), &damaged);
     }
     EXPECT_TRUE(ghost.imported.empty());
+}
+
+// A ghost recorded by one recorder, saved, and raced by another that starts from nothing.
+TEST_F(SaveFlowTest, AGhostRecordingIsSavedAndPlaysBackInAnotherRecorder) {
+    engine::VCR racerRecorder, ghostRecorder;
+    float value = 0.0f, played = -1.0f, unused = 0.0f;
+    racerRecorder.setup(1, 200000, false);
+    ghostRecorder.setup(1, 200000, false);
+    ASSERT_EQ(racerRecorder.addFloatChannel(100.0f, &value, &unused, 0, 0, 0, 1), 0);
+    ASSERT_EQ(ghostRecorder.addFloatChannel(100.0f, &unused, &played, 0, 0, 0, 1), 0);
+    for (int frame = 0; frame < 50; ++frame) {
+        value = static_cast<float>(frame) * 0.5f;
+        ASSERT_EQ(racerRecorder.recordNow(0.1f, false), 1);
+    }
+    racerRecorder.finishRecording();
+    QvVcrGhostAccess saving(&racerRecorder, nullptr, "Dustbowl", {0, 2, 1});
+    saving.recordingValue = 31;
+    {
+        QvSaveGhostElement write(&saves, &saving, "lap");
+        write.setSuccess(&ok);
+        write.setFailure(&failed);
+        ASSERT_EQ(runToEnd(&write, &ok, &failed), &ok);
+    }
+    // Another run of the program: a new engine on the same save root.
+    XboxTRCEngine again;
+    again.init(0);
+    ASSERT_EQ(again.getDeviceState(), 1);
+    QvVcrGhostAccess loading(nullptr, &ghostRecorder, "Dustbowl", {0, 2, 1});
+    QvGhostHeaderList list;
+    TRCReadGhostHeadersElement read(&again, &list, &loading);
+    read.found = &ok;
+    read.none = &failed;
+    ASSERT_EQ(runToEnd(&read, &ok, &failed), &ok);
+    ASSERT_EQ(list.size(), 1u);
+    std::int32_t index = 0;
+    TRCLoadGhostElement load(&again, &list, &index, &loading);
+    load.setSuccess(&ok);
+    load.setFailure(&failed);
+    ASSERT_EQ(load.run(), &ok);
+    EXPECT_EQ(loading.recordingValue, 31u);
+    ghostRecorder.startPlayback(nullptr, false);
+    ghostRecorder.tick(0.0f);
+    EXPECT_LE(played, 0.5f);
+    for (int i = 0; i < 30 && !ghostRecorder.endReached(); ++i)
+        ghostRecorder.tick(0.1f);
+    EXPECT_NEAR(played, 15.0f, 0.6f) << "the ghost plays the saved run";
+    // A recorder with a smaller ring cannot hold the run: refused, never cut.
+    engine::VCR small;
+    small.setup(1, 100, false);
+    ASSERT_EQ(small.addFloatChannel(100.0f, &unused, &played, 0, 0, 0, 1), 0);
+    QvVcrGhostAccess tooSmall(nullptr, &small, "Dustbowl", {0, 2, 1});
+    TRCLoadGhostElement refused(&again, &list, &index, &tooSmall);
+    refused.setSuccess(&ok);
+    refused.setFailure(&failed);
+    EXPECT_EQ(refused.run(), &failed);
 }
 
 TEST(GhostHeader, ReadsWhatItWritesAndRefusesTheRest) {
