@@ -1,5 +1,7 @@
 #include "save_fixture.h"
 
+#include "platform/os/atomic_file.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -222,6 +224,27 @@ TEST_F(SaveTest, AReadOnlyRootFailsTheWriteAndKeepsTheOldSave) {
     fs::permissions(root(), fs::perms::owner_all);
     fs::permissions(root() + "GHOST KEEP", fs::perms::owner_all);
     std::vector<std::uint8_t> read(64);
+    file->data = read.data();
+    ASSERT_EQ(saves.readSet(set), 1);
+    EXPECT_EQ(read, old);
+}
+
+// Whatever stops a write half way (a full disk, a folder in the way): the old save stays.
+TEST_F(SaveTest, AWriteThatCannotFinishKeepsTheOldSave) {
+    std::vector<std::uint8_t> old = pattern(64000, 1), fresh = pattern(64000, 9);
+    TRCSaveSet set;
+    set.setName("PROFILE KEEP");
+    TRCSaveFile* file = set.addFile(1);
+    file->setName("Save.dat");
+    file->data = old.data();
+    file->dataSize = 64000;
+    ASSERT_EQ(saves.writeSet(set), 1);
+    const fs::path blocked = platform::replacementFile(root() + "PROFILE KEEP/Save.dat");
+    fs::create_directory(blocked);
+    file->data = fresh.data();
+    EXPECT_EQ(saves.writeSet(set), 0);
+    fs::remove(blocked);
+    std::vector<std::uint8_t> read(64000);
     file->data = read.data();
     ASSERT_EQ(saves.readSet(set), 1);
     EXPECT_EQ(read, old);
