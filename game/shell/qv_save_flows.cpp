@@ -425,8 +425,19 @@ void QvSaveProfileElement::beforeWork() {
     save_.assign(ProfileSaveSize, 0);
     profile_->headerBytes(std::span<std::uint8_t, ProfileHeaderSize>(header_.data(), ProfileHeaderSize));
     if (!profile_->saveBytes(std::span<std::uint8_t, ProfileSaveSize>(save_.data(), ProfileSaveSize))) return;
+    // Names that differ past what the set name keeps share a folder: the save of another
+    // profile there is not overwritten (the set is left without a name, so the write fails).
+    const std::string name = profileSetName(profile_->profileName());
+    std::array<std::uint8_t, ProfileHeaderSize> existing{};
+    std::vector<std::uint8_t> existingSave(ProfileSaveSize);
+    if (saves_ && readFiles(*saves_, name, existing, existingSave) == 1 &&
+        !engine::equalsNoCase(profile_->headerName(existing), profile_->profileName())) {
+        platform::trace(platform::TraceLevel::Warning, "Save", "%s holds another profile's save; it is kept",
+                        name.c_str());
+        return;
+    }
     // Without a name the set has none, and the write fails.
-    set_.setName(profileSetName(profile_->profileName()));
+    set_.setName(name);
     set_.iconFolder = "icons\\Save\\";
     // The save first: a set cut short between the two files keeps a header that still
     // lists, and the save it describes is whole either way.

@@ -182,6 +182,23 @@ TEST_F(SaveFlowTest, AFailedProfileSaveKeepsTheOldOne) {
     EXPECT_EQ(profile.loaded, 1u);
 }
 
+TEST_F(SaveFlowTest, AProfileWhoseNameSharesAnotherOnesFolderDoesNotOverwriteIt) {
+    profile.name = "alexander1";
+    profile.generation = 3;
+    ASSERT_TRUE(saveProfile());
+    ASSERT_TRUE(fs::is_directory(root() + "PROFILE ALEXANDE"));
+    profile.generation = 4;
+    EXPECT_TRUE(saveProfile()) << "the same profile saves again";
+    profile.name = "Alexander2";
+    profile.generation = 9;
+    EXPECT_FALSE(saveProfile());
+    QvProfileHeaderList list = listProfiles();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->name, "alexander1");
+    EXPECT_EQ(loadProfile(list, 0), &ok);
+    EXPECT_EQ(profile.loaded, 4u);
+}
+
 TEST_F(SaveFlowTest, GhostsListOnlyOnTheirTrackAndRacerAndLoadWhole) {
     // Longer than the old cut at 200000 bytes.
     ghost.recording.assign(GhostSaveSize, 0);
