@@ -198,12 +198,15 @@ void XboxTRCEngine::init(std::int32_t portNumber) {
 }
 
 void XboxTRCEngine::tickDevice(float seconds) {
-    std::lock_guard guard(lock_);
-    if (device_) device_->tick(seconds);
+    // The main thread's calls never wait for a worker's write: a busy device skips a tick.
+    std::unique_lock guard(lock_, std::try_to_lock);
+    if (guard.owns_lock() && device_) device_->tick(seconds);
 }
 
 int XboxTRCEngine::getDeviceState() {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_, std::try_to_lock);
+    // A worker is reading or writing the device: it is there.
+    if (!guard.owns_lock()) return 1;
     if (!device_) return 0;
     if (device_->state() == pc::XboxMemoryCard::StateReady) return 1;
     for (int attempt = 0; attempt < 2; ++attempt)

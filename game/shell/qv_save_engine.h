@@ -97,7 +97,8 @@ public:
     // non-zero. 1.
     using SetVisitor = std::function<int(TRCSaveSet&)>;
     virtual int forEachSet(const SetVisitor& visit) = 0;
-    // 1 ready, 0 no device; 2 is never reported on the PC. Safe beside a running write.
+    // 1 ready, 0 no device; 2 is never reported on the PC. Safe beside a running write, and
+    // returns at once then.
     virtual int getDeviceState() = 0;
     // The KB free on the save device; 0 when unknown.
     virtual std::uint32_t availableKB() = 0;
@@ -150,10 +151,14 @@ public:
 
     pc::XboxMemoryCard* device() const { return device_.get(); }
 
+protected:
+    // Held by every device operation; the main thread's poll and tick only try it.
+    std::mutex& deviceLock() const { return lock_; }
+
 private:
     static void fillFrom(TRCSaveSet& set, const pc::SaveSetEntry& entry);
     // The device's state is asked from the main thread while a worker writes: the lock
-    // keeps the two apart.
+    // keeps the two apart, and the main thread only tries it.
     mutable std::mutex lock_;
     std::unique_ptr<pc::XboxMemoryCard> device_;
 };

@@ -1,6 +1,8 @@
 #include "save_fixture.h"
 
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace game::test {
 namespace {
@@ -202,6 +204,26 @@ TEST_F(SaveTest, SaveWorkerWritesWhileTheFlowTicks) {
     flow->setCurrent(&write);
     tickWhile(&write);
     EXPECT_EQ(flow->current(), &failed);
+}
+
+// The poll beside a worker that holds the device: an answer at once, never a wait.
+TEST_F(SaveTest, TheDevicePollNeverWaitsForAWorker) {
+    struct Held : XboxTRCEngine {
+        using XboxTRCEngine::deviceLock;
+    } busy;
+    busy.init(0);
+    ASSERT_EQ(busy.getDeviceState(), 1);
+    std::promise<void> holding, release;
+    std::thread worker([&] {
+        std::lock_guard guard(busy.deviceLock());
+        holding.set_value();
+        release.get_future().wait();
+    });
+    holding.get_future().wait();
+    EXPECT_EQ(busy.getDeviceState(), 1);
+    busy.tick(0.5f);
+    release.set_value();
+    worker.join();
 }
 
 TEST_F(SaveTest, SaveWorkerLeftRunningIsJoinedWhenItsElementGoes) {
