@@ -461,7 +461,8 @@ TEST_F(Saves, ListingGivesEachSetItsRegularFilesSizesAndTimes) {
     // What a write cut short leaves, and what is not a file, are not the set's files.
     std::ofstream(odd.path + "Save.dat.tmp4242") << "partial";
     fs::create_directory(odd.path + "inner");
-    fs::create_symlink("/etc/passwd", odd.path + "link");
+    std::ofstream(folder.path() + "/outside") << "not a save";
+    fs::create_symlink(folder.path() + "/outside", odd.path + "link");
     std::ofstream(odd.path + "kept") << "x";
     // Neither a link to a folder nor a folder whose name no set has is a set.
     fs::create_directory_symlink(folder.path(), card.saveRoot() + "linked");
