@@ -65,7 +65,54 @@ std::optional<std::uint64_t> readUpTo(const fs::path& path, void* buffer, std::u
     return done;
 }
 
+SaveTime localTimeOf(const struct stat& status) {
+    struct tm local {};
+    const time_t seconds = status.st_mtime;
+    if (!::localtime_r(&seconds, &local)) return {};
+    SaveTime time;
+    time.year = static_cast<std::uint16_t>(std::clamp(local.tm_year + 1900, 0, 65535));
+    time.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+    time.day = static_cast<std::uint8_t>(local.tm_mday);
+    time.hour = static_cast<std::uint8_t>(local.tm_hour);
+    time.minute = static_cast<std::uint8_t>(local.tm_min);
+    time.second = static_cast<std::uint8_t>(local.tm_sec);
+    return time;
+}
+
+// A replacement file that a write left behind when it was cut short ("<name>.tmp<pid>").
+bool isLeftReplacement(std::string_view name) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string_view::npos || at == 0 || at + 4 == name.size()) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at + 4), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace
+
+std::optional<std::string> saveSetNameOfFolder(std::string_view folder) {
+    std::string name;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        if (folder[i] != '%') {
+            name += folder[i];
+            continue;
+        }
+        if (i + 2 >= folder.size()) return std::nullopt;
+        const int high = hexDigit(folder[i + 1]);
+        const int low = hexDigit(folder[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        name += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    // Only the one spelling saveSetFolderName gives maps back, so a listed set is found again.
+    if (saveSetFolderName(name) != std::optional<std::string>(std::string(folder))) return std::nullopt;
+    return name;
+}
 
 std::optional<std::string> saveSetFolderName(std::string_view name) {
     if (name.empty() || name.size() > MaxSetNameLength || name == "." || name == "..") return std::nullopt;
@@ -241,6 +288,77 @@ int XboxMemoryCard::deleteFile(std::string_view folder, std::string_view fileNam
     std::error_code error;
     if (!path || fs::is_directory(fs::symlink_status(*path, error))) return 0;
     return fs::remove(*path, error) ? 1 : 0;
+}
+
+int XboxMemoryCard::readFileAlloc(std::string_view folder, std::string_view fileName, std::uint32_t capacity,
+                                  std::vector<std::uint8_t>& data) const {
+    data.clear();
+    const std::optional<fs::path> path = filePath(folder, fileName);
+    if (!path) return 0;
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return 0;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+        static_cast<std::uint64_t>(status.st_size) > capacity) {
+        ::close(fd);
+        return 0;
+    }
+    // One byte more than the size seen, so a file that grew meanwhile is noticed.
+    data.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done != static_cast<std::size_t>(status.st_size)) {
+        data.clear();
+        return 0;
+    }
+    data.resize(done);
+    return 1;
+}
+
+std::vector<SaveSetEntry> XboxMemoryCard::listSets() const {
+    std::vector<SaveSetEntry> sets;
+    if (!ready()) return sets;
+    std::error_code error;
+    for (fs::directory_iterator it(saveRoot_, error), end; !error && it != end; it.increment(error)) {
+        struct stat status {};
+        // A link to a folder elsewhere is not a set: nothing outside the root is listed.
+        if (::lstat(it->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+        const std::string folder = it->path().filename().string();
+        std::optional<std::string> name = saveSetNameOfFolder(folder);
+        if (!name) continue;
+        SaveSetEntry set;
+        set.name = std::move(*name);
+        set.folder = folder;
+        set.path = saveRoot_ + folder + "/";
+        set.time = localTimeOf(status);
+        std::error_code inner;
+        for (fs::directory_iterator file(it->path(), inner), last; !inner && file != last;
+             file.increment(inner)) {
+            const std::string fileName = file->path().filename().string();
+            struct stat fileStatus {};
+            // The replacement files of a write in progress (or cut short) are not the set's.
+            if (fileName.starts_with('.') || isLeftReplacement(fileName)) continue;
+            if (::lstat(file->path().c_str(), &fileStatus) != 0 || !S_ISREG(fileStatus.st_mode) ||
+                set.files.size() >= MaxListedFiles) {
+                ++set.otherEntries;
+                continue;
+            }
+            set.files.push_back(
+                {fileName, static_cast<std::uint64_t>(fileStatus.st_size), localTimeOf(fileStatus)});
+        }
+        std::sort(set.files.begin(), set.files.end(),
+                  [](const SaveFileEntry& a, const SaveFileEntry& b) { return a.name < b.name; });
+        sets.push_back(std::move(set));
+    }
+    std::sort(sets.begin(), sets.end(),
+              [](const SaveSetEntry& a, const SaveSetEntry& b) { return a.folder < b.folder; });
+    return sets;
 }
 
 int XboxMemoryCard::getDiskSpaceKB(std::uint32_t* total, std::uint32_t* free,

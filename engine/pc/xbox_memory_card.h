@@ -11,8 +11,39 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
+
+// Local time of a last write.
+struct SaveTime {
+    std::uint16_t year = 0;
+    std::uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool operator==(const SaveTime&) const = default;
+};
+
+// One file of a listed set; only regular files are listed.
+struct SaveFileEntry {
+    std::string name;
+    std::uint64_t size = 0;
+    SaveTime time;
+};
+
+// One listed set folder.
+struct SaveSetEntry {
+    std::string name;   // the set name the folder holds (its escapes undone)
+    std::string folder; // the folder's own name
+    std::string path;   // ending in a separator, for the file operations
+    SaveTime time;
+    std::vector<SaveFileEntry> files; // by name; at most MaxListedFiles
+    // Entries that are not regular files (folders, links, pipes), and regular files past
+    // the listed ones: a set holding any is not one of ours as written.
+    std::uint32_t otherEntries = 0;
+};
+
+// The set name a folder stands for; nothing when the folder name is not an escape
+// saveSetFolderName makes.
+std::optional<std::string> saveSetNameOfFolder(std::string_view folder);
 
 // The folder a set name is kept in: separators, ':', '%' and control characters are
 // escaped as '%' and two upper-case hex digits, so that distinct names keep distinct
@@ -57,6 +88,14 @@ public:
     int verifyFile(std::string_view folder, std::string_view fileName, std::uint32_t size, int* ok,
                    int* ok2) const;
     int deleteFile(std::string_view folder, std::string_view fileName);
+    // The whole file into data when it is a regular file of at most `capacity` bytes;
+    // otherwise 0 and data empty.
+    int readFileAlloc(std::string_view folder, std::string_view fileName, std::uint32_t capacity,
+                      std::vector<std::uint8_t>& data) const;
+    // Every set folder below the root, by folder name, with its files and times. Entries
+    // of the root that are not folders, and folders whose names no set has, are left out.
+    static constexpr std::size_t MaxListedFiles = 64;
+    std::vector<SaveSetEntry> listSets() const;
     // The save volume's total, free and available space in KB; each output may be null.
     int getDiskSpaceKB(std::uint32_t* total, std::uint32_t* free, std::uint32_t* available) const;
 

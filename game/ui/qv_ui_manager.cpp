@@ -1,7 +1,10 @@
 #include "game/ui/qv_ui_manager.h"
 
+#include "game/ui/qv_save_pages.h"
+
 #include "engine/core/data/data_access.h"
 #include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_names.h"
 
 namespace game {
 
@@ -40,6 +43,13 @@ std::string QvUIManager::uiBundleName(std::string_view name) {
 
 std::string QvUIManager::groupBundleName(std::string_view group) {
     return "UI\\Group_" + std::string(group) + ".res";
+}
+
+engine::UIPage* QvUIManager::createPage(std::string_view name, engine::ParamFile& cfg) {
+    if (engine::sameUIName(name, QvPagePopupTRC::PageName)) return new QvPagePopupTRC(*this);
+    if (engine::sameUIName(name, "Load Profile") || engine::sameUIName(name, "Pause Load Ghost"))
+        return new QvPageLoadProfile(*this);
+    return UIManager::createPage(name, cfg);
 }
 
 engine::UILayer* QvUIManager::createLayer(std::string_view layerName, std::string_view layerTypeName) {

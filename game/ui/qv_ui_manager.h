@@ -15,6 +15,8 @@ public:
     explicit QvUIManager(engine::ScreenTextFontList* fonts = nullptr);
     ~QvUIManager() override;
 
+    // The save flows' pages ("PopupTRC", "Load Profile", "Pause Load Ghost") by name.
+    engine::UIPage* createPage(std::string_view name, engine::ParamFile& cfg) override;
     engine::UILayer* createLayer(std::string_view layerName, std::string_view layerTypeName) override;
     engine::UIComponent* createComponent(std::string_view name, engine::ParamFile& cfg,
                                          engine::UILayer* layer) override;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
@@ -448,6 +450,85 @@ TEST_F(Saves, FreeSpaceIsReportedInKilobytesUpToFourGigabytes) {
                           {10ull << 30, 4194303}};
     for (const Case& c : cases)
         EXPECT_EQ(kilobytesOf(c.bytes), c.kilobytes) << c.bytes;
+}
+
+TEST_F(Saves, ListingGivesEachSetItsRegularFilesSizesAndTimes) {
+    SaveSetRecord profile = created("PROFILE ALEX");
+    const std::vector<char> save = bytes(64000, 3);
+    ASSERT_EQ(card.writeFile(profile.path, "Save.dat", save.data(), 64000, 0), 1);
+    ASSERT_EQ(card.writeFile(profile.path, "Header.dat", save.data(), 108, 0), 1);
+    SaveSetRecord odd = created("a/b%c");
+    // What a write cut short leaves, and what is not a file, are not the set's files.
+    std::ofstream(odd.path + "Save.dat.tmp4242") << "partial";
+    fs::create_directory(odd.path + "inner");
+    std::ofstream(folder.path() + "/outside") << "not a save";
+    fs::create_symlink(folder.path() + "/outside", odd.path + "link");
+    std::ofstream(odd.path + "kept") << "x";
+    // Neither a link to a folder nor a folder whose name no set has is a set.
+    fs::create_directory_symlink(folder.path(), card.saveRoot() + "linked");
+    fs::create_directory(card.saveRoot() + "bad%zz");
+    std::ofstream(card.saveRoot() + "loose file") << "x";
+
+    const std::vector<SaveSetEntry> sets = card.listSets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].name, "PROFILE ALEX");
+    EXPECT_EQ(sets[0].path, profile.path);
+    ASSERT_EQ(sets[0].files.size(), 2u);
+    EXPECT_EQ(sets[0].files[0].name, "Header.dat");
+    EXPECT_EQ(sets[0].files[0].size, 108u);
+    EXPECT_EQ(sets[0].files[1].size, 64000u);
+    EXPECT_EQ(sets[0].otherEntries, 0u);
+    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    struct tm local {};
+    localtime_r(&now, &local);
+    EXPECT_EQ(sets[0].files[1].time.year, local.tm_year + 1900);
+    EXPECT_GE(sets[0].time.month, 1);
+    EXPECT_LE(sets[0].time.month, 12);
+    EXPECT_EQ(sets[1].name, "a/b%c");
+    EXPECT_EQ(sets[1].folder, "a%2Fb%25c");
+    ASSERT_EQ(sets[1].files.size(), 1u);
+    EXPECT_EQ(sets[1].files[0].name, "kept");
+    EXPECT_EQ(sets[1].otherEntries, 2u);
+}
+
+TEST_F(Saves, FolderNamesMapBackOnlyFromTheSpellingTheyAreWrittenIn) {
+    struct Case {
+        const char* folder;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {{"GHOST MX", "GHOST MX"}, {"a%2Fb", "a/b"},     {"a%2fb", std::nullopt},
+                          {"a%2", std::nullopt},    {"a%", std::nullopt}, {"%41", std::nullopt},
+                          {"", std::nullopt},       {"..", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(saveSetNameOfFolder(c.folder), c.name) << c.folder;
+}
+
+TEST_F(Saves, ReadFileAllocTakesWholeRegularFilesThatFit) {
+    SaveSetRecord set = created("GHOST A");
+    const std::vector<char> data = bytes(1000, 9);
+    ASSERT_EQ(card.writeFile(set.path, "Save.dat", data.data(), 1000, 0), 1);
+    ASSERT_EQ(card.writeFile(set.path, "Empty", data.data(), 0, 0), 1);
+    mkfifo((set.path + "pipe").c_str(), 0600);
+    std::vector<std::uint8_t> read{1, 2};
+    EXPECT_EQ(card.readFileAlloc(set.path, "Save.dat", 1000, read), 1);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin(), data.end(),
+                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+    struct Case {
+        const char* name;
+        std::uint32_t capacity;
+        int result;
+        std::size_t size;
+    };
+    const Case cases[] = {{"Save.dat", 999, 0, 0}, {"Save.dat", 0xFFFFFFFFu, 1, 1000},
+                          {"Empty", 0, 1, 0},      {"missing", 10, 0, 0},
+                          {"pipe", 10, 0, 0},      {"../GHOST A/Save.dat", 2000, 0, 0}};
+    for (const Case& c : cases) {
+        read.assign(3, 7);
+        EXPECT_EQ(card.readFileAlloc(set.path, c.name, c.capacity, read), c.result) << c.name;
+        EXPECT_EQ(read.size(), c.size) << c.name;
+    }
+    // Nothing outside the root.
+    EXPECT_EQ(card.readFileAlloc(folder.path() + "/", "data", 10, read), 0);
 }
 
 TEST(SaveSetRecord, ClearEmptiesAndSetNameCutsToSixtyCharacters) {

@@ -1,0 +1,99 @@
+// The save sets as the profile and ghost lists read them: 20 sets of two files below a
+// scratch save root, listed with their files and times, and then every header read as the
+// load pages list them.
+#include "game/shell/qv_save_flows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchRoot {
+public:
+    ScratchRoot() {
+        std::string pattern = (fs::temp_directory_path() / "kestrun-save-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) folder_ = pattern;
+        setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    }
+    ~ScratchRoot() {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+
+private:
+    std::string folder_;
+};
+
+// 10 profiles and 10 ghosts, each as the game writes them.
+void fill(game::TRCEngine& saves) {
+    game::QvGhostHeader made;
+    made.name = "bench";
+    made.trackName = "Dustbowl";
+    made.trackNameLength = 8;
+    made.trackNameHash = game::trackNameHash(made.trackName);
+    const auto ghostHeader = game::writeGhostHeader(made);
+    std::vector<std::uint8_t> header(ghostHeader.begin(), ghostHeader.end()), save(game::GhostSaveSize, 1);
+    header.resize(game::ProfileHeaderSize);
+    for (int i = 0; i < 20; ++i) {
+        const bool ghost = i % 2 == 1;
+        game::TRCSaveSet set;
+        set.setName(ghost ? game::ghostSetName("G" + std::to_string(i))
+                          : game::profileSetName("P" + std::to_string(i)));
+        game::TRCSaveFile* h = set.addFile(0);
+        h->setName(game::HeaderFileName);
+        h->data = header.data();
+        h->dataSize = ghost ? game::GhostHeaderSize : game::ProfileHeaderSize;
+        game::TRCSaveFile* s = set.addFile(1);
+        s->setName(game::SaveFileName);
+        s->data = save.data();
+        s->dataSize = ghost ? game::GhostSaveSize : game::ProfileSaveSize;
+        saves.writeSet(set);
+    }
+}
+
+void BM_ListTwentySets(benchmark::State& state) {
+    ScratchRoot root;
+    game::XboxTRCEngine saves;
+    saves.init(0);
+    saves.getDeviceState();
+    fill(saves);
+    for (auto _ : state) {
+        int files = 0;
+        saves.forEachSet([&](game::TRCSaveSet& set) {
+            files += set.fileCount;
+            return 0;
+        });
+        if (files != 40) state.SkipWithError("the sets were not all listed");
+        benchmark::DoNotOptimize(files);
+    }
+}
+BENCHMARK(BM_ListTwentySets)->Unit(benchmark::kMillisecond);
+
+// The listing and the reads of every set's files, as the load pages' lists are made.
+void BM_ReadTwentyHeaders(benchmark::State& state) {
+    ScratchRoot root;
+    game::XboxTRCEngine saves;
+    saves.init(0);
+    saves.getDeviceState();
+    fill(saves);
+    for (auto _ : state) {
+        int listed = 0;
+        saves.forEachSet([&](game::TRCSaveSet& set) {
+            if (game::readProfileHeaderOf(saves, set, nullptr)) ++listed;
+            if (game::readGhostHeaderOf(saves, set)) ++listed;
+            return 0;
+        });
+        if (listed != 20) state.SkipWithError("the headers were not all read");
+    }
+}
+BENCHMARK(BM_ReadTwentyHeaders)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
