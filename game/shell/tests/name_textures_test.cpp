@@ -44,6 +44,8 @@ struct Race {
                        const char* number) {
         QvPlayerInfo* p = lib.settings.participants.add(kind, key);
         p->acquireVehicleSetup(type, bikeClass, 1, vehicle);
+        // A computer rider's bike comes from its catalogue entry, which these have none of.
+        copyField(p->vehicleSetup->choice.vehicleName, vehicle);
         copyField(p->rider.look.riderName, name);
         copyField(p->rider.look.riderNumber, number);
         return p;
