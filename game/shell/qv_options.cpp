@@ -1,6 +1,9 @@
 #include "game/shell/qv_options.h"
 
+#include "game/shell/qv_championship.h"
+
 #include "engine/core/data/bit_stream.h"
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
 
 #include <algorithm>
@@ -123,6 +126,32 @@ const char* resolutionText(int width) {
     for (int i = 0; i < 6; ++i)
         if (Widths[i] == width) return ResolutionTexts[i];
     return "";
+}
+
+bool loadSettings(QvSettings& settings, QvSeasons& seasons, QvDisplayRegistry* registry, std::string* error) {
+    bool ok = true;
+    auto note = [&](const std::string& file, const std::string& why) {
+        if (ok && error) *error = file + ": " + why;
+        ok = false;
+    };
+    resetMixes(settings);
+    if (engine::DataAccess* data = engine::DataAccess::current()) {
+        data->mount("Settings.res");
+        engine::ParamFile mixes;
+        std::string why;
+        if (data->exists("Aud\\mix.pb") && mixes.load("Aud\\mix.pb") && !loadMixes(settings, mixes, &why))
+            note("Aud\\mix.pb", why);
+        engine::ParamFile championships;
+        if (data->exists("UI\\Championships.dat") && championships.load("UI\\Championships.dat") &&
+            !readChampionships(championships, seasons, &why))
+            note("UI\\Championships.dat", why);
+        data->unmount("Settings.res", false);
+    }
+    settings.currentMix = initFromMix(settings, 0);
+    settings.customMix = initFromMix(settings, CustomMix);
+    QvChampionship::setCurrentChampionship(nullptr);
+    if (registry) readDisplaySwitches(settings, *registry);
+    return ok;
 }
 
 void readDisplaySwitches(QvSettings& settings, QvDisplayRegistry& registry) {

@@ -6,6 +6,7 @@
 #include "game/shell/qv_settings.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -61,6 +62,16 @@ inline constexpr std::int32_t profileSaveSize() {
 inline constexpr std::int32_t ghostSaveSize() {
     return 306418;
 }
+
+class QvDisplayRegistry;
+struct QvSeasons;
+
+// The start-up load of the options inside "Settings.res": the mixes of "Aud\mix.pb" (then
+// mixes 0 and 4 as the current and custom mix), the seasons' triggers of
+// "UI\Championships.dat" (no current championship afterwards), and the display switches from
+// the registry when one is given. A missing file keeps its defaults; false, with the reason,
+// when a file is there but damaged (what it held that was sound is kept).
+bool loadSettings(QvSettings& settings, QvSeasons& seasons, QvDisplayRegistry* registry, std::string* error);
 
 // The registry values of the display options.
 class QvDisplayRegistry {

@@ -2,6 +2,8 @@
 // option defaults, the display options' registry values and the names the pages match.
 #include "engine/core/data/bit_stream.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/tests/data_test_support.h"
+#include "game/shell/qv_championship.h"
 #include "game/shell/qv_options.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,35 @@ TEST(Options, DisplaySwitchesFromTheRegistryAndOnlyChangedResolutionsWritten) {
     EXPECT_EQ(reg.writes, (std::vector<std::string>{ResolutionKey, ShadowsKey, EnvMapKey}));
     EXPECT_EQ(reg.values[ResolutionKey], 2u);
     EXPECT_EQ(s.resolutionWidth, 1024);
+}
+
+TEST(Options, TheGamesOwnSettingsLoadWithEverySeasonsTriggers) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0);
+    QvSettings s;
+    QvSeasons seasons;
+    QvChampionship::setCurrentChampionship(&seasons.nationalMx);
+    FakeRegistry reg;
+    reg.values[ShadowsKey] = 0;
+    std::string error;
+    ASSERT_TRUE(loadSettings(s, seasons, &reg, &error)) << error;
+    EXPECT_EQ(QvChampionship::current(), nullptr);
+    for (QvChampionship* c : seasons.inSaveOrder())
+        EXPECT_FALSE(c->triggers().empty());
+    EXPECT_EQ(s.currentMix.index, 0);
+    EXPECT_EQ(s.customMix.index, CustomMix);
+    EXPECT_EQ(s.mixes[1][MixMusic], 100) << "the rock'n'roll mix of our mix.pb";
+    EXPECT_EQ(s.dynamicShadows, 0);
+}
+
+TEST(Options, WithoutTheSettingsBundleTheDefaultsStay) {
+    engine::test::FileSystemFixture files;
+    QvSettings s;
+    QvSeasons seasons;
+    std::string error;
+    EXPECT_TRUE(loadSettings(s, seasons, nullptr, &error)) << error;
+    EXPECT_EQ(s.currentMix.levels[MixCrowd], 45);
+    EXPECT_TRUE(seasons.nationalMx.triggers().empty());
 }
 
 } // namespace
