@@ -679,7 +679,7 @@ std::int32_t QvActivity::getActivityType() {
 }
 
 std::int32_t QvActivity::getActivityKind(std::int32_t type) {
-    return getActivityKind(type);
+    return game::getActivityKind(type);
 }
 
 } // namespace game
