@@ -88,11 +88,28 @@ struct QvVehicleChoice {
 inline constexpr const char* FallbackBikeModel = "QV_S_250_250TXZUV2";
 inline constexpr const char* FallbackAtvModel = "ATV_R_450F_250QZUV1";
 
+class QvAssetLibrary;
+
+// The packed participant records peers send: the full one (game message 18) and the short
+// one (messages 19 and 20). Catalogue items travel as list indices.
+inline constexpr std::size_t NetworkRecordSize = 140;
+inline constexpr std::size_t ShortRecordSize = 80;
+
 struct QvRiderCustomization {
     std::int32_t active = 1;
     QvRiderLook look;
     std::array<std::int32_t, 3> values{};
     QvVehicleChoice vehicle;
+
+    // Offsets 32 to 139 of a full record; with shareName false the rider's name goes as
+    // many letters "A".
+    void toNetworkRecord(std::uint8_t (&out)[NetworkRecordSize], QvAssetLibrary& library,
+                         bool shareName = true) const;
+    // Offsets 32 to 79 of a short record.
+    void toShortRecord(std::uint8_t (&out)[ShortRecordSize]) const;
+    // False, and nothing changed, for a record of another size or whose indices or values
+    // this catalogue and game do not hold (a peer's record is outside input).
+    bool fromNetworkRecord(const std::uint8_t* record, std::size_t size, QvAssetLibrary& library);
 
     void setVehicle(int type, int bikeClass, const char* name, QvAssetQueries* assets);
     void setMachine(int type, int variant);
@@ -128,10 +145,37 @@ private:
     int count_ = 0;
 };
 
+// A peer's address as the network code keeps it; flag bit 4 means there is none.
+struct NetworkAddress {
+    enum : std::uint32_t { NoAddress = 4 };
+    std::uint32_t flags = NoAddress;
+    std::uint32_t host = 0;
+    std::uint16_t port = 0;
+};
+
 // The base of the participant records that travel between peers.
 class NetworkPlayerInfo {
 public:
     virtual ~NetworkPlayerInfo() = default;
+    virtual void init(const NetworkAddress& source, std::string_view networkName, std::uint8_t byte1,
+                      std::int32_t value1, std::int32_t flagWord, std::uint8_t slotNumber,
+                      std::int32_t value2);
+    virtual void copyFrom(const NetworkPlayerInfo& other);
+    virtual void setName(std::string_view text) { copyField(name, text); }
+    virtual bool hasAddress() const { return (address.flags & NetworkAddress::NoAddress) == 0; }
+    virtual bool flag2() const { return (flags & 2) != 0; }
+    virtual void setFlag2(bool on) { flags = on ? flags | 2 : flags & ~2; }
+    virtual bool flag4() const { return (flags & 4) != 0; }
+    virtual void setFlag4(bool on) { flags = on ? flags | 4 : flags & ~4; }
+
+    NetworkAddress address;
+    char name[21] = {};
+    std::uint8_t byte1 = 255;
+    std::uint8_t byte2 = 255;
+    std::uint8_t slotNumber = 0;
+    std::int32_t value1 = -1;
+    std::int32_t value2 = 0;
+    std::int32_t flags = 0;
 };
 
 struct QvParticipantRider {

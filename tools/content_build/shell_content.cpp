@@ -3,6 +3,8 @@
 #include "engine/core/data/param_file.h"
 #include "game/shell/activity_types.h"
 #include "game/shell/qv_assets.h"
+#include "game/shell/qv_championship.h"
+#include "game/shell/qv_options.h"
 #include "game/shell/qv_stunt_table.h"
 #include "tools/content_build/common_content.h"
 
@@ -95,6 +97,32 @@ bool checkCatalogues(const std::string& vehicles, const std::string& gear, const
     return true;
 }
 
+// Read as the settings load reads them: every trigger sound, every mix whole.
+bool checkOptions(const std::string& championships, const std::string& mixes, std::string* error) {
+    engine::ParamFile c;
+    c.loadText(championships);
+    game::QvSeasons seasons;
+    std::string why;
+    if (!game::readChampionships(c, seasons, &why)) return failIn("options/Championships.dat", why, error);
+    for (game::QvChampionship* season : seasons.inSaveOrder())
+        if (season->triggers().empty())
+            return failIn("options/Championships.dat", "a season has no trigger", error);
+    engine::ParamFile m;
+    m.loadText(mixes);
+    game::QvSettings settings;
+    game::resetMixes(settings);
+    if (!game::loadMixes(settings, m, &why)) return failIn("options/mix.pb", why, error);
+    for (const char* section : {"GameMix", "RockMix", "NightMix", "EngineMix", "CustomMix"}) {
+        if (!m.selectSection(section))
+            return failIn("options/mix.pb", std::string("no section [") + section + "]", error);
+        for (const char* key :
+             {"MusicVolume", "FXVolume", "CrowdVolume", "EngineVolume", "UIFXVolume", "UIMusicVolume"})
+            if (m.countKey(key) != 1)
+                return failIn("options/mix.pb", std::string("[") + section + "] needs one " + key, error);
+    }
+    return true;
+}
+
 } // namespace
 
 bool buildShellCommon(const fs::path& common, ContentArchive& out, std::string* error) {
@@ -131,6 +159,16 @@ bool buildShellCommon(const fs::path& common, ContentArchive& out, std::string* 
         return failIn("catalogues/Tracks.dat", "it lists no track", error);
     out.bundles.push_back(
         {"TrackList.res", {textFile("UI\\Tracks.dat", tracks, {"track_list", "param_file"})}});
+
+    std::string championships, mixes;
+    if (!readSourceFile(common / "options" / "Championships.dat", championships, error) ||
+        !readSourceFile(common / "options" / "mix.pb", mixes, error) ||
+        !checkOptions(championships, mixes, error))
+        return false;
+    out.bundles.push_back(
+        {"Settings.res",
+         {textFile("Aud\\mix.pb", mixes, {"audio_mix", "param_file"}),
+          textFile("UI\\Championships.dat", championships, {"championships", "param_file"})}});
     return true;
 }
 

@@ -52,6 +52,8 @@
 #include "engine/world/tests/camera_test_support.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
+#include "game/shell/qv_championship.h"
+#include "game/shell/qv_options.h"
 #include "game/shell/qv_stunt_table.h"
 #include "game/shell/qv_track_list.h"
 #include "game/vehicles/aircraft_physics_file.h"
@@ -340,6 +342,20 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
                 EXPECT_NE(table.getStunt(i)->keyFlags, 0) << n << " " << i;
             }
             EXPECT_LT(table.depreciationPct, 1.0f);
+        } else if (n == "Aud\\mix.pb") {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvSettings settings;
+            std::string error;
+            EXPECT_TRUE(game::loadMixes(settings, f, &error)) << error;
+        } else if (n == "UI\\Championships.dat") {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvSeasons seasons;
+            std::string error;
+            EXPECT_TRUE(game::readChampionships(f, seasons, &error)) << error;
+            for (game::QvChampionship* season : seasons.inSaveOrder())
+                EXPECT_FALSE(season->triggers().empty());
         } else if (endsWith(n, ".dat") || endsWith(n, ".sub")) {
             // The catalogues and the track list: the library and the track list read them as the
             // game does, once every file of their bundles is mounted.

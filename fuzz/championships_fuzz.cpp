@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to the seasons as "Championships.dat" and as a season's part of the
+// profile's bits, then races a round and writes the seasons back.
+#include "fuzz/fuzz_quiet.h"
+
+#include "engine/core/data/bit_stream.h"
+#include "engine/core/data/param_file.h"
+#include "game/shell/qv_championship.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    engine::fuzz::quietTraces();
+    engine::ParamFile file;
+    file.loadText(std::string_view(reinterpret_cast<const char*>(data), size));
+    game::QvSeasons seasons;
+    std::string error;
+    game::readChampionships(file, seasons, &error);
+    for (game::QvChampionship* c : seasons.inSaveOrder()) {
+        engine::BitStream in;
+        in.openRead(data, static_cast<std::uint32_t>(size));
+        c->read(in);
+        c->checkTriggers(nullptr);
+        if (c->week < 1 || c->week > game::QvChampionship::Weeks) c->startSeason();
+        c->startRound();
+        c->phase = game::QvChampionship::Start;
+        c->prepareNextRace();
+        c->advanceToNextRace();
+        c->simulateRace();
+        c->nextWeek();
+        c->playerFinalStanding();
+        std::vector<std::uint8_t> out(8192);
+        engine::BitStream w(out.data(), static_cast<std::uint32_t>(out.size()));
+        c->serialize(w);
+    }
+    return 0;
+}
