@@ -77,10 +77,12 @@ QvTrackList::~QvTrackList() {
     if (g_stock == this) g_stock = nullptr;
     if (g_secondary == this) g_secondary = nullptr;
     if (g_active == nullptr) g_userTrackMode = false;
-    // The library's entries must not point at tracks that are gone.
+    // The library's entries and the participants must not point at tracks that are gone.
     for (auto& t : tracks_) {
-        for (QvActivityInfo& a : t->activities)
+        for (QvActivityInfo& a : t->activities) {
             if (g_currentActivity == &a) g_currentActivity = nullptr;
+            a.settings.removeAllParticipants();
+        }
         if (t->entry && t->entry->view == t.get()) t->entry->view = nullptr;
         for (QvActivityInfo& a : t->activities)
             if (a.entry && a.entry->view == &a) a.entry->view = nullptr;

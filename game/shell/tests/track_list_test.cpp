@@ -337,5 +337,25 @@ TEST(Challenges, StartSetsUpTheOnePlayerRace) {
     QvTrackList::setCurrentActivity(nullptr);
 }
 
+TEST(TrackList, ParticipantsLeaveTheActivitiesOfAListThatGoes) {
+    QvSettings settings;
+    QvAssetLibrary library(&settings);
+    QvPlayerInfo* player = settings.participants.add(QvPlayerInfo::Computer, 0);
+    {
+        engine::test::FileSystemFixture files;
+        engine::PakWriter pak;
+        pak.add("data\\UI\\Tracks.dat", bytesOf(TracksDat));
+        pak.add("data\\Env\\Valley\\Valley.atyList", bytesOf(ValleyList));
+        files.addPak(pak);
+        QvTrackList list(true, &library);
+        ASSERT_TRUE(list.loadTracks());
+        EXPECT_EQ(player->joinActivity(list.getActivity(0, 0)), 0);
+        EXPECT_EQ(settings.raceSetup.numComputerRiders, 1);
+    }
+    EXPECT_EQ(player->activityInfo, nullptr);
+    EXPECT_EQ(settings.raceSetup.numComputerRiders, 0);
+    settings.participants.remove(player->index);
+}
+
 } // namespace
 } // namespace game
