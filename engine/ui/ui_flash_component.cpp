@@ -229,6 +229,9 @@ void UIFlashComponent::update(float dt) {
 }
 
 void UIFlashComponent::render() {
+    // The mouse's pointer reaches the buttons at the draw that tests them.
+    if (const UIManager* manager = UIManager::instance(); manager && manager->pointer().active)
+        setPointer(manager->pointer().x, manager->pointer().y, manager->pointer().down);
     player.draw();
     pointerState = {};
 }

@@ -25,11 +25,21 @@ std::int32_t navigationButton(int kind) {
 
 } // namespace
 
+UIMouse::UIMouse(UIManager& manager, UIMouseGameLayer& game) : manager_(manager), game_(game) {
+    manager_.setMouse(this);
+}
+
+UIMouse::~UIMouse() {
+    if (manager_.mouse() == this) manager_.setMouse(nullptr);
+}
+
 int UIMouse::onMessage(const platform::Message& message, std::uint32_t elapsedMs, std::uint32_t now) {
     keyHoldOff -= std::int32_t(std::min<std::uint32_t>(elapsedMs, 1u << 30));
     if (keyHoldOff < -(1 << 30)) keyHoldOff = -1;
     // Unsigned difference: a time stamp from before a wrap still counts as long ago.
     if (!mouseEnabled && now - game_.lastInputTime() > ReenableAfterMs) mouseEnabled = 1;
+    // A mouse turned off leaves the movies' buttons alone.
+    if (!mouseEnabled) manager_.clearPointer();
     const bool clicked = true, moved = false;
     switch (message.message) {
     case platform::WM_KEYDOWN:
@@ -39,11 +49,21 @@ int UIMouse::onMessage(const platform::Message& message, std::uint32_t elapsedMs
         mouseX = float(platform::lParamLow(message.lParam));
         mouseY = float(platform::lParamHigh(message.lParam));
         if (!mouseEnabled || keyHoldOff >= 0) return 0;
+        updatePointer();
         return handleUIMouse(&moved);
-    case platform::WM_LBUTTONUP: {
+    case platform::WM_LBUTTONDOWN:
         mouseX = float(platform::lParamLow(message.lParam));
         mouseY = float(platform::lParamHigh(message.lParam));
         if (!mouseEnabled) return 0;
+        leftDown = true;
+        updatePointer();
+        return 0;
+    case platform::WM_LBUTTONUP: {
+        mouseX = float(platform::lParamLow(message.lParam));
+        mouseY = float(platform::lParamHigh(message.lParam));
+        leftDown = false;
+        if (!mouseEnabled) return 0;
+        updatePointer();
         const int r = handleUIMouse(&clicked);
         setCursor(CursorDown, false);
         return r;
@@ -80,6 +100,19 @@ void UIMouse::onCursorFrame() {
         const bool moved = false;
         handleUIMouse(&moved);
     }
+}
+
+void UIMouse::interfacePosition(float& uiX, float& uiY) const {
+    const float sw = screenWidth > 0 && std::isfinite(screenWidth) ? screenWidth : 640.0f;
+    const float sh = screenHeight > 0 && std::isfinite(screenHeight) ? screenHeight : 480.0f;
+    uiX = mouseX * 640.0f / sw;
+    uiY = mouseY * 480.0f / sh;
+}
+
+void UIMouse::updatePointer() {
+    float x = 0, y = 0;
+    interfacePosition(x, y);
+    manager_.setPointer(x, y, leftDown);
 }
 
 void UIMouse::setCursor(std::int32_t state, bool force) {
@@ -216,9 +249,8 @@ int UIMouse::handleUIMouse(const bool* clicked) {
     clickFlag_ = clicked && *clicked ? 1 : 0;
     UIPage* page = manager_.getTopPage(0);
     if (!page) return 0;
-    const float sw = screenWidth > 0 && std::isfinite(screenWidth) ? screenWidth : 640.0f;
-    const float sh = screenHeight > 0 && std::isfinite(screenHeight) ? screenHeight : 480.0f;
-    const float uiX = mouseX * 640.0f / sw, uiY = mouseY * 480.0f / sh;
+    float uiX = 0, uiY = 0;
+    interfacePosition(uiX, uiY);
     setCursor(CursorUp, true);
     int result = testNavigation(uiX, uiY);
     if (pageIs(page, "stunt mappings config") && !clickFlag_) return 1;

@@ -68,7 +68,12 @@ public:
     static constexpr int DownFrames = 10;
     static constexpr int KeyboardPageKind = 18;
 
-    UIMouse(UIManager& manager, UIMouseGameLayer& game) : manager_(manager), game_(game) {}
+    // The manager knows its mouse while it lives: a page given the top state clears a pending
+    // right click, and "champ continue" turns the mouse back on.
+    UIMouse(UIManager& manager, UIMouseGameLayer& game);
+    ~UIMouse();
+    UIMouse(const UIMouse&) = delete;
+    UIMouse& operator=(const UIMouse&) = delete;
 
     // The window's share: every message counts down the key hold-off; key presses reset
     // it; moves and button releases are hit-tested. now is the message time in ms.
@@ -94,8 +99,13 @@ public:
     std::int32_t cursorState = CursorUp;
     // The display size the positions are in.
     float screenWidth = 640.0f, screenHeight = 480.0f;
+    // The left button, held between its press and release.
+    bool leftDown = false;
 
 private:
+    void interfacePosition(float& uiX, float& uiY) const;
+    // Hands the position and the button to the manager for the movies' buttons.
+    void updatePointer();
     void setCursor(std::int32_t state, bool force);
     void inject(std::int32_t button);
     int testNavigation(float uiX, float uiY);

@@ -82,7 +82,8 @@ struct Mouse : ::testing::Test {
                                 {"Keys", {{"layer", "Panel, Panel"}}},
                                 {"network chat", {{"layer", "Panel, Panel"}}},
                                 {"World Ranking Page", {{"layer", "Panel, Panel"}}},
-                                {"stunt mappings config", {{"layer", "Panel, Panel"}}}});
+                                {"stunt mappings config", {{"layer", "Panel, Panel"}}},
+                                {"champ continue", {{"layer", "Panel, Panel"}}}});
         files.add("UI\\Panel.lyr", {{"Root", {{"Type", "UIContainer"}}}});
         files.mount();
         ASSERT_EQ(ui.init(1), 1);
@@ -134,6 +135,15 @@ struct Mouse : ::testing::Test {
         e.type = SDL_MOUSEBUTTONUP;
         e.button.button = button;
         e.button.state = SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void press(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
         e.button.x = x;
         e.button.y = y;
         SDL_PushEvent(&e);
@@ -261,6 +271,55 @@ TEST_F(Mouse, PageRulesKeyboardChatRankingAndStuntMappings) {
     move(250, 165);
     EXPECT_EQ(deliver(), 1);
     EXPECT_EQ(list.selectedIndex(), 0);
+}
+
+TEST_F(Mouse, ThePointerReachesTheManagerInInterfaceSpaceWithItsButton) {
+    show("Main");
+    EXPECT_FALSE(ui.pointer().active);
+    mouse->screenWidth = 1280;
+    mouse->screenHeight = 960;
+    move(100, 50);
+    deliver();
+    EXPECT_TRUE(ui.pointer().active);
+    EXPECT_FLOAT_EQ(ui.pointer().x, 50);
+    EXPECT_FLOAT_EQ(ui.pointer().y, 25);
+    EXPECT_FALSE(ui.pointer().down);
+    // Held from the press to the release, moves included.
+    press(200, 100);
+    move(210, 100);
+    deliver();
+    EXPECT_TRUE(ui.pointer().down);
+    EXPECT_FLOAT_EQ(ui.pointer().x, 105);
+    release(220, 100);
+    deliver();
+    EXPECT_FALSE(ui.pointer().down);
+    EXPECT_FLOAT_EQ(ui.pointer().x, 110);
+    // A move within the key hold-off leaves the pointer where it was.
+    key();
+    move(400, 400);
+    deliver(100);
+    EXPECT_FLOAT_EQ(ui.pointer().x, 110);
+    // The mouse turned off takes the pointer away from the movies.
+    mouse->mouseEnabled = 0;
+    game.lastInput = now;
+    move(300, 300);
+    deliver(300);
+    EXPECT_FALSE(ui.pointer().active);
+}
+
+TEST_F(Mouse, AToppedPageClearsARightClickAndChampContinueTurnsTheMouseOn) {
+    show("Main");
+    mouse->rightClickPending = 1;
+    mouse->mouseEnabled = 0;
+    show("Keys");
+    EXPECT_EQ(mouse->rightClickPending, 0);
+    EXPECT_EQ(mouse->mouseEnabled, 0);
+    show("CHAMP CONTINUE");
+    EXPECT_EQ(mouse->mouseEnabled, 1);
+    // The manager forgets a mouse that goes.
+    mouse.reset();
+    EXPECT_EQ(ui.mouse(), nullptr);
+    show("Main");
 }
 
 TEST_F(Mouse, TheMouseComesBackTwoSecondsAfterTheLastInput) {
