@@ -105,6 +105,9 @@ public:
                 movie_.backgrounds.push_back(c);
             } else if (k == "shape") {
                 if (!need(2) || !shape()) return false;
+            } else if (k == "empty") {
+                // A tag of no body that only takes a place in the tag list.
+                define(Definition::Empty, 0, "");
             } else if (k == "morph") {
                 if (!need(2) || !morph()) return false;
             } else if (k == "font") {

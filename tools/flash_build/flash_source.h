@@ -131,7 +131,7 @@ struct ButtonSource {
 
 // The definitions in source order: kind and index into its list.
 struct Definition {
-    enum Kind { Shape, Font, Text, Edit, Sprite, Button, Background, Morph } kind = Shape;
+    enum Kind { Shape, Font, Text, Edit, Sprite, Button, Background, Morph, Empty } kind = Shape;
     std::size_t index = 0;
 };
 

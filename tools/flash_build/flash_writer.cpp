@@ -417,6 +417,7 @@ public:
                 name = &s_.morphs[d.index].name;
                 break;
             case Definition::Background:
+            case Definition::Empty:
                 break;
             }
             if (name) positions_[*name] = static_cast<std::uint16_t>(i + 1);
@@ -516,6 +517,9 @@ private:
             return true;
         case Definition::Shape:
             return shape(w, s_.shapes[d.index], static_cast<std::uint16_t>(d.index));
+        case Definition::Empty:
+            w.u8(ui::SWFKindTag);
+            return true;
         case Definition::Morph:
             return morph(w, s_.morphs[d.index], static_cast<std::uint16_t>(d.index));
         case Definition::Font: {

@@ -98,6 +98,7 @@ to
   move 0 0
   line 30 0
 end
+empty
 frame "first"
   place spin 1
   place ok 2 name "okButton"
@@ -113,7 +114,8 @@ TEST(FlashBuild, EveryTagReadsBackAsWritten) {
     ui::SWFMovie& m = b.movie;
     EXPECT_EQ(m.stage, (ui::SWFBounds{0, 0, 6400, 4800}));
     EXPECT_EQ(m.frameRate, 24.0f);
-    ASSERT_EQ(m.tags.size(), 11u);
+    ASSERT_EQ(m.tags.size(), 12u);
+    EXPECT_EQ(m.tags[11]->kind, ui::SWFKindTag);
 
     EXPECT_EQ((b.tag<ui::SWFTagSetBackgroundColor>(1, 2).colour), (ui::SWFRgba{10, 20, 30, 255}));
 
