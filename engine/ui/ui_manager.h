@@ -23,6 +23,7 @@ class BaseTextureMap;
 class Localization;
 class ParamFile;
 class ScreenTextFontList;
+class StringPool;
 class StringTable;
 class UIComponent;
 class UIContainer;
@@ -193,6 +194,9 @@ public:
 
     std::int32_t renderOn = 1;
     std::int32_t stacksUpdateOn = 1;
+    // When set (by the game layer, which owns it), component names take their characters
+    // from it.
+    StringPool* namePool = nullptr;
     std::int32_t language = 0;
     std::int32_t usersOn = 1;
     std::int32_t keysOn = 1;
