@@ -53,6 +53,7 @@ public:
     std::unique_ptr<ui::SWFTextLineIcon> makeLineIcon(std::string_view material, int capacity) override {
         return std::make_unique<ScreenLineIcon>(font_, material, capacity);
     }
+    float textWidth(std::string_view text) const override { return font_->getTextWidth(text); }
     void wordWrap(std::string_view text, float width, int capacity,
                   ui::SWFWordWrapListener& listener) override {
         if (capacity >= 0 && text.size() > static_cast<std::size_t>(capacity))

@@ -38,6 +38,8 @@ public:
     // A line icon of the font with its material (below the font folder) holding up to
     // capacity characters; null when the font draws nothing.
     virtual std::unique_ptr<SWFTextLineIcon> makeLineIcon(std::string_view, int) { return nullptr; }
+    // The width of a text in pixels, as the game's pages measure what they put in a field.
+    virtual float textWidth(std::string_view) const { return 0.0f; }
     // Wraps text to the width in pixels, calling the listener once per line until it
     // returns 0; capacity is the most characters the field holds.
     virtual void wordWrap(std::string_view text, float widthPixels, int capacity,

@@ -102,6 +102,9 @@ TEST_F(FlashDeviceText, LinesDrawAtTheFieldsAlignment) {
         auto flash = field(std::string("colour 255 255 255 255 align ") + c.align);
         ui::SWFTagDefineEditTextDevice* f = flash->findEditText("F");
         ASSERT_NE(f, nullptr);
+        // Pages measure their texts with the field's font.
+        ASSERT_NE(f->getFont(), nullptr);
+        EXPECT_FLOAT_EQ(f->getFont()->textWidth("AB"), 160.0f);
         f->setText("AB");
         f->prepare();
         frameWith([&] { flash->render(); });
