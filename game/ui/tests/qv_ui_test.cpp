@@ -1,0 +1,37 @@
+// The game's UI object: a front end that the content does not have is not loaded, and
+// leaves nothing behind in the tree; the loading screens it is asked for.
+#include "game/ui/qv_ui.h"
+
+#include "engine/core/game_object.h"
+
+#include <gtest/gtest.h>
+
+namespace game {
+namespace {
+
+TEST(QvUI, AFrontEndTheContentDoesNotHaveIsNotLoaded) {
+    engine::GameObject root(true);
+    QvUI ui(&root);
+    for (int mode : {1, 0, 2}) {
+        SCOPED_TRACE(mode);
+        EXPECT_FALSE(ui.loadUI(mode, "Main", "ZUV Splash", "FrontEnd"));
+        EXPECT_EQ(ui.manager(), nullptr);
+        EXPECT_EQ(root.firstChild(), nullptr);
+    }
+    ui.unloadUI();
+}
+
+TEST(QvUI, ShowsOneLoadingScreenOfAKindUntilHidden) {
+    QvUI ui;
+    ui.showLoadingScreen(0);
+    EXPECT_EQ(ui.loadingScreen(), 0);
+    EXPECT_EQ(ui.loadingScreensShown(), 0);
+    ui.showLoadingScreen(QvGameUI::LoadingRace);
+    EXPECT_EQ(ui.loadingScreen(), QvGameUI::LoadingRace);
+    ui.hideLoadingScreen();
+    EXPECT_EQ(ui.loadingScreen(), 0);
+    EXPECT_EQ(ui.loadingScreensShown(), 1);
+}
+
+} // namespace
+} // namespace game
