@@ -182,6 +182,32 @@ void QvGame::stopGameSounds() {
     if (audio_) audio_->stopGameSounds();
 }
 
+void QvGame::startControllerPoll() {
+    pc::XboxControlInterface* pads = controls();
+    platform::DirectInputManager* input = pads ? pads->inputManager() : nullptr;
+    if (!input) return;
+    if (!poll_) {
+        padSource_ = std::make_unique<QvControllerPoll::InputSource>(*input);
+        poll_ = std::make_unique<QvControllerPoll>(*padSource_, inputLock_);
+    }
+    QvControllerPoll::Identifiers expected;
+    {
+        std::lock_guard lock(inputLock_);
+        for (int i = 0; i < QvControllerPoll::Slots; ++i)
+            expected[static_cast<std::size_t>(i)] = input->joystickGuidString(i);
+    }
+    poll_->start(expected);
+}
+
+void QvGame::stopControllerPoll() {
+    if (poll_) poll_->stop();
+}
+
+void QvGame::updateControls(float dt) {
+    std::lock_guard lock(inputLock_);
+    XboxGame::updateControls(dt);
+}
+
 std::uint32_t QvGame::milliseconds() const {
     return systemTime();
 }
@@ -245,7 +271,14 @@ int QvGame::runFrame() {
                                      platform::MessageBoxIcon::Error);
         return 0;
     }
-    return XboxGame::runFrame();
+    const int result = XboxGame::runFrame();
+    // A pad that came or went while the menus ran: the pads are bound again.
+    if (poll_ && poll_->takeChanged())
+        if (pc::XboxControlInterface* pads = controls()) {
+            std::lock_guard lock(inputLock_);
+            pads->rescanJoysticks(true);
+        }
+    return result;
 }
 
 // The game's milliseconds follow the steps run in a fixed-step run, so that what adapts to the
@@ -269,6 +302,7 @@ void QvGame::idle(std::uint32_t milliseconds) {
 }
 
 int QvGame::shutdown() {
+    stopControllerPoll();
     restoreClock();
     if (audio_) audio_->stopGameSounds();
     audio_ = nullptr;

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "engine/pc/xbox_game.h"
+#include "game/shell/qv_controller_poll.h"
 #include "game/shell/qv_frame_states.h"
 #include "game/shell/race_setup.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace engine {
@@ -77,6 +79,8 @@ public:
     // The track drawn: the race's, or the one shown without a race.
     TrackView* trackView() const;
     QvWorld* world() const { return world_; }
+    // The watch over the pads while the menus run; null before the first front end.
+    QvControllerPoll* controllerPoll() const { return poll_.get(); }
     // The owner of the game's sound groups and music, made once at start-up.
     engine::QvAudioManager* audioManager() const { return audio_; }
 
@@ -85,6 +89,8 @@ protected:
     engine::GameObject* auralScape() override;
     void closeSound() override;
     void idle(std::uint32_t milliseconds) override;
+    // The pads are read under the input lock, which the controller watch shares.
+    void updateControls(float dt) override;
     std::uint32_t systemTime() const override;
 
 private:
@@ -101,6 +107,8 @@ private:
     bool loadFrontEnd() override;
     void unloadFrontEnd() override;
     void stopGameSounds() override;
+    void startControllerPoll() override;
+    void stopControllerPoll() override;
     std::uint32_t milliseconds() const override;
 
     std::unique_ptr<engine::PCSoundInterface> sound_;
@@ -111,6 +119,9 @@ private:
     std::unique_ptr<TrackView> track_;
     std::unique_ptr<QvGameUI> ui_;
     std::unique_ptr<QvFrameStates> states_;
+    std::mutex inputLock_;
+    std::unique_ptr<QvControllerPoll::InputSource> padSource_;
+    std::unique_ptr<QvControllerPoll> poll_;
     std::string trackError_;
     int realTimeCatchUpLimit_ = 0;
     int framesDrawn_ = 0;
