@@ -6,9 +6,11 @@
 
 namespace game {
 
-QvUI::QvUI(engine::GameObject* parent) : parent_(parent) {}
+QvUI::QvUI(engine::GameObject* parent, std::unique_ptr<QvLoadingManager> loading)
+    : parent_(parent), loading_(loading ? std::move(loading) : std::make_unique<QvLoadingManager>()) {}
 
 QvUI::~QvUI() {
+    hideLoadingScreen();
     unloadUI();
 }
 
@@ -44,14 +46,32 @@ void QvUI::unloadUI() {
     manager_.reset();
 }
 
+int QvUI::loadingKind(int uiKind) {
+    switch (uiKind) {
+    case 0:
+        return 4;
+    case 1:
+        return 1;
+    case 3:
+        return 5;
+    case 4:
+        return 6;
+    default:
+        return 2;
+    }
+}
+
 void QvUI::showLoadingScreen(int kind) {
-    if (kind <= 0) return;
+    if (loadingKind_ || kind < 0) return;
     loadingKind_ = kind;
     ++loadingShown_;
+    loading_->showScreen(loadingKind(kind));
 }
 
 void QvUI::hideLoadingScreen() {
+    if (!loadingKind_) return;
     loadingKind_ = 0;
+    loading_->deactivate();
 }
 
 } // namespace game

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/shell/qv_game_ui.h"
+#include "game/shell/qv_loading_manager.h"
 #include "game/ui/qv_ui_manager.h"
 
 #include <memory>
@@ -20,7 +21,8 @@ class QvUIManager;
 class QvUI : public QvGameUI {
 public:
     // The manager joins parent's children while an interface is loaded; parent may be null.
-    explicit QvUI(engine::GameObject* parent = nullptr);
+    // loading: the loading manager (the UI's own when null).
+    explicit QvUI(engine::GameObject* parent = nullptr, std::unique_ptr<QvLoadingManager> loading = nullptr);
     ~QvUI() override;
     QvUI(const QvUI&) = delete;
     QvUI& operator=(const QvUI&) = delete;
@@ -34,11 +36,15 @@ public:
     bool loadUI(int mode, const std::string& firstPage, const std::string& secondPage,
                 const std::string& group) override;
     void unloadUI() override;
+    // The game's loading kinds to the loading manager's: 0 the first start, 1 the front end,
+    // 3 and 4 the gear icons, any other a race. A screen up already stays as it is.
     void showLoadingScreen(int kind) override;
     void hideLoadingScreen() override;
+    static int loadingKind(int uiKind);
+    QvLoadingManager& loadingManager() const { return *loading_; }
 
     QvUIManager* manager() const { return manager_.get(); }
-    // The loading screen's kind while one is up, else 0; and how many were shown.
+    // The loading screen's kind (the game's) while one is up, else 0; and how many were shown.
     int loadingScreen() const { return loadingKind_; }
     int loadingScreensShown() const { return loadingShown_; }
 
@@ -46,6 +52,7 @@ private:
     engine::GameObject* parent_;
     // In the parent's children while loaded, but ours.
     std::unique_ptr<QvUIManager> manager_;
+    std::unique_ptr<QvLoadingManager> loading_;
     int loadingKind_ = 0;
     int loadingShown_ = 0;
 };

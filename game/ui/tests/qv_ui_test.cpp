@@ -21,15 +21,23 @@ TEST(QvUI, AFrontEndTheContentDoesNotHaveIsNotLoaded) {
     ui.unloadUI();
 }
 
-TEST(QvUI, ShowsOneLoadingScreenOfAKindUntilHidden) {
+TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
+    struct Case {
+        int ui, manager;
+    };
+    for (const Case c : {Case{0, 4}, Case{1, 1}, Case{2, 2}, Case{3, 5}, Case{4, 6}, Case{9, 2}}) {
+        SCOPED_TRACE(c.ui);
+        EXPECT_EQ(QvUI::loadingKind(c.ui), c.manager);
+    }
     QvUI ui;
-    ui.showLoadingScreen(0);
-    EXPECT_EQ(ui.loadingScreen(), 0);
-    EXPECT_EQ(ui.loadingScreensShown(), 0);
     ui.showLoadingScreen(QvGameUI::LoadingRace);
     EXPECT_EQ(ui.loadingScreen(), QvGameUI::LoadingRace);
+    EXPECT_EQ(ui.loadingManager().currentKind(), 2);
+    ui.showLoadingScreen(QvGameUI::LoadingFrontEnd);
+    EXPECT_EQ(ui.loadingManager().currentKind(), 2) << "a screen up stays";
     ui.hideLoadingScreen();
     EXPECT_EQ(ui.loadingScreen(), 0);
+    EXPECT_EQ(ui.loadingManager().currentKind(), 0);
     EXPECT_EQ(ui.loadingScreensShown(), 1);
 }
 
