@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -115,6 +116,27 @@ void BM_HeadlessValleyRace(benchmark::State& state) {
     state.counters["race_s_per_wall_s"] = wall > 0 ? raced / wall : 0;
 }
 BENCHMARK(BM_HeadlessValleyRace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The race's load, headless, step by step: each step's mean milliseconds as a counter.
+void BM_RaceLoadSteps(benchmark::State& state) {
+    platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+    game::RaceSetup setup;
+    setup.track = state.range(0) ? "Arena" : "Valley";
+    std::map<std::string, double> total;
+    for (auto _ : state) {
+        HeadlessRace race(setup);
+        if (!race.world) {
+            state.SkipWithError(race.error.c_str());
+            return;
+        }
+        for (const game::QvWorld::LoadStep& s : race.world->loadSteps())
+            total[s.name] += s.seconds * 1000.0;
+    }
+    for (const auto& [name, ms] : total)
+        state.counters[name + "_ms"] = ms / double(state.iterations());
+    state.SetLabel(setup.track);
+}
+BENCHMARK(BM_RaceLoadSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_SoakThirtyRaceMinutes(benchmark::State& state) {
     platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
