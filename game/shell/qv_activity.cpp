@@ -8,6 +8,7 @@
 #include "engine/race/track_type.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
+#include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_player.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/vehicle_type.h"
@@ -144,9 +145,9 @@ const RaceStatusClass& QvActivity::race() const {
     return *race_;
 }
 
-void QvActivity::attachTo(engine::GameObject* parent) {
+void QvActivity::attachTo(engine::GameObject* parent, std::uint32_t events) {
     if (!parent || race_->parent()) return;
-    parent->addChild(race_, engine::EventAll);
+    parent->addChild(race_, events);
     race_->addRef();
 }
 
@@ -400,7 +401,7 @@ bool QvActivity::canEnterState(std::int32_t next) const {
     case StateGone:
         return true;
     case StateCountdown:
-        return true; // no menu holds the countdown back
+        return !manager || manager->menuInputReasons == 0;
     case StateRacing:
         return (race_->flags & RaceStatusClass::FlagRunning) != 0;
     case StateFinished:

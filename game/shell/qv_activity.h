@@ -23,6 +23,7 @@ class TerrainSurface;
 
 namespace game {
 
+class QvActivityManager;
 class QvPlayer;
 class QvVehicle;
 
@@ -88,8 +89,9 @@ public:
     // The race bookkeeping: a game object the world puts into its tree (attachTo) and ticks.
     engine::RaceStatusClass& race();
     const engine::RaceStatusClass& race() const;
-    // Links the race status under parent with tick events; the tree then holds a reference.
-    void attachTo(engine::GameObject* parent);
+    // Links the race status under parent with the events (tick by default); the tree then
+    // holds a reference.
+    void attachTo(engine::GameObject* parent, std::uint32_t events = engine::EventAll);
 
     // Activity.
     void enable() override;
@@ -173,6 +175,9 @@ public:
 
     const QvActivityInfo* info = nullptr;
     engine::TerrainSurface* ground = nullptr;
+    // The manager that made the activity (null when none): its menu-input reasons hold the
+    // countdown back.
+    const QvActivityManager* manager = nullptr;
     QvActivitySettings settings;
     std::int32_t raceMode = QvActivitySettings::RacePractice;
     engine::Vec3 startPosition{0, 0, 0, 1};
