@@ -104,7 +104,10 @@ QvActivity* QvActivityManager::createActivity(QvActivityInfo* definition) {
     if (!activity) return nullptr;
     QvActivity* a = activity.get();
     a->manager = this;
-    a->setup(definition, scene_ ? scene_->terrain() : nullptr);
+    if (auto* networked = dynamic_cast<QvNetworkedActivity*>(a))
+        networked->setupNetworked(definition, scene_ ? scene_->terrain() : nullptr, session);
+    else
+        a->setup(definition, scene_ ? scene_->terrain() : nullptr);
     a->load();
     activities_.push_back({definition, std::move(activity)});
     a->attachTo(this, ActivityEventMask);

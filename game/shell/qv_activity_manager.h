@@ -20,6 +20,7 @@ class TerrainSurface;
 namespace game {
 
 class QvActivity;
+class QvActivitySession;
 struct QvActivityInfo;
 struct QvTrackInfo;
 
@@ -82,6 +83,8 @@ public:
     int keyDown(const engine::InputEvent& event, const engine::ControlState* control) override;
     int keyUp(const engine::InputEvent& event, const engine::ControlState* control) override;
 
+    // The game's network session the activities are set up with (null: offline).
+    QvActivitySession* session = nullptr;
     std::uint32_t menuInputReasons = 0;
     // Which input map is active.
     bool menuInput = false;
