@@ -156,6 +156,11 @@ std::int32_t QvActivity::announce(std::int32_t type, void* data, std::int32_t va
     return bus ? bus->send(this, MessageKind, type, data, value) : 0;
 }
 
+std::int32_t QvActivity::announceKind(std::int32_t kind, std::int32_t type, void* data, std::int32_t value) {
+    engine::VirtualNetwork* bus = engine::VirtualNetwork::instance();
+    return bus ? bus->send(this, kind, type, data, value) : 0;
+}
+
 void QvActivity::enable() {
     Activity::enable();
     race_->activate();
@@ -752,6 +757,11 @@ std::int32_t QvActivity::onCountdown(float total, float elapsed, float) {
     std::int32_t s = static_cast<std::int32_t>(left);
     if (s != lastCountdownSecond && s < 3) announce(MessageCountdownSeconds, &s);
     lastCountdownSecond = s;
+    return 0;
+}
+
+std::int32_t QvActivity::onTricksCommitted(RacerRecord* racer, std::int32_t landed, float) {
+    announce(MessageTricksCommitted, racer, landed);
     return 0;
 }
 

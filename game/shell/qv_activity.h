@@ -45,7 +45,8 @@ public:
         MessageFirstFinished = 7,
         MessageLapCompleted = 8, // data: the racer
         MessageRacerFinished = 9,
-        MessageOrderChanged = 11, // data: s32, 1 in the race
+        MessageTricksCommitted = 10, // data: the racer, value: landed
+        MessageOrderChanged = 11,    // data: s32, 1 in the race
         MessageParticipantAdded = 13,
         MessageParticipantRemoved = 14,
         MessagePrepared = 15,
@@ -160,6 +161,8 @@ public:
     std::int32_t onRaceOver() override;
     std::int32_t onOrderChanged(engine::RaceStatusClass* race) override;
     std::int32_t onCountdown(float total, float elapsed, float interval) override;
+    std::int32_t onTricksCommitted(engine::RacerRecord* racer, std::int32_t landed,
+                                   float multiplier) override;
     std::int32_t onRaceStarted(engine::RaceStatusClass* race) override;
     std::int32_t onTrackLoaded(engine::TrackType* track) override;
     std::int32_t placeOnGround(engine::Vec3 source, engine::Vec3& destination) override;
@@ -198,6 +201,9 @@ public:
 protected:
     // Sends the activity message with the data; 0 without a bus.
     std::int32_t announce(std::int32_t type, void* data = nullptr, std::int32_t value = 0);
+    // A message of another kind from the activity.
+    std::int32_t announceKind(std::int32_t kind, std::int32_t type, void* data = nullptr,
+                              std::int32_t value = 0);
     // The racer flags of a participant by its player type, with the activity's mask.
     std::uint32_t racerFlagsOf(const engine::PlayerBase* player) const;
     // Every participant's vehicle held at the start, or let go.

@@ -5,6 +5,7 @@
 #include "game/shell/activity_types.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_activity_free_ride.h"
+#include "game/shell/qv_activity_high_score.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
 
@@ -40,11 +41,12 @@ std::unique_ptr<QvActivity> QvActivityManager::newActivityOfType(std::int32_t ty
     case ActivityOpenClassWaypoint:
     case ActivityHillClimbWaypoint:
     case ActivityMachineChallengeWaypoint:
+    case ActivityFollowTheLeader:
+        return nullptr; // their modes are not built yet
     case ActivityHighScoreChallenge:
     case ActivityComboChallenge:
     case ActivityBigAirChallenge:
-    case ActivityFollowTheLeader:
-        return nullptr; // their modes are not built yet
+        return std::unique_ptr<QvActivity>(new (std::nothrow) QvActivityHighScoreChallenge());
     default:
         return std::unique_ptr<QvActivity>(new (std::nothrow) QvActivityRace("Race"));
     }

@@ -5,6 +5,7 @@
 #include "engine/core/virtual_network.h"
 #include "game/shell/activity_types.h"
 #include "game/shell/qv_activity_free_ride.h"
+#include "game/shell/qv_activity_high_score.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_race.h"
@@ -67,6 +68,11 @@ TEST(ActivityManager, EachTypeMakesItsRaceModeObject) {
             }
             if (type == ActivityFreeRide) {
                 ASSERT_NE(dynamic_cast<QvActivityFreeRide*>(a.get()), nullptr) << what;
+                continue;
+            }
+            if (type == ActivityHighScoreChallenge || type == ActivityComboChallenge ||
+                type == ActivityBigAirChallenge) {
+                ASSERT_NE(dynamic_cast<QvActivityHighScoreChallenge*>(a.get()), nullptr) << what;
                 continue;
             }
             if (getActivityKind(type) != ActivityKindRace || type == ActivityOpenClassWaypoint ||
