@@ -4,6 +4,7 @@
 #include "engine/core/input_event.h"
 #include "game/shell/activity_types.h"
 #include "game/shell/qv_activity.h"
+#include "game/shell/qv_activity_follow_leader.h"
 #include "game/shell/qv_activity_free_ride.h"
 #include "game/shell/qv_activity_high_score.h"
 #include "game/shell/qv_activity_info.h"
@@ -41,8 +42,9 @@ std::unique_ptr<QvActivity> QvActivityManager::newActivityOfType(std::int32_t ty
     case ActivityOpenClassWaypoint:
     case ActivityHillClimbWaypoint:
     case ActivityMachineChallengeWaypoint:
+        return nullptr; // the waypoint race is not built yet
     case ActivityFollowTheLeader:
-        return nullptr; // their modes are not built yet
+        return std::unique_ptr<QvActivity>(new (std::nothrow) QvActivityFollowTheLeader());
     case ActivityHighScoreChallenge:
     case ActivityComboChallenge:
     case ActivityBigAirChallenge:

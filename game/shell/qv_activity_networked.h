@@ -56,6 +56,8 @@ public:
     virtual bool clockSynchronised() const = 0;
     // A message of type byte, length byte and payload to every connection.
     virtual void send(const std::uint8_t* message, std::size_t size, bool reliable) = 0;
+    // A raw datagram to every connection.
+    virtual void sendRaw(const std::uint8_t* /*data*/, std::size_t /*size*/, bool /*reliable*/) {}
     // The connection a participant plays from (-1: this machine) and its index there.
     virtual std::int32_t connectionOf(const engine::PlayerBase* player) const = 0;
     virtual std::int32_t indexOnMachine(const engine::PlayerBase* player) const = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/input_event.h"
 #include "engine/core/virtual_network.h"
 #include "game/shell/activity_types.h"
+#include "game/shell/qv_activity_follow_leader.h"
 #include "game/shell/qv_activity_free_ride.h"
 #include "game/shell/qv_activity_high_score.h"
 #include "game/shell/qv_activity_info.h"
@@ -68,6 +69,10 @@ TEST(ActivityManager, EachTypeMakesItsRaceModeObject) {
             }
             if (type == ActivityFreeRide) {
                 ASSERT_NE(dynamic_cast<QvActivityFreeRide*>(a.get()), nullptr) << what;
+                continue;
+            }
+            if (type == ActivityFollowTheLeader) {
+                ASSERT_NE(dynamic_cast<QvActivityFollowTheLeader*>(a.get()), nullptr) << what;
                 continue;
             }
             if (type == ActivityHighScoreChallenge || type == ActivityComboChallenge ||
