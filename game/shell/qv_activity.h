@@ -24,6 +24,9 @@ class TerrainSurface;
 namespace game {
 
 class QvActivityManager;
+class QvActivityScene;
+class QvPropObject;
+class StadiumCameraFlashManager;
 class QvPlayer;
 class QvVehicle;
 
@@ -152,6 +155,23 @@ public:
     // The least room between a grid's outer vehicles and the path's edges.
     static constexpr float GridEdgeMargin = 2.0f;
 
+    // The flash groups ("cameraflash%02d" from 1) and crowd groups ("crowd%02d" shown,
+    // "seats%02d" hidden) the scene has for the counts read.
+    void loadCrowds();
+    // Crowd groups up to the race setup's crowd level show their crowd, the others their
+    // seats; flash groups up to the level are active; the crowd sound of the level plays.
+    virtual void applyCrowdLevel();
+    struct CrowdGroup {
+        std::vector<QvPropObject*> crowd;
+        std::vector<QvPropObject*> seats;
+        bool crowdShown = true;
+    };
+    const std::vector<StadiumCameraFlashManager*>& flashGroups() const { return flashGroups_; }
+    const std::vector<CrowdGroup>& crowdGroups() const { return crowdGroups_; }
+    // Every active flash group bursts for the time towards the level.
+    void burstFlashes(float time, float level);
+    std::int32_t onTrickStarted(engine::RacerRecord* racer, engine::TrickRecord* trick) override;
+
     // The race status's step: the state machine first.
     virtual int tick(float dt);
 
@@ -181,6 +201,8 @@ public:
     // The manager that made the activity (null when none): its menu-input reasons hold the
     // countdown back.
     const QvActivityManager* manager = nullptr;
+    // The race scene (null when none): the objects of the flash and crowd groups.
+    QvActivityScene* scene = nullptr;
     QvActivitySettings settings;
     std::int32_t raceMode = QvActivitySettings::RacePractice;
     engine::Vec3 startPosition{0, 0, 0, 1};
@@ -235,6 +257,8 @@ protected:
 private:
     class RaceStatusPart;
     RaceStatusPart* race_;
+    std::vector<StadiumCameraFlashManager*> flashGroups_; // children of the race status
+    std::vector<CrowdGroup> crowdGroups_;
 };
 
 } // namespace game

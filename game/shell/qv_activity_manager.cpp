@@ -108,6 +108,7 @@ QvActivity* QvActivityManager::createActivity(QvActivityInfo* definition) {
     if (!activity) return nullptr;
     QvActivity* a = activity.get();
     a->manager = this;
+    a->scene = scene_;
     if (auto* networked = dynamic_cast<QvNetworkedActivity*>(a))
         networked->setupNetworked(definition, scene_ ? scene_->terrain() : nullptr, session);
     else

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,13 +25,29 @@ class QvActivitySession;
 struct QvActivityInfo;
 struct QvTrackInfo;
 
-// What the manager needs of the race scene: the ground and the track's default start.
+class QvPropObject;
+
+// What the manager and the activities need of the race scene: the ground, the track's
+// default start, the objects of a name (camera flashes, crowds, seats), the stadium's flash
+// settings and the crowd of the race setup.
 class QvActivityScene {
 public:
     virtual ~QvActivityScene() = default;
     virtual engine::TerrainSurface* terrain() const = 0;
     virtual engine::Vec3 defaultStartPosition() const = 0;
     virtual engine::Vec3 defaultStartDirection() const = 0;
+    // Every scene object of the name, appended.
+    virtual void findObjects(const std::string& /*name*/, std::vector<QvPropObject*>& /*out*/) {}
+    // The flash level of a burst for a local racer and for the others, its time, and the
+    // levels of a winner's and a finisher's burst.
+    virtual float flashLevel(bool /*local*/) const { return 1.0f; }
+    virtual float flashBurstTime() const { return 1.0f; }
+    virtual float winnerFlashLevel() const { return 1.0f; }
+    virtual float finisherFlashLevel() const { return 0.6f; }
+    // The race setup's crowd level (0 to 2).
+    virtual std::int32_t crowdLevel() const { return 2; }
+    // Every crowd sound stopped, then the one of the level started when there is one.
+    virtual void playCrowdSound(std::int32_t /*level*/) {}
 };
 
 // The track's activity of the name (without regard to case), else the first whose name

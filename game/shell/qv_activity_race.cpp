@@ -1,6 +1,7 @@
 #include "game/shell/qv_activity_race.h"
 
 #include "engine/race/racer_record.h"
+#include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_player.h"
 #include "game/vehicles/qv_vehicle.h"
 
@@ -43,6 +44,33 @@ void QvActivityRace::onPrepared() {
 void QvActivityRace::onCountdown() {
     race().startDelay = CountdownSeconds;
     QvNetworkedActivity::onCountdown();
+}
+
+std::int32_t QvActivityRace::onLapCompleted(RaceStatusClass* r, engine::RacerRecord* racer) {
+    QvNetworkedActivity::onLapCompleted(r, racer);
+    if (getActivityType() != ActivityDashForCash || raceMode != QvActivitySettings::RaceCompetition) return 0;
+    for (engine::RacerRecord* x = racer; x; x = x->next)
+        if (x->position == 1 && x->laps == 1) {
+            race().addPoints(x, LapBonusPoints);
+            announce(MessageLapBonus, x);
+        }
+    return 0;
+}
+
+std::int32_t QvActivityRace::onRacerFinished(RaceStatusClass* r, engine::RacerRecord* racer) {
+    if (raceMode == QvActivitySettings::RaceCompetition && !flashGroups().empty() && racer &&
+        racer->position >= 1 && racer->position <= 3) {
+        const bool winner = (racer->flags & 0x4u) && racer->position == 1;
+        burstFlashes(scene ? scene->flashBurstTime() : 1.0f,
+                     scene ? (winner ? scene->winnerFlashLevel() : scene->finisherFlashLevel()) : 1.0f);
+    }
+    return QvNetworkedActivity::onRacerFinished(r, racer);
+}
+
+std::int32_t QvActivityRace::onDisqualified(RaceStatusClass*, engine::RacerRecord* racer) {
+    if (getActivityType() == ActivityHillClimb && raceMode == QvActivitySettings::RacePractice) return 0;
+    announce(MessageRacerFinished, racer);
+    return 0;
 }
 
 void QvActivityRace::sendResults() {

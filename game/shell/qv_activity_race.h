@@ -28,6 +28,14 @@ public:
     // The results of this machine's local riders (message 13): the kind byte, their count,
     // then each one's index, score, race time and best lap.
     void sendResults() override;
+    // A dash for cash pays its leader after the first lap; a podium finisher sets the crowd's
+    // cameras flashing; a racer without headway is out (but not in a hill climb's practice).
+    std::int32_t onLapCompleted(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
+    std::int32_t onRacerFinished(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
+    std::int32_t onDisqualified(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
+    static constexpr std::int32_t MessageHoleShot = 21;
+    static constexpr std::int32_t MessageLapBonus = 22;
+    static constexpr float LapBonusPoints = 15000.0f;
     void onResultsMessage(const std::uint8_t* payload, std::size_t length, std::int32_t connection) override;
     static constexpr std::size_t ResultEntrySize = 13;
 };
