@@ -31,6 +31,10 @@ class QvActivity::RaceStatusPart : public RaceStatusClass {
 public:
     explicit RaceStatusPart(QvActivity* o) : owner(o) {}
     int tick(float dt) override { return owner ? owner->tick(dt) : RaceStatusClass::tick(dt); }
+    int prepareGeometry() override {
+        if (owner) owner->prepareView();
+        return RaceStatusClass::prepareGeometry();
+    }
     int stepRace(float dt) { return RaceStatusClass::tick(dt); }
     QvActivity* owner;
 };

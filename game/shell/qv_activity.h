@@ -172,6 +172,9 @@ public:
     void burstFlashes(float time, float level);
     std::int32_t onTrickStarted(engine::RacerRecord* racer, engine::TrickRecord* trick) override;
 
+    // Before the race status's part of a picture is prepared.
+    virtual void prepareView() {}
+
     // The race status's step: the state machine first.
     virtual int tick(float dt);
 

@@ -9,6 +9,7 @@
 #include "game/shell/qv_activity_high_score.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
+#include "game/shell/qv_activity_waypoint.h"
 
 #include <algorithm>
 #include <new>
@@ -42,7 +43,7 @@ std::unique_ptr<QvActivity> QvActivityManager::newActivityOfType(std::int32_t ty
     case ActivityOpenClassWaypoint:
     case ActivityHillClimbWaypoint:
     case ActivityMachineChallengeWaypoint:
-        return nullptr; // the waypoint race is not built yet
+        return std::unique_ptr<QvActivity>(new (std::nothrow) QvActivityWaypointRace());
     case ActivityFollowTheLeader:
         return std::unique_ptr<QvActivity>(new (std::nothrow) QvActivityFollowTheLeader());
     case ActivityHighScoreChallenge:

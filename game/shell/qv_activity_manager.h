@@ -27,6 +27,19 @@ struct QvTrackInfo;
 
 class QvPropObject;
 
+// A waypoint static model of an activity: its model, flags (Gate: it is a gate; Fades: it
+// fades when not next), its number in the series, and its place and bounds.
+struct QvWaypointModel {
+    enum : std::uint32_t { Fades = 0x4, Gate = 0x10 };
+    QvPropObject* model = nullptr;
+    std::uint32_t flags = 0;
+    std::int32_t number = 0;
+    engine::Vec3 position{0, 0, 0, 1};
+    engine::Vec3 forward{0, 0, 1, 0};
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+};
+
 // What the manager and the activities need of the race scene: the ground, the track's
 // default start, the objects of a name (camera flashes, crowds, seats), the stadium's flash
 // settings and the crowd of the race setup.
@@ -44,6 +57,9 @@ public:
     virtual float flashBurstTime() const { return 1.0f; }
     virtual float winnerFlashLevel() const { return 1.0f; }
     virtual float finisherFlashLevel() const { return 0.6f; }
+    // The waypoint static models of the activity of the name, appended; the scene's name.
+    virtual void findWaypoints(const std::string& /*activity*/, std::vector<QvWaypointModel>& /*out*/) {}
+    virtual std::string sceneName() const { return {}; }
     // The race setup's crowd level (0 to 2).
     virtual std::int32_t crowdLevel() const { return 2; }
     // Every crowd sound stopped, then the one of the level started when there is one.

@@ -10,6 +10,7 @@
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_race.h"
+#include "game/shell/qv_activity_waypoint.h"
 
 #include <gtest/gtest.h>
 
@@ -80,10 +81,15 @@ TEST(ActivityManager, EachTypeMakesItsRaceModeObject) {
                 ASSERT_NE(dynamic_cast<QvActivityHighScoreChallenge*>(a.get()), nullptr) << what;
                 continue;
             }
-            if (getActivityKind(type) != ActivityKindRace || type == ActivityOpenClassWaypoint ||
-                type == ActivityHillClimbWaypoint || type == ActivityMachineChallengeWaypoint)
-                continue; // their modes come with their own objects
+            if (type == ActivityOpenClassWaypoint || type == ActivityHillClimbWaypoint ||
+                type == ActivityMachineChallengeWaypoint) {
+                ASSERT_NE(dynamic_cast<QvActivityWaypointRace*>(a.get()), nullptr)
+                    << what << ", whatever its mode";
+                continue;
+            }
+            ASSERT_EQ(getActivityKind(type), ActivityKindRace) << what;
             ASSERT_NE(dynamic_cast<QvActivityRace*>(a.get()), nullptr) << what;
+            EXPECT_EQ(dynamic_cast<QvActivityWaypointRace*>(a.get()), nullptr) << what;
         }
 }
 
