@@ -8,6 +8,7 @@
 #include "engine/ui/flash/swf_movie.h"
 #include "engine/ui/ui_file_writer.h"
 #include "tools/content_build/common_content.h"
+#include "tools/content_build/loading_content.h"
 #include "tools/flash_build/flash_writer.h"
 #include "tools/font_build/bitmap_font.h"
 
@@ -139,12 +140,13 @@ bool addTextTables(const fs::path& folder, ContentArchive& out, std::string* err
     return true;
 }
 
-bool addFonts(const fs::path& file, ContentArchive& out, std::string* error) {
+bool addFonts(const fs::path& file, ContentArchive& out, std::map<std::string, tools::BitmapFont>& made,
+              std::string* error) {
     std::string text;
     if (!readSourceFile(file, text, error)) return false;
     std::istringstream lines(text);
     std::string line;
-    int number = 0, made = 0;
+    int number = 0;
     std::set<std::string> names;
     while (std::getline(lines, line)) {
         ++number;
@@ -173,9 +175,9 @@ bool addFonts(const fs::path& file, ContentArchive& out, std::string* error) {
             return failIn(where, reason, error);
         out.loose.push_back({"Font\\" + name + ".cel", std::move(cel), {"cel"}});
         out.loose.push_back({"Font\\" + name + ".dxt", engine::writeTextureImage(font.texture), {"dxt"}});
-        ++made;
+        made.emplace(name, std::move(font));
     }
-    if (made == 0) return failIn("fonts.txt", "it makes no font", error);
+    if (made.empty()) return failIn("fonts.txt", "it makes no font", error);
     return true;
 }
 
@@ -252,8 +254,10 @@ fs::path findHostFont(const std::string& fileName) {
 bool buildFrontEnd(const fs::path& ui, ContentArchive& out, std::string* error) {
     out = {};
     out.name = "FrontEnd.pak";
+    std::map<std::string, tools::BitmapFont> fonts;
     return addDefinitions(ui / "definitions", out, error) && addTextTables(ui / "text", out, error) &&
-           addFonts(ui / "fonts.txt", out, error) && addMovies(ui / "movies", out, error);
+           addFonts(ui / "fonts.txt", out, fonts, error) && addMovies(ui / "movies", out, error) &&
+           addLoadingScreens(ui / "loading.txt", fonts, out, error);
 }
 
 } // namespace content

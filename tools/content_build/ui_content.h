@@ -1,7 +1,7 @@
 // The front end's files from content/ui: the interface "FrontEnd" (page list, resource
 // groups, style sheet) in "UI\FrontEnd.res", its layers and movies in the group bundle
 // "UI\Group_Main.res", the text tables with their lists in "Loc\frontend.res" and
-// "Loc\ingame.res", and the bitmap and glyph fonts below "Font\".
+// "Loc\ingame.res", the bitmap and glyph fonts below "Font\", and the loading screens.
 #pragma once
 
 #include "tools/content_build/content_files.h"
@@ -19,7 +19,8 @@ std::filesystem::path findHostFont(const std::string& fileName);
 // text/ (localized text sets and the lists that name them; a list naming a set that is not
 // there is refused), fonts.txt ("font <name> <TrueType file> <pixels>" lines) and
 // movies/ (each "<Name>.movie" built into "UI\<Name>.fsh"; their fonts, which must be the
-// same in every movie, into "Font\Menu.fff"). Refused, with the file and the reason, for a
+// same in every movie, into "Font\Menu.fff") and loading.txt (the loading manager's
+// pictures and icon packages, loading_content.h). Refused, with the file and the reason, for a
 // source that does not read or a font that is not there.
 bool buildFrontEnd(const std::filesystem::path& ui, ContentArchive& out, std::string* error);
 

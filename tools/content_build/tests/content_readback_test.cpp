@@ -382,9 +382,10 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             engine::ParamFile f;
             ASSERT_NE(f.load(n), 0);
             EXPECT_GT(f.sectionCount(), 0);
-        } else if (endsWith(n, ".lst") || endsWith(n, ".loc") || endsWith(n, ".bin")) {
-            // The front end's own test loads the text tables through the UI manager, as the
-            // game does.
+        } else if (endsWith(n, ".lst") || endsWith(n, ".loc") || endsWith(n, ".bin") || endsWith(n, ".lsi") ||
+                   endsWith(n, ".tga")) {
+            // The front end's own test loads the text tables through the UI manager and the
+            // loading screens through the loading icon, as the game does.
         } else if (endsWith(n, ".scn") || endsWith(n, ".sol") || endsWith(n, ".aud") || endsWith(n, ".toy")) {
             // The levels' own test loads these as a level does.
         } else {

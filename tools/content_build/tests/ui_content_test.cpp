@@ -2,7 +2,9 @@
 // movies built from content/ui and loaded through the game's UI manager from the archive;
 // and the sources the build refuses.
 #include "engine/core/data/localization.h"
+#include "engine/core/data/tga_image.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/render/loading_icon.h"
 #include "engine/ui/screen_text_font.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_flash_component.h"
@@ -207,6 +209,46 @@ TEST_F(FrontEndContent, TheMenuMovieSlidesItsRowsInThenOutAndCountsTheClicksOnTh
     EXPECT_EQ(number(*menu, "gone"), 1);
 }
 
+struct Icon : engine::LoadingIcon {
+    void drawSprite(const engine::LoadingIconAnimation&, const engine::LoadingIconFrame&, float, float, float,
+                    float, std::uint32_t) override {}
+};
+
+TEST_F(FrontEndContent, EveryLoadingScreenHasItsPictureAndItsIcon) {
+    for (const char* name : {"ld_logo", "ld_free", "ld_boot", "ld_gear", "ld_gear_02"}) {
+        SCOPED_TRACE(name);
+        Icon icon;
+        Warnings warnings;
+        ASSERT_EQ(icon.load(name), 1);
+        EXPECT_EQ(warnings.lines, std::vector<std::string>{});
+        EXPECT_EQ(icon.frameCount, 8);
+        ASSERT_EQ(icon.animationCount, 1);
+        ASSERT_EQ(icon.animations.size(), 1u);
+    }
+    // The pictures, loose for the icon's background and in the bundles the screens mount.
+    for (const auto& [bundle, picture] :
+         {std::pair{"", "UI\\Tex\\titlescreen.tga"}, std::pair{"titlescreen.res", "UI\\Tex\\titlescreen.tga"},
+          std::pair{"UI\\Res\\titlescreen.res", "UI\\Tex\\titlescreen.tga"},
+          std::pair{"UI\\Res\\ld_logo.res", "UI\\Tex\\ld_logo.tga"}, std::pair{"", "UI\\Tex\\ld_logo.tga"}}) {
+        SCOPED_TRACE(picture);
+        const bool mounted = *bundle && files.data->mount(bundle);
+        EXPECT_EQ(mounted, *bundle != 0) << bundle;
+        const int item = files.data->open(picture, "rb");
+        ASSERT_GE(item, 0);
+        engine::TgaImage image;
+        ASSERT_EQ(engine::tgaLoad(item, image), 1);
+        files.data->close(item);
+        EXPECT_EQ(image.header.width, 640);
+        EXPECT_EQ(image.header.height, 480);
+        // The title's white letters stand out of the dark picture.
+        int bright = 0;
+        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+            bright += image.pixels[i] > 200 && image.pixels[i + 1] > 200 && image.pixels[i + 2] > 200;
+        EXPECT_GT(bright, 500);
+        if (mounted) files.data->unmount(bundle, true);
+    }
+}
+
 // Content that would break the game's front end is refused with the file and the reason.
 TEST(FrontEndSources, DamagedSourcesAreRefusedNamingTheFile) {
     struct Case {
@@ -227,6 +269,17 @@ TEST(FrontEndSources, DamagedSourcesAreRefusedNamingTheFile) {
         {"movies/Menu.movie", "movie 10 10 30\nshape s\n  bogus\nend\n", "movies/Menu.movie:"},
         {"movies/Menu.movie", "movie 10 10 30\nfont F \"DejaVuSerif.ttf\"\n", "its fonts differ"},
         {"definitions/FrontEnd.pag", nullptr, "there is no FrontEnd.pag"},
+        {"loading.txt", "picture p Menu \"x\" 1,2,3 4,5,6\n", "it makes no picture or no icon"},
+        {"loading.txt", "picture p Nope \"x\" 1,2,3 4,5,6\n", "line 1: fonts.txt makes no font Nope"},
+        {"loading.txt",
+         "picture p Title \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" 1,2,3 4,5,6\n",
+         "wider than the picture"},
+        {"loading.txt", "picture p Title \"x\" 1,2,300 4,5,6\n", "a colour is r,g,b"},
+        {"loading.txt", "icon i 100 1 1 32 1\n", "1 to 99 frames"},
+        {"loading.txt", "icon i 8 1 1 4 1\n", "8 to 256 pixels"},
+        {"loading.txt", "icon i 8 1 1 32 0\n", "the seconds above 0"},
+        {"loading.txt", "icon i 8 nan 1 32 1\n", "icon i"},
+        {"loading.txt", "spinner i\n", "a line is a picture or an icon"},
         {"definitions/Extra.txt", "[A]\nB = 1\n", "definitions/Extra.txt: not a page list"},
     };
     for (const Case& c : cases) {
