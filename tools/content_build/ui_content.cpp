@@ -2,6 +2,8 @@
 
 #include "engine/core/data/localization_writer.h"
 #include "engine/core/data/param_file.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/render/material_keys.h"
 #include "engine/render/texture_file.h"
 #include "engine/ui/cel_file.h"
 #include "engine/ui/flash/swf_font.h"
@@ -224,6 +226,56 @@ bool addMovies(const fs::path& folder, ContentArchive& out, std::string* error) 
     return true;
 }
 
+// One pass through the icon path: no vertex program, the default pixel stage, blended.
+pc::MaterialFileDesc interfaceMaterial(const std::string& texture) {
+    pc::MaterialPassDesc pass;
+    pass.vertexShaderName = "icon.xvu";
+    pass.pixelShaderName = "default.xpu";
+    pass.textureMaps = {{texture, 0, 0}};
+    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter})
+        pass.samplers[0][std::size_t(k)] = 2;
+    const auto set = [&pass](const char* key, std::uint32_t v) {
+        pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
+    };
+    set("CULLMODE", 1); // D3DCULL_NONE
+    set("FOGENABLE", 0);
+    set("ZWRITEENABLE", 0);
+    set("ALPHABLENDENABLE", 1);
+    set("SRCBLEND", 5);  // D3DBLEND_SRCALPHA
+    set("DESTBLEND", 6); // D3DBLEND_INVSRCALPHA
+    pc::MaterialFileDesc file;
+    file.passes = {pass};
+    return file;
+}
+
+bool addMaterials(const fs::path& file, ContentArchive& out, std::string* error) {
+    std::string text;
+    if (!readSourceFile(file, text, error)) return false;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string kind, name, texture, extra;
+        if (!(words >> kind) || kind[0] == '#') continue;
+        const std::string where = "materials.txt line " + std::to_string(number);
+        if (kind == "material" && (words >> name >> texture) && !(words >> extra)) {
+            out.loose.push_back(textFile(name + ".dxm", pc::writeMaterialFile(interfaceMaterial(texture)),
+                                         {"dxm", "param_file"}));
+        } else if (kind == "white" && (words >> name) && !(words >> extra)) {
+            engine::TextureFileImage white;
+            white.formatCode = engine::CodeArgb8888;
+            white.width = white.height = 4;
+            white.levels.push_back({4, 4, std::vector<std::uint8_t>(64, 0xFF)});
+            out.loose.push_back({name + ".dxt", engine::writeTextureImage(white), {"dxt"}});
+        } else {
+            return failIn(where, "a line is \"material <name> <texture>\" or \"white <name>\"", error);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 fs::path findHostFont(const std::string& fileName) {
@@ -257,6 +309,7 @@ bool buildFrontEnd(const fs::path& ui, ContentArchive& out, std::string* error) 
     std::map<std::string, tools::BitmapFont> fonts;
     return addDefinitions(ui / "definitions", out, error) && addTextTables(ui / "text", out, error) &&
            addFonts(ui / "fonts.txt", out, fonts, error) && addMovies(ui / "movies", out, error) &&
+           addMaterials(ui / "materials.txt", out, error) &&
            addLoadingScreens(ui / "loading.txt", fonts, out, error);
 }
 
