@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* InterfaceBundle = "UI\\FrontEnd.res";
 constexpr const char* GroupBundle = "UI\\Group_Main.res";
 constexpr const char* FlashFontFile = "Font\\Menu.fff";
+constexpr const char* MaterialScript = "MST\\UI_FrontEnd.mst";
 
 bool failIn(const std::string& file, const std::string& reason, std::string* error) {
     if (error) *error = "ui/" + file + ": " + reason;
@@ -51,8 +52,7 @@ ContentBundle& bundleOf(ContentArchive& out, const std::string& name) {
     return out.bundles.back();
 }
 
-// Page lists, groups, style sheets and layouts go with the interface; layers with the group
-// that makes them.
+// Every definition goes with the interface; the layers with the group that makes them too.
 bool addDefinitions(const fs::path& folder, ContentArchive& out, std::string* error) {
     const std::vector<fs::path> files = filesOf(folder);
     if (files.empty()) return failIn("definitions", "there are no definition files", error);
@@ -72,8 +72,11 @@ bool addDefinitions(const fs::path& folder, ContentArchive& out, std::string* er
             return failIn("definitions/" + name, "not a page list, group, layer, layout or style sheet",
                           error);
         pageList = pageList || name == "FrontEnd.pag";
-        bundleOf(out, extension == ".lyr" ? GroupBundle : InterfaceBundle)
-            .files.push_back(textFile("UI\\" + name, text, formats));
+        // A layer file is read twice: for its layout when the interface loads, and for its
+        // components when its group does.
+        bundleOf(out, InterfaceBundle).files.push_back(textFile("UI\\" + name, text, formats));
+        if (extension == ".lyr")
+            bundleOf(out, GroupBundle).files.push_back(textFile("UI\\" + name, text, formats));
     }
     if (!pageList) return failIn("definitions", "there is no FrontEnd.pag", error);
     return true;
@@ -254,6 +257,8 @@ bool addMaterials(const fs::path& file, ContentArchive& out, std::string* error)
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    // The material script the front end registers its materials from, in file order.
+    std::string script = "; the front end's materials\n";
     while (std::getline(lines, line)) {
         ++number;
         std::istringstream words(line);
@@ -263,6 +268,7 @@ bool addMaterials(const fs::path& file, ContentArchive& out, std::string* error)
         if (kind == "material" && (words >> name >> texture) && !(words >> extra)) {
             out.loose.push_back(textFile(name + ".dxm", pc::writeMaterialFile(interfaceMaterial(texture)),
                                          {"dxm", "param_file"}));
+            script += name + "\n";
         } else if (kind == "white" && (words >> name) && !(words >> extra)) {
             engine::TextureFileImage white;
             white.formatCode = engine::CodeArgb8888;
@@ -273,6 +279,10 @@ bool addMaterials(const fs::path& file, ContentArchive& out, std::string* error)
             return failIn(where, "a line is \"material <name> <texture>\" or \"white <name>\"", error);
         }
     }
+    // Read once at start-up without a bundle, and from its bundle when the front end loads.
+    out.loose.push_back(textFile(MaterialScript, script, {"string_table"}));
+    bundleOf(out, "UI\\UI_FrontEnd_mst.res")
+        .files.push_back(textFile(MaterialScript, script, {"string_table"}));
     return true;
 }
 
