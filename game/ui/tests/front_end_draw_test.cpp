@@ -43,7 +43,9 @@ protected:
         ASSERT_EQ(ui.init(1), 1);
         ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
         ASSERT_EQ(ui.loadUI("FrontEnd"), 1);
-        ASSERT_EQ(ui.loadGroup("Main"), 1);
+        // The groups in the game's order: the fonts, the pages' own, the network's.
+        for (const char* group : {"Fonts", "Main", "Network"})
+            ASSERT_EQ(ui.loadGroup(group), 1) << group;
         ui.pushPage(QvPageSplash::PageName, 0);
         ui.tick(0);
         loadAndRegister();

@@ -57,7 +57,9 @@ protected:
         ASSERT_EQ(ui.init(1), 1);
         ASSERT_EQ(ui.loadTextTables("Loc\\frontend.lst", 0), 4);
         ASSERT_EQ(ui.loadUI("FrontEnd"), 1);
-        ASSERT_EQ(ui.loadGroup("Main"), 1);
+        // The groups in the game's order: the fonts, the pages' own, the network's.
+        for (const char* group : {"Fonts", "Main", "Network"})
+            ASSERT_EQ(ui.loadGroup(group), 1) << group;
     }
 
     engine::UIFlashComponent* movie(const char* layer, const char* name) {
@@ -133,6 +135,9 @@ TEST_F(FrontEndContent, TheInterfaceLoadsWholeAndItsPagesShowTheirLayers) {
         ASSERT_EQ(p->layerCount(), 1) << page;
         ASSERT_NE(p->getLayer(0), nullptr) << page;
     }
+    // The music's page, pushed under the menu when the front end opens there, shows nothing.
+    ASSERT_NE(ui.findPage("Persistent Jukebox"), nullptr);
+    EXPECT_EQ(ui.findPage("Persistent Jukebox")->layerCount(), 0);
     // Every text has its font and its table's text once its page is up.
     for (const char* page : {"ZUV Splash", "Main Menu", "Loading"})
         ui.pushPage(page, 0);
