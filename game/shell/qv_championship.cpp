@@ -930,6 +930,44 @@ void formatRaceTime(char* out, std::size_t size, float seconds, bool hundredths)
         std::snprintf(out, size, "%s%02ld:%02ld", negative ? "-" : "", minutes, secs);
 }
 
+void QvChampionship::triggerText(const QvChampionshipTrigger& trigger, char* out, std::size_t size,
+                                 const TextLookup& lookup, const DynamicText& dynamic) const {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    const char* id = nullptr;
+    char number[32] = {};
+    switch (trigger.kind) {
+    case QvChampionshipTrigger::WeekNumber:
+        id = "STR_TRIGGERED_WEEK_NUM";
+        std::snprintf(number, sizeof number, "%d", week);
+        break;
+    case QvChampionshipTrigger::NatPoints:
+    case QvChampionshipTrigger::SXPoints:
+        id = "STR_TRIGGERED_POINTS";
+        std::snprintf(number, sizeof number, "%d", playerPoints());
+        break;
+    case QvChampionshipTrigger::ConsecutiveWins:
+        id = "STR_TRIGGERED_FIRST_PLACE";
+        std::snprintf(number, sizeof number, "%d", consecutiveWins());
+        break;
+    case QvChampionshipTrigger::StuntScore: {
+        id = "STR_TRIGGERED_STUNTS";
+        // A score that is no number, or past what a text shows, is shown held.
+        const float score = std::isfinite(stuntScore) ? std::clamp(stuntScore, -1.0e9f, 1.0e9f) : 0.0f;
+        std::snprintf(number, sizeof number, "%.0f", static_cast<double>(score));
+        break;
+    }
+    case QvChampionshipTrigger::HoleShots:
+        id = "STR_TRIGGERED_HOLESHOT";
+        std::snprintf(number, sizeof number, "%d", trigger.threshold);
+        break;
+    default:
+        return;
+    }
+    if (dynamic) dynamic("STR_DYN_CHALLENGED_NUMBER", number);
+    std::snprintf(out, size, "%s", lookup ? lookup(id).c_str() : id);
+}
+
 void formatRoundTime(char* out, std::size_t size, float value, const TextLookup& lookup) {
     if (!out || size == 0) return;
     auto text = [&lookup](const char* id) { return lookup ? lookup(id) : std::string(id); };

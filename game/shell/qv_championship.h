@@ -140,6 +140,14 @@ public:
     // The library's challenges decide which pending trigger is offered; 0 when none is.
     int checkTriggers(QvAssetLibrary* library);
     QvChampionshipTrigger* pendingTrigger() const { return pendingTrigger_; }
+    // Writes a dynamic entry of the "INGAME" text table.
+    using DynamicText = std::function<void(const char* id, const std::string& text)>;
+    // The text that tells the player what reached the trigger: the value reached (the week,
+    // the points, the wins in a row, the round's stunt score; a holeshot trigger's threshold)
+    // goes into "STR_DYN_CHALLENGED_NUMBER", then the kind's text ("STR_TRIGGERED_...") is
+    // copied through the lookup, cut to size. Empty for a trigger of no kind.
+    void triggerText(const QvChampionshipTrigger& trigger, char* out, std::size_t size,
+                     const TextLookup& lookup = {}, const DynamicText& dynamic = {}) const;
 
     int playerPoints() const;
     int consecutiveWins() const;

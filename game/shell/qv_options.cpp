@@ -1,6 +1,7 @@
 #include "game/shell/qv_options.h"
 
 #include "game/shell/qv_championship.h"
+#include "game/shell/qv_save_engine.h"
 
 #include "engine/audio/music.h"
 #include "engine/core/data/bit_stream.h"
@@ -129,6 +130,10 @@ const char* resolutionText(int width) {
     for (int i = 0; i < 6; ++i)
         if (Widths[i] == width) return ResolutionTexts[i];
     return "";
+}
+
+std::uint32_t availableSpace(TRCEngine* saves) {
+    return saves ? saves->availableKB() : 0;
 }
 
 int addFinalPlaylist(engine::Music& music) {

@@ -63,6 +63,9 @@ inline constexpr std::int32_t profileSaveSize() {
 inline constexpr std::int32_t ghostSaveSize() {
     return 306418;
 }
+class TRCEngine;
+// The KB free on the save device; 0 without a save engine or when it does not know.
+std::uint32_t availableSpace(TRCEngine* saves);
 
 class QvDisplayRegistry;
 struct QvSeasons;

@@ -186,6 +186,56 @@ TEST(Championship, SeasonTracksAndTheCarVehicleAreChecked) {
     EXPECT_EQ(seasons.nationalAtv.trackOfRound(3, list), -1) << "a track the list lacks";
 }
 
+TEST(Championship, TriggerTextsShowWhatWasReached) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.nationalMx;
+    c.startSeason();
+    c.startRound();
+    for (int w = 1; w <= 3; ++w)
+        raceRound(c, 0);
+    c.stuntScore = 1234.6f;
+    struct Case {
+        std::int32_t kind;
+        std::int32_t threshold;
+        const char* text;
+        std::string number;
+    };
+    ASSERT_EQ(c.playerPoints(), 40) << "the third round enters once the week moves on";
+    const std::string wins = std::to_string(c.consecutiveWins());
+    const Case cases[] = {{QvChampionshipTrigger::WeekNumber, 9, "STR_TRIGGERED_WEEK_NUM", "4"},
+                          {QvChampionshipTrigger::NatPoints, 60, "STR_TRIGGERED_POINTS", "40"},
+                          {QvChampionshipTrigger::SXPoints, 60, "STR_TRIGGERED_POINTS", "40"},
+                          {QvChampionshipTrigger::ConsecutiveWins, 3, "STR_TRIGGERED_FIRST_PLACE", wins},
+                          {QvChampionshipTrigger::StuntScore, 100, "STR_TRIGGERED_STUNTS", "1235"},
+                          {QvChampionshipTrigger::HoleShots, 2, "STR_TRIGGERED_HOLESHOT", "2"},
+                          {QvChampionshipTrigger::None, 2, "", ""}};
+    for (const Case& k : cases) {
+        QvChampionshipTrigger t;
+        t.kind = k.kind;
+        t.threshold = k.threshold;
+        std::string written;
+        char out[64];
+        c.triggerText(
+            t, out, sizeof out, [](const char* id) { return std::string("<") + id + ">"; },
+            [&written](const char* id, const std::string& text) {
+                EXPECT_STREQ(id, "STR_DYN_CHALLENGED_NUMBER");
+                written = text;
+            });
+        EXPECT_EQ(std::string(out), *k.text ? std::string("<") + k.text + ">" : "") << k.kind;
+        EXPECT_EQ(written, k.number) << k.kind;
+    }
+    // Cut to the room given, and a score that is no number shows as 0.
+    QvChampionshipTrigger stunts;
+    stunts.kind = QvChampionshipTrigger::StuntScore;
+    c.stuntScore = std::numeric_limits<float>::infinity();
+    char small[6];
+    std::string written;
+    c.triggerText(stunts, small, sizeof small, {},
+                  [&written](const char*, const std::string& text) { written = text; });
+    EXPECT_STREQ(small, "STR_T");
+    EXPECT_EQ(written, "0");
+}
+
 TEST(Championship, SupercrossSeasonsQualifyTwoPerHeatAndTheQualifierFillsTheMain) {
     for (int playerPlace : {0, 3, 5}) {
         QvSeasons seasons;

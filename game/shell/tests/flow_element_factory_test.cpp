@@ -1,4 +1,5 @@
 #include "game/shell/qv_flow_element_factory.h"
+#include "game/shell/qv_options.h"
 #include "save_fixture.h"
 
 #include <functional>
@@ -96,6 +97,8 @@ TEST_F(FactoryTest, ResultCodesSetTheirChartResult) {
 TEST_F(FactoryTest, SpaceAndDelayTakeTheirNumber) {
     const std::uint32_t available = saves.availableKB();
     ASSERT_GT(available, 500u);
+    EXPECT_EQ(availableSpace(&saves), available) << "the options ask the same device";
+    EXPECT_EQ(availableSpace(nullptr), 0u);
     Stop ok, failed;
     struct Case {
         std::int64_t kb;
