@@ -74,8 +74,9 @@ void QvPagePopupTRC::show(std::int32_t kind, const TRCTextBinding* title, const 
     };
     title_ = shown(title);
     message_ = shown(message);
-    if (engine::UITextComponent* text = component(TitleComponent)) text->setText(title_.c_str());
-    if (engine::UITextComponent* text = component(MessageComponent)) text->setText(message_.c_str());
+    // Raw: a component bound to a table entry must not have the prompt written into it.
+    if (engine::UITextComponent* text = component(TitleComponent)) text->setTextRaw(title_.c_str());
+    if (engine::UITextComponent* text = component(MessageComponent)) text->setTextRaw(message_.c_str());
     if (!manager_.isPageOnStack(this, 0)) manager_.pushPage(name(), 0);
 }
 

@@ -7,7 +7,10 @@
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/flow_chart_engine.h"
+#include "engine/ui/cel_file.h"
 #include "engine/ui/ui_file_writer.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/ui/qv_ui_manager.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +225,105 @@ TEST_F(PromptTexts, ThePopupShowsTheMessageWithTheEnginesFields) {
     saves.formatPromptFields();
     prompt.setMessage("TRC", "STR_NEED_SPACE");
     EXPECT_EQ(prompt.message()->row, -1);
+}
+
+// The popup page of an interface whose layer has the two text components, over the table
+// "TRC": the texts go into the components, and the table's entries stay as they were.
+TEST(PopupOnItsLayer, ThePromptsTextsGoIntoThePagesComponents) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("kestrun-popup-layer-" + std::to_string(reinterpret_cast<std::uintptr_t>(&folder)));
+    std::filesystem::create_directories(folder);
+    {
+        engine::PakWriter pak;
+        engine::LocalizationSetSource set;
+        std::string error;
+        ASSERT_TRUE(engine::parseLocalizationSource(TrcSource, set, &error)) << error;
+        std::vector<engine::LocalizationFile> out;
+        ASSERT_TRUE(engine::writeLocalizationSet(set, out, &error)) << error;
+        for (engine::LocalizationFile& file : out)
+            ASSERT_TRUE(pak.add("data\\" + file.path, std::move(file.bytes)));
+        std::string list;
+        ASSERT_TRUE(engine::writeTextTableList({"TRC"}, list));
+        ASSERT_TRUE(pak.add("data\\Loc\\trc.lst", {list.begin(), list.end()}));
+        engine::CelFile font;
+        engine::CelGlyph glyph;
+        glyph.advance = 6;
+        glyph.height = 12;
+        font.glyphs.push_back(glyph);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(engine::writeCelFile(font, bytes));
+        ASSERT_TRUE(pak.add("data\\Font\\Body.cel", bytes));
+        auto ui = [&pak](const char* name, const std::vector<engine::UIFileSection>& sections) {
+            std::string text;
+            ASSERT_TRUE(engine::writeUIFile(sections, text));
+            ASSERT_TRUE(pak.add(std::string("data\\UI\\") + name, {text.begin(), text.end()}));
+        };
+        ui("Popup.pag", {{"General", {{"StyleSheet", "Looks"}}},
+                         {"Layers", {{"layer", "Prompt, Prompt"}}},
+                         {"Fonts", {{"font", "Body"}}},
+                         {"PopupTRC", {{"layer", "Prompt, Prompt"}}}});
+        ui("Popup.lod", {{"All", {{"layer", "Prompt"}, {"font", "Body"}}}});
+        ui("Looks.sty", {{"Trc", {{"Type", "GameText"}, {"GameText", "TRC"}}}});
+        ui("Prompt.lyr",
+           {{"Root", {{"Type", "UIContainer"}, {"component", "Title"}, {"component", "Message"}}},
+            {"Title", {{"Type", "UITextComponent"}, {"Font", "Body"}, {"MaxTextLength", "64"}}},
+            // Bound to an entry of the table: the prompt must not be written into it.
+            {"Message",
+             {{"Type", "UITextComponent"},
+              {"Font", "Body"},
+              {"GameText", "Trc"},
+              {"TextID", "STR_TITLE_SAVE"},
+              {"MaxTextLength", "64"}}}});
+        ASSERT_TRUE(pak.write((folder / "popup.pak").string()));
+    }
+    {
+        engine::PakFileSystem paks;
+        paks.addArchive((folder / "popup.pak").string());
+        engine::DataAccess data;
+        engine::FlowChartEngine* flow = engine::createFlowChartEngine();
+        {
+            QvUIManager ui;
+            ASSERT_EQ(ui.init(1), 1);
+            ASSERT_EQ(ui.loadTextTables("Loc\\trc.lst", 0), 1);
+            ASSERT_EQ(ui.loadUI("Popup"), 1);
+            ui.loadResourceGroup("All", 0, 0, 0);
+            QvUISavePages pages(ui);
+            auto* popup = dynamic_cast<QvPagePopupTRC*>(pages.popup());
+            ASSERT_NE(popup, nullptr);
+            engine::UILayer* layer = ui.findLayer("Prompt");
+            ASSERT_NE(layer, nullptr);
+            auto* title = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Title"));
+            auto* message = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Message"));
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(message, nullptr);
+
+            XboxTRCEngine saves;
+            QvSavePromptTexts texts(ui);
+            texts.bind(saves);
+            popup->setTexts(&texts);
+            saves.neededKB = 32;
+            TRCElementPrompt prompt(&saves, 2, 1);
+            prompt.page = popup;
+            prompt.setTitle("TRC", "STR_TITLE_SAVE");
+            prompt.setMessage("TRC", "STR_NEED_SPACE");
+            flow->setCurrent(&prompt);
+            flow->tick(0.0f);
+            char shown[128] = {};
+            title->getText(shown);
+            EXPECT_STREQ(shown, "Save");
+            message->getText(shown);
+            // The free blocks are not known yet: that field keeps the table's own text.
+            EXPECT_STREQ(shown, "Kestrun Farrowind needs 2 blocks, 0      free.");
+            EXPECT_STREQ(ui.findTextTable("TRC")->getText("STR_TITLE_SAVE"), "Save")
+                << "the entry is untouched";
+            ui.tick(0.0f);
+            EXPECT_EQ(ui.getTopPage(0), popup);
+        }
+        flow->release();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace
