@@ -167,7 +167,8 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     // Into the race: the countdown over, the field moving.
     for (int step = 0; step < 30 * 8; ++step)
         root->tick(Step);
-    double slowest = 0, cpu = 0;
+    double slowest = 0, cpu = 0, firstMs = 0, firstBuilt = 0;
+    bool first = true;
     platform::DeviceCounts sent;
     for (auto _ : state) {
         const platform::DeviceCounts before = device->counts();
@@ -181,6 +182,13 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         const platform::DeviceCounts frame = device->counts() - before;
+        if (first) {
+            // The race's first frame: the programs the load left to build, and its time.
+            first = false;
+            firstBuilt = double(frame.programsBuilt);
+            firstMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
         sent.draws += frame.draws;
         sent.primitives += frame.primitives;
         sent.clears += frame.clears;
@@ -216,6 +224,8 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     state.counters["buffer_upload_KiB"] = perFrame(sent.bufferUploadBytes / 1024);
     state.counters["flushes"] = perFrame(sent.flushes);
     state.counters["slowest_frame_ms"] = slowest;
+    state.counters["first_frame_ms"] = firstMs;
+    state.counters["first_frame_programs_built"] = firstBuilt;
     // The processor time of every thread, the driver's too: what a frame costs on a machine
     // shared with other work, whose wall time swings with the load.
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
