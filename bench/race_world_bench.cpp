@@ -167,8 +167,10 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     // Into the race: the countdown over, the field moving.
     for (int step = 0; step < 30 * 8; ++step)
         root->tick(Step);
-    double slowest = 0, cpu = 0, firstMs = 0, firstBuilt = 0;
-    bool first = true;
+    double slowest = 0, cpu = 0;
+    // The race's first frame comes in the benchmark's first run, which only sizes the next.
+    static double firstMs = 0, firstBuilt = 0;
+    static bool first = true;
     platform::DeviceCounts sent;
     for (auto _ : state) {
         const platform::DeviceCounts before = device->counts();
