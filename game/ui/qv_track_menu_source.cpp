@@ -3,6 +3,9 @@
 #include "game/shell/activity_types.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_track_list.h"
+#include "game/shell/race_setup.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -54,6 +57,10 @@ std::string QvTrackMenuSource::activityName(int t, int a) const {
     return info->name;
 }
 
+const QvMenuVehicle* QvTrackMenuSource::vehicle(int v) const {
+    return v >= 0 && v < vehicleCount() ? &vehicles_[std::size_t(v)] : nullptr;
+}
+
 std::string QvTrackMenuSource::vehicleName(int v) const {
     return v >= 0 && v < vehicleCount() ? vehicles_[std::size_t(v)].name : "-";
 }
@@ -70,6 +77,18 @@ int QvTrackMenuSource::maxOpponents(const QvMenuChoice& choice) const {
 void QvTrackMenuSource::startRace(const QvMenuChoice& choice) {
     last_ = fitMenuChoice(*this, choice);
     if (onStart) onStart(last_);
+}
+
+bool applyMenuChoice(const QvTrackMenuSource& source, const QvMenuChoice& choice, RaceSetup& race) {
+    const QvTrackInfo* track = source.track(choice.track);
+    const QvActivityInfo* activity = source.activity(choice.track, choice.activity);
+    const QvMenuVehicle* vehicle = source.vehicle(choice.vehicle);
+    if (!track || !activity || !vehicle) return false;
+    race.track = track->name;
+    race.activity = activity->name;
+    race.vehicle = vehicle->key.empty() ? vehicle->name : vehicle->key;
+    race.opponents = std::clamp(choice.opponents, 0, source.maxOpponents(choice));
+    return true;
 }
 
 void QvTrackMenuSource::quitGame() {

@@ -13,11 +13,14 @@
 namespace game {
 
 class QvTrackList;
+struct RaceSetup;
 struct QvActivityInfo;
 struct QvTrackInfo;
 
 struct QvMenuVehicle {
     std::string name;
+    // The race setup's name of it ("buggy"); the shown name when empty.
+    std::string key;
     // Aircraft take the track alone.
     bool alone = false;
 };
@@ -46,6 +49,7 @@ public:
 
     const QvTrackInfo* track(int track) const;
     const QvActivityInfo* activity(int track, int activity) const;
+    const QvMenuVehicle* vehicle(int vehicle) const;
 
     std::function<void(const QvMenuChoice&)> onStart;
     std::function<void()> onQuit;
@@ -56,5 +60,10 @@ private:
     std::vector<QvMenuVehicle> vehicles_;
     QvMenuChoice last_;
 };
+
+// The race the choice asks for, written into the race setup the game starts: the track and
+// the activity by their list names, the vehicle by its key, the opponents; false, with the
+// setup left as it was, for a choice the lists do not hold.
+bool applyMenuChoice(const QvTrackMenuSource& source, const QvMenuChoice& choice, RaceSetup& race);
 
 } // namespace game

@@ -7,10 +7,12 @@
 #include "game/shell/qv_assets.h"
 #include "game/shell/qv_options.h"
 #include "game/shell/qv_track_list.h"
+#include "game/shell/race_setup.h"
 #include "game/ui/qv_track_menu_source.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -35,7 +37,7 @@ protected:
 };
 
 TEST_F(TrackMenu, EachBuiltInTrackOffersItsActivitiesAndTheAircraftRaceAlone) {
-    QvTrackMenuSource source(tracks, nullptr, {{"Buggy", false}, {"Biplane", true}});
+    QvTrackMenuSource source(tracks, nullptr, {{"Buggy", "", false}, {"Biplane", "", true}});
     ASSERT_EQ(source.trackCount(), 2);
     for (int t = 0; t < source.trackCount(); ++t) {
         SCOPED_TRACE(source.trackName(t));
@@ -63,7 +65,7 @@ TEST_F(TrackMenu, EachBuiltInTrackOffersItsActivitiesAndTheAircraftRaceAlone) {
 }
 
 TEST_F(TrackMenu, StartRemembersTheChoiceWithinTheListsAndHandsItOn) {
-    QvTrackMenuSource source(tracks, &tracks, {{"Buggy", false}});
+    QvTrackMenuSource source(tracks, &tracks, {{"Buggy", "", false}});
     EXPECT_EQ(source.trackCount(), 2) << "the stock list is not counted twice";
     std::vector<QvMenuChoice> started;
     int quits = 0;
@@ -76,6 +78,26 @@ TEST_F(TrackMenu, StartRemembersTheChoiceWithinTheListsAndHandsItOn) {
     EXPECT_EQ(source.lastChoice(), started[0]);
     source.quitGame();
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(TrackMenu, TheChoiceBecomesTheRaceSetupTheGameStarts) {
+    QvTrackMenuSource source(tracks, nullptr, {{"Buggy", "buggy", false}, {"Biplane", "biplane", true}});
+    for (int t = 0; t < source.trackCount(); ++t)
+        for (int a = 0; a < source.activityCount(t); ++a)
+            for (int v = 0; v < source.vehicleCount(); ++v) {
+                RaceSetup race;
+                ASSERT_TRUE(applyMenuChoice(source, {t, a, v, 4}, race));
+                EXPECT_EQ(race.track, source.track(t)->name);
+                EXPECT_EQ(race.activity, source.activity(t, a)->name);
+                EXPECT_EQ(race.vehicle, v ? "biplane" : "buggy");
+                EXPECT_EQ(race.opponents, std::min(4, source.maxOpponents({t, a, v, 0})));
+            }
+    RaceSetup race;
+    race.track = "Kept";
+    for (const QvMenuChoice bad :
+         {QvMenuChoice{2, 0, 0, 0}, QvMenuChoice{0, 50, 0, 0}, QvMenuChoice{0, 0, -1, 0}})
+        EXPECT_FALSE(applyMenuChoice(source, bad, race));
+    EXPECT_EQ(race.track, "Kept");
 }
 
 } // namespace
