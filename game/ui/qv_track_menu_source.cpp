@@ -1,0 +1,98 @@
+#include "game/ui/qv_track_menu_source.h"
+
+#include "game/shell/activity_types.h"
+#include "game/shell/qv_activity_info.h"
+#include "game/shell/qv_track_list.h"
+#include "game/shell/race_setup.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+// A name the lists leave unset reads as one of these.
+bool unset(const std::string& name) {
+    return name.empty() || name == "*NONE*" || name == "*N0NE*";
+}
+
+} // namespace
+
+QvTrackMenuSource::QvTrackMenuSource(const QvTrackList& stock, const QvTrackList* userTracks,
+                                     std::vector<QvMenuVehicle> vehicles)
+    : stock_(stock), user_(userTracks), vehicles_(std::move(vehicles)) {}
+
+int QvTrackMenuSource::trackCount() const {
+    return stock_.trackCount() + (user_ && user_ != &stock_ ? user_->trackCount() : 0);
+}
+
+const QvTrackInfo* QvTrackMenuSource::track(int track) const {
+    if (track < 0) return nullptr;
+    if (track < stock_.trackCount()) return stock_.getTrack(track);
+    if (!user_ || user_ == &stock_) return nullptr;
+    return user_->getTrack(track - stock_.trackCount());
+}
+
+const QvActivityInfo* QvTrackMenuSource::activity(int t, int a) const {
+    const QvTrackInfo* info = track(t);
+    return info && a >= 0 && a < info->getActivityCount() ? &info->activities[std::size_t(a)] : nullptr;
+}
+
+std::string QvTrackMenuSource::trackName(int t) const {
+    const QvTrackInfo* info = track(t);
+    if (!info) return "-";
+    return unset(info->displayName) ? info->name : info->displayName;
+}
+
+int QvTrackMenuSource::activityCount(int t) const {
+    const QvTrackInfo* info = track(t);
+    return info ? info->getActivityCount() : 0;
+}
+
+std::string QvTrackMenuSource::activityName(int t, int a) const {
+    const QvActivityInfo* info = activity(t, a);
+    if (!info) return "-";
+    if (!unset(info->menuName)) return info->menuName;
+    if (!unset(info->displayMenu)) return info->displayMenu;
+    return info->name;
+}
+
+const QvMenuVehicle* QvTrackMenuSource::vehicle(int v) const {
+    return v >= 0 && v < vehicleCount() ? &vehicles_[std::size_t(v)] : nullptr;
+}
+
+std::string QvTrackMenuSource::vehicleName(int v) const {
+    return v >= 0 && v < vehicleCount() ? vehicles_[std::size_t(v)].name : "-";
+}
+
+int QvTrackMenuSource::maxOpponents(const QvMenuChoice& choice) const {
+    const QvActivityInfo* info = activity(choice.track, choice.activity);
+    if (!info || info->type == ActivityFreeRide) return 0;
+    if (choice.vehicle >= 0 && choice.vehicle < vehicleCount() &&
+        vehicles_[std::size_t(choice.vehicle)].alone)
+        return 0;
+    return MaxOpponents;
+}
+
+void QvTrackMenuSource::startRace(const QvMenuChoice& choice) {
+    last_ = fitMenuChoice(*this, choice);
+    if (onStart) onStart(last_);
+}
+
+bool applyMenuChoice(const QvTrackMenuSource& source, const QvMenuChoice& choice, RaceSetup& race) {
+    const QvTrackInfo* track = source.track(choice.track);
+    const QvActivityInfo* activity = source.activity(choice.track, choice.activity);
+    const QvMenuVehicle* vehicle = source.vehicle(choice.vehicle);
+    if (!track || !activity || !vehicle) return false;
+    race.track = track->name;
+    race.activity = activity->name;
+    race.vehicle = vehicle->key.empty() ? vehicle->name : vehicle->key;
+    race.opponents = std::clamp(choice.opponents, 0, source.maxOpponents(choice));
+    return true;
+}
+
+void QvTrackMenuSource::quitGame() {
+    if (onQuit) onQuit();
+}
+
+} // namespace game

@@ -1,0 +1,104 @@
+// The main menu's offer from the game's own lists: the built-in tracks of the data folder with
+// the activities of their activity lists, and the vehicles, aircraft alone.
+#include "engine/core/data/data_access.h"
+#include "engine/core/tests/data_test_support.h"
+#include "game/shell/activity_types.h"
+#include "game/shell/qv_activity_info.h"
+#include "game/shell/qv_assets.h"
+#include "game/shell/qv_options.h"
+#include "game/shell/qv_track_list.h"
+#include "game/shell/race_setup.h"
+#include "game/ui/qv_track_menu_source.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace game {
+namespace {
+
+class TrackMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
+                << "build the content first: " << archive;
+        engine::DataAccess& data = *engine::DataAccess::current();
+        ASSERT_NE(data.mount("TrackList.res"), 0);
+        ASSERT_TRUE(tracks.loadTracks());
+        data.unmount("TrackList.res", true);
+    }
+
+    engine::test::FileSystemFixture files;
+    QvSettings settings;
+    QvAssetLibrary library{&settings};
+    QvTrackList tracks{true, &library};
+};
+
+TEST_F(TrackMenu, EachBuiltInTrackOffersItsActivitiesAndTheAircraftRaceAlone) {
+    QvTrackMenuSource source(tracks, nullptr, {{"Buggy", "", false}, {"Biplane", "", true}});
+    ASSERT_EQ(source.trackCount(), 2);
+    for (int t = 0; t < source.trackCount(); ++t) {
+        SCOPED_TRACE(source.trackName(t));
+        EXPECT_NE(source.trackName(t), "-");
+        ASSERT_GT(source.activityCount(t), 0);
+        bool freeRide = false, race = false;
+        for (int a = 0; a < source.activityCount(t); ++a) {
+            const QvActivityInfo* info = source.activity(t, a);
+            ASSERT_NE(info, nullptr);
+            EXPECT_NE(source.activityName(t, a), "-");
+            const bool alone = info->type == ActivityFreeRide;
+            freeRide = freeRide || alone;
+            race = race || !alone;
+            EXPECT_EQ(source.maxOpponents({t, a, 0, 0}), alone ? 0 : QvTrackMenuSource::MaxOpponents);
+            EXPECT_EQ(source.maxOpponents({t, a, 1, 0}), 0) << "the biplane flies alone";
+        }
+        EXPECT_TRUE(freeRide);
+        EXPECT_TRUE(race);
+    }
+    EXPECT_EQ(source.trackName(2), "-");
+    EXPECT_EQ(source.activityCount(-1), 0);
+    EXPECT_EQ(source.activityName(0, 99), "-");
+    EXPECT_EQ(source.vehicleName(7), "-");
+    EXPECT_EQ(source.maxOpponents({5, 0, 0, 0}), 0);
+}
+
+TEST_F(TrackMenu, StartRemembersTheChoiceWithinTheListsAndHandsItOn) {
+    QvTrackMenuSource source(tracks, &tracks, {{"Buggy", "", false}});
+    EXPECT_EQ(source.trackCount(), 2) << "the stock list is not counted twice";
+    std::vector<QvMenuChoice> started;
+    int quits = 0;
+    source.onStart = [&](const QvMenuChoice& c) { started.push_back(c); };
+    source.onQuit = [&] { ++quits; };
+    source.startRace({3, 0, 4, 3}); // beyond the lists: brought within them
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].track, 1);
+    EXPECT_EQ(started[0].vehicle, 0);
+    EXPECT_EQ(source.lastChoice(), started[0]);
+    source.quitGame();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(TrackMenu, TheChoiceBecomesTheRaceSetupTheGameStarts) {
+    QvTrackMenuSource source(tracks, nullptr, {{"Buggy", "buggy", false}, {"Biplane", "biplane", true}});
+    for (int t = 0; t < source.trackCount(); ++t)
+        for (int a = 0; a < source.activityCount(t); ++a)
+            for (int v = 0; v < source.vehicleCount(); ++v) {
+                RaceSetup race;
+                ASSERT_TRUE(applyMenuChoice(source, {t, a, v, 4}, race));
+                EXPECT_EQ(race.track, source.track(t)->name);
+                EXPECT_EQ(race.activity, source.activity(t, a)->name);
+                EXPECT_EQ(race.vehicle, v ? "biplane" : "buggy");
+                EXPECT_EQ(race.opponents, std::min(4, source.maxOpponents({t, a, v, 0})));
+            }
+    RaceSetup race;
+    race.track = "Kept";
+    for (const QvMenuChoice bad :
+         {QvMenuChoice{2, 0, 0, 0}, QvMenuChoice{0, 50, 0, 0}, QvMenuChoice{0, 0, -1, 0}})
+        EXPECT_FALSE(applyMenuChoice(source, bad, race));
+    EXPECT_EQ(race.track, "Kept");
+}
+
+} // namespace
+} // namespace game
