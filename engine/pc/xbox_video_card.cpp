@@ -78,7 +78,9 @@ int XboxVideoCard::present() {
     if (!restoreLostDevice()) return 0;
     applySwapInterval();
     const bool shown = context_->present();
-    ++presentedFrames_;
+    // Said once, so that whoever watches the log knows the picture is up.
+    if (++presentedFrames_ == 1)
+        platform::trace(platform::TraceLevel::Info, "Video", "first frame presented");
     if (fadeInPending_) {
         fadeInPending_ = false;
         fadeIn(pendingFadeIn_);

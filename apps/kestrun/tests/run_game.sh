@@ -90,6 +90,10 @@ fi
 "$game" 2>"$work/first.log" &
 first=$!
 wait_for "$work/first.log" '\[Entry\] info: running' || fail "the game did not reach its loop"
+# The loop may load for a while before its first picture (more so on a busy machine).
+if [[ $mode == stop || $mode == fullscreen || $mode == second ]]; then
+  wait_for "$work/first.log" 'first frame presented' || fail "no frame presented"
+fi
 
 if [[ $mode == fullscreen ]]; then
   screen=$(xwininfo -root | sed -n 's/.*geometry \([0-9]*x[0-9]*\).*/\1/p')
