@@ -24,6 +24,7 @@ class Localization;
 class ParamFile;
 class ScreenTextFontList;
 class StringTable;
+class UI3DScene;
 class UIComponent;
 class UIContainer;
 class UIInputSource;
@@ -86,10 +87,14 @@ public:
     virtual int pushPage(std::string_view name, int user);
     virtual bool isInputFromUser(int controller) const;
     virtual UILayout* createLayout();
-    virtual void createCamera() {}
-    virtual void createSearchLists() {}
-    virtual int loadScene(std::string_view) { return 0; }
-    virtual void attachSceneObjects() {}
+    // The interface's 3D scene: its search lists, then its camera, made by init.
+    virtual void createCamera();
+    virtual void createSearchLists();
+    virtual int loadScene(std::string_view name);
+    virtual void attachSceneObjects();
+    int setUIScene(std::string_view name, int reloadMaterials, int reloadShaders);
+    void unloadScene();
+    UI3DScene* scene3D() const { return scene3D_.get(); }
 
     // Pages and stacks.
     UIPage* findPage(std::string_view name) const;
@@ -242,6 +247,7 @@ private:
     std::unique_ptr<UILayout> readLayoutFile(const std::string& file, int fromLayoutFile);
     void releaseDefinitions();
 
+    std::unique_ptr<UI3DScene> scene3D_;
     std::unique_ptr<ScreenTextFontList> ownFonts_;
     ScreenTextFontList* fontList_;
     std::unique_ptr<UIStyleSheet> styleSheet_;

@@ -1,0 +1,195 @@
+#include "engine/ui/ui_3d_scene.h"
+
+#include "engine/core/game_object.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/render/light_emitter.h"
+#include "engine/render/light_manager.h"
+#include "engine/render/render_target.h"
+#include "engine/scene/basic_scene.h"
+#include "engine/world/search_list.h"
+#include "engine/world/search_node.h"
+#include "platform/os/trace.h"
+
+#include <string>
+
+namespace engine {
+
+namespace {
+
+// The default light of the menus' models: a sun from above and in front, and a soft fill.
+const Vec3 DefaultSunDirection{-0.35f, -0.75f, 0.55f, 0};
+const Vec3 DefaultSun{0.75f, 0.72f, 0.66f, 0};
+const Vec3 DefaultAmbient{0.38f, 0.40f, 0.45f, 0};
+
+void unlinkAndRelease(GameObject*& object) {
+    if (!object) return;
+    object->detach();
+    object->release();
+    object = nullptr;
+}
+
+} // namespace
+
+UI3DScene::UI3DScene(GameObject& owner) : owner_(owner) {}
+
+UI3DScene::~UI3DScene() {
+    unloadScene();
+    if (camera_) {
+        camera_->removeFromSearch();
+        GameObject* camera = camera_;
+        unlinkAndRelease(camera);
+        camera_ = nullptr;
+    }
+    if (searchNode_) {
+        GameObject* node = searchNode_;
+        unlinkAndRelease(node);
+        searchNode_ = nullptr;
+    }
+    if (staticList_) staticList_->release();
+    if (dynamicList_) dynamicList_->release();
+    releaseLights();
+}
+
+void UI3DScene::createSearchLists() {
+    if (searchNode_) return;
+    staticList_ = new SearchList(SearchListSize);
+    dynamicList_ = new SearchList(SearchListSize);
+    searchNode_ = new SearchNode(owner_.isActive());
+    owner_.addChild(searchNode_, EventTick);
+    searchNode_->setStaticSearchMethod(staticList_);
+    searchNode_->setDynamicSearchMethod(dynamicList_);
+}
+
+void UI3DScene::createCamera() {
+    if (camera_) return;
+    RenderTarget* target = RenderTarget::current();
+    Camera* previous = target ? target->camera : nullptr;
+    auto* camera = new pc::XboxCamera(true);
+    if (!camera->initialize()) return; // released by the failed init
+    camera_ = camera;
+    // The race's camera keeps the target: the interface's draws only while it draws.
+    if (target) target->setCamera(previous);
+    if (searchNode_) camera_->setSearchNode(searchNode_, SearchDynamic);
+    const Vec3 position{0, 0, 0, 1}, forward{0, 0, 1, 0}, up{0, 1, 0, 0};
+    const float fov = FieldOfView;
+    camera_->setPose(&position, &forward, &up, nullptr, &fov);
+    camera_->setViewport(0, 0, camera_->maxWidth, camera_->maxHeight);
+    owner_.addChild(camera_, EventAll);
+    if (!LightManager::current()) setLighting(DefaultSunDirection, DefaultSun, DefaultAmbient);
+}
+
+int UI3DScene::loadScene(std::string_view name) {
+    auto* scene = new BasicScene(true);
+    const std::string path(name);
+    // The scene reads its information, toys, static models, terrain, vegetation, particles
+    // and skies, in that order, and closes its file.
+    if (path.empty() || !scene->loadScene(path.c_str())) {
+        platform::trace(platform::TraceLevel::Warning, "UI", "the interface's scene %s does not load",
+                        path.c_str());
+        scene->release();
+        return 0;
+    }
+    scene_ = scene;
+    return 1;
+}
+
+void UI3DScene::attachSceneObjects() {
+    if (!scene_ || !camera_) return;
+    SearchNode* zone = scene_->zoneCount() > 0 ? scene_->getRenderSearchNode(0) : nullptr;
+    if (!zone) return;
+    camera_->removeFromSearch();
+    camera_->detach();
+    camera_->setSearchNode(zone, SearchDynamic);
+    scene_->addChild(camera_, EventAll);
+}
+
+void UI3DScene::adoptLoadedScene() {
+    if (!scene_ || scene_->parent()) return;
+    attachSceneObjects();
+    if (!sceneRoot_) {
+        sceneRoot_ = new GameObject(true);
+        owner_.addChild(sceneRoot_, EventAll);
+    }
+    sceneRoot_->addChild(scene_, EventAll);
+}
+
+int UI3DScene::setUIScene(std::string_view name) {
+    unloadScene();
+    const int loaded = loadScene(name);
+    if (loaded) adoptLoadedScene();
+    return loaded;
+}
+
+void UI3DScene::unloadScene() {
+    if (!sceneRoot_ && !scene_) return;
+    if (camera_ && scene_ && camera_->parent() == scene_) {
+        camera_->removeFromSearch();
+        camera_->detach();
+        if (searchNode_) camera_->setSearchNode(searchNode_, SearchDynamic);
+        owner_.addChild(camera_, EventAll);
+    }
+    // The scene goes with its root (or alone, when it was never attached).
+    if (sceneRoot_) {
+        unlinkAndRelease(sceneRoot_);
+    } else {
+        GameObject* scene = scene_;
+        unlinkAndRelease(scene);
+    }
+    scene_ = nullptr;
+}
+
+void UI3DScene::setLighting(const Vec3& sunDirection, const Vec3& sunColour, const Vec3& ambientColour) {
+    releaseLights();
+    LightManager* manager = LightManager::current();
+    if (!manager) {
+        ownLights_ = std::make_unique<LightManager>();
+        manager = ownLights_.get();
+    }
+    sun_ = new LightEmitter(true);
+    sun_->setup(LightEmitter::TypeDirectional, sunColour.x * 255.0f, sunColour.y * 255.0f,
+                sunColour.z * 255.0f, 255.0f, nullptr, &sunDirection, nullptr, 0.0f);
+    ambient_ = new LightEmitter(true);
+    ambient_->setup(LightEmitter::TypeAmbient, ambientColour.x * 255.0f, ambientColour.y * 255.0f,
+                    ambientColour.z * 255.0f, 255.0f, nullptr, nullptr, nullptr, 0.0f);
+    manager->addLight(sun_, 0);
+    manager->addLight(ambient_, 0);
+}
+
+SearchNode* UI3DScene::modelSearchNode() const {
+    if (scene_ && scene_->zoneCount() > 0)
+        if (SearchNode* zone = scene_->getRenderSearchNode(0)) return zone;
+    return searchNode_;
+}
+
+LightManager* UI3DScene::lights() const {
+    return ownLights_ ? ownLights_.get() : LightManager::current();
+}
+
+void UI3DScene::releaseLights() {
+    // Each light leaves the current manager's lists as it goes.
+    for (LightEmitter** light : {&sun_, &ambient_})
+        if (*light) {
+            (*light)->release();
+            *light = nullptr;
+        }
+    ownLights_.reset();
+}
+
+void UI3DScene::queueVisible() {
+    if (!camera_) return;
+    if (RenderTarget* target = RenderTarget::current()) {
+        if (target->camera != camera_) previousCamera_ = target->camera;
+        target->setCamera(camera_);
+    }
+    camera_->updateMatrices();
+    camera_->gatherVisible();
+    camera_->drawVisible();
+}
+
+void UI3DScene::restoreTargetCamera() {
+    RenderTarget* target = RenderTarget::current();
+    if (target && target->camera == camera_) target->setCamera(previousCamera_);
+    previousCamera_ = nullptr;
+}
+
+} // namespace engine
