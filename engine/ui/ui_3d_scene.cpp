@@ -6,6 +6,7 @@
 #include "engine/render/light_manager.h"
 #include "engine/render/render_target.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/world/search_globals.h"
 #include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
 #include "platform/os/trace.h"
@@ -72,10 +73,13 @@ void UI3DScene::createCamera() {
     if (searchNode_) camera_->setSearchNode(searchNode_, SearchDynamic);
     const Vec3 position{0, 0, 0, 1}, forward{0, 0, 1, 0}, up{0, 1, 0, 0};
     const float fov = FieldOfView;
+    // The menus' models stand a few feet to a few hundred feet away; a backdrop reaches
+    // as far as a track's view.
+    camera_->setClipPlanes(NearPlane, FarPlane);
     camera_->setPose(&position, &forward, &up, nullptr, &fov);
     camera_->setViewport(0, 0, camera_->maxWidth, camera_->maxHeight);
     owner_.addChild(camera_, EventAll);
-    if (!LightManager::current()) setLighting(DefaultSunDirection, DefaultSun, DefaultAmbient);
+    setLighting(DefaultSunDirection, DefaultSun, DefaultAmbient);
 }
 
 int UI3DScene::loadScene(std::string_view name) {
@@ -140,39 +144,21 @@ void UI3DScene::unloadScene() {
 
 void UI3DScene::setLighting(const Vec3& sunDirection, const Vec3& sunColour, const Vec3& ambientColour) {
     releaseLights();
-    LightManager* manager = LightManager::current();
-    if (!manager) {
-        ownLights_ = std::make_unique<LightManager>();
-        manager = ownLights_.get();
-    }
     sun_ = new LightEmitter(true);
     sun_->setup(LightEmitter::TypeDirectional, sunColour.x * 255.0f, sunColour.y * 255.0f,
                 sunColour.z * 255.0f, 255.0f, nullptr, &sunDirection, nullptr, 0.0f);
     ambient_ = new LightEmitter(true);
     ambient_->setup(LightEmitter::TypeAmbient, ambientColour.x * 255.0f, ambientColour.y * 255.0f,
                     ambientColour.z * 255.0f, 255.0f, nullptr, nullptr, nullptr, 0.0f);
-    manager->addLight(sun_, 0);
-    manager->addLight(ambient_, 0);
-}
-
-SearchNode* UI3DScene::modelSearchNode() const {
-    if (scene_ && scene_->zoneCount() > 0)
-        if (SearchNode* zone = scene_->getRenderSearchNode(0)) return zone;
-    return searchNode_;
-}
-
-LightManager* UI3DScene::lights() const {
-    return ownLights_ ? ownLights_.get() : LightManager::current();
 }
 
 void UI3DScene::releaseLights() {
-    // Each light leaves the current manager's lists as it goes.
+    frameLights_.reset();
     for (LightEmitter** light : {&sun_, &ambient_})
         if (*light) {
             (*light)->release();
             *light = nullptr;
         }
-    ownLights_.reset();
 }
 
 void UI3DScene::queueVisible() {
@@ -181,15 +167,30 @@ void UI3DScene::queueVisible() {
         if (target->camera != camera_) previousCamera_ = target->camera;
         target->setCamera(camera_);
     }
+    // A manager of the frame's own, current from here to endFrame, which the models'
+    // drawing reads; made only when nobody else's is current, so that the stack of current
+    // managers never loses one.
+    if (!frameLights_ && !LightManager::current()) {
+        frameLights_.emplace();
+        frameLights_->addLight(sun_, 0);
+        frameLights_->addLight(ambient_, 0);
+    }
     camera_->updateMatrices();
     camera_->gatherVisible();
     camera_->drawVisible();
+    // The models stay in the interface's node while the camera stands in a backdrop's zone.
+    if (searchNode_ && camera_->searchNode != searchNode_) {
+        searchGlobals().visibilitySearchStamp = advanceSearchStamp();
+        searchNode_->computeVisibility(searchNode_, camera_->searchCamera());
+        searchNode_->renderVisible(searchNode_);
+    }
 }
 
-void UI3DScene::restoreTargetCamera() {
+void UI3DScene::endFrame() {
     RenderTarget* target = RenderTarget::current();
     if (target && target->camera == camera_) target->setCamera(previousCamera_);
     previousCamera_ = nullptr;
+    frameLights_.reset();
 }
 
 } // namespace engine

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "engine/core/math/vec3.h"
+#include "engine/render/light_manager.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace pc {
@@ -18,7 +20,6 @@ class BasicScene;
 class Camera;
 class GameObject;
 class LightEmitter;
-class LightManager;
 class SearchList;
 class SearchNode;
 
@@ -26,6 +27,7 @@ class UI3DScene {
 public:
     static constexpr int SearchListSize = 1024;
     static constexpr float FieldOfView = 35.0f;
+    static constexpr float NearPlane = 1.0f, FarPlane = 4000.0f;
 
     // The camera and the search node go under owner (the UI manager).
     explicit UI3DScene(GameObject& owner);
@@ -46,24 +48,26 @@ public:
     void unloadScene();
 
     SearchNode* searchNode() const { return searchNode_; }
-    // The node the 3D components register their models in: the one the camera draws from
-    // (the backdrop's first zone while there is one).
-    SearchNode* modelSearchNode() const;
+    // The node the 3D components register their models in: the interface's own, which
+    // outlives every backdrop (each frame draws it after the backdrop's zones).
+    SearchNode* modelSearchNode() const { return searchNode_; }
     pc::XboxCamera* camera() const { return camera_; }
     BasicScene* scene() const { return scene_; }
     GameObject* sceneRoot() const { return sceneRoot_; }
 
-    // The menus' light: a sun from the direction given (toward the scene) and an ambient
-    // light, in a light manager of the scene's own when no other is current.
+    // The menus' light: a sun shining along the direction given and an ambient light. They
+    // light the frames that find no light manager current (a backdrop's or a race's
+    // lights are the current manager's).
     void setLighting(const Vec3& sunDirection, const Vec3& sunColour, const Vec3& ambientColour);
-    LightManager* lights() const;
+    LightEmitter* sun() const { return sun_; }
+    LightEmitter* ambient() const { return ambient_; }
 
     // What the camera sees of the scene and the registered models, into the render
     // target's queue: the camera is the target's for the frame (the caller begins the scene
-    // and draws the queue) and the previous one is handed back after renderQueue by
-    // restoreTargetCamera.
+    // and draws the queue) and endFrame, after the queue is drawn, hands the target its
+    // previous camera back.
     void queueVisible();
-    void restoreTargetCamera();
+    void endFrame();
 
 private:
     void releaseLights();
@@ -75,7 +79,8 @@ private:
     pc::XboxCamera* camera_ = nullptr;
     BasicScene* scene_ = nullptr;
     GameObject* sceneRoot_ = nullptr;
-    std::unique_ptr<LightManager> ownLights_;
+    // The light manager of a frame that found none; it lives until endFrame.
+    std::optional<LightManager> frameLights_;
     LightEmitter* sun_ = nullptr;
     LightEmitter* ambient_ = nullptr;
     Camera* previousCamera_ = nullptr;

@@ -7,6 +7,8 @@
 #include "engine/anim/motion.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/pc/xbox_camera.h"
+#include "engine/render/light_emitter.h"
+#include "engine/render/light_manager.h"
 #include "engine/render/renderable_object.h"
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_3d_scene.h"
@@ -107,7 +109,27 @@ TEST_F(UI3D, InitMakesTheCameraAndTheSearchNodeWithTwoLists) {
     EXPECT_FLOAT_EQ(camera->forward.z, 1.0f);
     EXPECT_FLOAT_EQ(camera->up.y, 1.0f);
     EXPECT_EQ(scene->modelSearchNode(), node);
-    EXPECT_NE(scene->lights(), nullptr);
+    ASSERT_NE(scene->sun(), nullptr);
+    EXPECT_EQ(scene->sun()->type, LightEmitter::TypeDirectional);
+    ASSERT_NE(scene->ambient(), nullptr);
+    EXPECT_EQ(scene->ambient()->type, LightEmitter::TypeAmbient);
+    // The frame's lights are current only while a frame draws.
+    EXPECT_EQ(LightManager::current(), nullptr);
+    scene->queueVisible();
+    ASSERT_NE(LightManager::current(), nullptr);
+    EXPECT_EQ(LightManager::current()->findLight(LightEmitter::TypeDirectional, 0), scene->sun());
+    scene->endFrame();
+    EXPECT_EQ(LightManager::current(), nullptr);
+    // Another manager's lights are left to it.
+    {
+        LightManager game;
+        scene->queueVisible();
+        EXPECT_EQ(LightManager::current(), &game);
+        EXPECT_EQ(game.findLight(LightEmitter::TypeDirectional, 0), nullptr);
+        scene->endFrame();
+        EXPECT_EQ(LightManager::current(), &game);
+    }
+    EXPECT_EQ(LightManager::current(), nullptr);
 }
 
 TEST_F(UI3D, UnloadWithoutASceneAndAMissingSceneLeaveTheCameraInTheInterfacesNode) {
