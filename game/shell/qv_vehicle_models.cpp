@@ -2,6 +2,7 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/data/param_file_writer.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
 #include "engine/ui/ui_3d_component.h"
@@ -237,6 +238,43 @@ void QvVehicleCatalogueModels::loadResources(bool on, const QvAssetVehicle& vehi
     if (gPoser && (startsWith(stem, "atv_") || startsWith(stem, "atvs_") ||
                    contains(model->modelName, "250q_atv_chasis")))
         if (engine::VelmiranObject* node = root->findByName(stem.c_str())) gPoser(node);
+}
+
+bool writeVehicleModelFile(const QvVehicleModelSource& source, std::string& out) {
+    std::string text, value;
+    const auto usable = [&](const std::string& v) { return !v.empty() && engine::paramTextValue(v, value); };
+    if (int(source.materials.size()) > QvVehicleCatalogueModels::MaxMaterials ||
+        int(source.subObjects.size()) > QvVehicleCatalogueModels::MaxSubObjects ||
+        !usableModelName(source.mcf))
+        return false;
+    engine::ParamSectionSource base, changes, objects;
+    for (const std::string& m : source.materials) {
+        if (!usable(m)) return false;
+        base.set("Material", value);
+    }
+    for (const auto& c : source.changes) {
+        // A key is a bare name: no blanks, brackets or "=".
+        if (c.material.empty() || c.material.find_first_of(" \t[]=;\"") != std::string::npos ||
+            !usable(c.changed))
+            return false;
+        changes.set(c.material, value);
+    }
+    objects.set("MCF", source.mcf);
+    objects.set("NumberOfSubObjects", int(source.subObjects.size()));
+    engine::writeParamSection(text, "Base Materials", base);
+    engine::writeParamSection(text, "Material Changes", changes);
+    engine::writeParamSection(text, "Objects", objects);
+    std::vector<engine::ParamSectionSource> subs;
+    for (const auto& o : source.subObjects) {
+        if (!usableModelName(o.slt) || !usable(o.slt)) return false;
+        engine::ParamSectionSource sub;
+        sub.set("SLT", value);
+        sub.set("Position", o.position);
+        subs.push_back(std::move(sub));
+    }
+    engine::writeNumberedParamSections(text, "SubObject", subs);
+    out = std::move(text);
+    return true;
 }
 
 } // namespace game

@@ -4,6 +4,8 @@
 // the sub-object models are shared between vehicles through the library's two arrays.
 #pragma once
 
+#include "engine/core/math/vec3.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,5 +92,23 @@ struct QvVehicleCatalogueModels {
     // The model the pages show for the vehicle now.
     engine::UIAnimated3DComponent* shownModel(const QvAssetVehicle& vehicle) const;
 };
+
+// A model file as our tools write it.
+struct QvVehicleModelSource {
+    struct Change {
+        std::string material, changed;
+    };
+    struct SubObject {
+        std::string slt;
+        engine::Vec3 position{0, 0, 0, 1};
+    };
+    std::vector<std::string> materials; // names under "Veh\Tex\"
+    std::vector<Change> changes;
+    std::string mcf;
+    std::vector<SubObject> subObjects;
+};
+// The text of "Veh\Anim\<name>.sub"; false (out untouched) for a name or value no model
+// file can hold.
+bool writeVehicleModelFile(const QvVehicleModelSource& source, std::string& out);
 
 } // namespace game

@@ -201,5 +201,47 @@ TEST_F(VehicleModels, ModelFilesAreReadFromTheVehicleFolderButNotDuringARace) {
     EXPECT_FALSE(m.read(bike.asset, library));
 }
 
+TEST_F(VehicleModels, OurWriterWritesWhatTheReaderReadsBackAndRefusesWhatNoFileHolds) {
+    QvVehicleModelSource source;
+    source.materials = {"Frame", "Front_Tire", "Seat Cover"};
+    source.changes = {{"Frame", "Frame_Blue"}};
+    source.mcf = "QV_450.mcf";
+    source.subObjects = {{"Plate", {0, 1.5f, -2, 1}}};
+    std::string text;
+    ASSERT_TRUE(writeVehicleModelFile(source, text));
+    Vehicle bike("QV_450", 0, 3);
+    const QvVehicleCatalogueModels m = read(bike, text);
+    ASSERT_EQ(m.materialCount, 3);
+    EXPECT_EQ(m.baseMaterials[2], "Veh\\Tex\\Seat Cover");
+    EXPECT_EQ(m.changedMaterials[0], "Veh\\Tex\\Frame_Blue");
+    EXPECT_EQ(m.tireSlot, 1);
+    ASSERT_NE(m.uiModel, nullptr);
+    EXPECT_EQ(m.uiModel->modelName, "QV_450.mcf");
+    ASSERT_EQ(m.subObjectCount, 1);
+    EXPECT_FLOAT_EQ(m.subObjects[0]->position.y, 1.5f);
+
+    const struct {
+        const char* name;
+        void (*spoil)(QvVehicleModelSource&);
+    } refused[] = {
+        {"no model", [](QvVehicleModelSource& s) { s.mcf.clear(); }},
+        {"a model elsewhere", [](QvVehicleModelSource& s) { s.mcf = "..\\QV.mcf"; }},
+        {"a quote", [](QvVehicleModelSource& s) { s.materials.push_back("a\"b"); }},
+        {"a key with a blank",
+         [](QvVehicleModelSource& s) {
+             s.changes.push_back({"Two Words", "X"});
+         }},
+        {"too many materials", [](QvVehicleModelSource& s) { s.materials.resize(65, "M"); }},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.name);
+        QvVehicleModelSource spoilt = source;
+        k.spoil(spoilt);
+        std::string out = "kept";
+        EXPECT_FALSE(writeVehicleModelFile(spoilt, out));
+        EXPECT_EQ(out, "kept");
+    }
+}
+
 } // namespace
 } // namespace game
