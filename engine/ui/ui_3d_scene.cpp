@@ -6,6 +6,7 @@
 #include "engine/render/light_manager.h"
 #include "engine/render/render_target.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/toy_loader.h"
 #include "engine/world/search_globals.h"
 #include "engine/world/search_list.h"
 #include "engine/world/search_node.h"
@@ -85,13 +86,20 @@ void UI3DScene::createCamera() {
 int UI3DScene::loadScene(std::string_view name) {
     auto* scene = new BasicScene(true);
     const std::string path(name);
-    // The scene reads its information, toys, static models, terrain, vegetation, particles
-    // and skies, in that order, and closes its file.
+    // The scene reads its information, static models, sounds, skies, terrain and vegetation.
     if (path.empty() || !scene->loadScene(path.c_str())) {
         platform::trace(platform::TraceLevel::Warning, "UI", "the interface's scene %s does not load",
                         path.c_str());
         scene->release();
         return 0;
+    }
+    // Its toys and triggers, under the scene so that they go with it; a backdrop without a
+    // toy file has none.
+    {
+        ToyLoader toys;
+        if (!toys.load(scene, path.c_str(), scene))
+            platform::trace(platform::TraceLevel::Info, "UI", "the interface's scene %s has no toys",
+                            path.c_str());
     }
     scene_ = scene;
     return 1;

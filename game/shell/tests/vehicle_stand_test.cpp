@@ -11,6 +11,7 @@
 #include "engine/pc/xbox_render_target.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/toy_manager.h"
 #include "engine/ui/tests/ui_test_support.h"
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_3d_scene.h"
@@ -244,6 +245,11 @@ TEST_F(VehicleStand, ABackdropReplacesTheLastAndTheCameraStandsInItsFirstZone) {
         EXPECT_EQ(scene->camera()->parent(), backdrop);
         EXPECT_EQ(backdrop->parent(), scene->sceneRoot());
         EXPECT_EQ(scene->sceneRoot()->parent(), &ui);
+        // Its toys came with it (the valley's hay bales and ramps).
+        ASSERT_NE(engine::ToyManager::current, nullptr);
+        if (std::string(track) == "Valley") {
+            EXPECT_GT(engine::ToyManager::current->toyCount(), 0);
+        }
         // The stand's model is drawn with the backdrop (where the backdrop's ground may
         // hide it): hiding it takes it out of the frame's drawing.
         graphics->loadReferenced(device.get());
@@ -262,6 +268,7 @@ TEST_F(VehicleStand, ABackdropReplacesTheLastAndTheCameraStandsInItsFirstZone) {
     EXPECT_EQ(scene->sceneRoot(), nullptr);
     EXPECT_EQ(scene->camera()->searchNode, scene->searchNode());
     EXPECT_EQ(scene->camera()->parent(), &ui);
+    EXPECT_EQ(engine::ToyManager::current, nullptr) << "the toys went with the scene";
     EXPECT_GT(frame().covered(), 0);
 }
 
