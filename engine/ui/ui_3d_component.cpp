@@ -5,7 +5,12 @@
 #include "engine/anim/motion_library.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
+#include "engine/core/game.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/pc/control_interface.h"
+#include "engine/pc/input_control.h"
+#include "engine/pc/joystick_device.h"
+#include "engine/pc/xbox_game.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/ui/ui_3d_scene.h"
@@ -205,16 +210,29 @@ void UI3DComponent::applyLayout(const UIComponentLayout* layout) {
     if (listenToAnalogStick) {
         maxAngularVelocityDelta =
             std::isfinite(record->maxAngularVelocityDelta) ? record->maxAngularVelocityDelta : 2.5f;
-        analogControlsMade = 1;
+        const auto* game = dynamic_cast<const pc::XboxGame*>(Game::instance());
+        const pc::ControlInterface* controls = game ? game->controls() : nullptr;
+        for (int slot = 0; slot < ControllerSlots; ++slot) {
+            std::unique_ptr<pc::InputControl>& control = analogControls[std::size_t(slot)];
+            if (control) continue;
+            control = std::make_unique<pc::InputControl>();
+            control->init(-1.0f, 1.0f, 0.0f, pc::InputControl::allocateId(), 2, AnalogDeadZone);
+            if (pc::JoystickDevice* pad = controls ? controls->pad(slot) : nullptr)
+                pad->addControl(control.get(), AnalogResponse, AnalogResponse);
+        }
     }
     updateObjectTransform(angle);
 }
 
+pc::InputControl* UI3DComponent::analogControl(int slot) const {
+    return slot >= 0 && slot < ControllerSlots ? analogControls[std::size_t(slot)].get() : nullptr;
+}
+
 void UI3DComponent::setAnalogValue(int slot, float value) {
-    if (slot < 0 || slot >= ControllerSlots) return;
+    pc::InputControl* control = analogControl(slot);
+    if (!control) return;
     if (!std::isfinite(value)) value = 0.0f;
-    value = std::clamp(value, -1.0f, 1.0f);
-    analogValues[std::size_t(slot)] = std::fabs(value) <= AnalogDeadZone ? 0.0f : value;
+    control->setRawValue((std::clamp(value, -1.0f, 1.0f) + 1.0f) * 0.5f, 1.0f);
 }
 
 void UI3DComponent::setAlpha(int alpha) {
@@ -271,7 +289,9 @@ void UI3DComponent::rotate(float dt) {
         UIManager* manager = UIManager::instance();
         float s = 0.0f;
         for (int slot = 0; slot < ControllerSlots; ++slot)
-            if (!manager || manager->isInputFromUser(slot)) s += analogValues[std::size_t(slot)];
+            if (const pc::InputControl* control = analogControl(slot))
+                if (!manager || manager->isInputFromUser(slot))
+                    s += std::isfinite(control->value) ? control->value : 0.0f;
         const float m = maxAngularVelocityDelta;
         if (s < -1.0f)
             speed = -m - speed;

@@ -14,6 +14,10 @@
 #include <string>
 #include <string_view>
 
+namespace pc {
+struct InputControl;
+}
+
 namespace engine {
 
 class Character;
@@ -103,7 +107,9 @@ public:
     void updateObjectTransform(float angle);
     float getAngle() const { return angle; }
     VelmiranObject* object() const { return renderable ? renderable->object() : nullptr; }
-    // The analog stick of a controller slot, -1 to 1 (the game's input feeds it).
+    // The analog control of a controller slot (null until the layout asks to listen); its
+    // pad feeds it, or a caller through setAnalogValue (-1 to 1, the dead zone kept).
+    pc::InputControl* analogControl(int slot) const;
     void setAnalogValue(int slot, float value);
 
     std::int32_t addToHierarchy = 1;
@@ -117,10 +123,11 @@ public:
     Vec3 up{0, 1, 0, 0};
     float maxAngularVelocityDelta = 2.5f;
     // The analog controls, one a controller slot, made when the layout asks to listen:
-    // range -1 to 1, centre 0, dead zone 0.2 either side of it.
-    std::int32_t analogControlsMade = 0;
-    std::array<float, ControllerSlots> analogValues{};
+    // range -1 to 1, centre 0, dead zone 0.2 either side of it, on the slot's pad when it has
+    // one.
+    std::array<std::unique_ptr<pc::InputControl>, ControllerSlots> analogControls;
     static constexpr float AnalogDeadZone = 0.2f;
+    static constexpr float AnalogResponse = 0.01f;
 
 protected:
     void rotate(float dt);

@@ -226,7 +226,8 @@ TEST_F(UI3D, AlphaAndColourReachTheModelAndWithoutOneTheColourIsWhite) {
 }
 
 // The turn in one second for each way of turning: 120 degrees a second by itself, and the
-// analog stick of controller 0 (its user active) on top of it or alone.
+// analog stick of controller 0 (its user active) on top of it or alone. Without the game's
+// pads the controls are fed as a pad would feed them.
 TEST_F(UI3D, ModelsTurnByThemselvesAndByTheStick) {
     ui.getUser(0)->active = 1;
     ui.getUser(0)->addControllerMask(1u);
@@ -238,8 +239,9 @@ TEST_F(UI3D, ModelsTurnByThemselvesAndByTheStick) {
     } cases[] = {
         {"by itself", 1, 0, 0.0f, w},
         {"a centred stick turns it back", 1, 1, 0.0f, -w},
-        {"stick half right", 1, 1, 0.5f, 0.5f * m + w},
-        {"stick half left", 1, 1, -0.5f, -0.5f * m - w},
+        // Past the dead zone the stick's travel is stretched over the whole range.
+        {"stick half right", 1, 1, 0.5f, 0.375f * m + w},
+        {"stick half left", 1, 1, -0.5f, -0.375f * m - w},
         {"stick in the dead zone", 0, 1, 0.15f, 0.0f},
         {"stick alone, full right", 0, 1, 1.0f, m},
         {"stick past full (clamped)", 0, 1, 7.0f, m},
@@ -248,6 +250,8 @@ TEST_F(UI3D, ModelsTurnByThemselvesAndByTheStick) {
     };
     auto* bike = component<UIStatic3DComponent>("Bike");
     giveModel(bike);
+    EXPECT_EQ(bike->analogControl(0), nullptr) << "made when a layout listens";
+    bike->setAnalogValue(0, 1.0f);
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         UI3DComponentLayout layout("Bike");
