@@ -2,10 +2,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_particle_manager.h"
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/render_target.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/scene_records.h"
 #include "engine/scene/toy_loader.h"
 #include "engine/world/search_globals.h"
 #include "engine/world/search_list.h"
@@ -92,6 +94,25 @@ int UI3DScene::loadScene(std::string_view name) {
                         path.c_str());
         scene->release();
         return 0;
+    }
+    // Its particles, when it names a particle set and there is a picture to draw them in;
+    // before the toys, whose emitters fill them. They go with the scene.
+    const EnvironmentInfo* environment = scene->environment();
+    if (RenderTarget::current() && environment && environment->particleTextureMapName != "none") {
+        const std::string& set = environment->particleTextureMapName;
+        auto* particles = new pc::XboxParticleManager(true);
+        particles->litTemplate = 0;
+        particles->wind = scene->wind();
+        scene->addChild(particles, EventAll);
+        if (particles->init(set.c_str(), set.c_str(), ParticleCapacity, 1, GpuParticlePages,
+                            GpuParticlesPerPage)) {
+            scene->particleManager = particles;
+        } else {
+            platform::trace(platform::TraceLevel::Warning, "UI",
+                            "the interface's scene %s runs without particles", path.c_str());
+            particles->detach();
+            particles->release();
+        }
     }
     // Its toys and triggers, under the scene so that they go with it; a backdrop without a
     // toy file has none.

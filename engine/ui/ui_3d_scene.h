@@ -28,6 +28,8 @@ public:
     static constexpr int SearchListSize = 1024;
     static constexpr float FieldOfView = 35.0f;
     static constexpr float NearPlane = 1.0f, FarPlane = 4000.0f;
+    // A backdrop's particles: the pool, and the graphics card's pages and particles a page.
+    static constexpr int ParticleCapacity = 1000, GpuParticlePages = 100, GpuParticlesPerPage = 100;
 
     // The camera and the search node go under owner (the UI manager).
     explicit UI3DScene(GameObject& owner);

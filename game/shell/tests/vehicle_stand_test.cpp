@@ -9,6 +9,7 @@
 #include "engine/pc/render_state_cache.h"
 #include "engine/pc/xbox_camera.h"
 #include "engine/pc/xbox_render_target.h"
+#include "engine/render/particle_manager.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/toy_manager.h"
@@ -126,6 +127,7 @@ protected:
     void TearDown() override {
         // The models and the tables' textures go before the device.
         ui.unloadAll();
+        ui.unloadScene();
         graphics.reset();
         target.reset();
         pc::setRenderStateCache(nullptr);
@@ -249,6 +251,9 @@ TEST_F(VehicleStand, ABackdropReplacesTheLastAndTheCameraStandsInItsFirstZone) {
         ASSERT_NE(engine::ToyManager::current, nullptr);
         if (std::string(track) == "Valley") {
             EXPECT_GT(engine::ToyManager::current->toyCount(), 0);
+            // And the dust its emitters fill.
+            ASSERT_NE(backdrop->particleManager, nullptr);
+            EXPECT_EQ(static_cast<engine::GameObject*>(backdrop->particleManager)->parent(), backdrop);
         }
         // The stand's model is drawn with the backdrop (where the backdrop's ground may
         // hide it): hiding it takes it out of the frame's drawing.
