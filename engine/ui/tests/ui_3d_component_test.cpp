@@ -156,7 +156,7 @@ TEST_F(UI3D, TheFactoryMakesBothKindsAndAMissingModelLeavesThemEmpty) {
     ASSERT_NE(outside, nullptr);
     for (UI3DComponent* c : {static_cast<UI3DComponent*>(bike), static_cast<UI3DComponent*>(later),
                              static_cast<UI3DComponent*>(rider)}) {
-        EXPECT_EQ(c->object(), nullptr) << c->name();
+        EXPECT_EQ(c->object(), nullptr) << c->name().c_str();
         ASSERT_NE(c->renderable, nullptr);
         EXPECT_EQ(c->addToHierarchy, 1);
     }
