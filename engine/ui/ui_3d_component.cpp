@@ -611,17 +611,33 @@ void UIAnimated3DComponent::advanceMotion(float dt) {
     const float duration = motion->motion ? motion->motion->duration : 0.0f;
     // A motion without length is over at once.
     const float e = duration > 0.0f && std::isfinite(duration) ? dt / duration : 1.0f;
+    const float blendBefore = blendWeight;
     time = std::clamp(forward ? time + e : time - e, 0.0f, 1.0f);
     blendWeight = std::clamp(blendWeight - e * blendSpeedRatio, 0.0f, 1.0f);
-    poseMotion();
+    poseMotion(dt, blendBefore);
     if (isAnimationFinished()) restartAnimation();
 }
 
-void UIAnimated3DComponent::poseMotion() {
+void UIAnimated3DComponent::poseMotion(float dt, float blendBefore) {
     if (!character_ || !motion || !motion->motion) return;
-    if (character_->currentMotion() != motion) character_->playMotion(motion);
-    motion->time = time * motion->motion->duration;
-    character_->advance(0.0f);
+    const float duration = motion->motion->duration;
+    if (character_->currentMotion() != motion || character_->isStopped()) {
+        // The blend weight is the share of the pose the motion starts from: the character
+        // blends out of it for as long as the weight takes to reach 0.
+        const float seconds = blendSpeedRatio > 0.0f && std::isfinite(duration)
+                                  ? blendBefore * duration / blendSpeedRatio
+                                  : 0.0f;
+        if (seconds > 0.0f)
+            character_->playMotionWithTransition(motion, seconds);
+        else
+            character_->playMotion(motion);
+    }
+    // The character's own step runs the blend; the component sets the time, whichever way
+    // the motion plays.
+    const float target = time * duration;
+    motion->time = target - dt;
+    character_->advance(dt);
+    motion->time = target;
     if (VelmiranObject* root = character_->modelRoot()) root->updateSearchPosition();
 }
 

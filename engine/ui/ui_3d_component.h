@@ -209,7 +209,7 @@ private:
     void loadModel();
     void releaseCharacter();
     void advanceMotion(float dt);
-    void poseMotion();
+    void poseMotion(float dt, float blendBefore);
     Character* character_ = nullptr;
 };
 

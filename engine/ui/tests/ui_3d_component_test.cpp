@@ -5,6 +5,7 @@
 // component's motion times, blends and directions.
 #include "engine/anim/character.h"
 #include "engine/anim/motion.h"
+#include "engine/core/math/quaternion.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/pc/xbox_camera.h"
 #include "engine/render/light_emitter.h"
@@ -335,6 +336,48 @@ TEST_F(Motions, AForwardMotionReachesItsEndInItsDurationAndTheBlendInAQuarterOfI
     // Finished, it stays at its end.
     rider->update(0.5f);
     EXPECT_FLOAT_EQ(rider->time, 1.0f);
+}
+
+// A character of one bone that the motion turns a quarter turn about y: played from its rest
+// pose, the bone blends into the motion over a quarter of the motion's length.
+TEST_F(Motions, PlayingBlendsFromTheRestPoseIntoTheMotion) {
+    auto* character = new Character(true);
+    auto* root = new VelmiranObject(true);
+    auto* bone = new VelmiranObject(true);
+    root->setName("Root");
+    bone->setName("Bone");
+    root->addChild(bone);
+    character->addChild(root, EventAll);
+    character->bindModel(root);
+    MotionTrack track;
+    track.node = "Bone";
+    const float h = std::sqrt(0.5f);
+    track.rotationTimes = {0.0f, 1.0f};
+    track.rotations = {Quaternion{0, h, 0, h}, Quaternion{0, h, 0, h}};
+    motion.tracks = {track};
+    rider->adoptCharacter(character);
+    MotionInstance* spin = character->findMotionInstance(&motion);
+    ASSERT_NE(spin, nullptr);
+    // The turn of the bone: the cosine of its angle about y.
+    auto boneCosine = [&] {
+        Matrix4 m;
+        bone->getLocalMatrix(m);
+        return m.m[0][0];
+    };
+    rider->playAnimation(spin, 1);
+    EXPECT_NEAR(boneCosine(), 1.0f, 1e-4f) << "at rest";
+    rider->update(0.125f);
+    EXPECT_NEAR(rider->blendWeight, 0.5f, 1e-4f);
+    EXPECT_NEAR(boneCosine(), std::cos(Pi / 4), 0.01f) << "half way into the quarter turn";
+    rider->update(0.125f);
+    rider->update(0.1f);
+    EXPECT_NEAR(boneCosine(), 0.0f, 0.01f) << "the motion's own pose";
+    // Set without the blend, it takes the motion's pose at once.
+    rider->reverseAnimation(1);
+    character->writeRestPose();
+    rider->setAnimation(spin, 1);
+    rider->update(Step);
+    EXPECT_NEAR(boneCosine(), 0.0f, 0.01f);
 }
 
 TEST_F(Motions, ABackwardMotionEndsAtZeroWithoutWaitingForTheBlend) {
