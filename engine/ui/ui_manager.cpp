@@ -9,6 +9,7 @@
 #include "engine/core/data/string_table.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/ui/screen_text_font.h"
+#include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_layer.h"
@@ -75,7 +76,40 @@ UIManager::~UIManager() {
         stack->release();
     }
     stacks_.clear();
+    // After the components, whose models leave its search node as they go.
+    scene3D_.reset();
     if (gCurrent == this) gCurrent = nullptr;
+}
+
+void UIManager::createSearchLists() {
+    if (!scene3D_) scene3D_ = std::make_unique<UI3DScene>(*this);
+    scene3D_->createSearchLists();
+}
+
+void UIManager::createCamera() {
+    if (!scene3D_) scene3D_ = std::make_unique<UI3DScene>(*this);
+    scene3D_->createCamera();
+}
+
+int UIManager::loadScene(std::string_view name) {
+    return scene3D_ ? scene3D_->loadScene(name) : 0;
+}
+
+void UIManager::attachSceneObjects() {
+    if (scene3D_) scene3D_->attachSceneObjects();
+}
+
+int UIManager::setUIScene(std::string_view name, int reloadMaterials, int reloadShaders) {
+    if (!scene3D_) return 0;
+    scene3D_->unloadScene();
+    const int loaded = loadScene(name);
+    if (loaded) scene3D_->adoptLoadedScene();
+    if (reloadMaterials || reloadShaders) reloadGraphics(reloadMaterials, reloadShaders);
+    return loaded;
+}
+
+void UIManager::unloadScene() {
+    if (scene3D_) scene3D_->unloadScene();
 }
 
 UIManager* UIManager::instance() {

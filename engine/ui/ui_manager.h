@@ -25,6 +25,7 @@ class ParamFile;
 class ScreenTextFontList;
 class StringPool;
 class StringTable;
+class UI3DScene;
 class UIComponent;
 class UIContainer;
 class UIInputSource;
@@ -88,10 +89,14 @@ public:
     virtual int pushPage(std::string_view name, int user);
     virtual bool isInputFromUser(int controller) const;
     virtual UILayout* createLayout();
-    virtual void createCamera() {}
-    virtual void createSearchLists() {}
-    virtual int loadScene(std::string_view) { return 0; }
-    virtual void attachSceneObjects() {}
+    // The interface's 3D scene: its search lists, then its camera, made by init.
+    virtual void createCamera();
+    virtual void createSearchLists();
+    virtual int loadScene(std::string_view name);
+    virtual void attachSceneObjects();
+    int setUIScene(std::string_view name, int reloadMaterials, int reloadShaders);
+    void unloadScene();
+    UI3DScene* scene3D() const { return scene3D_.get(); }
 
     // Pages and stacks.
     UIPage* findPage(std::string_view name) const;
@@ -262,6 +267,7 @@ private:
 
     Pointer pointer_;
     UIMouse* mouse_ = nullptr;
+    std::unique_ptr<UI3DScene> scene3D_;
     std::unique_ptr<ScreenTextFontList> ownFonts_;
     ScreenTextFontList* fontList_;
     std::unique_ptr<UIStyleSheet> styleSheet_;

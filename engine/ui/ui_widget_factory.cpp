@@ -1,5 +1,6 @@
 #include "engine/ui/ui_widget_factory.h"
 
+#include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_icon_component.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_names.h"
@@ -30,6 +31,8 @@ constexpr WidgetRow Widgets[] = {
     {"UIListContainer", make<UIListContainer>},
     {"UICursorComponent", make<UICursorComponent>},
     {"UIVideoComponent", make<UIVideoComponent>},
+    {"UIStatic3DComponent", make<UIStatic3DComponent>},
+    {"UIAnimated3DComponent", make<UIAnimated3DComponent>},
 };
 
 } // namespace
