@@ -209,6 +209,18 @@ bool QvActivity::isActive(const QvActivity* activity) {
     return activity && activity->state >= StateCountdown && activity->state <= StateFinished;
 }
 
+void QvActivity::removePlayersOfType(std::int32_t type) {
+    for (engine::PlayerBase* p : std::vector<engine::PlayerBase*>(participants())) {
+        const auto* player = dynamic_cast<const QvPlayer*>(p);
+        if (player && player->getEffectivePlayerType() == type) removeParticipant(p);
+    }
+}
+
+void QvActivity::removeAllPlayers() {
+    for (engine::PlayerBase* p : std::vector<engine::PlayerBase*>(participants()))
+        removeParticipant(p);
+}
+
 std::uint32_t QvActivity::racerFlagsOf(const engine::PlayerBase* player) const {
     const auto* p = dynamic_cast<const QvPlayer*>(player);
     const std::int32_t type = p ? p->getEffectivePlayerType() : QvPlayer::LocalHuman;

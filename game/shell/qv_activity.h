@@ -198,6 +198,11 @@ public:
     QvPlayer* findPlayerOfRacer(const engine::RacerRecord* racer) const;
     QvVehicle* vehicleOf(engine::PlayerBase* player) const;
     static bool isActive(const QvActivity* activity);
+    // The race mode of the settings (0 competition, 1 ghost, 2 practice).
+    std::int32_t getRaceMode() const { return settings.raceMode; }
+    // Every participant of the effective player type leaves; every participant leaves.
+    void removePlayersOfType(std::int32_t type);
+    void removeAllPlayers();
 
     const QvActivityInfo* info = nullptr;
     engine::TerrainSurface* ground = nullptr;
