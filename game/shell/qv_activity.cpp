@@ -6,6 +6,8 @@
 #include "engine/race/race_status_interfaces.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/race/track_type.h"
+#include "engine/scene/toy_manager.h"
+#include "engine/scene/trigger_object.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 #include "game/shell/qv_activity_manager.h"
@@ -323,6 +325,16 @@ void QvActivity::loadCrowds() {
     }
 }
 
+void QvActivity::resetTriggers() {
+    engine::ToyManager* toys = engine::ToyManager::current;
+    if (!toys || !info || info->name.empty()) return;
+    int at = 0;
+    while (engine::TriggerObject* t = toys->findTrigger(info->name.c_str(), &at, 1)) {
+        t->reset();
+        ++at;
+    }
+}
+
 void QvActivity::applyCrowdLevel() {
     const std::int32_t level = scene ? scene->crowdLevel() : 2;
     for (std::size_t i = 0; i < crowdGroups_.size(); ++i) {
@@ -447,6 +459,7 @@ void QvActivity::setRaceMode(std::int32_t mode) {
 void QvActivity::reset() {
     // The participants stay: the engine's reset, which lets them all go, is not this one.
     if (!race_->mainTrack) placeOnStartLine(startPosition, startDirection);
+    resetTriggers();
     for (StadiumCameraFlashManager* f : flashGroups_)
         f->clear();
     announce(MessageReset);

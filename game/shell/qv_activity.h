@@ -172,6 +172,9 @@ public:
     void burstFlashes(float time, float level);
     std::int32_t onTrickStarted(engine::RacerRecord* racer, engine::TrickRecord* trick) override;
 
+    // Every trigger of the level whose name holds the definition's name (without regard to
+    // case) back as it was at load.
+    virtual void resetTriggers();
     // Before the race status's part of a picture is prepared.
     virtual void prepareView() {}
 
