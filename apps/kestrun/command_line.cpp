@@ -77,6 +77,7 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
             game.race.computerDrivesPlayer = true;
         } else if (!arg.empty() && arg[0] != '-' && !trackGiven) {
             game.race.track = arg;
+            game.raceFromCommandLine = true;
             trackGiven = true;
         } else {
             error = "\"" + arg + "\" is not an option of the game";

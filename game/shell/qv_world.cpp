@@ -342,6 +342,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     engine::fillParticleRandomTable();
 
     // The order of the children is the order they step in.
+    step("track");
     physics_ = new engine::PhysicsManager(true, 32, 16);
     physics_->particleSystem.simulationRate = PhysicsRate;
     track_ = std::make_unique<TrackView>();
@@ -354,18 +355,33 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     addChild(physics_, engine::EventTick);
     camerasNode_ = group();
 
+    step("activity");
     if (!loadActivity(error)) return false;
     activity_->attachTo(raceNode);
+    step("vehicles");
     if (!createVehicles(*kind, error)) return false;
+    step("cameras");
     if (target || cameraWithoutPicture) createCamera(audio);
     if (cameraController_) createDirector();
+    step("sounds");
     if (audio_) createSounds();
     // The vehicles' models, materials and textures join the drawing.
+    step("textures");
     if (target) track_->loadReferenced(device);
+    step(nullptr);
     // The songs in a shuffle for as long as the races go on.
     if (audio_ && audio_->music()) audio_->music()->playRandom(true);
     startRace();
     return true;
+}
+
+void QvWorld::step(const char* name) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!loadSteps_.empty() && loadSteps_.back().seconds < 0)
+        loadSteps_.back().seconds = std::chrono::duration<double>(now - stepStart_).count();
+    if (!name) return;
+    loadSteps_.push_back({name, -1.0});
+    stepStart_ = now;
 }
 
 bool QvWorld::loadActivity(std::string& error) {
