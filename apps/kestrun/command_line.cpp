@@ -53,7 +53,9 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
             game.race.vehicle = value;
             ++i;
         } else if (arg == "--activity" && value) {
+            // An activity asked for is raced at once, as a track named is.
             game.race.activity = value;
+            game.raceFromCommandLine = true;
             ++i;
         } else if (arg == "--laps") {
             if (!wants(1, 99)) return false;

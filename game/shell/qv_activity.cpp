@@ -6,6 +6,8 @@
 #include "engine/race/race_status_interfaces.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/race/track_type.h"
+#include "engine/scene/toy_manager.h"
+#include "engine/scene/trigger_object.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 #include "game/shell/qv_activity_manager.h"
@@ -209,6 +211,18 @@ bool QvActivity::isActive(const QvActivity* activity) {
     return activity && activity->state >= StateCountdown && activity->state <= StateFinished;
 }
 
+void QvActivity::removePlayersOfType(std::int32_t type) {
+    for (engine::PlayerBase* p : std::vector<engine::PlayerBase*>(participants())) {
+        const auto* player = dynamic_cast<const QvPlayer*>(p);
+        if (player && player->getEffectivePlayerType() == type) removeParticipant(p);
+    }
+}
+
+void QvActivity::removeAllPlayers() {
+    for (engine::PlayerBase* p : std::vector<engine::PlayerBase*>(participants()))
+        removeParticipant(p);
+}
+
 std::uint32_t QvActivity::racerFlagsOf(const engine::PlayerBase* player) const {
     const auto* p = dynamic_cast<const QvPlayer*>(player);
     const std::int32_t type = p ? p->getEffectivePlayerType() : QvPlayer::LocalHuman;
@@ -308,6 +322,16 @@ void QvActivity::loadCrowds() {
         for (QvPropObject* o : group.seats)
             o->setHidden(true);
         crowdGroups_.push_back(std::move(group));
+    }
+}
+
+void QvActivity::resetTriggers() {
+    engine::ToyManager* toys = engine::ToyManager::current;
+    if (!toys || !info || info->name.empty()) return;
+    int at = 0;
+    while (engine::TriggerObject* t = toys->findTrigger(info->name.c_str(), &at, 1)) {
+        t->reset();
+        ++at;
     }
 }
 
@@ -435,6 +459,7 @@ void QvActivity::setRaceMode(std::int32_t mode) {
 void QvActivity::reset() {
     // The participants stay: the engine's reset, which lets them all go, is not this one.
     if (!race_->mainTrack) placeOnStartLine(startPosition, startDirection);
+    resetTriggers();
     for (StadiumCameraFlashManager* f : flashGroups_)
         f->clear();
     announce(MessageReset);

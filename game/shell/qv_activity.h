@@ -172,6 +172,9 @@ public:
     void burstFlashes(float time, float level);
     std::int32_t onTrickStarted(engine::RacerRecord* racer, engine::TrickRecord* trick) override;
 
+    // Every trigger of the level whose name holds the definition's name (without regard to
+    // case) back as it was at load.
+    virtual void resetTriggers();
     // Before the race status's part of a picture is prepared.
     virtual void prepareView() {}
 
@@ -198,6 +201,11 @@ public:
     QvPlayer* findPlayerOfRacer(const engine::RacerRecord* racer) const;
     QvVehicle* vehicleOf(engine::PlayerBase* player) const;
     static bool isActive(const QvActivity* activity);
+    // The race mode of the settings (0 competition, 1 ghost, 2 practice).
+    std::int32_t getRaceMode() const { return settings.raceMode; }
+    // Every participant of the effective player type leaves; every participant leaves.
+    void removePlayersOfType(std::int32_t type);
+    void removeAllPlayers();
 
     const QvActivityInfo* info = nullptr;
     engine::TerrainSurface* ground = nullptr;

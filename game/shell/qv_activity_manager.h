@@ -26,6 +26,8 @@ struct QvActivityInfo;
 struct QvTrackInfo;
 
 class QvPropObject;
+class QvPropMovable;
+struct QvPropAnimator;
 
 // A waypoint static model of an activity: its model, flags (Gate: it is a gate; Fades: it
 // fades when not next), its number in the series, and its place and bounds.
@@ -57,6 +59,9 @@ public:
     virtual float flashBurstTime() const { return 1.0f; }
     virtual float winnerFlashLevel() const { return 1.0f; }
     virtual float finisherFlashLevel() const { return 0.6f; }
+    // The physics collection toy and the texture animator of a name, or null.
+    virtual QvPropMovable* findCollection(const std::string& /*name*/) { return nullptr; }
+    virtual QvPropAnimator* findAnimator(const std::string& /*name*/) { return nullptr; }
     // The waypoint static models of the activity of the name, appended; the scene's name.
     virtual void findWaypoints(const std::string& /*activity*/, std::vector<QvWaypointModel>& /*out*/) {}
     virtual std::string sceneName() const { return {}; }

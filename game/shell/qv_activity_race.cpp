@@ -1,12 +1,18 @@
 #include "game/shell/qv_activity_race.h"
 
+#include "engine/core/data/param_file.h"
 #include "engine/race/racer_record.h"
+#include "engine/race/track_gate_class.h"
+#include "engine/scene/gate_class.h"
 #include "game/shell/qv_activity_manager.h"
+#include "game/shell/qv_activity_props.h"
 #include "game/shell/qv_player.h"
 #include "game/vehicles/qv_vehicle.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace game {
 
@@ -70,6 +76,166 @@ std::int32_t QvActivityRace::onRacerFinished(RaceStatusClass* r, engine::RacerRe
 std::int32_t QvActivityRace::onDisqualified(RaceStatusClass*, engine::RacerRecord* racer) {
     if (getActivityType() == ActivityHillClimb && raceMode == QvActivitySettings::RacePractice) return 0;
     announce(MessageRacerFinished, racer);
+    return 0;
+}
+
+namespace {
+
+std::string readText(engine::ParamFile& file, const char* key, const char* fallback) {
+    char text[129] = {};
+    return file.getString(key, text, sizeof text) ? std::string(text) : std::string(fallback);
+}
+
+engine::GateDescription gateAt(const Vec3& position, const Vec3& look, float width, float height) {
+    engine::GateDescription g;
+    g.centre = Vec3{position.x, position.y, position.z, 1};
+    Vec3 d{look.x, 0.0f, look.z, 0.0f};
+    if (engine::lengthSquared3(d) <= 0.0f) d = Vec3{0, 0, 1, 0};
+    engine::normalize3(d, d);
+    g.direction = d;
+    g.axis = Vec3{d.z, 0.0f, -d.x, 0.0f};
+    g.width = width;
+    g.height = height;
+    g.rangeSquared = (width / 2.0f) * (width / 2.0f);
+    g.value = -1.0f;
+    return g;
+}
+
+} // namespace
+
+bool QvActivityRace::readParameters(engine::ParamFile& file, std::string* reason) {
+    for (auto [section, block] :
+         {std::pair{"FunnelBlockUp", &funnelUp}, std::pair{"FunnelBlockDown", &funnelDown}}) {
+        if (!file.selectSection(section)) continue;
+        FunnelBlock& b = *block;
+        b.described = true;
+        b.collection = readText(file, "CollectionName", "NONE");
+        file.readVector("TriggerPosition", &b.triggerPosition, &b.triggerPosition);
+        file.readVector("TriggerLook", &b.triggerLook, &b.triggerLook);
+        file.readFloat("TriggerWidth", b.triggerWidth, &b.triggerWidth);
+        file.readFloat("TriggerHeight", b.triggerHeight, &b.triggerHeight);
+        file.readVector("MoveDirection", &b.moveDirection, &b.moveDirection);
+        file.readFloat("MoveRate", b.moveRate, &b.moveRate);
+        file.readFloat("MoveDistance", b.moveDistance, &b.moveDistance);
+    }
+    char section[32];
+    if (file.selectSection("TripleLights")) {
+        const int n =
+            std::clamp(engine::readParamInt(file, "NumberOfTripleLightZones", 0), 0, MaxNumberedProps);
+        zoneLights.assign(static_cast<std::size_t>(n), ZoneLight{});
+        for (int i = 0; i < n; ++i) {
+            std::snprintf(section, sizeof section, "TripleLightZone%d", i + 1);
+            if (!file.selectSection(section)) continue;
+            ZoneLight& z = zoneLights[static_cast<std::size_t>(i)];
+            file.readVector("BoxCenter", &z.boxCentre, &z.boxCentre);
+            file.readVector("LookVector", &z.look, &z.look);
+            file.readFloat("Width", z.width, &z.width);
+            file.readFloat("Length", z.length, &z.length);
+            z.model = readText(file, "SLTName", "NONE");
+            z.animator = readText(file, "TextureAnimatorName", "NONE");
+        }
+    }
+    if (file.selectSection("LeaderIndicators")) {
+        const int n = std::clamp(engine::readParamInt(file, "NumberOfIndicators", 0), 0, MaxNumberedProps);
+        leaderIndicators.assign(static_cast<std::size_t>(n), LeaderIndicator{});
+        for (int i = 0; i < n; ++i) {
+            std::snprintf(section, sizeof section, "IndicatorTrigger%d", i + 1);
+            if (!file.selectSection(section)) continue;
+            LeaderIndicator& l = leaderIndicators[static_cast<std::size_t>(i)];
+            file.readVector("TriggerPosition", &l.triggerPosition, &l.triggerPosition);
+            file.readVector("TriggerLook", &l.triggerLook, &l.triggerLook);
+            file.readFloat("TriggerWidth", l.triggerWidth, &l.triggerWidth);
+            file.readFloat("TriggerHeight", l.triggerHeight, &l.triggerHeight);
+            l.model = readText(file, "SLTName", "NONE");
+            l.animator = readText(file, "TextureAnimatorName", "NONE");
+            int hole = 0;
+            file.readBool("IsHoleShot", 0, &hole);
+            l.holeShot = hole ? 1 : 0;
+        }
+    }
+    return QvNetworkedActivity::readParameters(file, reason);
+}
+
+int QvActivityRace::load() {
+    const int loaded = QvNetworkedActivity::load();
+    createProps();
+    return loaded;
+}
+
+void QvActivityRace::createProps() {
+    if (!scene) return;
+    if (funnelBlocksEnabled)
+        for (FunnelBlock* b : {&funnelUp, &funnelDown}) {
+            if (!b->described || b->mover) continue;
+            QvPropMovable* collection = scene->findCollection(b->collection);
+            if (!collection) continue;
+            engine::GateDescription g =
+                gateAt(b->triggerPosition, b->triggerLook, b->triggerWidth, b->triggerHeight);
+            g.flags = 5;
+            b->gate = race().addGate(g);
+            b->mover = new PhysicsCollectionMover(collection, b->moveDirection, b->moveDistance, b->moveRate);
+            race().addChild(b->mover, engine::EventTick);
+        }
+    for (LeaderIndicator& l : leaderIndicators) {
+        if (l.enabler) continue;
+        QvPropAnimator* animator = scene->findAnimator(l.animator);
+        if (!animator) continue;
+        engine::GateDescription g = gateAt(l.triggerPosition, l.triggerLook, l.triggerWidth, l.triggerHeight);
+        g.flags = 3;
+        l.gate = race().addGate(g);
+        l.enabler = new IndicatorEnabler(animator, IndicatorSeconds, l.holeShot != 0);
+        race().addChild(l.enabler, engine::EventTick);
+    }
+    if (zoneLightControllers.empty())
+        for (const ZoneLight& z : zoneLights) {
+            QvPropAnimator* animator = scene->findAnimator(z.animator);
+            if (!animator) continue;
+            auto* c = new TripleZoneLightController(z.boxCentre, z.look, z.width, z.length, animator);
+            race().addChild(c, 0);
+            zoneLightControllers.push_back(c);
+        }
+}
+
+void QvActivityRace::returnFunnelBlocks() {
+    for (FunnelBlock* b : {&funnelUp, &funnelDown}) {
+        if (b->mover) b->mover->moveBack();
+        if (b->gate) b->gate->flags |= engine::GateClass::FlagEnabled;
+    }
+}
+
+void QvActivityRace::reset() {
+    QvNetworkedActivity::reset();
+    if (funnelBlocksEnabled) returnFunnelBlocks();
+    for (LeaderIndicator& l : leaderIndicators)
+        if (l.enabler) l.enabler->rearm();
+    for (TripleZoneLightController* c : zoneLightControllers)
+        c->activityReset();
+}
+
+void QvActivityRace::onFinished() {
+    if (funnelBlocksEnabled && !keepFunnelBlocks) returnFunnelBlocks();
+    QvNetworkedActivity::onFinished();
+}
+
+std::int32_t QvActivityRace::onTriggerPassed(RaceStatusClass*, engine::RacerRecord* racer,
+                                             engine::TrackGateClass* gate) {
+    if (!gate) return 0;
+    for (FunnelBlock* b : {&funnelUp, &funnelDown})
+        if (b->gate == gate) {
+            if (b->mover) b->mover->activate();
+            gate->flags &= ~static_cast<std::uint32_t>(engine::GateClass::FlagEnabled);
+            return 0;
+        }
+    if (!racer || racer->position != 1) return 0;
+    for (LeaderIndicator& l : leaderIndicators) {
+        if (l.gate != gate || !l.enabler) continue;
+        if (l.holeShot && !l.enabler->fired && raceMode == QvActivitySettings::RaceCompetition &&
+            participants().size() > 1) {
+            race().addPoints(racer, HoleShotPoints);
+            announce(MessageHoleShot, racer);
+        }
+        l.enabler->trigger(IndicatorSeconds);
+    }
     return 0;
 }
 

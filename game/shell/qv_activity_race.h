@@ -6,7 +6,18 @@
 
 #include "game/shell/qv_activity_networked.h"
 
+#include <string>
+#include <vector>
+
+namespace engine {
+class TrackGateClass;
+}
+
 namespace game {
+
+class IndicatorEnabler;
+class PhysicsCollectionMover;
+class TripleZoneLightController;
 
 class QvActivityRace : public QvNetworkedActivity {
 public:
@@ -33,11 +44,72 @@ public:
     std::int32_t onLapCompleted(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
     std::int32_t onRacerFinished(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
     std::int32_t onDisqualified(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
+    // The activity file's props: the funnel blocks ("FunnelBlockUp", "FunnelBlockDown"), the
+    // zone lights ("TripleLights", "TripleLightZone%d") and the leader boards
+    // ("LeaderIndicators", "IndicatorTrigger%d"); then the activity's keys.
+    bool readParameters(engine::ParamFile& file, std::string* reason = nullptr) override;
+    // The activity's load, then its props from the scene: a prop whose collection or animator
+    // the scene lacks is left out.
+    int load() override;
+    void reset() override;
+    void onFinished() override;
+    std::int32_t onTriggerPassed(engine::RaceStatusClass* race, engine::RacerRecord* racer,
+                                 engine::TrackGateClass* gate) override;
+
+    struct FunnelBlock {
+        std::string collection = "NONE";
+        engine::Vec3 triggerPosition{0, 0, 0, 1};
+        engine::Vec3 triggerLook{0, 0, 1, 1};
+        float triggerWidth = 10.0f;
+        float triggerHeight = 10.0f;
+        engine::Vec3 moveDirection{0, 1, 0, 1};
+        float moveRate = 5.0f;
+        float moveDistance = 5.0f;
+        bool described = false;
+        PhysicsCollectionMover* mover = nullptr; // a child of the race status
+        engine::TrackGateClass* gate = nullptr;
+    };
+    struct ZoneLight {
+        engine::Vec3 boxCentre{0, 0, 0, 1};
+        engine::Vec3 look{0, 0, 0, 1};
+        float width = 100.0f;
+        float length = 200.0f;
+        std::string model = "NONE";
+        std::string animator = "NONE";
+    };
+    struct LeaderIndicator {
+        engine::Vec3 triggerPosition{0, 0, 0, 1};
+        engine::Vec3 triggerLook{0, 0, 1, 1};
+        float triggerWidth = 10.0f;
+        float triggerHeight = 10.0f;
+        std::string model = "NONE";
+        std::string animator = "NONE";
+        std::int32_t holeShot = 0;
+        IndicatorEnabler* enabler = nullptr;
+        engine::TrackGateClass* gate = nullptr;
+    };
+    // The most numbered props a file may describe.
+    static constexpr std::int32_t MaxNumberedProps = 32;
+    static constexpr float IndicatorSeconds = 5.0f;
+    static constexpr float HoleShotPoints = 5000.0f;
+
+    FunnelBlock funnelUp, funnelDown;
+    std::int32_t funnelBlocksEnabled = 1;
+    std::int32_t keepFunnelBlocks = 0;
+    std::vector<ZoneLight> zoneLights;
+    std::vector<LeaderIndicator> leaderIndicators;
+    std::vector<TripleZoneLightController*> zoneLightControllers; // children of the race status
+
     static constexpr std::int32_t MessageHoleShot = 21;
     static constexpr std::int32_t MessageLapBonus = 22;
     static constexpr float LapBonusPoints = 15000.0f;
     void onResultsMessage(const std::uint8_t* payload, std::size_t length, std::int32_t connection) override;
     static constexpr std::size_t ResultEntrySize = 13;
+
+private:
+    void createProps();
+    // The funnel blocks back at their start, their gates open again.
+    void returnFunnelBlocks();
 };
 
 } // namespace game

@@ -54,6 +54,13 @@ TEST(CommandLine, OptionsSetUpTheRace) {
     EXPECT_EQ(plain.timeLapse, 0);
     EXPECT_FALSE(plain.seeded);
     EXPECT_FALSE(plain.race.printStateHash);
+    EXPECT_FALSE(plain.raceFromCommandLine);
+
+    game::QvGame picked;
+    ASSERT_TRUE(parse({"--activity", "FreeRide"}, picked, error));
+    EXPECT_EQ(picked.race.activity, "FreeRide");
+    EXPECT_EQ(picked.race.track, "Valley");
+    EXPECT_TRUE(picked.raceFromCommandLine) << "an activity asked for is raced";
 }
 
 TEST(CommandLine, CommandLinesTheGameDoesNotTakeSayWhatIsWrong) {

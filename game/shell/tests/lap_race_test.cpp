@@ -3,6 +3,7 @@
 // cash's lap bonus and the racers put out for lack of headway.
 #include "engine/core/data/param_file.h"
 #include "engine/core/virtual_network.h"
+#include "engine/race/track_gate_class.h"
 #include "game/shell/activity_types.h"
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_props.h"
@@ -46,6 +47,20 @@ public:
                 out.push_back(p.get());
     }
     std::int32_t crowdLevel() const override { return level; }
+    QvPropMovable* findCollection(const std::string& name) override {
+        return name == "Funnel" ? &funnel : nullptr;
+    }
+    QvPropAnimator* findAnimator(const std::string& name) override {
+        if (name == "HoleShotBoard") return &holeShotBoard;
+        if (name == "LeaderBoard") return &leaderBoard;
+        if (name == "ZoneLights") return &zoneLights;
+        return nullptr;
+    }
+    struct Blocks : QvPropMovable {
+        void moveBy(const engine::Vec3& o) override { y += o.y; }
+        float y = 0.0f;
+    } funnel;
+    QvPropAnimator holeShotBoard, leaderBoard, zoneLights;
     void playCrowdSound(std::int32_t l) override { sounds.push_back(l); }
     bool allHidden(const std::string& name, bool hidden) {
         for (auto& p : props[name])
@@ -58,13 +73,13 @@ public:
 };
 
 struct Race {
-    explicit Race(int type, Stadium* stadium, int riders = 3) {
+    explicit Race(int type, Stadium* stadium, int riders = 3, const std::string& props = "") {
         info.type = type;
         info.name = "Stadium";
         activity.scene = stadium;
         activity.setup(&info, nullptr);
         engine::ParamFile file;
-        file.loadText("[CameraFlashGroups]\nNumFlashGroups = 3\n[CrowdGroups]\nNumCrowdGroups = 3\n");
+        file.loadText("[CameraFlashGroups]\nNumFlashGroups = 3\n[CrowdGroups]\nNumCrowdGroups = 3\n" + props);
         activity.readParameters(file);
         activity.load();
         crew = std::make_unique<test::ModeRiders>(activity, riders);
@@ -173,6 +188,78 @@ TEST(LapRace, ARacerWithoutHeadwayIsOutExceptInAHillClimbsPractice) {
                                        : std::vector<std::int32_t>{})
                 << type << " " << mode;
         }
+}
+
+const char* const PropsFile = "[FunnelBlockUp]\nCollectionName = Funnel\nTriggerPosition = 0, 0, 100\n"
+                              "MoveDistance = 4\nMoveRate = 8\n"
+                              "[FunnelBlockDown]\nCollectionName = Missing\n"
+                              "[LeaderIndicators]\nNumberOfIndicators = 3\n"
+                              "[IndicatorTrigger1]\nTextureAnimatorName = HoleShotBoard\nIsHoleShot = T\n"
+                              "[IndicatorTrigger2]\nTextureAnimatorName = LeaderBoard\n"
+                              "[TripleLights]\nNumberOfTripleLightZones = 1\n"
+                              "[TripleLightZone1]\nTextureAnimatorName = ZoneLights\nLookVector = 0, 0, 1\n";
+
+TEST(LapRace, FunnelBlocksMoveOnceTheirGateIsPassedAndComeBack) {
+    engine::VirtualNetwork bus(true);
+    Stadium stadium;
+    Race race(ActivitySupercross, &stadium, 2, PropsFile);
+    QvActivityRace& a = race.activity;
+    ASSERT_NE(a.funnelUp.gate, nullptr);
+    ASSERT_NE(a.funnelUp.mover, nullptr);
+    EXPECT_EQ(a.funnelDown.mover, nullptr) << "its collection is not in the scene";
+    EXPECT_EQ(a.funnelUp.gate->position.z, 100.0f);
+    a.onTriggerPassed(&a.race(), race.crew->racer(1), a.funnelUp.gate);
+    EXPECT_EQ(a.funnelUp.gate->flags & 1u, 0u) << "passed once";
+    for (int t = 0; t < 30; ++t)
+        a.race().tick(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(stadium.funnel.y, 4.0f);
+    a.reset();
+    EXPECT_NEAR(stadium.funnel.y, 0.0f, 1e-5f);
+    EXPECT_NE(a.funnelUp.gate->flags & 1u, 0u);
+    ASSERT_EQ(a.zoneLightControllers.size(), 1u);
+}
+
+TEST(LapRace, TheHoleShotPaysTheLeaderOnceInACompetitionOfMoreThanOne) {
+    engine::VirtualNetwork bus(true);
+    for (int riders : {1, 2})
+        for (int mode : {QvActivitySettings::RaceCompetition, QvActivitySettings::RacePractice}) {
+            Stadium stadium;
+            Race race(ActivitySupercross, &stadium, riders, PropsFile);
+            QvActivityRace& a = race.activity;
+            a.raceMode = mode;
+            ASSERT_EQ(a.leaderIndicators.size(), 3u);
+            ASSERT_EQ(a.leaderIndicators[2].gate, nullptr) << "no board of its name";
+            engine::RacerRecord* leader = race.crew->racer(0);
+            leader->position = 1;
+            const bool paid = riders > 1 && mode == QvActivitySettings::RaceCompetition;
+            for (int pass = 0; pass < 2; ++pass) {
+                a.onTriggerPassed(&a.race(), leader, a.leaderIndicators[0].gate);
+                a.onTriggerPassed(&a.race(), leader, a.leaderIndicators[1].gate);
+            }
+            EXPECT_EQ(leader->score, paid ? 5000.0f : 0.0f) << riders << " " << mode;
+            EXPECT_EQ(stadium.holeShotBoard.enable, 1.0f);
+            EXPECT_EQ(stadium.leaderBoard.enable, 1.0f);
+            if (riders > 1) {
+                engine::RacerRecord* second = race.crew->racer(1);
+                second->position = 2;
+                a.onTriggerPassed(&a.race(), second, a.leaderIndicators[0].gate);
+                EXPECT_EQ(second->score, 0.0f) << "only the leader";
+            }
+            // A new race pays again.
+            a.reset();
+            a.onTriggerPassed(&a.race(), leader, a.leaderIndicators[0].gate);
+            EXPECT_EQ(leader->score, paid ? 10000.0f : 0.0f);
+        }
+}
+
+TEST(LapRace, NumberedPropsAreBoundedByWhatAFileMayDescribe) {
+    QvActivityRace a;
+    engine::ParamFile file;
+    file.loadText("[LeaderIndicators]\nNumberOfIndicators = 100000000\n[TripleLights]\n"
+                  "NumberOfTripleLightZones = -5\n");
+    a.readParameters(file);
+    EXPECT_EQ(a.leaderIndicators.size(), static_cast<std::size_t>(QvActivityRace::MaxNumberedProps));
+    EXPECT_TRUE(a.zoneLights.empty());
 }
 
 } // namespace

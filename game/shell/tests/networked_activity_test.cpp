@@ -251,3 +251,23 @@ TEST(NetworkedActivity, AMachineThatLeavesTakesItsParticipantsWithIt) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+TEST(NetworkedActivity, PlayersLeaveByTheirType) {
+    engine::VirtualNetwork bus(true);
+    Race race(nullptr, QvPlayer::ComputerDriver);
+    race.activity.removePlayersOfType(QvPlayer::Remote);
+    EXPECT_EQ(race.activity.participants().size(), 2u);
+    race.activity.removePlayersOfType(QvPlayer::ComputerDriver);
+    ASSERT_EQ(race.activity.participants().size(), 1u);
+    EXPECT_EQ(race.cars[1]->racer(), nullptr);
+    EXPECT_EQ(race.activity.netFlagsOf(race.players[1].get()), 0u);
+    race.activity.removeAllPlayers();
+    EXPECT_TRUE(race.activity.participants().empty());
+    EXPECT_EQ(race.activity.race().racerCount, 0);
+}
+
+} // namespace
+} // namespace game

@@ -3,7 +3,10 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/virtual_network.h"
 #include "engine/scene/toy_manager.h"
+#include "engine/scene/trigger_object.h"
+#include "game/shell/activity_types.h"
 #include "game/shell/qv_activity_free_ride.h"
+#include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_start_zone.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +82,30 @@ TEST(StartZone, AFreeRideNeverFinishes) {
     ride.race().flags |= engine::RaceStatusClass::FlagOverAnnounced;
     ride.netState = QvNetworkedActivity::NetResultsComplete;
     EXPECT_FALSE(ride.canEnterState(QvActivity::StateFinished));
+}
+
+// A reset of the activity resets the triggers named after it, and only those.
+TEST(StartZone, AnActivitysResetResetsTheTriggersNamedAfterIt) {
+    engine::VirtualNetwork bus(true);
+    engine::ToyManager toys;
+    engine::ParamFile file;
+    file.loadText("[Triggers]\nNumberOfTriggers = 3\n"
+                  "[Trigger1]\nName = RoamGate\nRadius = 5\n"
+                  "[Trigger2]\nName = roam_start\nRadius = 5\n"
+                  "[Trigger3]\nName = LapRaceGate\nRadius = 5\n");
+    toys.loadTriggers(&file);
+    ASSERT_EQ(toys.triggerCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        toys.trigger(i)->entryCounter = 4;
+    QvActivityInfo info;
+    info.type = ActivityFreeRide;
+    info.name = "Roam";
+    QvActivityFreeRide ride;
+    ride.setup(&info, nullptr);
+    ride.reset();
+    EXPECT_EQ(toys.trigger(0)->entryCounter, 0);
+    EXPECT_EQ(toys.trigger(1)->entryCounter, 0);
+    EXPECT_EQ(toys.trigger(2)->entryCounter, 4);
 }
 
 } // namespace
