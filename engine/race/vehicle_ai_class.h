@@ -151,6 +151,8 @@ public:
     float noTrackOffsetLookAhead = 100.0f;
     float noTrackOffsetMinTurnDP = 0.707f;
     float minSpeed = 40.0f;
+    // The share of the path's speeds the vehicle takes (a heavy one turns and brakes late).
+    float pathSpeedScale = 1.0f;
     float defaultSpeed = 50.0f;
     float speedMinTolerance = 10.0f;
     float speedMaxTolerance = 10.0f;

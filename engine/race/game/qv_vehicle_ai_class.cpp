@@ -125,20 +125,7 @@ void QvVehicleAIClass::updateControls() {
     if (cLength > 0.0f) scale3(headingError, c, a / cLength);
 
     float height = flyingHeight(gains->cruiseAltitude);
-    if (gains->vehicleType == AIVehicleBiplane) {
-        // A plane is fast and climbs slowly: clear of the ground it is over and the ground it
-        // flies toward.
-        float ground = groundHeight;
-        for (const float share : {0.5f, 1.0f}) {
-            const float t = share * gains->planeGroundLookAhead;
-            Vec3 ahead{position.x + velocity.x * t, position.y, position.z + velocity.z * t, 1.0f};
-            if (aiInterface != nullptr && aiInterface->groundHeightAt(ahead, nullptr) != 0)
-                ground = maxFloat(ground, ahead.y);
-        }
-        height = maxFloat(height, ground + gains->planeMinClearance);
-    } else if (height < groundHeight) {
-        height = groundHeight + 10.0f;
-    }
+    if (height < groundHeight) height = groundHeight + 10.0f;
 
     if (gains->vehicleType == AIVehicleHelicopter)
         flyHelicopter(*gains, headingError, height);

@@ -226,6 +226,7 @@ QvVehicleAIClass* QvVehicleAIInterface::createAI(std::int32_t type, std::int32_t
         // The path's slow stretches (tight bends, the models on the bed) ask for less than the
         // driver's usual least speed: a car on the ground takes them as slowly as they ask.
         d.minSpeed = GroundMinSpeed;
+        if (type == AIVehicleMonsterTruck) d.pathSpeedScale = MonsterTruckPathSpeedScale;
     }
     d.stuntProbability = 10.0f;
     d.minStuntInterval = 10.0f;

@@ -38,6 +38,8 @@ public:
 
     // The least speed a computer driver of a car aims for, in feet a second.
     static constexpr float GroundMinSpeed = 15.0f;
+    // The monster truck, heavy and slow to turn, takes the path's speeds at this share.
+    static constexpr float MonsterTruckPathSpeedScale = 0.7f;
 
     // Creates the driver with the game's tuning and attaches it to this interface; the
     // existing driver when there is one.
@@ -105,11 +107,6 @@ public:
     float planePitchErrorLimit = 0.2f;
     float planeBankFadeRate = 1.0f;
     float planeLowAltitude = 5.0f;
-    // The least height the biplane's pilot flies above the ground under it and ahead of it
-    // (where it will be in planeGroundLookAhead seconds): off the path, over a hillside, the
-    // path's own height may lie below the ground.
-    float planeMinClearance = 40.0f;
-    float planeGroundLookAhead = 3.0f;
     float planeRollGain = 50.0f, planeRollRateGain = 10.0f;
     float planePitchGain = 50.0f, planePitchRateGain = 10.0f;
     float planeYawGain = 0.2f, planeYawRateGain = 0.0f;

@@ -106,6 +106,11 @@ TEST(VehicleAIGroundSpeed, ACarsDriverKeepsThePathsSlowSpeeds) {
         QvVehicleAIClass* driver = car.createAI(type, AIModeRace);
         ASSERT_NE(driver, nullptr);
         EXPECT_LE(driver->minSpeed, 20.0f) << type;
+        // The heavy monster truck takes the path's speeds at a share of them, the others whole.
+        if (type == AIVehicleMonsterTruck)
+            EXPECT_LT(driver->pathSpeedScale, 1.0f);
+        else
+            EXPECT_EQ(driver->pathSpeedScale, 1.0f) << type;
     }
     AITestVehicle plane;
     EXPECT_GT(plane.createAI(AIVehicleBiplane, AIModeRace)->minSpeed, 20.0f);

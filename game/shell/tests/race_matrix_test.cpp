@@ -197,16 +197,9 @@ TEST_P(RaceMatrix, EveryRacerFinishesItselfPutBackAtMostOnceALap) {
 INSTANTIATE_TEST_SUITE_P(Cars, RaceMatrix,
                          ::testing::Values(Cell{"Valley", "buggy"}, Cell{"Valley", "baja"},
                                            Cell{"Valley", "sandrail"}, Cell{"Valley", "golfcart"},
-                                           Cell{"Arena", "buggy"}, Cell{"Arena", "baja"},
-                                           Cell{"Arena", "sandrail"}, Cell{"Arena", "golfcart"},
-                                           Cell{"Arena", "monstertruck"}),
-                         [](const ::testing::TestParamInfo<Cell>& info) {
-                             return std::string(info.param.track) + "_" + info.param.vehicle;
-                         });
-// Not yet home every time: the monster truck off the valley's bends. Run by hand with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_CarsNotYetHome, RaceMatrix,
-                         ::testing::Values(Cell{"Valley", "monstertruck"}),
+                                           Cell{"Valley", "monstertruck"}, Cell{"Arena", "buggy"},
+                                           Cell{"Arena", "baja"}, Cell{"Arena", "sandrail"},
+                                           Cell{"Arena", "golfcart"}, Cell{"Arena", "monstertruck"}),
                          [](const ::testing::TestParamInfo<Cell>& info) {
                              return std::string(info.param.track) + "_" + info.param.vehicle;
                          });
