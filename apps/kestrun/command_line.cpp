@@ -52,6 +52,9 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
             }
             game.race.vehicle = value;
             ++i;
+        } else if (arg == "--activity" && value) {
+            game.race.activity = value;
+            ++i;
         } else if (arg == "--laps") {
             if (!wants(1, 99)) return false;
             game.race.laps = static_cast<int>(n);
@@ -74,6 +77,7 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
             game.race.computerDrivesPlayer = true;
         } else if (!arg.empty() && arg[0] != '-' && !trackGiven) {
             game.race.track = arg;
+            game.raceFromCommandLine = true;
             trackGiven = true;
         } else {
             error = "\"" + arg + "\" is not an option of the game";

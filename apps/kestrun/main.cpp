@@ -3,6 +3,7 @@
 #include "apps/kestrun/program_entry.h"
 #include "engine/core/data/pak_file_system.h"
 #include "game/shell/qv_game.h"
+#include "game/ui/qv_ui.h"
 
 #include "platform/os/driver_leak_suppressions.h"
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
     engine::PakFileSystem archives;
+    game::QvGame::uiMaker = &game::QvUI::make;
     game::QvGame game;
     std::string error;
     if (!engine::parseCommandLine(argc, argv, game, error)) {
@@ -26,5 +28,6 @@ int main(int argc, char** argv) {
     if (!ec) std::filesystem::current_path(program.parent_path(), ec);
 
     const int code = engine::gameMain(game);
+    if (code == engine::ExitNormal && game.loadFailed()) return engine::ExitStartupFailed;
     return code == engine::ExitNormal && game.screenshotFailed() ? engine::ExitRunFailed : code;
 }

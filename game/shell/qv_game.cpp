@@ -2,6 +2,7 @@
 
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_music.h"
 #include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/math/math_random.h"
@@ -10,10 +11,12 @@
 #include "engine/pc/screenshot.h"
 #include "engine/render/picture_random.h"
 #include "game/shell/driving_controls.h"
+#include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "platform/os/clock.h"
+#include "platform/os/message_box.h"
 #include "platform/os/messages.h"
 #include "platform/os/random.h"
 #include "platform/os/trace.h"
@@ -102,30 +105,11 @@ int QvGame::startGame() {
         pads->setInputMode(1);
         applyControllerPreset(*pads, 0, 0);
     }
-    // The race needs the vehicle it was set up with.
-    const QvVehicleKind* kind = findVehicleKind(race.vehicle);
-    QvVehicle* probe = QvWorld::vehicleMaker && kind ? QvWorld::vehicleMaker(kind->factory) : nullptr;
-    if (probe) probe->release();
-    if (probe) {
-        world_ = new QvWorld();
-        world_->onResults = [](const std::string& table) {
-            std::fputs(table.c_str(), stdout);
-            std::fflush(stdout);
-        };
-        world_->onStatus = [this](const std::string& text) { showStatus(text); };
-        if (!world_->load(race, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
-            platform::trace(platform::TraceLevel::Error, "Game", "%s", trackError_.c_str());
-            return 0;
-        }
-    } else {
-        platform::trace(platform::TraceLevel::Warning, "Game",
-                        "no vehicles to race with: the track is shown");
-        track_ = std::make_unique<TrackView>();
-        if (!track_->load(race.track, root(), renderTarget(), pc::renderDevice(), trackError_)) {
-            platform::trace(platform::TraceLevel::Error, "Game", "%s", trackError_.c_str());
-            return 0;
-        }
-    }
+    if (uiMaker && !ui_) ui_ = uiMaker(*this);
+    states_ = std::make_unique<QvFrameStates>(static_cast<QvFrameStates::Host&>(*this), ui_.get());
+    states_->raceOnly = straightToRace();
+    // The first state: the front end, or the race asked for.
+    requestState(states_->raceOnly ? QvFrameStates::StateLoadRace : QvFrameStates::StateLoadFrontEnd);
     if (fixedStepRun()) {
         // The clock's time stands still except in idle turns, where it moves on by its steps
         // at once: steps, a frame, steps, whatever the time each takes on this machine.
@@ -138,6 +122,101 @@ int QvGame::startGame() {
     return 1;
 }
 
+QvGame::UIMaker QvGame::uiMaker = nullptr;
+
+// A race named on the command line, and the runs of tests and benchmarks, skip the menus.
+bool QvGame::straightToRace() const {
+    return raceFromCommandLine || fixedStepRun() || race.races > 0 || race.computerDrivesPlayer;
+}
+
+void QvGame::requestState(int state) {
+    if (states_) states_->requestState(state);
+}
+
+bool QvGame::loadRaceWorld(std::string& error) {
+    trackError_.clear();
+    // The race needs the vehicle it was set up with.
+    const QvVehicleKind* kind = findVehicleKind(race.vehicle);
+    QvVehicle* probe = QvWorld::vehicleMaker && kind ? QvWorld::vehicleMaker(kind->factory) : nullptr;
+    if (probe) probe->release();
+    if (probe) {
+        world_ = new QvWorld();
+        world_->onResults = [](const std::string& table) {
+            std::fputs(table.c_str(), stdout);
+            std::fflush(stdout);
+        };
+        world_->onStatus = [this](const std::string& text) { showStatus(text); };
+        if (!world_->load(race, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
+            error = trackError_;
+            return false;
+        }
+        // The race starts from its first step, not from the time its load took.
+        if (!fixedSteps_) clock_.reset();
+        return true;
+    }
+    platform::trace(platform::TraceLevel::Warning, "Game", "no vehicles to race with: the track is shown");
+    track_ = std::make_unique<TrackView>();
+    if (!track_->load(race.track, root(), renderTarget(), pc::renderDevice(), trackError_)) {
+        error = trackError_;
+        return false;
+    }
+    return true;
+}
+
+void QvGame::unloadWorld() {
+    const bool loaded = world_ || track_;
+    if (world_) {
+        world_->detach();
+        world_->release();
+        world_ = nullptr;
+    }
+    track_.reset();
+    if (loaded) setPaused(false);
+}
+
+bool QvGame::loadFrontEnd() {
+    return ui_ && ui_->loadUI(1, states_->firstPage(), states_->secondPage(), "FrontEnd");
+}
+
+void QvGame::unloadFrontEnd() {
+    if (ui_) ui_->unloadUI();
+    if (audio_ && audio_->music()) audio_->music()->stop(0.0f);
+}
+
+void QvGame::stopGameSounds() {
+    if (audio_) audio_->stopGameSounds();
+}
+
+void QvGame::startControllerPoll() {
+    pc::XboxControlInterface* pads = controls();
+    platform::DirectInputManager* input = pads ? pads->inputManager() : nullptr;
+    if (!input) return;
+    if (!poll_) {
+        padSource_ = std::make_unique<QvControllerPoll::InputSource>(*input);
+        poll_ = std::make_unique<QvControllerPoll>(*padSource_, inputLock_);
+    }
+    QvControllerPoll::Identifiers expected;
+    {
+        std::lock_guard lock(inputLock_);
+        for (int i = 0; i < QvControllerPoll::Slots; ++i)
+            expected[static_cast<std::size_t>(i)] = input->joystickGuidString(i);
+    }
+    poll_->start(expected);
+}
+
+void QvGame::stopControllerPoll() {
+    if (poll_) poll_->stop();
+}
+
+void QvGame::updateControls(float dt) {
+    std::lock_guard lock(inputLock_);
+    XboxGame::updateControls(dt);
+}
+
+std::uint32_t QvGame::milliseconds() const {
+    return systemTime();
+}
+
 TrackView* QvGame::trackView() const {
     return world_ ? world_->track() : track_.get();
 }
@@ -148,7 +227,8 @@ void QvGame::showStatus(const std::string& text) {
 
 int QvGame::keyDown(const engine::InputEvent& event, const engine::ControlState* control) {
     const pc::XboxControlInterface* pads = controls();
-    if (world_ && pads && pads->actionMap() && event.kind == engine::InputKindController && event.pad == 0 &&
+    if (world_ && state() == QvFrameStates::StateRun && pads && pads->actionMap() &&
+        event.kind == engine::InputKindController && event.pad == 0 &&
         event.code == pads->actionMap()->getButtonBinding(QvWorld::ActionPause, 0)) {
         const bool pause = !world_->paused();
         world_->setPaused(pause);
@@ -187,9 +267,23 @@ int QvGame::render() {
 }
 
 int QvGame::runFrame() {
+    if (!states_) return 0;
     // A screenshot run ends once its picture is written; a run of so many races after them.
-    if (screenshotTaken_ || quit_ || (world_ && world_->finished())) return 0;
-    return XboxGame::runFrame();
+    if (screenshotTaken_ || quit_ || (world_ && world_->finished())) requestState(QvFrameStates::StateQuit);
+    if (!states_->turn()) {
+        if (states_->failed())
+            platform::showMessageBox(nullptr, states_->failure().c_str(), "Kestrun Farrowind",
+                                     platform::MessageBoxIcon::Error);
+        return 0;
+    }
+    const int result = XboxGame::runFrame();
+    // A pad that came or went while the menus ran: the pads are bound again.
+    if (poll_ && poll_->takeChanged())
+        if (pc::XboxControlInterface* pads = controls()) {
+            std::lock_guard lock(inputLock_);
+            pads->rescanJoysticks(true);
+        }
+    return result;
 }
 
 // The game's milliseconds follow the steps run in a fixed-step run, so that what adapts to the
@@ -213,16 +307,13 @@ void QvGame::idle(std::uint32_t milliseconds) {
 }
 
 int QvGame::shutdown() {
+    stopControllerPoll();
     restoreClock();
     if (audio_) audio_->stopGameSounds();
     audio_ = nullptr;
+    if (ui_) ui_->unloadUI();
     // The track's scene and tables go while the device they drew on is still there.
-    if (world_) {
-        world_->detach();
-        world_->release();
-        world_ = nullptr;
-    }
-    track_.reset();
+    unloadWorld();
     return XboxGame::shutdown();
 }
 

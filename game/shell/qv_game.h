@@ -1,13 +1,17 @@
-// The game object of the program: the PC game base with the game's own start-up
-// choices. Until the front end exists it goes straight into a race set up by the command
+// The game object of the program: the PC game base with the game's own start-up steps
+// and its frame states (qv_frame_states.h): the front end, when there is one to load and no
+// race was asked for on the command line, else straight into the race set up by the command
 // line, one after another; without the vehicles to race with it shows the track from its
 // start.
 #pragma once
 
 #include "engine/pc/xbox_game.h"
+#include "game/shell/qv_controller_poll.h"
+#include "game/shell/qv_frame_states.h"
 #include "game/shell/race_setup.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace engine {
@@ -18,11 +22,16 @@ class VirtualNetwork;
 
 namespace game {
 
+class QvGameUI;
 class QvWorld;
 class TrackView;
 
-class QvGame : public pc::XboxGame {
+class QvGame : public pc::XboxGame, private QvFrameStates::Host {
 public:
+    // Makes the game's UI object; the program sets it (the UI lives above the shell).
+    using UIMaker = std::unique_ptr<QvGameUI> (*)(QvGame& game);
+    static UIMaker uiMaker;
+
     explicit QvGame(engine::FrameClock& clock = engine::frameClock());
     ~QvGame() override;
 
@@ -37,8 +46,20 @@ public:
     // Esc ends the game.
     int rawKeyDown(std::int32_t virtualKey) override;
 
+    // Asks for a frame state (2 leave the race, 4 front end to race, 5 restart, 6 quit);
+    // the next turn runs it.
+    void requestState(int state);
+    int state() const { return states_ ? states_->state() : QvFrameStates::StateRun; }
+    QvFrameStates* frameStates() const { return states_.get(); }
+    QvGameUI* ui() const { return ui_.get(); }
+    // The game ended because the race it was asked for could not be had.
+    bool loadFailed() const { return states_ && states_->failed(); }
+
     // The race the game goes into.
     RaceSetup race;
+    // A race asked for on the command line: the game goes straight into it, and ends with
+    // the reason when it cannot be had.
+    bool raceFromCommandLine = false;
     // When set, the picture of frame number screenshotFrame (from 1) is written there as a
     // TGA and the game ends. Each frame of such a run follows exactly one step of the clock,
     // and the game's milliseconds (its random seed among them) follow those steps, so that
@@ -58,6 +79,8 @@ public:
     // The track drawn: the race's, or the one shown without a race.
     TrackView* trackView() const;
     QvWorld* world() const { return world_; }
+    // The watch over the pads while the menus run; null before the first front end.
+    QvControllerPoll* controllerPoll() const { return poll_.get(); }
     // The owner of the game's sound groups and music, made once at start-up.
     engine::QvAudioManager* audioManager() const { return audio_; }
 
@@ -66,6 +89,8 @@ protected:
     engine::GameObject* auralScape() override;
     void closeSound() override;
     void idle(std::uint32_t milliseconds) override;
+    // The pads are read under the input lock, which the controller watch shares.
+    void updateControls(float dt) override;
     std::uint32_t systemTime() const override;
 
 private:
@@ -74,6 +99,17 @@ private:
     bool createAudioManager();
     bool fixedStepRun() const { return !screenshotFile.empty() || timeLapse > 0; }
     void showStatus(const std::string& text);
+    bool straightToRace() const;
+
+    // The frame states' work.
+    bool loadRaceWorld(std::string& error) override;
+    void unloadWorld() override;
+    bool loadFrontEnd() override;
+    void unloadFrontEnd() override;
+    void stopGameSounds() override;
+    void startControllerPoll() override;
+    void stopControllerPoll() override;
+    std::uint32_t milliseconds() const override;
 
     std::unique_ptr<engine::PCSoundInterface> sound_;
     // A child of the root: the object tree owns it.
@@ -81,6 +117,11 @@ private:
     engine::VirtualNetwork* bus_ = nullptr; // a child of the root
     QvWorld* world_ = nullptr;              // a child of the root
     std::unique_ptr<TrackView> track_;
+    std::unique_ptr<QvGameUI> ui_;
+    std::unique_ptr<QvFrameStates> states_;
+    std::mutex inputLock_;
+    std::unique_ptr<QvControllerPoll::InputSource> padSource_;
+    std::unique_ptr<QvControllerPoll> poll_;
     std::string trackError_;
     int realTimeCatchUpLimit_ = 0;
     int framesDrawn_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/core/virtual_network.h"
 #include "game/shell/race_setup.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,14 @@ public:
     // headless); without audio there is no sound.
     bool load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxRenderTarget* target,
               platform::Device* device, engine::QvAudioManager* audio, std::string& error);
+
+    // The steps of the last load in their order, with the seconds each took (a step that
+    // failed: -1).
+    struct LoadStep {
+        const char* name;
+        double seconds;
+    };
+    const std::vector<LoadStep>& loadSteps() const { return loadSteps_; }
 
     // The last reference takes the world down in its order, not the tree's.
     std::int32_t release() override;
@@ -146,7 +155,12 @@ private:
     void raceOver();
     engine::GameObject* group();
 
+    // Ends the step begun last (when one was), and begins the named one (none: null).
+    void step(const char* name);
+
     RaceSetup setup_;
+    std::vector<LoadStep> loadSteps_;
+    std::chrono::steady_clock::time_point stepStart_;
     std::unique_ptr<TrackView> track_;
     std::unique_ptr<QvTrackInfo> trackInfo_;
     std::unique_ptr<QvActivity> activity_;

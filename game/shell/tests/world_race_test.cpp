@@ -549,6 +549,27 @@ TEST_F(WorldRace, AnAircraftTakesTheTrackForAFreeRide) {
     EXPECT_NE(world->statusText().find("free ride"), std::string::npos);
 }
 
+// The load's steps in their order, each timed; a load that fails ends at its step.
+TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
+    ASSERT_TRUE(load(RaceSetup{}));
+    std::vector<std::string> names;
+    for (const QvWorld::LoadStep& s : world->loadSteps()) {
+        names.push_back(s.name);
+        EXPECT_GE(s.seconds, 0.0) << s.name;
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"track", "activity", "vehicles", "cameras", "sounds", "textures"}));
+    world->detach();
+    world->release();
+    RaceSetup nowhere;
+    nowhere.track = "Nowhere";
+    std::string error;
+    EXPECT_FALSE(load(nowhere, &error));
+    ASSERT_EQ(world->loadSteps().size(), 1u);
+    EXPECT_STREQ(world->loadSteps()[0].name, "track");
+    EXPECT_LT(world->loadSteps()[0].seconds, 0.0);
+}
+
 TEST_F(WorldRace, SetupsThatCannotBeRacedSayWhy) {
     const struct {
         const char* track;

@@ -1,0 +1,41 @@
+// What the game object asks of the game's UI object: the interface of the front end loaded
+// and let go, the loading screens shown and hidden, and the flags by which the UI knows
+// whether it may act. The UI object lives in a library above the shell and is made through
+// QvGame::uiMaker.
+#pragma once
+
+#include <string>
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class QvGameUI {
+public:
+    // The loading screens the game object asks for.
+    static constexpr int LoadingFrontEnd = 1;
+    static constexpr int LoadingRace = 2;
+
+    virtual ~QvGameUI() = default;
+
+    // Loads the interface of a mode (1: the front end) starting at its two pages, with its
+    // resource group; false when there is no such interface to load.
+    virtual bool loadUI(int mode, const std::string& firstPage, const std::string& secondPage,
+                        const std::string& group) = 0;
+    virtual void unloadUI() = 0;
+    // A loading screen of a kind over whatever the screen holds, until it is hidden.
+    virtual void showLoadingScreen(int kind) = 0;
+    virtual void hideLoadingScreen() = 0;
+    // The object that joins the root's children; null when it keeps out of the tree.
+    virtual engine::GameObject* object() { return nullptr; }
+
+    // The UI acts on nothing while not ready; the acting user is the one whose input it
+    // answers (-1: none).
+    bool ready = false;
+    int actingUser = -1;
+    bool firstUserActive = false;
+};
+
+} // namespace game
