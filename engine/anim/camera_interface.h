@@ -36,6 +36,8 @@ public:
     std::int32_t airborne = 0;
     float speed = 0.0f; // feet per second, never negative
     float referenceSpeed = 1.0f;
+    // Vehicles: how far the body reaches from position (0: not known).
+    float reach = 0.0f;
     std::uint32_t capabilities;
     std::int32_t kind;
 };

@@ -16,6 +16,8 @@ namespace {
 constexpr float DegreesToRadians = 0.01745329f;
 // The picture's height as a share of its width on the widest screen (16:9).
 constexpr float WidestHeightShare = 0.5625f;
+// Feet between the eye and the farthest reach of a vehicle's body.
+constexpr float ReachMargin = 1.0f;
 
 bool isZero(const Vec3& v) {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
@@ -289,11 +291,12 @@ void SimpleWreckCamera::deactivateBehavior() {
 bool SimpleWreckCamera::keepOutOfVehicles(Vec3& position) const {
     // The filters carry the eye from the view before in a straight line, and a vehicle thrown back
     // toward it runs into it: the eye keeps the framing's nearest distance from every vehicle's origin
-    // (which sits low in a tall vehicle and forward in a long one).
-    const float radius = minDistance;
+    // (which sits low in a tall vehicle and forward in a long one), and beyond the reach of its
+    // body: a long one tumbling swings its tail further than that.
     bool moved = false;
     for (const CameraInterface* m : members) {
         if (m->kind != CameraInterface::KindVehicle) continue;
+        const float radius = std::max(minDistance, m->reach + ReachMargin);
         Vec3 d;
         sub3(d, position, m->position);
         const float l = length3(d);

@@ -135,7 +135,7 @@ void VehicleAIClass::updateControls() {
 
     // Inside the band around the target speed the vehicle coasts.
     if (speed < targetSpeed - speedMinTolerance) {
-        throttle = 1.0f;
+        throttle = slidingOnGround() ? 0.0f : 1.0f;
         brake = 0.0f;
     } else if (speed > targetSpeed + speedMaxTolerance) {
         throttle = 0.0f;
@@ -144,6 +144,14 @@ void VehicleAIClass::updateControls() {
         throttle = 0.0f;
         brake = 0.0f;
     }
+}
+
+bool VehicleAIClass::slidingOnGround() const {
+    if ((flags & AIFlagOnGround) == 0 || !(speed > tractionMinSpeed)) return false;
+    const float flat = velocity.x * velocity.x + velocity.z * velocity.z;
+    const float heading = axisZ.x * axisZ.x + axisZ.z * axisZ.z;
+    if (!(flat > 0.0f) || !(heading > 0.0f)) return false;
+    return (velocity.x * axisZ.x + velocity.z * axisZ.z) * invSqrt(flat * heading) < tractionSlipCosine;
 }
 
 void VehicleAIClass::updateStunts(float dt) {

@@ -151,6 +151,8 @@ public:
     float noTrackOffsetLookAhead = 100.0f;
     float noTrackOffsetMinTurnDP = 0.707f;
     float minSpeed = 40.0f;
+    // The share of the path's speeds the vehicle takes (a heavy one turns and brakes late).
+    float pathSpeedScale = 1.0f;
     float defaultSpeed = 50.0f;
     float speedMinTolerance = 10.0f;
     float speedMaxTolerance = 10.0f;
@@ -159,6 +161,10 @@ public:
     float pitchGain = 10.0f;
     float pitchBlend = 0.1f;
     float landingPitchAngle = 0.0f;
+    // On the ground, sliding further from its heading than this cosine (above the speed), the
+    // driver lifts off the throttle: driving wheels spinning in a slide only turn it into a spin.
+    float tractionSlipCosine = 0.866f;
+    float tractionMinSpeed = 8.0f;
 
     // Avoidance.
     float nearCollisionRange = 0.0f;
@@ -187,6 +193,8 @@ public:
     RoamGoal* roamTarget = nullptr;
 
 protected:
+    // Moving on the ground further from its heading than the traction allows.
+    bool slidingOnGround() const;
     // Redraws the ten branch numbers.
     void drawRandomNumbers();
     // The four controls at rest, for a racer that is not racing.

@@ -432,6 +432,7 @@ void VehicleAIClass::followPath(float dt, TrackType* track, int usePointSpeed, f
             const float f = pathPosition.fraction;
             outSpeed = (1.0f - f) * outSpeed + f * nodeSpeed(*node.next);
         }
+        outSpeed *= pathSpeedScale;
     }
 }
 

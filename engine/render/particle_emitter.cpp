@@ -10,6 +10,7 @@
 #include "engine/render/particle_environment.h"
 #include "engine/render/particle_manager.h"
 #include "engine/render/particle_simulation.h"
+#include "engine/render/picture_random.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 #include "platform/os/random.h"
@@ -66,13 +67,14 @@ const float* particleRandomTable() {
 }
 
 void fillParticleRandomTable() {
+    platform::RandomStream& random = pictureRandom(PictureRandom::Particles);
     for (float& value : randomTable)
-        value = static_cast<float>(platform::random15()) * RandomScale;
+        value = static_cast<float>(random.next15()) * RandomScale;
     randomTableFilled = true;
 }
 
 float particleRandom() {
-    return static_cast<float>(platform::random15()) * RandomScale;
+    return static_cast<float>(pictureRandom(PictureRandom::Particles).next15()) * RandomScale;
 }
 
 int particleCount(float value, int limit) {

@@ -24,13 +24,13 @@ class ParticleSimulation;
 class VelmiranObject;
 struct Particle;
 
-// The 600 random values in [0, 1) that the emitters share, filled from the process's
-// 15-bit generator by the first emitter's init.
+// The 600 random values in [0, 1) that the emitters share, filled from the particles' own
+// generator (pictureRandom) by the first emitter's init.
 inline constexpr int ParticleRandomTableSize = 600;
 const float* particleRandomTable();
-// Fills the table again from the generator (after platform::seedRandom, for a known walk).
+// Fills the table again from the particles' generator (after seedPictureRandom, for a known walk).
 void fillParticleRandomTable();
-// One value of the generator in [0, 1).
+// One value of the particles' generator in [0, 1).
 float particleRandom();
 
 class ParticleEmitter : public SearchableGameObject {

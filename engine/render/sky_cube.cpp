@@ -2,7 +2,7 @@
 
 #include "engine/core/data/data_file.h"
 #include "engine/core/data/param_file.h"
-#include "engine/core/math/math_random.h"
+#include "engine/render/picture_random.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderable_object.h"
@@ -85,6 +85,12 @@ void Cube::setPosition(const Vec3* positionIn, const Vec3* secondIn, const Vec3*
 
 namespace {
 DrawableCubeDataItemMaker gCubeItemMaker = nullptr;
+
+// 0 to 100, as the sequences' start chance counts.
+std::int32_t skyRoll() {
+    const double r = static_cast<double>(pictureRandom(PictureRandom::Sky).next15()) * (1.0 / 32768.0);
+    return static_cast<std::int32_t>(r * 101.0);
+}
 } // namespace
 
 DrawableCubeDataItemMaker setDrawableCubeDataItemMaker(DrawableCubeDataItemMaker maker) {
@@ -267,7 +273,7 @@ int DrawableCube::tick(float seconds) {
                 }
                 if (s.rollTimer >= 1.0f) {
                     s.rollTimer = 0;
-                    if (randomInt(0, 100) < s.randomStartChance) {
+                    if (skyRoll() < s.randomStartChance) {
                         s.flags |= 1;
                         currentSequence = static_cast<std::int32_t>(i);
                         break;

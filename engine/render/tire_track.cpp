@@ -1,7 +1,7 @@
 #include "engine/render/tire_track.h"
 
 #include "engine/core/math/trig_tables.h"
-#include "platform/os/random.h"
+#include "engine/render/picture_random.h"
 
 namespace engine {
 
@@ -80,7 +80,8 @@ void TireTrack::addPoint(const Vec3& P, const Vec3& N, float w, float breakAngle
     currentPosition_ = P;
     currentNormal_ = N;
     // A jitter of the lift keeps overlapping marks from fighting over the same depth.
-    const float lift = height_ + static_cast<float>(platform::random15()) * LiftJitter;
+    const float lift =
+        height_ + static_cast<float>(pictureRandom(PictureRandom::TireTracks).next15()) * LiftJitter;
     if (P.x == lastPosition_.x && P.y == lastPosition_.y && P.z == lastPosition_.z && lastPosition_.w == 1.0f)
         return;
 

@@ -9,6 +9,7 @@
 #include "engine/core/virtual_network.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/screenshot.h"
+#include "engine/render/picture_random.h"
 #include "game/shell/driving_controls.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_world.h"
@@ -90,7 +91,11 @@ int QvGame::startGame() {
     // The engine's generator takes its one seeding from the date the first time it is asked;
     // that is done here, so that the race runs from the game's own seed.
     engine::randomInt(0, 0);
-    platform::seedRandom(seeded ? seed : systemTime());
+    const std::uint32_t raceSeed = seeded ? seed : systemTime();
+    platform::seedRandom(raceSeed);
+    // What is drawn (particles, tire tracks, the sky) draws from generators of its own, seeded
+    // alike, so that the window and the camera's view never move the race.
+    engine::seedPictureRandom(raceSeed);
     if (root() && !bus_) {
         bus_ = new engine::VirtualNetwork(true);
         root()->addChild(bus_, engine::EventTick);

@@ -335,9 +335,9 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
         bus->subscribeMask(this, QvActivity::MessageGroup, engine::VNConnectMessages);
     if (audio_) audio_->createListeners(1);
 
-    // Each race draws the noise tables (the engines' rough idle) and the particles' table of draws
-    // from the generator as it loads, not the first race to need them on its way: a race from the
-    // same seed then runs, and replays, the same however many races came before it.
+    // Each race draws the noise tables (the engines' rough idle) from the generator as it loads,
+    // and the particles' table of draws from theirs, not the first race to need them on its way:
+    // a race from the same seed then runs, and replays, the same however many races came before it.
     engine::buildNoiseTables();
     engine::fillParticleRandomTable();
 

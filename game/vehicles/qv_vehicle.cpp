@@ -8,11 +8,13 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/player_base.h"
 #include "engine/physics/physics_rigid_body_particle.h"
+#include "engine/physics/ray_collision_object.h"
 #include "engine/race/racer_record.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 #include "game/vehicles/body_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -454,6 +456,21 @@ void QvVehicle::updateCameraRecord() {
     engine::inverseRotateByQuaternion(c.localVelocity, b->orientation, b->velocity);
     c.angularVelocity = b->angularVelocity;
     c.speed = engine::length3(b->velocity);
+    // The farthest corner of the body's box from the vehicle's place, whatever way it turns.
+    c.reach = 0.0f;
+    Vec3 centre, half;
+    engine::Matrix4 frame;
+    if (const engine::RayCollisionObject* m = mesh(); m && m->rootBox(&centre, &half, &frame))
+        for (int corner = 0; corner < 8; ++corner) {
+            const float x = centre.x + ((corner & 1) ? half.x : -half.x),
+                        y = centre.y + ((corner & 2) ? half.y : -half.y),
+                        z = centre.z + ((corner & 4) ? half.z : -half.z);
+            const auto& f = frame.m;
+            const Vec3 d{f[3][0] + x * f[0][0] + y * f[1][0] + z * f[2][0] - worldPosition.x,
+                         f[3][1] + x * f[0][1] + y * f[1][1] + z * f[2][1] - worldPosition.y,
+                         f[3][2] + x * f[0][2] + y * f[1][2] + z * f[2][2] - worldPosition.z, 0.0f};
+            c.reach = std::max(c.reach, engine::length3(d));
+        }
     const std::int32_t airborne = onGround ? 0 : 1;
     if (airborne && !wasAirborne_) {
         c.takeoffPosition = worldPosition;

@@ -32,7 +32,10 @@ using Point = std::array<float, 2>;
 constexpr float TopSpeed = 80.0f;
 constexpr float CurveGrip = 10.0f;
 constexpr float Braking = 14.0f;
-constexpr float ObstacleSpeed = 28.0f;
+constexpr float ObstacleSpeed = 30.0f;
+// Over the models that take most of the bed (whoops, tabletops), crossed on the line: slower,
+// so that their faces do not throw the car.
+constexpr float WideObstacleSpeed = 20.0f;
 // The aircraft fly the drivers' path this high over the highest ground within the reach
 // of their turns.
 constexpr float FlyClearance = 50.0f;
@@ -249,7 +252,8 @@ std::string carvedTrackPathText(const TrackSource& track, const std::map<std::st
             const float radius =
                 circleRadius(path.pointAt(s - CurveReach), path.pointAt(s), path.pointAt(s + CurveReach));
             float v = std::min(TopSpeed, std::sqrt(CurveGrip * radius));
-            if (guarded[static_cast<std::size_t>(i)]) v = std::min(v, ObstacleSpeed);
+            if (guarded[static_cast<std::size_t>(i)])
+                v = std::min(v, onLine[static_cast<std::size_t>(i)] ? WideObstacleSpeed : ObstacleSpeed);
             speeds[static_cast<std::size_t>(i)] = v;
         }
         // Slow enough before each curve to make it: twice round, so the start knows the end.

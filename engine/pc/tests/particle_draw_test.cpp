@@ -8,7 +8,7 @@
 #include "engine/render/light_emitter.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/particle_emitter.h"
-#include "platform/os/random.h"
+#include "engine/render/picture_random.h"
 
 #include <cmath>
 #include <memory>
@@ -67,7 +67,7 @@ protected:
                       {"shaders\\dxvparticles.xvu", engine::test::bytesOf(kPassThrough)},
                       {"shaders\\default.xpu", {0, 0, 0, 0}}});
         content->tables.materials.add("Part\\particles", nullptr);
-        platform::seedRandom(7);
+        engine::seedPictureRandom(7);
         engine::fillParticleRandomTable();
     }
     void TearDown() override {

@@ -221,7 +221,13 @@ QvVehicleAIClass* QvVehicleAIInterface::createAI(std::int32_t type, std::int32_t
     d.flags = AIFlagAvoidObstacles | AIFlagStuntsAllowed | AIFlagPublishVelocity | AIFlagTrackOnPath |
               AIFlagStuntsAnywhere | AIFlagBlendNodeSpeeds | AIFlagVehicleUpdate | AIFlagDrift |
               AIFlagRecentreLookAhead | AIFlagRefuseSteepClimbs;
-    if (type != AIVehicleBiplane && type != AIVehicleHelicopter) d.flags |= AIFlagGroundVehicle;
+    if (type != AIVehicleBiplane && type != AIVehicleHelicopter) {
+        d.flags |= AIFlagGroundVehicle;
+        // The path's slow stretches (tight bends, the models on the bed) ask for less than the
+        // driver's usual least speed: a car on the ground takes them as slowly as they ask.
+        d.minSpeed = GroundMinSpeed;
+        if (type == AIVehicleMonsterTruck) d.pathSpeedScale = MonsterTruckPathSpeedScale;
+    }
     d.stuntProbability = 10.0f;
     d.minStuntInterval = 10.0f;
     d.steeringGain = 5.1f;

@@ -36,6 +36,11 @@ public:
     // Releases the driver.
     ~QvVehicleAIInterface() override;
 
+    // The least speed a computer driver of a car aims for, in feet a second.
+    static constexpr float GroundMinSpeed = 15.0f;
+    // The monster truck, heavy and slow to turn, takes the path's speeds at this share.
+    static constexpr float MonsterTruckPathSpeedScale = 0.7f;
+
     // Creates the driver with the game's tuning and attaches it to this interface; the
     // existing driver when there is one.
     QvVehicleAIClass* createAI(std::int32_t type, std::int32_t drivingMode);

@@ -2,6 +2,7 @@
 
 #include "ai_test_vehicle.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/race/game/qv_vehicle_ai_class.h"
 #include "platform/os/random.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,55 @@ TEST_F(VehicleAIControlTest, TheTargetSpeedIsRaisedToTheMinimum) {
     control();
     EXPECT_EQ(driver.targetSpeed, driver.minSpeed);
     EXPECT_EQ(driver.throttle, 1.0f); // 25 is below 40 - 10
+}
+
+// A car sliding sideways on the ground (after a landing knocked it round) lifts off the
+// throttle until its wheels roll where it points again: under power the slide becomes a spin.
+// In the air, crawling, or sliding a little it keeps pressing on.
+TEST_F(VehicleAIControlTest, ACarSlidingFarFromItsHeadingLiftsOffTheThrottle) {
+    struct Case {
+        const char* name;
+        float slideDegrees, speed;
+        bool onGround;
+        float throttle;
+    } cases[] = {
+        {"straight", 0, 25, true, 1},
+        {"a little slide", 20, 25, true, 1},
+        {"sideways", 60, 25, true, 0},
+        {"backwards", 180, 25, true, 0},
+        {"sideways in the air", 60, 25, false, 1},
+        {"sideways, crawling", 60, 5, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vehicle.heading = 0.0f;
+        vehicle.onGround = c.onGround;
+        const float a = c.slideDegrees * 3.14159265f / 180.0f;
+        vehicle.velocity = Vec3{c.speed * std::sin(a), 0, c.speed * std::cos(a), 0};
+        driver.targetSpeed = 60.0f;
+        control();
+        EXPECT_EQ(driver.throttle, c.throttle);
+        EXPECT_EQ(driver.brake, 0.0f);
+    }
+}
+
+// The cars' drivers take the path's slow stretches (tight bends, whoops) as slowly as the path
+// asks; the aircraft keep their own least speed.
+TEST(VehicleAIGroundSpeed, ACarsDriverKeepsThePathsSlowSpeeds) {
+    for (const std::int32_t type :
+         {AIVehicleBuggy, AIVehicleBaja, AIVehicleSandRail, AIVehicleGolfCart, AIVehicleMonsterTruck}) {
+        AITestVehicle car;
+        QvVehicleAIClass* driver = car.createAI(type, AIModeRace);
+        ASSERT_NE(driver, nullptr);
+        EXPECT_LE(driver->minSpeed, 20.0f) << type;
+        // The heavy monster truck takes the path's speeds at a share of them, the others whole.
+        if (type == AIVehicleMonsterTruck)
+            EXPECT_LT(driver->pathSpeedScale, 1.0f);
+        else
+            EXPECT_EQ(driver->pathSpeedScale, 1.0f) << type;
+    }
+    AITestVehicle plane;
+    EXPECT_GT(plane.createAI(AIVehicleBiplane, AIModeRace)->minSpeed, 20.0f);
 }
 
 TEST_F(VehicleAIControlTest, SteeringFollowsTheSignedHeadingError) {

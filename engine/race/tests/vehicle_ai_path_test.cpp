@@ -100,8 +100,12 @@ TEST_F(VehicleAIPathTest, NodeSpeedsSetTheTargetAndMinusOneMeansFullSpeed) {
     driver.flags &= ~AIFlagBlendNodeSpeeds;
     driver.followPath(0.0f, &track, 1, 30.0f, driver.targetSpeed, driver.desiredDirection);
     EXPECT_EQ(driver.targetSpeed, 40.0f);
+    // A vehicle that takes the path's speeds at a share of them.
+    driver.pathSpeedScale = 0.5f;
+    driver.followPath(0.0f, &track, 1, 30.0f, driver.targetSpeed, driver.desiredDirection);
+    EXPECT_EQ(driver.targetSpeed, 20.0f);
     driver.followPath(0.0f, &track, 0, 30.0f, driver.targetSpeed, driver.desiredDirection);
-    EXPECT_EQ(driver.targetSpeed, driver.defaultSpeed);
+    EXPECT_EQ(driver.targetSpeed, driver.defaultSpeed) << "the default speed is no path's";
 }
 
 TEST_F(VehicleAIPathTest, ALostDriverGoesStraightOnAtItsSpeed) {

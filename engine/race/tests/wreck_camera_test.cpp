@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -240,14 +241,18 @@ TEST_F(Wreck, TheEyeKeepsOutOfTheVehicleAndTheVehicleInThePictureFromTheHandOver
     struct Case {
         const char* name;
         float backSpeed;
+        // How far the body reaches from the vehicle's place (a long tail beyond the framing).
+        float reach;
     };
-    for (const Case& c : {Case{"bouncing back", 35.0f}, Case{"stopping dead", 0.0f}}) {
+    for (const Case& c : {Case{"bouncing back", 35.0f, 0.0f}, Case{"stopping dead", 0.0f, 0.0f},
+                          Case{"a long body bouncing back", 35.0f, 30.0f}}) {
         SCOPED_TRACE(c.name);
         QvWreckCamera camera;
         camera.setCamera(&view);
         initAsTheGame(camera, &ground);
         test::FollowedVehicle plane;
         plane.place(Vec3{0, 4, 0, 1}, Vec3{0, 0, 1, 0}, 90);
+        plane.camera.reach = c.reach;
         const std::uint32_t bit = interfaceRegistry().getBit("CameraInterface", true);
         camera.bindInterface(bit, plane.queryInterface(bit));
         const Vec3 at{0, 9, -16, 1};
@@ -265,7 +270,7 @@ TEST_F(Wreck, TheEyeKeepsOutOfTheVehicleAndTheVehicleInThePictureFromTheHandOver
             camera.tick(Step);
             view.tick(Step);
             const Vec3 d{view.position.x, view.position.y - 4, view.position.z - z, 0};
-            ASSERT_GT(length3(d), 10.0f) << "step " << i << ": the eye is in the vehicle";
+            ASSERT_GT(length3(d), std::max(10.0f, c.reach)) << "step " << i << ": the eye is in the vehicle";
             ASSERT_TRUE(inPicture(view, plane.camera.position))
                 << "step " << i << ": the vehicle left the picture";
         }

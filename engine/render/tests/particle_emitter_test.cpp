@@ -425,6 +425,40 @@ TEST(GenericEmitter, EmitCountCarriesTheFractionAndHonoursTheMinimum) {
     }
 }
 
+// Every kind of emitter draws from the particles' own generator: particles drawn or not, seen
+// or not, leave the race's generator where it was, and one seed makes the same particles.
+TEST(ParticleDraws, EmittersLeaveTheRacesGeneratorAlone) {
+    for (Kind kind : {Kind::Generic, Kind::Firework, Kind::Fog, Kind::Ring}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        auto positions = [&](std::uint32_t seed) {
+            World world(Files{{"fx.txt", emitterFile(kind, {{"MinParticlesPerFrame", "2"}})}}, 400,
+                        "level.prt", seed);
+            ParticleEmitter* made =
+                kind == Kind::Generic    ? static_cast<ParticleEmitter*>(new GenericParticleEmitter(true))
+                : kind == Kind::Firework ? static_cast<ParticleEmitter*>(new FireworkParticleEmitter(true))
+                : kind == Kind::Fog      ? static_cast<ParticleEmitter*>(new FogParticleEmitter(true))
+                                         : static_cast<ParticleEmitter*>(new RingParticleEmitter(true));
+            Held<ParticleEmitter> e(made);
+            e->init(world.manager, "fx.txt", nullptr, nullptr, 0, -1, ParticleEmitter::SearchNone, 1, nullptr,
+                    0);
+            e->start();
+            for (int i = 0; i < 10; ++i)
+                world.step(1.0f / 30.0f, {e.get()});
+            std::vector<float> at;
+            for (int i = 0; i < world.manager->liveCount(); ++i) {
+                const Particle& p = *world.manager->liveParticle(i);
+                at.insert(at.end(), {p.position.x, p.position.y, p.position.z, p.size});
+            }
+            return at;
+        };
+        platform::seedRandom(11);
+        const std::vector<float> first = positions(4);
+        EXPECT_EQ(platform::random15(), platform::RandomStream(11).next15()) << "the race's generator moved";
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(positions(4), first);
+    }
+}
+
 TEST(GenericEmitter, TooSlowAnEmitterMakesNothingWhateverItsMinimum) {
     World world(Files{{"trail.txt", emitterFile(Kind::Generic, {{"MinParticlesPerFrame", "5"},
                                                                 {"MinimumEmissionSpeed", "10"},
@@ -947,9 +981,9 @@ TEST(GpuEmission, GpuParticlesAreTheCpuOnesWrittenAsRecords) {
     auto* simulation = static_cast<RecordingSimulation*>(gpuManager->simulation());
     ASSERT_NE(simulation, nullptr);
 
-    // The emitters draw from the process's generator: each runs from the same seed.
+    // The emitters draw from the particles' generator: each runs from the same seed.
     auto run = [&](ParticleManager* manager, const char* name) {
-        platform::seedRandom(7);
+        seedPictureRandom(7);
         Held<GenericParticleEmitter> e(new GenericParticleEmitter(true));
         e->init(manager, name, nullptr, nullptr, 0, -1, 1, 1, nullptr, 0);
         e->start();

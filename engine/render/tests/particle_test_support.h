@@ -1,6 +1,6 @@
 // A small world for the particle tests: files under "Part\" made by our writers, a level
 // ground at one height, a view camera the test places, the scene's lights, and a manager over them, with the
-// process's generator seeded and the emitters' random table filled from it.
+// particles' generator seeded and the emitters' random table filled from it.
 #pragma once
 
 #include "engine/core/data/pak_writer.h"
@@ -9,6 +9,7 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/render/particle_environment.h"
 #include "engine/render/particle_manager.h"
+#include "engine/render/picture_random.h"
 #include "engine/world/terrain_surface.h"
 #include "platform/os/random.h"
 #include "platform/os/trace.h"
@@ -88,7 +89,7 @@ struct World {
         for (const auto& [name, text] : files)
             pak.add("data\\Part\\" + name, std::vector<std::uint8_t>(text.begin(), text.end()));
         if (pak.count() > 0) fs.addPak(pak);
-        platform::seedRandom(seed);
+        engine::seedPictureRandom(seed);
         engine::fillParticleRandomTable();
         manager = new engine::ParticleManager(true);
         manager->init(groupFile, "particles.dxm", capacity, 0, 0, 0);

@@ -7,10 +7,12 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/tests/math_test_support.h"
 #include "engine/render/geometry_file_writer.h"
+#include "engine/render/picture_random.h"
 #include "engine/render/tests/allocated_bytes.h"
 #include "engine/render/tests/render_test_support.h"
 #include "engine/world/tests/camera_test_support.h"
 #include "engine/world/visibility_quad_tree.h"
+#include "platform/os/random.h"
 
 #include <gtest/gtest.h>
 
@@ -450,6 +452,33 @@ TEST_F(SkyView, SequencesWaitTheirIdleTimeThenPlayThroughOnce) {
     EXPECT_EQ(sure.flags & 1, 0) << "past its four frames";
     EXPECT_EQ(sure.framePosition, 0.0f);
     EXPECT_EQ(sure.idleTimer, 0.0f);
+}
+
+// The sequences roll their chance on the sky's own generator: a sky that plays or not, seen
+// or not, leaves the race's generator where it was, and one seed rolls the same sky again.
+TEST_F(SkyView, SequencesRollOnTheSkysOwnGenerator) {
+    auto starts = [&](std::uint32_t seed) {
+        seedPictureRandom(seed);
+        sky->sequences.assign(1, DrawableCube::Sequence{});
+        sky->sequences[0].randomStartChance = 50;
+        sky->currentSequence = -1;
+        std::vector<int> at;
+        for (int i = 0; i < 200; ++i) {
+            sky->tick(0.5f);
+            if (sky->sequences[0].flags & 1) {
+                at.push_back(i);
+                sky->sequences[0].flags = 0;
+                sky->currentSequence = -1;
+            }
+        }
+        return at;
+    };
+    platform::seedRandom(11);
+    const std::vector<int> first = starts(5);
+    EXPECT_EQ(platform::random15(), platform::RandomStream(11).next15()) << "the race's generator moved";
+    EXPECT_GT(first.size(), 20u);
+    EXPECT_LT(first.size(), 80u);
+    EXPECT_EQ(starts(5), first);
 }
 
 } // namespace

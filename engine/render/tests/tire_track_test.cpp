@@ -1,9 +1,13 @@
 #include "engine/render/tire_track.h"
 
+#include "engine/render/picture_random.h"
+#include "platform/os/random.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -164,6 +168,26 @@ TEST(TireTrack, ThePlatformMakerReplacesThePlainTrack) {
     EXPECT_NE(dynamic_cast<TexturedTrack*>(made), nullptr);
     made->release();
     setTireTrackMaker(previous);
+}
+
+// The lift's jitter draws from the tire tracks' own generator: marks drawn or not leave the
+// race's generator where it was, and one seed lays the same marks again.
+TEST(TireTrack, TheLiftJitterLeavesTheRacesGeneratorAlone) {
+    auto heights = [](std::uint32_t seed) {
+        seedPictureRandom(seed);
+        Track t;
+        t.line(12, 1.5f);
+        std::vector<float> y;
+        for (int strip = 0; strip < 4; ++strip)
+            for (int i = 0; i < t.track->stripLength(strip); ++i)
+                y.push_back(t.track->vertex(strip, i).position[1]);
+        return y;
+    };
+    platform::seedRandom(11);
+    const std::vector<float> first = heights(3);
+    EXPECT_EQ(platform::random15(), platform::RandomStream(11).next15()) << "the race's generator moved";
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(heights(3), first);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Races of the content's cars under their computer drivers, run in the race world with fixed
 // steps: each track and car with no, one and five opponents, from several seeds. Every racer
 // finishes every race itself (before the race's time-out finishes it), and is put back on
-// the track (after a wreck, off the track or stuck) at most once a lap. And the helicopter's
+// the track (after a wreck, off the track or stuck) at most once a lap. And each aircraft's
 // free ride under its computer pilot flies a lap of each track above the ground.
 //
 // One test a track and car, so that ctest runs them side by side, each from 3 seeds (1 under
@@ -15,6 +15,9 @@
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_type.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/render/picture_random.h"
+#include "engine/render/tire_track.h"
 #include "engine/world/terrain_surface.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_world.h"
@@ -113,9 +116,14 @@ protected:
         const bool trace = std::getenv("KESTRUN_RACE_TRACE") != nullptr;
         // Far beyond any race of these laps: a race still running then is lost.
         for (float t = 0; t < 1200.0f && !over; t += Step) {
-            std::vector<std::int32_t> crashBefore;
-            for (const QvVehicle* v : vehicles)
+            std::vector<std::int32_t> crashBefore, stuckBefore, respawnBefore;
+            std::vector<float> offBefore;
+            for (const QvVehicle* v : vehicles) {
+                offBefore.push_back(v->racer() ? v->racer()->offTrackTime : 0.0f);
                 crashBefore.push_back(v->crashState);
+                stuckBefore.push_back(v->stuckResetCount);
+                respawnBefore.push_back(v->respawnCount);
+            }
             root.tick(Step);
             const bool racing = (status.flags & RaceStatusClass::FlagRunning) != 0;
             for (std::size_t i = 0; i < vehicles.size(); ++i) {
@@ -128,7 +136,10 @@ protected:
                                     c.track, c.vehicle, seed, i, static_cast<double>(t),
                                     static_cast<double>(last[i].x), static_cast<double>(last[i].z),
                                     crashBefore[i] != QvVehicle::CrashNone ? "after a wreck"
-                                                                           : "off or stuck");
+                                    : v.stuckResetCount != stuckBefore[i]  ? "no headway"
+                                    : offBefore[i] > 0.0f                  ? "off the track"
+                                    : v.respawnCount != respawnBefore[i]   ? "by itself"
+                                                                           : "moved");
                 }
                 last[i] = v.worldPosition;
                 const RacerRecord* r = v.racer();
@@ -186,29 +197,25 @@ TEST_P(RaceMatrix, EveryRacerFinishesItselfPutBackAtMostOnceALap) {
 INSTANTIATE_TEST_SUITE_P(Cars, RaceMatrix,
                          ::testing::Values(Cell{"Valley", "buggy"}, Cell{"Valley", "baja"},
                                            Cell{"Valley", "sandrail"}, Cell{"Valley", "golfcart"},
-                                           Cell{"Arena", "baja"}, Cell{"Arena", "sandrail"}),
-                         [](const ::testing::TestParamInfo<Cell>& info) {
-                             return std::string(info.param.track) + "_" + info.param.vehicle;
-                         });
-// Not yet home every time: wrecks over the stadium's whoops and off the valley's bends, and
-// the put-back over the whoops that loses a racer's progress. Run by hand with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_CarsNotYetHome, RaceMatrix,
-                         ::testing::Values(Cell{"Valley", "monstertruck"}, Cell{"Arena", "buggy"},
+                                           Cell{"Valley", "monstertruck"}, Cell{"Arena", "buggy"},
+                                           Cell{"Arena", "baja"}, Cell{"Arena", "sandrail"},
                                            Cell{"Arena", "golfcart"}, Cell{"Arena", "monstertruck"}),
                          [](const ::testing::TestParamInfo<Cell>& info) {
                              return std::string(info.param.track) + "_" + info.param.vehicle;
                          });
 
-// The helicopter's free ride under its computer pilot on each track: it rises and flies a
-// lap of the track, over every stretch of the path, without touching the ground.
-TEST_F(RaceWorld, TheComputerFliesTheHelicopterALapAboveTheGround) {
+// Each aircraft's free ride under its computer pilot on each track: it rises and flies a lap
+// of the track, over every stretch of the path, without touching the ground.
+class AircraftLap : public RaceWorld, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
+    const char* vehicle = GetParam();
     for (const char* track : {"Valley", "Arena"}) {
         SCOPED_TRACE(track);
         platform::seedRandom(3);
         RaceSetup setup;
         setup.track = track;
-        setup.vehicle = "helicopter";
+        setup.vehicle = vehicle;
         setup.computerDrivesPlayer = true;
         auto* world = new QvWorld();
         std::string why;
@@ -241,7 +248,7 @@ TEST_F(RaceWorld, TheComputerFliesTheHelicopterALapAboveTheGround) {
         EXPECT_GT(highest, 30.0f);
         const auto missed = std::count(passed.begin(), passed.end(), false);
         EXPECT_EQ(missed, 0) << "of " << passed.size() << " nodes of the path";
-        std::printf("%s helicopter: %.0f to %.0f ft above the ground, %d of %d nodes passed\n", track,
+        std::printf("%s %s: %.0f to %.0f ft above the ground, %d of %d nodes passed\n", track, vehicle,
                     static_cast<double>(lowest), static_cast<double>(highest),
                     static_cast<int>(passed.size() - static_cast<std::size_t>(missed)),
                     static_cast<int>(passed.size()));
@@ -249,6 +256,50 @@ TEST_F(RaceWorld, TheComputerFliesTheHelicopterALapAboveTheGround) {
         world->release();
     }
 }
+
+// What is drawn never moves the race: a race run while particles are emitted, tire tracks
+// laid under every car and the sky's chances rolled (as a window draws them) is the race run
+// with none of them drawn, to the last bit of every racer's state.
+TEST_F(RaceWorld, DrawingParticlesTireTracksAndTheSkyNeverChangesTheRace) {
+    auto raceHash = [&](bool drawn) {
+        platform::seedRandom(31);
+        engine::seedPictureRandom(31);
+        RaceSetup setup;
+        setup.track = "Valley";
+        setup.laps = 1;
+        setup.opponents = 3;
+        setup.computerDrivesPlayer = true;
+        setup.races = 1;
+        auto* world = new QvWorld();
+        std::string why;
+        EXPECT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, why)) << why;
+        auto* marks = new engine::TireTrack(true);
+        marks->init("Tracks\\dirt", 4, 0.05f, 0x806040);
+        for (float t = 0; t < 25.0f; t += Step) {
+            root.tick(Step);
+            if (!drawn) continue;
+            for (const QvVehicle* v : world->vehicles()) {
+                marks->addPoint(v->worldPosition, v->upAxis, 0.5f, 0.5f, 1.0f);
+                engine::particleRandom();
+            }
+            engine::fillParticleRandomTable();
+            engine::pictureRandom(engine::PictureRandom::Sky).next15();
+        }
+        const std::uint64_t hash = world->stateHash();
+        marks->release();
+        world->detach();
+        world->release();
+        return hash;
+    };
+    const std::uint64_t plain = raceHash(false);
+    EXPECT_EQ(raceHash(true), plain);
+    EXPECT_EQ(raceHash(false), plain) << "the race itself runs the same again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Aircraft, AircraftLap, ::testing::Values("helicopter"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace
 } // namespace game
