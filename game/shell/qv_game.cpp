@@ -5,12 +5,16 @@
 #include "engine/audio/pc/pc_music.h"
 #include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/virtual_network.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/screenshot.h"
 #include "game/shell/driving_controls.h"
+#include "game/shell/qv_game_records.h"
 #include "game/shell/qv_game_ui.h"
+#include "game/shell/qv_profile.h"
+#include "game/shell/qv_track_list.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -95,13 +99,26 @@ int QvGame::startGame() {
         bus_ = new engine::VirtualNetwork(true);
         root()->addChild(bus_, engine::EventTick);
     }
+    // The long-lived records, and the player's profile from the saves (or its defaults).
+    if (!records_) {
+        records_ = std::make_unique<QvGameRecords>();
+        std::vector<std::string> warnings;
+        records_->create(warnings);
+        const std::string profile = records_->loadProfile(warnings);
+        for (const std::string& w : warnings)
+            platform::trace(platform::TraceLevel::Warning, "Game", "%s", w.c_str());
+        platform::trace(platform::TraceLevel::Info, "Game", "profile: %s",
+                        profile.empty() ? "the defaults" : profile.c_str());
+    }
     if (pc::XboxControlInterface* pads = controls()) {
         applyDrivingKeys(pads->raceSet(), registrySettings);
         pads->setInputMode(1);
-        applyControllerPreset(*pads, 0, 0);
+        applyControllerPreset(*pads, 0, records_->profile()->controllerPreset);
     }
+    if (raceFromCommandLine) setupUserTrack();
     if (uiMaker && !ui_) ui_ = uiMaker(*this);
-    states_ = std::make_unique<QvFrameStates>(static_cast<QvFrameStates::Host&>(*this), ui_.get());
+    states_ = std::make_unique<QvFrameStates>(static_cast<QvFrameStates::Host&>(*this), ui_.get(),
+                                              records_->settings());
     states_->raceOnly = straightToRace();
     // The first state: the front end, or the race asked for.
     requestState(states_->raceOnly ? QvFrameStates::StateLoadRace : QvFrameStates::StateLoadFrontEnd);
@@ -122,6 +139,21 @@ QvGame::UIMaker QvGame::uiMaker = nullptr;
 // A race named on the command line, and the runs of tests and benchmarks, skip the menus.
 bool QvGame::straightToRace() const {
     return raceFromCommandLine || fixedStepRun() || race.races > 0 || race.computerDrivesPlayer;
+}
+
+void QvGame::setupUserTrack() {
+    engine::DataAccess* data = engine::DataAccess::current();
+    engine::PakFileSystem* paks = engine::PakFileSystem::global();
+    const std::string& name = race.track;
+    if (!data || !paks || data->exists(RaceSetup::StockFolder + name + "\\" + name + ".res")) return;
+    // Only a name that is one file of the user-track folder: nothing that walks elsewhere.
+    std::string track, reason;
+    if (!userTrackNameFromArchive(name + ".pak", track, &reason) || track != name) return;
+    if (paks->addArchive(std::string(QvTrackList::UserTrackFolder) + "\\" + name + ".pak") != 0) return;
+    race.envFolder = RaceSetup::UserTrackFolder;
+    // The player alone on the user's track unless told otherwise.
+    if (race.opponents < 0) race.opponents = 0;
+    platform::trace(platform::TraceLevel::Info, "Game", "user track %s", name.c_str());
 }
 
 void QvGame::requestState(int state) {

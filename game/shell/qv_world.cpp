@@ -345,7 +345,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     physics_ = new engine::PhysicsManager(true, 32, 16);
     physics_->particleSystem.simulationRate = PhysicsRate;
     track_ = std::make_unique<TrackView>();
-    if (!track_->load(setup.track, this, target, device, error, physics_)) return false;
+    if (!track_->load(setup.track, this, target, device, error, physics_, setup.envFolder)) return false;
     playersNode_ = group();
     engine::GameObject* raceNode = group();
     driversNode_ = group();
@@ -386,7 +386,7 @@ void QvWorld::step(const char* name) {
 bool QvWorld::loadActivity(std::string& error) {
     const QvVehicleKind* kind = findVehicleKind(setup_.vehicle);
     auto info = std::make_unique<QvTrackInfo>();
-    if (!loadActivityList(setup_.track, *info, &error)) {
+    if (!loadActivityList(setup_.track, *info, &error, setup_.envFolder)) {
         error = "The track " + setup_.track + " has no activities: " + error + ".";
         return false;
     }
