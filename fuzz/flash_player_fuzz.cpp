@@ -5,10 +5,13 @@
 #include "fuzz/fuzz_quiet.h"
 
 #include "engine/core/data/byte_writer.h"
+#include "engine/ui/flash/swf_edit_text.h"
 #include "engine/ui/flash/swf_player.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,37 @@ std::vector<std::uint8_t> emptyMovie() {
     return w.bytes;
 }
 
+// A screen font of fixed-width characters whose line icons only look at what they are given,
+// so that device fields wrap and draw.
+class FixedFont : public ui::SWFScreenFontLink, public ui::SWFEditTextServices {
+public:
+    class Icon : public ui::SWFTextLineIcon {
+    public:
+        void draw(std::string_view text, const engine::Matrix4& at, std::int32_t, std::uint32_t,
+                  float) override {
+            for (char c : text)
+                seen += static_cast<unsigned char>(c);
+            seen += static_cast<unsigned>(at.m[3][0]);
+        }
+        unsigned seen = 0;
+    };
+    void wordWrap(std::string_view text, float width, int capacity,
+                  ui::SWFWordWrapListener& listener) override {
+        const std::size_t perLine = width > 8 && width < 1e6f ? static_cast<std::size_t>(width / 8) : 1;
+        if (capacity >= 0 && text.size() > static_cast<std::size_t>(capacity))
+            text = text.substr(0, capacity);
+        do {
+            if (!listener.addLine(text.substr(0, perLine))) return;
+            text.remove_prefix(std::min(perLine, text.size()));
+        } while (!text.empty());
+    }
+    std::unique_ptr<ui::SWFTextLineIcon> makeLineIcon(std::string_view, int) override {
+        return std::make_unique<Icon>();
+    }
+    ui::SWFScreenFontLink* findScreenFont(std::string_view) override { return this; }
+    int textCapacity(std::string_view, std::string_view) override { return 40; }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!movie.loadFromBytes(fallback, manager, &error)) return 0;
     }
     movie.createMaterialGeometry();
-    movie.linkTags(nullptr, nullptr);
+    FixedFont font;
+    for (ui::SWFTagDefineEditText* field : movie.editTexts)
+        field->setText("Some words for the lines\nand a second one");
+    movie.linkTags(nullptr, &font);
     ui::SWFPointerState pointer;
     ui::SWFBlockPlayer player;
     player.init(&movie, &manager, &pointer);

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_component.h"
 
+#include "engine/core/containers/string_pool.h"
+
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_manager.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -20,8 +23,27 @@ UIComponent::~UIComponent() = default;
 void UIComponent::onInputPressed(UIInputEvent*) {}
 void UIComponent::onInputReleased(UIInputEvent*) {}
 
+void UIName::assign(std::string_view text, StringPool* pool) {
+    // A text too long for the pool's counts keeps a copy of its own.
+    char* pooled = pool && text.size() < 0x7FFFFFF0u ? pool->alloc(std::int32_t(text.size()), 0) : nullptr;
+    if (pooled) {
+        if (!text.empty()) std::memcpy(pooled, text.data(), text.size());
+        pooled[text.size()] = '\0';
+        own_.clear();
+        own_.shrink_to_fit();
+        text_ = pooled;
+        pooled_ = true;
+    } else {
+        own_.assign(text);
+        text_ = own_.c_str();
+        pooled_ = false;
+    }
+    size_ = text.size();
+}
+
 void UIComponent::setName(std::string_view name) {
-    name_.assign(name);
+    UIManager* manager = UIManager::instance();
+    name_.assign(name, manager ? manager->namePool : nullptr);
     local_ = IdentityMatrix4;
 }
 

@@ -13,6 +13,33 @@
 
 namespace engine {
 
+class StringPool;
+
+// A component's name: its characters in the manager's name pool when the manager has one
+// (the pool frees them all at once, so a name never gives its characters back), else in a
+// copy of the component's own. It reads as a string view.
+class UIName {
+public:
+    UIName() = default;
+    UIName(const UIName&) = delete;
+    UIName& operator=(const UIName&) = delete;
+    void assign(std::string_view text, StringPool* pool);
+    const char* c_str() const { return text_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    bool pooled() const { return pooled_; }
+    operator std::string_view() const { return {text_, size_}; }
+    // A copy, for the places that keep one.
+    operator std::string() const { return {text_, size_}; }
+    friend bool operator==(const UIName& a, std::string_view b) { return std::string_view(a) == b; }
+
+private:
+    const char* text_ = "";
+    std::size_t size_ = 0;
+    bool pooled_ = false;
+    std::string own_;
+};
+
 class ParamFile;
 class UIComponentLayout;
 class UIContainer;
@@ -84,7 +111,7 @@ public:
     }
     bool isVisibleInTree() const;
 
-    const std::string& name() const { return name_; }
+    const UIName& name() const { return name_; }
     UIContainer* parent() const { return parent_; }
 
     std::int32_t visible = 1;
@@ -98,7 +125,7 @@ protected:
     friend class UIContainer;
     UIContainer* parent_ = nullptr;
     alignas(16) Matrix4 local_ = IdentityMatrix4;
-    std::string name_;
+    UIName name_;
 };
 
 class UIContainer : public UIComponent {

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_param_reading.h"
+#include "engine/ui/ui_text_component.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -20,10 +21,39 @@ namespace engine {
 
 namespace {
 
+// A device field's line as a text line of the screen font: its buffer is made once, with
+// the field's capacity, so that drawing a changed text allocates nothing.
+class ScreenLineIcon : public ui::SWFTextLineIcon {
+public:
+    ScreenLineIcon(ScreenTextFont* font, std::string_view material, int capacity) : line_(capacity) {
+        line_.font = font;
+        line_.material.assign(material);
+        line_.verticalJustification = 1;
+        line_.prepareDraw();
+    }
+    void draw(std::string_view text, const Matrix4& at, std::int32_t alignment, std::uint32_t argb,
+              float depth) override {
+        line_.setText(text);
+        if (alignment >= 0 && alignment <= 2) line_.horizontalJustification = alignment;
+        line_.transform = at;
+        line_.color = argb;
+        line_.depth = depth;
+        line_.draw();
+    }
+    const UITextLine& line() const { return line_; }
+
+private:
+    UITextLine line_;
+};
+
 // A screen font as a device field needs it: greedy wrap at spaces by the font's widths.
 class ScreenFontLink : public ui::SWFScreenFontLink {
 public:
     explicit ScreenFontLink(ScreenTextFont* font) : font_(font) {}
+    std::unique_ptr<ui::SWFTextLineIcon> makeLineIcon(std::string_view material, int capacity) override {
+        return std::make_unique<ScreenLineIcon>(font_, material, capacity);
+    }
+    float textWidth(std::string_view text) const override { return font_->getTextWidth(text); }
     void wordWrap(std::string_view text, float width, int capacity,
                   ui::SWFWordWrapListener& listener) override {
         if (capacity >= 0 && text.size() > static_cast<std::size_t>(capacity))
@@ -200,6 +230,9 @@ void UIFlashComponent::update(float dt) {
 }
 
 void UIFlashComponent::render() {
+    // The mouse's pointer reaches the buttons at the draw that tests them.
+    if (const UIManager* manager = UIManager::instance(); manager && manager->pointer().active)
+        setPointer(manager->pointer().x, manager->pointer().y, manager->pointer().down);
     player.draw();
     pointerState = {};
 }

@@ -82,8 +82,9 @@ public:
     // load as load does it.
     int loadMovieBytes(std::span<const std::uint8_t> bytes, ParamFile* cfg);
 
-    // The pointer in pixels relative to the movie and whether its button is down: buttons
-    // under it take the over or down state at the next draw.
+    // The pointer in the interface space the movie is placed in (where its buttons are
+    // tested) and whether its button is down: buttons under it take the over or down state
+    // at the next draw. The mouse gives it through the manager at every draw.
     void setPointer(float x, float y, bool pressed);
 
     // The key-condition value of a users' input code; 0 for other codes.

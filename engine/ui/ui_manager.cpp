@@ -13,6 +13,7 @@
 #include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_mouse.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_param_reading.h"
@@ -155,6 +156,10 @@ void UIManager::onPageTopped(UIPage* page) {
     textEntry_ = UITextEntry::Off;
     if (!page) return;
     const std::string& name = page->name();
+    if (mouse_) {
+        mouse_->rightClickPending = 0;
+        if (sameUIName(name, "champ continue")) mouse_->mouseEnabled = 1;
+    }
     static constexpr const char* lettersPages[] = {"create profile", "save profile",     "cheat codes",
                                                    "record broken",  "in game keyboard", "customize rider"};
     if (std::any_of(std::begin(lettersPages), std::end(lettersPages),

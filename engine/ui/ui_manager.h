@@ -23,10 +23,12 @@ class BaseTextureMap;
 class Localization;
 class ParamFile;
 class ScreenTextFontList;
+class StringPool;
 class StringTable;
 class UIComponent;
 class UIContainer;
 class UIInputSource;
+class UIMouse;
 class UILayer;
 class UILayout;
 class UIPage;
@@ -173,12 +175,28 @@ public:
     // The stack the race world draws over stack 0 with, or -1.
     int overlayStack() const { return overlayStack_; }
     void setOverlayStack(int index) { overlayStack_ = index; }
+    // The mouse pointer in the 640 x 480 interface space, as the mouse last saw it; the
+    // Flash movies' buttons test it when they draw. Inactive while the mouse is off.
+    struct Pointer {
+        float x = 0, y = 0;
+        bool down = false;
+        bool active = false;
+    };
+    void setPointer(float x, float y, bool down) { pointer_ = {x, y, down, true}; }
+    void clearPointer() { pointer_ = {}; }
+    const Pointer& pointer() const { return pointer_; }
+    // The mouse whose state a topped page resets; null for none.
+    void setMouse(UIMouse* mouse) { mouse_ = mouse; }
+    UIMouse* mouse() const { return mouse_; }
     static const char* languageLayoutCode(int language);
     static const char* displayModeName(int mode);
     static const char* aspectName(int aspect);
 
     std::int32_t renderOn = 1;
     std::int32_t stacksUpdateOn = 1;
+    // When set (by the game layer, which owns it), component names take their characters
+    // from it.
+    StringPool* namePool = nullptr;
     std::int32_t language = 0;
     std::int32_t usersOn = 1;
     std::int32_t keysOn = 1;
@@ -242,6 +260,8 @@ private:
     std::unique_ptr<UILayout> readLayoutFile(const std::string& file, int fromLayoutFile);
     void releaseDefinitions();
 
+    Pointer pointer_;
+    UIMouse* mouse_ = nullptr;
     std::unique_ptr<ScreenTextFontList> ownFonts_;
     ScreenTextFontList* fontList_;
     std::unique_ptr<UIStyleSheet> styleSheet_;

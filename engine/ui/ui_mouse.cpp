@@ -25,11 +25,21 @@ std::int32_t navigationButton(int kind) {
 
 } // namespace
 
+UIMouse::UIMouse(UIManager& manager, UIMouseGameLayer& game) : manager_(manager), game_(game) {
+    manager_.setMouse(this);
+}
+
+UIMouse::~UIMouse() {
+    if (manager_.mouse() == this) manager_.setMouse(nullptr);
+}
+
 int UIMouse::onMessage(const platform::Message& message, std::uint32_t elapsedMs, std::uint32_t now) {
     keyHoldOff -= std::int32_t(std::min<std::uint32_t>(elapsedMs, 1u << 30));
     if (keyHoldOff < -(1 << 30)) keyHoldOff = -1;
     // Unsigned difference: a time stamp from before a wrap still counts as long ago.
     if (!mouseEnabled && now - game_.lastInputTime() > ReenableAfterMs) mouseEnabled = 1;
+    // A mouse turned off leaves the movies' buttons alone.
+    if (!mouseEnabled) manager_.clearPointer();
     const bool clicked = true, moved = false;
     switch (message.message) {
     case platform::WM_KEYDOWN:
@@ -39,11 +49,21 @@ int UIMouse::onMessage(const platform::Message& message, std::uint32_t elapsedMs
         mouseX = float(platform::lParamLow(message.lParam));
         mouseY = float(platform::lParamHigh(message.lParam));
         if (!mouseEnabled || keyHoldOff >= 0) return 0;
+        updatePointer();
         return handleUIMouse(&moved);
-    case platform::WM_LBUTTONUP: {
+    case platform::WM_LBUTTONDOWN:
         mouseX = float(platform::lParamLow(message.lParam));
         mouseY = float(platform::lParamHigh(message.lParam));
         if (!mouseEnabled) return 0;
+        leftDown = true;
+        updatePointer();
+        return 0;
+    case platform::WM_LBUTTONUP: {
+        mouseX = float(platform::lParamLow(message.lParam));
+        mouseY = float(platform::lParamHigh(message.lParam));
+        leftDown = false;
+        if (!mouseEnabled) return 0;
+        updatePointer();
         const int r = handleUIMouse(&clicked);
         setCursor(CursorDown, false);
         return r;
@@ -80,6 +100,19 @@ void UIMouse::onCursorFrame() {
         const bool moved = false;
         handleUIMouse(&moved);
     }
+}
+
+void UIMouse::interfacePosition(float& uiX, float& uiY) const {
+    const float sw = screenWidth > 0 && std::isfinite(screenWidth) ? screenWidth : 640.0f;
+    const float sh = screenHeight > 0 && std::isfinite(screenHeight) ? screenHeight : 480.0f;
+    uiX = mouseX * 640.0f / sw;
+    uiY = mouseY * 480.0f / sh;
+}
+
+void UIMouse::updatePointer() {
+    float x = 0, y = 0;
+    interfacePosition(x, y);
+    manager_.setPointer(x, y, leftDown);
 }
 
 void UIMouse::setCursor(std::int32_t state, bool force) {
@@ -160,6 +193,12 @@ int UIMouse::testKeyboard(UIMouseKeyboard* keyboard, float uiX, float uiY) {
 void UIMouse::moveSelection(UIContainer* list, int index) {
     UIComponent* item = list->getChild(index);
     if (!item) return;
+    // On a page of two lists the other one gives up its selection first.
+    if (UIContainer* other = list == currentList_     ? secondaryList_
+                             : list == secondaryList_ ? currentList_
+                                                      : nullptr)
+        for (int k = 0; k < other->childCount(); ++k)
+            other->getChild(k)->setSelected(0);
     auto* menu = dynamic_cast<UIListContainer*>(list);
     // Selects one child of the list alone.
     auto selectOnly = [list, menu](int i) {
@@ -182,13 +221,37 @@ void UIMouse::moveSelection(UIContainer* list, int index) {
     selectOnly(index);
 }
 
-int UIMouse::testList(UIContainer* list, float uiX, float uiY, int depth) {
+int UIMouse::testBesideList(UIPage* page, UIContainer* list, float uiX, float uiY) {
+    if (clickFlag_ && pageIs(page, "Control Mappings") && game_.pageAreaClicked(page, uiX, uiY)) return 0;
+    if (game_.pageKind(page) == ListKeyboardPageKind) {
+        UIMouseKeyboard* keyboard = game_.keyboard(page);
+        if (keyboard && keyboard->visible()) {
+            if (rightClickPending) {
+                inject(ButtonBack);
+                rightClickPending = 0;
+                return 0;
+            }
+            if (testKeyboard(keyboard, uiX, uiY)) return 0;
+        }
+    }
+    // The arrows step the list the way the pad's presses do.
+    const int arrow = game_.scrollArrowAt(page, list, uiX, uiY);
+    if (arrow != 0) {
+        if (clickFlag_) inject(arrow < 0 ? ButtonPrevious : ButtonNext);
+        return 1;
+    }
+    return -1;
+}
+
+int UIMouse::testList(UIPage* page, UIContainer* list, float uiX, float uiY, int depth) {
     if (!list || depth > UIContainer::MaxDepth) return 0;
     for (int i = 0; i < list->childCount(); ++i) {
         UIComponent* item = list->getChild(i);
         if (!item->enabled) continue;
+        // The fifth entry of the championships list is not the mouse's.
+        if (i == 4 && pageIs(page, "Championships")) return 0;
         if (auto* box = dynamic_cast<UIContainer*>(item); box && !dynamic_cast<UIListContainer*>(list)) {
-            if (testList(box, uiX, uiY, depth + 1)) return 1;
+            if (testList(page, box, uiX, uiY, depth + 1)) return 1;
             continue;
         }
         if (!item->selectable || !item->focusable || !item->isVisibleInTree()) continue;
@@ -201,12 +264,20 @@ int UIMouse::testList(UIContainer* list, float uiX, float uiY, int depth) {
         const float left = float(r.left) + ox - px, top = float(r.top) + oy - py;
         const float right = float(r.right) + ox - px, bottom = float(r.bottom) + oy - py;
         if (uiX < left || uiX > right || uiY < top || uiY > bottom) continue;
+        if (game_.itemAreaHit(page, item, uiX, uiY, clickFlag_ != 0)) return 1;
         UIComponent* current = list->findSelectedChild();
+        if (!current && secondaryList_ && list != secondaryList_)
+            current = secondaryList_->findSelectedChild();
         if (current != item) {
             moveSelection(list, i);
             return 1;
         }
-        if (clickFlag_) inject(ButtonAccept);
+        if (clickFlag_ && !onStuntMappings_) {
+            // These items go back rather than accept.
+            const bool back = (i == 0 && pageIs(page, "Juke Box")) ||
+                              (i == 1 && pageIs(page, "Network Vehicle Filter Search"));
+            inject(back ? ButtonBack : ButtonAccept);
+        }
         return 1;
     }
     return 0;
@@ -216,12 +287,22 @@ int UIMouse::handleUIMouse(const bool* clicked) {
     clickFlag_ = clicked && *clicked ? 1 : 0;
     UIPage* page = manager_.getTopPage(0);
     if (!page) return 0;
-    const float sw = screenWidth > 0 && std::isfinite(screenWidth) ? screenWidth : 640.0f;
-    const float sh = screenHeight > 0 && std::isfinite(screenHeight) ? screenHeight : 480.0f;
-    const float uiX = mouseX * 640.0f / sw, uiY = mouseY * 480.0f / sh;
+    float uiX = 0, uiY = 0;
+    interfacePosition(uiX, uiY);
     setCursor(CursorUp, true);
     int result = testNavigation(uiX, uiY);
-    if (pageIs(page, "stunt mappings config") && !clickFlag_) return 1;
+    onStuntMappings_ = pageIs(page, "stunt mappings config");
+    if (onStuntMappings_ && !clickFlag_) {
+        onStuntMappings_ = false;
+        return 1;
+    }
+    result = handlePage(page, uiX, uiY, result);
+    onStuntMappings_ = false;
+    currentList_ = secondaryList_ = nullptr;
+    return result;
+}
+
+int UIMouse::handlePage(UIPage* page, float uiX, float uiY, int result) {
     if (!page->enabled || !page->visible) return result;
 
     if (game_.pageKind(page) == KeyboardPageKind) {
@@ -246,12 +327,18 @@ int UIMouse::handleUIMouse(const bool* clicked) {
     if ((pageIs(page, "Best Lap Ranking Page") || pageIs(page, "Race Time Ranking Page")) &&
         testClickArea(uiX, uiY, 575, 143, 159, 14, 10, 8))
         return 1;
+    if (pageIs(page, "National Standings"))
+        return clickFlag_ && game_.pageAreaClicked(page, uiX, uiY) ? 1 : result;
 
-    UIContainer* list = game_.menuList(page);
-    if (!list) return result;
-    int hit = testList(list, uiX, uiY, 0);
-    if (!hit) hit = testList(game_.secondaryList(page), uiX, uiY, 0);
-    setCursor(hit ? CursorOver : CursorUp, false);
+    currentList_ = game_.menuList(page);
+    if (!currentList_) return result;
+    secondaryList_ = game_.secondaryList(page);
+    int hit = testBesideList(page, currentList_, uiX, uiY);
+    if (hit < 0) {
+        hit = testList(page, currentList_, uiX, uiY, 0);
+        if (!hit && secondaryList_) hit = testList(page, secondaryList_, uiX, uiY, 0);
+    }
+    setCursor(hit == 1 ? CursorOver : CursorUp, false);
     return hit ? 1 : result;
 }
 

@@ -41,6 +41,8 @@ public:
     virtual UIMouseRect keyRect(int row, int key) const = 0;
     virtual void selectKey(int row, int key) = 0;
     virtual void refresh() = 0;
+    // Pages that keep the keyboard beside their list test it only while it shows.
+    virtual bool visible() const { return true; }
 };
 
 // What the hit test needs of the game's pages and its global record.
@@ -56,6 +58,16 @@ public:
     virtual UIContainer* secondaryList(const UIPage* page) = 0;
     // The time stamp of the last input, in milliseconds.
     virtual std::uint32_t lastInputTime() const = 0;
+    // A click on a page's own area ("Control Mappings"' mappings, "National Standings"'
+    // standings); true when the page took it.
+    virtual bool pageAreaClicked(const UIPage*, float, float) { return false; }
+    // A page's sub-area of a list item under the mouse (an option's arrows); true when the
+    // page took the hit.
+    virtual bool itemAreaHit(const UIPage*, UIComponent*, float, float, bool) { return false; }
+    // Which scroll arrow of the list is under the mouse: -1 the one above, 1 the one below,
+    // 0 none. Only lists with arrows have them ("Game Statistics", "store", "challenge list",
+    // "juke box" and lists of type 17).
+    virtual int scrollArrowAt(const UIPage*, const UIContainer*, float, float) { return 0; }
 };
 
 class UIMouse {
@@ -67,8 +79,15 @@ public:
     static constexpr std::uint32_t ReenableAfterMs = 2000;
     static constexpr int DownFrames = 10;
     static constexpr int KeyboardPageKind = 18;
+    // Pages of this kind keep a keyboard widget beside their list.
+    static constexpr int ListKeyboardPageKind = 15;
 
-    UIMouse(UIManager& manager, UIMouseGameLayer& game) : manager_(manager), game_(game) {}
+    // The manager knows its mouse while it lives: a page given the top state clears a pending
+    // right click, and "champ continue" turns the mouse back on.
+    UIMouse(UIManager& manager, UIMouseGameLayer& game);
+    ~UIMouse();
+    UIMouse(const UIMouse&) = delete;
+    UIMouse& operator=(const UIMouse&) = delete;
 
     // The window's share: every message counts down the key hold-off; key presses reset
     // it; moves and button releases are hit-tested. now is the message time in ms.
@@ -94,19 +113,33 @@ public:
     std::int32_t cursorState = CursorUp;
     // The display size the positions are in.
     float screenWidth = 640.0f, screenHeight = 480.0f;
+    // The left button, held between its press and release.
+    bool leftDown = false;
 
 private:
+    void interfacePosition(float& uiX, float& uiY) const;
+    // Hands the position and the button to the manager for the movies' buttons.
+    void updatePointer();
     void setCursor(std::int32_t state, bool force);
     void inject(std::int32_t button);
     int testNavigation(float uiX, float uiY);
     int testClickArea(float uiX, float uiY, float x, float y1, float y2, float w, float h, std::int32_t id);
     int testKeyboard(UIMouseKeyboard* keyboard, float uiX, float uiY);
-    int testList(UIContainer* list, float uiX, float uiY, int depth);
+    // Before the items: a page's own area, the keyboard beside a list and the scroll arrows;
+    // -1 when none of them took the mouse.
+    // Step 5 of a call: the page's own rules by kind and name, then its lists.
+    int handlePage(UIPage* page, float uiX, float uiY, int result);
+    int testBesideList(UIPage* page, UIContainer* list, float uiX, float uiY);
+    int testList(UIPage* page, UIContainer* list, float uiX, float uiY, int depth);
     void moveSelection(UIContainer* list, int index);
 
     UIManager& manager_;
     UIMouseGameLayer& game_;
     std::uint8_t clickFlag_ = 0;
+    // Set for the rest of a call on "stunt mappings config".
+    bool onStuntMappings_ = false;
+    UIContainer* currentList_ = nullptr;
+    UIContainer* secondaryList_ = nullptr;
     std::uint8_t injectedPending_ = 0;
     std::int32_t injectedButton_ = 0;
     int downFrames_ = 0;

@@ -12,6 +12,10 @@ int ControlInterfaceInputSource::buttonForAction(int action, int slot) const {
     return controls_.getBinding(pc::InputBinding{action, InputKindController, 0, slot});
 }
 
+const pc::JoystickDevice* ControlInterfaceInputSource::device(int slot) const {
+    return slot >= 0 ? controls_.pad(slot) : nullptr;
+}
+
 bool ControlInterfaceInputSource::hasDevice(int slot) const {
     return controls_.pad(slot) != nullptr;
 }
@@ -208,6 +212,11 @@ int UIUser::getControllerSlot(int n) const {
             ++seen;
         }
     return -1;
+}
+
+const pc::JoystickDevice* UIUser::getInputDevice(int n) const {
+    const int slot = getControllerSlot(n);
+    return slot >= 0 && input_ ? input_->device(slot) : nullptr;
 }
 
 bool UIUser::isAnyControllerConnected() const {

@@ -12,7 +12,8 @@
 
 namespace pc {
 class ControlInterface;
-}
+class JoystickDevice;
+} // namespace pc
 
 namespace engine {
 
@@ -25,6 +26,8 @@ public:
     virtual bool hasDevice(int slot) const = 0;
     virtual bool isConnected(int slot) const = 0;
     virtual bool isButtonHeld(int button, int slot) const = 0;
+    // The controller device of the slot; null when there is none.
+    virtual const pc::JoystickDevice* device(int) const { return nullptr; }
 };
 
 // The controls of the engine's input hub.
@@ -35,6 +38,7 @@ public:
     bool hasDevice(int slot) const override;
     bool isConnected(int slot) const override;
     bool isButtonHeld(int button, int slot) const override;
+    const pc::JoystickDevice* device(int slot) const override;
 
 private:
     pc::ControlInterface& controls_;
@@ -89,6 +93,8 @@ public:
     void addControllerMask(std::uint32_t bits);
     void removeControllerMask(std::uint32_t bits);
     int getControllerSlot(int n) const;
+    // The controller device of the user's n-th slot; null without that slot or device.
+    const pc::JoystickDevice* getInputDevice(int n) const;
     bool isAnyControllerConnected() const;
     void setRepeat(std::int32_t code, int on);
     void clearBindingStates();

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_video.h"
 
+#include "engine/audio/music.h"
+#include "engine/audio/sound_interface.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/game.h"
 #include "engine/pc/xbox_media_control.h"
@@ -13,6 +15,16 @@
 #include <cstring>
 
 namespace engine {
+
+namespace {
+
+// The game's music gives way to a movie's sound.
+void silenceMusic() {
+    SoundInterface* sound = SoundInterface::instance();
+    if (Music* music = sound ? sound->music() : nullptr) music->stop(0.0f);
+}
+
+} // namespace
 
 // Manager.
 
@@ -134,6 +146,7 @@ int UIVideoComponent::openMovie() {
 void UIVideoComponent::startPlayback() {
     UIVideoManager* v = videos();
     if (!v || !v->isOpen()) return;
+    silenceMusic();
     savedCursor_ = v->cursorShown;
     v->cursorShown = 0;
     x = mediaX = viewportX;
@@ -179,6 +192,7 @@ void UIVideoComponent::onDeactivate() {
 
 void UIVideoComponent::setVisible(int on) {
     UIComponent::setVisible(on);
+    if (on) silenceMusic();
     if (UIVideoManager* v = videos(); v && v->isOpen()) v->pause(on ? 0 : 1, 1);
     setEnabled(on);
 }

@@ -105,9 +105,22 @@ public:
                 movie_.backgrounds.push_back(c);
             } else if (k == "shape") {
                 if (!need(2) || !shape()) return false;
+            } else if (k == "empty") {
+                // A tag of no body that only takes a place in the tag list.
+                define(Definition::Empty, 0, "");
+            } else if (k == "morph") {
+                if (!need(2) || !morph()) return false;
             } else if (k == "font") {
                 if (!need(3)) return false;
-                FontSource f{w_[1], unquote(w_[2]), w_.size() > 3 ? unquote(w_[3]) : ""};
+                FontSource f{w_[1], unquote(w_[2]), "", false};
+                for (std::size_t i = 3; i < w_.size(); ++i) {
+                    if (w_[i] == "embedded")
+                        f.embedded = true;
+                    else if (i == 3 && isQuoted(w_[i]))
+                        f.codes = unquote(w_[i]);
+                    else
+                        return fail("a font is a name, a file, its quoted codes and \"embedded\"");
+                }
                 if (f.codes.empty())
                     for (int c = 32; c < 127; ++c)
                         f.codes.push_back(static_cast<char>(c));
@@ -188,14 +201,43 @@ private:
 
     bool shape() {
         ShapeSource s{w_[1], {}};
+        std::string last;
+        if (!regions(s, false, last)) return false;
+        if (!define(Definition::Shape, movie_.shapes.size(), s.name)) return false;
+        movie_.shapes.push_back(std::move(s));
+        return true;
+    }
+
+    // Start regions, "to", end regions, "end"; both outlines need the same regions in the
+    // same order, since each start region morphs into its end region.
+    bool morph() {
+        MorphSource m{w_[1], {w_[1], {}}, {w_[1], {}}};
+        std::string last;
+        if (!regions(m.start, true, last)) return false;
+        if (last != "to") return fail("a morph needs its \"to\" before its end outline");
+        if (!regions(m.end, false, last)) return false;
+        if (m.start.regions.size() != m.end.regions.size())
+            return fail("a morph's start and end have different region counts");
+        for (std::size_t i = 0; i < m.start.regions.size(); ++i) {
+            const ShapeRegion &a = m.start.regions[i], &b = m.end.regions[i];
+            if (a.kind != b.kind || a.material != b.material || a.bitmap != b.bitmap)
+                return fail("a morph's end region differs in kind or material from its start");
+            if (a.kind == ShapeRegion::Gradient) return fail("a morph has no gradients");
+        }
+        if (!define(Definition::Morph, movie_.morphs.size(), m.name)) return false;
+        movie_.morphs.push_back(std::move(m));
+        return true;
+    }
+
+    // Regions until "end" (or "to" when allowed), which last names.
+    bool regions(ShapeSource& s, bool toEnds, std::string& last) {
         ShapeRegion* region = nullptr;
         while (next()) {
             const std::string& k = w_[0];
-            if (k == "end") {
+            if (k == "end" || (toEnds && k == "to")) {
                 if (region && region->kind == ShapeRegion::Gradient && region->stops.size() < 2)
                     return fail("a gradient needs two stops");
-                if (!define(Definition::Shape, movie_.shapes.size(), s.name)) return false;
-                movie_.shapes.push_back(std::move(s));
+                last = k;
                 return true;
             }
             if (k == "stop") {
@@ -298,6 +340,11 @@ private:
         e.font = unquote(w_[3]);
         if (!e.device && (!known(e.font) || names_[e.font] != Definition::Font))
             return fail("\"" + e.font + "\" is not a font");
+        // Glyph fields find their glyphs by name in the font file.
+        if (!e.device)
+            for (const FontSource& f : movie_.fonts)
+                if (f.name == e.font && f.embedded)
+                    return fail("a glyph edit field needs a font that is not embedded");
         for (std::size_t i = 4; i < w_.size(); ++i) {
             const std::string& k = w_[i];
             long v = 0;

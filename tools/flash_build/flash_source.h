@@ -46,6 +46,15 @@ struct FontSource {
     std::string name;
     std::string file;  // a TrueType file
     std::string codes; // the characters that get glyphs
+    // Embedded: the glyph shapes stand in the movie's font tag; else the tag names a font of
+    // the ".fff" file.
+    bool embedded = false;
+};
+
+// A morph shape: its start and end outlines, region by region (the player draws none).
+struct MorphSource {
+    std::string name;
+    ShapeSource start, end;
 };
 
 struct TextSource {
@@ -122,7 +131,7 @@ struct ButtonSource {
 
 // The definitions in source order: kind and index into its list.
 struct Definition {
-    enum Kind { Shape, Font, Text, Edit, Sprite, Button, Background } kind = Shape;
+    enum Kind { Shape, Font, Text, Edit, Sprite, Button, Background, Morph, Empty } kind = Shape;
     std::size_t index = 0;
 };
 
@@ -130,6 +139,7 @@ struct MovieSource {
     double width = 640, height = 480;
     std::uint16_t rate = 30;
     std::vector<ShapeSource> shapes;
+    std::vector<MorphSource> morphs;
     std::vector<FontSource> fonts;
     std::vector<TextSource> texts;
     std::vector<EditSource> edits;

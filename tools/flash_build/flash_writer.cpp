@@ -413,7 +413,11 @@ public:
             case Definition::Button:
                 name = &s_.buttons[d.index].name;
                 break;
+            case Definition::Morph:
+                name = &s_.morphs[d.index].name;
+                break;
             case Definition::Background:
+            case Definition::Empty:
                 break;
             }
             if (name) positions_[*name] = static_cast<std::uint16_t>(i + 1);
@@ -478,10 +482,14 @@ private:
 
     bool fonts() {
         FtLibrary ft;
-        fontFile_.u32(static_cast<std::uint32_t>(s_.fonts.size()));
+        std::uint32_t named = 0;
+        for (const FontSource& f : s_.fonts)
+            if (!f.embedded) ++named;
+        if (named > 0) fontFile_.u32(named);
         for (const FontSource& f : s_.fonts) {
             BuiltFont& built = built_[f.name];
             if (!buildFont(ft.lib, f, vertices_, built, error_)) return false;
+            if (f.embedded) continue;
             longText(fontFile_, f.name);
             fontFile_.u32(0);
             fontFile_.u32(256);
@@ -509,9 +517,15 @@ private:
             return true;
         case Definition::Shape:
             return shape(w, s_.shapes[d.index], static_cast<std::uint16_t>(d.index));
+        case Definition::Empty:
+            w.u8(ui::SWFKindTag);
+            return true;
+        case Definition::Morph:
+            return morph(w, s_.morphs[d.index], static_cast<std::uint16_t>(d.index));
         case Definition::Font: {
             const FontSource& f = s_.fonts[d.index];
             if (f.name.size() > 254) return fail("font name longer than 254 characters");
+            if (f.embedded) return embeddedFont(w, f, static_cast<std::uint16_t>(d.index));
             w.u8(ui::SWFKindDefineFont2);
             w.u16(static_cast<std::uint16_t>(d.index));
             w.u16(static_cast<std::uint16_t>(f.codes.size()));
@@ -539,21 +553,128 @@ private:
         return true;
     }
 
+    struct Region {
+        Range range;
+        const ShapeRegion* source;
+        std::uint16_t bitmap;
+    };
+
     bool shape(ByteWriter& w, const ShapeSource& shape, std::uint16_t number) {
-        struct Region {
-            Range range;
-            const ShapeRegion* source;
-            std::uint16_t bitmap;
-        };
         std::vector<Region> regions;
-        double box[4] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                         std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+        double box[4];
+        build(shape, regions, box);
+        w.u8(ui::SWFKindDefineShape);
+        w.u16(number);
+        for (double v : box)
+            w.s32(twips(v));
+        writeRecords(w, regions);
+        return true;
+    }
+
+    static std::uint32_t styleKind(const ShapeRegion& s) {
+        // A gradient is drawn as the bitmap of its baked texture.
+        return s.kind == ShapeRegion::Fill ? 0 : s.kind == ShapeRegion::Stroke ? 10 : 3;
+    }
+
+    void writeRecords(ByteWriter& w, const std::vector<Region>& regions) {
+        w.u32(static_cast<std::uint32_t>(regions.size()));
+        for (const Region& p : regions) {
+            const ShapeRegion& s = *p.source;
+            writeRecord(w, p.range, styleKind(s), s.colour,
+                        s.kind == ShapeRegion::Stroke ? static_cast<std::uint16_t>(std::lround(s.width * 20))
+                                                      : p.bitmap);
+        }
+    }
+
+    // Kind 16: the styles pair each start region with its end region; both outlines'
+    // strips go into the graphics block though the player draws neither. A region whose
+    // outline encloses nothing at either end is left out at both.
+    bool morph(ByteWriter& w, const MorphSource& m, std::uint16_t number) {
+        std::vector<Region> start, end;
+        double startBox[4], endBox[4];
+        build(m.start, start, startBox);
+        build(m.end, end, endBox);
+        std::vector<Region> keptStart, keptEnd;
+        for (const Region& a : start)
+            for (const Region& b : end)
+                if (a.source - m.start.regions.data() == b.source - m.end.regions.data()) {
+                    keptStart.push_back(a);
+                    keptEnd.push_back(b);
+                }
+        w.u8(ui::SWFKindDefineMorphShape);
+        w.u16(number);
+        for (double v : startBox)
+            w.s32(twips(v));
+        for (double v : endBox)
+            w.s32(twips(v));
+        std::vector<std::size_t> fills, lines;
+        for (std::size_t i = 0; i < keptStart.size(); ++i)
+            (keptStart[i].source->kind == ShapeRegion::Stroke ? lines : fills).push_back(i);
+        w.u16(static_cast<std::uint16_t>(fills.size()));
+        for (std::size_t i : fills) {
+            const ShapeRegion &a = *keptStart[i].source, &b = *keptEnd[i].source;
+            if (a.kind == ShapeRegion::Bitmap) {
+                w.u32(8);
+                w.u16(a.bitmap);
+                writeMatrix(w, ui::SWFMatrix{});
+                writeMatrix(w, ui::SWFMatrix{});
+            } else {
+                w.u32(5);
+                writeRgba(w, a.colour);
+                writeRgba(w, b.colour);
+            }
+        }
+        w.u16(static_cast<std::uint16_t>(lines.size()));
+        for (std::size_t i : lines) {
+            const ShapeRegion &a = *keptStart[i].source, &b = *keptEnd[i].source;
+            w.u32(11);
+            w.u32(10);
+            writeRgba(w, a.colour);
+            writeRgba(w, b.colour);
+            w.u16(static_cast<std::uint16_t>(std::lround(a.width * 20)));
+            w.u16(static_cast<std::uint16_t>(std::lround(b.width * 20)));
+        }
+        writeRecords(w, keptStart);
+        writeRecords(w, keptEnd);
+        return true;
+    }
+
+    // Kind 3: the glyph shapes in code order, their advances, and the font info with the
+    // codes as one byte each.
+    bool embeddedFont(ByteWriter& w, const FontSource& f, std::uint16_t number) {
+        const BuiltFont& font = built_[f.name];
+        if (f.codes.size() > 0xFFFF) return fail("font with more than 65535 glyphs");
+        w.u8(ui::SWFKindDefineFont);
+        w.u16(number);
+        w.u16(static_cast<std::uint16_t>(f.codes.size()));
+        for (unsigned char c : f.codes) {
+            const Glyph& g = font.glyphs[c];
+            w.u32(g.hasStrip ? 1 : 0);
+            if (g.hasStrip) writeRecord(w, g.range, 0, {255, 255, 255, 255}, 0);
+        }
+        for (unsigned char c : f.codes) {
+            const Glyph& g = font.glyphs[c];
+            w.u16(static_cast<std::uint16_t>(
+                g.present ? std::clamp(std::lround(g.advance * 1024.0 / font.unitsPerEm), 0l, 65535l) : 0));
+        }
+        w.u8(ui::SWFKindDefineFont);
+        w.u16(number);
+        w.u8(static_cast<std::uint8_t>(f.name.size() + 1));
+        w.raw(f.name.c_str(), f.name.size() + 1);
+        w.u8(0);
+        w.raw(f.codes.data(), f.codes.size());
+        return true;
+    }
+
+    // The strips of a shape's regions in the graphics block, and the bounds of them all.
+    void build(const ShapeSource& shape, std::vector<Region>& regions, double (&box)[4]) {
+        box[0] = box[1] = std::numeric_limits<double>::max();
+        box[2] = box[3] = std::numeric_limits<double>::lowest();
         for (const ShapeRegion& p : shape.regions) {
             const auto outline = flattenOutline(p.steps, 0.05);
             Strip strip =
                 p.kind == ShapeRegion::Stroke ? widen(outline, false, p.width) : tessellate(outline, false);
             if (strip.points.size() < 3) continue;
-            double pb[4] = {box[0], box[1], box[2], box[3]};
             for (const Point& q : strip.points) {
                 box[0] = std::min(box[0], q.x), box[1] = std::min(box[1], q.y);
                 box[2] = std::max(box[2], q.x), box[3] = std::max(box[3], q.y);
@@ -572,28 +693,11 @@ private:
                     uv.push_back({(q.x - b[0]) / std::max(b[2] - b[0], 1e-9),
                                   (q.y - b[1]) / std::max(b[3] - b[1], 1e-9)});
             }
-            (void)pb;
             const auto bitmap =
                 p.kind == ShapeRegion::Gradient ? static_cast<std::uint16_t>(textures_.size() - 1) : p.bitmap;
             regions.push_back({vertices_.add(strip, p.material, uv.empty() ? nullptr : &uv), &p, bitmap});
         }
         if (regions.empty()) box[0] = box[1] = box[2] = box[3] = 0;
-        w.u8(ui::SWFKindDefineShape);
-        w.u16(number);
-        for (double v : box)
-            w.s32(twips(v));
-        w.u32(static_cast<std::uint32_t>(regions.size()));
-        for (const Region& p : regions) {
-            const ShapeRegion& s = *p.source;
-            // A gradient is drawn as the bitmap of its baked texture.
-            const std::uint32_t kind = s.kind == ShapeRegion::Fill     ? 0
-                                       : s.kind == ShapeRegion::Stroke ? 10
-                                                                       : 3;
-            writeRecord(w, p.range, kind, s.colour,
-                        s.kind == ShapeRegion::Stroke ? static_cast<std::uint16_t>(std::lround(s.width * 20))
-                                                      : p.bitmap);
-        }
-        return true;
     }
 
     bool text(ByteWriter& w, const TextSource& t, std::uint16_t number) {
@@ -625,8 +729,13 @@ private:
         w.u8(2);
         w.u8(0);
         w.u8(static_cast<std::uint8_t>(t.text.size()));
+        // Glyphs of an embedded font go by their place in its codes, the others by code.
+        const FontSource* embedded = nullptr;
+        for (const FontSource& f : s_.fonts)
+            if (f.name == t.font && f.embedded) embedded = &f;
         for (std::size_t i = 0; i < t.text.size(); ++i) {
-            w.s32(-1);
+            const std::size_t at = embedded ? embedded->codes.find(t.text[i]) : std::string::npos;
+            w.s32(at == std::string::npos ? -1 : static_cast<std::int32_t>(at));
             w.s32(advances[i]);
             w.u8(static_cast<std::uint8_t>(t.text[i]));
             w.u8(0), w.u8(0), w.u8(0);

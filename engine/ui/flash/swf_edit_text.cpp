@@ -145,7 +145,8 @@ bool SWFTagDefineEditTextDevice::read(SWFReader& in) {
         !in.s32(wrapMode))
         return false;
     if (maxLineCount < 0 || maxLineCount > MaxLines) return in.fail("device text line count out of range");
-    lineSlots.assign(static_cast<std::size_t>(maxLineCount), Line{});
+    lineSlots.clear();
+    lineSlots.resize(static_cast<std::size_t>(maxLineCount));
     return true;
 }
 
@@ -154,6 +155,21 @@ void SWFTagDefineEditTextDevice::link(SWFEditTextServices* services) {
     const int capacity =
         services && !textKey().empty() ? services->textCapacity(textTableName, textKey()) : -1;
     textCapacity = capacity >= 0 ? capacity : DefaultCapacity;
+    for (Line& line : lineSlots)
+        line.icon = font_ ? font_->makeLineIcon(fontMaterialName, std::max(textCapacity, 1)) : nullptr;
+}
+
+void SWFTagDefineEditTextDevice::draw(const engine::Matrix4& node, SWFRgba colour, float depth) {
+    std::uint32_t argb = static_cast<std::uint32_t>(colour.a) << 24 |
+                         static_cast<std::uint32_t>(colour.r) << 16 |
+                         static_cast<std::uint32_t>(colour.g) << 8 | colour.b;
+    if (colourOverride) argb = (overrideColour & 0x00FFFFFFu) | (argb & 0xFF000000u);
+    const std::size_t used = std::min(static_cast<std::size_t>(std::max(linesUsed, 0)), lineSlots.size());
+    for (std::size_t i = 0; i < used; ++i) {
+        Line& line = lineSlots[i];
+        if (line.icon)
+            line.icon->draw(line.text, line.matrix.concatWithMatrix4(&node), line.alignment, argb, depth);
+    }
 }
 
 void SWFTagDefineEditTextDevice::prepare() {

@@ -6,6 +6,7 @@
 #include "engine/ui/flash/swf_font.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,10 +21,25 @@ public:
     virtual int addLine(std::string_view line) = 0;
 };
 
+// One line of a device field as its screen font draws it: the text anchored at the origin of
+// the matrix (pixels), aligned 0 left, 1 centre or 2 right (-1 keeps the last alignment) and
+// centred vertically.
+class SWFTextLineIcon {
+public:
+    virtual ~SWFTextLineIcon() = default;
+    virtual void draw(std::string_view text, const engine::Matrix4& at, std::int32_t alignment,
+                      std::uint32_t argb, float depth) = 0;
+};
+
 // The screen font a device field draws with, as the field needs it.
 class SWFScreenFontLink {
 public:
     virtual ~SWFScreenFontLink() = default;
+    // A line icon of the font with its material (below the font folder) holding up to
+    // capacity characters; null when the font draws nothing.
+    virtual std::unique_ptr<SWFTextLineIcon> makeLineIcon(std::string_view, int) { return nullptr; }
+    // The width of a text in pixels, as the game's pages measure what they put in a field.
+    virtual float textWidth(std::string_view) const { return 0.0f; }
     // Wraps text to the width in pixels, calling the listener once per line until it
     // returns 0; capacity is the most characters the field holds.
     virtual void wordWrap(std::string_view text, float widthPixels, int capacity,
@@ -125,6 +141,7 @@ public:
         std::string text;
         std::int32_t alignment = -1; // as the screen font aligns: 0 left, 1 centre, 2 right
         SWFMatrix matrix;
+        std::unique_ptr<SWFTextLineIcon> icon; // null without a screen font
     };
 
     bool read(SWFReader& in) override;
@@ -133,6 +150,9 @@ public:
     void prepare() override;
     int addLine(std::string_view line) override;
     SWFScreenFontLink* getFont() const { return font_; }
+    // The used lines, each by its icon at its matrix after the node's, in the colour; a page
+    // that overrides the colour keeps its own and the movie gives only the alpha.
+    void draw(const engine::Matrix4& node, SWFRgba colour, float depth);
 
     std::string instanceName;
     std::string screenFontName;
@@ -143,6 +163,7 @@ public:
     std::int32_t textCapacity = DefaultCapacity;
     std::int32_t linesUsed = 0;
     std::int32_t colourOverride = 0;
+    std::uint32_t overrideColour = 0xFFFFFFFFu; // the page's colour while colourOverride is set
     std::int32_t wrapMode = 0;
 
 private:

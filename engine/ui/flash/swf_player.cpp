@@ -1336,6 +1336,11 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
         }
         break;
     }
+    case SWFKindDefineEditTextDevice: {
+        auto* field = static_cast<SWFTagDefineEditTextDevice*>(node.character);
+        field->draw(matrix, colour.apply(field->colour), static_cast<float>(dc.renderKey));
+        break;
+    }
     case SWFKindDefineButton:
         drawButton(list, static_cast<SWFDLDepthNodeButton&>(node), matrix, colour);
         break;

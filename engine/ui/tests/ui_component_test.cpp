@@ -1,3 +1,4 @@
+#include "engine/core/containers/string_pool.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_layout.h"
 
@@ -12,6 +13,42 @@ namespace engine {
 namespace {
 
 using test::TestWidget;
+
+TEST(UIComponent, NamesComeFromTheManagersPoolWhenItHasOne) {
+    test::FakeUIManager ui;
+    ASSERT_EQ(ui.init(1), 1);
+    TestWidget own;
+    own.setName("Title");
+    EXPECT_FALSE(own.name().pooled());
+    StringPool pool(256, -1);
+    ui.namePool = &pool;
+    // Many names share the pool's few blocks; each keeps its own characters.
+    std::vector<std::unique_ptr<TestWidget>> widgets;
+    for (int i = 0; i < 100; ++i) {
+        widgets.push_back(std::make_unique<TestWidget>());
+        widgets.back()->setName("Item" + std::to_string(i));
+    }
+    EXPECT_LE(pool.blockCount(), 5);
+    for (int i = 0; i < 100; ++i) {
+        const UIName& name = widgets[std::size_t(i)]->name();
+        EXPECT_TRUE(name.pooled());
+        EXPECT_EQ(name, "Item" + std::to_string(i));
+        EXPECT_EQ(name.c_str()[name.size()], '\0');
+    }
+    EXPECT_EQ(widgets[7]->findComponent("ITEM7"), widgets[7].get());
+    // A long name, an empty one and one renamed; the own copy stays right.
+    const std::string longName(1000, 'n');
+    widgets[0]->setName(longName);
+    EXPECT_EQ(widgets[0]->name(), longName);
+    widgets[1]->setName("");
+    EXPECT_TRUE(widgets[1]->name().empty());
+    EXPECT_STREQ(widgets[1]->name().c_str(), "");
+    EXPECT_EQ(own.name(), "Title");
+    ui.namePool = nullptr;
+    widgets[2]->setName("Again");
+    EXPECT_FALSE(widgets[2]->name().pooled());
+    EXPECT_EQ(std::string(widgets[2]->name()), "Again");
+}
 
 TEST(UIComponent, FlagSettersKeepTheirRules) {
     TestWidget w;

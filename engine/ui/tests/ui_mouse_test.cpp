@@ -50,19 +50,42 @@ struct FakeKeyboard : UIMouseKeyboard {
         key = k;
     }
     void refresh() override { ++refreshes; }
+    bool visible() const override { return shown; }
+    bool shown = true;
 };
 
 struct FakeGame : UIMouseGameLayer {
     FakeNavigation nav;
     FakeKeyboard keys;
     UIContainer* list = nullptr;
+    UIContainer* second = nullptr;
     std::uint32_t lastInput = 0;
+    // The page's own area takes what is left of x 20, the item sub-areas x 280 to 300; the arrows
+    // lie above (y < 95) and below (y > 175) the list, between x 200 and 300.
+    std::vector<std::string> areaClicks;
+    int itemAreaHits = 0;
     UIMouseNavigation* navigation() override { return &nav; }
-    int pageKind(const UIPage* page) const override { return sameUIName(page->name(), "Keys") ? 18 : 0; }
+    int pageKind(const UIPage* page) const override {
+        return sameUIName(page->name(), "Keys") ? 18 : sameUIName(page->name(), "Chat List") ? 15 : 0;
+    }
     UIMouseKeyboard* keyboard(const UIPage*) override { return &keys; }
     UIContainer* menuList(const UIPage*) override { return list; }
-    UIContainer* secondaryList(const UIPage*) override { return nullptr; }
+    UIContainer* secondaryList(const UIPage*) override { return second; }
     std::uint32_t lastInputTime() const override { return lastInput; }
+    bool pageAreaClicked(const UIPage* page, float x, float) override {
+        if (x >= 20) return false;
+        areaClicks.push_back(page->name());
+        return true;
+    }
+    bool itemAreaHit(const UIPage*, UIComponent*, float x, float, bool) override {
+        if (x < 280 || x > 300) return false;
+        ++itemAreaHits;
+        return true;
+    }
+    int scrollArrowAt(const UIPage* page, const UIContainer*, float x, float y) override {
+        if (!sameUIName(page->name(), "store") || x < 200 || x > 300) return 0;
+        return y < 95 ? -1 : y > 175 ? 1 : 0;
+    }
 };
 
 struct Mouse : ::testing::Test {
@@ -82,7 +105,15 @@ struct Mouse : ::testing::Test {
                                 {"Keys", {{"layer", "Panel, Panel"}}},
                                 {"network chat", {{"layer", "Panel, Panel"}}},
                                 {"World Ranking Page", {{"layer", "Panel, Panel"}}},
-                                {"stunt mappings config", {{"layer", "Panel, Panel"}}}});
+                                {"stunt mappings config", {{"layer", "Panel, Panel"}}},
+                                {"champ continue", {{"layer", "Panel, Panel"}}},
+                                {"Juke Box", {{"layer", "Panel, Panel"}}},
+                                {"Network Vehicle Filter Search", {{"layer", "Panel, Panel"}}},
+                                {"Championships", {{"layer", "Panel, Panel"}}},
+                                {"Control Mappings", {{"layer", "Panel, Panel"}}},
+                                {"National Standings", {{"layer", "Panel, Panel"}}},
+                                {"Chat List", {{"layer", "Panel, Panel"}}},
+                                {"store", {{"layer", "Panel, Panel"}}}});
         files.add("UI\\Panel.lyr", {{"Root", {{"Type", "UIContainer"}}}});
         files.mount();
         ASSERT_EQ(ui.init(1), 1);
@@ -134,6 +165,15 @@ struct Mouse : ::testing::Test {
         e.type = SDL_MOUSEBUTTONUP;
         e.button.button = button;
         e.button.state = SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void press(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
         e.button.x = x;
         e.button.y = y;
         SDL_PushEvent(&e);
@@ -261,6 +301,171 @@ TEST_F(Mouse, PageRulesKeyboardChatRankingAndStuntMappings) {
     move(250, 165);
     EXPECT_EQ(deliver(), 1);
     EXPECT_EQ(list.selectedIndex(), 0);
+}
+
+TEST_F(Mouse, ThePointerReachesTheManagerInInterfaceSpaceWithItsButton) {
+    show("Main");
+    EXPECT_FALSE(ui.pointer().active);
+    mouse->screenWidth = 1280;
+    mouse->screenHeight = 960;
+    move(100, 50);
+    deliver();
+    EXPECT_TRUE(ui.pointer().active);
+    EXPECT_FLOAT_EQ(ui.pointer().x, 50);
+    EXPECT_FLOAT_EQ(ui.pointer().y, 25);
+    EXPECT_FALSE(ui.pointer().down);
+    // Held from the press to the release, moves included.
+    press(200, 100);
+    move(210, 100);
+    deliver();
+    EXPECT_TRUE(ui.pointer().down);
+    EXPECT_FLOAT_EQ(ui.pointer().x, 105);
+    release(220, 100);
+    deliver();
+    EXPECT_FALSE(ui.pointer().down);
+    EXPECT_FLOAT_EQ(ui.pointer().x, 110);
+    // A move within the key hold-off leaves the pointer where it was.
+    key();
+    move(400, 400);
+    deliver(100);
+    EXPECT_FLOAT_EQ(ui.pointer().x, 110);
+    // The mouse turned off takes the pointer away from the movies.
+    mouse->mouseEnabled = 0;
+    game.lastInput = now;
+    move(300, 300);
+    deliver(300);
+    EXPECT_FALSE(ui.pointer().active);
+}
+
+TEST_F(Mouse, AToppedPageClearsARightClickAndChampContinueTurnsTheMouseOn) {
+    show("Main");
+    mouse->rightClickPending = 1;
+    mouse->mouseEnabled = 0;
+    show("Keys");
+    EXPECT_EQ(mouse->rightClickPending, 0);
+    EXPECT_EQ(mouse->mouseEnabled, 0);
+    show("CHAMP CONTINUE");
+    EXPECT_EQ(mouse->mouseEnabled, 1);
+    // The manager forgets a mouse that goes.
+    mouse.reset();
+    EXPECT_EQ(ui.mouse(), nullptr);
+    show("Main");
+}
+
+TEST_F(Mouse, ListRulesOfNamedPages) {
+    std::int32_t button = -1;
+    const auto clickOn = [&](const char* page, int item) {
+        show(page);
+        list.setSelectedIndex(item);
+        release(250, 105 + 30 * item);
+        deliver();
+        return mouse->takeInjectedPress(&button) ? button : -1;
+    };
+    // A click on the selected item accepts it, but these go back; on the stunt mappings
+    // page it does nothing.
+    EXPECT_EQ(clickOn("Main", 0), UIMouse::ButtonAccept);
+    EXPECT_EQ(clickOn("Juke Box", 0), UIMouse::ButtonBack);
+    EXPECT_EQ(clickOn("Juke Box", 1), UIMouse::ButtonAccept);
+    EXPECT_EQ(clickOn("Network Vehicle Filter Search", 1), UIMouse::ButtonBack);
+    EXPECT_EQ(clickOn("Network Vehicle Filter Search", 2), UIMouse::ButtonAccept);
+    EXPECT_EQ(clickOn("stunt mappings config", 1), -1);
+
+    // The championships' fifth entry and those after it are not the mouse's.
+    UIListContainer longList;
+    for (int i = 0; i < 6; ++i)
+        longList.addChild(add(400, 100.0f + 30.0f * float(i), 100, 20));
+    longList.init("Long", UIListContainer::UpDown, 1);
+    longList.setSelectedIndex(0);
+    game.list = &longList;
+    show("Championships");
+    move(450, 195); // item 3
+    deliver();
+    EXPECT_EQ(longList.selectedIndex(), 3);
+    EXPECT_TRUE(mouse->takeInjectedPress(&button));
+    for (int y : {225, 255}) { // items 4 and 5
+        move(450, y);
+        EXPECT_EQ(deliver(), 0);
+        EXPECT_EQ(longList.selectedIndex(), 3);
+        EXPECT_FALSE(mouse->takeInjectedPress(&button));
+    }
+    game.list = &list;
+
+    // A page's own area takes clicks before its list; on "Control Mappings" that ends the
+    // call as no hit, on "National Standings" as one.
+    show("Control Mappings");
+    release(10, 105);
+    EXPECT_EQ(deliver(), 0);
+    show("National Standings");
+    release(10, 105);
+    EXPECT_EQ(deliver(), 1);
+    move(10, 105);
+    EXPECT_EQ(deliver(), 0);
+    EXPECT_EQ(game.areaClicks, (std::vector<std::string>{"Control Mappings", "National Standings"}));
+    EXPECT_FALSE(mouse->takeInjectedPress(&button));
+
+    // An item's sub-area takes the hit before the selection moves.
+    show("Main");
+    list.setSelectedIndex(0);
+    move(290, 165);
+    EXPECT_EQ(deliver(), 1);
+    EXPECT_EQ(game.itemAreaHits, 1);
+    EXPECT_EQ(list.selectedIndex(), 0);
+
+    // The scroll arrows step the list on a click; hovering them only shows them.
+    show("store");
+    move(250, 90);
+    EXPECT_EQ(deliver(), 1);
+    EXPECT_FALSE(mouse->takeInjectedPress(&button));
+    release(250, 90);
+    deliver();
+    ASSERT_TRUE(mouse->takeInjectedPress(&button));
+    EXPECT_EQ(button, UIMouse::ButtonPrevious);
+    release(250, 180);
+    deliver();
+    ASSERT_TRUE(mouse->takeInjectedPress(&button));
+    EXPECT_EQ(button, UIMouse::ButtonNext);
+}
+
+TEST_F(Mouse, AKeyboardBesideAListAndPagesOfTwoLists) {
+    std::int32_t button = -1;
+    // A page of kind 15: its keyboard, while it shows, comes before the list, and a right
+    // click goes back.
+    show("Chat List");
+    move(135, 335);
+    EXPECT_EQ(deliver(), 0);
+    EXPECT_EQ(game.keys.row, 1);
+    EXPECT_EQ(game.keys.key, 1);
+    release(135, 335, SDL_BUTTON_RIGHT);
+    deliver();
+    ASSERT_TRUE(mouse->takeInjectedPress(&button));
+    EXPECT_EQ(button, UIMouse::ButtonBack);
+    EXPECT_EQ(mouse->rightClickPending, 0);
+    game.keys.shown = false;
+    game.keys.row = game.keys.key = -1;
+    move(135, 335);
+    deliver();
+    EXPECT_EQ(game.keys.row, -1);
+    move(250, 165);
+    deliver();
+    EXPECT_EQ(list.selectedIndex(), 2);
+
+    // Two lists: an item of one takes the selection from the other.
+    UIListContainer other;
+    for (int i = 0; i < 2; ++i)
+        other.addChild(add(400, 100.0f + 30.0f * float(i), 100, 20));
+    other.init("Other", UIListContainer::UpDown, 1);
+    other.setSelectedIndex(1);
+    game.second = &other;
+    show("Main");
+    move(450, 105);
+    EXPECT_EQ(deliver(), 1);
+    EXPECT_EQ(other.selectedIndex(), 0);
+    EXPECT_EQ(list.findSelectedChild(), nullptr);
+    move(250, 135);
+    deliver();
+    EXPECT_EQ(list.selectedIndex(), 1);
+    EXPECT_EQ(other.findSelectedChild(), nullptr);
+    game.second = nullptr;
 }
 
 TEST_F(Mouse, TheMouseComesBackTwoSecondsAfterTheLastInput) {

@@ -1,7 +1,11 @@
 #include "engine/ui/ui_user.h"
 
+#include "engine/pc/control_interface.h"
+#include "engine/pc/joystick_device.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <map>
 #include <set>
@@ -23,6 +27,23 @@ struct FakeInput : UIInputSource {
     bool hasDevice(int slot) const override { return slot >= 0 && slot < 4; }
     bool isConnected(int slot) const override { return plugged.count(slot) != 0; }
     bool isButtonHeld(int button, int slot) const override { return held.count({button, slot}) != 0; }
+    const pc::JoystickDevice* device(int slot) const override {
+        return slot >= 0 && slot < 4 ? pads[std::size_t(slot)] : nullptr;
+    }
+    std::array<const pc::JoystickDevice*, 4> pads{};
+};
+
+// A pad that is there and does nothing.
+class Pad : public pc::JoystickDevice {
+public:
+    Pad(pc::ControlInterface& owner, int slot) : JoystickDevice(owner, slot, 4) {}
+    int stopRumble() override { return 0; }
+    int isBound() const override { return 1; }
+    int allReleased() override { return 1; }
+    int advanceRelease() override { return 1; }
+    int hasChanged() override { return 0; }
+    int resetState() override { return 1; }
+    int poll(float) override { return 0; }
 };
 
 struct Heard : UIInputEventListener, UIControllerEventListener {
@@ -222,8 +243,26 @@ TEST_F(Users, ListenersAndMasks) {
     EXPECT_EQ(user.getControllerSlot(1), 1);
     EXPECT_EQ(user.getControllerSlot(2), 3);
     EXPECT_EQ(user.getControllerSlot(3), -1);
+    // The devices of those slots, in the same order.
+    pc::ControlInterface controls;
+    const Pad first(controls, 0), second(controls, 1), fourth(controls, 3);
+    input.pads = {&first, &second, nullptr, &fourth};
+    EXPECT_EQ(user.getInputDevice(0), &first);
+    EXPECT_EQ(user.getInputDevice(1), &second);
+    EXPECT_EQ(user.getInputDevice(2), &fourth);
+    EXPECT_EQ(user.getInputDevice(3), nullptr);
+    EXPECT_EQ(user.getInputDevice(-1), nullptr);
+    UIUser noInput;
+    noInput.init();
+    noInput.addControllerMask(0x1);
+    EXPECT_EQ(noInput.getInputDevice(0), nullptr);
+    // The hub's own source hands out its pads by slot.
+    ControlInterfaceInputSource hub(controls);
+    EXPECT_EQ(hub.device(-1), nullptr);
+    EXPECT_EQ(hub.device(0), controls.pad(0));
     user.removeControllerMask(0xF);
     EXPECT_EQ(user.getControllerSlot(0), -1);
+    EXPECT_EQ(user.getInputDevice(0), nullptr);
     EXPECT_FALSE(user.isAnyControllerConnected());
 }
 

@@ -1,5 +1,7 @@
 // Movies on pages: the video manager and the video component over the PC movie player,
 // with movies made by the movie layer's test writer, and missing, damaged and cut movies.
+#include "engine/audio/music.h"
+#include "engine/audio/tests/scape_test_support.h"
 #include "engine/pc/xbox_media_control.h"
 #include "engine/ui/ui_video.h"
 #include "platform/movie/movie.h"
@@ -15,6 +17,29 @@
 
 namespace engine {
 namespace {
+
+// Music that counts the stops it is asked for.
+class CountingMusic : public Music {
+public:
+    CountingMusic() : Music(true) {}
+    int initSongs(std::int32_t, std::int32_t) override { return 1; }
+    int playSong(std::int32_t, bool) override { return 1; }
+    bool isPlaying() const override { return stops == 0; }
+    int playSongRepeat(std::int32_t, bool) override { return 1; }
+    int playSongRepeatAll(std::int32_t, bool) override { return 1; }
+    bool isSongPaused() const override { return false; }
+    void stop(float fadeSeconds) override {
+        ++stops;
+        lastFade = fadeSeconds;
+    }
+    void setVolume(std::int32_t) override {}
+    void fadeTo(std::int32_t, float, bool) override {}
+    std::int32_t getRequestedSong() const override { return 0; }
+    std::int32_t playRandom(bool) override { return 0; }
+    int playShuffleFrom(std::int32_t, bool) override { return 1; }
+    int stops = 0;
+    float lastFade = -1;
+};
 
 struct Videos : ::testing::Test {
     test::UIFiles files;
@@ -124,6 +149,37 @@ TEST_F(Videos, APlayOnStartPageStartsItsMovieAndGetsItsPageBackAtTheEnd) {
     get("Attract")->onDeactivate();
     EXPECT_EQ(isUIVideoPlaying(), 0);
     EXPECT_EQ(videos->isOpen(), 0);
+}
+
+TEST_F(Videos, TheMusicGivesWayToAMovieThatPlays) {
+    UIVideoComponent* plain = get("Plain");
+    ASSERT_NE(plain, nullptr);
+    // Without a sound interface, or without music, movies play all the same.
+    plain->playMovie("intro");
+    EXPECT_EQ(isUIVideoPlaying(), 1);
+    plain->stop();
+    plain->closeMovie();
+    test::FakeSoundInterface sound;
+    plain->playMovie("other");
+    EXPECT_EQ(isUIVideoPlaying(), 1);
+    plain->stop();
+    plain->closeMovie();
+
+    CountingMusic music;
+    ASSERT_EQ(sound.music(), &music);
+    // A movie that does not open leaves the music playing.
+    plain->playMovie("missing");
+    EXPECT_EQ(music.stops, 0);
+    plain->playMovie("intro");
+    EXPECT_EQ(music.stops, 1);
+    EXPECT_EQ(music.lastFade, 0.0f);
+    // Hidden, nothing more; shown again, the music is silenced again.
+    plain->setVisible(0);
+    EXPECT_EQ(music.stops, 1);
+    plain->setVisible(1);
+    EXPECT_EQ(music.stops, 2);
+    plain->stop();
+    plain->closeMovie();
 }
 
 TEST_F(Videos, MissingDamagedAndCutMoviesLeaveThePageGoingOn) {

@@ -76,6 +76,29 @@ button ok
     play
   end
 end
+font inline ")" + std::string(KESTRUN_TTF) +
+                              R"(" "oK " embedded
+text okText inline 16 255 255 255 255 4 20 "OK ok"
+morph grow
+  fill 0 255 0 255
+  move 0 0
+  line 10 0
+  line 10 10
+  close
+  stroke 1 0 0 0 255
+  move 0 0
+  line 10 0
+to
+  fill 0 0 255 128
+  move 0 0
+  line 30 0
+  curve 40 10 30 20
+  close
+  stroke 3 9 9 9 255
+  move 0 0
+  line 30 0
+end
+empty
 frame "first"
   place spin 1
   place ok 2 name "okButton"
@@ -91,7 +114,8 @@ TEST(FlashBuild, EveryTagReadsBackAsWritten) {
     ui::SWFMovie& m = b.movie;
     EXPECT_EQ(m.stage, (ui::SWFBounds{0, 0, 6400, 4800}));
     EXPECT_EQ(m.frameRate, 24.0f);
-    ASSERT_EQ(m.tags.size(), 8u);
+    ASSERT_EQ(m.tags.size(), 12u);
+    EXPECT_EQ(m.tags[11]->kind, ui::SWFKindTag);
 
     EXPECT_EQ((b.tag<ui::SWFTagSetBackgroundColor>(1, 2).colour), (ui::SWFRgba{10, 20, 30, 255}));
 
@@ -210,6 +234,45 @@ TEST(FlashBuild, EveryTagReadsBackAsWritten) {
     EXPECT_EQ(okPlace->placement.name, "okButton");
     EXPECT_EQ(m.root->frames[1].tags.size(), 3u);
 
+    // An embedded font holds its glyphs in code order; a text in it finds them by place.
+    const auto& inline_ = b.tag<ui::SWFTagDefineFont1>(9, 3);
+    EXPECT_EQ(inline_.font.glyphCount, 3);
+    ASSERT_EQ(inline_.font.glyphShapes.size(), 3u);
+    EXPECT_EQ(inline_.font.glyphShapes[0].records.size(), 1u);
+    EXPECT_EQ(inline_.font.glyphShapes[2].records.size(), 0u); // the space has no outline
+    EXPECT_EQ(inline_.font.glyphShapes[1].records[0].materialNumber, 1);
+    EXPECT_EQ(inline_.info.name, "inline");
+    EXPECT_EQ(inline_.info.codes, (std::vector<std::uint16_t>{'o', 'K', ' '}));
+    ASSERT_EQ(inline_.values.size(), 3u);
+    EXPECT_GT(inline_.values[0], 0);
+    EXPECT_EQ(b.fonts.findFont("inline"), nullptr); // not in the font file
+    const auto& okText = b.tag<ui::SWFTagDefineText>(10, 4);
+    ASSERT_EQ(okText.records.size(), 2u);
+    EXPECT_EQ(okText.records[0].font, 9);
+    std::vector<std::int32_t> indexes;
+    for (const auto& g : okText.records[1].glyphs)
+        indexes.push_back(g.glyphIndex);
+    EXPECT_EQ(indexes, (std::vector<std::int32_t>{-1, 1, 2, 0, -1})); // no 'O' nor 'k'
+
+    // A morph pairs each start region with its end region.
+    const auto& grow = b.tag<ui::SWFTagDefineMorphShape>(11, 16);
+    EXPECT_EQ(grow.shapeNumber, 0);
+    EXPECT_EQ(grow.startBounds.xMax, 200);
+    EXPECT_NEAR(grow.endBounds.xMax, 700, 2);
+    ASSERT_EQ(grow.fillStyles.styles.size(), 1u);
+    EXPECT_EQ(grow.fillStyles.styles[0].kind, 5);
+    EXPECT_EQ(grow.fillStyles.styles[0].colour, (ui::SWFRgba{0, 255, 0, 255}));
+    EXPECT_EQ(grow.fillStyles.styles[0].endColour, (ui::SWFRgba{0, 0, 255, 128}));
+    ASSERT_EQ(grow.lineStyles.styles.size(), 1u);
+    EXPECT_EQ(grow.lineStyles.styles[0].kind, 10);
+    EXPECT_EQ(grow.lineStyles.styles[0].width, 20);
+    EXPECT_EQ(grow.lineStyles.styles[0].endWidth, 60);
+    EXPECT_EQ(grow.lineStyles.styles[0].endColour, (ui::SWFRgba{9, 9, 9, 255}));
+    ASSERT_EQ(grow.startShape.records.size(), 2u);
+    ASSERT_EQ(grow.endShape.records.size(), 2u);
+    EXPECT_EQ(grow.endShape.records[0].colour, (ui::SWFRgba{0, 0, 255, 128}));
+    EXPECT_GT(grow.endShape.records[0].vertexCount, grow.startShape.records[0].vertexCount);
+
     // Materials are numbered up to the highest used; each counts its vertices.
     ASSERT_EQ(m.materials.count(), 4);
     std::int32_t total = 0;
@@ -314,6 +377,13 @@ TEST(FlashBuild, RefusesSourcesItCannotBuild) {
         {"shape a\n  gradient conic sky\nend\n", "\"linear\" or \"radial\""},
         {"shape a\n  gradient linear ../sky\nend\n", "plain name"},
         {"shape a\n  fill 1 1 1 255\n  stop 0 1 1 1 255\nend\n", "outside a gradient"},
+        {"morph m\n  fill 1 1 1 255\n  move 0 0\nend\n", "needs its \"to\""},
+        {"morph m\n  fill 1 1 1 255\nto\nend\n", "different region counts"},
+        {"morph m\n  fill 1 1 1 255\nto\n  stroke 1 1 1 1 255\nend\n", "differs in kind"},
+        {"morph m\n  gradient linear a\n  stop 0 1 1 1 1\n  stop 9 1 1 1 1\nto\n"
+         "  gradient linear b\n  stop 0 1 1 1 1\n  stop 9 1 1 1 1\nend\n",
+         "no gradients"},
+        {"font f \"x.ttf\" \"ab\" inline\n", "\"embedded\""},
     };
     for (const Case& c : cases) {
         Built b(c.source);

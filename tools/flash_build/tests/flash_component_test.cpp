@@ -2,8 +2,11 @@
 // justification, input to key bits, freezing, materials, and the variables pages read,
 // write and watch.
 #include "engine/core/data/param_file.h"
+#include "engine/ui/tests/ui_test_support.h"
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_flash_component.h"
+#include "engine/ui/ui_mouse.h"
+#include "platform/os/messages.h"
 #include "tools/flash_build/flash_writer.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +175,47 @@ TEST(FlashComponent, ThePointerPressesAButtonOfTheMovie) {
     c.flash.render();
     c.flash.play();
     EXPECT_EQ(c.text("pressed"), "yes");
+}
+
+// The mouse's messages reach a movie's button through the manager at the draws.
+TEST(FlashComponent, TheMousePressesAButtonOfTheMovie) {
+    engine::test::FakeUIManager ui;
+    ASSERT_EQ(ui.init(1), 1);
+    struct NoGame : engine::UIMouseGameLayer {
+        engine::UIMouseNavigation* navigation() override { return nullptr; }
+        int pageKind(const engine::UIPage*) const override { return 0; }
+        engine::UIMouseKeyboard* keyboard(const engine::UIPage*) override { return nullptr; }
+        engine::UIContainer* menuList(const engine::UIPage*) override { return nullptr; }
+        engine::UIContainer* secondaryList(const engine::UIPage*) override { return nullptr; }
+        std::uint32_t lastInputTime() const override { return 0; }
+    } game;
+    engine::UIMouse mouse(ui, game);
+    mouse.keyHoldOff = -1;
+    Component c(
+        "movie 640 480 10\nshape box\n  fill 1 2 3 255\n  move 0 0\n  line 10 0\n  line 10 10\n"
+        "  line 0 10\nend\nbutton ok\n  show box 1 up,hit at 50 50\n  on 4\n    push \"pressed\" \"yes\"\n"
+        "    setVariable\n  end\n  on 8\n    push \"released\" \"yes\"\n    setVariable\n  end\nend\n"
+        "frame\n  place ok 1 at 100 0\n",
+        {});
+    const auto send = [&](std::uint32_t message, int x, int y) {
+        platform::Message m;
+        m.message = message;
+        m.lParam = platform::makeLParam(x, y);
+        mouse.onMessage(m, 16, 100000);
+        c.flash.render();
+        c.flash.play();
+    };
+    // The button is 10 x 10 around (150, 50) of the interface: beside it nothing happens.
+    send(platform::WM_MOUSEMOVE, 140, 50);
+    send(platform::WM_LBUTTONDOWN, 140, 50);
+    EXPECT_EQ(c.text("pressed"), "<none>");
+    send(platform::WM_LBUTTONUP, 140, 50);
+    send(platform::WM_MOUSEMOVE, 152, 52);
+    send(platform::WM_LBUTTONDOWN, 152, 52);
+    EXPECT_EQ(c.text("pressed"), "yes");
+    EXPECT_EQ(c.text("released"), "<none>");
+    send(platform::WM_LBUTTONUP, 152, 52);
+    EXPECT_EQ(c.text("released"), "yes");
 }
 
 TEST(FlashComponent, EveryMaterialGetsANameFromItsKeyOrTheLastOneRead) {

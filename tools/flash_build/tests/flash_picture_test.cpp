@@ -119,14 +119,18 @@ void drawGlyphRun(Canvas& canvas, const std::vector<engine::IconGeometryDataItem
 }
 
 TEST(FlashPictures, StaticTextMatchesTheTrueTypeRendering) {
-    Movie m(std::string("font sans \"") + KESTRUN_TTF + "\"\ntext t sans 40 0 0 0 255 3 60 \"Kg&\"\n");
-    m.movie.linkTags(&m.fonts, nullptr);
-    const auto& text = *static_cast<const ui::SWFTagDefineText*>(m.movie.tags.at(1));
-    ASSERT_NE(text.layout, nullptr);
-    Canvas canvas;
-    drawGlyphRun(canvas, m.vertices(), text.layout->glyphs, text.layout->runMatrix);
-    FreeType ft;
-    expectSameInside(trueTypeText(ft.lib, kSize, "Kg&", 40, 3, 60), canvas, "static text");
+    // A font of the font file, and one whose glyphs stand in the movie.
+    for (const char* kind : {"", " \"&gK\" embedded"}) {
+        Movie m(std::string("font sans \"") + KESTRUN_TTF + "\"" + kind +
+                "\ntext t sans 40 0 0 0 255 3 60 \"Kg&\"\n");
+        m.movie.linkTags(&m.fonts, nullptr);
+        const auto& text = *static_cast<const ui::SWFTagDefineText*>(m.movie.tags.at(1));
+        ASSERT_NE(text.layout, nullptr) << kind;
+        Canvas canvas;
+        drawGlyphRun(canvas, m.vertices(), text.layout->glyphs, text.layout->runMatrix);
+        FreeType ft;
+        expectSameInside(trueTypeText(ft.lib, kSize, "Kg&", 40, 3, 60), canvas, kind);
+    }
 }
 
 TEST(FlashPictures, GlyphEditFieldMatchesTheTrueTypeRendering) {

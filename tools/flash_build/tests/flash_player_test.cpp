@@ -515,6 +515,30 @@ TEST(FlashBadCode, AnEndlessBlockIsCutWithATraceAndPlayGoesOn) {
     EXPECT_LE(q.player.actionModel().queued(), 1u);
 }
 
+// A morph shape is placed like any character but draws nothing, and an empty tag changes
+// no one's place; a text in an embedded font queues one strip for each glyph with an outline.
+TEST(FlashDisplayList, MorphsDrawNothingAndEmbeddedTextsDrawTheirGlyphs) {
+    const std::string definitions = std::string("font inline \"") + KESTRUN_TTF +
+                                    "\" \"ab \" embedded\nempty\ntext t inline 12 9 9 9 255 0 20 \"ab ba\"\n"
+                                    "morph m\n  fill 1 2 3 255\n  move 0 0\n  line 9 0\n  line 9 9\nto\n"
+                                    "  fill 1 2 3 255\n  move 0 0\n  line 19 0\n  line 19 19\nend\n";
+    struct Case {
+        const char* places;
+        std::size_t ranges;
+    };
+    const Case cases[] = {{"  place m 1\n", 0}, {"  place t 1\n", 4}, {"  place t 1\n  place m 2\n", 4}};
+    for (const Case& c : cases) {
+        Played p(definitions + "frame\n" + c.places);
+        EXPECT_EQ(p.movie.tags.at(1)->kind, ui::SWFKindTag);
+        p.movie.linkTags(nullptr, nullptr);
+        p.player.draw();
+        std::size_t ranges = 0;
+        for (int i = 0; i < p.movie.materials.slotCount(); ++i)
+            ranges += p.movie.materials.getAt(i)->entry->ranges().size();
+        EXPECT_EQ(ranges, c.ranges) << c.places;
+    }
+}
+
 TEST(FlashDisplayList, DepthOrderInsertionAndRemoval) {
     ui::SWFDisplayList list(nullptr, nullptr);
     for (const int d : {5, 1, 9, 3, 7})
