@@ -156,6 +156,10 @@ void QvGame::setupUserTrack() {
     platform::trace(platform::TraceLevel::Info, "Game", "user track %s", name.c_str());
 }
 
+QvGame* QvGame::current() {
+    return dynamic_cast<QvGame*>(engine::Game::instance());
+}
+
 void QvGame::requestState(int state) {
     if (states_) states_->requestState(state);
 }

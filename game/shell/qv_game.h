@@ -47,6 +47,9 @@ public:
     // Esc ends the game.
     int rawKeyDown(std::int32_t virtualKey) override;
 
+    // The process's game object when it is this game's (pages and flows ask it for states).
+    static QvGame* current();
+
     // Asks for a frame state (2 leave the race, 4 front end to race, 5 restart, 6 quit);
     // the next turn runs it.
     void requestState(int state);

@@ -347,6 +347,14 @@ TEST_F(TrackPicture, AUserTrackFromTheContentToolIsRacedFromTheCommandLine) {
     EXPECT_NE(out.find("      1  You ", table), std::string::npos) << out;
     EXPECT_EQ(out.find("      2  ", table), std::string::npos) << "alone on the track: " << out;
 
+    // Cut short, the archive is no user track: the start ends naming the track.
+    std::vector<std::uint8_t> pak = readBytes(game / "data" / "UserTracks" / "My_Arena.pak");
+    pak.resize(pak.size() / 3);
+    std::ofstream(game / "data" / "UserTracks" / "My_Arena.pak", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pak.data()), std::streamsize(pak.size()));
+    EXPECT_EQ(run(quoted((game / "kestrun").string()) + " --frames 1 My_Arena", log), 1);
+    EXPECT_NE(readLog(log).find("There is no track My_Arena"), std::string::npos) << readLog(log);
+
     for (const std::string& name :
          {std::string("../UserTracks/My_Arena"), std::string("UserTracks/My_Arena"),
           (game / "data" / "UserTracks" / "My_Arena").string(), std::string(70, 'a')}) {
