@@ -7,6 +7,7 @@
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ struct WindowedGame {
         paks->scanFolder("data");
         game = std::make_unique<game::QvGame>();
         game->race.computerDrivesPlayer = computerDrivesPlayer;
+        // KESTRUN_BENCH_TRACK=Arena measures the stadium; the valley otherwise.
+        if (const char* track = std::getenv("KESTRUN_BENCH_TRACK"); track && *track) game->race.track = track;
         if (!game->preInit() || !game->initControls(nullptr)) return;
         platform::WindowDesc desc;
         desc.title = title;

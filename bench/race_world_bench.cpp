@@ -9,7 +9,8 @@
 // here): each frame of the race drawn and presented, waited for until the driver has made it
 // (uncapped), with the steps between the frames untimed; and a minute of the game's own
 // loop at its 30 steps a second with its window in the foreground, with the longest time
-// between two presented frames and the frames that missed a step.
+// between two presented frames and the frames that missed a step. The windowed race is the
+// valley's, or the stadium's with KESTRUN_BENCH_TRACK=Arena.
 #include "bench/game_bench_support.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/trig_tables.h"
@@ -27,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +49,12 @@ double residentMiB() {
         std::fclose(f);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
 }
 
 double peakMiB() {
@@ -181,18 +189,30 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     // Into the race: the countdown over, the field moving.
     for (int step = 0; step < 30 * 8; ++step)
         root->tick(Step);
-    double slowest = 0;
+    double slowest = 0, cpu = 0;
+    // The race's first frame comes in the benchmark's first run, which only sizes the next.
+    static double firstMs = 0, firstBuilt = 0;
+    static bool first = true;
     platform::DeviceCounts sent;
     for (auto _ : state) {
         const platform::DeviceCounts before = device->counts();
+        const double cpuBefore = processCpuMs();
         const auto start = std::chrono::steady_clock::now();
         g.game->render();
         device->finish();
+        cpu += processCpuMs() - cpuBefore;
         slowest = std::max(
             slowest,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         const platform::DeviceCounts frame = device->counts() - before;
+        if (first) {
+            // The race's first frame: the programs the load left to build, and its time.
+            first = false;
+            firstBuilt = double(frame.programsBuilt);
+            firstMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
         sent.draws += frame.draws;
         sent.primitives += frame.primitives;
         sent.clears += frame.clears;
@@ -228,6 +248,11 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     state.counters["buffer_upload_KiB"] = perFrame(sent.bufferUploadBytes / 1024);
     state.counters["flushes"] = perFrame(sent.flushes);
     state.counters["slowest_frame_ms"] = slowest;
+    state.counters["first_frame_ms"] = firstMs;
+    state.counters["first_frame_programs_built"] = firstBuilt;
+    // The processor time of every thread, the driver's too: what a frame costs on a machine
+    // shared with other work, whose wall time swings with the load.
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_RaceFramesAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();

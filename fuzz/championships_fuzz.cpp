@@ -19,7 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game::QvSeasons seasons;
     std::string error;
     game::readChampionships(file, seasons, &error);
-    for (game::QvChampionship* c : seasons.inSaveOrder()) {
+    const std::vector<std::string> trackList = {"Valley", "Arena", "SX_One", "Nat_One"};
+    std::vector<game::QvChampionship*> all;
+    for (game::QvChampionship* c : seasons.inSaveOrder())
+        all.push_back(c);
+    all.push_back(&seasons.nationalCar);
+    for (game::QvChampionship* c : all) {
+        for (int round = -1; round <= game::QvChampionship::Weeks; ++round)
+            c->trackOfRound(round, trackList);
         engine::BitStream in;
         in.openRead(data, static_cast<std::uint32_t>(size));
         c->read(in);

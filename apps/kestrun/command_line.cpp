@@ -52,6 +52,9 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
             }
             game.race.vehicle = value;
             ++i;
+        } else if (arg == "--activity" && value) {
+            game.race.activity = value;
+            ++i;
         } else if (arg == "--laps") {
             if (!wants(1, 99)) return false;
             game.race.laps = static_cast<int>(n);

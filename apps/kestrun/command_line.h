@@ -2,7 +2,7 @@
 //
 //   kestrun [TRACK] [--vehicle NAME] [--laps N] [--opponents N]
 //           [--screenshot <file.tga> [--frames <n>]]
-//           [--ai-player] [--races N] [--time-lapse N] [--seed N]
+//           [--ai-player] [--races N] [--time-lapse N] [--seed N] [--activity NAME]
 //
 // TRACK: the track raced (the default outdoor track without one), a stock track or a user
 // track ("data/UserTracks/<TRACK>.pak"); named, the game goes straight into its race instead
@@ -14,7 +14,7 @@
 // For tests and benchmarks: --ai-player gives the player's vehicle a computer driver,
 // --races ends the game after so many races' results, --time-lapse runs the clock in fixed
 // steps, N to each frame drawn, as fast as the machine goes, and --seed seeds the engine's
-// generator.
+// generator, --activity picks the track's activity of that name in its activity list.
 #pragma once
 
 #include <string>
@@ -28,7 +28,7 @@ namespace engine {
 inline constexpr const char* CommandLineUsage =
     "usage: kestrun [TRACK] [--vehicle NAME] [--laps N] [--opponents N]\n"
     "               [--screenshot <file.tga> [--frames <n>]] [--ai-player] [--races N]\n"
-    "               [--time-lapse N] [--seed N]\n";
+    "               [--time-lapse N] [--seed N] [--activity NAME]\n";
 
 // False, with what is wrong, for a command line the game does not take.
 bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std::string& error);

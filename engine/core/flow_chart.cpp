@@ -21,6 +21,22 @@ FlowElement* FlowElementSetResult::run() {
     return ownNext_;
 }
 
+void FlowChartResultBranch::setBranch(std::int32_t result, FlowElement* element) {
+    for (auto& branch : branches_) {
+        if (branch.first != result) continue;
+        branch.second = element;
+        return;
+    }
+    branches_.emplace_back(result, element);
+}
+
+FlowElement* FlowChartResultBranch::run() {
+    if (chart_ != nullptr)
+        for (const auto& [result, element] : branches_)
+            if (result == chart_->result) return element;
+    return next;
+}
+
 FlowElement* FlowChartDoneElement::run() {
     running_ = true;
     Observable::notify();
@@ -87,6 +103,9 @@ void FlowChart::notifySteps() {
 
 void FlowChart::start(FlowElement* first) {
     first_ = first;
+    // A chart given another engine after reset (a nested chart takes its outer chart's)
+    // ends on that engine too.
+    if (done_) done_->engine = chartEngine;
     if (chartEngine == nullptr) return;
     if (!nested) chartEngine->setCurrent(first);
     chartEngine->registerChart(this);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -68,6 +69,21 @@ private:
     std::int32_t value_;
     FlowElement* ownNext_ = nullptr;
     FlowChart* chart_;
+};
+
+// Continues with the element set for its chart's result, or with its own next element:
+// how an outer chart branches on the way a nested chart ended.
+class FlowChartResultBranch : public FlowElement {
+public:
+    explicit FlowChartResultBranch(const FlowChart* chart) : chart_(chart) {}
+    // A later branch for the same result replaces the earlier one.
+    void setBranch(std::int32_t result, FlowElement* element);
+    FlowElement* run() override;
+    FlowElement* handleEvent(std::int32_t) override { return nullptr; }
+
+private:
+    const FlowChart* chart_;
+    std::vector<std::pair<std::int32_t, FlowElement*>> branches_;
 };
 
 // The last element of every chart.

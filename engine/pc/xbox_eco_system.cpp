@@ -150,7 +150,7 @@ ModelFade modelFade(int spriteShare) {
 // --- Data items ---------------------------------------------------------------------------
 
 void Eco2DSurfaceDataItem::draw() {
-    if (eco && list && count > 0) owner_.drawSpriteList(*eco, list, count);
+    if (eco && list && count > 0) owner_.drawSpriteList(*eco, list, count, writesDepth);
 }
 
 void ShrubberySurfaceDataItem::draw() {
@@ -398,6 +398,8 @@ void XboxEcoSystemRenderer::drawSprites(const engine::EcoSystem& eco, const engi
     data->eco = &eco;
     data->list = list;
     data->count = count;
+    // The cross-fade's tweak turns depth writes off.
+    data->writesDepth = tweak == nullptr;
     geometry->queueForRender(dynamic_cast<Eco2DTweakItem*>(tweak), this, -1, 0.0f);
 }
 
@@ -443,12 +445,18 @@ bool XboxEcoSystemRenderer::setSpriteConstants(const engine::EcoSystem& eco, boo
 }
 
 void XboxEcoSystemRenderer::drawSpriteList(const engine::EcoSystem& eco,
-                                           const engine::Vegetation* const* list, int count) {
+                                           const engine::Vegetation* const* list, int count,
+                                           bool writesDepth) {
     platform::Device* device = renderDevice();
     if (!device || !setSpriteConstants(eco, false)) return;
     Batch batch(*this, *device);
     SpriteQuad quad;
-    for (int i = 0; i < count; ++i) {
+    // The list runs far to near. Sprites that write depth are alpha-tested, not blended: drawn
+    // near first, the depth test rejects what they hide before its pixels are shaded. The
+    // cross-fading ones leave the depth alone and keep the list's order.
+    const bool nearFirst = writesDepth;
+    for (int n = 0; n < count; ++n) {
+        const int i = nearFirst ? count - 1 - n : n;
         if (!list[i] || !plantSprite(eco, *list[i], quad)) continue;
         EcoVertex* v = batch.next();
         if (!v) break;
@@ -492,12 +500,24 @@ void XboxEcoSystemRenderer::drawCoverList(const engine::EcoSystem& eco, engine::
     if (!device || typeCount == 0 || !setSpriteConstants(eco, true)) return;
     // Cells are not drawn one by one: no register changes between them, so batches run on
     // across cells.
+    // The cover is alpha-tested and writes depth, and its order does not change what shows:
+    // the nearest cells first and each cell's points near to far (its draw order reversed), so
+    // that the depth test rejects the hidden blades before their pixels are shaded.
+    coverOrder_.clear();
+    for (int i = 0; i < count; ++i)
+        if (const engine::PlacedShrubbery* cell = list[i]) {
+            const float dx = cell->position.x - frameCameraPos.x, dz = cell->position.z - frameCameraPos.z;
+            coverOrder_.push_back({dx * dx + dz * dz, i});
+        }
+    std::stable_sort(coverOrder_.begin(), coverOrder_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     Batch batch(*this, *device);
-    for (int i = 0; i < count; ++i) {
+    for (const auto& [distance, i] : coverOrder_) {
         const engine::PlacedShrubbery* cell = list[i];
         const engine::Shrubbery* pattern = cell ? cell->pattern : nullptr;
         if (!pattern) continue;
-        for (std::uint8_t index : pattern->drawOrder) {
+        for (auto at = pattern->drawOrder.rbegin(); at != pattern->drawOrder.rend(); ++at) {
+            const std::uint8_t index = *at;
             const std::uint8_t value = cell->pointValues[index];
             if (value == engine::PlacedShrubberyRecord::Absent) continue;
             const engine::Shrubbery::Point& p = pattern->points[index];

@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace engine {
 class SurfaceGeometry;
@@ -88,6 +90,7 @@ public:
     const engine::EcoSystem* eco = nullptr;
     const engine::Vegetation* const* list = nullptr;
     int count = 0;
+    bool writesDepth = true;
 
 private:
     XboxEcoSystemRenderer& owner_;
@@ -205,7 +208,8 @@ private:
     friend class Eco2DSurfaceDataItem;
     friend class ShrubberySurfaceDataItem;
 
-    void drawSpriteList(const engine::EcoSystem& eco, const engine::Vegetation* const* list, int count);
+    void drawSpriteList(const engine::EcoSystem& eco, const engine::Vegetation* const* list, int count,
+                        bool writesDepth);
     void drawCoverList(const engine::EcoSystem& eco, engine::PlacedShrubbery* const* list, int count);
     // The declaration, transforms and sprite registers both sprite draws set; cover: the
     // ground cover's grid factor.
@@ -213,6 +217,7 @@ private:
     engine::SurfaceGeometry* makeGeometry(const std::string& material, engine::GraphicsDataItem* data);
 
     std::array<platform::RefPtr<platform::VertexBuffer>, RingSize> ring_;
+    std::vector<std::pair<float, int>> coverOrder_; // the cover's cells, nearest first
     platform::RefPtr<platform::IndexBuffer> indices_;
     std::array<QuantisedSpriteRect, PackedTypes> packed_{};
     engine::SurfaceGeometry* sprites_[2] = {nullptr, nullptr};

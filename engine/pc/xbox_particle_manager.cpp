@@ -284,8 +284,11 @@ int XboxParticleManager::render3D() {
             gpu->render();
         }
     }
-    if (liveCount() <= 0 || queued_ <= 0) return 1;
-    if (!(oncePerFrame && drawnThisFrame)) {
+    const bool none = liveCount() <= 0 || queued_ <= 0;
+    if (none && warmed_) return 1;
+    if (none) {
+        alphaCount_ = additiveCount_ = 0;
+    } else if (!(oncePerFrame && drawnThisFrame)) {
         buildVertices();
         drawnThisFrame = 1;
     }
@@ -393,6 +396,12 @@ void XboxParticleManager::drawParticles() {
     const engine::RenderTarget* target = engine::RenderTarget::current();
     const engine::Camera* camera = target ? target->camera : nullptr;
     if (!device || !camera || !ensureBuffers()) return;
+    if (!warmed_ && alphaCount_ + additiveCount_ == 0) {
+        drawStates(false);
+        warmed_ = true;
+        return;
+    }
+    warmed_ = true;
     const engine::Game* game = engine::Game::instance();
     fillFactor() = adaptFillFactor(fillFactor(), game ? game->measuredFrameTime() : 0.0f);
     std::uint32_t templateColours[4];
@@ -419,6 +428,11 @@ void XboxParticleManager::drawParticles() {
     transform(alphaVertices_, alphaCount_, 0, alphaBuffer_.get());
     transform(additiveVertices_, additiveCount_, std::size_t(alphaCount_) * 6, additiveBuffer_.get());
 
+    drawStates(true);
+}
+
+void XboxParticleManager::drawStates(bool withParticles) {
+    platform::Device* device = renderDevice();
     RenderStateCache* cache = renderStateCache();
     if (cache) cache->applyPreset();
     device->setVertexShader(nullptr);
@@ -432,6 +446,15 @@ void XboxParticleManager::drawParticles() {
             device->setRenderState(platform::rs::DestBlend, std::uint32_t(destination));
         }
     };
+    if (!withParticles) {
+        // One triangle of no area at each blend: nothing drawn, the states' programs built.
+        const ParticleScreenVertex none[3] = {};
+        for (platform::Blend destination : {platform::Blend::One, platform::Blend::InvSrcAlpha}) {
+            blend(destination);
+            device->drawPrimitiveUP(platform::PrimitiveType::TriangleList, 1, none, sizeof none[0]);
+        }
+        return;
+    }
     if (additiveCount_ > 0 && additiveBuffer_) {
         blend(platform::Blend::One);
         device->setStreamSource(0, additiveBuffer_.get(), 0, sizeof(ParticleScreenVertex));

@@ -91,8 +91,12 @@ public:
     // Builds both streams back to front from the sorted buckets.
     void buildVertices();
     // The particle pass's draw: the vertices transformed into the buffers, then the additive
-    // stream and the alpha stream.
+    // stream and the alpha stream. Before the first particles ever drawn it draws both
+    // streams' states once without a pixel, so that the driver builds their programs in the
+    // first frame, which a loading track draws unseen, instead of when the first dust rises.
     void drawParticles();
+    // Whether that first draw of the states is still to come.
+    bool warmDrawPending() const { return !warmed_; }
 
     // The process's fill factor: smaller when frames are slow, fading big particles sooner.
     static float& fillFactor();
@@ -123,8 +127,11 @@ private:
     engine::SurfaceShaderPass* particlePass() const;
     bool ensureBuffers();
 
+    void drawStates(bool withParticles);
+
     XboxSurfaceGeometry* holder_ = nullptr;
     XboxParticleDataItem* dataItem_ = nullptr;
+    bool warmed_ = false;
     std::vector<ParticleSourceVertex> alphaVertices_, additiveVertices_;
     std::vector<ParticleScreenVertex> screen_;
     platform::RefPtr<platform::VertexBuffer> alphaBuffer_, additiveBuffer_;

@@ -27,10 +27,10 @@ RaceStatusClass::~RaceStatusClass() {
         triggers_ = g->next;
         g->release();
     }
-    // A course gate the track could not place stayed out of the tree.
+    // The list holds a reference to every course gate (the tree another to those placed).
     while (TrackGateClass* g = courseGates_) {
         courseGates_ = g->next;
-        if (!g->parent()) g->release();
+        g->release();
     }
 }
 

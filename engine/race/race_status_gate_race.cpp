@@ -36,6 +36,9 @@ TrackGateClass* RaceStatusClass::addCourseGate(const GateDescription& descriptio
     if (mainTrack && !mainTrack->placeGate(gate)) return nullptr;
     ++courseGateCount;
     addChild(gate, EventKeyDown | EventRender3D);
+    // The list's own reference: a race released through the tree lets its children go
+    // before its destructor walks the list.
+    gate->addRef();
     return gate;
 }
 

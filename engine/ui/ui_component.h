@@ -7,6 +7,7 @@
 #include "engine/ui/ui_event.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     // A copy, for the places that keep one.
     operator std::string() const { return {text_, size_}; }
     friend bool operator==(const UIName& a, std::string_view b) { return std::string_view(a) == b; }
+    friend std::ostream& operator<<(std::ostream& out, const UIName& name) {
+        return out << std::string_view(name);
+    }
 
 private:
     const char* text_ = "";

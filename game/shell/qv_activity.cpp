@@ -8,6 +8,8 @@
 #include "engine/race/track_type.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
+#include "game/shell/qv_activity_manager.h"
+#include "game/shell/qv_activity_props.h"
 #include "game/shell/qv_player.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/vehicle_type.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace game {
@@ -28,6 +31,10 @@ class QvActivity::RaceStatusPart : public RaceStatusClass {
 public:
     explicit RaceStatusPart(QvActivity* o) : owner(o) {}
     int tick(float dt) override { return owner ? owner->tick(dt) : RaceStatusClass::tick(dt); }
+    int prepareGeometry() override {
+        if (owner) owner->prepareView();
+        return RaceStatusClass::prepareGeometry();
+    }
     int stepRace(float dt) { return RaceStatusClass::tick(dt); }
     QvActivity* owner;
 };
@@ -124,6 +131,13 @@ QvActivity::QvActivity(std::string_view name)
 
 QvActivity::~QvActivity() {
     setState(StateEnded);
+    // The flashes are hidden now; the groups go with the race status, which may outlive the
+    // scene's objects.
+    for (StadiumCameraFlashManager* f : flashGroups_) {
+        f->clear();
+        f->pool.clear();
+    }
+    flashGroups_.clear();
     for (engine::PlayerBase* player : std::vector<engine::PlayerBase*>(participants()))
         QvActivity::removeParticipant(player);
     race_->owner = nullptr;
@@ -144,15 +158,20 @@ const RaceStatusClass& QvActivity::race() const {
     return *race_;
 }
 
-void QvActivity::attachTo(engine::GameObject* parent) {
+void QvActivity::attachTo(engine::GameObject* parent, std::uint32_t events) {
     if (!parent || race_->parent()) return;
-    parent->addChild(race_, engine::EventAll);
+    parent->addChild(race_, events);
     race_->addRef();
 }
 
 std::int32_t QvActivity::announce(std::int32_t type, void* data, std::int32_t value) {
     engine::VirtualNetwork* bus = engine::VirtualNetwork::instance();
     return bus ? bus->send(this, MessageKind, type, data, value) : 0;
+}
+
+std::int32_t QvActivity::announceKind(std::int32_t kind, std::int32_t type, void* data, std::int32_t value) {
+    engine::VirtualNetwork* bus = engine::VirtualNetwork::instance();
+    return bus ? bus->send(this, kind, type, data, value) : 0;
 }
 
 void QvActivity::enable() {
@@ -258,7 +277,69 @@ int QvActivity::load() {
     readParameterFile(info->activityFile);
     loadTrackPath(info->trackPathFile, 1);
     loadTrackPath(info->aiPathFile, 0);
+    loadCrowds();
     return 1;
+}
+
+void QvActivity::loadCrowds() {
+    if (!scene) return;
+    char name[32];
+    for (std::int32_t i = 1;
+         i <= flashGroupCount && flashGroups_.size() < static_cast<std::size_t>(flashGroupCount); ++i) {
+        std::vector<QvPropObject*> objects;
+        std::snprintf(name, sizeof name, "%s%02d", "cameraflash", static_cast<int>(i));
+        scene->findObjects(name, objects);
+        auto* group = new StadiumCameraFlashManager(true);
+        group->baseLevel = scene->flashLevel(false);
+        for (QvPropObject* o : objects)
+            group->addFlash(o);
+        race_->addChild(group, engine::EventTick); // the tree keeps it
+        flashGroups_.push_back(group);
+    }
+    for (std::int32_t c = 1;
+         c <= crowdGroupCount && crowdGroups_.size() < static_cast<std::size_t>(crowdGroupCount); ++c) {
+        CrowdGroup group;
+        std::snprintf(name, sizeof name, "%s%02d", "crowd", static_cast<int>(c));
+        scene->findObjects(name, group.crowd);
+        std::snprintf(name, sizeof name, "%s%02d", "seats", static_cast<int>(c));
+        scene->findObjects(name, group.seats);
+        for (QvPropObject* o : group.crowd)
+            o->setHidden(false);
+        for (QvPropObject* o : group.seats)
+            o->setHidden(true);
+        crowdGroups_.push_back(std::move(group));
+    }
+}
+
+void QvActivity::applyCrowdLevel() {
+    const std::int32_t level = scene ? scene->crowdLevel() : 2;
+    for (std::size_t i = 0; i < crowdGroups_.size(); ++i) {
+        CrowdGroup& g = crowdGroups_[i];
+        g.crowdShown = static_cast<std::int32_t>(i) <= level;
+        for (QvPropObject* o : g.crowd)
+            o->setHidden(!g.crowdShown);
+        for (QvPropObject* o : g.seats)
+            o->setHidden(g.crowdShown);
+    }
+    for (std::size_t i = 0; i < flashGroups_.size(); ++i) {
+        if (static_cast<std::int32_t>(i) <= level)
+            flashGroups_[i]->activate();
+        else
+            flashGroups_[i]->deactivate();
+    }
+    if (scene) scene->playCrowdSound(level);
+}
+
+void QvActivity::burstFlashes(float time, float level) {
+    for (StadiumCameraFlashManager* f : flashGroups_)
+        if (f->isActive()) f->burst(time, level);
+}
+
+std::int32_t QvActivity::onTrickStarted(RacerRecord* racer, engine::TrickRecord*) {
+    if (flashGroups_.empty() || !racer) return 0;
+    const bool local = (racer->flags & 0x4u) != 0;
+    burstFlashes(scene ? scene->flashBurstTime() : 1.0f, scene ? scene->flashLevel(local) : 1.0f);
+    return 0;
 }
 
 int QvActivity::readParameterFile(const std::string& path) {
@@ -354,6 +435,8 @@ void QvActivity::setRaceMode(std::int32_t mode) {
 void QvActivity::reset() {
     // The participants stay: the engine's reset, which lets them all go, is not this one.
     if (!race_->mainTrack) placeOnStartLine(startPosition, startDirection);
+    for (StadiumCameraFlashManager* f : flashGroups_)
+        f->clear();
     announce(MessageReset);
 }
 
@@ -369,6 +452,7 @@ void QvActivity::start() {
                    racerFlagsOf(p);
         r->vehicle = &v->raceStatus();
     }
+    applyCrowdLevel();
     announce(MessageStarted, this);
 }
 
@@ -400,7 +484,7 @@ bool QvActivity::canEnterState(std::int32_t next) const {
     case StateGone:
         return true;
     case StateCountdown:
-        return true; // no menu holds the countdown back
+        return !manager || manager->menuInputReasons == 0;
     case StateRacing:
         return (race_->flags & RaceStatusClass::FlagRunning) != 0;
     case StateFinished:
@@ -751,6 +835,11 @@ std::int32_t QvActivity::onCountdown(float total, float elapsed, float) {
     std::int32_t s = static_cast<std::int32_t>(left);
     if (s != lastCountdownSecond && s < 3) announce(MessageCountdownSeconds, &s);
     lastCountdownSecond = s;
+    return 0;
+}
+
+std::int32_t QvActivity::onTricksCommitted(RacerRecord* racer, std::int32_t landed, float) {
+    announce(MessageTricksCommitted, racer, landed);
     return 0;
 }
 

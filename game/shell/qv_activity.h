@@ -23,6 +23,10 @@ class TerrainSurface;
 
 namespace game {
 
+class QvActivityManager;
+class QvActivityScene;
+class QvPropObject;
+class StadiumCameraFlashManager;
 class QvPlayer;
 class QvVehicle;
 
@@ -44,7 +48,8 @@ public:
         MessageFirstFinished = 7,
         MessageLapCompleted = 8, // data: the racer
         MessageRacerFinished = 9,
-        MessageOrderChanged = 11, // data: s32, 1 in the race
+        MessageTricksCommitted = 10, // data: the racer, value: landed
+        MessageOrderChanged = 11,    // data: s32, 1 in the race
         MessageParticipantAdded = 13,
         MessageParticipantRemoved = 14,
         MessagePrepared = 15,
@@ -88,8 +93,9 @@ public:
     // The race bookkeeping: a game object the world puts into its tree (attachTo) and ticks.
     engine::RaceStatusClass& race();
     const engine::RaceStatusClass& race() const;
-    // Links the race status under parent with tick events; the tree then holds a reference.
-    void attachTo(engine::GameObject* parent);
+    // Links the race status under parent with the events (tick by default); the tree then
+    // holds a reference.
+    void attachTo(engine::GameObject* parent, std::uint32_t events = engine::EventAll);
 
     // Activity.
     void enable() override;
@@ -149,6 +155,26 @@ public:
     // The least room between a grid's outer vehicles and the path's edges.
     static constexpr float GridEdgeMargin = 2.0f;
 
+    // The flash groups ("cameraflash%02d" from 1) and crowd groups ("crowd%02d" shown,
+    // "seats%02d" hidden) the scene has for the counts read.
+    void loadCrowds();
+    // Crowd groups up to the race setup's crowd level show their crowd, the others their
+    // seats; flash groups up to the level are active; the crowd sound of the level plays.
+    virtual void applyCrowdLevel();
+    struct CrowdGroup {
+        std::vector<QvPropObject*> crowd;
+        std::vector<QvPropObject*> seats;
+        bool crowdShown = true;
+    };
+    const std::vector<StadiumCameraFlashManager*>& flashGroups() const { return flashGroups_; }
+    const std::vector<CrowdGroup>& crowdGroups() const { return crowdGroups_; }
+    // Every active flash group bursts for the time towards the level.
+    void burstFlashes(float time, float level);
+    std::int32_t onTrickStarted(engine::RacerRecord* racer, engine::TrickRecord* trick) override;
+
+    // Before the race status's part of a picture is prepared.
+    virtual void prepareView() {}
+
     // The race status's step: the state machine first.
     virtual int tick(float dt);
 
@@ -158,6 +184,8 @@ public:
     std::int32_t onRaceOver() override;
     std::int32_t onOrderChanged(engine::RaceStatusClass* race) override;
     std::int32_t onCountdown(float total, float elapsed, float interval) override;
+    std::int32_t onTricksCommitted(engine::RacerRecord* racer, std::int32_t landed,
+                                   float multiplier) override;
     std::int32_t onRaceStarted(engine::RaceStatusClass* race) override;
     std::int32_t onTrackLoaded(engine::TrackType* track) override;
     std::int32_t placeOnGround(engine::Vec3 source, engine::Vec3& destination) override;
@@ -173,6 +201,11 @@ public:
 
     const QvActivityInfo* info = nullptr;
     engine::TerrainSurface* ground = nullptr;
+    // The manager that made the activity (null when none): its menu-input reasons hold the
+    // countdown back.
+    const QvActivityManager* manager = nullptr;
+    // The race scene (null when none): the objects of the flash and crowd groups.
+    QvActivityScene* scene = nullptr;
     QvActivitySettings settings;
     std::int32_t raceMode = QvActivitySettings::RacePractice;
     engine::Vec3 startPosition{0, 0, 0, 1};
@@ -193,6 +226,9 @@ public:
 protected:
     // Sends the activity message with the data; 0 without a bus.
     std::int32_t announce(std::int32_t type, void* data = nullptr, std::int32_t value = 0);
+    // A message of another kind from the activity.
+    std::int32_t announceKind(std::int32_t kind, std::int32_t type, void* data = nullptr,
+                              std::int32_t value = 0);
     // The racer flags of a participant by its player type, with the activity's mask.
     std::uint32_t racerFlagsOf(const engine::PlayerBase* player) const;
     // Every participant's vehicle held at the start, or let go.
@@ -224,6 +260,8 @@ protected:
 private:
     class RaceStatusPart;
     RaceStatusPart* race_;
+    std::vector<StadiumCameraFlashManager*> flashGroups_; // children of the race status
+    std::vector<CrowdGroup> crowdGroups_;
 };
 
 } // namespace game

@@ -1,16 +1,24 @@
 #include "game/shell/qv_activity_free_ride.h"
 
+#include "engine/scene/toy_manager.h"
+#include "game/shell/qv_activity_start_zone.h"
+
 namespace game {
 
 using engine::RaceStatusClass;
 
-QvActivityFreeRide::QvActivityFreeRide() : QvActivity("FreeRide") {
+QvActivityFreeRide::QvActivityFreeRide() : QvNetworkedActivity("FreeRide") {
     RaceStatusClass& r = race();
     r.racerTimeLimit = 0.0f;
     r.lapCount = 0;
     r.startDelay = 0.0f;
     r.raceMode = RaceStatusClass::ModeFreeRoam;
     r.raceKind = RaceStatusClass::KindPractice;
+    installStartZoneTriggerAction();
+}
+
+QvActivityFreeRide::~QvActivityFreeRide() {
+    enableStartZones(engine::ToyManager::current, false);
 }
 
 void QvActivityFreeRide::applySettings() {
@@ -20,11 +28,12 @@ void QvActivityFreeRide::applySettings() {
     r.racerTimeLimit = 0.0f;
     r.lapCount = 0;
     r.raceKind = RaceStatusClass::KindPractice;
+    enableStartZones(engine::ToyManager::current, true);
 }
 
 void QvActivityFreeRide::onPrepared() {
     placeByTrack();
-    QvActivity::onPrepared();
+    QvNetworkedActivity::onPrepared();
 }
 
 } // namespace game

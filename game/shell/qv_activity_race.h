@@ -4,11 +4,11 @@
 // flags of the race mode (reset onto the track after leaving it, except in practice).
 #pragma once
 
-#include "game/shell/qv_activity.h"
+#include "game/shell/qv_activity_networked.h"
 
 namespace game {
 
-class QvActivityRace : public QvActivity {
+class QvActivityRace : public QvNetworkedActivity {
 public:
     // The countdown of a race without a drop gate.
     static constexpr float CountdownSeconds = 4.1f;
@@ -25,6 +25,19 @@ public:
     void applySettings() override;
     void onPrepared() override;
     void onCountdown() override;
+    // The results of this machine's local riders (message 13): the kind byte, their count,
+    // then each one's index, score, race time and best lap.
+    void sendResults() override;
+    // A dash for cash pays its leader after the first lap; a podium finisher sets the crowd's
+    // cameras flashing; a racer without headway is out (but not in a hill climb's practice).
+    std::int32_t onLapCompleted(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
+    std::int32_t onRacerFinished(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
+    std::int32_t onDisqualified(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
+    static constexpr std::int32_t MessageHoleShot = 21;
+    static constexpr std::int32_t MessageLapBonus = 22;
+    static constexpr float LapBonusPoints = 15000.0f;
+    void onResultsMessage(const std::uint8_t* payload, std::size_t length, std::int32_t connection) override;
+    static constexpr std::size_t ResultEntrySize = 13;
 };
 
 } // namespace game

@@ -791,34 +791,85 @@ QvSeasons::QvSeasons() {
     supercrossAtv.init(1, 12, QvChampionship::SuperCross);
     nationalMx.init(0, 6, QvChampionship::National);
     nationalAtv.init(1, 6, QvChampionship::National);
+    nationalCar.init(DefaultCarType, 6, QvChampionship::National);
+}
+
+int QvChampionship::trackOfRound(int round, const std::vector<std::string>& trackNames) const {
+    if (round < 0) return -1;
+    if (!tracks_.empty()) {
+        const std::string& wanted = tracks_[std::size_t(round) % tracks_.size()];
+        for (std::size_t i = 0; i < trackNames.size(); ++i)
+            if (compareNoCase(trackNames[i], wanted) == 0) return int(i);
+        return -1;
+    }
+    const char* kind = type == SuperCross ? "SX" : "Nat";
+    int n = round;
+    for (std::size_t i = 0; i < trackNames.size(); ++i)
+        if (trackNames[i].find(kind) != std::string::npos && n-- == 0) return int(i);
+    return -1;
 }
 
 bool readChampionships(engine::ParamFile& file, QvSeasons& seasons, std::string* error) {
-    static const char* const Sections[4] = {"QV National", "ATV National", "QV SuperCross", "ATV SuperCross"};
+    static const char* const Sections[5] = {"QV National", "ATV National", "QV SuperCross", "ATV SuperCross",
+                                            "Car National"};
     static const char* const Types[6] = {"WeekNumber",      "NatPoints",  "SXPoints",
                                          "ConsecutiveWins", "StuntScore", "HoleShots"};
     static const char* const Keys[6] = {"WeekNum", "NumNatPoints", "NumSXPoints",
                                         "NumWins", "StuntAmount",  "NumHoleshots"};
-    QvChampionship* targets[4] = {&seasons.nationalMx, &seasons.nationalAtv, &seasons.supercrossMx,
-                                  &seasons.supercrossAtv};
+    QvChampionship* targets[5] = {&seasons.nationalMx, &seasons.nationalAtv, &seasons.supercrossMx,
+                                  &seasons.supercrossAtv, &seasons.nationalCar};
     bool ok = true;
     auto fail = [&](const std::string& reason) {
         if (ok && error) *error = reason;
         ok = false;
     };
-    for (int s = 0; s < 4; ++s) {
+    for (int s = 0; s < 5; ++s) {
         std::vector<QvChampionshipTrigger>& out = targets[s]->triggers();
         out.clear();
+        targets[s]->tracks().clear();
+        const bool car = targets[s] == &seasons.nationalCar;
         if (!file.selectSection(Sections[s])) {
-            fail(std::string("no section [") + Sections[s] + "]");
+            // The cars' season is ours: a file without it leaves the cars without a season.
+            if (!car) fail(std::string("no section [") + Sections[s] + "]");
             continue;
         }
-        std::vector<std::string> names;
-        const int n = file.countKey("trigger");
-        file.section().setRestart(false);
-        for (int i = 0; i < n; ++i)
-            names.push_back(engine::readParamText(file, "trigger", "", 80));
-        file.section().setRestart(true);
+        auto readAll = [&file](const char* key, int room) {
+            std::vector<std::string> values;
+            const int count = file.countKey(key);
+            file.section().setRestart(false);
+            for (int i = 0; i < count; ++i)
+                values.push_back(engine::readParamText(file, key, "", room));
+            file.section().setRestart(true);
+            return values;
+        };
+        if (car) {
+            const std::string typeText = engine::readParamText(file, "VehicleType", "", 15);
+            char* end = nullptr;
+            const long vehicle = std::strtol(typeText.c_str(), &end, 10);
+            if (typeText.empty()) {
+                targets[s]->vehicleType = QvSeasons::DefaultCarType;
+            } else if (end == typeText.c_str() || *end != 0 || vehicle < 2 || vehicle > 8) {
+                fail("[Car National] VehicleType is no car (2 to 8)");
+            } else {
+                targets[s]->vehicleType = static_cast<std::int32_t>(vehicle);
+            }
+        }
+        // Read with room to spare, so that a name too long shows as such.
+        constexpr std::size_t MaxTrackName = 63;
+        for (std::string& track : readAll("track", 256)) {
+            if (track.empty() || track.size() > MaxTrackName) {
+                fail(std::string("[") + Sections[s] +
+                     "] names a track that is empty or longer than 63 characters");
+                continue;
+            }
+            if (targets[s]->tracks().size() >= std::size_t(QvChampionship::Weeks)) {
+                fail(std::string("[") + Sections[s] + "] names more than 16 tracks");
+                break;
+            }
+            targets[s]->tracks().push_back(std::move(track));
+        }
+        if (!file.selectSection(Sections[s])) continue;
+        const std::vector<std::string> names = readAll("trigger", 80);
         for (const std::string& name : names) {
             if (int(out.size()) >= QvChampionship::MaxTriggers) {
                 fail(std::string("[") + Sections[s] + "] names more than 255 triggers");
@@ -877,6 +928,44 @@ void formatRaceTime(char* out, std::size_t size, float seconds, bool hundredths)
         std::snprintf(out, size, "%s%02ld:%02ld.%02ld", negative ? "-" : "", minutes, secs, hund);
     else
         std::snprintf(out, size, "%s%02ld:%02ld", negative ? "-" : "", minutes, secs);
+}
+
+void QvChampionship::triggerText(const QvChampionshipTrigger& trigger, char* out, std::size_t size,
+                                 const TextLookup& lookup, const DynamicText& dynamic) const {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    const char* id = nullptr;
+    char number[32] = {};
+    switch (trigger.kind) {
+    case QvChampionshipTrigger::WeekNumber:
+        id = "STR_TRIGGERED_WEEK_NUM";
+        std::snprintf(number, sizeof number, "%d", week);
+        break;
+    case QvChampionshipTrigger::NatPoints:
+    case QvChampionshipTrigger::SXPoints:
+        id = "STR_TRIGGERED_POINTS";
+        std::snprintf(number, sizeof number, "%d", playerPoints());
+        break;
+    case QvChampionshipTrigger::ConsecutiveWins:
+        id = "STR_TRIGGERED_FIRST_PLACE";
+        std::snprintf(number, sizeof number, "%d", consecutiveWins());
+        break;
+    case QvChampionshipTrigger::StuntScore: {
+        id = "STR_TRIGGERED_STUNTS";
+        // A score that is no number, or past what a text shows, is shown held.
+        const float score = std::isfinite(stuntScore) ? std::clamp(stuntScore, -1.0e9f, 1.0e9f) : 0.0f;
+        std::snprintf(number, sizeof number, "%.0f", static_cast<double>(score));
+        break;
+    }
+    case QvChampionshipTrigger::HoleShots:
+        id = "STR_TRIGGERED_HOLESHOT";
+        std::snprintf(number, sizeof number, "%d", trigger.threshold);
+        break;
+    default:
+        return;
+    }
+    if (dynamic) dynamic("STR_DYN_CHALLENGED_NUMBER", number);
+    std::snprintf(out, size, "%s", lookup ? lookup(id).c_str() : id);
 }
 
 void formatRoundTime(char* out, std::size_t size, float value, const TextLookup& lookup) {

@@ -140,6 +140,14 @@ public:
     // The library's challenges decide which pending trigger is offered; 0 when none is.
     int checkTriggers(QvAssetLibrary* library);
     QvChampionshipTrigger* pendingTrigger() const { return pendingTrigger_; }
+    // Writes a dynamic entry of the "INGAME" text table.
+    using DynamicText = std::function<void(const char* id, const std::string& text)>;
+    // The text that tells the player what reached the trigger: the value reached (the week,
+    // the points, the wins in a row, the round's stunt score; a holeshot trigger's threshold)
+    // goes into "STR_DYN_CHALLENGED_NUMBER", then the kind's text ("STR_TRIGGERED_...") is
+    // copied through the lookup, cut to size. Empty for a trigger of no kind.
+    void triggerText(const QvChampionshipTrigger& trigger, char* out, std::size_t size,
+                     const TextLookup& lookup = {}, const DynamicText& dynamic = {}) const;
 
     int playerPoints() const;
     int consecutiveWins() const;
@@ -157,6 +165,14 @@ public:
     QvChampionshipRider& rider(int i) { return *riders_[static_cast<std::size_t>(i)]; }
     const QvChampionshipRider& rider(int i) const { return *riders_[static_cast<std::size_t>(i)]; }
     std::vector<QvChampionshipTrigger>& triggers() { return triggers_; }
+    // The tracks the file gives the season's rounds, in round order; they repeat when fewer
+    // than the weeks.
+    std::vector<std::string>& tracks() { return tracks_; }
+    const std::vector<std::string>& tracks() const { return tracks_; }
+    // The index in trackNames (the main track list's names, in order) of the track of round
+    // `round` (0..15): the season's own tracks when the file gives them, else the round-th
+    // track whose name holds "SX" (supercross) or "Nat" (national). -1 when there is none.
+    int trackOfRound(int round, const std::vector<std::string>& trackNames) const;
     // Key 2 sorts by these names; without one, riders are named by their row.
     void setNameSource(std::function<std::string(const QvChampionshipRider&)> names) {
         names_ = std::move(names);
@@ -203,15 +219,20 @@ private:
 
     std::vector<std::unique_ptr<QvChampionshipRider>> riders_;
     std::vector<QvChampionshipTrigger> triggers_;
+    std::vector<std::string> tracks_;
     QvChampionshipTrigger* pendingTrigger_ = nullptr;
     std::function<std::string(const QvChampionshipRider&)> names_;
     std::uint32_t random_ = 0x6D2B79F5u;
     int shownPlace_ = 0;
 };
 
-// The four seasons in the order the profile writes them.
+// The four seasons in the order the profile writes them, and the season of the cars.
 struct QvSeasons {
+    // The cars' national season: the buggy unless the file names another car.
+    static constexpr std::int32_t DefaultCarType = 2;
     QvChampionship supercrossMx, supercrossAtv, nationalMx, nationalAtv;
+    // Not in the profile's bits, whose layout holds the four: its progress lasts the run.
+    QvChampionship nationalCar;
     // Creates them as the settings load does: 12 riders in supercross, 6 in a national.
     QvSeasons();
     std::array<QvChampionship*, 4> inSaveOrder() {
@@ -219,11 +240,13 @@ struct QvSeasons {
     }
 };
 
-// Reads "Championships.dat" into the seasons' triggers (sections "QV National", "ATV
-// National", "QV SuperCross", "ATV SuperCross"). Every trigger the file names is checked:
-// false, with the first reason, when a season's section is missing, a trigger's section is
-// missing, its "Type" is none of the six or its threshold is missing; the triggers that are
-// sound are kept either way.
+// Reads "Championships.dat" into the seasons' triggers and tracks (sections "QV National",
+// "ATV National", "QV SuperCross", "ATV SuperCross", and "Car National" when the file has
+// it, whose "VehicleType" names the car, 2..8). Every trigger the file names is checked:
+// false, with the first reason, when one of the four seasons' sections is missing, a
+// trigger's section is missing, its "Type" is none of the six or its threshold is missing,
+// a track name is empty or longer than 63 characters, a season names more than 16 tracks or
+// the car season's vehicle type is no car; what is sound is kept either way.
 bool readChampionships(engine::ParamFile& file, QvSeasons& seasons, std::string* error);
 
 // "01:15.45", "--:--.--" for 0, "99:99.99" beyond an hour and a half of minutes.

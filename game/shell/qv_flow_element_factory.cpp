@@ -54,6 +54,10 @@ template <typename T, typename... Args> T* own(engine::FlowChart& chart, Args&&.
 } // namespace
 
 void QvUILoadProfileFlowChart::build() {
+    start(buildLoad());
+}
+
+engine::FlowElement* QvUILoadProfileFlowChart::buildLoad() {
     headers.clear();
     chosen = -1;
     engine::FlowElement* done = doneElement();
@@ -72,17 +76,18 @@ void QvUILoadProfileFlowChart::build() {
     load->setSuccess(loaded);
     load->setFailure(failed);
     load->damagedNext = failed;
-    start(read);
+    return read;
 }
 
 void QvOfferToLoadProfileFlowChart::build() {
-    QvUILoadProfileFlowChart::build();
+    // One start only: each start registers the chart with its engine once more.
+    engine::FlowElement* load = buildLoad();
     auto* none = own<engine::FlowElementSetResult>(*this, this, 1);
     none->setNext(doneElement());
     auto* any = own<QvAreAnyProfilesPresent>(*this, saves_);
     // The listing that follows tells "none" from "some" itself; the branch spares it the
     // worker when the device holds no save at all.
-    any->firstOption = firstElement();
+    any->firstOption = load;
     any->secondOption = none;
     start(any);
 }

@@ -34,6 +34,8 @@ public:
     std::int32_t chosen = -1;
 
 protected:
+    // Makes the list, show and load steps and returns the first; starts nothing.
+    engine::FlowElement* buildLoad();
     TRCEngine* saves_;
     QvSavePages* pages_;
     QvProfileSaveAccess* profile_;

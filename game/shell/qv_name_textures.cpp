@@ -44,13 +44,14 @@ void generateRiderNameTextures(QvSettings& settings, QvProfile& profile, QvAsset
         }
         copyField(rider.nameTexture, set.nameTexture(rider.look.riderName, nameFont, NameTextureWidth));
         const int length = numberLength(rider.look.riderNumber);
-        copyField(rider.numberTexture, set.numberTexture(numberFont, length));
+        const std::string_view number(rider.look.riderNumber, strnlen(rider.look.riderNumber, 4));
+        copyField(rider.numberTexture, set.numberTexture(number, numberFont, length));
         QvAssetList* vehicles =
             (type == 0 || type == 1) && choice ? library.getVehicleList(type, choice->bikeClass) : nullptr;
         QvAssetEntry* entry = vehicles ? vehicles->find(choice->vehicleName) : nullptr;
         auto* moto = entry ? dynamic_cast<QvMotoSharedAsset*>(entry->getAsset()) : nullptr;
         copyField(rider.plateTexture,
-                  moto ? set.plateTexture(moto->plateNumberFont, length) : DefaultPlateTexture);
+                  moto ? set.plateTexture(number, moto->plateNumberFont, length) : DefaultPlateTexture);
     }
     if (raceWorld) set.finish();
 }

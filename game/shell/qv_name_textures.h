@@ -18,9 +18,10 @@ public:
     virtual ~QvNameTextureSet() = default;
     // The texture that holds the whole text in the font within the width.
     virtual std::string nameTexture(std::string_view text, std::string_view font, int width) = 0;
-    // By the number's length: 3, 2, or any other (passed as 0).
-    virtual std::string numberTexture(std::string_view font, int length) = 0;
-    virtual std::string plateTexture(std::string_view font, int length) = 0;
+    // The texture that carries the number, chosen by its length: 3, 2, or any other (passed
+    // as 0).
+    virtual std::string numberTexture(std::string_view number, std::string_view font, int length) = 0;
+    virtual std::string plateTexture(std::string_view number, std::string_view font, int length) = 0;
     // Builds the textures asked for.
     virtual void finish() {}
 };

@@ -1,10 +1,13 @@
 #include "game/shell/qv_options.h"
 
 #include "game/shell/qv_championship.h"
+#include "game/shell/qv_save_engine.h"
 
+#include "engine/audio/music.h"
 #include "engine/core/data/bit_stream.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
+#include "engine/pc/display_mode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -94,6 +97,7 @@ bool readMix(engine::BitStream& stream, QvAudioMix& mix) {
 }
 
 void resetOptions(QvSettings& settings) {
+    readDisplayResolution(settings);
     settings.splitOrientation = 1;
     settings.splitScreenLayout = 0;
     settings.setMetric(false);
@@ -128,7 +132,28 @@ const char* resolutionText(int width) {
     return "";
 }
 
-bool loadSettings(QvSettings& settings, QvSeasons& seasons, QvDisplayRegistry* registry, std::string* error) {
+std::uint32_t availableSpace(TRCEngine* saves) {
+    return saves ? saves->availableKB() : 0;
+}
+
+int addFinalPlaylist(engine::Music& music) {
+    if (!music.playlist(0)) return -1;
+    int final = -1;
+    // Never playlist 0 itself, whatever its name: it is the source.
+    for (int i = 1; i < music.playlistCount() && final < 0; ++i)
+        if (music.playlist(i)->name == FinalPlaylistName) final = i;
+    if (final < 0) {
+        final = music.addPlaylist(music.createPlaylist(FinalPlaylistName, FinalPlaylistType));
+    } else {
+        music.clearPlaylist(final);
+        music.playlist(final)->type = FinalPlaylistType;
+    }
+    music.appendPlaylist(final, 0, false);
+    return final;
+}
+
+bool loadSettings(QvSettings& settings, QvSeasons& seasons, QvDisplayRegistry* registry, std::string* error,
+                  engine::Music* music) {
     bool ok = true;
     auto note = [&](const std::string& file, const std::string& why) {
         if (ok && error) *error = file + ": " + why;
@@ -149,9 +174,17 @@ bool loadSettings(QvSettings& settings, QvSeasons& seasons, QvDisplayRegistry* r
     }
     settings.currentMix = initFromMix(settings, 0);
     settings.customMix = initFromMix(settings, CustomMix);
+    if (music) addFinalPlaylist(*music);
     QvChampionship::setCurrentChampionship(nullptr);
+    readDisplayResolution(settings);
     if (registry) readDisplaySwitches(settings, *registry);
     return ok;
+}
+
+void readDisplayResolution(QvSettings& settings) {
+    const pc::DisplayState& display = pc::displayState();
+    settings.resolutionWidth = display.displayWidth;
+    settings.resolutionHeight = display.displayHeight;
 }
 
 void readDisplaySwitches(QvSettings& settings, QvDisplayRegistry& registry) {

@@ -11,6 +11,7 @@
 
 namespace engine {
 class BitStream;
+class Music;
 class ParamFile;
 } // namespace engine
 
@@ -44,8 +45,8 @@ void writeMix(engine::BitStream& stream, const QvAudioMix& mix);
 // False (mix unchanged) for an index above 4 or a level above 100.
 bool readMix(engine::BitStream& stream, QvAudioMix& mix);
 
-// The option defaults: split orientation 1, layout 0, US units, the four switches, mixes 0
-// and 4 as the current and custom mix, networkName "Player".
+// The option defaults: the display's current resolution, split orientation 1, layout 0, US units, the four
+// switches, mixes 0 and 4 as the current and custom mix, networkName "Player".
 void resetOptions(QvSettings& settings);
 
 // 0 "Horizontal", 1 "Vertical" (without regard to case), else 2.
@@ -62,16 +63,28 @@ inline constexpr std::int32_t profileSaveSize() {
 inline constexpr std::int32_t ghostSaveSize() {
     return 306418;
 }
+class TRCEngine;
+// The KB free on the save device; 0 without a save engine or when it does not know.
+std::uint32_t availableSpace(TRCEngine* saves);
 
 class QvDisplayRegistry;
 struct QvSeasons;
 
 // The start-up load of the options inside "Settings.res": the mixes of "Aud\mix.pb" (then
 // mixes 0 and 4 as the current and custom mix), the seasons' triggers of
-// "UI\Championships.dat" (no current championship afterwards), and the display switches from
-// the registry when one is given. A missing file keeps its defaults; false, with the reason,
-// when a file is there but damaged (what it held that was sound is kept).
-bool loadSettings(QvSettings& settings, QvSeasons& seasons, QvDisplayRegistry* registry, std::string* error);
+// "UI\Championships.dat" (no current championship afterwards), the display's resolution, and
+// the display switches from the registry when one is given. A missing file keeps its defaults; false, with
+// the reason, when a file is there but damaged (what it held that was sound is kept). With music, its "Final"
+// playlist is made as well.
+bool loadSettings(QvSettings& settings, QvSeasons& seasons, QvDisplayRegistry* registry, std::string* error,
+                  engine::Music* music = nullptr);
+
+inline constexpr const char* FinalPlaylistName = "Final";
+inline constexpr std::int32_t FinalPlaylistType = 2;
+// The playlist "Final" (type 2) with the songs of playlist 0 that are not locked; a
+// "Final" already there is filled again rather than made twice. Its index, -1 when the
+// music has no playlist 0.
+int addFinalPlaylist(engine::Music& music);
 
 // The registry values of the display options.
 class QvDisplayRegistry {
@@ -84,6 +97,8 @@ public:
 inline constexpr const char* ResolutionKey = "Settings\\Display\\Resolution";
 inline constexpr const char* ShadowsKey = "Settings\\Display\\DynamicShadows";
 inline constexpr const char* EnvMapKey = "Settings\\Display\\EnvMap";
+// The resolution of the display's current mode.
+void readDisplayResolution(QvSettings& settings);
 // dynamicShadows and envMap from the registry (1 when absent; any nonzero value is 1).
 void readDisplaySwitches(QvSettings& settings, QvDisplayRegistry& registry);
 // Writes the resolution index only when it changed from the shown one; the two switches always.

@@ -406,14 +406,16 @@ std::size_t QvProfile::save(std::uint8_t* buffer, std::size_t size) {
     b.put(vehicleSelection.data() + 4, 9);
     b.put(vehicleSelection.data(), 4);
     b.put32(static_cast<std::uint32_t>(selectionValue));
-    b.putText(accountName), b.putText(password), b.putText(email), b.putText(initials);
+    // The account's password is a secret: its places hold zeros, and it lasts only the run.
+    const char noPassword[sizeof password] = {};
+    b.putText(accountName), b.putText(noPassword), b.putText(email), b.putText(initials);
     b.putText(riderName), b.putText(number), b.putText(customRiderName), b.putText(customNumber);
     std::uint8_t head[SavedSize];
     write(head, sizeof head);
     b.put(head, sizeof head);
     for (const auto& table : settings->stuntKeyFlags)
         b.put(table.data(), table.size());
-    b.putText(accountName), b.putText(email), b.putText(password);
+    b.putText(accountName), b.putText(email), b.putText(noPassword);
     if (!b.ok) return 0;
 
     engine::BitStream s(buffer + b.at,
@@ -514,6 +516,10 @@ bool QvProfile::loadInto(const std::uint8_t* buffer, std::size_t size, std::stri
         b.get(table.data(), table.size());
     b.getText(r.accountName), b.getText(r.email), b.getText(r.password);
     if (!b.ok) return fail("the save is shorter than its fixed part");
+    // A password a save holds anyway (one not written by us) is not taken: the player signs
+    // in again.
+    std::memset(r.password, 0, sizeof r.password);
+    r.passwordSet = 0;
     if (!r.read(head, sizeof head)) return fail("the header's values are damaged");
 
     engine::BitStream s;

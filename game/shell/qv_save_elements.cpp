@@ -5,7 +5,7 @@
 namespace game {
 namespace {
 
-const TRCTextTables* textTables = nullptr;
+const TRCTextTables* boundTables = nullptr;
 
 void bind(std::unique_ptr<TRCTextBinding>& binding, const char* section, const char* identifier) {
     if (!section) {
@@ -15,7 +15,7 @@ void bind(std::unique_ptr<TRCTextBinding>& binding, const char* section, const c
     if (!binding) binding = std::make_unique<TRCTextBinding>();
     binding->section = section;
     binding->identifier = identifier ? identifier : "";
-    binding->row = textTables ? textTables->rowOf(binding->section, binding->identifier) : -1;
+    binding->row = boundTables ? boundTables->rowOf(binding->section, binding->identifier) : -1;
 }
 
 engine::FlowElement* forState(int state, engine::FlowElement* on0, engine::FlowElement* on2,
@@ -37,7 +37,11 @@ TRCClock defaultTRCClock() {
 }
 
 void TRCFlowElement::setTextTables(const TRCTextTables* tables) {
-    textTables = tables;
+    boundTables = tables;
+}
+
+const TRCTextTables* TRCFlowElement::textTables() {
+    return boundTables;
 }
 
 void TRCFlowElement::setTitle(const char* section, const char* identifier) {

@@ -51,6 +51,7 @@ public:
 
     // Where setTitle and setMessage look rows up; none: every row is -1.
     static void setTextTables(const TRCTextTables* tables);
+    static const TRCTextTables* textTables();
 
 private:
     std::unique_ptr<TRCTextBinding> title_;

@@ -28,6 +28,7 @@
 #include "game/shell/director_world_link.h"
 #include "game/shell/qv_activity_free_ride.h"
 #include "game/shell/qv_activity_info.h"
+#include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_race.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/race_replay.h"
@@ -391,7 +392,13 @@ bool QvWorld::loadActivity(std::string& error) {
         return false;
     }
     const QvActivityInfo* chosen = nullptr;
-    if (kind->flies) {
+    if (!setup_.activity.empty()) {
+        chosen = findActivityNamed(*info, setup_.activity);
+        if (!chosen) {
+            error = "The track " + setup_.track + " has no activity " + setup_.activity + ".";
+            return false;
+        }
+    } else if (kind->flies) {
         chosen = info->findActivity(ActivityFreeRide);
     } else {
         for (const QvActivityInfo& a : info->activities)
@@ -404,16 +411,18 @@ bool QvWorld::loadActivity(std::string& error) {
         error = "The track " + setup_.track + " has no " + (kind->flies ? "free ride" : "lap race") + ".";
         return false;
     }
+    const bool freeRide = getActivityKind(chosen->type) == ActivityKindFreeRide;
     if (!chosen->allowsVehicleType(kind->type)) {
-        error = std::string("The ") + (kind->flies ? "free ride" : "race") + " of " + setup_.track +
+        error = std::string("The ") + (freeRide ? "free ride" : "race") + " of " + setup_.track +
                 " does not take the " + kind->name + ".";
         return false;
     }
+    activity_ = QvActivityManager::newActivityOfType(chosen->type, chosen->settings.raceMode);
+    if (!activity_) {
+        error = "The activity " + chosen->name + " of " + setup_.track + " cannot be run.";
+        return false;
+    }
     trackInfo_ = std::move(info);
-    if (kind->flies)
-        activity_ = std::make_unique<QvActivityFreeRide>();
-    else
-        activity_ = std::make_unique<QvActivityRace>();
     engine::BasicScene* scene = track_->scene();
     activity_->setup(chosen, scene ? scene->terrain : nullptr);
     // A definition without a start of its own starts where the track does.
@@ -423,13 +432,15 @@ bool QvWorld::loadActivity(std::string& error) {
                                 chosen->hasStartDirection ? chosen->startDirection : start.direction);
     }
     activity_->load();
-    if (!kind->flies && !activity_->race().mainTrack) {
+    if (!freeRide && !activity_->race().mainTrack) {
         error = "The track " + setup_.track + " is damaged: its race has no track path.";
         return false;
     }
     if (setup_.laps > 0) activity_->settings.laps = std::min(setup_.laps, QvActivity::MaxLaps);
-    activity_->settings.raceMode =
-        kind->flies ? QvActivitySettings::RacePractice : QvActivitySettings::RaceCompetition;
+    if (freeRide)
+        activity_->settings.raceMode = QvActivitySettings::RacePractice;
+    else if (chosen->settings.raceMode != QvActivitySettings::RaceGhost)
+        activity_->settings.raceMode = QvActivitySettings::RaceCompetition;
     activity_->settings.computerSkill = setup_.computerSkill;
     return true;
 }
@@ -457,8 +468,12 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     engine::BasicScene* scene = track_->scene();
     const engine::PlayerStart& start = scene->playerStart();
     const int opponents =
-        std::clamp(setup_.opponents < 0 ? (kind.flies ? 0 : RaceSetup::MaxOpponents) : setup_.opponents, 0,
-                   RaceSetup::MaxOpponents);
+        std::clamp(setup_.opponents < 0
+                       ? (kind.flies || getActivityKind(activity_->getActivityType()) == ActivityKindFreeRide
+                              ? 0
+                              : RaceSetup::MaxOpponents)
+                       : setup_.opponents,
+                   0, RaceSetup::MaxOpponents);
     // The opponents first: the player stands at the back of the grid.
     for (int i = 0; i <= opponents; ++i) {
         const bool human = i == opponents;

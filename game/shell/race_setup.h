@@ -46,6 +46,9 @@ struct RaceSetup {
     std::string envFolder = StockFolder;
     bool userTrack() const { return envFolder == UserTrackFolder; }
     std::string vehicle = "buggy";
+    // The activity of the track's list by its name (tests and benchmarks); empty: the first
+    // lap race, or the free ride for an aircraft.
+    std::string activity;
     // 0: the activity's own.
     std::int32_t laps = 0;
     // -1: 5 in a lap race, none in a free ride.

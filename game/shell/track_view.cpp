@@ -17,6 +17,7 @@
 #include "engine/scene/terrain.h"
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
+#include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 
 #include <cmath>
@@ -83,6 +84,7 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
     passes_ = std::make_unique<pc::XboxSurfaceShaderList>();
     lights_ = std::make_unique<engine::LightManager>();
     target_ = target;
+    parent_ = parent;
     engine::geometryFolderPrefix() = "Geo";
     engine::materialFolderPrefix() = "Tex\\";
 
@@ -190,6 +192,11 @@ void TrackView::loadReferenced(platform::Device* device) {
     pcTables_->vertexShaders.loadReferencedShaders(device);
     pcTables_->pixelShaders.loadReferencedShaders();
     tables_->materials.rebuildShaderPasses();
+    // The frame is drawn and waited for, never presented: the next one clears it.
+    if (target_ && parent_ && viewCamera()) {
+        drawFrame(parent_);
+        if (device) device->finish();
+    }
 }
 
 void TrackView::placeCamera() {

@@ -45,7 +45,9 @@ public:
     bool load(const std::string& track, engine::GameObject* parent, pc::XboxRenderTarget* target,
               platform::Device* device, std::string& error, engine::PhysicsManager* physics = nullptr,
               const std::string& envFolder = "Env\\");
-    // Readies the tables for what was loaded after the track (the vehicles' models).
+    // Readies the tables for what was loaded after the track (the vehicles' models), and
+    // draws one unseen frame of the parent's tree so that the driver builds the programs of
+    // what the start shows while the track loads, not in the race's first frames.
     void loadReferenced(platform::Device* device);
     // One frame into the target's back buffer: the tree's geometry prepared, what the view
     // camera sees queued with the rest of the tree's drawing, and the queue drawn.
@@ -71,8 +73,9 @@ private:
     std::unique_ptr<pc::XboxSurfaceShaderList> passes_;
     std::unique_ptr<engine::LightManager> lights_;
     pc::XboxRenderTarget* target_ = nullptr;
-    engine::BasicScene* scene_ = nullptr; // a child of the parent given to load
-    engine::GameObject* world_ = nullptr; // the toys' world, a child of the parent
+    engine::GameObject* parent_ = nullptr; // the tree drawn by the unseen frame
+    engine::BasicScene* scene_ = nullptr;  // a child of the parent given to load
+    engine::GameObject* world_ = nullptr;  // the toys' world, a child of the parent
     pc::XboxCamera* camera_ = nullptr;
     pc::XboxCamera* view_ = nullptr;
 };

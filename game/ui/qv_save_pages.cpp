@@ -1,7 +1,12 @@
 #include "game/ui/qv_save_pages.h"
 
+#include "engine/core/data/localization.h"
 #include "engine/core/flow_chart_engine.h"
+#include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_text_component.h"
+
+#include <string>
 
 namespace game {
 namespace {
@@ -12,10 +17,66 @@ void sendToFlow(std::int32_t event) {
 
 } // namespace
 
+QvSavePromptTexts::~QvSavePromptTexts() {
+    if (saves_) saves_->setPromptSink(nullptr);
+    if (TRCFlowElement::textTables() == this) TRCFlowElement::setTextTables(nullptr);
+}
+
+std::int32_t QvSavePromptTexts::rowOf(std::string_view section, std::string_view identifier) const {
+    engine::Localization* table = manager_.findTextTable(section);
+    if (!table) return -1;
+    return table->indexOf(std::string(identifier).c_str());
+}
+
+void QvSavePromptTexts::setText(int table, int row, std::string_view text) {
+    engine::Localization* texts = manager_.getTextTableAt(table);
+    if (!texts || !texts->entry(row)) return;
+    // A changed entry marks the templates that insert it; the styles read them again.
+    if (texts->setText(row, std::string(text).c_str())) manager_.refreshStyles(manager_.textTableName(table));
+}
+
+int QvSavePromptTexts::bind(TRCEngine& saves) {
+    saves_ = &saves;
+    saves.setPromptSink(this);
+    TRCFlowElement::setTextTables(this);
+    const int table = manager_.findTextTableIndex(Section);
+    int bound = 0;
+    for (int field = 0; field < TRCEngine::PromptFieldCount; ++field) {
+        const std::int32_t row = rowOf(Section, FieldIds[static_cast<std::size_t>(field)]);
+        // A field whose entry the table lacks is bound to no row and writes nothing.
+        saves.bindPromptField(field, table, row);
+        if (row >= 0) ++bound;
+    }
+    return bound;
+}
+
+std::string QvSavePromptTexts::text(const TRCTextBinding* binding) const {
+    if (!binding) return {};
+    engine::Localization* table = manager_.findTextTable(binding->section);
+    // By identifier, not by the row kept: the tables may have been loaded again since.
+    const int row = table ? table->indexOf(binding->identifier.c_str()) : -1;
+    if (row < 0) return binding->identifier;
+    return table->text(row);
+}
+
+engine::UITextComponent* QvPagePopupTRC::component(const char* name) const {
+    for (int index = 0; index < layerCount(); ++index)
+        if (engine::UILayer* layer = getLayer(index))
+            if (auto* text = dynamic_cast<engine::UITextComponent*>(layer->findComponent(name))) return text;
+    return nullptr;
+}
+
 void QvPagePopupTRC::show(std::int32_t kind, const TRCTextBinding* title, const TRCTextBinding* message) {
     kind_ = kind;
-    title_ = title ? title->identifier : std::string();
-    message_ = message ? message->identifier : std::string();
+    auto shown = [this](const TRCTextBinding* binding) {
+        if (texts_) return texts_->text(binding);
+        return binding ? binding->identifier : std::string();
+    };
+    title_ = shown(title);
+    message_ = shown(message);
+    // Raw: a component bound to a table entry must not have the prompt written into it.
+    if (engine::UITextComponent* text = component(TitleComponent)) text->setTextRaw(title_.c_str());
+    if (engine::UITextComponent* text = component(MessageComponent)) text->setTextRaw(message_.c_str());
     if (!manager_.isPageOnStack(this, 0)) manager_.pushPage(name(), 0);
 }
 

@@ -7,16 +7,61 @@
 #include "engine/ui/ui_page.h"
 #include "game/shell/qv_save_flows.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+namespace engine {
+class UITextComponent;
+}
+
 namespace game {
+
+// The save prompts' texts in the UI manager's text tables. The save engine's five dynamic
+// fields are entries of the table "TRC"; the prompt messages that show them insert those
+// entries, and are rebuilt when the engine writes a field.
+class QvSavePromptTexts : public TRCTextTables, public TRCPromptTextSink {
+public:
+    static constexpr const char* Section = "TRC";
+    // By field: product title, port, slot, blocks needed, blocks free.
+    static constexpr std::array<const char*, TRCEngine::PromptFieldCount> FieldIds = {
+        "STR_GAME_TITLE", "STR_PORT", "STR_SLOT", "STR_TOTAL_SPACE", "STR_MORE_SPACE"};
+
+    explicit QvSavePromptTexts(engine::UIManager& manager) : manager_(manager) {}
+    // Unhooks itself from the engine and the prompts; the engine must still be there.
+    ~QvSavePromptTexts() override;
+    QvSavePromptTexts(const QvSavePromptTexts&) = delete;
+    QvSavePromptTexts& operator=(const QvSavePromptTexts&) = delete;
+
+    std::int32_t rowOf(std::string_view section, std::string_view identifier) const override;
+    // Writes a field into its entry; the styles that show the table read it again.
+    void setText(int table, int row, std::string_view text) override;
+
+    // Binds each field whose id the table "TRC" holds, and becomes the engine's sink and the
+    // prompts' row look-up. Again after each load of the text tables, which renumbers them.
+    // The number of fields bound.
+    int bind(TRCEngine& saves);
+    // The text a binding shows now: its entry's text, or its identifier when no table holds
+    // it; empty without a binding.
+    std::string text(const TRCTextBinding* binding) const;
+
+private:
+    engine::UIManager& manager_;
+    TRCEngine* saves_ = nullptr;
+};
 
 class QvPagePopupTRC : public engine::UIPage, public TRCElementPromptInterface {
 public:
     static constexpr const char* PageName = "PopupTRC";
+    // The page's text components that show the prompt, found on any of its layers.
+    static constexpr const char* TitleComponent = "Title";
+    static constexpr const char* MessageComponent = "Message";
+
     explicit QvPagePopupTRC(engine::UIManager& manager) : UIPage(manager) {}
 
+    // Where the prompts' texts come from; without it the page shows their identifiers.
+    void setTexts(const QvSavePromptTexts* texts) { texts_ = texts; }
     // Brings the page up on the first user's stack when it is not there.
     void show(std::int32_t kind, const TRCTextBinding* title, const TRCTextBinding* message) override;
     // The player's answers; notices (kinds 0 and 1) answer themselves and ignore them.
@@ -24,12 +69,15 @@ public:
     void back();
 
     std::int32_t kind() const { return kind_; }
-    // The identifiers of the prompt's texts, empty when it has none.
+    // The prompt's texts as shown (with the save engine's fields in them), empty when it
+    // has none.
     const std::string& titleText() const { return title_; }
     const std::string& messageText() const { return message_; }
 
 private:
     void answer(std::int32_t event);
+    engine::UITextComponent* component(const char* name) const;
+    const QvSavePromptTexts* texts_ = nullptr;
     std::int32_t kind_ = -1;
     std::string title_, message_;
 };

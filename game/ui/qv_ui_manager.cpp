@@ -1,5 +1,6 @@
 #include "game/ui/qv_ui_manager.h"
 
+#include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
 
 #include "engine/core/data/data_access.h"
@@ -49,6 +50,8 @@ engine::UIPage* QvUIManager::createPage(std::string_view name, engine::ParamFile
     if (engine::sameUIName(name, QvPagePopupTRC::PageName)) return new QvPagePopupTRC(*this);
     if (engine::sameUIName(name, "Load Profile") || engine::sameUIName(name, "Pause Load Ghost"))
         return new QvPageLoadProfile(*this);
+    if (engine::sameUIName(name, QvPageSplash::PageName)) return new QvPageSplash(*this);
+    if (engine::sameUIName(name, QvPageMainMenu::PageName)) return new QvPageMainMenu(*this);
     return UIManager::createPage(name, cfg);
 }
 

@@ -10,12 +10,15 @@
 
 namespace game {
 
+class QvMenuSource;
+
 class QvUIManager : public engine::UIManager {
 public:
     explicit QvUIManager(engine::ScreenTextFontList* fonts = nullptr);
     ~QvUIManager() override;
 
-    // The save flows' pages ("PopupTRC", "Load Profile", "Pause Load Ghost") by name.
+    // The save flows' pages ("PopupTRC", "Load Profile", "Pause Load Ghost") and the front
+    // end's stand-ins ("ZUV Splash", "Main Menu") by name.
     engine::UIPage* createPage(std::string_view name, engine::ParamFile& cfg) override;
     engine::UILayer* createLayer(std::string_view layerName, std::string_view layerTypeName) override;
     engine::UIComponent* createComponent(std::string_view name, engine::ParamFile& cfg,
@@ -27,8 +30,15 @@ public:
     // A resource group inside its own bundle "UI\Group_<name>.res".
     int loadGroup(std::string_view name);
 
+    // What the main menu offers and does; not owned, null for none.
+    void setMenuSource(QvMenuSource* source) { menuSource_ = source; }
+    QvMenuSource* menuSource() const { return menuSource_; }
+
     static std::string uiBundleName(std::string_view name);
     static std::string groupBundleName(std::string_view group);
+
+private:
+    QvMenuSource* menuSource_ = nullptr;
 };
 
 } // namespace game

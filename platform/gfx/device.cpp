@@ -547,7 +547,9 @@ bool Device::init(const PresentParameters& params) {
     for (GLint i = 0; i < extensions; ++i) {
         const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
         if (!e) continue;
-        if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc")) nativeS3tc_ = true;
+        // A software renderer decodes a compressed block at every fetch: its textures are
+        // decoded once, at upload, instead (the same texels, a third of the frame's time).
+        if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc") && !softwareRenderer_) nativeS3tc_ = true;
         if (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
             !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))
             anisotropic = true;

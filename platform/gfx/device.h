@@ -103,6 +103,9 @@ public:
     bool isSoftwareRenderer() const { return softwareRenderer_; }
     // The most a sampler's MAXANISOTROPY is given: 1 on a software renderer.
     float maxAnisotropy() const { return maxAnisotropy_; }
+    // Whether compressed textures go to the driver as blocks; a software renderer gets them
+    // decoded, which it samples several times faster.
+    bool compressedTexturesNative() const { return nativeS3tc_; }
     uint64_t presentCount();
     DeviceCounts counts();
 

@@ -11,6 +11,7 @@
 #include "tools/content_build/sound_content.h"
 #include "tools/content_build/sound_lists.h"
 #include "tools/content_build/track_builder.h"
+#include "tools/content_build/ui_content.h"
 
 #include <algorithm>
 
@@ -96,6 +97,7 @@ bool byName(const ContentFile& a, const ContentFile& b) {
 std::vector<std::string> contentUnits(const fs::path& root) {
     std::vector<std::string> units{"Common"};
     if (fs::is_directory(root / "sounds")) units.push_back("Sound");
+    if (fs::is_directory(root / "ui")) units.push_back("FrontEnd");
     std::vector<std::string> tracks;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(root / "tracks", ec))
@@ -111,6 +113,7 @@ bool buildUnit(const fs::path& root, const std::string& unit, ContentArchive& ou
     prepareNoise();
     if (unit == "Common") return buildCommon(root / "common", out, error);
     if (unit == "Sound" && fs::is_directory(root / "sounds")) return buildSounds(root / "sounds", out, error);
+    if (unit == "FrontEnd" && fs::is_directory(root / "ui")) return buildFrontEnd(root / "ui", out, error);
     const std::vector<std::string> units = contentUnits(root);
     if (std::find(units.begin(), units.end(), unit) == units.end()) {
         if (error) *error = "there is no unit " + unit;

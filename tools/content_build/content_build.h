@@ -1,4 +1,4 @@
-// The content build: each unit of the content folder ("Common", "Sound" and one per track
+// The content build: each unit of the content folder ("Common", "Sound", "FrontEnd" and one per track
 // folder below "tracks") becomes one PAK archive of the data folder. The same sources always give
 // the same bytes.
 #pragma once
@@ -11,7 +11,8 @@
 
 namespace content {
 
-// The units of a content folder: "Common" first, "Sound" when it has sounds, then the
+// The units of a content folder: "Common" first, "Sound" when it has sounds, "FrontEnd"
+// when it has an interface (ui/), then the
 // tracks by name.
 std::vector<std::string> contentUnits(const std::filesystem::path& root);
 

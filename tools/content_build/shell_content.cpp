@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace content {
 namespace {
@@ -98,15 +100,31 @@ bool checkCatalogues(const std::string& vehicles, const std::string& gear, const
 }
 
 // Read as the settings load reads them: every trigger sound, every mix whole.
-bool checkOptions(const std::string& championships, const std::string& mixes, std::string* error) {
+// trackNames: the stock tracks of Tracks.dat, which every season's round must run on.
+bool checkOptions(const std::string& championships, const std::string& mixes,
+                  const std::vector<std::string>& trackNames, std::string* error) {
     engine::ParamFile c;
     c.loadText(championships);
     game::QvSeasons seasons;
     std::string why;
     if (!game::readChampionships(c, seasons, &why)) return failIn("options/Championships.dat", why, error);
+    std::vector<game::QvChampionship*> all;
     for (game::QvChampionship* season : seasons.inSaveOrder())
+        all.push_back(season);
+    all.push_back(&seasons.nationalCar);
+    for (game::QvChampionship* season : all) {
         if (season->triggers().empty())
             return failIn("options/Championships.dat", "a season has no trigger", error);
+        // Every round runs on a stock track.
+        if (season->tracks().empty())
+            return failIn("options/Championships.dat", "a season names no track", error);
+        for (std::size_t round = 0; round < std::size_t(game::QvChampionship::Weeks); ++round)
+            if (season->trackOfRound(int(round), trackNames) < 0)
+                return failIn("options/Championships.dat",
+                              "a season names a track that Tracks.dat does not list: " +
+                                  season->tracks()[round % season->tracks().size()],
+                              error);
+    }
     engine::ParamFile m;
     m.loadText(mixes);
     game::QvSettings settings;
@@ -157,13 +175,19 @@ bool buildShellCommon(const fs::path& common, ContentArchive& out, std::string* 
     t.loadText(tracks);
     if (!t.selectSection("Tracks") || t.countKey("track") == 0)
         return failIn("catalogues/Tracks.dat", "it lists no track", error);
+    std::vector<std::string> trackNames;
+    const int trackCount = t.countKey("track");
+    t.section().setRestart(false);
+    for (int i = 0; i < trackCount; ++i)
+        trackNames.push_back(engine::readParamText(t, "track", "", 64));
+    t.section().setRestart(true);
     out.bundles.push_back(
         {"TrackList.res", {textFile("UI\\Tracks.dat", tracks, {"track_list", "param_file"})}});
 
     std::string championships, mixes;
     if (!readSourceFile(common / "options" / "Championships.dat", championships, error) ||
         !readSourceFile(common / "options" / "mix.pb", mixes, error) ||
-        !checkOptions(championships, mixes, error))
+        !checkOptions(championships, mixes, trackNames, error))
         return false;
     out.bundles.push_back(
         {"Settings.res",

@@ -701,15 +701,16 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         // Under the sun's glare.
         overlays.insert(overlays.begin(), {"Part\\" + name, "Part\\" + name + "_gpu"});
     }
-    // The list's order is the order of drawing: the sky behind everything, then the ground,
-    // the models, the cut-out sprites, and what blends over them last.
+    // The list's order is the order of drawing: the ground, the models, the cut-out sprites,
+    // then the sky, and what blends over them last. The sky lies at the far plane without
+    // writing depth, so drawn after everything opaque it shades only the pixels left open.
     std::string script = "; " + name + ": the materials the track draws with, in drawing order\n";
-    if (track.sky) script += "Tex\\SkyAsTexture\n";
     script += folder + "TerrainLOD\n";
     for (const std::string& m : materials)
         script += m + "\n";
     for (const auto& sprite : sprites)
         script += sprite.first + "\n";
+    if (track.sky) script += "Tex\\SkyAsTexture\n";
     for (const std::string& m : vehicles.blended)
         if (std::find(overlays.begin(), overlays.end(), m) == overlays.end()) script += m + "\n";
     for (const std::string& m : overlays)

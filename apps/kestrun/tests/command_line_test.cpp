@@ -21,9 +21,11 @@ bool parse(std::vector<const char*> args, game::QvGame& game, std::string& error
 TEST(CommandLine, OptionsSetUpTheRace) {
     game::QvGame game;
     std::string error;
-    ASSERT_TRUE(parse({"Arena", "--vehicle", "MonsterTruck", "--laps", "4", "--opponents", "0", "--ai-player",
-                       "--races", "2", "--time-lapse", "10", "--seed", "77", "--screenshot", "shot.tga",
-                       "--frames", "30", "--state-hash"},
+    ASSERT_TRUE(parse({"Arena",        "--vehicle", "MonsterTruck", "--laps",       "4",
+                       "--opponents",  "0",         "--ai-player",  "--races",      "2",
+                       "--time-lapse", "10",        "--seed",       "77",           "--screenshot",
+                       "shot.tga",     "--frames",  "30",           "--state-hash", "--activity",
+                       "FreeRide"},
                       game, error))
         << error;
     EXPECT_EQ(game.race.track, "Arena");
@@ -39,6 +41,7 @@ TEST(CommandLine, OptionsSetUpTheRace) {
     EXPECT_EQ(game.screenshotFile, (std::filesystem::current_path() / "shot.tga").string());
     EXPECT_EQ(game.screenshotFrame, 30);
     EXPECT_TRUE(game.race.printStateHash);
+    EXPECT_EQ(game.race.activity, "FreeRide");
 
     game::QvGame plain;
     ASSERT_TRUE(parse({}, plain, error));
@@ -46,6 +49,7 @@ TEST(CommandLine, OptionsSetUpTheRace) {
     EXPECT_FALSE(plain.raceFromCommandLine) << "the front end first, when there is one";
     EXPECT_EQ(plain.race.vehicle, "buggy");
     EXPECT_EQ(plain.race.laps, 0) << "the activity's";
+    EXPECT_EQ(plain.race.activity, "") << "the track's lap race";
     EXPECT_EQ(plain.race.opponents, -1) << "five in a race, none in a free ride";
     EXPECT_FALSE(plain.race.computerDrivesPlayer);
     EXPECT_EQ(plain.race.races, 0);

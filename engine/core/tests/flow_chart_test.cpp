@@ -240,6 +240,75 @@ TEST_F(FlowTest, NestedChartContinuesWithItsNextElement) {
     EXPECT_EQ(flow->registeredCount(), 0u);
 }
 
+// An outer chart on an engine of its own that runs a nested chart and branches on how it
+// ended: 4 and 7 have branches, any other result goes on to the done element.
+class BranchingChart : public FlowChart {
+public:
+    BranchingChart(std::vector<std::string>& log, std::int32_t innerResult, bool wired)
+        : log_(log), innerResult_(innerResult), wired_(wired) {}
+    void build() override {
+        inner = makeElement<TestChart>(log_, "inner", innerResult_);
+        inner->nested = 1;
+        inner->chartEngine = chartEngine;
+        four = makeElement<Step>(log_, "four");
+        seven = makeElement<Step>(log_, "seven");
+        auto* branch = makeElement<engine::FlowChartResultBranch>(inner);
+        branch->setBranch(7, four);
+        branch->setBranch(4, four);
+        branch->setBranch(7, seven);
+        branch->setNext(doneElement());
+        if (wired_) inner->setNext(branch);
+        start(inner);
+    }
+    TestChart* inner = nullptr;
+    Step* four = nullptr;
+    Step* seven = nullptr;
+
+private:
+    std::vector<std::string>& log_;
+    std::int32_t innerResult_;
+    bool wired_;
+};
+
+TEST_F(FlowTest, NestedChartEndsOnItsOuterEngineAndTheOuterBranchesOnItsResult) {
+    FlowChartEngine* own = new FlowChartEngine(true);
+    struct Case {
+        std::int32_t result;
+        bool wired;
+        const char* last;
+    };
+    const Case cases[] = {{4, true, "four"}, {7, true, "seven"}, {9, true, "inner.wait"}, {4, false, ""}};
+    for (const Case& c : cases) {
+        log.clear();
+        BranchingChart outer(log, c.result, c.wired);
+        outer.chartEngine = own;
+        own->pushPending(&outer);
+        own->tick(0.0f);
+        ASSERT_NE(outer.inner, nullptr);
+        ASSERT_EQ(own->current(), outer.inner->wait) << c.result;
+        EXPECT_EQ(own->registeredCount(), 2u);
+        own->sendEvent(1);
+        own->tick(0.0f);
+        // The nested chart is over; the outer one too when it went on to its end.
+        EXPECT_EQ(own->registeredCount(), c.wired && c.result == 9 ? 0u : 1u) << c.result;
+        if (!c.wired) {
+            // Nothing follows the nested chart: its end leaves its own engine idle.
+            EXPECT_EQ(own->current(), nullptr);
+            own->unregisterChart(&outer);
+            continue;
+        }
+        EXPECT_EQ(log.back(), c.last) << c.result;
+        if (c.result == 9) {
+            EXPECT_EQ(own->current(), nullptr) << "the outer chart went on to its end";
+        } else {
+            EXPECT_EQ(own->current(), c.result == 4 ? outer.four : outer.seven);
+        }
+        own->reset();
+    }
+    EXPECT_EQ(flow->current(), nullptr) << "the process-wide engine took no part";
+    own->release();
+}
+
 TEST_F(FlowTest, ResetRunsTheStepsOfRegisteredCharts) {
     TestChart chart(log, "a");
     std::vector<std::string> steps;

@@ -138,6 +138,34 @@ TEST_F(ParticleDraw, ADustEmitterDrawsItsQuadsInTheTextureAndTemplateColour) {
     EXPECT_TRUE(nearRgb(pixel(mid, mid), dust, 4));
 }
 
+TEST_F(ParticleDraw, TheFirstFrameWithoutParticlesBuildsBothStreamsProgramsAndShowsNothing) {
+    makeManager(100);
+    ASSERT_TRUE(manager->warmDrawPending());
+    platform::DeviceCounts before = device_->counts();
+    frame();
+    const platform::DeviceCounts warm = device_->counts() - before;
+    EXPECT_FALSE(manager->warmDrawPending());
+    // The additive and the blended stream's states, once each, and not a pixel of them.
+    EXPECT_EQ(warm.draws, 2u);
+    EXPECT_GT(warm.programsBuilt, 0u);
+    for (int y = 0; y < int(kSize); y += 4)
+        for (int x = 0; x < int(kSize); x += 4)
+            ASSERT_TRUE(nearRgb(pixel(x, y), Bgra{0, 0, 0, 0})) << x << ", " << y;
+    // Later frames without particles draw nothing.
+    before = device_->counts();
+    frame();
+    EXPECT_EQ((device_->counts() - before).draws, 0u);
+    // The first particles, of either stream, find their programs built.
+    place(Vec3{0, 0, 0, 1});
+    place(Vec3{1, 0, 0, 1}, engine::ParticleAdditive);
+    before = device_->counts();
+    frame();
+    const platform::DeviceCounts drawn = device_->counts() - before;
+    EXPECT_EQ(drawn.draws, 2u);
+    EXPECT_EQ(drawn.programsBuilt, 0u);
+    EXPECT_FALSE(nearRgb(pixel(int(kSize / 2), int(kSize / 2)), Bgra{0, 0, 0, 0}));
+}
+
 // The first vertex's x of each of the first n particles of a stream.
 std::vector<float> firstXs(const std::vector<ParticleSourceVertex>& v, int n) {
     std::vector<float> out;

@@ -309,3 +309,30 @@ next 0
 }
 
 } // namespace
+
+namespace {
+
+// A race let go through the tree releases its children before its destructor walks its
+// course gates: each gate goes once, whether the race goes with its parent or by itself.
+TEST(GateRaceLifetime, CourseGatesGoOnceWithTheRace) {
+    for (bool withParent : {true, false}) {
+        auto* parent = new engine::GameObject();
+        auto* race = new RaceStatusClass();
+        if (withParent) parent->addChild(race, engine::EventTick);
+        for (float z : {50.0f, 150.0f}) {
+            GateDescription g;
+            g.flags = 5;
+            g.centre = engine::Vec3{0, 0, z, 1};
+            g.direction = engine::Vec3{0, 0, -1, 0};
+            g.axis = engine::Vec3{1, 0, 0, 0};
+            g.width = 20;
+            g.height = 10;
+            ASSERT_NE(race->addCourseGate(g), nullptr);
+        }
+        EXPECT_EQ(race->courseGateCount, 2);
+        if (!withParent) race->release();
+        parent->release();
+    }
+}
+
+} // namespace

@@ -3,7 +3,10 @@
 // of the profile's bits, and the results pages' time texts.
 #include "engine/core/data/bit_stream.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/tests/data_test_support.h"
 #include "game/shell/qv_championship.h"
+#include "game/shell/qv_options.h"
+#include "game/shell/qv_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,147 @@ TEST(Championship, ANationalSeasonRacedToItsStandings) {
     EXPECT_EQ(other.nationalMx.player()->totalPoints, 320);
     other.nationalMx.sortRiders(0);
     EXPECT_TRUE(other.nationalMx.rider(0).isPlayer()) << "ranked by the whole total";
+}
+
+// Our content: every season goes round its tracks, and the cars' season runs on both.
+TEST(Championship, TheCarsSeasonRunsOnOurTracksToItsStandings) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0)
+        << "build the content first";
+    QvSettings settings;
+    QvSeasons seasons;
+    std::string error;
+    ASSERT_TRUE(loadSettings(settings, seasons, nullptr, &error)) << error;
+    const std::vector<std::string> trackList = {"Valley", "Arena"};
+    struct Case {
+        QvChampionship* season;
+        std::vector<int> tracks;
+    };
+    const Case cases[] = {{&seasons.nationalMx, {0, 0}},
+                          {&seasons.nationalAtv, {0, 0}},
+                          {&seasons.supercrossMx, {1, 1}},
+                          {&seasons.supercrossAtv, {1, 1}},
+                          {&seasons.nationalCar, {0, 1}}};
+    for (const Case& c : cases)
+        for (int round = 0; round < QvChampionship::Weeks; ++round)
+            EXPECT_EQ(c.season->trackOfRound(round, trackList), c.tracks[std::size_t(round) % 2]) << round;
+
+    QvChampionship& car = seasons.nationalCar;
+    EXPECT_EQ(car.vehicleType, 2) << "the buggy";
+    EXPECT_EQ(car.triggers().size(), 3u);
+    car.startSeason();
+    car.startRound();
+    // The player wins the stadium's rounds and comes third outdoors.
+    for (int w = 1; w <= QvChampionship::Weeks; ++w)
+        raceRound(car, trackList[std::size_t(car.trackOfRound(w - 1, trackList))] == "Arena" ? 0 : 2);
+    EXPECT_EQ(car.week, 17);
+    // The last round enters the standings when the season's end is asked for.
+    const int standing = car.playerFinalStanding();
+    EXPECT_GE(standing, 0);
+    EXPECT_LT(standing, car.riderCount());
+    for (int r = 0; r < QvChampionship::Weeks; ++r)
+        EXPECT_EQ(roundPointsSum(car, r), 80) << r;
+    int total = 0;
+    for (int r = 0; r < QvChampionship::Weeks; ++r)
+        total += car.player()->rounds[std::size_t(r)].awardedPoints;
+    EXPECT_EQ(car.player()->totalPoints, total);
+    EXPECT_EQ(car.countRoundsAtPlace(0), 8);
+    for (int i = 1; i < car.riderCount(); ++i)
+        EXPECT_GE(car.rider(i - 1).totalPoints, car.rider(i).totalPoints);
+}
+
+TEST(Championship, SeasonTracksAndTheCarVehicleAreChecked) {
+    struct Case {
+        const char* carSection;
+        const char* fault;
+    };
+    const std::string seasons4 =
+        "[QV National]\ntrack = Nat1\n[ATV National]\n[QV SuperCross]\n[ATV SuperCross]\n";
+    const Case cases[] = {
+        {"", nullptr},
+        {"[Car National]\nVehicleType = 5\ntrack = A\n", nullptr},
+        {"[Car National]\nVehicleType = 1\n", "VehicleType is no car"},
+        {"[Car National]\nVehicleType = buggy\n", "VehicleType is no car"},
+        {"[Car National]\ntrack = 0123456789012345678901234567890123456789012345678901234567890123\n",
+         "empty or longer"},
+        {"[Car National]\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\n"
+         "track=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\n",
+         "more than 16 tracks"},
+    };
+    for (const Case& c : cases) {
+        engine::ParamFile file;
+        file.loadText(seasons4 + c.carSection);
+        QvSeasons seasons;
+        std::string error;
+        EXPECT_EQ(readChampionships(file, seasons, &error), c.fault == nullptr) << c.carSection;
+        if (c.fault) {
+            EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+        }
+        EXPECT_LE(seasons.nationalCar.tracks().size(), 16u);
+        EXPECT_GE(seasons.nationalCar.vehicleType, 2);
+        EXPECT_LE(seasons.nationalCar.vehicleType, 8);
+    }
+    // Without tracks of its own, a season takes the track list's by kind, round by round.
+    QvSeasons seasons;
+    const std::vector<std::string> list = {"SX_One", "Nat_Hills", "SX_Two", "Nat_Dunes"};
+    EXPECT_EQ(seasons.supercrossMx.trackOfRound(0, list), 0);
+    EXPECT_EQ(seasons.supercrossMx.trackOfRound(1, list), 2);
+    EXPECT_EQ(seasons.supercrossMx.trackOfRound(2, list), -1);
+    EXPECT_EQ(seasons.nationalAtv.trackOfRound(1, list), 3);
+    EXPECT_EQ(seasons.nationalAtv.trackOfRound(-1, list), -1);
+    seasons.nationalAtv.tracks() = {"nat_hills", "Gone"};
+    EXPECT_EQ(seasons.nationalAtv.trackOfRound(2, list), 1) << "names match without regard to case";
+    EXPECT_EQ(seasons.nationalAtv.trackOfRound(3, list), -1) << "a track the list lacks";
+}
+
+TEST(Championship, TriggerTextsShowWhatWasReached) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.nationalMx;
+    c.startSeason();
+    c.startRound();
+    for (int w = 1; w <= 3; ++w)
+        raceRound(c, 0);
+    c.stuntScore = 1234.6f;
+    struct Case {
+        std::int32_t kind;
+        std::int32_t threshold;
+        const char* text;
+        std::string number;
+    };
+    ASSERT_EQ(c.playerPoints(), 40) << "the third round enters once the week moves on";
+    const std::string wins = std::to_string(c.consecutiveWins());
+    const Case cases[] = {{QvChampionshipTrigger::WeekNumber, 9, "STR_TRIGGERED_WEEK_NUM", "4"},
+                          {QvChampionshipTrigger::NatPoints, 60, "STR_TRIGGERED_POINTS", "40"},
+                          {QvChampionshipTrigger::SXPoints, 60, "STR_TRIGGERED_POINTS", "40"},
+                          {QvChampionshipTrigger::ConsecutiveWins, 3, "STR_TRIGGERED_FIRST_PLACE", wins},
+                          {QvChampionshipTrigger::StuntScore, 100, "STR_TRIGGERED_STUNTS", "1235"},
+                          {QvChampionshipTrigger::HoleShots, 2, "STR_TRIGGERED_HOLESHOT", "2"},
+                          {QvChampionshipTrigger::None, 2, "", ""}};
+    for (const Case& k : cases) {
+        QvChampionshipTrigger t;
+        t.kind = k.kind;
+        t.threshold = k.threshold;
+        std::string written;
+        char out[64];
+        c.triggerText(
+            t, out, sizeof out, [](const char* id) { return std::string("<") + id + ">"; },
+            [&written](const char* id, const std::string& text) {
+                EXPECT_STREQ(id, "STR_DYN_CHALLENGED_NUMBER");
+                written = text;
+            });
+        EXPECT_EQ(std::string(out), *k.text ? std::string("<") + k.text + ">" : "") << k.kind;
+        EXPECT_EQ(written, k.number) << k.kind;
+    }
+    // Cut to the room given, and a score that is no number shows as 0.
+    QvChampionshipTrigger stunts;
+    stunts.kind = QvChampionshipTrigger::StuntScore;
+    c.stuntScore = std::numeric_limits<float>::infinity();
+    char small[6];
+    std::string written;
+    c.triggerText(stunts, small, sizeof small, {},
+                  [&written](const char*, const std::string& text) { written = text; });
+    EXPECT_STREQ(small, "STR_T");
+    EXPECT_EQ(written, "0");
 }
 
 TEST(Championship, SupercrossSeasonsQualifyTwoPerHeatAndTheQualifierFillsTheMain) {

@@ -1,6 +1,8 @@
 #include "game/shell/qv_flow_element_factory.h"
+#include "game/shell/qv_options.h"
 #include "save_fixture.h"
 
+#include <functional>
 #include <typeinfo>
 
 namespace game::test {
@@ -95,6 +97,8 @@ TEST_F(FactoryTest, ResultCodesSetTheirChartResult) {
 TEST_F(FactoryTest, SpaceAndDelayTakeTheirNumber) {
     const std::uint32_t available = saves.availableKB();
     ASSERT_GT(available, 500u);
+    EXPECT_EQ(availableSpace(&saves), available) << "the options ask the same device";
+    EXPECT_EQ(availableSpace(nullptr), 0u);
     Stop ok, failed;
     struct Case {
         std::int64_t kb;
@@ -151,6 +155,83 @@ TEST_F(FactoryTest, TheLoadProfileChartLoadsTheChosenProfile) {
         EXPECT_EQ(profile.loaded, 9u) << code;
         EXPECT_EQ(nested->result, 0) << code;
         pages.shown = 0;
+    }
+}
+
+// A front-end chart that asks the factory for a load-profile chart (code 29 or 31), runs it
+// nested and branches on how it ended.
+class LoadThenBranch : public engine::FlowChart {
+public:
+    LoadThenBranch(QvFlowElementFactory& factory, std::int32_t code) : factory_(factory), code_(code) {}
+    void build() override {
+        factory_.currentChart = this;
+        load = dynamic_cast<QvUILoadProfileFlowChart*>(factory_.createElement(code_));
+        auto* branch = makeElement<engine::FlowChartResultBranch>(load);
+        branch->engine = chartEngine;
+        load->setNext(branch);
+        for (std::int32_t result = 0; result < 3; ++result)
+            branch->setBranch(result, &ends[result]);
+        start(load);
+    }
+    QvUILoadProfileFlowChart* load = nullptr;
+    Stop ends[3];
+
+private:
+    QvFlowElementFactory& factory_;
+    std::int32_t code_;
+};
+
+TEST_F(FactoryTest, NestedLoadChartsEndIntoTheirOuterChartByResult) {
+    struct Pages : QvSavePages {
+        void showProfiles(const char*, const QvProfileHeaderList& list, const char*) override {
+            shown = list.size();
+        }
+        void showGhosts(const char*, const QvGhostHeaderList&, const char*) override {}
+        void popTopPage() override {}
+        std::size_t shown = 0;
+    } pages;
+    FakeProfile profile;
+    profile.generation = 5;
+    factory.setServices({&saves, nullptr, &pages, &profile});
+    auto waitFor = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i)
+            frame();
+    };
+    // No profile yet: both charts end with result 1, the offer without listing.
+    for (std::int32_t code : {29, 31}) {
+        LoadThenBranch outer(factory, code);
+        flow->pushPending(&outer);
+        waitFor([&] { return flow->current() == &outer.ends[1]; });
+        EXPECT_EQ(flow->current(), &outer.ends[1]) << code;
+        EXPECT_EQ(pages.shown, 0u);
+        EXPECT_EQ(flow->registeredCount(), 1u) << code << ": the nested chart let go of the engine";
+        flow->reset();
+    }
+    {
+        QvSaveProfileElement write(&saves, &profile);
+        Stop ok, failed;
+        write.setSuccess(&ok);
+        write.setFailure(&failed);
+        ASSERT_EQ(runToEnd(&write, &ok, &failed), &ok);
+    }
+    struct Case {
+        std::int32_t code;
+        std::int32_t choice;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case{29, 0, 0}, Case{31, 0, 0}, Case{29, -1, 1}, Case{31, -1, 1}}) {
+        profile.loaded.reset();
+        pages.shown = 0;
+        LoadThenBranch outer(factory, c.code);
+        flow->pushPending(&outer);
+        waitFor([&] { return pages.shown != 0; });
+        ASSERT_EQ(pages.shown, 1u) << c.code;
+        flow->sendEvent(c.choice);
+        waitFor([&] { return flow->current() == &outer.ends[c.result]; });
+        EXPECT_EQ(flow->current(), &outer.ends[c.result]) << c.code << " " << c.choice;
+        EXPECT_EQ(profile.loaded.has_value(), c.result == 0);
+        EXPECT_EQ(flow->registeredCount(), 1u) << c.code;
+        flow->reset();
     }
 }
 

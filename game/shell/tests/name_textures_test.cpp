@@ -14,16 +14,20 @@ namespace {
 
 struct RecordingSet : QvNameTextureSet {
     std::vector<std::string> asked;
+    // The numbers the number and plate textures carry.
+    std::vector<std::string> numbers;
     bool finished = false;
     std::string nameTexture(std::string_view text, std::string_view font, int width) override {
         asked.push_back("name " + std::string(text) + " " + std::string(font) + " " + std::to_string(width));
         return "name_" + std::to_string(asked.size());
     }
-    std::string numberTexture(std::string_view font, int length) override {
+    std::string numberTexture(std::string_view number, std::string_view font, int length) override {
+        numbers.emplace_back(number);
         asked.push_back("number " + std::string(font) + " " + std::to_string(length));
         return "number" + std::to_string(length);
     }
-    std::string plateTexture(std::string_view font, int length) override {
+    std::string plateTexture(std::string_view number, std::string_view font, int length) override {
+        numbers.emplace_back(number);
         asked.push_back("plate " + std::string(font) + " " + std::to_string(length));
         return std::string(font) + std::to_string(length);
     }
@@ -70,6 +74,7 @@ TEST(NameTextures, FontsByRiderAndPlatesByVehicle) {
                                                "number Font\\number 2",  "plate atvplate 2",
                                                "name Tom Font\\name 60", "number Font\\number 3"};
     EXPECT_EQ(r.set.asked, expected);
+    EXPECT_EQ(r.set.numbers, (std::vector<std::string>{"7", "7", "44", "44", "100"}));
     EXPECT_STREQ(local->rider.nameTexture, "name_1");
     EXPECT_STREQ(local->rider.plateTexture, "qvplate0");
     EXPECT_STREQ(bot->rider.numberTexture, "number2");

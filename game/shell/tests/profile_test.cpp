@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -99,7 +100,9 @@ TEST(Profile, SavedAndLoadedFieldByFieldAndTheSameBytesAfterASecondTrip) {
     EXPECT_EQ(p.lastVehicleType, 1);
     EXPECT_EQ(p.catalogue, 33.0f);
     EXPECT_STREQ(p.accountName, "rosa_rides");
-    EXPECT_STREQ(p.password, "secret");
+    EXPECT_STREQ(p.password, "") << "the password is never saved";
+    EXPECT_EQ(std::search(saved.begin(), saved.end(), std::begin("secret"), std::end("secret") - 1),
+              saved.end());
     EXPECT_STREQ(p.email, "rosa@example.org");
     EXPECT_STREQ(p.initials, "RMV");
     EXPECT_STREQ(p.riderName, "ROSA");

@@ -1,10 +1,23 @@
 #include "game/ui/qv_save_pages.h"
 
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/localization.h"
+#include "engine/core/data/localization_writer.h"
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/data/pak_writer.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/flow_chart_engine.h"
+#include "engine/ui/cel_file.h"
+#include "engine/ui/ui_file_writer.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/ui/qv_ui_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace game {
 namespace {
@@ -107,6 +120,210 @@ TEST_F(SavePages, TheListPagesShowTheListAndSendTheChoice) {
     ghostPage->back();
     flow->tick(0.0f);
     EXPECT_EQ(flow->current(), &cancelled);
+}
+
+// The table "TRC" with the save engine's fields and a message that shows three of them.
+const char* const TrcSource = R"(set TRC
+languages ENG
+entry STR_GAME_TITLE room 24
+  * -
+entry STR_PORT room 2
+  * 0
+entry STR_TOTAL_SPACE room 6
+  * 0
+entry STR_MORE_SPACE room 6
+  * 0
+entry STR_TITLE_SAVE
+  * Save
+entry STR_NEED_SPACE
+  * {STR_GAME_TITLE} needs {STR_TOTAL_SPACE} blocks, {STR_MORE_SPACE} free.
+)";
+
+class PromptTexts : public SavePages {
+protected:
+    void SetUp() override {
+        SavePages::SetUp();
+        engine::LocalizationSetSource set;
+        std::string error;
+        ASSERT_TRUE(engine::parseLocalizationSource(TrcSource, set, &error)) << error;
+        std::vector<engine::LocalizationFile> out;
+        ASSERT_TRUE(engine::writeLocalizationSet(set, out, &error)) << error;
+        engine::PakWriter pak;
+        for (engine::LocalizationFile& file : out)
+            ASSERT_TRUE(pak.add("data\\" + file.path, std::move(file.bytes)));
+        std::string list;
+        ASSERT_TRUE(engine::writeTextTableList({"TRC"}, list));
+        ASSERT_TRUE(pak.add("data\\Loc\\trc.lst", {list.begin(), list.end()}));
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("kestrun-prompt-texts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(pak.write((folder / "trc.pak").string()));
+        paks = std::make_unique<engine::PakFileSystem>();
+        data = std::make_unique<engine::DataAccess>();
+        paks->addArchive((folder / "trc.pak").string());
+        ASSERT_EQ(ui.loadTextTables("Loc\\trc.lst", 0), 1);
+    }
+    void TearDown() override {
+        data.reset();
+        paks.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        SavePages::TearDown();
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<engine::PakFileSystem> paks;
+    std::unique_ptr<engine::DataAccess> data;
+    XboxTRCEngine saves;
+};
+
+TEST_F(PromptTexts, ThePopupShowsTheMessageWithTheEnginesFields) {
+    auto texts = std::make_unique<QvSavePromptTexts>(ui);
+    EXPECT_EQ(texts->bind(saves), 4) << "the table has no STR_SLOT";
+    auto* popup = dynamic_cast<QvPagePopupTRC*>(pages.popup());
+    ASSERT_NE(popup, nullptr);
+    popup->setTexts(texts.get());
+
+    // Rows are looked up once the texts are bound, and both texts resolve through them.
+    TRCElementPrompt prompt(&saves, 2, 1);
+    prompt.page = popup;
+    prompt.setTitle("TRC", "STR_TITLE_SAVE");
+    prompt.setMessage("TRC", "STR_NEED_SPACE");
+    ASSERT_NE(prompt.message(), nullptr);
+    EXPECT_EQ(prompt.message()->row, 5);
+
+    // Two files of 108 and 64000 bytes: 96 KB, six blocks; the free blocks past 50000.
+    saves.neededKB = 96;
+    saves.freeKB = 16 * 60000;
+    saves.freeKnown = 1;
+    flow->setCurrent(&prompt);
+    flow->tick(0.0f);
+    EXPECT_EQ(popup->titleText(), "Save");
+    EXPECT_EQ(popup->messageText(), "Kestrun Farrowind needs 6 blocks, 50000+ free.");
+
+    // A free size not known leaves the field as it was; a smaller need is written.
+    saves.neededKB = 16 * 1200;
+    saves.freeKnown = 0;
+    flow->setCurrent(&prompt);
+    flow->tick(0.0f);
+    EXPECT_EQ(popup->messageText(), "Kestrun Farrowind needs 1200 blocks, 50000+ free.");
+
+    // An identifier no table holds is shown as it stands, and so is any text unbound.
+    prompt.setMessage("TRC", "STR_NOT_THERE");
+    prompt.setTitle("NETWORK", "STR_QV_TITLE_LOGIN");
+    EXPECT_EQ(prompt.message()->row, -1);
+    flow->setCurrent(&prompt);
+    flow->tick(0.0f);
+    EXPECT_EQ(popup->messageText(), "STR_NOT_THERE");
+    EXPECT_EQ(popup->titleText(), "STR_QV_TITLE_LOGIN");
+
+    // Gone, the texts leave neither the engine nor the prompts pointing at them.
+    texts.reset();
+    popup->setTexts(nullptr);
+    EXPECT_EQ(TRCFlowElement::textTables(), nullptr);
+    saves.formatPromptFields();
+    prompt.setMessage("TRC", "STR_NEED_SPACE");
+    EXPECT_EQ(prompt.message()->row, -1);
+}
+
+// The popup page of an interface whose layer has the two text components, over the table
+// "TRC": the texts go into the components, and the table's entries stay as they were.
+TEST(PopupOnItsLayer, ThePromptsTextsGoIntoThePagesComponents) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("kestrun-popup-layer-" + std::to_string(reinterpret_cast<std::uintptr_t>(&folder)));
+    std::filesystem::create_directories(folder);
+    {
+        engine::PakWriter pak;
+        engine::LocalizationSetSource set;
+        std::string error;
+        ASSERT_TRUE(engine::parseLocalizationSource(TrcSource, set, &error)) << error;
+        std::vector<engine::LocalizationFile> out;
+        ASSERT_TRUE(engine::writeLocalizationSet(set, out, &error)) << error;
+        for (engine::LocalizationFile& file : out)
+            ASSERT_TRUE(pak.add("data\\" + file.path, std::move(file.bytes)));
+        std::string list;
+        ASSERT_TRUE(engine::writeTextTableList({"TRC"}, list));
+        ASSERT_TRUE(pak.add("data\\Loc\\trc.lst", {list.begin(), list.end()}));
+        engine::CelFile font;
+        engine::CelGlyph glyph;
+        glyph.advance = 6;
+        glyph.height = 12;
+        font.glyphs.push_back(glyph);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(engine::writeCelFile(font, bytes));
+        ASSERT_TRUE(pak.add("data\\Font\\Body.cel", bytes));
+        auto ui = [&pak](const char* name, const std::vector<engine::UIFileSection>& sections) {
+            std::string text;
+            ASSERT_TRUE(engine::writeUIFile(sections, text));
+            ASSERT_TRUE(pak.add(std::string("data\\UI\\") + name, {text.begin(), text.end()}));
+        };
+        ui("Popup.pag", {{"General", {{"StyleSheet", "Looks"}}},
+                         {"Layers", {{"layer", "Prompt, Prompt"}}},
+                         {"Fonts", {{"font", "Body"}}},
+                         {"PopupTRC", {{"layer", "Prompt, Prompt"}}}});
+        ui("Popup.lod", {{"All", {{"layer", "Prompt"}, {"font", "Body"}}}});
+        ui("Looks.sty", {{"Trc", {{"Type", "GameText"}, {"GameText", "TRC"}}}});
+        ui("Prompt.lyr",
+           {{"Root", {{"Type", "UIContainer"}, {"component", "Title"}, {"component", "Message"}}},
+            {"Title", {{"Type", "UITextComponent"}, {"Font", "Body"}, {"MaxTextLength", "64"}}},
+            // Bound to an entry of the table: the prompt must not be written into it.
+            {"Message",
+             {{"Type", "UITextComponent"},
+              {"Font", "Body"},
+              {"GameText", "Trc"},
+              {"TextID", "STR_TITLE_SAVE"},
+              {"MaxTextLength", "64"}}}});
+        ASSERT_TRUE(pak.write((folder / "popup.pak").string()));
+    }
+    {
+        engine::PakFileSystem paks;
+        paks.addArchive((folder / "popup.pak").string());
+        engine::DataAccess data;
+        engine::FlowChartEngine* flow = engine::createFlowChartEngine();
+        {
+            QvUIManager ui;
+            ASSERT_EQ(ui.init(1), 1);
+            ASSERT_EQ(ui.loadTextTables("Loc\\trc.lst", 0), 1);
+            ASSERT_EQ(ui.loadUI("Popup"), 1);
+            ui.loadResourceGroup("All", 0, 0, 0);
+            QvUISavePages pages(ui);
+            auto* popup = dynamic_cast<QvPagePopupTRC*>(pages.popup());
+            ASSERT_NE(popup, nullptr);
+            engine::UILayer* layer = ui.findLayer("Prompt");
+            ASSERT_NE(layer, nullptr);
+            auto* title = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Title"));
+            auto* message = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Message"));
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(message, nullptr);
+
+            XboxTRCEngine saves;
+            QvSavePromptTexts texts(ui);
+            texts.bind(saves);
+            popup->setTexts(&texts);
+            saves.neededKB = 32;
+            TRCElementPrompt prompt(&saves, 2, 1);
+            prompt.page = popup;
+            prompt.setTitle("TRC", "STR_TITLE_SAVE");
+            prompt.setMessage("TRC", "STR_NEED_SPACE");
+            flow->setCurrent(&prompt);
+            flow->tick(0.0f);
+            char shown[128] = {};
+            title->getText(shown);
+            EXPECT_STREQ(shown, "Save");
+            message->getText(shown);
+            // The free blocks are not known yet: that field keeps the table's own text.
+            EXPECT_STREQ(shown, "Kestrun Farrowind needs 2 blocks, 0      free.");
+            EXPECT_STREQ(ui.findTextTable("TRC")->getText("STR_TITLE_SAVE"), "Save")
+                << "the entry is untouched";
+            ui.tick(0.0f);
+            EXPECT_EQ(ui.getTopPage(0), popup);
+        }
+        flow->release();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace

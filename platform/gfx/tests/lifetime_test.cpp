@@ -115,13 +115,14 @@ TEST_F(LifetimeTest, BoundResourcesStayAliveUntilUnbound) {
     device_->setTexture(0, nullptr);
 }
 
-TEST_F(LifetimeTest, RendererNameAndAnisotropyClampOnSoftware) {
+TEST_F(LifetimeTest, RendererNameAnisotropyClampAndDecodedBlocksOnSoftware) {
     EXPECT_FALSE(device_->rendererName().empty());
     const bool software = device_->rendererName().find("llvmpipe") != std::string::npos ||
                           device_->rendererName().find("softpipe") != std::string::npos;
     EXPECT_EQ(device_->isSoftwareRenderer(), software);
     if (software) {
         EXPECT_EQ(device_->maxAnisotropy(), 1.0f);
+        EXPECT_FALSE(device_->compressedTexturesNative());
     }
 }
 

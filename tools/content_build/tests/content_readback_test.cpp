@@ -48,6 +48,9 @@
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
 #include "engine/scene/vegetation_file.h"
+#include "engine/ui/cel_file.h"
+#include "engine/ui/flash/swf_font.h"
+#include "engine/ui/flash/swf_movie.h"
 #include "engine/world/streaming_manager.h"
 #include "engine/world/tests/camera_test_support.h"
 #include "game/shell/qv_activity_info.h"
@@ -360,6 +363,29 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             // The catalogues and the track list: the library and the track list read them as the
             // game does, once every file of their bundles is mounted.
             EXPECT_GT(data.sizeOf(n), 0u) << n;
+        } else if (endsWith(n, ".cel")) {
+            engine::CelFile cel;
+            std::string error;
+            EXPECT_TRUE(engine::readCelFile(bytes, cel, &error)) << error;
+            EXPECT_GT(cel.glyphs.size(), 90u);
+        } else if (endsWith(n, ".fff")) {
+            ui::SWFFontList fonts;
+            std::string error;
+            EXPECT_TRUE(fonts.read(bytes, &error)) << error;
+        } else if (endsWith(n, ".fsh")) {
+            ui::SWFTagManager manager;
+            manager.init(nullptr);
+            ui::SWFMovie movie;
+            std::string error;
+            EXPECT_TRUE(movie.loadFromBytes(bytes, manager, &error)) << error;
+        } else if (endsWith(n, ".pag") || endsWith(n, ".lod") || endsWith(n, ".lyr") || endsWith(n, ".sty")) {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            EXPECT_GT(f.sectionCount(), 0);
+        } else if (endsWith(n, ".lst") || endsWith(n, ".loc") || endsWith(n, ".bin") || endsWith(n, ".lsi") ||
+                   endsWith(n, ".tga")) {
+            // The front end's own test loads the text tables through the UI manager and the
+            // loading screens through the loading icon, as the game does.
         } else if (endsWith(n, ".scn") || endsWith(n, ".sol") || endsWith(n, ".aud") || endsWith(n, ".toy")) {
             // The levels' own test loads these as a level does.
         } else {
@@ -628,7 +654,7 @@ int keyLines(const std::vector<std::uint8_t>& bytes, const std::string& key) {
 TEST_F(ContentReadBack, EachTrackLoadsAsALevelOnItsGroundWithItsModelsAndToys) {
     int tracks = 0;
     for (const ContentArchive& a : BuiltContent::get().archives) {
-        if (a.name == "Common.pak" || a.name == "Sound.pak") continue;
+        if (a.name == "Common.pak" || a.name == "Sound.pak" || a.name == "FrontEnd.pak") continue;
         ++tracks;
         const std::string name = a.name.substr(0, a.name.size() - 4), folder = "Env\\" + name + "\\";
         SCOPED_TRACE(name);

@@ -235,8 +235,8 @@ TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
     const std::string script(out.bundles[2].files[0].bytes.begin(), out.bundles[2].files[0].bytes.end());
     EXPECT_NE(script.find("\nEnv\\Square\\TerrainLOD\n"), std::string::npos) << script;
 
-    // The script's order is the drawing's: the sky first, behind the ground; the blended
-    // particles and the flare last, over the cut-out sprites.
+    // The script's order is the drawing's: the ground, the cut-out sprites, the sky in what
+    // they leave open; the blended particles and the flare last, over them.
     TrackSource dressed = squareTrack();
     dressed.sky = true;
     dressed.flareMaterial = "glow";
@@ -246,9 +246,9 @@ TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
     const std::string order(out.bundles[2].files[0].bytes.begin(), out.bundles[2].files[0].bytes.end());
     const auto at = [&order](const char* name) { return order.find(std::string("\n") + name + "\n"); };
     ASSERT_NE(at("Tex\\SkyAsTexture"), std::string::npos) << order;
-    EXPECT_LT(at("Tex\\SkyAsTexture"), at("Env\\Square\\TerrainLOD"));
     EXPECT_LT(at("Env\\Square\\TerrainLOD"), at("Square_plants"));
-    EXPECT_LT(at("Square_plants"), at("Part\\Square"));
+    EXPECT_LT(at("Square_plants"), at("Tex\\SkyAsTexture"));
+    EXPECT_LT(at("Tex\\SkyAsTexture"), at("Part\\Square"));
     EXPECT_LT(at("Part\\Square"), at("Tex\\glow"));
     EXPECT_NE(at("Tex\\flare_retrieve"), std::string::npos);
 

@@ -1,0 +1,302 @@
+#include "game/ui/qv_front_end_pages.h"
+
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_text_component.h"
+#include "engine/ui/ui_user.h"
+#include "game/ui/qv_ui_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace game {
+
+namespace {
+
+int wrapIndex(int index, int count) {
+    if (count <= 0) return 0;
+    index %= count;
+    return index < 0 ? index + count : index;
+}
+
+bool pressed(const engine::UIInputEvent& event, std::int32_t code) {
+    return event.hasInput(code, engine::UIInputPressed) || event.hasInput(code, engine::UIInputRepeated);
+}
+
+// The movie variables of the rows, in row order, then the movie's own.
+constexpr const char* RowVariables[] = {"track", "activity", "vehicle", "opponents", "go", "quit"};
+constexpr const char* GoneVariable = "gone";
+constexpr const char* ValueNames[] = {"ValueTrack", "ValueActivity", "ValueVehicle", "ValueOpponents"};
+
+double numberOf(const ui::SWFVariable& v) {
+    switch (v.type) {
+    case ui::SWFStackNode::Double:
+        return std::isfinite(v.number) ? v.number : 0.0;
+    case ui::SWFStackNode::Int:
+        return v.integer;
+    case ui::SWFStackNode::String:
+        return std::atof(v.text.c_str());
+    default:
+        return 0.0;
+    }
+}
+
+} // namespace
+
+QvMenuChoice fitMenuChoice(const QvMenuSource& source, QvMenuChoice choice) {
+    choice.track = wrapIndex(choice.track, source.trackCount());
+    choice.activity = wrapIndex(choice.activity, source.activityCount(choice.track));
+    choice.vehicle = wrapIndex(choice.vehicle, source.vehicleCount());
+    choice.opponents = std::clamp(choice.opponents, 0, std::max(0, source.maxOpponents(choice)));
+    return choice;
+}
+
+// Listening.
+
+QvInputPage::~QvInputPage() {
+    disableEvents();
+}
+
+void QvInputPage::enableEvents() {
+    UIPage::enableEvents();
+    if (listening_) return;
+    for (int i = 0; i < manager_.userCount(); ++i)
+        if (engine::UIUser* user = manager_.getUser(i)) user->addInputListener(this);
+    listening_ = true;
+}
+
+void QvInputPage::disableEvents() {
+    UIPage::disableEvents();
+    if (!listening_) return;
+    for (int i = 0; i < manager_.userCount(); ++i)
+        if (engine::UIUser* user = manager_.getUser(i)) user->removeInputListener(this);
+    listening_ = false;
+}
+
+// The splash.
+
+void QvPageSplash::activate() {
+    QvInputPage::activate();
+    shown_ = 0;
+    leaving_ = false;
+}
+
+void QvPageSplash::update(float dt) {
+    QvInputPage::update(dt);
+    if (std::isfinite(dt) && dt > 0) shown_ += dt;
+    if (shown_ >= ShowSeconds) goOn();
+}
+
+void QvPageSplash::onInputPressed(engine::UIInputEvent* event) {
+    if (!event || !topState) return;
+    if (pressed(*event, engine::UICodeAccept) || pressed(*event, engine::UICodeStart) ||
+        pressed(*event, engine::UICodeBack))
+        goOn();
+}
+
+void QvPageSplash::onPointer(float, float, bool down) {
+    if (down && topState) goOn();
+}
+
+void QvPageSplash::goOn() {
+    if (leaving_) return;
+    leaving_ = true;
+    manager_.popPage(0, 0, nullptr);
+    manager_.pushPage(QvPageMainMenu::PageName, 0);
+}
+
+// The main menu.
+
+QvPageMainMenu::QvPageMainMenu(engine::UIManager& manager) : QvInputPage(manager) {}
+
+QvPageMainMenu::~QvPageMainMenu() {
+    // The manager lets its pages go before their layers, so the movie is still there.
+    unwatch();
+}
+
+void QvPageMainMenu::unwatch() {
+    if (!watched_) return;
+    for (const char* name : RowVariables)
+        watched_->removeVariableListener(name, this);
+    watched_->removeVariableListener(GoneVariable, this);
+    watched_ = nullptr;
+}
+
+QvMenuSource* QvPageMainMenu::source() const {
+    auto* game = dynamic_cast<QvUIManager*>(&manager_);
+    return game ? game->menuSource() : nullptr;
+}
+
+engine::UIFlashComponent* QvPageMainMenu::movie() const {
+    engine::UILayer* layer = getLayer(0);
+    return layer ? dynamic_cast<engine::UIFlashComponent*>(layer->findComponent("MenuMovie")) : nullptr;
+}
+
+engine::UITextComponent* QvPageMainMenu::value(int row) const {
+    engine::UILayer* layer = getLayer(0);
+    if (!layer || row < 0 || row >= RowStart) return nullptr;
+    return dynamic_cast<engine::UITextComponent*>(layer->findComponent(ValueNames[row]));
+}
+
+engine::UIComponent* QvPageMainMenu::vehicleStand() const {
+    engine::UILayer* layer = getLayer(0);
+    return layer ? layer->findComponent("VehicleStand") : nullptr;
+}
+
+engine::UIContainer* QvPageMainMenu::menuList() const {
+    engine::UILayer* layer = getLayer(0);
+    return layer ? dynamic_cast<engine::UIContainer*>(layer->findComponent("MenuItems")) : nullptr;
+}
+
+void QvPageMainMenu::activate() {
+    QvInputPage::activate();
+    leaving_ = -1;
+    if (QvMenuSource* s = source()) choice_ = fitMenuChoice(*s, s->lastChoice());
+    if (engine::UIFlashComponent* m = movie()) {
+        m->restart();
+        if (watched_ != m) {
+            for (const char* name : RowVariables)
+                m->addVariableListener(name, this);
+            m->addVariableListener(GoneVariable, this);
+            watched_ = m;
+        }
+    }
+    selectRow(row_);
+    show();
+}
+
+void QvPageMainMenu::deactivate() {
+    unwatch();
+    QvInputPage::deactivate();
+}
+
+void QvPageMainMenu::update(float dt) {
+    QvInputPage::update(dt);
+}
+
+void QvPageMainMenu::selectRow(int row) {
+    row_ = wrapIndex(row, RowCount);
+    if (auto* list = dynamic_cast<engine::UIListContainer*>(menuList())) list->setSelectedIndex(row_);
+}
+
+void QvPageMainMenu::step(int row, int delta) {
+    QvMenuSource* s = source();
+    if (!s || leaving_ >= 0) return;
+    switch (row) {
+    case RowTrack:
+        choice_.track = wrapIndex(choice_.track + delta, s->trackCount());
+        break;
+    case RowActivity:
+        choice_.activity = wrapIndex(choice_.activity + delta, s->activityCount(choice_.track));
+        break;
+    case RowVehicle:
+        choice_.vehicle = wrapIndex(choice_.vehicle + delta, s->vehicleCount());
+        break;
+    case RowOpponents:
+        choice_.opponents = wrapIndex(choice_.opponents + delta, std::max(0, s->maxOpponents(choice_)) + 1);
+        break;
+    default:
+        return;
+    }
+    choice_ = fitMenuChoice(*s, choice_);
+    show();
+}
+
+std::string QvPageMainMenu::shownValue(int row) const {
+    const QvMenuSource* s = source();
+    if (!s) return "-";
+    switch (row) {
+    case RowTrack:
+        return s->trackCount() > 0 ? s->trackName(choice_.track) : "-";
+    case RowActivity:
+        return s->activityCount(choice_.track) > 0 ? s->activityName(choice_.track, choice_.activity) : "-";
+    case RowVehicle:
+        return s->vehicleCount() > 0 ? s->vehicleName(choice_.vehicle) : "-";
+    case RowOpponents:
+        return std::to_string(choice_.opponents);
+    default:
+        return {};
+    }
+}
+
+void QvPageMainMenu::show() {
+    for (int row = 0; row < RowStart; ++row)
+        if (engine::UITextComponent* text = value(row)) text->setText(shownValue(row).c_str());
+}
+
+void QvPageMainMenu::onInputPressed(engine::UIInputEvent* event) {
+    if (!event || !topState || leaving_ >= 0) return;
+    if (pressed(*event, engine::UICodeUp)) selectRow(row_ - 1);
+    if (pressed(*event, engine::UICodeDown)) selectRow(row_ + 1);
+    if (pressed(*event, engine::UICodeLeft)) step(row_, -1);
+    if (pressed(*event, engine::UICodeRight)) step(row_, 1);
+    if (event->hasInput(engine::UICodeAccept, engine::UIInputPressed) ||
+        event->hasInput(engine::UICodeStart, engine::UIInputPressed)) {
+        if (row_ == RowQuit)
+            quit();
+        else if (row_ == RowStart || event->hasInput(engine::UICodeStart, engine::UIInputPressed))
+            start();
+        else
+            step(row_, 1);
+    }
+    if (event->hasInput(engine::UICodeBack, engine::UIInputPressed)) quit();
+}
+
+void QvPageMainMenu::onFlashVariableChanged(const char* name, engine::UIFlashComponent*,
+                                            const ui::SWFVariable& variable) {
+    if (!name || numberOf(variable) <= 0) return;
+    if (std::strcmp(name, GoneVariable) == 0) {
+        if (leaving_ >= 0) finish();
+        return;
+    }
+    if (!topState || leaving_ >= 0) return;
+    for (int row = 0; row < RowCount; ++row) {
+        if (std::strcmp(name, RowVariables[row]) != 0) continue;
+        selectRow(row);
+        if (row == RowStart)
+            start();
+        else if (row == RowQuit)
+            quit();
+        else
+            step(row, 1);
+    }
+}
+
+void QvPageMainMenu::onPointer(float x, float y, bool down) {
+    if (engine::UIFlashComponent* m = movie(); m && topState && leaving_ < 0) m->setPointer(x, y, down);
+}
+
+void QvPageMainMenu::onWheel(float notches) {
+    if (!topState || leaving_ >= 0 || !std::isfinite(notches) || notches == 0) return;
+    selectRow(row_ + (notches > 0 ? -1 : 1));
+}
+
+void QvPageMainMenu::leave(int action) {
+    if (leaving_ >= 0) return;
+    leaving_ = action;
+    engine::UIFlashComponent* m = movie();
+    ui::SWFDLDepthNodeSprite* root = m ? m->player.root() : nullptr;
+    const int out = root ? root->findLabel("out") : 0;
+    // Without the movie's way out there is nothing to wait for.
+    if (out <= 0) {
+        finish();
+        return;
+    }
+    root->targetFrame = out;
+    root->goTo(true);
+}
+
+void QvPageMainMenu::finish() {
+    const int action = leaving_;
+    QvMenuSource* s = source();
+    if (!s || action < 0) return;
+    if (action == RowStart)
+        s->startRace(choice_);
+    else
+        s->quitGame();
+}
+
+} // namespace game

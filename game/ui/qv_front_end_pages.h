@@ -1,0 +1,135 @@
+// The least front end, standing in for the front-end pages until they come: the splash
+// "ZUV Splash", which goes on to the main menu, and the main menu "Main Menu", where the
+// player chooses the track, the activity from that track's list, the vehicle and the
+// number of computer opponents, then starts or quits. The pages know the game only through
+// QvMenuSource; the game object hands its own to the UI manager.
+#pragma once
+
+#include "engine/ui/ui_event.h"
+#include "engine/ui/ui_flash_component.h"
+#include "engine/ui/ui_page.h"
+
+#include <string>
+
+namespace engine {
+class UIListContainer;
+class UITextComponent;
+} // namespace engine
+
+namespace game {
+
+struct QvMenuChoice {
+    int track = 0, activity = 0, vehicle = 0, opponents = 0;
+    bool operator==(const QvMenuChoice&) const = default;
+};
+
+// What the menu offers and what it does with the player's choice.
+class QvMenuSource {
+public:
+    virtual ~QvMenuSource() = default;
+    virtual int trackCount() const = 0;
+    virtual std::string trackName(int track) const = 0;
+    virtual int activityCount(int track) const = 0;
+    virtual std::string activityName(int track, int activity) const = 0;
+    virtual int vehicleCount() const = 0;
+    virtual std::string vehicleName(int vehicle) const = 0;
+    // The most computer opponents the choice's race takes (0 for a free ride).
+    virtual int maxOpponents(const QvMenuChoice& choice) const = 0;
+    // The choice the menu opens with: the last one made.
+    virtual QvMenuChoice lastChoice() const = 0;
+    virtual void startRace(const QvMenuChoice& choice) = 0;
+    virtual void quitGame() = 0;
+};
+
+// Brings its choice within the source's lists: each index wraps into its list, an empty
+// list gives 0, the opponents are clamped to 0 .. the choice's most.
+QvMenuChoice fitMenuChoice(const QvMenuSource& source, QvMenuChoice choice);
+
+// Listens to the users while it is on top of its stack.
+class QvInputPage : public engine::UIPage, public engine::UIInputEventListener {
+public:
+    explicit QvInputPage(engine::UIManager& manager) : UIPage(manager) {}
+    ~QvInputPage() override;
+    void enableEvents() override;
+    void disableEvents() override;
+    void onInputReleased(engine::UIInputEvent*) override {}
+
+private:
+    bool listening_ = false;
+};
+
+class QvPageSplash : public QvInputPage {
+public:
+    static constexpr const char* PageName = "ZUV Splash";
+    static constexpr float ShowSeconds = 5.0f;
+    explicit QvPageSplash(engine::UIManager& manager) : QvInputPage(manager) {}
+
+    void activate() override;
+    void update(float dt) override;
+    // Accept, Start or Back goes on at once.
+    void onInputPressed(engine::UIInputEvent* event) override;
+    // A click goes on too.
+    void onPointer(float x, float y, bool pressed);
+    void goOn();
+
+private:
+    float shown_ = 0;
+    bool leaving_ = false;
+};
+
+class QvPageMainMenu : public QvInputPage, public engine::UIFlashComponentVariableListener {
+public:
+    static constexpr const char* PageName = "Main Menu";
+    enum Row : int { RowTrack, RowActivity, RowVehicle, RowOpponents, RowStart, RowQuit, RowCount };
+
+    explicit QvPageMainMenu(engine::UIManager& manager);
+    ~QvPageMainMenu() override;
+
+    void activate() override;
+    void deactivate() override;
+    void update(float dt) override;
+    // Up and Down move between the rows (wrapping), Left and Right step the row's value,
+    // Accept steps it too or, on Start and Quit, does what they say; Back quits.
+    void onInputPressed(engine::UIInputEvent* event) override;
+    // The movie's rows count the clicks on them: each click steps that row's value; Start
+    // and Quit do what they say.
+    void onFlashVariableChanged(const char* name, engine::UIFlashComponent* component,
+                                const ui::SWFVariable& variable) override;
+    // The pointer in interface pixels, handed to the movie's buttons.
+    void onPointer(float x, float y, bool pressed);
+    // The wheel steps through the rows, up to the previous one.
+    void onWheel(float notches);
+
+    void selectRow(int row);
+    // Steps the row's value by delta, wrapping; the activity and the opponents follow the
+    // track, the opponents the activity.
+    void step(int row, int delta);
+    void start() { leave(RowStart); }
+    void quit() { leave(RowQuit); }
+
+    int row() const { return row_; }
+    const QvMenuChoice& choice() const { return choice_; }
+    // What the value rows show.
+    std::string shownValue(int row) const;
+    // The row that was acted on while the movie's rows leave, -1 for none.
+    int leaving() const { return leaving_; }
+    // The vehicle's stand: the 3D component takes it.
+    engine::UIComponent* vehicleStand() const;
+    engine::UIContainer* menuList() const;
+
+private:
+    class QvMenuSource* source() const;
+    void leave(int action);
+    void finish();
+    void unwatch();
+    void show();
+    engine::UITextComponent* value(int row) const;
+    engine::UIFlashComponent* movie() const;
+
+    QvMenuChoice choice_;
+    int row_ = 0;
+    int leaving_ = -1;
+    engine::UIFlashComponent* watched_ = nullptr;
+};
+
+} // namespace game

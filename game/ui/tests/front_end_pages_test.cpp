@@ -1,0 +1,322 @@
+// The stand-in front end on the built-in content: the splash and the main menu loaded from
+// the data folder's FrontEnd.pak, driven through the UI manager's users and the movie's
+// pointer, and the choices it hands the game.
+#include "engine/core/input_event.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_flash_component.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_text_component.h"
+#include "engine/ui/ui_user.h"
+#include "game/ui/qv_front_end_pages.h"
+#include "game/ui/qv_ui_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+// Two built-in tracks and a user track without activities; the aircraft and free rides
+// race alone.
+struct FakeSource : QvMenuSource {
+    std::vector<std::string> tracks{"Valley", "Arena", "Mine"};
+    std::vector<std::vector<std::string>> activities{
+        {"Lap race", "Ghost race", "Free ride"}, {"Lap race", "Free ride"}, {}};
+    std::vector<std::string> vehicles{"Buggy",         "Baja",    "Sand rail", "Golf cart",
+                                      "Monster truck", "Biplane", "Helicopter"};
+    QvMenuChoice last;
+    std::vector<QvMenuChoice> started;
+    int quits = 0;
+
+    int trackCount() const override { return int(tracks.size()); }
+    std::string trackName(int t) const override { return tracks.at(std::size_t(t)); }
+    int activityCount(int t) const override { return int(activities.at(std::size_t(t)).size()); }
+    std::string activityName(int t, int a) const override {
+        return activities.at(std::size_t(t)).at(std::size_t(a));
+    }
+    int vehicleCount() const override { return int(vehicles.size()); }
+    std::string vehicleName(int v) const override { return vehicles.at(std::size_t(v)); }
+    int maxOpponents(const QvMenuChoice& c) const override {
+        if (c.vehicle >= 5 || activityCount(c.track) == 0) return 0;
+        return activityName(c.track, c.activity) == "Free ride" ? 0 : 5;
+    }
+    QvMenuChoice lastChoice() const override { return last; }
+    void startRace(const QvMenuChoice& c) override {
+        started.push_back(c);
+        last = c;
+    }
+    void quitGame() override { ++quits; }
+};
+
+// Every UI code is the button of its own number on the first pad.
+struct IdentityInput : engine::UIInputSource {
+    int buttonForAction(int action, int slot) const override { return slot == 0 ? action : -1; }
+    bool hasDevice(int slot) const override { return slot == 0; }
+    bool isConnected(int slot) const override { return slot == 0; }
+    bool isButtonHeld(int, int) const override { return false; }
+};
+
+class FrontEnd : public ::testing::Test {
+protected:
+    static constexpr float Frame = 1.0f / 30;
+
+    void SetUp() override {
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+            << "build the content first: FrontEnd.pak";
+        ui.setMenuSource(&source);
+        ASSERT_EQ(ui.init(1), 1);
+        ui.setInputSource(&input);
+        engine::UIUser* user = ui.getUser(0);
+        user->active = 1;
+        user->addControllerMask(1);
+        user->update(0);
+        ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+        ASSERT_EQ(ui.loadUI("FrontEnd"), 1);
+        // The groups in the game's order: the fonts, the pages' own, the network's.
+        for (const char* group : {"Fonts", "Main", "Network"})
+            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        ui.pushPage(QvPageSplash::PageName, 0);
+        ticks(1);
+    }
+
+    // A frame of the game: the tick, then the drawing, where the movie's buttons meet the
+    // pointer.
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            ui.tick(Frame);
+            ui.render3D();
+        }
+    }
+    void press(int code) {
+        engine::InputEvent e;
+        e.code = code;
+        e.kind = engine::InputKindController;
+        e.state = 1;
+        ui.keyDown(e, nullptr);
+        e.state = 0;
+        ui.keyUp(e, nullptr);
+        ticks(1);
+    }
+    std::string top() const {
+        const engine::UIPage* page = ui.getTopPage(0);
+        return page ? page->name() : "";
+    }
+    QvPageMainMenu& menu() const {
+        return *dynamic_cast<QvPageMainMenu*>(ui.findPage(QvPageMainMenu::PageName));
+    }
+    std::string shown(const char* component) const {
+        auto* text =
+            dynamic_cast<engine::UITextComponent*>(ui.findLayer("MainMenu")->findComponent(component));
+        char out[256] = {};
+        if (text) text->getText(out);
+        return out;
+    }
+    // Into the menu, its rows in.
+    void openMenu() {
+        press(engine::UICodeAccept);
+        ticks(40);
+        ASSERT_EQ(top(), QvPageMainMenu::PageName);
+    }
+    void click(float x, float y) {
+        for (bool down : {false, true, false}) {
+            menu().onPointer(x, y, down);
+            ticks(1);
+        }
+        ticks(1);
+    }
+    static float rowY(int row) { return 130.0f + 40.0f * float(row); }
+
+    engine::test::FileSystemFixture files;
+    FakeSource source;
+    IdentityInput input;
+    QvUIManager ui;
+};
+
+TEST_F(FrontEnd, TheSplashGoesOnToTheMenuOnAPressOrAClickOrByItself) {
+    EXPECT_EQ(top(), QvPageSplash::PageName);
+    ASSERT_NE(dynamic_cast<QvPageSplash*>(ui.findPage(QvPageSplash::PageName)), nullptr);
+    press(engine::UICodeLeft);
+    EXPECT_EQ(top(), QvPageSplash::PageName) << "only accept, start and back go on";
+    press(engine::UICodeAccept);
+    ticks(1);
+    EXPECT_EQ(top(), QvPageMainMenu::PageName);
+    EXPECT_EQ(ui.getPageStack(0)->count(), 1) << "the splash is gone from the stack";
+
+    for (const bool byClick : {true, false}) {
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvPageSplash::PageName, 0);
+        ticks(1);
+        ASSERT_EQ(top(), QvPageSplash::PageName);
+        auto& splash = *dynamic_cast<QvPageSplash*>(ui.findPage(QvPageSplash::PageName));
+        if (byClick) {
+            splash.onPointer(10, 10, false);
+            ticks(2);
+            EXPECT_EQ(top(), QvPageSplash::PageName) << "moving the pointer is no click";
+            splash.onPointer(10, 10, true);
+        } else {
+            splash.update(std::numeric_limits<float>::quiet_NaN());
+            splash.update(-100.0f);
+            ticks(int(QvPageSplash::ShowSeconds / Frame) - 3);
+            EXPECT_EQ(top(), QvPageSplash::PageName);
+            ticks(4);
+        }
+        ticks(2);
+        EXPECT_EQ(top(), QvPageMainMenu::PageName) << (byClick ? "click" : "time");
+    }
+}
+
+TEST_F(FrontEnd, TheKeysMoveBetweenTheRowsAndStepTheirValuesWithinTheTracksLists) {
+    source.last = {1, 1, 2, 0}; // the arena's free ride in the sand rail
+    openMenu();
+    QvPageMainMenu& m = menu();
+    EXPECT_EQ(m.choice(), (QvMenuChoice{1, 1, 2, 0})) << "the menu opens on the last choice";
+    EXPECT_EQ(shown("ValueTrack"), "Arena");
+    EXPECT_EQ(shown("ValueActivity"), "Free ride");
+    EXPECT_EQ(shown("ValueVehicle"), "Sand rail");
+    EXPECT_EQ(shown("ValueOpponents"), "0");
+    auto* list = dynamic_cast<engine::UIListContainer*>(m.menuList());
+    ASSERT_NE(list, nullptr);
+
+    struct Step {
+        int code;
+        int row;
+        QvMenuChoice choice;
+    };
+    const Step steps[] = {
+        {engine::UICodeUp, QvPageMainMenu::RowQuit, {1, 1, 2, 0}}, // up from the top wraps
+        {engine::UICodeDown, QvPageMainMenu::RowTrack, {1, 1, 2, 0}},
+        {engine::UICodeLeft, QvPageMainMenu::RowTrack, {0, 1, 2, 0}}, // the valley's ghost race
+        {engine::UICodeDown, QvPageMainMenu::RowActivity, {0, 1, 2, 0}},
+        {engine::UICodeRight, QvPageMainMenu::RowActivity, {0, 2, 2, 0}},
+        {engine::UICodeRight, QvPageMainMenu::RowActivity, {0, 0, 2, 0}}, // wraps
+        {engine::UICodeDown, QvPageMainMenu::RowVehicle, {0, 0, 2, 0}},
+        {engine::UICodeDown, QvPageMainMenu::RowOpponents, {0, 0, 2, 0}},
+        {engine::UICodeLeft, QvPageMainMenu::RowOpponents, {0, 0, 2, 5}}, // wraps to the most
+        {engine::UICodeAccept, QvPageMainMenu::RowOpponents, {0, 0, 2, 0}},
+        {engine::UICodeRight, QvPageMainMenu::RowOpponents, {0, 0, 2, 1}},
+        {engine::UICodeUp, QvPageMainMenu::RowVehicle, {0, 0, 2, 1}},
+        {engine::UICodeLeft, QvPageMainMenu::RowVehicle, {0, 0, 1, 1}},
+        {engine::UICodeLeft, QvPageMainMenu::RowVehicle, {0, 0, 0, 1}},
+        {engine::UICodeLeft, QvPageMainMenu::RowVehicle, {0, 0, 6, 0}}, // the helicopter flies alone
+        {engine::UICodeUp, QvPageMainMenu::RowActivity, {0, 0, 6, 0}},
+        {engine::UICodeUp, QvPageMainMenu::RowTrack, {0, 0, 6, 0}},
+        {engine::UICodeLeft, QvPageMainMenu::RowTrack, {2, 0, 6, 0}}, // a user track without activities
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "after code " << s.code << " to row " << s.row);
+        press(s.code);
+        EXPECT_EQ(m.row(), s.row);
+        EXPECT_EQ(list->selectedIndex(), s.row) << "the row shows as selected";
+        EXPECT_EQ(m.choice(), s.choice);
+    }
+    EXPECT_EQ(shown("ValueTrack"), "Mine");
+    EXPECT_EQ(shown("ValueActivity"), "-");
+    EXPECT_EQ(shown("ValueVehicle"), "Helicopter");
+    EXPECT_TRUE(source.started.empty());
+    EXPECT_EQ(source.quits, 0);
+}
+
+TEST_F(FrontEnd, StartLetsTheRowsLeaveThenStartsTheRaceOfTheChoiceAndTheMenuComesBackWithIt) {
+    openMenu();
+    press(engine::UICodeRight); // the arena
+    press(engine::UICodeUp);
+    press(engine::UICodeUp); // Start
+    ASSERT_EQ(menu().row(), QvPageMainMenu::RowStart);
+    press(engine::UICodeAccept);
+    EXPECT_EQ(menu().leaving(), QvPageMainMenu::RowStart);
+    EXPECT_TRUE(source.started.empty()) << "the race starts once the rows are out";
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    ticks(20);
+    ASSERT_EQ(source.started.size(), 1u) << "presses while the rows leave do nothing";
+    EXPECT_EQ(source.started[0], (QvMenuChoice{1, 0, 0, 0}));
+    EXPECT_EQ(source.quits, 0);
+
+    // Back from the race: the menu again, on the same choice, taking input again.
+    ui.popAllPages(0, 0);
+    ui.pushPage(QvPageMainMenu::PageName, 0);
+    ticks(40);
+    EXPECT_EQ(menu().choice(), (QvMenuChoice{1, 0, 0, 0}));
+    EXPECT_EQ(menu().leaving(), -1);
+    EXPECT_EQ(shown("ValueTrack"), "Arena");
+    press(engine::UICodeStart); // Start starts from any row
+    ticks(20);
+    EXPECT_EQ(source.started.size(), 2u);
+}
+
+TEST_F(FrontEnd, TheMouseStepsTheRowItClicksAndTheWheelMovesBetweenRows) {
+    openMenu();
+    click(210, rowY(QvPageMainMenu::RowVehicle));
+    click(210, rowY(QvPageMainMenu::RowVehicle));
+    EXPECT_EQ(menu().row(), QvPageMainMenu::RowVehicle);
+    EXPECT_EQ(menu().choice().vehicle, 2);
+    EXPECT_EQ(shown("ValueVehicle"), "Sand rail");
+    click(210, rowY(QvPageMainMenu::RowOpponents));
+    EXPECT_EQ(menu().choice().opponents, 1);
+    click(600, rowY(QvPageMainMenu::RowTrack));
+    EXPECT_EQ(menu().choice().track, 0) << "a click beside the rows steps nothing";
+    menu().onWheel(1);
+    EXPECT_EQ(menu().row(), QvPageMainMenu::RowVehicle);
+    menu().onWheel(-1);
+    menu().onWheel(-1);
+    EXPECT_EQ(menu().row(), QvPageMainMenu::RowStart);
+    menu().onWheel(std::numeric_limits<float>::quiet_NaN());
+    menu().onWheel(0);
+    EXPECT_EQ(menu().row(), QvPageMainMenu::RowStart);
+    click(210, rowY(QvPageMainMenu::RowQuit));
+    ticks(20);
+    EXPECT_EQ(source.quits, 1);
+    EXPECT_TRUE(source.started.empty());
+}
+
+TEST_F(FrontEnd, BackQuitsOnceTheRowsAreOut) {
+    openMenu();
+    press(engine::UICodeBack);
+    EXPECT_EQ(source.quits, 0);
+    ticks(20);
+    EXPECT_EQ(source.quits, 1);
+    press(engine::UICodeBack);
+    ticks(20);
+    EXPECT_EQ(source.quits, 1) << "the menu quits once";
+}
+
+TEST(FrontEndChoice, AChoiceIsBroughtWithinTheListsWhateverItHolds) {
+    FakeSource source;
+    const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+    struct Case {
+        QvMenuChoice in, out;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 3}, {0, 0, 0, 3}},
+        {{-1, -1, -1, -1}, {2, 0, 6, 0}},
+        {{3, 5, 7, 9}, {0, 2, 0, 0}}, // the valley's free ride takes nobody
+        {{1, 0, 0, 99}, {1, 0, 0, 5}},
+        {{big, big, big, big}, {1, 1, 0, 0}},
+        {{small, small, small, small}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const QvMenuChoice got = fitMenuChoice(source, c.in);
+        EXPECT_EQ(got.track, c.out.track) << c.in.track;
+        EXPECT_GE(got.activity, 0);
+        EXPECT_LT(got.activity, std::max(1, source.activityCount(got.track)));
+        EXPECT_EQ(got.vehicle, (c.in.vehicle % 7 + 7) % 7);
+        EXPECT_GE(got.opponents, 0);
+        EXPECT_LE(got.opponents, source.maxOpponents(got));
+    }
+    // Nothing to choose from: every index is 0, whatever the source says of opponents.
+    struct None : FakeSource {
+        int activityCount(int) const override { return 0; }
+        int maxOpponents(const QvMenuChoice&) const override { return -3; }
+    } none;
+    none.tracks.clear();
+    none.vehicles.clear();
+    EXPECT_EQ(fitMenuChoice(none, {4, 4, 4, 4}), (QvMenuChoice{0, 0, 0, 0}));
+}
+
+} // namespace
+} // namespace game

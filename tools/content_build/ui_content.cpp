@@ -1,0 +1,326 @@
+#include "tools/content_build/ui_content.h"
+
+#include "engine/core/data/localization_writer.h"
+#include "engine/core/data/param_file.h"
+#include "engine/pc/material_file_writer.h"
+#include "engine/render/material_keys.h"
+#include "engine/render/texture_file.h"
+#include "engine/ui/cel_file.h"
+#include "engine/ui/flash/swf_font.h"
+#include "engine/ui/flash/swf_movie.h"
+#include "engine/ui/ui_file_writer.h"
+#include "tools/content_build/common_content.h"
+#include "tools/content_build/loading_content.h"
+#include "tools/flash_build/flash_writer.h"
+#include "tools/font_build/bitmap_font.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* InterfaceBundle = "UI\\FrontEnd.res";
+constexpr const char* GroupBundle = "UI\\Group_Main.res";
+constexpr const char* FlashFontFile = "Font\\Menu.fff";
+constexpr const char* MaterialScript = "MST\\UI_FrontEnd.mst";
+
+bool failIn(const std::string& file, const std::string& reason, std::string* error) {
+    if (error) *error = "ui/" + file + ": " + reason;
+    return false;
+}
+
+std::vector<fs::path> filesOf(const fs::path& folder, const std::string& extension = "") {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && (extension.empty() || e.path().extension() == extension))
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+ContentBundle& bundleOf(ContentArchive& out, const std::string& name) {
+    for (ContentBundle& b : out.bundles)
+        if (b.name == name) return b;
+    out.bundles.push_back({name, {}});
+    return out.bundles.back();
+}
+
+// Every definition goes with the interface; the layers with the group that makes them too.
+bool addDefinitions(const fs::path& folder, ContentArchive& out, std::string* error) {
+    const std::vector<fs::path> files = filesOf(folder);
+    if (files.empty()) return failIn("definitions", "there are no definition files", error);
+    bool pageList = false;
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        const std::string extension = file.extension().string();
+        std::string text;
+        if (!readSourceFile(file, text, error)) return false;
+        engine::ParamFile check;
+        if (!check.loadText(text) || check.sectionCount() == 0)
+            return failIn("definitions/" + name, "it does not read as a parameter file", error);
+        std::vector<std::string> formats{"ui_definition_files", "param_file"};
+        if (extension == ".sty")
+            formats = {"style_sheet", "param_file"};
+        else if (extension != ".pag" && extension != ".lod" && extension != ".lyr" && extension != ".lyt")
+            return failIn("definitions/" + name, "not a page list, group, layer, layout or style sheet",
+                          error);
+        pageList = pageList || name == "FrontEnd.pag";
+        // A layer file is read twice: for its layout when the interface loads, and for its
+        // components when its group does.
+        bundleOf(out, InterfaceBundle).files.push_back(textFile("UI\\" + name, text, formats));
+        if (extension == ".lyr")
+            bundleOf(out, GroupBundle).files.push_back(textFile("UI\\" + name, text, formats));
+    }
+    if (!pageList) return failIn("definitions", "there is no FrontEnd.pag", error);
+    return true;
+}
+
+// The table names of a list, as the string-table reader takes them: comments and
+// directives dropped, blanks removed.
+std::vector<std::string> listNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        std::string name;
+        for (char c : line)
+            if (c != ' ' && c != '\r' && c != '\t') name.push_back(c);
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+// Each list in the bundle named like it, with every table it names.
+bool addTextTables(const fs::path& folder, ContentArchive& out, std::string* error) {
+    std::map<std::string, std::vector<engine::LocalizationFile>> sets;
+    for (const fs::path& file : filesOf(folder, ".txt")) {
+        std::string text, reason;
+        if (!readSourceFile(file, text, error)) return false;
+        engine::LocalizationSetSource set;
+        std::vector<engine::LocalizationFile> files;
+        if (!engine::parseLocalizationSource(text, set, &reason) ||
+            !engine::writeLocalizationSet(set, files, &reason))
+            return failIn("text/" + file.filename().string(), reason, error);
+        if (upper(set.name) != upper(file.stem().string()))
+            return failIn("text/" + file.filename().string(),
+                          "the set is named " + set.name + ", not after its file", error);
+        sets[upper(set.name)] = std::move(files);
+    }
+    const std::vector<fs::path> lists = filesOf(folder, ".lst");
+    if (lists.empty()) return failIn("text", "there are no text-table lists", error);
+    for (const fs::path& file : lists) {
+        std::string text, list, reason;
+        if (!readSourceFile(file, text, error)) return false;
+        const std::vector<std::string> names = listNames(text);
+        if (names.empty())
+            return failIn("text/" + file.filename().string(), "the list names no table", error);
+        if (!engine::writeTextTableList(names, list, &reason))
+            return failIn("text/" + file.filename().string(), reason, error);
+        ContentBundle& bundle = bundleOf(out, "Loc\\" + file.stem().string() + ".res");
+        bundle.files.push_back(
+            textFile("Loc\\" + file.filename().string(), list, {"text_table_list", "string_table"}));
+        for (const std::string& name : names) {
+            const auto found = sets.find(upper(name));
+            if (found == sets.end())
+                return failIn("text/" + file.filename().string(), "it names " + name + ", which text/ lacks",
+                              error);
+            for (const engine::LocalizationFile& f : found->second)
+                bundle.files.push_back({f.path, f.bytes, {"localization"}});
+        }
+    }
+    return true;
+}
+
+bool addFonts(const fs::path& file, ContentArchive& out, std::map<std::string, tools::BitmapFont>& made,
+              std::string* error) {
+    std::string text;
+    if (!readSourceFile(file, text, error)) return false;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    std::set<std::string> names;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string first, name, ttf, pixels, extra;
+        if (!(words >> first) || first[0] == '#') continue;
+        const std::string where = "fonts.txt line " + std::to_string(number);
+        if (first != "font" || !(words >> name >> ttf >> pixels) || (words >> extra))
+            return failIn(where, "a line is \"font <name> <TrueType file> <pixels>\"", error);
+        char* end = nullptr;
+        const long size = std::strtol(pixels.c_str(), &end, 10);
+        if (!end || *end || size < 6 || size > 256)
+            return failIn(where, "the size is 6 to 256 pixels", error);
+        if (!names.insert(upper(name)).second) return failIn(where, name + " is there twice", error);
+        const fs::path path = findHostFont(ttf);
+        if (path.empty())
+            return failIn(where, ttf + " is not among the host's fonts (fonts-dejavu-core holds it)", error);
+        tools::BitmapFontOptions options;
+        options.pixelSize = int(size);
+        options.characters = tools::printableAscii();
+        tools::BitmapFont font;
+        std::string reason;
+        std::vector<std::uint8_t> cel;
+        if (!tools::makeBitmapFont(path.string(), options, font, &reason) ||
+            !engine::writeCelFile(font.cel, cel, &reason))
+            return failIn(where, reason, error);
+        out.loose.push_back({"Font\\" + name + ".cel", std::move(cel), {"cel"}});
+        out.loose.push_back({"Font\\" + name + ".dxt", engine::writeTextureImage(font.texture), {"dxt"}});
+        made.emplace(name, std::move(font));
+    }
+    if (made.empty()) return failIn("fonts.txt", "it makes no font", error);
+    return true;
+}
+
+bool addMovies(const fs::path& folder, ContentArchive& out, std::string* error) {
+    const std::vector<fs::path> files = filesOf(folder, ".movie");
+    if (files.empty()) return failIn("movies", "there are no movies", error);
+    std::vector<std::uint8_t> fonts;
+    ContentBundle& group = bundleOf(out, GroupBundle);
+    for (const fs::path& file : files) {
+        const std::string where = "movies/" + file.filename().string();
+        std::string text, reason;
+        if (!readSourceFile(file, text, error)) return false;
+        flashbuild::MovieSource source;
+        if (!flashbuild::parseMovieSource(text, source, reason)) return failIn(where, reason, error);
+        for (flashbuild::FontSource& f : source.fonts) {
+            const fs::path path = findHostFont(f.file);
+            if (path.empty()) return failIn(where, f.file + " is not among the host's fonts", error);
+            f.file = path.string();
+        }
+        flashbuild::BuiltMovie built;
+        if (!flashbuild::buildMovie(source, built, reason)) return failIn(where, reason, error);
+        // Every movie's vertices start with the glyphs of the one font file they share.
+        if (!built.fonts.empty()) {
+            if (!fonts.empty() && fonts != built.fonts)
+                return failIn(where, "its fonts differ from those of the other movies", error);
+            fonts = built.fonts;
+        }
+        ui::SWFTagManager manager;
+        manager.init(nullptr);
+        ui::SWFMovie check;
+        if (!check.loadFromBytes(built.movie, manager, &reason))
+            return failIn(where, "it does not read back: " + reason, error);
+        group.files.push_back({"UI\\" + file.stem().string() + ".fsh", std::move(built.movie), {"fsh"}});
+        for (auto& [name, image] : built.textures)
+            group.files.push_back({"UI\\" + name + ".tga", std::move(image), {"tga"}});
+    }
+    if (!fonts.empty()) {
+        ui::SWFFontList check;
+        std::string reason;
+        if (!check.read(fonts, &reason))
+            return failIn("movies", "the glyph fonts do not read back: " + reason, error);
+        out.loose.push_back({FlashFontFile, std::move(fonts), {"fff"}});
+    }
+    return true;
+}
+
+// One pass through the icon path: no vertex program, the default pixel stage, blended.
+pc::MaterialFileDesc interfaceMaterial(const std::string& texture) {
+    pc::MaterialPassDesc pass;
+    pass.vertexShaderName = "icon.xvu";
+    pass.pixelShaderName = "default.xpu";
+    pass.textureMaps = {{texture, 0, 0}};
+    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter})
+        pass.samplers[0][std::size_t(k)] = 2;
+    const auto set = [&pass](const char* key, std::uint32_t v) {
+        pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
+    };
+    set("CULLMODE", 1); // D3DCULL_NONE
+    set("FOGENABLE", 0);
+    set("ZWRITEENABLE", 0);
+    set("ALPHABLENDENABLE", 1);
+    set("SRCBLEND", 5);  // D3DBLEND_SRCALPHA
+    set("DESTBLEND", 6); // D3DBLEND_INVSRCALPHA
+    pc::MaterialFileDesc file;
+    file.passes = {pass};
+    return file;
+}
+
+bool addMaterials(const fs::path& file, ContentArchive& out, std::string* error) {
+    std::string text;
+    if (!readSourceFile(file, text, error)) return false;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    // The material script the front end registers its materials from, in file order.
+    std::string script = "; the front end's materials\n";
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string kind, name, texture, extra;
+        if (!(words >> kind) || kind[0] == '#') continue;
+        const std::string where = "materials.txt line " + std::to_string(number);
+        if (kind == "material" && (words >> name >> texture) && !(words >> extra)) {
+            out.loose.push_back(textFile(name + ".dxm", pc::writeMaterialFile(interfaceMaterial(texture)),
+                                         {"dxm", "param_file"}));
+            script += name + "\n";
+        } else if (kind == "white" && (words >> name) && !(words >> extra)) {
+            engine::TextureFileImage white;
+            white.formatCode = engine::CodeArgb8888;
+            white.width = white.height = 4;
+            white.levels.push_back({4, 4, std::vector<std::uint8_t>(64, 0xFF)});
+            out.loose.push_back({name + ".dxt", engine::writeTextureImage(white), {"dxt"}});
+        } else {
+            return failIn(where, "a line is \"material <name> <texture>\" or \"white <name>\"", error);
+        }
+    }
+    // Read once at start-up without a bundle, and from its bundle when the front end loads.
+    out.loose.push_back(textFile(MaterialScript, script, {"string_table"}));
+    bundleOf(out, "UI\\UI_FrontEnd_mst.res")
+        .files.push_back(textFile(MaterialScript, script, {"string_table"}));
+    return true;
+}
+
+} // namespace
+
+fs::path findHostFont(const std::string& fileName) {
+    if (fileName.empty() || fileName.find('/') != std::string::npos) return {};
+    std::vector<fs::path> folders;
+    if (const char* path = std::getenv("KESTRUN_FONT_PATH")) {
+        std::istringstream parts(path);
+        std::string part;
+        while (std::getline(parts, part, ':'))
+            if (!part.empty()) folders.emplace_back(part);
+    }
+    folders.emplace_back("/usr/share/fonts");
+    folders.emplace_back("/usr/local/share/fonts");
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) continue;
+        std::vector<fs::path> found;
+        for (auto it =
+                 fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().filename() == fileName && it->is_regular_file(ec)) found.push_back(it->path());
+        // The same file every time, whatever order the folder lists them in.
+        if (!found.empty()) return *std::min_element(found.begin(), found.end());
+    }
+    return {};
+}
+
+bool buildFrontEnd(const fs::path& ui, ContentArchive& out, std::string* error) {
+    out = {};
+    out.name = "FrontEnd.pak";
+    std::map<std::string, tools::BitmapFont> fonts;
+    return addDefinitions(ui / "definitions", out, error) && addTextTables(ui / "text", out, error) &&
+           addFonts(ui / "fonts.txt", out, fonts, error) && addMovies(ui / "movies", out, error) &&
+           addMaterials(ui / "materials.txt", out, error) &&
+           addLoadingScreens(ui / "loading.txt", fonts, out, error);
+}
+
+} // namespace content
