@@ -278,6 +278,8 @@ int QvGame::rawKeyDown(std::int32_t virtualKey) {
 }
 
 int QvGame::render() {
+    // The loading icon's thread has the device while its screen is up.
+    if (ui_ && ui_->loadingScreenShown()) return 1;
     if (trackView() && root() && restoreLostDevice()) {
         if (world_)
             world_->drawFrame(root());
@@ -338,6 +340,8 @@ void QvGame::idle(std::uint32_t milliseconds) {
 }
 
 int QvGame::shutdown() {
+    // The loading icon's thread ends before the device it draws on.
+    if (ui_) ui_->hideLoadingScreen();
     stopControllerPoll();
     restoreClock();
     if (audio_) audio_->stopGameSounds();

@@ -83,8 +83,10 @@ TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
         EXPECT_EQ(QvUI::loadingKind(c.ui), c.manager);
     }
     QvUI ui;
+    EXPECT_FALSE(ui.loadingScreenShown());
     ui.showLoadingScreen(QvGameUI::LoadingRace);
     EXPECT_EQ(ui.loadingScreen(), QvGameUI::LoadingRace);
+    EXPECT_TRUE(ui.loadingScreenShown());
     EXPECT_EQ(ui.loadingManager().currentKind(), 2);
     ui.showLoadingScreen(QvGameUI::LoadingFrontEnd);
     EXPECT_EQ(ui.loadingManager().currentKind(), 2) << "a screen up stays";
