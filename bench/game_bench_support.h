@@ -44,8 +44,11 @@ struct WindowedGame {
         if (!window) return;
         game->window = window;
         std::string error;
-        ready =
-            game->init(error, window, Resolution1024x768) != 0 && (!computerDrivesPlayer || game->world());
+        // The race (or the track) loads in the game's first turns, as in the program.
+        ready = game->init(error, window, Resolution1024x768) != 0;
+        for (int turn = 0; ready && turn < 4 && !game->trackView(); ++turn)
+            ready = game->runFrame() != 0;
+        ready = ready && game->trackView() && (!computerDrivesPlayer || game->world());
         if (ready && game->card()) game->card()->setVSyncOff(true);
     }
 };

@@ -2,6 +2,9 @@
 //
 //   kestrun-content build <content> <unit> <out.pak>
 //        one unit ("Common" or a track) as the PAK archive the game reads from data/
+//   kestrun-content usertrack <content> <track> <name> <out.pak>
+//        a track of the content as the archive of a user track of that name, as the
+//        editor exports one ("Data\UserTracks\<name>.pak")
 //   kestrun-content units <content>
 //        the units, one a line
 //   kestrun-content formats <content> <docs/formats/README.md>
@@ -42,6 +45,7 @@ namespace fs = std::filesystem;
 int usage() {
     std::fprintf(stderr,
                  "usage: kestrun-content build <content> <unit> <out.pak>\n"
+                 "       kestrun-content usertrack <content> <track> <name> <out.pak>\n"
                  "       kestrun-content units <content>\n"
                  "       kestrun-content formats <content> <formats index>\n"
                  "       kestrun-content listen <content> <folder>\n"
@@ -55,12 +59,14 @@ int fail(const std::string& what) {
     return 1;
 }
 
-int build(const fs::path& root, const std::string& unit, const fs::path& out) {
+int build(const fs::path& root, const std::string& unit, const fs::path& out,
+          const std::string& userTrack = {}) {
     content::ContentArchive archive;
     std::string error;
     std::vector<std::uint8_t> image;
-    if (!content::buildUnit(root, unit, archive, &error) || !content::archiveImage(archive, image, &error))
-        return fail(error);
+    const bool built = userTrack.empty() ? content::buildUnit(root, unit, archive, &error)
+                                         : content::buildUserTrack(root, unit, userTrack, archive, &error);
+    if (!built || !content::archiveImage(archive, image, &error)) return fail(error);
     std::error_code ec;
     fs::create_directories(out.parent_path(), ec);
     // Written beside and renamed, so that a failed build leaves no half archive for the game.
@@ -140,6 +146,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
     if (command == "build" && argc == 5) return build(argv[2], argv[3], argv[4]);
+    if (command == "usertrack" && argc == 6) return build(argv[2], argv[3], argv[5], argv[4]);
     if (command == "units" && argc == 3) {
         for (const std::string& unit : content::contentUnits(argv[2]))
             std::printf("%s\n", unit.c_str());

@@ -4,7 +4,9 @@
 //           [--screenshot <file.tga> [--frames <n>]]
 //           [--ai-player] [--races N] [--time-lapse N] [--seed N] [--activity NAME]
 //
-// TRACK: the track raced (the default outdoor track without one). --vehicle: the player's
+// TRACK: the track raced (the default outdoor track without one), a stock track or a user
+// track ("data/UserTracks/<TRACK>.pak"); named, the game goes straight into its race instead
+// of opening the front end. --vehicle: the player's
 // vehicle (buggy, baja, sandrail, golfcart, monstertruck; biplane and helicopter take a free
 // ride), the buggy by default. --laps: the race's laps (the activity's without it).
 // --opponents: computer drivers beside the player, 0 to 5 (5 in a race, none in a free ride).

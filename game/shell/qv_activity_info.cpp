@@ -242,14 +242,15 @@ void QvActivitySettings::removeParticipantsOfKind(int kind) {
         if (p && p->kind == kind) removeParticipant(p);
 }
 
-bool loadActivityList(const std::string& track, QvTrackInfo& out, std::string* error) {
-    const std::string name = activityListName(track);
+bool loadActivityList(const std::string& track, QvTrackInfo& out, std::string* error,
+                      const std::string& envFolder) {
+    const std::string name = activityListName(track, envFolder);
     engine::ParamFile file;
     if (!file.load(name)) {
         if (error) *error = name + " cannot be read";
         return false;
     }
-    return readActivityList(file, track, "Env\\", out, error);
+    return readActivityList(file, track, envFolder, out, error);
 }
 
 } // namespace game

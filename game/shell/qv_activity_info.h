@@ -128,6 +128,7 @@ std::string activityListName(const std::string& track, const std::string& envFol
 bool readActivityList(engine::ParamFile& file, const std::string& track, const std::string& envFolder,
                       QvTrackInfo& out, std::string* error);
 // The same from the data folder; false, with the reason, when the list cannot be read.
-bool loadActivityList(const std::string& track, QvTrackInfo& out, std::string* error);
+bool loadActivityList(const std::string& track, QvTrackInfo& out, std::string* error,
+                      const std::string& envFolder = "Env\\");
 
 } // namespace game

@@ -5,13 +5,17 @@
 #include "engine/audio/pc/pc_music.h"
 #include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/virtual_network.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/screenshot.h"
 #include "engine/render/picture_random.h"
 #include "game/shell/driving_controls.h"
+#include "game/shell/qv_game_records.h"
 #include "game/shell/qv_game_ui.h"
+#include "game/shell/qv_profile.h"
+#include "game/shell/qv_track_list.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -100,13 +104,26 @@ int QvGame::startGame() {
         bus_ = new engine::VirtualNetwork(true);
         root()->addChild(bus_, engine::EventTick);
     }
+    // The long-lived records, and the player's profile from the saves (or its defaults).
+    if (!records_) {
+        records_ = std::make_unique<QvGameRecords>();
+        std::vector<std::string> warnings;
+        records_->create(warnings);
+        const std::string profile = records_->loadProfile(warnings);
+        for (const std::string& w : warnings)
+            platform::trace(platform::TraceLevel::Warning, "Game", "%s", w.c_str());
+        platform::trace(platform::TraceLevel::Info, "Game", "profile: %s",
+                        profile.empty() ? "the defaults" : profile.c_str());
+    }
     if (pc::XboxControlInterface* pads = controls()) {
         applyDrivingKeys(pads->raceSet(), registrySettings);
         pads->setInputMode(1);
-        applyControllerPreset(*pads, 0, 0);
+        applyControllerPreset(*pads, 0, records_->profile()->controllerPreset);
     }
+    if (raceFromCommandLine) setupUserTrack();
     if (uiMaker && !ui_) ui_ = uiMaker(*this);
-    states_ = std::make_unique<QvFrameStates>(static_cast<QvFrameStates::Host&>(*this), ui_.get());
+    states_ = std::make_unique<QvFrameStates>(static_cast<QvFrameStates::Host&>(*this), ui_.get(),
+                                              records_->settings());
     states_->raceOnly = straightToRace();
     // The first state: the front end, or the race asked for.
     requestState(states_->raceOnly ? QvFrameStates::StateLoadRace : QvFrameStates::StateLoadFrontEnd);
@@ -127,6 +144,25 @@ QvGame::UIMaker QvGame::uiMaker = nullptr;
 // A race named on the command line, and the runs of tests and benchmarks, skip the menus.
 bool QvGame::straightToRace() const {
     return raceFromCommandLine || fixedStepRun() || race.races > 0 || race.computerDrivesPlayer;
+}
+
+void QvGame::setupUserTrack() {
+    engine::DataAccess* data = engine::DataAccess::current();
+    engine::PakFileSystem* paks = engine::PakFileSystem::global();
+    const std::string& name = race.track;
+    if (!data || !paks || data->exists(RaceSetup::StockFolder + name + "\\" + name + ".res")) return;
+    // Only a name that is one file of the user-track folder: nothing that walks elsewhere.
+    std::string track, reason;
+    if (!userTrackNameFromArchive(name + ".pak", track, &reason) || track != name) return;
+    if (paks->addArchive(std::string(QvTrackList::UserTrackFolder) + "\\" + name + ".pak") != 0) return;
+    race.envFolder = RaceSetup::UserTrackFolder;
+    // The player alone on the user's track unless told otherwise.
+    if (race.opponents < 0) race.opponents = 0;
+    platform::trace(platform::TraceLevel::Info, "Game", "user track %s", name.c_str());
+}
+
+QvGame* QvGame::current() {
+    return dynamic_cast<QvGame*>(engine::Game::instance());
 }
 
 void QvGame::requestState(int state) {
@@ -247,6 +283,8 @@ int QvGame::rawKeyDown(std::int32_t virtualKey) {
 }
 
 int QvGame::render() {
+    // The loading icon's thread has the device while its screen is up.
+    if (ui_ && ui_->loadingScreenShown()) return 1;
     if (trackView() && root() && restoreLostDevice()) {
         if (world_)
             world_->drawFrame(root());
@@ -307,6 +345,8 @@ void QvGame::idle(std::uint32_t milliseconds) {
 }
 
 int QvGame::shutdown() {
+    // The loading icon's thread ends before the device it draws on.
+    if (ui_) ui_->hideLoadingScreen();
     stopControllerPoll();
     restoreClock();
     if (audio_) audio_->stopGameSounds();

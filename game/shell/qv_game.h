@@ -22,6 +22,7 @@ class VirtualNetwork;
 
 namespace game {
 
+class QvGameRecords;
 class QvGameUI;
 class QvWorld;
 class TrackView;
@@ -46,12 +47,18 @@ public:
     // Esc ends the game.
     int rawKeyDown(std::int32_t virtualKey) override;
 
+    // The process's game object when it is this game's (pages and flows ask it for states).
+    static QvGame* current();
+
     // Asks for a frame state (2 leave the race, 4 front end to race, 5 restart, 6 quit);
     // the next turn runs it.
     void requestState(int state);
     int state() const { return states_ ? states_->state() : QvFrameStates::StateRun; }
     QvFrameStates* frameStates() const { return states_.get(); }
     QvGameUI* ui() const { return ui_.get(); }
+    // The settings, catalogues, track list, stunt tables, profile and save engine, made at
+    // start-up; null before.
+    QvGameRecords* records() const { return records_.get(); }
     // The game ended because the race it was asked for could not be had.
     bool loadFailed() const { return states_ && states_->failed(); }
 
@@ -100,6 +107,9 @@ private:
     bool fixedStepRun() const { return !screenshotFile.empty() || timeLapse > 0; }
     void showStatus(const std::string& text);
     bool straightToRace() const;
+    // A track named on the command line that is no stock track but has a user track's
+    // archive: the archive joins the data and the race is a user track's.
+    void setupUserTrack();
 
     // The frame states' work.
     bool loadRaceWorld(std::string& error) override;
@@ -117,6 +127,7 @@ private:
     engine::VirtualNetwork* bus_ = nullptr; // a child of the root
     QvWorld* world_ = nullptr;              // a child of the root
     std::unique_ptr<TrackView> track_;
+    std::unique_ptr<QvGameRecords> records_;
     std::unique_ptr<QvGameUI> ui_;
     std::unique_ptr<QvFrameStates> states_;
     std::mutex inputLock_;

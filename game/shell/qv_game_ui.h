@@ -28,6 +28,9 @@ public:
     // A loading screen of a kind over whatever the screen holds, until it is hidden.
     virtual void showLoadingScreen(int kind) = 0;
     virtual void hideLoadingScreen() = 0;
+    // While a loading screen is up its icon draws from a thread of its own: the game draws
+    // nothing of its own meanwhile.
+    virtual bool loadingScreenShown() const = 0;
     // The object that joins the root's children; null when it keeps out of the tree.
     virtual engine::GameObject* object() { return nullptr; }
 

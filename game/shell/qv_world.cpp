@@ -346,7 +346,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     physics_ = new engine::PhysicsManager(true, 32, 16);
     physics_->particleSystem.simulationRate = PhysicsRate;
     track_ = std::make_unique<TrackView>();
-    if (!track_->load(setup.track, this, target, device, error, physics_)) return false;
+    if (!track_->load(setup.track, this, target, device, error, physics_, setup.envFolder)) return false;
     playersNode_ = group();
     engine::GameObject* raceNode = group();
     driversNode_ = group();
@@ -361,7 +361,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     step("vehicles");
     if (!createVehicles(*kind, error)) return false;
     step("cameras");
-    if (target || cameraWithoutPicture) createCamera(audio);
+    if ((target || cameraWithoutPicture) && !createCamera(audio, error)) return false;
     if (cameraController_) createDirector();
     step("sounds");
     if (audio_) createSounds();
@@ -387,7 +387,7 @@ void QvWorld::step(const char* name) {
 bool QvWorld::loadActivity(std::string& error) {
     const QvVehicleKind* kind = findVehicleKind(setup_.vehicle);
     auto info = std::make_unique<QvTrackInfo>();
-    if (!loadActivityList(setup_.track, *info, &error)) {
+    if (!loadActivityList(setup_.track, *info, &error, setup_.envFolder)) {
         error = "The track " + setup_.track + " has no activities: " + error + ".";
         return false;
     }
@@ -565,14 +565,19 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     return true;
 }
 
-void QvWorld::createCamera(engine::QvAudioManager* audio) {
+bool QvWorld::createCamera(engine::QvAudioManager* audio, std::string& error) {
     camera_ = new pc::XboxCamera(true);
     const pc::DisplayState& display = pc::displayState();
     const int width = std::max(1, static_cast<int>(display.activeWidth));
     const int height = std::max(1, static_cast<int>(display.activeHeight));
+    // A camera that cannot take the size lets itself go: it joins the tree only once it has.
+    if (!camera_->init(static_cast<float>(width) / static_cast<float>(height), width, height)) {
+        camera_ = nullptr;
+        error = "The race's camera cannot be set up for the display.";
+        return false;
+    }
     // The controller steps the camera; the tree only holds it.
     camerasNode_->addChild(camera_, 0);
-    if (!camera_->init(static_cast<float>(width) / static_cast<float>(height), width, height)) return;
     camera_->setClipPlanes(1.0f, 4000.0f);
     if (engine::Game* game = engine::Game::instance()) game->setViewports(camera_, nullptr, nullptr, nullptr);
 
@@ -592,6 +597,7 @@ void QvWorld::createCamera(engine::QvAudioManager* audio) {
         engine::Camera* cameras[] = {camera_};
         audio->bindListenersToCameras(cameras);
     }
+    return true;
 }
 
 // The replay steps after the vehicles, which it records or moves, and the director before

@@ -149,7 +149,8 @@ private:
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
-    void createCamera(engine::QvAudioManager* audio);
+    // False, with the reason, when the camera cannot take the display's size.
+    bool createCamera(engine::QvAudioManager* audio, std::string& error);
     void createDirector();
     void startRace();
     void raceOver();

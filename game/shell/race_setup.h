@@ -38,7 +38,13 @@ struct RaceSetup {
     static constexpr const char* DefaultTrack = "Valley";
     static constexpr int MaxOpponents = 5;
 
+    static constexpr const char* StockFolder = "Env\\";
+    static constexpr const char* UserTrackFolder = "UserTracks\\";
+
     std::string track = DefaultTrack;
+    // The folder the track's files lie below: a stock track's, or a user track's.
+    std::string envFolder = StockFolder;
+    bool userTrack() const { return envFolder == UserTrackFolder; }
     std::string vehicle = "buggy";
     // The activity of the track's list by its name (tests and benchmarks); empty: the first
     // lap race, or the free ride for an aircraft.

@@ -67,7 +67,8 @@ TrackView::~TrackView() {
 }
 
 bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::XboxRenderTarget* target,
-                     platform::Device* device, std::string& error, engine::PhysicsManager* physics) {
+                     platform::Device* device, std::string& error, engine::PhysicsManager* physics,
+                     const std::string& envFolder) {
     // A name is one folder of the data: nothing that walks elsewhere.
     if (!validTrackName(track)) {
         error = "\"" + track + "\" is not a track name (letters, digits, '_' and '-' only).";
@@ -96,7 +97,12 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         }
     pc::loadShaderPassTemplates();
 
-    const std::string folder = "Env\\" + track + "\\", path = folder + track;
+    const bool stock = envFolder == "Env\\";
+    if (!stock && envFolder != "UserTracks\\") {
+        error = "\"" + envFolder + "\" is not a folder of tracks.";
+        return false;
+    }
+    const std::string folder = envFolder + track + "\\", path = folder + track;
     if (!data->mount(path + ".res")) {
         error = "There is no track " + track + " in the data folder (or its files are damaged).";
         return false;
@@ -108,7 +114,7 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
 
     // The track's material script names every material it draws with, in the table before
     // the scene asks for them.
-    const std::string script = "MST\\Env\\" + track + ".mst";
+    const std::string script = stock ? "MST\\Env\\" + track + ".mst" : path + ".mst";
     if (!data->mount(path + "_mst.res") || tables_->materials.load(script.c_str()) == 0) {
         error = "The track " + track + " is damaged: its material list is missing.";
         return false;

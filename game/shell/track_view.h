@@ -38,11 +38,13 @@ public:
     TrackView(const TrackView&) = delete;
     TrackView& operator=(const TrackView&) = delete;
 
-    // Loads the track "Env\<track>\<track>" under parent and readies its drawing into the
-    // target (without one, nothing is drawn); false with a message for the player when the
-    // track is missing or damaged. The toys' bodies step in physics when given.
+    // Loads the track "<envFolder><track>\<track>" ("Env\" a stock track, "UserTracks\" a
+    // user track) under parent and readies its drawing into the target (without one,
+    // nothing is drawn); false with a message for the player when the track is missing or
+    // damaged. The toys' bodies step in physics when given.
     bool load(const std::string& track, engine::GameObject* parent, pc::XboxRenderTarget* target,
-              platform::Device* device, std::string& error, engine::PhysicsManager* physics = nullptr);
+              platform::Device* device, std::string& error, engine::PhysicsManager* physics = nullptr,
+              const std::string& envFolder = "Env\\");
     // Readies the tables for what was loaded after the track (the vehicles' models), and
     // draws one unseen frame of the parent's tree so that the driver builds the programs of
     // what the start shows while the track loads, not in the race's first frames.

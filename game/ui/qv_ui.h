@@ -40,6 +40,7 @@ public:
     // 3 and 4 the gear icons, any other a race. A screen up already stays as it is.
     void showLoadingScreen(int kind) override;
     void hideLoadingScreen() override;
+    bool loadingScreenShown() const override { return loadingKind_ != 0; }
     static int loadingKind(int uiKind);
     QvLoadingManager& loadingManager() const { return *loading_; }
 

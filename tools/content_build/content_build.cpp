@@ -3,6 +3,7 @@
 #include "engine/core/data/bundle_writer.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
+#include "game/shell/qv_track_list.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/noise_field.h"
@@ -37,7 +38,8 @@ bool trackCrowd(const fs::path& root, const fs::path& folder, const std::string&
     return true;
 }
 
-bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchive& out, std::string* error) {
+bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchive& out, std::string* error,
+                    const std::string& envFolder = "Env\\", const std::string& rename = {}) {
     const fs::path folder = root / "tracks" / unit;
     std::string text, reason;
     if (!readSourceFile(folder / "track.txt", text, error)) return false;
@@ -50,6 +52,8 @@ bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchiv
         if (error) *error = unit + "/track.txt: the track is named " + track.name + ", not after its folder";
         return false;
     }
+    track.envFolder = envFolder;
+    if (!rename.empty()) track.name = rename;
     std::map<std::string, TextureRecipe> recipes;
     std::vector<fs::path> files;
     std::error_code ec;
@@ -77,7 +81,7 @@ bool buildTrackUnit(const fs::path& root, const std::string& unit, ContentArchiv
         if (error) *error = unit + ": " + reason;
         return false;
     }
-    if (!buildTrackActivities(folder, track, out, &reason)) {
+    if (!buildTrackActivities(folder, track, out, &reason, unit)) {
         if (error) *error = unit + "/" + reason;
         return false;
     }
@@ -116,6 +120,22 @@ bool buildUnit(const fs::path& root, const std::string& unit, ContentArchive& ou
         return false;
     }
     return buildTrackUnit(root, unit, out, error);
+}
+
+bool buildUserTrack(const fs::path& root, const std::string& unit, const std::string& name,
+                    ContentArchive& out, std::string* error) {
+    prepareNoise();
+    const std::vector<std::string> units = contentUnits(root);
+    if (unit == "Common" || unit == "Sound" || std::find(units.begin(), units.end(), unit) == units.end()) {
+        if (error) *error = "there is no track " + unit;
+        return false;
+    }
+    std::string track;
+    if (!game::userTrackNameFromArchive(name + ".pak", track, error) || track != name) {
+        if (error && error->empty()) *error = name + " cannot be a user track's name";
+        return false;
+    }
+    return buildTrackUnit(root, unit, out, error, "UserTracks\\", name);
 }
 
 bool buildAll(const fs::path& root, std::vector<ContentArchive>& out, std::string* error) {

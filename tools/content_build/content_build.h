@@ -19,6 +19,10 @@ std::vector<std::string> contentUnits(const std::filesystem::path& root);
 bool buildUnit(const std::filesystem::path& root, const std::string& unit, ContentArchive& out,
                std::string* error);
 bool buildAll(const std::filesystem::path& root, std::vector<ContentArchive>& out, std::string* error);
+// A track unit as the archive of a user track named name (its files below
+// "UserTracks\<name>\"), as the editor exports one into "Data\UserTracks\<name>.pak".
+bool buildUserTrack(const std::filesystem::path& root, const std::string& unit, const std::string& name,
+                    ContentArchive& out, std::string* error);
 
 // The archive's bytes: its bundles blocked and compressed, every file and bundle named
 // "data\..." as the game looks it up, in the archive's name order. False, with the reason,

@@ -304,18 +304,20 @@ std::string carvedTrackPathText(const TrackSource& track, const std::map<std::st
 }
 
 bool buildTrackActivities(const fs::path& folder, const TrackSource& track, ContentArchive& out,
-                          std::string* error) {
-    const std::string listFile = track.name + ".atyList";
+                          std::string* error, const std::string& sourceName) {
+    // The source list keeps the source's name whatever name the track goes by.
+    const std::string listFile = (sourceName.empty() ? track.name : sourceName) + ".atyList";
     std::string text, reason;
     if (!readSourceFile(folder / listFile, text, error)) return false;
     engine::ParamFile list;
     list.loadText(text);
     game::QvTrackInfo info;
-    if (!game::readActivityList(list, track.name, "Env\\", info, &reason))
+    if (!game::readActivityList(list, track.name, track.envFolder, info, &reason))
         return failIn(listFile, reason, error);
-    out.loose.push_back(textFile(game::activityListName(track.name), text, {"activity_list", "param_file"}));
+    out.loose.push_back(
+        textFile(game::activityListName(track.name, track.envFolder), text, {"activity_list", "param_file"}));
 
-    const std::string folderName = "Env\\" + track.name + "\\";
+    const std::string folderName = track.envFolder + track.name + "\\";
     const TrackPath path = buildTrackPath(track);
     std::set<std::string> done;
     const auto source = [&](const std::string& name) { return name.substr(folderName.size()); };

@@ -30,9 +30,9 @@ std::string carvedTrackPathText(const TrackSource& track, const std::map<std::st
 // "<name>.txt" in the track path's text form. Refused, with the reason: an activity of no
 // known type, a file named but missing, a file of the folder that no activity names, or a
 // track path the game would refuse, that leaves the carved track or whose lap is not the
-// carved lap.
+// carved lap. The source list is "<sourceName>.atyList" (the track's name when empty).
 bool buildTrackActivities(const std::filesystem::path& folder, const TrackSource& track, ContentArchive& out,
-                          std::string* error);
+                          std::string* error, const std::string& sourceName = {});
 
 // From content/common: "activities/<word>.aty", the default activity file "Env\<word>.aty" of
 // the activity type of that word, and "ai/AIChrctr.aip", the drivers' characters, in the

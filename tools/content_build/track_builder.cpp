@@ -595,7 +595,7 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
     if (gridBytes.empty()) return false;
 
     const std::string& name = track.name;
-    const std::string folder = "Env\\" + name + "\\";
+    const std::string folder = track.envFolder + name + "\\";
     const float side = ground.side();
     const Point start = path.pointAt(track.startAt), forward = path.tangentAt(track.startAt);
 
@@ -786,7 +786,10 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
             {"Part\\" + name + "_dust.dxt", engine::writeTextureImage(recipeTexture(*dust)), {"dxt"}});
     }
     ContentBundle names{folder + name + "_mst.res", {}};
-    names.files.push_back(textFile("MST\\Env\\" + name + ".mst", script, {"string_table"}));
+    // A user track's script lies in its own folder.
+    const std::string scriptName =
+        track.envFolder == "Env\\" ? "MST\\Env\\" + name + ".mst" : folder + name + ".mst";
+    names.files.push_back(textFile(scriptName, script, {"string_table"}));
     out.bundles = {std::move(level), std::move(look), std::move(names)};
     return true;
 }

@@ -79,6 +79,9 @@ struct TrackDust {
 
 struct TrackSource {
     std::string name;
+    // The folder its files go below: "Env\\" for a stock track, "UserTracks\\" for a user
+    // track's archive.
+    std::string envFolder = "Env\\";
     bool stadium = false;
     int samples = 129;    // a side of the height grid, 16 k + 1
     float spacing = 4.0f; // feet between samples

@@ -29,6 +29,7 @@ TEST(CommandLine, OptionsSetUpTheRace) {
                       game, error))
         << error;
     EXPECT_EQ(game.race.track, "Arena");
+    EXPECT_TRUE(game.raceFromCommandLine) << "a named track is raced straight away";
     EXPECT_EQ(game.race.vehicle, "MonsterTruck");
     EXPECT_EQ(game.race.laps, 4);
     EXPECT_EQ(game.race.opponents, 0);
@@ -45,6 +46,7 @@ TEST(CommandLine, OptionsSetUpTheRace) {
     game::QvGame plain;
     ASSERT_TRUE(parse({}, plain, error));
     EXPECT_EQ(plain.race.track, "Valley");
+    EXPECT_FALSE(plain.raceFromCommandLine) << "the front end first, when there is one";
     EXPECT_EQ(plain.race.vehicle, "buggy");
     EXPECT_EQ(plain.race.laps, 0) << "the activity's";
     EXPECT_EQ(plain.race.activity, "") << "the track's lap race";

@@ -20,7 +20,7 @@ if [[ $mode == windowgone || $mode == serverlost ]]; then helper=$1; shift; fi
 game=$1
 work=$(mktemp -d)
 trap 'kill -KILL ${first:-} ${server:-} 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config KESTRUN_TRACE=info
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/share KESTRUN_TRACE=info
 # The driver's shader cache would write below the user's home, from a thread of its own.
 export MESA_SHADER_CACHE_DISABLE=true
 mkdir -p "$XDG_RUNTIME_DIR"

@@ -34,6 +34,7 @@ public:
         log.push_back("screen " + std::to_string(kind));
     }
     void hideLoadingScreen() override { screen = 0; }
+    bool loadingScreenShown() const override { return screen != 0; }
 
     bool hasFrontEnd = true;
     bool loaded = false;

@@ -2,9 +2,18 @@
 // leaves nothing behind in the tree; the loading screens it is asked for.
 #include "game/ui/qv_ui.h"
 
+#include "engine/core/data/bundle_writer.h"
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
+#include "engine/ui/ui_file_writer.h"
+#include "engine/ui/ui_page.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace game {
 namespace {
@@ -21,6 +30,50 @@ TEST(QvUI, AFrontEndTheContentDoesNotHaveIsNotLoaded) {
     ui.unloadUI();
 }
 
+// A front end the content has: its interface and group load, its second page opens for the
+// first user, and the manager joins the tree until the interface is let go.
+TEST(QvUI, AFrontEndTheContentHasOpensItsSecondPage) {
+    char pattern[] = "/tmp/kestrun-qvui-front-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    const auto file = [](const std::vector<engine::UIFileSection>& sections) {
+        std::string text;
+        EXPECT_TRUE(engine::writeUIFile(sections, text));
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    {
+        engine::BundleWriter front;
+        front.add("UI\\Main.pag", file({{"Layers", {{"layer", "Panel, Menu"}}},
+                                        {"ZUV Splash", {{"layer", "Panel, Menu"}}},
+                                        {"Main Menu", {{"layer", "Panel, Menu"}}}}));
+        front.add("UI\\Menu.lyr", file({{"Root", {{"Type", "UIContainer"}}}}));
+        engine::PakWriter pak;
+        pak.add("data\\UI\\Main.res", front.build({}));
+        ASSERT_TRUE(pak.write(folder + "/ui.pak"));
+    }
+    {
+        engine::PakFileSystem paks;
+        paks.addArchive(folder + "/ui.pak");
+        engine::DataAccess data;
+        engine::GameObject root(true);
+        QvUI ui(&root);
+        ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+        ASSERT_NE(ui.manager(), nullptr);
+        EXPECT_EQ(root.firstChild(), ui.manager());
+        root.tick(0); // the push takes effect on the manager's tick
+        ASSERT_NE(ui.manager()->getTopPage(0), nullptr);
+        EXPECT_EQ(ui.manager()->getTopPage(0), ui.manager()->findPage("ZUV Splash"));
+        // Loaded again at another page, the interface before is let go first.
+        ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
+        root.tick(0);
+        EXPECT_EQ(ui.manager()->getTopPage(0), ui.manager()->findPage("Main Menu"));
+        ui.unloadUI();
+        EXPECT_EQ(ui.manager(), nullptr);
+        EXPECT_EQ(root.firstChild(), nullptr);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
     struct Case {
         int ui, manager;
@@ -30,8 +83,10 @@ TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
         EXPECT_EQ(QvUI::loadingKind(c.ui), c.manager);
     }
     QvUI ui;
+    EXPECT_FALSE(ui.loadingScreenShown());
     ui.showLoadingScreen(QvGameUI::LoadingRace);
     EXPECT_EQ(ui.loadingScreen(), QvGameUI::LoadingRace);
+    EXPECT_TRUE(ui.loadingScreenShown());
     EXPECT_EQ(ui.loadingManager().currentKind(), 2);
     ui.showLoadingScreen(QvGameUI::LoadingFrontEnd);
     EXPECT_EQ(ui.loadingManager().currentKind(), 2) << "a screen up stays";

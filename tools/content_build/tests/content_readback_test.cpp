@@ -1246,3 +1246,45 @@ TEST(ContentBuild, TheSameSourcesGiveTheSameBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// A track of the content as a user track's archive: everything of it below its own folder
+// of "UserTracks\", named as the user track, with its material script beside the scene;
+// names that cannot be a user track's, and units that are no track, are refused.
+TEST(ContentUserTrack, AUserTracksFilesLieBelowItsOwnFolder) {
+    ContentArchive archive;
+    std::string error;
+    ASSERT_TRUE(content::buildUserTrack(KESTRUN_CONTENT, "Arena", "My_Arena", archive, &error)) << error;
+    std::set<std::string> bundles, files;
+    for (const ContentFile& f : archive.loose)
+        files.insert(f.name);
+    for (const content::ContentBundle& b : archive.bundles) {
+        bundles.insert(b.name);
+        for (const ContentFile& f : b.files)
+            files.insert(f.name);
+    }
+    for (const std::string& name : files)
+        EXPECT_FALSE(name.starts_with("Env\\") || name.starts_with("MST\\Env\\")) << name;
+    for (const char* bundle : {"UserTracks\\My_Arena\\My_Arena.res", "UserTracks\\My_Arena\\My_Arena_mat.res",
+                               "UserTracks\\My_Arena\\My_Arena_mst.res"})
+        EXPECT_TRUE(bundles.count(bundle)) << bundle;
+    for (const char* file : {"UserTracks\\My_Arena\\My_Arena.scn", "UserTracks\\My_Arena\\My_Arena.mst",
+                             "UserTracks\\My_Arena\\My_Arena.atyList", "UserTracks\\My_Arena\\LapRace.aty"})
+        EXPECT_TRUE(files.count(file)) << file;
+
+    const struct {
+        const char* unit;
+        std::string name;
+    } refused[] = {{"Arena", "../Arena"},           {"Arena", "a\\b"},  {"Arena", "/abs"},  {"Arena", ""},
+                   {"Arena", std::string(64, 'x')}, {"Common", "Mine"}, {"Nowhere", "Mine"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.unit + std::string(" as ") + r.name);
+        ContentArchive out;
+        error.clear();
+        EXPECT_FALSE(content::buildUserTrack(KESTRUN_CONTENT, r.unit, r.name, out, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace

@@ -87,6 +87,7 @@ protected:
         if (game == 0) {
             setenv("XDG_RUNTIME_DIR", (work / "runtime").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (work / "share").c_str(), 1);
             setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);

@@ -120,6 +120,8 @@ protected:
         fs::create_directories(work / "runtime");
         setenv("XDG_RUNTIME_DIR", (work / "runtime").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+        // The saves too.
+        setenv("XDG_DATA_HOME", (work / "share").c_str(), 1);
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     }
     void TearDown() override {
@@ -321,6 +323,45 @@ TEST_F(TrackPicture, AMissingTrackEndsTheStartWithAMessage) {
     EXPECT_NE(readLog(log).find("There is no track NoSuchTrack"), std::string::npos) << readLog(log);
     EXPECT_EQ(run(quoted(KESTRUN_PROGRAM) + " ../Valley", log), 1);
     EXPECT_NE(readLog(log).find("is not a track name"), std::string::npos) << readLog(log);
+}
+
+// A user track the content tool exports, raced from the command line as the only argument
+// naming a track: the player alone on it, to its results. Names that walk out of the
+// user-track folder, or are too long for one, race nothing and say so.
+TEST_F(TrackPicture, AUserTrackFromTheContentToolIsRacedFromTheCommandLine) {
+    const fs::path game = gameFolder(), log = work / "user.log";
+    fs::create_directories(game / "data" / "UserTracks");
+    ASSERT_EQ(run(quoted(KESTRUN_CONTENT_TOOL) + " usertrack " + quoted(KESTRUN_CONTENT) +
+                      " Arena My_Arena " + quoted((game / "data" / "UserTracks" / "My_Arena.pak").string()),
+                  log),
+              0)
+        << readLog(log);
+    ASSERT_EQ(run(quoted((game / "kestrun").string()) +
+                      " --ai-player --races 1 --laps 1 --time-lapse 100 --seed 5 My_Arena",
+                  log),
+              0)
+        << readLog(log);
+    const std::string out = readLog(log);
+    const std::size_t table = out.find("Race 1 on My_Arena, 1 laps:");
+    ASSERT_NE(table, std::string::npos) << out;
+    EXPECT_NE(out.find("      1  You ", table), std::string::npos) << out;
+    EXPECT_EQ(out.find("      2  ", table), std::string::npos) << "alone on the track: " << out;
+
+    // Cut short, the archive is no user track: the start ends naming the track.
+    std::vector<std::uint8_t> pak = readBytes(game / "data" / "UserTracks" / "My_Arena.pak");
+    pak.resize(pak.size() / 3);
+    std::ofstream(game / "data" / "UserTracks" / "My_Arena.pak", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pak.data()), std::streamsize(pak.size()));
+    EXPECT_EQ(run(quoted((game / "kestrun").string()) + " --frames 1 My_Arena", log), 1);
+    EXPECT_NE(readLog(log).find("There is no track My_Arena"), std::string::npos) << readLog(log);
+
+    for (const std::string& name :
+         {std::string("../UserTracks/My_Arena"), std::string("UserTracks/My_Arena"),
+          (game / "data" / "UserTracks" / "My_Arena").string(), std::string(70, 'a')}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run(quoted((game / "kestrun").string()) + " --frames 1 " + quoted(name), log), 1);
+        EXPECT_NE(readLog(log).find("is not a track name"), std::string::npos) << readLog(log);
+    }
 }
 
 TEST_F(TrackPicture, AScreenshotThatCannotBeWrittenEndsTheRunWithAFailure) {

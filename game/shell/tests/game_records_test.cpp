@@ -1,0 +1,104 @@
+// The game's start-up records from the built-in data: every one loads; the profile is the
+// first sound one of the save sets, a damaged set passed over, and the defaults stay when
+// there is none.
+#include "game/shell/qv_game_records.h"
+
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/tests/data_test_support.h"
+#include "game/shell/qv_profile.h"
+#include "game/shell/qv_stunt_table.h"
+#include "game/shell/qv_track_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+class GameRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(setenv("XDG_DATA_HOME", (saveFolder.path() + "/data").c_str(), 1), 0);
+        for (const char* archive : {"Common.pak", "Sound.pak", "Valley.pak", "Arena.pak"})
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0) << archive;
+    }
+    void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+    // A profile set of the given name holding save (its Save.dat) and a header.
+    void writeProfileSet(const std::string& name, std::vector<std::uint8_t> save) {
+        XboxTRCEngine saves;
+        saves.init(0);
+        ASSERT_EQ(saves.getDeviceState(), 1);
+        std::vector<std::uint8_t> header(108, 0);
+        TRCSaveSet set;
+        set.setName(name);
+        TRCSaveFile* h = set.addFile(0);
+        h->setName("Header.dat");
+        h->data = header.data();
+        h->dataSize = static_cast<std::uint32_t>(header.size());
+        TRCSaveFile* s = set.addFile(1);
+        s->setName("Save.dat");
+        s->data = save.data();
+        s->dataSize = static_cast<std::uint32_t>(save.size());
+        ASSERT_EQ(saves.writeSet(set), 1) << name;
+    }
+
+    engine::test::FileSystemFixture files;
+    engine::test::ScratchFolder saveFolder;
+};
+
+TEST_F(GameRecords, TheBuiltInDataGivesEveryRecordAndTheDefaultProfileWithoutASave) {
+    QvGameRecords records;
+    std::vector<std::string> warnings;
+    records.create(warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_NE(records.trackList(), nullptr);
+    EXPECT_NE(records.trackList()->findTrackByName("Valley"), nullptr);
+    EXPECT_NE(records.trackList()->findTrackByName("Arena"), nullptr);
+    for (int kind = 0; kind < 3; ++kind)
+        EXPECT_NE(records.stuntTable(kind), nullptr);
+    EXPECT_EQ(records.loadProfile(warnings), "");
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_STREQ(records.profile()->riderName, "PLAYER");
+}
+
+TEST_F(GameRecords, TheFirstSoundProfileOfTheSaveSetsIsLoaded) {
+    std::vector<std::uint8_t> save(64000, 0);
+    {
+        QvGameRecords made;
+        std::vector<std::string> warnings;
+        made.create(warnings);
+        made.profile()->setRiderName("ROWAN");
+        made.profile()->vibration = 0;
+        ASSERT_GT(made.profile()->save(save.data(), save.size()), 0u);
+    }
+    writeProfileSet("PROFILE ROWAN", save);
+    // Sorted before it: a set whose save was cut short.
+    writeProfileSet("PROFILE AAA", std::vector<std::uint8_t>(100, 0));
+
+    QvGameRecords records;
+    std::vector<std::string> warnings;
+    records.create(warnings);
+    EXPECT_EQ(records.loadProfile(warnings), "PROFILE ROWAN");
+    EXPECT_STREQ(records.profile()->riderName, "ROWAN");
+    EXPECT_EQ(records.profile()->vibration, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("PROFILE AAA"), std::string::npos) << warnings[0];
+}
+
+TEST_F(GameRecords, WithoutTheDataEveryRecordKeepsItsDefaults) {
+    engine::test::FileSystemFixture empty;
+    QvGameRecords records;
+    std::vector<std::string> warnings;
+    records.create(warnings);
+    EXPECT_GE(warnings.size(), 2u);
+    EXPECT_EQ(records.trackList()->trackCount(), 0);
+    EXPECT_STREQ(records.profile()->riderName, "PLAYER");
+    EXPECT_EQ(records.loadProfile(warnings), "");
+}
+
+} // namespace
+} // namespace game
