@@ -6,6 +6,7 @@
 #include "game/shell/qv_player.h"
 #include "game/shell/race_replay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -153,8 +154,7 @@ void QvActivityGhostRace::reset() {
     laps_.clear();
     lapsDone = 0;
     hideGhosts();
-    settings.laps = 0;
-    settings.duration = 0.0f;
+    // The race counts no laps and has no end of its own; the settings keep the session's.
     race().lapCount = 0;
     race().racerTimeLimit = 0.0f;
     QvActivityRace::reset();
@@ -162,9 +162,10 @@ void QvActivityGhostRace::reset() {
 
 void QvActivityGhostRace::applySettings() {
     // The setup's laps bound the session; the race itself counts none.
-    sessionLaps = settings.laps;
+    sessionLaps = std::max(settings.laps, 0);
     QvActivityRace::applySettings();
     race().lapCount = 0;
+    race().racerTimeLimit = 0.0f;
 }
 
 bool QvActivityGhostRace::canEnterState(std::int32_t next) const {

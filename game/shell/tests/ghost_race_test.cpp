@@ -67,7 +67,7 @@ protected:
         }
         QvWorld::vehicleMaker = previousMaker;
     }
-    void load(int laps) {
+    void load(int laps, int races = 1) {
         RaceSetup setup;
         setup.track = "Valley";
         setup.activity = "GhostRace";
@@ -75,7 +75,7 @@ protected:
         // Asked for, yet a time trial has none.
         setup.opponents = 3;
         setup.computerDrivesPlayer = true;
-        setup.races = 1;
+        setup.races = races;
         world = new QvWorld();
         std::string why;
         ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, why)) << why;
@@ -192,6 +192,18 @@ TEST_F(GhostRace, AClearedGhostStaysHiddenAndADamagedStepIsRefused) {
     ghost->clearGhost();
     EXPECT_EQ(ghost->ghostAvailable, 0);
     EXPECT_EQ(ghost->ghostLapTime, 0.0f);
+}
+
+TEST_F(GhostRace, TheNextSessionRacesItsFirstLapAgainstTheGhostOfTheLast) {
+    ASSERT_NO_FATAL_FAILURE(load(1, 2));
+    for (int i = 0; i < 30 * 60 * 12 && results.size() < 2; ++i)
+        root.tick(Step);
+    ASSERT_EQ(results.size(), 2u) << "each session ends after its lap";
+    EXPECT_EQ(results[0].find("against the ghost"), std::string::npos) << results[0];
+    EXPECT_NE(results[1].find("steps replayed, as recorded"), std::string::npos) << results[1];
+    ASSERT_FALSE(ghost->laps().empty());
+    EXPECT_TRUE(ghost->laps().front().raced);
+    EXPECT_TRUE(ghost->laps().front().matched);
 }
 
 TEST(GhostRaceMode, OnlyGhostAllowingTypesMakeAGhostRace) {
