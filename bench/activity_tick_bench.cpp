@@ -131,8 +131,7 @@ void ActivityTickGhostRace(benchmark::State& state) {
         ++ticks;
     }
     state.counters["allocs_per_tick"] =
-        ticks ? static_cast<double>(allocations.load() - before) / static_cast<double>(ticks)
-              : 0.0;
+        ticks ? static_cast<double>(allocations.load() - before) / static_cast<double>(ticks) : 0.0;
     state.counters["recording"] = race.recorder && race.recorder->isRecording() ? 1 : 0;
     for (auto it = players.rbegin(); it != players.rend(); ++it)
         race.removeParticipant(it->get());

@@ -130,6 +130,8 @@ void QvActivityGhostRace::start() {
     }
     // The activity's own start, not the networked one: a time trial waits for no peer.
     QvActivity::start();
+    // The race counts no laps: the session's end is the activity's.
+    race().lapCount = 0;
 }
 
 void QvActivityGhostRace::stop() {
@@ -334,9 +336,11 @@ std::int32_t QvActivityGhostRace::onFirstCrossing(RaceStatusClass*, RacerRecord*
     if (RacerRecord* ghost = mine->raceStatus().linkedRacer) {
         ghost->bestLapTime = ghostLapTime;
         if (ghostAvailable) {
+            // Its lap starts on its own clock, which starts again here: on the race's clock
+            // (running since the grid) its lap would come out short by the rolling start.
             ghost->lapTime = ghost->raceTime = ghost->progress = 0.0f;
             ghost->laps = 0;
-            ghost->lapStartTime = race().raceTime;
+            ghost->lapStartTime = ghost->raceTime;
             ghost->flags |= RacerRecord::FlagRacing;
             onGhostStarted(&race(), ghost);
         }

@@ -1,6 +1,7 @@
 #include "game/shell/qv_activity_race.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/core/virtual_network.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/scene/gate_class.h"
@@ -159,7 +160,30 @@ bool QvActivityRace::readParameters(engine::ParamFile& file, std::string* reason
 int QvActivityRace::load() {
     const int loaded = QvNetworkedActivity::load();
     createProps();
+    // A hill climb hears its vehicles put themselves back.
+    if (getActivityType() == ActivityHillClimb)
+        if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
+            bus->subscribeMask(this, QvVehicle::MessageGroup, engine::VNConnectMessages);
     return loaded;
+}
+
+std::int32_t QvActivityRace::onMessage(engine::VNObject* sender, const engine::VNMessage& message) {
+    if (message.kind == QvVehicle::MessageKind && message.type == VehicleRepositionMessage &&
+        getActivityType() == ActivityHillClimb) {
+        // Only a participant's vehicle counts.
+        for (engine::PlayerBase* p : participants()) {
+            QvVehicle* v = vehicleOf(p);
+            if (!v || static_cast<engine::VNObject*>(v) != sender) continue;
+            if (engine::RacerRecord* r = v->racer(); r && !(r->flags & engine::RacerRecord::FlagRacing))
+                r->flags |= RepositionedRacerFlag;
+        }
+        return 1;
+    }
+    if (message.kind == PageMessageKind && sender && sender == inRacePage) {
+        if (message.type == PageReturnProps && funnelBlocksEnabled && !keepFunnelBlocks) returnFunnelBlocks();
+        if (message.type == PageKeepFunnelBlocks) keepFunnelBlocks = 1;
+    }
+    return 1;
 }
 
 void QvActivityRace::createProps() {

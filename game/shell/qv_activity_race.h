@@ -106,6 +106,19 @@ public:
     void onResultsMessage(const std::uint8_t* payload, std::size_t length, std::int32_t connection) override;
     static constexpr std::size_t ResultEntrySize = 13;
 
+    // Messages heard on the bus: in a hill climb a vehicle's reposition message (kind 8,
+    // type 11) marks a racer not yet racing as repositioned; the activity's in-race page
+    // (kind 14) asks for the props back (type 2) or the funnel blocks kept where they are (3).
+    using QvNetworkedActivity::onMessage;
+    std::int32_t onMessage(engine::VNObject* sender, const engine::VNMessage& message) override;
+    static constexpr std::int32_t VehicleRepositionMessage = 11;
+    static constexpr std::uint32_t RepositionedRacerFlag = 0x200000;
+    static constexpr std::int32_t PageMessageKind = 14;
+    static constexpr std::int32_t PageReturnProps = 2;
+    static constexpr std::int32_t PageKeepFunnelBlocks = 3;
+    // The in-race page whose messages count (null: none).
+    engine::VNObject* inRacePage = nullptr;
+
 private:
     void createProps();
     // The funnel blocks back at their start, their gates open again.

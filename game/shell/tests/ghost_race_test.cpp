@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -195,15 +196,25 @@ TEST_F(GhostRace, AClearedGhostStaysHiddenAndADamagedStepIsRefused) {
 }
 
 TEST_F(GhostRace, TheNextSessionRacesItsFirstLapAgainstTheGhostOfTheLast) {
-    ASSERT_NO_FATAL_FAILURE(load(1, 2));
-    for (int i = 0; i < 30 * 60 * 12 && results.size() < 2; ++i)
+    ASSERT_NO_FATAL_FAILURE(load(2, 2));
+    // The ghost's own laps, timed by the race from its crossings, against the laps it replays.
+    std::vector<std::pair<float, float>> ghostLaps;
+    for (int i = 0; i < 30 * 60 * 12 && results.size() < 2; ++i) {
+        const float before = ghostCar().racer()->lastLapTime;
         root.tick(Step);
-    ASSERT_EQ(results.size(), 2u) << "each session ends after its lap";
-    EXPECT_EQ(results[0].find("against the ghost"), std::string::npos) << results[0];
+        const float after = ghostCar().racer()->lastLapTime;
+        if (after > 0.0f && after != before) ghostLaps.emplace_back(after, ghost->ghostLapTime);
+    }
+    ASSERT_EQ(results.size(), 2u) << "each session ends after its laps";
+    EXPECT_NE(results[0].find("lap 1  1:"), std::string::npos) << results[0];
     EXPECT_NE(results[1].find("steps replayed, as recorded"), std::string::npos) << results[1];
     ASSERT_FALSE(ghost->laps().empty());
     EXPECT_TRUE(ghost->laps().front().raced);
     EXPECT_TRUE(ghost->laps().front().matched);
+    // Within the steps of the playback's lead and of the crossings' own steps.
+    EXPECT_FALSE(ghostLaps.empty());
+    for (const auto& [timed, replayed] : ghostLaps)
+        EXPECT_NEAR(timed, replayed, 4.0f * Step);
 }
 
 TEST(GhostRaceMode, OnlyGhostAllowingTypesMakeAGhostRace) {

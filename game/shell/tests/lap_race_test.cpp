@@ -219,6 +219,62 @@ TEST(LapRace, FunnelBlocksMoveOnceTheirGateIsPassedAndComeBack) {
     ASSERT_EQ(a.zoneLightControllers.size(), 1u);
 }
 
+TEST(LapRace, TheInRacePageKeepsTheFunnelBlocksOrAsksThemBackAndNoOtherSenderCounts) {
+    engine::VirtualNetwork bus(true);
+    Stadium stadium;
+    Race race(ActivitySupercross, &stadium, 2, PropsFile);
+    QvActivityRace& a = race.activity;
+    ASSERT_NE(a.funnelUp.gate, nullptr);
+    struct Page : engine::VNObject {
+        Page() : VNObject(0) {}
+    } page, stranger;
+    a.inRacePage = &page;
+    for (engine::VNObject* s :
+         {static_cast<engine::VNObject*>(&page), static_cast<engine::VNObject*>(&stranger)})
+        bus.connect(&a, s, engine::VNConnectMessages);
+    const auto moved = [&] {
+        a.onTriggerPassed(&a.race(), race.crew->racer(1), a.funnelUp.gate);
+        for (int t = 0; t < 30; ++t)
+            a.race().tick(1.0f / 30.0f);
+        ASSERT_FLOAT_EQ(stadium.funnel.y, 4.0f);
+    };
+    moved();
+    bus.send(&stranger, QvActivityRace::PageMessageKind, QvActivityRace::PageReturnProps, nullptr, 0);
+    EXPECT_FLOAT_EQ(stadium.funnel.y, 4.0f) << "not the activity's page";
+    bus.send(&page, QvActivityRace::PageMessageKind, QvActivityRace::PageReturnProps, nullptr, 0);
+    EXPECT_NEAR(stadium.funnel.y, 0.0f, 1e-5f);
+    EXPECT_NE(a.funnelUp.gate->flags & 1u, 0u);
+
+    moved();
+    bus.send(&stranger, QvActivityRace::PageMessageKind, QvActivityRace::PageKeepFunnelBlocks, nullptr, 0);
+    EXPECT_EQ(a.keepFunnelBlocks, 0);
+    bus.send(&page, QvActivityRace::PageMessageKind, QvActivityRace::PageKeepFunnelBlocks, nullptr, 0);
+    EXPECT_EQ(a.keepFunnelBlocks, 1);
+    a.onFinished();
+    bus.send(&page, QvActivityRace::PageMessageKind, QvActivityRace::PageReturnProps, nullptr, 0);
+    EXPECT_FLOAT_EQ(stadium.funnel.y, 4.0f) << "kept where they are";
+}
+
+TEST(LapRace, AHillClimbMarksAVehiclePutBackBeforeItRacesAndOtherTypesDoNot) {
+    engine::VirtualNetwork bus(true);
+    for (int type : {ActivityHillClimb, ActivityNational}) {
+        SCOPED_TRACE(type);
+        Stadium stadium;
+        Race race(type, &stadium, 2);
+        engine::RacerRecord* waiting = race.crew->racer(0);
+        engine::RacerRecord* racing = race.crew->racer(1);
+        waiting->flags &= ~static_cast<std::uint32_t>(engine::RacerRecord::FlagRacing);
+        test::KinematicCar outsider;
+        for (QvVehicle* v :
+             {static_cast<QvVehicle*>(race.crew->cars[0].get()),
+              static_cast<QvVehicle*>(race.crew->cars[1].get()), static_cast<QvVehicle*>(&outsider)})
+            bus.send(v, QvVehicle::MessageKind, QvActivityRace::VehicleRepositionMessage, nullptr, 0);
+        const bool hillClimb = type == ActivityHillClimb;
+        EXPECT_EQ((waiting->flags & QvActivityRace::RepositionedRacerFlag) != 0, hillClimb);
+        EXPECT_EQ(racing->flags & QvActivityRace::RepositionedRacerFlag, 0u) << "already racing";
+    }
+}
+
 TEST(LapRace, TheHoleShotPaysTheLeaderOnceInACompetitionOfMoreThanOne) {
     engine::VirtualNetwork bus(true);
     for (int riders : {1, 2})
