@@ -335,6 +335,9 @@ void QvAircraft::enterCrashState(std::int32_t kind) {
 }
 
 void QvAircraft::respawn() {
+    // A body the physics stopped (flown off the ground's edge) flies again from where it
+    // comes back.
+    if (effectivePlayerType != PlayerPlayback && effectivePlayerType != PlayerRemote) enablePhysics();
     setGravityScale(parameters().gravityScale);
     if (sounds) sounds->engineStart();
     QvVehicle::respawn();

@@ -431,6 +431,37 @@ TEST_F(BiplaneOnTheValley, ADriversPlaneRespawnsOnThePathAtItsHeightAndSpeed) {
     EXPECT_EQ(plane->throttleDownInput, 1.0f);
 }
 
+// Flown off the ground's edge, the physics stops the body and puts it at its start pose; a
+// respawn there flies again.
+class AircraftOffTheEdge : public test::AircraftRig {
+protected:
+    VehiclePlacement nearTheEdge() {
+        return placementAt(content().terrain.boundsMax.x - 30.0f, 1600, 1, 0, 200.0f);
+    }
+    void flyOffAndBack(QvAircraft& a) {
+        engine::PhysicsRigidBodyParticle& body = *a.body();
+        body.velocity = Vec3{120, 0, 0, 0};
+        step(60);
+        ASSERT_EQ(body.enabled, 0) << "the physics stops it past the edge";
+        a.setStartPose(Vec3{1600, groundUnder(Vec3{1600, 0, 1600, 1}) + 300.0f, 1600, 1}, Vec3{0, 0, 1, 0},
+                       engine::UnitY);
+        a.startSpeed = 120.0f;
+        a.respawn();
+        const Vec3 from = a.worldPosition;
+        step(30);
+        EXPECT_EQ(body.enabled, 1);
+        EXPECT_GT(a.worldPosition.z - from.z, 30.0f) << "it flies on";
+    }
+};
+
+TEST_F(AircraftOffTheEdge, TheBiplaneFliesAgainOnceItRespawns) {
+    flyOffAndBack(*makeBiplane(nearTheEdge()));
+}
+
+TEST_F(AircraftOffTheEdge, TheHelicopterFliesAgainOnceItRespawns) {
+    flyOffAndBack(*makeHelicopter(nearTheEdge()));
+}
+
 TEST_F(HelicopterController, TheVariantPicksTheModelName) {
     struct Case {
         int variant;
