@@ -95,13 +95,13 @@ void ActivityTickGhostRace(benchmark::State& state) {
     race.onGhostImproved(&race.race(), mine, cars[1]->racer());
     race.onLapCompleted(&race.race(), mine);
     long ticks = 0;
-    const long before = allocations.load();
+    const long before = platform::test::heapAllocations();
     for (auto _ : state) {
         race.tick(Step);
         ++ticks;
     }
     state.counters["allocs_per_tick"] =
-        ticks ? static_cast<double>(allocations.load() - before) / static_cast<double>(ticks)
+        ticks ? static_cast<double>(platform::test::heapAllocations() - before) / static_cast<double>(ticks)
               : 0.0;
     state.counters["recording"] = race.recorder && race.recorder->isRecording() ? 1 : 0;
     for (auto it = players.rbegin(); it != players.rend(); ++it)
