@@ -217,6 +217,40 @@ TEST_F(GhostRace, TheNextSessionRacesItsFirstLapAgainstTheGhostOfTheLast) {
         EXPECT_NEAR(timed, replayed, 4.0f * Step);
 }
 
+TEST(GhostRaceMode, AtTheCountdownALocalRacersBestLapShowsTheGhostsTime) {
+    engine::VirtualNetwork bus(true);
+    QvActivityInfo info;
+    info.type = ActivityNational;
+    info.name = "GhostRace";
+    QvActivityGhostRace race;
+    race.setupNetworked(&info, nullptr, nullptr);
+    GhostMessages heard(&race);
+    KinematicCar mine, shadow;
+    QvPlayer me(QvPlayer::LocalHuman), ghost(QvPlayer::Ghost);
+    me.bindVehicle(&mine);
+    ghost.bindVehicle(&shadow);
+    ASSERT_EQ(race.addParticipant(&ghost), 0) << "a ghost needs its owner's racer first";
+    ASSERT_EQ(race.addParticipant(&me), 1);
+    ASSERT_EQ(race.addParticipant(&ghost), 1);
+    EXPECT_EQ(mine.raceStatus().linkedRacer, shadow.racer());
+    EXPECT_FALSE(ghost.isActive()) << "hidden until there is a ghost";
+    race.settings.raceMode = QvActivitySettings::RaceGhost;
+    race.applySettings();
+    race.enable();
+    race.reset();
+    race.start();
+    EXPECT_EQ(race.race().raceKind, engine::RaceStatusClass::KindGhost);
+    EXPECT_EQ(race.race().lapCount, 0);
+    ASSERT_NE(race.recorder, nullptr);
+    race.ghostAvailable = 1;
+    race.ghostLapTime = 61.5f;
+    race.onCountdown();
+    EXPECT_FLOAT_EQ(mine.racer()->bestLapTime, 61.5f);
+    EXPECT_EQ(heard.values, std::vector<std::int32_t>{0});
+    race.removeParticipant(&ghost);
+    race.removeParticipant(&me);
+}
+
 TEST(GhostRaceMode, OnlyGhostAllowingTypesMakeAGhostRace) {
     for (int type = 0; type < ActivityTypeCount; ++type) {
         auto a = QvActivityManager::newActivityOfType(type, QvActivitySettings::RaceGhost);
