@@ -31,6 +31,7 @@
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_race.h"
 #include "game/shell/qv_player.h"
+#include "game/shell/qv_scene.h"
 #include "game/shell/race_replay.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -259,6 +260,7 @@ void QvWorld::teardown() {
     // before the vehicles they follow.
     if (director_) director_->setActivity(nullptr, 0);
     activity_.reset();
+    sceneActivities_.reset();
     releaseSounds();
     if (audio_) {
         if (audio_->music()) audio_->music()->stop(0.0f);
@@ -424,6 +426,12 @@ bool QvWorld::loadActivity(std::string& error) {
     }
     trackInfo_ = std::move(info);
     engine::BasicScene* scene = track_->scene();
+    if (QvScene* race = track_->raceScene()) {
+        // The activity's own models come out; the others stay hidden.
+        sceneActivities_ = std::make_unique<QvSceneActivities>(*race);
+        activity_->scene = sceneActivities_.get();
+        race->showActivityModels(chosen->name, QvScene::allActivityBits());
+    }
     activity_->setup(chosen, scene ? scene->terrain : nullptr);
     // A definition without a start of its own starts where the track does.
     if (scene && !chosen->hasStartPosition) {

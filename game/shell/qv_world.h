@@ -37,6 +37,7 @@ class DirectorActivityLink;
 class DirectorWorldLink;
 class QvActivity;
 class QvPlayer;
+class QvSceneActivities;
 class RaceReplay;
 struct QvTrackInfo;
 class QvVehicle;
@@ -164,6 +165,8 @@ private:
     std::chrono::steady_clock::time_point stepStart_;
     std::unique_ptr<TrackView> track_;
     std::unique_ptr<QvTrackInfo> trackInfo_;
+    // What the activity sees of the scene; it outlives the activity.
+    std::unique_ptr<QvSceneActivities> sceneActivities_;
     std::unique_ptr<QvActivity> activity_;
     // Children of the world, in the order they step: players, the race, drivers, vehicles,
     // physics, camera.

@@ -17,6 +17,7 @@
 #include "engine/scene/terrain.h"
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
+#include "game/shell/qv_scene.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 
@@ -52,6 +53,10 @@ bool validTrackName(const std::string& name) {
 } // namespace
 
 TrackView::TrackView() = default;
+
+engine::BasicScene* TrackView::scene() const {
+    return scene_;
+}
 
 TrackView::~TrackView() {
     // The camera leaves the scene's zone before the scene goes, and the scene before the
@@ -120,9 +125,9 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         return false;
     }
 
-    scene_ = new engine::BasicScene(true);
+    scene_ = new QvScene(true);
     parent->addChild(scene_, engine::EventAll);
-    if (!scene_->loadScene(path.c_str())) {
+    if (!scene_->load(path.c_str())) {
         error = "The track " + track + " is damaged: its scene does not load.";
         return false;
     }
