@@ -37,6 +37,7 @@ class DirectorActivityLink;
 class DirectorWorldLink;
 class QvActivity;
 class QvPlayer;
+class QvPlayerManager;
 class QvSceneActivities;
 class RaceReplay;
 struct QvTrackInfo;
@@ -96,6 +97,8 @@ public:
     QvVehicle* playerVehicle() const;
     const std::vector<QvVehicle*>& vehicles() const { return vehicles_; }
     const std::vector<QvPlayer*>& players() const { return players_; }
+    // The world's player list (a child of the world); null before the load.
+    QvPlayerManager* playerManager() const { return playerManager_; }
     TrackView* track() const { return track_.get(); }
     engine::PhysicsManager* physics() const { return physics_; }
     engine::QvCameraController* cameraController() const { return cameraController_; }
@@ -108,6 +111,11 @@ public:
     // The race's event sounds, and the tiers of a stadium's crowd; none without audio.
     engine::QvActivitySounds* activitySounds() const;
     int crowdTiers() const;
+
+    // A ghost: a vehicle of the race's kind at the track's start, outside the race's racers,
+    // and a ghost player (type 3) on it in the player list; the ghost race moves it from its
+    // recording and decides what it collides with. Null with the reason when none can be had.
+    QvPlayer* createGhost(std::string& error);
 
     // The racer's name: the player's, or its computer driver's.
     std::string racerName(const QvVehicle* vehicle) const;
@@ -149,6 +157,8 @@ private:
     void releaseSounds();
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
+    // The vehicle made from its kind at the track's start, with its driver's figure.
+    bool placeVehicle(QvVehicle& v, const QvVehicleKind& kind, std::int32_t networkId, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
     // False, with the reason, when the camera cannot take the display's size.
     bool createCamera(engine::QvAudioManager* audio, std::string& error);
@@ -171,6 +181,7 @@ private:
     // Children of the world, in the order they step: players, the race, drivers, vehicles,
     // physics, camera.
     engine::GameObject* playersNode_ = nullptr;
+    QvPlayerManager* playerManager_ = nullptr; // the players' node
     engine::GameObject* driversNode_ = nullptr;
     VehicleGroup* vehiclesNode_ = nullptr;
     engine::PhysicsManager* physics_ = nullptr;
@@ -191,6 +202,7 @@ private:
     std::unique_ptr<DirectorWorldLink> directorWorld_;
     std::string lastResults_;
     std::int32_t racesFinished_ = 0;
+    std::int32_t ghosts_ = 0;
     float restartTimer_ = -1.0f;
     float titleTimer_ = 0.0f;
     bool paused_ = false;

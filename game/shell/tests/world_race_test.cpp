@@ -18,6 +18,7 @@
 #include "engine/world/velmiran_object.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
+#include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/kinematic_car.h"
 #include "game/shell/track_view.h"
@@ -550,6 +551,34 @@ TEST_F(WorldRace, AnAircraftTakesTheTrackForAFreeRide) {
 }
 
 // The load's steps in their order, each timed; a load that fails ends at its step.
+TEST_F(WorldRace, ThePlayerListHoldsTheRacersAndAGhostStandsOutsideTheRace) {
+    RaceSetup setup;
+    setup.opponents = 2;
+    ASSERT_TRUE(load(setup));
+    QvPlayerManager* manager = world->playerManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(QvPlayerManager::current(), manager);
+    EXPECT_EQ(manager->players().size(), world->players().size());
+    EXPECT_TRUE(manager->allLocalPlayersIn(world->activity()->info));
+    EXPECT_EQ(world->player()->activity(), world->activity());
+    EXPECT_FALSE(manager->allLocalPlayersIn(nullptr));
+    const std::size_t racers = world->vehicles().size();
+    const std::size_t participants = world->activity()->participants().size();
+    std::string error;
+    QvPlayer* ghost = world->createGhost(error);
+    ASSERT_NE(ghost, nullptr) << error;
+    EXPECT_EQ(ghost->getEffectivePlayerType(), QvPlayer::Ghost);
+    ASSERT_NE(ghost->vehicle(), nullptr);
+    EXPECT_EQ(manager->players().size(), world->players().size() + 1);
+    EXPECT_EQ(world->vehicles().size(), racers) << "the ghost is no racer";
+    EXPECT_EQ(world->activity()->participants().size(), participants);
+    run(1.0f);
+    world->detach();
+    world->release();
+    world = nullptr;
+    EXPECT_EQ(QvPlayerManager::current(), nullptr);
+}
+
 TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
     ASSERT_TRUE(load(RaceSetup{}));
     std::vector<std::string> names;
