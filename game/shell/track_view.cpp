@@ -18,6 +18,7 @@
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
 #include "game/shell/qv_scene.h"
+#include "game/shell/qv_toy_loader.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 
@@ -156,8 +157,7 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
             particles->release();
         }
     }
-    engine::ToyLoader toys;
-    toys.physicsManager = physics;
+    QvToyLoader toys(scene_, physics, &zones_);
     if (!toys.load(scene_, path.c_str(), world_))
         platform::trace(platform::TraceLevel::Warning, "Track", "%s has no toys", track.c_str());
     // Sun flares are made inactive: the world that shows them switches them on.
