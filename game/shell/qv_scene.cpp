@@ -77,7 +77,11 @@ int ActivityStaticModel::read(engine::ParamFile* file, engine::BasicScene* scene
 }
 
 bool ActivityStaticModel::belongsTo(const std::string& activity) const {
-    return !activity.empty() && engine::stristr(activityNames.c_str(), activity.c_str()) != nullptr;
+    // Parameter files drop the blanks of a value, so names are matched without them.
+    std::string name;
+    for (char c : activity)
+        if (c != ' ' && c != '\t') name += c;
+    return !name.empty() && engine::stristr(activityNames.c_str(), name.c_str()) != nullptr;
 }
 
 std::vector<engine::CollisionObjectModel*> ActivityStaticModel::collisionModels() const {

@@ -34,7 +34,7 @@ public:
     void hide(bool named);
     void show(bool named);
     bool hidden() const { return hidden_; }
-    // True when the names hold the activity's name, without regard to case.
+    // True when the names hold the activity's name, without regard to case or blanks.
     bool belongsTo(const std::string& activity) const;
 
     void setHidden(bool hide) override;

@@ -13,6 +13,9 @@
 #include "engine/scene/tests/scene_test_support.h"
 #include "engine/world/searchable_object.h"
 #include "engine/world/streaming_manager.h"
+#include "game/shell/activity_types.h"
+#include "game/shell/qv_activity_info.h"
+#include "game/shell/qv_activity_waypoint.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,39 @@ TEST_F(RaceScene, WaypointsReachTheRaceWithTheirNumbersFlagsAndFacing) {
     EXPECT_FLOAT_EQ(s.models()[0]->renderable->opacity, 0.25f);
     out[0].model->setFade(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(s.models()[0]->renderable->opacity, 1.0f);
+}
+
+TEST_F(RaceScene, TheWaypointRaceTakesItsWaypointsFromTheScene) {
+    load({
+        keys({{"Type", "Waypoint"},
+              {"SLT", "box"},
+              {"Activity", "Hill Waypoints"},
+              {"Waypoint", "2"},
+              {"IsTrigger", "T"},
+              {"AlphaFade", "T"},
+              {"Position", "10, 0, 200"}}),
+        keys({{"Type", "Waypoint"},
+              {"SLT", "box"},
+              {"Activity", "Hill Waypoints"},
+              {"Waypoint", "1"},
+              {"IsTrigger", "T"},
+              {"Position", "10, 0, 100"}}),
+        keys({{"Type", "Waypoint"}, {"SLT", "box"}, {"Activity", "Freestyle"}, {"Waypoint", "1"}}),
+    });
+    QvSceneActivities view(*scene);
+    QvActivityInfo info;
+    info.type = ActivityOpenClassWaypoint;
+    info.name = "Hill Waypoints";
+    QvActivityWaypointRace race;
+    race.scene = &view;
+    race.setup(&info, nullptr);
+    race.load();
+    ASSERT_EQ(race.waypoints.size(), 2u) << "only the activity's own";
+    EXPECT_EQ(race.waypoints[0].model.number, 1);
+    EXPECT_EQ(race.waypoints[1].model.number, 2);
+    EXPECT_NE(race.waypoints[0].gate, nullptr);
+    EXPECT_NE(race.waypoints[1].gate, nullptr);
+    EXPECT_LT(scene->models()[0]->renderable->opacity, 1.0f) << "a fading waypoint fades when not next";
 }
 
 TEST_F(RaceScene, APlayerFacingModelTurnsTowardsItsRacerWithinItsBounds) {
