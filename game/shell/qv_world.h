@@ -112,11 +112,6 @@ public:
     engine::QvActivitySounds* activitySounds() const;
     int crowdTiers() const;
 
-    // A ghost: a vehicle of the race's kind at the track's start, outside the race's racers,
-    // and a ghost player (type 3) on it in the player list; the ghost race moves it from its
-    // recording and decides what it collides with. Null with the reason when none can be had.
-    QvPlayer* createGhost(std::string& error);
-
     // The racer's name: the player's, or its computer driver's.
     std::string racerName(const QvVehicle* vehicle) const;
     // The table of the race's results: place, racer, laps done, total and best lap time, one a
@@ -160,6 +155,9 @@ private:
     // The vehicle made from its kind at the track's start, with its driver's figure.
     bool placeVehicle(QvVehicle& v, const QvVehicleKind& kind, std::int32_t networkId, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
+    // A ghost race's ghost: a vehicle like the player's, hidden, raced by the playback of the
+    // player's best lap (nothing for another activity).
+    bool createGhost(const QvVehicleKind& kind, std::string& error);
     // False, with the reason, when the camera cannot take the display's size.
     bool createCamera(engine::QvAudioManager* audio, std::string& error);
     void createDirector();
@@ -202,7 +200,6 @@ private:
     std::unique_ptr<DirectorWorldLink> directorWorld_;
     std::string lastResults_;
     std::int32_t racesFinished_ = 0;
-    std::int32_t ghosts_ = 0;
     float restartTimer_ = -1.0f;
     float titleTimer_ = 0.0f;
     bool paused_ = false;

@@ -551,7 +551,7 @@ TEST_F(WorldRace, AnAircraftTakesTheTrackForAFreeRide) {
 }
 
 // The load's steps in their order, each timed; a load that fails ends at its step.
-TEST_F(WorldRace, ThePlayerListHoldsTheRacersAndAGhostStandsOutsideTheRace) {
+TEST_F(WorldRace, ThePlayerListHoldsTheRacersEachInTheRace) {
     RaceSetup setup;
     setup.opponents = 2;
     ASSERT_TRUE(load(setup));
@@ -560,18 +560,9 @@ TEST_F(WorldRace, ThePlayerListHoldsTheRacersAndAGhostStandsOutsideTheRace) {
     EXPECT_EQ(QvPlayerManager::current(), manager);
     EXPECT_EQ(manager->players().size(), world->players().size());
     EXPECT_TRUE(manager->allLocalPlayersIn(world->activity()->info));
-    EXPECT_EQ(world->player()->activity(), world->activity());
     EXPECT_FALSE(manager->allLocalPlayersIn(nullptr));
-    const std::size_t racers = world->vehicles().size();
-    const std::size_t participants = world->activity()->participants().size();
-    std::string error;
-    QvPlayer* ghost = world->createGhost(error);
-    ASSERT_NE(ghost, nullptr) << error;
-    EXPECT_EQ(ghost->getEffectivePlayerType(), QvPlayer::Ghost);
-    ASSERT_NE(ghost->vehicle(), nullptr);
-    EXPECT_EQ(manager->players().size(), world->players().size() + 1);
-    EXPECT_EQ(world->vehicles().size(), racers) << "the ghost is no racer";
-    EXPECT_EQ(world->activity()->participants().size(), participants);
+    for (const QvPlayer* p : world->players())
+        EXPECT_EQ(p->activity(), world->activity());
     run(1.0f);
     world->detach();
     world->release();
