@@ -32,6 +32,8 @@
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_race.h"
 #include "game/shell/qv_player.h"
+#include "game/shell/qv_player_manager.h"
+#include "game/shell/qv_scene.h"
 #include "game/shell/race_replay.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -259,7 +261,10 @@ void QvWorld::teardown() {
     // The race lets go of its racers before the vehicles go; the drivers and the camera
     // before the vehicles they follow.
     if (director_) director_->setActivity(nullptr, 0);
+    for (QvPlayer* p : players_)
+        p->leaveActivity(activity_.get());
     activity_.reset();
+    sceneActivities_.reset();
     releaseSounds();
     if (audio_) {
         if (audio_->music()) audio_->music()->stop(0.0f);
@@ -291,6 +296,7 @@ void QvWorld::teardown() {
         replay_ = nullptr;
     }
     players_.clear();
+    playerManager_ = nullptr;
     for (CameraLink* link : links_)
         delete link;
     links_.clear();
@@ -348,7 +354,9 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     physics_->particleSystem.simulationRate = PhysicsRate;
     track_ = std::make_unique<TrackView>();
     if (!track_->load(setup.track, this, target, device, error, physics_, setup.envFolder)) return false;
-    playersNode_ = group();
+    playerManager_ = new QvPlayerManager(true);
+    addChild(playerManager_, engine::EventAll);
+    playersNode_ = playerManager_;
     engine::GameObject* raceNode = group();
     driversNode_ = group();
     vehiclesNode_ = new VehicleGroup();
@@ -425,6 +433,12 @@ bool QvWorld::loadActivity(std::string& error) {
     }
     trackInfo_ = std::move(info);
     engine::BasicScene* scene = track_->scene();
+    if (QvScene* race = track_->raceScene()) {
+        // The activity's own models come out; the others stay hidden.
+        sceneActivities_ = std::make_unique<QvSceneActivities>(*race);
+        activity_->scene = sceneActivities_.get();
+        race->showActivityModels(chosen->name, QvScene::allActivityBits());
+    }
     activity_->setup(chosen, scene ? scene->terrain : nullptr);
     // A definition without a start of its own starts where the track does.
     if (scene && !chosen->hasStartPosition) {
@@ -465,9 +479,37 @@ bool QvWorld::seatDriver(QvVehicleCar& car, const VehiclePlacement& placement) {
     return true;
 }
 
-bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
+bool QvWorld::placeVehicle(QvVehicle& v, const QvVehicleKind& kind, std::int32_t networkId,
+                           std::string& error) {
     engine::BasicScene* scene = track_->scene();
     const engine::PlayerStart& start = scene->playerStart();
+    VehiclePlacement placement;
+    placement.vehicleType = kind.type;
+    placement.baseName = kind.model;
+    placement.position = Vec3{start.position.x, start.position.y, start.position.z, 1};
+    Vec3 forward{start.direction.x, 0, start.direction.z, 0};
+    if (engine::lengthSquared3(forward) <= 0) forward = Vec3{0, 0, 1, 0};
+    engine::normalize3(forward, forward);
+    placement.forward = forward;
+    placement.terrain = scene->terrain;
+    placement.renderNode = scene->getRenderSearchNode(start.zone);
+    placement.searchNode = scene->getCollisionSearchNode(start.zone);
+    placement.physicsManager = physics_;
+    placement.networkId = networkId;
+    placement.soundFile = std::string("Aud\\Vehicles\\") + kind.model + ".aud";
+    if (!v.createFromPlacement(placement)) {
+        error =
+            std::string("The ") + kind.name + " cannot be made: its model or physics is missing or damaged.";
+        return false;
+    }
+    if (auto* car = dynamic_cast<QvVehicleCar*>(&v); car && !seatDriver(*car, placement)) {
+        error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
+        return false;
+    }
+    return true;
+}
+
+bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     // A ghost race is the player's alone, against its own best lap.
     const bool alone = dynamic_cast<QvActivityGhostRace*>(activity_.get()) != nullptr;
     const int opponents =
@@ -489,32 +531,10 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
         }
         vehiclesNode_->addChild(v, engine::EventAll & ~engine::EventTick);
         vehiclesNode_->vehicles.push_back(v);
-        VehiclePlacement placement;
-        placement.vehicleType = kind.type;
-        placement.baseName = kind.model;
-        placement.position = Vec3{start.position.x, start.position.y, start.position.z, 1};
-        Vec3 forward{start.direction.x, 0, start.direction.z, 0};
-        if (engine::lengthSquared3(forward) <= 0) forward = Vec3{0, 0, 1, 0};
-        engine::normalize3(forward, forward);
-        placement.forward = forward;
-        placement.terrain = scene->terrain;
-        placement.renderNode = scene->getRenderSearchNode(start.zone);
-        placement.searchNode = scene->getCollisionSearchNode(start.zone);
-        placement.physicsManager = physics_;
-        placement.networkId = i;
-        placement.soundFile = std::string("Aud\\Vehicles\\") + kind.model + ".aud";
-        if (!v->createFromPlacement(placement)) {
-            error = std::string("The ") + kind.name +
-                    " cannot be made: its model or physics is missing or damaged.";
-            return false;
-        }
-        if (auto* car = dynamic_cast<QvVehicleCar*>(v); car && !seatDriver(*car, placement)) {
-            error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
-            return false;
-        }
+        if (!placeVehicle(*v, kind, i, error)) return false;
         const bool driven = !human || setup_.computerDrivesPlayer;
         auto* player = new QvPlayer(human && !driven ? QvPlayer::LocalHuman : QvPlayer::ComputerDriver);
-        playersNode_->addChild(player, engine::EventAll);
+        playerManager_->addPlayer(player, engine::EventAll);
         if (controls) player->setControlInterface(controls);
         // The player keeps the keyboard and pad for the camera when a computer drives.
         if (human)
@@ -546,7 +566,7 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     std::vector<QvPlayer*> order(players_.begin() + 1, players_.end());
     order.push_back(players_.front());
     for (QvPlayer* p : order) {
-        if (!activity_->addParticipant(p)) {
+        if (!p->enterActivity(activity_.get())) {
             error = "A vehicle cannot take part in the race.";
             return false;
         }
@@ -602,12 +622,12 @@ bool QvWorld::createGhost(const QvVehicleKind& kind, std::string& error) {
         return false;
     }
     auto* player = new QvPlayer(QvPlayer::Ghost);
-    playersNode_->addChild(player, engine::EventAll);
+    playerManager_->addPlayer(player, engine::EventAll);
     player->setup(3, 0.0f, -1, 0);
     player->slot = static_cast<std::int32_t>(players_.size());
     player->bindVehicle(v);
     ghostRace->owner = players_.front();
-    if (!activity_->addParticipant(player)) {
+    if (!player->enterActivity(activity_.get())) {
         error = "The ghost cannot take part in the race.";
         return false;
     }

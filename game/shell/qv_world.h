@@ -37,6 +37,8 @@ class DirectorActivityLink;
 class DirectorWorldLink;
 class QvActivity;
 class QvPlayer;
+class QvPlayerManager;
+class QvSceneActivities;
 class RaceReplay;
 struct QvTrackInfo;
 class QvVehicle;
@@ -95,6 +97,8 @@ public:
     QvVehicle* playerVehicle() const;
     const std::vector<QvVehicle*>& vehicles() const { return vehicles_; }
     const std::vector<QvPlayer*>& players() const { return players_; }
+    // The world's player list (a child of the world); null before the load.
+    QvPlayerManager* playerManager() const { return playerManager_; }
     TrackView* track() const { return track_.get(); }
     engine::PhysicsManager* physics() const { return physics_; }
     engine::QvCameraController* cameraController() const { return cameraController_; }
@@ -148,6 +152,8 @@ private:
     void releaseSounds();
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
+    // The vehicle made from its kind at the track's start, with its driver's figure.
+    bool placeVehicle(QvVehicle& v, const QvVehicleKind& kind, std::int32_t networkId, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
     // A ghost race's ghost: a vehicle like the player's, hidden, raced by the playback of the
     // player's best lap (nothing for another activity).
@@ -167,10 +173,13 @@ private:
     std::chrono::steady_clock::time_point stepStart_;
     std::unique_ptr<TrackView> track_;
     std::unique_ptr<QvTrackInfo> trackInfo_;
+    // What the activity sees of the scene; it outlives the activity.
+    std::unique_ptr<QvSceneActivities> sceneActivities_;
     std::unique_ptr<QvActivity> activity_;
     // Children of the world, in the order they step: players, the race, drivers, vehicles,
     // physics, camera.
     engine::GameObject* playersNode_ = nullptr;
+    QvPlayerManager* playerManager_ = nullptr; // the players' node
     engine::GameObject* driversNode_ = nullptr;
     VehicleGroup* vehiclesNode_ = nullptr;
     engine::PhysicsManager* physics_ = nullptr;

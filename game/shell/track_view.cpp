@@ -17,6 +17,8 @@
 #include "engine/scene/terrain.h"
 #include "engine/scene/toy_loader.h"
 #include "engine/scene/toy_manager.h"
+#include "game/shell/qv_scene.h"
+#include "game/shell/qv_toy_loader.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 
@@ -52,6 +54,10 @@ bool validTrackName(const std::string& name) {
 } // namespace
 
 TrackView::TrackView() = default;
+
+engine::BasicScene* TrackView::scene() const {
+    return scene_;
+}
 
 TrackView::~TrackView() {
     // The camera leaves the scene's zone before the scene goes, and the scene before the
@@ -120,9 +126,9 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         return false;
     }
 
-    scene_ = new engine::BasicScene(true);
+    scene_ = new QvScene(true);
     parent->addChild(scene_, engine::EventAll);
-    if (!scene_->loadScene(path.c_str())) {
+    if (!scene_->load(path.c_str())) {
         error = "The track " + track + " is damaged: its scene does not load.";
         return false;
     }
@@ -151,8 +157,7 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
             particles->release();
         }
     }
-    engine::ToyLoader toys;
-    toys.physicsManager = physics;
+    QvToyLoader toys(scene_, physics, &zones_);
     if (!toys.load(scene_, path.c_str(), world_))
         platform::trace(platform::TraceLevel::Warning, "Track", "%s has no toys", track.c_str());
     // Sun flares are made inactive: the world that shows them switches them on.

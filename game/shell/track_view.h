@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/scene/scene_views.h"
+#include "game/shell/qv_toy_loader.h"
 
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ class XboxSurfaceShaderList;
 } // namespace pc
 
 namespace game {
+
+class QvScene;
 
 class TrackView : public engine::SceneViews {
 public:
@@ -53,7 +56,11 @@ public:
     // camera sees queued with the rest of the tree's drawing, and the queue drawn.
     void drawFrame(engine::GameObject* root);
 
-    engine::BasicScene* scene() const { return scene_; }
+    engine::BasicScene* scene() const;
+    // The same scene with the game's activity models.
+    QvScene* raceScene() const { return scene_; }
+    // The track's terrain zones, as its toy file gives them.
+    const QvTerrainZones& terrainZones() const { return zones_; }
     // The camera standing at the start, which draws until another is given.
     pc::XboxCamera* camera() const { return camera_; }
     // The camera the frames are drawn from (none: the start's); not owned.
@@ -74,8 +81,9 @@ private:
     std::unique_ptr<engine::LightManager> lights_;
     pc::XboxRenderTarget* target_ = nullptr;
     engine::GameObject* parent_ = nullptr; // the tree drawn by the unseen frame
-    engine::BasicScene* scene_ = nullptr;  // a child of the parent given to load
-    engine::GameObject* world_ = nullptr;  // the toys' world, a child of the parent
+    QvTerrainZones zones_;
+    QvScene* scene_ = nullptr;            // a child of the parent given to load
+    engine::GameObject* world_ = nullptr; // the toys' world, a child of the parent
     pc::XboxCamera* camera_ = nullptr;
     pc::XboxCamera* view_ = nullptr;
 };

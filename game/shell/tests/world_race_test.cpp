@@ -18,6 +18,7 @@
 #include "engine/world/velmiran_object.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_player.h"
+#include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/kinematic_car.h"
 #include "game/shell/track_view.h"
@@ -550,6 +551,25 @@ TEST_F(WorldRace, AnAircraftTakesTheTrackForAFreeRide) {
 }
 
 // The load's steps in their order, each timed; a load that fails ends at its step.
+TEST_F(WorldRace, ThePlayerListHoldsTheRacersEachInTheRace) {
+    RaceSetup setup;
+    setup.opponents = 2;
+    ASSERT_TRUE(load(setup));
+    QvPlayerManager* manager = world->playerManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(QvPlayerManager::current(), manager);
+    EXPECT_EQ(manager->players().size(), world->players().size());
+    EXPECT_TRUE(manager->allLocalPlayersIn(world->activity()->info));
+    EXPECT_FALSE(manager->allLocalPlayersIn(nullptr));
+    for (const QvPlayer* p : world->players())
+        EXPECT_EQ(p->activity(), world->activity());
+    run(1.0f);
+    world->detach();
+    world->release();
+    world = nullptr;
+    EXPECT_EQ(QvPlayerManager::current(), nullptr);
+}
+
 TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
     ASSERT_TRUE(load(RaceSetup{}));
     std::vector<std::string> names;
