@@ -42,12 +42,12 @@ TEST(QvUI, AFrontEndTheContentHasOpensItsSecondPage) {
     };
     {
         engine::BundleWriter front;
-        front.add("UI\\Main.pag", file({{"Layers", {{"layer", "Panel, Menu"}}},
-                                        {"ZUV Splash", {{"layer", "Panel, Menu"}}},
-                                        {"Main Menu", {{"layer", "Panel, Menu"}}}}));
+        front.add("UI\\FrontEnd.pag", file({{"Layers", {{"layer", "Panel, Menu"}}},
+                                            {"ZUV Splash", {{"layer", "Panel, Menu"}}},
+                                            {"Main Menu", {{"layer", "Panel, Menu"}}}}));
         front.add("UI\\Menu.lyr", file({{"Root", {{"Type", "UIContainer"}}}}));
         engine::PakWriter pak;
-        pak.add("data\\UI\\Main.res", front.build({}));
+        pak.add("data\\UI\\FrontEnd.res", front.build({}));
         ASSERT_TRUE(pak.write(folder + "/ui.pak"));
     }
     {
