@@ -6,6 +6,7 @@
 #include "game/shell/qv_activity_race.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/tests/kinematic_car.h"
+#include "platform/os/tests/support/heap_count.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,38 +15,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-namespace {
-void* counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -76,13 +45,14 @@ void ActivityTickSixRacers(benchmark::State& state) {
     for (int i = 0; i < 30 * 6 && race.state < game::QvActivity::StateRacing; ++i)
         race.tick(Step);
     long ticks = 0;
-    const long before = allocations.load();
+    const long before = platform::test::heapAllocations();
     for (auto _ : state) {
         race.tick(Step);
         ++ticks;
     }
     state.counters["allocs_per_tick"] =
-        ticks ? static_cast<double>(allocations.load() - before) / static_cast<double>(ticks) : 0.0;
+        ticks ? static_cast<double>(platform::test::heapAllocations() - before) / static_cast<double>(ticks)
+              : 0.0;
     state.counters["racing"] = race.state == game::QvActivity::StateRacing ? 1 : 0;
     for (auto& p : players)
         race.removeParticipant(p.get());
