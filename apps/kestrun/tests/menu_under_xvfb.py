@@ -128,6 +128,11 @@ def check_menu(name, row):
         time.sleep(0.5)
 
 
+# The track's value as drawn: which pixels of its box are lit.
+def track_value(s):
+    return tuple(lit(*s.pixel(x, y)) for y in range(190, 228, 2) for x in range(318, 560, 2))
+
+
 def check_race(name, track):
     wait_for('[Track] info: %s:' % track, 20, count=races[track] + 1)
     races[track] += 1
@@ -172,7 +177,7 @@ try:
         wait_for('back to the menu', 10, count=2 * round + 1)
         wait_for('Race 1 on Valley', 5, path=out_path, count=round + 1)
         # Back at the first row, the same choice.
-        check_menu('back-valley-%d' % round, 0)
+        valley = track_value(check_menu('back-valley-%d' % round, 0))
         # Arena: Right steps the track; the wheel goes down the rows to Start.
         key('Right')
         for _ in range(4):
@@ -184,7 +189,13 @@ try:
         key('Escape')
         wait_for('back to the menu', 10, count=2 * round + 2)
         wait_for('Race 1 on Arena', 5, path=out_path, count=round + 1)
-        check_menu('back-arena-%d' % round, 0)
+        arena = track_value(check_menu('back-arena-%d' % round, 0))
+        if arena == valley:
+            fail('back from the arena, the menu does not show the arena chosen')
+        if round == 0:
+            first_valley, first_arena = valley, arena
+        elif (valley, arena) != (first_valley, first_arena):
+            fail('the second round shows other choices than the first')
         # Left goes back to the Valley for the next round.
         key('Left')
     # Up wraps to Quit; Enter leaves.
