@@ -104,7 +104,6 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     pc::loadShaderPassTemplates();
     if (engine::mountBundle(MaterialBundle) || engine::DataAccess::current())
         tables_->materials.load(MaterialScript);
-    // Deleted, not released: the manager lets its page stacks go itself.
     manager_ = std::make_unique<QvUIManager>();
     manager_->init(1);
     manager_->setMenuSource(menuSource_);
@@ -115,7 +114,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // An interface without a page is not there: the content does not have it.
     if (!manager_->loadUI(interfaceName) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", interfaceName.c_str());
-        manager_.reset();
+        manager_.release()->release();
         releaseDrawing();
         return false;
     }
@@ -140,7 +139,8 @@ void QvUI::unloadUI() {
     if (manager_) {
         manager_->unloadAll();
         manager_->detach();
-        manager_.reset();
+        // Released rather than deleted: a pass under way may still be walking it.
+        manager_.release()->release();
     }
     releaseDrawing();
 }
