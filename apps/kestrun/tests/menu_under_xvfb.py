@@ -149,13 +149,17 @@ def check_race(name, track):
 races = {'Valley': 0, 'Arena': 0}
 try:
     wait_for('[Entry] info: running', 30)
-    time.sleep(1.0)
-    s = Shot('loading')
-    # The loading picture: lit all over (no black screen), its icon turning at the bottom right.
-    if s.count(0, 0, 1024, 768, dark) > 20000:
-        fail('loading: the screen is black')
-    if s.count(880, 630, 990, 730, yellow) < 50:
-        fail('loading: no loading icon')
+    # The loading picture, within its five seconds: lit all over (no black screen), its icon
+    # turning at the bottom right.
+    end = time.time() + 4
+    while True:
+        time.sleep(0.5)
+        s = Shot('loading')
+        black, icon = s.count(0, 0, 1024, 768, dark) > 20000, s.count(880, 630, 990, 730, yellow) >= 50
+        if not black and icon:
+            break
+        if time.time() > end:
+            fail('loading: ' + ('the screen is black' if black else 'no loading icon'))
     wait_for('first frame presented', 20)
     time.sleep(0.5)
     s = Shot('splash')
