@@ -12,9 +12,36 @@
 #include <string>
 #include <system_error>
 
+namespace {
+
+game::QvUI* frontEnd() {
+    game::QvGame* game = game::QvGame::current();
+    return game ? dynamic_cast<game::QvUI*>(game->ui()) : nullptr;
+}
+
+// The mouse reaches the menus' pages in the window's pixels.
+void uiMouse(const std::uint8_t* click) {
+    if (game::QvUI* ui = frontEnd())
+        ui->pointer(engine::entryState().mouseX, engine::entryState().mouseY, click && *click == 1 ? 0 : -1);
+}
+
+void uiButtonDown() {
+    if (game::QvUI* ui = frontEnd()) ui->pointer(engine::entryState().mouseX, engine::entryState().mouseY, 1);
+}
+
+void uiWheel(float notches) {
+    if (game::QvUI* ui = frontEnd()) ui->wheel(notches);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     engine::PakFileSystem archives;
     game::QvGame::uiMaker = &game::QvUI::make;
+    engine::EntryState& entry = engine::entryState();
+    entry.handleUIMouse = uiMouse;
+    entry.handleUIButtonDown = uiButtonDown;
+    entry.handleUIWheel = uiWheel;
     game::QvGame game;
     std::string error;
     if (!engine::parseCommandLine(argc, argv, game, error)) {

@@ -144,6 +144,17 @@ std::intptr_t mainWindowProc(pc::XboxGame& game, const platform::Message& messag
             state.handleUIMouse(&noClick);
         }
         break;
+    case platform::WM_LBUTTONDOWN:
+        if (state.mouseEnabled) {
+            state.mouseX = static_cast<float>(platform::lParamLow(message.lParam));
+            state.mouseY = static_cast<float>(platform::lParamHigh(message.lParam));
+            if (state.handleUIButtonDown) state.handleUIButtonDown();
+        }
+        break;
+    case platform::WM_MOUSEWHEEL:
+        if (state.mouseEnabled && state.handleUIWheel)
+            state.handleUIWheel(static_cast<float>(static_cast<std::int16_t>(message.wParam >> 16)) / 120.0f);
+        break;
     case platform::WM_LBUTTONUP:
         if (state.mouseEnabled) {
             state.mouseX = static_cast<float>(platform::lParamLow(message.lParam));

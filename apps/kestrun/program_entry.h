@@ -61,6 +61,9 @@ struct EntryState {
     // The user interface's mouse input and cursor (not there yet: null).
     void (*handleUIMouse)(const std::uint8_t* click) = nullptr;
     void (*setUICursorState)(int state, bool force) = nullptr;
+    // The left button's press, and the wheel by notches (up positive); null for none.
+    void (*handleUIButtonDown)() = nullptr;
+    void (*handleUIWheel)(float notches) = nullptr;
 };
 
 EntryState& entryState();

@@ -161,6 +161,21 @@ void QvGame::setupUserTrack() {
     platform::trace(platform::TraceLevel::Info, "Game", "user track %s", name.c_str());
 }
 
+bool QvGame::menuRace() const {
+    return states_ && !states_->raceOnly;
+}
+
+void QvGame::leaveToMenu() {
+    // A race left before its end says how it stood.
+    if (world_ && !world_->finished()) {
+        std::fputs(world_->resultsText().c_str(), stdout);
+        std::fflush(stdout);
+    }
+    resultsSince_ = 0;
+    platform::trace(platform::TraceLevel::Info, "Game", "back to the menu");
+    requestState(QvFrameStates::StateLeaveRace);
+}
+
 QvGame* QvGame::current() {
     return dynamic_cast<QvGame*>(engine::Game::instance());
 }
@@ -175,6 +190,8 @@ bool QvGame::loadRaceWorld(std::string& error) {
     const QvVehicleKind* kind = findVehicleKind(race.vehicle);
     QvVehicle* probe = QvWorld::vehicleMaker && kind ? QvWorld::vehicleMaker(kind->factory) : nullptr;
     if (probe) probe->release();
+    if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(1);
+    resultsSince_ = 0;
     if (probe) {
         world_ = new QvWorld();
         world_->onResults = [](const std::string& table) {
@@ -211,7 +228,10 @@ void QvGame::unloadWorld() {
 }
 
 bool QvGame::loadFrontEnd() {
-    return ui_ && ui_->loadUI(1, states_->firstPage(), states_->secondPage(), "FrontEnd");
+    if (!ui_ || !ui_->loadUI(1, states_->firstPage(), states_->secondPage(), "FrontEnd")) return false;
+    // The menus read the pads through the menu set.
+    if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(0);
+    return true;
 }
 
 void QvGame::unloadFrontEnd() {
@@ -276,6 +296,12 @@ int QvGame::keyDown(const engine::InputEvent& event, const engine::ControlState*
 
 int QvGame::rawKeyDown(std::int32_t virtualKey) {
     if (virtualKey == platform::VK_ESCAPE) {
+        // The menus take Esc as their way back; a race started from them goes back to them.
+        if (states_ && states_->inFrontEnd()) return XboxGame::rawKeyDown(virtualKey);
+        if (menuRace() && state() == QvFrameStates::StateRun && trackView()) {
+            leaveToMenu();
+            return 1;
+        }
         quit_ = true;
         return 1;
     }
@@ -285,6 +311,8 @@ int QvGame::rawKeyDown(std::int32_t virtualKey) {
 int QvGame::render() {
     // The loading icon's thread has the device while its screen is up.
     if (ui_ && ui_->loadingScreenShown()) return 1;
+    // The menus when there is no race to draw.
+    if (!trackView() && ui_ && root() && restoreLostDevice()) ui_->drawFrame();
     if (trackView() && root() && restoreLostDevice()) {
         if (world_)
             world_->drawFrame(root());
@@ -307,7 +335,16 @@ int QvGame::render() {
 int QvGame::runFrame() {
     if (!states_) return 0;
     // A screenshot run ends once its picture is written; a run of so many races after them.
-    if (screenshotTaken_ || quit_ || (world_ && world_->finished())) requestState(QvFrameStates::StateQuit);
+    if (screenshotTaken_ || quit_) requestState(QvFrameStates::StateQuit);
+    if (world_ && world_->finished() && state() == QvFrameStates::StateRun) {
+        if (!menuRace()) {
+            requestState(QvFrameStates::StateQuit);
+        } else {
+            // The results stay a while on the race's picture, then the menus come back.
+            if (!resultsSince_) resultsSince_ = std::max<std::uint32_t>(1, systemTime());
+            if (systemTime() - resultsSince_ >= ResultsHoldMs) leaveToMenu();
+        }
+    }
     if (!states_->turn()) {
         if (states_->failed())
             platform::showMessageBox(nullptr, states_->failure().c_str(), "Kestrun Farrowind",

@@ -62,8 +62,14 @@ public:
     // The game ended because the race it was asked for could not be had.
     bool loadFailed() const { return states_ && states_->failed(); }
 
+    // How long a menu race's results stay before the menus come back.
+    static constexpr std::uint32_t ResultsHoldMs = 3000;
+
     // The race the game goes into.
     RaceSetup race;
+    // A race's track that is no stock track but has a user track's archive: the archive
+    // joins the data and the race is a user track's.
+    void setupUserTrack();
     // A race asked for on the command line: the game goes straight into it, and ends with
     // the reason when it cannot be had.
     bool raceFromCommandLine = false;
@@ -107,9 +113,9 @@ private:
     bool fixedStepRun() const { return !screenshotFile.empty() || timeLapse > 0; }
     void showStatus(const std::string& text);
     bool straightToRace() const;
-    // A track named on the command line that is no stock track but has a user track's
-    // archive: the archive joins the data and the race is a user track's.
-    void setupUserTrack();
+    // The race was started from the menus, which it goes back to.
+    bool menuRace() const;
+    void leaveToMenu();
 
     // The frame states' work.
     bool loadRaceWorld(std::string& error) override;
@@ -136,6 +142,8 @@ private:
     std::string trackError_;
     int realTimeCatchUpLimit_ = 0;
     int framesDrawn_ = 0;
+    // When a menu race's results came (the game's milliseconds), 0 before.
+    std::uint32_t resultsSince_ = 0;
     bool screenshotTaken_ = false;
     bool screenshotFailed_ = false;
     bool fixedSteps_ = false;

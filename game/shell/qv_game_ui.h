@@ -20,10 +20,13 @@ public:
 
     virtual ~QvGameUI() = default;
 
-    // Loads the interface of a mode (1: the front end) starting at its two pages, with its
-    // resource group; false when there is no such interface to load.
-    virtual bool loadUI(int mode, const std::string& firstPage, const std::string& secondPage,
-                        const std::string& group) = 0;
+    // Loads the interface of a mode (1: the front end) by its name with the resource group
+    // of its pages, starting at firstPage; false when there is no such interface to load.
+    virtual bool loadUI(int mode, const std::string& group, const std::string& firstPage,
+                        const std::string& interfaceName) = 0;
+    // The picture of the loaded interface, when the game has no race to draw: false when
+    // nothing was drawn.
+    virtual bool drawFrame() { return false; }
     virtual void unloadUI() = 0;
     // A loading screen of a kind over whatever the screen holds, until it is hidden.
     virtual void showLoadingScreen(int kind) = 0;

@@ -1,10 +1,36 @@
 #include "game/ui/qv_ui.h"
 
+#include "engine/core/data/data_access.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/xbox_surface_material.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/render_target.h"
+#include "engine/ui/ui_user.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/qv_game_records.h"
+#include "game/shell/qv_track_list.h"
+#include "game/shell/race_setup.h"
+#include "game/ui/qv_track_menu_source.h"
 #include "game/ui/qv_ui_manager.h"
+#include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 
 namespace game {
+
+namespace {
+
+// Read before the interface: its styles name the texts and its layers the materials.
+constexpr const char* TextTableList = "Loc\\frontend.lst";
+constexpr const char* TextTableBundle = "Loc\\frontend.res";
+constexpr const char* MaterialScript = "MST\\UI_FrontEnd.mst";
+constexpr const char* MaterialBundle = "UI\\UI_FrontEnd_mst.res";
+// The shaders every material draws with.
+constexpr const char* ShaderBundles[] = {"startup.res", "WorldShaders.res"};
+
+} // namespace
 
 QvUI::QvUI(engine::GameObject* parent, std::unique_ptr<QvLoadingManager> loading)
     : parent_(parent), loading_(loading ? std::move(loading) : std::make_unique<QvLoadingManager>()) {}
@@ -15,35 +41,144 @@ QvUI::~QvUI() {
 }
 
 std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
-    return std::make_unique<QvUI>(game.root());
+    auto ui = std::make_unique<QvUI>(game.root());
+    if (pc::XboxControlInterface* pads = game.controls()) {
+        ui->ownInput_ = std::make_unique<engine::ControlInterfaceInputSource>(*pads);
+        ui->setInputSource(ui->ownInput_.get());
+    }
+    if (QvGameRecords* records = game.records(); records && records->trackList()) {
+        std::vector<QvMenuVehicle> vehicles;
+        for (const QvVehicleKind& kind : QvVehicleKinds)
+            vehicles.push_back({kind.model, kind.name, kind.flies});
+        // The user tracks of "Data\UserTracks\" follow the stock ones.
+        ui->userTracks_ = std::make_unique<QvTrackList>(false);
+        if (!ui->userTracks_->scanUserTracks()) ui->userTracks_.reset();
+        auto source = std::make_unique<QvTrackMenuSource>(*records->trackList(), ui->userTracks_.get(),
+                                                          std::move(vehicles));
+        QvTrackMenuSource* menu = source.get();
+        menu->onStart = [&game, menu](const QvMenuChoice& choice) {
+            if (!applyMenuChoice(*menu, choice, game.race)) return;
+            // One race, whose results lead back to the menus.
+            game.race.races = 1;
+            game.race.envFolder = RaceSetup::StockFolder;
+            game.setupUserTrack();
+            game.requestState(QvFrameStates::StateFrontEndToRace);
+        };
+        menu->onQuit = [&game] { game.requestState(QvFrameStates::StateQuit); };
+        ui->ownSource_ = std::move(source);
+        ui->setMenuSource(ui->ownSource_.get());
+    }
+    return ui;
 }
 
-bool QvUI::loadUI(int mode, const std::string& firstPage, const std::string& secondPage,
-                  const std::string& group) {
+void QvUI::setMenuSource(QvMenuSource* source) {
+    menuSource_ = source;
+    if (manager_) manager_->setMenuSource(source);
+}
+
+void QvUI::setInputSource(const engine::UIInputSource* input) {
+    input_ = input;
+    if (manager_) prepareUsers();
+}
+
+// The first user answers every controller slot, the keyboard's pad among them.
+void QvUI::prepareUsers() {
+    manager_->setInputSource(input_);
+    for (int i = 0; i < manager_->userCount(); ++i)
+        if (engine::UIUser* user = manager_->getUser(i)) {
+            user->active = i == 0 ? 1 : 0;
+            if (i == 0) user->addControllerMask((1u << engine::UIUser::Tables) - 1);
+        }
+}
+
+bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPage,
+                  const std::string& interfaceName) {
     unloadUI();
     if (mode != 1) return false;
+    // The interface's tables are the current ones while it is up.
+    pcTables_ = std::make_unique<pc::PcRenderTables>();
+    tables_ = std::make_unique<engine::RenderStringTables>();
+    passes_ = std::make_unique<pc::XboxSurfaceShaderList>();
+    for (const char* bundle : ShaderBundles)
+        engine::mountBundle(bundle);
+    pc::loadShaderPassTemplates();
+    if (engine::mountBundle(MaterialBundle) || engine::DataAccess::current())
+        tables_->materials.load(MaterialScript);
     manager_ = std::make_unique<QvUIManager>();
     manager_->init(1);
+    manager_->setMenuSource(menuSource_);
+    prepareUsers();
+    engine::mountBundle(TextTableBundle);
+    if (manager_->loadTextTables(TextTableList, 0) <= 0)
+        platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", TextTableList);
     // An interface without a page is not there: the content does not have it.
-    if (!manager_->loadUI(firstPage) || manager_->getPageCount() == 0) {
-        platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", firstPage.c_str());
+    if (!manager_->loadUI(interfaceName) || manager_->getPageCount() == 0) {
+        platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", interfaceName.c_str());
         manager_.release()->release();
+        releaseDrawing();
         return false;
     }
-    if (!group.empty() && !manager_->loadGroup(group))
-        platform::trace(platform::TraceLevel::Warning, "UI", "the resource group %s did not load",
-                        group.c_str());
-    if (!secondPage.empty()) manager_->pushPage(secondPage, 0);
+    for (const std::string& name : {std::string("Fonts"), group, std::string("Network")})
+        if (!name.empty() && !manager_->loadGroup(name))
+            platform::trace(platform::TraceLevel::Warning, "UI", "the resource group %s did not load",
+                            name.c_str());
+    if (!firstPage.empty()) manager_->pushPage(firstPage, 0);
+    // The pages' time starts once the loading screen has gone: the splash is seen whole.
+    if (loadingKind_) manager_->stacksUpdateOn = 0;
+    // The textures and shaders of the materials the pages draw with.
+    tables_->materials.loadReferencedMaterials();
+    tables_->textures.loadReferencedTextures();
+    pcTables_->vertexShaders.loadReferencedShaders(pc::renderDevice());
+    pcTables_->pixelShaders.loadReferencedShaders();
+    tables_->materials.rebuildShaderPasses();
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
     return true;
 }
 
 void QvUI::unloadUI() {
-    if (!manager_) return;
-    manager_->unloadAll();
-    manager_->detach();
-    // Released rather than deleted: a pass under way may still be walking it.
-    manager_.release()->release();
+    if (manager_) {
+        manager_->unloadAll();
+        manager_->detach();
+        // Released rather than deleted: a pass under way may still be walking it.
+        manager_.release()->release();
+    }
+    releaseDrawing();
+}
+
+void QvUI::releaseDrawing() {
+    passes_.reset();
+    tables_.reset();
+    pcTables_.reset();
+}
+
+void QvUI::pointer(float x, float y, int button) {
+    if (!manager_ || !ready) return;
+    const pc::DisplayState& display = pc::displayState();
+    const float ix = display.uiScaleX > 0 ? x / display.uiScaleX : x;
+    const float iy = display.uiScaleY > 0 ? y / display.uiScaleY : y;
+    if (button >= 0) buttonHeld_ = button == 1;
+    manager_->setPointer(ix, iy, buttonHeld_);
+    engine::UIPage* top = manager_->getTopPage(0);
+    if (auto* splash = dynamic_cast<QvPageSplash*>(top))
+        splash->onPointer(ix, iy, button == 1);
+    else if (auto* menu = dynamic_cast<QvPageMainMenu*>(top))
+        menu->onPointer(ix, iy, buttonHeld_);
+}
+
+void QvUI::wheel(float notches) {
+    if (!manager_ || !ready) return;
+    if (auto* menu = dynamic_cast<QvPageMainMenu*>(manager_->getTopPage(0))) menu->onWheel(notches);
+}
+
+bool QvUI::drawFrame() {
+    auto* target = dynamic_cast<pc::XboxRenderTarget*>(engine::RenderTarget::current());
+    if (!manager_ || !target || !pc::renderDevice()) return false;
+    // The menus stand on black, whatever sky the race before cleared to.
+    target->clearColour = 0xFF000000;
+    if (!target->beginScene()) return false;
+    manager_->render3D();
+    target->renderQueue();
+    return true;
 }
 
 int QvUI::loadingKind(int uiKind) {
@@ -66,12 +201,19 @@ void QvUI::showLoadingScreen(int kind) {
     loadingKind_ = kind;
     ++loadingShown_;
     loading_->showScreen(loadingKind(kind));
+    // The icon's thread takes the context from this one, which may not touch the device
+    // again before the screen ends.
+    if (platform::Device* device = pc::renderDevice()) device->releaseContext();
 }
 
 void QvUI::hideLoadingScreen() {
     if (!loadingKind_) return;
     loadingKind_ = 0;
+    // The icon's thread may wait for the context this thread took meanwhile: it ends only
+    // once it has drawn.
+    if (platform::Device* device = pc::renderDevice()) device->releaseContext();
     loading_->deactivate();
+    if (manager_) manager_->stacksUpdateOn = 1;
 }
 
 } // namespace game

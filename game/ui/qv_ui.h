@@ -2,8 +2,14 @@
 // by its two pages and resource group), and the loading screens the game object asks for.
 #pragma once
 
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_surface_material.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/ui/ui_user.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_loading_manager.h"
+#include "game/shell/qv_track_list.h"
+#include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_ui_manager.h"
 
 #include <memory>
@@ -30,11 +36,11 @@ public:
     // The game's maker (QvGame::uiMaker).
     static std::unique_ptr<QvGameUI> make(QvGame& game);
 
-    // Mode 1 loads the interface named by the first page, the resource group, and opens the
-    // second page for the first user; false, with nothing kept, when the interface is not
-    // there.
-    bool loadUI(int mode, const std::string& firstPage, const std::string& secondPage,
-                const std::string& group) override;
+    // Mode 1 loads the front end's text tables and materials, the interface, its groups
+    // "Fonts", group and "Network", and opens firstPage for the first user; false, with
+    // nothing kept, when the interface is not there.
+    bool loadUI(int mode, const std::string& group, const std::string& firstPage,
+                const std::string& interfaceName) override;
     void unloadUI() override;
     // The game's loading kinds to the loading manager's: 0 the first start, 1 the front end,
     // 3 and 4 the gear icons, any other a race. A screen up already stays as it is.
@@ -45,15 +51,40 @@ public:
     QvLoadingManager& loadingManager() const { return *loading_; }
 
     QvUIManager* manager() const { return manager_.get(); }
+    // What the main menu offers and the users' input, handed to every manager loaded; not
+    // owned, null for none.
+    void setMenuSource(QvMenuSource* source);
+    void setInputSource(const engine::UIInputSource* input);
+    // The loaded interface's picture: its pages over a cleared screen. False when nothing is
+    // loaded or there is no device to draw on.
+    bool drawFrame() override;
+    // The mouse over the window, in its pixels: moved (button -1), its left button pressed
+    // (1) or let go (0); the wheel by notches (up is positive). The top page hears them.
+    void pointer(float x, float y, int button);
+    void wheel(float notches);
     // The loading screen's kind (the game's) while one is up, else 0; and how many were shown.
     int loadingScreen() const { return loadingKind_; }
     int loadingScreensShown() const { return loadingShown_; }
 
 private:
+    void prepareUsers();
+    void releaseDrawing();
+
     engine::GameObject* parent_;
+    QvMenuSource* menuSource_ = nullptr;
+    const engine::UIInputSource* input_ = nullptr;
+    // The materials, textures, shaders and passes the interface draws with, while loaded.
+    std::unique_ptr<pc::PcRenderTables> pcTables_;
+    std::unique_ptr<engine::RenderStringTables> tables_;
+    std::unique_ptr<pc::XboxSurfaceShaderList> passes_;
+    // Owned by QvUI::make's game: its menu and the users' input.
+    std::unique_ptr<QvTrackList> userTracks_;
+    std::unique_ptr<QvMenuSource> ownSource_;
+    std::unique_ptr<engine::UIInputSource> ownInput_;
     // In the parent's children while loaded, but ours.
     std::unique_ptr<QvUIManager> manager_;
     std::unique_ptr<QvLoadingManager> loading_;
+    bool buttonHeld_ = false;
     int loadingKind_ = 0;
     int loadingShown_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
@@ -211,6 +212,13 @@ void translateEvent(const SDL_Event& event, std::vector<Message>& out) {
         if (message) out.push_back({message, 0, makeLParam(event.button.x, event.button.y)});
         break;
     }
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y != 0) {
+            const auto delta = static_cast<std::int16_t>(std::clamp(event.wheel.y, -273, 273) * 120);
+            out.push_back(
+                {WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16, 0});
+        }
+        break;
     default:
         break;
     }

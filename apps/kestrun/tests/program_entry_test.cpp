@@ -138,6 +138,44 @@ TEST_F(WindowProc, MouseMovesWaitForTheKeysToGoQuiet) {
     EXPECT_EQ(lastClick, 0);
 }
 
+int pressCalls = 0;
+float wheelNotches = 0;
+void countPress() {
+    ++pressCalls;
+}
+void takeWheel(float notches) {
+    wheelNotches += notches;
+}
+
+// The press and the wheel reach the interface at once, the press where it was made; none
+// while the mouse is off.
+TEST_F(WindowProc, ThePressAndTheWheelReachTheInterfaceWhileTheMouseIsOn) {
+    EntryState& s = entryState();
+    s.handleUIButtonDown = countPress;
+    s.handleUIWheel = takeWheel;
+    pressCalls = 0;
+    wheelNotches = 0;
+    send(platform::WM_LBUTTONDOWN, 0, platform::makeLParam(70, 80), 1000);
+    EXPECT_EQ(pressCalls, 1);
+    EXPECT_FLOAT_EQ(s.mouseX, 70.0f);
+    EXPECT_FLOAT_EQ(s.mouseY, 80.0f);
+    const auto wheel = [](std::int16_t delta) {
+        return static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16;
+    };
+    send(platform::WM_MOUSEWHEEL, wheel(-240), 0, 1010);
+    EXPECT_FLOAT_EQ(wheelNotches, -2.0f);
+    send(platform::WM_MOUSEWHEEL, wheel(120), 0, 1020);
+    EXPECT_FLOAT_EQ(wheelNotches, -1.0f);
+    s.mouseEnabled = false;
+    s.mouseDisabledTime = 1020;
+    send(platform::WM_LBUTTONDOWN, 0, 0, 1030);
+    send(platform::WM_MOUSEWHEEL, wheel(120), 0, 1040);
+    EXPECT_EQ(pressCalls, 1);
+    EXPECT_FLOAT_EQ(wheelNotches, -1.0f);
+    s.handleUIButtonDown = nullptr;
+    s.handleUIWheel = nullptr;
+}
+
 TEST_F(WindowProc, DisabledMouseReturnsAfterTwoSeconds) {
     entryState().mouseEnabled = false;
     entryState().mouseDisabledTime = 5000;

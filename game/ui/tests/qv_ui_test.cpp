@@ -7,8 +7,10 @@
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
+#include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_page.h"
+#include "engine/ui/ui_user.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +32,9 @@ TEST(QvUI, AFrontEndTheContentDoesNotHaveIsNotLoaded) {
     ui.unloadUI();
 }
 
-// A front end the content has: its interface and group load, its second page opens for the
+// A front end the content has: its interface and group load, its first page opens for the
 // first user, and the manager joins the tree until the interface is let go.
-TEST(QvUI, AFrontEndTheContentHasOpensItsSecondPage) {
+TEST(QvUI, AFrontEndTheContentHasOpensItsFirstPage) {
     char pattern[] = "/tmp/kestrun-qvui-front-XXXXXX";
     const std::string folder = ::mkdtemp(pattern);
     const auto file = [](const std::vector<engine::UIFileSection>& sections) {
@@ -42,12 +44,12 @@ TEST(QvUI, AFrontEndTheContentHasOpensItsSecondPage) {
     };
     {
         engine::BundleWriter front;
-        front.add("UI\\Main.pag", file({{"Layers", {{"layer", "Panel, Menu"}}},
-                                        {"ZUV Splash", {{"layer", "Panel, Menu"}}},
-                                        {"Main Menu", {{"layer", "Panel, Menu"}}}}));
+        front.add("UI\\FrontEnd.pag", file({{"Layers", {{"layer", "Panel, Menu"}}},
+                                            {"ZUV Splash", {{"layer", "Panel, Menu"}}},
+                                            {"Main Menu", {{"layer", "Panel, Menu"}}}}));
         front.add("UI\\Menu.lyr", file({{"Root", {{"Type", "UIContainer"}}}}));
         engine::PakWriter pak;
-        pak.add("data\\UI\\Main.res", front.build({}));
+        pak.add("data\\UI\\FrontEnd.res", front.build({}));
         ASSERT_TRUE(pak.write(folder + "/ui.pak"));
     }
     {
@@ -72,6 +74,41 @@ TEST(QvUI, AFrontEndTheContentHasOpensItsSecondPage) {
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+struct NoPads : engine::UIInputSource {
+    int buttonForAction(int, int) const override { return -1; }
+    bool hasDevice(int) const override { return false; }
+    bool isConnected(int) const override { return false; }
+    bool isButtonHeld(int, int) const override { return false; }
+};
+
+// The built-in front end as the game loads it: the interface by its name, its text tables,
+// the groups of fonts, of the pages and of the network, and the first page for the first
+// user, who alone hears every controller slot; an interface of another name is not there.
+TEST(QvUI, TheBuiltInFrontEndLoadsByItsNameWithItsTextsGroupsAndFirstUser) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    engine::GameObject root(true);
+    QvUI ui(&root);
+    NoPads pads;
+    ui.setInputSource(&pads);
+    EXPECT_FALSE(ui.loadUI(1, "Main", "ZUV Splash", "NoSuchInterface"));
+    EXPECT_EQ(ui.manager(), nullptr);
+    ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+    QvUIManager& manager = *ui.manager();
+    EXPECT_NE(manager.findTextTable("FRONTEND"), nullptr);
+    for (const char* group : {"Fonts", "Main", "Network"})
+        EXPECT_NE(manager.findResourceGroup(group), nullptr) << group;
+    ASSERT_GE(manager.userCount(), 1);
+    EXPECT_EQ(manager.getUser(0)->active, 1);
+    EXPECT_EQ(manager.getUser(0)->controllerMask() & 0xF, 0xFu) << "every pad slot";
+    root.tick(0);
+    ASSERT_NE(manager.getTopPage(0), nullptr);
+    EXPECT_EQ(manager.getTopPage(0)->name(), "ZUV Splash");
+    ui.unloadUI();
+    EXPECT_EQ(root.firstChild(), nullptr);
 }
 
 TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {

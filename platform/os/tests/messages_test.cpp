@@ -48,6 +48,26 @@ TEST(Messages, KeysBecomeVirtualKeyCodes) {
     EXPECT_NE(translate(keyDown(SDLK_q, true))[0].lParam & (1 << 30), 0);
 }
 
+TEST(Messages, TheWheelGivesItsNotchesUpPositiveAndAStillWheelNothing) {
+    const struct {
+        std::int32_t y;
+        std::int16_t delta;
+    } cases[] = {{1, 120}, {-1, -120}, {3, 360}, {-2, -240}, {100000, 273 * 120}, {-100000, -273 * 120}};
+    for (const auto& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = c.y;
+        const auto out = translate(event);
+        ASSERT_EQ(out.size(), 1u) << c.y;
+        EXPECT_EQ(out[0].message, WM_MOUSEWHEEL);
+        EXPECT_EQ(static_cast<std::int16_t>(out[0].wParam >> 16), c.delta) << c.y;
+    }
+    SDL_Event sideways{};
+    sideways.type = SDL_MOUSEWHEEL;
+    sideways.wheel.x = 2;
+    EXPECT_TRUE(translate(sideways).empty());
+}
+
 TEST(Messages, BackspaceAndReturnAlsoTypeTheirCharacters) {
     const auto back = translate(keyDown(SDLK_BACKSPACE));
     ASSERT_EQ(back.size(), 2u);

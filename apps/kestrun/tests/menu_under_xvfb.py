@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+# Plays the real game through its menu on an X server of its own (run under `xvfb-run` at
+# 1024x768), as a player would with the keyboard and the mouse: the loading picture, the
+# splash, the menu, a race on each track, back to the menu, twice, then quit. The screen is
+# captured with `xwd -root` at each step and the pictures are checked.
+#   menu_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
+import importlib.machinery
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+game, converter = sys.argv[1], sys.argv[2]
+keep = sys.argv[3] if len(sys.argv) > 3 else None
+loader = importlib.machinery.SourceFileLoader('xwd', converter)
+spec = importlib.util.spec_from_loader('xwd', loader)
+xwd = importlib.util.module_from_spec(spec)
+loader.exec_module(xwd)
+
+work = tempfile.mkdtemp()
+env = dict(os.environ, XDG_RUNTIME_DIR=work + '/runtime', XDG_CONFIG_HOME=work + '/config',
+           XDG_DATA_HOME=work + '/share', KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
+           SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null')
+os.makedirs(env['XDG_RUNTIME_DIR'])
+log_path, out_path = work + '/game.log', work + '/game.out'
+log, out = open(log_path, 'w'), open(out_path, 'w')
+proc = subprocess.Popen([game], env=env, stdout=out, stderr=log)
+shots = 0
+
+
+def fail(why):
+    print('FAIL: ' + why)
+    print('--- game log')
+    print(open(log_path).read())
+    print('--- game output')
+    print(open(out_path).read())
+    if proc.poll() is None:
+        proc.kill()
+    sys.exit(1)
+
+
+def wait_for(text, seconds, path=log_path, count=1):
+    end = time.time() + seconds
+    while time.time() < end:
+        if open(path).read().count(text) >= count:
+            return
+        if proc.poll() is not None:
+            fail('the game ended (%d) waiting for "%s"' % (proc.returncode, text))
+        time.sleep(0.1)
+    fail('no "%s" within %d s' % (text, seconds))
+
+
+def xdo(*args):
+    subprocess.run(['xdotool'] + list(args), check=True, env=env)
+
+
+def key(*names):
+    for name in names:
+        xdo('key', '--delay', '60', name)
+        time.sleep(0.15)
+
+
+class Shot:
+    def __init__(self, name):
+        global shots
+        shots += 1
+        path = '%s/%02d-%s.xwd' % (work, shots, name)
+        with open(path, 'wb') as f:
+            subprocess.run(['xwd', '-root', '-silent'], stdout=f, check=True, env=env)
+        self.w, self.h, self.rows = xwd.read_xwd(path)
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            xwd.write_png('%s/%02d-%s.png' % (keep, shots, name), self.w, self.h, self.rows)
+
+    def pixel(self, x, y):
+        row = self.rows[y]
+        return row[3 * x], row[3 * x + 1], row[3 * x + 2]
+
+    # How many pixels of the box, sampled every other one, pass the test.
+    def count(self, x0, y0, x1, y1, test):
+        return sum(1 for y in range(y0, y1, 2) for x in range(x0, x1, 2) if test(*self.pixel(x, y)))
+
+
+def bright(r, g, b):
+    return r + g + b > 500
+
+
+def lit(r, g, b):
+    return r + g + b > 300
+
+
+def dark(r, g, b):
+    return r + g + b < 60
+
+
+def yellow(r, g, b):
+    return r > 180 and g > 120 and b < 110
+
+
+# The menu at 1024x768: the title top left, the rows' names in a column, their values beside
+# them, the hint along the bottom, the selected row's name in yellow.
+ROWS_Y = [208, 272, 336, 400, 464, 528]
+
+
+def is_menu(s):
+    return (s.count(60, 60, 300, 115, bright) > 100 and s.count(120, 190, 290, 545, lit) > 150 and
+            s.count(320, 190, 560, 420, lit) > 100 and s.count(240, 725, 790, 760, lit) > 100 and s.count(600, 150, 1000, 700, dark) > 20000)
+
+
+def selected_row(s):
+    counts = [s.count(120, y - 15, 290, y + 15, yellow) for y in ROWS_Y]
+    best = max(range(len(counts)), key=lambda i: counts[i])
+    return best if counts[best] > 30 else -1
+
+
+def check_menu(name, row):
+    # The menu comes once the loading screen has had its time.
+    end = time.time() + 15
+    while True:
+        s = Shot(name)
+        if is_menu(s) and selected_row(s) == row:
+            return s
+        if time.time() > end:
+            fail('%s: no menu with row %d selected on the screen (selected: %d)' % (name, row, selected_row(s)))
+        time.sleep(0.5)
+
+
+# The track's value as drawn: which pixels of its box are lit.
+def track_value(s):
+    return tuple(lit(*s.pixel(x, y)) for y in range(190, 228, 2) for x in range(318, 560, 2))
+
+
+def check_race(name, track):
+    wait_for('[Track] info: %s:' % track, 20, count=races[track] + 1)
+    races[track] += 1
+    time.sleep(1.5)
+    s = Shot(name)
+    # A sky above, the ground below, many colours, and no menu.
+    sky = s.count(0, 0, 1024, 150, lambda r, g, b: not dark(r, g, b))
+    ground = s.count(0, 500, 1024, 768, lambda r, g, b: r + g + b > 120)
+    colours = len({s.pixel(x, y) for y in range(0, 768, 8) for x in range(0, 1024, 8)})
+    if is_menu(s) or sky < 20000 or ground < 30000 or colours < 500:
+        fail('%s: no race on the screen (sky %d, ground %d, colours %d)' % (name, sky, ground, colours))
+
+
+races = {'Valley': 0, 'Arena': 0}
+try:
+    wait_for('[Entry] info: running', 30)
+    # The loading picture, within its five seconds: lit all over (no black screen), its icon
+    # turning at the bottom right.
+    end = time.time() + 4
+    while True:
+        time.sleep(0.5)
+        s = Shot('loading')
+        black, icon = s.count(0, 0, 1024, 768, dark) > 20000, s.count(880, 630, 990, 730, yellow) >= 50
+        if not black and icon:
+            break
+        if time.time() > end:
+            fail('loading: ' + ('the screen is black' if black else 'no loading icon'))
+    wait_for('first frame presented', 20)
+    time.sleep(0.5)
+    s = Shot('splash')
+    if s.count(380, 250, 650, 320, bright) < 200 or is_menu(s):
+        fail('splash: no title in the middle')
+    # A click goes on from the splash.
+    xdo('mousemove', '512', '384')
+    xdo('mousedown', '1')
+    time.sleep(0.2)
+    xdo('mouseup', '1')
+    check_menu('menu', 0)
+    for round in range(2):
+        # Valley with the keys: down to Start, Enter.
+        key('Down', 'Down', 'Down', 'Down')
+        check_menu('start-valley-%d' % round, 4)
+        key('Return')
+        check_race('race-valley-%d' % round, 'Valley')
+        key('Escape')
+        wait_for('back to the menu', 10, count=2 * round + 1)
+        wait_for('Race 1 on Valley', 5, path=out_path, count=round + 1)
+        # Back at the first row, the same choice.
+        valley = track_value(check_menu('back-valley-%d' % round, 0))
+        # Arena: Right steps the track; the wheel goes down the rows to Start.
+        key('Right')
+        for _ in range(4):
+            xdo('click', '5')
+            time.sleep(0.15)
+        s = check_menu('start-arena-%d' % round, 4)
+        key('Return')
+        check_race('race-arena-%d' % round, 'Arena')
+        key('Escape')
+        wait_for('back to the menu', 10, count=2 * round + 2)
+        wait_for('Race 1 on Arena', 5, path=out_path, count=round + 1)
+        arena = track_value(check_menu('back-arena-%d' % round, 0))
+        if arena == valley:
+            fail('back from the arena, the menu does not show the arena chosen')
+        if round == 0:
+            first_valley, first_arena = valley, arena
+        elif (valley, arena) != (first_valley, first_arena):
+            fail('the second round shows other choices than the first')
+        # Left goes back to the Valley for the next round.
+        key('Left')
+    # Up wraps to Quit; Enter leaves.
+    key('Up')
+    check_menu('quit', 5)
+    key('Return')
+    try:
+        code = proc.wait(10)
+    except subprocess.TimeoutExpired:
+        fail('still running 10 s after Quit')
+    if code != 0:
+        fail('ended with %d after Quit' % code)
+    print('ok: %d pictures, 4 races, exit 0' % shots)
+finally:
+    if proc.poll() is None:
+        proc.kill()
+    shutil.rmtree(work, ignore_errors=True)
