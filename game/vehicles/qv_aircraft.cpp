@@ -244,14 +244,20 @@ int QvAircraft::followPathResetPose(const engine::TrackPosition& position, bool 
     const auto blend = [f](float a, float b) { return a + (b - a) * f; };
     Vec3 ground{point.x, point.y, point.z, 1};
     if (terrain) terrain->getHeight(ground, nullptr, 0, nullptr);
-    const float height = ground.y + blend(static_cast<float>(node->valueF), static_cast<float>(next->valueF));
+    const float cruise = ai().cruiseAltitude;
+    const auto flyingHeight = [cruise](const engine::TrackNode* n) {
+        const float h = static_cast<float>(n->valueF);
+        return h > 1.0f ? h : cruise;
+    };
+    const float height =
+        engine::maxFloat(blend(flyingHeight(node), flyingHeight(next)), ground.y + RespawnClearance);
     Vec3 forward = forwardAxis;
     engine::trackNodeDirection(node, &forward);
     forward.w = 0.0f;
     setStartPose(Vec3{point.x, height, point.z, 1}, forward, engine::UnitY);
     if (withSpeed) {
         const auto pathSpeed = [](const engine::TrackNode* n) { return n->speed > 0.0f ? n->speed : 150.0f; };
-        startSpeed = blend(pathSpeed(node), pathSpeed(next));
+        startSpeed = engine::maxFloat(blend(pathSpeed(node), pathSpeed(next)), respawnMinSpeed);
     }
     return 1;
 }
@@ -329,6 +335,9 @@ void QvAircraft::enterCrashState(std::int32_t kind) {
 }
 
 void QvAircraft::respawn() {
+    // A body the physics stopped (flown off the ground's edge) flies again from where it
+    // comes back.
+    if (effectivePlayerType != PlayerPlayback && effectivePlayerType != PlayerRemote) enablePhysics();
     setGravityScale(parameters().gravityScale);
     if (sounds) sounds->engineStart();
     QvVehicle::respawn();

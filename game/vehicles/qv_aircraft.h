@@ -64,11 +64,17 @@ public:
     // The race's reset: the start pose above the point along the direction; the restore
     // pose kept.
     void placeAbove(const engine::Vec3& point, const engine::Vec3& direction, float height, float tilt);
-    // A computer driver's aircraft respawns where its driver is on the track path: above the
-    // ground there by the path's flying height, along the path, upright, and (withSpeed) at
-    // the path's speed (150 ft/s where it gives none), each interpolated toward the next
+    // A computer driver's aircraft respawns where its driver is on the track path: at the
+    // path's flying height (the height its pilot flies at, not one above the ground there;
+    // the cruising height where the path gives none), at least RespawnClearance above the
+    // ground, along the path, upright, and (withSpeed) at the path's speed (150 ft/s where it
+    // gives none) but no slower than respawnMinSpeed, each interpolated toward the next
     // node. 0 without a place on the path.
+    static constexpr float RespawnClearance = 10.0f;
     int followPathResetPose(const engine::TrackPosition& position, bool withSpeed);
+    // The least speed a respawn on the path starts with: an aircraft that needs speed to fly
+    // comes back flying.
+    float respawnMinSpeed = 0.0f;
     // Odometer: forward progress over the ground.
     void advanceOdometer(float dt);
     // A local player's pad shakes with a hard knock while the race runs: 0.3 s, from 125 up

@@ -39,6 +39,7 @@ constexpr const char* PilotTargetNames[4] = {"Dummy_Hand_L_pos", "Dummy_Hand_R_p
 QvVehicleBiplane::QvVehicleBiplane() : QvAircraft(ObjectName) {
     vehicleType = VehicleBiplane;
     cameraPresetName = FlowChart;
+    respawnMinSpeed = AIFlyingSpeed;
 }
 
 QvVehicleBiplane::~QvVehicleBiplane() {

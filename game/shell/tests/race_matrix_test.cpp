@@ -229,6 +229,7 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
             passed.push_back(false);
         float lowest = 1e9f, highest = -1e9f;
         int wrecked = 0;
+        const bool trace = std::getenv("KESTRUN_FLIGHT_TRACE") != nullptr;
         for (float t = 0; t < 150.0f; t += Step) {
             root.tick(Step);
             engine::Vec3 under = v.worldPosition;
@@ -238,6 +239,14 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
             // Off the ground after its take-off.
             if (t > 15.0f) lowest = std::min(lowest, height);
             if (v.crashState != QvVehicle::CrashNone) ++wrecked;
+            // KESTRUN_FLIGHT_TRACE in the environment: where it flies, each second.
+            if (trace && std::fmod(t + Step / 2, 1.0f) < Step)
+                std::printf(
+                    "%s %s %.0f s: at (%.0f, %.0f, %.0f) %.0f ft above the ground, %.0f ft/s, crash %d\n",
+                    track, vehicle, static_cast<double>(t), static_cast<double>(v.worldPosition.x),
+                    static_cast<double>(v.worldPosition.y), static_cast<double>(v.worldPosition.z),
+                    static_cast<double>(height), static_cast<double>(v.speed),
+                    static_cast<int>(v.crashState));
             std::size_t i = 0;
             for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next, ++i)
                 if (std::hypot(n->centre.x - v.worldPosition.x, n->centre.z - v.worldPosition.z) < Reach)

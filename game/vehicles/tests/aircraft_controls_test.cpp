@@ -383,8 +383,9 @@ TEST_F(BiplaneOnTheValley, ADriversPlaneRespawnsOnThePathAtItsHeightAndSpeed) {
     a.length = 100.0f;
     a.next = &b;
     b.prev = &a;
-    a.valueF = 100;
-    b.valueF = 200;
+    // Heights the pilot flies at, over the valley's floor.
+    a.valueF = 300;
+    b.valueF = 400;
     a.speed = engine::TrackNode::NoSpeed;
     b.speed = 250.0f;
     engine::TrackSegment segment;
@@ -397,11 +398,30 @@ TEST_F(BiplaneOnTheValley, ADriversPlaneRespawnsOnThePathAtItsHeightAndSpeed) {
     at.fraction = 0.25f;
     ASSERT_EQ(plane->followPathResetPose(at, true), 1);
     EXPECT_NEAR(plane->startPosition.z, 1525.0f, 1e-3f);
-    EXPECT_NEAR(plane->startPosition.y, groundUnder(Vec3{1500, 0, 1525, 1}) + 125.0f, 1e-2f);
+    const float ground = groundUnder(Vec3{1500, 0, 1525, 1});
+    ASSERT_LT(ground + QvAircraft::RespawnClearance, 300.0f);
+    EXPECT_NEAR(plane->startPosition.y, 325.0f, 1e-2f) << "the height the pilot flies at, not above it";
     EXPECT_NEAR(plane->startForward.z, 1.0f, 1e-5f);
     EXPECT_NEAR(plane->startSpeed, 150.0f + 0.25f * 100.0f, 1e-3f);
     plane->respawn();
     EXPECT_NEAR(plane->body()->velocity.z, plane->startSpeed, 1e-3f) << "it comes back flying";
+    // Heights at or under the ground, or none (the cruising height, under the valley's
+    // floor here), and the cars' slow speeds: it comes back clear of the ground and fast
+    // enough to fly.
+    struct Case {
+        std::uint32_t a, b;
+        float speed;
+    };
+    const auto under = static_cast<std::uint32_t>(ground - 20.0f);
+    for (const Case c : {Case{0, 0, 30.0f}, Case{5, 5, 20.0f}, Case{under, under, 40.0f}}) {
+        SCOPED_TRACE(c.a);
+        a.valueF = c.a;
+        b.valueF = c.b;
+        a.speed = b.speed = c.speed;
+        ASSERT_EQ(plane->followPathResetPose(at, true), 1);
+        EXPECT_GE(plane->startPosition.y, ground + QvAircraft::RespawnClearance - 1e-2f);
+        EXPECT_EQ(plane->startSpeed, QvVehicleBiplane::AIFlyingSpeed);
+    }
     // The race's reset stands it still.
     plane->placeForRace(Vec3{1600, 90, 1600, 1}, Vec3{0, 0, 1, 0}, 0);
     EXPECT_EQ(plane->startSpeed, 0.0f);
@@ -409,6 +429,37 @@ TEST_F(BiplaneOnTheValley, ADriversPlaneRespawnsOnThePathAtItsHeightAndSpeed) {
     EXPECT_NEAR(plane->restorePosition.y, 93.1f, 1e-3f);
     EXPECT_EQ(plane->brake, 1.0f);
     EXPECT_EQ(plane->throttleDownInput, 1.0f);
+}
+
+// Flown off the ground's edge, the physics stops the body and puts it at its start pose; a
+// respawn there flies again.
+class AircraftOffTheEdge : public test::AircraftRig {
+protected:
+    VehiclePlacement nearTheEdge() {
+        return placementAt(content().terrain.boundsMax.x - 30.0f, 1600, 1, 0, 200.0f);
+    }
+    void flyOffAndBack(QvAircraft& a) {
+        engine::PhysicsRigidBodyParticle& body = *a.body();
+        body.velocity = Vec3{120, 0, 0, 0};
+        step(60);
+        ASSERT_EQ(body.enabled, 0) << "the physics stops it past the edge";
+        a.setStartPose(Vec3{1600, groundUnder(Vec3{1600, 0, 1600, 1}) + 300.0f, 1600, 1}, Vec3{0, 0, 1, 0},
+                       engine::UnitY);
+        a.startSpeed = 120.0f;
+        a.respawn();
+        const Vec3 from = a.worldPosition;
+        step(30);
+        EXPECT_EQ(body.enabled, 1);
+        EXPECT_GT(a.worldPosition.z - from.z, 30.0f) << "it flies on";
+    }
+};
+
+TEST_F(AircraftOffTheEdge, TheBiplaneFliesAgainOnceItRespawns) {
+    flyOffAndBack(*makeBiplane(nearTheEdge()));
+}
+
+TEST_F(AircraftOffTheEdge, TheHelicopterFliesAgainOnceItRespawns) {
+    flyOffAndBack(*makeHelicopter(nearTheEdge()));
 }
 
 TEST_F(HelicopterController, TheVariantPicksTheModelName) {
