@@ -3,6 +3,7 @@
 #include "platform/gfx/gl.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/program_cache.h"
+#include "platform/os/display_connection.h"
 #include "platform/os/driver_leaks.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
@@ -874,6 +875,7 @@ DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     d.bufferUploads = a.bufferUploads - b.bufferUploads;
     d.bufferUploadBytes = a.bufferUploadBytes - b.bufferUploadBytes;
     d.flushes = a.flushes - b.flushes;
+    d.swaps = a.swaps - b.swaps;
     return d;
 }
 
@@ -920,6 +922,14 @@ PictureArea pictureArea(int w, int h, uint32_t pictureWidth, uint32_t pictureHei
 // Draws the last presented picture to the window through the gamma ramp and swaps. A
 // window of another shape than the picture shows it whole between black bars.
 void Device::showFront() {
+    // Nothing is drawn on or shown in a window that another client destroyed: the driver
+    // asks the server about a drawable that is gone, gets no answer it can use, and may
+    // crash on it. The picture stays in the front surface.
+    if (windowDestroyedElsewhere()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        markAllDirty();
+        return;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -951,6 +961,7 @@ void Device::showFront() {
     glBindSampler(0, samplers_[0]);
     glBindSampler(1, samplers_[1]);
     SDL_GL_SwapWindow(window_);
+    ++counts_.swaps;
     markAllDirty();
 }
 

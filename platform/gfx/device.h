@@ -52,6 +52,7 @@ struct DeviceCounts {
     uint64_t textureUploads = 0, textureUploadBytes = 0;
     uint64_t bufferUploads = 0, bufferUploadBytes = 0;
     uint64_t flushes = 0;
+    uint64_t swaps = 0;
 };
 DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b);
 

@@ -83,6 +83,11 @@ bool windowDestroyedElsewhere() {
     return windowGone.load();
 }
 
+void setWindowDestroyedElsewhere(bool gone) {
+    windowGone = gone;
+    windowGoneTaken = false;
+}
+
 bool takeWindowGone() {
     return windowGone.load() && !windowGoneTaken.exchange(true);
 }

@@ -21,5 +21,8 @@ void watchDisplayConnection(SDL_Window* window);
 bool takeWindowGone();
 // Whether the window was destroyed by another client (until the next window is watched).
 bool windowDestroyedElsewhere();
+// Marks the watched window destroyed elsewhere (or not), as an error on it would: for a loss
+// learned by other means, and for tests.
+void setWindowDestroyedElsewhere(bool gone);
 
 } // namespace platform
