@@ -454,6 +454,21 @@ protected:
     }
 };
 
+// Stopped there and flown by a player, it respawns by itself; left to nobody it waits.
+TEST_F(AircraftOffTheEdge, FlownByAPlayerItRespawnsByItself) {
+    QvVehicleBiplane& plane = *makeBiplane(nearTheEdge());
+    plane.body()->velocity = Vec3{120, 0, 0, 0};
+    step(60);
+    ASSERT_EQ(plane.body()->enabled, 0);
+    const std::int32_t respawns = plane.respawnCount;
+    plane.tick(1.0f / 60.0f);
+    EXPECT_EQ(plane.respawnCount, respawns) << "nobody flies it";
+    plane.effectivePlayerType = QvVehicle::PlayerLocal;
+    plane.tick(1.0f / 60.0f);
+    EXPECT_EQ(plane.respawnCount, respawns + 1);
+    EXPECT_EQ(plane.body()->enabled, 1);
+}
+
 TEST_F(AircraftOffTheEdge, TheBiplaneFliesAgainOnceItRespawns) {
     flyOffAndBack(*makeBiplane(nearTheEdge()));
 }
