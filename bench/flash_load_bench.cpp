@@ -2,6 +2,7 @@
 // heap allocations each load makes.
 #include "engine/core/data/byte_writer.h"
 #include "engine/ui/flash/swf_movie.h"
+#include "platform/os/tests/support/heap_count.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,6 @@
 #include <new>
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 std::vector<std::uint8_t> makeMovie() {
     engine::ByteWriter w;
@@ -101,9 +100,9 @@ void loadMovie(benchmark::State& state) {
     for (auto _ : state) {
         ui::SWFMovie movie;
         std::string error;
-        const long before = allocations.load();
+        const long before = platform::test::heapAllocations();
         if (!movie.loadFromBytes(bytes, manager, &error)) state.SkipWithError(error.c_str());
-        made += allocations.load() - before;
+        made += platform::test::heapAllocations() - before;
         ++loads;
         benchmark::DoNotOptimize(movie.tags.data());
         state.PauseTiming();
@@ -118,22 +117,5 @@ void loadMovie(benchmark::State& state) {
 BENCHMARK(loadMovie)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// Every allocation of the program is counted; the replaced pair keeps malloc and free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-#pragma GCC diagnostic pop
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // heap allocations each frame makes and the materials the draw batches into.
 #include "engine/core/data/byte_writer.h"
 #include "engine/ui/flash/swf_player.h"
+#include "platform/os/tests/support/heap_count.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,6 @@
 #include <new>
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 void matrix(engine::ByteWriter& w, int tx, int ty) {
     w.s16(static_cast<std::int16_t>(tx));
@@ -146,9 +145,9 @@ void menuFrame(benchmark::State& state) {
         nodes += static_cast<ui::SWFDLDepthNodeSprite*>(n)->list->size();
     std::size_t batches = 0;
     for (auto _ : state) {
-        const long before = allocations.load();
+        const long before = platform::test::heapAllocations();
         frame();
-        made += allocations.load() - before;
+        made += platform::test::heapAllocations() - before;
         ++frames;
         batches = player.queuedMaterials().size();
     }
@@ -160,21 +159,5 @@ void menuFrame(benchmark::State& state) {
 BENCHMARK(menuFrame)->Arg(0)->Arg(1)->ArgName("static")->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-// Every allocation of the program is counted; the replaced pair keeps malloc and free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 BENCHMARK_MAIN();

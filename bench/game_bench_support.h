@@ -44,10 +44,11 @@ struct WindowedGame {
         if (!window) return;
         game->window = window;
         std::string error;
-        // The race (or the track) loads in the game's first turns, as in the program.
+        // Straight into the race, past the menus; it loads in the game's first turns.
+        game->raceFromCommandLine = true;
         ready = game->init(error, window, Resolution1024x768) != 0;
-        for (int turn = 0; ready && turn < 4 && !game->trackView(); ++turn)
-            ready = game->runFrame() != 0;
+        for (int turn = 0; ready && !game->trackView() && turn < 300; ++turn)
+            if (!game->runFrame()) break;
         ready = ready && game->trackView() && (!computerDrivesPlayer || game->world());
         if (ready && game->card()) game->card()->setVSyncOff(true);
     }

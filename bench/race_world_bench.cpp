@@ -51,10 +51,16 @@ double residentMiB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double processCpuMs() {
+double cpuMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
+double processCpuMs() {
+    return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+double threadCpuMs() {
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double peakMiB() {
@@ -189,18 +195,19 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     // Into the race: the countdown over, the field moving.
     for (int step = 0; step < 30 * 8; ++step)
         root->tick(Step);
-    double slowest = 0, cpu = 0;
+    double slowest = 0, cpu = 0, own = 0;
     // The race's first frame comes in the benchmark's first run, which only sizes the next.
     static double firstMs = 0, firstBuilt = 0;
     static bool first = true;
     platform::DeviceCounts sent;
     for (auto _ : state) {
         const platform::DeviceCounts before = device->counts();
-        const double cpuBefore = processCpuMs();
+        const double cpuBefore = processCpuMs(), ownBefore = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         g.game->render();
         device->finish();
         cpu += processCpuMs() - cpuBefore;
+        own += threadCpuMs() - ownBefore;
         slowest = std::max(
             slowest,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -253,6 +260,9 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     // The processor time of every thread, the driver's too: what a frame costs on a machine
     // shared with other work, whose wall time swings with the load.
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    // The game's own thread, which sends the frame (and on a software renderer transforms and
+    // bins its triangles): past the frame's wall time the frame waits on it alone.
+    state.counters["main_thread_cpu_ms"] = benchmark::Counter(own, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_RaceFramesAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();

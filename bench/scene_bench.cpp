@@ -18,6 +18,7 @@
 #include "engine/world/portal.h"
 #include "engine/world/search_method.h"
 #include "engine/world/search_node.h"
+#include "platform/os/tests/support/heap_count.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,46 +33,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-// Live and peak bytes of every allocation of the program, for the memory a load holds.
-namespace {
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void* counted(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    const std::size_t now = liveBytes += malloc_usable_size(p);
-    std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-void uncounted(void* p) {
-    if (p == nullptr) return;
-    liveBytes -= malloc_usable_size(p);
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void operator delete(void* p) noexcept {
-    uncounted(p);
-}
-void operator delete[](void* p) noexcept {
-    uncounted(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    uncounted(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    uncounted(p);
-}
 
 namespace {
 
@@ -174,15 +135,16 @@ void BM_LoadTrackFromBundle(benchmark::State& state) {
     Track& t = track();
     std::size_t peak = 0;
     for (auto _ : state) {
-        const std::size_t before = liveBytes.load();
-        peakBytes = before;
+        // Live and peak bytes of the program's heap, for the memory a load holds.
+        const std::int64_t before = platform::test::heapLiveBytes();
+        platform::test::resetHeapPeak();
         auto scene = std::make_unique<BasicScene>();
         if (!scene->loadScene("Tracks\\Bench\\bench") || scene->terrain == nullptr ||
             scene->models().size() != 200) {
             state.SkipWithError("the track did not load");
             break;
         }
-        peak = std::max(peak, peakBytes.load() - before);
+        peak = std::max(peak, static_cast<std::size_t>(platform::test::heapPeakBytes() - before));
         scene.reset();
     }
     (void)t;

@@ -16,6 +16,7 @@
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_param_reading.h"
 #include "engine/ui/ui_style.h"
+#include "platform/os/tests/support/heap_count.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>
@@ -27,40 +28,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-// Every allocation of the program is counted, for the frames that must make none.
-namespace {
-std::atomic<long> gAllocations{0};
-
-void* counted(std::size_t size) {
-    ++gAllocations;
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void uncounted(void* p) {
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void operator delete(void* p) noexcept {
-    uncounted(p);
-}
-void operator delete[](void* p) noexcept {
-    uncounted(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    uncounted(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    uncounted(p);
-}
 
 namespace {
 
@@ -240,7 +207,7 @@ void BM_TickAndDrawPage(benchmark::State& state) {
     ui.pushPage("Page0", 0);
     ui.tick(0.016f);
     ui.render3D();
-    const long before = gAllocations.load();
+    const long before = platform::test::heapAllocations();
     long frames = 0;
     for (auto _ : state) {
         ui.tick(0.016f);
@@ -249,7 +216,7 @@ void BM_TickAndDrawPage(benchmark::State& state) {
     }
     state.counters["components"] = ui.findLayer("Layer0")->componentCount() * page->layerCount();
     state.counters["allocations_per_frame"] =
-        double(gAllocations.load() - before) / double(frames ? frames : 1);
+        double(platform::test::heapAllocations() - before) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_TickAndDrawPage)->Unit(benchmark::kMicrosecond);
 
@@ -264,14 +231,14 @@ void BM_StyleRefreshUnchanged(benchmark::State& state) {
         ui.pushPage("Page" + std::to_string(p), 0);
     ui.tick(0.016f);
     ui.refreshAllStyles();
-    const long before = gAllocations.load();
+    const long before = platform::test::heapAllocations();
     long frames = 0;
     for (auto _ : state) {
         ui.refreshAllStyles();
         ++frames;
     }
     state.counters["allocations_per_frame"] =
-        double(gAllocations.load() - before) / double(frames ? frames : 1);
+        double(platform::test::heapAllocations() - before) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_StyleRefreshUnchanged)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
+#include "platform/os/tests/support/heap_count.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>
@@ -24,36 +25,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-void* counted(std::size_t size) {
-    ++gAllocations;
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -177,7 +148,7 @@ struct WidgetPage {
 
 void BM_WidgetPageFrame(benchmark::State& state) {
     WidgetPage page;
-    const long before = gAllocations.load();
+    const long before = platform::test::heapAllocations();
     long frames = 0;
     for (auto _ : state) {
         page.ui.tick(0.016f);
@@ -191,7 +162,7 @@ void BM_WidgetPageFrame(benchmark::State& state) {
         if (auto* t = dynamic_cast<UITextComponent*>(page.layer()->componentAt(i))) draws += t->line().draws;
     state.counters["text_draws_per_frame"] = double(draws) / double(frames ? frames + 1 : 1);
     state.counters["allocations_per_frame"] =
-        double(gAllocations.load() - before) / double(frames ? frames : 1);
+        double(platform::test::heapAllocations() - before) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_WidgetPageFrame)->Unit(benchmark::kMicrosecond);
 
@@ -208,7 +179,7 @@ void BM_WidgetPageFrameWithChanges(benchmark::State& state) {
     UIInputEvent down;
     down.addCode(UIListContainer::InputDown, UIInputPressed);
     const char* helpText = "A help text of several words that the wrap lays over a few lines of the block";
-    const long before = gAllocations.load();
+    const long before = platform::test::heapAllocations();
     long frames = 0;
     for (auto _ : state) {
         list->onInputPressed(&down);
@@ -219,7 +190,7 @@ void BM_WidgetPageFrameWithChanges(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocations_per_frame"] =
-        double(gAllocations.load() - before) / double(frames ? frames : 1);
+        double(platform::test::heapAllocations() - before) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_WidgetPageFrameWithChanges)->Unit(benchmark::kMicrosecond);
 

@@ -353,25 +353,8 @@ UIStatic3DComponent::~UIStatic3DComponent() {
     unloadModel();
 }
 
-int UIStatic3DComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer) {
-    if (!UI3DComponent::load(name, cfg, layer)) return 0;
-    allocate = readParamInt(cfg, "AllocateRenderableObject", 1);
-    if (allocate) {
-        dynamicLoad = readParamInt(cfg, "DynamicLoad", 0);
-        modelName = readUIText(cfg, "SLT", "", FolderCapacity);
-        if (hasUIKey(cfg, "GeometryContentDirectory"))
-            setGeometryDirectory(readUIText(cfg, "GeometryContentDirectory", "none", FolderCapacity));
-        if (hasUIKey(cfg, "TextureContentDirectory"))
-            setTextureDirectory(readUIText(cfg, "TextureContentDirectory", "none", FolderCapacity));
-    }
-    readPlacement(cfg);
-    // A model that is missing leaves the component empty; the page loads all the same.
-    if (allocate && !dynamicLoad) loadModel();
-    return 1;
-}
-
-void UIStatic3DComponent::init(std::string_view name, std::string_view model, const Vec3* p, const Vec3* l,
-                               const Vec3* u, int allocateIn, int dynamicLoadIn) {
+void UI3DComponent::init(std::string_view name, std::string_view model, const Vec3* p, const Vec3* l,
+                         const Vec3* u, int allocateIn, int dynamicLoadIn) {
     setName(name);
     allocate = allocateIn;
     dynamicLoad = dynamicLoadIn;
@@ -388,11 +371,28 @@ void UIStatic3DComponent::init(std::string_view name, std::string_view model, co
     if (allocate && !dynamicLoad) loadModel();
 }
 
-void UIStatic3DComponent::setModel(const char* name) {
+void UI3DComponent::setModel(const char* name) {
     if (!allocate) return;
     if (loaded && (!name || sameModelName(modelName, name))) return;
     if (name) modelName = cut(name, FolderCapacity);
     loadModel();
+}
+
+int UIStatic3DComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer) {
+    if (!UI3DComponent::load(name, cfg, layer)) return 0;
+    allocate = readParamInt(cfg, "AllocateRenderableObject", 1);
+    if (allocate) {
+        dynamicLoad = readParamInt(cfg, "DynamicLoad", 0);
+        modelName = readUIText(cfg, "SLT", "", FolderCapacity);
+        if (hasUIKey(cfg, "GeometryContentDirectory"))
+            setGeometryDirectory(readUIText(cfg, "GeometryContentDirectory", "none", FolderCapacity));
+        if (hasUIKey(cfg, "TextureContentDirectory"))
+            setTextureDirectory(readUIText(cfg, "TextureContentDirectory", "none", FolderCapacity));
+    }
+    readPlacement(cfg);
+    // A model that is missing leaves the component empty; the page loads all the same.
+    if (allocate && !dynamicLoad) loadModel();
+    return 1;
 }
 
 void UIStatic3DComponent::loadModel() {
@@ -457,31 +457,6 @@ int UIAnimated3DComponent::load(std::string_view name, ParamFile& cfg, UILayer* 
     blendSpeedRatio = std::isfinite(ratio) ? ratio : 4.0f;
     if (allocate && !dynamicLoad) loadModel();
     return 1;
-}
-
-void UIAnimated3DComponent::init(std::string_view name, std::string_view model, const Vec3* p, const Vec3* l,
-                                 const Vec3* u, int allocateIn, int dynamicLoadIn) {
-    setName(name);
-    allocate = allocateIn;
-    dynamicLoad = dynamicLoadIn;
-    ensureRenderable();
-    if (p) {
-        position = *p;
-        position.w = 1;
-        renderable->position = position;
-    }
-    if (l) look = renderable->look = *l;
-    if (u) up = renderable->up = *u;
-    renderable->applyPose();
-    modelName = cut(model, FolderCapacity);
-    if (allocate && !dynamicLoad) loadModel();
-}
-
-void UIAnimated3DComponent::setModel(const char* name) {
-    if (!allocate) return;
-    if (loaded && (!name || sameModelName(modelName, name))) return;
-    if (name) modelName = cut(name, FolderCapacity);
-    loadModel();
 }
 
 void UIAnimated3DComponent::loadModel() {

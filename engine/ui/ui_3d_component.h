@@ -111,7 +111,17 @@ public:
     // pad feeds it, or a caller through setAnalogValue (-1 to 1, the dead zone kept).
     pc::InputControl* analogControl(int slot) const;
     void setAnalogValue(int slot, float value);
+    // position, look and up may each be null.
+    void init(std::string_view name, std::string_view modelName, const Vec3* position, const Vec3* look,
+              const Vec3* up, int allocate, int dynamicLoad);
+    // Loads the model of that name (null: the stored one) unless it is the one loaded
+    // (without regard to case).
+    void setModel(const char* name);
+    int isLoaded() const { return loaded; }
 
+    std::string modelName;
+    std::int32_t dynamicLoad = 0;
+    std::int32_t loaded = 0;
     std::int32_t addToHierarchy = 1;
     std::int32_t autoRotate = 0;
     std::int32_t listenToAnalogStick = 0;
@@ -130,6 +140,8 @@ public:
     static constexpr float AnalogResponse = 0.01f;
 
 protected:
+    // The model of each kind: a static one or a character.
+    virtual void loadModel() {}
     void rotate(float dt);
     // Reads the keys every 3D component shares: position, look and up.
     void readPlacement(ParamFile& cfg);
@@ -152,21 +164,10 @@ public:
     ~UIStatic3DComponent() override;
 
     int load(std::string_view name, ParamFile& cfg, UILayer* layer) override;
-    // position, look and up may each be null.
-    void init(std::string_view name, std::string_view modelName, const Vec3* position, const Vec3* look,
-              const Vec3* up, int allocate, int dynamicLoad);
-    // Loads the model of that name (null: the stored one) unless it is the one loaded
-    // (without regard to case).
-    void setModel(const char* name);
     void unloadModel();
-    int isLoaded() const { return loaded; }
-
-    std::string modelName;
-    std::int32_t dynamicLoad = 0;
-    std::int32_t loaded = 0;
 
 private:
-    void loadModel();
+    void loadModel() override;
 };
 
 class UIAnimated3DComponent : public UI3DComponent {
@@ -176,11 +177,7 @@ public:
     void onDeactivate() override;
     void update(float dt) override;
     int load(std::string_view name, ParamFile& cfg, UILayer* layer) override;
-    void init(std::string_view name, std::string_view modelName, const Vec3* position, const Vec3* look,
-              const Vec3* up, int allocate, int dynamicLoad);
-    void setModel(const char* name);
     void unloadModel();
-    int isLoaded() const { return loaded; }
 
     Character* getAnimation() const { return character_; }
     void setAnimation(MotionInstance* motion, int forward);
@@ -194,19 +191,16 @@ public:
     // Takes a character made elsewhere (the component owns it from then on).
     void adoptCharacter(Character* character);
 
-    std::string modelName;
     MotionInstance* motion = nullptr;
     std::int32_t forward = 1;
     float time = 0.0f; // 0..1
     float blendWeight = 1.0f;
     float blendSpeedRatio = 4.0f;
     float delay = 0.0f; // seconds; HoldDelay holds
-    std::int32_t dynamicLoad = 0;
-    std::int32_t loaded = 0;
     static constexpr float HoldDelay = -1.0f;
 
 private:
-    void loadModel();
+    void loadModel() override;
     void releaseCharacter();
     void advanceMotion(float dt);
     void poseMotion(float dt, float blendBefore);

@@ -7,6 +7,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
 #include "engine/core/data/string_table.h"
+#include "engine/pc/xbox_camera.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/ui/screen_text_font.h"
 #include "engine/ui/ui_3d_scene.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_user.h"
 #include "engine/ui/ui_widget_factory.h"
+#include "engine/world/search_node.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -79,6 +81,22 @@ UIManager::~UIManager() {
     // After the components, whose models leave its search node as they go.
     scene3D_.reset();
     if (gCurrent == this) gCurrent = nullptr;
+}
+
+std::int32_t UIManager::release() {
+    // Unlinked first, the children the destructor frees are not freed by the tree's
+    // release of the children as well.
+    if (!isReleased() && getRefCount() == 1) unlinkOwnedChildren();
+    return GameObject::release();
+}
+
+void UIManager::unlinkOwnedChildren() {
+    for (UIPageStack* stack : stacks_)
+        stack->detach();
+    if (!scene3D_) return;
+    for (GameObject* node : {static_cast<GameObject*>(scene3D_->searchNode()),
+                             static_cast<GameObject*>(scene3D_->camera()), scene3D_->sceneRoot()})
+        if (node && node->parent() == this) node->detach();
 }
 
 void UIManager::createSearchLists() {

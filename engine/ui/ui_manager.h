@@ -65,6 +65,9 @@ public:
     // A subclass whose pages or layers reach its own members calls unloadAll in its own
     // destructor, so that they go while it still lives.
     ~UIManager() override;
+    // The destructor takes down the page stacks and the scene's nodes itself, in its own
+    // order, whether the manager is deleted or let go by its last release.
+    std::int32_t release() override;
 
     // The manager that last ran init and still lives, or null.
     static UIManager* instance();
@@ -264,6 +267,7 @@ private:
     static int addName(std::vector<std::string>& names, std::string_view name);
     std::unique_ptr<UILayout> readLayoutFile(const std::string& file, int fromLayoutFile);
     void releaseDefinitions();
+    void unlinkOwnedChildren();
 
     Pointer pointer_;
     UIMouse* mouse_ = nullptr;

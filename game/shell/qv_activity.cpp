@@ -229,6 +229,7 @@ std::uint32_t QvActivity::racerFlagsOf(const engine::PlayerBase* player) const {
     std::uint32_t flags = LocalRacerFlags;
     if (type == QvPlayer::ComputerDriver) flags = ComputerRacerFlags;
     if (type == QvPlayer::Remote) flags = RemoteRacerFlags;
+    if (type == QvPlayer::Ghost) return RacerRecord::GhostFlags;
     return flags | racerFlagMask;
 }
 

@@ -177,6 +177,8 @@ public:
     virtual void resetTriggers();
     // Before the race status's part of a picture is prepared.
     virtual void prepareView() {}
+    // Lines of the mode's own that follow the results table (none by default).
+    virtual std::string resultsNote() const { return {}; }
 
     // The race status's step: the state machine first.
     virtual int tick(float dt);

@@ -59,6 +59,11 @@ void readActivity(engine::ParamFile& file, const std::string& track, const std::
     a.useTerrainHeight = flag != 0;
     file.readFloat("BestLapTime", 120.0f, &a.bestLapTime);
     file.readFloat("BestTRT", 360.0f, &a.bestTotalRaceTime);
+    // The race mode the menus would pick ("competition", "ghost", "practice"): an activity the
+    // list offers as a ghost race. A word of no mode leaves the mode as it was.
+    if (readText(file, "RaceMode", text))
+        for (int mode = 0; raceModeName(mode); ++mode)
+            if (engine::equalsNoCase(text, raceModeName(mode))) a.settings.raceMode = mode;
     const engine::Vec3 position{0, 0, 0, 1}, direction{0, 0, 1, 1};
     a.hasStartPosition = file.readVector("StartPosition", &position, &a.startPosition) != 0;
     a.hasStartDirection = file.readVector("StartDirection", &direction, &a.startDirection) != 0;

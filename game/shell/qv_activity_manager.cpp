@@ -6,6 +6,7 @@
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_activity_follow_leader.h"
 #include "game/shell/qv_activity_free_ride.h"
+#include "game/shell/qv_activity_ghost.h"
 #include "game/shell/qv_activity_high_score.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_race.h"
@@ -33,7 +34,6 @@ QvActivityManager::~QvActivityManager() {
 }
 
 std::unique_ptr<QvActivity> QvActivityManager::newActivityOfType(std::int32_t type, std::int32_t raceMode) {
-    (void)raceMode;
     if (type < 0 || type >= ActivityTypeCount) return nullptr;
     switch (type) {
     case ActivityGaps:
@@ -51,6 +51,8 @@ std::unique_ptr<QvActivity> QvActivityManager::newActivityOfType(std::int32_t ty
     case ActivityBigAirChallenge:
         return std::unique_ptr<QvActivity>(new (std::nothrow) QvActivityHighScoreChallenge());
     default:
+        if (raceMode == QvActivitySettings::RaceGhost && activityTypeAllowsGhost(type))
+            return std::unique_ptr<QvActivity>(new (std::nothrow) QvActivityGhostRace());
         return std::unique_ptr<QvActivity>(new (std::nothrow) QvActivityRace("Race"));
     }
 }

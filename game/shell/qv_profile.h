@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/qv_championship.h"
+#include "game/shell/qv_profile_header.h"
 
 #include <array>
 #include <cstdint>
@@ -34,33 +35,6 @@ public:
     std::int32_t proRiderKind = 3;
     std::array<std::int32_t, 3> proRider{-1, -1, -1};
     std::array<std::int32_t, 3> proRiderExtra{};
-};
-
-// "Header.dat": 108 bytes, little-endian.
-struct QvProfileHeader {
-    static constexpr int FileSize = 108;
-    static constexpr int SavedSize = 40;
-
-    char name[8] = "Default";
-    float overall = 0.0f;
-    float nationalMx = 0.0f, supercrossMx = 0.0f, nationalAtv = 0.0f, supercrossAtv = 0.0f;
-    float challenges = 0.0f;
-    std::int32_t lastVehicleType = 9;
-    float catalogue = 0.0f;
-    std::int32_t damaged = 0;
-    char folder[64] = {};
-
-    QvProfileHeader& setDefaults();
-    // The first 40 bytes (name to catalogue completion); 0 when out holds fewer.
-    int write(std::uint8_t* out, std::size_t size) const;
-    // The same back; 0 (nothing changed) for fewer than 40 bytes, a completion that is no
-    // percent or a vehicle type outside 0..9. The name is always terminated; the damaged flag
-    // and the folder keep their values.
-    int read(const std::uint8_t* in, std::size_t size);
-    void copyFrom(const QvProfileHeader* other);
-    // The whole 108-byte file.
-    void writeFile(std::uint8_t (&out)[FileSize]) const;
-    bool readFile(const std::uint8_t* in, std::size_t size);
 };
 
 // The online statistics block at the start of the save: a 136-byte summary, then per track of

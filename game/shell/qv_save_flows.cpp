@@ -179,10 +179,10 @@ std::optional<QvGhostHeader> readGhostHeader(std::span<const std::uint8_t> bytes
     return header;
 }
 
-std::unique_ptr<QvProfileHeader> readProfileHeaderOf(TRCEngine& saves, const TRCSaveSet& folder,
-                                                     const QvProfileSaveAccess* profile) {
+std::unique_ptr<QvProfileListEntry> readProfileHeaderOf(TRCEngine& saves, const TRCSaveSet& folder,
+                                                        const QvProfileSaveAccess* profile) {
     if (!folder.name.starts_with('P')) return nullptr;
-    auto header = std::make_unique<QvProfileHeader>();
+    auto header = std::make_unique<QvProfileListEntry>();
     bool good = isOurSet(folder, ProfileHeaderSize, ProfileSaveSize);
     if (good) {
         std::vector<std::uint8_t> save(ProfileSaveSize);
@@ -361,7 +361,7 @@ engine::FlowElement* TRCDisplayGhostElement::handleEvent(std::int32_t index) {
 }
 
 engine::FlowElement* TRCLoadProfileElement::run() {
-    QvProfileHeader* header = chosenOf(list_, chosen_);
+    QvProfileListEntry* header = chosenOf(list_, chosen_);
     if (!header || !saves_ || !profile_) return failure;
     if (header->damaged) return damagedNext;
     std::array<std::uint8_t, ProfileHeaderSize> headerBytes{};
@@ -388,7 +388,7 @@ engine::FlowElement* TRCLoadGhostElement::run() {
 }
 
 engine::FlowElement* TRCDeleteProfileElement::run() {
-    QvProfileHeader* header = chosenOf(list_, chosen_);
+    QvProfileListEntry* header = chosenOf(list_, chosen_);
     if (!header || !saves_) return failure;
     TRCSaveSet set;
     set.setName(header->folderName);

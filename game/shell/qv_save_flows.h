@@ -5,6 +5,7 @@
 // ever applied through what the profile or the recorder accepts.
 #pragma once
 
+#include "game/shell/qv_profile_header.h"
 #include "game/shell/qv_save_elements.h"
 
 #include <array>
@@ -66,7 +67,11 @@ public:
     virtual bool importRecording(std::span<const std::uint8_t> bytes, std::uint32_t recordingValue) = 0;
 };
 
-struct QvProfileHeader {
+static_assert(ProfileHeaderSize == QvProfileHeader::FileSize);
+
+// One saved profile as the list shows it: its header as read, the name the list gives it and
+// its folder.
+struct QvProfileListEntry {
     std::array<std::uint8_t, ProfileHeaderSize> bytes{};
     std::string name;
     std::string folderName;
@@ -92,7 +97,7 @@ struct QvGhostHeader {
     bool matches(std::string_view track, const QvGhostMatchKey& key) const;
 };
 
-using QvProfileHeaderList = std::vector<std::unique_ptr<QvProfileHeader>>;
+using QvProfileHeaderList = std::vector<std::unique_ptr<QvProfileListEntry>>;
 using QvGhostHeaderList = std::vector<std::unique_ptr<QvGhostHeader>>;
 
 // "PROFILE %s" / "GHOST %s" in upper case and at most 16 characters; the ghost name is cut
@@ -109,8 +114,8 @@ std::optional<QvGhostHeader> readGhostHeader(std::span<const std::uint8_t> bytes
 // The header of one listed folder, as the listing makes it: nothing for a folder of the
 // other kind; damaged when the folder is not two files of the set's names and sizes, or
 // they cannot be read, or are refused.
-std::unique_ptr<QvProfileHeader> readProfileHeaderOf(TRCEngine& saves, const TRCSaveSet& folder,
-                                                     const QvProfileSaveAccess* profile);
+std::unique_ptr<QvProfileListEntry> readProfileHeaderOf(TRCEngine& saves, const TRCSaveSet& folder,
+                                                        const QvProfileSaveAccess* profile);
 std::unique_ptr<QvGhostHeader> readGhostHeaderOf(TRCEngine& saves, const TRCSaveSet& folder);
 
 // The pages that show the lists ("Load Profile", "Pause Load Ghost") and the page stack.

@@ -27,6 +27,7 @@
 #include "engine/world/terrain_surface.h"
 #include "game/shell/director_world_link.h"
 #include "game/shell/qv_activity_free_ride.h"
+#include "game/shell/qv_activity_ghost.h"
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_race.h"
@@ -359,7 +360,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     if (!loadActivity(error)) return false;
     activity_->attachTo(raceNode);
     step("vehicles");
-    if (!createVehicles(*kind, error)) return false;
+    if (!createVehicles(*kind, error) || !createGhost(*kind, error)) return false;
     step("cameras");
     if ((target || cameraWithoutPicture) && !createCamera(audio, error)) return false;
     if (cameraController_) createDirector();
@@ -467,13 +468,17 @@ bool QvWorld::seatDriver(QvVehicleCar& car, const VehiclePlacement& placement) {
 bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     engine::BasicScene* scene = track_->scene();
     const engine::PlayerStart& start = scene->playerStart();
+    // A ghost race is the player's alone, against its own best lap.
+    const bool alone = dynamic_cast<QvActivityGhostRace*>(activity_.get()) != nullptr;
     const int opponents =
-        std::clamp(setup_.opponents < 0
-                       ? (kind.flies || getActivityKind(activity_->getActivityType()) == ActivityKindFreeRide
-                              ? 0
-                              : RaceSetup::MaxOpponents)
-                       : setup_.opponents,
-                   0, RaceSetup::MaxOpponents);
+        alone ? 0
+              : std::clamp(
+                    setup_.opponents < 0
+                        ? (kind.flies || getActivityKind(activity_->getActivityType()) == ActivityKindFreeRide
+                               ? 0
+                               : RaceSetup::MaxOpponents)
+                        : setup_.opponents,
+                    0, RaceSetup::MaxOpponents);
     // The opponents first: the player stands at the back of the grid.
     for (int i = 0; i <= opponents; ++i) {
         const bool human = i == opponents;
@@ -562,6 +567,53 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
             driver->addRef();
         }
     }
+    return true;
+}
+
+bool QvWorld::createGhost(const QvVehicleKind& kind, std::string& error) {
+    auto* ghostRace = dynamic_cast<QvActivityGhostRace*>(activity_.get());
+    if (!ghostRace || players_.empty()) return true;
+    engine::BasicScene* scene = track_->scene();
+    const engine::PlayerStart& start = scene->playerStart();
+    QvVehicle* v = vehicleMaker(kind.factory);
+    if (!v) {
+        error = std::string("The vehicle pool cannot make the ") + kind.name + ".";
+        return false;
+    }
+    vehiclesNode_->addChild(v, engine::EventAll & ~engine::EventTick);
+    vehiclesNode_->vehicles.push_back(v);
+    VehiclePlacement placement;
+    placement.vehicleType = kind.type;
+    placement.baseName = kind.model;
+    placement.position = Vec3{start.position.x, start.position.y, start.position.z, 1};
+    placement.forward = Vec3{0, 0, 1, 0};
+    placement.terrain = scene->terrain;
+    placement.renderNode = scene->getRenderSearchNode(start.zone);
+    placement.searchNode = scene->getCollisionSearchNode(start.zone);
+    placement.physicsManager = physics_;
+    placement.networkId = static_cast<std::int32_t>(players_.size());
+    if (!v->createFromPlacement(placement)) {
+        error =
+            std::string("The ") + kind.name + " cannot be made: its model or physics is missing or damaged.";
+        return false;
+    }
+    if (auto* car = dynamic_cast<QvVehicleCar*>(v); car && !seatDriver(*car, placement)) {
+        error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
+        return false;
+    }
+    auto* player = new QvPlayer(QvPlayer::Ghost);
+    playersNode_->addChild(player, engine::EventAll);
+    player->setup(3, 0.0f, -1, 0);
+    player->slot = static_cast<std::int32_t>(players_.size());
+    player->bindVehicle(v);
+    ghostRace->owner = players_.front();
+    if (!activity_->addParticipant(player)) {
+        error = "The ghost cannot take part in the race.";
+        return false;
+    }
+    players_.push_back(player);
+    vehicles_.push_back(v);
+    names_.push_back("Ghost");
     return true;
 }
 
@@ -668,6 +720,7 @@ std::string QvWorld::resultsText() const {
                       r->laps, raceTime(r->raceTime).c_str(), raceTime(r->bestLapTime).c_str());
         text += line;
     }
+    text += activity_->resultsNote();
     if (setup_.printStateHash) {
         std::snprintf(line, sizeof line, "  state %016llx\n", static_cast<unsigned long long>(stateHash()));
         text += line;

@@ -149,6 +149,9 @@ private:
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
+    // A ghost race's ghost: a vehicle like the player's, hidden, raced by the playback of the
+    // player's best lap (nothing for another activity).
+    bool createGhost(const QvVehicleKind& kind, std::string& error);
     // False, with the reason, when the camera cannot take the display's size.
     bool createCamera(engine::QvAudioManager* audio, std::string& error);
     void createDirector();

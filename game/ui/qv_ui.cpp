@@ -22,13 +22,12 @@ bool QvUI::loadUI(int mode, const std::string& firstPage, const std::string& sec
                   const std::string& group) {
     unloadUI();
     if (mode != 1) return false;
-    // Deleted, not released: the manager lets its page stacks go itself.
     manager_ = std::make_unique<QvUIManager>();
     manager_->init(1);
     // An interface without a page is not there: the content does not have it.
     if (!manager_->loadUI(firstPage) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", firstPage.c_str());
-        manager_.reset();
+        manager_.release()->release();
         return false;
     }
     if (!group.empty() && !manager_->loadGroup(group))
@@ -43,7 +42,8 @@ void QvUI::unloadUI() {
     if (!manager_) return;
     manager_->unloadAll();
     manager_->detach();
-    manager_.reset();
+    // Released rather than deleted: a pass under way may still be walking it.
+    manager_.release()->release();
 }
 
 int QvUI::loadingKind(int uiKind) {

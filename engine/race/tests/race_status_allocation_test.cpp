@@ -1,5 +1,5 @@
-#include "engine/race/tests/allocation_counter.h"
 #include "engine/race/tests/branching_course.h"
+#include "platform/os/tests/support/heap_count.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@ using namespace race_test;
 
 TEST(RaceStatusAllocations, TheCounterSeesAnAllocation) {
     static std::unique_ptr<int> kept;
-    AllocationCounter counter;
+    platform::test::HeapCount counter;
     kept = std::make_unique<int>(3);
-    EXPECT_EQ(counter.count(), 1);
+    EXPECT_EQ(counter.allocations(), 1);
 }
 
 TEST(RaceStatusAllocations, ATenRacerRaceStepsWithoutAllocating) {
@@ -22,10 +22,10 @@ TEST(RaceStatusAllocations, ATenRacerRaceStepsWithoutAllocating) {
     run.step(1.0f / 60.0f);
     std::int64_t allocated = 0;
     {
-        AllocationCounter counter;
+        platform::test::HeapCount counter;
         for (int i = 0; i < 1000; ++i)
             run.step(1.0f / 60.0f);
-        allocated = counter.count();
+        allocated = counter.allocations();
     }
     EXPECT_EQ(allocated, 0);
     // The race did run: everybody moved on along the path, nobody fell out.

@@ -8,11 +8,11 @@
 #include "engine/core/tests/math_test_support.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/picture_random.h"
-#include "engine/render/tests/allocated_bytes.h"
 #include "engine/render/tests/render_test_support.h"
 #include "engine/world/tests/camera_test_support.h"
 #include "engine/world/visibility_quad_tree.h"
 #include "platform/os/random.h"
+#include "platform/os/tests/support/heap_count.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,7 @@ TEST(SkyCubeFile, ReadingAllocatesInProportionToTheFile) {
         std::string error;
         std::int64_t allocated = 0;
         {
-            const render_test::AllocatedBytes counter;
+            const platform::test::HeapCount counter;
             ASSERT_TRUE(readSkyCubeFile(bytes, read, &error)) << error;
             allocated = counter.bytes();
         }

@@ -77,7 +77,7 @@ TEST_F(SavePages, ThePopupShowsAPromptAndSendsTheAnswer) {
 TEST_F(SavePages, TheListPagesShowTheListAndSendTheChoice) {
     QvProfileHeaderList list;
     for (const char* name : {"ann", "BROKEN"}) {
-        list.push_back(std::make_unique<QvProfileHeader>());
+        list.push_back(std::make_unique<QvProfileListEntry>());
         list.back()->name = name;
     }
     std::int32_t chosen = -5;

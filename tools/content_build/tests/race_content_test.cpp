@@ -148,7 +148,8 @@ TEST_F(TrackActivities, TheTracksFilesAreStoredWhereTheListNamesThem) {
         names.push_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Env\\Arena\\Arena.atyList", "Env\\Arena\\LapRace.aty",
                                                "Env\\Arena\\Replay.cam", "Env\\Arena\\LapRace.tdf",
-                                               "Env\\Arena\\LapRaceAI.tdf", "Env\\Arena\\FreeRide.aty"}));
+                                               "Env\\Arena\\LapRaceAI.tdf", "Env\\Arena\\FreeRide.aty",
+                                               "Env\\Arena\\GhostRace.aty"}));
 }
 
 TEST_F(TrackActivities, SpoiledFilesAreRefusedWithTheFileAndTheFault) {
