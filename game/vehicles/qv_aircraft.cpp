@@ -262,6 +262,30 @@ int QvAircraft::followPathResetPose(const engine::TrackPosition& position, bool 
     return 1;
 }
 
+std::int32_t QvAircraft::readAIState() {
+    const std::int32_t read = QvVehicle::readAIState();
+    engine::VehicleAIRecord* record = ai().driverRecord;
+    const engine::PhysicsRigidBodyParticle* b = body();
+    if (!read || !record || !b || !(groundLookAhead > 0.0f)) return read;
+    for (const float share : {0.5f, 1.0f}) {
+        Vec3 ahead{worldPosition.x + b->velocity.x * groundLookAhead * share, worldPosition.y,
+                   worldPosition.z + b->velocity.z * groundLookAhead * share, 1};
+        if (aiGroundHeightAt(ahead, nullptr) && ahead.y > record->groundHeight)
+            record->groundHeight = ahead.y;
+    }
+    return read;
+}
+
+int QvAircraft::respawnIfStopped() {
+    const engine::PhysicsRigidBodyParticle* b = body();
+    if (!b || b->enabled || crashState != CrashNone) return 0;
+    const engine::RacerRecord* r = racer();
+    const bool driverRaces = ai().driver && r && r->has(engine::RacerRecord::FlagRacing);
+    if (!driverRaces && effectivePlayerType != PlayerLocal) return 0;
+    respawn();
+    return 1;
+}
+
 void QvAircraft::resetPhysics() {
     QvVehicle::resetPhysics();
     engine::PhysicsRigidBodyParticle* b = body();

@@ -72,6 +72,13 @@ public:
     // node. 0 without a place on the path.
     static constexpr float RespawnClearance = 10.0f;
     int followPathResetPose(const engine::TrackPosition& position, bool withSpeed);
+    // The computer pilot's ground height: the highest of the ground under it and, when
+    // groundLookAhead is above 0, where it will be in that many seconds and half as many.
+    std::int32_t readAIState() override;
+    float groundLookAhead = 0.0f;
+    // Flown off the ground's edge the physics stops the body at its start pose: while its
+    // driver races or a local player flies it, it respawns there. 1 when it did.
+    int respawnIfStopped();
     // The least speed a respawn on the path starts with: an aircraft that needs speed to fly
     // comes back flying.
     float respawnMinSpeed = 0.0f;

@@ -40,6 +40,7 @@ QvVehicleBiplane::QvVehicleBiplane() : QvAircraft(ObjectName) {
     vehicleType = VehicleBiplane;
     cameraPresetName = FlowChart;
     respawnMinSpeed = AIFlyingSpeed;
+    groundLookAhead = AIGroundLookAhead;
 }
 
 QvVehicleBiplane::~QvVehicleBiplane() {
@@ -206,6 +207,7 @@ int QvVehicleBiplane::tick(float dt) {
         advanceOdometer(dt);
         rumbleOnImpact();
     }
+    respawnIfStopped();
     return QvVehicle::tick(dt);
 }
 
@@ -360,6 +362,17 @@ int QvVehicleBiplane::loadAIParameters(float skill) {
     if (engine::QvVehicleAIClass* driver = ai().driver) driver->minSpeed = AIFlyingSpeed;
     ai().planeClimbPerSpeed = AIClimbPerSpeed;
     ai().planeAltitudeScale = AIAltitudeScale;
+    ai().planeMinClearance = AIMinClearance;
+    ai().planeMaxBank = AIMaxBank;
+    ai().planeBankFadeRate = AIBankFadeRate;
+    ai().planeLowAltitude = AILowAltitude;
+    ai().planePitchGain = AIPitchGain;
+    ai().planePitchRateGain = AIPitchRateGain;
+    ai().planeRollGain = AIRollGain;
+    ai().planeRollRateGain = AIRollRateGain;
+    ai().planeHoldsFlightPath = true;
+    ai().planeMaxDescent = AIMaxDescent;
+    ai().planeTurnPitchGain = AITurnPitchGain;
     return loaded;
 }
 
@@ -373,10 +386,11 @@ std::int32_t QvVehicleBiplane::applyAIControls(float) {
         throttleUpInput = record->throttle;
         throttleDownInput = record->brake;
     }
-    const BiplaneModelValues& m = model();
-    pitchCommand = -(record->pitchControl * m.maxElevator);
-    rollCommand = -(record->steer * m.maxAileron);
-    yawCommand = -(record->yawControl * m.maxRudder);
+    // The driver moves the stick as a player does: the control step gives the surfaces their
+    // travel.
+    pitchCommand = -record->pitchControl;
+    rollCommand = -record->steer;
+    yawCommand = -record->yawControl;
     return 1;
 }
 

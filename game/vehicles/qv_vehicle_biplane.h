@@ -38,9 +38,18 @@ public:
     // The computer pilot keeps above the speed the biplane flies at, whatever the path's
     // speeds (made for the cars), and climbs no steeper than its speed bears, so that it
     // rolls out level before it lifts off.
-    static constexpr float AIFlyingSpeed = 95.0f;
+    static constexpr float AIFlyingSpeed = 120.0f;
+    static constexpr float AIMinClearance = 40.0f;
+    static constexpr float AIMaxBank = 0.9f;
+    static constexpr float AIBankFadeRate = 4.0f;
+    static constexpr float AILowAltitude = 25.0f;
+    static constexpr float AIMaxDescent = 0.15f;
+    static constexpr float AIGroundLookAhead = 3.0f;
+    static constexpr float AITurnPitchGain = 1.0f;
+    static constexpr float AIPitchGain = 3.0f, AIPitchRateGain = 0.6f;
+    static constexpr float AIRollGain = 4.0f, AIRollRateGain = 0.8f;
     static constexpr float AIClimbPerSpeed = 0.004f;
-    static constexpr float AIAltitudeScale = 0.3f;
+    static constexpr float AIAltitudeScale = 0.6f;
     int loadAIParameters(float skill = DefaultAISkill) override;
     // The parameters as read: the models, the controls and the autopilot take them.
     void applyParameters(const BiplanePhysicsParameters& params);

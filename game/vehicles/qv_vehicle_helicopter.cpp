@@ -251,6 +251,7 @@ int QvVehicleHelicopter::tick(float dt) {
         advanceOdometer(dt);
         onGround = ground;
     }
+    respawnIfStopped();
     return QvVehicle::tick(dt);
 }
 

@@ -135,6 +135,9 @@ void QvVehicleAIClass::updateControls() {
 
 namespace {
 
+// Beyond this bank (about 72 degrees) the pull of a turn grows no further.
+constexpr float TurnPitchLeastCosine = 0.3f;
+
 // The bank of the right axis, a quarter turn further when the body is upside down.
 float bankAngle(const Vec3& axisX, const Vec3& axisY) {
     float bank = fastAsin(axisX.y);
@@ -144,16 +147,20 @@ float bankAngle(const Vec3& axisX, const Vec3& axisY) {
 
 } // namespace
 
-void QvVehicleAIClass::flyPlane(const QvVehicleAIInterface& g, const Vec3& r, float height) {
+void QvVehicleAIClass::flyPlane(const QvVehicleAIInterface& g, const Vec3& r, float heightIn) {
     targetSpeed = maxFloat(targetSpeed, minSpeed);
+    const float height = maxFloat(heightIn, groundHeight + g.planeMinClearance);
     const float bank = bankAngle(axisX, axisY);
-    const float pitch = fastAsin(axisZ.y);
+    float pitch = fastAsin(axisZ.y);
+    // The climb of the flight path instead of the nose's: a plane sinking nose up climbs.
+    if (g.planeHoldsFlightPath && speed > 1.0f) pitch = fastAsin(clampFloat(velocity.y / speed, -1.0f, 1.0f));
 
     const float bankCommand = clampFloat(r.y * g.planeBankGain, -g.planeMaxBank, g.planeMaxBank);
     // Climb toward the height at an angle that levels off near it; climbs are limited by speed.
     const float e = (height - position.y) * g.planeAltitudeScale;
     float climb = fastAsin(e / std::sqrt(e * e + 10000.0f));
     if (climb / (speed + 1.0f) > g.planeClimbPerSpeed) climb = (speed + 1.0f) * g.planeClimbPerSpeed;
+    climb = maxFloat(climb, -g.planeMaxDescent);
 
     const float pitchError = climb - pitch;
     float bankFactor = 1.0f;
@@ -167,9 +174,25 @@ void QvVehicleAIClass::flyPlane(const QvVehicleAIInterface& g, const Vec3& r, fl
     steer =
         clampFloat((bank - bankFactor * bankCommand) * g.planeRollGain + angularRates.z * g.planeRollRateGain,
                    -1.0f, 1.0f);
-    pitchControl = clampFloat(angularRates.x * g.planePitchRateGain + pitchError * g.planePitchGain +
-                                  g.planeTurnPitchGain * axisX.y * r.y,
-                              -1.0f, 1.0f);
+    // The pull of a banked turn. Holding the flight path, the pull the bank itself needs
+    // (the lift it loses), whatever the heading error: turning the other way it would
+    // otherwise push, and far off the heading pull the plane up and up.
+    const float turnPitch =
+        g.planeHoldsFlightPath
+            ? g.planeTurnPitchGain * (1.0f / maxFloat(std::cos(bank), TurnPitchLeastCosine) - 1.0f)
+            : g.planeTurnPitchGain * axisX.y * r.y;
+    pitchControl = clampFloat(
+        angularRates.x * g.planePitchRateGain + pitchError * g.planePitchGain + turnPitch, -1.0f, 1.0f);
+    // Pulling past the wing's angle of attack stalls it: the pull stops there.
+    if (g.planeHoldsFlightPath && speed > 1.0f) {
+        const float alpha = std::atan2(-dot3(velocity, axisY), maxFloat(dot3(velocity, axisZ), 1.0f));
+        pitchControl = minFloat(
+            pitchControl, clampFloat((g.planeMaxAngleOfAttack - alpha) * g.planePitchGain, -1.0f, 1.0f));
+    }
+    // Banked past its limit a pull only tightens a spiral: the wings come level first.
+    if (g.planeHoldsFlightPath && pitchControl > 0.0f)
+        pitchControl *=
+            clampFloat(1.0f - (std::fabs(bank) - g.planeMaxBank) * g.planeBankFadeRate, 0.0f, 1.0f);
     yawControl =
         clampFloat(angularRates.y * g.planeYawRateGain + dot3(r, axisY) * g.planeYawGain, -1.0f, 1.0f);
 }

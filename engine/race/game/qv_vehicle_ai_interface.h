@@ -110,6 +110,14 @@ public:
     float planeRollGain = 50.0f, planeRollRateGain = 10.0f;
     float planePitchGain = 50.0f, planePitchRateGain = 10.0f;
     float planeYawGain = 0.2f, planeYawRateGain = 0.0f;
+    // The least height over the ground ahead it flies at, whatever the path's heights.
+    float planeMinClearance = 0.0f;
+    // The steepest descent it flies (radians; the default leaves descents unlimited).
+    float planeMaxDescent = 1.5707964f;
+    // With the flight path held: the angle of attack it pulls to at most (radians).
+    float planeMaxAngleOfAttack = 0.25f;
+    // The pitch error is taken from the climb of the flight path, not of the nose.
+    bool planeHoldsFlightPath = false;
     // Flying height where the path gives none; the helicopter's too.
     float cruiseAltitude = 100.0f;
 

@@ -205,11 +205,18 @@ INSTANTIATE_TEST_SUITE_P(Cars, RaceMatrix,
                          });
 
 // Each aircraft's free ride under its computer pilot on each track: it rises and flies a lap
-// of the track, over every stretch of the path, without touching the ground.
-class AircraftLap : public RaceWorld, public ::testing::WithParamInterface<const char*> {};
+// of the track, over every stretch of the path, without touching the ground. Each node of the
+// path is passed within the aircraft's reach (the helicopter cuts the valley's corners).
+struct Flight {
+    const char* vehicle;
+    float reach; // ft
+};
+
+class AircraftLap : public RaceWorld, public ::testing::WithParamInterface<Flight> {};
 
 TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
-    const char* vehicle = GetParam();
+    const char* vehicle = GetParam().vehicle;
+    const float Reach = GetParam().reach;
     for (const char* track : {"Valley", "Arena"}) {
         SCOPED_TRACE(track);
         platform::seedRandom(3);
@@ -222,11 +229,12 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
         ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, why)) << why;
         QvVehicle& v = *world->vehicles()[0];
         engine::TrackType& path = *world->activity()->race().mainTrack;
-        // Each node of the path passed within this reach (it cuts the valley's corners).
-        constexpr float Reach = 100.0f;
         std::vector<bool> passed;
-        for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next)
+        std::vector<float> nearest;
+        for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next) {
             passed.push_back(false);
+            nearest.push_back(1e9f);
+        }
         float lowest = 1e9f, highest = -1e9f;
         int wrecked = 0;
         const bool trace = std::getenv("KESTRUN_FLIGHT_TRACE") != nullptr;
@@ -248,14 +256,24 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
                     static_cast<double>(height), static_cast<double>(v.speed),
                     static_cast<int>(v.crashState));
             std::size_t i = 0;
-            for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next, ++i)
-                if (std::hypot(n->centre.x - v.worldPosition.x, n->centre.z - v.worldPosition.z) < Reach)
-                    passed[i] = true;
+            for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next, ++i) {
+                const float d = std::hypot(n->centre.x - v.worldPosition.x, n->centre.z - v.worldPosition.z);
+                nearest[i] = std::min(nearest[i], d);
+                if (d < Reach) passed[i] = true;
+            }
         }
         EXPECT_EQ(wrecked, 0);
         EXPECT_GT(lowest, 10.0f) << "down to the ground";
         EXPECT_GT(highest, 30.0f);
         const auto missed = std::count(passed.begin(), passed.end(), false);
+        if (trace) {
+            std::size_t k = 0;
+            for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next, ++k)
+                if (!passed[k])
+                    std::printf("missed node %zu at (%.0f, %.0f) by %.0f\n", k,
+                                static_cast<double>(n->centre.x), static_cast<double>(n->centre.z),
+                                static_cast<double>(nearest[k]));
+        }
         EXPECT_EQ(missed, 0) << "of " << passed.size() << " nodes of the path";
         std::printf("%s %s: %.0f to %.0f ft above the ground, %d of %d nodes passed\n", track, vehicle,
                     static_cast<double>(lowest), static_cast<double>(highest),
@@ -305,9 +323,9 @@ TEST_F(RaceWorld, DrawingParticlesTireTracksAndTheSkyNeverChangesTheRace) {
     EXPECT_EQ(raceHash(false), plain) << "the race itself runs the same again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Aircraft, AircraftLap, ::testing::Values("helicopter"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+INSTANTIATE_TEST_SUITE_P(Aircraft, AircraftLap, ::testing::Values(Flight{"helicopter", 100.0f}),
+                         [](const ::testing::TestParamInfo<Flight>& info) {
+                             return std::string(info.param.vehicle);
                          });
 
 } // namespace

@@ -431,6 +431,32 @@ TEST_F(BiplaneOnTheValley, ADriversPlaneRespawnsOnThePathAtItsHeightAndSpeed) {
     EXPECT_EQ(plane->throttleDownInput, 1.0f);
 }
 
+// The computer pilot moves the stick over its whole travel, as a player does: the control
+// step, not the pilot, gives each surface its travel.
+TEST_F(BiplaneOnTheValley, ThePilotsFullStickGivesTheSurfacesTheirFullTravel) {
+    QvVehicleBiplane* plane = makeBiplane(placementAt(1600, 1600, 0, 1, 300.0f));
+    ASSERT_NE(plane->ai().createAI(engine::AIVehicleBiplane, 2), nullptr);
+    engine::RacerRecord racer;
+    racer.flags |= engine::RacerRecord::FlagRacing;
+    plane->raceStatus().racer = &racer;
+    plane->effectivePlayerType = QvVehicle::PlayerComputer;
+    engine::VehicleAIRecord& r = *plane->ai().driverRecord;
+    r.pitchControl = 1.0f;
+    r.steer = -1.0f;
+    r.yawControl = 1.0f;
+    ASSERT_EQ(plane->applyAIControls(1.0f / 60.0f), 1);
+    EXPECT_EQ(plane->pitchCommand, -1.0f);
+    EXPECT_EQ(plane->rollCommand, 1.0f);
+    EXPECT_EQ(plane->yawCommand, -1.0f);
+    // Held for a second, the rate limits let every surface reach its stop.
+    for (int i = 0; i < 60; ++i)
+        plane->updateControls(1.0f / 60.0f);
+    const BiplaneModelValues& m = plane->model();
+    EXPECT_NEAR(plane->aileron, m.maxAileron, 1e-5f);
+    EXPECT_NEAR(plane->rudder, -m.maxRudder, 1e-5f);
+    plane->raceStatus().racer = nullptr;
+}
+
 // Flown off the ground's edge, the physics stops the body and puts it at its start pose; a
 // respawn there flies again.
 class AircraftOffTheEdge : public test::AircraftRig {
@@ -453,6 +479,21 @@ protected:
         EXPECT_GT(a.worldPosition.z - from.z, 30.0f) << "it flies on";
     }
 };
+
+// Stopped there and flown by a player, it respawns by itself; left to nobody it waits.
+TEST_F(AircraftOffTheEdge, FlownByAPlayerItRespawnsByItself) {
+    QvVehicleBiplane& plane = *makeBiplane(nearTheEdge());
+    plane.body()->velocity = Vec3{120, 0, 0, 0};
+    step(60);
+    ASSERT_EQ(plane.body()->enabled, 0);
+    const std::int32_t respawns = plane.respawnCount;
+    plane.tick(1.0f / 60.0f);
+    EXPECT_EQ(plane.respawnCount, respawns) << "nobody flies it";
+    plane.effectivePlayerType = QvVehicle::PlayerLocal;
+    plane.tick(1.0f / 60.0f);
+    EXPECT_EQ(plane.respawnCount, respawns + 1);
+    EXPECT_EQ(plane.body()->enabled, 1);
+}
 
 TEST_F(AircraftOffTheEdge, TheBiplaneFliesAgainOnceItRespawns) {
     flyOffAndBack(*makeBiplane(nearTheEdge()));
