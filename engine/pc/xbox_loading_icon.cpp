@@ -122,6 +122,10 @@ void XboxLoadingIcon::run() {
 
 void XboxLoadingIcon::stop() {
     end_.signal();
+    // The thread may be waiting for the GL context, which this thread keeps current between
+    // its draws: let it go, or the join waits for ever.
+    if (thread_.running())
+        if (platform::Device* device = renderDevice()) device->releaseContext();
     thread_.join();
     end_.reset();
     if (background_) background_->release();

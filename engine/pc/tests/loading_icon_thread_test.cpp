@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -163,6 +164,31 @@ TEST_F(LoadingIconThread, StoppingRightAfterStartEndsTheThread) {
     XboxLoadingIcon deleted;
     deleted.load("quick");
     deleted.start(); // the destructor stops it
+}
+
+// The main thread keeps the GL context between its draws; a thread that has asked for it
+// in the meantime must still end when the icon stops.
+TEST_F(LoadingIconThread, StoppingWhileTheThreadWaitsForTheContextEndsIt) {
+    addPackage("waiting");
+    addPictures();
+    std::atomic<bool> stopped{false};
+    std::thread watchdog([&stopped] {
+        for (int i = 0; i < 200 && !stopped.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!stopped.load()) {
+            std::fprintf(stderr, "the loading icon did not stop\n");
+            std::_Exit(1);
+        }
+    });
+    XboxLoadingIcon icon;
+    ASSERT_EQ(icon.load("waiting"), 1);
+    icon.start();
+    presented(2, 2); // a read through the device: the context stays current on this thread
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    icon.stop();
+    stopped = true;
+    watchdog.join();
+    EXPECT_EQ(icon.running, 0);
 }
 
 // The loading work of the main thread: textures made and released, icons drawn, the
