@@ -4,21 +4,19 @@
 # splash, the menu, a race on each track, back to the menu, twice, then quit. The screen is
 # captured with `xwd -root` at each step and the pictures are checked.
 #   menu_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
-import importlib.machinery
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import types
 
 game, converter = sys.argv[1], sys.argv[2]
 keep = sys.argv[3] if len(sys.argv) > 3 else None
-loader = importlib.machinery.SourceFileLoader('xwd', converter)
-spec = importlib.util.spec_from_loader('xwd', loader)
-xwd = importlib.util.module_from_spec(spec)
-loader.exec_module(xwd)
+# The converter is a script without a .py ending: its functions, taken as a namespace.
+xwd = types.SimpleNamespace(**runpy.run_path(converter))
 
 work = tempfile.mkdtemp()
 env = dict(os.environ, XDG_RUNTIME_DIR=work + '/runtime', XDG_CONFIG_HOME=work + '/config',
