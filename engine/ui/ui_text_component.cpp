@@ -79,6 +79,23 @@ template <class T> UIStyleChangedEventListener* asColor(T* t) {
 template <class T> UIStyleChangedEventListener* asFont(T* t) {
     return static_cast<UIFontStyleChangedEventListener*>(t);
 }
+
+// The multi-state texts listen to the styles of each of their four looks.
+template <class T>
+void subscribeStateStyles(T* t, UIColorStyle* const (&colors)[4], UIFontStyle* const (&fonts)[4]) {
+    for (UIColorStyle* s : colors)
+        if (s) s->subscribe(t);
+    for (UIFontStyle* s : fonts)
+        if (s) s->subscribe(t);
+}
+
+template <class T>
+void unsubscribeStateStyles(T* t, UIColorStyle* const (&colors)[4], UIFontStyle* const (&fonts)[4]) {
+    for (UIColorStyle* s : colors)
+        if (s) s->unsubscribe(asColor(t));
+    for (UIFontStyle* s : fonts)
+        if (s) s->unsubscribe(asFont(t));
+}
 template <class T> UIStyleChangedEventListener* asText(T* t) {
     return static_cast<UITextStyleChangedEventListener*>(t);
 }
@@ -470,18 +487,12 @@ void UIMultiStateTextComponent::setSelected(int on) {
 }
 
 void UIMultiStateTextComponent::enableEvents() {
-    for (UIColorStyle* s : colorStyles)
-        if (s) s->subscribe(this);
-    for (UIFontStyle* s : fontStyles)
-        if (s) s->subscribe(this);
+    subscribeStateStyles(this, colorStyles, fontStyles);
     if (textStyle_) textStyle_->subscribe(this, stringId_);
 }
 
 void UIMultiStateTextComponent::disableEvents() {
-    for (UIColorStyle* s : colorStyles)
-        if (s) s->unsubscribe(asColor(this));
-    for (UIFontStyle* s : fontStyles)
-        if (s) s->unsubscribe(asFont(this));
+    unsubscribeStateStyles(this, colorStyles, fontStyles);
     if (textStyle_) textStyle_->unsubscribe(this, stringId_);
 }
 
@@ -824,18 +835,12 @@ void UIMultiStateMultiLineTextComponent::setSelected(int on) {
 }
 
 void UIMultiStateMultiLineTextComponent::enableEvents() {
-    for (UIColorStyle* s : colorStyles)
-        if (s) s->subscribe(this);
-    for (UIFontStyle* s : fontStyles)
-        if (s) s->subscribe(this);
+    subscribeStateStyles(this, colorStyles, fontStyles);
     if (textStyle_ && stringId_ >= 0) textStyle_->subscribe(this, stringId_);
 }
 
 void UIMultiStateMultiLineTextComponent::disableEvents() {
-    for (UIColorStyle* s : colorStyles)
-        if (s) s->unsubscribe(asColor(this));
-    for (UIFontStyle* s : fontStyles)
-        if (s) s->unsubscribe(asFont(this));
+    unsubscribeStateStyles(this, colorStyles, fontStyles);
     if (textStyle_ && stringId_ >= 0) textStyle_->unsubscribe(this, stringId_);
 }
 
