@@ -19,6 +19,50 @@
 
 namespace {
 
+constexpr float Step = 1.0f / 30.0f;
+
+// Kinematic cars driven by players joined to the activity: the first the local player, the
+// others of the kind given.
+struct Racers {
+    std::vector<std::unique_ptr<game::test::KinematicCar>> cars;
+    std::vector<std::unique_ptr<game::QvPlayer>> players;
+};
+
+Racers joinRacers(game::QvActivity& activity, int count, std::int32_t others) {
+    Racers r;
+    for (int i = 0; i < count; ++i) {
+        r.cars.push_back(std::make_unique<game::test::KinematicCar>());
+        r.players.push_back(std::make_unique<game::QvPlayer>(i == 0 ? game::QvPlayer::LocalHuman : others));
+        r.players[i]->slot = i;
+        r.players[i]->bindVehicle(r.cars[i].get());
+        activity.addParticipant(r.players[i].get());
+    }
+    return r;
+}
+
+// Set up, started and stepped through its countdown.
+void startRacing(game::QvActivity& activity) {
+    activity.applySettings();
+    activity.enable();
+    activity.reset();
+    activity.start();
+    for (int i = 0; i < 30 * 6 && activity.state < game::QvActivity::StateRacing; ++i)
+        activity.tick(Step);
+}
+
+// The timed ticks, with the allocations they made counted.
+void timeTicks(benchmark::State& state, game::QvActivity& activity) {
+    long ticks = 0;
+    const long before = platform::test::heapAllocations();
+    for (auto _ : state) {
+        activity.tick(Step);
+        ++ticks;
+    }
+    state.counters["allocs_per_tick"] =
+        ticks ? static_cast<double>(platform::test::heapAllocations() - before) / static_cast<double>(ticks)
+              : 0.0;
+}
+
 void ActivityTickSixRacers(benchmark::State& state) {
     engine::VirtualNetwork bus(true);
     game::QvActivityInfo info;
@@ -26,36 +70,13 @@ void ActivityTickSixRacers(benchmark::State& state) {
     info.name = "LapRace";
     game::QvActivityRace race;
     race.setupNetworked(&info, nullptr, nullptr);
-    std::vector<std::unique_ptr<game::test::KinematicCar>> cars;
-    std::vector<std::unique_ptr<game::QvPlayer>> players;
-    for (int i = 0; i < 6; ++i) {
-        cars.push_back(std::make_unique<game::test::KinematicCar>());
-        players.push_back(std::make_unique<game::QvPlayer>(i == 0 ? game::QvPlayer::LocalHuman
-                                                                  : game::QvPlayer::ComputerDriver));
-        players[i]->slot = i;
-        players[i]->bindVehicle(cars[i].get());
-        race.addParticipant(players[i].get());
-    }
+    Racers racers = joinRacers(race, 6, game::QvPlayer::ComputerDriver);
     race.settings.raceMode = game::QvActivitySettings::RaceCompetition;
     race.settings.duration = 1e9f;
-    race.applySettings();
-    race.enable();
-    race.reset();
-    race.start();
-    constexpr float Step = 1.0f / 30.0f;
-    for (int i = 0; i < 30 * 6 && race.state < game::QvActivity::StateRacing; ++i)
-        race.tick(Step);
-    long ticks = 0;
-    const long before = platform::test::heapAllocations();
-    for (auto _ : state) {
-        race.tick(Step);
-        ++ticks;
-    }
-    state.counters["allocs_per_tick"] =
-        ticks ? static_cast<double>(platform::test::heapAllocations() - before) / static_cast<double>(ticks)
-              : 0.0;
+    startRacing(race);
+    timeTicks(state, race);
     state.counters["racing"] = race.state == game::QvActivity::StateRacing ? 1 : 0;
-    for (auto& p : players)
+    for (auto& p : racers.players)
         race.removeParticipant(p.get());
 }
 BENCHMARK(ActivityTickSixRacers);
@@ -69,42 +90,19 @@ void ActivityTickGhostRace(benchmark::State& state) {
     info.name = "GhostRace";
     game::QvActivityGhostRace race;
     race.setupNetworked(&info, nullptr, nullptr);
-    std::vector<std::unique_ptr<game::test::KinematicCar>> cars;
-    std::vector<std::unique_ptr<game::QvPlayer>> players;
-    for (int i = 0; i < 2; ++i) {
-        cars.push_back(std::make_unique<game::test::KinematicCar>());
-        players.push_back(
-            std::make_unique<game::QvPlayer>(i == 0 ? game::QvPlayer::LocalHuman : game::QvPlayer::Ghost));
-        players[i]->slot = i;
-        players[i]->bindVehicle(cars[i].get());
-        race.addParticipant(players[i].get());
-    }
+    Racers racers = joinRacers(race, 2, game::QvPlayer::Ghost);
     race.settings.raceMode = game::QvActivitySettings::RaceGhost;
-    race.applySettings();
-    race.enable();
-    race.reset();
-    race.start();
-    constexpr float Step = 1.0f / 30.0f;
-    for (int i = 0; i < 30 * 6 && race.state < game::QvActivity::StateRacing; ++i)
-        race.tick(Step);
-    engine::RacerRecord* mine = cars[0]->racer();
+    startRacing(race);
+    engine::RacerRecord* mine = racers.cars[0]->racer();
     race.onFirstCrossing(&race.race(), mine);
     for (int i = 0; i < 30; ++i)
         race.tick(Step);
     mine->bestLapTime = 1.0f;
-    race.onGhostImproved(&race.race(), mine, cars[1]->racer());
+    race.onGhostImproved(&race.race(), mine, racers.cars[1]->racer());
     race.onLapCompleted(&race.race(), mine);
-    long ticks = 0;
-    const long before = platform::test::heapAllocations();
-    for (auto _ : state) {
-        race.tick(Step);
-        ++ticks;
-    }
-    state.counters["allocs_per_tick"] =
-        ticks ? static_cast<double>(platform::test::heapAllocations() - before) / static_cast<double>(ticks)
-              : 0.0;
+    timeTicks(state, race);
     state.counters["recording"] = race.recorder && race.recorder->isRecording() ? 1 : 0;
-    for (auto it = players.rbegin(); it != players.rend(); ++it)
+    for (auto it = racers.players.rbegin(); it != racers.players.rend(); ++it)
         race.removeParticipant(it->get());
 }
 BENCHMARK(ActivityTickGhostRace);
