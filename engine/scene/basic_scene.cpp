@@ -193,12 +193,18 @@ int BasicScene::loadScene(const char* path, int shadowCount, int objectReceivers
 }
 
 int BasicScene::openSceneFile(const char* path) {
+    return openSceneFileForms(path, {".scn"});
+}
+
+int BasicScene::openSceneFileForms(const char* path, std::initializer_list<const char*> extensions) {
     const std::string p = path != nullptr ? path : "";
     const std::size_t slash = p.find_last_of('\\');
     sceneFolder_ = dataRoot_ + (slash == std::string::npos ? "" : p.substr(0, slash + 1));
     sceneName_ = slash == std::string::npos ? p : p.substr(slash + 1);
-    sceneFile_ = openParamFile(sceneFolder_ + sceneName_ + ".scn");
-    return sceneFile_ ? 1 : 0;
+    sceneFile_.reset();
+    for (const char* extension : extensions)
+        if ((sceneFile_ = openParamFile(sceneFolder_ + sceneName_ + extension))) return 1;
+    return 0;
 }
 
 void BasicScene::closeSceneFile() {
@@ -206,18 +212,31 @@ void BasicScene::closeSceneFile() {
 }
 
 int BasicScene::openSolFile(const char* name) {
+    return openSolFileForms(name, {".sol"});
+}
+
+int BasicScene::openSolFileForms(const char* name, std::initializer_list<const char*> extensions) {
     closeSceneFile();
     std::string path = sceneFolder_ + (name != nullptr ? name : "");
-    setFileExtension(path, ".sol");
-    sceneFile_ = openParamFile(path);
-    return sceneFile_ ? 1 : 0;
+    for (const char* extension : extensions) {
+        setFileExtension(path, extension);
+        if ((sceneFile_ = openParamFile(path))) return 1;
+    }
+    return 0;
 }
 
 int BasicScene::openAudioFile(const char* name) {
+    return openAudioFileForms(name, {".aud"});
+}
+
+int BasicScene::openAudioFileForms(const char* name, std::initializer_list<const char*> extensions) {
+    audioFile_.reset();
     std::string path = sceneFolder_ + (name != nullptr ? name : "");
-    setFileExtension(path, ".aud");
-    audioFile_ = openParamFile(path);
-    return audioFile_ ? 1 : 0;
+    for (const char* extension : extensions) {
+        setFileExtension(path, extension);
+        if ((audioFile_ = openParamFile(path))) return 1;
+    }
+    return 0;
 }
 
 void BasicScene::closeAudioFile() {

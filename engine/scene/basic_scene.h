@@ -110,6 +110,11 @@ public:
     virtual int openSolFile(const char* name);
     int hasSceneFile() const { return sceneFile_ ? 1 : 0; }
     virtual int openAudioFile(const char* name);
+    // The first of the forms (extensions, in turn) that opens: the scene file of the path, and
+    // the static-object and audio files of the scene's folder; the overrides above try theirs.
+    int openSceneFileForms(const char* path, std::initializer_list<const char*> extensions);
+    int openSolFileForms(const char* name, std::initializer_list<const char*> extensions);
+    int openAudioFileForms(const char* name, std::initializer_list<const char*> extensions);
     virtual int loadSounds();
     virtual void closeAudioFile();
     virtual void readPlayerStart();

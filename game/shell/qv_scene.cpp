@@ -238,6 +238,18 @@ int QvScene::load(const char* path) {
     return 1;
 }
 
+int QvScene::openSceneFile(const char* path) {
+    return openSceneFileForms(path, {".scb", ".scn"});
+}
+
+int QvScene::openSolFile(const char* name) {
+    return openSolFileForms(name, {".sob", ".sol"});
+}
+
+int QvScene::openAudioFile(const char* name) {
+    return openAudioFileForms(name, {".aub", ".aud"});
+}
+
 engine::StaticModel* QvScene::createStaticModel(engine::ParamFile& file) {
     const std::string type = engine::readParamText(file, "Type", "", 64);
     if (engine::equalsNoCase(type, "ActivitySpecific")) return new ActivityStaticModel(true);

@@ -112,6 +112,10 @@ public:
     // engine's load fails.
     int load(const char* path);
 
+    // The compiled forms first (".scb", ".sob", ".aub"), then the text the tools write.
+    int openSceneFile(const char* path) override;
+    int openSolFile(const char* name) override;
+    int openAudioFile(const char* name) override;
     engine::StaticModel* createStaticModel(engine::ParamFile& file) override;
 
     void setStaticModelsActive(bool active);

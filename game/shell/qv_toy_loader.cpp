@@ -1,11 +1,16 @@
 #include "game/shell/qv_toy_loader.h"
 
+#include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
+#include "engine/physics/physics_manager.h"
 #include "engine/scene/scene_records.h"
+#include "engine/world/velmiran_object.h"
 #include "game/shell/qv_scene.h"
+#include "game/vehicles/balloon_physics.h"
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -38,6 +43,13 @@ void QvToyLoader::readWorldSections() {
     }
 }
 
+int QvToyLoader::load(engine::BasicScene* sceneIn, const char* name, engine::GameObject* worldIn) {
+    const std::string path = name ? name : "";
+    const std::size_t slash = path.find_last_of('\\');
+    folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return ToyLoader::load(sceneIn, name, worldIn);
+}
+
 int QvToyLoader::loadContents() {
     if (!file()) return 0;
     readWorldSections();
@@ -54,6 +66,7 @@ int QvToyLoader::loadToys() {
     if (raceScene_) {
         if (f.selectSection("Crowd")) raceScene_->crowdPresent = engine::readParamInt(f, "CrowdPresent", 0);
         if (f.selectSection("InStadium")) raceScene_->inStadium = engine::readParamInt(f, "InStadium", 0);
+        if (f.selectSection("Balloons")) readBalloons();
     }
     if (zones_ && f.selectSection("TerrainZones")) {
         const engine::Vec3 scale = engine::readParamVector(f, "MudColorScale", engine::Vec3{0, 0, 0, 0});
@@ -62,6 +75,42 @@ int QvToyLoader::loadToys() {
         readTerrainZones();
     }
     return loaded;
+}
+
+void QvToyLoader::readBalloons() {
+    engine::ParamFile& f = *file();
+    const std::string name = engine::readParamText(f, "Name", "", 64);
+    engine::ParamFile parts;
+    if (!parts.load(folder_ + name + ".pco")) return;
+    const auto matches = [&name](const engine::BasicScene::StaticModel& m) {
+        const char* model = m.object ? m.object->getName() : nullptr;
+        return !m.used && model && std::string_view(model).size() >= name.size() &&
+               engine::equalsNoCase(std::string_view(model).substr(0, name.size()), name);
+    };
+    int count = 0;
+    for (const engine::BasicScene::StaticModel& m : raceScene_->staticModels)
+        if (matches(m)) ++count;
+    auto* group = new BalloonPhysics(true);
+    engine::GameObject* parent = physicsManager ? static_cast<engine::GameObject*>(physicsManager) : world;
+    if (!group->create(count, name.c_str(), raceScene_->levelTerrain(), raceScene_->getRenderSearchNode(0),
+                       raceScene_->getCollisionSearchNode(0), parent)) {
+        group->release();
+        return;
+    }
+    // The parent takes the group's reference; without one the loader is all that knows it.
+    if (!parent) {
+        group->release();
+        return;
+    }
+    balloons_ = group;
+    // Without a rate the balloons stand still.
+    const float hz =
+        parts.selectSection("PhysicsParts") ? engine::readParamFloat(parts, "SimulationHz", 0.0f) : 0.0f;
+    group->setSimulationRate(std::isfinite(hz) && hz > 0.0f ? hz : 0.0f);
+    for (engine::BasicScene::StaticModel& m : raceScene_->staticModels) {
+        if (!matches(m) || !parts.selectSection("PhysicsPart1")) continue;
+        if (group->addBalloon(m.object, parts)) m.used = 1;
+    }
 }
 
 void QvToyLoader::readTerrainZones() {

@@ -125,6 +125,50 @@ TEST_F(RaceScene, TheSectionsTypeChoosesTheClassWithoutRegardToCaseAndTheActivit
         EXPECT_TRUE(s.models()[i]->renderable->isActive());
 }
 
+TEST_F(RaceScene, TheCompiledFormsAreReadBeforeTheText) {
+    // Each form holds a different number of models or sounds: what the scene took shows which
+    // form it read.
+    const auto boxes = [](int n) { return std::vector<ParamSectionSource>(n, keys({{"SLT", "box"}})); };
+    struct Case {
+        bool compiled, text;
+        std::size_t models, sounds;
+    };
+    for (const Case& c :
+         {Case{true, true, 2 + 3, 2}, Case{false, true, 1 + 0, 1}, Case{true, false, 2 + 3, 2}}) {
+        SCOPED_TRACE(std::string(c.compiled ? "compiled" : "") + (c.text ? " text" : ""));
+        const std::string name = "Env\\Forms\\forms" + std::to_string(++scenes);
+        SceneFileSource s;
+        s.environment = keys({{"Xmin", "0"}, {"Xmax", "1024"}, {"Zmin", "0"}, {"Zmax", "1024"}});
+        engine::SolFileSource sol;
+        engine::AudioFileSource audio;
+        if (c.text) {
+            s.models = boxes(1);
+            audio.ambientSounds = {ParamSectionSource{}};
+            files.add(name + ".scn", engine::writeSceneFile(s));
+            files.add(name + ".sol", engine::writeSolFile(sol));
+            files.add(name + ".aud", engine::writeAudioFile(audio));
+        }
+        if (c.compiled) {
+            s.models = boxes(2);
+            sol.models = boxes(3);
+            audio.ambientSounds = {ParamSectionSource{}, ParamSectionSource{}};
+            files.add(name + ".scb", engine::writeSceneFile(s));
+            files.add(name + ".sob", engine::writeSolFile(sol));
+            files.add(name + ".aub", engine::writeAudioFile(audio));
+        }
+        files.mount();
+        scene.reset();
+        scene = std::make_unique<QvScene>();
+        ASSERT_EQ(scene->load(name.c_str()), 1);
+        EXPECT_EQ(scene->models().size(), c.models);
+        EXPECT_EQ(scene->sounds().size(), c.sounds);
+    }
+    files.mount();
+    scene.reset();
+    scene = std::make_unique<QvScene>();
+    EXPECT_EQ(scene->load("Env\\Forms\\none"), 0) << "neither form: no scene";
+}
+
 TEST_F(RaceScene, ActivityModelsAreFoundByAPartOfTheirNamesInOrderAndOnlyOfTheTypesAsked) {
     QvScene& s = load({
         keys({{"Type", "ActivitySpecific"}, {"SLT", "box"}, {"Activity", "Supercross Nationals"}}),

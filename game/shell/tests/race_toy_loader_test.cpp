@@ -1,16 +1,20 @@
 // The race world's toy loader: the game's sections of the track's toy file into the scene and
-// the terrain zones, their defaults, the prepared form read first, and no sun flares in a split
-// race.
+// the terrain zones, their defaults, the balloons, the prepared form read first, and no sun
+// flares in a split race.
 #include "game/shell/qv_toy_loader.h"
 
 #include "engine/core/game_object.h"
+#include "engine/physics/tests/physics_world_support.h"
 #include "engine/scene/tests/scene_test_support.h"
 #include "engine/scene/toy_file_writer.h"
 #include "engine/scene/toy_manager.h"
+#include "engine/world/velmiran_object.h"
 #include "game/shell/qv_scene.h"
+#include "game/vehicles/balloon_physics.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -143,6 +147,94 @@ TEST_F(RaceToys, ASplitRaceReadsNoSunFlares) {
     files.mount();
     ASSERT_EQ(plain.load(&other, "Env\\Toys\\plain", &world), 1);
     EXPECT_EQ(made, other.sunFlares().size());
+}
+
+// A scene of named models over flat ground, as the balloons take them; its files are read
+// through the ground's own file system.
+class BalloonScene : public QvScene {
+public:
+    explicit BalloonScene(const std::vector<const char*>& names) : QvScene(true) {
+        for (const char* name : names) {
+            auto* node = new engine::VelmiranObject(true);
+            node->setName(name);
+            node->setOwnBounds(engine::Vec3{0, 0, 0, 1}, engine::Vec3{5, 6, 5, 1}, 9.0f);
+            node->setLocalPosition(engine::Vec3{0, 60, 0, 1});
+            staticModels.push_back({node, name, 0});
+        }
+    }
+    ~BalloonScene() override {
+        for (StaticModel& m : staticModels)
+            m.object->release();
+        staticModels.clear();
+    }
+    engine::TerrainSurface* levelTerrain() const override { return &ground.terrain; }
+    // The balloon set "Name" with its physics file, when given, in "Env\Fair\".
+    void addFiles(const char* name, const char* parts) {
+        engine::ToyFileSource f;
+        f.namedSections = {{"Balloons", keys({{"Name", name}})}};
+        const std::string toy = engine::writeToyFile(f);
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files{
+            {"Env\\Fair\\fair.toy", {toy.begin(), toy.end()}}};
+        if (parts) files.push_back({"Env\\Fair\\Hot.pco", {parts, parts + std::strlen(parts)}});
+        ground.addFiles(files);
+    }
+    mutable physics_world::World ground{10.0f, 65};
+};
+
+TEST_F(RaceToys, TheBalloonSetTakesTheUntakenModelsNamedAfterIt) {
+    engine::buildMathTables();
+    const char* parts =
+        "[PhysicsParts]\nSimulationHz = 40\n[PhysicsPart1]\nWeight = 400\nMaxAltitude = 300\n";
+    struct Case {
+        const char* set;
+        bool withFile;
+        std::vector<const char*> models;
+        int balloons; // -1: no set
+    };
+    for (const Case& c :
+         {Case{"hot", true, {"HotAir1", "Tree", "HOTAIR2", "Ho"}, 2}, Case{"hot", true, {"Tree"}, 0},
+          Case{"Hot", false, {"Hot1"}, -1}, Case{"", true, {"Hot1"}, -1}}) {
+        SCOPED_TRACE(std::string(c.set) + (c.withFile ? " with its file" : " without its file"));
+        BalloonScene fair(c.models);
+        fair.addFiles(c.set, c.withFile ? parts : nullptr);
+        engine::GameObject physics(true);
+        QvToyLoader loader(&fair, nullptr, &zones);
+        ASSERT_EQ(loader.load(&fair, "Env\\Fair\\fair", &physics), 1);
+        BalloonPhysics* set = loader.balloons();
+        if (c.balloons < 0) {
+            EXPECT_EQ(set, nullptr) << "no set without its physics file or its name";
+            TearDown();
+            continue;
+        }
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->balloonCount(), c.balloons);
+        EXPECT_EQ(set->name(), c.set);
+        EXPECT_FLOAT_EQ(set->particleSystem().simulationRate, 40.0f);
+        for (const auto& m : fair.staticModels) {
+            const bool balloon = m.instanceName.size() > 2 && m.instanceName != "Tree";
+            EXPECT_EQ(m.used, balloon ? 1 : 0) << m.instanceName;
+        }
+        if (c.balloons > 0) {
+            EXPECT_FLOAT_EQ(set->maxAltitude, 300.0f);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(RaceToys, ATakenModelIsNoBalloon) {
+    engine::buildMathTables();
+    BalloonScene fair({"Hot1", "Hot2"});
+    fair.addFiles("Hot", "[PhysicsPart1]\nWeight = 400\n");
+    fair.staticModels[0].used = 1;
+    engine::GameObject physics(true);
+    QvToyLoader loader(&fair, nullptr, &zones);
+    ASSERT_EQ(loader.load(&fair, "Env\\Fair\\fair", &physics), 1);
+    ASSERT_NE(loader.balloons(), nullptr);
+    EXPECT_EQ(loader.balloons()->balloonCount(), 1);
+    EXPECT_EQ(loader.balloons()->balloon(0).sceneObject, fair.staticModels[1].object);
+    EXPECT_FLOAT_EQ(loader.balloons()->particleSystem().simulationRate, 0.0f)
+        << "without PhysicsParts the rate is 0";
+    TearDown();
 }
 
 } // namespace
