@@ -35,6 +35,7 @@
 #include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_scene.h"
 #include "game/shell/race_replay.h"
+#include "game/shell/step_bundle.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_car.h"
@@ -68,6 +69,8 @@ constexpr const char* DriverModel = "Driver";
 constexpr const char* DriverPhysics = "mrider.phy";
 // The helmet camera's presets, and the follow camera's when a vehicle names none.
 constexpr const char* FirstPersonPresets = "Cam\\FPPreset.ini";
+// The bundle of the cameras' presets, mounted while the cameras are made.
+constexpr const char* CameraPresetBundle = "Cam\\CameraPresets.res";
 constexpr const char* DefaultFollowPresets = "FC_Default.ini";
 
 std::string raceTime(float seconds) {
@@ -348,12 +351,16 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     engine::buildNoiseTables();
     engine::fillParticleRandomTable();
 
-    // The order of the children is the order they step in.
-    step("track");
+    // The order of the children is the order they step in. The track reads each of its groups
+    // inside its own bundle, as steps of its own.
+    step("managers");
     physics_ = new engine::PhysicsManager(true, 32, 16);
     physics_->particleSystem.simulationRate = PhysicsRate;
     track_ = std::make_unique<TrackView>();
+    track_->onStep = [this](const char* name) { step(name); };
+    track_->keepCrowdSections = audio_ != nullptr;
     if (!track_->load(setup.track, this, target, device, error, physics_, setup.envFolder)) return false;
+    track_->onStep = nullptr;
     playerManager_ = new QvPlayerManager(true);
     addChild(playerManager_, engine::EventAll);
     playersNode_ = playerManager_;
@@ -369,13 +376,24 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     activity_->attachTo(raceNode);
     step("vehicles");
     if (!createVehicles(*kind, error) || !createGhost(*kind, error)) return false;
+    // The vehicles' and their drivers' materials and textures.
+    step("vehicle materials");
+    if (target) track_->loadMaterials();
     step("cameras");
-    if ((target || cameraWithoutPicture) && !createCamera(audio, error)) return false;
+    if (target || cameraWithoutPicture) {
+        const StepBundle presets(CameraPresetBundle);
+        if (!presets.mounted()) {
+            error = std::string("The game's data is incomplete: its camera presets (") + presets.path() +
+                    " in Common.pak) are missing or damaged.";
+            return false;
+        }
+        if (!createCamera(audio, error)) return false;
+    }
     if (cameraController_) createDirector();
     step("sounds");
     if (audio_) createSounds();
-    // The vehicles' models, materials and textures join the drawing.
-    step("textures");
+    // What the start shows drawn once unseen, so that the driver has made its programs.
+    step("shaders");
     if (target) track_->loadReferenced(device);
     step(nullptr);
     // The songs in a shuffle for as long as the races go on.

@@ -67,13 +67,14 @@ void QvWorld::createSounds() {
 
     sounds_->node = group();
     engine::ParamFile file;
-    // A stadium's crowd, tier by tier, from its scene file.
-    const std::string sceneFile = "Env\\" + setup_.track + "\\" + setup_.track + ".scn";
-    if (file.load(sceneFile) && file.selectSection(engine::QvCrowdAudio::Section)) {
-        const int tiers = engine::readParamInt(file, "NumTiers", 0);
+    // A stadium's crowd, tier by tier, from its scene file's sections the track kept.
+    if (engine::ParamFile* sections = track_->crowdSections()) {
+        sections->selectSection(engine::QvCrowdAudio::Section);
+        const int tiers = engine::readParamInt(*sections, "NumTiers", 0);
         for (int t = 0; t < tiers && t < 16; ++t) {
             auto crowd = std::make_unique<engine::QvCrowdAudio>();
-            if (!crowd->load(audio_->group(engine::QvAudioManager::GroupCrowd), file, track_->scene(), t))
+            if (!crowd->load(audio_->group(engine::QvAudioManager::GroupCrowd), *sections, track_->scene(),
+                             t))
                 break;
             crowd->activate();
             sounds_->crowd.push_back(std::move(crowd));

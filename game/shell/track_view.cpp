@@ -1,6 +1,8 @@
 #include "game/shell/track_view.h"
 
+#include "engine/audio/game/qv_crowd_audio.h"
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/param_file.h"
 #include "engine/core/game_object.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/shader_tables.h"
@@ -19,6 +21,7 @@
 #include "engine/scene/toy_manager.h"
 #include "game/shell/qv_scene.h"
 #include "game/shell/qv_toy_loader.h"
+#include "game/shell/step_bundle.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 
@@ -109,32 +112,52 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         return false;
     }
     const std::string folder = envFolder + track + "\\", path = folder + track;
-    if (!data->mount(path + ".res")) {
-        error = "There is no track " + track + " in the data folder (or its files are damaged).";
-        return false;
-    }
-    if (!data->mount(path + "_mat.res")) {
-        error = "The track " + track + " is damaged: its terrain materials are missing.";
-        return false;
-    }
 
+    // Each group of the track is read inside its own bundle, mounted for its step alone.
     // The track's material script names every material it draws with, in the table before
     // the scene asks for them.
-    const std::string script = stock ? "MST\\Env\\" + track + ".mst" : path + ".mst";
-    if (!data->mount(path + "_mst.res") || tables_->materials.load(script.c_str()) == 0) {
-        error = "The track " + track + " is damaged: its material list is missing.";
+    step("material table");
+    if (engine::PakFile* probe = engine::openDataFile(path + ".res"))
+        engine::closeDataFile(probe);
+    else {
+        error = "There is no track " + track + " in the data folder.";
         return false;
     }
+    {
+        const StepBundle names(path + "_mst.res");
+        const std::string script = stock ? "MST\\Env\\" + track + ".mst" : path + ".mst";
+        if (!names.mounted() || tables_->materials.load(script.c_str()) == 0) {
+            error = "The track " + track + " is damaged: its material list (" + names.path() +
+                    ") is missing or damaged.";
+            return false;
+        }
+    }
 
+    step("track");
+    StepBundle level(path + ".res");
+    if (!level.mounted()) {
+        error = "The track " + track + " is damaged: its bundle " + level.path() + " does not mount.";
+        return false;
+    }
     scene_ = new QvScene(true);
     parent->addChild(scene_, engine::EventAll);
     if (!scene_->load(path.c_str())) {
-        error = "The track " + track + " is damaged: its scene does not load.";
+        error = "The track " + track + " is damaged: its scene (" + level.path() + ") does not load.";
         return false;
     }
     if (!scene_->terrain || scene_->zoneCount() == 0) {
         error = "The track " + track + " is damaged: it has no ground.";
         return false;
+    }
+    if (keepCrowdSections) {
+        // The stadium's crowd sits in the scene file's sections: kept for the race's sounds,
+        // which come after the track's bundle is gone.
+        auto file = std::make_unique<engine::ParamFile>();
+        for (const char* form : {".scb", ".scn"})
+            if (file->load(path + form)) {
+                if (file->selectSection(engine::QvCrowdAudio::Section)) crowdSections_ = std::move(file);
+                break;
+            }
     }
     scene_->views = this;
     world_ = new engine::GameObject(true);
@@ -150,6 +173,11 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         if (particles->init(set.c_str(), set.c_str(), ParticleCapacity, 1, GpuParticlePages,
                             GpuParticlesPerPage)) {
             scene_->particleManager = particles;
+            // The particle set is the scene's: its materials and their textures come from its
+            // bundle, with it, before any other material is loaded.
+            for (const std::string& name : {"Part\\" + set, "Part\\" + set + "_gpu"})
+                tables_->materials.loadMaterial(tables_->materials.find(name.c_str()));
+            tables_->textures.loadReferencedTextures();
         } else {
             platform::trace(platform::TraceLevel::Warning, "Track", "%s runs without particles",
                             track.c_str());
@@ -172,6 +200,24 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         manager->resetTriggers();
     }
 
+    level.unmount();
+
+    // The ground's and the sprites' materials and their textures; unseen, nothing is drawn
+    // and only the bundle is read.
+    step("track materials");
+    {
+        const StepBundle look(path + "_mat.res");
+        if (!look.mounted()) {
+            error = "The track " + track + " is damaged: its terrain materials (" + look.path() +
+                    ") are missing or damaged.";
+            return false;
+        }
+        if (target) {
+            tables_->materials.loadReferencedMaterials();
+            tables_->textures.loadReferencedTextures();
+        }
+    }
+
     // Without a target the track is raced unseen: no camera, nothing on the device.
     if (!target) return true;
     camera_ = new pc::XboxCamera(true);
@@ -189,6 +235,15 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
     platform::trace(platform::TraceLevel::Info, "Track", "%s: %zu models", track.c_str(),
                     scene_->models().size());
     return true;
+}
+
+void TrackView::step(const char* name) {
+    if (onStep) onStep(name);
+}
+
+void TrackView::loadMaterials() {
+    tables_->materials.loadReferencedMaterials();
+    tables_->textures.loadReferencedTextures();
 }
 
 void TrackView::loadReferenced(platform::Device* device) {

@@ -7,11 +7,13 @@
 #include "engine/scene/scene_views.h"
 #include "game/shell/qv_toy_loader.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace engine {
 class BasicScene;
+class ParamFile;
 class GameObject;
 class LightManager;
 class PhysicsManager;
@@ -48,6 +50,15 @@ public:
     bool load(const std::string& track, engine::GameObject* parent, pc::XboxRenderTarget* target,
               platform::Device* device, std::string& error, engine::PhysicsManager* physics = nullptr,
               const std::string& envFolder = "Env\\");
+    // Hears the name of each step of load as it begins: the material table, the track (its
+    // scene and toys) and the track's materials, each read inside its own bundle.
+    std::function<void(const char*)> onStep;
+    // Keep the scene file's crowd sections, read in the track's step (set before load).
+    bool keepCrowdSections = false;
+    // The scene file with its crowd section selected; null without a crowd or unless kept.
+    engine::ParamFile* crowdSections() const { return crowdSections_.get(); }
+    // Loads the materials and their textures of what was loaded after the track (the vehicles).
+    void loadMaterials();
     // Readies the tables for what was loaded after the track (the vehicles' models), and
     // draws one unseen frame of the parent's tree so that the driver builds the programs of
     // what the start shows while the track loads, not in the race's first frames.
@@ -74,6 +85,7 @@ public:
 
 private:
     void placeCamera();
+    void step(const char* name);
 
     std::unique_ptr<pc::PcRenderTables> pcTables_;
     std::unique_ptr<engine::RenderStringTables> tables_;
@@ -82,6 +94,7 @@ private:
     pc::XboxRenderTarget* target_ = nullptr;
     engine::GameObject* parent_ = nullptr; // the tree drawn by the unseen frame
     QvTerrainZones zones_;
+    std::unique_ptr<engine::ParamFile> crowdSections_;
     QvScene* scene_ = nullptr;            // a child of the parent given to load
     engine::GameObject* world_ = nullptr; // the toys' world, a child of the parent
     pc::XboxCamera* camera_ = nullptr;

@@ -751,6 +751,14 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
                                        {"particle_group", "param_file"}));
         level.files.push_back(textFile("Part\\" + name + "_dust.txt", dustEmitter(track.dust),
                                        {"emitter_params", "param_file"}));
+        // The particle set is read with the scene, its materials with it (the same for the
+        // particles the graphics card moves).
+        for (const char* suffix : {"", "_gpu"})
+            level.files.push_back(textFile("Part\\" + name + suffix + ".dxm",
+                                           pc::writeMaterialFile(particleMaterial(name + "_dust")),
+                                           {"dxm", "param_file"}));
+        level.files.push_back(
+            {"Part\\" + name + "_dust.dxt", engine::writeTextureImage(recipeTexture(*dust)), {"dxt"}});
     }
     if (track.sky) {
         SkyGradient sky;
@@ -775,15 +783,6 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         look.files.push_back(
             textFile(sprite + ".dxm", pc::writeMaterialFile(spriteMaterial(sprite)), {"dxm", "param_file"}));
         look.files.push_back({sprite + ".dxt", engine::writeTextureImage(recipeTexture(*recipe)), {"dxt"}});
-    }
-    if (dust) {
-        // The same for the particles the graphics card moves.
-        for (const char* suffix : {"", "_gpu"})
-            look.files.push_back(textFile("Part\\" + name + suffix + ".dxm",
-                                          pc::writeMaterialFile(particleMaterial(name + "_dust")),
-                                          {"dxm", "param_file"}));
-        look.files.push_back(
-            {"Part\\" + name + "_dust.dxt", engine::writeTextureImage(recipeTexture(*dust)), {"dxt"}});
     }
     ContentBundle names{folder + name + "_mst.res", {}};
     // A user track's script lies in its own folder.

@@ -2,6 +2,7 @@
 // line, a whole race run by computer drivers to its results and the next start, the race's
 // reset of a car that left the track, the free ride of an aircraft, and the setups refused.
 #include "engine/anim/motocross_rider.h"
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
@@ -578,16 +579,79 @@ TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
         EXPECT_GE(s.seconds, 0.0) << s.name;
     }
     EXPECT_EQ(names,
-              (std::vector<std::string>{"track", "activity", "vehicles", "cameras", "sounds", "textures"}));
+              (std::vector<std::string>{"managers", "material table", "track", "track materials", "activity",
+                                        "vehicles", "vehicle materials", "cameras", "sounds", "shaders"}));
     world->detach();
     world->release();
     RaceSetup nowhere;
     nowhere.track = "Nowhere";
     std::string error;
     EXPECT_FALSE(load(nowhere, &error));
-    ASSERT_EQ(world->loadSteps().size(), 1u);
-    EXPECT_STREQ(world->loadSteps()[0].name, "track");
-    EXPECT_LT(world->loadSteps()[0].seconds, 0.0);
+    ASSERT_EQ(world->loadSteps().size(), 2u);
+    EXPECT_STREQ(world->loadSteps()[1].name, "material table");
+    EXPECT_LT(world->loadSteps()[1].seconds, 0.0);
+}
+
+// Each step's bundle damaged in turn, in a file system where the damaged copy comes before the
+// data folder's: the load stops in that step with a message naming the bundle, the world goes
+// cleanly, and the bundles of the steps done are no longer mounted. Then the whole data loads.
+TEST_F(WorldRace, ADamagedBundleStopsItsStepAndNamesIt) {
+    const auto realBytes = [](const std::string& name) {
+        std::vector<std::uint8_t> bytes;
+        if (engine::PakFile* f = engine::openDataFile(name)) {
+            bytes.resize(engine::sizeDataFile(f));
+            bytes.resize(engine::readDataFile(bytes.data(), bytes.size(), f));
+            engine::closeDataFile(f);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* bundle;
+        const char* step;
+        const char* file; // one of the bundle's files, read and closed in its step
+    } steps[] = {
+        {"Env\\Valley\\Valley_mst.res", "material table", "MST\\Env\\Valley.mst"},
+        {"Env\\Valley\\Valley.res", "track", "Env\\Valley\\Valley.toy"},
+        {"Env\\Valley\\Valley_mat.res", "track materials", "Env\\Valley\\TerrainLOD.dxm"},
+        {"Cam\\CameraPresets.res", "cameras", "Cam\\FC_Default.ini"},
+    };
+    for (const auto& c : steps) {
+        const std::vector<std::uint8_t> real = realBytes(c.bundle);
+        ASSERT_GT(real.size(), 64u) << c.bundle;
+        const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> damages = {
+            {"not a bundle", std::vector<std::uint8_t>(real.size(), 0x5a)},
+            {"its header cut short", std::vector<std::uint8_t>(real.begin(), real.begin() + 12)},
+        };
+        for (const auto& [damage, bytes] : damages) {
+            SCOPED_TRACE(std::string(c.bundle) + ": " + damage);
+            engine::test::FileSystemFixture damaged;
+            engine::PakWriter pak;
+            pak.add(std::string("data\\") + c.bundle, bytes);
+            damaged.addPak(pak, "damaged.pak");
+            for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
+                ASSERT_GE(damaged.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0);
+            world = new QvWorld();
+            world->cameraWithoutPicture = true;
+            std::string error;
+            EXPECT_FALSE(world->load(RaceSetup{}, &root, nullptr, nullptr, nullptr, error));
+            EXPECT_NE(error.find(c.bundle), std::string::npos) << error;
+            ASSERT_FALSE(world->loadSteps().empty());
+            EXPECT_STREQ(world->loadSteps().back().name, c.step);
+            EXPECT_LT(world->loadSteps().back().seconds, 0.0);
+            for (const auto& other : steps)
+                EXPECT_EQ(engine::DataAccess::current()->exists(other.file), 0)
+                    << other.bundle << " stays mounted";
+            world->detach();
+            world->release();
+            world = nullptr;
+        }
+    }
+    world = new QvWorld();
+    world->cameraWithoutPicture = true;
+    std::string error;
+    EXPECT_TRUE(world->load(RaceSetup{}, &root, nullptr, nullptr, nullptr, error)) << error;
+    for (const auto& c : steps)
+        EXPECT_EQ(engine::DataAccess::current()->exists(c.file), 0) << c.bundle << " stays mounted";
 }
 
 TEST_F(WorldRace, SetupsThatCannotBeRacedSayWhy) {
