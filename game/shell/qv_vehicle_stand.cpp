@@ -7,6 +7,10 @@
 #include "engine/render/renderable_object.h"
 #include "engine/ui/ui_3d_component.h"
 #include "game/shell/race_setup.h"
+#include "game/shell/step_bundle.h"
+
+#include <memory>
+#include <vector>
 
 namespace game {
 
@@ -58,8 +62,16 @@ bool QvStandGraphics::load(const std::string& materialTrack, std::string& error)
 
 void QvStandGraphics::loadReferenced(platform::Device* device) {
     if (!tables_) return;
-    tables_->materials.loadReferencedMaterials();
-    tables_->textures.loadReferencedTextures();
+    // The vehicles' and their drivers' materials and textures lie in bundles of their own,
+    // mounted for the read.
+    {
+        std::vector<std::unique_ptr<StepBundle>> groups;
+        for (const char* bundle :
+             {"Veh\\Vehicle_mat.res", "Veh\\Vehicle_tex.res", "Rider\\Rider_mat.res", "Rider\\Rider_tex.res"})
+            groups.push_back(std::make_unique<StepBundle>(bundle));
+        tables_->materials.loadReferencedMaterials();
+        tables_->textures.loadReferencedTextures();
+    }
     pcTables_->vertexShaders.loadReferencedShaders(device);
     pcTables_->pixelShaders.loadReferencedShaders();
     tables_->materials.rebuildShaderPasses();

@@ -376,9 +376,12 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     activity_->attachTo(raceNode);
     step("vehicles");
     if (!createVehicles(*kind, error) || !createGhost(*kind, error)) return false;
-    // The vehicles' and their drivers' materials and textures.
+    // The vehicles' materials and textures, then their drivers', each inside its bundle.
     step("vehicle materials");
-    if (target) track_->loadMaterials();
+    if (!loadMaterialGroup(VehicleMaterialBundle, VehicleTextureBundle, target != nullptr, error))
+        return false;
+    step("rider materials");
+    if (!loadMaterialGroup(RiderMaterialBundle, RiderTextureBundle, target != nullptr, error)) return false;
     step("cameras");
     if (target || cameraWithoutPicture) {
         const StepBundle presets(CameraPresetBundle);
@@ -399,6 +402,24 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     // The songs in a shuffle for as long as the races go on.
     if (audio_ && audio_->music()) audio_->music()->playRandom(true);
     startRace();
+    return true;
+}
+
+bool QvWorld::loadMaterialGroup(const char* materials, const char* textures, bool draw, std::string& error) {
+    for (const char* bundle : {materials, textures}) {
+        const StepBundle group(bundle);
+        if (!group.mounted()) {
+            error = std::string("The game's data is incomplete: ") + bundle +
+                    " (in Common.pak) is missing or damaged; build the content again.";
+            return false;
+        }
+        // Unseen, only the bundle is read.
+        if (!draw) continue;
+        if (bundle == materials)
+            track_->loadMaterials();
+        else
+            track_->loadTextures();
+    }
     return true;
 }
 

@@ -165,6 +165,16 @@ private:
     void raceOver();
     engine::GameObject* group();
 
+    // The bundles of the vehicles' and of the riders' materials and textures, which the race
+    // reads in their own steps.
+    static constexpr const char* VehicleMaterialBundle = "Veh\\Vehicle_mat.res";
+    static constexpr const char* VehicleTextureBundle = "Veh\\Vehicle_tex.res";
+    static constexpr const char* RiderMaterialBundle = "Rider\\Rider_mat.res";
+    static constexpr const char* RiderTextureBundle = "Rider\\Rider_tex.res";
+    // The materials in the first bundle and their textures in the second, each mounted for its
+    // read alone (drawn: loaded into the track's tables); false, with the reason, when one is
+    // missing or damaged.
+    bool loadMaterialGroup(const char* materials, const char* textures, bool draw, std::string& error);
     // Ends the step begun last (when one was), and begins the named one (none: null).
     void step(const char* name);
 

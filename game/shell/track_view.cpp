@@ -3,6 +3,7 @@
 #include "engine/audio/game/qv_crowd_audio.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/data/string_helpers.h"
 #include "engine/core/game_object.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/shader_tables.h"
@@ -242,7 +243,19 @@ void TrackView::step(const char* name) {
 }
 
 void TrackView::loadMaterials() {
-    tables_->materials.loadReferencedMaterials();
+    // A material is loaded once, found or not: one whose file is not readable now waits for
+    // the step whose bundle holds it.
+    engine::DataAccess* data = engine::DataAccess::current();
+    engine::MaterialStringTable& materials = tables_->materials;
+    for (int row = 0; row < materials.rowCount(); ++row) {
+        if (materials.useCount(row) <= 0 || materials.material(row)) continue;
+        std::string file = materials.name(row);
+        engine::setFileExtension(file, ".dxm");
+        if (data && data->exists(file)) materials.loadMaterial(row);
+    }
+}
+
+void TrackView::loadTextures() {
     tables_->textures.loadReferencedTextures();
 }
 

@@ -57,8 +57,10 @@ public:
     bool keepCrowdSections = false;
     // The scene file with its crowd section selected; null without a crowd or unless kept.
     engine::ParamFile* crowdSections() const { return crowdSections_.get(); }
-    // Loads the materials and their textures of what was loaded after the track (the vehicles).
+    // Loads the materials that what came after the track (the vehicles, their drivers) uses
+    // and that the file system holds now; then the textures they use.
     void loadMaterials();
+    void loadTextures();
     // Readies the tables for what was loaded after the track (the vehicles' models), and
     // draws one unseen frame of the parent's tree so that the driver builds the programs of
     // what the start shows while the track loads, not in the race's first frames.

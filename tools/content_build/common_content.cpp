@@ -23,6 +23,9 @@ using engine::SourceLine;
 
 // The figure the drivers are drawn with, which their ragdolls pose.
 constexpr const char* DriverFigure = "Driver";
+// Where the race looks for the vehicles' and the riders' bundles.
+constexpr const char* VehicleFolder = "Veh\\";
+constexpr const char* RiderFolder = "Rider\\";
 
 bool failIn(const fs::path& file, const std::string& reason, std::string* error) {
     if (error) *error = file.filename().string() + ": " + reason;
@@ -214,8 +217,6 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
         TextureRecipe recipe;
         recipe.name = file.stem().string();
         if (!parseTextureRecipe(text, recipe, &reason)) return failIn(file, reason, error);
-        out.loose.push_back(
-            {"Tex\\" + recipe.name + ".dxt", engine::writeTextureImage(recipeTexture(recipe)), {"dxt"}});
         textures.emplace(recipe.name, std::move(recipe));
     }
 
@@ -223,6 +224,52 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     std::map<std::string, MaterialSource> materials;
     if (!readSourceFile(materialList, text, error) || !readMaterials(text, materials, &reason))
         return failIn(materialList, reason, error);
+    // The static models the tracks place and the vehicles' models, the physics' bodies with
+    // their rays and planes.
+    std::map<std::string, ModelSource> models, vehicles;
+    if (!readModels(common, models, error) || !readModelFolder(common / "vehicles", vehicles, error))
+        return false;
+
+    // The race reads the vehicles' own materials and textures, and then their drivers', each
+    // group inside its own bundle; what the static models share with them stays loose.
+    enum Group { Loose, Vehicle, Rider };
+    std::map<std::string, Group> materialGroup;
+    for (const auto& [name, model] : models)
+        for (const std::string& m : model.materials)
+            materialGroup[m] = Loose;
+    for (const auto& [name, model] : vehicles)
+        for (const std::string& m : model.materials)
+            if (!materialGroup.count(m) || (materialGroup[m] == Rider && name != DriverFigure))
+                materialGroup[m] = name == DriverFigure ? Rider : Vehicle;
+    const auto groupOf = [&materialGroup](const std::string& material) {
+        const auto g = materialGroup.find(material);
+        return g == materialGroup.end() ? Loose : g->second;
+    };
+    std::map<std::string, Group> textureGroup;
+    for (const auto& [name, m] : materials) {
+        const Group g = groupOf(name);
+        const auto t = textureGroup.find(m.texture);
+        // A texture of both a vehicle's and a driver's material goes with the vehicles, read first.
+        const bool both = t != textureGroup.end() && t->second != g && t->second != Loose && g != Loose;
+        textureGroup[m.texture] = t == textureGroup.end() || t->second == g ? g : both ? Vehicle : Loose;
+    }
+    ContentBundle vehicleMaterialBundle{std::string(VehicleFolder) + "Vehicle_mat.res", {}};
+    ContentBundle vehicleTextureBundle{std::string(VehicleFolder) + "Vehicle_tex.res", {}};
+    ContentBundle riderMaterialBundle{std::string(RiderFolder) + "Rider_mat.res", {}};
+    ContentBundle riderTextureBundle{std::string(RiderFolder) + "Rider_tex.res", {}};
+    const auto place = [&](Group g, bool texture, ContentFile file) {
+        if (g == Loose)
+            out.loose.push_back(std::move(file));
+        else
+            (g == Vehicle ? (texture ? vehicleTextureBundle : vehicleMaterialBundle)
+                          : (texture ? riderTextureBundle : riderMaterialBundle))
+                .files.push_back(std::move(file));
+    };
+    for (const auto& [name, recipe] : textures) {
+        const auto g = textureGroup.find(name);
+        place(g == textureGroup.end() ? Loose : g->second, true,
+              {"Tex\\" + name + ".dxt", engine::writeTextureImage(recipeTexture(recipe)), {"dxt"}});
+    }
     for (const auto& [name, m] : materials) {
         if (!textures.count(m.texture))
             return failIn(materialList, name + ": no texture " + m.texture, error);
@@ -230,15 +277,10 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
             return failIn(materialList, name + ": no vertex shader " + m.vertex, error);
         if (!pixelNames.count(m.pixel))
             return failIn(materialList, name + ": no pixel shader " + m.pixel, error);
-        out.loose.push_back(
+        place(
+            groupOf(name), false,
             textFile("Tex\\" + name + ".dxm", pc::writeMaterialFile(materialFile(m)), {"dxm", "param_file"}));
     }
-
-    // The static models the tracks place and the vehicles' models, the physics' bodies with
-    // their rays and planes.
-    std::map<std::string, ModelSource> models, vehicles;
-    if (!readModels(common, models, error) || !readModelFolder(common / "vehicles", vehicles, error))
-        return false;
     std::set<std::string> vehicleNames;
     for (auto& [name, model] : vehicles)
         if (!vehicleNames.insert(name).second || !models.emplace(name, std::move(model)).second)
@@ -283,6 +325,9 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     if (!buildRiderFiles(common, figure->second, out.loose, error)) return false;
 
     out.bundles = {std::move(startup), std::move(shaders)};
+    for (ContentBundle* group :
+         {&vehicleMaterialBundle, &vehicleTextureBundle, &riderMaterialBundle, &riderTextureBundle})
+        if (!group->files.empty()) out.bundles.push_back(std::move(*group));
     return buildCameras(common, out, error) && buildRaceCommon(common, out, error) &&
            buildShellCommon(common, out, error);
 }

@@ -578,9 +578,9 @@ TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
         names.push_back(s.name);
         EXPECT_GE(s.seconds, 0.0) << s.name;
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"managers", "material table", "track", "track materials", "activity",
-                                        "vehicles", "vehicle materials", "cameras", "sounds", "shaders"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"managers", "material table", "track", "track materials",
+                                               "activity", "vehicles", "vehicle materials", "rider materials",
+                                               "cameras", "sounds", "shaders"}));
     world->detach();
     world->release();
     RaceSetup nowhere;
@@ -613,6 +613,10 @@ TEST_F(WorldRace, ADamagedBundleStopsItsStepAndNamesIt) {
         {"Env\\Valley\\Valley_mst.res", "material table", "MST\\Env\\Valley.mst"},
         {"Env\\Valley\\Valley.res", "track", "Env\\Valley\\Valley.toy"},
         {"Env\\Valley\\Valley_mat.res", "track materials", "Env\\Valley\\TerrainLOD.dxm"},
+        {"Veh\\Vehicle_mat.res", "vehicle materials", "Tex\\veh_frame.dxm"},
+        {"Veh\\Vehicle_tex.res", "vehicle materials", "Tex\\veh_frame.dxt"},
+        {"Rider\\Rider_mat.res", "rider materials", "Tex\\veh_suit.dxm"},
+        {"Rider\\Rider_tex.res", "rider materials", "Tex\\veh_suit.dxt"},
         {"Cam\\CameraPresets.res", "cameras", "Cam\\FC_Default.ini"},
     };
     for (const auto& c : steps) {

@@ -106,7 +106,11 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
     std::set<std::string> mounted;
     std::vector<std::string> shaders;
     std::vector<int> textureRows;
-    for (const auto& [bundle, file] : everyFile()) {
+    // The materials first, wherever they lie: the models name them in the table.
+    auto files = everyFile();
+    std::stable_partition(files.begin(), files.end(),
+                          [](const auto& f) { return endsWith(f.second->name, ".dxm"); });
+    for (const auto& [bundle, file] : files) {
         SCOPED_TRACE(file->name);
         if (!bundle.empty() && mounted.insert(bundle).second) {
             ASSERT_NE(engine::DataAccess::current()->mount(bundle), 0) << bundle;
