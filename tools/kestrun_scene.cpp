@@ -5,10 +5,11 @@
 //   kestrun-scene terrain <out.dx.trn> grid <heights.txt> <gridScale> [lod]
 //        the text holds the column and row counts, then columns x rows heights row by row
 //        (world units), then optionally as many material numbers
-//   kestrun-scene scene <folder> <name> <terrain> <side> [<model> <x> <y> <z>]...
+//   kestrun-scene scene <folder> <name> <terrain> <side> [<model> <x> <y> <z>]... [--compiled]
 //        <name>.scn: one zone over the side x side square with a sun, an ambient light,
 //        fog and the named terrain; <name>.sol: a static model and a collision object for
-//        each model given; <name>.aud: no sounds
+//        each model given; <name>.aud: no sounds. With --compiled the same files under the
+//        names of their compiled forms, <name>.scb, .sob and .aub, which the race reads first
 //   kestrun-scene vegetation <out.esb> <extent> <count> <model>:<sprite>:<height>:<width>...
 //        count plants scattered over the extent square of the vegetation's zone, the types
 //        taken in turn, each standing on the ground; "-" names no model. A type with a
@@ -37,7 +38,7 @@ int usage() {
         stderr,
         "usage: kestrun-scene terrain <out.dx.trn> flat <samples> <gridScale> <height> [lod]\n"
         "       kestrun-scene terrain <out.dx.trn> grid <heights.txt> <gridScale> [lod]\n"
-        "       kestrun-scene scene <folder> <name> <terrain> <side> [<model> <x> <y> <z>]...\n"
+        "       kestrun-scene scene <folder> <name> <terrain> <side> [<model> <x> <y> <z>]... [--compiled]\n"
         "       kestrun-scene vegetation <out.esb> <extent> <count> <model>:<sprite>:<height>:<width>...\n"
         "       kestrun-scene shrubbery <out.ess> <extent> <cellSize> <sprite> <cells>\n");
     return 2;
@@ -106,6 +107,8 @@ int terrain(int argc, char** argv) {
 }
 
 int scene(int argc, char** argv) {
+    const bool compiled = argc > 6 && std::string(argv[argc - 1]) == "--compiled";
+    if (compiled) --argc;
     float side = 0.0f;
     if (argc < 6 || !number(argv[5], &side) || side <= 0.0f || (argc - 6) % 4 != 0) return usage();
     const std::string folder = argv[2], name = argv[3];
@@ -139,9 +142,9 @@ int scene(int argc, char** argv) {
         sol.objects.push_back(object);
     }
     const std::string base = folder + "/" + name;
-    if (int r = save(writeSceneFile(scn), base + ".scn")) return r;
-    if (int r = save(writeSolFile(sol), base + ".sol")) return r;
-    return save(writeAudioFile(AudioFileSource{}), base + ".aud");
+    if (int r = save(writeSceneFile(scn), base + (compiled ? ".scb" : ".scn"))) return r;
+    if (int r = save(writeSolFile(sol), base + (compiled ? ".sob" : ".sol"))) return r;
+    return save(writeAudioFile(AudioFileSource{}), base + (compiled ? ".aub" : ".aud"));
 }
 
 // A repeatable scatter in [0, 1).
