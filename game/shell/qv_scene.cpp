@@ -9,6 +9,8 @@
 #include "engine/scene/collision_object_model.h"
 #include "engine/scene/scene_records.h"
 #include "engine/scene/terrain.h"
+#include "engine/scene/toy_manager.h"
+#include "engine/scene/toy_object.h"
 #include "engine/world/searchable_object.h"
 
 #include <algorithm>
@@ -318,6 +320,19 @@ float QvScene::headingFromDirection(const engine::Vec3& d) {
     if (!(len > 0.0f) || !std::isfinite(len)) return 0.0f;
     const float a = std::acos(std::clamp(d.z / len, -1.0f, 1.0f));
     return d.x < 0.0f ? TwoPi - a : a;
+}
+
+QvPropToy* QvSceneActivities::findToy(const std::string& name) {
+    engine::ToyManager* manager = engine::ToyManager::current;
+    engine::ToyObject* toy = manager ? manager->findToy(name.c_str()) : nullptr;
+    if (!toy) return nullptr;
+    struct Toy : QvPropToy {
+        explicit Toy(engine::ToyObject& t) : toy(t) {}
+        void reset() override { toy.reset(); }
+        engine::ToyObject& toy;
+    };
+    toys_.push_back(std::make_unique<Toy>(*toy));
+    return toys_.back().get();
 }
 
 engine::TerrainSurface* QvSceneActivities::terrain() const {

@@ -10,6 +10,7 @@
 #include "game/shell/qv_activity_props.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,9 +161,12 @@ public:
         scene_.findWaypoints(activity, out);
     }
     std::string sceneName() const override { return scene_.sceneName(); }
+    // The toy of the level's toy manager, by its exact name.
+    QvPropToy* findToy(const std::string& name) override;
 
 private:
     QvScene& scene_;
+    std::vector<std::unique_ptr<QvPropToy>> toys_;
 };
 
 } // namespace game

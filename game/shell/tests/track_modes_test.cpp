@@ -202,6 +202,12 @@ TEST_F(TrackModes, TheFreeRideSwitchesItsStartZonesOnAndShowsTheirMarkersAndOnly
     for (const auto& zone : zones)
         EXPECT_NE(findActivityNamed(valley, zone.first), nullptr) << zone.first;
 
+    // The race finds the level's toys by their exact names (the dust's, no fireworks here).
+    QvSceneActivities activities(*world->track()->raceScene());
+    EXPECT_NE(activities.findToy("Dust"), nullptr);
+    EXPECT_EQ(activities.findToy("Fireworks01"), nullptr);
+    EXPECT_EQ(activities.findToy("Dus"), nullptr);
+
     ASSERT_TRUE(load("LapRace"));
     countModels(QvScene::startZoneBit(), shown, hidden);
     EXPECT_EQ(shown, 0);
