@@ -73,6 +73,15 @@ public:
     virtual bool findObjectNode(QvPropObject* /*object*/, const std::string& /*node*/, QvPropPose* /*pose*/) {
         return false;
     }
+    // Every collision object loaded from the collision file of the name (without its folder
+    // or regard to case) gets the type bit; how many did.
+    virtual int addCollisionType(const std::string& /*file*/, std::uint32_t /*typeBit*/) { return 0; }
+    // The highest surface of the scene's collision (not the vehicles' or riders') that a ray
+    // straight down from the point meets within the length: its height into *y; false when
+    // none.
+    virtual bool highestSurface(const engine::Vec3& /*from*/, float /*length*/, float* /*y*/) {
+        return false;
+    }
     // The toy of the name (exactly), or null.
     virtual QvPropToy* findToy(const std::string& /*name*/) { return nullptr; }
     // The waypoint static models of the activity of the name, appended; the scene's name.

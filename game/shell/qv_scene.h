@@ -163,6 +163,8 @@ public:
     std::string sceneName() const override { return scene_.sceneName(); }
     // The toy of the level's toy manager, by its exact name.
     QvPropToy* findToy(const std::string& name) override;
+    int addCollisionType(const std::string& file, std::uint32_t typeBit) override;
+    bool highestSurface(const engine::Vec3& from, float length, float* y) override;
 
 private:
     QvScene& scene_;
