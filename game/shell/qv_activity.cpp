@@ -134,6 +134,8 @@ QvActivity::QvActivity(std::string_view name)
 
 QvActivity::~QvActivity() {
     setState(StateEnded);
+    if (raceMapTexture >= 0 && scene) scene->releaseMaterial(raceMapTexture);
+    raceMapTexture = -1;
     // The flashes are hidden now; the groups go with the race status, which may outlive the
     // scene's objects.
     for (StadiumCameraFlashManager* f : flashGroups_) {
@@ -294,8 +296,14 @@ int QvActivity::load() {
     loadTrackPath(info->trackPathFile, 1);
     loadTrackPath(info->aiPathFile, 0);
     loadCollision();
+    loadRaceMap();
     loadCrowds();
     return 1;
+}
+
+void QvActivity::loadRaceMap() {
+    if (raceMapTexture >= 0 || !scene || !info || info->raceMap.empty()) return;
+    raceMapTexture = scene->useMaterial(RaceMapFolder + info->raceMap);
 }
 
 void QvActivity::loadCollision() {

@@ -126,6 +126,11 @@ public:
     // The stadium's own collision (the objects of "sxcl.col") is tagged "STADIUMCOLLISION",
     // which the vehicles and cameras tell from the rest.
     virtual void loadCollision();
+    // The definition's race map ("UI\Tex\<name>"), its row in the material table while the
+    // activity lives; -1 without one.
+    void loadRaceMap();
+    std::int32_t raceMapTexture = -1;
+    static constexpr const char* RaceMapFolder = "UI\\Tex\\";
     static constexpr const char* StadiumCollisionFile = "sxcl.col";
     static constexpr const char* StadiumCollisionType = "STADIUMCOLLISION";
     // 0 competition, 1 ghost, 2 practice.

@@ -82,6 +82,10 @@ public:
     virtual bool highestSurface(const engine::Vec3& /*from*/, float /*length*/, float* /*y*/) {
         return false;
     }
+    // The material of the name found or made in the material table, with one more use and
+    // loaded: its row, -1 when there is no table. releaseMaterial gives the use back.
+    virtual std::int32_t useMaterial(const std::string& /*name*/) { return -1; }
+    virtual void releaseMaterial(std::int32_t /*row*/) {}
     // The toy of the name (exactly), or null.
     virtual QvPropToy* findToy(const std::string& /*name*/) { return nullptr; }
     // The waypoint static models of the activity of the name, appended; the scene's name.

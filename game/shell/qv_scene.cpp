@@ -8,7 +8,9 @@
 #include "engine/physics/collision_result.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
+#include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
+#include "engine/render/shader_pass_params.h"
 #include "engine/scene/collision_object_model.h"
 #include "engine/scene/scene_records.h"
 #include "engine/scene/terrain.h"
@@ -362,6 +364,24 @@ bool QvSceneActivities::highestSurface(const engine::Vec3& from, float length, f
         }
     }
     return nearest <= 1.0f;
+}
+
+std::int32_t QvSceneActivities::useMaterial(const std::string& name) {
+    engine::RenderStringTables* tables = engine::RenderStringTables::current();
+    if (!tables || name.empty()) return -1;
+    engine::MaterialStringTable& materials = tables->materials;
+    int row = materials.findMaterial(name.c_str(), 0);
+    if (row < 0) row = materials.add(name.c_str(), nullptr);
+    if (row < 0) return -1;
+    materials.setUser(row, &engine::shaderPassTemplates().standard);
+    // Only this one loads: the others are loaded already.
+    materials.loadMaterial(row);
+    return row;
+}
+
+void QvSceneActivities::releaseMaterial(std::int32_t row) {
+    if (engine::RenderStringTables* tables = engine::RenderStringTables::current())
+        tables->materials.releaseObject(row);
 }
 
 QvPropToy* QvSceneActivities::findToy(const std::string& name) {

@@ -165,6 +165,8 @@ public:
     QvPropToy* findToy(const std::string& name) override;
     int addCollisionType(const std::string& file, std::uint32_t typeBit) override;
     bool highestSurface(const engine::Vec3& from, float length, float* y) override;
+    std::int32_t useMaterial(const std::string& name) override;
+    void releaseMaterial(std::int32_t row) override;
 
 private:
     QvScene& scene_;

@@ -11,6 +11,7 @@
 #include "engine/race/track_type.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/light_manager.h"
+#include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/collision_object_model.h"
 #include "engine/scene/scene_file_writer.h"
@@ -234,6 +235,32 @@ TEST_F(RaceScene, AnElevatedPathNodeStandsOnTheDeckBelowItAndNoOtherNodeMoves) {
     EXPECT_FLOAT_EQ(heights[1], -5.0f) << "not elevated";
     EXPECT_FLOAT_EQ(heights[2], -5.0f) << "nothing below";
     EXPECT_FLOAT_EQ(heights[3], -5.0f) << "only a vehicle below";
+}
+
+TEST_F(RaceScene, TheRaceMapIsInTheMaterialTableWhileItsActivityLives) {
+    QvScene& s = load({keys({{"SLT", "box"}})});
+    engine::RenderStringTables tables;
+    QvSceneActivities activities(s);
+    QvActivityInfo info;
+    info.name = "Mapped";
+    info.raceMap = "ValleyMap";
+    auto activity = std::make_unique<QvActivity>("Mapped");
+    activity->scene = &activities;
+    activity->setup(&info, nullptr);
+    activity->load();
+    const int row = tables.materials.findMaterial("UI\\Tex\\ValleyMap", 0);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(activity->raceMapTexture, row);
+    EXPECT_EQ(tables.materials.useCount(row), 1);
+    activity.reset();
+    EXPECT_EQ(tables.materials.useCount(row), 0) << "given back with the activity";
+    // A definition without one uses none.
+    info.raceMap.clear();
+    QvActivity plain("Mapped");
+    plain.scene = &activities;
+    plain.setup(&info, nullptr);
+    plain.load();
+    EXPECT_EQ(plain.raceMapTexture, -1);
 }
 
 TEST_F(RaceScene, HidingTreatsEachModelAsItsFlagsSay) {

@@ -1,6 +1,7 @@
 // The race modes the built-in valley offers beyond its lap race, headless, with stand-in cars:
 // the waypoint race through its numbered waypoints, the aircraft's race between its pylons,
 // and the free ride with its start zones; each activity shows its own models and no other's.
+#include "engine/audio/game/qv_activity_sounds.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
@@ -125,6 +126,8 @@ TEST_F(TrackModes, TheWaypointRaceIsRacedThroughItsWaypointsInTheirOrderToItsRes
         gates.push_back(w.gate);
     }
     EXPECT_EQ(race().courseGateCount, 6);
+    EXPECT_NE(activity->audioFlags & engine::QvActivitySounds::WantsWaypoint, 0u)
+        << "a chime at each waypoint";
     int shown = 0, hidden = 0;
     countModels(QvScene::waypointBit(), shown, hidden);
     EXPECT_EQ(shown, 6) << "the race's own waypoints";
