@@ -2,6 +2,7 @@
 
 #include "engine/core/bit_field_registry.h"
 #include "engine/core/data/param_file.h"
+#include "engine/physics/collision_type_registry.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/race_status_interfaces.h"
 #include "engine/race/track_gate_class.h"
@@ -133,6 +134,8 @@ QvActivity::QvActivity(std::string_view name)
 
 QvActivity::~QvActivity() {
     setState(StateEnded);
+    if (raceMapTexture >= 0 && scene) scene->releaseMaterial(raceMapTexture);
+    raceMapTexture = -1;
     // The flashes are hidden now; the groups go with the race status, which may outlive the
     // scene's objects.
     for (StadiumCameraFlashManager* f : flashGroups_) {
@@ -292,8 +295,21 @@ int QvActivity::load() {
     readParameterFile(info->activityFile);
     loadTrackPath(info->trackPathFile, 1);
     loadTrackPath(info->aiPathFile, 0);
+    loadCollision();
+    loadRaceMap();
     loadCrowds();
     return 1;
+}
+
+void QvActivity::loadRaceMap() {
+    if (raceMapTexture >= 0 || !scene || !info || info->raceMap.empty()) return;
+    raceMapTexture = scene->useMaterial(RaceMapFolder + info->raceMap);
+}
+
+void QvActivity::loadCollision() {
+    if (!scene) return;
+    scene->addCollisionType(StadiumCollisionFile,
+                            engine::collisionTypeRegistry().getTypeBit(StadiumCollisionType));
 }
 
 void QvActivity::loadCrowds() {
@@ -877,13 +893,22 @@ std::int32_t QvActivity::onRaceStarted(RaceStatusClass*) {
 }
 
 std::int32_t QvActivity::onTrackLoaded(engine::TrackType* track) {
-    if (!track || !ground) return 0;
+    if (!track || (!ground && !scene)) return 0;
     for (std::int32_t s = 0; s < track->segmentCount; ++s) {
         engine::TrackSegment* segment = track->segment(s);
         for (engine::TrackNode* n = segment ? segment->firstNode : nullptr; n; n = n->next)
             for (Vec3* p : {&n->centre, &n->edgeA, &n->edgeB}) {
-                ground->getHeight(*p, nullptr, 0, nullptr);
-                p->y = std::max(p->y, 0.0f);
+                if (ground) {
+                    ground->getHeight(*p, nullptr, 0, nullptr);
+                    p->y = std::max(p->y, 0.0f);
+                }
+                // A node over a bridge or a deck stands on what is built there.
+                float top = 0.0f;
+                if ((n->flags & engine::TrackNode::FlagElevated) && scene &&
+                    scene->highestSurface(Vec3{p->x, p->y + ElevatedProbeAbove, p->z, 1.0f},
+                                          ElevatedProbeLength, &top) &&
+                    top > p->y)
+                    p->y = top;
             }
     }
     return 0;

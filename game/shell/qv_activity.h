@@ -123,6 +123,16 @@ public:
     virtual int readParameterFile(const std::string& path);
     // 1 for an empty name.
     virtual int loadTrackPath(const std::string& path, int main);
+    // The stadium's own collision (the objects of "sxcl.col") is tagged "STADIUMCOLLISION",
+    // which the vehicles and cameras tell from the rest.
+    virtual void loadCollision();
+    // The definition's race map ("UI\Tex\<name>"), its row in the material table while the
+    // activity lives; -1 without one.
+    void loadRaceMap();
+    std::int32_t raceMapTexture = -1;
+    static constexpr const char* RaceMapFolder = "UI\\Tex\\";
+    static constexpr const char* StadiumCollisionFile = "sxcl.col";
+    static constexpr const char* StadiumCollisionType = "STADIUMCOLLISION";
     // 0 competition, 1 ghost, 2 practice.
     virtual void setRaceMode(std::int32_t mode);
     virtual void pause();
@@ -192,7 +202,11 @@ public:
     std::int32_t onTricksCommitted(engine::RacerRecord* racer, std::int32_t landed,
                                    float multiplier) override;
     std::int32_t onRaceStarted(engine::RaceStatusClass* race) override;
+    // Every point of the path on the ground; an elevated node's (flag 0x80) on the highest
+    // surface a ray finds from 900 ft above it down 1000 ft.
     std::int32_t onTrackLoaded(engine::TrackType* track) override;
+    static constexpr float ElevatedProbeAbove = 900.0f;
+    static constexpr float ElevatedProbeLength = 1000.0f;
     std::int32_t placeOnGround(engine::Vec3 source, engine::Vec3& destination) override;
 
     // What the computer drivers ask.

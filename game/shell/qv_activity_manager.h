@@ -28,6 +28,8 @@ struct QvTrackInfo;
 class QvPropObject;
 class QvPropMovable;
 struct QvPropAnimator;
+struct QvPropPose;
+class QvPropToy;
 
 // A waypoint static model of an activity: its model, flags (Gate: it is a gate; Fades: it
 // fades when not next), its number in the series, and its place and bounds.
@@ -62,6 +64,30 @@ public:
     // The physics collection toy and the texture animator of a name, or null.
     virtual QvPropMovable* findCollection(const std::string& /*name*/) { return nullptr; }
     virtual QvPropAnimator* findAnimator(const std::string& /*name*/) { return nullptr; }
+    // The scene object of the name with where it stands (a drop gate, an end gate), or null.
+    virtual QvPropObject* findPlacedObject(const std::string& /*name*/, QvPropPose* /*pose*/) {
+        return nullptr;
+    }
+    // Where the node of the name of an object's model stands (a drop gate's slot "G01");
+    // false when it has none.
+    virtual bool findObjectNode(QvPropObject* /*object*/, const std::string& /*node*/, QvPropPose* /*pose*/) {
+        return false;
+    }
+    // Every collision object loaded from the collision file of the name (without its folder
+    // or regard to case) gets the type bit; how many did.
+    virtual int addCollisionType(const std::string& /*file*/, std::uint32_t /*typeBit*/) { return 0; }
+    // The highest surface of the scene's collision (not the vehicles' or riders') that a ray
+    // straight down from the point meets within the length: its height into *y; false when
+    // none.
+    virtual bool highestSurface(const engine::Vec3& /*from*/, float /*length*/, float* /*y*/) {
+        return false;
+    }
+    // The material of the name found or made in the material table, with one more use and
+    // loaded: its row, -1 when there is no table. releaseMaterial gives the use back.
+    virtual std::int32_t useMaterial(const std::string& /*name*/) { return -1; }
+    virtual void releaseMaterial(std::int32_t /*row*/) {}
+    // The toy of the name (exactly), or null.
+    virtual QvPropToy* findToy(const std::string& /*name*/) { return nullptr; }
     // The waypoint static models of the activity of the name, appended; the scene's name.
     virtual void findWaypoints(const std::string& /*activity*/, std::vector<QvWaypointModel>& /*out*/) {}
     virtual std::string sceneName() const { return {}; }

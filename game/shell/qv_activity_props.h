@@ -22,6 +22,22 @@ public:
     virtual void rotateLocal(const engine::Vec3& /*axis*/, float /*radians*/) {}
 };
 
+// Where a scene object (or a node of its model) stands: the drop gate and its slots, the end
+// gate.
+struct QvPropPose {
+    engine::Vec3 position{0, 0, 0, 1};
+    engine::Vec3 forward{0, 0, 1, 0};
+    engine::Vec3 up{0, 1, 0, 0};
+    float halfWidth = 0.0f;
+};
+
+// A toy the race puts back at its reset (the finish gate, the fireworks).
+class QvPropToy {
+public:
+    virtual ~QvPropToy() = default;
+    virtual void reset() = 0;
+};
+
 // A texture animator of the animator table.
 struct QvPropAnimator {
     float value = 0.0f;

@@ -1,9 +1,12 @@
 #include "game/shell/qv_activity_race.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/core/math/math_random.h"
 #include "engine/core/virtual_network.h"
+#include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
+#include "engine/race/track_type.h"
 #include "engine/scene/gate_class.h"
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_props.h"
@@ -44,13 +47,105 @@ void QvActivityRace::applySettings() {
 }
 
 void QvActivityRace::onPrepared() {
-    placeByTrack();
+    // At the drop gate's slots, "G01" for the first participant's slot; a gate without a
+    // slot for everyone leaves the grid to the track.
+    std::vector<std::pair<QvVehicle*, QvPropPose>> slots;
+    if (dropGateRotator && dropGateModel && scene) {
+        char node[16];
+        std::int32_t i = 0;
+        for (engine::PlayerBase* p : participants()) {
+            QvVehicle* v = vehicleOf(p);
+            const auto* player = dynamic_cast<const QvPlayer*>(p);
+            std::snprintf(node, sizeof node, "G%02d", static_cast<int>(player ? player->slot + 1 : i + 1));
+            ++i;
+            if (!v) continue;
+            QvPropPose slot;
+            if (!scene->findObjectNode(dropGateModel, node, &slot)) {
+                slots.clear();
+                break;
+            }
+            slots.push_back({v, slot});
+        }
+    }
+    if (slots.empty()) placeByTrack();
+    for (auto& [v, slot] : slots) {
+        Vec3 at = slot.position;
+        if (info && info->useTerrainHeight && ground) {
+            Vec3 onGround = at;
+            if (placeOnGround(at, onGround)) at = onGround;
+        }
+        v->raceStatus().placeAt(at, slot.forward, 0);
+    }
     QvNetworkedActivity::onPrepared();
+    closeDropGate();
 }
 
 void QvActivityRace::onCountdown() {
-    race().startDelay = CountdownSeconds;
+    float delay = CountdownSeconds;
+    if (dropGateRotator) {
+        delay = DropGateCountdownSeconds;
+        // The race's own generator, so that a seed gives the same start.
+        if (randomizeStartDelay && (!session || session->networkMode() == 0))
+            delay += RandomStartDelay * engine::randomFloat();
+    }
+    race().startDelay = delay;
     QvNetworkedActivity::onCountdown();
+}
+
+std::int32_t QvActivityRace::onRaceStarted(RaceStatusClass* r) {
+    if (dropGateRotator) dropGateRotator->activate();
+    return QvNetworkedActivity::onRaceStarted(r);
+}
+
+void QvActivityRace::onEnded() {
+    if (dropGateRotator) {
+        dropGateRotator->setPose(false);
+        gateReplayTimer = 0.0f;
+    }
+    QvNetworkedActivity::onEnded();
+}
+
+void QvActivityRace::closeDropGate() {
+    if (dropGateRotator) dropGateRotator->setPose(true);
+}
+
+int QvActivityRace::tick(float dt) {
+    const int stepped = QvNetworkedActivity::tick(dt);
+    if (state == StatePrepared || state == StateCountdown) {
+        checkEarlyStarts();
+    } else if (state == StateResults && dropGateRotator) {
+        // The gate drops again for the replay of the start.
+        const bool due = gateReplayTimer < race().startDelay;
+        gateReplayTimer += dt;
+        if (due && gateReplayTimer >= race().startDelay) dropGateRotator->activate();
+    }
+    return stepped;
+}
+
+void QvActivityRace::throwBack(QvVehicle& vehicle, float k) {
+    engine::PhysicsRigidBodyParticle* body = vehicle.body();
+    if (!body) return;
+    engine::scale3(body->velocity, body->velocity, k);
+    vehicle.speed = engine::length3(body->velocity);
+}
+
+void QvActivityRace::checkEarlyStarts() {
+    if (!startGate || !(startGate->flags & engine::GateClass::FlagEnabled)) return;
+    for (engine::PlayerBase* p : participants()) {
+        QvVehicle* v = vehicleOf(p);
+        engine::RacerRecord* r = v ? v->racer() : nullptr;
+        if (!r) continue;
+        const Vec3 now{v->worldPosition.x, v->worldPosition.y, v->worldPosition.z, 1.0f};
+        r->previousPosition = r->worldPosition;
+        r->worldPosition = now;
+        if (startGate->checkPassage(&r->previousPosition, &r->worldPosition) != engine::GateClass::Passed)
+            continue;
+        const float push = engine::randomFloat();
+        throwBack(*v, -(EarlyStartPush + EarlyStartPushRange * push));
+        // 1.2 - push + 0.4 r seconds: the harder the push, the shorter the wait.
+        r->timer = (1.0f - push) + 0.4f * engine::randomFloat() + 0.2f;
+        announce(MessageEarlyStart, this);
+    }
 }
 
 std::int32_t QvActivityRace::onLapCompleted(RaceStatusClass* r, engine::RacerRecord* racer) {
@@ -119,6 +214,17 @@ bool QvActivityRace::readParameters(engine::ParamFile& file, std::string* reason
         file.readFloat("MoveRate", b.moveRate, &b.moveRate);
         file.readFloat("MoveDistance", b.moveDistance, &b.moveDistance);
     }
+    if (file.selectSection("DropGate")) {
+        dropGate.described = true;
+        dropGate.model = readText(file, "SLTName", "NONE");
+        dropGate.collision = readText(file, "COLName", "NONE");
+        file.readVector("RotationAxisLocal", &dropGate.axis, &dropGate.axis);
+        float degrees = 45.0f;
+        file.readFloat("RotationAngleDegrees", degrees, &degrees);
+        dropGate.angle = degrees * 0.01745329f;
+        file.readFloat("RotationRateInSeconds", dropGate.rate, &dropGate.rate);
+    }
+    if (file.selectSection("EndGate")) endGateModelName = readText(file, "SLTName", "NONE");
     char section[32];
     if (file.selectSection("TripleLights")) {
         const int n =
@@ -160,6 +266,7 @@ bool QvActivityRace::readParameters(engine::ParamFile& file, std::string* reason
 int QvActivityRace::load() {
     const int loaded = QvNetworkedActivity::load();
     createProps();
+    loadGates();
     // A hill climb hears its vehicles put themselves back.
     if (getActivityType() == ActivityHillClimb)
         if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
@@ -184,6 +291,68 @@ std::int32_t QvActivityRace::onMessage(engine::VNObject* sender, const engine::V
         if (message.type == PageKeepFunnelBlocks) keepFunnelBlocks = 1;
     }
     return 1;
+}
+
+void QvActivityRace::loadGates() {
+    if (!scene) return;
+    if (finishGates.empty())
+        if (QvPropToy* gate = scene->findToy("ZuvFinishGate")) finishGates.push_back(gate);
+    char name[32];
+    for (int i = static_cast<int>(fireworks.size()) + 1; i <= MaxFireworks; ++i) {
+        std::snprintf(name, sizeof name, "Fireworks%02d", i);
+        QvPropToy* toy = scene->findToy(name);
+        if (!toy) break;
+        fireworks.push_back(toy);
+    }
+    engine::TrackType* track = race().mainTrack;
+    QvPropPose pose;
+    if (dropGate.described && !dropGateRotator) {
+        dropGateModel = scene->findPlacedObject(dropGate.model, &pose);
+        if (dropGateModel) {
+            dropGateRotator = new ObjectRotator(dropGateModel, dropGate.axis, dropGate.angle, dropGate.rate);
+            race().addChild(dropGateRotator, engine::EventTick);
+            closeDropGate();
+        }
+        const float width = 2.0f * pose.halfWidth;
+        if (dropGateModel && track && track->startGate) {
+            engine::TrackGateClass* g = track->startGate;
+            g->position = Vec3{pose.position.x, pose.position.y, pose.position.z, 1.0f};
+            g->width = width;
+            g->normal = Vec3{pose.forward.x, pose.forward.y, pose.forward.z, 0.0f};
+            track->placeGate(g);
+        }
+        if (dropGateModel && !startGate) {
+            // Just behind the gate and from below the ground up: whoever moves through it
+            // before it falls.
+            const Vec3 at{pose.position.x - 4.0f * pose.forward.x, pose.position.y - 20.0f,
+                          pose.position.z - 4.0f * pose.forward.z, 1.0f};
+            engine::GateDescription g = gateAt(at, pose.forward, width, 40.0f);
+            g.flags = 3;
+            startGate = race().addGate(g);
+        }
+    }
+    if (!endGateModelName.empty() && endGateModelName != "NONE" && !endGateGate) {
+        endGateModel = scene->findPlacedObject(endGateModelName, &pose);
+        if (endGateModel) {
+            const Vec3 at{pose.position.x, pose.position.y - 20.0f, pose.position.z, 1.0f};
+            engine::GateDescription g = gateAt(at, pose.forward, 2.0f * pose.halfWidth, 60.0f);
+            g.rangeSquared = pose.halfWidth * pose.halfWidth;
+            g.flags = 5;
+            endGateGate = race().addGate(g);
+            if (track && track->finishGate) {
+                engine::TrackGateClass* f = track->finishGate;
+                f->position = Vec3{pose.position.x, pose.position.y, pose.position.z, 1.0f};
+                f->width = 2.0f * pose.halfWidth;
+                f->normal = Vec3{pose.forward.x, pose.forward.y, pose.forward.z, 0.0f};
+                track->placeGate(f);
+                // The line faces the way the path leaves its first node.
+                engine::TrackSegment* first = track->segmentCount > 0 ? track->segment(0) : nullptr;
+                Vec3 along{0, 0, 1, 0};
+                if (first && first->firstNode && engine::trackNodeDirection(first->firstNode, &along))
+                    f->normal = Vec3{along.x, along.y, along.z, 0.0f};
+            }
+        }
+    }
 }
 
 void QvActivityRace::createProps() {
@@ -234,9 +403,16 @@ void QvActivityRace::reset() {
         if (l.enabler) l.enabler->rearm();
     for (TripleZoneLightController* c : zoneLightControllers)
         c->activityReset();
+    closeDropGate();
+    for (QvPropToy* t : finishGates)
+        t->reset();
+    for (QvPropToy* t : fireworks)
+        t->reset();
 }
 
 void QvActivityRace::onFinished() {
+    gateReplayTimer = 0.0f;
+    closeDropGate();
     if (funnelBlocksEnabled && !keepFunnelBlocks) returnFunnelBlocks();
     QvNetworkedActivity::onFinished();
 }

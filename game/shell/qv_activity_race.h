@@ -16,13 +16,19 @@ class TrackGateClass;
 namespace game {
 
 class IndicatorEnabler;
+class ObjectRotator;
 class PhysicsCollectionMover;
+class QvPropObject;
+class QvPropToy;
 class TripleZoneLightController;
 
 class QvActivityRace : public QvNetworkedActivity {
 public:
-    // The countdown of a race without a drop gate.
+    // The countdown of a race without a drop gate, and with one.
     static constexpr float CountdownSeconds = 4.1f;
+    static constexpr float DropGateCountdownSeconds = 2.35f;
+    // With RandomizeStartDelay offline, the drop gate's countdown grows by up to this.
+    static constexpr float RandomStartDelay = 5.0f;
     // Racers of a competition are put back on the track by the race.
     static constexpr std::uint32_t CompetitionRacerFlags = 0x1400000;
     static constexpr std::uint32_t OffTrackResetRacerFlag = 0x800000;
@@ -34,8 +40,18 @@ public:
 
     void setRaceMode(std::int32_t mode) override;
     void applySettings() override;
+    // The participants at the drop gate's slots ("G01" on), else on the grid; held, the drop
+    // gate closed.
     void onPrepared() override;
     void onCountdown() override;
+    // The drop gate falls; the vehicles leave their start-line mode.
+    std::int32_t onRaceStarted(engine::RaceStatusClass* race) override;
+    // The drop gate fully open.
+    void onEnded() override;
+    // The networked step, then: before the start a racer through the closed drop gate is
+    // thrown back (message 25); in the results the drop gate rises again and falls once more
+    // after the countdown's length.
+    int tick(float dt) override;
     // The results of this machine's local riders (message 13): the kind byte, their count,
     // then each one's index, score, race time and best lap.
     void sendResults() override;
@@ -55,6 +71,35 @@ public:
     void onFinished() override;
     std::int32_t onTriggerPassed(engine::RaceStatusClass* race, engine::RacerRecord* racer,
                                  engine::TrackGateClass* gate) override;
+
+    struct DropGate {
+        std::string model = "NONE";
+        std::string collision = "NONE";
+        engine::Vec3 axis{1, 0, 0, 1};
+        float angle = 0.7853982f; // radians
+        float rate = 1.0f;        // seconds for the whole angle
+        bool described = false;
+    };
+    DropGate dropGate;
+    QvPropObject* dropGateModel = nullptr;
+    ObjectRotator* dropGateRotator = nullptr; // a child of the race status
+    // The gate the drop gate closes, and the end gate's.
+    engine::TrackGateClass* startGate = nullptr;
+    engine::TrackGateClass* endGateGate = nullptr;
+    std::string endGateModelName;
+    QvPropObject* endGateModel = nullptr;
+    // The toys "ZuvFinishGate" and "Fireworks01" on (to the first missing number).
+    std::vector<QvPropToy*> finishGates;
+    std::vector<QvPropToy*> fireworks;
+    float gateReplayTimer = 0.0f;
+    static constexpr std::int32_t MessageEarlyStart = 25;
+    // A racer through the closed gate goes back at 8 to 10.1 times its speed and is held 0.2
+    // to 1.6 s, the less the harder it was pushed.
+    static constexpr float EarlyStartPush = 8.0f;
+    static constexpr float EarlyStartPushRange = 2.1f;
+    static constexpr std::int32_t MaxFireworks = 99;
+    // Throws the vehicle back: its motion times k (k < 0). The body's velocity by default.
+    virtual void throwBack(QvVehicle& vehicle, float k);
 
     struct FunnelBlock {
         std::string collection = "NONE";
@@ -119,8 +164,17 @@ public:
     // The in-race page whose messages count (null: none).
     engine::VNObject* inRacePage = nullptr;
 
+protected:
+    // Before the start (the step's part in states 2 and 3): every racer whose vehicle moved
+    // through the closed gate since the last step.
+    void checkEarlyStarts();
+
 private:
     void createProps();
+    // The drop gate, the start gate it closes and the end gate, from the scene.
+    void loadGates();
+    // The drop gate closed and its rotator stopped.
+    void closeDropGate();
     // The funnel blocks back at their start, their gates open again.
     void returnFunnelBlocks();
 };

@@ -45,8 +45,10 @@ void enableStartZones(engine::ToyManager* toys, bool on) {
             zone = dynamic_cast<StartZoneTriggerAction*>(t->action(i)) != nullptr;
         if (!zone) continue;
         if (on) {
-            t->activate();
+            // A reset puts a trigger back as its file starts it, which for a start zone is off
+            // outside a free ride: reset first, then switch on.
             t->reset();
+            t->activate();
         } else {
             t->deactivate();
         }

@@ -42,8 +42,8 @@ public:
 
 // The toy manager's "StartZone" type makes this action (done once at program start).
 void installStartZoneTriggerAction();
-// Every trigger of the manager with a start zone among its actions, switched on (and reset)
-// or off.
+// Every trigger of the manager with a start zone among its actions, reset and switched on,
+// or switched off.
 void enableStartZones(engine::ToyManager* toys, bool on);
 
 } // namespace game

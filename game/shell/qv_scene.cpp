@@ -5,10 +5,17 @@
 #include "engine/core/data/string_helpers.h"
 #include "engine/core/math/matrix_builders.h"
 #include "engine/physics/collision_object.h"
+#include "engine/physics/collision_result.h"
+#include "engine/physics/collision_type_registry.h"
+#include "engine/physics/dynamic_ray.h"
+#include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
+#include "engine/render/shader_pass_params.h"
 #include "engine/scene/collision_object_model.h"
 #include "engine/scene/scene_records.h"
 #include "engine/scene/terrain.h"
+#include "engine/scene/toy_manager.h"
+#include "engine/scene/toy_object.h"
 #include "engine/world/searchable_object.h"
 
 #include <algorithm>
@@ -330,6 +337,76 @@ float QvScene::headingFromDirection(const engine::Vec3& d) {
     if (!(len > 0.0f) || !std::isfinite(len)) return 0.0f;
     const float a = std::acos(std::clamp(d.z / len, -1.0f, 1.0f));
     return d.x < 0.0f ? TwoPi - a : a;
+}
+
+int QvSceneActivities::addCollisionType(const std::string& file, std::uint32_t typeBit) {
+    // A collision file is named with or without its folder and its ".col".
+    const auto stem = [](std::string_view name) {
+        const std::size_t slash = name.find_last_of("\\/");
+        if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+        if (name.size() > 4 && engine::equalsNoCase(name.substr(name.size() - 4), ".col"))
+            name.remove_suffix(4);
+        return name;
+    };
+    int tagged = 0;
+    for (engine::CollisionObjectModel* c : scene_.collisionModels()) {
+        if (!c->collision || !engine::equalsNoCase(stem(c->collisionName), stem(file))) continue;
+        c->collision->typeBits |= typeBit;
+        ++tagged;
+    }
+    return tagged;
+}
+
+bool QvSceneActivities::highestSurface(const engine::Vec3& from, float length, float* y) {
+    engine::CollisionTypeRegistry& types = engine::collisionTypeRegistry();
+    const std::uint32_t movers = types.getTypeBit("VEHICLE") | types.getTypeBit("RIDER");
+    engine::DynamicRayCollisionObject ray;
+    const engine::Vec3 ends[2] = {from, engine::Vec3{from.x, from.y - length, from.z, 1.0f}};
+    ray.setRays(1, ends, nullptr);
+    ray.beginStep();
+    engine::SegmentSetResult cast;
+    cast.resize(1);
+    float nearest = 2.0f;
+    for (engine::CollisionObjectModel* c : scene_.collisionModels()) {
+        if (!c->collision || (c->collision->typeBits & movers)) continue;
+        if (engine::rayCastObject(ray, c->collision, cast) && cast.hitFlags[0] &&
+            cast.fractions[0] < nearest) {
+            nearest = cast.fractions[0];
+            if (y) *y = cast.points[0].y;
+        }
+    }
+    return nearest <= 1.0f;
+}
+
+std::int32_t QvSceneActivities::useMaterial(const std::string& name) {
+    engine::RenderStringTables* tables = engine::RenderStringTables::current();
+    if (!tables || name.empty()) return -1;
+    engine::MaterialStringTable& materials = tables->materials;
+    int row = materials.findMaterial(name.c_str(), 0);
+    if (row < 0) row = materials.add(name.c_str(), nullptr);
+    if (row < 0) return -1;
+    materials.setUser(row, &engine::shaderPassTemplates().standard);
+    // Only this one loads: the others are loaded already.
+    materials.loadMaterial(row);
+    return row;
+}
+
+void QvSceneActivities::releaseMaterial(std::int32_t row) {
+    if (engine::RenderStringTables* tables = engine::RenderStringTables::current())
+        tables->materials.releaseObject(row);
+}
+
+QvPropToy* QvSceneActivities::findToy(const std::string& name) {
+    engine::ToyManager* manager = engine::ToyManager::current;
+    engine::ToyObject* toy = manager ? manager->findToy(name.c_str()) : nullptr;
+    if (!toy) return nullptr;
+    struct Toy : QvPropToy {
+        explicit Toy(engine::ToyObject& t) : toy(t) {}
+        void reset() override { toy.reset(); }
+        engine::ToyObject& toy;
+    };
+    toys_.push_back(std::make_unique<Toy>(*toy));
+    return toys_.back().get();
 }
 
 engine::TerrainSurface* QvSceneActivities::terrain() const {

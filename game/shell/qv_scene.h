@@ -10,6 +10,7 @@
 #include "game/shell/qv_activity_props.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,9 +165,16 @@ public:
         scene_.findWaypoints(activity, out);
     }
     std::string sceneName() const override { return scene_.sceneName(); }
+    // The toy of the level's toy manager, by its exact name.
+    QvPropToy* findToy(const std::string& name) override;
+    int addCollisionType(const std::string& file, std::uint32_t typeBit) override;
+    bool highestSurface(const engine::Vec3& from, float length, float* y) override;
+    std::int32_t useMaterial(const std::string& name) override;
+    void releaseMaterial(std::int32_t row) override;
 
 private:
     QvScene& scene_;
+    std::vector<std::unique_ptr<QvPropToy>> toys_;
 };
 
 } // namespace game

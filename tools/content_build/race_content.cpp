@@ -325,6 +325,14 @@ bool buildTrackActivities(const fs::path& folder, const TrackSource& track, Cont
         if (a.type == game::ActivityNone) return failIn(listFile, a.name + " is of no activity type", error);
         if (a.activityFile.empty()) return failIn(listFile, a.name + " names no ATYFile", error);
         if (a.trackPathFile.empty()) return failIn(listFile, a.name + " names no TDF", error);
+        if (a.type == game::ActivityOpenClassWaypoint || a.type == game::ActivityHillClimbWaypoint ||
+            a.type == game::ActivityMachineChallengeWaypoint) {
+            // The race is its waypoints: without two there is no course to race.
+            int waypoints = 0;
+            for (const TrackPlacement& p : track.placements)
+                if (p.type == "Waypoint" && p.activity == a.name) ++waypoints;
+            if (waypoints < 2) return failIn(listFile, a.name + " has fewer than two waypoints", error);
+        }
         if (done.insert(a.activityFile).second) {
             const std::string file = source(a.activityFile);
             if (!readSourceFile(folder / file, text, error) || !activityFile(file, text, error)) return false;
@@ -344,6 +352,18 @@ bool buildTrackActivities(const fs::path& folder, const TrackSource& track, Cont
             out.loose.push_back({*tdf, std::move(bytes), {"tdf"}});
         }
     }
+    // A start zone or an activity model names an activity of the list.
+    const auto listed = [&](const std::string& name) {
+        for (const game::QvActivityInfo& a : info.activities)
+            if (a.name == name) return true;
+        return false;
+    };
+    for (const TrackStartZone& z : track.startZones)
+        if (!listed(z.activity))
+            return failIn("track.txt", "a start zone names no activity: " + z.activity, error);
+    for (const TrackPlacement& p : track.placements)
+        if (!p.type.empty() && !listed(p.activity))
+            return failIn("track.txt", "the " + p.model + " belongs to no activity: " + p.activity, error);
     // A file of the folder no activity names is a mistake waiting to be found.
     for (const char* extension : {".aty", ".txt"})
         for (const fs::path& file : filesOf(folder, extension)) {

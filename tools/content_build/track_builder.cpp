@@ -498,7 +498,7 @@ bool placeModels(const TrackSource& track, const TrackPath& path, const TrackGro
                     model + " is placed off the terrain, at " + std::to_string(x) + ", " + std::to_string(z);
             return false;
         }
-        out.push_back({model, {x, ground.heightAt(x, z), z, 1}, {look.x, 0, look.z, 0}});
+        out.push_back({model, {x, ground.heightAt(x, z), z, 1}, {look.x, 0, look.z, 0}, {}, {}, 0});
         return true;
     };
     const auto onPath = [&](const TrackPlacement& p, float s, int side) {
@@ -513,6 +513,7 @@ bool placeModels(const TrackSource& track, const TrackPath& path, const TrackGro
             if (error) *error = "there is no model " + p.model;
             return false;
         }
+        const std::size_t first = out.size();
         switch (p.mode) {
         case TrackPlacement::Mode::At:
             if (!onPath(p, p.at, 1)) return false;
@@ -536,6 +537,11 @@ bool placeModels(const TrackSource& track, const TrackPath& path, const TrackGro
                     return false;
             break;
         }
+        }
+        for (std::size_t i = first; i < out.size(); ++i) {
+            out[i].type = p.type;
+            out[i].activity = p.activity;
+            out[i].waypoint = p.waypoint;
         }
     }
     return true;
@@ -651,6 +657,12 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
             .set("Position", p.position)
             .set("LookVector", p.look)
             .set("UpVector", Vec3{0, 1, 0, 0});
+        if (!p.type.empty()) {
+            // Hidden until an activity it belongs to shows it; a waypoint is a gate that
+            // fades while it is not the next one.
+            m.set("Type", p.type).set("Activity", p.activity);
+            if (p.type == "Waypoint") m.set("Waypoint", p.waypoint).set("IsTrigger", 1).set("AlphaFade", 1);
+        }
         sol.models.push_back(m);
         if (model.collisionMaterial >= 0) {
             ParamSectionSource o;
@@ -700,6 +712,23 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         toys.particleEmitters.push_back(emitter);
         // Under the sun's glare.
         overlays.insert(overlays.begin(), {"Part\\" + name, "Part\\" + name + "_gpu"});
+    }
+    // The free ride's start zones: off until a free ride switches them on; only the riders'
+    // own vehicles announce the activity.
+    for (const TrackStartZone& z : track.startZones) {
+        const Point at = path.pointAt(z.at), along = path.tangentAt(z.at);
+        const float x = at[0] + z.offset * along[1], y = at[1] - z.offset * along[0];
+        engine::ToyTriggerSource trigger;
+        trigger.keys.set("Name", "StartZone" + z.activity)
+            .set("StartEnabled", 0)
+            .set("IgnoreTrigger", "AI")
+            .set("Position", Vec3{x, ground.heightAt(x, y) + z.radius * 0.5f, y, 1})
+            .set("Radius", z.radius);
+        trigger.actions.push_back(ParamSectionSource{}
+                                      .set("ActionType", "StartZone")
+                                      .set("TriggerActionUponExit", 1)
+                                      .set("ActivityName", z.activity));
+        toys.triggers.push_back(trigger);
     }
     // The list's order is the order of drawing: the ground, the models, the cut-out sprites,
     // then the sky, and what blends over them last. The sky lies at the far plane without

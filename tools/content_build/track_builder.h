@@ -57,6 +57,10 @@ struct PlacedModel {
     std::string model;
     engine::Vec3 position;
     engine::Vec3 look; // the model's +z on the ground plane
+    // As its placement says: the activities' static-model type, their names, the waypoint.
+    std::string type;
+    std::string activity;
+    int waypoint = 0;
 };
 
 // Every placement of the source, on the ground. False, with the reason, for a model that

@@ -59,14 +59,26 @@ bool readPlacement(const SourceLine& line, const std::vector<std::string>& words
     p.model = words[1];
     int side = 0;
     if (!o.read(line, words, 2,
-                {"at", "every", "from", "to", "offset", "sides", "turn", "position", "start", "end"},
+                {"at", "every", "from", "to", "offset", "sides", "turn", "position", "start", "end", "type",
+                 "activity", "waypoint"},
                 error) ||
         !o.numberIn("at", 0, 1e6f, p.at, error) || !o.numberIn("every", 1, 1e6f, p.every, error) ||
         !o.numberIn("from", 0, 1e6f, p.from, error) || !o.numberIn("to", 0, 1e6f, p.to, error) ||
         !o.number("offset", p.offset, error) || !o.choice("sides", {"right", "left", "both"}, side, error) ||
         !o.numberIn("turn", -360, 360, p.turn, error) || !o.numbers("position", 2, p.point.data(), error) ||
-        !o.numbers("start", 2, p.point.data(), error) || !o.numbers("end", 2, p.end.data(), error))
+        !o.numbers("start", 2, p.point.data(), error) || !o.numbers("end", 2, p.end.data(), error) ||
+        !o.integer("waypoint", 0, 1 << 30, p.waypoint, error))
         return false;
+    int type = -1;
+    if (o.has("type") && !o.choice("type", {"waypoint", "activity", "startzone"}, type, error)) return false;
+    static constexpr const char* SceneTypes[] = {"Waypoint", "ActivitySpecific", "StartZone"};
+    if (type >= 0) p.type = SceneTypes[type];
+    o.text("activity", p.activity);
+    if (p.type.empty() != p.activity.empty())
+        return engine::sourceError(line, "\"type\" and \"activity\" go together", error);
+    if (o.has("waypoint") != (type == 0))
+        return engine::sourceError(line, "a waypoint (\"type waypoint\") takes its \"waypoint\" number",
+                                   error);
     p.sides = side == 0 ? 1 : side == 1 ? -1 : 0;
     const bool at = o.has("at"), every = o.has("every"), position = o.has("position"),
                row = o.has("start") || o.has("end");
@@ -172,6 +184,17 @@ bool readStatement(const SourceLine& line, const std::vector<std::string>& words
     if (what == "start")
         return o.read(line, words, 1, {"at"}, error) && o.numberIn("at", 0, 1e6f, t.startAt, error);
     if (what == "place") return readPlacement(line, words, t, error);
+    if (what == "startzone") {
+        TrackStartZone z;
+        if (!o.read(line, words, 1, {"activity", "at", "offset", "radius"}, error) ||
+            !o.require("activity", error) || !o.require("at", error) ||
+            !o.numberIn("at", 0, 1e6f, z.at, error) || !o.numberIn("offset", -1000, 1000, z.offset, error) ||
+            !o.numberIn("radius", 1, 1000, z.radius, error))
+            return false;
+        o.text("activity", z.activity);
+        t.startZones.push_back(z);
+        return true;
+    }
     if (what == "plants") {
         if (!t.plants.texture.empty()) return engine::sourceError(line, "\"plants\" comes once", error);
         TrackPlants& p = t.plants;

@@ -46,6 +46,21 @@ struct TrackPlacement {
     int sides = 1;                              // 1 right, -1 left, 0 both
     float turn = 0;                             // degrees, clockwise seen from above
     std::array<float, 2> point{0, 0}, end{0, 0};
+    // A model only some activities show: the scene's static-model type ("Waypoint",
+    // "ActivitySpecific", "StartZone"; empty: a plain model), the activities it belongs to,
+    // and a waypoint's number (its series' order).
+    std::string type;
+    std::string activity;
+    int waypoint = 0;
+};
+
+// A start zone of the free ride: a trigger sphere over the path that names the activity
+// starting there.
+struct TrackStartZone {
+    std::string activity;
+    float at = 0;     // feet along the path
+    float offset = 0; // feet to the right of it
+    float radius = 20;
 };
 
 // Sprite bushes scattered over the ground away from the track (the ".esb" file).
@@ -111,6 +126,7 @@ struct TrackSource {
     float flareSize = 128;
     float startAt = 0;
     std::vector<TrackPlacement> placements;
+    std::vector<TrackStartZone> startZones;
     TrackPlants plants;
     TrackGrass grass;
     TrackDust dust;

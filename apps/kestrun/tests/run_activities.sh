@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real game headless through activities of the built-in tracks, each picked by its
 # name in the track's activity list, and checks that each ends with its results.
-#   run_activities.sh <kestrun> <track>:<activity>[:<laps>] ...
+#   run_activities.sh <kestrun> <track>:<activity>[:<laps>[:<vehicle>]] ...
 # A ghost race must have raced a lap against the ghost of an earlier one, its playback every
 # step as recorded.
 set -uo pipefail
@@ -12,14 +12,22 @@ export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 export MESA_SHADER_CACHE_DISABLE=true
 mkdir -p "$XDG_RUNTIME_DIR"
 for pick in "$@"; do
-  IFS=: read -r track activity laps <<<"$pick"
+  IFS=: read -r track activity laps vehicle <<<"$pick"
   laps=${laps:-1}
-  log=$work/$track-$activity.log
-  timeout 100 "$game" "$track" --activity "$activity" --ai-player --races 1 --laps "$laps" --opponents 1 \
-    --time-lapse 30 --seed 5 >"$log" 2>&1
+  vehicle=${vehicle:-buggy}
+  log=$work/$track-$activity-$vehicle.log
+  timeout 100 "$game" "$track" --activity "$activity" --vehicle "$vehicle" --ai-player --races 1 --laps "$laps" \
+    --opponents 1 --time-lapse 30 --seed 5 >"$log" 2>&1
   code=$?
   if [[ $code != 0 ]] || ! grep -q "^Race 1 on $track" "$log" || ! grep -q "You" "$log"; then
-    echo "FAIL: $activity on $track ended with $code"; cat "$log"; exit 1
+    echo "FAIL: $activity on $track by $vehicle ended with $code"; cat "$log"; exit 1
+  fi
+  # A race (not a free ride) is won by a racer who did every lap: a waypoint race's laps
+  # count its waypoints passed in order.
+  want=$(sed -n "s/^Race 1 on $track, \([0-9]*\) laps:$/\1/p" "$log")
+  won=$(grep -A2 "^Race 1 on" "$log" | awk '$1 == "1" { print $(NF-2); exit }')
+  if [[ $activity != *FreeRide* && $want != 0 && $won != "$want" ]]; then
+    echo "FAIL: nobody did the $want laps of $activity on $track"; cat "$log"; exit 1
   fi
   if grep -q "ghost laps:" "$log"; then
     if ! grep -q "against the ghost of .* steps replayed, as recorded" "$log" || grep -q "NOT as recorded" "$log"
@@ -27,5 +35,5 @@ for pick in "$@"; do
       echo "FAIL: the ghost of $activity on $track did not race its recorded lap"; cat "$log"; exit 1
     fi
   fi
-  echo "ok: $activity on $track"; grep -A12 "^Race 1 on" "$log"
+  echo "ok: $activity on $track by $vehicle"; grep -A12 "^Race 1 on" "$log"
 done

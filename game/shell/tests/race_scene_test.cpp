@@ -5,8 +5,13 @@
 
 #include "engine/physics/collision_file_writer.h"
 #include "engine/physics/collision_object.h"
+#include "engine/physics/collision_type_registry.h"
+#include "engine/race/track_definition_text.h"
+#include "engine/race/track_definition_writer.h"
+#include "engine/race/track_type.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/light_manager.h"
+#include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/collision_object_model.h"
 #include "engine/scene/scene_file_writer.h"
@@ -201,6 +206,105 @@ TEST_F(RaceScene, ActivityModelsAreFoundByAPartOfTheirNamesInOrderAndOnlyOfTheTy
     s.hideActivityModels("FREESTYLE", QvScene::activityBit());
     EXPECT_TRUE(s.models()[1]->renderable->isActive()) << "a waypoint is not of the activity type";
     EXPECT_FALSE(s.models()[2]->renderable->isActive());
+}
+
+TEST_F(RaceScene, TheStadiumsOwnCollisionIsTaggedAndNoOtherObject) {
+    files.add("Col\\sxcl.col", boxMesh(1.0f));
+    QvScene& s = load({}, {keys({{"COL", "sxcl"}, {"Position", "100, 0, 100"}}),
+                           keys({{"COL", "box"}, {"Position", "300, 0, 300"}}),
+                           keys({{"COL", "SXCL.col"}, {"Position", "500, 0, 500"}})});
+    ASSERT_EQ(s.collisionModels().size(), 3u);
+    QvSceneActivities activities(s);
+    const std::uint32_t stadium =
+        engine::collisionTypeRegistry().getTypeBit(QvActivity::StadiumCollisionType);
+    ASSERT_NE(stadium, 0u);
+    EXPECT_EQ(activities.addCollisionType(QvActivity::StadiumCollisionFile, stadium), 2);
+    std::vector<bool> tagged;
+    for (const engine::CollisionObjectModel* c : s.collisionModels())
+        tagged.push_back((c->collision->typeBits & stadium) != 0);
+    EXPECT_EQ(tagged, (std::vector<bool>{true, false, true}));
+    // The activity's load does it.
+    for (const engine::CollisionObjectModel* c : s.collisionModels())
+        c->collision->typeBits &= ~stadium;
+    QvActivityInfo info;
+    info.name = "Stadium";
+    QvActivity activity("Stadium");
+    activity.scene = &activities;
+    activity.setup(&info, nullptr);
+    activity.load();
+    EXPECT_NE(s.collisionModels()[0]->collision->typeBits & stadium, 0u);
+    EXPECT_EQ(s.collisionModels()[1]->collision->typeBits & stadium, 0u);
+}
+
+TEST_F(RaceScene, AnElevatedPathNodeStandsOnTheDeckBelowItAndNoOtherNodeMoves) {
+    files.add("Col\\deck.col", boxMesh(10.0f));
+    files.add("Col\\car.col", boxMesh(30.0f));
+    QvScene& s = load({}, {keys({{"COL", "deck"}, {"Position", "100, 0, 100"}}),
+                           keys({{"COL", "car"}, {"Position", "500, 0, 500"}})});
+    ASSERT_EQ(s.collisionModels().size(), 2u);
+    // The vehicles' own bodies are no ground.
+    s.collisionModels()[1]->collision->typeBits |= engine::collisionTypeRegistry().getTypeBit("VEHICLE");
+    QvSceneActivities activities(s);
+    float top = 0.0f;
+    ASSERT_TRUE(activities.highestSurface({100, 900, 100, 1}, 1000.0f, &top));
+    EXPECT_NEAR(top, 10.0f, 1e-3f);
+    EXPECT_FALSE(activities.highestSurface({300, 900, 300, 1}, 1000.0f, &top)) << "nothing there";
+    EXPECT_FALSE(activities.highestSurface({500, 900, 500, 1}, 1000.0f, &top)) << "a vehicle";
+    EXPECT_FALSE(activities.highestSurface({100, 900, 100, 1}, 800.0f, &top)) << "out of reach";
+
+    engine::TrackDefinitionSource source;
+    std::string error;
+    ASSERT_TRUE(engine::parseTrackDefinitionText("segment 0\nnext 0\n"
+                                                 "node 100 -5 98 width 4 flags elevated\n"
+                                                 "node 100 -5 102 width 4\n"
+                                                 "node 300 -5 300 width 4 flags elevated\n"
+                                                 "node 500 -5 500 width 4 flags elevated\n",
+                                                 source, &error))
+        << error;
+    engine::TrackType track;
+    ASSERT_TRUE(track.loadFromMemory(engine::writeTrackDefinition(source),
+                                     engine::TrackType::RouteModeShortest, &error))
+        << error;
+    QvActivityInfo info;
+    info.name = "Deck";
+    QvActivity activity("Deck");
+    activity.scene = &activities;
+    activity.setup(&info, nullptr);
+    activity.onTrackLoaded(&track);
+    std::vector<float> heights;
+    for (const engine::TrackNode* n = track.segment(0)->firstNode; n; n = n->next)
+        heights.push_back(n->centre.y);
+    ASSERT_EQ(heights.size(), 4u);
+    EXPECT_NEAR(heights[0], 10.0f, 1e-3f) << "on the deck";
+    EXPECT_FLOAT_EQ(heights[1], -5.0f) << "not elevated";
+    EXPECT_FLOAT_EQ(heights[2], -5.0f) << "nothing below";
+    EXPECT_FLOAT_EQ(heights[3], -5.0f) << "only a vehicle below";
+}
+
+TEST_F(RaceScene, TheRaceMapIsInTheMaterialTableWhileItsActivityLives) {
+    QvScene& s = load({keys({{"SLT", "box"}})});
+    engine::RenderStringTables tables;
+    QvSceneActivities activities(s);
+    QvActivityInfo info;
+    info.name = "Mapped";
+    info.raceMap = "ValleyMap";
+    auto activity = std::make_unique<QvActivity>("Mapped");
+    activity->scene = &activities;
+    activity->setup(&info, nullptr);
+    activity->load();
+    const int row = tables.materials.findMaterial("UI\\Tex\\ValleyMap", 0);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(activity->raceMapTexture, row);
+    EXPECT_EQ(tables.materials.useCount(row), 1);
+    activity.reset();
+    EXPECT_EQ(tables.materials.useCount(row), 0) << "given back with the activity";
+    // A definition without one uses none.
+    info.raceMap.clear();
+    QvActivity plain("Mapped");
+    plain.scene = &activities;
+    plain.setup(&info, nullptr);
+    plain.load();
+    EXPECT_EQ(plain.raceMapTexture, -1);
 }
 
 TEST_F(RaceScene, HidingTreatsEachModelAsItsFlagsSay) {

@@ -106,6 +106,19 @@ TEST(ContentSources, RefusedSourcesNameTheLineAndTheFault) {
          "line 7: \"from\", \"to\" and \"sides\" go with \"every\""},
         {"track", std::string(TrackStart) + "place wall start 0,0 every 5\n",
          "line 7: a row needs \"start\", \"end\" and \"every\""},
+        {"track", std::string(TrackStart) + "place gate at 10 type waypoint waypoint 1\n",
+         "line 7: \"type\" and \"activity\" go together"},
+        {"track", std::string(TrackStart) + "place gate at 10 activity Race\n",
+         "line 7: \"type\" and \"activity\" go together"},
+        {"track", std::string(TrackStart) + "place gate at 10 type waypoint activity Race\n",
+         "line 7: a waypoint (\"type waypoint\") takes its \"waypoint\" number"},
+        {"track", std::string(TrackStart) + "place gate at 10 type startzone activity Race waypoint 2\n",
+         "line 7: a waypoint (\"type waypoint\") takes its \"waypoint\" number"},
+        {"track", std::string(TrackStart) + "place gate at 10 type tree activity Race\n",
+         "line 7: option \"type\""},
+        {"track", std::string(TrackStart) + "startzone at 10\n", "line 7: option \"activity\" is missing"},
+        {"track", std::string(TrackStart) + "startzone activity Race at 10 radius 0\n",
+         "line 7: option \"radius\""},
         {"track", "track name T\npoint 0,0\npoint 1,1\nlayer g material 1 texture g\ndetail texture d\n",
          "the path needs at least three points"},
         {"track", "track name T\npoint 0,0\npoint 1,1\npoint 2,0\nlayer g material 1 texture g\n",
@@ -161,7 +174,10 @@ TEST(ContentSources, TrackStatementsReadTheirValues) {
                                      "start at 12\n"
                                      "place a every 10 from 5 to 50 offset 3 sides left turn 90\n"
                                      "place b position 4,5\n"
-                                     "place c start 1,2 end 3,4 every 1\n",
+                                     "place c start 1,2 end 3,4 every 1\n"
+                                     "place d at 9 type waypoint activity \"Air Race\" waypoint 3\n"
+                                     "place e at 9 type startzone activity FreeRide\n"
+                                     "startzone activity LapRace at 30 offset -2 radius 12\n",
                                  t, &error))
         << error;
     EXPECT_EQ(t.name, "Test");
@@ -186,7 +202,16 @@ TEST(ContentSources, TrackStatementsReadTheirValues) {
     EXPECT_EQ(t.flareMaterial, "glow");
     EXPECT_EQ(t.flareSize, 96.0f);
     EXPECT_EQ(t.startAt, 12.0f);
-    ASSERT_EQ(t.placements.size(), 3u);
+    ASSERT_EQ(t.placements.size(), 5u);
+    EXPECT_EQ(t.placements[0].type, "");
+    EXPECT_EQ(t.placements[3].type, "Waypoint");
+    EXPECT_EQ(t.placements[3].activity, "Air Race");
+    EXPECT_EQ(t.placements[3].waypoint, 3);
+    EXPECT_EQ(t.placements[4].type, "StartZone");
+    ASSERT_EQ(t.startZones.size(), 1u);
+    EXPECT_EQ(t.startZones[0].activity, "LapRace");
+    EXPECT_EQ(t.startZones[0].offset, -2.0f);
+    EXPECT_EQ(t.startZones[0].radius, 12.0f);
     EXPECT_EQ(t.placements[0].mode, TrackPlacement::Mode::Every);
     EXPECT_EQ(t.placements[0].sides, -1);
     EXPECT_EQ(t.placements[0].to, 50.0f);

@@ -206,6 +206,29 @@ TEST_F(TrackActivities, SpoiledFilesAreRefusedWithTheFileAndTheFault) {
          "Replay.cam.txt: line 1: a cut list"},
         {[](TrackActivities& t) { t.write("Replay.cam.txt", "hold min 3 max 8\n"); },
          "Replay.cam.txt: no camera"},
+        {[](TrackActivities& t) {
+             // A waypoint race with one waypoint of its own (and one of another activity).
+             std::string list = t.read("Arena.atyList");
+             list.replace(list.find("\"supercross\""), 12, "\"open class waypoint\"");
+             t.write("Arena.atyList", list);
+             t.track.placements.push_back({});
+             t.track.placements.back().type = "Waypoint";
+             t.track.placements.back().activity = "LapRace";
+             t.track.placements.push_back(t.track.placements.back());
+             t.track.placements.back().activity = "FreeRide";
+         },
+         "Arena.atyList: LapRace has fewer than two waypoints"},
+        {[](TrackActivities& t) {
+             t.track.startZones.push_back({"Jousting", 10, 0, 20});
+         },
+         "track.txt: a start zone names no activity: Jousting"},
+        {[](TrackActivities& t) {
+             t.track.placements.push_back({});
+             t.track.placements.back().model = "flag";
+             t.track.placements.back().type = "StartZone";
+             t.track.placements.back().activity = "Jousting";
+         },
+         "track.txt: the flag belongs to no activity: Jousting"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -237,7 +260,7 @@ TEST(RaceCommon, TheDefaultsAndTheCharactersAreStoredAndSpoiledOnesRefused) {
     EXPECT_EQ(archive.bundles[0].name, "Veh\\AIParams.res");
     ASSERT_EQ(archive.bundles[0].files.size(), 1u);
     EXPECT_EQ(archive.bundles[0].files[0].name, "AIChrctr.aip");
-    EXPECT_EQ(archive.loose.size(), 3u);
+    EXPECT_EQ(archive.loose.size(), 4u);
 
     const struct {
         const char* file;
