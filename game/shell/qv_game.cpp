@@ -15,6 +15,7 @@
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_profile.h"
+#include "game/shell/qv_settings.h"
 #include "game/shell/qv_track_list.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
@@ -108,8 +109,20 @@ int QvGame::startGame() {
     if (!records_) {
         records_ = std::make_unique<QvGameRecords>();
         std::vector<std::string> warnings;
-        records_->create(warnings);
+        records_->create(warnings, audio_ ? audio_->music() : nullptr, mixApplier());
         const std::string profile = records_->loadProfile(warnings);
+        // The profile's mix, or the defaults' when no profile was loaded.
+        if (audio_) {
+            const QvAudioMix& mix = records_->settings()->currentMix;
+            applyAudioMix(mix, *audio_);
+            platform::trace(platform::TraceLevel::Info, "Game", "audio mix %d: music %d, engines %d",
+                            mix.index, mix.levels[MixMusic], mix.levels[MixEngine]);
+        }
+        if (engine::Music* music = audio_ ? audio_->music() : nullptr)
+            for (int i = 1; i < music->playlistCount(); ++i)
+                if (music->playlist(i)->name == FinalPlaylistName)
+                    platform::trace(platform::TraceLevel::Info, "Game",
+                                    "music: the final playlist holds %d songs", music->getPlaylistLength(i));
         for (const std::string& w : warnings)
             platform::trace(platform::TraceLevel::Warning, "Game", "%s", w.c_str());
         platform::trace(platform::TraceLevel::Info, "Game", "profile: %s",
@@ -140,6 +153,12 @@ int QvGame::startGame() {
 }
 
 QvGame::UIMaker QvGame::uiMaker = nullptr;
+
+QvMixApplier QvGame::mixApplier() {
+    return [this](const QvAudioMix& mix) {
+        if (audio_) applyAudioMix(mix, *audio_);
+    };
+}
 
 // A race named on the command line, and the runs of tests and benchmarks, skip the menus.
 bool QvGame::straightToRace() const {
