@@ -14,6 +14,7 @@
 #include "game/shell/driving_controls.h"
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_game_ui.h"
+#include "game/shell/qv_gap.h"
 #include "game/shell/qv_profile.h"
 #include "game/shell/qv_settings.h"
 #include "game/shell/qv_track_list.h"
@@ -101,6 +102,8 @@ int QvGame::startGame() {
     // What is drawn (particles, tire tracks, the sky) draws from generators of its own, seeded
     // alike, so that the window and the camera's view never move the race.
     engine::seedPictureRandom(raceSeed);
+    // Before any track's toys are read: their "Gap" actions make the jump gaps.
+    registerGapTriggerAction();
     if (root() && !bus_) {
         bus_ = new engine::VirtualNetwork(true);
         root()->addChild(bus_, engine::EventTick);

@@ -1,4 +1,5 @@
 #include "game/shell/qv_world.h"
+#include "game/shell/qv_world_gaps.h"
 
 #include "engine/anim/motocross_rider.h"
 #include "engine/audio/game/qv_audio_manager.h"
@@ -309,6 +310,12 @@ void QvWorld::teardown() {
     // The track's scene and toys are children of this world, and go after the rest; the
     // toys' bodies before the physics they step in.
     track_.reset();
+    // After the triggers whose actions keep the gaps.
+    if (gaps_) {
+        gaps_->detach();
+        gaps_->release();
+        gaps_ = nullptr;
+    }
     if (physics_) {
         physics_->detach();
         physics_->release();
@@ -353,7 +360,14 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     physics_ = new engine::PhysicsManager(true, 32, 16);
     physics_->particleSystem.simulationRate = PhysicsRate;
     track_ = std::make_unique<TrackView>();
-    if (!track_->load(setup.track, this, target, device, error, physics_, setup.envFolder)) return false;
+    // The gaps the track's triggers make go below the world's gap node.
+    gaps_ = new QvWorldGaps();
+    addChild(gaps_, engine::EventTick);
+    QvGapWorld::current = gaps_;
+    const bool trackLoaded =
+        track_->load(setup.track, this, target, device, error, physics_, setup.envFolder);
+    QvGapWorld::current = nullptr;
+    if (!trackLoaded) return false;
     playerManager_ = new QvPlayerManager(true);
     addChild(playerManager_, engine::EventAll);
     playersNode_ = playerManager_;
@@ -369,6 +383,10 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     activity_->attachTo(raceNode);
     step("vehicles");
     if (!createVehicles(*kind, error) || !createGhost(*kind, error)) return false;
+    gaps_->bind(vehicles_);
+    if (!gaps_->gaps().empty())
+        platform::trace(platform::TraceLevel::Info, "World", "%s: %zu jump gaps", setup.track.c_str(),
+                        gaps_->gaps().size());
     step("cameras");
     if ((target || cameraWithoutPicture) && !createCamera(audio, error)) return false;
     if (cameraController_) createDirector();
@@ -692,6 +710,7 @@ void QvWorld::createDirector() {
 
 void QvWorld::startRace() {
     restartTimer_ = -1.0f;
+    if (gaps_) gaps_->resetCounts();
     for (const auto& h : hooks_)
         h->restart();
     activity_->applySettings();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real game into its menus and checks what its start-up gives the records it made:
 # the music's final playlist, the profile's audio mix, the save prompts' fields bound to the
-# front end's texts.
+# front end's texts; and a race on the valley, whose gap trigger makes its jump gap.
 #   start_up_records.sh <kestrun>
 set -uo pipefail
 game=$1
@@ -29,4 +29,7 @@ grep -q 'music: the final playlist holds [1-9][0-9]* songs' "$log" || fail "the 
 # A new player's profile: the content's game mix.
 grep -q 'audio mix 0: music 70, engines 60' "$log" || fail "the profile's mix was not applied"
 grep -q 'save prompts: 5 of 5 fields bound' "$log" || fail "the save prompts' fields are not bound"
+timeout 100 "$game" Valley --ai-player --races 1 --laps 1 --opponents 1 --time-lapse 30 --seed 5 \
+  >"$work/race.out" 2>"$log" || fail "the valley's race did not run"
+grep -q 'Valley: 1 jump gaps' "$log" || fail "the valley's gap was not made"
 echo "ok"
