@@ -914,6 +914,19 @@ void QvAssetLibrary::assignOpponentRiders(QvRiderAsset** out, const int* kinds, 
     }
 }
 
+std::vector<std::string> QvAssetLibrary::opponentNames(int count, std::uint32_t seed) {
+    count = std::clamp(count, 0, 255);
+    std::vector<QvRiderAsset*> riders(static_cast<std::size_t>(count), nullptr);
+    // Kind 2 and a skill below 100: every opponent from the computer riders.
+    const std::vector<int> kinds(riders.size(), 2);
+    seedRandom(seed);
+    assignOpponentRiders(riders.data(), kinds.data(), count, 2, 0, 1);
+    std::vector<std::string> names;
+    for (QvRiderAsset* r : riders)
+        names.emplace_back(r ? r->getName() : "");
+    return names;
+}
+
 void QvAssetLibrary::clearVehiclePicks() {
     for (auto& list : machines_)
         for (int i = 0; i < list.count(); ++i)

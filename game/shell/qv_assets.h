@@ -293,6 +293,9 @@ public:
     // count opponents' riders into out; every rider is picked once while unpicked ones remain.
     void assignOpponentRiders(QvRiderAsset** out, const int* kinds, int count, int bikeClass,
                               int computerSkill, int localPlayers);
+    // The names of a race's count computer opponents, each rider once while the computer
+    // riders last, drawn from the seed: the same race seed gives the same opponents.
+    std::vector<std::string> opponentNames(int count, std::uint32_t seed);
     void clearVehiclePicks();
     // 0 for bikes and ATVs, else a 1-based skin index, unpicked ones first.
     int pickVehicleIndex(int type, bool inRace = false);

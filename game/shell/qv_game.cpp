@@ -12,6 +12,7 @@
 #include "engine/pc/screenshot.h"
 #include "engine/render/picture_random.h"
 #include "game/shell/driving_controls.h"
+#include "game/shell/qv_assets.h"
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_gap.h"
@@ -98,6 +99,7 @@ int QvGame::startGame() {
     // that is done here, so that the race runs from the game's own seed.
     engine::randomInt(0, 0);
     const std::uint32_t raceSeed = seeded ? seed : systemTime();
+    raceSeed_ = raceSeed;
     platform::seedRandom(raceSeed);
     // What is drawn (particles, tire tracks, the sky) draws from generators of its own, seeded
     // alike, so that the window and the camera's view never move the race.
@@ -221,7 +223,12 @@ bool QvGame::loadRaceWorld(std::string& error) {
             std::fflush(stdout);
         };
         world_->onStatus = [this](const std::string& text) { showStatus(text); };
-        if (!world_->load(race, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
+        // The opponents are the catalogue's computer riders, drawn from the game's seed.
+        RaceSetup setup = race;
+        if (QvAssetLibrary* assets = records_ ? records_->assets() : nullptr)
+            setup.opponentNames = assets->opponentNames(RaceSetup::MaxOpponents, raceSeed_ + worldsLoaded_);
+        ++worldsLoaded_;
+        if (!world_->load(setup, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
             error = trackError_;
             return false;
         }

@@ -151,6 +151,10 @@ private:
     bool screenshotTaken_ = false;
     bool screenshotFailed_ = false;
     bool fixedSteps_ = false;
+    // The seed the game's generators took at its start.
+    std::uint32_t raceSeed_ = 0;
+    // The worlds loaded so far: each race from the menus draws its own opponents.
+    std::uint32_t worldsLoaded_ = 0;
     bool quit_ = false;
     std::int64_t fixedStepTicks_ = 0;
 };

@@ -575,7 +575,10 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
         } else {
             players_.push_back(player);
             vehicles_.push_back(v);
-            names_.push_back(DriverNames[static_cast<std::size_t>(i) % DriverNames.size()]);
+            const auto o = static_cast<std::size_t>(i);
+            names_.push_back(o < setup_.opponentNames.size() && !setup_.opponentNames[o].empty()
+                                 ? setup_.opponentNames[o]
+                                 : std::string(DriverNames[o % DriverNames.size()]));
         }
     }
 

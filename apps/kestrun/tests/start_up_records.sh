@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real game into its menus and checks what its start-up gives the records it made:
 # the music's final playlist, the profile's audio mix, the save prompts' fields bound to the
-# front end's texts; and a race on the valley, whose gap trigger makes its jump gap.
+# front end's texts; and a race on the valley, whose gap trigger makes its jump gap, against
+# an opponent of the catalogue's computer riders.
 #   start_up_records.sh <kestrun>
 set -uo pipefail
 game=$1
@@ -32,4 +33,9 @@ grep -q 'save prompts: 5 of 5 fields bound' "$log" || fail "the save prompts' fi
 timeout 100 "$game" Valley --ai-player --races 1 --laps 1 --opponents 1 --time-lapse 30 --seed 5 \
   >"$work/race.out" 2>"$log" || fail "the valley's race did not run"
 grep -q 'Valley: 1 jump gaps' "$log" || fail "the valley's gap was not made"
+# The opponent is one of the catalogue's computer riders.
+riders=$(dirname "$0")/../../../content/common/catalogues/Riders.dat
+opponent=$(grep -v ' You ' "$work/race.out" | sed -n 's/^ *[0-9][0-9]*  \(.*[^ ]\)  *[0-9][0-9]*  .*/\1/p' | head -1)
+[[ -n $opponent ]] || fail "no opponent in the results: $(cat "$work/race.out")"
+grep -qxF "Rider = \"$opponent\"" "$riders" || fail "the opponent $opponent is no computer rider of the catalogue"
 echo "ok"
