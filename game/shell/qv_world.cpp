@@ -1,5 +1,4 @@
 #include "game/shell/qv_world.h"
-#include "game/shell/qv_world_gaps.h"
 
 #include "engine/anim/motocross_rider.h"
 #include "engine/audio/game/qv_audio_manager.h"
@@ -35,6 +34,7 @@
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_scene.h"
+#include "game/shell/qv_world_gaps.h"
 #include "game/shell/race_replay.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
