@@ -111,14 +111,11 @@ void writeCarSeasonBlock(engine::BitStream& s, QvChampionship& season) {
 enum class CarBlock { Absent, Read, Unfitting, Damaged };
 
 // From endBits, the bit after the layout's end; endBits moves past a block found.
-CarBlock readCarSeasonBlock(const std::uint8_t* data, std::size_t size, std::uint64_t& endBits,
+// s: the save's stream there (a copy: a save without the block is not read past its end).
+CarBlock readCarSeasonBlock(engine::BitStream s, std::size_t size, std::uint64_t& endBits,
                             QvChampionship& season) {
     const std::uint64_t total = std::uint64_t(size) * 8;
     constexpr std::uint64_t HeadBits = 32 + 8 + 32;
-    engine::BitStream s;
-    s.openRead(data, static_cast<std::uint32_t>(std::min<std::size_t>(size, 0xFFFFFFFFu)));
-    for (std::uint64_t i = 0; i < endBits; ++i)
-        s.readBit();
     // A save of the layout alone ends in zeros (its last byte's spare bits, the file's
     // padding); anything else there is a block cut short or damaged.
     if (endBits + HeadBits > total) {
@@ -615,7 +612,7 @@ bool QvProfile::loadInto(const std::uint8_t* buffer, std::size_t size, std::stri
     // The blocks after the layout's end; a save without them leaves their records at their
     // defaults.
     std::uint64_t endBits = bitPosition(s);
-    const CarBlock car = readCarSeasonBlock(buffer + b.at, rest, endBits, seasons->nationalCar);
+    const CarBlock car = readCarSeasonBlock(s, rest, endBits, seasons->nationalCar);
     if (car == CarBlock::Damaged) return fail("the bits after the layout are no car season's block");
     if (car == CarBlock::Absent || car == CarBlock::Unfitting) {
         seasons->nationalCar.reset();
@@ -645,7 +642,8 @@ bool QvProfile::loadInto(const std::uint8_t* buffer, std::size_t size, std::stri
     splitHorizontal = r.splitHorizontal;
     unlocksApplied_ = applies;
     if (links_.applyMix) links_.applyMix(current);
-    used = b.at + std::min<std::size_t>(static_cast<std::size_t>((endBits + 7) / 8), rest);
+    // As the writer counts: the byte the stream ends in, even when it holds no bit yet.
+    used = b.at + std::min<std::size_t>(static_cast<std::size_t>(endBits / 8 + 1), rest);
     return true;
 }
 

@@ -107,11 +107,11 @@ std::size_t carBlockBit(const std::vector<std::uint8_t>& save) {
     return SIZE_MAX;
 }
 
-// The save as a writer of the layout alone makes it: its bits up to the block, in a buffer
-// of that size (a whole byte for the last bits) followed by padding zeros.
+// The save as a writer of the layout alone makes it: its bits up to the block, in the bytes
+// its stream counts (the byte it ends in), followed by padding zeros.
 std::vector<std::uint8_t> layoutAlone(const std::vector<std::uint8_t>& save, std::size_t blockBit,
                                       std::size_t padding) {
-    std::vector<std::uint8_t> out((blockBit + 7) / 8 + padding);
+    std::vector<std::uint8_t> out(blockBit / 8 + 1 + padding);
     engine::BitStream in;
     in.openRead(save.data(), static_cast<std::uint32_t>(save.size()));
     engine::BitStream w(out.data(), static_cast<std::uint32_t>(out.size()));
@@ -299,7 +299,7 @@ TEST(Profile, ASaveOfTheLayoutAloneLoadsWithTheCarSeasonAtItsDefaults) {
         b.seasons.nationalCar.startSeason();
         b.seasons.nationalCar.week = 7;
         std::string error;
-        EXPECT_EQ(b.profile.load(old.data(), old.size(), &error), (blockBit + 7) / 8) << error;
+        EXPECT_EQ(b.profile.load(old.data(), old.size(), &error), blockBit / 8 + 1) << error;
         EXPECT_EQ(b.seasons.nationalCar.week, 0) << "the car season at its defaults";
         EXPECT_EQ(b.seasons.nationalCar.holeshots, 0);
         EXPECT_EQ(b.seasons.nationalMx.week, 9);
