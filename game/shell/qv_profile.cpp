@@ -104,7 +104,9 @@ void writeCarSeasonBlock(engine::BitStream& s, QvChampionship& season) {
     s.write32(static_cast<std::uint32_t>(bits));
     engine::BitStream copy;
     copy.openRead(payload.data(), static_cast<std::uint32_t>(payload.size()));
-    for (std::uint64_t i = 0; i < bits; ++i)
+    for (std::uint64_t i = 0; i < bits / 8; ++i)
+        s.writeByte(static_cast<std::uint8_t>(copy.readByte()));
+    for (std::uint64_t i = 0; i < bits % 8; ++i)
         s.writeBit(copy.readBit() ? 1 : 0);
 }
 
