@@ -94,7 +94,8 @@ std::uint64_t bitPosition(const engine::BitStream& s) {
 // stops before it, and one that knows the block finds it by its tag. The block's length lets
 // a later version add to it and an older reader step over what it does not know.
 void writeCarSeasonBlock(engine::BitStream& s, QvChampionship& season) {
-    std::vector<std::uint8_t> payload(std::size_t(1) << 16);
+    // Room for the season's bits: its head, 165 bytes a rider, 2 bits a trigger.
+    std::vector<std::uint8_t> payload(64 + std::size_t(season.riderCount()) * 170 + season.triggers().size());
     engine::BitStream p(payload.data(), static_cast<std::uint32_t>(payload.size()));
     season.serialize(p);
     const std::uint64_t bits = bitPosition(p);
