@@ -6,6 +6,7 @@
 #include "engine/core/data/param_file.h"
 #include "game/shell/activity_types.h"
 #include "game/shell/qv_track_list.h"
+#include "game/shell/qv_vehicle_models.h"
 #include "game/shell/qv_vehicle_names.h"
 
 #include <algorithm>
@@ -308,7 +309,8 @@ const char* const QvAssetLibrary::BuiltInNames[BuiltInCount] = {"50cc",
                                                                 "ATV Champ Pro",
                                                                 "SuperMoto"};
 
-QvAssetLibrary::QvAssetLibrary(QvSettings* settings) : settings_(settings) {
+QvAssetLibrary::QvAssetLibrary(QvSettings* settings)
+    : settings_(settings), models_(std::make_unique<QvVehicleModelLibrary>()) {
     for (auto& l : lists_)
         l.setLibrary(this);
     for (auto& l : machines_)
@@ -321,6 +323,14 @@ QvAssetLibrary::QvAssetLibrary(QvSettings* settings) : settings_(settings) {
     registry_.reserve(800);
     g_library = this;
     if (settings_) settings_->assets = this;
+}
+
+QvMotoSharedAsset::QvMotoSharedAsset() = default;
+QvMotoSharedAsset::~QvMotoSharedAsset() = default;
+
+void QvMotoSharedAsset::loadResources(bool on) {
+    QvAssetLibrary* library = entry ? entry->library : nullptr;
+    if (models && library) models->loadResources(on, *this, library->modelLibrary());
 }
 
 QvAssetLibrary::~QvAssetLibrary() {
@@ -411,7 +421,10 @@ void QvAssetLibrary::readVehicles(engine::ParamFile& file) {
             }
             QvMotoSharedAsset* raw = asset.get();
             QvAssetEntry* e = list->add(name, &file, std::move(asset));
-            if (e && e->asset.get() == raw) setRewardGroup(e, type == 1 ? 0 : cls + 1);
+            if (e && e->asset.get() == raw) {
+                setRewardGroup(e, type == 1 ? 0 : cls + 1);
+                readModels(*raw);
+            }
         }
     }
     for (int b = 0; b < BuiltInCount; ++b)
@@ -584,6 +597,15 @@ void QvAssetLibrary::readChallenges(engine::ParamFile& file) {
     }
 }
 
+void QvAssetLibrary::readModels(QvMotoSharedAsset& vehicle) {
+    // Our content has no bikes or ATVs: a vehicle without a model file has no models.
+    engine::DataAccess* data = engine::DataAccess::current();
+    const std::string path = std::string("Veh\\Anim\\") + vehicle.getName() + ".sub";
+    if (!data || !data->exists(path)) return;
+    auto models = std::make_unique<QvVehicleCatalogueModels>();
+    if (models->read(vehicle, *models_)) vehicle.models = std::move(models);
+}
+
 void QvAssetLibrary::releaseAssets(bool force) {
     static constexpr int Order[] = {GearSets, MadeGear, ProRidersAtv, ProRidersA, ProRidersB, ComputerRiders};
     for (int l : Order)
@@ -595,6 +617,11 @@ void QvAssetLibrary::releaseAssets(bool force) {
         l.releaseAssets(force);
     for (auto& l : motocross_)
         l.releaseAssets(force);
+    // The shared models go: a vehicle kept (persistent) lets go of its models with them.
+    for (QvAssetList* list : {&atvs_, &motocross_[0], &motocross_[1], &motocross_[2], &motocross_[3]})
+        for (int i = 0; i < list->count(); ++i)
+            if (auto* moto = dynamic_cast<QvMotoSharedAsset*>(list->getAsset(i))) moto->models.reset();
+    models_->release();
     loaded_ = false;
 }
 
@@ -885,6 +912,19 @@ void QvAssetLibrary::assignOpponentRiders(QvRiderAsset** out, const int* kinds, 
         if (chosen) chosen->picked |= 2;
         out[o] = chosen;
     }
+}
+
+std::vector<std::string> QvAssetLibrary::opponentNames(int count, std::uint32_t seed) {
+    count = std::clamp(count, 0, 255);
+    std::vector<QvRiderAsset*> riders(static_cast<std::size_t>(count), nullptr);
+    // Kind 2 and a skill below 100: every opponent from the computer riders.
+    const std::vector<int> kinds(riders.size(), 2);
+    seedRandom(seed);
+    assignOpponentRiders(riders.data(), kinds.data(), count, 2, 0, 1);
+    std::vector<std::string> names;
+    for (QvRiderAsset* r : riders)
+        names.emplace_back(r ? r->getName() : "");
+    return names;
 }
 
 void QvAssetLibrary::clearVehiclePicks() {

@@ -33,6 +33,8 @@ public:
 
 class QvAsset;
 class QvAssetLibrary;
+struct QvVehicleCatalogueModels;
+class QvVehicleModelLibrary;
 
 struct QvAssetEntry {
     enum : std::uint8_t { Lockable = 1, ForcedAvailable = 2, Locked = 4, Persistent = 8, Initialised = 16 };
@@ -109,8 +111,16 @@ public:
 
 class QvMotoSharedAsset : public QvAssetVehicle {
 public:
+    QvMotoSharedAsset();
+    ~QvMotoSharedAsset() override;
+    // The models while loaded: the UI model and the sub-objects (nothing without models).
+    void loadResources(bool on) override;
+
     std::int32_t logoNumber = 0;
     std::string plateNumberFont;
+    // Read from the vehicle's model file when the catalogue has one; null for a vehicle
+    // without one.
+    std::unique_ptr<QvVehicleCatalogueModels> models;
 };
 
 class QvRiderAsset : public QvAsset {
@@ -248,6 +258,8 @@ public:
     float getUnlockedFraction() const;
     int countUnlockedLockable() const;
     QvAssetEntry* builtIn(int index) const { return builtIns_[static_cast<std::size_t>(index)]; }
+    // The UI models the bikes' and ATVs' catalogue models share, found by name.
+    QvVehicleModelLibrary& modelLibrary() { return *models_; }
     QvAssetList& challenges() { return challenges_; }
     const std::vector<QvAssetEntry*>& registry() const { return registry_; }
     const std::vector<QvAssetEntry*>& rewardGroup(int g) const {
@@ -281,6 +293,9 @@ public:
     // count opponents' riders into out; every rider is picked once while unpicked ones remain.
     void assignOpponentRiders(QvRiderAsset** out, const int* kinds, int count, int bikeClass,
                               int computerSkill, int localPlayers);
+    // The names of a race's count computer opponents, each rider once while the computer
+    // riders last, drawn from the seed: the same race seed gives the same opponents.
+    std::vector<std::string> opponentNames(int count, std::uint32_t seed);
     void clearVehiclePicks();
     // 0 for bikes and ATVs, else a 1-based skin index, unpicked ones first.
     int pickVehicleIndex(int type, bool inRace = false);
@@ -306,6 +321,8 @@ private:
     void readGear(engine::ParamFile& file);
     void readRiders(engine::ParamFile& file);
     void readChallenges(engine::ParamFile& file);
+    // The vehicle's models from its model file, when the data has one.
+    void readModels(QvMotoSharedAsset& vehicle);
     QvRiderGearAsset* gearForSet(int slot, const std::string& name);
 
     QvSettings* settings_ = nullptr;
@@ -322,6 +339,7 @@ private:
     std::vector<QvAssetEntry*> registry_;
     std::unordered_map<std::string, QvAssetEntry*> byName_;
     std::array<std::vector<QvAssetEntry*>, RewardGroups> rewardGroups_;
+    std::unique_ptr<QvVehicleModelLibrary> models_;
 };
 
 } // namespace game

@@ -12,9 +12,12 @@
 #include "engine/pc/screenshot.h"
 #include "engine/render/picture_random.h"
 #include "game/shell/driving_controls.h"
+#include "game/shell/qv_assets.h"
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_game_ui.h"
+#include "game/shell/qv_gap.h"
 #include "game/shell/qv_profile.h"
+#include "game/shell/qv_settings.h"
 #include "game/shell/qv_track_list.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
@@ -96,10 +99,13 @@ int QvGame::startGame() {
     // that is done here, so that the race runs from the game's own seed.
     engine::randomInt(0, 0);
     const std::uint32_t raceSeed = seeded ? seed : systemTime();
+    raceSeed_ = raceSeed;
     platform::seedRandom(raceSeed);
     // What is drawn (particles, tire tracks, the sky) draws from generators of its own, seeded
     // alike, so that the window and the camera's view never move the race.
     engine::seedPictureRandom(raceSeed);
+    // Before any track's toys are read: their "Gap" actions make the jump gaps.
+    registerGapTriggerAction();
     if (root() && !bus_) {
         bus_ = new engine::VirtualNetwork(true);
         root()->addChild(bus_, engine::EventTick);
@@ -108,8 +114,20 @@ int QvGame::startGame() {
     if (!records_) {
         records_ = std::make_unique<QvGameRecords>();
         std::vector<std::string> warnings;
-        records_->create(warnings);
+        records_->create(warnings, audio_ ? audio_->music() : nullptr, mixApplier());
         const std::string profile = records_->loadProfile(warnings);
+        // The profile's mix, or the defaults' when no profile was loaded.
+        if (audio_) {
+            const QvAudioMix& mix = records_->settings()->currentMix;
+            applyAudioMix(mix, *audio_);
+            platform::trace(platform::TraceLevel::Info, "Game", "audio mix %d: music %d, engines %d",
+                            mix.index, mix.levels[MixMusic], mix.levels[MixEngine]);
+        }
+        if (engine::Music* music = audio_ ? audio_->music() : nullptr)
+            for (int i = 1; i < music->playlistCount(); ++i)
+                if (music->playlist(i)->name == FinalPlaylistName)
+                    platform::trace(platform::TraceLevel::Info, "Game",
+                                    "music: the final playlist holds %d songs", music->getPlaylistLength(i));
         for (const std::string& w : warnings)
             platform::trace(platform::TraceLevel::Warning, "Game", "%s", w.c_str());
         platform::trace(platform::TraceLevel::Info, "Game", "profile: %s",
@@ -140,6 +158,12 @@ int QvGame::startGame() {
 }
 
 QvGame::UIMaker QvGame::uiMaker = nullptr;
+
+QvMixApplier QvGame::mixApplier() {
+    return [this](const QvAudioMix& mix) {
+        if (audio_) applyAudioMix(mix, *audio_);
+    };
+}
 
 // A race named on the command line, and the runs of tests and benchmarks, skip the menus.
 bool QvGame::straightToRace() const {
@@ -199,7 +223,12 @@ bool QvGame::loadRaceWorld(std::string& error) {
             std::fflush(stdout);
         };
         world_->onStatus = [this](const std::string& text) { showStatus(text); };
-        if (!world_->load(race, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
+        // The opponents are the catalogue's computer riders, drawn from the game's seed.
+        RaceSetup setup = race;
+        if (QvAssetLibrary* assets = records_ ? records_->assets() : nullptr)
+            setup.opponentNames = assets->opponentNames(RaceSetup::MaxOpponents, raceSeed_ + worldsLoaded_);
+        ++worldsLoaded_;
+        if (!world_->load(setup, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
             error = trackError_;
             return false;
         }

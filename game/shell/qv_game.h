@@ -8,6 +8,7 @@
 #include "engine/pc/xbox_game.h"
 #include "game/shell/qv_controller_poll.h"
 #include "game/shell/qv_frame_states.h"
+#include "game/shell/qv_option_controls.h"
 #include "game/shell/race_setup.h"
 
 #include <memory>
@@ -96,6 +97,9 @@ public:
     QvControllerPoll* controllerPoll() const { return poll_.get(); }
     // The owner of the game's sound groups and music, made once at start-up.
     engine::QvAudioManager* audioManager() const { return audio_; }
+    // Gives a mix to the game's sound (nothing without it): the sound options' pages apply
+    // theirs through it, and each profile loaded gives its own.
+    QvMixApplier mixApplier();
 
 protected:
     int openSound() override;
@@ -147,6 +151,10 @@ private:
     bool screenshotTaken_ = false;
     bool screenshotFailed_ = false;
     bool fixedSteps_ = false;
+    // The seed the game's generators took at its start.
+    std::uint32_t raceSeed_ = 0;
+    // The worlds loaded so far: each race from the menus draws its own opponents.
+    std::uint32_t worldsLoaded_ = 0;
     bool quit_ = false;
     std::int64_t fixedStepTicks_ = 0;
 };

@@ -42,7 +42,8 @@ QvGameRecords::QvGameRecords(std::unique_ptr<TRCEngine> saves)
 
 QvGameRecords::~QvGameRecords() = default;
 
-void QvGameRecords::create(std::vector<std::string>& warnings) {
+void QvGameRecords::create(std::vector<std::string>& warnings, engine::Music* music,
+                           std::function<void(const QvAudioMix&)> applyMix) {
     settings_ = std::make_unique<QvSettings>();
     assets_ = std::make_unique<QvAssetLibrary>(settings_.get());
     if (!assets_->load(false)) warnings.push_back("Assets.res: the catalogues did not load");
@@ -63,12 +64,13 @@ void QvGameRecords::create(std::vector<std::string>& warnings) {
         settings_->stuntTables[static_cast<std::size_t>(kind)] =
             stunts_[static_cast<std::size_t>(kind)].get();
     std::string why;
-    if (!loadSettings(*settings_, seasons_, nullptr, &why)) warnings.push_back("Settings.res: " + why);
+    if (!loadSettings(*settings_, seasons_, nullptr, &why, music)) warnings.push_back("Settings.res: " + why);
     QvProfileLinks links;
     links.settings = settings_.get();
     links.library = assets_.get();
     links.tracks = trackList_.get();
     links.seasons = &seasons_;
+    links.applyMix = std::move(applyMix);
     profile_ = std::make_unique<QvProfile>(false, std::move(links));
     saves_->init(0);
 }

@@ -8,9 +8,14 @@
 #include "game/shell/qv_save_engine.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Music;
+}
 
 namespace game {
 
@@ -29,8 +34,10 @@ public:
     QvGameRecords& operator=(const QvGameRecords&) = delete;
 
     // Makes the records from the data; one whose file is missing or damaged keeps its
-    // defaults, and why goes into warnings.
-    void create(std::vector<std::string>& warnings);
+    // defaults, and why goes into warnings. With music, the settings' load gives it its
+    // final playlist; applyMix hears the mix of each profile loaded.
+    void create(std::vector<std::string>& warnings, engine::Music* music = nullptr,
+                std::function<void(const QvAudioMix&)> applyMix = {});
     // The first profile of the save sets into the profile (a damaged one is passed over,
     // with a warning): the set's name, or empty when none was loaded and the defaults stay.
     std::string loadProfile(std::vector<std::string>& warnings);

@@ -28,8 +28,11 @@ void applyAudioMix(const QvAudioMix& mix, engine::QvAudioManager& audio) {
                                           {Audio::GroupEffects, MixEffects},
                                           {Audio::GroupInterface, MixMenuEffects},
                                           {Audio::GroupMenuMusic, MixMenuMusic}};
+    // A level is a share of the group's own level, not of full scale: the groups are made
+    // with the headroom that keeps a whole race within full scale, and no mix may take it.
     for (const auto& [group, slot] : groups)
-        if (engine::PCSoundGroup* g = audio.group(group)) g->setVolume(level(mix, slot));
+        if (engine::PCSoundGroup* g = audio.group(group))
+            g->setVolume(Audio::DefaultGroupVolumes[group] * level(mix, slot) / 100);
 }
 
 int QvAudioOptionControls::presetFromText(std::string_view text) {

@@ -45,7 +45,8 @@ public:
 using QvMixApplier = std::function<void(const QvAudioMix&)>;
 
 // The mix on the game audio manager: the music level on the songs of the ordinary
-// playlists, then the engine, crowd, effects, interface and menu music groups.
+// playlists, then the engine, crowd, effects, interface and menu music groups, each level a
+// share of the group's own level as made (at 100 a group keeps its headroom).
 void applyAudioMix(const QvAudioMix& mix, engine::QvAudioManager& audio);
 
 class QvAudioOptionControls {

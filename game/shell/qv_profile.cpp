@@ -3,6 +3,7 @@
 #include "engine/core/data/bit_stream.h"
 #include "game/shell/qv_options.h"
 #include "game/shell/qv_track_list.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -87,6 +88,55 @@ bool isPercent(float v) {
 
 std::uint64_t bitPosition(const engine::BitStream& s) {
     return std::uint64_t(s.bytePosition()) * 8 + std::uint64_t(s.bitPosition());
+}
+
+// The cars' season follows the layout's end in a block of its own: a reader of the layout
+// stops before it, and one that knows the block finds it by its tag. The block's length lets
+// a later version add to it and an older reader step over what it does not know.
+void writeCarSeasonBlock(engine::BitStream& s, QvChampionship& season) {
+    // Room for the season's bits: its head, 165 bytes a rider, 2 bits a trigger.
+    std::vector<std::uint8_t> payload(64 + std::size_t(season.riderCount()) * 170 + season.triggers().size());
+    engine::BitStream p(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    season.serialize(p);
+    const std::uint64_t bits = bitPosition(p);
+    if (p.overflowed()) return;
+    s.write32(QvProfile::CarSeasonTag);
+    s.writeByte(QvProfile::CarSeasonVersion);
+    s.write32(static_cast<std::uint32_t>(bits));
+    engine::BitStream copy;
+    copy.openRead(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    for (std::uint64_t i = 0; i < bits / 8; ++i)
+        s.writeByte(static_cast<std::uint8_t>(copy.readByte()));
+    for (std::uint64_t i = 0; i < bits % 8; ++i)
+        s.writeBit(copy.readBit() ? 1 : 0);
+}
+
+enum class CarBlock { Absent, Read, Unfitting, Damaged };
+
+// From endBits, the bit after the layout's end; endBits moves past a block found.
+// s: the save's stream there (a copy: a save without the block is not read past its end).
+CarBlock readCarSeasonBlock(engine::BitStream s, std::size_t size, std::uint64_t& endBits,
+                            QvChampionship& season) {
+    const std::uint64_t total = std::uint64_t(size) * 8;
+    constexpr std::uint64_t HeadBits = 32 + 8 + 32;
+    // A save of the layout alone ends in zeros (its last byte's spare bits, the file's
+    // padding); anything else there is a block cut short or damaged.
+    if (endBits + HeadBits > total) {
+        for (std::uint64_t i = endBits; i < total; ++i)
+            if (s.readBit()) return CarBlock::Damaged;
+        return CarBlock::Absent;
+    }
+    const std::uint32_t tag = s.read32();
+    if (tag == 0) return CarBlock::Absent;
+    if (tag != QvProfile::CarSeasonTag) return CarBlock::Damaged;
+    const std::uint32_t version = s.readByte() & 0xFFu;
+    const std::uint64_t bits = s.read32();
+    if (version == 0) return CarBlock::Damaged;
+    if (endBits + HeadBits + bits > total) return CarBlock::Damaged;
+    const std::uint64_t start = bitPosition(s);
+    const bool fits = season.read(s) && bitPosition(s) <= start + bits;
+    endBits = start + bits;
+    return fits ? CarBlock::Read : CarBlock::Unfitting;
 }
 
 } // namespace
@@ -452,6 +502,7 @@ std::size_t QvProfile::save(std::uint8_t* buffer, std::size_t size) {
     s.write32(static_cast<std::uint32_t>(storePoints));
     MaterialSnapShot::serialize(s);
     if (links_.playlists) links_.playlists->serialize(s);
+    writeCarSeasonBlock(s, seasons->nationalCar);
     if (s.overflowed()) return 0;
     const std::size_t bits = s.finish();
     return s.overflowed() || bits > size - b.at ? 0 : b.at + bits;
@@ -561,6 +612,17 @@ bool QvProfile::loadInto(const std::uint8_t* buffer, std::size_t size, std::stri
     if (links_.playlists) links_.playlists->deserialize(s);
     if (s.bytePosition() > rest || (s.bytePosition() == rest && s.bitPosition() > 0))
         return fail("the save ends inside its bits");
+    // The blocks after the layout's end; a save without them leaves their records at their
+    // defaults.
+    std::uint64_t endBits = bitPosition(s);
+    const CarBlock car = readCarSeasonBlock(s, rest, endBits, seasons->nationalCar);
+    if (car == CarBlock::Damaged) return fail("the bits after the layout are no car season's block");
+    if (car == CarBlock::Absent || car == CarBlock::Unfitting) {
+        seasons->nationalCar.reset();
+        if (car == CarBlock::Unfitting)
+            platform::trace(platform::TraceLevel::Warning, "Profile",
+                            "the saved car season does not fit the game's: it starts again");
+    }
 
     const QvProfileLinks links = links_;
     const std::int32_t keepReserved = reserved, keepChosen = gearChosen, keepDamaged = damaged;
@@ -583,7 +645,8 @@ bool QvProfile::loadInto(const std::uint8_t* buffer, std::size_t size, std::stri
     splitHorizontal = r.splitHorizontal;
     unlocksApplied_ = applies;
     if (links_.applyMix) links_.applyMix(current);
-    used = b.at + std::min<std::size_t>(s.finish(), rest);
+    // As the writer counts: the byte the stream ends in, even when it holds no bit yet.
+    used = b.at + std::min<std::size_t>(static_cast<std::size_t>(endBits / 8 + 1), rest);
     return true;
 }
 

@@ -71,6 +71,10 @@ public:
     static constexpr std::uint8_t Unset = 255;
     // The fixed part before the bit stream: 9 + 4 + 4 + 156 + 40 + 123 + 80 bytes.
     static constexpr int FixedSize = 416;
+    // The block of the cars' season after the layout's end: its tag ("KCAR" low byte first)
+    // and version.
+    static constexpr std::uint32_t CarSeasonTag = 0x5241434Bu;
+    static constexpr std::uint8_t CarSeasonVersion = 1;
 
     explicit QvProfile(bool secondPlayer = false, QvProfileLinks links = {});
     void reset() override;

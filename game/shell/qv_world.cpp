@@ -34,6 +34,7 @@
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_scene.h"
+#include "game/shell/qv_world_gaps.h"
 #include "game/shell/race_replay.h"
 #include "game/shell/step_bundle.h"
 #include "game/shell/track_view.h"
@@ -312,6 +313,12 @@ void QvWorld::teardown() {
     // The track's scene and toys are children of this world, and go after the rest; the
     // toys' bodies before the physics they step in.
     track_.reset();
+    // After the triggers whose actions keep the gaps.
+    if (gaps_) {
+        gaps_->detach();
+        gaps_->release();
+        gaps_ = nullptr;
+    }
     if (physics_) {
         physics_->detach();
         physics_->release();
@@ -359,8 +366,15 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     track_ = std::make_unique<TrackView>();
     track_->onStep = [this](const char* name) { step(name); };
     track_->keepCrowdSections = audio_ != nullptr;
-    if (!track_->load(setup.track, this, target, device, error, physics_, setup.envFolder)) return false;
+    // The gaps the track's triggers make go below the world's gap node.
+    gaps_ = new QvWorldGaps();
+    addChild(gaps_, engine::EventTick);
+    QvGapWorld::current = gaps_;
+    const bool trackLoaded =
+        track_->load(setup.track, this, target, device, error, physics_, setup.envFolder);
+    QvGapWorld::current = nullptr;
     track_->onStep = nullptr;
+    if (!trackLoaded) return false;
     playerManager_ = new QvPlayerManager(true);
     addChild(playerManager_, engine::EventAll);
     playersNode_ = playerManager_;
@@ -382,6 +396,10 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
         return false;
     step("rider materials");
     if (!loadMaterialGroup(RiderMaterialBundle, RiderTextureBundle, target != nullptr, error)) return false;
+    gaps_->bind(vehicles_);
+    if (!gaps_->gaps().empty())
+        platform::trace(platform::TraceLevel::Info, "World", "%s: %zu jump gaps", setup.track.c_str(),
+                        gaps_->gaps().size());
     step("cameras");
     if (target || cameraWithoutPicture) {
         const StepBundle presets(CameraPresetBundle);
@@ -596,7 +614,10 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
         } else {
             players_.push_back(player);
             vehicles_.push_back(v);
-            names_.push_back(DriverNames[static_cast<std::size_t>(i) % DriverNames.size()]);
+            const auto o = static_cast<std::size_t>(i);
+            names_.push_back(o < setup_.opponentNames.size() && !setup_.opponentNames[o].empty()
+                                 ? setup_.opponentNames[o]
+                                 : std::string(DriverNames[o % DriverNames.size()]));
         }
     }
 
@@ -731,6 +752,7 @@ void QvWorld::createDirector() {
 
 void QvWorld::startRace() {
     restartTimer_ = -1.0f;
+    if (gaps_) gaps_->resetCounts();
     for (const auto& h : hooks_)
         h->restart();
     activity_->applySettings();

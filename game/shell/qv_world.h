@@ -43,6 +43,7 @@ class RaceReplay;
 struct QvTrackInfo;
 class QvVehicle;
 class QvVehicleCar;
+class QvWorldGaps;
 class TrackView;
 struct VehiclePlacement;
 
@@ -107,6 +108,9 @@ public:
     // What the director replays after the finish; null without a camera.
     RaceReplay* replay() const { return replay_; }
     pc::XboxCamera* camera() const { return camera_; }
+    // The jump gaps the track's triggers made, with the gaps each racer cleared; null before
+    // the load.
+    QvWorldGaps* gaps() const { return gaps_; }
     const RaceSetup& setup() const { return setup_; }
     // The race's event sounds, and the tiers of a stadium's crowd; none without audio.
     engine::QvActivitySounds* activitySounds() const;
@@ -194,6 +198,7 @@ private:
     VehicleGroup* vehiclesNode_ = nullptr;
     engine::PhysicsManager* physics_ = nullptr;
     engine::GameObject* camerasNode_ = nullptr;
+    QvWorldGaps* gaps_ = nullptr;      // the tree's; the track's gaps tick below it
     std::vector<QvPlayer*> players_;   // the tree's
     std::vector<QvVehicle*> vehicles_; // the tree's; the player's first
     std::vector<std::string> names_;   // the racers' names, as the vehicles

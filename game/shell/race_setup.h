@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -55,6 +56,9 @@ struct RaceSetup {
     std::int32_t opponents = -1;
     // The computer drivers' skill (0 to 100).
     std::int32_t computerSkill = 90;
+    // The opponents' names in grid order, from the catalogue's computer riders; an opponent
+    // beyond them takes one of the world's own.
+    std::vector<std::string> opponentNames;
     // A computer driver drives the player's vehicle too (tests and benchmarks).
     bool computerDrivesPlayer = false;
     // The races to run before the game ends; 0: one after another for ever.

@@ -46,6 +46,7 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         ui->ownInput_ = std::make_unique<engine::ControlInterfaceInputSource>(*pads);
         ui->setInputSource(ui->ownInput_.get());
     }
+    if (QvGameRecords* records = game.records()) ui->setSaveEngine(records->saves());
     if (QvGameRecords* records = game.records(); records && records->trackList()) {
         std::vector<QvMenuVehicle> vehicles;
         for (const QvVehicleKind& kind : QvVehicleKinds)
@@ -122,6 +123,16 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         if (!name.empty() && !manager_->loadGroup(name))
             platform::trace(platform::TraceLevel::Warning, "UI", "the resource group %s did not load",
                             name.c_str());
+    // The save prompts show the engine's fields inside the texts just loaded.
+    if (saves_) {
+        promptTexts_ = std::make_unique<QvSavePromptTexts>(*manager_);
+        const int bound = promptTexts_->bind(*saves_);
+        saves_->formatPromptFields();
+        if (auto* popup = dynamic_cast<QvPagePopupTRC*>(manager_->findPage(QvPagePopupTRC::PageName)))
+            popup->setTexts(promptTexts_.get());
+        platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
+                        TRCEngine::PromptFieldCount);
+    }
     if (!firstPage.empty()) manager_->pushPage(firstPage, 0);
     // The pages' time starts once the loading screen has gone: the splash is seen whole.
     if (loadingKind_) manager_->stacksUpdateOn = 0;
@@ -136,6 +147,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
 }
 
 void QvUI::unloadUI() {
+    promptTexts_.reset();
     if (manager_) {
         manager_->unloadAll();
         manager_->detach();

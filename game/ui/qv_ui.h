@@ -10,6 +10,7 @@
 #include "game/shell/qv_loading_manager.h"
 #include "game/shell/qv_track_list.h"
 #include "game/ui/qv_front_end_pages.h"
+#include "game/ui/qv_save_pages.h"
 #include "game/ui/qv_ui_manager.h"
 
 #include <memory>
@@ -55,6 +56,11 @@ public:
     // owned, null for none.
     void setMenuSource(QvMenuSource* source);
     void setInputSource(const engine::UIInputSource* input);
+    // The save engine whose prompts the interface shows: each interface loaded binds its
+    // fields to the "TRC" table's entries. Not owned; it must outlive the UI.
+    void setSaveEngine(TRCEngine* saves) { saves_ = saves; }
+    // The prompts' texts of the loaded interface; null without an interface or a save engine.
+    QvSavePromptTexts* promptTexts() const { return promptTexts_.get(); }
     // The loaded interface's picture: its pages over a cleared screen. False when nothing is
     // loaded or there is no device to draw on.
     bool drawFrame() override;
@@ -72,6 +78,7 @@ private:
 
     engine::GameObject* parent_;
     QvMenuSource* menuSource_ = nullptr;
+    TRCEngine* saves_ = nullptr;
     const engine::UIInputSource* input_ = nullptr;
     // The materials, textures, shaders and passes the interface draws with, while loaded.
     std::unique_ptr<pc::PcRenderTables> pcTables_;
@@ -83,6 +90,8 @@ private:
     std::unique_ptr<engine::UIInputSource> ownInput_;
     // In the parent's children while loaded, but ours.
     std::unique_ptr<QvUIManager> manager_;
+    // Bound to saves_ while an interface is loaded; it goes before the manager.
+    std::unique_ptr<QvSavePromptTexts> promptTexts_;
     std::unique_ptr<QvLoadingManager> loading_;
     bool buttonHeld_ = false;
     int loadingKind_ = 0;

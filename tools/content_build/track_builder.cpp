@@ -728,6 +728,18 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
                                       .set("ActionType", "StartZone")
                                       .set("TriggerActionUponExit", 1)
                                       .set("ActivityName", z.activity));
+    for (const TrackGap& gap : track.gaps) {
+        const Point at = path.pointAt(gap.at);
+        engine::ToyTriggerSource trigger;
+        trigger.keys.set("Name", gap.name)
+            .set("Position", Vec3{at[0], ground.heightAt(at[0], at[1]) + gap.height, at[1], 1})
+            .set("Radius", gap.radius);
+        ParamSectionSource action;
+        action.set("ActionType", "Gap")
+            .set("GapName", gap.name)
+            .set("GapDistance", gap.distance)
+            .set("PointValue", gap.points);
+        trigger.actions.push_back(action);
         toys.triggers.push_back(trigger);
     }
     // The list's order is the order of drawing: the ground, the models, the cut-out sprites,

@@ -224,6 +224,24 @@ bool readStatement(const SourceLine& line, const std::vector<std::string>& words
         o.text("texture", d.texture);
         return true;
     }
+    if (what == "gap") {
+        TrackGap g;
+        int points = g.points;
+        if (!o.read(line, words, 1, {"name", "at", "radius", "height", "distance", "points"}, error) ||
+            !o.require("name", error) || !o.require("at", error) || !o.numberIn("at", 0, 1e6f, g.at, error) ||
+            !o.numberIn("radius", 1, 500, g.radius, error) ||
+            !o.numberIn("height", 0, 500, g.height, error) ||
+            !o.numberIn("distance", 1, 10000, g.distance, error) ||
+            !o.integer("points", 0, 1000000, points, error))
+            return false;
+        o.text("name", g.name);
+        // What the gap's action keeps of its name.
+        if (g.name.size() > 47)
+            return engine::sourceError(line, "a gap's name is at most 47 characters", error);
+        g.points = points;
+        t.gaps.push_back(g);
+        return true;
+    }
     if (what == "grass") {
         if (!t.grass.texture.empty()) return engine::sourceError(line, "\"grass\" comes once", error);
         TrackGrass& g = t.grass;

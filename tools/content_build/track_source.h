@@ -92,6 +92,17 @@ struct TrackDust {
     float rise = 1.5f;        // feet a second upward
 };
 
+// A jump gap: a sphere trigger in the air beside the path whose "Gap" action scores a jump
+// through it that lands far enough away.
+struct TrackGap {
+    std::string name;
+    float at = 0;        // feet along the path
+    float radius = 25;   // feet
+    float height = 8;    // feet of the centre above the ground
+    float distance = 50; // feet a jump must carry
+    std::int32_t points = 10000;
+};
+
 struct TrackSource {
     std::string name;
     // The folder its files go below: "Env\\" for a stock track, "UserTracks\\" for a user
@@ -130,6 +141,7 @@ struct TrackSource {
     TrackPlants plants;
     TrackGrass grass;
     TrackDust dust;
+    std::vector<TrackGap> gaps;
 };
 
 // False, with "line <n>: <what>" in error, for a source that does not describe a track.

@@ -5,6 +5,7 @@
 
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/tests/data_test_support.h"
+#include "game/shell/qv_options.h"
 #include "game/shell/qv_profile.h"
 #include "game/shell/qv_stunt_table.h"
 #include "game/shell/qv_track_list.h"
@@ -73,6 +74,9 @@ TEST_F(GameRecords, TheFirstSoundProfileOfTheSaveSetsIsLoaded) {
         made.create(warnings);
         made.profile()->setRiderName("ROWAN");
         made.profile()->vibration = 0;
+        made.settings()->currentMix = initFromMix(*made.settings(), 2);
+        made.seasons().nationalCar.startSeason();
+        made.seasons().nationalCar.week = 3;
         ASSERT_GT(made.profile()->save(save.data(), save.size()), 0u);
     }
     writeProfileSet("PROFILE ROWAN", save);
@@ -81,10 +85,14 @@ TEST_F(GameRecords, TheFirstSoundProfileOfTheSaveSetsIsLoaded) {
 
     QvGameRecords records;
     std::vector<std::string> warnings;
-    records.create(warnings);
+    // The game's sound hears the mix of the profile loaded.
+    std::vector<int> applied;
+    records.create(warnings, nullptr, [&](const QvAudioMix& mix) { applied.push_back(mix.index); });
     EXPECT_EQ(records.loadProfile(warnings), "PROFILE ROWAN");
     EXPECT_STREQ(records.profile()->riderName, "ROWAN");
     EXPECT_EQ(records.profile()->vibration, 0);
+    EXPECT_EQ(applied, std::vector<int>{2});
+    EXPECT_EQ(records.seasons().nationalCar.week, 3) << "the cars' season with the profile";
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("PROFILE AAA"), std::string::npos) << warnings[0];
 }

@@ -389,12 +389,21 @@ TEST(AudioMix, TheMixSetsTheGameAudioGroups) {
     auto* audio = new engine::QvAudioManager(true);
     audio->initialize();
     using Audio = engine::QvAudioManager;
+    // Each level is a share of the group's level as made, which keeps the race's headroom.
+    const auto made = [](int group, int percent) {
+        return Audio::DefaultGroupVolumes[group] * percent / 100;
+    };
     applyAudioMix(mixOf(4, {33, 0, 44, 55, 66, 77, 188}), *audio);
-    EXPECT_EQ(audio->group(Audio::GroupEngines)->getVolume(), 66);
-    EXPECT_EQ(audio->group(Audio::GroupCrowd)->getVolume(), 55);
-    EXPECT_EQ(audio->group(Audio::GroupEffects)->getVolume(), 44);
-    EXPECT_EQ(audio->group(Audio::GroupInterface)->getVolume(), 77);
-    EXPECT_EQ(audio->group(Audio::GroupMenuMusic)->getVolume(), 100) << "held to 0..100";
+    EXPECT_EQ(audio->group(Audio::GroupEngines)->getVolume(), made(Audio::GroupEngines, 66));
+    EXPECT_EQ(audio->group(Audio::GroupCrowd)->getVolume(), made(Audio::GroupCrowd, 55));
+    EXPECT_EQ(audio->group(Audio::GroupEffects)->getVolume(), made(Audio::GroupEffects, 44));
+    EXPECT_EQ(audio->group(Audio::GroupInterface)->getVolume(), made(Audio::GroupInterface, 77));
+    EXPECT_EQ(audio->group(Audio::GroupMenuMusic)->getVolume(), made(Audio::GroupMenuMusic, 100))
+        << "held to 0..100";
+    // Every preset at its loudest leaves each group where it was made.
+    applyAudioMix(mixOf(3, {100, 0, 100, 100, 100, 100, 100}), *audio);
+    for (int group : {Audio::GroupEngines, Audio::GroupCrowd, Audio::GroupEffects})
+        EXPECT_EQ(audio->group(group)->getVolume(), Audio::DefaultGroupVolumes[group]) << group;
     applyAudioMix(mixOf(0, {0, 0, -5, 0, 0, 0, 0}), *audio);
     EXPECT_EQ(audio->group(Audio::GroupEffects)->getVolume(), 0);
     audio->release();

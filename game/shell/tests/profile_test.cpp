@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -79,6 +81,44 @@ void changeEverything(World& w) {
     sx.week = 17;
     sx.rider(11).rounds[15] = {0, 0, 0, 0, 0, 1, 1, 1, 4, 1, 0, 10, 0.0f, 0.0f};
     sx.rider(11).totalPoints = 10;
+    QvChampionship& car = w.seasons.nationalCar;
+    car.startSeason();
+    car.week = 4, car.difficulty = 1, car.physicsMode = 1, car.holeshots = 2, car.flags = 2;
+    car.rider(1).rounds[2] = {12, 2, 1, 7, 8, 0, 0, 0, 0, 0, 2, 12, 0.0f, 0.0f};
+    car.rider(1).totalPoints = 12;
+}
+
+// The bit where the save's block of the cars' season starts: the end of the layout of four
+// seasons. SIZE_MAX when the save has none.
+std::size_t carBlockBit(const std::vector<std::uint8_t>& save) {
+    // The stream's bits, least significant first.
+    std::vector<std::uint8_t> bits(save.size() * 8);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bits[i] = (save[i / 8] >> (i % 8)) & 1u;
+    auto value = [&](std::size_t at, int count) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < count; ++i)
+            v |= std::uint32_t(bits[at + std::size_t(i)]) << i;
+        return v;
+    };
+    for (std::size_t at = 0; at + 40 <= bits.size(); ++at)
+        if (value(at, 32) == QvProfile::CarSeasonTag && value(at + 32, 8) == QvProfile::CarSeasonVersion)
+            return at;
+    return SIZE_MAX;
+}
+
+// The save as a writer of the layout alone makes it: its bits up to the block, in the bytes
+// its stream counts (the byte it ends in), followed by padding zeros.
+std::vector<std::uint8_t> layoutAlone(const std::vector<std::uint8_t>& save, std::size_t blockBit,
+                                      std::size_t padding) {
+    std::vector<std::uint8_t> out(blockBit / 8 + 1 + padding);
+    engine::BitStream in;
+    in.openRead(save.data(), static_cast<std::uint32_t>(save.size()));
+    engine::BitStream w(out.data(), static_cast<std::uint32_t>(out.size()));
+    for (std::size_t i = 0; i < blockBit; ++i)
+        w.writeBit(in.readBit() ? 1 : 0);
+    w.finish();
+    return out;
 }
 
 TEST(Profile, SavedAndLoadedFieldByFieldAndTheSameBytesAfterASecondTrip) {
@@ -147,6 +187,16 @@ TEST(Profile, SavedAndLoadedFieldByFieldAndTheSameBytesAfterASecondTrip) {
     EXPECT_EQ(b.seasons.nationalMx.rider(2).rounds[3].moto2Points, 7);
     EXPECT_EQ(b.seasons.supercrossAtv.rider(11).rounds[15].heatPosition, 4);
     EXPECT_EQ(b.seasons.supercrossAtv.week, 17);
+    const QvChampionship& car = b.seasons.nationalCar;
+    EXPECT_EQ(car.week, 4);
+    EXPECT_EQ(car.difficulty, 1);
+    EXPECT_EQ(car.physicsMode, 1);
+    EXPECT_EQ(car.holeshots, 2);
+    EXPECT_EQ(car.vehicleType, QvSeasons::DefaultCarType);
+    EXPECT_EQ(car.rider(1).rounds[2].moto1Points, 7);
+    EXPECT_EQ(car.rider(1).rounds[2].moto2Points, 8);
+    EXPECT_EQ(car.rider(1).rounds[2].roundPoints, 12);
+    EXPECT_EQ(car.rider(1).totalPoints, 12);
 
     EXPECT_EQ(b.save(), saved) << "a second trip writes the same bytes";
 }
@@ -223,10 +273,86 @@ TEST(Profile, EveryCutOfASaveIsRefused) {
     const std::vector<std::uint8_t> good = a.save();
     World b;
     const std::vector<std::uint8_t> before = b.save();
+    // A cut at the end of the layout of four seasons is a save of that layout, which loads.
+    const std::size_t layoutEnd = carBlockBit(good);
+    ASSERT_NE(layoutEnd, SIZE_MAX);
     for (std::size_t n = 0; n < good.size(); n += 7) {
+        if (n * 8 == layoutEnd) continue;
         EXPECT_EQ(b.profile.load(good.data(), n), 0u) << n;
     }
     EXPECT_EQ(b.save(), before);
+}
+
+// The cars' season follows the layout in a block of its own: a save of the layout alone (as
+// a writer before the block made it) loads whole with the car season at its defaults, and
+// its reader stops where the block would start.
+TEST(Profile, ASaveOfTheLayoutAloneLoadsWithTheCarSeasonAtItsDefaults) {
+    World a;
+    changeEverything(a);
+    const std::vector<std::uint8_t> saved = a.save();
+    const std::size_t blockBit = carBlockBit(saved);
+    ASSERT_NE(blockBit, SIZE_MAX);
+    for (std::size_t padding : {std::size_t(0), std::size_t(64000)}) {
+        SCOPED_TRACE(padding);
+        const std::vector<std::uint8_t> old = layoutAlone(saved, blockBit, padding);
+        World b;
+        b.seasons.nationalCar.startSeason();
+        b.seasons.nationalCar.week = 7;
+        std::string error;
+        EXPECT_EQ(b.profile.load(old.data(), old.size(), &error), blockBit / 8 + 1) << error;
+        EXPECT_EQ(b.seasons.nationalCar.week, 0) << "the car season at its defaults";
+        EXPECT_EQ(b.seasons.nationalCar.holeshots, 0);
+        EXPECT_EQ(b.seasons.nationalMx.week, 9);
+        EXPECT_EQ(b.seasons.supercrossAtv.week, 17);
+        EXPECT_STREQ(b.profile.riderName, "ROSA");
+        // Saved again it has its block, and the layout before it is the old one bit for bit.
+        const std::vector<std::uint8_t> again = b.save();
+        EXPECT_EQ(carBlockBit(again), blockBit);
+        EXPECT_EQ(layoutAlone(again, blockBit, 0), layoutAlone(saved, blockBit, 0));
+    }
+}
+
+TEST(Profile, ADamagedCarSeasonBlockIsRefusedAndOneOfAnotherCarStartsAgain) {
+    World a;
+    changeEverything(a);
+    const std::vector<std::uint8_t> good = a.save();
+    const std::size_t blockBit = carBlockBit(good);
+    ASSERT_NE(blockBit, SIZE_MAX);
+    auto flip = [](std::vector<std::uint8_t>& v, std::size_t bit) {
+        v[bit / 8] ^= std::uint8_t(1u << (bit % 8));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"another tag", [&](auto& v) { flip(v, blockBit + 3); }},
+        {"version 0", [&](auto& v) { flip(v, blockBit + 32); }},
+        {"a length past the end", [&](auto& v) { flip(v, blockBit + 40 + 30); }},
+        {"the block cut in its head", [&](auto& v) { v.resize((blockBit + 7) / 8 + 2); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> damaged = good;
+        c.damage(damaged);
+        World b;
+        b.seasons.nationalCar.startSeason();
+        b.seasons.nationalCar.week = 7;
+        const std::vector<std::uint8_t> before = b.save();
+        std::string error;
+        EXPECT_EQ(b.profile.load(damaged.data(), damaged.size(), &error), 0u) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(b.seasons.nationalCar.week, 7) << c.what;
+        EXPECT_EQ(b.save(), before) << c.what << ": nothing changed";
+    }
+    // A season saved for another car than the game's cars' season: that season starts again,
+    // and the rest of the save loads.
+    World b;
+    b.seasons.nationalCar.init(QvSeasons::DefaultCarType + 3, 6, QvChampionship::National);
+    b.seasons.nationalCar.week = 7;
+    std::string error;
+    EXPECT_EQ(b.profile.load(good.data(), good.size(), &error), good.size()) << error;
+    EXPECT_EQ(b.seasons.nationalCar.week, 0);
+    EXPECT_EQ(b.seasons.nationalMx.week, 9);
 }
 
 TEST(Profile, NamesWithoutTerminatorsAreCutToTheirFields) {

@@ -111,6 +111,34 @@ TEST(QvUI, TheBuiltInFrontEndLoadsByItsNameWithItsTextsGroupsAndFirstUser) {
     EXPECT_EQ(root.firstChild(), nullptr);
 }
 
+// Each interface loaded binds the save engine's prompt fields to its "TRC" texts: the
+// prompts that insert them read the engine's values.
+TEST(QvUI, TheBuiltInFrontEndBindsTheSavePromptsFields) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    engine::GameObject root(true);
+    XboxTRCEngine saves;
+    {
+        QvUI ui(&root);
+        NoPads pads;
+        ui.setInputSource(&pads);
+        ui.setSaveEngine(&saves);
+        ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+        ASSERT_NE(ui.promptTexts(), nullptr);
+        const TRCTextBinding message{"TRC", "STR_GAME_NOT_INSTALLED"};
+        const std::string shown = ui.promptTexts()->text(&message);
+        EXPECT_NE(shown.find(TRCEngine::ProductTitle), std::string::npos) << shown;
+        EXPECT_EQ(TRCFlowElement::textTables(), ui.promptTexts());
+        ui.unloadUI();
+        EXPECT_EQ(ui.promptTexts(), nullptr);
+        EXPECT_EQ(TRCFlowElement::textTables(), nullptr) << "unhooked with the interface";
+    }
+    QvUI without(&root);
+    ASSERT_TRUE(without.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+    EXPECT_EQ(without.promptTexts(), nullptr) << "no save engine, nothing bound";
+}
+
 TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
     struct Case {
         int ui, manager;

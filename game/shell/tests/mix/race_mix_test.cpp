@@ -5,12 +5,16 @@
 // clip.
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_music.h"
 #include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
+#include "game/shell/qv_championship.h"
+#include "game/shell/qv_option_controls.h"
+#include "game/shell/qv_options.h"
 #include "game/shell/qv_world.h"
 #include "game/vehicles/qv_vehicle_pool.h"
 #include "platform/os/random.h"
@@ -49,7 +53,7 @@ Peak peakOf(const platform::test::WaveRecording& r) {
 }
 
 // The start of a race of six on a track with everything the game sounds, as the game sets
-// its sound up; the recording once the device is closed.
+// its sound up (its start-up mix among it); the recording once the device is closed.
 Peak recordRaceStart(const char* track) {
     engine::buildMathTables();
     platform::seedRandom(7);
@@ -73,6 +77,12 @@ Peak recordRaceStart(const char* track) {
     audio->loadStreamLists();
     audio->loadMusic();
     engine::unmountBundle("GameAudio.res", false);
+    // The mix the game starts with: the defaults' (a new profile's), from the content's mixes.
+    QvSettings settings;
+    QvSeasons seasons;
+    std::string settingsError;
+    EXPECT_TRUE(loadSettings(settings, seasons, nullptr, &settingsError, audio->music())) << settingsError;
+    applyAudioMix(settings.currentMix, *audio);
     root.addChild(audio, engine::EventTick);
     root.addChild(sound->auralScape(), engine::EventAll);
     const QvWorld::VehicleMaker previousMaker = QvWorld::vehicleMaker;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the real game into its menus and checks what its start-up gives the records it made:
+# the music's final playlist, the profile's audio mix, the save prompts' fields bound to the
+# front end's texts; and a race on the valley, whose gap trigger makes its jump gap, against
+# an opponent of the catalogue's computer riders.
+#   start_up_records.sh <kestrun>
+set -uo pipefail
+game=$1
+work=$(mktemp -d)
+trap 'kill -KILL ${first:-} 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/share KESTRUN_TRACE=info
+export MESA_SHADER_CACHE_DISABLE=true
+mkdir -p "$XDG_RUNTIME_DIR"
+log=$work/game.log
+
+fail() { echo "FAIL: $*"; echo "--- game output"; cat "$log"; exit 1; }
+
+"$game" 2>"$log" &
+first=$!
+for _ in $(seq 600); do
+  grep -q 'save prompts:' "$log" && break
+  kill -0 "$first" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$first" 2>/dev/null
+wait "$first"
+first=
+
+grep -q 'music: the final playlist holds [1-9][0-9]* songs' "$log" || fail "the music has no final playlist"
+# A new player's profile: the content's game mix.
+grep -q 'audio mix 0: music 70, engines 60' "$log" || fail "the profile's mix was not applied"
+grep -q 'save prompts: 5 of 5 fields bound' "$log" || fail "the save prompts' fields are not bound"
+timeout 100 "$game" Valley --ai-player --races 1 --laps 1 --opponents 1 --time-lapse 30 --seed 5 \
+  >"$work/race.out" 2>"$log" || fail "the valley's race did not run"
+grep -q 'Valley: 1 jump gaps' "$log" || fail "the valley's gap was not made"
+# The opponent is one of the catalogue's computer riders.
+riders=$(dirname "$0")/../../../content/common/catalogues/Riders.dat
+opponent=$(grep -v ' You ' "$work/race.out" | sed -n 's/^ *[0-9][0-9]*  \(.*[^ ]\)  *[0-9][0-9]*  .*/\1/p' | head -1)
+[[ -n $opponent ]] || fail "no opponent in the results: $(cat "$work/race.out")"
+grep -qxF "Rider = \"$opponent\"" "$riders" || fail "the opponent $opponent is no computer rider of the catalogue"
+echo "ok"
