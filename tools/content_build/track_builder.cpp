@@ -728,6 +728,8 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
                                       .set("ActionType", "StartZone")
                                       .set("TriggerActionUponExit", 1)
                                       .set("ActivityName", z.activity));
+        toys.triggers.push_back(trigger);
+    }
     for (const TrackGap& gap : track.gaps) {
         const Point at = path.pointAt(gap.at);
         engine::ToyTriggerSource trigger;
