@@ -169,7 +169,10 @@ void QvVehicleAIClass::flyPlane(const QvVehicleAIInterface& g, const Vec3& r, fl
     if (std::fabs(pitchError) > g.planePitchErrorLimit)
         bankFactor = clampFloat(1.0f - (std::fabs(pitchError) - g.planePitchErrorLimit) * g.planeBankFadeRate,
                                 0.0f, 1.0f);
-    if (position.y - groundHeight < g.planeLowAltitude) bankFactor = 0.1f;
+    // Near the ground under it the wings stay nearly level. The ground ahead does not count:
+    // flying at rising ground the plane would only bank when it had cleared it.
+    const float below = g.planeHoldsFlightPath ? groundBelow : groundHeight;
+    if (position.y - below < g.planeLowAltitude) bankFactor = 0.1f;
 
     throttle = speed + 1.0f < targetSpeed ? 1.0f : 0.0f;
     brake = speed - 1.0f > targetSpeed ? 1.0f : 0.0f;

@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Cars, RaceMatrix,
                          });
 
 // Each aircraft's free ride under its computer pilot on each track: it rises and flies a lap
-// of the track, over every stretch of the path, without touching the ground. Each node of the
+// of the track, over every stretch of the path, without touching the ground or rising far
+// above it, and is put back by itself at most as often as its flight says. Each node of the
 // path is passed within the aircraft's reach (the helicopter cuts the valley's corners).
 struct Flight {
     const char* vehicle;
@@ -288,6 +289,8 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
         EXPECT_LE(respawns, GetParam().respawns) << "put back by itself";
         EXPECT_GT(lowest, 10.0f) << "down to the ground";
         EXPECT_GT(highest, 30.0f);
+        // Along the track, not over the hills beside it.
+        EXPECT_LT(highest, 250.0f) << "flown off the track";
         const auto missed = std::count(passed.begin(), passed.end(), false);
         if (trace) {
             std::size_t k = 0;
