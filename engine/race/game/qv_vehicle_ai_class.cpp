@@ -154,8 +154,11 @@ void QvVehicleAIClass::flyPlane(const QvVehicleAIInterface& g, const Vec3& r, fl
     const float height = maxFloat(heightIn, groundHeight + g.planeMinClearance);
     const float bank = bankAngle(axisX, axisY);
     float pitch = fastAsin(axisZ.y);
-    // The climb of the flight path instead of the nose's: a plane sinking nose up climbs.
-    if (g.planeHoldsFlightPath && speed > 1.0f) pitch = fastAsin(clampFloat(velocity.y / speed, -1.0f, 1.0f));
+    // The climb of the flight path instead of the nose's: a plane sinking nose up climbs. Rolling
+    // on its wheels the path is level whatever the stick does: the nose lifts off instead, or
+    // the pull held all along the run would throw it up steeply off the ground.
+    if (g.planeHoldsFlightPath && speed > 1.0f && (flags & AIFlagOnGround) == 0)
+        pitch = fastAsin(clampFloat(velocity.y / speed, -1.0f, 1.0f));
 
     const float bankCommand = clampFloat(r.y * g.planeBankGain, -g.planeMaxBank, g.planeMaxBank);
     // Climb toward the height at an angle that levels off near it; climbs are limited by speed.
