@@ -40,9 +40,9 @@ public:
     // rolls out level before it lifts off.
     static constexpr float AIFlyingSpeed = 120.0f;
     static constexpr float AIMinClearance = 40.0f;
-    static constexpr float AIMaxBank = 1.1f;
+    static constexpr float AIMaxBank = 1.2f;
     static constexpr float AIBankFadeRate = 1.0f;
-    static constexpr float AILowAltitude = 10.0f;
+    static constexpr float AILowAltitude = 5.0f;
     static constexpr float AIMaxDescent = 0.15f;
     static constexpr float AIGroundLookAhead = 3.0f;
     static constexpr float AITurnPitchGain = 1.0f;

@@ -207,12 +207,11 @@ INSTANTIATE_TEST_SUITE_P(Cars, RaceMatrix,
 
 // Each aircraft's free ride under its computer pilot on each track: it rises and flies a lap
 // of the track, over every stretch of the path, without touching the ground or rising far
-// above it, and is put back by itself at most as often as its flight says. Each node of the
-// path is passed within the aircraft's reach (the helicopter cuts the valley's corners).
+// above it, and is never put back by itself. Each node of the path is passed within the
+// aircraft's reach (the helicopter cuts the valley's corners).
 struct Flight {
     const char* vehicle;
-    float reach;  // ft
-    int respawns; // by itself, at most, in each track's flight
+    float reach; // ft
 };
 
 class AircraftLap : public RaceWorld, public ::testing::WithParamInterface<Flight> {};
@@ -286,7 +285,7 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
         const int respawns = v.respawnCount - respawnsBefore;
         EXPECT_EQ(wrecked, 0);
         // Flown off the ground's edge it would come back by itself.
-        EXPECT_LE(respawns, GetParam().respawns) << "put back by itself";
+        EXPECT_EQ(respawns, 0) << "put back by itself";
         EXPECT_GT(lowest, 10.0f) << "down to the ground";
         EXPECT_GT(highest, 30.0f);
         // Along the track, not over the hills beside it.
@@ -351,7 +350,7 @@ TEST_F(RaceWorld, DrawingParticlesTireTracksAndTheSkyNeverChangesTheRace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Aircraft, AircraftLap,
-                         ::testing::Values(Flight{"helicopter", 100.0f, 0}, Flight{"biplane", 100.0f, 1}),
+                         ::testing::Values(Flight{"helicopter", 100.0f}, Flight{"biplane", 100.0f}),
                          [](const ::testing::TestParamInfo<Flight>& info) {
                              return std::string(info.param.vehicle);
                          });
