@@ -60,7 +60,8 @@ struct VehicleAIRecord {
     Vec3 angularRates; // x pitch rate, y yaw rate, z roll rate
     float speed = 0.0f;
     Vec3 previousPosition{0, 0, 0, 1};
-    float groundHeight = 0.0f; // terrain height under the vehicle
+    float groundHeight = 0.0f; // terrain height under the vehicle (an aircraft's: also ahead)
+    float groundBelow = 0.0f;  // terrain height right under the vehicle
     Vec3 groundNormal{0, 1, 0, 0};
 
     // Controls: throttle and brake 0..1, the others -1..1 (yawControl: aircraft).

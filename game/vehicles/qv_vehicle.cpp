@@ -405,7 +405,7 @@ std::int32_t QvVehicle::readAIState() {
     Vec3 under = worldPosition;
     Vec3 normal{0, 1, 0, 0};
     if (aiGroundHeightAt(under, &normal)) {
-        record->groundHeight = under.y;
+        record->groundHeight = record->groundBelow = under.y;
         record->groundNormal = normal;
     }
     if (onGround)

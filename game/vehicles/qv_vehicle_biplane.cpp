@@ -359,7 +359,12 @@ void QvVehicleBiplane::updatePresentation() {
 
 int QvVehicleBiplane::loadAIParameters(float skill) {
     const int loaded = QvAircraft::loadAIParameters(skill);
-    if (engine::QvVehicleAIClass* driver = ai().driver) driver->minSpeed = AIFlyingSpeed;
+    if (engine::QvVehicleAIClass* driver = ai().driver) {
+        driver->minSpeed = AIFlyingSpeed;
+        // Its race's look-ahead on a free ride too: nearer aims leave it no room to turn.
+        driver->minLookAhead = AIMinLookAhead;
+        driver->maxLookAhead = AIMaxLookAhead;
+    }
     ai().planeClimbPerSpeed = AIClimbPerSpeed;
     ai().planeAltitudeScale = AIAltitudeScale;
     ai().planeMinClearance = AIMinClearance;
@@ -373,6 +378,8 @@ int QvVehicleBiplane::loadAIParameters(float skill) {
     ai().planeHoldsFlightPath = true;
     ai().planeMaxDescent = AIMaxDescent;
     ai().planeTurnPitchGain = AITurnPitchGain;
+    ai().planeAngleOfAttackGain = AIAngleOfAttackGain;
+    ai().planeEnergyBand = AIEnergyBand;
     return loaded;
 }
 

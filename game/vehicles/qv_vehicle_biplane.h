@@ -40,9 +40,9 @@ public:
     // rolls out level before it lifts off.
     static constexpr float AIFlyingSpeed = 120.0f;
     static constexpr float AIMinClearance = 40.0f;
-    static constexpr float AIMaxBank = 0.9f;
-    static constexpr float AIBankFadeRate = 4.0f;
-    static constexpr float AILowAltitude = 25.0f;
+    static constexpr float AIMaxBank = 1.2f;
+    static constexpr float AIBankFadeRate = 1.0f;
+    static constexpr float AILowAltitude = 5.0f;
     static constexpr float AIMaxDescent = 0.15f;
     static constexpr float AIGroundLookAhead = 3.0f;
     static constexpr float AITurnPitchGain = 1.0f;
@@ -50,6 +50,9 @@ public:
     static constexpr float AIRollGain = 4.0f, AIRollRateGain = 0.8f;
     static constexpr float AIClimbPerSpeed = 0.004f;
     static constexpr float AIAltitudeScale = 0.6f;
+    static constexpr float AIAngleOfAttackGain = 10.0f;
+    static constexpr float AIEnergyBand = 20.0f;
+    static constexpr float AIMinLookAhead = 100.0f, AIMaxLookAhead = 200.0f;
     int loadAIParameters(float skill = DefaultAISkill) override;
     // The parameters as read: the models, the controls and the autopilot take them.
     void applyParameters(const BiplanePhysicsParameters& params);

@@ -137,6 +137,8 @@ namespace {
 
 // Beyond this bank (about 72 degrees) the pull of a turn grows no further.
 constexpr float TurnPitchLeastCosine = 0.3f;
+// ft/s²: the speed that height buys.
+constexpr float FallAcceleration = 32.2f;
 
 // The bank of the right axis, a quarter turn further when the body is upside down.
 float bankAngle(const Vec3& axisX, const Vec3& axisY) {
@@ -152,8 +154,11 @@ void QvVehicleAIClass::flyPlane(const QvVehicleAIInterface& g, const Vec3& r, fl
     const float height = maxFloat(heightIn, groundHeight + g.planeMinClearance);
     const float bank = bankAngle(axisX, axisY);
     float pitch = fastAsin(axisZ.y);
-    // The climb of the flight path instead of the nose's: a plane sinking nose up climbs.
-    if (g.planeHoldsFlightPath && speed > 1.0f) pitch = fastAsin(clampFloat(velocity.y / speed, -1.0f, 1.0f));
+    // The climb of the flight path instead of the nose's: a plane sinking nose up climbs. Rolling
+    // on its wheels the path is level whatever the stick does: the nose lifts off instead, or
+    // the pull held all along the run would throw it up steeply off the ground.
+    if (g.planeHoldsFlightPath && speed > 1.0f && (flags & AIFlagOnGround) == 0)
+        pitch = fastAsin(clampFloat(velocity.y / speed, -1.0f, 1.0f));
 
     const float bankCommand = clampFloat(r.y * g.planeBankGain, -g.planeMaxBank, g.planeMaxBank);
     // Climb toward the height at an angle that levels off near it; climbs are limited by speed.
@@ -167,10 +172,22 @@ void QvVehicleAIClass::flyPlane(const QvVehicleAIInterface& g, const Vec3& r, fl
     if (std::fabs(pitchError) > g.planePitchErrorLimit)
         bankFactor = clampFloat(1.0f - (std::fabs(pitchError) - g.planePitchErrorLimit) * g.planeBankFadeRate,
                                 0.0f, 1.0f);
-    if (position.y - groundHeight < g.planeLowAltitude) bankFactor = 0.1f;
+    // Near the ground under it the wings stay nearly level. The ground ahead does not count:
+    // flying at rising ground the plane would only bank when it had cleared it.
+    const float below = g.planeHoldsFlightPath ? groundBelow : groundHeight;
+    if (position.y - below < g.planeLowAltitude) bankFactor = 0.1f;
 
     throttle = speed + 1.0f < targetSpeed ? 1.0f : 0.0f;
     brake = speed - 1.0f > targetSpeed ? 1.0f : 0.0f;
+    if (g.planeHoldsFlightPath) {
+        // The throttle keeps the energy of height and speed, not the speed alone: held open at
+        // its speed a plane above its height would only climb on.
+        const float energyError =
+            (height - position.y) + (targetSpeed * targetSpeed - speed * speed) / (2.0f * FallAcceleration);
+        const bool slow = speed < targetSpeed - g.planeEnergyBand;
+        throttle = energyError > g.planeEnergyBand || slow ? 1.0f : 0.0f;
+        brake = energyError < -g.planeEnergyBand && !slow ? 1.0f : 0.0f;
+    }
     steer =
         clampFloat((bank - bankFactor * bankCommand) * g.planeRollGain + angularRates.z * g.planeRollRateGain,
                    -1.0f, 1.0f);
@@ -181,13 +198,21 @@ void QvVehicleAIClass::flyPlane(const QvVehicleAIInterface& g, const Vec3& r, fl
         g.planeHoldsFlightPath
             ? g.planeTurnPitchGain * (1.0f / maxFloat(std::cos(bank), TurnPitchLeastCosine) - 1.0f)
             : g.planeTurnPitchGain * axisX.y * r.y;
-    pitchControl = clampFloat(
-        angularRates.x * g.planePitchRateGain + pitchError * g.planePitchGain + turnPitch, -1.0f, 1.0f);
+    // The pitch rate is damped about the rate a level turn at the bank needs (nose up is
+    // negative): damping all of it would hold back every turn's pull.
+    float pitchRate = angularRates.x;
+    if (g.planeHoldsFlightPath && speed > 1.0f && std::fabs(bank) < HalfPi) {
+        const float b = clampFloat(bank, -g.planeMaxBank, g.planeMaxBank);
+        pitchRate += FallAcceleration * std::tan(b) * std::sin(b) / speed;
+    }
+    pitchControl =
+        clampFloat(pitchRate * g.planePitchRateGain + pitchError * g.planePitchGain + turnPitch, -1.0f, 1.0f);
     // Pulling past the wing's angle of attack stalls it: the pull stops there.
     if (g.planeHoldsFlightPath && speed > 1.0f) {
         const float alpha = std::atan2(-dot3(velocity, axisY), maxFloat(dot3(velocity, axisZ), 1.0f));
-        pitchControl = minFloat(
-            pitchControl, clampFloat((g.planeMaxAngleOfAttack - alpha) * g.planePitchGain, -1.0f, 1.0f));
+        pitchControl =
+            minFloat(pitchControl,
+                     clampFloat((g.planeMaxAngleOfAttack - alpha) * g.planeAngleOfAttackGain, -1.0f, 1.0f));
     }
     // Banked past its limit a pull only tightens a spiral: the wings come level first.
     if (g.planeHoldsFlightPath && pitchControl > 0.0f)

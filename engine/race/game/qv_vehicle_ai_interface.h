@@ -116,6 +116,11 @@ public:
     float planeMaxDescent = 1.5707964f;
     // With the flight path held: the angle of attack it pulls to at most (radians).
     float planeMaxAngleOfAttack = 0.25f;
+    // The pull per radian of angle of attack short of that limit: the pull stops at the limit
+    // and only nears it.
+    float planeAngleOfAttackGain = 10.0f;
+    // With the flight path held: the band of energy (ft of height) the throttle leaves alone.
+    float planeEnergyBand = 10.0f;
     // The pitch error is taken from the climb of the flight path, not of the nose.
     bool planeHoldsFlightPath = false;
     // Flying height where the path gives none; the helicopter's too.

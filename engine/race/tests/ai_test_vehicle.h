@@ -34,7 +34,8 @@ public:
         r.velocity = velocity;
         r.angularRates = angularRates;
         r.speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
-        r.groundHeight = ground(position.x, position.z);
+        r.groundBelow = ground(position.x, position.z);
+        r.groundHeight = r.groundBelow + groundRiseAhead;
         r.groundNormal = Vec3{0, 1, 0, 0};
         if (onGround)
             r.flags |= AIFlagOnGround;
@@ -124,6 +125,9 @@ public:
     bool pose = false;
     Vec3 poseX{1, 0, 0, 0}, poseY{0, 1, 0, 0}, poseZ{0, 0, 1, 0};
     std::function<float(float, float)> ground = [](float, float) { return 0.0f; };
+    // How much higher the ground ahead stands than the ground under it (an aircraft's ground
+    // height looks ahead).
+    float groundRiseAhead = 0.0f;
 
     // Driving.
     bool drive = true;

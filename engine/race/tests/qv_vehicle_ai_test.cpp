@@ -207,5 +207,126 @@ TEST_F(QvVehicleAITest, ABiplaneClimbsAtAnAngleLimitedBySpeed) {
     EXPECT_NEAR(d.pitchControl, std::asin(-40.0f / std::sqrt(1600.0f + 10000.0f)), 1e-3f);
 }
 
+// The biplane's pilot as the game flies it, holding the flight path rather than the nose.
+class FlightPathPilot : public QvVehicleAITest {
+protected:
+    QvVehicleAIClass& makePlane() {
+        QvVehicleAIClass& d = make(AIVehicleBiplane);
+        vehicle.planeHoldsFlightPath = true;
+        vehicle.onGround = false;
+        return d;
+    }
+    // Level at the height, the target straight ahead at that height.
+    void flyAt(QvVehicleAIClass& d, float height, float speed) {
+        vehicle.position = Vec3{0, height, 0, 1};
+        vehicle.velocity = Vec3{0, 0, speed, 0};
+        vehicle.readState();
+        d.targetPoint = Vec3{0, height, 1000, 1};
+    }
+};
+
+TEST_F(FlightPathPilot, ItBanksByTheGroundUnderItNotByTheGroundAhead) {
+    QvVehicleAIClass& d = makePlane();
+    QvVehicleAIInterface& g = vehicle;
+    g.planeRollGain = 1.0f;
+    g.planeLowAltitude = 10.0f;
+    g.cruiseAltitude = 50.0f;
+    const float a = 0.1f; // the target a little to the right
+    const float command =
+        clampFloat(-std::asin(std::sin(a)) * g.planeBankGain, -g.planeMaxBank, g.planeMaxBank);
+    auto steer = [&](float below, float riseAhead) {
+        vehicle.ground = [below](float, float) { return below; };
+        vehicle.groundRiseAhead = riseAhead;
+        flyAt(d, 50.0f, 100.0f);
+        d.targetPoint = Vec3{std::sin(a) * 1000.0f, 50, std::cos(a) * 1000.0f, 1};
+        d.updateControls();
+        return d.steer;
+    };
+    EXPECT_NEAR(steer(0.0f, 0.0f), -command, 1e-3f);
+    // Rising ground ahead, 5 ft under the plane: it still turns, for the track and away from it.
+    EXPECT_NEAR(steer(0.0f, 45.0f), -command, 1e-3f);
+    // 5 ft over the ground under it: the wings stay nearly level.
+    EXPECT_NEAR(steer(45.0f, 0.0f), -0.1f * command, 1e-3f);
+}
+
+TEST_F(FlightPathPilot, TheThrottleKeepsTheEnergyOfHeightAndSpeed) {
+    QvVehicleAIClass& d = makePlane();
+    QvVehicleAIInterface& g = vehicle;
+    g.planeEnergyBand = 10.0f;
+    struct Case {
+        float above;  // ft over its height
+        float faster; // ft/s over its speed
+        float throttle, brake;
+    };
+    // At its speed and high it throttles back, and a plane held at its speed while it climbed
+    // on; low or slow it opens up; fast it throttles back; but never while it is slow.
+    const Case cases[] = {
+        {50.0f, 0.0f, 0.0f, 1.0f}, {-50.0f, 0.0f, 1.0f, 0.0f},   {0.0f, -30.0f, 1.0f, 0.0f},
+        {0.0f, 20.0f, 0.0f, 1.0f}, {200.0f, -30.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
+        {8.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        g.cruiseAltitude = 100.0f;
+        d.targetSpeed = 0.0f;
+        d.minSpeed = 100.0f;
+        flyAt(d, 100.0f + c.above, 100.0f + c.faster);
+        d.updateControls();
+        EXPECT_EQ(d.throttle, c.throttle) << c.above << " ft high, " << c.faster << " ft/s fast";
+        EXPECT_EQ(d.brake, c.brake) << c.above << " ft high, " << c.faster << " ft/s fast";
+    }
+}
+
+TEST_F(FlightPathPilot, ItDampsItsPitchAboutTheRateOfALevelTurn) {
+    QvVehicleAIClass& d = makePlane();
+    QvVehicleAIInterface& g = vehicle;
+    g.planePitchGain = 0.0f;
+    g.planeTurnPitchGain = 0.0f;
+    g.planePitchRateGain = 1.0f;
+    g.cruiseAltitude = 100.0f;
+    for (const float bank : {0.0f, 0.5f, -0.8f}) {
+        SCOPED_TRACE(bank);
+        // Banked about the heading: the right axis tilted by the bank.
+        vehicle.pose = true;
+        vehicle.poseX = Vec3{std::cos(bank), std::sin(bank), 0, 0};
+        vehicle.poseY = Vec3{-std::sin(bank), std::cos(bank), 0, 0};
+        vehicle.poseZ = Vec3{0, 0, 1, 0};
+        const float turnRate = 32.2f * std::tan(bank) * std::sin(bank) / 100.0f;
+        // Nose up at the level turn's rate: nothing to damp.
+        vehicle.angularRates = Vec3{-turnRate, 0, 0, 0};
+        flyAt(d, 100.0f, 100.0f);
+        d.updateControls();
+        EXPECT_NEAR(d.pitchControl, 0.0f, 1e-4f);
+        // Not yet turning: the pull the turn lacks.
+        vehicle.angularRates = Vec3{0, 0, 0, 0};
+        flyAt(d, 100.0f, 100.0f);
+        d.updateControls();
+        EXPECT_NEAR(d.pitchControl, turnRate, 1e-4f);
+    }
+}
+
+TEST_F(FlightPathPilot, OnItsWheelsItLiftsTheNoseToTheClimbInsteadOfPullingForIt) {
+    QvVehicleAIClass& d = makePlane();
+    QvVehicleAIInterface& g = vehicle;
+    g.planePitchGain = 1.0f;
+    g.planePitchRateGain = 0.0f;
+    g.cruiseAltitude = 150.0f;
+    // Standing on its tail wheel, the nose 0.16 up, rolling level.
+    const float nose = 0.16f;
+    vehicle.pose = true;
+    vehicle.poseX = Vec3{1, 0, 0, 0};
+    vehicle.poseY = Vec3{0, std::cos(nose), -std::sin(nose), 0};
+    vehicle.poseZ = Vec3{0, std::sin(nose), std::cos(nose), 0};
+    auto pull = [&](bool wheels) {
+        vehicle.onGround = wheels;
+        flyAt(d, 0.0f, 60.0f);
+        d.updateControls();
+        return d.pitchControl;
+    };
+    const float airborne = pull(false), rolling = pull(true);
+    // The same climb asked; on the ground less the nose already up.
+    EXPECT_GT(airborne, 0.1f);
+    EXPECT_NEAR(rolling, airborne - nose, 1e-3f);
+}
+
 } // namespace
 } // namespace engine

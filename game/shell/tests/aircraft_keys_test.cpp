@@ -16,7 +16,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,8 @@ constexpr float RotateAt = 55.0f;
 constexpr float Clear = 12.0f;
 // The nose is held no higher than this (the sine of its climb), short of a stall.
 constexpr float MaxClimbSine = 0.35f;
+// Taxiing, the throttle is opened below this speed and the brake held above twice it (ft/s).
+constexpr float TaxiSpeed = 10.0f;
 
 class AircraftKeys : public ::testing::Test {
 protected:
@@ -78,26 +83,39 @@ protected:
     }
     static engine::Vec3 velocityOf(const QvVehicle& v) { return v.body()->velocity; }
     static float heading(const QvVehicle& v) { return std::atan2(v.forwardAxis.x, v.forwardAxis.z); }
-    // The heading's change while the key is held for the time (positive: to the right).
-    float turnWhileHeld(test::Keyboard& keys, SDL_Scancode key, float seconds) {
+    // The heading's change while the key is held for the time (positive: to the right). Taxiing,
+    // the throttle and brake keys keep the plane rolling at a walking pace, as a player taxis: any
+    // throttle held for long takes it up to flying speed.
+    float turnWhileHeld(test::Keyboard& keys, SDL_Scancode key, float seconds, bool taxi = false) {
         const QvVehicle& v = *world->playerVehicle();
         if (key != SDL_SCANCODE_UNKNOWN) keys.hold(key, true);
         float turned = 0, last = heading(v);
         for (float t = 0; t < seconds; t += Step) {
+            if (taxi) {
+                keys.hold(SDL_SCANCODE_UP, v.speed < TaxiSpeed);
+                keys.hold(SDL_SCANCODE_DOWN, v.speed > 2 * TaxiSpeed);
+            }
             step();
             float d = heading(v) - last;
             if (d > engine::Pi) d -= 2 * engine::Pi;
             if (d < -engine::Pi) d += 2 * engine::Pi;
             turned += d;
             last = heading(v);
+            fastestTaxi = std::max(fastestTaxi, taxi ? v.speed : 0.0f);
         }
         if (key != SDL_SCANCODE_UNKNOWN) keys.hold(key, false);
+        if (taxi) {
+            keys.hold(SDL_SCANCODE_UP, false);
+            keys.hold(SDL_SCANCODE_DOWN, false);
+        }
         return turned;
     }
-    void expectTurns(test::Keyboard& keys) {
-        const float right = turnWhileHeld(keys, SDL_SCANCODE_X, 1.5f);
-        turnWhileHeld(keys, SDL_SCANCODE_UNKNOWN, 2.0f);
-        const float left = turnWhileHeld(keys, SDL_SCANCODE_Z, 1.5f);
+    void expectTurns(test::Keyboard& keys, bool taxi = false) {
+        // Rolling first: the tail wheel steers with the speed.
+        if (taxi) turnWhileHeld(keys, SDL_SCANCODE_UNKNOWN, 1.5f, true);
+        const float right = turnWhileHeld(keys, SDL_SCANCODE_X, 1.5f, taxi);
+        turnWhileHeld(keys, SDL_SCANCODE_UNKNOWN, 2.0f, taxi);
+        const float left = turnWhileHeld(keys, SDL_SCANCODE_Z, 1.5f, taxi);
         EXPECT_LT(left, -0.05f) << "Z turns to the left";
         EXPECT_GT(right, 0.05f) << "X turns to the right";
     }
@@ -107,6 +125,7 @@ protected:
     engine::GameObject root{true};
     pc::XboxControlInterface controls{nullptr};
     QvWorld* world = nullptr;
+    float fastestTaxi = 0.0f;
 };
 
 TEST_F(AircraftKeys, EachAircraftLeavesTheGroundOnItsKeysAndTurnsBothWaysOnTheTriggerKeys) {
@@ -117,23 +136,27 @@ TEST_F(AircraftKeys, EachAircraftLeavesTheGroundOnItsKeysAndTurnsBothWaysOnTheTr
     for (const char* track : {"Valley", "Arena"})
         for (const Flight& f : flights) {
             SCOPED_TRACE(std::string(f.vehicle) + " on " + track);
-            if (!load(track, f.vehicle)) continue;
+            test::Keyboard keys;
+            // Each trial from the start, standing on its wheels.
+            const auto start = [&]() -> const QvVehicle* {
+                if (!load(track, f.vehicle)) return nullptr;
+                for (int n = 0; n < 15; ++n)
+                    step();
+                return world->playerVehicle();
+            };
+            if (f.turnsOnTheGround) {
+                if (!start()) continue;
+                ASSERT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
+                // Taxiing, the tail wheel turns with the rudder, well short of flying speed.
+                fastestTaxi = 0.0f;
+                expectTurns(keys, true);
+                EXPECT_LT(fastestTaxi, 4 * TaxiSpeed) << "the taxi ran away";
+            }
+            // The take-off from the start, with the length of the stadium ahead.
+            if (!start()) continue;
             ASSERT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
             const QvVehicle& v = *world->playerVehicle();
-            test::Keyboard keys;
-            for (int n = 0; n < 15; ++n)
-                step();
             const float ground = v.worldPosition.y;
-            if (f.turnsOnTheGround) {
-                // Rolling slowly, the tail wheel turns with the rudder.
-                keys.hold(SDL_SCANCODE_UP, true);
-                for (int n = 0; n < 45; ++n)
-                    step();
-                keys.hold(SDL_SCANCODE_UP, false);
-                expectTurns(keys);
-                for (int n = 0; n < 60; ++n)
-                    step();
-            }
             keys.hold(SDL_SCANCODE_UP, true);
             float climbed = 0, fastest = 0;
             for (int n = 0; n < 30 * 40 && climbed < Clear; ++n) {

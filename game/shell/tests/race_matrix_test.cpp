@@ -12,6 +12,7 @@
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
+#include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_type.h"
@@ -205,8 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Cars, RaceMatrix,
                          });
 
 // Each aircraft's free ride under its computer pilot on each track: it rises and flies a lap
-// of the track, over every stretch of the path, without touching the ground. Each node of the
-// path is passed within the aircraft's reach (the helicopter cuts the valley's corners).
+// of the track, over every stretch of the path, without touching the ground or rising far
+// above it, and is never put back by itself. Each node of the path is passed within the
+// aircraft's reach (the helicopter cuts the valley's corners).
 struct Flight {
     const char* vehicle;
     float reach; // ft
@@ -237,9 +239,17 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
         }
         float lowest = 1e9f, highest = -1e9f;
         int wrecked = 0;
-        const bool trace = std::getenv("KESTRUN_FLIGHT_TRACE") != nullptr;
+        // The free ride's start puts it on the ground by a respawn of its own.
+        int respawnsBefore = -1;
+        // KESTRUN_FLIGHT_TRACE in the environment: where it flies and what its pilot does, each that
+        // many seconds (each second when it is no number).
+        const char* traceEvery = std::getenv("KESTRUN_FLIGHT_TRACE");
+        const bool trace = traceEvery != nullptr;
+        const float every =
+            trace && std::atof(traceEvery) > 0.0 ? static_cast<float>(std::atof(traceEvery)) : 1.0f;
         for (float t = 0; t < 150.0f; t += Step) {
             root.tick(Step);
+            if (respawnsBefore < 0) respawnsBefore = v.respawnCount;
             engine::Vec3 under = v.worldPosition;
             if (v.terrain) v.terrain->getHeight(under, nullptr, 0, nullptr);
             const float height = v.worldPosition.y - under.y;
@@ -247,14 +257,24 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
             // Off the ground after its take-off.
             if (t > 15.0f) lowest = std::min(lowest, height);
             if (v.crashState != QvVehicle::CrashNone) ++wrecked;
-            // KESTRUN_FLIGHT_TRACE in the environment: where it flies, each second.
-            if (trace && std::fmod(t + Step / 2, 1.0f) < Step)
+            const engine::VehicleAIRecord* pilot = v.ai().driverRecord;
+            if (trace && pilot && std::fmod(t + Step / 2, every) < Step) {
+                const engine::Vec3 velocity = v.body()->velocity;
+                const double attack =
+                    std::atan2(-engine::dot3(velocity, v.upAxis), engine::dot3(velocity, v.forwardAxis));
                 std::printf(
-                    "%s %s %.0f s: at (%.0f, %.0f, %.0f) %.0f ft above the ground, %.0f ft/s, crash %d\n",
+                    "%s %s %.1f s: at (%.0f, %.0f, %.0f) %.0f ft above the ground, %.0f ft/s, nose %.2f, up "
+                    "%.2f, angle of attack %.2f, crash %d, respawns %d; aims at (%.0f, %.0f), stick %.2f, "
+                    "%.2f, throttle %.0f\n",
                     track, vehicle, static_cast<double>(t), static_cast<double>(v.worldPosition.x),
                     static_cast<double>(v.worldPosition.y), static_cast<double>(v.worldPosition.z),
                     static_cast<double>(height), static_cast<double>(v.speed),
-                    static_cast<int>(v.crashState));
+                    static_cast<double>(v.forwardAxis.y), static_cast<double>(v.upAxis.y), attack,
+                    static_cast<int>(v.crashState), static_cast<int>(v.respawnCount),
+                    static_cast<double>(pilot->targetPoint.x), static_cast<double>(pilot->targetPoint.z),
+                    static_cast<double>(pilot->steer), static_cast<double>(pilot->pitchControl),
+                    static_cast<double>(pilot->throttle));
+            }
             std::size_t i = 0;
             for (const engine::TrackNode* n = path.firstSegment->firstNode; n; n = n->next, ++i) {
                 const float d = std::hypot(n->centre.x - v.worldPosition.x, n->centre.z - v.worldPosition.z);
@@ -262,9 +282,14 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
                 if (d < Reach) passed[i] = true;
             }
         }
+        const int respawns = v.respawnCount - respawnsBefore;
         EXPECT_EQ(wrecked, 0);
+        // Flown off the ground's edge it would come back by itself.
+        EXPECT_EQ(respawns, 0) << "put back by itself";
         EXPECT_GT(lowest, 10.0f) << "down to the ground";
         EXPECT_GT(highest, 30.0f);
+        // Along the track, not over the hills beside it.
+        EXPECT_LT(highest, 250.0f) << "flown off the track";
         const auto missed = std::count(passed.begin(), passed.end(), false);
         if (trace) {
             std::size_t k = 0;
@@ -275,10 +300,11 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
                                 static_cast<double>(nearest[k]));
         }
         EXPECT_EQ(missed, 0) << "of " << passed.size() << " nodes of the path";
-        std::printf("%s %s: %.0f to %.0f ft above the ground, %d of %d nodes passed\n", track, vehicle,
-                    static_cast<double>(lowest), static_cast<double>(highest),
+        std::printf("%s %s: %.0f to %.0f ft above the ground, %d of %d nodes passed, %d frames wrecked, %d "
+                    "respawns\n",
+                    track, vehicle, static_cast<double>(lowest), static_cast<double>(highest),
                     static_cast<int>(passed.size() - static_cast<std::size_t>(missed)),
-                    static_cast<int>(passed.size()));
+                    static_cast<int>(passed.size()), wrecked, respawns);
         world->detach();
         world->release();
     }
@@ -323,7 +349,8 @@ TEST_F(RaceWorld, DrawingParticlesTireTracksAndTheSkyNeverChangesTheRace) {
     EXPECT_EQ(raceHash(false), plain) << "the race itself runs the same again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Aircraft, AircraftLap, ::testing::Values(Flight{"helicopter", 100.0f}),
+INSTANTIATE_TEST_SUITE_P(Aircraft, AircraftLap,
+                         ::testing::Values(Flight{"helicopter", 100.0f}, Flight{"biplane", 100.0f}),
                          [](const ::testing::TestParamInfo<Flight>& info) {
                              return std::string(info.param.vehicle);
                          });
