@@ -69,6 +69,8 @@ public:
 private:
     void prepareUsers();
     void releaseDrawing();
+    // Loads the textures and shaders of the materials the interface's components ask for.
+    void readyDrawing();
 
     engine::GameObject* parent_;
     QvMenuSource* menuSource_ = nullptr;

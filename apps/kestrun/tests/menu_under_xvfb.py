@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Plays the real game through its menu on an X server of its own (run under `xvfb-run` at
 # 1024x768), as a player would with the keyboard and the mouse: the loading picture, the
-# splash, the menu, a race on each track, back to the menu, twice, then quit. The screen is
+# splash, the menu with its vehicle turning on the stand (another vehicle chosen shows another
+# there), a race on each track, back to the menu, twice, then quit. The screen is
 # captured with `xwd -root` at each step and the pictures are checked.
 #   menu_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
@@ -114,6 +115,28 @@ def selected_row(s):
     return best if counts[best] > 30 else -1
 
 
+# The vehicle's stand right of the values: what is drawn there.
+STAND = (600, 190, 1010, 560)
+
+
+def stand_pixels(s):
+    x0, y0, x1, y1 = STAND
+    return [lit(*s.pixel(x, y)) for y in range(y0, y1, 3) for x in range(x0, x1, 3)]
+
+
+# The vehicle is drawn on its stand, and turns: two moments differ there.
+def check_stand(name, s):
+    first = stand_pixels(s)
+    if sum(first) < 400:
+        fail('%s: no vehicle on its stand (%d pixels lit)' % (name, sum(first)))
+    time.sleep(0.8)
+    later = stand_pixels(Shot(name + '-turned'))
+    moved = sum(1 for a, b in zip(first, later) if a != b)
+    if moved < 100:
+        fail('%s: the vehicle does not turn (%d pixels changed)' % (name, moved))
+    return first
+
+
 def check_menu(name, row):
     # The menu comes once the loading screen has had its time.
     end = time.time() + 15
@@ -168,7 +191,18 @@ try:
     xdo('mousedown', '1')
     time.sleep(0.2)
     xdo('mouseup', '1')
-    check_menu('menu', 0)
+    check_stand('menu', check_menu('menu', 0))
+    # Another vehicle: Down to the vehicle row, Right; a picture of its own there.
+    key('Down', 'Down')
+    buggy = stand_pixels(check_menu('vehicle-row', 2))
+    key('Right')
+    time.sleep(0.3)
+    baja = check_stand('next-vehicle', check_menu('next-vehicle', 2))
+    if sum(1 for a, b in zip(buggy, baja) if a != b) < 300:
+        fail('next-vehicle: the stand shows the same vehicle')
+    # Back to the first vehicle and the first row.
+    key('Left', 'Up', 'Up')
+    check_menu('first-row', 0)
     for round in range(2):
         # Valley with the keys: down to Start, Enter.
         key('Down', 'Down', 'Down', 'Down')
