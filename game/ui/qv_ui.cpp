@@ -18,6 +18,7 @@
 #include "game/ui/qv_track_menu_source.h"
 #include "game/ui/qv_ui_manager.h"
 #include "platform/gfx/device.h"
+#include "platform/os/clock.h"
 #include "platform/os/trace.h"
 
 namespace game {
@@ -60,6 +61,7 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         QvTrackMenuSource* menu = source.get();
         menu->onStart = [&game, menu](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
+            platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
             // One race, whose results lead back to the menus.
             game.race.races = 1;
             game.race.envFolder = RaceSetup::StockFolder;
@@ -139,6 +141,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
 }
 
 void QvUI::unloadUI() {
+    toldPage_ = nullptr;
     if (manager_) {
         manager_->onModelsLoaded = nullptr;
         manager_->unloadAll();
@@ -189,6 +192,20 @@ bool QvUI::drawFrame() {
     // The menus stand on black, whatever sky the race before cleared to.
     target->clearColour = 0xFF000000;
     if (!target->beginScene()) return false;
+    // The main menu's first picture after it opens is told on the log, and the front end's
+    // rate every 150 frames (the menu figures read them).
+    engine::UIPage* top = manager_->getTopPage(0);
+    if (top != toldPage_ && dynamic_cast<QvPageMainMenu*>(top))
+        platform::trace(platform::TraceLevel::Info, "UI", "the main menu's first frame drawn");
+    toldPage_ = top;
+    const std::uint32_t now = platform::tickCount();
+    if (framesDrawn_++ == 0) {
+        rateSince_ = now;
+    } else if (framesDrawn_ % RateFrames == 0) {
+        platform::trace(platform::TraceLevel::Debug, "UI", "%d frames in %u ms", RateFrames,
+                        now - rateSince_);
+        rateSince_ = now;
+    }
     manager_->render3D();
     // The models of the pages' 3D components (the vehicle's stand), in the interface's scene.
     engine::UI3DScene* scene = manager_->scene3D();
@@ -216,6 +233,7 @@ int QvUI::loadingKind(int uiKind) {
 void QvUI::showLoadingScreen(int kind) {
     if (loadingKind_ || kind < 0) return;
     loadingKind_ = kind;
+    toldPage_ = nullptr;
     ++loadingShown_;
     loading_->showScreen(loadingKind(kind));
     // The icon's thread takes the context from this one, which may not touch the device

@@ -87,6 +87,10 @@ private:
     std::unique_ptr<QvUIManager> manager_;
     std::unique_ptr<QvLoadingManager> loading_;
     bool buttonHeld_ = false;
+    static constexpr int RateFrames = 150;
+    const engine::UIPage* toldPage_ = nullptr;
+    int framesDrawn_ = 0;
+    std::uint32_t rateSince_ = 0;
     int loadingKind_ = 0;
     int loadingShown_ = 0;
 };
