@@ -254,8 +254,11 @@ try:
         xdo('key', 'Escape')
         wait_for('back to the menu', 10, count=2 * round + 1)
         wait_for('Race 1 on Valley', 5, path=out_path, count=round + 1)
-        # Back at the first row, the same choice.
-        valley = track_value(check_menu('back-valley-%d' % round, 0))
+        # Back at the first row, the same choice, the vehicle on its stand again.
+        back = check_menu('back-valley-%d' % round, 0)
+        if sum(stand_pixels(back)) < 400:
+            fail('back-valley-%d: no vehicle on its stand after the race' % round)
+        valley = track_value(back)
         # Arena: Right steps the track; the wheel goes down the rows to Start.
         key('Right')
         for _ in range(4):
