@@ -5,10 +5,15 @@
 #include "game/shell/qv_game.h"
 #include "game/ui/qv_ui.h"
 
+#include "platform/input/scripted_pad.h"
 #include "platform/os/driver_leak_suppressions.h"
+#include "platform/os/trace.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -33,6 +38,22 @@ void uiWheel(float notches) {
     if (game::QvUI* ui = frontEnd()) ui->wheel(notches);
 }
 
+// A test hook, for the program's tests alone: KESTRUN_TEST_PAD=stdin plugs in a pad of the
+// game's own whose buttons and sticks the lines of standard input set (scripted_pad.h).
+std::unique_ptr<platform::ScriptedPad> testPad() {
+    const char* hook = std::getenv("KESTRUN_TEST_PAD");
+    if (!hook || std::strcmp(hook, "stdin") != 0) return nullptr;
+    std::string error;
+    std::unique_ptr<platform::ScriptedPad> pad = platform::ScriptedPad::attach(error);
+    if (!pad) {
+        platform::trace(platform::TraceLevel::Warning, "Entry", "no scripted pad: %s", error.c_str());
+        return nullptr;
+    }
+    pad->feedFrom(0);
+    platform::trace(platform::TraceLevel::Info, "Entry", "scripted pad on standard input");
+    return pad;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +75,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) std::filesystem::current_path(program.parent_path(), ec);
 
+    const std::unique_ptr<platform::ScriptedPad> pad = testPad();
     const int code = engine::gameMain(game);
     if (code == engine::ExitNormal && game.loadFailed()) return engine::ExitStartupFailed;
     return code == engine::ExitNormal && game.screenshotFailed() ? engine::ExitRunFailed : code;

@@ -49,6 +49,9 @@ int XboxControlInterface::loadMappings() {
     }
     menuSet_ = stored.menu;
     raceSet_ = stored.race;
+    // A pad there from the start is configured as one plugged in later would be (with none,
+    // the stored pads are kept for when they come).
+    if (input_->hasController(0)) autoConfigure();
     setInputMode(0);
 
     padCount = std::min(input_->joystickCount(), static_cast<int>(PadSlots));

@@ -216,6 +216,7 @@ bool QvGame::loadRaceWorld(std::string& error) {
     if (probe) probe->release();
     if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(1);
     resultsSince_ = 0;
+    raceFrameTold_ = false;
     if (probe) {
         world_ = new QvWorld();
         world_->onResults = [](const std::string& table) {
@@ -348,6 +349,10 @@ int QvGame::render() {
         else
             track_->drawFrame(root());
         ++framesDrawn_;
+        if (!raceFrameTold_) {
+            raceFrameTold_ = true;
+            platform::trace(platform::TraceLevel::Info, "Game", "the race's first frame drawn");
+        }
         if (!screenshotFile.empty() && !screenshotTaken_ && framesDrawn_ >= screenshotFrame) {
             screenshotTaken_ = true;
             pc::XboxRenderTarget* target = renderTarget();

@@ -146,6 +146,8 @@ private:
     std::string trackError_;
     int realTimeCatchUpLimit_ = 0;
     int framesDrawn_ = 0;
+    // The race's first picture is told on the log (the menu figures time it).
+    bool raceFrameTold_ = false;
     // When a menu race's results came (the game's milliseconds), 0 before.
     std::uint32_t resultsSince_ = 0;
     bool screenshotTaken_ = false;

@@ -1,6 +1,7 @@
 #include "game/shell/qv_vehicle_stand.h"
 
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/string_table.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_surface_material.h"
 #include "engine/render/render_string_tables.h"
@@ -11,6 +12,9 @@
 
 #include <memory>
 #include <vector>
+
+#include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -43,7 +47,6 @@ bool QvStandGraphics::load(const std::string& materialTrack, std::string& error)
     pcTables_ = std::make_unique<pc::PcRenderTables>();
     tables_ = std::make_unique<engine::RenderStringTables>();
     passes_ = std::make_unique<pc::XboxSurfaceShaderList>();
-    engine::materialFolderPrefix() = "Tex\\";
     for (const char* bundle : {"startup.res", "WorldShaders.res"})
         if (!data->mount(bundle)) {
             error = std::string("The game's data is incomplete: Common.pak is missing or damaged (") +
@@ -51,12 +54,27 @@ bool QvStandGraphics::load(const std::string& materialTrack, std::string& error)
             return false;
         }
     pc::loadShaderPassTemplates();
+    return loadStandMaterials(*tables_, materialTrack, error);
+}
+
+bool loadStandMaterials(engine::RenderStringTables& tables, const std::string& materialTrack,
+                        std::string& error) {
+    engine::DataAccess* data = engine::DataAccess::current();
+    if (!validTrackName(materialTrack) || !data) {
+        error = "\"" + materialTrack + "\" is not a track the vehicles can be shown with.";
+        return false;
+    }
+    engine::materialFolderPrefix() = "Tex\\";
     const std::string folder = "Env\\" + materialTrack + "\\" + materialTrack;
     const std::string script = "MST\\Env\\" + materialTrack + ".mst";
-    if (!data->mount(folder + "_mst.res") || tables_->materials.load(script.c_str()) == 0) {
+    // Its names join the table's, which may hold an interface's own already.
+    engine::StringTable list(1, false, 256, 256, 10000, 5000);
+    if (!data->mount(folder + "_mst.res") || list.load(script.c_str()) == 0) {
         error = "The track " + materialTrack + " is missing or damaged: its material list does not load.";
         return false;
     }
+    for (int row = 0; row < list.rowCount(); ++row)
+        tables.materials.add(list.name(row), nullptr);
     return true;
 }
 
@@ -82,6 +100,25 @@ void standVehicle(engine::UIStatic3DComponent& component, const QvVehicleKind& k
     component.setGeometryDirectory(StandGeometryFolder);
     component.setTextureDirectory(StandTextureFolder);
     component.setModel(kind.model);
+    fitOnStand(component);
+}
+
+void fitOnStand(engine::UI3DComponent& component) {
+    engine::VelmiranObject* model = component.object();
+    if (!model || !component.renderable) return;
+    engine::Vec3 centre, extent;
+    model->getHierarchyLocalBounds(&centre, &extent);
+    const float radius = std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+    // Bounds that say nothing sensible leave the model where the layout put it.
+    const float scale =
+        std::isfinite(radius) && radius > 0 ? std::clamp(radius / StandModelRadius, 0.25f, 8.0f) : 1.0f;
+    engine::Vec3 at = component.position;
+    at.x *= scale;
+    at.y *= scale;
+    at.z *= scale;
+    at.w = 1;
+    component.renderable->position = at;
+    component.updateObjectTransform(component.angle);
 }
 
 } // namespace game

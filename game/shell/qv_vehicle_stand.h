@@ -8,6 +8,7 @@
 
 namespace engine {
 class RenderStringTables;
+class UI3DComponent;
 class UIStatic3DComponent;
 } // namespace engine
 namespace platform {
@@ -26,6 +27,13 @@ struct QvVehicleKind;
 // and "TextureContentDirectory" name them.
 inline constexpr const char* StandGeometryFolder = "Geo";
 inline constexpr const char* StandTextureFolder = "Veh\\Tex\\";
+// The track whose material list the menus' stands draw the vehicles with.
+inline constexpr const char* StandMaterialTrack = "Valley";
+
+// Mounts the material list of the track (a name of letters, digits, '_' and '-') and adds its
+// names to the tables' materials; false with a message for the player when it does not load.
+bool loadStandMaterials(engine::RenderStringTables& tables, const std::string& materialTrack,
+                        std::string& error);
 
 class QvStandGraphics {
 public:
@@ -47,8 +55,16 @@ private:
     std::unique_ptr<pc::XboxSurfaceShaderList> passes_;
 };
 
+// The size of model a stand's position is laid out for: the half diagonal of its bounds (a
+// buggy's).
+inline constexpr float StandModelRadius = 7.2f;
+
 // Points the component at the vehicle's model with the vehicle folders and loads it (a
-// model already shown stays).
+// model already shown stays), then fits it on the stand.
 void standVehicle(engine::UIStatic3DComponent& component, const QvVehicleKind& kind);
+// Moves the component's model along the line from the camera to the component's position, so
+// that a model of any size looks as large as one of StandModelRadius there: a helicopter no
+// larger than a buggy, in the same place.
+void fitOnStand(engine::UI3DComponent& component);
 
 } // namespace game

@@ -1,10 +1,13 @@
 #include "game/ui/qv_front_end_pages.h"
 
+#include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_names.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/qv_vehicle_stand.h"
 #include "game/ui/qv_ui_manager.h"
 
 #include <algorithm>
@@ -225,6 +228,27 @@ std::string QvPageMainMenu::shownValue(int row) const {
 void QvPageMainMenu::show() {
     for (int row = 0; row < RowStart; ++row)
         if (engine::UITextComponent* text = value(row)) text->setText(shownValue(row).c_str());
+    showVehicle();
+}
+
+void QvPageMainMenu::showVehicle() {
+    auto* stand = dynamic_cast<engine::UIStatic3DComponent*>(vehicleStand());
+    const QvMenuSource* s = source();
+    if (!stand || !s) return;
+    const std::string model = s->vehicleCount() > 0 ? s->vehicleModel(choice_.vehicle) : std::string();
+    if (model.empty()) {
+        stand->unloadModel();
+        return;
+    }
+    if (stand->isLoaded() && engine::sameUIName(stand->modelName, model)) return;
+    stand->allocate = 1;
+    stand->setGeometryDirectory(StandGeometryFolder);
+    stand->setTextureDirectory(StandTextureFolder);
+    stand->setModel(model.c_str());
+    fitOnStand(*stand);
+    // What the new model draws with is readied before its first frame.
+    if (auto* game = dynamic_cast<QvUIManager*>(&manager_); game && game->onModelsLoaded)
+        game->onModelsLoaded();
 }
 
 void QvPageMainMenu::onInputPressed(engine::UIInputEvent* event) {

@@ -33,6 +33,9 @@ public:
     virtual std::string activityName(int track, int activity) const = 0;
     virtual int vehicleCount() const = 0;
     virtual std::string vehicleName(int vehicle) const = 0;
+    // The model the vehicle's stand shows ("Veh\\Anim\\<model>" below the geometry folder);
+    // empty for none.
+    virtual std::string vehicleModel(int) const { return {}; }
     // The most computer opponents the choice's race takes (0 for a free ride).
     virtual int maxOpponents(const QvMenuChoice& choice) const = 0;
     // The choice the menu opens with: the last one made.
@@ -113,7 +116,7 @@ public:
     std::string shownValue(int row) const;
     // The row that was acted on while the movie's rows leave, -1 for none.
     int leaving() const { return leaving_; }
-    // The vehicle's stand: the 3D component takes it.
+    // The vehicle's stand: a 3D component that shows the chosen vehicle's model turning.
     engine::UIComponent* vehicleStand() const;
     engine::UIContainer* menuList() const;
 
@@ -123,6 +126,7 @@ private:
     void finish();
     void unwatch();
     void show();
+    void showVehicle();
     engine::UITextComponent* value(int row) const;
     engine::UIFlashComponent* movie() const;
 

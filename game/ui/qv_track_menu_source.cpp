@@ -61,6 +61,10 @@ const QvMenuVehicle* QvTrackMenuSource::vehicle(int v) const {
     return v >= 0 && v < vehicleCount() ? &vehicles_[std::size_t(v)] : nullptr;
 }
 
+std::string QvTrackMenuSource::vehicleModel(int v) const {
+    return v >= 0 && v < vehicleCount() ? vehicles_[std::size_t(v)].model : std::string();
+}
+
 std::string QvTrackMenuSource::vehicleName(int v) const {
     return v >= 0 && v < vehicleCount() ? vehicles_[std::size_t(v)].name : "-";
 }

@@ -23,6 +23,8 @@ struct QvMenuVehicle {
     std::string key;
     // Aircraft take the track alone.
     bool alone = false;
+    // The model its stand shows; none when empty.
+    std::string model;
 };
 
 class QvTrackMenuSource : public QvMenuSource {
@@ -39,6 +41,7 @@ public:
     std::string activityName(int track, int activity) const override;
     int vehicleCount() const override { return int(vehicles_.size()); }
     std::string vehicleName(int vehicle) const override;
+    std::string vehicleModel(int vehicle) const override;
     // None for an aircraft, a free ride or a track without activities.
     int maxOpponents(const QvMenuChoice& choice) const override;
     QvMenuChoice lastChoice() const override { return last_; }

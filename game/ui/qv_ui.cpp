@@ -8,14 +8,17 @@
 #include "engine/pc/xbox_surface_material.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/render_target.h"
+#include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_track_list.h"
+#include "game/shell/qv_vehicle_stand.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "game/ui/qv_ui_manager.h"
 #include "platform/gfx/device.h"
+#include "platform/os/clock.h"
 #include "platform/os/trace.h"
 
 namespace game {
@@ -50,7 +53,7 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     if (QvGameRecords* records = game.records(); records && records->trackList()) {
         std::vector<QvMenuVehicle> vehicles;
         for (const QvVehicleKind& kind : QvVehicleKinds)
-            vehicles.push_back({kind.model, kind.name, kind.flies});
+            vehicles.push_back({kind.model, kind.name, kind.flies, kind.model});
         // The user tracks of "Data\UserTracks\" follow the stock ones.
         ui->userTracks_ = std::make_unique<QvTrackList>(false);
         if (!ui->userTracks_->scanUserTracks()) ui->userTracks_.reset();
@@ -59,6 +62,7 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         QvTrackMenuSource* menu = source.get();
         menu->onStart = [&game, menu](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
+            platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
             // One race, whose results lead back to the menus.
             game.race.races = 1;
             game.race.envFolder = RaceSetup::StockFolder;
@@ -105,9 +109,14 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     pc::loadShaderPassTemplates();
     if (engine::mountBundle(MaterialBundle) || engine::DataAccess::current())
         tables_->materials.load(MaterialScript);
+    // The vehicles on the menus' stands draw with a track's materials; without them a menu
+    // shows no vehicle but works all the same.
+    if (std::string error; !loadStandMaterials(*tables_, StandMaterialTrack, error))
+        platform::trace(platform::TraceLevel::Warning, "UI", "%s", error.c_str());
     manager_ = std::make_unique<QvUIManager>();
     manager_->init(1);
     manager_->setMenuSource(menuSource_);
+    manager_->onModelsLoaded = [this] { readyDrawing(); };
     prepareUsers();
     engine::mountBundle(TextTableBundle);
     if (manager_->loadTextTables(TextTableList, 0) <= 0)
@@ -115,6 +124,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // An interface without a page is not there: the content does not have it.
     if (!manager_->loadUI(interfaceName) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", interfaceName.c_str());
+        manager_->onModelsLoaded = nullptr;
         manager_.release()->release();
         releaseDrawing();
         return false;
@@ -136,25 +146,31 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     if (!firstPage.empty()) manager_->pushPage(firstPage, 0);
     // The pages' time starts once the loading screen has gone: the splash is seen whole.
     if (loadingKind_) manager_->stacksUpdateOn = 0;
-    // The textures and shaders of the materials the pages draw with.
-    tables_->materials.loadReferencedMaterials();
-    tables_->textures.loadReferencedTextures();
-    pcTables_->vertexShaders.loadReferencedShaders(pc::renderDevice());
-    pcTables_->pixelShaders.loadReferencedShaders();
-    tables_->materials.rebuildShaderPasses();
+    readyDrawing();
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
     return true;
 }
 
 void QvUI::unloadUI() {
     promptTexts_.reset();
+    toldPage_ = nullptr;
     if (manager_) {
+        manager_->onModelsLoaded = nullptr;
         manager_->unloadAll();
         manager_->detach();
         // Released rather than deleted: a pass under way may still be walking it.
         manager_.release()->release();
     }
     releaseDrawing();
+}
+
+void QvUI::readyDrawing() {
+    if (!tables_ || !pcTables_) return;
+    tables_->materials.loadReferencedMaterials();
+    tables_->textures.loadReferencedTextures();
+    pcTables_->vertexShaders.loadReferencedShaders(pc::renderDevice());
+    pcTables_->pixelShaders.loadReferencedShaders();
+    tables_->materials.rebuildShaderPasses();
 }
 
 void QvUI::releaseDrawing() {
@@ -188,8 +204,26 @@ bool QvUI::drawFrame() {
     // The menus stand on black, whatever sky the race before cleared to.
     target->clearColour = 0xFF000000;
     if (!target->beginScene()) return false;
+    // The main menu's first picture after it opens is told on the log, and the front end's
+    // rate every 150 frames (the menu figures read them).
+    engine::UIPage* top = manager_->getTopPage(0);
+    if (top != toldPage_ && dynamic_cast<QvPageMainMenu*>(top))
+        platform::trace(platform::TraceLevel::Info, "UI", "the main menu's first frame drawn");
+    toldPage_ = top;
+    const std::uint32_t now = platform::tickCount();
+    if (framesDrawn_++ == 0) {
+        rateSince_ = now;
+    } else if (framesDrawn_ % RateFrames == 0) {
+        platform::trace(platform::TraceLevel::Debug, "UI", "%d frames in %u ms", RateFrames,
+                        now - rateSince_);
+        rateSince_ = now;
+    }
     manager_->render3D();
+    // The models of the pages' 3D components (the vehicle's stand), in the interface's scene.
+    engine::UI3DScene* scene = manager_->scene3D();
+    if (scene) scene->queueVisible();
     target->renderQueue();
+    if (scene) scene->endFrame();
     return true;
 }
 
@@ -211,6 +245,7 @@ int QvUI::loadingKind(int uiKind) {
 void QvUI::showLoadingScreen(int kind) {
     if (loadingKind_ || kind < 0) return;
     loadingKind_ = kind;
+    toldPage_ = nullptr;
     ++loadingShown_;
     loading_->showScreen(loadingKind(kind));
     // The icon's thread takes the context from this one, which may not touch the device

@@ -75,6 +75,8 @@ public:
 private:
     void prepareUsers();
     void releaseDrawing();
+    // Loads the textures and shaders of the materials the interface's components ask for.
+    void readyDrawing();
 
     engine::GameObject* parent_;
     QvMenuSource* menuSource_ = nullptr;
@@ -94,6 +96,10 @@ private:
     std::unique_ptr<QvSavePromptTexts> promptTexts_;
     std::unique_ptr<QvLoadingManager> loading_;
     bool buttonHeld_ = false;
+    static constexpr int RateFrames = 150;
+    const engine::UIPage* toldPage_ = nullptr;
+    int framesDrawn_ = 0;
+    std::uint32_t rateSince_ = 0;
     int loadingKind_ = 0;
     int loadingShown_ = 0;
 };

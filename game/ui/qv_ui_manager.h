@@ -5,6 +5,7 @@
 
 #include "engine/ui/ui_manager.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ public:
     // What the main menu offers and does; not owned, null for none.
     void setMenuSource(QvMenuSource* source) { menuSource_ = source; }
     QvMenuSource* menuSource() const { return menuSource_; }
+    // Called when a page has loaded models: their materials, textures and shaders want readying.
+    std::function<void()> onModelsLoaded;
 
     static std::string uiBundleName(std::string_view name);
     static std::string groupBundleName(std::string_view group);

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 # Plays the real game through its menu on an X server of its own (run under `xvfb-run` at
 # 1024x768), as a player would with the keyboard and the mouse: the loading picture, the
-# splash, the menu, a race on each track, back to the menu, twice, then quit. The screen is
+# splash, the menu with its vehicle turning on the stand (another vehicle chosen shows another
+# there), a race on each track, back to the menu, twice, then quit. The screen is
 # captured with `xwd -root` at each step and the pictures are checked.
-#   menu_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
+#   menu_under_xvfb.py [--pad] <kestrun> <xwd-to-png script> [folder to keep the pictures in]
+# With --pad a game controller drives the menu instead: the game's test hook plugs in a pad
+# of its own (KESTRUN_TEST_PAD=stdin, platform/input/scripted_pad.h), whose buttons this
+# script presses through the game's standard input; the D-pad moves, A accepts. A race is
+# left with Esc on the keyboard all the same: a pad has no way out of a race before its end
+# until the pause menu comes.
 import os
 import runpy
 import shutil
@@ -13,8 +19,12 @@ import tempfile
 import time
 import types
 
-game, converter = sys.argv[1], sys.argv[2]
-keep = sys.argv[3] if len(sys.argv) > 3 else None
+args = sys.argv[1:]
+use_pad = args[:1] == ['--pad']
+if use_pad:
+    args = args[1:]
+game, converter = args[0], args[1]
+keep = args[2] if len(args) > 2 else None
 # The converter is a script without a .py ending: its functions, taken as a namespace.
 xwd = types.SimpleNamespace(**runpy.run_path(converter))
 
@@ -22,10 +32,12 @@ work = tempfile.mkdtemp()
 env = dict(os.environ, XDG_RUNTIME_DIR=work + '/runtime', XDG_CONFIG_HOME=work + '/config',
            XDG_DATA_HOME=work + '/share', KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
            SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null')
+if use_pad:
+    env['KESTRUN_TEST_PAD'] = 'stdin'
 os.makedirs(env['XDG_RUNTIME_DIR'])
 log_path, out_path = work + '/game.log', work + '/game.out'
 log, out = open(log_path, 'w'), open(out_path, 'w')
-proc = subprocess.Popen([game], env=env, stdout=out, stderr=log)
+proc = subprocess.Popen([game], env=env, stdout=out, stderr=log, stdin=subprocess.PIPE if use_pad else None)
 shots = 0
 
 
@@ -55,10 +67,35 @@ def xdo(*args):
     subprocess.run(['xdotool'] + list(args), check=True, env=env)
 
 
+# The pad's buttons for the keys, by SDL's names.
+PAD_BUTTONS = {'Up': 'dpup', 'Down': 'dpdown', 'Left': 'dpleft', 'Right': 'dpright', 'Return': 'a',
+               'Escape': 'b'}
+
+
+def pad(button):
+    for verb in ('press', 'release'):
+        proc.stdin.write(('%s %s\n' % (verb, button)).encode())
+        proc.stdin.flush()
+        time.sleep(0.12)
+
+
+# A key, or with --pad the pad's button for it.
 def key(*names):
     for name in names:
-        xdo('key', '--delay', '60', name)
+        if use_pad:
+            pad(PAD_BUTTONS[name])
+        else:
+            xdo('key', '--delay', '60', name)
         time.sleep(0.15)
+
+
+# The way down the rows: the mouse's wheel, or the pad's D-pad.
+def wheel_down():
+    if use_pad:
+        pad('dpdown')
+    else:
+        xdo('click', '5')
+    time.sleep(0.15)
 
 
 class Shot:
@@ -114,9 +151,31 @@ def selected_row(s):
     return best if counts[best] > 30 else -1
 
 
-def check_menu(name, row):
+# The vehicle's stand right of the values: what is drawn there.
+STAND = (600, 190, 1010, 560)
+
+
+def stand_pixels(s):
+    x0, y0, x1, y1 = STAND
+    return [lit(*s.pixel(x, y)) for y in range(y0, y1, 3) for x in range(x0, x1, 3)]
+
+
+# The vehicle is drawn on its stand, and turns: two moments differ there.
+def check_stand(name, s):
+    first = stand_pixels(s)
+    if sum(first) < 400:
+        fail('%s: no vehicle on its stand (%d pixels lit)' % (name, sum(first)))
+    time.sleep(0.8)
+    later = stand_pixels(Shot(name + '-turned'))
+    moved = sum(1 for a, b in zip(first, later) if a != b)
+    if moved < 100:
+        fail('%s: the vehicle does not turn (%d pixels changed)' % (name, moved))
+    return first
+
+
+def check_menu(name, row, within=15):
     # The menu comes once the loading screen has had its time.
-    end = time.time() + 15
+    end = time.time() + within
     while True:
         s = Shot(name)
         if is_menu(s) and selected_row(s) == row:
@@ -146,6 +205,8 @@ def check_race(name, track):
 
 races = {'Valley': 0, 'Arena': 0}
 try:
+    if use_pad:
+        wait_for('scripted pad on standard input', 30)
     wait_for('[Entry] info: running', 30)
     # The loading picture, within its five seconds: lit all over (no black screen), its icon
     # turning at the bottom right.
@@ -163,32 +224,49 @@ try:
     s = Shot('splash')
     if s.count(380, 250, 650, 320, bright) < 200 or is_menu(s):
         fail('splash: no title in the middle')
-    # A click goes on from the splash.
-    xdo('mousemove', '512', '384')
-    xdo('mousedown', '1')
-    time.sleep(0.2)
-    xdo('mouseup', '1')
-    check_menu('menu', 0)
+    # A click, or the pad's A, goes on from the splash.
+    if use_pad:
+        pad('a')
+    else:
+        xdo('mousemove', '512', '384')
+        xdo('mousedown', '1')
+        time.sleep(0.2)
+        xdo('mouseup', '1')
+    # At once: the splash would stay five seconds by itself.
+    check_stand('menu', check_menu('menu', 0, within=2.5))
+    # Another vehicle: Down to the vehicle row, Right; a picture of its own there.
+    key('Down', 'Down')
+    buggy = stand_pixels(check_menu('vehicle-row', 2))
+    key('Right')
+    time.sleep(0.3)
+    baja = check_stand('next-vehicle', check_menu('next-vehicle', 2))
+    if sum(1 for a, b in zip(buggy, baja) if a != b) < 300:
+        fail('next-vehicle: the stand shows the same vehicle')
+    # Back to the first vehicle and the first row.
+    key('Left', 'Up', 'Up')
+    check_menu('first-row', 0)
     for round in range(2):
         # Valley with the keys: down to Start, Enter.
         key('Down', 'Down', 'Down', 'Down')
         check_menu('start-valley-%d' % round, 4)
         key('Return')
         check_race('race-valley-%d' % round, 'Valley')
-        key('Escape')
+        xdo('key', 'Escape')
         wait_for('back to the menu', 10, count=2 * round + 1)
         wait_for('Race 1 on Valley', 5, path=out_path, count=round + 1)
-        # Back at the first row, the same choice.
-        valley = track_value(check_menu('back-valley-%d' % round, 0))
+        # Back at the first row, the same choice, the vehicle on its stand again.
+        back = check_menu('back-valley-%d' % round, 0)
+        if sum(stand_pixels(back)) < 400:
+            fail('back-valley-%d: no vehicle on its stand after the race' % round)
+        valley = track_value(back)
         # Arena: Right steps the track; the wheel goes down the rows to Start.
         key('Right')
         for _ in range(4):
-            xdo('click', '5')
-            time.sleep(0.15)
+            wheel_down()
         s = check_menu('start-arena-%d' % round, 4)
         key('Return')
         check_race('race-arena-%d' % round, 'Arena')
-        key('Escape')
+        xdo('key', 'Escape')
         wait_for('back to the menu', 10, count=2 * round + 2)
         wait_for('Race 1 on Arena', 5, path=out_path, count=round + 1)
         arena = track_value(check_menu('back-arena-%d' % round, 0))
@@ -210,7 +288,7 @@ try:
         fail('still running 10 s after Quit')
     if code != 0:
         fail('ended with %d after Quit' % code)
-    print('ok: %d pictures, 4 races, exit 0' % shots)
+    print('ok: %d pictures, 4 races, exit 0%s' % (shots, ' (pad)' if use_pad else ''))
 finally:
     if proc.poll() is None:
         proc.kill()

@@ -100,6 +100,46 @@ TEST_F(PadControls, AnEmptyRegistryGivesTheDefaultSets) {
     EXPECT_EQ(controls->firstPresentPad, 0);
 }
 
+// A pad already plugged in when the game starts is configured as one plugged in while it
+// runs: the common layout's row binds its D-pad to the menu's moves and A to accept, in the
+// menu set, and its pedals in the race set. A pad the settings configured by hand, and
+// still there, keeps the hand-made bindings.
+TEST_F(PadControls, APadPluggedInBeforeTheStartGetsItsLayoutsBindings) {
+    const auto startWithPad = [&] {
+        pads.clear();
+        controls.reset();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        attach();
+        controls = std::make_unique<XboxControlInterface>(settings.get());
+        ASSERT_EQ(controls->init(), 1);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        ASSERT_TRUE(controls->inputManager()->hasStandardLayout(0));
+    };
+    startWithPad();
+    // The menu's rows: up, down, right, left, then accept (the gas row).
+    constexpr std::pair<int, int> menuRows[] = {{19, platform::ControllerHatUp},
+                                                {20, platform::ControllerHatDown},
+                                                {21, platform::ControllerHatRight},
+                                                {22, platform::ControllerHatLeft},
+                                                {4, platform::ControllerButton1}};
+    for (const auto& [row, input] : menuRows)
+        EXPECT_EQ(controls->menuSet().get(ControlActionTable[std::size_t(row)].input, 1),
+                  binding(BindingController, input))
+            << ControlActionTable[std::size_t(row)].name;
+    EXPECT_EQ(controls->raceSet().get(ControlActionTable[4].input, 1),
+              binding(BindingController, platform::ControllerButton1));
+    EXPECT_TRUE(controls->autoConfigApplied);
+    // Bound by hand and saved with the pad's identifier, the next start keeps it.
+    controls->manualPadConfig = true;
+    controls->menuSet().set(ControlActionTable[20].input, 1, BindingController,
+                            platform::ControllerButton1 + 3);
+    ASSERT_TRUE(controls->saveMappings(*settings));
+    startWithPad();
+    EXPECT_EQ(controls->menuSet().get(ControlActionTable[20].input, 1),
+              binding(BindingController, platform::ControllerButton1 + 3));
+    EXPECT_FALSE(controls->autoConfigApplied);
+}
+
 TEST_F(PadControls, StoredValuesReplaceTheDefaultsAndOtherTypesCountAsMissing) {
     const std::string player = "Settings\\Controls\\Player1\\";
     ASSERT_TRUE(settings->writeValues({{player + "GAS1", false, 0x1001C, {}},

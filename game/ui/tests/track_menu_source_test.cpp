@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(TrackMenu, EachBuiltInTrackOffersItsActivitiesAndTheAircraftRaceAlone) {
-    QvTrackMenuSource source(tracks, nullptr, {{"Buggy", "", false}, {"Biplane", "", true}});
+    QvTrackMenuSource source(tracks, nullptr, {{"Buggy", "", false, "Buggy"}, {"Biplane", "", true, ""}});
     ASSERT_EQ(source.trackCount(), 2);
     for (int t = 0; t < source.trackCount(); ++t) {
         SCOPED_TRACE(source.trackName(t));
@@ -61,11 +61,14 @@ TEST_F(TrackMenu, EachBuiltInTrackOffersItsActivitiesAndTheAircraftRaceAlone) {
     EXPECT_EQ(source.activityCount(-1), 0);
     EXPECT_EQ(source.activityName(0, 99), "-");
     EXPECT_EQ(source.vehicleName(7), "-");
+    EXPECT_EQ(source.vehicleModel(0), "Buggy");
+    for (int v : {1, 7, -1})
+        EXPECT_EQ(source.vehicleModel(v), "") << "no model to show for " << v;
     EXPECT_EQ(source.maxOpponents({5, 0, 0, 0}), 0);
 }
 
 TEST_F(TrackMenu, StartRemembersTheChoiceWithinTheListsAndHandsItOn) {
-    QvTrackMenuSource source(tracks, &tracks, {{"Buggy", "", false}});
+    QvTrackMenuSource source(tracks, &tracks, {{"Buggy", "", false, ""}});
     EXPECT_EQ(source.trackCount(), 2) << "the stock list is not counted twice";
     std::vector<QvMenuChoice> started;
     int quits = 0;
@@ -81,7 +84,8 @@ TEST_F(TrackMenu, StartRemembersTheChoiceWithinTheListsAndHandsItOn) {
 }
 
 TEST_F(TrackMenu, TheChoiceBecomesTheRaceSetupTheGameStarts) {
-    QvTrackMenuSource source(tracks, nullptr, {{"Buggy", "buggy", false}, {"Biplane", "biplane", true}});
+    QvTrackMenuSource source(tracks, nullptr,
+                             {{"Buggy", "buggy", false, ""}, {"Biplane", "biplane", true, ""}});
     for (int t = 0; t < source.trackCount(); ++t)
         for (int a = 0; a < source.activityCount(t); ++a)
             for (int v = 0; v < source.vehicleCount(); ++v) {

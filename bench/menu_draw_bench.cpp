@@ -1,0 +1,158 @@
+// The main menu's picture as the game draws it, at 1024 x 768 on the device (on the software
+// renderer where that is the machine's driver): the built-in front end loaded by the game's UI
+// object over the data folder's archives, the rows in and the buggy turning on its stand; each
+// frame ticked and drawn, waited for until the driver has made it, uncapped (the time), then
+// presented and waited for again (present_ms). The counters give the device's work a frame:
+// draws, primitives, clears, program changes.
+// Goal: under 5 ms a frame. The game paces the menu at 30 frames a second (menu_figures.py
+// measures the rate the game keeps). Argument 0 leaves the stand empty: the rest of the menu.
+//   SDL_VIDEODRIVER=offscreen build/dev/game/ui/menu_draw_bench
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math/trig_tables.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/xbox_render_target.h"
+#include "game/shell/race_setup.h"
+#include "game/ui/qv_ui.h"
+#include "platform/gfx/tests/device_fixture.h"
+#include "platform/os/trace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Width = 1024, Height = 768;
+constexpr float Step = 1.0f / 30.0f;
+
+struct Choices : game::QvMenuSource {
+    int trackCount() const override { return 2; }
+    std::string trackName(int t) const override { return t ? "Arena" : "Valley"; }
+    int activityCount(int) const override { return 3; }
+    std::string activityName(int, int a) const override {
+        return a == 0 ? "Lap race" : a == 1 ? "Ghost race" : "Free ride";
+    }
+    int vehicleCount() const override { return int(std::size(game::QvVehicleKinds)); }
+    std::string vehicleName(int v) const override { return game::QvVehicleKinds[v].model; }
+    std::string vehicleModel(int v) const override { return stand ? game::QvVehicleKinds[v].model : ""; }
+    bool stand = true;
+    int maxOpponents(const game::QvMenuChoice&) const override { return 5; }
+    game::QvMenuChoice lastChoice() const override { return {}; }
+    void startRace(const game::QvMenuChoice&) override {}
+    void quitGame() override {}
+};
+
+// The menu on its device, made once: the driver's threads outlive static destructors.
+struct Menu {
+    Menu() {
+        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+        engine::buildMathTables();
+        if (!platform::test::startVideo()) return;
+        window = SDL_CreateWindow("menu bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return;
+        device = platform::test::deviceOn(window, Width, Height);
+        if (!device) return;
+        pc::setRenderDevice(device.get());
+        pc::installRenderForms();
+        pc::DisplayState& d = pc::displayState();
+        d.activeWidth = d.displayWidth = Width;
+        d.activeHeight = d.displayHeight = Height;
+        d.uiScaleX = float(Width) / 640.0f;
+        d.uiScaleY = float(Height) / 480.0f;
+        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
+        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
+        pc::setRenderStateCache(cache.get());
+        target = std::make_unique<pc::XboxRenderTarget>();
+        if (target->initialize(nullptr) != 1) return;
+        for (const char* archive : {"Common.pak", "Valley.pak", "FrontEnd.pak"})
+            if (files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive) < 0) return;
+        ui = std::make_unique<game::QvUI>(&root);
+        ui->setMenuSource(&choices);
+        if (!ui->loadUI(1, "Main", game::QvPageMainMenu::PageName, "FrontEnd")) return;
+        // The rows slid in, the stand's shaders built.
+        for (int i = 0; i < 60; ++i)
+            frame();
+        ready = true;
+    }
+    // The frame's tick and drawing, waited for; then its present, waited for: their times.
+    std::pair<double, double> frame() {
+        const auto start = std::chrono::steady_clock::now();
+        root.tick(Step);
+        ui->drawFrame();
+        device->finish();
+        const auto drawn = std::chrono::steady_clock::now();
+        device->present();
+        device->finish();
+        const auto shown = std::chrono::steady_clock::now();
+        return {std::chrono::duration<double>(drawn - start).count(),
+                std::chrono::duration<double>(shown - drawn).count()};
+    }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<platform::Device> device;
+    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
+    std::unique_ptr<pc::RenderStateCache> cache;
+    std::unique_ptr<pc::XboxRenderTarget> target;
+    engine::test::FileSystemFixture files;
+    engine::GameObject root{true};
+    Choices choices;
+    std::unique_ptr<game::QvUI> ui;
+    bool ready = false;
+};
+
+Menu& theMenu() {
+    static Menu* menu = new Menu();
+    return *menu;
+}
+
+// Argument 1: with the vehicle on its stand; 0: the stand empty, the rest of the menu alone.
+void BM_MenuFrameAt1024x768(benchmark::State& state) {
+    Menu& m = theMenu();
+    if (!m.ready) {
+        state.SkipWithError("the menu could not be drawn: build the content first");
+        return;
+    }
+    m.choices.stand = state.range(0) != 0;
+    auto* menu = dynamic_cast<game::QvPageMainMenu*>(m.ui->manager()->getTopPage(0));
+    if (!menu) {
+        state.SkipWithError("the main menu is not up");
+        return;
+    }
+    menu->step(game::QvPageMainMenu::RowVehicle, 0);
+    for (int i = 0; i < 10; ++i)
+        m.frame();
+    double slowest = 0, present = 0;
+    platform::DeviceCounts sent;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const platform::DeviceCounts before = m.device->counts();
+        const auto [drawing, shown] = m.frame();
+        state.SetIterationTime(drawing);
+        slowest = std::max(slowest, drawing * 1000);
+        present += shown * 1000;
+        const platform::DeviceCounts frame = m.device->counts() - before;
+        sent.draws += frame.draws;
+        sent.primitives += frame.primitives;
+        sent.clears += frame.clears;
+        sent.programChanges += frame.programChanges;
+        ++frames;
+    }
+    if (frames == 0) return;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["present_ms"] = present / double(frames);
+    state.counters["draws"] = double(sent.draws) / double(frames);
+    state.counters["primitives"] = double(sent.primitives) / double(frames);
+    state.counters["clears"] = double(sent.clears) / double(frames);
+    state.counters["program_changes"] = double(sent.programChanges) / double(frames);
+}
+BENCHMARK(BM_MenuFrameAt1024x768)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,189 @@
+// The chosen vehicle on its stand in the built-in main menu, drawn headless by the game's UI
+// object as the game draws the menu: each of the seven turns right of the rows, lit, the same
+// size whatever its own; it follows the vehicle row, and only that row; a choice without a
+// model leaves the stand empty.
+#include "engine/core/math/trig_tables.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/pc/display_mode.h"
+#include "engine/pc/render_device.h"
+#include "engine/pc/render_state_cache.h"
+#include "engine/pc/xbox_render_target.h"
+#include "engine/ui/ui_3d_component.h"
+#include "game/shell/race_setup.h"
+#include "game/ui/qv_ui.h"
+#include "platform/gfx/tests/device_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+constexpr int Width = 160, Height = 120;
+constexpr float Step = 1.0f / 30.0f;
+
+struct Vehicles : QvMenuSource {
+    std::vector<std::string> models;
+    int trackCount() const override { return 1; }
+    std::string trackName(int) const override { return "Valley"; }
+    int activityCount(int) const override { return 1; }
+    std::string activityName(int, int) const override { return "Lap race"; }
+    int vehicleCount() const override { return int(models.size()); }
+    std::string vehicleName(int v) const override { return "Vehicle " + std::to_string(v); }
+    std::string vehicleModel(int v) const override { return models.at(std::size_t(v)); }
+    int maxOpponents(const QvMenuChoice&) const override { return 5; }
+    QvMenuChoice lastChoice() const override { return {}; }
+    void startRace(const QvMenuChoice&) override {}
+    void quitGame() override {}
+};
+
+struct Picture {
+    std::vector<platform::test::Bgra> pixels;
+    static bool lit(const platform::test::Bgra& p) { return p.r + p.g + p.b > 60; }
+    const platform::test::Bgra& at(int x, int y) const { return pixels[std::size_t(y * Width + x)]; }
+    // Lit pixels within the box.
+    int covered(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += lit(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    int differing(const Picture& other) const {
+        int n = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            n += lit(pixels[i]) != lit(other.pixels[i]) ? 1 : 0;
+        return n;
+    }
+};
+
+class MenuStand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::buildMathTables();
+        ASSERT_TRUE(platform::test::startVideo()) << SDL_GetError();
+        window = SDL_CreateWindow("menu", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        device = platform::test::deviceOn(window, Width, Height);
+        ASSERT_NE(device, nullptr);
+        pc::setRenderDevice(device.get());
+        pc::installRenderForms();
+        savedDisplay = pc::displayState();
+        pc::DisplayState& d = pc::displayState();
+        d.activeWidth = d.displayWidth = Width;
+        d.activeHeight = d.displayHeight = Height;
+        d.uiScaleX = float(Width) / 640.0f;
+        d.uiScaleY = float(Height) / 480.0f;
+        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
+        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
+        pc::setRenderStateCache(cache.get());
+        target = std::make_unique<pc::XboxRenderTarget>();
+        ASSERT_EQ(target->initialize(nullptr), 1);
+        for (const char* archive : {"Common.pak", "Valley.pak", "FrontEnd.pak"})
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
+                << "build the content first: " << archive;
+        for (const QvVehicleKind& kind : QvVehicleKinds)
+            source.models.push_back(kind.model);
+        source.models.push_back(""); // a vehicle without a model of its own
+        ui = std::make_unique<QvUI>(&root);
+        ui->setMenuSource(&source);
+        ASSERT_TRUE(ui->loadUI(1, "Main", QvPageMainMenu::PageName, "FrontEnd"));
+        root.tick(0);
+        menu = dynamic_cast<QvPageMainMenu*>(ui->manager()->getTopPage(0));
+        ASSERT_NE(menu, nullptr);
+        stand = dynamic_cast<engine::UIStatic3DComponent*>(menu->vehicleStand());
+        ASSERT_NE(stand, nullptr) << "the menu's stand is a 3D component";
+    }
+    void TearDown() override {
+        ui.reset();
+        target.reset();
+        pc::setRenderStateCache(nullptr);
+        cache.reset();
+        stateTarget.reset();
+        pc::displayState() = savedDisplay;
+        pc::removeRenderForms();
+        pc::setRenderDevice(nullptr);
+        device.reset();
+        if (window) SDL_DestroyWindow(window);
+    }
+    Picture frame() {
+        EXPECT_TRUE(ui->drawFrame());
+        Picture out;
+        auto back = device->getBackBuffer();
+        platform::LockedRect locked;
+        EXPECT_EQ(back->lockRect(&locked, nullptr, platform::lock::ReadOnly), platform::Result::Ok);
+        for (int y = 0; y < Height && locked.bits; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch;
+            for (int x = 0; x < Width; ++x)
+                out.pixels.push_back({row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
+        }
+        back->unlockRect();
+        return out;
+    }
+    void run(float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += Step)
+            root.tick(Step);
+    }
+    // The stand's part of the screen: right of the values, between the title and the hint.
+    static int standCovered(const Picture& p) {
+        return p.covered(Width * 9 / 16, Height / 5, Width, Height * 7 / 8);
+    }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<platform::Device> device;
+    pc::DisplayState savedDisplay;
+    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
+    std::unique_ptr<pc::RenderStateCache> cache;
+    std::unique_ptr<pc::XboxRenderTarget> target;
+    engine::test::FileSystemFixture files;
+    engine::GameObject root{true};
+    Vehicles source;
+    std::unique_ptr<QvUI> ui;
+    QvPageMainMenu* menu = nullptr;
+    engine::UIStatic3DComponent* stand = nullptr;
+};
+
+TEST_F(MenuStand, EachVehicleTurnsOnTheStandRightOfTheRowsAndFollowsTheVehicleRow) {
+    const int area = (Width - Width * 9 / 16) * (Height * 7 / 8 - Height / 5);
+    std::vector<int> sizes;
+    for (std::size_t v = 0; v < std::size(QvVehicleKinds); ++v) {
+        SCOPED_TRACE(QvVehicleKinds[v].model);
+        ASSERT_EQ(menu->choice().vehicle, int(v));
+        EXPECT_EQ(stand->modelName, QvVehicleKinds[v].model);
+        ASSERT_EQ(stand->isLoaded(), 1);
+        const Picture first = frame();
+        const int covered = standCovered(first);
+        EXPECT_GT(covered, area / 20) << "the vehicle is on its stand";
+        EXPECT_LT(covered, area * 2 / 3) << "and fits there";
+        sizes.push_back(covered);
+        // It turns where it stands.
+        run(0.5f);
+        const Picture turned = frame();
+        EXPECT_GT(turned.differing(first), covered / 20) << "it turns";
+        EXPECT_GT(standCovered(turned), area / 20);
+        // The other rows leave the model as it is.
+        engine::VelmiranObject* model = stand->object();
+        menu->step(QvPageMainMenu::RowOpponents, 1);
+        menu->step(QvPageMainMenu::RowTrack, 1);
+        EXPECT_EQ(stand->object(), model);
+        menu->step(QvPageMainMenu::RowVehicle, 1);
+        if (v + 1 < std::size(QvVehicleKinds)) {
+            EXPECT_GT(frame().differing(turned), covered / 10) << "the next one";
+        }
+    }
+    // None is more than a few times the size of another on the screen.
+    const auto [small, large] = std::minmax_element(sizes.begin(), sizes.end());
+    EXPECT_LT(*large, *small * 4);
+    // A vehicle without a model leaves the stand empty; the step back shows the last again.
+    EXPECT_EQ(stand->isLoaded(), 0);
+    EXPECT_LT(standCovered(frame()), area / 100);
+    menu->step(QvPageMainMenu::RowVehicle, -1);
+    EXPECT_EQ(stand->modelName, QvVehicleKinds[std::size(QvVehicleKinds) - 1].model);
+    EXPECT_GT(standCovered(frame()), area / 20);
+}
+
+} // namespace
+} // namespace game
