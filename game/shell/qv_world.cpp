@@ -31,6 +31,7 @@
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_race.h"
+#include "game/shell/qv_mud_animator.h"
 #include "game/shell/qv_network.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_player_manager.h"
@@ -246,7 +247,41 @@ public:
     engine::QvAudioManager& audio;
 };
 
+// The racers as the mud of the materials sees them, in the players' order: each driver's figure
+// at its distance from the camera, each vehicle with its model. The vehicles and drivers
+// collect no mud of their own yet: their switches stay off.
+class QvWorld::MudLink : public QvMudSource {
+public:
+    const std::vector<Racer>& racers() const override { return racers_; }
+    // The distance the racers' shadows reach with one local player.
+    float fadeDistance() const override { return 100.0f; }
+    void refresh(const std::vector<QvPlayer*>& players, QvRiderPool* riders) {
+        racers_.resize(players.size());
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            Racer& r = racers_[i];
+            QvVehicle* v = players[i]->vehicle();
+            r.hasVehicle = v != nullptr;
+            r.vehicleType = v ? v->vehicleType : 0;
+            r.mainModel = v;
+            const QvRiderPool::Entry* rider = nullptr;
+            if (v && riders)
+                for (const QvRiderPool::Entry& e : riders->riders())
+                    if (e.riderId == v->networkId) rider = &e;
+            r.hasRider = rider != nullptr;
+            r.riderDistance = rider ? rider->distance : 1.0f;
+            r.riderModel = rider ? rider->rider->firstChild() : nullptr;
+        }
+    }
+
+private:
+    std::vector<Racer> racers_;
+};
+
 QvWorld::QvWorld() : GameObject(true), VNObject(0) {}
+
+const QvMudSource* QvWorld::mudSource() const {
+    return mud_.get();
+}
 
 QvWorld::~QvWorld() {
     teardown();
@@ -334,6 +369,8 @@ void QvWorld::teardown() {
     }
     sessionLink_.reset();
     clock_ = nullptr;
+    if (mud_ && QvMudSource::current() == mud_.get()) QvMudSource::setCurrent(nullptr);
+    mud_.reset();
     for (engine::GameObject** own : {reinterpret_cast<engine::GameObject**>(&ownClock_),
                                      reinterpret_cast<engine::GameObject**>(&ownSession_)})
         if (*own) {
@@ -459,6 +496,9 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     step("textures");
     if (target) track_->loadReferenced(device);
     step(nullptr);
+    mud_ = std::make_unique<MudLink>();
+    mud_->refresh(players_, riderPool_);
+    QvMudSource::setCurrent(mud_.get());
     // The songs in a shuffle for as long as the races go on.
     if (audio_ && audio_->music()) audio_->music()->playRandom(true);
     startRace();
@@ -909,7 +949,10 @@ int QvWorld::tick(float dt) {
         titleTimer_ = TitleInterval;
         if (onStatus) onStatus(statusText());
     }
-    return GameObject::tick(dt);
+    const int result = GameObject::tick(dt);
+    // The drivers' distances as the rider pool sorted them this step.
+    if (mud_) mud_->refresh(players_, riderPool_);
+    return result;
 }
 
 void QvWorld::drawFrame(engine::GameObject* root) {

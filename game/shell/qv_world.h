@@ -38,6 +38,7 @@ class DirectorWorldLink;
 class NetworkGlobalTime;
 class NetworkSession;
 class QvActivitySoundPool;
+class QvMudSource;
 class QvPacketRecorderPool;
 class QvRiderPool;
 class QvSessionLink;
@@ -124,6 +125,8 @@ public:
     // The session and shared clock the race's activity runs its start through (offline: no
     // connections, this machine the host); null before the load.
     QvSessionLink* session() const { return sessionLink_.get(); }
+    // What the mud of the race's materials reads of its racers; null before the load.
+    const QvMudSource* mudSource() const;
     // Seconds of race since the load, advanced by the world's steps only.
     float raceClock() const { return raceClock_; }
     // The race's event sounds, and the tiers of a stadium's crowd; none without audio.
@@ -162,6 +165,7 @@ private:
     class CameraAudio;
     class VehicleGroup;
     class Sounds;
+    class MudLink;
 
     void teardown();
     // The race's sounds: each car's emitters, the player's world sounds, the race's event
@@ -212,6 +216,7 @@ private:
     NetworkGlobalTime* clock_ = nullptr;
     std::unique_ptr<QvSessionLink> sessionLink_;
     float raceClock_ = 0.0f;
+    std::unique_ptr<MudLink> mud_;
     bool seatFailed_ = false;
     engine::PhysicsManager* physics_ = nullptr;
     engine::GameObject* camerasNode_ = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
+#include "game/shell/qv_mud_animator.h"
 #include "game/shell/qv_network.h"
 #include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_pools.h"
@@ -379,12 +380,22 @@ TEST_F(WorldPools, TheRaceTakesItsVehiclesAndDriversFromThePoolsAndStartsThrough
         EXPECT_NEAR(world->raceClock(), 3.0f, 1e-3f);
         EXPECT_EQ(world->session()->globalTime(), world->raceClock());
         EXPECT_GE(networked->netState, QvNetworkedActivity::NetStartTimeFixed) << "the start was fixed";
+        // The materials' mud reads every racer with its driver.
+        ASSERT_NE(world->mudSource(), nullptr);
+        EXPECT_EQ(QvMudSource::current(), world->mudSource());
+        ASSERT_EQ(world->mudSource()->racers().size(), world->players().size());
+        for (const QvMudSource::Racer& r : world->mudSource()->racers()) {
+            EXPECT_TRUE(r.hasVehicle);
+            EXPECT_TRUE(r.hasRider);
+            EXPECT_NE(r.riderModel, nullptr);
+        }
 
         world->detach();
         world->release();
         world = nullptr;
         EXPECT_EQ(QvPacketRecorderPool::current(), nullptr);
         EXPECT_EQ(NetworkSession::current(), nullptr) << "the world's own session goes with it";
+        EXPECT_EQ(QvMudSource::current(), nullptr);
     }
 }
 
