@@ -428,7 +428,9 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     recorderPool_ = new QvPacketRecorderPool(true);
     addChild(recorderPool_, engine::EventTick);
     recorderPool_->networkPlay = sessionLink_->networkMode() == 1 || sessionLink_->networkMode() == 2;
-    recorderPool_->setup(nullptr, 0, QvPacketRecorderPool::recordSizeFor(1));
+    // A race a computer drives for the player has no local player: the budget stays whole.
+    const std::int32_t localPlayers = setup.computerDrivesPlayer ? 0 : 1;
+    recorderPool_->setup(nullptr, 0, QvPacketRecorderPool::recordSizeFor(localPlayers));
     if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
         bus->subscribeMask(this, QvActivity::MessageGroup, engine::VNConnectMessages);
     if (audio_) audio_->createListeners(1);
@@ -461,6 +463,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
         return false;
     };
     riderPool_ = new QvRiderPool(vehiclesNode_, true);
+    riderPool_->localPlayers = localPlayers;
     riderPool_->maker = [](const QvRiderCreationRecord& record) -> engine::MotocrossRider* {
         engine::RenderableObject* figure = engine::createRenderableObject(true);
         if (!figure->load(record.modelName.c_str(), 0, 0)) {

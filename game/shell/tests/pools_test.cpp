@@ -399,5 +399,22 @@ TEST_F(WorldPools, TheRaceTakesItsVehiclesAndDriversFromThePoolsAndStartsThrough
     }
 }
 
+TEST_F(WorldPools, ARaceWithoutALocalPlayerKeepsTheWholeRecordingBudgetAndMarksNoDriverNear) {
+    RaceSetup setup;
+    setup.track = "Valley";
+    setup.vehicle = "buggy";
+    setup.opponents = 1;
+    setup.computerDrivesPlayer = true;
+    world = new QvWorld();
+    std::string error;
+    ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+    EXPECT_EQ(world->recorderPool()->recordSize(), QvPacketRecorderPool::RecordBudget);
+    EXPECT_EQ(world->riderPool()->localPlayers, 0);
+    for (int i = 0; i < 10; ++i)
+        root.tick(1.0f / 30.0f);
+    for (const QvRiderPool::Entry& e : world->riderPool()->riders())
+        EXPECT_EQ(e.nearFlag, 0);
+}
+
 } // namespace
 } // namespace game
