@@ -16,6 +16,7 @@
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_gap.h"
+#include "game/shell/qv_network_services.h"
 #include "game/shell/qv_profile.h"
 #include "game/shell/qv_settings.h"
 #include "game/shell/qv_track_list.h"
@@ -132,6 +133,12 @@ int QvGame::startGame() {
             platform::trace(platform::TraceLevel::Warning, "Game", "%s", w.c_str());
         platform::trace(platform::TraceLevel::Info, "Game", "profile: %s",
                         profile.empty() ? "the defaults" : profile.c_str());
+    }
+    // The session and its clock every race starts through, offline as its own host.
+    if (!network_) {
+        network_ = std::make_unique<QvNetworkServices>(root());
+        network_->isFrameDone = [this] { return !states_ || states_->frameDone(); };
+        network_->isUiReady = [this] { return !ui_ || ui_->ready; };
     }
     if (pc::XboxControlInterface* pads = controls()) {
         applyDrivingKeys(pads->raceSet(), registrySettings);
@@ -386,6 +393,8 @@ int QvGame::runFrame() {
         return 0;
     }
     const int result = XboxGame::runFrame();
+    // A network stack that went idle goes between frames.
+    if (network_) network_->links().endOfFrame();
     // A pad that came or went while the menus ran: the pads are bound again.
     if (poll_ && poll_->takeChanged())
         if (pc::XboxControlInterface* pads = controls()) {
@@ -425,6 +434,8 @@ int QvGame::shutdown() {
     if (ui_) ui_->unloadUI();
     // The track's scene and tables go while the device they drew on is still there.
     unloadWorld();
+    // The session outlives the race that started through it, not the tree it hangs in.
+    network_.reset();
     return XboxGame::shutdown();
 }
 

@@ -25,6 +25,7 @@ namespace game {
 
 class QvGameRecords;
 class QvGameUI;
+class QvNetworkServices;
 class QvWorld;
 class TrackView;
 
@@ -95,6 +96,9 @@ public:
     QvWorld* world() const { return world_; }
     // The watch over the pads while the menus run; null before the first front end.
     QvControllerPoll* controllerPoll() const { return poll_.get(); }
+    // The session, shared clock, statistics, network manager and link events, made at
+    // start-up; null before.
+    QvNetworkServices* network() const { return network_.get(); }
     // The owner of the game's sound groups and music, made once at start-up.
     engine::QvAudioManager* audioManager() const { return audio_; }
     // Gives a mix to the game's sound (nothing without it): the sound options' pages apply
@@ -139,6 +143,7 @@ private:
     std::unique_ptr<TrackView> track_;
     std::unique_ptr<QvGameRecords> records_;
     std::unique_ptr<QvGameUI> ui_;
+    std::unique_ptr<QvNetworkServices> network_;
     std::unique_ptr<QvFrameStates> states_;
     std::mutex inputLock_;
     std::unique_ptr<QvControllerPoll::InputSource> padSource_;

@@ -31,8 +31,11 @@
 #include "game/shell/qv_activity_info.h"
 #include "game/shell/qv_activity_manager.h"
 #include "game/shell/qv_activity_race.h"
+#include "game/shell/qv_mud_animator.h"
+#include "game/shell/qv_network.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_player_manager.h"
+#include "game/shell/qv_pools.h"
 #include "game/shell/qv_scene.h"
 #include "game/shell/qv_world_gaps.h"
 #include "game/shell/race_replay.h"
@@ -228,15 +231,14 @@ public:
 
 // The vehicles step every step, however their bodies stand: the world ticks them itself
 // (a body switched off would otherwise leave the tree's tick and never come back).
-class QvWorld::VehicleGroup : public engine::GameObject {
+class QvWorld::VehicleGroup : public QvVehiclePool {
 public:
-    VehicleGroup() : GameObject(true) {}
+    VehicleGroup() : QvVehiclePool(true) { vehicleEvents = engine::EventAll & ~engine::EventTick; }
     int tick(float dt) override {
-        for (QvVehicle* v : vehicles)
+        for (QvVehicle* v : vehicles())
             v->tick(dt);
         return 1;
     }
-    std::vector<QvVehicle*> vehicles; // children
 };
 
 class QvWorld::CameraAudio : public engine::QvCameraAudio {
@@ -249,7 +251,41 @@ public:
     engine::QvAudioManager& audio;
 };
 
+// The racers as the mud of the materials sees them, in the players' order: each driver's figure
+// at its distance from the camera, each vehicle with its model. The vehicles and drivers
+// collect no mud of their own yet: their switches stay off.
+class QvWorld::MudLink : public QvMudSource {
+public:
+    const std::vector<Racer>& racers() const override { return racers_; }
+    // The distance the racers' shadows reach with one local player.
+    float fadeDistance() const override { return 100.0f; }
+    void refresh(const std::vector<QvPlayer*>& players, QvRiderPool* riders) {
+        racers_.resize(players.size());
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            Racer& r = racers_[i];
+            QvVehicle* v = players[i]->vehicle();
+            r.hasVehicle = v != nullptr;
+            r.vehicleType = v ? v->vehicleType : 0;
+            r.mainModel = v;
+            const QvRiderPool::Entry* rider = nullptr;
+            if (v && riders)
+                for (const QvRiderPool::Entry& e : riders->riders())
+                    if (e.riderId == v->networkId) rider = &e;
+            r.hasRider = rider != nullptr;
+            r.riderDistance = rider ? rider->distance : 1.0f;
+            r.riderModel = rider ? rider->rider->firstChild() : nullptr;
+        }
+    }
+
+private:
+    std::vector<Racer> racers_;
+};
+
 QvWorld::QvWorld() : GameObject(true), VNObject(0) {}
+
+const QvMudSource* QvWorld::mudSource() const {
+    return mud_.get();
+}
 
 QvWorld::~QvWorld() {
     teardown();
@@ -270,6 +306,11 @@ void QvWorld::teardown() {
     activity_.reset();
     sceneActivities_.reset();
     releaseSounds();
+    if (activitySoundPool_) {
+        activitySoundPool_->detach();
+        activitySoundPool_->release();
+        activitySoundPool_ = nullptr;
+    }
     if (audio_) {
         if (audio_->music()) audio_->music()->stop(0.0f);
         audio_->stopGameSounds();
@@ -285,6 +326,7 @@ void QvWorld::teardown() {
         if (slots[0] == camera_) game->setViewports(nullptr, nullptr, nullptr, nullptr);
     }
     if (track_) track_->setViewCamera(nullptr);
+    if (riderPool_) riderPool_->cameraPosition = nullptr;
     for (engine::GameObject** node : {&camerasNode_, &driversNode_, &playersNode_})
         if (*node) {
             (*node)->detach();
@@ -304,6 +346,12 @@ void QvWorld::teardown() {
     for (CameraLink* link : links_)
         delete link;
     links_.clear();
+    // The pool's hold on the drivers goes before the cars they sit in.
+    if (riderPool_) {
+        riderPool_->detach();
+        riderPool_->release();
+        riderPool_ = nullptr;
+    }
     if (vehiclesNode_) {
         vehiclesNode_->detach();
         vehiclesNode_->release();
@@ -324,6 +372,42 @@ void QvWorld::teardown() {
         physics_->release();
         physics_ = nullptr;
     }
+    if (recorderPool_) {
+        recorderPool_->detach();
+        recorderPool_->release();
+        recorderPool_ = nullptr;
+    }
+    sessionLink_.reset();
+    clock_ = nullptr;
+    if (mud_ && QvMudSource::current() == mud_.get()) QvMudSource::setCurrent(nullptr);
+    mud_.reset();
+    for (engine::GameObject** own : {reinterpret_cast<engine::GameObject**>(&ownClock_),
+                                     reinterpret_cast<engine::GameObject**>(&ownSession_)})
+        if (*own) {
+            (*own)->release();
+            *own = nullptr;
+        }
+}
+
+QvVehiclePool* QvWorld::vehiclePool() const {
+    return vehiclesNode_;
+}
+
+// The game's session and clock when it made them; else the world's own, offline.
+void QvWorld::createSession() {
+    NetworkSession* session = NetworkSession::current();
+    if (!session) {
+        session = ownSession_ = new NetworkSession(true);
+        session->init(NetworkSession::GameMessageTypes, 1);
+    }
+    clock_ = NetworkGlobalTime::current();
+    if (!clock_ || clock_->session() != session) {
+        clock_ = ownClock_ = new NetworkGlobalTime(true);
+        clock_->bind(session);
+    }
+    raceClock_ = 0.0f;
+    clock_->setLocalTime(raceClock_);
+    sessionLink_ = std::make_unique<QvSessionLink>(*session, *clock_);
 }
 
 engine::GameObject* QvWorld::group() {
@@ -348,6 +432,15 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
         return false;
     }
     if (parent) parent->addChild(this, engine::EventAll);
+    createSession();
+    // The ghosts' and replays' recorders, made as they are asked for; the budget is the local
+    // players' to share.
+    recorderPool_ = new QvPacketRecorderPool(true);
+    addChild(recorderPool_, engine::EventTick);
+    recorderPool_->networkPlay = sessionLink_->networkMode() == 1 || sessionLink_->networkMode() == 2;
+    // A race a computer drives for the player has no local player: the budget stays whole.
+    const std::int32_t localPlayers = setup.computerDrivesPlayer ? 0 : 1;
+    recorderPool_->setup(nullptr, 0, QvPacketRecorderPool::recordSizeFor(localPlayers));
     if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
         bus->subscribeMask(this, QvActivity::MessageGroup, engine::VNConnectMessages);
     if (audio_) audio_->createListeners(1);
@@ -381,9 +474,37 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     engine::GameObject* raceNode = group();
     driversNode_ = group();
     vehiclesNode_ = new VehicleGroup();
+    vehiclesNode_->maker = vehicleMaker;
+    vehiclesNode_->placedContext = this;
+    vehiclesNode_->onPlaced = [](void* context, QvVehicle& v, const QvVehiclePool::CreationRecord& record) {
+        auto* world = static_cast<QvWorld*>(context);
+        auto* car = dynamic_cast<QvVehicleCar*>(&v);
+        if (!car || world->seatDriver(*car, record.placement)) return true;
+        world->seatFailed_ = true;
+        return false;
+    };
+    riderPool_ = new QvRiderPool(vehiclesNode_, true);
+    riderPool_->localPlayers = localPlayers;
+    riderPool_->maker = [](const QvRiderCreationRecord& record) -> engine::MotocrossRider* {
+        engine::RenderableObject* figure = engine::createRenderableObject(true);
+        if (!figure->load(record.modelName.c_str(), 0, 0)) {
+            figure->release();
+            return nullptr;
+        }
+        auto* driver = new engine::MotocrossRider(true);
+        driver->addChild(figure, 0);
+        if (!driver->setupRider(figure, record.physicsFile.c_str(), record.terrain, record.renderNode,
+                                record.searchNode) ||
+            driver->partCount() == 0) {
+            driver->release();
+            return nullptr;
+        }
+        return driver;
+    };
     addChild(vehiclesNode_, engine::EventAll);
     addChild(physics_, engine::EventTick);
     camerasNode_ = group();
+    addChild(riderPool_, engine::EventTick);
 
     step("activity");
     if (!loadActivity(error)) return false;
@@ -417,6 +538,9 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     step("shaders");
     if (target) track_->loadReferenced(device);
     step(nullptr);
+    mud_ = std::make_unique<MudLink>();
+    mud_->refresh(players_, riderPool_);
+    QvMudSource::setCurrent(mud_.get());
     // The songs in a shuffle for as long as the races go on.
     if (audio_ && audio_->music()) audio_->music()->playRandom(true);
     startRace();
@@ -496,7 +620,11 @@ bool QvWorld::loadActivity(std::string& error) {
         activity_->scene = sceneActivities_.get();
         race->showActivityModels(chosen->name, QvScene::allActivityBits());
     }
-    activity_->setup(chosen, scene ? scene->terrain : nullptr);
+    // Every race starts through the session, offline as its own host.
+    if (auto* networked = dynamic_cast<QvNetworkedActivity*>(activity_.get()))
+        networked->setupNetworked(chosen, scene ? scene->terrain : nullptr, sessionLink_.get());
+    else
+        activity_->setup(chosen, scene ? scene->terrain : nullptr);
     // A definition without a start of its own starts where the track does.
     if (scene && !chosen->hasStartPosition) {
         const engine::PlayerStart& start = scene->playerStart();
@@ -517,53 +645,61 @@ bool QvWorld::loadActivity(std::string& error) {
     return true;
 }
 
-// The driver's figure in the car's seat, posed from the car's block and drawn with it.
+// The driver's figure in the car's seat, posed from the car's block and drawn with it; the
+// rider pool makes it and keeps it in its list.
 bool QvWorld::seatDriver(QvVehicleCar& car, const VehiclePlacement& placement) {
-    engine::RenderableObject* figure = engine::createRenderableObject(true);
-    if (!figure->load(DriverModel, 0, 0)) {
-        figure->release();
-        return false;
-    }
-    auto* driver = new engine::MotocrossRider(true);
-    driver->addChild(figure, 0);
-    if (!driver->setupRider(figure, DriverPhysics, placement.terrain, placement.renderNode,
-                            placement.searchNode) ||
-        driver->partCount() == 0) {
-        driver->release();
-        return false;
-    }
+    QvRiderCreationRecord record;
+    record.riderId = placement.networkId;
+    record.vehicleId = placement.networkId;
+    record.terrain = placement.terrain;
+    record.renderNode = placement.renderNode;
+    record.searchNode = placement.searchNode;
+    record.modelName = DriverModel;
+    record.physicsFile = DriverPhysics;
+    engine::MotocrossRider* driver = riderPool_->createRider(record, 0);
+    if (!driver) return false;
     car.seatRider(driver);
     return true;
 }
 
-bool QvWorld::placeVehicle(QvVehicle& v, const QvVehicleKind& kind, std::int32_t networkId,
-                           std::string& error) {
+QvVehicle* QvWorld::allocVehicle(const QvVehicleKind& kind, std::int32_t networkId, bool facingStart,
+                                 std::string& error) {
     engine::BasicScene* scene = track_->scene();
     const engine::PlayerStart& start = scene->playerStart();
-    VehiclePlacement placement;
+    QvVehiclePool::CreationRecord record;
+    record.vehicleType = kind.type;
+    QvVehiclePool::machineFiles(kind.type, 1, record);
+    record.vehicleName = kind.model;
+    VehiclePlacement& placement = record.placement;
     placement.vehicleType = kind.type;
     placement.baseName = kind.model;
     placement.position = Vec3{start.position.x, start.position.y, start.position.z, 1};
-    Vec3 forward{start.direction.x, 0, start.direction.z, 0};
-    if (engine::lengthSquared3(forward) <= 0) forward = Vec3{0, 0, 1, 0};
-    engine::normalize3(forward, forward);
+    Vec3 forward{0, 0, 1, 0};
+    if (facingStart) {
+        forward = Vec3{start.direction.x, 0, start.direction.z, 0};
+        if (engine::lengthSquared3(forward) <= 0) forward = Vec3{0, 0, 1, 0};
+        engine::normalize3(forward, forward);
+    }
     placement.forward = forward;
     placement.terrain = scene->terrain;
     placement.renderNode = scene->getRenderSearchNode(start.zone);
     placement.searchNode = scene->getCollisionSearchNode(start.zone);
     placement.physicsManager = physics_;
     placement.networkId = networkId;
-    placement.soundFile = std::string("Aud\\Vehicles\\") + kind.model + ".aud";
-    if (!v.createFromPlacement(placement)) {
+    // The ghost is heard through the player's vehicle only.
+    if (facingStart) placement.soundFile = std::string("Aud\\Vehicles\\") + kind.model + ".aud";
+    seatFailed_ = false;
+    QvVehiclePool::Failure why = QvVehiclePool::Failure::None;
+    QvVehicle* v = vehiclesNode_->AllocVehicle(record, 0, &why);
+    if (v) return v;
+    if (why == QvVehiclePool::Failure::NotPlaced && seatFailed_)
+        error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
+    else if (why == QvVehiclePool::Failure::NotPlaced)
         error =
             std::string("The ") + kind.name + " cannot be made: its model or physics is missing or damaged.";
-        return false;
-    }
-    if (auto* car = dynamic_cast<QvVehicleCar*>(&v); car && !seatDriver(*car, placement)) {
-        error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
-        return false;
-    }
-    return true;
+    else
+        error = std::string("The vehicle pool cannot make the ") + kind.name + ".";
+    return nullptr;
 }
 
 bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
@@ -581,14 +717,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     // The opponents first: the player stands at the back of the grid.
     for (int i = 0; i <= opponents; ++i) {
         const bool human = i == opponents;
-        QvVehicle* v = vehicleMaker(kind.factory);
-        if (!v) {
-            error = std::string("The vehicle pool cannot make the ") + kind.name + ".";
-            return false;
-        }
-        vehiclesNode_->addChild(v, engine::EventAll & ~engine::EventTick);
-        vehiclesNode_->vehicles.push_back(v);
-        if (!placeVehicle(*v, kind, i, error)) return false;
+        QvVehicle* v = allocVehicle(kind, i, true, error);
+        if (!v) return false;
         const bool driven = !human || setup_.computerDrivesPlayer;
         auto* player = new QvPlayer(human && !driven ? QvPlayer::LocalHuman : QvPlayer::ComputerDriver);
         playerManager_->addPlayer(player, engine::EventAll);
@@ -653,34 +783,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
 bool QvWorld::createGhost(const QvVehicleKind& kind, std::string& error) {
     auto* ghostRace = dynamic_cast<QvActivityGhostRace*>(activity_.get());
     if (!ghostRace || players_.empty()) return true;
-    engine::BasicScene* scene = track_->scene();
-    const engine::PlayerStart& start = scene->playerStart();
-    QvVehicle* v = vehicleMaker(kind.factory);
-    if (!v) {
-        error = std::string("The vehicle pool cannot make the ") + kind.name + ".";
-        return false;
-    }
-    vehiclesNode_->addChild(v, engine::EventAll & ~engine::EventTick);
-    vehiclesNode_->vehicles.push_back(v);
-    VehiclePlacement placement;
-    placement.vehicleType = kind.type;
-    placement.baseName = kind.model;
-    placement.position = Vec3{start.position.x, start.position.y, start.position.z, 1};
-    placement.forward = Vec3{0, 0, 1, 0};
-    placement.terrain = scene->terrain;
-    placement.renderNode = scene->getRenderSearchNode(start.zone);
-    placement.searchNode = scene->getCollisionSearchNode(start.zone);
-    placement.physicsManager = physics_;
-    placement.networkId = static_cast<std::int32_t>(players_.size());
-    if (!v->createFromPlacement(placement)) {
-        error =
-            std::string("The ") + kind.name + " cannot be made: its model or physics is missing or damaged.";
-        return false;
-    }
-    if (auto* car = dynamic_cast<QvVehicleCar*>(v); car && !seatDriver(*car, placement)) {
-        error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
-        return false;
-    }
+    QvVehicle* v = allocVehicle(kind, static_cast<std::int32_t>(players_.size()), false, error);
+    if (!v) return false;
     auto* player = new QvPlayer(QvPlayer::Ghost);
     playerManager_->addPlayer(player, engine::EventAll);
     player->setup(3, 0.0f, -1, 0);
@@ -708,6 +812,7 @@ bool QvWorld::createCamera(engine::QvAudioManager* audio, std::string& error) {
         error = "The race's camera cannot be set up for the display.";
         return false;
     }
+    riderPool_->cameraPosition = &camera_->position;
     // The controller steps the camera; the tree only holds it.
     camerasNode_->addChild(camera_, 0);
     camera_->setClipPlanes(1.0f, 4000.0f);
@@ -888,6 +993,13 @@ void QvWorld::setPaused(bool paused) {
 }
 
 int QvWorld::tick(float dt) {
+    // Offline the race's clock is the sum of its steps; the session's shared clock follows it.
+    if (sessionLink_ && sessionLink_->networkMode() == 0) {
+        raceClock_ += dt;
+        clock_->setLocalTime(raceClock_);
+    } else if (clock_) {
+        raceClock_ = clock_->time();
+    }
     if (activity_ && (activity_->race().flags & RaceStatusClass::FlagRunning) &&
         activity_->race().raceMode != RaceStatusClass::ModeFreeRoam)
         for (const auto& h : hooks_)
@@ -901,7 +1013,10 @@ int QvWorld::tick(float dt) {
         titleTimer_ = TitleInterval;
         if (onStatus) onStatus(statusText());
     }
-    return GameObject::tick(dt);
+    const int result = GameObject::tick(dt);
+    // The drivers' distances as the rider pool sorted them this step.
+    if (mud_) mud_->refresh(players_, riderPool_);
+    return result;
 }
 
 void QvWorld::drawFrame(engine::GameObject* root) {

@@ -35,6 +35,14 @@ namespace game {
 
 class DirectorActivityLink;
 class DirectorWorldLink;
+class NetworkGlobalTime;
+class NetworkSession;
+class QvActivitySoundPool;
+class QvMudSource;
+class QvPacketRecorderPool;
+class QvRiderPool;
+class QvSessionLink;
+class QvVehiclePool;
 class QvActivity;
 class QvPlayer;
 class QvPlayerManager;
@@ -112,6 +120,19 @@ public:
     // the load.
     QvWorldGaps* gaps() const { return gaps_; }
     const RaceSetup& setup() const { return setup_; }
+    // The pools the race's vehicles, drivers, recorders and event sounds come from; null
+    // before the load (the sound pool also without audio).
+    QvVehiclePool* vehiclePool() const;
+    QvRiderPool* riderPool() const { return riderPool_; }
+    QvPacketRecorderPool* recorderPool() const { return recorderPool_; }
+    QvActivitySoundPool* activitySoundPool() const { return activitySoundPool_; }
+    // The session and shared clock the race's activity runs its start through (offline: no
+    // connections, this machine the host); null before the load.
+    QvSessionLink* session() const { return sessionLink_.get(); }
+    // What the mud of the race's materials reads of its racers; null before the load.
+    const QvMudSource* mudSource() const;
+    // Seconds of race since the load, advanced by the world's steps only.
+    float raceClock() const { return raceClock_; }
     // The race's event sounds, and the tiers of a stadium's crowd; none without audio.
     engine::QvActivitySounds* activitySounds() const;
     int crowdTiers() const;
@@ -148,6 +169,7 @@ private:
     class CameraAudio;
     class VehicleGroup;
     class Sounds;
+    class MudLink;
 
     void teardown();
     // The race's sounds: each car's emitters, the player's world sounds, the race's event
@@ -156,9 +178,12 @@ private:
     void releaseSounds();
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
-    // The vehicle made from its kind at the track's start, with its driver's figure.
-    bool placeVehicle(QvVehicle& v, const QvVehicleKind& kind, std::int32_t networkId, std::string& error);
     bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
+    // A vehicle of the kind from the pool, placed at the track's start with its driver;
+    // null with the reason when it cannot be had.
+    QvVehicle* allocVehicle(const QvVehicleKind& kind, std::int32_t networkId, bool facingStart,
+                            std::string& error);
+    void createSession();
     // A ghost race's ghost: a vehicle like the player's, hidden, raced by the playback of the
     // player's best lap (nothing for another activity).
     bool createGhost(const QvVehicleKind& kind, std::string& error);
@@ -195,7 +220,18 @@ private:
     engine::GameObject* playersNode_ = nullptr;
     QvPlayerManager* playerManager_ = nullptr; // the players' node
     engine::GameObject* driversNode_ = nullptr;
-    VehicleGroup* vehiclesNode_ = nullptr;
+    VehicleGroup* vehiclesNode_ = nullptr; // the vehicle pool
+    QvRiderPool* riderPool_ = nullptr;
+    QvPacketRecorderPool* recorderPool_ = nullptr;
+    QvActivitySoundPool* activitySoundPool_ = nullptr;
+    // The game's session and clock, or the world's own when the game has none.
+    NetworkSession* ownSession_ = nullptr;
+    NetworkGlobalTime* ownClock_ = nullptr;
+    NetworkGlobalTime* clock_ = nullptr;
+    std::unique_ptr<QvSessionLink> sessionLink_;
+    float raceClock_ = 0.0f;
+    std::unique_ptr<MudLink> mud_;
+    bool seatFailed_ = false;
     engine::PhysicsManager* physics_ = nullptr;
     engine::GameObject* camerasNode_ = nullptr;
     QvWorldGaps* gaps_ = nullptr;      // the tree's; the track's gaps tick below it

@@ -12,6 +12,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/physics/collision_material_table.h"
 #include "game/shell/qv_activity.h"
+#include "game/shell/qv_pools.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -92,12 +93,12 @@ void QvWorld::createSounds() {
             environment->release();
         }
     }
-    if (file.load(engine::QvActivitySounds::FileName)) {
-        auto* events = new engine::QvActivitySounds(true, 0);
-        events->load(file, effects);
+    // One set of event sounds for each local player; without the file they have no sounds.
+    activitySoundPool_ = new QvActivitySoundPool(true);
+    addChild(activitySoundPool_, 0);
+    activitySoundPool_->setup(file.load(engine::QvActivitySounds::FileName) ? &file : nullptr, 1, effects);
+    if (engine::QvActivitySounds* events = activitySoundPool_->acquire()) {
         events->setSoundFlags(activity_->audioFlags);
-        sounds_->node->addChild(events, engine::EventAll);
-        events->activate();
         sounds_->activity = events;
     }
     // The sounds of the name table load together, each file once.
@@ -119,7 +120,7 @@ void QvWorld::releaseSounds() {
     if (sounds_) {
         for (const auto& crowd : sounds_->crowd)
             crowd->deactivate();
-        if (sounds_->activity) sounds_->activity->deactivate();
+        if (sounds_->activity && activitySoundPool_) activitySoundPool_->release(sounds_->activity);
         sounds_->node->detach();
         sounds_->node->release();
         if (sounds_->materials) sounds_->materials->release();

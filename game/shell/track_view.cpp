@@ -1,4 +1,5 @@
 #include "game/shell/track_view.h"
+#include "game/shell/qv_mud_animator.h"
 
 #include "engine/audio/game/qv_crowd_audio.h"
 #include "engine/core/data/data_access.h"
@@ -91,6 +92,8 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
     }
     pcTables_ = std::make_unique<pc::PcRenderTables>();
     tables_ = std::make_unique<engine::RenderStringTables>();
+    // The race's materials may show the racers' mud.
+    QvMudAnimator::registerKind(tables_->animatorKinds);
     passes_ = std::make_unique<pc::XboxSurfaceShaderList>();
     lights_ = std::make_unique<engine::LightManager>();
     target_ = target;

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_user.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/qv_game_records.h"
+#include "game/shell/qv_key_names.h"
 #include "game/shell/qv_track_list.h"
 #include "game/shell/qv_vehicle_stand.h"
 #include "game/shell/race_setup.h"
@@ -121,6 +122,12 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     engine::mountBundle(TextTableBundle);
     if (manager_->loadTextTables(TextTableList, 0) <= 0)
         platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", TextTableList);
+    // The keys' names and the save prompts' fields follow the tables just loaded.
+    if (QvGame* game = QvGame::current()) {
+        pc::XboxControlInterface* pads = game->controls();
+        registerKeyNames(*manager_, pads ? pads->inputManager() : nullptr,
+                         game->records() ? game->records()->saves() : nullptr);
+    }
     // An interface without a page is not there: the content does not have it.
     if (!manager_->loadUI(interfaceName) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", interfaceName.c_str());

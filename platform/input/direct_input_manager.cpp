@@ -169,4 +169,36 @@ bool DirectInputManager::rumble(int joystick, std::uint16_t left, std::uint16_t 
     return devices_->rumble(joystick, left, right);
 }
 
+bool DirectInputManager::setKeyName(int code, std::string_view name) {
+    if (code <= 0 || code >= KeyCodeCount) return false;
+    keyNames_[static_cast<std::size_t>(code)] = name;
+    return true;
+}
+
+bool DirectInputManager::setMouseName(int index, std::string_view name) {
+    if (index < 0 || index >= MouseNameCount) return false;
+    mouseNames_[static_cast<std::size_t>(index)] = name;
+    return true;
+}
+
+bool DirectInputManager::setPadName(int index, std::string_view name) {
+    if (index < 0 || index >= PadNameCount) return false;
+    padNames_[static_cast<std::size_t>(index)] = name;
+    return true;
+}
+
+const char* DirectInputManager::keyDisplayName(int code) const {
+    if (code <= 0 || code >= KeyCodeCount) return "";
+    const std::string& own = keyNames_[static_cast<std::size_t>(code)];
+    return own.empty() ? InputDevices::keyName(code) : own.c_str();
+}
+
+const char* DirectInputManager::mouseName(int index) const {
+    return index >= 0 && index < MouseNameCount ? mouseNames_[static_cast<std::size_t>(index)].c_str() : "";
+}
+
+const char* DirectInputManager::padName(int index) const {
+    return index >= 0 && index < PadNameCount ? padNames_[static_cast<std::size_t>(index)].c_str() : "";
+}
+
 } // namespace platform

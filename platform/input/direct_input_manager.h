@@ -126,6 +126,20 @@ public:
     // Motor speeds 0..65535; false when the joystick has no motors.
     bool rumble(int joystick, std::uint16_t left, std::uint16_t right);
 
+    // The names the game shows in its own language: of keys by scan code, of the seven mouse
+    // inputs (left, right, middle, a further button, an axis, wheel up, wheel down) and of a
+    // pad's axis, hat and button. A key without one is shown by the device's name.
+    static constexpr int MouseNameCount = 7;
+    static constexpr int PadNameCount = 3;
+    // False, changing nothing, for a code or index outside the table.
+    bool setKeyName(int code, std::string_view name);
+    bool setMouseName(int index, std::string_view name);
+    bool setPadName(int index, std::string_view name);
+    const char* keyDisplayName(int code) const;
+    // "" when none was given.
+    const char* mouseName(int index) const;
+    const char* padName(int index) const;
+
 private:
     explicit DirectInputManager(std::unique_ptr<InputDevices> devices) : devices_(std::move(devices)) {}
     float bindingValue(int joystick, const Binding& binding) const;
@@ -134,6 +148,9 @@ private:
     const BindingSet* set_ = nullptr;
     int mode_ = 0;
     std::array<std::string, MaxControllers> expected_;
+    std::array<std::string, KeyCodeCount> keyNames_;
+    std::array<std::string, MouseNameCount> mouseNames_;
+    std::array<std::string, PadNameCount> padNames_;
 };
 
 } // namespace platform
