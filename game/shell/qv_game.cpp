@@ -15,6 +15,7 @@
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_profile.h"
+#include "game/shell/qv_race_saves.h"
 #include "game/shell/qv_track_list.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
@@ -194,8 +195,10 @@ bool QvGame::loadRaceWorld(std::string& error) {
     resultsSince_ = 0;
     if (probe) {
         world_ = new QvWorld();
-        world_->onResults = [](const std::string& table) {
+        world_->onResults = [this](const std::string& table) {
             std::fputs(table.c_str(), stdout);
+            // The lap record and the ghost kept for the next run.
+            if (records_ && world_) std::fputs(keepRaceRecords(*records_, *world_).c_str(), stdout);
             std::fflush(stdout);
         };
         world_->onStatus = [this](const std::string& text) { showStatus(text); };
@@ -203,6 +206,9 @@ bool QvGame::loadRaceWorld(std::string& error) {
             error = trackError_;
             return false;
         }
+        if (records_)
+            if (const std::string ghost = loadRaceGhost(*records_, *world_); !ghost.empty())
+                platform::trace(platform::TraceLevel::Info, "Game", "%s", ghost.c_str());
         // The race starts from its first step, not from the time its load took.
         if (!fixedSteps_) clock_.reset();
         return true;
@@ -352,6 +358,8 @@ int QvGame::runFrame() {
         return 0;
     }
     const int result = XboxGame::runFrame();
+    // A save that finished is seen, the next one started.
+    if (records_) records_->tickSaves();
     // A pad that came or went while the menus ran: the pads are bound again.
     if (poll_ && poll_->takeChanged())
         if (pc::XboxControlInterface* pads = controls()) {
@@ -382,6 +390,8 @@ void QvGame::idle(std::uint32_t milliseconds) {
 }
 
 int QvGame::shutdown() {
+    // What the game asked to save is on disk before it ends.
+    if (records_) records_->finishSaves();
     // The loading icon's thread ends before the device it draws on.
     if (ui_) ui_->hideLoadingScreen();
     stopControllerPoll();

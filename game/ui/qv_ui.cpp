@@ -56,8 +56,16 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         auto source = std::make_unique<QvTrackMenuSource>(*records->trackList(), ui->userTracks_.get(),
                                                           std::move(vehicles));
         QvTrackMenuSource* menu = source.get();
+        // The menu opens on the choice the profile kept.
+        if (const std::optional<QvLastChoice>& last = records->raceRecords().lastChoice())
+            menu->setLastChoice(menuChoiceOfNames(*menu, *last));
         menu->onStart = [&game, menu](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
+            if (QvGameRecords* kept = game.records())
+                if (const std::optional<QvLastChoice> names = menuChoiceNames(*menu, choice);
+                    names && kept->raceRecords().lastChoice() != names &&
+                    kept->raceRecords().setLastChoice(*names))
+                    kept->requestProfileSave();
             // One race, whose results lead back to the menus.
             game.race.races = 1;
             game.race.envFolder = RaceSetup::StockFolder;

@@ -15,6 +15,8 @@ for pick in "$@"; do
   IFS=: read -r track activity laps <<<"$pick"
   laps=${laps:-1}
   log=$work/$track-$activity.log
+  # Each run on saves of its own: a ghost saved by another would race its first lap.
+  export XDG_DATA_HOME=$work/share-$track-$activity
   timeout 100 "$game" "$track" --activity "$activity" --ai-player --races 1 --laps "$laps" --opponents 1 \
     --time-lapse 30 --seed 5 >"$log" 2>&1
   code=$?
