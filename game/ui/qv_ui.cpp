@@ -57,8 +57,14 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                                                           std::move(vehicles));
         QvTrackMenuSource* menu = source.get();
         // The menu opens on the choice the profile kept.
-        if (const std::optional<QvLastChoice>& last = records->raceRecords().lastChoice())
+        if (const std::optional<QvLastChoice>& last = records->raceRecords().lastChoice()) {
             menu->setLastChoice(menuChoiceOfNames(*menu, *last));
+            platform::trace(platform::TraceLevel::Info, "UI", "the menu opens on %s, %s, %s, %d opponents",
+                            menu->trackName(menu->lastChoice().track).c_str(),
+                            menu->activityName(menu->lastChoice().track, menu->lastChoice().activity).c_str(),
+                            menu->vehicleName(menu->lastChoice().vehicle).c_str(),
+                            menu->lastChoice().opponents);
+        }
         menu->onStart = [&game, menu](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
             if (QvGameRecords* kept = game.records())
