@@ -81,6 +81,14 @@ std::string keepRaceRecords(QvGameRecords& records, QvWorld& world) {
     std::vector<std::uint8_t> exported;
     std::vector<engine::RecordChannelShape> shapes;
     std::uint32_t ringSize = 0;
+    // Each step is one frame of the recording: its header, the blob's length and the step.
+    constexpr std::size_t StepFrameBytes =
+        engine::recording::HeaderBytes + 4 + QvActivityGhostRace::StepBytes;
+    if (ghost && ghost->ghostsRecorded != ghost->ghostsSaved && ghost->ghostAvailable &&
+        1 + ghost->ghostStepCount() * StepFrameBytes > GhostRecordingMost) {
+        ghost->ghostsSaved = ghost->ghostsRecorded;
+        text += "  the ghost of " + lapText(ghost->ghostLapTime) + " is too long a lap to keep\n";
+    }
     if (ghost && ghost->ghostsRecorded != ghost->ghostsSaved &&
         ghost->exportGhost(exported, shapes, ringSize)) {
         ghost->ghostsSaved = ghost->ghostsRecorded;
