@@ -2,6 +2,7 @@
 
 #include "engine/core/data/byte_reader.h"
 #include "engine/core/data/byte_writer.h"
+#include "engine/core/data/host_path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,13 @@ bool lapFits(float seconds) {
     return std::isfinite(seconds) && seconds > 0.0f;
 }
 
+// Names as the command line and the lists spell them, without regard to case.
+bool sameKey(const QvLapRecord& r, std::string_view track, std::string_view activity,
+             std::string_view vehicle) {
+    return engine::equalsNoCase(r.track, track) && engine::equalsNoCase(r.activity, activity) &&
+           engine::equalsNoCase(r.vehicle, vehicle);
+}
+
 bool readName(engine::ByteReader& in, std::string& out) {
     return in.readCounted(out, QvProfileRecords::MaxNameLength) && nameFits(out);
 }
@@ -39,7 +47,7 @@ bool readName(engine::ByteReader& in, std::string& out) {
 float QvProfileRecords::bestLap(std::string_view track, std::string_view activity,
                                 std::string_view vehicle) const {
     for (const QvLapRecord& r : records_)
-        if (r.track == track && r.activity == activity && r.vehicle == vehicle) return r.bestLap;
+        if (sameKey(r, track, activity, vehicle)) return r.bestLap;
     return 0.0f;
 }
 
@@ -47,7 +55,7 @@ bool QvProfileRecords::offerLap(std::string_view track, std::string_view activit
                                 float seconds) {
     if (!lapFits(seconds) || !nameFits(track) || !nameFits(activity) || !nameFits(vehicle)) return false;
     for (QvLapRecord& r : records_)
-        if (r.track == track && r.activity == activity && r.vehicle == vehicle) {
+        if (sameKey(r, track, activity, vehicle)) {
             if (!(seconds < r.bestLap)) return false;
             r.bestLap = seconds;
             return true;
@@ -131,8 +139,7 @@ QvProfileRecords::ReadResult QvProfileRecords::read(std::span<const std::uint8_t
             !r.readF32(record.bestLap) || !lapFits(record.bestLap))
             return damaged("a lap record is damaged");
         for (const QvLapRecord& other : records)
-            if (other.track == record.track && other.activity == record.activity &&
-                other.vehicle == record.vehicle)
+            if (sameKey(other, record.track, record.activity, record.vehicle))
                 return damaged("a lap record is there twice");
         records.push_back(std::move(record));
     }

@@ -38,7 +38,7 @@ public:
     static constexpr std::size_t MaxNameLength = 64;
     static constexpr std::uint8_t Tag[4] = {'K', 'P', 'R', '1'};
 
-    // 0 when there is none.
+    // 0 when there is none. Names are matched without regard to case.
     float bestLap(std::string_view track, std::string_view activity, std::string_view vehicle) const;
     // Keeps the lap when it beats the record (or there was none); true then. A lap that is
     // no positive number, a name that is empty or too long, or a table full of other

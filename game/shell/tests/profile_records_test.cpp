@@ -30,6 +30,8 @@ TEST(ProfileRecords, ALapIsKeptOnlyWhenItBeatsTheRecordAndIsATime) {
     EXPECT_FALSE(records.offerLap("Valley", "LapRace", "buggy", 91.0f));
     EXPECT_TRUE(records.offerLap("Valley", "LapRace", "buggy", 89.5f));
     EXPECT_EQ(records.bestLap("Valley", "LapRace", "buggy"), 89.5f);
+    EXPECT_EQ(records.bestLap("valley", "laprace", "Buggy"), 89.5f) << "the command line's spelling";
+    EXPECT_FALSE(records.offerLap("VALLEY", "LapRace", "buggy", 89.6f));
     // Each track, activity and vehicle has a record of its own.
     EXPECT_TRUE(records.offerLap("Valley", "GhostRace", "buggy", 95.0f));
     EXPECT_TRUE(records.offerLap("Valley", "LapRace", "baja", 95.0f));
