@@ -40,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::span<std::uint8_t, game::GhostSaveSize>(again.data(), game::GhostSaveSize)) ||
             again != save)
             std::abort();
+        // A packed lap unpacks to frames that pack again to the same bytes.
+        if (!ghost->recording.empty() && ghost->recording[0] == game::PackedStepsTag)
+            if (std::optional<std::vector<std::uint8_t>> plain = game::unpackGhostSteps(ghost->recording))
+                if (game::packGhostSteps(*plain) != ghost->recording) std::abort();
     }
+    // The packing of any bytes as a recording, and any bytes as a packed one.
+    if (std::optional<std::vector<std::uint8_t>> packed = game::packGhostSteps(bytes))
+        if (game::unpackGhostSteps(*packed) != std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+            std::abort();
+    (void)game::unpackGhostSteps(bytes);
     return 0;
 }

@@ -108,8 +108,6 @@ public:
         bool matched = false;
     };
     const std::vector<Lap>& laps() const { return laps_; }
-    // The steps of the ghost's lap.
-    std::size_t ghostStepCount() const { return ghostSteps_.size(); }
 
     // A step of the record: the vehicle's pose and motion.
     static constexpr std::size_t StepFloats = 13;

@@ -80,7 +80,94 @@ std::optional<QvGhostHeader> headerOf(TRCEngine& saves, const std::string& name)
     return readGhostHeader(bytes);
 }
 
+// A ghost race's frame: its header, then the blob's length and one step.
+constexpr std::uint32_t StepBytes = 52;
+constexpr std::uint32_t StepPayload = 4 + StepBytes;
+constexpr std::uint32_t StepFrame = engine::recording::HeaderBytes + StepPayload;
+// Each packed frame: the time's bits, the flags and the step's 13 words.
+constexpr int PackedWords = 2 + int(StepBytes / 4);
+constexpr std::uint32_t FlagBits = engine::recording::InfoDelta | engine::recording::InfoReset;
+
 } // namespace
+
+std::optional<std::vector<std::uint8_t>> packGhostSteps(std::span<const std::uint8_t> recording) {
+    // A tag and at least one whole frame.
+    if (recording.size() <= 1 || (recording.size() - 1) % StepFrame != 0) return std::nullopt;
+    const std::size_t count = (recording.size() - 1) / StepFrame;
+    std::vector<std::uint8_t> out{PackedStepsTag, recording[0], 0, 0, 0, 0};
+    putU32(out.data() + 2, static_cast<std::uint32_t>(count));
+    std::array<std::uint32_t, PackedWords> previous{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* frame = recording.data() + 1 + i * StepFrame;
+        const std::uint32_t info = getU32(frame + 4);
+        const bool last = i + 1 == count;
+        // Only frames of one step each, the last one marked last.
+        if ((info & engine::recording::InfoLengthMask) != StepPayload || getU32(frame + 8) != StepBytes ||
+            ((info & engine::recording::InfoLast) != 0) != last ||
+            (info & ~(engine::recording::InfoLengthMask | engine::recording::InfoLast | FlagBits)) != 0)
+            return std::nullopt;
+        std::array<std::uint32_t, PackedWords> words{};
+        words[0] = getU32(frame);
+        words[1] = info & FlagBits;
+        for (int w = 0; w < int(StepBytes / 4); ++w)
+            words[std::size_t(2 + w)] = getU32(frame + 12 + 4 * w);
+        // Three bits a word: how many of its low bytes changed.
+        std::uint64_t codes = 0;
+        std::array<std::uint8_t, PackedWords * 4> changed{};
+        std::size_t n = 0;
+        for (int w = 0; w < PackedWords; ++w) {
+            const std::uint32_t x = words[std::size_t(w)] ^ previous[std::size_t(w)];
+            const std::uint32_t bytes = x == 0 ? 0 : x <= 0xFF ? 1 : x <= 0xFFFF ? 2 : x <= 0xFFFFFF ? 3 : 4;
+            codes |= std::uint64_t{bytes} << (3 * w);
+            for (std::uint32_t b = 0; b < bytes; ++b)
+                changed[n++] = static_cast<std::uint8_t>(x >> (8 * b));
+        }
+        for (int b = 0; b < 6; ++b)
+            out.push_back(static_cast<std::uint8_t>(codes >> (8 * b)));
+        out.insert(out.end(), changed.begin(), changed.begin() + static_cast<std::ptrdiff_t>(n));
+        previous = words;
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> unpackGhostSteps(std::span<const std::uint8_t> packed) {
+    if (packed.size() < 6 || packed[0] != PackedStepsTag) return std::nullopt;
+    const std::uint32_t count = getU32(packed.data() + 2);
+    // Each frame takes its six bytes of codes at least.
+    if (count == 0 || count > (packed.size() - 6) / 6) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    out.reserve(1 + std::size_t{count} * StepFrame);
+    out.push_back(packed[1]);
+    std::array<std::uint32_t, PackedWords> words{};
+    std::size_t at = 6;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (packed.size() - at < 6) return std::nullopt;
+        std::uint64_t codes = 0;
+        for (int b = 0; b < 6; ++b)
+            codes |= std::uint64_t{packed[at++]} << (8 * b);
+        if (codes >> (3 * PackedWords)) return std::nullopt;
+        for (int w = 0; w < PackedWords; ++w) {
+            const std::uint32_t bytes = static_cast<std::uint32_t>(codes >> (3 * w)) & 7u;
+            if (bytes > 4 || packed.size() - at < bytes) return std::nullopt;
+            std::uint32_t x = 0;
+            for (std::uint32_t b = 0; b < bytes; ++b)
+                x |= std::uint32_t{packed[at++]} << (8 * b);
+            // Only the fewest bytes that hold the change: one packing for each lap.
+            if (bytes > 0 && (x >> (8 * (bytes - 1))) == 0) return std::nullopt;
+            words[std::size_t(w)] ^= x;
+        }
+        if (words[1] & ~FlagBits) return std::nullopt;
+        std::uint8_t frame[StepFrame];
+        putU32(frame, words[0]);
+        putU32(frame + 4, StepPayload | words[1] | (i + 1 == count ? engine::recording::InfoLast : 0u));
+        putU32(frame + 8, StepBytes);
+        for (int w = 0; w < int(StepBytes / 4); ++w)
+            putU32(frame + 12 + 4 * w, words[std::size_t(2 + w)]);
+        out.insert(out.end(), frame, frame + StepFrame);
+    }
+    if (at != packed.size()) return std::nullopt;
+    return out;
+}
 
 std::array<std::string, GhostNameTries> ghostSetNames(std::string_view track, const QvGhostMatchKey& key) {
     std::string letters;
@@ -147,6 +234,13 @@ std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view tr
         if (!read || !read->matches(track, key)) continue;
         std::string reason;
         std::optional<QvSavedGhost> ghost = readGhostSave(save, &reason);
+        if (ghost && !ghost->recording.empty() && ghost->recording[0] == PackedStepsTag) {
+            std::optional<std::vector<std::uint8_t>> plain = unpackGhostSteps(ghost->recording);
+            if (plain)
+                ghost->recording = std::move(*plain);
+            else
+                ghost.reset(), reason = "the packed steps are damaged";
+        }
         if (!ghost) {
             if (why) *why = name + ": " + reason;
             platform::trace(platform::TraceLevel::Warning, "Save", "ghost %s refused: %s", name.c_str(),
@@ -180,8 +274,12 @@ engine::FlowElement* QvSaveTrackGhostElement::work() {
     }
     // The tag and the frames through the last one; what follows in the ring is not read.
     const std::size_t used = std::size_t{summary.usedBytes} + 1;
+    std::span<const std::uint8_t> recording = std::span(exported_).first(std::min(used, exported_.size()));
+    // A lap too long to be kept whole is kept packed, when it packs small enough.
+    std::optional<std::vector<std::uint8_t>> packed;
+    if (recording.size() > GhostRecordingMost && (packed = packGhostSteps(recording))) recording = *packed;
     std::vector<std::uint8_t> save(GhostSaveSize);
-    if (!writeGhostSave(std::span(exported_).first(std::min(used, exported_.size())), lapTime_,
+    if (!writeGhostSave(recording, lapTime_,
                         std::span<std::uint8_t, GhostSaveSize>(save.data(), GhostSaveSize))) {
         why_ = "the lap is too long to be saved";
         return nullptr;

@@ -44,6 +44,14 @@ bool writeGhostSave(std::span<const std::uint8_t> recording, float lapTime,
 // The recording and the lap back; nothing (why says why) for a file write does not make.
 std::optional<QvSavedGhost> readGhostSave(std::span<const std::uint8_t> save, std::string* why = nullptr);
 
+// A ghost race's recording (a tag and frames, each one 52-byte step) packed without loss
+// when it does not fit "Save.dat" whole: each frame's time, flags and step held as the bits
+// that changed since the frame before. Nothing for a recording of other frames.
+inline constexpr std::uint8_t PackedStepsTag = 0x81;
+std::optional<std::vector<std::uint8_t>> packGhostSteps(std::span<const std::uint8_t> recording);
+// The recording back, byte for byte; nothing for bytes packGhostSteps does not make.
+std::optional<std::vector<std::uint8_t>> unpackGhostSteps(std::span<const std::uint8_t> packed);
+
 // The saved ghost of the track and racer; nothing when there is none or its set is damaged.
 std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view track,
                                            const QvGhostMatchKey& key, std::string* why = nullptr);

@@ -81,14 +81,6 @@ std::string keepRaceRecords(QvGameRecords& records, QvWorld& world) {
     std::vector<std::uint8_t> exported;
     std::vector<engine::RecordChannelShape> shapes;
     std::uint32_t ringSize = 0;
-    // Each step is one frame of the recording: its header, the blob's length and the step.
-    constexpr std::size_t StepFrameBytes =
-        engine::recording::HeaderBytes + 4 + QvActivityGhostRace::StepBytes;
-    if (ghost && ghost->ghostsRecorded != ghost->ghostsSaved && ghost->ghostAvailable &&
-        1 + ghost->ghostStepCount() * StepFrameBytes > GhostRecordingMost) {
-        ghost->ghostsSaved = ghost->ghostsRecorded;
-        text += "  the ghost of " + lapText(ghost->ghostLapTime) + " is too long a lap to keep\n";
-    }
     if (ghost && ghost->ghostsRecorded != ghost->ghostsSaved &&
         ghost->exportGhost(exported, shapes, ringSize)) {
         ghost->ghostsSaved = ghost->ghostsRecorded;
@@ -96,7 +88,7 @@ std::string keepRaceRecords(QvGameRecords& records, QvWorld& world) {
                                      records.saves(), key.track, key.racer, std::move(exported),
                                      std::move(shapes), ringSize, ghost->ghostLapTime),
                                  key.track + "/" + std::to_string(key.racer.vehicleType));
-        text += "  ghost of " + lapText(ghost->ghostLapTime) + " kept for the next run\n";
+        text += "  ghost of " + lapText(ghost->ghostLapTime) + " handed to the save\n";
     }
     return text;
 }

@@ -25,7 +25,7 @@ lapTime() { sed -n 's/.*lap record of '"$track"' GhostRace buggy: \([0-9:.]*\).*
 race first
 grep -q "lap 1  .*recorded as the ghost" "$work/first.out" || fail "the first run's first lap did not become the ghost"
 grep -q "(new)" "$work/first.out" || fail "the first run set no lap record"
-grep -q "ghost of .* kept for the next run" "$work/first.out" || fail "the first run kept no ghost"
+grep -q "ghost of .* handed to the save" "$work/first.out" || fail "the first run kept no ghost"
 grep -q "\[Save\] info: GHOST .* saved" "$work/first.err" || fail "the ghost was not written"
 grep -q "\[Save\] info: the profile saved" "$work/first.err" || fail "the profile was not written"
 record=$(lapTime "$work/first.out")

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 namespace game::test {
@@ -32,6 +33,41 @@ std::vector<std::uint8_t> exportOf(int steps, std::uint8_t fill) {
         w.blob(step);
     }
     return w.exported(engine::recording::TagPlayRing, Ring);
+}
+
+// A lap as a car drives it: each step's pose and motion a little on from the last.
+std::vector<std::uint8_t> drivenLap(int steps) {
+    engine::RecordingWriter w;
+    for (int i = 0; i < steps; ++i) {
+        if (i == 0)
+            w.keyFrame(0.0f);
+        else
+            w.deltaFrame(float(i) / 30.0f);
+        float values[13];
+        for (int v = 0; v < 13; ++v)
+            values[v] = 100.0f * std::sin(0.002f * float(i) + float(v)) + float(v);
+        std::vector<std::uint8_t> step(52);
+        std::memcpy(step.data(), values, 52);
+        w.blob(step);
+    }
+    return w.exported(engine::recording::TagPlayRing, 0);
+}
+
+// Steps that are noise: nothing to pack.
+std::vector<std::uint8_t> noisyLap(int steps, std::uint32_t ring) {
+    std::mt19937 random(5);
+    engine::RecordingWriter w;
+    for (int i = 0; i < steps; ++i) {
+        if (i == 0)
+            w.keyFrame(0.0f);
+        else
+            w.deltaFrame(float(i) / 30.0f);
+        std::vector<std::uint8_t> step(52);
+        for (std::uint8_t& b : step)
+            b = static_cast<std::uint8_t>(random());
+        w.blob(step);
+    }
+    return w.exported(engine::recording::TagPlayRing, ring);
 }
 
 class GhostSaves : public SaveTest {
@@ -185,9 +221,10 @@ TEST_F(GhostSaves, ASaveCutShortBeforeItsHeaderStillLoadsTheNewLapWhole) {
 TEST_F(GhostSaves, ALapTooLongOrARecordingNotOfTheChannelsKeepsTheOldGhost) {
     ASSERT_TRUE(save("Valley", buggy, exportOf(40, 1), 97.5f));
     std::string why;
-    // More frames than the save holds: 64 bytes a step.
-    constexpr int TooMany = int(GhostSaveSize / 64) + 10;
-    QvSaveTrackGhostElement write(&saves, "Valley", buggy, exportOf(TooMany, 5), Shapes, 1 << 20, 60.0f);
+    // More frames than the save holds, even packed: 64 bytes a step, about 62 packed.
+    constexpr int TooMany = int(GhostSaveSize / 56);
+    QvSaveTrackGhostElement write(&saves, "Valley", buggy, noisyLap(TooMany, 1 << 20), Shapes, 1 << 20,
+                                  60.0f);
     write.run();
     while (!write.done.load())
         usleep(200);
@@ -199,6 +236,63 @@ TEST_F(GhostSaves, ALapTooLongOrARecordingNotOfTheChannelsKeepsTheOldGhost) {
     std::optional<QvSavedGhost> loaded = loadTrackGhost(saves, "Valley", buggy);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->lapTime, 97.5f);
+}
+
+TEST(GhostSave, ALapPacksWithoutLossAndDamagedPackingIsRefused) {
+    const std::vector<std::uint8_t> lap = drivenLap(600);
+    std::optional<std::vector<std::uint8_t>> packed = packGhostSteps(lap);
+    ASSERT_TRUE(packed);
+    EXPECT_LT(packed->size(), lap.size());
+    std::optional<std::vector<std::uint8_t>> back = unpackGhostSteps(*packed);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, lap) << "byte for byte";
+    // A recording of other frames does not pack.
+    EXPECT_FALSE(packGhostSteps(exportOf(3, 1))) << "padded past its last frame";
+    std::vector<std::uint8_t> cut = lap;
+    cut.pop_back();
+    EXPECT_FALSE(packGhostSteps(cut));
+    EXPECT_FALSE(packGhostSteps(std::vector<std::uint8_t>{1})) << "a tag without frames";
+
+    const auto refused = [](std::vector<std::uint8_t> bytes) { return !unpackGhostSteps(bytes); };
+    std::vector<std::uint8_t> bad = *packed;
+    bad.pop_back();
+    EXPECT_TRUE(refused(bad)) << "cut short";
+    bad = *packed;
+    bad.push_back(0);
+    EXPECT_TRUE(refused(bad)) << "a byte past the last frame";
+    bad = *packed;
+    bad[2] = 0xFF, bad[3] = 0xFF, bad[4] = 0xFF;
+    EXPECT_TRUE(refused(bad)) << "more frames than the bytes hold";
+    bad = *packed;
+    bad[6] = 7;
+    EXPECT_TRUE(refused(bad)) << "a word of 7 bytes";
+    bad = *packed;
+    bad[0] = 1;
+    EXPECT_TRUE(refused(bad)) << "not the packed tag";
+    EXPECT_TRUE(refused({PackedStepsTag, 1, 0, 0, 0, 0}));
+    // A change held in more bytes than it needs: not the one packing of the lap.
+    EXPECT_TRUE(refused({PackedStepsTag, 1, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 5, 0}));
+    EXPECT_FALSE(refused({PackedStepsTag, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 5}));
+}
+
+TEST_F(GhostSaves, ALapTooLongToBeKeptWholeIsKeptPackedAndLoadsAsRecorded) {
+    // Nearly three minutes of steps (a golf cart's lap of the valley): more than the save
+    // holds as they were recorded.
+    const std::vector<std::uint8_t> lap = drivenLap(5000);
+    ASSERT_GT(lap.size(), GhostRecordingMost);
+    std::vector<std::uint8_t> ring = lap;
+    ring.resize(std::size_t{1} << 20, 0);
+    QvSaveTrackGhostElement write(&saves, "Valley", buggy, ring, Shapes, (1 << 20) - 1, 170.0f);
+    write.run();
+    while (!write.done.load())
+        usleep(200);
+    write.update(0.0f);
+    ASSERT_TRUE(write.written()) << write.why();
+    std::string why;
+    std::optional<QvSavedGhost> loaded = loadTrackGhost(saves, "Valley", buggy, &why);
+    ASSERT_TRUE(loaded) << why;
+    EXPECT_EQ(loaded->recording, lap);
+    EXPECT_EQ(loaded->lapTime, 170.0f);
 }
 
 TEST_F(GhostSaves, ADamagedSaveIsNeverLoaded) {

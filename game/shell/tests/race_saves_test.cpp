@@ -106,7 +106,7 @@ TEST_F(RaceSaves, TheNextRunRacesTheSavedGhostFromItsFirstLapAndKeepsTheRecord) 
         ASSERT_NO_FATAL_FAILURE(race(*first, 2));
         EXPECT_EQ(loaded, "") << "no ghost was saved before";
         EXPECT_NE(results.find("(new)"), std::string::npos) << results;
-        EXPECT_NE(results.find("kept for the next run"), std::string::npos) << results;
+        EXPECT_NE(results.find("handed to the save"), std::string::npos) << results;
         EXPECT_EQ(first->savesWritten(), 2) << "the profile and the ghost";
         EXPECT_EQ(first->savesFailed(), 0);
         record = first->raceRecords().bestLap("Valley", "GhostRace", "buggy");
@@ -132,7 +132,7 @@ TEST_F(RaceSaves, TheNextRunRacesTheSavedGhostFromItsFirstLapAndKeepsTheRecord) 
     EXPECT_EQ(ghost->packetsRefused, 0);
     // Not beaten: nothing new to save of the ghost.
     if (!(lap.time < ghostLap)) {
-        EXPECT_EQ(results.find("kept for the next run"), std::string::npos) << results;
+        EXPECT_EQ(results.find("handed to the save"), std::string::npos) << results;
     }
 }
 
