@@ -9,6 +9,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config MESA_SHADER_CACHE_DIR=$work/shader-cache
+# The runs keep their saves (profile, lap records, ghosts) in the scratch folder too.
+export XDG_DATA_HOME=$work/share
 mkdir -p "$XDG_RUNTIME_DIR"
 
 now() { date +%s%N; }

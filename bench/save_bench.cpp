@@ -1,7 +1,15 @@
 // The save sets as the profile and ghost lists read them: 20 sets of two files below a
 // scratch save root, listed with their files and times, and then every header read as the
-// load pages list them.
+// load pages list them; and what the main thread does of the game's saves after a race (the
+// write itself runs on the worker): the profile's bytes taken and the worker started, the
+// ghost's lap exported from its recorder.
+#include "engine/core/virtual_network.h"
+#include "engine/race/recording_stream.h"
+#include "game/shell/qv_activity_ghost.h"
+#include "game/shell/qv_game_records.h"
+#include "game/shell/qv_profile.h"
 #include "game/shell/qv_save_flows.h"
+#include "game/shell/qv_settings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +101,60 @@ void BM_ReadTwentyHeaders(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadTwentyHeaders)->Unit(benchmark::kMillisecond);
+
+// The profile's save up to the worker's start: its bytes with the records' block, the header,
+// the check of the set it goes to.
+void BM_ProfileSaveOnTheMainThread(benchmark::State& state) {
+    ScratchRoot root;
+    game::XboxTRCEngine saves;
+    saves.init(0);
+    saves.getDeviceState();
+    game::QvSettings settings;
+    game::QvProfileLinks links;
+    links.settings = &settings;
+    game::QvProfile profile(false, links);
+    game::QvProfileRecords records;
+    for (int i = 0; i < 40; ++i)
+        records.offerLap("Track" + std::to_string(i), "GhostRace", "buggy", 60.0f + float(i));
+    game::QvGameProfileAccess access(profile, records);
+    for (auto _ : state) {
+        game::QvSaveProfileElement save(&saves, &access);
+        save.run();
+        state.PauseTiming();
+        while (!save.done.load())
+            usleep(100);
+        save.update(0.0f);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProfileSaveOnTheMainThread)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+// The ghost's lap of 100 s handed to the save: the export of the recorder's ring.
+void BM_GhostExportOnTheMainThread(benchmark::State& state) {
+    engine::VirtualNetwork bus(true);
+    game::QvActivityGhostRace race;
+    engine::RecordingWriter lap;
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 0)
+            lap.keyFrame(0.0f);
+        else
+            lap.deltaFrame(float(i) / 30.0f);
+        lap.blob(
+            std::vector<std::uint8_t>(game::QvActivityGhostRace::StepBytes, static_cast<std::uint8_t>(i)));
+    }
+    if (!race.loadSavedGhost(lap.exported(engine::recording::TagPlayRing, 200000), 100.0f)) {
+        state.SkipWithError("the lap was refused");
+        return;
+    }
+    std::vector<engine::RecordChannelShape> shapes;
+    std::uint32_t ring = 0;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> out;
+        if (!race.exportGhost(out, shapes, ring)) state.SkipWithError("no export");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_GhostExportOnTheMainThread)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "engine/race/track_type.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/race_replay.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,7 @@ QvActivityGhostRace::~QvActivityGhostRace() {
 
 void QvActivityGhostRace::clearGhost() {
     ghostAvailable = 0;
+    ghostFromSave = false;
     ghostLapTime = 0.0f;
     ghostSteps_.clear();
 }
@@ -117,17 +119,71 @@ std::int32_t QvActivityGhostRace::addParticipant(engine::PlayerBase* player) {
     return 1;
 }
 
-void QvActivityGhostRace::start() {
-    if (!recorder) {
-        recorder = new engine::NetworkModulePacketRecorder();
-        // Double-buffered: the next lap records while the best one plays.
-        if (!recorder->init(this, static_cast<std::uint32_t>(StepBytes), RecordBytes, 1)) {
-            recorder->release();
-            recorder = nullptr;
-        } else {
-            recorder->addListener(this);
-        }
+void QvActivityGhostRace::makeRecorder() {
+    if (recorder) return;
+    recorder = new engine::NetworkModulePacketRecorder();
+    // Double-buffered: the next lap records while the best one plays.
+    if (!recorder->init(this, static_cast<std::uint32_t>(StepBytes), RecordBytes, 1)) {
+        recorder->release();
+        recorder = nullptr;
+    } else {
+        recorder->addListener(this);
     }
+}
+
+bool QvActivityGhostRace::loadSavedGhost(std::span<const std::uint8_t> bytes, float lapTime) {
+    if (!std::isfinite(lapTime) || !(lapTime > 0.0f)) return false;
+    makeRecorder();
+    engine::VCR* vcr = recorder ? recorder->vcr() : nullptr;
+    if (!vcr) return false;
+    // Only the play ring of a recorder like this one: the lap the ghost replays.
+    engine::RecordingSummary summary;
+    std::vector<engine::RecordingFrame> frames;
+    std::string why;
+    if (bytes.empty() || bytes[0] != engine::recording::TagPlayRing ||
+        !engine::readRecording(bytes, vcr->ringSize(), vcr->channelShapes(), summary, &why, &frames)) {
+        platform::trace(platform::TraceLevel::Warning, "Ghost", "the saved ghost is refused: %s",
+                        why.empty() ? "not a ghost's lap" : why.c_str());
+        return false;
+    }
+    // Each frame is one step: its blob's length, then the step.
+    std::vector<std::uint64_t> steps;
+    steps.reserve(std::min<std::size_t>(frames.size(), ReservedSteps));
+    for (const engine::RecordingFrame& f : frames) {
+        const std::size_t at = 1 + f.offset + engine::recording::HeaderBytes;
+        if ((f.info & engine::recording::InfoLengthMask) != 4 + StepBytes ||
+            at + 4 + StepBytes > bytes.size() || bytes[at] != StepBytes || bytes[at + 1] || bytes[at + 2] ||
+            bytes[at + 3]) {
+            platform::trace(platform::TraceLevel::Warning, "Ghost",
+                            "the saved ghost holds a step not of this race");
+            return false;
+        }
+        if (steps.size() < ReservedSteps) steps.push_back(stepHash(bytes.data() + at + 4, StepBytes));
+    }
+    if (vcr->importRecording(bytes.data(), 1 + summary.usedBytes) != 1) return false;
+    ghostSteps_ = std::move(steps);
+    ghostSteps_.reserve(ReservedSteps);
+    ghostAvailable = 1;
+    ghostLapTime = lapTime;
+    ghostFromSave = true;
+    return true;
+}
+
+bool QvActivityGhostRace::exportGhost(std::vector<std::uint8_t>& out,
+                                      std::vector<engine::RecordChannelShape>& shapes,
+                                      std::uint32_t& ringSize) const {
+    const engine::VCR* vcr = recorder ? recorder->vcr() : nullptr;
+    if (!ghostAvailable || !vcr) return false;
+    out.resize(std::size_t{vcr->ringSize()} + 1);
+    if (vcr->exportRecording(out.data(), static_cast<std::uint32_t>(out.size()), false) != out.size())
+        return false;
+    shapes.assign(vcr->channelShapes().begin(), vcr->channelShapes().end());
+    ringSize = vcr->ringSize();
+    return true;
+}
+
+void QvActivityGhostRace::start() {
+    makeRecorder();
     // The activity's own start, not the networked one: a time trial waits for no peer.
     QvActivity::start();
     // The race counts no laps: the session's end is the activity's.
@@ -322,6 +378,7 @@ std::int32_t QvActivityGhostRace::onLapCompleted(RaceStatusClass* r, RacerRecord
     // The lap now begun: raced against the ghost when there is one.
     Lap next;
     next.raced = ghostAvailable != 0 && ghostPlayer() != nullptr;
+    next.savedGhost = next.raced && ghostFromSave;
     next.ghostTime = ghostLapTime;
     next.ghostSteps = static_cast<std::int32_t>(ghostSteps_.size());
     laps_.push_back(next);
@@ -347,6 +404,7 @@ std::int32_t QvActivityGhostRace::onFirstCrossing(RaceStatusClass*, RacerRecord*
     }
     Lap first;
     first.raced = ghostAvailable != 0 && ghostPlayer() != nullptr;
+    first.savedGhost = first.raced && ghostFromSave;
     first.ghostTime = ghostLapTime;
     first.ghostSteps = static_cast<std::int32_t>(ghostSteps_.size());
     laps_.push_back(first);
@@ -381,6 +439,8 @@ std::int32_t QvActivityGhostRace::onGhostImproved(RaceStatusClass*, RacerRecord*
     recorder->finishRecording();
     recorder->rewind();
     ghostSteps_ = recording_;
+    ++ghostsRecorded;
+    ghostFromSave = false;
     if (!laps_.empty()) laps_.back().becameGhost = true;
     announce(MessageGhostLap, racer, 1);
     return 0;
@@ -404,9 +464,9 @@ std::string QvActivityGhostRace::resultsNote() const {
                       lap.becameGhost ? "  recorded as the ghost" : "");
         text += line;
         if (lap.raced) {
-            std::snprintf(line, sizeof line, "  against the ghost of %s: %d of %d steps replayed%s",
-                          lapTime(lap.ghostTime).c_str(), lap.playedSteps, lap.ghostSteps,
-                          lap.matched ? ", as recorded" : ", NOT as recorded");
+            std::snprintf(line, sizeof line, "  against the %sghost of %s: %d of %d steps replayed%s",
+                          lap.savedGhost ? "saved " : "", lapTime(lap.ghostTime).c_str(), lap.playedSteps,
+                          lap.ghostSteps, lap.matched ? ", as recorded" : ", NOT as recorded");
             text += line;
         }
         text += "\n";

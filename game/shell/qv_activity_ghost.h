@@ -9,6 +9,7 @@
 #include "game/vehicles/qv_vehicle.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ public:
 
     // No ghost any more.
     void clearGhost();
+    // A ghost an earlier run saved: raced from the first crossing on, as the ghost of an
+    // earlier session is. False, with nothing changed, for a lap that is no time or a
+    // recording the recorder refuses (one not of its steps among them).
+    bool loadSavedGhost(std::span<const std::uint8_t> recording, float lapTime);
+    // The ghost's lap as the recorder exports it (its tag and play ring), with the recorder's
+    // channels and ring; false when there is no ghost.
+    bool exportGhost(std::vector<std::uint8_t>& out, std::vector<engine::RecordChannelShape>& shapes,
+                     std::uint32_t& ringSize) const;
 
     bool readParameters(engine::ParamFile& file, std::string* reason = nullptr) override;
     int loadTrackPath(const std::string& path, int main) override;
@@ -77,6 +86,12 @@ public:
     std::int32_t sessionLaps = 0;
     std::int32_t lapsDone = 0;
     std::int32_t packetsRefused = 0;
+    // The laps that became the ghost since the activity was made, and whether the ghost
+    // raced now is one loaded from a save.
+    std::int32_t ghostsRecorded = 0;
+    bool ghostFromSave = false;
+    // ghostsRecorded when the ghost was last handed to the saves.
+    std::int32_t ghostsSaved = 0;
 
     // Each lap of the owner: its time, whether it became the ghost, and how the ghost that
     // raced it (when there was one) replayed its own lap: the steps it had, the steps played,
@@ -85,6 +100,8 @@ public:
         float time = 0.0f;
         bool becameGhost = false;
         bool raced = false;
+        // The ghost it raced came from a save.
+        bool savedGhost = false;
         float ghostTime = 0.0f;
         std::int32_t ghostSteps = 0;
         std::int32_t playedSteps = 0;
@@ -100,6 +117,8 @@ private:
     QvPlayer* ownerPlayer() const;
     QvVehicle* ownerVehicle() const;
     QvPlayer* ghostPlayer() const;
+    // Made on the first start (or the first saved ghost): it outlives the sessions.
+    void makeRecorder();
     void hideGhosts();
     void showGhost(QvPlayer& ghost);
     void restartRecording();

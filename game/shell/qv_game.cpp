@@ -19,6 +19,7 @@
 #include "game/shell/qv_network_services.h"
 #include "game/shell/qv_profile.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/qv_race_saves.h"
 #include "game/shell/qv_track_list.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
@@ -226,8 +227,10 @@ bool QvGame::loadRaceWorld(std::string& error) {
     raceFrameTold_ = false;
     if (probe) {
         world_ = new QvWorld();
-        world_->onResults = [](const std::string& table) {
+        world_->onResults = [this](const std::string& table) {
             std::fputs(table.c_str(), stdout);
+            // The lap record and the ghost kept for the next run.
+            if (records_ && world_) std::fputs(keepRaceRecords(*records_, *world_).c_str(), stdout);
             std::fflush(stdout);
         };
         world_->onStatus = [this](const std::string& text) { showStatus(text); };
@@ -240,6 +243,9 @@ bool QvGame::loadRaceWorld(std::string& error) {
             error = trackError_;
             return false;
         }
+        if (records_)
+            if (const std::string ghost = loadRaceGhost(*records_, *world_); !ghost.empty())
+                platform::trace(platform::TraceLevel::Info, "Game", "%s", ghost.c_str());
         // The race starts from its first step, not from the time its load took.
         if (!fixedSteps_) clock_.reset();
         return true;
@@ -395,6 +401,8 @@ int QvGame::runFrame() {
     const int result = XboxGame::runFrame();
     // A network stack that went idle goes between frames.
     if (network_) network_->links().endOfFrame();
+    // A save that finished is seen, the next one started.
+    if (records_) records_->tickSaves();
     // A pad that came or went while the menus ran: the pads are bound again.
     if (poll_ && poll_->takeChanged())
         if (pc::XboxControlInterface* pads = controls()) {
@@ -425,6 +433,8 @@ void QvGame::idle(std::uint32_t milliseconds) {
 }
 
 int QvGame::shutdown() {
+    // What the game asked to save is on disk before it ends.
+    if (records_) records_->finishSaves();
     // The loading icon's thread ends before the device it draws on.
     if (ui_) ui_->hideLoadingScreen();
     stopControllerPoll();

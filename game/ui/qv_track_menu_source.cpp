@@ -95,6 +95,42 @@ bool applyMenuChoice(const QvTrackMenuSource& source, const QvMenuChoice& choice
     return true;
 }
 
+std::optional<QvLastChoice> menuChoiceNames(const QvTrackMenuSource& source, const QvMenuChoice& choice) {
+    const QvTrackInfo* track = source.track(choice.track);
+    const QvActivityInfo* activity = source.activity(choice.track, choice.activity);
+    const QvMenuVehicle* vehicle = source.vehicle(choice.vehicle);
+    if (!track || !activity || !vehicle) return std::nullopt;
+    QvLastChoice names;
+    names.track = track->name;
+    names.activity = activity->name;
+    names.vehicle = vehicle->key.empty() ? vehicle->name : vehicle->key;
+    names.opponents = std::clamp(choice.opponents, 0, source.maxOpponents(choice));
+    return names;
+}
+
+QvMenuChoice menuChoiceOfNames(const QvTrackMenuSource& source, const QvLastChoice& names) {
+    QvMenuChoice choice;
+    for (int t = 0; t < source.trackCount(); ++t)
+        if (const QvTrackInfo* info = source.track(t); info && info->name == names.track) {
+            choice.track = t;
+            break;
+        }
+    for (int a = 0; a < source.activityCount(choice.track); ++a)
+        if (const QvActivityInfo* info = source.activity(choice.track, a);
+            info && info->name == names.activity) {
+            choice.activity = a;
+            break;
+        }
+    for (int v = 0; v < source.vehicleCount(); ++v)
+        if (const QvMenuVehicle* info = source.vehicle(v);
+            info && (info->key.empty() ? info->name : info->key) == names.vehicle) {
+            choice.vehicle = v;
+            break;
+        }
+    choice.opponents = names.opponents;
+    return fitMenuChoice(source, choice);
+}
+
 void QvTrackMenuSource::quitGame() {
     if (onQuit) onQuit();
 }

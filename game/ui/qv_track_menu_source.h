@@ -4,9 +4,11 @@
 // the start and the quit on to its frame states.
 #pragma once
 
+#include "game/shell/qv_profile_records.h"
 #include "game/ui/qv_front_end_pages.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,5 +70,12 @@ private:
 // the activity by their list names, the vehicle by its key, the opponents; false, with the
 // setup left as it was, for a choice the lists do not hold.
 bool applyMenuChoice(const QvTrackMenuSource& source, const QvMenuChoice& choice, RaceSetup& race);
+
+// A choice by the names of what it chose, as the profile keeps it, and back: a name the
+// lists no longer hold falls back to the first of its list (an activity to the first of the
+// track's), the opponents fitted to what the choice takes. Nothing for a choice outside the
+// lists.
+std::optional<QvLastChoice> menuChoiceNames(const QvTrackMenuSource& source, const QvMenuChoice& choice);
+QvMenuChoice menuChoiceOfNames(const QvTrackMenuSource& source, const QvLastChoice& names);
 
 } // namespace game

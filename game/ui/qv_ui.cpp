@@ -61,9 +61,23 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         auto source = std::make_unique<QvTrackMenuSource>(*records->trackList(), ui->userTracks_.get(),
                                                           std::move(vehicles));
         QvTrackMenuSource* menu = source.get();
+        // The menu opens on the choice the profile kept.
+        if (const std::optional<QvLastChoice>& last = records->raceRecords().lastChoice()) {
+            menu->setLastChoice(menuChoiceOfNames(*menu, *last));
+            platform::trace(platform::TraceLevel::Info, "UI", "the menu opens on %s, %s, %s, %d opponents",
+                            menu->trackName(menu->lastChoice().track).c_str(),
+                            menu->activityName(menu->lastChoice().track, menu->lastChoice().activity).c_str(),
+                            menu->vehicleName(menu->lastChoice().vehicle).c_str(),
+                            menu->lastChoice().opponents);
+        }
         menu->onStart = [&game, menu](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
             platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
+            if (QvGameRecords* kept = game.records())
+                if (const std::optional<QvLastChoice> names = menuChoiceNames(*menu, choice);
+                    names && kept->raceRecords().lastChoice() != names &&
+                    kept->raceRecords().setLastChoice(*names))
+                    kept->requestProfileSave();
             // One race, whose results lead back to the menus.
             game.race.races = 1;
             game.race.envFolder = RaceSetup::StockFolder;

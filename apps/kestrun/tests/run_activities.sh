@@ -16,6 +16,8 @@ for pick in "$@"; do
   laps=${laps:-1}
   vehicle=${vehicle:-buggy}
   log=$work/$track-$activity-$vehicle.log
+  # Each run on saves of its own: a ghost saved by another would race its first lap.
+  export XDG_DATA_HOME=$work/share-$track-$activity-$vehicle
   timeout 100 "$game" "$track" --activity "$activity" --vehicle "$vehicle" --ai-player --races 1 --laps "$laps" \
     --opponents 1 --time-lapse 30 --seed 5 >"$log" 2>&1
   code=$?

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace game {
@@ -95,6 +96,62 @@ TEST_F(GameRecords, TheFirstSoundProfileOfTheSaveSetsIsLoaded) {
     EXPECT_EQ(records.seasons().nationalCar.week, 3) << "the cars' season with the profile";
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("PROFILE AAA"), std::string::npos) << warnings[0];
+}
+
+TEST_F(GameRecords, TheProfileIsSavedOnTheWorkerWithItsLapRecordsAndLastChoice) {
+    {
+        QvGameRecords made;
+        std::vector<std::string> warnings;
+        made.create(warnings);
+        made.profile()->setRiderName("KIT");
+        ASSERT_TRUE(made.raceRecords().offerLap("Valley", "LapRace", "baja", 88.5f));
+        ASSERT_TRUE(made.raceRecords().setLastChoice({"Arena", "FreeRide", "helicopter", 0}));
+        made.requestProfileSave();
+        // Asked again while the first write runs: written once more after it, not twice.
+        made.requestProfileSave();
+        made.requestProfileSave();
+        EXPECT_TRUE(made.saving());
+        for (int i = 0; i < 5000 && made.saving(); ++i) {
+            made.tickSaves();
+            usleep(200);
+        }
+        EXPECT_FALSE(made.saving());
+        EXPECT_EQ(made.savesWritten(), 2);
+        EXPECT_EQ(made.savesFailed(), 0);
+    }
+    QvGameRecords records;
+    std::vector<std::string> warnings;
+    records.create(warnings);
+    EXPECT_EQ(records.loadProfile(warnings).rfind("PROFILE ", 0), 0u);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_STREQ(records.profile()->riderName, "KIT");
+    EXPECT_EQ(records.raceRecords().bestLap("Valley", "LapRace", "baja"), 88.5f);
+    ASSERT_TRUE(records.raceRecords().lastChoice());
+    EXPECT_EQ(records.raceRecords().lastChoice()->vehicle, "helicopter");
+}
+
+TEST_F(GameRecords, ADamagedRecordsBlockLeavesTheProfileLoadedWithoutThem) {
+    std::vector<std::uint8_t> save(64000, 0);
+    {
+        QvGameRecords made;
+        std::vector<std::string> warnings;
+        made.create(warnings);
+        made.profile()->setRiderName("ROWAN");
+        const std::size_t used = made.profile()->save(save.data(), save.size());
+        ASSERT_GT(used, 0u);
+        ASSERT_TRUE(made.raceRecords().offerLap("Valley", "LapRace", "baja", 88.5f));
+        ASSERT_GT(made.raceRecords().write(std::span(save).subspan(used)), 0u);
+        save[used + 14] ^= 0x20;
+    }
+    writeProfileSet("PROFILE ROWAN", save);
+    QvGameRecords records;
+    std::vector<std::string> warnings;
+    records.create(warnings);
+    EXPECT_EQ(records.loadProfile(warnings), "PROFILE ROWAN");
+    EXPECT_STREQ(records.profile()->riderName, "ROWAN");
+    EXPECT_TRUE(records.raceRecords().records().empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("lap records"), std::string::npos) << warnings[0];
 }
 
 TEST_F(GameRecords, WithoutTheDataEveryRecordKeepsItsDefaults) {

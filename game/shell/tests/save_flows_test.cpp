@@ -2,6 +2,7 @@
 
 #include "engine/race/vcr.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -486,6 +487,19 @@ TEST_F(SaveFlowTest, AProcessKilledWhileSavingNeverLeavesATornOrLostSave) {
         QvGhostHeaderList ghosts = listGhosts();
         ASSERT_EQ(ghosts.size(), 1u);
         ASSERT_EQ(ghosts[0]->damaged, 0) << round;
+        // The ghost's recording is one save's whole: every byte of the same round.
+        std::int32_t first = 0;
+        TRCLoadGhostElement load(&saves, &ghosts, &first, &ghost);
+        load.setSuccess(&ok);
+        load.setFailure(&failed);
+        ghost.imported.clear();
+        ASSERT_EQ(load.run(), &ok) << round;
+        ASSERT_EQ(ghost.imported.size(), GhostSaveSize);
+        const std::uint8_t value = ghost.imported[0];
+        EXPECT_TRUE(value == 9 || value <= round) << round;
+        EXPECT_EQ(std::count(ghost.imported.begin(), ghost.imported.end(), value),
+                  static_cast<std::ptrdiff_t>(GhostSaveSize))
+            << "a torn recording in round " << round;
     }
 }
 

@@ -86,7 +86,8 @@ protected:
     std::unique_ptr<engine::PCSoundInterface> sound;
     engine::QvAudioManager* audio = nullptr;
     QvWorld* world = nullptr;
-    QvWorld::VehicleMaker previousMaker = nullptr;
+    // Kept even when the set-up skips before it changes the maker.
+    QvWorld::VehicleMaker previousMaker = QvWorld::vehicleMaker;
 };
 
 bool playing(engine::Sound* s) {

@@ -1,0 +1,77 @@
+// The menu's last choice as the profile keeps it: by the names of what was chosen, read back
+// into the same choice on the built-in tracks, for every track, activity and vehicle; a name
+// the lists no longer hold falls back to the first of its list, and the opponents to what the
+// choice takes.
+#include "engine/core/data/data_access.h"
+#include "engine/core/tests/data_test_support.h"
+#include "game/shell/qv_assets.h"
+#include "game/shell/qv_options.h"
+#include "game/shell/qv_track_list.h"
+#include "game/ui/qv_track_menu_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace game {
+namespace {
+
+class MenuLastChoice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
+                << "build the content first: " << archive;
+        engine::DataAccess& data = *engine::DataAccess::current();
+        ASSERT_NE(data.mount("TrackList.res"), 0);
+        ASSERT_TRUE(tracks.loadTracks());
+        data.unmount("TrackList.res", true);
+    }
+
+    engine::test::FileSystemFixture files;
+    QvSettings settings;
+    QvAssetLibrary library{&settings};
+    QvTrackList tracks{true, &library};
+};
+
+TEST_F(MenuLastChoice, EveryChoiceComesBackFromItsNames) {
+    const QvTrackMenuSource source(
+        tracks, nullptr, {{"Buggy", "buggy", false}, {"Baja", "baja", false}, {"Biplane", "biplane", true}});
+    ASSERT_EQ(source.trackCount(), 2);
+    for (int t = 0; t < source.trackCount(); ++t)
+        for (int a = 0; a < source.activityCount(t); ++a)
+            for (int v = 0; v < source.vehicleCount(); ++v) {
+                const QvMenuChoice choice = fitMenuChoice(source, {t, a, v, 3});
+                const std::optional<QvLastChoice> names = menuChoiceNames(source, choice);
+                ASSERT_TRUE(names) << t << a << v;
+                EXPECT_EQ(names->track, source.track(t)->name);
+                EXPECT_EQ(names->activity, source.activity(t, a)->name);
+                EXPECT_EQ(names->opponents, choice.opponents);
+                QvProfileRecords kept;
+                ASSERT_TRUE(kept.setLastChoice(*names));
+                EXPECT_EQ(menuChoiceOfNames(source, *kept.lastChoice()), choice) << t << a << v;
+            }
+    EXPECT_FALSE(menuChoiceNames(source, {2, 0, 0, 0})) << "no third track";
+    EXPECT_FALSE(menuChoiceNames(source, {0, 0, 9, 0}));
+}
+
+TEST_F(MenuLastChoice, NamesTheListsNoLongerHoldFallBackToTheFirstOfTheirList) {
+    const QvTrackMenuSource source(tracks, nullptr,
+                                   {{"Buggy", "buggy", false}, {"Biplane", "biplane", true}});
+    // A user track that went: the first track, its first activity.
+    EXPECT_EQ(menuChoiceOfNames(source, {"GoneTrack", "LapRace", "buggy", 2}),
+              fitMenuChoice(source, {0, 0, 0, 2}));
+    // An activity the track does not have, a vehicle the game no longer names.
+    const int arena = source.track(0)->name == "Arena" ? 0 : 1;
+    const QvMenuChoice c = menuChoiceOfNames(source, {"Arena", "NoSuchMode", "hovercraft", 99});
+    EXPECT_EQ(c.track, arena);
+    EXPECT_EQ(c.activity, 0);
+    EXPECT_EQ(c.vehicle, 0);
+    EXPECT_EQ(c.opponents, source.maxOpponents(c)) << "opponents within what the race takes";
+    // The biplane takes the track alone whatever the profile says.
+    EXPECT_EQ(menuChoiceOfNames(source, {"Arena", source.activity(arena, 0)->name, "biplane", 4}).opponents,
+              0);
+}
+
+} // namespace
+} // namespace game
