@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -265,7 +266,15 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     state.counters["main_thread_cpu_ms"] = benchmark::Counter(own, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_RaceFramesAt1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+// KESTRUN_BENCH_FRAMES=N draws exactly N frames, so that two builds are compared on the same
+// stretch of the race (how many frames a time-bound run takes moves the camera on).
+BENCHMARK(BM_RaceFramesAt1024x768)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        if (const char* n = std::getenv("KESTRUN_BENCH_FRAMES"); n && std::atoi(n) > 0)
+            b->Iterations(std::atoi(n));
+    });
 
 // The game's own loop for a minute of wall time, vertical sync at 30 Hz as the game sets it:
 // the frames presented a second and the longest time between two of them.

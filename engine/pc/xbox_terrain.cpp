@@ -78,35 +78,92 @@ bool XboxTerrainPassItem::drawPatches(const std::vector<const engine::DrawableGr
     device->setVertexDeclaration(declaration);
     if (RenderStateCache* cache = renderStateCache()) cache->applyPreset();
     XboxTerrainPassItem& owner = bufferOwner();
-    int bound = -2;
+    // The patches with a strip by their tile (all one group when the pass binds none), in the
+    // order the view gave them within a tile, so that a batch stays the same while its
+    // patches do.
+    struct Drawn {
+        int texture;
+        const engine::DrawableGridNode* patch;
+    };
+    std::vector<Drawn> drawn;
+    drawn.reserve(patches.size());
     for (const engine::DrawableGridNode* patch : patches) {
         const engine::PatchBuffers& b = patch->lod->buffers;
-        const std::size_t indexCount =
-            std::min<std::size_t>(std::size_t(patch->lod->indexCount), b.indices.size());
-        const std::size_t vertexCount =
-            std::min<std::size_t>(std::size_t(patch->lod->vertexCount), b.vertices.size());
-        if (indexCount < 3 || vertexCount == 0) continue;
-        if (tiles && patch->texture != bound) {
-            bound = patch->texture;
+        if (std::min<std::size_t>(std::size_t(patch->lod->indexCount), b.indices.size()) < 3 ||
+            std::min<std::size_t>(std::size_t(patch->lod->vertexCount), b.vertices.size()) == 0)
+            continue;
+        drawn.push_back({tiles ? patch->texture : 0, patch});
+    }
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](const Drawn& x, const Drawn& y) { return x.texture < y.texture; });
+    // Runs of one tile whose vertices 16-bit indices reach, nearest run first: the ground
+    // hides most of what lies behind its near patches, and the depth test then rejects
+    // those pixels before they are shaded.
+    struct Run {
+        std::size_t first, count;
+        int chunk;
+        float nearest;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < drawn.size();) {
+        const int texture = drawn[i].texture;
+        int chunk = 0;
+        while (i < drawn.size() && drawn[i].texture == texture) {
+            Run run{i, 0, chunk++, drawn[i].patch->distance};
+            std::size_t vertices = 0;
+            while (i < drawn.size() && drawn[i].texture == texture) {
+                const std::size_t n = drawn[i].patch->lod->buffers.vertices.size();
+                if (run.count > 0 && vertices + n > 65536) break;
+                vertices += n;
+                run.nearest = std::min(run.nearest, drawn[i].patch->distance);
+                ++run.count;
+                ++i;
+            }
+            runs.push_back(run);
+        }
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& x, const Run& y) { return x.nearest < y.nearest; });
+    std::vector<Member> members;
+    for (const Run& run : runs) {
+        const int texture = drawn[run.first].texture;
+        if (tiles) {
             // A patch without a tile takes none of its neighbour's.
-            if (engine::TextureMap* tile = terrain.textureMap(patch->texture))
+            if (engine::TextureMap* tile = terrain.textureMap(texture))
                 bindTexture(0, tile);
             else
                 device->setTexture(0, nullptr);
         }
-        if (DeviceStrip* strip = owner.deviceStrip(*patch)) {
-            device->setStreamSource(0, strip->vertices.get(), 0, sizeof(engine::TerrainVertex));
-            device->setIndices(strip->indices.get());
-            device->drawIndexedPrimitive(platform::PrimitiveType::TriangleStrip, 0, 0,
-                                         std::uint32_t(vertexCount), 0, std::uint32_t(indexCount - 2));
-        } else {
-            device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleStrip, 0,
-                                           std::uint32_t(vertexCount), std::uint32_t(indexCount - 2),
-                                           b.indices.data(), platform::Format::Index16, b.vertices.data(),
-                                           sizeof(engine::TerrainVertex));
+        members.clear();
+        for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+            const engine::DrawableGridNode* patch = drawn[i].patch;
+            members.push_back(
+                {patch, patch->lod->buffers.revision, patch->lod->vertexCount, patch->lod->indexCount});
         }
-        terrain.markPatchDrawn(*patch);
-        ++patchesDrawn;
+        const std::int64_t key = (std::int64_t(tiles ? 1 : 0) << 48) |
+                                 (std::int64_t(std::uint32_t(texture)) << 8) | std::int64_t(run.chunk & 0xFF);
+        if (DeviceBatch* batch = owner.deviceBatch(key, members)) {
+            device->setStreamSource(0, batch->vertices.get(), 0, sizeof(engine::TerrainVertex));
+            device->setIndices(batch->indices.get());
+            device->drawIndexedPrimitive(platform::PrimitiveType::TriangleStrip, 0, 0, batch->vertexCount, 0,
+                                         batch->indexCount - 2);
+        } else {
+            for (const Member& m : members) {
+                const engine::PatchBuffers& b = m.patch->lod->buffers;
+                const std::size_t indexCount =
+                    std::min<std::size_t>(std::size_t(m.indexCount), b.indices.size());
+                const std::size_t vertexCount =
+                    std::min<std::size_t>(std::size_t(m.vertexCount), b.vertices.size());
+                device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleStrip, 0,
+                                               std::uint32_t(vertexCount), std::uint32_t(indexCount - 2),
+                                               b.indices.data(), platform::Format::Index16, b.vertices.data(),
+                                               sizeof(engine::TerrainVertex));
+            }
+        }
+        for (const Member& m : members) {
+            terrain.markPatchDrawn(*m.patch);
+            ++patchesDrawn;
+        }
     }
     return true;
 }
@@ -117,43 +174,85 @@ XboxTerrainPassItem& XboxTerrainPassItem::bufferOwner() {
     return owner ? *owner : *this;
 }
 
-XboxTerrainPassItem::DeviceStrip* XboxTerrainPassItem::deviceStrip(const engine::DrawableGridNode& patch) {
+std::size_t XboxTerrainPassItem::patchesHeld() const {
+    std::size_t held = 0;
+    for (const auto& [key, batch] : batches_)
+        held += batch.members.size();
+    return held;
+}
+
+XboxTerrainPassItem::DeviceBatch* XboxTerrainPassItem::deviceBatch(std::int64_t key,
+                                                                   const std::vector<Member>& members) {
     platform::Device* device = renderDevice();
-    const engine::PatchBuffers& b = patch.lod->buffers;
-    const std::size_t vertexBytes = b.vertices.size() * sizeof(engine::TerrainVertex);
-    const std::size_t indexBytes = b.indices.size() * 2;
-    if (!device || vertexBytes == 0 || indexBytes == 0) return nullptr;
-    DeviceStrip& d = deviceBuffers_[&patch];
+    if (!device || members.empty()) return nullptr;
+    DeviceBatch& d = batches_[key];
     d.lastFrame = frame_;
-    if (d.vertices && d.indices && d.revision == b.revision) return &d;
-    const auto fill = [](platform::GpuBuffer& buffer, const void* bytes, std::size_t size) {
+    if (d.vertices && d.indices && d.members == members) return &d;
+    // The strips joined into one: each strip's last index and the next one's first repeated
+    // make triangles of no area, and one more where the strip so far has an odd length keeps
+    // the next strip's triangles facing as its own do.
+    joined_.clear();
+    std::size_t vertexTotal = 0;
+    for (const Member& m : members) {
+        const engine::PatchBuffers& b = m.patch->lod->buffers;
+        const std::size_t indexCount = std::min<std::size_t>(std::size_t(m.indexCount), b.indices.size());
+        const std::size_t base = vertexTotal;
+        vertexTotal += b.vertices.size();
+        if (vertexTotal > 65536) {
+            batches_.erase(key);
+            return nullptr;
+        }
+        if (!joined_.empty()) {
+            if (joined_.size() % 2) joined_.push_back(joined_.back());
+            joined_.push_back(joined_.back());
+            joined_.push_back(std::uint16_t(base + b.indices[0]));
+        }
+        for (std::size_t i = 0; i < indexCount; ++i)
+            // An index past the patch's vertices points at its last one, never at a neighbour's.
+            joined_.push_back(
+                std::uint16_t(base + std::min<std::size_t>(b.indices[i], b.vertices.size() - 1)));
+    }
+    const std::size_t vertexBytes = vertexTotal * sizeof(engine::TerrainVertex);
+    const std::size_t indexBytes = joined_.size() * 2;
+    const auto fill = [](platform::GpuBuffer& buffer, std::size_t size, const auto& write) {
         void* out = nullptr;
         if (!platform::succeeded(buffer.lock(0, std::uint32_t(size), &out, platform::lock::Discard)) || !out)
             return false;
-        std::memcpy(out, bytes, size);
+        write(static_cast<std::uint8_t*>(out));
         return platform::succeeded(buffer.unlock());
     };
-    // Sized as the patch's own buffers, headroom included, so that most changes fit.
-    const std::uint32_t wantVertices = std::max<std::uint32_t>(b.vertexBytes, std::uint32_t(vertexBytes));
-    const std::uint32_t wantIndices = std::max<std::uint32_t>(b.indexBytes, std::uint32_t(indexBytes));
+    // Room for a quarter more, so that most changes of the batch fit.
     if (!d.vertices || d.vertexBytes < vertexBytes) {
-        d.vertices = device->createVertexBuffer(
-            wantVertices, platform::usage::WriteOnly | platform::usage::Dynamic, 0, platform::Pool::Default);
-        d.vertexBytes = d.vertices ? wantVertices : 0;
+        const auto want = std::uint32_t(vertexBytes + vertexBytes / 4);
+        d.vertices = device->createVertexBuffer(want, platform::usage::WriteOnly | platform::usage::Dynamic,
+                                                0, platform::Pool::Default);
+        d.vertexBytes = d.vertices ? want : 0;
     }
     if (!d.indices || d.indexBytes < indexBytes) {
-        d.indices =
-            device->createIndexBuffer(wantIndices, platform::usage::WriteOnly | platform::usage::Dynamic,
-                                      platform::Format::Index16, platform::Pool::Default);
-        d.indexBytes = d.indices ? wantIndices : 0;
+        const auto want = std::uint32_t(indexBytes + indexBytes / 4);
+        d.indices = device->createIndexBuffer(want, platform::usage::WriteOnly | platform::usage::Dynamic,
+                                              platform::Format::Index16, platform::Pool::Default);
+        d.indexBytes = d.indices ? want : 0;
     }
-    if (!d.vertices || !d.indices || !fill(*d.vertices, b.vertices.data(), vertexBytes) ||
-        !fill(*d.indices, b.indices.data(), indexBytes)) {
-        deviceBuffers_.erase(&patch);
+    const bool filled = d.vertices && d.indices &&
+                        fill(*d.vertices, vertexBytes,
+                             [&](std::uint8_t* out) {
+                                 for (const Member& m : members) {
+                                     const auto& v = m.patch->lod->buffers.vertices;
+                                     std::memcpy(out, v.data(), v.size() * sizeof(engine::TerrainVertex));
+                                     out += v.size() * sizeof(engine::TerrainVertex);
+                                 }
+                             }) &&
+                        fill(*d.indices, indexBytes,
+                             [&](std::uint8_t* out) { std::memcpy(out, joined_.data(), indexBytes); });
+    if (!filled) {
+        batches_.erase(key);
         return nullptr;
     }
-    d.revision = b.revision;
-    ++patchesUploaded;
+    d.members = members;
+    d.vertexCount = std::uint32_t(vertexTotal);
+    d.indexCount = std::uint32_t(joined_.size());
+    patchesUploaded += int(members.size());
     return &d;
 }
 
@@ -167,7 +266,7 @@ void XboxTerrainPassItem::draw() {
     case Terrain::MaterialBase:
         // Strips not drawn for a second give their device buffers back.
         if (++frame_ % 30 == 0)
-            std::erase_if(deviceBuffers_, [this](const auto& e) { return frame_ - e.second.lastFrame > 30; });
+            std::erase_if(batches_, [this](const auto& e) { return frame_ - e.second.lastFrame > 30; });
         terrain.rebuildDirtyPatches();
         if (engine::BaseTextureMap* detail = tableTexture(terrain.detailTextureRow)) bindTexture(1, detail);
         terrain.drawablePatches(patches_);

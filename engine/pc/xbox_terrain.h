@@ -1,6 +1,8 @@
 // The PC drawing of the terrain: each pass sets the terrain's constant registers, its
 // transforms, light and ambient, then draws the visible patches' strips with their tiles on
-// stage 0 (and the detail texture on stage 1 in the base pass).
+// stage 0 (and the detail texture on stage 1 in the base pass). The patches of one tile go
+// to the device as one draw: a draw costs a software renderer about as much as a few
+// hundred of its small triangles.
 #pragma once
 
 #include "engine/scene/terrain_rendering.h"
@@ -28,19 +30,27 @@ public:
     // Patches whose strips were sent to the device by the last draw.
     int patchesUploaded = 0;
     // Patches whose strips the device holds.
-    std::size_t patchesHeld() const { return deviceBuffers_.size(); }
+    std::size_t patchesHeld() const;
 
 private:
-    // A patch's strip in device buffers, sent again when the strip changes.
-    struct DeviceStrip {
+    // One draw: the strips of patches that share a tile, joined into one strip in device
+    // buffers of their own, sent again when a member or its strip changes.
+    struct Member {
+        const engine::DrawableGridNode* patch = nullptr;
         std::uint32_t revision = 0;
+        std::int32_t vertexCount = 0, indexCount = 0;
+        bool operator==(const Member&) const = default;
+    };
+    struct DeviceBatch {
+        std::vector<Member> members;
         std::uint32_t lastFrame = 0;
-        std::uint32_t vertexBytes = 0, indexBytes = 0;
+        std::uint32_t vertexBytes = 0, indexBytes = 0; // what the buffers hold room for
+        std::uint32_t vertexCount = 0, indexCount = 0; // the joined strip
         platform::RefPtr<platform::VertexBuffer> vertices;
         platform::RefPtr<platform::IndexBuffer> indices;
     };
-    // The buffers of a patch up to date; null when the device refuses them.
-    DeviceStrip* deviceStrip(const engine::DrawableGridNode& patch);
+    // The batch of these members up to date; null when the device refuses its buffers.
+    DeviceBatch* deviceBatch(std::int64_t key, const std::vector<Member>& members);
     // The base pass's item holds the buffers every pass of the terrain draws from.
     XboxTerrainPassItem& bufferOwner();
 
@@ -48,7 +58,8 @@ private:
     // the vertex format.
     bool drawPatches(const std::vector<const engine::DrawableGridNode*>& patches, bool tiles);
     std::vector<const engine::DrawableGridNode*> patches_;
-    std::unordered_map<const engine::DrawableGridNode*, DeviceStrip> deviceBuffers_;
+    std::unordered_map<std::int64_t, DeviceBatch> batches_;
+    std::vector<std::uint16_t> joined_;
     std::uint32_t frame_ = 0;
 };
 

@@ -808,6 +808,7 @@ void Device::markAllDirty() {
     samplerDirty_ = ~0u;
     for (auto& v : versions_)
         ++v;
+    constantsSince_ = 0; // every program takes all its registers again
     boundTextures_.fill(~0u);
     program_ = ~0u;
 }
@@ -1485,8 +1486,13 @@ Result Device::setVertexShaderConstantF(uint32_t first, const float* values, uin
     Guard guard(*this);
     if (!values || first > kVertexConstantCount || count > kVertexConstantCount - first)
         return Result::InvalidCall;
+    // The same values again change nothing a program has.
+    if (count == 0 || std::memcmp(vertexConstants_[first], values, size_t(count) * 16) == 0)
+        return Result::Ok;
     std::memcpy(vertexConstants_[first], values, size_t(count) * 16);
     ++versions_[kConstantGroup];
+    constantsDirtyLow_ = std::min(constantsDirtyLow_, first);
+    constantsDirtyHigh_ = std::max(constantsDirtyHigh_, first + count);
     return Result::Ok;
 }
 
@@ -1872,8 +1878,18 @@ void Device::applyUniforms(Program& prog) {
         glUniform1f(prog.alphaRef, float(r[rs::AlphaRef] & 0xFF));
     }
     if (prog.constants >= 0 && prog.versions[kConstantGroup] != versions_[kConstantGroup]) {
+        if (prog.constantCount && constantsSince_ != 0 && prog.versions[kConstantGroup] == constantsSince_) {
+            // Registers past the program's highest are not its own.
+            const uint32_t high = std::min(constantsDirtyHigh_, prog.constantCount);
+            if (constantsDirtyLow_ < high)
+                glUniform4fv(prog.constants + GLint(constantsDirtyLow_), GLsizei(high - constantsDirtyLow_),
+                             vertexConstants_[constantsDirtyLow_]);
+        } else
+            glUniform4fv(prog.constants, GLsizei(kVertexConstantCount), vertexConstants_[0]);
         prog.versions[kConstantGroup] = versions_[kConstantGroup];
-        glUniform4fv(prog.constants, GLsizei(kVertexConstantCount), vertexConstants_[0]);
+        constantsSince_ = versions_[kConstantGroup];
+        constantsDirtyLow_ = kVertexConstantCount;
+        constantsDirtyHigh_ = 0;
     }
 }
 

@@ -276,6 +276,9 @@ private:
     Material material_;
     GammaRamp gamma_;
     float vertexConstants_[kVertexConstantCount][4] = {};
+    // The registers changed since the constant version a program last took them at: a program
+    // still at that version takes only these (a software renderer copies every uniform sent).
+    uint32_t constantsSince_ = 0;
     uint32_t constantsDirtyLow_ = kVertexConstantCount, constantsDirtyHigh_ = 0;
     VertexShader* vertexShader_ = nullptr;
     VertexDeclaration* declaration_ = nullptr;

@@ -535,6 +535,22 @@ ProgramCache::Built* ProgramCache::build(const std::string& vertex, const std::s
     p.stageConstant = at("uStageConstant");
     p.alphaRef = at("uAlphaRef");
     p.constants = at("c");
+    if (p.constants >= 0) {
+        // The driver keeps the registers up to the highest the program reads.
+        GLint uniforms = 0;
+        glGetProgramiv(n, GL_ACTIVE_UNIFORMS, &uniforms);
+        for (GLint i = 0; i < uniforms; ++i) {
+            char name[16] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(n, GLuint(i), sizeof name, nullptr, &size, &type, name);
+            if (std::strcmp(name, "c[0]") == 0 && size > 0) {
+                const std::string last = "c[" + std::to_string(size - 1) + "]";
+                if (at(last.c_str()) == p.constants + size - 1) p.constantCount = uint32_t(size);
+                break;
+            }
+        }
+    }
     glUseProgram(n);
     for (int i = 0; i < 8; ++i) {
         const std::string name = "uTex" + std::to_string(i);

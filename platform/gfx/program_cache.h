@@ -52,6 +52,9 @@ struct Program {
         lightAmbient = -1;
     int fogParams = -1, fogColor = -1, pointParams = -1, pointScale = -1;
     int tfactor = -1, stageConstant = -1, alphaRef = -1, constants = -1;
+    // The registers the program holds when their locations follow one another, so that a
+    // range of them can be sent; 0 when they must go whole.
+    uint32_t constantCount = 0;
     std::array<uint32_t, 8> versions{};
 };
 

@@ -153,6 +153,43 @@ TEST_F(TerrainDraw, StripsGoToTheDeviceOnceAndAgainOnlyWhenTheyChange) {
     EXPECT_LE(base->patchesHeld(), std::size_t(64));
 }
 
+// Bumps of every size make strips of odd and even lengths and patches of several levels;
+// joined into one strip per tile, each keeps its triangles and their facing: no pixel of the
+// ground shows the clear colour through it.
+TEST_F(TerrainDraw, ThePatchesOfATileGoAsOneDrawAndLeaveNoHoles) {
+    terrain->detach();
+    terrain->release();
+    test::addTerrain(*content, 129, [](float x, float z) {
+        return 2.0f * std::sin(x * 0.37f) * std::cos(z * 0.23f) + 0.7f * std::sin(x * 1.9f + z * 1.3f);
+    });
+    terrain = new engine::Terrain(true);
+    terrain->textureFolder = "trk";
+    ASSERT_EQ(terrain->load("trk\\ground.dx.trn", 1, 0, "detail", 0, 0, 0, 4, 0, 0, 0), terrain);
+    root->addChild(terrain, engine::EventRender3D | engine::EventPrepareGeometry);
+    loadAndRegister();
+    light(0.7f, 204, 51);
+    fog->setRanges(1000.0f, 900.0f, 10.0f); // no fog: a hole shows the clear colour alone
+    auto* base =
+        dynamic_cast<XboxTerrainPassItem*>(terrain->passGeometry(engine::Terrain::MaterialBase)->surfaceData);
+    ASSERT_NE(base, nullptr);
+    for (const float height : {30.0f, 70.0f}) {
+        SCOPED_TRACE(height);
+        lookDown(height);
+        const platform::DeviceCounts before = device_->counts();
+        frame();
+        const platform::DeviceCounts drawn = device_->counts() - before;
+        EXPECT_GT(base->patchesDrawn, 4);
+        EXPECT_LE(drawn.draws, 4u) << "one draw for each of the four tiles in view";
+        int holes = 0;
+        for (int y = 2; y < int(kSize) - 2; y += 3)
+            for (int x = 2; x < int(kSize) - 2; x += 3) {
+                const Bgra p = pixel(x, y);
+                if (std::max(p.r, p.g) < 20) ++holes;
+            }
+        EXPECT_EQ(holes, 0);
+    }
+}
+
 TEST_F(TerrainDraw, AFogGivenNoTargetGoesToTheRenderTargetBeingDrawn) {
     light(1.0f, 204, 51);
     lookDown(40.0f);

@@ -296,6 +296,46 @@ TEST_F(GeometryTest, TextureTransformShiftsCoordinates) {
     EXPECT_TRUE(nearRgb(pixel(28, 16), {0, 0, 255, 0}));
 }
 
+// Programs take only the registers changed since they last drew when nothing else took the
+// registers in between; either way each draw sees every register as last set.
+TEST_F(GeometryTest, EachDrawSeesTheRegistersAsLastSetWhicheverProgramDrewBefore) {
+    RefPtr<VertexShader> sum = device_->createVertexShader(R"(
+void main() {
+    gl_Position = vec4(aPosition.xy, 0.5, 1.0);
+    oDiffuse = reg(-96) + reg(-95);
+})");
+    RefPtr<VertexShader> third = device_->createVertexShader(R"(
+void main() {
+    gl_Position = vec4(aPosition.xy, 0.5, 1.0);
+    oDiffuse = reg(-94);
+})");
+    ASSERT_TRUE(sum && third);
+    const float quadPos[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+    device_->setFVF(fvf::Xyz);
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 0}, green[4] = {0, 1, 0, 1}, none[4] = {};
+    const struct {
+        const char* what;
+        uint32_t first;
+        const float* value;
+        VertexShader* program;
+        Bgra seen;
+    } steps[] = {
+        {"the first draw takes them all", 0, red, sum.get(), {0, 0, 255, 0}},
+        {"one register more, the other kept", 1, blue, sum.get(), {255, 0, 255, 0}},
+        {"another program", 2, green, third.get(), {0, 255, 0, 0}},
+        {"back to the first after the other drew", 0, none, sum.get(), {255, 0, 0, 0}},
+        {"a register set to what it holds", 1, blue, sum.get(), {255, 0, 0, 0}},
+        {"two changes between draws", 0, green, sum.get(), {255, 255, 0, 0}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(device_->setVertexShaderConstantF(step.first, step.value, 1), Result::Ok);
+        device_->setVertexShader(step.program);
+        ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quadPos, 12), Result::Ok);
+        EXPECT_TRUE(nearRgb(pixel(16, 16), step.seen));
+    }
+}
+
 TEST_F(GeometryTest, VertexProgramReadsConstantRegisters) {
     RefPtr<VertexShader> vs = device_->createVertexShader(R"(
 void main() {
