@@ -36,7 +36,8 @@ protected:
 
 TEST_F(MenuLastChoice, EveryChoiceComesBackFromItsNames) {
     const QvTrackMenuSource source(
-        tracks, nullptr, {{"Buggy", "buggy", false}, {"Baja", "baja", false}, {"Biplane", "biplane", true}});
+        tracks, nullptr,
+        {{"Buggy", "buggy", false, ""}, {"Baja", "baja", false, ""}, {"Biplane", "biplane", true, ""}});
     ASSERT_EQ(source.trackCount(), 2);
     for (int t = 0; t < source.trackCount(); ++t)
         for (int a = 0; a < source.activityCount(t); ++a)
@@ -57,7 +58,7 @@ TEST_F(MenuLastChoice, EveryChoiceComesBackFromItsNames) {
 
 TEST_F(MenuLastChoice, NamesTheListsNoLongerHoldFallBackToTheFirstOfTheirList) {
     const QvTrackMenuSource source(tracks, nullptr,
-                                   {{"Buggy", "buggy", false}, {"Biplane", "biplane", true}});
+                                   {{"Buggy", "buggy", false, ""}, {"Biplane", "biplane", true, ""}});
     // A user track that went: the first track, its first activity.
     EXPECT_EQ(menuChoiceOfNames(source, {"GoneTrack", "LapRace", "buggy", 2}),
               fitMenuChoice(source, {0, 0, 0, 2}));
