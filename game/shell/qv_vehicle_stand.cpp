@@ -78,15 +78,18 @@ bool loadStandMaterials(engine::RenderStringTables& tables, const std::string& m
     return true;
 }
 
+StandMaterialBundles::StandMaterialBundles() {
+    for (const char* bundle :
+         {"Veh\\Vehicle_mat.res", "Veh\\Vehicle_tex.res", "Rider\\Rider_mat.res", "Rider\\Rider_tex.res"})
+        bundles_.push_back(std::make_unique<StepBundle>(bundle));
+}
+
+StandMaterialBundles::~StandMaterialBundles() = default;
+
 void QvStandGraphics::loadReferenced(platform::Device* device) {
     if (!tables_) return;
-    // The vehicles' and their drivers' materials and textures lie in bundles of their own,
-    // mounted for the read.
     {
-        std::vector<std::unique_ptr<StepBundle>> groups;
-        for (const char* bundle :
-             {"Veh\\Vehicle_mat.res", "Veh\\Vehicle_tex.res", "Rider\\Rider_mat.res", "Rider\\Rider_tex.res"})
-            groups.push_back(std::make_unique<StepBundle>(bundle));
+        const StandMaterialBundles bundles;
         tables_->materials.loadReferencedMaterials();
         tables_->textures.loadReferencedTextures();
     }

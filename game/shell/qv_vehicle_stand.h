@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class RenderStringTables;
@@ -21,6 +22,7 @@ class XboxSurfaceShaderList;
 
 namespace game {
 
+class StepBundle;
 struct QvVehicleKind;
 
 // The folders a vehicle's model is read from, as a component's "GeometryContentDirectory"
@@ -34,6 +36,19 @@ inline constexpr const char* StandMaterialTrack = "Valley";
 // names to the tables' materials; false with a message for the player when it does not load.
 bool loadStandMaterials(engine::RenderStringTables& tables, const std::string& materialTrack,
                         std::string& error);
+
+// The vehicles' and their drivers' materials and textures lie in bundles of their own: these
+// are mounted while it lives, for reading the stand's materials.
+class StandMaterialBundles {
+public:
+    StandMaterialBundles();
+    ~StandMaterialBundles();
+    StandMaterialBundles(const StandMaterialBundles&) = delete;
+    StandMaterialBundles& operator=(const StandMaterialBundles&) = delete;
+
+private:
+    std::vector<std::unique_ptr<StepBundle>> bundles_;
+};
 
 class QvStandGraphics {
 public:

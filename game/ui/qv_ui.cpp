@@ -187,8 +187,12 @@ void QvUI::unloadUI() {
 
 void QvUI::readyDrawing() {
     if (!tables_ || !pcTables_) return;
-    tables_->materials.loadReferencedMaterials();
-    tables_->textures.loadReferencedTextures();
+    {
+        // The stand's vehicle reads its materials and textures from the vehicles' bundles.
+        const StandMaterialBundles bundles;
+        tables_->materials.loadReferencedMaterials();
+        tables_->textures.loadReferencedTextures();
+    }
     pcTables_->vertexShaders.loadReferencedShaders(pc::renderDevice());
     pcTables_->pixelShaders.loadReferencedShaders();
     tables_->materials.rebuildShaderPasses();

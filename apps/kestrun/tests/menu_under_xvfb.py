@@ -160,11 +160,21 @@ def stand_pixels(s):
     return [lit(*s.pixel(x, y)) for y in range(y0, y1, 3) for x in range(x0, x1, 3)]
 
 
-# The vehicle is drawn on its stand, and turns: two moments differ there.
+# Pixels of the stand with colour in them: a vehicle whose materials did not load is bare grey.
+def stand_coloured(s):
+    x0, y0, x1, y1 = STAND
+    return sum(1 for y in range(y0, y1, 3) for x in range(x0, x1, 3)
+               if max(s.pixel(x, y)) - min(s.pixel(x, y)) > 60)
+
+
+# The vehicle is drawn on its stand in its colours, and turns: two moments differ there.
 def check_stand(name, s):
     first = stand_pixels(s)
     if sum(first) < 400:
         fail('%s: no vehicle on its stand (%d pixels lit)' % (name, sum(first)))
+    if stand_coloured(s) < 100:
+        fail('%s: the vehicle on its stand has no colours (%d pixels coloured): its materials did not load'
+             % (name, stand_coloured(s)))
     time.sleep(0.8)
     later = stand_pixels(Shot(name + '-turned'))
     moved = sum(1 for a, b in zip(first, later) if a != b)
