@@ -78,6 +78,8 @@ public:
     void queueEvent(std::int32_t code, std::int32_t kind, std::int32_t subKind, std::int32_t state,
                     std::int32_t pad);
 
+    // Forgets the events queued and not yet handed on (what was pressed while a load ran).
+    void dropPendingInput() { eventCount_ = 0; }
     int eventCount() const { return eventCount_; }
     const engine::InputEvent& event(int index) const { return events_[static_cast<std::size_t>(index)]; }
     std::uint64_t droppedEvents() const { return droppedEvents_; }

@@ -236,6 +236,7 @@ bool QvGame::loadRaceWorld(std::string& error) {
         world_->onStatus = [this](const std::string& text) { showStatus(text); };
         // The opponents are the catalogue's computer riders, drawn from the game's seed.
         RaceSetup setup = race;
+        if (records_) setup.controllerPreset = records_->profile()->controllerPreset;
         if (QvAssetLibrary* assets = records_ ? records_->assets() : nullptr)
             setup.opponentNames = assets->opponentNames(RaceSetup::MaxOpponents, raceSeed_ + worldsLoaded_);
         ++worldsLoaded_;

@@ -26,6 +26,7 @@
 #include "engine/scene/terrain.h"
 #include "engine/world/terrain_surface.h"
 #include "game/shell/director_world_link.h"
+#include "game/shell/driving_controls.h"
 #include "game/shell/qv_activity_free_ride.h"
 #include "game/shell/qv_activity_ghost.h"
 #include "game/shell/qv_activity_info.h"
@@ -544,7 +545,24 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     // The songs in a shuffle for as long as the races go on.
     if (audio_ && audio_->music()) audio_->music()->playRandom(true);
     startRace();
+    applyControllerPreset();
     return true;
+}
+
+void QvWorld::applyControllerPreset() {
+    const QvPlayer* human = nullptr;
+    for (const QvPlayer* p : players_)
+        if (p->getEffectivePlayerType() == QvPlayer::LocalHuman) human = p;
+    pc::ControlInterface* pads = human ? human->controlInterface() : controls;
+    if (!pads) return;
+    // Nothing pressed during the load reaches the race.
+    pads->dropPendingInput();
+    if (setup_.controllerPreset < 0) return;
+    // The one profile's preset serves every local player, each on its own pad.
+    int pad = 0;
+    for (const QvPlayer* p : players_)
+        if (p->getEffectivePlayerType() == QvPlayer::LocalHuman && pad < pc::ControlInterface::PadSlots)
+            game::applyControllerPreset(*pads, pad++, setup_.controllerPreset);
 }
 
 bool QvWorld::loadMaterialGroup(const char* materials, const char* textures, bool draw, std::string& error) {

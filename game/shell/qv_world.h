@@ -203,6 +203,8 @@ private:
     // The materials in the first bundle and their textures in the second, each mounted for its
     // read alone (drawn: loaded into the track's tables); false, with the reason, when one is
     // missing or damaged.
+    // The load's last step: the pads drop what was pressed meanwhile and take the setup's preset.
+    void applyControllerPreset();
     bool loadMaterialGroup(const char* materials, const char* textures, bool draw, std::string& error);
     // Ends the step begun last (when one was), and begins the named one (none: null).
     void step(const char* name);

@@ -71,6 +71,9 @@ struct RaceSetup {
     // the length of a free ride in a counted run of races.
     float lapTimeLimit = 300.0f;
     float rideTimeLimit = 120.0f;
+    // The profile's controller preset, given to every local player's pad once the race has
+    // loaded; -1: the pads keep their bindings.
+    std::int32_t controllerPreset = -1;
 };
 
 } // namespace game

@@ -4,10 +4,12 @@
 #include "engine/anim/motocross_rider.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
+#include "engine/core/input_event.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
+#include "engine/pc/control_interface.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/race_status_class.h"
@@ -683,6 +685,44 @@ TEST_F(WorldRace, SetupsThatCannotBeRacedSayWhy) {
     std::string error;
     EXPECT_FALSE(load(RaceSetup{}, &error));
     EXPECT_EQ(error, "The game has no vehicles to race with.");
+}
+
+TEST_F(WorldRace, TheLoadedRaceDropsWhatWasPressedAndGivesTheLocalPlayerTheProfilesPreset) {
+    // Action 14 accelerates; button 9 is no preset's choice for it.
+    constexpr int Accelerate = 14, Unbound = 9;
+    struct Case {
+        const char* name;
+        int preset;
+        bool computerDrives;
+        int accelerate;
+    } cases[] = {
+        {"preset 3", 3, false, 4},
+        {"preset 4", 4, false, 7},
+        {"no preset", -1, false, Unbound},
+        {"no local player", 3, true, Unbound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::ControlInterface controls;
+        ASSERT_EQ(controls.init(), 1);
+        controls.actionMap()->setBinding(Accelerate, Unbound, 0, engine::InputKindController, -1);
+        controls.queueEvent(3, engine::InputKindController, 0, 1, 0);
+        ASSERT_EQ(controls.eventCount(), 1);
+        RaceSetup setup;
+        setup.opponents = 1;
+        setup.controllerPreset = c.preset;
+        setup.computerDrivesPlayer = c.computerDrives;
+        world = new QvWorld();
+        world->controls = &controls;
+        std::string error;
+        ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+        EXPECT_EQ(controls.eventCount(), 0) << "a press during the load reaches the race";
+        EXPECT_EQ(controls.actionMap()->getButtonBinding(Accelerate, 0), c.accelerate);
+        EXPECT_EQ(controls.actionMap()->getButtonBinding(Accelerate, 1), -1) << "only the local player's pad";
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
 }
 
 } // namespace
