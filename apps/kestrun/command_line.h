@@ -8,7 +8,8 @@
 // track ("data/UserTracks/<TRACK>.pak"); named, the game goes straight into its race instead
 // of opening the front end. --vehicle: the player's
 // vehicle (buggy, baja, sandrail, golfcart, monstertruck; biplane and helicopter take a free
-// ride), the buggy by default. --laps: the race's laps (the activity's without it).
+// ride, or with --laps the track's lap race where it takes them), the buggy by default.
+// --laps: the race's laps (the activity's without it).
 // --opponents: computer drivers beside the player, 0 to 5 (5 in a race, none in a free ride).
 // --screenshot writes the picture of frame n (5 unless told) to the file and ends the game.
 // For tests and benchmarks: --ai-player gives the player's vehicle a computer driver,

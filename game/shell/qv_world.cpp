@@ -606,7 +606,8 @@ bool QvWorld::loadActivity(std::string& error) {
             error = "The track " + setup_.track + " has no activity " + setup_.activity + ".";
             return false;
         }
-    } else if (kind->flies) {
+    } else if (kind->flies && setup_.laps <= 0) {
+        // An aircraft takes a free ride unless laps are asked for: then the track's lap race.
         chosen = info->findActivity(ActivityFreeRide);
     } else {
         for (const QvActivityInfo& a : info->activities)
@@ -616,13 +617,18 @@ bool QvWorld::loadActivity(std::string& error) {
             }
     }
     if (!chosen) {
-        error = "The track " + setup_.track + " has no " + (kind->flies ? "free ride" : "lap race") + ".";
+        error = "The track " + setup_.track + " has no " +
+                (kind->flies && setup_.laps <= 0 ? "free ride" : "lap race") + ".";
         return false;
     }
     const bool freeRide = getActivityKind(chosen->type) == ActivityKindFreeRide;
     if (!chosen->allowsVehicleType(kind->type)) {
         error = std::string("The ") + (freeRide ? "free ride" : "race") + " of " + setup_.track +
                 " does not take the " + kind->name + ".";
+        // A race that bars the aircraft could never count one of their laps.
+        if (kind->flies && !freeRide)
+            error +=
+                std::string(" It bars the aircraft: fly the ") + kind->name + " in the track's free ride.";
         return false;
     }
     activity_ = QvActivityManager::newActivityOfType(chosen->type, chosen->settings.raceMode);

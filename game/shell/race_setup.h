@@ -48,7 +48,7 @@ struct RaceSetup {
     bool userTrack() const { return envFolder == UserTrackFolder; }
     std::string vehicle = "buggy";
     // The activity of the track's list by its name (tests and benchmarks); empty: the first
-    // lap race, or the free ride for an aircraft.
+    // lap race, or the free ride for an aircraft without laps asked for.
     std::string activity;
     // 0: the activity's own.
     std::int32_t laps = 0;

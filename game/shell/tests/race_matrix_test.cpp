@@ -310,6 +310,58 @@ TEST_P(AircraftLap, TheComputerFliesALapAboveTheGround) {
     }
 }
 
+// Each aircraft asked for laps races the track's lap race: on the valley it flies its lap
+// and finishes it, counted, before the race's time-out; the stadium's supercross bars the
+// aircraft, and the pairing is refused with a message rather than raced for no lap.
+TEST_F(RaceWorld, AnAircraftAskedForLapsRacesThemOrIsRefused) {
+    for (const char* vehicle : {"biplane", "helicopter"})
+        for (const char* track : {"Valley", "Arena"}) {
+            SCOPED_TRACE(std::string(track) + " " + vehicle);
+            platform::seedRandom(5);
+            RaceSetup setup;
+            setup.track = track;
+            setup.vehicle = vehicle;
+            setup.laps = 1;
+            setup.computerDrivesPlayer = true;
+            setup.races = 1;
+            auto* world = new QvWorld();
+            std::string why;
+            const bool loaded = world->load(setup, &root, nullptr, nullptr, nullptr, why);
+            if (std::string(track) == "Arena") {
+                EXPECT_FALSE(loaded);
+                EXPECT_NE(why.find("does not take the " + std::string(vehicle)), std::string::npos) << why;
+                EXPECT_NE(why.find("free ride"), std::string::npos) << why;
+                world->release();
+                // The menu names the activity: refused the same.
+                setup.activity = "LapRace";
+                world = new QvWorld();
+                why.clear();
+                EXPECT_FALSE(world->load(setup, &root, nullptr, nullptr, nullptr, why));
+                EXPECT_NE(why.find("bars the aircraft"), std::string::npos) << why;
+                world->release();
+                continue;
+            }
+            ASSERT_TRUE(loaded) << why;
+            const RaceStatusClass& status = world->activity()->race();
+            EXPECT_EQ(status.raceMode, RaceStatusClass::ModePathRace);
+            bool over = false;
+            world->onResults = [&](const std::string&) { over = true; };
+            const RacerRecord* r = world->vehicles()[0]->racer();
+            ASSERT_NE(r, nullptr);
+            bool home = false;
+            for (float t = 0; t < 600.0f && !over; t += Step) {
+                root.tick(Step);
+                if (r->has(RacerRecord::FlagFinished) && !(status.flags & RaceStatusClass::FlagOver))
+                    home = true;
+            }
+            EXPECT_TRUE(over) << "the race never ended";
+            EXPECT_TRUE(home) << "finished by the time-out, not by its lap";
+            EXPECT_EQ(r->laps, 1);
+            world->detach();
+            world->release();
+        }
+}
+
 // What is drawn never moves the race: a race run while particles are emitted, tire tracks
 // laid under every car and the sky's chances rolled (as a window draws them) is the race run
 // with none of them drawn, to the last bit of every racer's state.

@@ -73,7 +73,8 @@ protected:
         setup.track = track;
         setup.vehicle = vehicle;
         setup.opponents = 1;
-        setup.laps = 1;
+        // An aircraft takes its free ride: laps would make it the lap race.
+        if (!findVehicleKind(vehicle)->flies) setup.laps = 1;
         setup.computerDrivesPlayer = computerDrives;
         world = new QvWorld();
         std::string why;
