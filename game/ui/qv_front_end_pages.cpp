@@ -49,10 +49,32 @@ double numberOf(const ui::SWFVariable& v) {
 
 } // namespace
 
+int stepMenuVehicle(const QvMenuSource& source, QvMenuChoice choice, int delta) {
+    const int count = source.vehicleCount();
+    if (count <= 0) return 0;
+    const int from = wrapIndex(choice.vehicle, count);
+    choice.vehicle = from;
+    if (delta == 0) {
+        for (int tried = 0; tried < count; ++tried) {
+            if (source.vehicleAllowed(choice)) return choice.vehicle;
+            choice.vehicle = wrapIndex(choice.vehicle + 1, count);
+        }
+        return from;
+    }
+    // Bounded by the list: a list the activity bars whole leaves the choice where it was.
+    const int step = delta < 0 ? -1 : 1;
+    int moves = std::abs(delta);
+    for (long tried = 0; tried < long(count) * moves; ++tried) {
+        choice.vehicle = wrapIndex(choice.vehicle + step, count);
+        if (source.vehicleAllowed(choice) && --moves == 0) return choice.vehicle;
+    }
+    return from;
+}
+
 QvMenuChoice fitMenuChoice(const QvMenuSource& source, QvMenuChoice choice) {
     choice.track = wrapIndex(choice.track, source.trackCount());
     choice.activity = wrapIndex(choice.activity, source.activityCount(choice.track));
-    choice.vehicle = wrapIndex(choice.vehicle, source.vehicleCount());
+    choice.vehicle = stepMenuVehicle(source, choice, 0);
     choice.opponents = std::clamp(choice.opponents, 0, std::max(0, source.maxOpponents(choice)));
     return choice;
 }
@@ -196,7 +218,7 @@ void QvPageMainMenu::step(int row, int delta) {
         choice_.activity = wrapIndex(choice_.activity + delta, s->activityCount(choice_.track));
         break;
     case RowVehicle:
-        choice_.vehicle = wrapIndex(choice_.vehicle + delta, s->vehicleCount());
+        choice_.vehicle = stepMenuVehicle(*s, choice_, delta);
         break;
     case RowOpponents:
         choice_.opponents = wrapIndex(choice_.opponents + delta, std::max(0, s->maxOpponents(choice_)) + 1);

@@ -36,6 +36,8 @@ public:
     // The model the vehicle's stand shows ("Veh\\Anim\\<model>" below the geometry folder);
     // empty for none.
     virtual std::string vehicleModel(int) const { return {}; }
+    // Whether the choice's activity takes the choice's vehicle (a supercross bars the aircraft).
+    virtual bool vehicleAllowed(const QvMenuChoice&) const { return true; }
     // The most computer opponents the choice's race takes (0 for a free ride).
     virtual int maxOpponents(const QvMenuChoice& choice) const = 0;
     // The choice the menu opens with: the last one made.
@@ -45,8 +47,12 @@ public:
 };
 
 // Brings its choice within the source's lists: each index wraps into its list, an empty
-// list gives 0, the opponents are clamped to 0 .. the choice's most.
+// list gives 0, a vehicle the activity bars gives way to the next one it takes (kept when it
+// takes none), the opponents are clamped to 0 .. the choice's most.
 QvMenuChoice fitMenuChoice(const QvMenuSource& source, QvMenuChoice choice);
+// The vehicle delta steps away (each step 1 or -1) that the choice's activity takes, or the
+// choice's own when it takes none.
+int stepMenuVehicle(const QvMenuSource& source, QvMenuChoice choice, int delta);
 
 // Listens to the users while it is on top of its stack.
 class QvInputPage : public engine::UIPage, public engine::UIInputEventListener {

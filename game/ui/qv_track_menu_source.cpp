@@ -69,6 +69,14 @@ std::string QvTrackMenuSource::vehicleName(int v) const {
     return v >= 0 && v < vehicleCount() ? vehicles_[std::size_t(v)].name : "-";
 }
 
+bool QvTrackMenuSource::vehicleAllowed(const QvMenuChoice& choice) const {
+    const QvActivityInfo* info = activity(choice.track, choice.activity);
+    const QvMenuVehicle* v = vehicle(choice.vehicle);
+    if (!info || !v) return true;
+    const QvVehicleKind* kind = findVehicleKind(v->key.empty() ? v->name : v->key);
+    return !kind || info->allowsVehicleType(kind->type);
+}
+
 int QvTrackMenuSource::maxOpponents(const QvMenuChoice& choice) const {
     const QvActivityInfo* info = activity(choice.track, choice.activity);
     if (!info || info->type == ActivityFreeRide) return 0;

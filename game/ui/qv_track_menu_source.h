@@ -44,6 +44,8 @@ public:
     int vehicleCount() const override { return int(vehicles_.size()); }
     std::string vehicleName(int vehicle) const override;
     std::string vehicleModel(int vehicle) const override;
+    // What the activity's list bars (by the vehicle's type) it does not take.
+    bool vehicleAllowed(const QvMenuChoice& choice) const override;
     // None for an aircraft, a free ride or a track without activities.
     int maxOpponents(const QvMenuChoice& choice) const override;
     QvMenuChoice lastChoice() const override { return last_; }

@@ -69,9 +69,15 @@ TEST_F(MenuLastChoice, NamesTheListsNoLongerHoldFallBackToTheFirstOfTheirList) {
     EXPECT_EQ(c.activity, 0);
     EXPECT_EQ(c.vehicle, 0);
     EXPECT_EQ(c.opponents, source.maxOpponents(c)) << "opponents within what the race takes";
-    // The biplane takes the track alone whatever the profile says.
-    EXPECT_EQ(menuChoiceOfNames(source, {"Arena", source.activity(arena, 0)->name, "biplane", 4}).opponents,
+    // The biplane takes the track alone whatever the profile says; where the race bars the
+    // aircraft (the stadium's supercross), the menu opens on a vehicle it takes.
+    const int valley = 1 - arena;
+    EXPECT_EQ(menuChoiceOfNames(source, {"Valley", source.activity(valley, 0)->name, "biplane", 4}).opponents,
               0);
+    const QvMenuChoice barred =
+        menuChoiceOfNames(source, {"Arena", source.activity(arena, 0)->name, "biplane", 4});
+    EXPECT_EQ(barred.vehicle, 0) << "the buggy";
+    EXPECT_EQ(barred.opponents, 4);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace game {
 namespace {
@@ -65,6 +66,70 @@ TEST_F(TrackMenu, EachBuiltInTrackOffersItsActivitiesAndTheAircraftRaceAlone) {
     for (int v : {1, 7, -1})
         EXPECT_EQ(source.vehicleModel(v), "") << "no model to show for " << v;
     EXPECT_EQ(source.maxOpponents({5, 0, 0, 0}), 0);
+}
+
+// The seven vehicles as the game names them.
+std::vector<QvMenuVehicle> allVehicles() {
+    std::vector<QvMenuVehicle> v;
+    for (const QvVehicleKind& kind : QvVehicleKinds)
+        v.push_back({kind.model, kind.name, kind.flies, ""});
+    return v;
+}
+
+TEST_F(TrackMenu, TheVehicleRowOffersOnlyWhatTheActivityTakes) {
+    QvTrackMenuSource source(tracks, nullptr, allVehicles());
+    bool someBarred = false;
+    for (int t = 0; t < source.trackCount(); ++t)
+        for (int a = 0; a < source.activityCount(t); ++a) {
+            SCOPED_TRACE(source.trackName(t) + " " + source.activityName(t, a));
+            const QvActivityInfo* info = source.activity(t, a);
+            std::vector<int> allowed;
+            for (int v = 0; v < source.vehicleCount(); ++v)
+                if (info->allowsVehicleType(QvVehicleKinds[v].type)) allowed.push_back(v);
+            ASSERT_FALSE(allowed.empty());
+            someBarred = someBarred || int(allowed.size()) < source.vehicleCount();
+            for (int v = 0; v < source.vehicleCount(); ++v) {
+                const QvMenuChoice fitted = fitMenuChoice(source, {t, a, v, 0});
+                EXPECT_TRUE(source.vehicleAllowed(fitted)) << "vehicle " << v;
+                if (source.vehicleAllowed({t, a, v, 0})) {
+                    EXPECT_EQ(fitted.vehicle, v);
+                }
+            }
+            // Stepping either way round the row visits each vehicle the activity takes once.
+            for (int delta : {1, -1}) {
+                QvMenuChoice c = fitMenuChoice(source, {t, a, 0, 0});
+                std::vector<int> seen;
+                for (std::size_t i = 0; i < allowed.size(); ++i) {
+                    c.vehicle = stepMenuVehicle(source, c, delta);
+                    seen.push_back(c.vehicle);
+                }
+                std::sort(seen.begin(), seen.end());
+                EXPECT_EQ(seen, allowed) << "delta " << delta;
+            }
+        }
+    EXPECT_TRUE(someBarred) << "the stadium's supercross bars the aircraft";
+}
+
+// A source whose activity takes no vehicle at all: the row stays where it is.
+struct NothingAllowed : QvMenuSource {
+    int trackCount() const override { return 1; }
+    std::string trackName(int) const override { return "T"; }
+    int activityCount(int) const override { return 1; }
+    std::string activityName(int, int) const override { return "A"; }
+    int vehicleCount() const override { return 3; }
+    std::string vehicleName(int) const override { return "V"; }
+    bool vehicleAllowed(const QvMenuChoice&) const override { return false; }
+    int maxOpponents(const QvMenuChoice&) const override { return 0; }
+    QvMenuChoice lastChoice() const override { return {}; }
+    void startRace(const QvMenuChoice&) override {}
+    void quitGame() override {}
+};
+
+TEST(MenuVehicleRow, AnActivityThatTakesNoVehicleLeavesTheChoiceWhereItWas) {
+    NothingAllowed source;
+    for (int delta : {0, 1, -1, 5})
+        EXPECT_EQ(stepMenuVehicle(source, {0, 0, 2, 0}, delta), 2) << "delta " << delta;
+    EXPECT_EQ(fitMenuChoice(source, {0, 0, 4, 0}).vehicle, 1);
 }
 
 TEST_F(TrackMenu, StartRemembersTheChoiceWithinTheListsAndHandsItOn) {
