@@ -411,6 +411,8 @@ void UIStatic3DComponent::loadModel() {
                         modelName.c_str());
         return;
     }
+    // A model on a page is there to be looked at: its finest level, however small the page.
+    model->forcedLod = 0;
     renderable->setObject(model);
     loaded = 1;
     if (!visible) model->searchFlags |= SearchFlagHidden;

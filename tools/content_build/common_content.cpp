@@ -291,9 +291,11 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
         for (const std::string& m : model.materials)
             if (!materials.count(m)) return failIn(source, "no material " + m, error);
         const ModelMesh mesh = buildModelMesh(model);
-        out.loose.push_back({"Geo\\" + name + ".dxg",
-                             engine::writeGeometryFile(modelGeometry(model, mesh)),
-                             {"geometry_file"}});
+        out.loose.push_back(
+            {"Geo\\" + name + ".dxg",
+             engine::writeGeometryFile(modelGeometry(
+                 model, mesh, vehicleNames.count(name) ? vehicleFarLevels(model) : std::vector<FarLevel>{})),
+             {"geometry_file"}});
         std::vector<std::uint8_t> collision = modelCollision(model, mesh);
         if (model.collisionMaterial >= 0 && collision.empty())
             return failIn(source, "its collision mesh cannot be written", error);

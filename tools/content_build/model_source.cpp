@@ -591,25 +591,11 @@ std::vector<std::uint8_t> wordBytes(std::uint32_t v) {
 
 } // namespace
 
-engine::GeometryFileSource modelGeometry(const ModelSource& model, const ModelMesh& mesh) {
-    engine::GeometryFileSource file;
-    file.nodes.clear();
-    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
-        const ModelNode& n = model.nodes[i];
-        engine::GeometryNodeSource g;
-        g.name = i == 0 ? model.name : n.name;
-        g.parent = n.parent;
-        g.local = nodeLocalMatrix(model, n);
-        const Vec3& low = i == 0 ? mesh.low : mesh.nodeLow[i];
-        const Vec3& high = i == 0 ? mesh.high : mesh.nodeHigh[i];
-        g.centre = {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2, 1};
-        g.halfExtent = {(high.x - low.x) / 2, (high.y - low.y) / 2, (high.z - low.z) / 2, 1};
-        g.radius = std::sqrt(engine::dot3(g.halfExtent, g.halfExtent));
-        file.nodes.push_back(g);
-    }
-    file.materials = model.materials;
+namespace {
+
+// One level of drawable geometry from a mesh: a strip per node and material.
+engine::GeometryLevelSource meshLevel(const ModelMesh& mesh, std::vector<std::uint8_t>* blockIndices) {
     engine::GeometryLevelSource level;
-    const bool nodeTable = model.nodes.size() > 1;
     for (const ModelMesh::Surface& s : mesh.surfaces) {
         if (s.triangles.empty()) continue;
         engine::GeometrySurfaceSource shaded;
@@ -638,9 +624,99 @@ engine::GeometryFileSource modelGeometry(const ModelSource& model, const ModelMe
         }
         g.strips = {stripFromTriangles(triangles)};
         level.geometries.push_back(std::move(g));
-        if (nodeTable) file.blockIndices.push_back(static_cast<std::uint8_t>(s.node));
+        if (blockIndices) blockIndices->push_back(static_cast<std::uint8_t>(s.node));
     }
-    file.levels = {level};
+    return level;
+}
+
+std::size_t meshTriangles(const ModelMesh& mesh) {
+    std::size_t n = 0;
+    for (const ModelMesh::Surface& s : mesh.surfaces)
+        n += s.triangles.size() / 3;
+    return n;
+}
+
+float partExtent(const ModelPart& p) {
+    return std::max({p.size.x, p.size.y, p.size.z});
+}
+
+// The radius of a round part's cross-section; 0 for a part with flat sides only.
+float partRadius(const ModelPart& p) {
+    const float size[3] = {p.size.x, p.size.y, p.size.z};
+    switch (p.shape) {
+    case ModelPart::Shape::Cylinder:
+    case ModelPart::Shape::Tube:
+        return std::max(size[(p.axis + 1) % 3], size[(p.axis + 2) % 3]) / 2;
+    case ModelPart::Shape::Sphere:
+        return partExtent(p) / 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+ModelSource coarserModel(const ModelSource& model, float distance) {
+    const float pixel = distance / FarLevelFocal;
+    // Nothing would be left: the small parts stay, however small they look.
+    const bool anyLarge = std::any_of(model.parts.begin(), model.parts.end(),
+                                      [&](const ModelPart& p) { return partExtent(p) >= 3 * pixel; });
+    ModelSource out = model;
+    out.parts.clear();
+    for (const ModelPart& p : model.parts) {
+        if (anyLarge && partExtent(p) < 3 * pixel) continue;
+        ModelPart q = p;
+        if (const float r = partRadius(p); r > 0 && pixel > 0) {
+            // A side's middle lies r (1 - cos(pi / n)) inside the circle: at most a pixel.
+            const float inside = std::min(pixel / r, 1.0f);
+            const double needed = std::ceil(Pi / std::acos(1.0 - double(inside)));
+            q.sides = static_cast<int>(std::clamp(needed, 3.0, double(p.sides)));
+        }
+        out.parts.push_back(q);
+    }
+    return out;
+}
+
+std::vector<FarLevel> vehicleFarLevels(const ModelSource& model) {
+    std::vector<FarLevel> levels;
+    std::size_t previous = meshTriangles(buildModelMesh(model));
+    for (const float distance : {35.0f, 90.0f, 200.0f}) {
+        ModelMesh mesh = buildModelMesh(coarserModel(model, distance));
+        const std::size_t triangles = meshTriangles(mesh);
+        if (triangles >= previous) continue;
+        previous = triangles;
+        levels.push_back({distance, std::move(mesh)});
+    }
+    return levels;
+}
+
+engine::GeometryFileSource modelGeometry(const ModelSource& model, const ModelMesh& mesh,
+                                         const std::vector<FarLevel>& far) {
+    engine::GeometryFileSource file;
+    file.nodes.clear();
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        const ModelNode& n = model.nodes[i];
+        engine::GeometryNodeSource g;
+        g.name = i == 0 ? model.name : n.name;
+        g.parent = n.parent;
+        g.local = nodeLocalMatrix(model, n);
+        const Vec3& low = i == 0 ? mesh.low : mesh.nodeLow[i];
+        const Vec3& high = i == 0 ? mesh.high : mesh.nodeHigh[i];
+        g.centre = {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2, 1};
+        g.halfExtent = {(high.x - low.x) / 2, (high.y - low.y) / 2, (high.z - low.z) / 2, 1};
+        g.radius = std::sqrt(engine::dot3(g.halfExtent, g.halfExtent));
+        file.nodes.push_back(g);
+    }
+    file.materials = model.materials;
+    const bool nodeTable = model.nodes.size() > 1;
+    std::vector<std::uint8_t>* blocks = nodeTable ? &file.blockIndices : nullptr;
+    file.levels = {meshLevel(mesh, blocks)};
+    for (const FarLevel& level : far) {
+        // Each level is drawn while the projected scale times its threshold reaches 1: up to
+        // the next level's distance.
+        file.levels.back().threshold = level.distance / FarLevelFocal;
+        file.levels.push_back(meshLevel(level.mesh, blocks));
+    }
     if (nodeTable) {
         // Node-table mode: block i names node i, and each geometry the block of its node.
         file.flagsA = 3;
@@ -725,32 +801,62 @@ std::vector<std::uint8_t> modelBodyPlanes(const ModelSource& model) {
 }
 
 std::vector<std::uint16_t> stripFromTriangles(const std::vector<std::uint16_t>& triangles) {
-    std::vector<std::uint16_t> strip;
-    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        const std::array<std::uint16_t, 3> tri{triangles[t], triangles[t + 1], triangles[t + 2]};
-        if (strip.empty()) {
-            strip.assign(tri.begin(), tri.end());
-            continue;
+    const std::size_t count = triangles.size() / 3;
+    const auto corner = [&](std::size_t t, int r) { return triangles[3 * t + std::size_t(r % 3)]; };
+    // The triangles by each of their edges, in their winding.
+    std::multimap<std::pair<std::uint16_t, std::uint16_t>, std::size_t> byEdge;
+    for (std::size_t t = 0; t < count; ++t)
+        for (int r = 0; r < 3; ++r)
+            byEdge.emplace(std::pair{corner(t, r), corner(t, r + 1)}, t);
+    std::vector<bool> used(count, false);
+    // An unused triangle with the edge a to b, and the corner it adds; false for none.
+    const auto unusedWith = [&](std::uint16_t a, std::uint16_t b, std::size_t& t, std::uint16_t& c) {
+        const auto [from, to] = byEdge.equal_range({a, b});
+        for (auto it = from; it != to; ++it) {
+            if (used[it->second]) continue;
+            t = it->second;
+            for (int r = 0; r < 3; ++r)
+                if (corner(t, r) == a && corner(t, r + 1) == b) c = corner(t, r + 2);
+            return true;
         }
-        // The next triangle of a strip at an even start is (p, q, new), at an odd one (q, p, new).
-        const std::size_t n = strip.size();
-        const std::uint16_t p = strip[n - 2], q = strip[n - 1];
-        const bool even = (n - 2) % 2 == 0;
-        bool joined = false;
-        for (int r = 0; r < 3 && !joined; ++r) {
-            const std::uint16_t a = tri[std::size_t(r)], b = tri[std::size_t((r + 1) % 3)],
-                                c = tri[std::size_t((r + 2) % 3)];
-            if ((even && a == p && b == q) || (!even && a == q && b == p)) {
-                strip.push_back(c);
-                joined = true;
+        return false;
+    };
+    std::vector<std::uint16_t> strip;
+    for (std::size_t start = 0; start < count; ++start) {
+        if (used[start]) continue;
+        used[start] = true;
+        // Started so that its last edge leads on to a neighbour where one does: the strip's
+        // next triangle, at an odd place, runs that edge backwards.
+        int turn = 0;
+        for (int r = 0; r < 3; ++r) {
+            std::size_t t = 0;
+            std::uint16_t c = 0;
+            if (unusedWith(corner(start, r + 2), corner(start, r + 1), t, c)) {
+                turn = r;
+                break;
             }
         }
-        if (joined) continue;
-        // Degenerate joins: the last index again, the new first twice, starting at an even place.
-        if (n % 2 == 1) strip.push_back(q);
-        strip.push_back(q);
-        strip.push_back(tri[0]);
+        const std::array<std::uint16_t, 3> tri{corner(start, turn), corner(start, turn + 1),
+                                               corner(start, turn + 2)};
+        if (!strip.empty()) {
+            // Degenerate joins: the last index again, the new first twice, starting at an even place.
+            const std::uint16_t q = strip.back();
+            if (strip.size() % 2 == 1) strip.push_back(q);
+            strip.push_back(q);
+            strip.push_back(tri[0]);
+        }
         strip.insert(strip.end(), tri.begin(), tri.end());
+        // The next triangle at an even place is (p, q, new), at an odd one (q, p, new).
+        for (;;) {
+            const std::size_t n = strip.size();
+            const std::uint16_t p = strip[n - 2], q = strip[n - 1];
+            const bool even = (n - 2) % 2 == 0;
+            std::size_t t = 0;
+            std::uint16_t c = 0;
+            if (!unusedWith(even ? p : q, even ? q : p, t, c)) break;
+            used[t] = true;
+            strip.push_back(c);
+        }
     }
     return strip;
 }

@@ -90,9 +90,31 @@ struct ModelMesh {
 };
 
 ModelMesh buildModelMesh(const ModelSource& model);
+
+// A level drawn from the given distance on (feet, for a 1024 pixels wide view at the
+// default field of view; the renderer scales it with the view and the detail setting).
+struct FarLevel {
+    float distance = 0;
+    ModelMesh mesh;
+};
+
+// The focal length in pixels the far levels' distances are measured with.
+constexpr float FarLevelFocal = 512.0f / 0.6719517f;
+
+// A coarser copy of the model as seen from the distance: round parts with as few sides as
+// keep them within a pixel of round, parts under three pixels long left out (unless
+// nothing would be left).
+ModelSource coarserModel(const ModelSource& model, float distance);
+
 // A model of several nodes draws each node's geometry where the node is: the file is in
-// node-table mode, each geometry's data block holding the index of its node.
-engine::GeometryFileSource modelGeometry(const ModelSource& model, const ModelMesh& mesh);
+// node-table mode, each geometry's data block holding the index of its node. The far levels,
+// nearest first, follow the model's own.
+engine::GeometryFileSource modelGeometry(const ModelSource& model, const ModelMesh& mesh,
+                                         const std::vector<FarLevel>& far = {});
+
+// The far levels of a vehicle's model, its coarser copies from 35, 90 and 200 feet; a level
+// that would be no coarser than the one before is left out.
+std::vector<FarLevel> vehicleFarLevels(const ModelSource& model);
 // The ".col" bytes; empty for a model without collision.
 std::vector<std::uint8_t> modelCollision(const ModelSource& model, const ModelMesh& mesh);
 // The body's rays ("<name>m.col") and planes ("<name>f.col"); empty without body boxes.

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace content {
 namespace {
@@ -416,6 +419,118 @@ TEST(ContentModels, StripsDrawEveryTriangleOnceTheSameWayRound) {
         expected.insert(tri);
     }
     EXPECT_EQ(drawn(stripFromTriangles(t)), expected);
+}
+
+} // namespace
+} // namespace content
+
+namespace content {
+namespace {
+
+// Every vehicle's far levels: each drawn from farther off, with fewer triangles, the same
+// nodes and the same outline as the near level.
+TEST(ContentModels, VehiclesDrawCoarserLevelsFartherOff) {
+    int withLevels = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KESTRUN_CONTENT) + "/common/vehicles")) {
+        if (entry.path().extension() != ".model") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ModelSource m;
+        std::string error;
+        ASSERT_TRUE(parseModelSource(text, m, &error)) << error;
+        m.name = entry.path().stem().string();
+        const ModelMesh mesh = buildModelMesh(m);
+        const std::vector<FarLevel> far = vehicleFarLevels(m);
+        const engine::GeometryFileSource file = modelGeometry(m, mesh, far);
+        ASSERT_EQ(file.levels.size(), far.size() + 1);
+        if (far.size() >= 2) ++withLevels;
+        const auto extent = [](const engine::GeometryLevelSource& level, std::size_t& triangles) {
+            Vec3 low{1e9f, 1e9f, 1e9f, 1}, high{-1e9f, -1e9f, -1e9f, 1};
+            triangles = 0;
+            for (const engine::GeometrySurfaceSource& g : level.geometries) {
+                for (const Vec3& p : g.positions) {
+                    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z), 1};
+                    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z), 1};
+                }
+                for (const auto& strip : g.strips)
+                    triangles += drawn(strip).size();
+            }
+            return std::pair{low, high};
+        };
+        std::size_t nearTriangles = 0, previous = 0;
+        const auto [nearLow, nearHigh] = extent(file.levels[0], nearTriangles);
+        previous = nearTriangles;
+        std::size_t geometries = file.levels[0].geometries.size();
+        for (std::size_t i = 1; i < file.levels.size(); ++i) {
+            SCOPED_TRACE(i);
+            // The level before is drawn up to this one's distance, and each is farther.
+            EXPECT_FLOAT_EQ(file.levels[i - 1].threshold * FarLevelFocal, far[i - 1].distance);
+            if (i >= 2) {
+                EXPECT_GT(far[i - 1].distance, far[i - 2].distance);
+            }
+            std::size_t triangles = 0;
+            const auto [low, high] = extent(file.levels[i], triangles);
+            EXPECT_LT(triangles, previous);
+            previous = triangles;
+            // The outline stays within three pixels at the level's distance.
+            const float most = 3 * far[i - 1].distance / FarLevelFocal;
+            EXPECT_LE(std::fabs(low.x - nearLow.x), most);
+            EXPECT_LE(std::fabs(low.y - nearLow.y), most);
+            EXPECT_LE(std::fabs(low.z - nearLow.z), most);
+            EXPECT_LE(std::fabs(high.x - nearHigh.x), most);
+            EXPECT_LE(std::fabs(high.y - nearHigh.y), most);
+            EXPECT_LE(std::fabs(high.z - nearHigh.z), most);
+            geometries += file.levels[i].geometries.size();
+        }
+        // The farthest level is drawn whatever the distance.
+        EXPECT_EQ(file.levels.back().threshold, 0.0f);
+        if (m.nodes.size() > 1) {
+            ASSERT_EQ(file.blockIndices.size(), geometries);
+            for (std::uint8_t b : file.blockIndices)
+                EXPECT_LT(b, m.nodes.size());
+        }
+    }
+    EXPECT_GE(withLevels, 5) << "the cars have no far levels";
+}
+
+// Round parts keep as many sides as hold them within a pixel of round at the distance, and
+// parts under three pixels go, unless none would be left.
+TEST(ContentModels, CoarserModelsKeepTheirLookWithinAPixel) {
+    const ModelSource m =
+        shapes("cylinder size 2.3,2.3,1 axis z sides 16\ntube from 0,0,0 to 0,0.1,0 diameter 0.05 sides 8\n"
+               "sphere size 0.3,0.3,0.3 sides 12\n");
+    struct Case {
+        float distance;
+        std::size_t parts;
+        int wheelSides;
+    };
+    // A pixel is 0.046 ft at 35 ft, 0.118 at 90, 0.26 at 200; the wheel's radius 1.15 ft.
+    const Case cases[] = {{0, 3, 16}, {35, 2, 12}, {90, 1, 7}, {200, 1, 5}, {2000, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        const ModelSource coarse = coarserModel(m, c.distance);
+        ASSERT_EQ(coarse.parts.size(), c.parts);
+        EXPECT_EQ(coarse.parts[0].sides, c.wheelSides);
+    }
+    EXPECT_EQ(coarserModel(m, 35).parts[1].sides, 4); // the sphere, 0.15 ft round
+    // Every part too small: all of them stay, with the fewest sides.
+    const ModelSource small = shapes("sphere size 0.1,0.1,0.1 sides 12\nbox size 0.1,0.1,0.1\n");
+    const ModelSource far = coarserModel(small, 1.0e6f);
+    ASSERT_EQ(far.parts.size(), 2u);
+    EXPECT_EQ(far.parts[0].sides, 3);
+}
+
+// Two triangles of a face go on in one strip without repeats, whatever corner they start at.
+TEST(ContentModels, StripsRunThroughEachFaceWithoutJoins) {
+    const ModelMesh mesh = buildModelMesh(shapes("box size 1,1,1\n"));
+    const engine::GeometryFileSource file = modelGeometry(shapes("box size 1,1,1\n"), mesh);
+    ASSERT_EQ(file.levels[0].geometries.size(), 1u);
+    const std::vector<std::uint16_t>& strip = file.levels[0].geometries[0].strips[0];
+    EXPECT_EQ(drawn(strip).size(), 12u);
+    // Six faces of four corners, five joins of at most three repeats.
+    EXPECT_LE(strip.size(), 6u * 4u + 5u * 3u);
 }
 
 } // namespace
