@@ -340,10 +340,7 @@ engine::FlowElement* TRCDisplayProfileElement::handleEvent(std::int32_t index) {
         if (chosen_) *chosen_ = -1;
         return cancel;
     }
-    if (!list_ || index < 0 || static_cast<std::size_t>(index) >= list_->size()) return nullptr;
-    if (pages_) pages_->popTopPage();
-    if (chosen_) *chosen_ = index;
-    return chosen;
+    return take(index);
 }
 
 engine::FlowElement* TRCDisplayGhostElement::run() {
@@ -354,10 +351,7 @@ engine::FlowElement* TRCDisplayGhostElement::run() {
 
 engine::FlowElement* TRCDisplayGhostElement::handleEvent(std::int32_t index) {
     if (index == -1) return cancel;
-    if (!list_ || index < 0 || static_cast<std::size_t>(index) >= list_->size()) return nullptr;
-    if (pages_) pages_->popTopPage();
-    if (chosen_) *chosen_ = index;
-    return chosen;
+    return take(index);
 }
 
 engine::FlowElement* TRCLoadProfileElement::run() {

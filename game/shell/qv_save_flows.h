@@ -267,39 +267,42 @@ inline constexpr std::int32_t ChartDeleteProfile = 14;
 inline constexpr std::int32_t ChartLoadGhost = 16;
 inline constexpr std::int32_t ChartDeleteGhost = 17;
 
-class TRCDisplayProfileElement : public TRCFlowElement {
+// A page listing save sets: a listed entry closes the page and is taken (its index kept in
+// chosen), anything else is ignored.
+template <class List> class TRCDisplayListElement : public TRCFlowElement {
 public:
-    TRCDisplayProfileElement(QvSavePages* pages, QvProfileHeaderList* list, std::int32_t* chosen,
-                             std::int32_t chartId)
+    TRCDisplayListElement(QvSavePages* pages, List* list, std::int32_t* chosen, std::int32_t chartId)
         : pages_(pages), list_(list), chosen_(chosen), chartId_(chartId) {}
-    engine::FlowElement* run() override;
-    // The chosen index, or -1 for back.
-    engine::FlowElement* handleEvent(std::int32_t index) override;
     engine::FlowElement* chosen = nullptr;
     engine::FlowElement* cancel = nullptr;
 
-private:
+protected:
+    engine::FlowElement* take(std::int32_t index) {
+        if (!list_ || index < 0 || static_cast<std::size_t>(index) >= list_->size()) return nullptr;
+        if (pages_) pages_->popTopPage();
+        if (chosen_) *chosen_ = index;
+        return chosen;
+    }
+
     QvSavePages* pages_;
-    QvProfileHeaderList* list_;
+    List* list_;
     std::int32_t* chosen_;
     std::int32_t chartId_;
 };
 
-class TRCDisplayGhostElement : public TRCFlowElement {
+class TRCDisplayProfileElement : public TRCDisplayListElement<QvProfileHeaderList> {
 public:
-    TRCDisplayGhostElement(QvSavePages* pages, QvGhostHeaderList* list, std::int32_t* chosen,
-                           std::int32_t chartId)
-        : pages_(pages), list_(list), chosen_(chosen), chartId_(chartId) {}
+    using TRCDisplayListElement::TRCDisplayListElement;
+    engine::FlowElement* run() override;
+    // The chosen index, or -1 for back.
+    engine::FlowElement* handleEvent(std::int32_t index) override;
+};
+
+class TRCDisplayGhostElement : public TRCDisplayListElement<QvGhostHeaderList> {
+public:
+    using TRCDisplayListElement::TRCDisplayListElement;
     engine::FlowElement* run() override;
     engine::FlowElement* handleEvent(std::int32_t index) override;
-    engine::FlowElement* chosen = nullptr;
-    engine::FlowElement* cancel = nullptr;
-
-private:
-    QvSavePages* pages_;
-    QvGhostHeaderList* list_;
-    std::int32_t* chosen_;
-    std::int32_t chartId_;
 };
 
 class TRCLoadProfileElement : public SuccessFailElement {

@@ -29,6 +29,7 @@ using engine::Vec3;
 using engine::VegetationCollisionPart;
 using engine::VegetationFileData;
 using engine::VegetationInstanceRecord;
+using scene_test::keys;
 using scene_test::v;
 using vegetation_test::bush;
 
@@ -423,13 +424,6 @@ TEST_F(EcoSystemLoad, EcoPhysicsMakesItsSlotsAndTwoRayProbesOnce) {
 } // namespace
 
 namespace {
-
-engine::ParamSectionSource keys(std::initializer_list<std::pair<const char*, std::string>> list) {
-    engine::ParamSectionSource s;
-    for (const auto& [k, value] : list)
-        s.set(k, value);
-    return s;
-}
 
 // A level of one 4096 ft zone whose environment names the vegetation "Wood\forest".
 class EcoScene : public ::testing::Test {

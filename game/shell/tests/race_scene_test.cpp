@@ -35,33 +35,10 @@ namespace {
 using engine::ParamSectionSource;
 using engine::SceneFileSource;
 using engine::Vec3;
+using scene_test::boxGeometry;
+using scene_test::boxMesh;
+using scene_test::keys;
 using scene_test::v;
-
-ParamSectionSource keys(std::initializer_list<std::pair<const char*, std::string>> list) {
-    ParamSectionSource s;
-    for (const auto& [k, value] : list)
-        s.set(k, value);
-    return s;
-}
-
-std::vector<std::uint8_t> boxGeometry(float half) {
-    engine::GeometryFileSource f;
-    f.nodes[0].name = "Box";
-    f.nodes[0].halfExtent = Vec3{half, half, half, 1.0f};
-    f.nodes[0].radius = half * 1.7320508f;
-    f.materials = {"Wood"};
-    f.levels = {engine::GeometryLevelSource{0.0f, {engine::GeometrySurfaceSource{}}}};
-    return engine::writeGeometryFile(f);
-}
-
-std::vector<std::uint8_t> boxMesh(float h) {
-    std::vector<Vec3> corners;
-    for (int i = 0; i < 8; ++i)
-        corners.push_back(v((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h));
-    const std::vector<std::uint16_t> triangles = {0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5, 0, 1, 5, 0, 5, 4,
-                                                  2, 6, 7, 2, 7, 3, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
-    return engine::writeCollisionMesh(engine::buildCollisionMeshSource(corners, triangles), 2, false);
-}
 
 class RaceScene : public ::testing::Test {
 protected:

@@ -21,14 +21,9 @@
 namespace game {
 namespace {
 
-using engine::ParamSectionSource;
+using scene_test::keys;
 
-ParamSectionSource keys(std::initializer_list<std::pair<const char*, std::string>> list) {
-    ParamSectionSource s;
-    for (const auto& [k, value] : list)
-        s.set(k, value);
-    return s;
-}
+using engine::ParamSectionSource;
 
 class RaceToys : public ::testing::Test {
 protected:
