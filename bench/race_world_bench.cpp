@@ -292,7 +292,7 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         auto last = start;
         double longest = 0;
-        std::uint32_t frames = 0, late = 0;
+        std::uint32_t frames = 0, late = 0, longestStep = 0;
         engine::Game* base = g.game.get();
         std::uint32_t counted = base->frameCounter();
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
@@ -303,9 +303,18 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
                 const auto now = std::chrono::steady_clock::now();
                 if (frames > 0) {
                     const double gap = std::chrono::duration<double, std::milli>(now - last).count();
-                    longest = std::max(longest, gap);
+                    if (gap > longest) {
+                        longest = gap;
+                        longestStep = base->frameCounter() - counted;
+                    }
                     // A frame that missed the step after its own: one of 30 a second is 33.3 ms.
-                    if (gap > 1.5 * 1000.0 * Step) ++late;
+                    if (gap > 1.5 * 1000.0 * Step) {
+                        ++late;
+                        // Which step was late tells work done once (a first sight, a load) from
+                        // the machine's load.
+                        std::fprintf(stderr, "late frame: %.1f ms at race step %u\n", gap,
+                                     base->frameCounter() - counted);
+                    }
                 }
                 last = now;
                 ++frames;
@@ -317,6 +326,7 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         state.counters["steps_per_s"] = (base->frameCounter() - counted) / seconds;
         state.counters["longest_frame_ms"] = longest;
         state.counters["frames_over_50ms"] = late;
+        state.counters["longest_frame_step"] = longestStep;
     }
 }
 BENCHMARK(BM_RaceMinuteAt30Hz)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

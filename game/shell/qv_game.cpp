@@ -25,6 +25,7 @@
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "platform/os/clock.h"
+#include "platform/os/memory_use.h"
 #include "platform/os/message_box.h"
 #include "platform/os/messages.h"
 #include "platform/os/random.h"
@@ -212,6 +213,16 @@ QvGame* QvGame::current() {
     return dynamic_cast<QvGame*>(engine::Game::instance());
 }
 
+namespace {
+
+// Growth from one race to the next shows here, split between the heap and the rest.
+void traceMemory(const char* when) {
+    platform::trace(platform::TraceLevel::Info, "Game", "memory %s: %s", when,
+                    platform::describe(platform::memoryUse()).c_str());
+}
+
+} // namespace
+
 void QvGame::requestState(int state) {
     if (states_) states_->requestState(state);
 }
@@ -247,6 +258,7 @@ bool QvGame::loadRaceWorld(std::string& error) {
         if (records_)
             if (const std::string ghost = loadRaceGhost(*records_, *world_); !ghost.empty())
                 platform::trace(platform::TraceLevel::Info, "Game", "%s", ghost.c_str());
+        traceMemory("with the race loaded");
         // The race starts from its first step, not from the time its load took.
         if (!fixedSteps_) clock_.reset();
         return true;
@@ -268,13 +280,20 @@ void QvGame::unloadWorld() {
         world_ = nullptr;
     }
     track_.reset();
-    if (loaded) setPaused(false);
+    if (loaded) {
+        setPaused(false);
+        // What the world held is free now; without this the next race finds the heap's pages
+        // still resident and adds its own.
+        platform::returnFreeHeap();
+        traceMemory("with the race unloaded");
+    }
 }
 
 bool QvGame::loadFrontEnd() {
     if (!ui_ || !ui_->loadUI(1, states_->firstPage(), states_->secondPage(), "FrontEnd")) return false;
     // The menus read the pads through the menu set.
     if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(0);
+    traceMemory("with the front end loaded");
     return true;
 }
 
