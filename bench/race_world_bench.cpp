@@ -235,6 +235,9 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
         sent.bufferUploads += frame.bufferUploads;
         sent.bufferUploadBytes += frame.bufferUploadBytes;
         sent.flushes += frame.flushes;
+        sent.uniformUploads += frame.uniformUploads;
+        sent.uniformBytes += frame.uniformBytes;
+        sent.vertexSetups += frame.vertexSetups;
         root->tick(Step);
         state.ResumeTiming();
     }
@@ -255,6 +258,9 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     state.counters["buffer_uploads"] = perFrame(sent.bufferUploads);
     state.counters["buffer_upload_KiB"] = perFrame(sent.bufferUploadBytes / 1024);
     state.counters["flushes"] = perFrame(sent.flushes);
+    state.counters["uniform_uploads"] = perFrame(sent.uniformUploads);
+    state.counters["uniform_KiB"] = perFrame(sent.uniformBytes / 1024);
+    state.counters["vertex_setups"] = perFrame(sent.vertexSetups);
     state.counters["slowest_frame_ms"] = slowest;
     state.counters["first_frame_ms"] = firstMs;
     state.counters["first_frame_programs_built"] = firstBuilt;

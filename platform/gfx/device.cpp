@@ -877,6 +877,9 @@ DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     d.bufferUploadBytes = a.bufferUploadBytes - b.bufferUploadBytes;
     d.flushes = a.flushes - b.flushes;
     d.swaps = a.swaps - b.swaps;
+    d.uniformUploads = a.uniformUploads - b.uniformUploads;
+    d.uniformBytes = a.uniformBytes - b.uniformBytes;
+    d.vertexSetups = a.vertexSetups - b.vertexSetups;
     return d;
 }
 
@@ -1419,16 +1422,24 @@ Result Device::setTexture(uint32_t stage, BaseTexture* texture) {
 Result Device::setTransform(TransformState state, const Matrix& matrix) {
     Guard guard(*this);
     const uint32_t s = uint32_t(state);
+    // The same matrix again leaves every program's uniforms as they are: objects set their
+    // view and projection for each of their draws.
+    const auto same = [&matrix](const Matrix& held) { return std::memcmp(&held, &matrix, sizeof held) == 0; };
     if (state == TransformState::World) {
+        if (same(world_)) return Result::Ok;
         world_ = matrix;
     } else if (state == TransformState::View) {
+        if (same(view_)) return Result::Ok;
         view_ = matrix;
         ++versions_[kLightGroup]; // lights are sent in camera space
     } else if (state == TransformState::Projection) {
+        if (same(projection_)) return Result::Ok;
         projection_ = matrix;
         ++versions_[kFogGroup];
     } else if (s >= uint32_t(TransformState::Texture0) && s < uint32_t(TransformState::Texture0) + 8) {
-        textureTransforms_[s - uint32_t(TransformState::Texture0)] = matrix;
+        Matrix& held = textureTransforms_[s - uint32_t(TransformState::Texture0)];
+        if (same(held)) return Result::Ok;
+        held = matrix;
         ++versions_[kTexMatrixGroup];
         return Result::Ok;
     } else {
@@ -1452,6 +1463,7 @@ Matrix Device::getTransform(TransformState state) {
 Result Device::setLight(uint32_t index, const Light& light) {
     Guard guard(*this);
     if (index >= kMaxLights) return Result::InvalidCall;
+    if (std::memcmp(&lights_[index], &light, sizeof light) == 0) return Result::Ok;
     lights_[index] = light;
     ++versions_[kLightGroup];
     return Result::Ok;
@@ -1460,6 +1472,7 @@ Result Device::setLight(uint32_t index, const Light& light) {
 Result Device::lightEnable(uint32_t index, bool enable) {
     Guard guard(*this);
     if (index >= kMaxLights) return Result::InvalidCall;
+    if (lightEnabled_[index] == enable) return Result::Ok;
     lightEnabled_[index] = enable;
     ++versions_[kLightGroup];
     return Result::Ok;
@@ -1467,6 +1480,7 @@ Result Device::lightEnable(uint32_t index, bool enable) {
 
 Result Device::setMaterial(const Material& material) {
     Guard guard(*this);
+    if (std::memcmp(&material_, &material, sizeof material) == 0) return Result::Ok;
     material_ = material;
     ++versions_[kLightGroup];
     return Result::Ok;
@@ -1798,9 +1812,14 @@ Program* Device::selectProgram() {
 
 void Device::applyUniforms(Program& prog) {
     const auto& r = renderStates_;
+    const auto sent = [this](uint64_t bytes) {
+        ++counts_.uniformUploads;
+        counts_.uniformBytes += bytes;
+    };
     // Uniform groups this program has not seen yet.
     if (prog.versions[kTransformGroup] != versions_[kTransformGroup]) {
         prog.versions[kTransformGroup] = versions_[kTransformGroup];
+        sent(64 + 64 + 36 + 16);
         const Matrix wv = multiply(world_, view_);
         glUniformMatrix4fv(prog.worldView, 1, GL_FALSE, &wv.m[0][0]);
         glUniformMatrix4fv(prog.projection, 1, GL_FALSE, &projection_.m[0][0]);
@@ -1813,6 +1832,7 @@ void Device::applyUniforms(Program& prog) {
     }
     if (prog.versions[kTexMatrixGroup] != versions_[kTexMatrixGroup]) {
         prog.versions[kTexMatrixGroup] = versions_[kTexMatrixGroup];
+        sent(sizeof textureTransforms_);
         glUniformMatrix4fv(prog.texMatrix, 8, GL_FALSE, &textureTransforms_[0].m[0][0]);
     }
     if (prog.versions[kLightGroup] != versions_[kLightGroup]) {
@@ -1842,6 +1862,7 @@ void Device::applyUniforms(Program& prog) {
             ++count;
         }
         glUniform1i(prog.lightCount, count);
+        sent(4 * 16 + 4 + 16 + 4 + uint64_t(count) * (12 + 3 * 16));
         if (count) {
             glUniform3fv(prog.lightDir, count, dirs[0]);
             glUniform4fv(prog.lightDiffuse, count, diffuse[0]);
@@ -1851,6 +1872,7 @@ void Device::applyUniforms(Program& prog) {
     }
     if (prog.versions[kFogGroup] != versions_[kFogGroup]) {
         prog.versions[kFogGroup] = versions_[kFogGroup];
+        sent(32);
         // Depth for fog is w under a perspective projection, z otherwise.
         const float useW = projection_.m[2][3] != 0.0f ? 1.0f : 0.0f;
         glUniform4f(prog.fogParams, bitsFloat(r[rs::FogStart]), bitsFloat(r[rs::FogEnd]),
@@ -1861,6 +1883,7 @@ void Device::applyUniforms(Program& prog) {
     }
     if (prog.versions[kPointGroup] != versions_[kPointGroup]) {
         prog.versions[kPointGroup] = versions_[kPointGroup];
+        sent(28);
         glUniform4f(prog.pointParams, bitsFloat(r[rs::PointSize]), bitsFloat(r[rs::PointSizeMin]),
                     bitsFloat(r[rs::PointSizeMax]), float(viewport_.height));
         glUniform3f(prog.pointScale, bitsFloat(r[rs::PointScaleA]), bitsFloat(r[rs::PointScaleB]),
@@ -1868,6 +1891,7 @@ void Device::applyUniforms(Program& prog) {
     }
     if (prog.versions[kPixelGroup] != versions_[kPixelGroup]) {
         prog.versions[kPixelGroup] = versions_[kPixelGroup];
+        sent(16 + 16 * kStageCount + 4);
         float c[4];
         colourFloats(r[rs::TextureFactor], c);
         glUniform4fv(prog.tfactor, 1, c);
@@ -1881,11 +1905,15 @@ void Device::applyUniforms(Program& prog) {
         if (prog.constantCount && constantsSince_ != 0 && prog.versions[kConstantGroup] == constantsSince_) {
             // Registers past the program's highest are not its own.
             const uint32_t high = std::min(constantsDirtyHigh_, prog.constantCount);
-            if (constantsDirtyLow_ < high)
+            if (constantsDirtyLow_ < high) {
                 glUniform4fv(prog.constants + GLint(constantsDirtyLow_), GLsizei(high - constantsDirtyLow_),
                              vertexConstants_[constantsDirtyLow_]);
-        } else
+                sent(16 * uint64_t(high - constantsDirtyLow_));
+            }
+        } else {
             glUniform4fv(prog.constants, GLsizei(kVertexConstantCount), vertexConstants_[0]);
+            sent(sizeof vertexConstants_);
+        }
         prog.versions[kConstantGroup] = versions_[kConstantGroup];
         constantsSince_ = versions_[kConstantGroup];
         constantsDirtyLow_ = kVertexConstantCount;
@@ -1904,6 +1932,7 @@ bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32
     applyUniforms(*activeProgram_);
     applySamplers();
     if ((dirty_ & kVertex) || userVertices) {
+        ++counts_.vertexSetups;
         uint32_t enabled = 0;
         for (const VertexElement& e : declaration_->elements()) {
             const int loc = attributeLocation(e);

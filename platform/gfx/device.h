@@ -53,6 +53,10 @@ struct DeviceCounts {
     uint64_t bufferUploads = 0, bufferUploadBytes = 0;
     uint64_t flushes = 0;
     uint64_t swaps = 0;
+    // Groups of a program's uniforms sent (transforms, lights, fog, registers...) and their
+    // bytes, and the draws that had to describe their vertices to GL anew.
+    uint64_t uniformUploads = 0, uniformBytes = 0;
+    uint64_t vertexSetups = 0;
 };
 DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b);
 

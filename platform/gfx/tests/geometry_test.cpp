@@ -220,6 +220,77 @@ TEST_F(GeometryTest, DirectionalLightAndMaterial) {
     EXPECT_TRUE(nearRgb(pixel(16, 16), {32, 32, 32, 0}));
 }
 
+// A transform, light or material set to what it holds sends the program nothing again; any
+// change, the view's turn of the light included, reaches the next draw.
+TEST_F(GeometryTest, StatesSetAgainSendNothingAndChangesReachTheNextDraw) {
+    device_->setRenderState(rs::Lighting, 1);
+    device_->setRenderState(rs::Ambient, 0xFF202020);
+    device_->setTextureStageState(0, tss::ColorArg1, ta::Diffuse);
+    Material dull;
+    dull.diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
+    dull.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    Material blue = dull;
+    blue.diffuse = {0.0f, 0.0f, 1.0f, 1.0f};
+    Light half;
+    half.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+    half.direction = {0.0f, -0.8660254f, 0.5f}; // 60 degrees from the quad's normal
+    Light full = half;
+    full.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    Matrix view;
+    view.m[3][2] = 1;
+    // The view turned half a turn about z: the light keeps its angle to the quad.
+    Matrix turned = view;
+    turned.m[0][0] = turned.m[1][1] = -1;
+    Matrix away = view;
+    away.m[3][2] = 0.5f; // nearer, still filling the middle pixel
+    Matrix moved;
+    moved.m[3][0] = 0.75f; // the quad over the right edge, where nothing was drawn before
+    const LitVertex v[4] = {{-0.5f, 0.5f, 0, 0, 0, -1},
+                            {0.5f, 0.5f, 0, 0, 0, -1},
+                            {-0.5f, -0.5f, 0, 0, 0, -1},
+                            {0.5f, -0.5f, 0, 0, 0, -1}};
+    device_->setFVF(fvf::Xyz | fvf::Normal);
+    const Bgra lit{32, 32 + 32, 32 + 64, 0}, fullLit{32, 32 + 64, 32 + 128, 0};
+    const struct {
+        const char* what;
+        const Material* material;
+        const Light* light;
+        const Matrix* view;
+        const Matrix* world;
+        Bgra seen;
+        int x;
+    } steps[] = {
+        {"the first states", &dull, &half, &view, nullptr, lit, 16},
+        {"a brighter light", &dull, &full, &view, nullptr, fullLit, 16},
+        {"back to the first light", &dull, &half, &view, nullptr, lit, 16},
+        {"another material", &blue, &half, &view, nullptr, {32 + 64, 32, 32, 0}, 16},
+        {"the first material again", &dull, &half, &view, nullptr, lit, 16},
+        {"a turned view", &dull, &half, &turned, nullptr, lit, 16},
+        {"a nearer view", &dull, &half, &away, nullptr, lit, 16},
+        {"a moved world", &dull, &half, &view, &moved, lit, 30},
+    };
+    EXPECT_TRUE(nearRgb(pixel(30, 16), {0, 0, 0, 0}));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto set = [&] {
+            device_->setMaterial(*step.material);
+            device_->setLight(0, *step.light);
+            device_->lightEnable(0, true);
+            device_->setTransform(TransformState::View, *step.view);
+            device_->setTransform(TransformState::World, step.world ? *step.world : Matrix{});
+        };
+        set();
+        ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex)),
+                  Result::Ok);
+        set();
+        const DeviceCounts before = device_->counts();
+        ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex)),
+                  Result::Ok);
+        EXPECT_EQ((device_->counts() - before).uniformUploads, 0u);
+        EXPECT_TRUE(nearRgb(pixel(step.x, 16), step.seen));
+    }
+}
+
 TEST_F(GeometryTest, SpecularHighlightFromTheMaterial) {
     device_->setRenderState(rs::Lighting, 1);
     device_->setRenderState(rs::SpecularEnable, 1);
