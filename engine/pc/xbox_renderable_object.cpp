@@ -142,7 +142,17 @@ const GeometryPair* XboxRenderableObject::currentPair() {
     return gCurrentPair;
 }
 
+void XboxRenderableObject::shareBuffers() {
+    std::vector<XboxStripSurfaceData*> strips;
+    for (int level = 0; level < lodCount(); ++level)
+        for (int i = 0; i < geometryCount(level); ++i)
+            if (engine::SurfaceGeometry* g = geometry(level, i))
+                if (auto* s = dynamic_cast<XboxStripSurfaceData*>(g->surfaceData)) strips.push_back(s);
+    shareStripBuffers(strips);
+}
+
 void XboxRenderableObject::makeDataItems() {
+    shareBuffers();
     if (multiNode) {
         animItems.clear();
         for (int i = 0; i < engine::largestLevelGeometryCount(); ++i)
@@ -214,6 +224,7 @@ int XboxRenderableObject::isVisible() {
 }
 
 std::size_t XboxRenderableObject::streamIn(const std::uint8_t*, std::size_t) {
+    shareBuffers();
     std::size_t bytes = 0;
     for (int level = 0; level < lodCount(); ++level)
         for (int i = 0; i < geometryCount(level); ++i) {

@@ -131,6 +131,8 @@ public:
 
 private:
     void makeDataItems();
+    // Gives the geometries of every level shared device buffers (see shareStripBuffers).
+    void shareBuffers();
     void lightObject(XboxRenderableObjectShaderData& data);
 };
 

@@ -7,7 +7,9 @@
 #include "platform/os/trace.h"
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -63,6 +65,78 @@ bool XboxStripSurfaceData::makeBuffers() {
     return true;
 }
 
+bool shareStripBuffers(std::span<XboxStripSurfaceData* const> geometries) {
+    platform::Device* device = renderDevice();
+    if (!device) return false;
+    // Geometries of one vertex size, with room for every index of theirs.
+    struct Run {
+        std::vector<XboxStripSurfaceData*> members;
+        std::size_t vertices = 0;
+    };
+    std::map<std::uint32_t, Run> runs;
+    for (XboxStripSurfaceData* g : geometries) {
+        if (!g || g->hasBuffers() || !g->data_ || g->data_->vertexCount == 0) continue;
+        Run& run = runs[g->data_->stride()];
+        run.members.push_back(g);
+        run.vertices += g->data_->vertexCount;
+    }
+    bool made = true;
+    for (auto& [stride, run] : runs) {
+        if (run.members.size() < 2) continue;
+        // 16-bit indices start from each geometry's own first vertex: any count fits.
+        std::size_t indexCount = 0;
+        for (const XboxStripSurfaceData* g : run.members)
+            indexCount += g->data_->indices.size();
+        const std::size_t vertexBytes = run.vertices * stride;
+        const std::size_t indexBytes = std::max<std::size_t>(indexCount * 2, 2);
+        if (vertexBytes > 0x7FFFFFFF || indexBytes > 0x7FFFFFFF) {
+            made = false;
+            continue;
+        }
+        auto vertices = device->createVertexBuffer(std::uint32_t(vertexBytes), platform::usage::WriteOnly, 0,
+                                                   platform::Pool::Managed);
+        auto indices = device->createIndexBuffer(std::uint32_t(indexBytes), platform::usage::WriteOnly,
+                                                 platform::Format::Index16, platform::Pool::Managed);
+        void* vertexOut = nullptr;
+        void* indexOut = nullptr;
+        if (!vertices || !indices ||
+            !platform::succeeded(vertices->lock(0, std::uint32_t(vertexBytes), &vertexOut, 0)) ||
+            !vertexOut) {
+            made = false;
+            continue;
+        }
+        if (!platform::succeeded(indices->lock(0, std::uint32_t(indexBytes), &indexOut, 0)) || !indexOut) {
+            vertices->unlock();
+            made = false;
+            continue;
+        }
+        std::uint32_t vertexAt = 0, indexAt = 0;
+        for (XboxStripSurfaceData* g : run.members) {
+            const engine::StripSurfaceData& d = *g->data_;
+            std::memcpy(static_cast<std::uint8_t*>(vertexOut) + std::size_t(vertexAt) * stride,
+                        d.vertices.data(), d.vertices.size());
+            if (!d.indices.empty())
+                std::memcpy(static_cast<std::uint16_t*>(indexOut) + indexAt, d.indices.data(),
+                            d.indices.size() * 2);
+            g->baseVertex_ = vertexAt;
+            g->startIndex_ = indexAt;
+            vertexAt += d.vertexCount;
+            indexAt += std::uint32_t(d.indices.size());
+        }
+        if (!platform::succeeded(vertices->unlock()) || !platform::succeeded(indices->unlock())) {
+            for (XboxStripSurfaceData* g : run.members)
+                g->baseVertex_ = g->startIndex_ = 0;
+            made = false;
+            continue;
+        }
+        for (XboxStripSurfaceData* g : run.members) {
+            g->vertices_ = vertices;
+            g->indices_ = indices;
+        }
+    }
+    return made;
+}
+
 void XboxStripSurfaceData::draw() {
     platform::Device* device = renderDevice();
     PcRenderTables* tables = PcRenderTables::current();
@@ -74,11 +148,11 @@ void XboxStripSurfaceData::draw() {
     device->setStreamSource(0, vertices_.get(), 0, data_->stride());
     device->setIndices(indices_.get());
     if (RenderStateCache* cache = renderStateCache()) cache->applyPreset();
-    std::uint32_t start = 0;
+    std::uint32_t start = startIndex_;
     for (std::uint32_t length : data_->stripLengths) {
         if (length >= 3)
-            device->drawIndexedPrimitive(platform::PrimitiveType::TriangleStrip, 0, 0, data_->vertexCount,
-                                         start, length - 2);
+            device->drawIndexedPrimitive(platform::PrimitiveType::TriangleStrip, std::int32_t(baseVertex_), 0,
+                                         data_->vertexCount, start, length - 2);
         start += length;
     }
 }

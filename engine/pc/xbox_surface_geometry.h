@@ -6,7 +6,9 @@
 #include "engine/render/surface_geometry.h"
 #include "platform/gfx/buffer.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 namespace pc {
 
@@ -19,6 +21,8 @@ public:
     void draw() override;
     // Makes the device buffers now; false without a device or when it refuses them.
     bool makeBuffers();
+    // Whether it has its device buffers.
+    bool hasBuffers() const { return vertices_ && indices_; }
     // Bytes of the device buffers: the vertices and the index strips.
     std::size_t bufferBytes() const { return data_ ? data_->bufferBytes() : 0; }
     const engine::StripSurfaceData* data() const { return data_.get(); }
@@ -27,8 +31,18 @@ private:
     std::shared_ptr<const engine::StripSurfaceData> data_;
     platform::RefPtr<platform::VertexBuffer> vertices_;
     platform::RefPtr<platform::IndexBuffer> indices_;
+    // Where its vertices and indices start in buffers it may share with other geometries.
+    std::uint32_t baseVertex_ = 0, startIndex_ = 0;
     int format_ = -1;
+
+    friend bool shareStripBuffers(std::span<XboxStripSurfaceData* const> geometries);
 };
+
+// Puts the geometries without buffers yet into shared ones, one vertex buffer for each
+// vertex size and one index buffer: draws of one model's geometries one after another then
+// keep the device's vertex setup. False without a device or when it refuses the buffers
+// (each geometry then makes its own on first use).
+bool shareStripBuffers(std::span<XboxStripSurfaceData* const> geometries);
 
 // The vertex format of strips of these flags, registered by name on first use.
 int stripVertexFormat(std::uint32_t flags);

@@ -1538,6 +1538,8 @@ Result Device::setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t o
     Guard guard(*this);
     if (stream >= kMaxStreams) return Result::InvalidCall;
     Stream& s = streams_[stream];
+    // The same stream again keeps the vertex setup: draws of geometries sharing a buffer.
+    if (s.buffer == buffer && s.offset == offset && s.stride == stride) return Result::Ok;
     if (s.buffer != buffer) {
         if (buffer) buffer->addRef();
         if (s.buffer) s.buffer->release();

@@ -333,6 +333,65 @@ TEST_F(RenderableDraw, WithoutASunOnlyTheAmbientLights) {
     EXPECT_TRUE(nearRgb(at(Vec3{1, kHalf, -1, 1}), lit(kTexels[3], 0.0f)));
 }
 
+// Three nodes' boxes of two materials, of different sizes, in one model: they share the
+// model's device buffers, and each still draws its own vertices where its node is.
+TEST_F(RenderableDraw, GeometriesSharingAModelsBuffersDrawEachItsOwnVerticesWhereItsNodeIs) {
+    engine::GeometryFileSource file;
+    file.nodes = {engine::GeometryNodeSource{"trio"}, engine::GeometryNodeSource{"lid"},
+                  engine::GeometryNodeSource{"peg"}};
+    file.nodes[0].halfExtent = {5, 1, 1, 1};
+    const float at[3] = {0, 3, -3};
+    for (int i = 1; i < 3; ++i) {
+        file.nodes[std::size_t(i)].parent = 0;
+        file.nodes[std::size_t(i)].local.m[3][0] = at[i];
+        file.nodes[std::size_t(i)].halfExtent = {1, 1, 1, 1};
+    }
+    file.materials = {"crate", "distant"};
+    file.levels = {engine::GeometryLevelSource{0, {}}};
+    const float half[3] = {0.6f, 1.0f, 0.8f};
+    const std::uint32_t slot[3] = {0, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        engine::GeometrySurfaceSource box = engine::boxSurface(half[i], half[i], half[i], slot[i]);
+        for (Vec3& p : box.positions)
+            p.x += at[i];
+        file.levels[0].geometries.push_back(box);
+    }
+    file.flagsA = 3;
+    file.blocks = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+    file.blockIndices = {0, 1, 2};
+    content->add({{"geo\\trio.dxg", engine::writeGeometryFile(file)}});
+    auto* model = dynamic_cast<XboxRenderableObject*>(engine::createRenderableObject(true));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->load("trio", 0, 0), nullptr);
+    loadAndRegister();
+    root->addChild(model, engine::EventPrepareGeometry | engine::EventRender3D);
+    lookFrom(Vec3{0, 6, -14, 1});
+    const Bgra black{0, 0, 0, 0};
+    const auto blue = [](const Bgra& c) { return c.b > 100 && c.r < 10 && c.g < 10; };
+    const auto crate = [&](const Vec3& p) {
+        const Bgra c = this->at(p);
+        return !nearRgb(c, black) && !blue(c);
+    };
+    const DeviceCounts before = device_->counts();
+    frame();
+    const DeviceCounts sent = device_->counts() - before;
+    EXPECT_EQ(sent.draws, 18u); // a strip for each face
+    EXPECT_EQ(sent.vertexSetups, 1u) << "the boxes' draws share one vertex setup";
+    EXPECT_TRUE(crate(Vec3{0, 0, -0.6f, 1}));
+    EXPECT_TRUE(crate(Vec3{3, 0, -1, 1}));
+    EXPECT_TRUE(blue(this->at(Vec3{-3, 0, -0.8f, 1})));
+    // Between the boxes, beyond the smaller ones' sides, nothing.
+    EXPECT_TRUE(nearRgb(this->at(Vec3{1.5f, 0, -1, 1}), black));
+    EXPECT_TRUE(nearRgb(this->at(Vec3{-1.2f, 0, -1, 1}), black));
+    // The lid rises 3 ft and its box with it; the others stay.
+    model->findByName("lid")->setLocalPosition(3, 3, 0);
+    frame();
+    EXPECT_TRUE(nearRgb(this->at(Vec3{3, -0.5f, -1, 1}), black));
+    EXPECT_TRUE(crate(Vec3{3, 3, -1, 1}));
+    EXPECT_TRUE(crate(Vec3{0, 0, -0.6f, 1}));
+    EXPECT_TRUE(blue(this->at(Vec3{-3, 0, -0.8f, 1})));
+}
+
 TEST_F(RenderableDraw, TheFarLevelIsDrawnBeyondTheDistanceOfItsThreshold) {
     XboxRenderableObject* box = loadBox();
     ASSERT_NE(box, nullptr);

@@ -132,6 +132,55 @@ TEST_F(GeometryTest, IndexedDrawsWithBaseVertexAndFromUserMemory) {
     EXPECT_TRUE(nearRgb(pixel(8, 16), {0, 0, 255, 0}));
 }
 
+// A stream set again as it is keeps the vertex setup (a draw from memory in between makes it
+// again), and after any change of buffer or offset each draw reads the vertices it was given.
+TEST_F(GeometryTest, AStreamSetAgainKeepsTheVertexSetupAndAnyChangeReachesTheDraw) {
+    RefPtr<VertexBuffer> vb =
+        device_->createVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, Pool::Managed);
+    RefPtr<VertexBuffer> other =
+        device_->createVertexBuffer(4 * sizeof(ScreenVertex), 0, kScreenFvf, Pool::Managed);
+    ASSERT_TRUE(vb && other);
+    void* p;
+    ASSERT_EQ(vb->lock(0, 0, &p, 0), Result::Ok);
+    writeQuad(static_cast<ScreenVertex*>(p), 0, 0, 32, 32, 0xFFFF0000);
+    writeQuad(static_cast<ScreenVertex*>(p) + 4, 0, 0, 32, 32, 0xFF00FF00);
+    vb->unlock();
+    ASSERT_EQ(other->lock(0, 0, &p, 0), Result::Ok);
+    writeQuad(static_cast<ScreenVertex*>(p), 0, 0, 32, 32, 0xFF0000FF);
+    other->unlock();
+    ScreenVertex user[4];
+    writeQuad(user, 0, 0, 32, 32, 0xFFFFFFFF);
+    device_->setFVF(kScreenFvf);
+    const uint32_t size = sizeof(ScreenVertex);
+    const struct {
+        const char* what;
+        VertexBuffer* buffer;
+        uint32_t offset;
+        bool fromMemoryBetween;
+        uint64_t setups; // of the second draw
+        Bgra seen;
+    } steps[] = {
+        {"the first buffer", vb.get(), 0, false, 0, {0, 0, 255, 0}},
+        {"another offset", vb.get(), 4 * size, false, 0, {0, 255, 0, 0}},
+        {"another buffer", other.get(), 0, false, 0, {255, 0, 0, 0}},
+        {"a draw from memory between", other.get(), 0, true, 1, {255, 0, 0, 0}},
+        {"back to the first buffer", vb.get(), 0, false, 0, {0, 0, 255, 0}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        device_->setStreamSource(0, step.buffer, step.offset, size);
+        ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
+        if (step.fromMemoryBetween) {
+            ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, user, size), Result::Ok);
+        }
+        device_->setStreamSource(0, step.buffer, step.offset, size);
+        const DeviceCounts before = device_->counts();
+        ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
+        EXPECT_EQ((device_->counts() - before).vertexSetups, step.setups);
+        EXPECT_TRUE(nearRgb(pixel(16, 16), step.seen));
+    }
+}
+
 TEST_F(GeometryTest, LinesAndPointsAndFans) {
     const ScreenVertex line[2] = {{0, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {32, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
     device_->setFVF(kScreenFvf);
