@@ -1,5 +1,10 @@
 // The device's own cost: one frame of 10,000 state changes and draws through the device,
 // against the same work issued to GL directly. Compare the two times per frame.
+//
+// And the draws of a model's pieces as the race sends them: lit, each with its own world
+// matrix and the view, projection, light and material set again; the pieces' vertices in
+// one shared buffer (argument 0) or a buffer each (1). The uniforms and vertex setups a
+// draw sends are counters.
 #include "platform/gfx/device.h"
 #include "platform/gfx/gl.h"
 
@@ -7,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -66,6 +72,82 @@ void BM_DeviceFrame(benchmark::State& state) {
     SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond);
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz;
+};
+
+void BM_DeviceDrawsOfModelPieces(benchmark::State& state) {
+    constexpr int kPieces = 1000;
+    SDL_Window* window = makeWindow();
+    PresentParameters params;
+    params.backBufferWidth = params.backBufferHeight = 64;
+    params.presentationInterval = 0;
+    auto device = Device::create(window, params);
+    if (!device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const bool own = state.range(0) != 0;
+    // A small quad a piece, facing the viewer.
+    const LitVertex piece[4] = {{-0.1f, 0.1f, 0, 0, 0, -1},
+                                {0.1f, 0.1f, 0, 0, 0, -1},
+                                {-0.1f, -0.1f, 0, 0, 0, -1},
+                                {0.1f, -0.1f, 0, 0, 0, -1}};
+    std::vector<RefPtr<VertexBuffer>> buffers(own ? kPieces : 1);
+    for (RefPtr<VertexBuffer>& vb : buffers) {
+        const uint32_t count = own ? 1 : kPieces;
+        vb = device->createVertexBuffer(count * sizeof piece, 0, fvf::Xyz | fvf::Normal, Pool::Managed);
+        void* p = nullptr;
+        vb->lock(0, 0, &p, 0);
+        for (uint32_t i = 0; i < count; ++i)
+            __builtin_memcpy(static_cast<LitVertex*>(p) + i * 4, piece, sizeof piece);
+        vb->unlock();
+    }
+    device->setFVF(fvf::Xyz | fvf::Normal);
+    device->setRenderState(rs::Lighting, 1);
+    device->setRenderState(rs::ZEnable, 0);
+    device->setRenderState(rs::CullMode, uint32_t(Cull::None));
+    Material material;
+    material.diffuse = material.ambient = {1, 1, 1, 1};
+    Light sun;
+    sun.diffuse = {1, 1, 1, 1};
+    sun.direction = {0, -0.6f, 0.8f};
+    Matrix view, projection;
+    view.m[3][2] = 1;
+    DeviceCounts sent;
+    for (auto _ : state) {
+        const DeviceCounts before = device->counts();
+        for (int i = 0; i < kPieces; ++i) {
+            Matrix world;
+            world.m[3][0] = float(i % 10) * 0.2f - 0.9f;
+            world.m[3][1] = float(i / 10 % 10) * 0.2f - 0.9f;
+            device->setTransform(TransformState::View, view);
+            device->setTransform(TransformState::Projection, projection);
+            device->setTransform(TransformState::World, world);
+            device->setLight(0, sun);
+            device->lightEnable(0, true);
+            device->setMaterial(material);
+            device->setStreamSource(0, buffers[own ? std::size_t(i) : 0].get(), 0, sizeof(LitVertex));
+            device->drawPrimitive(PrimitiveType::TriangleStrip, own ? 0 : uint32_t(i) * 4, 2);
+        }
+        device->present();
+        device->finish();
+        const DeviceCounts frame = device->counts() - before;
+        sent.uniformUploads += frame.uniformUploads;
+        sent.vertexSetups += frame.vertexSetups;
+    }
+    state.SetItemsProcessed(state.iterations() * kPieces);
+    const auto perDraw = [&](uint64_t total) {
+        return benchmark::Counter(double(total) / double(kPieces), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["uniform_uploads_per_draw"] = perDraw(sent.uniformUploads);
+    state.counters["vertex_setups_per_draw"] = perDraw(sent.vertexSetups);
+    buffers.clear();
+    device.reset();
+    SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_DeviceDrawsOfModelPieces)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 const char* kVertexSource = R"(#version 330 core
 layout(location = 0) in vec4 position;
