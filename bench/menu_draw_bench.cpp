@@ -9,15 +9,10 @@
 //   SDL_VIDEODRIVER=offscreen build/dev/game/ui/menu_draw_bench
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/game_object.h"
-#include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
-#include "engine/pc/display_mode.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/tests/offscreen_drawing.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_ui.h"
-#include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>
@@ -52,24 +47,8 @@ struct Choices : game::QvMenuSource {
 struct Menu {
     Menu() {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        engine::buildMathTables();
-        if (!platform::test::startVideo()) return;
-        window = SDL_CreateWindow("menu bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return;
-        device = platform::test::deviceOn(window, Width, Height);
-        if (!device) return;
-        pc::setRenderDevice(device.get());
-        pc::installRenderForms();
-        pc::DisplayState& d = pc::displayState();
-        d.activeWidth = d.displayWidth = Width;
-        d.activeHeight = d.displayHeight = Height;
-        d.uiScaleX = float(Width) / 640.0f;
-        d.uiScaleY = float(Height) / 480.0f;
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        target = std::make_unique<pc::XboxRenderTarget>();
-        if (target->initialize(nullptr) != 1) return;
+        if (!drawing.open("menu bench", Width, Height, pc::test::OffscreenDrawing::Display::Screen).empty())
+            return;
         for (const char* archive : {"Common.pak", "Valley.pak", "FrontEnd.pak"})
             if (files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive) < 0) return;
         ui = std::make_unique<game::QvUI>(&root);
@@ -94,11 +73,8 @@ struct Menu {
                 std::chrono::duration<double>(shown - drawn).count()};
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+    pc::test::OffscreenDrawing drawing;
+    std::unique_ptr<platform::Device>& device = drawing.device;
     engine::test::FileSystemFixture files;
     engine::GameObject root{true};
     Choices choices;

@@ -25,8 +25,12 @@ endif()
 # alone: tests that measure real-time output must not share the processor with the rest.
 function(kestrun_library target)
   cmake_parse_arguments(ARG "SERIAL_TESTS" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/tests/")
+  # The tests' folders are left out by their place below this folder, not by the whole path,
+  # so that a checkout inside a folder named "tests" still builds.
+  file(GLOB_RECURSE sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(^|/)tests/")
+  list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC kestrun_options ${ARG_DEPENDS})

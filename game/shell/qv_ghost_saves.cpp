@@ -313,14 +313,7 @@ engine::FlowElement* QvSaveTrackGhostElement::work() {
     set.iconFolder = "icons\\Ghost\\";
     // The save first: cut short after it, the set still lists by its old header, which
     // names the same track and racer, and the save is whole by its own trailer.
-    TRCSaveFile* s = set.addFile(0);
-    s->setName(SaveFileName);
-    s->data = save.data();
-    s->dataSize = GhostSaveSize;
-    TRCSaveFile* h = set.addFile(1);
-    h->setName(HeaderFileName);
-    h->data = headerBytes.data();
-    h->dataSize = GhostHeaderSize;
+    addSaveThenHeader(set, 0, save, headerBytes);
     setName_ = chosen;
     if (saves_->writeSet(set) != 1) {
         why_ = "the save device refused the write; the old ghost is kept";

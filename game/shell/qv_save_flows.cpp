@@ -8,6 +8,19 @@
 #include <cstring>
 
 namespace game {
+
+void addSaveThenHeader(TRCSaveSet& set, int slot, std::span<std::uint8_t> save,
+                       std::span<std::uint8_t> header) {
+    TRCSaveFile* s = set.addFile(slot);
+    s->setName(SaveFileName);
+    s->data = save.data();
+    s->dataSize = static_cast<std::uint32_t>(save.size());
+    TRCSaveFile* h = set.addFile(slot + 1);
+    h->setName(HeaderFileName);
+    h->data = header.data();
+    h->dataSize = static_cast<std::uint32_t>(header.size());
+}
+
 namespace {
 
 constexpr std::size_t GhostNameField = 7;
@@ -433,16 +446,7 @@ void QvSaveProfileElement::beforeWork() {
     // Without a name the set has none, and the write fails.
     set_.setName(name);
     set_.iconFolder = "icons\\Save\\";
-    // The save first: a set cut short between the two files keeps a header that still
-    // lists, and the save it describes is whole either way.
-    TRCSaveFile* save = set_.addFile(1);
-    save->setName(SaveFileName);
-    save->data = save_.data();
-    save->dataSize = ProfileSaveSize;
-    TRCSaveFile* header = set_.addFile(2);
-    header->setName(HeaderFileName);
-    header->data = header_.data();
-    header->dataSize = ProfileHeaderSize;
+    addSaveThenHeader(set_, 1, save_, header_);
 }
 
 QvSaveGhostElement::QvSaveGhostElement(TRCEngine* saves, QvGhostSaveAccess* ghost, std::string ghostName)

@@ -30,6 +30,12 @@ inline constexpr std::uint32_t GhostSaveSize = 250000;
 inline constexpr std::size_t SetNameMost = 16;
 inline constexpr std::size_t GhostNameMost = 8;
 
+// Puts "Save.dat" in the slot and "Header.dat" in the next, in that order of writing: a set cut
+// short between the two keeps a header that still lists, and the save is whole either way.
+// The bytes stay the caller's.
+void addSaveThenHeader(TRCSaveSet& set, int slot, std::span<std::uint8_t> save,
+                       std::span<std::uint8_t> header);
+
 // What the profile flows need of the player's profile.
 class QvProfileSaveAccess {
 public:

@@ -2,10 +2,6 @@
 // its ghost, the ghost hidden until a lap is recorded, then the best lap replayed on the ghost
 // from the next crossing on, step by step where the player went, and the session over after
 // its laps; the mode is made for ghost-allowing types only.
-#include "engine/core/data/pak_file_system.h"
-#include "engine/core/math/math_random.h"
-#include "engine/core/math/trig_tables.h"
-#include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
@@ -15,7 +11,7 @@
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/kinematic_car.h"
-#include "platform/os/random.h"
+#include "game/shell/tests/race_world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,25 +45,9 @@ public:
     std::vector<std::int32_t> values;
 };
 
-class GhostRace : public ::testing::Test {
+class GhostRace : public test::RaceWorldFixture {
 protected:
-    void SetUp() override {
-        engine::buildMathTables();
-        engine::randomInt(0, 0);
-        platform::seedRandom(7);
-        for (const char* archive : {"Common.pak", "Valley.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
-        previousMaker = QvWorld::vehicleMaker;
-        QvWorld::vehicleMaker = &KinematicCar::make;
-    }
-    void TearDown() override {
-        if (world) {
-            world->detach();
-            world->release();
-        }
-        QvWorld::vehicleMaker = previousMaker;
-    }
+    GhostRace() : RaceWorldFixture({"Common.pak", "Valley.pak"}) {}
     void load(int laps, int races = 1) {
         RaceSetup setup;
         setup.track = "Valley";
@@ -77,10 +57,8 @@ protected:
         setup.opponents = 3;
         setup.computerDrivesPlayer = true;
         setup.races = races;
-        world = new QvWorld();
         std::string why;
-        ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, why)) << why;
-        world->onResults = [this](const std::string& text) { results.push_back(text); };
+        ASSERT_TRUE(loadWorld(setup, why)) << why;
         ghost = dynamic_cast<QvActivityGhostRace*>(world->activity());
         ASSERT_NE(ghost, nullptr);
     }
@@ -88,13 +66,7 @@ protected:
     QvVehicle& ghostCar() { return *world->vehicles().back(); }
     QvPlayer& ghostPlayer() { return *world->players().back(); }
 
-    engine::test::FileSystemFixture files;
-    engine::VirtualNetwork bus{true};
-    engine::GameObject root{true};
-    QvWorld* world = nullptr;
     QvActivityGhostRace* ghost = nullptr;
-    QvWorld::VehicleMaker previousMaker = nullptr;
-    std::vector<std::string> results;
 };
 
 TEST_F(GhostRace, TheGhostOfTheFirstLapRacesTheSecondWhereThePlayerWentAndTheSessionEnds) {

@@ -2,11 +2,6 @@
 // the waypoint race through its numbered waypoints, the aircraft's race between its pylons,
 // and the free ride with its start zones; each activity shows its own models and no other's.
 #include "engine/audio/game/qv_activity_sounds.h"
-#include "engine/core/data/pak_file_system.h"
-#include "engine/core/math/math_random.h"
-#include "engine/core/math/trig_tables.h"
-#include "engine/core/tests/data_test_support.h"
-#include "engine/core/virtual_network.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
@@ -21,8 +16,8 @@
 #include "game/shell/qv_scene.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/kinematic_car.h"
+#include "game/shell/tests/race_world_fixture.h"
 #include "game/shell/track_view.h"
-#include "platform/os/random.h"
 
 #include <gtest/gtest.h>
 
@@ -40,22 +35,9 @@ using test::KinematicCar;
 
 constexpr float Step = 1.0f / 30.0f;
 
-class TrackModes : public ::testing::Test {
+class TrackModes : public test::RaceWorldFixture {
 protected:
-    void SetUp() override {
-        engine::buildMathTables();
-        engine::randomInt(0, 0);
-        platform::seedRandom(7);
-        for (const char* archive : {"Common.pak", "Valley.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
-        previousMaker = QvWorld::vehicleMaker;
-        QvWorld::vehicleMaker = &KinematicCar::make;
-    }
-    void TearDown() override {
-        unload();
-        QvWorld::vehicleMaker = previousMaker;
-    }
+    TrackModes() : RaceWorldFixture({"Common.pak", "Valley.pak"}) {}
     bool load(const char* activity, const char* vehicle = "buggy", std::string* error = nullptr) {
         unload();
         RaceSetup setup;
@@ -65,19 +47,14 @@ protected:
         setup.laps = 1;
         setup.opponents = 1;
         setup.computerDrivesPlayer = true;
-        world = new QvWorld();
         std::string why;
-        const bool ok = world->load(setup, &root, nullptr, nullptr, nullptr, why);
+        const bool ok = loadWorld(setup, why);
         if (error) *error = why;
         EXPECT_TRUE(ok || error) << why;
-        world->onResults = [this](const std::string& text) { results.push_back(text); };
         return ok;
     }
     void unload() {
-        if (!world) return;
-        world->detach();
-        world->release();
-        world = nullptr;
+        releaseWorld();
         results.clear();
     }
     RaceStatusClass& race() { return world->activity()->race(); }
@@ -99,13 +76,6 @@ protected:
         }
         return out;
     }
-
-    engine::test::FileSystemFixture files;
-    engine::VirtualNetwork bus{true};
-    engine::GameObject root{true};
-    QvWorld* world = nullptr;
-    QvWorld::VehicleMaker previousMaker = nullptr;
-    std::vector<std::string> results;
 };
 
 TEST_F(TrackModes, TheWaypointRaceIsRacedThroughItsWaypointsInTheirOrderToItsResults) {

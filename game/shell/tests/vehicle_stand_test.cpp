@@ -3,10 +3,7 @@
 // page runs (its silhouette changes while it stays in place), and it is lit by the stand's
 // light (dark without it). A model asked for again is not loaded again.
 #include "engine/core/data/data_access.h"
-#include "engine/core/math/trig_tables.h"
-#include "engine/pc/display_mode.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
+#include "engine/pc/tests/offscreen_drawing.h"
 #include "engine/pc/xbox_camera.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/render/particle_manager.h"
@@ -79,22 +76,7 @@ struct Picture {
 class VehicleStand : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::buildMathTables();
-        ASSERT_TRUE(platform::test::startVideo()) << SDL_GetError();
-        window = SDL_CreateWindow("stand", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        device = platform::test::deviceOn(window, Width, Height);
-        ASSERT_NE(device, nullptr);
-        pc::setRenderDevice(device.get());
-        pc::installRenderForms();
-        savedDisplay = pc::displayState();
-        pc::displayState().activeWidth = Width;
-        pc::displayState().activeHeight = Height;
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        target = std::make_unique<pc::XboxRenderTarget>();
-        ASSERT_EQ(target->initialize(nullptr), 1);
+        ASSERT_EQ(drawing.open("stand", Width, Height, pc::test::OffscreenDrawing::Display::Active), "");
 
         // A menu layer with one stand, its model named later, turning a quarter turn a second.
         files.add("UI\\Menu.pag",
@@ -129,15 +111,7 @@ protected:
         ui.unloadAll();
         ui.unloadScene();
         graphics.reset();
-        target.reset();
-        pc::setRenderStateCache(nullptr);
-        cache.reset();
-        stateTarget.reset();
-        pc::displayState() = savedDisplay;
-        pc::removeRenderForms();
-        pc::setRenderDevice(nullptr);
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
+        drawing.close();
     }
 
     Picture frame() {
@@ -164,12 +138,9 @@ protected:
             ui.tick(Step);
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    pc::DisplayState savedDisplay;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+    pc::test::OffscreenDrawing drawing;
+    std::unique_ptr<platform::Device>& device = drawing.device;
+    std::unique_ptr<pc::XboxRenderTarget>& target = drawing.target;
     engine::test::UIFiles files;
     std::unique_ptr<QvStandGraphics> graphics = std::make_unique<QvStandGraphics>();
     engine::test::FakeUIManager ui;

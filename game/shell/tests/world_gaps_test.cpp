@@ -1,16 +1,12 @@
 // The jump gaps of a race: the valley's gap made by its trigger as the world loads the track,
 // and a jump through it counted for the racer that clears it, as the gap's rules say.
-#include "engine/core/math/math_random.h"
-#include "engine/core/math/trig_tables.h"
-#include "engine/core/tests/data_test_support.h"
-#include "engine/core/virtual_network.h"
 #include "engine/physics/collision_object.h"
 #include "engine/race/racer_record.h"
 #include "game/shell/qv_gap.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/qv_world_gaps.h"
 #include "game/shell/tests/kinematic_car.h"
-#include "platform/os/random.h"
+#include "game/shell/tests/race_world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +19,20 @@ namespace {
 using engine::Vec3;
 using test::KinematicCar;
 
-class WorldGaps : public ::testing::Test {
+class WorldGaps : public test::RaceWorldFixture {
 protected:
     void SetUp() override {
-        engine::buildMathTables();
-        engine::randomInt(0, 0);
-        platform::seedRandom(7);
-        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
-        previousMaker = QvWorld::vehicleMaker;
-        QvWorld::vehicleMaker = &KinematicCar::make;
+        RaceWorldFixture::SetUp();
+        if (HasFatalFailure()) return;
         // As the game does at start-up.
         registerGapTriggerAction();
-    }
-    void TearDown() override {
-        if (world) {
-            world->detach();
-            world->release();
-        }
-        QvWorld::vehicleMaker = previousMaker;
     }
     bool load(const char* track, int opponents) {
         RaceSetup setup;
         setup.track = track;
         setup.opponents = opponents;
-        world = new QvWorld();
         std::string why;
-        const bool ok = world->load(setup, &root, nullptr, nullptr, nullptr, why);
+        const bool ok = loadWorld(setup, why);
         EXPECT_TRUE(ok) << why;
         return ok;
     }
@@ -70,12 +52,6 @@ protected:
         part->detach();
         part->release();
     }
-
-    engine::test::FileSystemFixture files;
-    engine::VirtualNetwork bus{true};
-    engine::GameObject root{true};
-    QvWorld* world = nullptr;
-    QvWorld::VehicleMaker previousMaker = nullptr;
 };
 
 TEST_F(WorldGaps, TheValleysTriggerMakesItsGapAndTheArenaHasNone) {

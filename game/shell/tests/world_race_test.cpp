@@ -5,10 +5,7 @@
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/input_event.h"
-#include "engine/core/math/math_random.h"
-#include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
-#include "engine/core/virtual_network.h"
 #include "engine/pc/control_interface.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
@@ -24,6 +21,7 @@
 #include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/tests/kinematic_car.h"
+#include "game/shell/tests/race_world_fixture.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_car.h"
@@ -48,35 +46,13 @@ using test::KinematicCar;
 
 constexpr float Step = 1.0f / 30.0f;
 
-class WorldRace : public ::testing::Test {
+class WorldRace : public test::RaceWorldFixture {
 protected:
-    void SetUp() override {
-        engine::buildMathTables();
-        // The engine's generator seeds itself from the date when first asked: asked here, as
-        // the game does, before any seed.
-        engine::randomInt(0, 0);
-        platform::seedRandom(7);
-        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
-        previousMaker = QvWorld::vehicleMaker;
-        QvWorld::vehicleMaker = &KinematicCar::make;
-    }
-    void TearDown() override {
-        if (world) {
-            world->detach();
-            world->release();
-        }
-        QvWorld::vehicleMaker = previousMaker;
-    }
-
     bool load(RaceSetup setup, std::string* error = nullptr) {
-        world = new QvWorld();
         std::string why;
-        const bool ok = world->load(setup, &root, nullptr, nullptr, nullptr, why);
+        const bool ok = loadWorld(setup, why);
         if (error) *error = why;
         EXPECT_TRUE(ok || error) << why;
-        world->onResults = [this](const std::string& text) { results.push_back(text); };
         return ok;
     }
     void run(float seconds) {
@@ -95,13 +71,6 @@ protected:
         return *static_cast<KinematicCar*>(world->vehicles()[static_cast<std::size_t>(i)]);
     }
     RaceStatusClass& race() { return world->activity()->race(); }
-
-    engine::test::FileSystemFixture files;
-    engine::VirtualNetwork bus{true};
-    engine::GameObject root{true};
-    QvWorld* world = nullptr;
-    QvWorld::VehicleMaker previousMaker = nullptr;
-    std::vector<std::string> results;
 };
 
 TEST_F(WorldRace, TheGridStandsBehindTheLineInRowsAlongThePathWithThePlayerAtTheBack) {

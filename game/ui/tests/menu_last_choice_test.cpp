@@ -2,12 +2,8 @@
 // into the same choice on the built-in tracks, for every track, activity and vehicle; a name
 // the lists no longer hold falls back to the first of its list, and the opponents to what the
 // choice takes.
-#include "engine/core/data/data_access.h"
-#include "engine/core/tests/data_test_support.h"
-#include "game/shell/qv_assets.h"
-#include "game/shell/qv_options.h"
-#include "game/shell/qv_track_list.h"
 #include "game/ui/qv_track_menu_source.h"
+#include "game/ui/tests/track_list_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +12,7 @@
 namespace game {
 namespace {
 
-class MenuLastChoice : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
-        engine::DataAccess& data = *engine::DataAccess::current();
-        ASSERT_NE(data.mount("TrackList.res"), 0);
-        ASSERT_TRUE(tracks.loadTracks());
-        data.unmount("TrackList.res", true);
-    }
-
-    engine::test::FileSystemFixture files;
-    QvSettings settings;
-    QvAssetLibrary library{&settings};
-    QvTrackList tracks{true, &library};
-};
+class MenuLastChoice : public test::TrackListFixture {};
 
 TEST_F(MenuLastChoice, EveryChoiceComesBackFromItsNames) {
     const QvTrackMenuSource source(

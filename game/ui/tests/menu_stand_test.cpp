@@ -2,12 +2,8 @@
 // object as the game draws the menu: each of the seven turns right of the rows, lit, the same
 // size whatever its own; it follows the vehicle row, and only that row; a choice without a
 // model leaves the stand empty.
-#include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
-#include "engine/pc/display_mode.h"
-#include "engine/pc/render_device.h"
-#include "engine/pc/render_state_cache.h"
-#include "engine/pc/xbox_render_target.h"
+#include "engine/pc/tests/offscreen_drawing.h"
 #include "engine/ui/ui_3d_component.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_ui.h"
@@ -63,25 +59,7 @@ struct Picture {
 class MenuStand : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::buildMathTables();
-        ASSERT_TRUE(platform::test::startVideo()) << SDL_GetError();
-        window = SDL_CreateWindow("menu", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        device = platform::test::deviceOn(window, Width, Height);
-        ASSERT_NE(device, nullptr);
-        pc::setRenderDevice(device.get());
-        pc::installRenderForms();
-        savedDisplay = pc::displayState();
-        pc::DisplayState& d = pc::displayState();
-        d.activeWidth = d.displayWidth = Width;
-        d.activeHeight = d.displayHeight = Height;
-        d.uiScaleX = float(Width) / 640.0f;
-        d.uiScaleY = float(Height) / 480.0f;
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        target = std::make_unique<pc::XboxRenderTarget>();
-        ASSERT_EQ(target->initialize(nullptr), 1);
+        ASSERT_EQ(drawing.open("menu", Width, Height, pc::test::OffscreenDrawing::Display::Screen), "");
         for (const char* archive : {"Common.pak", "Valley.pak", "FrontEnd.pak"})
             ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
                 << "build the content first: " << archive;
@@ -99,15 +77,7 @@ protected:
     }
     void TearDown() override {
         ui.reset();
-        target.reset();
-        pc::setRenderStateCache(nullptr);
-        cache.reset();
-        stateTarget.reset();
-        pc::displayState() = savedDisplay;
-        pc::removeRenderForms();
-        pc::setRenderDevice(nullptr);
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
+        drawing.close();
     }
     Picture frame() {
         EXPECT_TRUE(ui->drawFrame());
@@ -132,12 +102,8 @@ protected:
         return p.covered(Width * 9 / 16, Height / 5, Width, Height * 7 / 8);
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    pc::DisplayState savedDisplay;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+    pc::test::OffscreenDrawing drawing;
+    std::unique_ptr<platform::Device>& device = drawing.device;
     engine::test::FileSystemFixture files;
     engine::GameObject root{true};
     Vehicles source;

@@ -1,14 +1,10 @@
 // The main menu's offer from the game's own lists: the built-in tracks of the data folder with
 // the activities of their activity lists, and the vehicles, aircraft alone.
-#include "engine/core/data/data_access.h"
-#include "engine/core/tests/data_test_support.h"
 #include "game/shell/activity_types.h"
 #include "game/shell/qv_activity_info.h"
-#include "game/shell/qv_assets.h"
-#include "game/shell/qv_options.h"
-#include "game/shell/qv_track_list.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_track_menu_source.h"
+#include "game/ui/tests/track_list_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +15,7 @@
 namespace game {
 namespace {
 
-class TrackMenu : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
-        engine::DataAccess& data = *engine::DataAccess::current();
-        ASSERT_NE(data.mount("TrackList.res"), 0);
-        ASSERT_TRUE(tracks.loadTracks());
-        data.unmount("TrackList.res", true);
-    }
-
-    engine::test::FileSystemFixture files;
-    QvSettings settings;
-    QvAssetLibrary library{&settings};
-    QvTrackList tracks{true, &library};
-};
+class TrackMenu : public test::TrackListFixture {};
 
 TEST_F(TrackMenu, EachBuiltInTrackOffersItsActivitiesAndTheAircraftRaceAlone) {
     QvTrackMenuSource source(tracks, nullptr, {{"Buggy", "", false, "Buggy"}, {"Biplane", "", true, ""}});

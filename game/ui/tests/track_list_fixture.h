@@ -1,0 +1,34 @@
+// The built-in tracks of the data folder, their track list loaded as the game loads it.
+#pragma once
+
+#include "engine/core/data/data_access.h"
+#include "engine/core/tests/data_test_support.h"
+#include "game/shell/qv_assets.h"
+#include "game/shell/qv_options.h"
+#include "game/shell/qv_track_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace game::test {
+
+class TrackListFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
+                << "build the content first: " << archive;
+        engine::DataAccess& data = *engine::DataAccess::current();
+        ASSERT_NE(data.mount("TrackList.res"), 0);
+        ASSERT_TRUE(tracks.loadTracks());
+        data.unmount("TrackList.res", true);
+    }
+
+    engine::test::FileSystemFixture files;
+    QvSettings settings;
+    QvAssetLibrary library{&settings};
+    QvTrackList tracks{true, &library};
+};
+
+} // namespace game::test
