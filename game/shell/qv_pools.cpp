@@ -1,8 +1,7 @@
 #include "game/shell/qv_pools.h"
 
-#include "engine/anim/motocross_rider.h"
+#include "engine/audio/aural_scape.h"
 #include "engine/audio/game/qv_activity_sounds.h"
-#include "engine/audio/motocross_rider_sound_emitter.h"
 #include "engine/core/data/param_file.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_pool.h"
@@ -12,6 +11,19 @@
 #include <cmath>
 
 namespace game {
+
+void QvRiderSound::bindRider(const engine::Vec3*, const engine::Vec3* velocity,
+                             const engine::RiderWreckState* wreck) {
+    // The body's tumbling is what repeats the impacts.
+    if (wreck)
+        bindWreckState(&wreck->kind, &wreck->wrecked, velocity);
+    else
+        bindWreckState(nullptr, nullptr, nullptr);
+}
+
+void QvRiderSound::onWreck(std::int32_t suppress) {
+    MotocrossRiderSoundEmitter::onWreck(suppress != 0);
+}
 
 QvRiderPool::QvRiderPool(QvVehiclePool* vehicles, bool active) : GameObject(active), vehiclePool(vehicles) {
     riders_.reserve(InitialCapacity);
@@ -68,11 +80,14 @@ engine::MotocrossRider* QvRiderPool::createRider(const QvRiderCreationRecord& re
                 break;
             }
     if (withSound && collisionGroup) {
-        auto* sound = new engine::MotocrossRiderSoundEmitter(collisionGroup, 10, true);
+        auto* sound = new QvRiderSound(collisionGroup, 10, true);
+        // A missing or damaged file leaves the rider silent.
         if (sound->load(record.soundFile.c_str(), &rider->position, &rider->velocity,
                         record.secondValue == 1)) {
-            addChild(sound, engine::EventTick);
+            sound->addRef();
+            if (!scape || !scape->addEmitter(sound, true)) addChild(sound, engine::EventTick);
             entry.sound = sound;
+            rider->bindSoundEmitter(sound);
             sound->activate();
         } else {
             sound->release();
@@ -99,7 +114,12 @@ std::int32_t QvRiderPool::releaseAll() {
         Entry e = riders_.front();
         if (e.sound) {
             e.sound->deactivate();
-            e.sound->detach();
+            // The rider may outlive the pool in its vehicle's seat.
+            e.rider->bindSoundEmitter(nullptr);
+            if (e.sound->parent()) {
+                e.sound->detach();
+                e.sound->release();
+            }
             e.sound->release();
         }
         riders_.front() = riders_.back();

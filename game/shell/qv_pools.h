@@ -4,6 +4,8 @@
 // single local player; the activity sound pool hands out the activities' event sound sets.
 #pragma once
 
+#include "engine/anim/motocross_rider.h"
+#include "engine/audio/motocross_rider_sound_emitter.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
 
@@ -13,8 +15,7 @@
 #include <vector>
 
 namespace engine {
-class MotocrossRider;
-class MotocrossRiderSoundEmitter;
+class AuralScape;
 class ParamFile;
 class QvActivitySounds;
 class SoundGroup;
@@ -25,6 +26,15 @@ class SearchNode;
 namespace game {
 
 class QvVehiclePool;
+
+// A rider's falls and impacts, told of its wreck by the rider it is bound to.
+class QvRiderSound : public engine::MotocrossRiderSoundEmitter, public engine::RiderSoundBinding {
+public:
+    using MotocrossRiderSoundEmitter::MotocrossRiderSoundEmitter;
+    void bindRider(const engine::Vec3* position, const engine::Vec3* velocity,
+                   const engine::RiderWreckState* wreck) override;
+    void onWreck(std::int32_t suppress) override;
+};
 
 // What the world fills for each participant's rider.
 struct QvRiderCreationRecord {
@@ -55,7 +65,8 @@ public:
         std::int32_t nearFlag = 0;
         std::int32_t eligible = 1;
         bool shown = true;
-        engine::MotocrossRiderSoundEmitter* sound = nullptr;
+        // Bound to the rider; the pool holds a reference, the scape's tree another.
+        QvRiderSound* sound = nullptr;
         // The two animations the rider binds to the vehicle of its type (none for the bikes).
         const char* animations[2] = {nullptr, nullptr};
     };
@@ -92,6 +103,8 @@ public:
     std::int32_t localPlayers = 1;
     // The sound group the riders' sounds play in; none: no sounds.
     engine::SoundGroup* collisionGroup = nullptr;
+    // Where the riders' sounds are heard; none: they tick below the pool.
+    engine::AuralScape* scape = nullptr;
 
 private:
     std::vector<Entry> riders_;

@@ -3,6 +3,8 @@
 #include "engine/anim/motocross_rider.h"
 #include "engine/audio/game/qv_audio_manager.h"
 #include "engine/audio/pc/pc_music.h"
+#include "engine/audio/pc/pc_sound_group.h"
+#include "engine/audio/sound_interface.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/game.h"
 #include "engine/core/math/gradient_noise.h"
@@ -502,6 +504,12 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
         }
         return driver;
     };
+    // The drivers' falls and impacts are heard with the race's other effects.
+    if (audio_)
+        if (engine::SoundInterface* system = engine::SoundInterface::instance()) {
+            riderPool_->collisionGroup = audio_->group(engine::QvAudioManager::GroupEffects);
+            riderPool_->scape = system->auralScape();
+        }
     addChild(vehiclesNode_, engine::EventAll);
     addChild(physics_, engine::EventTick);
     camerasNode_ = group();
@@ -680,7 +688,7 @@ bool QvWorld::seatDriver(QvVehicleCar& car, const VehiclePlacement& placement) {
     record.searchNode = placement.searchNode;
     record.modelName = DriverModel;
     record.physicsFile = DriverPhysics;
-    engine::MotocrossRider* driver = riderPool_->createRider(record, 0);
+    engine::MotocrossRider* driver = riderPool_->createRider(record, riderPool_->collisionGroup ? 1 : 0);
     if (!driver) return false;
     car.seatRider(driver);
     return true;

@@ -13,9 +13,11 @@
 #include "engine/audio/vehicle_body_sound_emitter.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/pak_file_system.h"
+#include "engine/core/data/pak_writer.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
+#include "game/shell/qv_pools.h"
 #include "game/shell/qv_world.h"
 #include "game/vehicles/qv_car_engine_model.h"
 #include "game/vehicles/qv_vehicle_biplane.h"
@@ -217,6 +219,112 @@ TEST_F(WorldSounds, TheHelicoptersRotorSoundsOnItsFreeRideAndRisesWithItsEngineA
     EXPECT_TRUE(playing(rotor));
     EXPECT_GT(rotor->frequency(), base + heli->engineSound.pitchVariance * 0.8f)
         << "near the top of its span at full load";
+}
+
+// Every driver of every car hears its own falls and impacts: its emitter is read from the
+// riders' sound file, joins the scape active and bound to the driver, and a wreck of the driver
+// plays a fall or an impact by the wreck's kind. The aircraft seat no driver.
+TEST_F(WorldSounds, EveryDriverHasItsFallsAndImpactsAndItsWreckPlaysThem) {
+    for (const QvVehicleKind& kind : QvVehicleKinds) {
+        SCOPED_TRACE(kind.name);
+        load("Valley", kind.name);
+        const auto& riders = world->riderPool()->riders();
+        EXPECT_EQ(riders.size(), kind.flies ? 0u : 2u) << "one driver a car";
+        const auto& emitters = sound->auralScape()->emitters();
+        for (const QvRiderPool::Entry& e : riders) {
+            ASSERT_NE(e.sound, nullptr) << "a driver without the sounds of Aud\\Rider.aud";
+            EXPECT_EQ(e.sound->falls().size(), 2u);
+            EXPECT_EQ(e.sound->impacts().size(), 2u);
+            EXPECT_TRUE(e.sound->isActive());
+            EXPECT_NE(std::find(emitters.begin(), emitters.end(), e.sound), emitters.end())
+                << "not in the scape";
+        }
+        for (float t = 0; t < 0.5f; t += Step)
+            root.tick(Step);
+        // The player's driver sits where the race is heard: its wrecks sound.
+        const struct {
+            std::int32_t wreckKind;
+            bool fall;
+        } wrecks[] = {{8, true}, {3, false}};
+        for (const auto& w : wrecks) {
+            if (riders.empty()) break;
+            const QvRiderPool::Entry* mine = nullptr;
+            for (const QvRiderPool::Entry& e : riders)
+                if (e.riderId == world->playerVehicle()->networkId) mine = &e;
+            ASSERT_NE(mine, nullptr);
+            for (engine::Sound* s : mine->sound->falls())
+                s->stop();
+            for (engine::Sound* s : mine->sound->impacts())
+                s->stop();
+            mine->rider->startWreck(w.wreckKind);
+            bool fall = false, impact = false;
+            for (engine::Sound* s : mine->sound->falls())
+                fall |= playing(s);
+            for (engine::Sound* s : mine->sound->impacts())
+                impact |= playing(s);
+            EXPECT_EQ(fall, w.fall) << "wreck kind " << w.wreckKind;
+            EXPECT_EQ(impact, !w.fall) << "wreck kind " << w.wreckKind;
+            mine->rider->endWreck();
+            for (float t = 0; t < 0.2f; t += Step)
+                root.tick(Step);
+        }
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
+}
+
+// The riders' and the race's sound files missing (no sound archive at all) or damaged in a
+// file system where the damaged copy comes first: the drivers and the race's events go without
+// those sounds, and the race loads, runs and goes without a crash.
+TEST_F(WorldSounds, MissingOrDamagedRiderAndEventSoundsLeaveThemSilentAndTheRaceRuns) {
+    const struct {
+        const char* name;
+        const char* riders; // null: no sound archive
+        const char* events;
+    } cases[] = {
+        {"no sound archive", nullptr, nullptr},
+        {"garbage", "\x01\xff[[\x7f=\xfe", "\xfe\xff[\x01]]=="},
+        {"no sections", "Fall = 3\n", "Sound = Events\\go.wav\n"},
+        {"sounds that are not there",
+         "[Params]\nMinDistance = nan\nMaxDistance = -inf\nMinImpulse = 1e39\n[Fall]\nSound1 = "
+         "Nowhere\\fall.wav\n[Impact]\nSound1 = \n",
+         "[321]\nCountdownSound = Nowhere\\a.wav\n[Cannonball]\nCannon = Nowhere\\b.wav\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::test::FileSystemFixture damaged;
+        if (c.riders) {
+            engine::PakWriter pak;
+            const std::string riders = c.riders, events = c.events;
+            pak.add("data\\Aud\\Rider.aud", std::vector<std::uint8_t>(riders.begin(), riders.end()));
+            pak.add("data\\Aud\\event.aud", std::vector<std::uint8_t>(events.begin(), events.end()));
+            damaged.addPak(pak, "damaged.pak");
+        }
+        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak", "Sound.pak"}) {
+            if (!c.riders && std::string(archive) == "Sound.pak") continue;
+            ASSERT_GE(damaged.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0);
+        }
+        load("Valley");
+        for (const QvRiderPool::Entry& e : world->riderPool()->riders()) {
+            if (!e.sound) continue;
+            EXPECT_TRUE(e.sound->falls().empty());
+            EXPECT_TRUE(e.sound->impacts().empty());
+        }
+        if (engine::QvActivitySounds* events = world->activitySounds()) {
+            EXPECT_EQ(events->sound(engine::QvActivitySounds::Countdown), nullptr);
+        }
+        for (float t = 0; t < 2.0f; t += Step)
+            root.tick(Step);
+        for (const QvRiderPool::Entry& e : world->riderPool()->riders()) {
+            e.rider->startWreck(8);
+            root.tick(Step);
+            e.rider->endWreck();
+        }
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
 }
 
 } // namespace

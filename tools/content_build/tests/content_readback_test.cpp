@@ -1188,10 +1188,21 @@ TEST_F(ContentReadBack, TheSoundListsHandEachVehicleAndTheRaceTheirSounds) {
     EXPECT_LT(rotor.pitchVariance, 22050 / 2);
     EXPECT_LT(rotor.minSoundDistance, rotor.maxSoundDistance);
 
-    for (const char* list : {engine::QvEnvironmentSounds::FileName, engine::QvActivitySounds::FileName}) {
+    // The riders' falls and impacts; the world's and the race's events share their file.
+    for (const char* list : {engine::QvEnvironmentSounds::FileName, content::RiderSoundFile}) {
         SCOPED_TRACE(list);
         ASSERT_TRUE(files.count(list));
         expectListedSoundsExist(std::string(files[list]->bytes.begin(), files[list]->bytes.end()), files);
+    }
+    char name[260] = {};
+    engine::ParamFile riders;
+    ASSERT_TRUE(riders.load(content::RiderSoundFile));
+    ASSERT_TRUE(riders.selectSection("Params"));
+    EXPECT_GT(engine::readParamFloat(riders, "MaxDistance", 0),
+              engine::readParamFloat(riders, "MinDistance", 1));
+    for (const char* list : {"Fall", "Impact"}) {
+        ASSERT_TRUE(riders.selectSection(list)) << list;
+        EXPECT_TRUE(riders.getString("Sound1", name, sizeof name)) << list;
     }
     engine::ParamFile events;
     ASSERT_TRUE(events.load(engine::QvEnvironmentSounds::FileName));
@@ -1201,7 +1212,6 @@ TEST_F(ContentReadBack, TheSoundListsHandEachVehicleAndTheRaceTheirSounds) {
     EXPECT_NE(environment.load(events, &at, &wreck, 1), nullptr);
     engine::ParamFile activity;
     ASSERT_TRUE(activity.load(engine::QvActivitySounds::FileName));
-    char name[260] = {};
     for (const char* key : {"CountdownSound", "StartSound"}) {
         ASSERT_TRUE(activity.selectSection("321"));
         EXPECT_TRUE(activity.getString(key, name, sizeof name)) << key;
