@@ -478,14 +478,6 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     driversNode_ = group();
     vehiclesNode_ = new VehicleGroup();
     vehiclesNode_->maker = vehicleMaker;
-    vehiclesNode_->placedContext = this;
-    vehiclesNode_->onPlaced = [](void* context, QvVehicle& v, const QvVehiclePool::CreationRecord& record) {
-        auto* world = static_cast<QvWorld*>(context);
-        auto* car = dynamic_cast<QvVehicleCar*>(&v);
-        if (!car || world->seatDriver(*car, record.placement)) return true;
-        world->seatFailed_ = true;
-        return false;
-    };
     riderPool_ = new QvRiderPool(vehiclesNode_, true);
     riderPool_->localPlayers = localPlayers;
     riderPool_->maker = [](const QvRiderCreationRecord& record) -> engine::MotocrossRider* {
@@ -524,6 +516,9 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     step("vehicle materials");
     if (!loadMaterialGroup(VehicleMaterialBundle, VehicleTextureBundle, target != nullptr, error))
         return false;
+    // The cars' drivers, inside the bundle of their figure and ragdoll.
+    step("riders");
+    if (!createRiders(error)) return false;
     step("rider materials");
     if (!loadMaterialGroup(RiderMaterialBundle, RiderTextureBundle, target != nullptr, error)) return false;
     gaps_->bind(vehicles_);
@@ -677,15 +672,35 @@ bool QvWorld::loadActivity(std::string& error) {
     return true;
 }
 
+bool QvWorld::createRiders(std::string& error) {
+    const StepBundle bundle(RiderPoolBundle);
+    if (!bundle.mounted()) {
+        error = std::string("The game's data is incomplete: ") + RiderPoolBundle +
+                " (in Common.pak) is missing or damaged; build the content again.";
+        return false;
+    }
+    // In the order the vehicles were made, the ghost's last.
+    for (QvVehicle* v : vehiclesNode_->vehicles()) {
+        auto* car = dynamic_cast<QvVehicleCar*>(v);
+        if (car && !seatDriver(*car)) {
+            error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The driver's figure in the car's seat, posed from the car's block and drawn with it; the
 // rider pool makes it and keeps it in its list.
-bool QvWorld::seatDriver(QvVehicleCar& car, const VehiclePlacement& placement) {
+bool QvWorld::seatDriver(QvVehicleCar& car) {
+    engine::BasicScene* scene = track_->scene();
+    const engine::PlayerStart& start = scene->playerStart();
     QvRiderCreationRecord record;
-    record.riderId = placement.networkId;
-    record.vehicleId = placement.networkId;
-    record.terrain = placement.terrain;
-    record.renderNode = placement.renderNode;
-    record.searchNode = placement.searchNode;
+    record.riderId = car.networkId;
+    record.vehicleId = car.networkId;
+    record.terrain = scene->terrain;
+    record.renderNode = scene->getRenderSearchNode(start.zone);
+    record.searchNode = scene->getCollisionSearchNode(start.zone);
     record.modelName = DriverModel;
     record.physicsFile = DriverPhysics;
     engine::MotocrossRider* driver = riderPool_->createRider(record, riderPool_->collisionGroup ? 1 : 0);
@@ -720,13 +735,10 @@ QvVehicle* QvWorld::allocVehicle(const QvVehicleKind& kind, std::int32_t network
     placement.networkId = networkId;
     // The ghost is heard through the player's vehicle only.
     if (facingStart) placement.soundFile = std::string("Aud\\Vehicles\\") + kind.model + ".aud";
-    seatFailed_ = false;
     QvVehiclePool::Failure why = QvVehiclePool::Failure::None;
     QvVehicle* v = vehiclesNode_->AllocVehicle(record, 0, &why);
     if (v) return v;
-    if (why == QvVehiclePool::Failure::NotPlaced && seatFailed_)
-        error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
-    else if (why == QvVehiclePool::Failure::NotPlaced)
+    if (why == QvVehiclePool::Failure::NotPlaced)
         error =
             std::string("The ") + kind.name + " cannot be made: its model or physics is missing or damaged.";
     else

@@ -178,7 +178,10 @@ private:
     void releaseSounds();
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
-    bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
+    // Every car's driver, inside the riders' bundle; false, with the reason, when the bundle or
+    // a driver cannot be had.
+    bool createRiders(std::string& error);
+    bool seatDriver(QvVehicleCar& car);
     // A vehicle of the kind from the pool, placed at the track's start with its driver;
     // null with the reason when it cannot be had.
     QvVehicle* allocVehicle(const QvVehicleKind& kind, std::int32_t networkId, bool facingStart,
@@ -200,6 +203,8 @@ private:
     static constexpr const char* VehicleTextureBundle = "Veh\\Vehicle_tex.res";
     static constexpr const char* RiderMaterialBundle = "Rider\\Rider_mat.res";
     static constexpr const char* RiderTextureBundle = "Rider\\Rider_tex.res";
+    // The drivers' figure and ragdoll.
+    static constexpr const char* RiderPoolBundle = "Rider\\RiderPool.res";
     // The materials in the first bundle and their textures in the second, each mounted for its
     // read alone (drawn: loaded into the track's tables); false, with the reason, when one is
     // missing or damaged.
@@ -233,7 +238,6 @@ private:
     std::unique_ptr<QvSessionLink> sessionLink_;
     float raceClock_ = 0.0f;
     std::unique_ptr<MudLink> mud_;
-    bool seatFailed_ = false;
     engine::PhysicsManager* physics_ = nullptr;
     engine::GameObject* camerasNode_ = nullptr;
     QvWorldGaps* gaps_ = nullptr;      // the tree's; the track's gaps tick below it

@@ -953,9 +953,14 @@ TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
     for (const char* part : {"propconeblur", "propconebent", "bladeblur", "bladebent", "tailrotorblur",
                              "tailrotorbent", "Driver"}) {
         SCOPED_TRACE(part);
+        // The driver's figure and ragdoll lie in the riders' bundle, which the race mounts for them.
+        const bool driver = std::string(part) == "Driver";
+        if (driver) {
+            ASSERT_NE(engine::mountBundle("Rider\\RiderPool.res"), 0);
+        }
         auto* model = new engine::RenderableObject(true);
         ASSERT_NE(model->load(part, 0, 0), nullptr);
-        if (std::string(part) == "Driver") {
+        if (driver) {
             for (const char* joint :
                  {"Spine", "Head", "UpperArm_L", "LowerArm_L", "Hand_L", "UpperArm_R", "LowerArm_R", "Hand_R",
                   "Thigh_L", "Shin_L", "Foot_L", "Thigh_R", "Shin_R", "Foot_R"})
@@ -969,6 +974,7 @@ TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
             ASSERT_NE(rider->particleSystem(), nullptr);
             EXPECT_EQ(rider->particleSystem()->constraintCount(), 14 + 15);
             rider->release();
+            engine::unmountBundle("Rider\\RiderPool.res", false);
         }
         model->release();
     }
