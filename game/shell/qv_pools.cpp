@@ -1,16 +1,34 @@
 #include "game/shell/qv_pools.h"
 
+#include "engine/anim/motion_library.h"
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/game/qv_activity_sounds.h"
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_pool.h"
 #include "game/vehicles/vehicle_type.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace game {
+
+const engine::Motion* QvRiderMotionStore::find(const char* name) {
+    if (!name || !*name) return nullptr;
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const auto f = found_.find(key); f != found_.end()) return f->second;
+    const std::string file = folder_ + name + ".MOT";
+    engine::DataAccess* data = engine::DataAccess::current();
+    // A name the folder lacks is no fault of the content: asked once, it stays unbound.
+    const engine::Motion* motion =
+        data && data->exists(file.c_str()) ? engine::motionLibrary().loadMotion(file) : nullptr;
+    found_[key] = motion;
+    return motion;
+}
 
 void QvRiderSound::bindRider(const engine::Vec3*, const engine::Vec3* velocity,
                              const engine::RiderWreckState* wreck) {
@@ -95,6 +113,12 @@ engine::MotocrossRider* QvRiderPool::createRider(const QvRiderCreationRecord& re
     }
     riders_.push_back(entry);
     return rider;
+}
+
+void QvRiderPool::loadRiderAnimations(QvRiderMotionStore* store) {
+    for (Entry& e : riders_)
+        for (int i = 0; i < 2; ++i)
+            e.motions[i] = store ? store->find(e.animations[i]) : nullptr;
 }
 
 engine::MotocrossRider* QvRiderPool::findByRiderId(std::int32_t id) const {

@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace engine {
 class AuralScape;
+class Motion;
 class ParamFile;
 class QvActivitySounds;
 class SoundGroup;
@@ -26,6 +28,26 @@ class SearchNode;
 namespace game {
 
 class QvVehiclePool;
+
+// The riders' motions: each read once from the store's folder when it is first asked for by
+// name, the set the settings choose kept beside them.
+class QvRiderMotionStore {
+public:
+    static constexpr const char* DefaultFolder = "Rider\\Anim\\";
+
+    explicit QvRiderMotionStore(std::string folder = DefaultFolder) : folder_(std::move(folder)) {}
+    void selectSet(std::int32_t set) { set_ = set; }
+    std::int32_t selectedSet() const { return set_; }
+    const std::string& folder() const { return folder_; }
+    // The motion of the name (the folder's "<name>.MOT", without regard to case); null when
+    // the folder has none or it is damaged.
+    const engine::Motion* find(const char* name);
+
+private:
+    std::string folder_;
+    std::int32_t set_ = 0;
+    std::map<std::string, const engine::Motion*> found_; // by lower-case name; null: none
+};
 
 // A rider's falls and impacts, told of its wreck by the rider it is bound to.
 class QvRiderSound : public engine::MotocrossRiderSoundEmitter, public engine::RiderSoundBinding {
@@ -67,8 +89,10 @@ public:
         bool shown = true;
         // Bound to the rider; the pool holds a reference, the scape's tree another.
         QvRiderSound* sound = nullptr;
-        // The two animations the rider binds to the vehicle of its type (none for the bikes).
+        // The two animations the rider binds to the vehicle of its type (none for the bikes),
+        // and the motions of the store they name (null: the store has none of that name).
         const char* animations[2] = {nullptr, nullptr};
+        const engine::Motion* motions[2] = {nullptr, nullptr};
     };
     // Makes the rider of a record with one reference the caller owns; null when it cannot.
     using Maker = std::function<engine::MotocrossRider*(const QvRiderCreationRecord&)>;
@@ -84,6 +108,8 @@ public:
     // cannot be made.
     engine::MotocrossRider* createRider(const QvRiderCreationRecord& record, int withSound);
     engine::MotocrossRider* findByRiderId(std::int32_t id) const;
+    // Each rider's vehicle animations bound to the motions of the store (none: unbound).
+    void loadRiderAnimations(QvRiderMotionStore* store);
     Entry* entryOf(const engine::MotocrossRider* rider);
     // Every rider goes, its sound first. 1.
     std::int32_t releaseAll();

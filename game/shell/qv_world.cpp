@@ -40,6 +40,7 @@
 #include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_pools.h"
 #include "game/shell/qv_scene.h"
+#include "game/shell/qv_settings.h"
 #include "game/shell/qv_world_gaps.h"
 #include "game/shell/race_replay.h"
 #include "game/shell/step_bundle.h"
@@ -516,9 +517,13 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     step("vehicle materials");
     if (!loadMaterialGroup(VehicleMaterialBundle, VehicleTextureBundle, target != nullptr, error))
         return false;
-    // The cars' drivers, inside the bundle of their figure and ragdoll.
+    // The riders' motions in the settings' set, then the cars' drivers inside the bundle of
+    // their figure and ragdoll, their vehicles' animations bound to the motions.
+    step("rider motions");
+    loadRiderMotions();
     step("riders");
     if (!createRiders(error)) return false;
+    riderPool_->loadRiderAnimations(riderMotions_.get());
     step("rider materials");
     if (!loadMaterialGroup(RiderMaterialBundle, RiderTextureBundle, target != nullptr, error)) return false;
     gaps_->bind(vehicles_);
@@ -670,6 +675,12 @@ bool QvWorld::loadActivity(std::string& error) {
         activity_->settings.raceMode = QvActivitySettings::RaceCompetition;
     activity_->settings.computerSkill = setup_.computerSkill;
     return true;
+}
+
+void QvWorld::loadRiderMotions() {
+    riderMotions_ = std::make_unique<QvRiderMotionStore>();
+    if (const QvSettings* settings = QvSettings::current())
+        riderMotions_->selectSet(settings->riderAnimationSet);
 }
 
 bool QvWorld::createRiders(std::string& error) {

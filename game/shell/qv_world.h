@@ -40,6 +40,7 @@ class NetworkSession;
 class QvActivitySoundPool;
 class QvMudSource;
 class QvPacketRecorderPool;
+class QvRiderMotionStore;
 class QvRiderPool;
 class QvSessionLink;
 class QvVehiclePool;
@@ -124,6 +125,8 @@ public:
     // before the load (the sound pool also without audio).
     QvVehiclePool* vehiclePool() const;
     QvRiderPool* riderPool() const { return riderPool_; }
+    // The riders' motions; null before the load reaches them.
+    QvRiderMotionStore* riderMotions() const { return riderMotions_.get(); }
     QvPacketRecorderPool* recorderPool() const { return recorderPool_; }
     QvActivitySoundPool* activitySoundPool() const { return activitySoundPool_; }
     // The session and shared clock the race's activity runs its start through (offline: no
@@ -181,6 +184,8 @@ private:
     // Every car's driver, inside the riders' bundle; false, with the reason, when the bundle or
     // a driver cannot be had.
     bool createRiders(std::string& error);
+    // A new store of the riders' motions in the settings' set.
+    void loadRiderMotions();
     bool seatDriver(QvVehicleCar& car);
     // A vehicle of the kind from the pool, placed at the track's start with its driver;
     // null with the reason when it cannot be had.
@@ -229,6 +234,7 @@ private:
     engine::GameObject* driversNode_ = nullptr;
     VehicleGroup* vehiclesNode_ = nullptr; // the vehicle pool
     QvRiderPool* riderPool_ = nullptr;
+    std::unique_ptr<QvRiderMotionStore> riderMotions_;
     QvPacketRecorderPool* recorderPool_ = nullptr;
     QvActivitySoundPool* activitySoundPool_ = nullptr;
     // The game's session and clock, or the world's own when the game has none.

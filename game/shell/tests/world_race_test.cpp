@@ -581,8 +581,8 @@ TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
         EXPECT_GE(s.seconds, 0.0) << s.name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"managers", "material table", "track", "track materials",
-                                               "activity", "vehicles", "vehicle materials", "riders",
-                                               "rider materials", "cameras", "sounds", "shaders"}));
+                                               "activity", "vehicles", "vehicle materials", "rider motions",
+                                               "riders", "rider materials", "cameras", "sounds", "shaders"}));
     world->detach();
     world->release();
     RaceSetup nowhere;

@@ -2,6 +2,8 @@
 // output: the player's buggy makes its emitters from its sound file, its engine loops follow
 // its speed and its tires play the ground's sound, the countdown and the start sound, and the
 // stadium's crowd tiers.
+#include "engine/anim/motion.h"
+#include "engine/anim/motion_file_writer.h"
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/car_engine_sound_emitter.h"
 #include "engine/audio/game/qv_activity_sounds.h"
@@ -18,6 +20,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
 #include "game/shell/qv_pools.h"
+#include "game/shell/qv_settings.h"
 #include "game/shell/qv_world.h"
 #include "game/vehicles/qv_car_engine_model.h"
 #include "game/vehicles/qv_vehicle_biplane.h"
@@ -268,6 +271,64 @@ TEST_F(WorldSounds, EveryDriverHasItsFallsAndImpactsAndItsWreckPlaysThem) {
             for (float t = 0; t < 0.2f; t += Step)
                 root.tick(Step);
         }
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
+}
+
+// Every car's driver binds the two animations of its vehicle's kind to the motions of the
+// riders' folder in the settings' set: a motion the folder has is bound (found without regard
+// to case), one it lacks or holds damaged stays unbound and the race runs.
+TEST_F(WorldSounds, EveryDriverBindsItsVehiclesAnimationsToTheMotionsOfTheRidersFolder) {
+    const struct {
+        const char* vehicle;
+        const char* steer;
+        const char* reverse;
+    } kinds[] = {
+        {"buggy", "buggy_steer", "Buggy_reverse"},          {"baja", "baja_steer", "Baja_reverse"},
+        {"monstertruck", "baja_steer", "Baja_reverse"},     {"golfcart", "Golf_steer", "Golf_reverse"},
+        {"sandrail", "SandRail_steer", "SandRail_reverse"},
+    };
+    engine::test::FileSystemFixture withMotion;
+    engine::PakWriter pak;
+    engine::Motion steer;
+    steer.name = "buggy_steer";
+    steer.duration = 1.0f;
+    steer.tracks.resize(1);
+    steer.tracks[0].node = "FrontLeftWheelHub";
+    steer.tracks[0].rotationTimes = {0.0f, 1.0f};
+    steer.tracks[0].rotations = {engine::Quaternion{0, 0, 0, 1}, engine::Quaternion{0, 0.38f, 0, 0.92f}};
+    // Written in another case than the name the buggy binds.
+    pak.add("data\\Rider\\Anim\\BUGGY_STEER.MOT", engine::writeMotionFile(steer));
+    // A damaged one binds nothing.
+    pak.add("data\\Rider\\Anim\\Baja_reverse.MOT", std::vector<std::uint8_t>{'K', 'M', 'T', 'N', 1, 0, 0});
+    withMotion.addPak(pak, "motions.pak");
+    for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak", "Sound.pak"})
+        ASSERT_GE(withMotion.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0);
+    // Published while it lives.
+    QvSettings settings;
+    settings.riderAnimationSet = 2;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.vehicle);
+        load("Valley", k.vehicle);
+        ASSERT_NE(world->riderMotions(), nullptr);
+        EXPECT_EQ(world->riderMotions()->selectedSet(), 2);
+        ASSERT_FALSE(world->riderPool()->riders().empty());
+        for (const QvRiderPool::Entry& e : world->riderPool()->riders()) {
+            ASSERT_NE(e.animations[0], nullptr);
+            ASSERT_NE(e.animations[1], nullptr);
+            EXPECT_STREQ(e.animations[0], k.steer);
+            EXPECT_STREQ(e.animations[1], k.reverse);
+            const bool buggy = std::string(k.steer) == "buggy_steer";
+            EXPECT_EQ(e.motions[0] != nullptr, buggy);
+            if (buggy) {
+                EXPECT_NE(e.motions[0]->findTrack("frontleftwheelhub"), nullptr);
+            }
+            EXPECT_EQ(e.motions[1], nullptr) << "the folder has no " << k.reverse;
+        }
+        for (float t = 0; t < 0.5f; t += Step)
+            root.tick(Step);
         world->detach();
         world->release();
         world = nullptr;
