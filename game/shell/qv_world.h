@@ -18,6 +18,7 @@
 namespace engine {
 class PhysicsManager;
 class QvActivitySounds;
+class QvEnvironmentSounds;
 class QvAudioManager;
 class QvCameraController;
 class QvCameraDirector;
@@ -139,6 +140,9 @@ public:
     // The race's event sounds, and the tiers of a stadium's crowd; none without audio.
     engine::QvActivitySounds* activitySounds() const;
     int crowdTiers() const;
+    // The player's vehicle's sounds of the open world (its cannon and the edge's rumble); none
+    // in a stadium or without audio.
+    engine::QvEnvironmentSounds* environmentSounds() const;
 
     // The racer's name: the player's, or its computer driver's.
     std::string racerName(const QvVehicle* vehicle) const;

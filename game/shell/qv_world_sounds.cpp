@@ -13,6 +13,7 @@
 #include "engine/physics/collision_material_table.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_pools.h"
+#include "game/shell/qv_scene.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -85,7 +86,9 @@ void QvWorld::createSounds() {
     // both without their sounds.
     const bool events = file.load(engine::QvEnvironmentSounds::FileName);
     // A stadium has its crowd instead of the open world's edge.
-    if (sounds_->crowd.empty() && mine && track_->scene() && events) {
+    const QvScene* race = track_->raceScene();
+    const bool stadium = race ? race->inStadium != 0 : !sounds_->crowd.empty();
+    if (!stadium && mine && track_->scene() && events) {
         auto* environment = new engine::QvEnvironmentSounds(true, effects, track_->scene());
         if (environment->load(file, &mine->worldPosition, &mine->wreckKind, 1)) {
             environment->setHost(sounds_);
@@ -109,6 +112,10 @@ void QvWorld::createSounds() {
 
 engine::QvActivitySounds* QvWorld::activitySounds() const {
     return sounds_ ? sounds_->activity : nullptr;
+}
+
+engine::QvEnvironmentSounds* QvWorld::environmentSounds() const {
+    return sounds_ ? sounds_->environment : nullptr;
 }
 
 int QvWorld::crowdTiers() const {

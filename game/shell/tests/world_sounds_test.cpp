@@ -111,6 +111,7 @@ TEST_F(WorldSounds, TheBuggysEngineFollowsItsSpeedAndTheRaceCountsDownAndStartsA
     ASSERT_NE(own.surface(), nullptr);
     EXPECT_GE(own.surface()->soundSets().size(), 5u) << "a set for each surface the tires may touch";
     ASSERT_EQ(own.engine()->loops().size(), 4u);
+    EXPECT_NE(world->environmentSounds(), nullptr) << "the open world's cannon and rumble";
     engine::QvActivitySounds* events = world->activitySounds();
     ASSERT_NE(events, nullptr);
     ASSERT_NE(events->sound(engine::QvActivitySounds::Countdown), nullptr);
@@ -149,6 +150,7 @@ TEST_F(WorldSounds, TheBuggysEngineFollowsItsSpeedAndTheRaceCountsDownAndStartsA
 TEST_F(WorldSounds, TheStadiumsCrowdSitsInItsTiersAndTheWorldLetsItsSoundsGo) {
     load("Arena");
     EXPECT_EQ(world->crowdTiers(), 2);
+    EXPECT_EQ(world->environmentSounds(), nullptr) << "a stadium has no edge of the open world";
     const std::size_t emitters = sound->auralScape()->emitters().size();
     EXPECT_GE(emitters, 2u * 3u) << "both cars' engines, bodies and suspensions";
     for (float t = 0; t < 1.0f; t += Step)
@@ -371,6 +373,10 @@ TEST_F(WorldSounds, MissingOrDamagedRiderAndEventSoundsLeaveThemSilentAndTheRace
             if (!e.sound) continue;
             EXPECT_TRUE(e.sound->falls().empty());
             EXPECT_TRUE(e.sound->impacts().empty());
+        }
+        // With its section and none of its sounds, the edge's emitter stays, silent.
+        if (!c.events || !std::string(c.events).starts_with("[321]")) {
+            EXPECT_EQ(world->environmentSounds(), nullptr);
         }
         if (engine::QvActivitySounds* events = world->activitySounds()) {
             EXPECT_EQ(events->sound(engine::QvActivitySounds::Countdown), nullptr);
