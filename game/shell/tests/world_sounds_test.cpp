@@ -279,6 +279,29 @@ TEST_F(WorldSounds, EveryDriverHasItsFallsAndImpactsAndItsWreckPlaysThem) {
     }
 }
 
+// In the race, a car that wrecks throws its driver, and the driver's impact sounds; the
+// respawn seats it again.
+TEST_F(WorldSounds, ACarsWreckThrowsItsDriverAndTheDriverIsHeard) {
+    load("Valley");
+    auto* car = dynamic_cast<QvVehicleCar*>(world->playerVehicle());
+    ASSERT_NE(car, nullptr);
+    const QvRiderPool::Entry* mine = nullptr;
+    for (const QvRiderPool::Entry& e : world->riderPool()->riders())
+        if (e.riderId == car->networkId) mine = &e;
+    ASSERT_TRUE(mine && mine->sound);
+    for (float t = 0; t < 0.5f; t += Step)
+        root.tick(Step);
+    car->enterCrashState(QvVehicle::CrashWrecked);
+    bool heard = false;
+    for (float t = 0; t < 0.5f && !heard; t += Step) {
+        root.tick(Step);
+        for (engine::Sound* s : mine->sound->impacts())
+            heard |= playing(s);
+    }
+    EXPECT_FALSE(mine->rider->seated()) << "the wreck left the driver in its seat";
+    EXPECT_TRUE(heard) << "the thrown driver made no sound";
+}
+
 // Every car's driver binds the two animations of its vehicle's kind to the motions of the
 // riders' folder in the settings' set: a motion the folder has is bound (found without regard
 // to case), one it lacks or holds damaged stays unbound and the race runs.
