@@ -1,17 +1,47 @@
 #include "game/shell/qv_pools.h"
 
-#include "engine/anim/motocross_rider.h"
+#include "engine/anim/motion_library.h"
+#include "engine/audio/aural_scape.h"
 #include "engine/audio/game/qv_activity_sounds.h"
-#include "engine/audio/motocross_rider_sound_emitter.h"
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_pool.h"
 #include "game/vehicles/vehicle_type.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace game {
+
+const engine::Motion* QvRiderMotionStore::find(const char* name) {
+    if (!name || !*name) return nullptr;
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const auto f = found_.find(key); f != found_.end()) return f->second;
+    const std::string file = folder_ + name + ".MOT";
+    engine::DataAccess* data = engine::DataAccess::current();
+    // A name the folder lacks is no fault of the content: asked once, it stays unbound.
+    const engine::Motion* motion =
+        data && data->exists(file.c_str()) ? engine::motionLibrary().loadMotion(file) : nullptr;
+    found_[key] = motion;
+    return motion;
+}
+
+void QvRiderSound::bindRider(const engine::Vec3*, const engine::Vec3* velocity,
+                             const engine::RiderWreckState* wreck) {
+    // The body's tumbling is what repeats the impacts.
+    if (wreck)
+        bindWreckState(&wreck->kind, &wreck->wrecked, velocity);
+    else
+        bindWreckState(nullptr, nullptr, nullptr);
+}
+
+void QvRiderSound::onWreck(std::int32_t suppress) {
+    MotocrossRiderSoundEmitter::onWreck(suppress != 0);
+}
 
 QvRiderPool::QvRiderPool(QvVehiclePool* vehicles, bool active) : GameObject(active), vehiclePool(vehicles) {
     riders_.reserve(InitialCapacity);
@@ -68,11 +98,14 @@ engine::MotocrossRider* QvRiderPool::createRider(const QvRiderCreationRecord& re
                 break;
             }
     if (withSound && collisionGroup) {
-        auto* sound = new engine::MotocrossRiderSoundEmitter(collisionGroup, 10, true);
+        auto* sound = new QvRiderSound(collisionGroup, 10, true);
+        // A missing or damaged file leaves the rider silent.
         if (sound->load(record.soundFile.c_str(), &rider->position, &rider->velocity,
                         record.secondValue == 1)) {
-            addChild(sound, engine::EventTick);
+            sound->addRef();
+            if (!scape || !scape->addEmitter(sound, true)) addChild(sound, engine::EventTick);
             entry.sound = sound;
+            rider->bindSoundEmitter(sound);
             sound->activate();
         } else {
             sound->release();
@@ -80,6 +113,12 @@ engine::MotocrossRider* QvRiderPool::createRider(const QvRiderCreationRecord& re
     }
     riders_.push_back(entry);
     return rider;
+}
+
+void QvRiderPool::loadRiderAnimations(QvRiderMotionStore* store) {
+    for (Entry& e : riders_)
+        for (int i = 0; i < 2; ++i)
+            e.motions[i] = store ? store->find(e.animations[i]) : nullptr;
 }
 
 engine::MotocrossRider* QvRiderPool::findByRiderId(std::int32_t id) const {
@@ -99,7 +138,12 @@ std::int32_t QvRiderPool::releaseAll() {
         Entry e = riders_.front();
         if (e.sound) {
             e.sound->deactivate();
-            e.sound->detach();
+            // The rider may outlive the pool in its vehicle's seat.
+            e.rider->bindSoundEmitter(nullptr);
+            if (e.sound->parent()) {
+                e.sound->detach();
+                e.sound->release();
+            }
             e.sound->release();
         }
         riders_.front() = riders_.back();

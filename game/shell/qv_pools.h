@@ -4,17 +4,20 @@
 // single local player; the activity sound pool hands out the activities' event sound sets.
 #pragma once
 
+#include "engine/anim/motocross_rider.h"
+#include "engine/audio/motocross_rider_sound_emitter.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math/vec3.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace engine {
-class MotocrossRider;
-class MotocrossRiderSoundEmitter;
+class AuralScape;
+class Motion;
 class ParamFile;
 class QvActivitySounds;
 class SoundGroup;
@@ -25,6 +28,35 @@ class SearchNode;
 namespace game {
 
 class QvVehiclePool;
+
+// The riders' motions: each read once from the store's folder when it is first asked for by
+// name, the set the settings choose kept beside them.
+class QvRiderMotionStore {
+public:
+    static constexpr const char* DefaultFolder = "Rider\\Anim\\";
+
+    explicit QvRiderMotionStore(std::string folder = DefaultFolder) : folder_(std::move(folder)) {}
+    void selectSet(std::int32_t set) { set_ = set; }
+    std::int32_t selectedSet() const { return set_; }
+    const std::string& folder() const { return folder_; }
+    // The motion of the name (the folder's "<name>.MOT", without regard to case); null when
+    // the folder has none or it is damaged.
+    const engine::Motion* find(const char* name);
+
+private:
+    std::string folder_;
+    std::int32_t set_ = 0;
+    std::map<std::string, const engine::Motion*> found_; // by lower-case name; null: none
+};
+
+// A rider's falls and impacts, told of its wreck by the rider it is bound to.
+class QvRiderSound : public engine::MotocrossRiderSoundEmitter, public engine::RiderSoundBinding {
+public:
+    using MotocrossRiderSoundEmitter::MotocrossRiderSoundEmitter;
+    void bindRider(const engine::Vec3* position, const engine::Vec3* velocity,
+                   const engine::RiderWreckState* wreck) override;
+    void onWreck(std::int32_t suppress) override;
+};
 
 // What the world fills for each participant's rider.
 struct QvRiderCreationRecord {
@@ -55,9 +87,12 @@ public:
         std::int32_t nearFlag = 0;
         std::int32_t eligible = 1;
         bool shown = true;
-        engine::MotocrossRiderSoundEmitter* sound = nullptr;
-        // The two animations the rider binds to the vehicle of its type (none for the bikes).
+        // Bound to the rider; the pool holds a reference, the scape's tree another.
+        QvRiderSound* sound = nullptr;
+        // The two animations the rider binds to the vehicle of its type (none for the bikes),
+        // and the motions of the store they name (null: the store has none of that name).
         const char* animations[2] = {nullptr, nullptr};
+        const engine::Motion* motions[2] = {nullptr, nullptr};
     };
     // Makes the rider of a record with one reference the caller owns; null when it cannot.
     using Maker = std::function<engine::MotocrossRider*(const QvRiderCreationRecord&)>;
@@ -73,6 +108,8 @@ public:
     // cannot be made.
     engine::MotocrossRider* createRider(const QvRiderCreationRecord& record, int withSound);
     engine::MotocrossRider* findByRiderId(std::int32_t id) const;
+    // Each rider's vehicle animations bound to the motions of the store (none: unbound).
+    void loadRiderAnimations(QvRiderMotionStore* store);
     Entry* entryOf(const engine::MotocrossRider* rider);
     // Every rider goes, its sound first. 1.
     std::int32_t releaseAll();
@@ -92,6 +129,8 @@ public:
     std::int32_t localPlayers = 1;
     // The sound group the riders' sounds play in; none: no sounds.
     engine::SoundGroup* collisionGroup = nullptr;
+    // Where the riders' sounds are heard; none: they tick below the pool.
+    engine::AuralScape* scape = nullptr;
 
 private:
     std::vector<Entry> riders_;

@@ -3,6 +3,8 @@
 #include "engine/anim/motocross_rider.h"
 #include "engine/audio/game/qv_audio_manager.h"
 #include "engine/audio/pc/pc_music.h"
+#include "engine/audio/pc/pc_sound_group.h"
+#include "engine/audio/sound_interface.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/game.h"
 #include "engine/core/math/gradient_noise.h"
@@ -38,6 +40,7 @@
 #include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_pools.h"
 #include "game/shell/qv_scene.h"
+#include "game/shell/qv_settings.h"
 #include "game/shell/qv_world_gaps.h"
 #include "game/shell/race_replay.h"
 #include "game/shell/step_bundle.h"
@@ -476,14 +479,6 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     driversNode_ = group();
     vehiclesNode_ = new VehicleGroup();
     vehiclesNode_->maker = vehicleMaker;
-    vehiclesNode_->placedContext = this;
-    vehiclesNode_->onPlaced = [](void* context, QvVehicle& v, const QvVehiclePool::CreationRecord& record) {
-        auto* world = static_cast<QvWorld*>(context);
-        auto* car = dynamic_cast<QvVehicleCar*>(&v);
-        if (!car || world->seatDriver(*car, record.placement)) return true;
-        world->seatFailed_ = true;
-        return false;
-    };
     riderPool_ = new QvRiderPool(vehiclesNode_, true);
     riderPool_->localPlayers = localPlayers;
     riderPool_->maker = [](const QvRiderCreationRecord& record) -> engine::MotocrossRider* {
@@ -502,6 +497,12 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
         }
         return driver;
     };
+    // The drivers' falls and impacts are heard with the race's other effects.
+    if (audio_)
+        if (engine::SoundInterface* system = engine::SoundInterface::instance()) {
+            riderPool_->collisionGroup = audio_->group(engine::QvAudioManager::GroupEffects);
+            riderPool_->scape = system->auralScape();
+        }
     addChild(vehiclesNode_, engine::EventAll);
     addChild(physics_, engine::EventTick);
     camerasNode_ = group();
@@ -516,6 +517,13 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     step("vehicle materials");
     if (!loadMaterialGroup(VehicleMaterialBundle, VehicleTextureBundle, target != nullptr, error))
         return false;
+    // The riders' motions in the settings' set, then the cars' drivers inside the bundle of
+    // their figure and ragdoll, their vehicles' animations bound to the motions.
+    step("rider motions");
+    loadRiderMotions();
+    step("riders");
+    if (!createRiders(error)) return false;
+    riderPool_->loadRiderAnimations(riderMotions_.get());
     step("rider materials");
     if (!loadMaterialGroup(RiderMaterialBundle, RiderTextureBundle, target != nullptr, error)) return false;
     gaps_->bind(vehicles_);
@@ -669,18 +677,44 @@ bool QvWorld::loadActivity(std::string& error) {
     return true;
 }
 
+void QvWorld::loadRiderMotions() {
+    riderMotions_ = std::make_unique<QvRiderMotionStore>();
+    if (const QvSettings* settings = QvSettings::current())
+        riderMotions_->selectSet(settings->riderAnimationSet);
+}
+
+bool QvWorld::createRiders(std::string& error) {
+    const StepBundle bundle(RiderPoolBundle);
+    if (!bundle.mounted()) {
+        error = std::string("The game's data is incomplete: ") + RiderPoolBundle +
+                " (in Common.pak) is missing or damaged; build the content again.";
+        return false;
+    }
+    // In the order the vehicles were made, the ghost's last.
+    for (QvVehicle* v : vehiclesNode_->vehicles()) {
+        auto* car = dynamic_cast<QvVehicleCar*>(v);
+        if (car && !seatDriver(*car)) {
+            error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The driver's figure in the car's seat, posed from the car's block and drawn with it; the
 // rider pool makes it and keeps it in its list.
-bool QvWorld::seatDriver(QvVehicleCar& car, const VehiclePlacement& placement) {
+bool QvWorld::seatDriver(QvVehicleCar& car) {
+    engine::BasicScene* scene = track_->scene();
+    const engine::PlayerStart& start = scene->playerStart();
     QvRiderCreationRecord record;
-    record.riderId = placement.networkId;
-    record.vehicleId = placement.networkId;
-    record.terrain = placement.terrain;
-    record.renderNode = placement.renderNode;
-    record.searchNode = placement.searchNode;
+    record.riderId = car.networkId;
+    record.vehicleId = car.networkId;
+    record.terrain = scene->terrain;
+    record.renderNode = scene->getRenderSearchNode(start.zone);
+    record.searchNode = scene->getCollisionSearchNode(start.zone);
     record.modelName = DriverModel;
     record.physicsFile = DriverPhysics;
-    engine::MotocrossRider* driver = riderPool_->createRider(record, 0);
+    engine::MotocrossRider* driver = riderPool_->createRider(record, riderPool_->collisionGroup ? 1 : 0);
     if (!driver) return false;
     car.seatRider(driver);
     return true;
@@ -712,13 +746,10 @@ QvVehicle* QvWorld::allocVehicle(const QvVehicleKind& kind, std::int32_t network
     placement.networkId = networkId;
     // The ghost is heard through the player's vehicle only.
     if (facingStart) placement.soundFile = std::string("Aud\\Vehicles\\") + kind.model + ".aud";
-    seatFailed_ = false;
     QvVehiclePool::Failure why = QvVehiclePool::Failure::None;
     QvVehicle* v = vehiclesNode_->AllocVehicle(record, 0, &why);
     if (v) return v;
-    if (why == QvVehiclePool::Failure::NotPlaced && seatFailed_)
-        error = "The driver's figure or its ragdoll is missing or damaged (build the content again).";
-    else if (why == QvVehiclePool::Failure::NotPlaced)
+    if (why == QvVehiclePool::Failure::NotPlaced)
         error =
             std::string("The ") + kind.name + " cannot be made: its model or physics is missing or damaged.";
     else

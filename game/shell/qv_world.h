@@ -18,6 +18,7 @@
 namespace engine {
 class PhysicsManager;
 class QvActivitySounds;
+class QvEnvironmentSounds;
 class QvAudioManager;
 class QvCameraController;
 class QvCameraDirector;
@@ -40,6 +41,7 @@ class NetworkSession;
 class QvActivitySoundPool;
 class QvMudSource;
 class QvPacketRecorderPool;
+class QvRiderMotionStore;
 class QvRiderPool;
 class QvSessionLink;
 class QvVehiclePool;
@@ -124,6 +126,8 @@ public:
     // before the load (the sound pool also without audio).
     QvVehiclePool* vehiclePool() const;
     QvRiderPool* riderPool() const { return riderPool_; }
+    // The riders' motions; null before the load reaches them.
+    QvRiderMotionStore* riderMotions() const { return riderMotions_.get(); }
     QvPacketRecorderPool* recorderPool() const { return recorderPool_; }
     QvActivitySoundPool* activitySoundPool() const { return activitySoundPool_; }
     // The session and shared clock the race's activity runs its start through (offline: no
@@ -136,6 +140,9 @@ public:
     // The race's event sounds, and the tiers of a stadium's crowd; none without audio.
     engine::QvActivitySounds* activitySounds() const;
     int crowdTiers() const;
+    // The player's vehicle's sounds of the open world (its cannon and the edge's rumble); none
+    // in a stadium or without audio.
+    engine::QvEnvironmentSounds* environmentSounds() const;
 
     // The racer's name: the player's, or its computer driver's.
     std::string racerName(const QvVehicle* vehicle) const;
@@ -178,7 +185,12 @@ private:
     void releaseSounds();
     bool loadActivity(std::string& error);
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
-    bool seatDriver(QvVehicleCar& car, const VehiclePlacement& placement);
+    // Every car's driver, inside the riders' bundle; false, with the reason, when the bundle or
+    // a driver cannot be had.
+    bool createRiders(std::string& error);
+    // A new store of the riders' motions in the settings' set.
+    void loadRiderMotions();
+    bool seatDriver(QvVehicleCar& car);
     // A vehicle of the kind from the pool, placed at the track's start with its driver;
     // null with the reason when it cannot be had.
     QvVehicle* allocVehicle(const QvVehicleKind& kind, std::int32_t networkId, bool facingStart,
@@ -200,6 +212,8 @@ private:
     static constexpr const char* VehicleTextureBundle = "Veh\\Vehicle_tex.res";
     static constexpr const char* RiderMaterialBundle = "Rider\\Rider_mat.res";
     static constexpr const char* RiderTextureBundle = "Rider\\Rider_tex.res";
+    // The drivers' figure and ragdoll.
+    static constexpr const char* RiderPoolBundle = "Rider\\RiderPool.res";
     // The materials in the first bundle and their textures in the second, each mounted for its
     // read alone (drawn: loaded into the track's tables); false, with the reason, when one is
     // missing or damaged.
@@ -224,6 +238,7 @@ private:
     engine::GameObject* driversNode_ = nullptr;
     VehicleGroup* vehiclesNode_ = nullptr; // the vehicle pool
     QvRiderPool* riderPool_ = nullptr;
+    std::unique_ptr<QvRiderMotionStore> riderMotions_;
     QvPacketRecorderPool* recorderPool_ = nullptr;
     QvActivitySoundPool* activitySoundPool_ = nullptr;
     // The game's session and clock, or the world's own when the game has none.
@@ -233,7 +248,6 @@ private:
     std::unique_ptr<QvSessionLink> sessionLink_;
     float raceClock_ = 0.0f;
     std::unique_ptr<MudLink> mud_;
-    bool seatFailed_ = false;
     engine::PhysicsManager* physics_ = nullptr;
     engine::GameObject* camerasNode_ = nullptr;
     QvWorldGaps* gaps_ = nullptr;      // the tree's; the track's gaps tick below it

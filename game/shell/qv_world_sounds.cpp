@@ -13,6 +13,7 @@
 #include "engine/physics/collision_material_table.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_pools.h"
+#include "game/shell/qv_scene.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -81,9 +82,13 @@ void QvWorld::createSounds() {
             sounds_->crowd.push_back(std::move(crowd));
         }
     }
+    // The world's and the race's event sounds, read once; a file that cannot be read leaves
+    // both without their sounds.
+    const bool events = file.load(engine::QvEnvironmentSounds::FileName);
     // A stadium has its crowd instead of the open world's edge.
-    if (sounds_->crowd.empty() && mine && track_->scene() &&
-        file.load(engine::QvEnvironmentSounds::FileName)) {
+    const QvScene* race = track_->raceScene();
+    const bool stadium = race ? race->inStadium != 0 : !sounds_->crowd.empty();
+    if (!stadium && mine && track_->scene() && events) {
         auto* environment = new engine::QvEnvironmentSounds(true, effects, track_->scene());
         if (environment->load(file, &mine->worldPosition, &mine->wreckKind, 1)) {
             environment->setHost(sounds_);
@@ -96,7 +101,7 @@ void QvWorld::createSounds() {
     // One set of event sounds for each local player; without the file they have no sounds.
     activitySoundPool_ = new QvActivitySoundPool(true);
     addChild(activitySoundPool_, 0);
-    activitySoundPool_->setup(file.load(engine::QvActivitySounds::FileName) ? &file : nullptr, 1, effects);
+    activitySoundPool_->setup(events ? &file : nullptr, 1, effects);
     if (engine::QvActivitySounds* events = activitySoundPool_->acquire()) {
         events->setSoundFlags(activity_->audioFlags);
         sounds_->activity = events;
@@ -107,6 +112,10 @@ void QvWorld::createSounds() {
 
 engine::QvActivitySounds* QvWorld::activitySounds() const {
     return sounds_ ? sounds_->activity : nullptr;
+}
+
+engine::QvEnvironmentSounds* QvWorld::environmentSounds() const {
+    return sounds_ ? sounds_->environment : nullptr;
 }
 
 int QvWorld::crowdTiers() const {

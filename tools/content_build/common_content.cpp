@@ -257,6 +257,8 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     ContentBundle vehicleTextureBundle{std::string(VehicleFolder) + "Vehicle_tex.res", {}};
     ContentBundle riderMaterialBundle{std::string(RiderFolder) + "Rider_mat.res", {}};
     ContentBundle riderTextureBundle{std::string(RiderFolder) + "Rider_tex.res", {}};
+    // The drivers' figure and ragdoll, which the race reads in its riders' step.
+    ContentBundle riderPoolBundle{std::string(RiderFolder) + "RiderPool.res", {}};
     const auto place = [&](Group g, bool texture, ContentFile file) {
         if (g == Loose)
             out.loose.push_back(std::move(file));
@@ -291,11 +293,12 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
         for (const std::string& m : model.materials)
             if (!materials.count(m)) return failIn(source, "no material " + m, error);
         const ModelMesh mesh = buildModelMesh(model);
-        out.loose.push_back(
-            {"Geo\\" + name + ".dxg",
-             engine::writeGeometryFile(modelGeometry(
-                 model, mesh, vehicleNames.count(name) ? vehicleFarLevels(model) : std::vector<FarLevel>{})),
-             {"geometry_file"}});
+        (name == DriverFigure ? riderPoolBundle.files : out.loose)
+            .push_back({"Geo\\" + name + ".dxg",
+                        engine::writeGeometryFile(modelGeometry(
+                            model, mesh,
+                            vehicleNames.count(name) ? vehicleFarLevels(model) : std::vector<FarLevel>{})),
+                        {"geometry_file"}});
         std::vector<std::uint8_t> collision = modelCollision(model, mesh);
         if (model.collisionMaterial >= 0 && collision.empty())
             return failIn(source, "its collision mesh cannot be written", error);
@@ -324,11 +327,11 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     const auto figure = models.find(DriverFigure);
     if (figure == models.end())
         return failIn(common / "vehicles", std::string("no ") + DriverFigure + ".model", error);
-    if (!buildRiderFiles(common, figure->second, out.loose, error)) return false;
+    if (!buildRiderFiles(common, figure->second, riderPoolBundle.files, error)) return false;
 
     out.bundles = {std::move(startup), std::move(shaders)};
-    for (ContentBundle* group :
-         {&vehicleMaterialBundle, &vehicleTextureBundle, &riderMaterialBundle, &riderTextureBundle})
+    for (ContentBundle* group : {&vehicleMaterialBundle, &vehicleTextureBundle, &riderPoolBundle,
+                                 &riderMaterialBundle, &riderTextureBundle})
         if (!group->files.empty()) out.bundles.push_back(std::move(*group));
     return buildCameras(common, out, error) && buildRaceCommon(common, out, error) &&
            buildShellCommon(common, out, error);

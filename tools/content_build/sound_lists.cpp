@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace content {
 namespace {
@@ -256,6 +257,26 @@ bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundLi
             e.minDistance = distance[0];
             e.maxDistance = distance[1];
             if (!engine::writePitchBendEngineSoundSection(out.otherEngineFile, e, error)) return false;
+        } else if (what == "rider") {
+            if (!out.riderFile.empty()) return engine::sourceError(line, "rider comes twice", error);
+            engine::MotocrossRiderSoundSource r;
+            std::string falls, impacts;
+            float distance[2] = {r.minDistance, r.maxDistance};
+            if (!o.read(line, words, 1, {"fall", "impact", "impulse", "distance"}, error) ||
+                !o.require("fall", error) || !o.require("impact", error) ||
+                !o.numberIn("impulse", 0, 1000, r.minImpulse, error) ||
+                !o.numbers("distance", 2, distance, error))
+                return false;
+            o.text("fall", falls);
+            o.text("impact", impacts);
+            if (!soundList(line, falls, sounds, r.falls, error) ||
+                !soundList(line, impacts, sounds, r.impacts, error))
+                return false;
+            r.minDistance = distance[0];
+            r.maxDistance = distance[1];
+            std::string reason;
+            if (!engine::writeMotocrossRiderSoundSections(out.riderFile, r, &reason))
+                return engine::sourceError(line, "the rider's sounds: " + reason, error);
         } else if (what == "event") {
             std::string cannon, rumble;
             if (!o.read(line, words, 1, {"cannon", "rumble"}, error)) return false;
@@ -327,12 +348,19 @@ void soundListFiles(const SoundListsSource& lists, std::vector<ContentFile>& out
         out.push_back(textFile(name, text, {"vehicle_sounds", "param_file"}));
     if (!lists.otherEngineFile.empty())
         out.push_back(textFile(OtherEngineFile, lists.otherEngineFile, {"vehicle_sounds", "param_file"}));
-    if (!lists.eventFile.empty())
-        out.push_back(
-            textFile(engine::QvEnvironmentSounds::FileName, lists.eventFile, {"event_sounds", "param_file"}));
-    if (!lists.activityFile.empty())
-        out.push_back(textFile(engine::QvActivitySounds::FileName, lists.activityFile,
-                               {"activity_sounds", "param_file"}));
+    if (!lists.riderFile.empty())
+        out.push_back(textFile(RiderSoundFile, lists.riderFile, {"vehicle_sounds", "param_file"}));
+    // The world's and the race's event sounds share one file, which the race reads once.
+    static_assert(std::string_view(engine::QvEnvironmentSounds::FileName) ==
+                  std::string_view(engine::QvActivitySounds::FileName));
+    std::vector<std::string> formats;
+    if (!lists.eventFile.empty()) formats.push_back("event_sounds");
+    if (!lists.activityFile.empty()) formats.push_back("activity_sounds");
+    if (!formats.empty()) {
+        formats.push_back("param_file");
+        out.push_back(textFile(engine::QvEnvironmentSounds::FileName, lists.eventFile + lists.activityFile,
+                               std::move(formats)));
+    }
 }
 
 } // namespace content

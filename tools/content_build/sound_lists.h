@@ -1,8 +1,8 @@
 // The lists that hand the game's sounds to their users, from content/sounds/lists.txt: each
 // vehicle's sound file ("Aud\Vehicles\<model>.aud": the engine's loops with their keys, the
 // body's wrecks, the tires' touchdowns and the suspension), the loops bent by an engine's load
-// ("Aud\otherengine.aud"), "Aud\event.aud", the activity
-// sound file and a stadium's crowd, which the stadium's scene takes.
+// ("Aud\otherengine.aud"), the riders' "Aud\Rider.aud", "Aud\event.aud" with the
+// activities' sounds, and a stadium's crowd, which the stadium's scene takes.
 #pragma once
 
 #include "engine/audio/world_sound_writer.h"
@@ -19,6 +19,8 @@ namespace content {
 struct SoundListsSource {
     std::vector<std::pair<std::string, std::string>> vehicleFiles; // name, text
     std::string eventFile, activityFile;
+    // "Aud\Rider.aud": the drivers' falls and impacts.
+    std::string riderFile;
     // "Aud\otherengine.aud": the engines that are one loop bent by their load.
     std::string otherEngineFile;
     engine::CrowdSoundsSource crowd;
@@ -39,9 +41,11 @@ std::string listedSoundName(const std::string& recipeName);
 
 // The other engines' sound file.
 inline constexpr const char* OtherEngineFile = "Aud\\otherengine.aud";
+// The riders' sound file.
+inline constexpr const char* RiderSoundFile = "Aud\\Rider.aud";
 
-// The vehicle files, "Aud\otherengine.aud", "Aud\event.aud" and "Aud\activity.aud" as
-// loose files.
+// The vehicle files, "Aud\otherengine.aud", "Aud\Rider.aud" and "Aud\event.aud" (the world's
+// and the race's event sounds together) as loose files.
 void soundListFiles(const SoundListsSource& lists, std::vector<ContentFile>& out);
 
 } // namespace content

@@ -59,7 +59,7 @@ public:
     };
     static constexpr std::int32_t LocalHuman = 1;
     // The file the race world loads its sets from.
-    static constexpr const char* FileName = "Aud\\activity.aud";
+    static constexpr const char* FileName = "Aud\\event.aud";
 
     QvActivitySounds(bool active, std::uint32_t groupMask);
     // Lets its sounds go and leaves the bus.

@@ -550,8 +550,8 @@ TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
         EXPECT_GE(s.seconds, 0.0) << s.name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"managers", "material table", "track", "track materials",
-                                               "activity", "vehicles", "vehicle materials", "rider materials",
-                                               "cameras", "sounds", "shaders"}));
+                                               "activity", "vehicles", "vehicle materials", "rider motions",
+                                               "riders", "rider materials", "cameras", "sounds", "shaders"}));
     world->detach();
     world->release();
     RaceSetup nowhere;
@@ -586,6 +586,7 @@ TEST_F(WorldRace, ADamagedBundleStopsItsStepAndNamesIt) {
         {"Env\\Valley\\Valley_mat.res", "track materials", "Env\\Valley\\TerrainLOD.dxm"},
         {"Veh\\Vehicle_mat.res", "vehicle materials", "Tex\\veh_frame.dxm"},
         {"Veh\\Vehicle_tex.res", "vehicle materials", "Tex\\veh_frame.dxt"},
+        {"Rider\\RiderPool.res", "riders", "mrider.phy"},
         {"Rider\\Rider_mat.res", "rider materials", "Tex\\veh_suit.dxm"},
         {"Rider\\Rider_tex.res", "rider materials", "Tex\\veh_suit.dxt"},
         {"Cam\\CameraPresets.res", "cameras", "Cam\\FC_Default.ini"},

@@ -4,6 +4,7 @@
 // air longer than a jump, never tipped over or stuck) and no value of its body, tires or
 // engine becomes NaN.
 #include "engine/anim/motocross_rider.h"
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/data_file.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
@@ -109,7 +110,9 @@ TEST_F(ValleyDrive, EveryCarDrivesAThousandFeetOnItsWheels) {
                                          Vec3{start.x, start.y + 0.5f, start.z, 1}, heading, 0);
         // The content's driver in the seat, posed from the car's block.
         auto* driverModel = engine::createRenderableObject(true);
+        ASSERT_NE(engine::mountBundle("Rider\\RiderPool.res"), 0);
         ASSERT_NE(driverModel->load("Driver", 0, 0), nullptr);
+        engine::unmountBundle("Rider\\RiderPool.res", false);
         engine::geometryFolderPrefix() = geometry;
         ASSERT_NE(car, nullptr);
         auto* driver = new engine::MotocrossRider(true);

@@ -953,9 +953,14 @@ TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
     for (const char* part : {"propconeblur", "propconebent", "bladeblur", "bladebent", "tailrotorblur",
                              "tailrotorbent", "Driver"}) {
         SCOPED_TRACE(part);
+        // The driver's figure and ragdoll lie in the riders' bundle, which the race mounts for them.
+        const bool driver = std::string(part) == "Driver";
+        if (driver) {
+            ASSERT_NE(engine::mountBundle("Rider\\RiderPool.res"), 0);
+        }
         auto* model = new engine::RenderableObject(true);
         ASSERT_NE(model->load(part, 0, 0), nullptr);
-        if (std::string(part) == "Driver") {
+        if (driver) {
             for (const char* joint :
                  {"Spine", "Head", "UpperArm_L", "LowerArm_L", "Hand_L", "UpperArm_R", "LowerArm_R", "Hand_R",
                   "Thigh_L", "Shin_L", "Foot_L", "Thigh_R", "Shin_R", "Foot_R"})
@@ -969,6 +974,7 @@ TEST_F(ContentReadBack, TheVehiclesCarryTheNodesTheirPosingMoves) {
             ASSERT_NE(rider->particleSystem(), nullptr);
             EXPECT_EQ(rider->particleSystem()->constraintCount(), 14 + 15);
             rider->release();
+            engine::unmountBundle("Rider\\RiderPool.res", false);
         }
         model->release();
     }
@@ -1188,10 +1194,21 @@ TEST_F(ContentReadBack, TheSoundListsHandEachVehicleAndTheRaceTheirSounds) {
     EXPECT_LT(rotor.pitchVariance, 22050 / 2);
     EXPECT_LT(rotor.minSoundDistance, rotor.maxSoundDistance);
 
-    for (const char* list : {engine::QvEnvironmentSounds::FileName, engine::QvActivitySounds::FileName}) {
+    // The riders' falls and impacts; the world's and the race's events share their file.
+    for (const char* list : {engine::QvEnvironmentSounds::FileName, content::RiderSoundFile}) {
         SCOPED_TRACE(list);
         ASSERT_TRUE(files.count(list));
         expectListedSoundsExist(std::string(files[list]->bytes.begin(), files[list]->bytes.end()), files);
+    }
+    char name[260] = {};
+    engine::ParamFile riders;
+    ASSERT_TRUE(riders.load(content::RiderSoundFile));
+    ASSERT_TRUE(riders.selectSection("Params"));
+    EXPECT_GT(engine::readParamFloat(riders, "MaxDistance", 0),
+              engine::readParamFloat(riders, "MinDistance", 1));
+    for (const char* list : {"Fall", "Impact"}) {
+        ASSERT_TRUE(riders.selectSection(list)) << list;
+        EXPECT_TRUE(riders.getString("Sound1", name, sizeof name)) << list;
     }
     engine::ParamFile events;
     ASSERT_TRUE(events.load(engine::QvEnvironmentSounds::FileName));
@@ -1201,7 +1218,6 @@ TEST_F(ContentReadBack, TheSoundListsHandEachVehicleAndTheRaceTheirSounds) {
     EXPECT_NE(environment.load(events, &at, &wreck, 1), nullptr);
     engine::ParamFile activity;
     ASSERT_TRUE(activity.load(engine::QvActivitySounds::FileName));
-    char name[260] = {};
     for (const char* key : {"CountdownSound", "StartSound"}) {
         ASSERT_TRUE(activity.selectSection("321"));
         EXPECT_TRUE(activity.getString(key, name, sizeof name)) << key;
