@@ -9,7 +9,10 @@
 #   loading screen) and to the main menu's first frame (A pressed as soon as the splash shows),
 #   best and median of three launches after one that warms the driver's shader cache;
 # - the menu's frame rate (the front end tells it every 150 frames) and the game's peak
-#   resident memory in the menu before any race;
+#   resident memory in the menu before any race, with what it is made of: the resident pages
+#   by mapping (the GL driver's code, the other libraries, the heap and other private memory,
+#   shared images) and the game's own figures at the front end's load (the heap in use and
+#   free, blocks mapped on their own);
 # - from the press of A on Start to the race's first frame, for each of four races on the
 #   valley (the first after launch, then three more after a round trip each), and the resident
 #   memory two seconds into each of them.
@@ -36,8 +39,12 @@ os.makedirs(env['XDG_RUNTIME_DIR'])
 print('== load:', open('/proc/loadavg').read().strip())
 
 
+games = []
+
+
 class Game:
     def __init__(self):
+        games.append(self)
         self.log_path = work + '/game.log'
         self.start = time.monotonic()
         self.proc = subprocess.Popen([game], env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
@@ -80,6 +87,27 @@ class Game:
                 return int(line.split()[1]) / 1024.0
         return 0.0
 
+    # The resident set by kind of mapping, in MiB.
+    def mappings(self):
+        kinds = {}
+        name = None
+        for line in open('/proc/%d/smaps' % self.proc.pid):
+            fields = line.split()
+            if re.match(r'^[0-9a-f]+-[0-9a-f]+ ', line):
+                path = fields[5] if len(fields) > 5 else ''
+                base = os.path.basename(path)
+                if base.startswith(('libLLVM', 'swrast_dri', 'libgallium', 'libGLX_mesa', 'libglapi')):
+                    name = 'GL driver code'
+                elif path.startswith('/SYSV') or 'rw-s' in fields[1]:
+                    name = 'shared (window image)'
+                elif path.startswith('/'):
+                    name = 'other libraries and the program'
+                else:
+                    name = 'heap and private'
+            elif fields[0] == 'Rss:':
+                kinds[name] = kinds.get(name, 0.0) + int(fields[1]) / 1024.0
+        return kinds
+
     def end(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -117,6 +145,11 @@ try:
         print('frame rate: %.1f frames/s (%s ms for 150 frames)' % (150000.0 / statistics.median(rates),
                                                                      ', '.join(map(str, rates))))
     print('peak resident memory in the menu, before any race: %.1f MiB' % g.memory('VmHWM'))
+    print('  resident now by mapping: ' + ', '.join('%s %.1f' % (k, v) for k, v in
+                                                    sorted(g.mappings().items(), key=lambda kv: -kv[1])))
+    told = [line for _, line in g.lines if 'memory with the front end loaded' in line]
+    if told:
+        print('  the game at the front end\'s load: ' + told[-1].split('loaded: ', 1)[1])
     print('== from A on Start to the race\'s first frame (valley, the buggy), and its resident memory')
     rss = []
     for race in range(4):
@@ -142,4 +175,7 @@ try:
           (rss[-1] - rss[0], g.memory('VmHWM')))
     g.end()
 finally:
+    # A run cut short leaves no game behind.
+    for g in games:
+        g.end()
     shutil.rmtree(work, ignore_errors=True)

@@ -7,6 +7,7 @@
 
 #include "platform/input/scripted_pad.h"
 #include "platform/os/driver_leak_suppressions.h"
+#include "platform/os/memory_use.h"
 #include "platform/os/trace.h"
 
 #include <cstdio>
@@ -57,6 +58,9 @@ std::unique_ptr<platform::ScriptedPad> testPad() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is allocated: the loads' large transient buffers leave no free heap
+    // behind that stays resident.
+    platform::keepHeapCompact();
     engine::PakFileSystem archives;
     game::QvGame::uiMaker = &game::QvUI::make;
     engine::EntryState& entry = engine::entryState();

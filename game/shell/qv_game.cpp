@@ -293,6 +293,8 @@ bool QvGame::loadFrontEnd() {
     if (!ui_ || !ui_->loadUI(1, states_->firstPage(), states_->secondPage(), "FrontEnd")) return false;
     // The menus read the pads through the menu set.
     if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(0);
+    // The load's own buffers are gone: their pages go back before the menu draws.
+    platform::returnFreeHeap();
     traceMemory("with the front end loaded");
     return true;
 }

@@ -43,6 +43,7 @@
 #include "game/shell/qv_settings.h"
 #include "game/shell/qv_world_gaps.h"
 #include "game/shell/race_replay.h"
+#include "game/shell/results_table.h"
 #include "game/shell/step_bundle.h"
 #include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -952,15 +953,14 @@ std::string QvWorld::resultsText() const {
     std::snprintf(line, sizeof line, "Race %d on %s, %d laps:\n", racesFinished_ + 1, setup_.track.c_str(),
                   race.lapCount);
     std::string text = line;
-    text += "  place  racer         laps  total     best lap\n";
+    std::vector<ResultsRow> rows;
     for (const RacerRecord* r = race.firstRacer(); r; r = r->next) {
         const QvVehicle* v = nullptr;
         for (const QvVehicle* candidate : vehicles_)
             if (candidate->racer() == r) v = candidate;
-        std::snprintf(line, sizeof line, "  %5d  %-12s  %4d  %-8s  %s\n", r->position, racerName(v).c_str(),
-                      r->laps, raceTime(r->raceTime).c_str(), raceTime(r->bestLapTime).c_str());
-        text += line;
+        rows.push_back({r->position, racerName(v), r->laps, raceTime(r->raceTime), raceTime(r->bestLapTime)});
     }
+    text += resultsTable(rows);
     text += activity_->resultsNote();
     if (setup_.printStateHash) {
         std::snprintf(line, sizeof line, "  state %016llx\n", static_cast<unsigned long long>(stateHash()));

@@ -21,6 +21,8 @@ MemoryUse memoryUse() {
             long kib = 0;
             if (std::sscanf(line, "VmRSS: %ld", &kib) == 1)
                 use.residentMiB = kib / KiBPerMiB;
+            else if (std::sscanf(line, "VmHWM: %ld", &kib) == 1)
+                use.peakResidentMiB = kib / KiBPerMiB;
             else if (std::sscanf(line, "RssAnon: %ld", &kib) == 1)
                 use.anonymousMiB = kib / KiBPerMiB;
             else if (std::sscanf(line, "RssFile: %ld", &kib) == 1)
@@ -39,13 +41,19 @@ void returnFreeHeap() {
     malloc_trim(0);
 }
 
+void keepHeapCompact() {
+    // Either set by hand turns the allocator's own raising of them off.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(OwnMappingBytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(OwnMappingBytes));
+}
+
 std::string describe(const MemoryUse& use) {
-    char text[200];
+    char text[256];
     std::snprintf(text, sizeof text,
-                  "resident %.1f MiB (anonymous %.1f, files %.1f), heap in use %.1f MiB "
+                  "resident %.1f MiB (anonymous %.1f, files %.1f; peak %.1f), heap in use %.1f MiB "
                   "(%.1f in own mappings), heap free %.1f MiB",
-                  use.residentMiB, use.anonymousMiB, use.fileMiB, use.heapInUseMiB, use.heapMappedMiB,
-                  use.heapFreeMiB);
+                  use.residentMiB, use.anonymousMiB, use.fileMiB, use.peakResidentMiB, use.heapInUseMiB,
+                  use.heapMappedMiB, use.heapFreeMiB);
     return text;
 }
 

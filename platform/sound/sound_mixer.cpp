@@ -4,6 +4,7 @@
 #include "platform/sound/sound_result.h"
 
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -83,6 +84,10 @@ void setVector(ALuint source, ALenum param, const SoundVector& v) {
 // exponential a sample even when nothing is loud. Without the terminating 0.
 std::vector<ALCint> mixAttributes(ALCdevice* device, std::uint32_t rate) {
     std::vector<ALCint> attributes{ALC_FREQUENCY, static_cast<ALCint>(rate)};
+    // Nothing plays through effect slots: every voice the context makes up front would carry
+    // the state of two sends for nothing.
+    if (alcIsExtensionPresent(device, "ALC_EXT_EFX"))
+        attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
     if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter"))
         attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
     return attributes;

@@ -40,8 +40,13 @@ TEST(MemoryUse, FollowsABlockInAndOutOfTheHeap) {
     const MemoryUse after = memoryUse();
     EXPECT_LT(after.heapInUseMiB - before.heapInUseMiB, 1.0);
 
+    // The high-water mark keeps the block after it went.
+    EXPECT_GE(after.peakResidentMiB - before.residentMiB, 28.0);
+    EXPECT_GE(held.peakResidentMiB, held.residentMiB - 0.5);
+
     const std::string line = describe(held);
     EXPECT_NE(line.find("resident"), std::string::npos);
+    EXPECT_NE(line.find("peak"), std::string::npos);
     EXPECT_NE(line.find("heap free"), std::string::npos);
 }
 
@@ -70,6 +75,30 @@ TEST(MemoryUse, GivesFreedHeapPagesBack) {
     EXPECT_GE(kept.anonymousMiB - given.anonymousMiB, 15.0);
     for (char* b : blocks)
         std::free(b);
+}
+
+// A large block freed does not make the next ones come from the heap: each block from the
+// threshold up, of any size below the first, has its own mapping and leaves the resident set
+// when freed.
+TEST(MemoryUse, LargeBlocksKeepTheirOwnMappingsAfterOneIsFreed) {
+    SKIP_WITHOUT_MALLOC_HEAP();
+    keepHeapCompact();
+    constexpr double BlockMiB = 1.0 / 1024.0 / 1024.0;
+    // The first frees a large mapping, which would raise the allocator's thresholds above the rest.
+    for (const std::size_t size : {std::size_t(6) << 20, std::size_t(4) << 20, std::size_t(1) << 20,
+                                   std::size_t(OwnMappingBytes) + 4096}) {
+        SCOPED_TRACE(size);
+        const MemoryUse before = memoryUse();
+        auto* block = static_cast<char*>(std::malloc(size));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, size);
+        const MemoryUse held = memoryUse();
+        EXPECT_GE(held.heapMappedMiB - before.heapMappedMiB, 0.99 * static_cast<double>(size) * BlockMiB);
+        std::free(block);
+        const MemoryUse after = memoryUse();
+        EXPECT_LT(after.heapMappedMiB - before.heapMappedMiB, 0.01);
+        EXPECT_LT(after.anonymousMiB - before.anonymousMiB, 0.5 * static_cast<double>(size) * BlockMiB + 0.1);
+    }
 }
 
 } // namespace
