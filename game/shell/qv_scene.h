@@ -140,12 +140,12 @@ public:
     int loadShadows(int playerCount, int localPlayers, bool dynamicShadows);
     // How a racer's vehicle and rider register with their shadow: within `reach` feet of the
     // camera a switched place is drawn, fading out from `fadeStart`; `strength` is the share
-    // of the light's shadow intensity.
+    // of the light's shadow intensity. Each shadow's texture is 256 pixels a side, as its
+    // caster material (Shadows.res) sets it.
     struct ShadowCasting {
         float reach = 100.0f;
         float fadeStart = 40.0f;
         float strength = 0.75f;
-        std::int32_t size = 256;
     };
     // 100 and 40 feet with fewer than two local players, 40 and 10 in split screen.
     static ShadowCasting shadowCastingFor(int localPlayers);

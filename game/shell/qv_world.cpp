@@ -299,6 +299,8 @@ std::int32_t QvWorld::release() {
 }
 
 void QvWorld::teardown() {
+    // The shadows let go of the racers' models before those go.
+    if (QvScene* scene = track_ ? track_->raceScene() : nullptr) scene->clearShadowCasters();
     // The race lets go of its racers before the vehicles go; the drivers and the camera
     // before the vehicles they follow.
     if (director_) director_->setActivity(nullptr, 0);

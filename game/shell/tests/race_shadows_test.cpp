@@ -294,7 +294,6 @@ TEST(RaceShadowCasting, ReachesFartherWithOneScreen) {
         EXPECT_FLOAT_EQ(casting.reach, c.reach) << c.localPlayers;
         EXPECT_FLOAT_EQ(casting.fadeStart, c.fadeStart) << c.localPlayers;
         EXPECT_FLOAT_EQ(casting.strength, 0.75f);
-        EXPECT_EQ(casting.size, 256);
     }
 }
 
