@@ -144,7 +144,7 @@ protected:
     }
     // Into the race a little: the camera behind the player, the field under way.
     Picture raceFrame() {
-        for (int i = 0; i < 30 * 5; ++i)
+        for (int i = 0; i < 30 * 2; ++i)
             root.tick(Step);
         frame();
         return frame();
