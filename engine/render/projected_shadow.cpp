@@ -284,7 +284,10 @@ void ProjectedShadow::updateProjection() {
     p.fade[1] = fadeStartSquared;
     p.fade[2] = rangeSquared;
     const LightManager* lights = LightManager::current();
-    p.intensity = lights && lights->shadowColourEnabled ? lights->shadowIntensity : DefaultShadowIntensity;
+    // A strength that is not a number lays no shadow.
+    const float share = strength >= 0.0f ? std::min(strength, 1.0f) : 0.0f;
+    p.intensity =
+        (lights && lights->shadowColourEnabled ? lights->shadowIntensity : DefaultShadowIntensity) * share;
     for (int i = 0; i < 3; ++i)
         p.colour[i] = lights ? lights->shadowColour[i] : 0.0f;
     p.active = active != 0;

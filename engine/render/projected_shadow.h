@@ -141,6 +141,8 @@ public:
     float scaledRadius = 1.0f;
     float inverseScaledRadius = 1.0f;
     float radiusScale = 1.0f;
+    // The share of the light's shadow intensity this shadow is laid with (0 to 1).
+    float strength = 1.0f;
     std::vector<ShadowReceiver*> receivers;
     std::int32_t active = 0;
     std::int32_t textureWidth = 0, textureHeight = 0;

@@ -75,6 +75,9 @@ public:
         Vec3 lightDirection{-0.3f, -0.3f, -0.3f, 0};
         Vec3 lightPosition{1000, 1000, 1000, 1};
         int lightKind = 3;
+        // Set on the places of the racers the camera does not follow: their shadows are
+        // drawn only while their casters are near the camera.
+        bool switched = false;
         ProjectedShadow* shadow = nullptr;
         ShadowReceiver* objectShadow = nullptr;
         ShadowReceiver* dynamicShadow = nullptr;
@@ -204,6 +207,10 @@ public:
     const std::vector<SunFlare*>& sunFlares() const { return sunFlares_; }
     int activeSkyCube() const { return activeSkyCube_; }
     const ShadowSetup& shadowSetup(int i) const { return shadows_[static_cast<std::size_t>(i)]; }
+    // The switch of place i (0-based); a place outside the set-up is left alone.
+    void setShadowSwitch(int i, bool on) {
+        if (i >= 0 && i < ShadowPlaces) shadows_[static_cast<std::size_t>(i)].switched = on;
+    }
     int shadowCount() const { return shadowCount_; }
     int lightCount() const { return static_cast<int>(lights_.size()); }
     LightEmitter* light(int i) const { return lights_[static_cast<std::size_t>(i)]; }

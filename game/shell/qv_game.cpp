@@ -248,6 +248,8 @@ bool QvGame::loadRaceWorld(std::string& error) {
         // The opponents are the catalogue's computer riders, drawn from the game's seed.
         RaceSetup setup = race;
         if (records_) setup.controllerPreset = records_->profile()->controllerPreset;
+        if (const QvSettings* settings = records_ ? records_->settings() : nullptr)
+            setup.dynamicShadows = settings->dynamicShadows != 0;
         if (QvAssetLibrary* assets = records_ ? records_->assets() : nullptr)
             setup.opponentNames = assets->opponentNames(RaceSetup::MaxOpponents, raceSeed_ + worldsLoaded_);
         ++worldsLoaded_;

@@ -5,6 +5,7 @@
 #include "engine/audio/game/qv_activity_sounds.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
+#include "engine/render/renderable_object.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_pool.h"
 #include "game/vehicles/vehicle_type.h"
@@ -90,6 +91,9 @@ engine::MotocrossRider* QvRiderPool::createRider(const QvRiderCreationRecord& re
     entry.rider = rider;
     entry.riderId = record.riderId;
     rider->addRef();
+    // The rider's figure never receives shadows: its own would fall on it.
+    if (auto* figure = dynamic_cast<engine::RenderableObject*>(rider->firstChild()))
+        figure->modeFlags &= std::uint8_t(~engine::RenderableObject::ModeShadowReceiver);
     // The animations of the vehicle the rider rides (the first of its kind in the pool).
     if (vehiclePool)
         for (const QvVehicle* v : vehiclePool->vehicles())

@@ -8,6 +8,7 @@
 #include "engine/physics/collision_result.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/physics/dynamic_ray.h"
+#include "engine/render/projected_shadow.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
 #include "engine/render/shader_pass_params.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace game {
 
@@ -243,6 +245,67 @@ int QvScene::load(const char* path) {
     if (!loadScene(path)) return 0;
     hideAllActivityModels(allActivityBits());
     return 1;
+}
+
+int QvScene::loadShadows(int playerCount, int localPlayers, bool dynamicShadows) {
+    const int places = dynamicShadows ? std::clamp(playerCount, 0, int(ShadowPlaces)) : 0;
+    // The shadows' materials are the data root's, whatever folder the track set.
+    const std::string folder = engine::materialFolderPrefix();
+    engine::materialFolderPrefix() = "Tex\\";
+    // Every caster's row before every receiver's, each found by its receiver: the passes
+    // draw in row order, the shadows into their textures before the ground lays them.
+    if (engine::RenderStringTables* tables = engine::RenderStringTables::current())
+        for (const char* form : {"Tex\\shadowCaster%d", "Tex\\terrainShadowReceiver%dLOD"})
+            for (int i = 1; i <= places; ++i) {
+                char name[64];
+                std::snprintf(name, sizeof name, form, i);
+                if (tables->materials.find(name) < 0) tables->materials.add(name, nullptr);
+            }
+    const int made = createShadows(places, 0, 1, 0);
+    engine::materialFolderPrefix() = folder;
+    if (!made) return 0;
+    // The sun places each shadow's camera; a level without one keeps the default light.
+    findSunDirection();
+    engine::Vec3 sun = sunDirection();
+    sun.w = 0.0f;
+    const bool lit = std::isfinite(sun.y) && sun.y < -0.1f;
+    for (int i = 0; i < places; ++i) {
+        const ShadowSetup& place = shadowSetup(i);
+        if (lit && place.shadow) {
+            engine::Vec3 position{0, 0, 0, 1}, direction = sun;
+            place.shadow->setLight(position, direction, engine::ShadowProjection::KindDirectional);
+        }
+        setShadowSwitch(i, i >= (localPlayers < 2 ? 1 : 0));
+    }
+    return 1;
+}
+
+QvScene::ShadowCasting QvScene::shadowCastingFor(int localPlayers) {
+    ShadowCasting c;
+    if (localPlayers >= 2) {
+        c.reach = 40.0f;
+        c.fadeStart = 10.0f;
+    }
+    return c;
+}
+
+bool QvScene::registerShadowCasters(int player, std::initializer_list<engine::RenderableObject*> models,
+                                    const ShadowCasting& casting) {
+    if (player < 0 || player >= ShadowPlaces) return false;
+    const ShadowSetup& place = shadowSetup(player);
+    if (!place.shadow) return false;
+    engine::ProjectedShadow& shadow = *place.shadow;
+    // The shadow is small and soft: the followed racer's drawn at its second level, the
+    // others' at their coarsest.
+    const std::int32_t level = place.switched ? engine::RenderableObject::AutomaticLod : 1;
+    for (engine::RenderableObject* m : models)
+        if (m) shadow.addCaster(m, level);
+    shadow.strength = casting.strength;
+    if (place.switched) {
+        shadow.rangeSquared = casting.reach * casting.reach;
+        shadow.fadeStartSquared = casting.fadeStart * casting.fadeStart;
+    }
+    return true;
 }
 
 int QvScene::openSceneFile(const char* path) {

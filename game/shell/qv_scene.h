@@ -10,6 +10,7 @@
 #include "game/shell/qv_activity_props.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,27 @@ public:
 
     // The activity's waypoint models, as the waypoint race takes them, appended.
     void findWaypoints(const std::string& activity, std::vector<QvWaypointModel>& out) const;
+
+    // The racers' shadows: one place a racer up to playerCount (at most the scene's twelve),
+    // each laid on the terrain, lit by the sun. With the switch off none are set up: nothing
+    // of the shadows joins the scene. The places of the racers the camera does not follow
+    // (from 1 with fewer than two local players, else all) get their switch. 1 when set up.
+    int loadShadows(int playerCount, int localPlayers, bool dynamicShadows);
+    // How a racer's vehicle and rider register with their shadow: within `reach` feet of the
+    // camera a switched place is drawn, fading out from `fadeStart`; `strength` is the share
+    // of the light's shadow intensity. Each shadow's texture is 256 pixels a side, as its
+    // caster material (Shadows.res) sets it.
+    struct ShadowCasting {
+        float reach = 100.0f;
+        float fadeStart = 40.0f;
+        float strength = 0.75f;
+    };
+    // 100 and 40 feet with fewer than two local players, 40 and 10 in split screen.
+    static ShadowCasting shadowCastingFor(int localPlayers);
+    // The models cast into the shadow of place `player`; false without that place. A model
+    // that is null is left out.
+    bool registerShadowCasters(int player, std::initializer_list<engine::RenderableObject*> models,
+                               const ShadowCasting& casting);
 
     // The ground-plane heading of a direction, in [0, 2 pi]; 0 for a vertical or zero one.
     static float headingFromDirection(const engine::Vec3& direction);

@@ -303,6 +303,8 @@ std::int32_t QvWorld::release() {
 }
 
 void QvWorld::teardown() {
+    // The shadows let go of the racers' models before those go.
+    if (QvScene* scene = track_ ? track_->raceScene() : nullptr) scene->clearShadowCasters();
     // The race lets go of its racers before the vehicles go; the drivers and the camera
     // before the vehicles they follow.
     if (director_) director_->setActivity(nullptr, 0);
@@ -473,6 +475,8 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     QvGapWorld::current = nullptr;
     track_->onStep = nullptr;
     if (!trackLoaded) return false;
+    step("shadows");
+    if (!loadShadows(target != nullptr, localPlayers, error)) return false;
     playerManager_ = new QvPlayerManager(true);
     addChild(playerManager_, engine::EventAll);
     playersNode_ = playerManager_;
@@ -527,6 +531,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     riderPool_->loadRiderAnimations(riderMotions_.get());
     step("rider materials");
     if (!loadMaterialGroup(RiderMaterialBundle, RiderTextureBundle, target != nullptr, error)) return false;
+    registerShadowCasters(localPlayers);
     gaps_->bind(vehicles_);
     if (!gaps_->gaps().empty())
         platform::trace(platform::TraceLevel::Info, "World", "%s: %zu jump gaps", setup.track.c_str(),
@@ -590,6 +595,39 @@ bool QvWorld::loadMaterialGroup(const char* materials, const char* textures, boo
             track_->loadTextures();
     }
     return true;
+}
+
+bool QvWorld::loadShadows(bool draw, std::int32_t localPlayers, std::string& error) {
+    // Unseen, nothing is drawn: only the bundle is read.
+    if (QvScene* scene = track_->raceScene(); draw && scene)
+        scene->loadShadows(ShadowPlaces, localPlayers, setup_.dynamicShadows);
+    const StepBundle group(ShadowBundle);
+    if (!group.mounted()) {
+        error = std::string("The game's data is incomplete: ") + ShadowBundle +
+                " (in Common.pak) is missing or damaged; build the content again.";
+        return false;
+    }
+    if (draw) track_->loadMaterials();
+    return true;
+}
+
+void QvWorld::registerShadowCasters(std::int32_t localPlayers) {
+    QvScene* scene = track_ ? track_->raceScene() : nullptr;
+    if (!scene) return;
+    const QvScene::ShadowCasting casting = QvScene::shadowCastingFor(localPlayers);
+    for (std::size_t i = 0; i < players_.size(); ++i) {
+        QvPlayer* player = players_[i];
+        QvVehicle* v = player->vehicle();
+        // A ghost is seen through: it casts nothing.
+        const std::int32_t type = player->getEffectivePlayerType();
+        if (!v || type == QvPlayer::Ghost || (localPlayers >= 2 && type != QvPlayer::LocalHuman)) continue;
+        engine::RenderableObject* figure = nullptr;
+        if (riderPool_)
+            if (engine::MotocrossRider* rider = riderPool_->findByRiderId(v->networkId))
+                figure = dynamic_cast<engine::RenderableObject*>(rider->firstChild());
+        scene->registerShadowCasters(
+            int(i), {dynamic_cast<engine::RenderableObject*>(v->sceneNode()), figure}, casting);
+    }
 }
 
 void QvWorld::step(const char* name) {
@@ -729,6 +767,7 @@ QvVehicle* QvWorld::allocVehicle(const QvVehicleKind& kind, std::int32_t network
     record.vehicleType = kind.type;
     QvVehiclePool::machineFiles(kind.type, 1, record);
     record.vehicleName = kind.model;
+    record.localPlayers = setup_.computerDrivesPlayer ? 0 : 1;
     VehiclePlacement& placement = record.placement;
     placement.vehicleType = kind.type;
     placement.baseName = kind.model;

@@ -66,6 +66,10 @@ public:
     static constexpr std::int32_t ActionPause = 4;
     // Bodies of the race step this many times a second.
     static constexpr float PhysicsRate = 115.0f;
+    // The racers' shadow materials, read in their own step.
+    static constexpr const char* ShadowBundle = "Shadows.res";
+    // The shadow places the scene sets up: one a racer.
+    static constexpr int ShadowPlaces = 6;
     static constexpr float TitleInterval = 0.25f;
     // A racer that gains no more than this on the track in so many seconds is stuck, and is
     // put back where the race would put it.
@@ -220,6 +224,12 @@ private:
     // The load's last step: the pads drop what was pressed meanwhile and take the setup's preset.
     void applyControllerPreset();
     bool loadMaterialGroup(const char* materials, const char* textures, bool draw, std::string& error);
+    // The scene's shadow places (drawn, and with the setup's switch on), then their materials
+    // inside their bundle; false, with the reason, when the bundle is missing or damaged.
+    bool loadShadows(bool draw, std::int32_t localPlayers, std::string& error);
+    // Each racer's vehicle and rider cast into the shadow of its index: every racer's with
+    // fewer than two local players, else only the local players'.
+    void registerShadowCasters(std::int32_t localPlayers);
     // Ends the step begun last (when one was), and begins the named one (none: null).
     void step(const char* name);
 

@@ -74,6 +74,8 @@ struct RaceSetup {
     // The profile's controller preset, given to every local player's pad once the race has
     // loaded; -1: the pads keep their bindings.
     std::int32_t controllerPreset = -1;
+    // The settings' switch of the racers' shadows.
+    bool dynamicShadows = true;
 };
 
 } // namespace game

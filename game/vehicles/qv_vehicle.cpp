@@ -65,6 +65,12 @@ void QvVehicle::bindStatusRecord() {
     statusRecord.odometer = &odometer;
 }
 
+int QvVehicle::loadParticles(std::int32_t /*variant*/) {
+    bindParticleInputs();
+    particlesLoaded = 1;
+    return 1;
+}
+
 int QvVehicle::createFromPlacement(const VehiclePlacement& placement) {
     vehicleType = placement.vehicleType;
     vehicleClass = placement.vehicleClass;

@@ -164,6 +164,9 @@ public:
     virtual void resetPhysics();
     // Entries the vehicle types fill.
     virtual void bindParticleInputs() {}
+    // The effects the vehicle raises (dust, spray) take its inputs: the pool asks for them
+    // while fewer than two local players race (variant 0 is the race's). 1.
+    virtual int loadParticles(std::int32_t variant);
     virtual void bindNetworkState() {}
 
     // The integrity test's comparison of one loaded value with the stock data of the
@@ -239,6 +242,8 @@ public:
     // camera follows.
     virtual void updateCameraRecord();
     VehicleParticlesInterface& particles() { return particlesPart_; }
+    // Set by loadParticles.
+    std::int32_t particlesLoaded = 0;
 
     // The emitters of the vehicle's sound file in the scape (its engine in `engines`, the rest
     // in `effects`; the tires' drive-on sounds from the material table), fed by the vehicle

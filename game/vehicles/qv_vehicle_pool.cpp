@@ -4,6 +4,7 @@
 #include "engine/audio/vehicle_body_sound_emitter.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
+#include "engine/render/renderable_object.h"
 #include "game/vehicles/aircraft_factory.h"
 #include "game/vehicles/qv_vehicle_buggy.h"
 #include "game/vehicles/qv_vehicle_golf_cart.h"
@@ -193,6 +194,15 @@ QvVehicle* QvVehiclePool::AllocVehicle(const CreationRecord& record, int withSou
     placement.vehicleType = record.vehicleType;
     if (!v->createFromPlacement(placement) || (onPlaced && !onPlaced(placedContext, *v, record)))
         return fail(Failure::NotPlaced);
+    if (record.localPlayers < 2) v->loadParticles(0);
+    // A racer's models never receive shadows: its own would fall on it. A bike or ATV has
+    // further models beside its main one.
+    const bool twoWheeled = record.vehicleType == VehicleBike || record.vehicleType == VehicleATV;
+    if (auto* main = dynamic_cast<engine::RenderableObject*>(v->sceneNode()))
+        main->modeFlags &= std::uint8_t(~engine::RenderableObject::ModeShadowReceiver);
+    for (engine::GameObject* c = twoWheeled ? v->firstChild() : nullptr; c; c = c->nextSibling())
+        if (auto* model = dynamic_cast<engine::RenderableObject*>(c))
+            model->modeFlags &= std::uint8_t(~engine::RenderableObject::ModeShadowReceiver);
     if ((record.vehicleType == VehicleBike || record.vehicleType == VehicleATV) && withSound)
         createSound(record);
     return v;

@@ -1150,6 +1150,11 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
 
 Result Device::setViewport(const Viewport& vp) {
     Guard guard(*this);
+    // The same viewport again has nothing to apply: presets set theirs before every draw.
+    const Viewport& v = viewport_;
+    if (vp.x == v.x && vp.y == v.y && vp.width == v.width && vp.height == v.height && vp.minZ == v.minZ &&
+        vp.maxZ == v.maxZ)
+        return Result::Ok;
     viewport_ = vp;
     dirty_ |= kTarget;
     return Result::Ok;

@@ -5,6 +5,7 @@
 #include "tools/content_build/camera_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/race_content.h"
+#include "tools/content_build/shadow_content.h"
 #include "tools/content_build/shell_content.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_recipe.h"
@@ -333,8 +334,8 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
     for (ContentBundle* group : {&vehicleMaterialBundle, &vehicleTextureBundle, &riderPoolBundle,
                                  &riderMaterialBundle, &riderTextureBundle})
         if (!group->files.empty()) out.bundles.push_back(std::move(*group));
-    return buildCameras(common, out, error) && buildRaceCommon(common, out, error) &&
-           buildShellCommon(common, out, error);
+    return buildShadows(common, vertexNames, pixelNames, out, error) && buildCameras(common, out, error) &&
+           buildRaceCommon(common, out, error) && buildShellCommon(common, out, error);
 }
 
 } // namespace content

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -155,6 +156,32 @@ TEST_F(Shadows, TheRangeAndFadeFollowTheDrawingCamerasDistance) {
     shadow->tick(0.03f);
     shadow->prepareGeometry();
     EXPECT_NEAR((1.0f - shadow->objectFade()) * shadow->projection().intensity / 255.0f, 0.536f, 1e-3f);
+}
+
+// A shadow laid at a share of the light's intensity: within 0 and 1, and none for a share
+// that is not a number.
+TEST_F(Shadows, TheStrengthScalesTheIntensityWithinItsRange) {
+    Vec3 position{0, 0, 0, 1}, direction{0, -1, 0, 0};
+    shadow->setLight(position, direction, ShadowProjection::KindDirectional);
+    shadow->addCaster(rider, 0);
+    placeView(100.0f);
+    shadow->tick(0.03f);
+    shadow->prepareGeometry();
+    const float full = shadow->projection().intensity;
+    ASSERT_GT(full, 0.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float strength;
+        float share;
+    } cases[] = {{0.75f, 0.75f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {2.0f, 1.0f},
+                 {-1.0f, 0.0f},  {inf, 1.0f},  {-inf, 0.0f}, {std::nanf(""), 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strength);
+        shadow->strength = c.strength;
+        shadow->tick(0.03f);
+        shadow->prepareGeometry();
+        EXPECT_FLOAT_EQ(shadow->projection().intensity, full * c.share);
+    }
 }
 
 TEST_F(Shadows, ReceiversArePreparedOncePerStepAndTheFirstDrawingDrawsNothing) {

@@ -550,8 +550,9 @@ TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
         EXPECT_GE(s.seconds, 0.0) << s.name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"managers", "material table", "track", "track materials",
-                                               "activity", "vehicles", "vehicle materials", "rider motions",
-                                               "riders", "rider materials", "cameras", "sounds", "shaders"}));
+                                               "shadows", "activity", "vehicles", "vehicle materials",
+                                               "rider motions", "riders", "rider materials", "cameras",
+                                               "sounds", "shaders"}));
     world->detach();
     world->release();
     RaceSetup nowhere;
@@ -584,6 +585,7 @@ TEST_F(WorldRace, ADamagedBundleStopsItsStepAndNamesIt) {
         {"Env\\Valley\\Valley_mst.res", "material table", "MST\\Env\\Valley.mst"},
         {"Env\\Valley\\Valley.res", "track", "Env\\Valley\\Valley.toy"},
         {"Env\\Valley\\Valley_mat.res", "track materials", "Env\\Valley\\TerrainLOD.dxm"},
+        {"Shadows.res", "shadows", "Tex\\shadowCaster1.dxm"},
         {"Veh\\Vehicle_mat.res", "vehicle materials", "Tex\\veh_frame.dxm"},
         {"Veh\\Vehicle_tex.res", "vehicle materials", "Tex\\veh_frame.dxt"},
         {"Rider\\RiderPool.res", "riders", "mrider.phy"},

@@ -40,5 +40,27 @@ TEST_F(DeviceTest, CountsTellWhatAFrameSent) {
     EXPECT_EQ(sent.textureUploads, 0u);
 }
 
+// A viewport set again before each draw, as the presets do, binds the target once; a changed
+// one is applied before the next draw, and draws where it says.
+TEST_F(DeviceTest, TheSameViewportAgainIsNotAppliedAgain) {
+    clear(0xFF000000);
+    plainStates();
+    const Viewport whole{0, 0, kSize, kSize, 0.0f, 1.0f};
+    ASSERT_EQ(device_->setViewport(whole), Result::Ok);
+    quad(0, 0, 4, 4, 0xFF00FF00);
+    const DeviceCounts before = device_->counts();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(device_->setViewport(whole), Result::Ok);
+        quad(8, 4, 16, 12, 0xFFFF0000);
+    }
+    EXPECT_EQ((device_->counts() - before).targetChanges, 0u);
+    const Viewport corner{0, 0, kSize / 2, kSize / 2, 0.0f, 1.0f};
+    ASSERT_EQ(device_->setViewport(corner), Result::Ok);
+    ASSERT_EQ(device_->setViewport(corner), Result::Ok);
+    clear(0xFF000000);
+    EXPECT_EQ((device_->counts() - before).targetChanges, 1u);
+    EXPECT_EQ(device_->getViewport().width, uint32_t(kSize / 2));
+}
+
 } // namespace
 } // namespace platform::test

@@ -2,6 +2,7 @@
 // refused, each with the line and the fault.
 #include "engine/core/data/param_file.h"
 #include "tools/content_build/model_source.h"
+#include "tools/content_build/shadow_content.h"
 #include "tools/content_build/texture_recipe.h"
 #include "tools/content_build/track_source.h"
 #include "tools/content_build/vehicle_content.h"
@@ -302,6 +303,70 @@ TEST(ContentSources, RiderRagdollSourcesAreCheckedAgainstTheFigure) {
         error.clear();
         EXPECT_FALSE(checkRiderPhysics(r.text, figure, &error));
         EXPECT_EQ(error, r.error);
+    }
+}
+
+// The shadow set-up: its one statement, the limits of its values, and the materials it makes.
+TEST(ContentSources, TheShadowSourceSetsTheCountAndTheTextureSize) {
+    const struct {
+        const char* text;
+        const char* error; // null: read
+        int count, size;
+    } cases[] = {
+        {"shadows count 6 size 256\n", nullptr, 6, 256},
+        {"shadows\n", nullptr, 6, 256},
+        {"shadows count 1 size 16\n", nullptr, 1, 16},
+        {"shadows count 12 size 1024\n", nullptr, 12, 1024},
+        {"", "there is no \"shadows\" line", 0, 0},
+        {"shadows count 0\n", "count", 0, 0},
+        {"shadows count 13\n", "count", 0, 0},
+        {"shadows size 200\n", "not a power of two", 0, 0},
+        {"shadows size 2048\n", "size", 0, 0},
+        {"shadows size -256\n", "size", 0, 0},
+        {"shadows\nshadows\n", "line 2: \"shadows\" comes twice", 0, 0},
+        {"shadow count 6\n", "line 1", 0, 0},
+        {"shadows colour 1,2,3\n", "colour", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ShadowSource source;
+        std::string error;
+        const bool read = parseShadowSource(c.text, source, &error);
+        if (!c.error) {
+            ASSERT_TRUE(read) << error;
+            EXPECT_EQ(source.count, c.count);
+            EXPECT_EQ(source.size, c.size);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // A caster and a terrain receiver for each place, the caster drawing into its own texture
+    // of the size, which the receiver samples.
+    ShadowSource source;
+    source.count = 2;
+    source.size = 128;
+    const ContentBundle bundle = shadowBundle(source);
+    EXPECT_EQ(bundle.name, "Shadows.res");
+    ASSERT_EQ(bundle.files.size(), 4u);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        const auto named = [&](const std::string& name) -> const ContentFile* {
+            for (const ContentFile& f : bundle.files)
+                if (f.name == name) return &f;
+            return nullptr;
+        };
+        const ContentFile* caster = named("Tex\\shadowCaster" + n + ".dxm");
+        const ContentFile* receiver = named("Tex\\terrainShadowReceiver" + n + "LOD.dxm");
+        ASSERT_NE(caster, nullptr);
+        ASSERT_NE(receiver, nullptr);
+        const std::string casterText(caster->bytes.begin(), caster->bytes.end());
+        EXPECT_NE(casterText.find("&shadow" + n), std::string::npos);
+        EXPECT_NE(casterText.find("Camera = shadowCaster" + n), std::string::npos) << "its camera";
+        const std::string text(receiver->bytes.begin(), receiver->bytes.end());
+        EXPECT_NE(text.find("&shadow" + n), std::string::npos);
+        EXPECT_NE(casterText.find("128"), std::string::npos);
     }
 }
 
