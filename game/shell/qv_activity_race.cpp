@@ -309,6 +309,7 @@ void QvActivityRace::loadGates() {
     if (dropGate.described && !dropGateRotator) {
         dropGateModel = scene->findPlacedObject(dropGate.model, &pose);
         if (dropGateModel) {
+            scene->attachCollision(dropGateModel, dropGate.collision);
             dropGateRotator = new ObjectRotator(dropGateModel, dropGate.axis, dropGate.angle, dropGate.rate);
             race().addChild(dropGateRotator, engine::EventTick);
             closeDropGate();

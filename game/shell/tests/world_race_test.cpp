@@ -137,8 +137,8 @@ TEST_F(WorldRace, TheGridStandsBehindTheLineInRowsAlongThePathWithThePlayerAtThe
     EXPECT_GT(playerBehind, frontBehind + 20.0f) << "the player starts from the back row";
     EXPECT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
     EXPECT_TRUE(world->playerVehicle()->racer()->has(RacerRecord::FlagLocalPlayer));
-    // Held until the lights go out: nobody has moved.
-    run(3.0f);
+    // Held until the gate drops: nobody has moved.
+    run(2.0f);
     for (const QvVehicle* v : world->vehicles())
         EXPECT_EQ(v->speed, 0.0f);
 }
