@@ -865,7 +865,7 @@ std::int32_t QvVehicleCar::applyAIControls(float) {
     engine::VehicleAIRecord* record = ai().driverRecord;
     engine::RacerRecord* r = racer();
     if (!record || !r) return 0;
-    if (!r->has(engine::RacerRecord::FlagRacing)) {
+    if (!driverMayDrive()) {
         steeringInput = leanInput = 0.0f;
         throttleInput = 0.0f;
         brakeInput = 1.0f;

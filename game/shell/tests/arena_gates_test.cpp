@@ -7,6 +7,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
 #include "engine/physics/collision_object.h"
+#include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace game {
 namespace {
@@ -104,8 +106,23 @@ TEST_F(ArenaGates, EveryCarWaitsBehindTheClosedGateWhichFallsFlatOntoTheTrackAnd
         const float floor = centre.y - half.y;
         EXPECT_NEAR(half.y, 1.5f, 0.2f) << "standing";
         EXPECT_GT(half.x + half.z, 26.0f) << "across the track";
-        for (const QvVehicle* v : world->vehicles())
+        std::vector<Vec3> slots;
+        for (const QvVehicle* v : world->vehicles()) {
             EXPECT_GT(behindGate(v->worldPosition), 4.0f) << "behind the gate";
+            slots.push_back(v->worldPosition);
+        }
+        // The closed gate holds them: they race from the countdown on, free of the brake, and
+        // the computer drivers wait at their slots for the gate to drop.
+        run(1.5f);
+        ASSERT_EQ(race->state, QvActivity::StateCountdown);
+        for (std::size_t i = 0; i < world->vehicles().size(); ++i) {
+            const QvVehicle& v = *world->vehicles()[i];
+            EXPECT_TRUE(v.racer()->has(engine::RacerRecord::FlagRacing)) << i;
+            EXPECT_EQ(v.brakeHold, 0) << i;
+            EXPECT_EQ(v.startLineMode, 1) << i;
+            const float dx = v.worldPosition.x - slots[i].x, dz = v.worldPosition.z - slots[i].z;
+            EXPECT_LT(dx * dx + dz * dz, 0.5f * 0.5f) << i << ": waits at its slot";
+        }
         // The finish line runs through the arch, just past the gate.
         const engine::TrackGateClass& line = *race->race().mainTrack->finishGate;
         EXPECT_NEAR(-behindGate(line.position), 4.0f, 1.0f);
@@ -118,6 +135,8 @@ TEST_F(ArenaGates, EveryCarWaitsBehindTheClosedGateWhichFallsFlatOntoTheTrackAnd
             return false;
         }()) << "the gate fell";
         EXPECT_FLOAT_EQ(race->dropGateRotator->turned, race->dropGateRotator->angle);
+        for (const QvVehicle* v : world->vehicles())
+            EXPECT_EQ(v->startLineMode, 0) << "off at the start";
         gateBox(&centre, &half);
         EXPECT_LT(centre.y + half.y, floor + 0.7f) << "flat on the floor";
         EXPECT_LT(behindGate(centre), 0.0f) << "away from the grid";
@@ -146,6 +165,31 @@ TEST_F(ArenaGates, OtherActivitiesRunWithoutTheGate) {
         EXPECT_NE(gate->searchFlags & engine::SearchFlagHidden, 0) << "its collision left the world";
         unload();
     }
+}
+
+// A racer who gets through the closed gate during the countdown is thrown back (its push is
+// the activity's own test) and waits out a penalty; the others are left alone.
+TEST_F(ArenaGates, ARacerThroughTheClosedGateIsThrownBack) {
+    load("buggy");
+    run(1.0f);
+    ASSERT_EQ(race->state, QvActivity::StateCountdown);
+    QvVehicle& early = *world->vehicles()[0];
+    const engine::TrackGateClass& g = *race->race().mainTrack->startGate;
+    const Vec3 away{-g.normal.x, 0, -g.normal.z, 0};
+    // Just past the plate, rolling on away from the grid.
+    const Vec3 at{g.position.x + 3.5f * away.x, g.position.y, g.position.z + 3.5f * away.z, 1};
+    early.raceStatus().placeAt(at, away, 0);
+    ASSERT_NE(early.body(), nullptr);
+    early.body()->velocity = Vec3{30.0f * away.x, 0, 30.0f * away.z, 0};
+    bool thrown = false;
+    for (int i = 0; i < 10 && !thrown; ++i) {
+        root.tick(Step);
+        thrown = early.racer()->timer > 0.0f;
+    }
+    ASSERT_TRUE(thrown) << "no early start seen";
+    EXPECT_LE(early.racer()->timer, 1.6f);
+    for (std::size_t i = 1; i < world->vehicles().size(); ++i)
+        EXPECT_EQ(world->vehicles()[i]->racer()->timer, 0.0f) << i;
 }
 
 } // namespace
