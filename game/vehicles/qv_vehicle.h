@@ -189,7 +189,8 @@ public:
     virtual void setBrakeHold(int on);
     // At a start line that holds the riders itself (a drop gate), the racers are free before
     // the start: while the mode is on, a computer driver waits on the brake for the start and
-    // a rider's own controls work (a rider who goes early meets the gate).
+    // a rider's own controls work, the brakes on while the throttle is shut (a rider who goes
+    // early meets the gate).
     virtual void setStartLineMode(int on) { startLineMode = on ? 1 : 0; }
     // The computer driver drives: the racer races and waits at no start line.
     bool driverMayDrive() const;

@@ -54,13 +54,13 @@ protected:
             world = nullptr;
         }
     }
-    void load(const char* vehicle, const char* activity = "LapRace") {
+    void load(const char* vehicle, const char* activity = "LapRace", bool computerDrivesPlayer = true) {
         RaceSetup setup;
         setup.activity = activity;
         setup.track = "Arena";
         setup.vehicle = vehicle;
         setup.opponents = 5;
-        setup.computerDrivesPlayer = true;
+        setup.computerDrivesPlayer = computerDrivesPlayer;
         world = new QvWorld();
         std::string why;
         ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, why)) << why;
@@ -163,6 +163,26 @@ TEST_F(ArenaGates, OtherActivitiesRunWithoutTheGate) {
         run(0.1f);
         EXPECT_EQ(race ? race->dropGateRotator : nullptr, nullptr);
         EXPECT_NE(gate->searchFlags & engine::SearchFlagHidden, 0) << "its collision left the world";
+        unload();
+    }
+}
+
+// The player's own car waits on its brakes at its slot while its throttle is shut: released
+// for the countdown, it creeps into nobody.
+TEST_F(ArenaGates, ThePlayersCarStandsAtItsSlotUntilItsThrottleOpens) {
+    for (const QvVehicleKind& kind : QvVehicleKinds) {
+        if (kind.flies) continue;
+        SCOPED_TRACE(kind.name);
+        load(kind.name, "LapRace", false);
+        run(0.2f);
+        ASSERT_EQ(race->state, QvActivity::StateCountdown);
+        const QvVehicle& player = *world->playerVehicle();
+        const Vec3 slot = player.worldPosition;
+        run(2.0f);
+        ASSERT_EQ(race->state, QvActivity::StateCountdown);
+        EXPECT_EQ(player.brakeHold, 0) << "released";
+        const float dx = player.worldPosition.x - slot.x, dz = player.worldPosition.z - slot.z;
+        EXPECT_LT(dx * dx + dz * dz, 0.5f * 0.5f) << "crept from its slot";
         unload();
     }
 }
