@@ -73,6 +73,10 @@ public:
     virtual bool findObjectNode(QvPropObject* /*object*/, const std::string& /*node*/, QvPropPose* /*pose*/) {
         return false;
     }
+    // The collision objects loaded from the collision file of the name (without its folder or
+    // regard to case) follow the placed object as it turns; without any, those of the
+    // object's own place do.
+    virtual void attachCollision(QvPropObject* /*object*/, const std::string& /*file*/) {}
     // Every collision object loaded from the collision file of the name (without its folder
     // or regard to case) gets the type bit; how many did.
     virtual int addCollisionType(const std::string& /*file*/, std::uint32_t /*typeBit*/) { return 0; }

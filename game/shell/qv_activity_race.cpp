@@ -76,6 +76,7 @@ void QvActivityRace::onPrepared() {
         }
         v->raceStatus().placeAt(at, slot.forward, 0);
     }
+    setStartLineModes(false);
     QvNetworkedActivity::onPrepared();
     closeDropGate();
 }
@@ -90,14 +91,28 @@ void QvActivityRace::onCountdown() {
     }
     race().startDelay = delay;
     QvNetworkedActivity::onCountdown();
+    // The closed gate holds the riders now: they race, and whoever goes before the start
+    // meets it (and is thrown back should they get through).
+    if (startGate) {
+        holdVehicles(false);
+        race().setAllRacing();
+        setStartLineModes(true);
+    }
 }
 
 std::int32_t QvActivityRace::onRaceStarted(RaceStatusClass* r) {
     if (dropGateRotator) dropGateRotator->activate();
+    setStartLineModes(false);
     return QvNetworkedActivity::onRaceStarted(r);
 }
 
+void QvActivityRace::setStartLineModes(bool on) {
+    for (engine::PlayerBase* p : participants())
+        if (QvVehicle* v = vehicleOf(p)) v->setStartLineMode(on ? 1 : 0);
+}
+
 void QvActivityRace::onEnded() {
+    setStartLineModes(false);
     if (dropGateRotator) {
         dropGateRotator->setPose(false);
         gateReplayTimer = 0.0f;
@@ -309,6 +324,7 @@ void QvActivityRace::loadGates() {
     if (dropGate.described && !dropGateRotator) {
         dropGateModel = scene->findPlacedObject(dropGate.model, &pose);
         if (dropGateModel) {
+            scene->attachCollision(dropGateModel, dropGate.collision);
             dropGateRotator = new ObjectRotator(dropGateModel, dropGate.axis, dropGate.angle, dropGate.rate);
             race().addChild(dropGateRotator, engine::EventTick);
             closeDropGate();

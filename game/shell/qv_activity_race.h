@@ -168,6 +168,8 @@ protected:
     // Before the start (the step's part in states 2 and 3): every racer whose vehicle moved
     // through the closed gate since the last step.
     void checkEarlyStarts();
+    // Every participant's vehicle in its start-line mode, or out of it.
+    void setStartLineModes(bool on);
 
 private:
     void createProps();

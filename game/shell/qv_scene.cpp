@@ -459,6 +459,115 @@ void QvSceneActivities::releaseMaterial(std::int32_t row) {
         tables->materials.releaseObject(row);
 }
 
+// A static model the race turns (the drop gate) or stands by (the end gate), with the
+// collision objects that turn with it.
+class QvSceneActivities::PlacedObject : public QvPropObject {
+public:
+    explicit PlacedObject(engine::StaticModel& model) : model(model) {}
+    void setHidden(bool hide) override {
+        if (auto* a = dynamic_cast<ActivityStaticModel*>(&model)) a->setHidden(hide);
+    }
+    void setFade(float fade) override {
+        if (auto* a = dynamic_cast<ActivityStaticModel*>(&model)) a->setFade(fade);
+    }
+    void rotateLocal(const engine::Vec3& axis, float radians) override {
+        engine::RenderableObject* r = model.renderable;
+        if (!r || !std::isfinite(radians)) return;
+        r->rotateLocal(axis, radians);
+        r->updateSearchPosition();
+        // Placed as the model was, so the model's frame is theirs.
+        const engine::Matrix4& frame = r->worldMatrix();
+        for (engine::CollisionObject* c : collisions)
+            c->setTransformAndUpdateSearch(&frame);
+    }
+
+    engine::StaticModel& model;
+    std::vector<engine::CollisionObject*> collisions;
+};
+
+QvSceneActivities::QvSceneActivities(QvScene& scene) : scene_(scene) {}
+QvSceneActivities::~QvSceneActivities() = default;
+
+QvPropObject* QvSceneActivities::findPlacedObject(const std::string& name, QvPropPose* pose) {
+    if (name.empty() || engine::equalsNoCase(name, "NONE")) return nullptr;
+    engine::StaticModel* found = nullptr;
+    for (engine::StaticModel* m : scene_.models())
+        if (m && m->renderable && engine::equalsNoCase(m->refName, name)) {
+            found = m;
+            break;
+        }
+    if (!found)
+        for (engine::StaticModel* m : scene_.models())
+            if (m && m->renderable && engine::equalsNoCase(m->modelName, name)) {
+                found = m;
+                break;
+            }
+    if (!found) return nullptr;
+    PlacedObject* placed = nullptr;
+    for (const auto& p : placed_)
+        if (&p->model == found) placed = p.get();
+    if (!placed) {
+        placed_.push_back(std::make_unique<PlacedObject>(*found));
+        placed = placed_.back().get();
+        for (engine::CollisionObjectModel* c : scene_.collisionModels()) {
+            const float dx = c->position.x - found->position.x, dy = c->position.y - found->position.y,
+                        dz = c->position.z - found->position.z;
+            if (c->collision && dx * dx + dy * dy + dz * dz <= SamePlace * SamePlace)
+                placed->collisions.push_back(c->collision);
+        }
+    }
+    if (pose) {
+        engine::RenderableObject* r = found->renderable;
+        const engine::Matrix4& m = r->worldMatrix();
+        pose->position = engine::Vec3{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+        pose->up = engine::Vec3{m.m[1][0], m.m[1][1], m.m[1][2], 0.0f};
+        pose->forward = engine::Vec3{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+        engine::Vec3 centre, extent;
+        r->getHierarchyLocalBounds(&centre, &extent);
+        pose->halfWidth = std::isfinite(extent.x) ? std::fabs(extent.x) : 0.0f;
+    }
+    return placed;
+}
+
+bool QvSceneActivities::findObjectNode(QvPropObject* object, const std::string& node, QvPropPose* pose) {
+    PlacedObject* placed = nullptr;
+    for (const auto& p : placed_)
+        if (p.get() == object) placed = p.get();
+    engine::RenderableObject* r = placed ? placed->model.renderable : nullptr;
+    if (!r || node.empty()) return false;
+    // The root is the model itself, never a slot.
+    engine::VelmiranObject* found =
+        r->firstChildNode() ? r->firstChildNode()->findByName(node.c_str()) : nullptr;
+    if (!found) return false;
+    if (pose) {
+        const engine::Matrix4& m = found->worldMatrix();
+        pose->position = engine::Vec3{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+        pose->up = engine::Vec3{m.m[1][0], m.m[1][1], m.m[1][2], 0.0f};
+        pose->forward = engine::Vec3{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+        pose->halfWidth = 0.0f;
+    }
+    return true;
+}
+
+void QvSceneActivities::attachCollision(QvPropObject* object, const std::string& file) {
+    PlacedObject* placed = nullptr;
+    for (const auto& p : placed_)
+        if (p.get() == object) placed = p.get();
+    if (!placed || file.empty() || engine::equalsNoCase(file, "NONE")) return;
+    const auto stem = [](std::string_view name) {
+        const std::size_t slash = name.find_last_of("\\/");
+        if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+        if (name.size() > 4 && engine::equalsNoCase(name.substr(name.size() - 4), ".col"))
+            name.remove_suffix(4);
+        return name;
+    };
+    std::vector<engine::CollisionObject*> named;
+    for (engine::CollisionObjectModel* c : scene_.collisionModels())
+        if (c->collision && engine::equalsNoCase(stem(c->collisionName), stem(file)))
+            named.push_back(c->collision);
+    if (!named.empty()) placed->collisions = std::move(named);
+}
+
 QvPropToy* QvSceneActivities::findToy(const std::string& name) {
     engine::ToyManager* manager = engine::ToyManager::current;
     engine::ToyObject* toy = manager ? manager->findToy(name.c_str()) : nullptr;

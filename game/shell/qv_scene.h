@@ -175,7 +175,8 @@ public:
 // stadium's flash values the toy file set.
 class QvSceneActivities : public QvActivityScene {
 public:
-    explicit QvSceneActivities(QvScene& scene) : scene_(scene) {}
+    explicit QvSceneActivities(QvScene& scene);
+    ~QvSceneActivities() override;
     engine::TerrainSurface* terrain() const override;
     engine::Vec3 defaultStartPosition() const override;
     engine::Vec3 defaultStartDirection() const override;
@@ -189,6 +190,11 @@ public:
     std::string sceneName() const override { return scene_.sceneName(); }
     // The toy of the level's toy manager, by its exact name.
     QvPropToy* findToy(const std::string& name) override;
+    // The static model of the reference name, else of the model's name (without regard to
+    // case): where it stands and how wide it is. Turning it turns its collision with it.
+    QvPropObject* findPlacedObject(const std::string& name, QvPropPose* pose) override;
+    bool findObjectNode(QvPropObject* object, const std::string& node, QvPropPose* pose) override;
+    void attachCollision(QvPropObject* object, const std::string& file) override;
     int addCollisionType(const std::string& file, std::uint32_t typeBit) override;
     bool highestSurface(const engine::Vec3& from, float length, float* y) override;
     std::int32_t useMaterial(const std::string& name) override;
@@ -197,6 +203,8 @@ public:
 private:
     QvScene& scene_;
     std::vector<std::unique_ptr<QvPropToy>> toys_;
+    class PlacedObject;
+    std::vector<std::unique_ptr<PlacedObject>> placed_;
 };
 
 } // namespace game

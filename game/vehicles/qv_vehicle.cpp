@@ -235,6 +235,11 @@ void QvVehicle::applyReceivedState(float) {
     speed = engine::length3(b->velocity);
 }
 
+bool QvVehicle::driverMayDrive() const {
+    const engine::RacerRecord* r = racer();
+    return r && r->has(engine::RacerRecord::FlagRacing) && !startLineMode;
+}
+
 void QvVehicle::setBrakeHold(int on) {
     brakeHold = on ? 1 : 0;
     brakeInput = on ? 1.0f : 0.0f;

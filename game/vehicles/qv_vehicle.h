@@ -190,6 +190,13 @@ public:
     virtual void applyReceivedState(float dt);
 
     virtual void setBrakeHold(int on);
+    // At a start line that holds the riders itself (a drop gate), the racers are free before
+    // the start: while the mode is on, a computer driver waits on the brake for the start and
+    // a rider's own controls work, the brakes on while the throttle is shut (a rider who goes
+    // early meets the gate).
+    virtual void setStartLineMode(int on) { startLineMode = on ? 1 : 0; }
+    // The computer driver drives: the racer races and waits at no start line.
+    bool driverMayDrive() const;
     virtual void enterCrashState(std::int32_t kind);
     virtual void respawn();
     // Time on flagged surfaces: after the largest delay (below 0: at once) the vehicle
@@ -294,6 +301,7 @@ public:
     std::int32_t reverseEnabled = 1;
     std::int32_t reverseRequest = 0;
     std::int32_t brakeHold = 0;
+    std::int32_t startLineMode = 0;
     engine::ScalarFilter steeringFilter{0.0f, 0.1f, engine::FltMax};
     float steerReplacement = 0.0f;
     std::int32_t steerReplaced = 0;

@@ -387,7 +387,7 @@ std::int32_t QvVehicleBiplane::applyAIControls(float) {
     engine::VehicleAIRecord* record = ai().driverRecord;
     engine::RacerRecord* r = racer();
     if (!record || !r) return 0;
-    if (!r->has(engine::RacerRecord::FlagRacing)) return 1;
+    if (!driverMayDrive()) return 1;
     if (const engine::QvVehicleAIClass* driver = ai().driver) followPathResetPose(driver->pathPosition, true);
     if (effectivePlayerType != PlayerLocal) {
         throttleUpInput = record->throttle;

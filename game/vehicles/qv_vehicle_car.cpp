@@ -299,7 +299,9 @@ void QvVehicleCar::updateControls(float dt) {
         frontSteering;
 
     if (throttleInput > 0.0f && brakeHold) QvVehicle::setBrakeHold(0);
-    if (brakeHold) {
+    // At the start line the car stands on its brakes until its throttle opens: it creeps into
+    // nobody while it waits.
+    if (brakeHold || (startLineMode && throttleInput <= 0.0f)) {
         frontBrake = rearBrake = 1.0f;
         throttle = 0.0f;
     } else {
@@ -865,7 +867,7 @@ std::int32_t QvVehicleCar::applyAIControls(float) {
     engine::VehicleAIRecord* record = ai().driverRecord;
     engine::RacerRecord* r = racer();
     if (!record || !r) return 0;
-    if (!r->has(engine::RacerRecord::FlagRacing)) {
+    if (!driverMayDrive()) {
         steeringInput = leanInput = 0.0f;
         throttleInput = 0.0f;
         brakeInput = 1.0f;

@@ -460,7 +460,7 @@ std::int32_t QvVehicleHelicopter::applyAIControls(float) {
     engine::VehicleAIRecord* record = ai().driverRecord;
     engine::RacerRecord* r = racer();
     if (!record || !r) return 0;
-    if (!r->has(engine::RacerRecord::FlagRacing)) {
+    if (!driverMayDrive()) {
         rollCommand = pitchCommand = yawCommand = 0.0f;
         collectiveUpInput = 0.0f;
         collectiveDownInput = 1.0f;

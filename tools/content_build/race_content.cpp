@@ -36,6 +36,8 @@ constexpr float ObstacleSpeed = 30.0f;
 // Over the models that take most of the bed (whoops, tabletops), crossed on the line: slower,
 // so that their faces do not throw the car.
 constexpr float WideObstacleSpeed = 20.0f;
+// The underside of a part this high clears every vehicle, the monster truck too.
+constexpr float PassUnderHeight = 11.0f;
 // The aircraft fly the drivers' path this high over the highest ground within the reach
 // of their turns.
 constexpr float FlyClearance = 50.0f;
@@ -73,14 +75,24 @@ std::vector<std::array<float, 2>> obstacleStretches(const TrackSource& track, co
     std::vector<std::array<float, 2>> out;
     for (const TrackPlacement& p : track.placements) {
         if (std::fabs(p.offset) >= track.pathWidth / 2) continue;
+        // An activity's own props leave the bed when it starts (the drop gate falls flat).
+        if (p.type == "ActivitySpecific") continue;
         const auto model = models.find(p.model);
         if (model == models.end()) continue;
         float half = 0, across = 0;
+        bool blocks = false;
         for (const ModelPart& part : model->second.parts) {
+            // What every vehicle passes under (an arch's beam) or beside (its posts) is no
+            // obstacle.
+            if (part.centre.y - part.size.y / 2 >= PassUnderHeight) continue;
+            if (std::fabs(std::fabs(p.offset) - std::fabs(part.centre.x)) - part.size.x / 2 >=
+                track.pathWidth / 2)
+                continue;
+            blocks = true;
             half = std::max(half, std::fabs(part.centre.z) + part.size.z / 2);
             across = std::max(across, std::fabs(part.centre.x) + part.size.x / 2);
         }
-        if (2.0f * across < widest) continue;
+        if (!blocks || 2.0f * across < widest) continue;
         const auto add = [&](float s) {
             const float fromStart = std::fabs(std::remainder(s - track.startAt, path.length));
             if (fromStart > 1.0f) out.push_back({s - half - 10.0f, s + half + 10.0f});

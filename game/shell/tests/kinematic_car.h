@@ -82,6 +82,11 @@ public:
     std::int32_t applyAIControls(float) override {
         const engine::VehicleAIRecord* r = ai().driverRecord;
         if (!r) return 0;
+        if (!driverMayDrive()) {
+            throttleInput = steerInput = 0.0f;
+            brakeInput = 1.0f;
+            return 1;
+        }
         throttleInput = r->throttle;
         brakeInput = r->brake;
         steerInput = r->steer;

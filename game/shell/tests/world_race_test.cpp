@@ -106,10 +106,16 @@ TEST_F(WorldRace, TheGridStandsBehindTheLineInRowsAlongThePathWithThePlayerAtThe
     EXPECT_GT(playerBehind, frontBehind + 20.0f) << "the player starts from the back row";
     EXPECT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
     EXPECT_TRUE(world->playerVehicle()->racer()->has(RacerRecord::FlagLocalPlayer));
-    // Held until the lights go out: nobody has moved.
-    run(3.0f);
-    for (const QvVehicle* v : world->vehicles())
+    // Racing behind the closed gate, free to go: the computer drivers wait for it to drop, and
+    // so does the player, who touches nothing.
+    run(2.0f);
+    ASSERT_EQ(world->activity()->state, QvActivity::StateCountdown);
+    for (const QvVehicle* v : world->vehicles()) {
+        EXPECT_TRUE(v->racer()->has(RacerRecord::FlagRacing));
+        EXPECT_EQ(v->brakeHold, 0);
+        EXPECT_EQ(v->startLineMode, 1);
         EXPECT_EQ(v->speed, 0.0f);
+    }
 }
 
 // A body's footprint on the ground: its centre, its forward and side axes and half its

@@ -109,6 +109,56 @@ TEST(CarvedTrackPaths, TheDriversSlowForCurvesAndTheModelsOnThePathAndBrakeInTim
     }
 }
 
+// Only what stands in the drivers' way on the bed makes a slow stretch without resets: an
+// arch's beam they pass under, its posts beside the bed and a prop of the activity that
+// leaves the bed at the start (the drop gate) do not.
+TEST(CarvedTrackPaths, OnlyWhatStandsOnTheBedSlowsTheDrivers) {
+    const auto box = [](float x, float y, float width, float height) {
+        ModelPart p;
+        p.size = engine::Vec3{width, height, 2, 0};
+        p.centre = engine::Vec3{x, y, 0, 1};
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ModelPart> parts;
+        const char* type;
+        float offset;
+        bool slows;
+    };
+    const Case cases[] = {
+        {"a low box across the bed", {box(0, 1.5f, 20, 3)}, "", 0, true},
+        {"a post in the bed", {box(6, 6.5f, 1, 13)}, "", 0, true},
+        {"a low box off the line, still on the bed", {box(0, 1.5f, 6, 3)}, "", 10, true},
+        {"a beam over the bed", {box(0, 13.5f, 57, 1)}, "", 0, false},
+        {"posts beside the bed", {box(-28, 6.5f, 1, 13), box(28, 6.5f, 1, 13)}, "", 0, false},
+        {"an arch", {box(-28, 6.5f, 1, 13), box(28, 6.5f, 1, 13), box(0, 13.5f, 57, 1)}, "", 0, false},
+        {"an activity's prop", {box(0, 1.5f, 54, 3)}, "ActivitySpecific", 0, false},
+        {"a waypoint's model", {box(0, 1.5f, 20, 3)}, "Waypoint", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackSource track = readTrack("Arena");
+        std::map<std::string, ModelSource> models;
+        models["thing"].name = "thing";
+        models["thing"].parts = c.parts;
+        TrackPlacement p;
+        p.model = "thing";
+        p.at = 400;
+        p.offset = c.offset;
+        p.type = c.type;
+        track.placements = {p};
+        for (const bool drivers : {true, false}) {
+            const engine::TrackDefinitionSource source =
+                parsed(carvedTrackPathText(track, models, 16, drivers));
+            int guarded = 0;
+            for (const engine::TrackDefinitionNode& n : source.segments.at(0).nodes)
+                if (n.flags & 0x1) ++guarded;
+            EXPECT_EQ(guarded > 0, c.slows) << (drivers ? "the drivers' path" : "the race's path");
+        }
+    }
+}
+
 // A copy of a track's activity files in a folder of its own, to spoil one of them.
 class TrackActivities : public ::testing::Test {
 public:
