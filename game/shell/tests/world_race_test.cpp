@@ -582,7 +582,7 @@ TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"managers", "material table", "track", "track materials",
                                                "activity", "vehicles", "vehicle materials", "rider materials",
-                                               "cameras", "sounds", "shaders"}));
+                                               "name numbers", "cameras", "sounds", "shaders"}));
     world->detach();
     world->release();
     RaceSetup nowhere;
@@ -619,6 +619,8 @@ TEST_F(WorldRace, ADamagedBundleStopsItsStepAndNamesIt) {
         {"Veh\\Vehicle_tex.res", "vehicle materials", "Tex\\veh_frame.dxt"},
         {"Rider\\Rider_mat.res", "rider materials", "Tex\\veh_suit.dxm"},
         {"Rider\\Rider_tex.res", "rider materials", "Tex\\veh_suit.dxt"},
+        {"Rider\\NameNumberFonts.res", "name numbers", "Font\\RiderName.cel"},
+        {"Rider\\NameNumberMat.res", "name numbers", "Rider\\Tex\\NN07.dxm"},
         {"Cam\\CameraPresets.res", "cameras", "Cam\\FC_Default.ini"},
     };
     for (const auto& c : steps) {
