@@ -164,8 +164,9 @@ bool makeNameNumberTextures(std::vector<NameNumberRacer>& racers, bool draw, Nam
         int row = materials.find(r.material.c_str());
         if (row < 0) row = materials.add(r.material.c_str(), nullptr);
         if (row < 0) continue;
-        forEachModel(r.vehicle, 0,
-                     [&](engine::RenderableObject& model) { model.replaceMaterial(blank, row); });
+        for (engine::GameObject* carrier : {r.vehicle, r.rider})
+            forEachModel(carrier, 0,
+                         [&](engine::RenderableObject& model) { model.replaceMaterial(blank, row); });
         if (materials.useCount(row) > 0 && !materials.material(row)) materials.loadMaterial(row);
     }
     tables->textures.loadReferencedTextures();

@@ -69,7 +69,9 @@ struct NameNumberRacer {
     int number = 0;
     bool printedPlate = false; // a computer racer or a fixed plate number
     NameNumberFontNames fonts;
-    engine::GameObject* vehicle = nullptr; // its models carry the blank plate
+    // Their models carry the blank plate: the vehicle's, and the rider's figure (none: none).
+    engine::GameObject* vehicle = nullptr;
+    engine::GameObject* rider = nullptr;
 
     // What the step gave it: the plate's material ("Rider\Tex\NN07", "Rider\Tex\NameDefault0"),
     // empty when it keeps the blank plate, and whether its name and number were printed.

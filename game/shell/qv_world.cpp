@@ -603,6 +603,10 @@ bool QvWorld::makeNamePlates(bool draw, std::string& error) {
         r.number = opponent ? DriverNumbers[(i - 1) % DriverNumbers.size()] : PlayerNumber;
         r.printedPlate = p->getEffectivePlayerType() == QvPlayer::ComputerDriver;
         r.vehicle = vehicles_[i];
+        // The figure the rider pool seated in the vehicle, found by the vehicle's id.
+        if (riderPool_)
+            for (const QvRiderPool::Entry& e : riderPool_->riders())
+                if (e.rider && e.riderId == vehicles_[i]->networkId) r.rider = e.rider;
         plates_.push_back(std::move(r));
     }
     return makeNameNumberTextures(plates_, draw, &nameCopies_, error);
