@@ -194,14 +194,8 @@ TEST_F(NamePlates, EveryVehicleCarriesItsRacersPlateAndThePlayersNameAndNumberAr
             const std::vector<std::string> used = vehicleMaterials(world->vehicles()[i]);
             EXPECT_TRUE(has(used, plates[i].material)) << "the racer's plate is on its vehicle";
             EXPECT_FALSE(has(used, VehicleNumberMaterial)) << "the blank plate is gone";
-            // The cars' drivers wear it on their backs.
+            // The cars' drivers are found; their figure carries no plate of its own.
             EXPECT_EQ(plates[i].rider != nullptr, !flies);
-            if (plates[i].rider) {
-                std::vector<std::string> worn;
-                collect(plates[i].rider, worn, 0);
-                EXPECT_TRUE(has(worn, plates[i].material)) << "the driver wears the racer's plate";
-                EXPECT_FALSE(has(worn, VehicleNumberMaterial));
-            }
         }
         EXPECT_EQ(plates[0].name, "YOU");
         EXPECT_EQ(plates[0].material, "Rider\\Tex\\NameDefault0");

@@ -17,7 +17,7 @@
 namespace content {
 namespace {
 
-TEST(NameNumberContent, EveryVehicleAndTheDriverCarryTheBlankPlateReadableFromOutside) {
+TEST(NameNumberContent, EveryVehicleCarriesTheBlankPlateReadableOnBothSides) {
     std::map<std::string, ModelSource> models;
     std::string error;
     ASSERT_TRUE(readModelFolder(std::string(KESTRUN_CONTENT) + "/common/vehicles", models, &error)) << error;
@@ -42,13 +42,6 @@ TEST(NameNumberContent, EveryVehicleAndTheDriverCarryTheBlankPlateReadableFromOu
         }
         EXPECT_TRUE(bothSides) << "a plate on each side";
     }
-    // The driver's figure wears the plate on its back.
-    const ModelSource& driver = models.at("Driver");
-    bool back = false;
-    for (const ModelPart& p : driver.parts)
-        back = back || (driver.materials[std::size_t(p.material)] == "veh_number" && p.readable &&
-                        driver.nodes[std::size_t(p.node)].name == "Spine");
-    EXPECT_TRUE(back);
 }
 
 TEST(NameNumberContent, TheSourceIsCheckedAsItIsRead) {
