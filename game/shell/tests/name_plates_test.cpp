@@ -1,8 +1,9 @@
-// The racers' names and numbers on their vehicles, through the world's load on a device: every
-// vehicle of the family carries its racer's plate in place of the blank one, a computer
-// racer the printed plate of its number, the player and its ghost their own blank plates with
-// their names and numbers printed where the glyphs go; the fonts are gone after the step and
-// the same race loaded again prints the same pixels.
+// The racers' names and numbers on their vehicles, through the world's load on a device: each
+// vehicle carries its racer's plate in place of the blank one, a computer racer the printed
+// plate of its number, the player and its ghost their own blank plates with their names and
+// numbers printed where the glyphs go; the fonts are gone after the step and the same race
+// loaded again prints the same pixels. A print starts from the plate's clean copy; the plates
+// run out in turn.
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
@@ -18,10 +19,12 @@
 #include "engine/render/surface_material.h"
 #include "engine/render/texture_map.h"
 #include "engine/render/texture_map_string_table.h"
+#include "engine/ui/screen_text_font.h"
 #include "game/shell/qv_name_numbers.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/race_setup.h"
+#include "game/shell/step_bundle.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/random.h"
@@ -254,6 +257,64 @@ TEST_F(NamePlates, ThePlayerAndItsGhostHavePlatesOfTheirOwnAndTheSameRacePrintsT
     EXPECT_EQ(again.bgra, you.bgra);
 }
 
+// A print starts from the plate's clean copy when one is kept: a short name printed over a
+// long one leaves nothing of the long one; without the copy the first print shows through. A
+// missing font prints nothing.
+TEST_F(NamePlates, APrintStartsFromTheCleanPlateWhenItsCopyIsKept) {
+    auto tables = std::make_unique<engine::RenderStringTables>();
+    std::vector<std::unique_ptr<engine::ScreenTextFont>> fonts;
+    {
+        const StepBundle bundle(NameNumberFontBundle);
+        ASSERT_TRUE(bundle.mounted());
+        for (const std::string name : {"RiderName", "RiderNumber", "RiderPlate"}) {
+            auto font = std::make_unique<engine::ScreenTextFont>(name);
+            ASSERT_EQ(font->load((name + ".cel").c_str(), name.c_str(), 0), 1) << name;
+            fonts.push_back(std::move(font));
+        }
+    }
+    const std::array<const engine::ScreenTextFont*, 3> set = {fonts[0].get(), fonts[1].get(), fonts[2].get()};
+    std::vector<std::uint8_t> blue(128 * 128 * 4);
+    for (std::size_t i = 0; i < blue.size(); i += 4)
+        blue[i] = 92, blue[i + 1] = 38, blue[i + 2] = 24, blue[i + 3] = 255;
+    std::vector<engine::TextureMap*> made;
+    const auto make = [&]() -> platform::Texture* {
+        engine::TextureMap* t = engine::createTextureMap(false);
+        made.push_back(t);
+        if (!t || !t->createFromPixels(blue.data(), 128, 128, 128 * 4, engine::Source8888, 0)) return nullptr;
+        auto* device = dynamic_cast<pc::XboxTextureMap*>(t);
+        return device ? dynamic_cast<platform::Texture*>(device->deviceTexture()) : nullptr;
+    };
+    const auto pixels = [](platform::Texture* t) {
+        std::vector<std::uint8_t> out;
+        platform::LockedRect locked;
+        if (!platform::succeeded(t->lockRect(0, &locked, nullptr, platform::lock::ReadOnly))) return out;
+        for (std::uint32_t y = 0; y < t->height(); ++y) {
+            const auto* r = static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch;
+            out.insert(out.end(), r, r + t->width() * 4);
+        }
+        t->unlockRect(0);
+        return out;
+    };
+    platform::Texture *kept = make(), *fresh = make(), *plain = make();
+    ASSERT_TRUE(kept && fresh && plain);
+    NameNumberCopies copies;
+    ASSERT_TRUE(drawNameNumberTexture(*kept, set, "WWWWWWW", 88, &copies));
+    ASSERT_TRUE(drawNameNumberTexture(*kept, set, "I", 1, &copies));
+    EXPECT_EQ(copies.size(), 1u);
+    ASSERT_TRUE(drawNameNumberTexture(*fresh, set, "I", 1, nullptr));
+    EXPECT_EQ(pixels(kept), pixels(fresh));
+    ASSERT_TRUE(drawNameNumberTexture(*plain, set, "WWWWWWW", 88, nullptr));
+    ASSERT_TRUE(drawNameNumberTexture(*plain, set, "I", 1, nullptr));
+    EXPECT_NE(pixels(plain), pixels(fresh)) << "without the copy the first print stays";
+    const std::vector<std::uint8_t> before = pixels(fresh);
+    EXPECT_FALSE(drawNameNumberTexture(*fresh, {set[0], nullptr, set[2]}, "X", 2, nullptr));
+    EXPECT_EQ(pixels(fresh), before);
+    for (engine::TextureMap* t : made)
+        if (t) t->release();
+    fonts.clear();
+    tables.reset();
+}
+
 // A racer driven by the computer takes the printed plate of its number, the player too; a
 // number no plate is printed for keeps the blank plate.
 TEST_F(NamePlates, ComputerRacersTakeThePrintedPlateOfTheirNumber) {
@@ -269,6 +330,42 @@ TEST_F(NamePlates, ComputerRacersTakeThePrintedPlateOfTheirNumber) {
     const int row = tables().textures.find("Rider\\Tex\\NN07");
     ASSERT_GE(row, 0);
     EXPECT_NE(tables().textures.texture(row), nullptr) << "the printed plate is loaded";
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// Unseen, the step reads its two bundles and chooses the plates: the printed plate of a number
+// 00 to 99, none for another number (the blank plate stays), and the blank plates in turn
+// until they run out, after which a racer takes the printed plate of its number.
+TEST(NamePlateChoice, EachRacerTakesAPlateThereIsAndTheBlankOnesRunOutInTurn) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0);
+    std::vector<NameNumberRacer> racers(NameNumberSlots + 4);
+    for (std::size_t i = 0; i < racers.size(); ++i) {
+        racers[i].name = "R" + std::to_string(i);
+        racers[i].number = int(i) + 3;
+    }
+    racers[0].printedPlate = true;
+    racers[0].number = 0;
+    racers[1].printedPlate = true;
+    racers[1].number = 100;
+    racers[2].printedPlate = true;
+    racers[2].number = -1;
+    std::string error;
+    ASSERT_TRUE(makeNameNumberTextures(racers, false, nullptr, error)) << error;
+    EXPECT_EQ(racers[0].material, "Rider\\Tex\\NN00");
+    EXPECT_EQ(racers[1].material, "") << "no plate of 100";
+    EXPECT_EQ(racers[2].material, "");
+    for (int slot = 0; slot < NameNumberSlots; ++slot)
+        EXPECT_EQ(racers[std::size_t(slot) + 3].material, "Rider\\Tex\\NameDefault" + std::to_string(slot));
+    EXPECT_EQ(racers.back().material, "Rider\\Tex\\NN" + std::to_string(racers.back().number))
+        << "past the blank plates, the printed one";
+    for (const NameNumberRacer& r : racers)
+        EXPECT_FALSE(r.printed) << "unseen, nothing is printed";
 }
 
 } // namespace
