@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -73,6 +74,9 @@ QvVehicle* makeVehicle(const char* factory) {
 constexpr std::array<const char*, 8> DriverNames = {"Rowan Hale",  "Mira Vance", "Teo Brandt",  "Ines Kovac",
                                                     "Jonah Reyes", "Saga Lund",  "Petra Okoye", "Lev Marsh"};
 constexpr const char* PlayerName = "You";
+// The numbers the computer drivers race with, beside their names, and the player's.
+constexpr std::array<int, 8> DriverNumbers = {7, 12, 21, 33, 44, 58, 66, 91};
+constexpr int PlayerNumber = 1;
 // The figure every car's driver is drawn with, and the ragdoll a wreck throws it off as.
 constexpr const char* DriverModel = "Driver";
 constexpr const char* DriverPhysics = "mrider.phy";
@@ -532,6 +536,8 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     step("rider materials");
     if (!loadMaterialGroup(RiderMaterialBundle, RiderTextureBundle, target != nullptr, error)) return false;
     registerShadowCasters(localPlayers);
+    step("name numbers");
+    if (!makeNamePlates(target != nullptr, error)) return false;
     gaps_->bind(vehicles_);
     if (!gaps_->gaps().empty())
         platform::trace(platform::TraceLevel::Info, "World", "%s: %zu jump gaps", setup.track.c_str(),
@@ -628,6 +634,29 @@ void QvWorld::registerShadowCasters(std::int32_t localPlayers) {
         scene->registerShadowCasters(
             int(i), {dynamic_cast<engine::RenderableObject*>(v->sceneNode()), figure}, casting);
     }
+}
+
+bool QvWorld::makeNamePlates(bool draw, std::string& error) {
+    plates_.clear();
+    for (std::size_t i = 0; i < players_.size(); ++i) {
+        const QvPlayer* p = players_[i];
+        NameNumberRacer r;
+        r.name = names_[i];
+        for (char& c : r.name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        // The opponents follow the player, in the order of their names; the ghost is the
+        // player's own.
+        const bool opponent = p->getEffectivePlayerType() != QvPlayer::Ghost && i > 0;
+        r.number = opponent ? DriverNumbers[(i - 1) % DriverNumbers.size()] : PlayerNumber;
+        r.printedPlate = p->getEffectivePlayerType() == QvPlayer::ComputerDriver;
+        r.vehicle = vehicles_[i];
+        // The figure the rider pool seated in the vehicle, found by the vehicle's id.
+        if (riderPool_)
+            for (const QvRiderPool::Entry& e : riderPool_->riders())
+                if (e.rider && e.riderId == vehicles_[i]->networkId) r.rider = e.rider;
+        plates_.push_back(std::move(r));
+    }
+    return makeNameNumberTextures(plates_, draw, &nameCopies_, error);
 }
 
 void QvWorld::step(const char* name) {

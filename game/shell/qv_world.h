@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/virtual_network.h"
+#include "game/shell/qv_name_numbers.h"
 #include "game/shell/race_setup.h"
 
 #include <chrono>
@@ -132,6 +133,8 @@ public:
     QvRiderPool* riderPool() const { return riderPool_; }
     // The riders' motions; null before the load reaches them.
     QvRiderMotionStore* riderMotions() const { return riderMotions_.get(); }
+    // Each racer's plate as the load gave it, in the order of the vehicles.
+    const std::vector<NameNumberRacer>& namePlates() const { return plates_; }
     QvPacketRecorderPool* recorderPool() const { return recorderPool_; }
     QvActivitySoundPool* activitySoundPool() const { return activitySoundPool_; }
     // The session and shared clock the race's activity runs its start through (offline: no
@@ -230,6 +233,8 @@ private:
     // Each racer's vehicle and rider cast into the shadow of its index: every racer's with
     // fewer than two local players, else only the local players'.
     void registerShadowCasters(std::int32_t localPlayers);
+    // Every racer's name and number on its vehicle's plate.
+    bool makeNamePlates(bool draw, std::string& error);
     // Ends the step begun last (when one was), and begins the named one (none: null).
     void step(const char* name);
 
@@ -260,10 +265,12 @@ private:
     std::unique_ptr<MudLink> mud_;
     engine::PhysicsManager* physics_ = nullptr;
     engine::GameObject* camerasNode_ = nullptr;
-    QvWorldGaps* gaps_ = nullptr;      // the tree's; the track's gaps tick below it
-    std::vector<QvPlayer*> players_;   // the tree's
-    std::vector<QvVehicle*> vehicles_; // the tree's; the player's first
-    std::vector<std::string> names_;   // the racers' names, as the vehicles
+    QvWorldGaps* gaps_ = nullptr;         // the tree's; the track's gaps tick below it
+    std::vector<QvPlayer*> players_;      // the tree's
+    std::vector<QvVehicle*> vehicles_;    // the tree's; the player's first
+    std::vector<std::string> names_;      // the racers' names, as the vehicles
+    std::vector<NameNumberRacer> plates_; // as the vehicles
+    NameNumberCopies nameCopies_;
     std::vector<std::unique_ptr<RacerHooks>> hooks_;
     std::vector<CameraLink*> links_; // owned
     std::unique_ptr<CameraAudio> cameraAudio_;

@@ -4,6 +4,7 @@
 #include "engine/physics/collision_material_writer.h"
 #include "tools/content_build/camera_content.h"
 #include "tools/content_build/model_source.h"
+#include "tools/content_build/name_number_content.h"
 #include "tools/content_build/race_content.h"
 #include "tools/content_build/shadow_content.h"
 #include "tools/content_build/shell_content.h"
@@ -186,7 +187,8 @@ bool vehicleMaterials(const fs::path& common, std::vector<std::string>& opaque,
         if (m == materials.end()) return failIn(materialList, "there is no material " + name, error);
         (m->second.blend ? blended : opaque).push_back("Tex\\" + name);
     }
-    return true;
+    // The racers' plates the race puts in the place of the blank one.
+    return plateMaterials(common, opaque, error);
 }
 
 bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error) {
@@ -335,7 +337,8 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
                                  &riderMaterialBundle, &riderTextureBundle})
         if (!group->files.empty()) out.bundles.push_back(std::move(*group));
     return buildShadows(common, vertexNames, pixelNames, out, error) && buildCameras(common, out, error) &&
-           buildRaceCommon(common, out, error) && buildShellCommon(common, out, error);
+           buildRaceCommon(common, out, error) && buildShellCommon(common, out, error) &&
+           buildNameNumbers(common, out, error);
 }
 
 } // namespace content

@@ -379,6 +379,7 @@ bool parseModelSource(std::string_view text, ModelSource& model, std::string* er
     bool header = false;
     int node = 0, material = -1;
     float period = 4;
+    bool readable = false;
     std::vector<std::string> words;
     for (const SourceLine& line : engine::sourceLines(text)) {
         if (!engine::sourceWords(line, words, error)) return false;
@@ -398,8 +399,9 @@ bool parseModelSource(std::string_view text, ModelSource& model, std::string* er
             if (words.size() < 2) return engine::sourceError(line, "\"material\" takes a name", error);
             StatementOptions o;
             period = 4;
-            if (!o.read(line, words, 2, {"period"}, error) ||
-                !o.numberIn("period", 0.05f, 1000, period, error))
+            readable = false;
+            if (!o.read(line, words, 2, {"period", "readable"}, error) ||
+                !o.numberIn("period", 0.05f, 1000, period, error) || !o.yesNo("readable", readable, error))
                 return false;
             const auto known = std::find(model.materials.begin(), model.materials.end(), words[1]);
             material = static_cast<int>(known - model.materials.begin());
@@ -452,6 +454,7 @@ bool parseModelSource(std::string_view text, ModelSource& model, std::string* er
         part.material = material;
         part.node = node;
         part.texturePeriod = period;
+        part.readable = readable;
         if (!readPart(line, words, part, error)) return false;
         model.parts.push_back(part);
     }
@@ -484,6 +487,8 @@ ModelMesh buildModelMesh(const ModelSource& model) {
         surfaceOf[key] = static_cast<int>(mesh.surfaces.size());
         mesh.surfaces.push_back({static_cast<int>(key / model.materials.size()),
                                  static_cast<int>(key % model.materials.size()),
+                                 {},
+                                 {},
                                  {},
                                  {},
                                  {}});
@@ -519,6 +524,17 @@ ModelMesh buildModelMesh(const ModelSource& model) {
             s.positions.push_back(at.point(p));
         }
         s.periods.insert(s.periods.end(), local.size() / 3, part.texturePeriod);
+        s.readable.insert(s.readable.end(), local.size() / 3, part.readable);
+        // Each half of a mirrored part reads from its own corner.
+        const std::size_t half = part.mirror ? local.size() / 2 : local.size();
+        for (std::size_t from = 0; from < local.size(); from += half) {
+            Vec3 corner = at.point(local[from]);
+            for (std::size_t k = from; k < from + half; ++k) {
+                const Vec3 p = at.point(local[k]);
+                corner = {std::min(corner.x, p.x), std::min(corner.y, p.y), std::min(corner.z, p.z), 1};
+            }
+            s.origins.insert(s.origins.end(), half / 3, corner);
+        }
     }
     bool first = true;
     for (const ModelMesh::Surface& s : mesh.surfaces)
@@ -536,7 +552,9 @@ namespace {
 
 // Triangles share no vertices: each vertex takes its face's normal, and texture coordinates
 // projected along the axis the face looks most along, the texture repeating over the part's
-// period.
+// period. A readable part's texture starts at the part's low corner, and its faces that look
+// along +x or -z take it turned over, so that it reads left to right from outside as the other
+// sides do.
 void surfaceShading(const ModelMesh::Surface& s, engine::GeometrySurfaceSource& g) {
     g.normals.assign(s.positions.size(), Vec3{0, 1, 0, 0});
     g.texCoords.assign(s.positions.size(), {0.0f, 0.0f});
@@ -546,12 +564,19 @@ void surfaceShading(const ModelMesh::Surface& s, engine::GeometrySurfaceSource& 
             unit(cross(sub(s.positions[s.triangles[t + 1]], a), sub(s.positions[s.triangles[t + 2]], a)));
         const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
         const float period = t / 3 < s.periods.size() ? s.periods[t / 3] : 4.0f;
+        const bool readable = t / 3 < s.readable.size() && s.readable[t / 3] && t / 3 < s.origins.size();
+        const bool turned = readable && !(ay >= ax && ay >= az) && (ax >= az ? n.x > 0 : n.z < 0);
         for (std::size_t k = t; k < t + 3; ++k) {
-            const Vec3& p = s.positions[s.triangles[k]];
+            const Vec3 p =
+                readable ? sub(s.positions[s.triangles[k]], s.origins[t / 3]) : s.positions[s.triangles[k]];
             g.normals[s.triangles[k]] = n;
             const float u = ay >= ax && ay >= az ? p.x : ax >= az ? p.z : p.x;
             const float v = ay >= ax && ay >= az ? p.z : -p.y;
-            g.texCoords[s.triangles[k]] = {u / period, v / period};
+            if (readable)
+                // From the corner: across 0 to 1 and down from the top.
+                g.texCoords[s.triangles[k]] = {turned ? 1.0f - u / period : u / period, 1.0f + v / period};
+            else
+                g.texCoords[s.triangles[k]] = {u / period, v / period};
         }
     }
 }

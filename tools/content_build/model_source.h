@@ -37,6 +37,9 @@ struct ModelPart {
     int material = 0;                              // index into the model's materials
     int node = 0;                                  // index into the model's nodes
     float texturePeriod = 4;                       // feet the texture repeats over
+    // The texture starts at the part's own corner and reads left to right from outside on
+    // every side: a plate one period square shows it once.
+    bool readable = false;
 };
 
 // A node of the model's tree: the root (index 0) is the model itself. Its position and
@@ -81,7 +84,9 @@ struct ModelMesh {
         int material = 0;
         std::vector<engine::Vec3> positions;
         std::vector<std::uint16_t> triangles;
-        std::vector<float> periods; // the texture period of each triangle
+        std::vector<float> periods;        // the texture period of each triangle
+        std::vector<bool> readable;        // each triangle's texture reads left to right from outside
+        std::vector<engine::Vec3> origins; // a readable triangle's part's low corner
     };
     std::vector<Surface> surfaces;
     engine::Vec3 low{0, 0, 0, 1}, high{0, 0, 0, 1};

@@ -557,8 +557,8 @@ TEST_F(WorldRace, TheLoadTimesEachStepInItsOrder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"managers", "material table", "track", "track materials",
                                                "shadows", "activity", "vehicles", "vehicle materials",
-                                               "rider motions", "riders", "rider materials", "cameras",
-                                               "sounds", "shaders"}));
+                                               "rider motions", "riders", "rider materials", "name numbers",
+                                               "cameras", "sounds", "shaders"}));
     world->detach();
     world->release();
     RaceSetup nowhere;
@@ -597,6 +597,8 @@ TEST_F(WorldRace, ADamagedBundleStopsItsStepAndNamesIt) {
         {"Rider\\RiderPool.res", "riders", "mrider.phy"},
         {"Rider\\Rider_mat.res", "rider materials", "Tex\\veh_suit.dxm"},
         {"Rider\\Rider_tex.res", "rider materials", "Tex\\veh_suit.dxt"},
+        {"Rider\\NameNumberFonts.res", "name numbers", "Font\\RiderName.cel"},
+        {"Rider\\NameNumberMat.res", "name numbers", "Rider\\Tex\\NN07.dxm"},
         {"Cam\\CameraPresets.res", "cameras", "Cam\\FC_Default.ini"},
     };
     for (const auto& c : steps) {

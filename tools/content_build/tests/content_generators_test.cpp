@@ -265,6 +265,61 @@ TEST(ContentModels, TheModelFileHoldsItsBoundsMaterialsAndCollision) {
     EXPECT_TRUE(modelCollision(m, mesh).empty());
 }
 
+// A readable part shows its texture once across each face one period square, wherever it
+// stands, read left to right and top down from outside: on both sides of a mirrored plate, at
+// the back and the front, on a node away from the model's origin.
+TEST(ContentModels, AReadablePlateShowsItsTextureOnceReadFromOutsideOnEverySide) {
+    const struct {
+        const char* part;
+        int axis;   // the axis the faces looked at look along
+        int across; // the axis the texture runs across, left to right, seen from +axis
+    } cases[] = {
+        {"box size 0.04,1.25,1.25 at -2.12,1.875,-0.625 mirror yes", 0, 2},
+        {"box size 1.2,1.2,0.04 at 0.3,3.6,-3.7", 2, 0},
+        {"node plate at 5,2,1\nbox size 0.04,2.4,2.4 at -3.73,8.4,1.2 mirror yes", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const ModelSource m = shapes((std::string("material p period ") +
+                                      (std::string(c.part).find("2.4") != std::string::npos    ? "2.4"
+                                       : std::string(c.part).find("1.25") != std::string::npos ? "1.25"
+                                                                                               : "1.2") +
+                                      " readable yes\n" + c.part + "\n")
+                                         .c_str());
+        const engine::GeometryFileSource file = modelGeometry(m, buildModelMesh(m));
+        int faces = 0;
+        for (const engine::GeometrySurfaceSource& g : file.levels[0].geometries)
+            for (int side : {-1, 1}) {
+                float lowAcross = 1e9f, highAcross = -1e9f, top = -1e9f;
+                std::vector<std::size_t> on;
+                for (std::size_t i = 0; i < g.positions.size(); ++i) {
+                    const float n[3] = {g.normals[i].x, g.normals[i].y, g.normals[i].z};
+                    if (n[c.axis] * float(side) < 0.99f) continue;
+                    const float p[3] = {g.positions[i].x, g.positions[i].y, g.positions[i].z};
+                    // A mirrored plate's faces on this side of the model only.
+                    on.push_back(i);
+                    lowAcross = std::min(lowAcross, p[c.across]);
+                    highAcross = std::max(highAcross, p[c.across]);
+                    top = std::max(top, p[1]);
+                }
+                for (std::size_t i : on) {
+                    const float p[3] = {g.positions[i].x, g.positions[i].y, g.positions[i].z};
+                    const float u = g.texCoords[i][0], v = g.texCoords[i][1];
+                    EXPECT_GE(u, -1e-4f);
+                    EXPECT_LE(u, 1.0f + 1e-4f);
+                    EXPECT_NEAR(v, p[1] >= top - 1e-4f ? 0.0f : 1.0f, 1e-4f) << "top down";
+                    // Seen from +axis along x, +z runs to the left; along z, +x to the right.
+                    // Seen from -axis the other way.
+                    const bool leftEdge = (c.axis == 0) == (side > 0) ? p[c.across] >= highAcross - 1e-4f
+                                                                      : p[c.across] <= lowAcross + 1e-4f;
+                    EXPECT_NEAR(u, leftEdge ? 0.0f : 1.0f, 1e-4f) << "left to right, side " << side;
+                }
+                faces += on.empty() ? 0 : 1;
+            }
+        EXPECT_GE(faces, 2) << "both faces of the plate";
+    }
+}
+
 // Parts hang on their nodes and are written where the nodes rest; each geometry's data block
 // names its node, so that the game draws it where the node is.
 TEST(ContentModels, NodesCarryTheirPartsInTheirOwnFrames) {
