@@ -140,7 +140,10 @@ int QvGame::startGame() {
     if (!network_) {
         network_ = std::make_unique<QvNetworkServices>(root());
         network_->isFrameDone = [this] { return !states_ || states_->frameDone(); };
-        network_->isUiReady = [this] { return !ui_ || ui_->ready; };
+        network_->ui = [this] { return ui_.get(); };
+        network_->isHosting = [this] {
+            return records_ && records_->settings() && records_->settings()->isHost != 0;
+        };
     }
     if (pc::XboxControlInterface* pads = controls()) {
         applyDrivingKeys(pads->raceSet(), registrySettings);

@@ -36,6 +36,12 @@ public:
     virtual bool loadingScreenShown() const = 0;
     // The object that joins the root's children; null when it keeps out of the tree.
     virtual engine::GameObject* object() { return nullptr; }
+    // What the network's link events read and write of the interface: whether a page of that
+    // name is on a user's page stack, and an entry of a text table (empty, and nothing set,
+    // without an interface, that table or that entry).
+    virtual bool pageOnStack(const char* /*page*/) const { return false; }
+    virtual std::string text(const char* /*table*/, const char* /*id*/) const { return {}; }
+    virtual void setText(const char* /*table*/, const char* /*id*/, const std::string& /*text*/) {}
 
     // The UI acts on nothing while not ready; the acting user is the one whose input it
     // answers (-1: none).

@@ -4,6 +4,7 @@
 // through their process-wide pointers.
 #pragma once
 
+#include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_link_events.h"
 #include "game/shell/qv_network.h"
 
@@ -31,25 +32,30 @@ public:
     QvNetManager& manager() { return manager_; }
     QvLinkEvents& links() { return links_; }
 
-    // What the link events read of the game; unset they read as between frames and ready,
-    // with no page on the stack and no texts.
+    // What the link events read of the game: unset, or with no UI, they read as between
+    // frames and ready, with no page on the stack and no texts.
     std::function<bool()> isFrameDone;
-    std::function<bool()> isUiReady;
-    std::function<bool(const char*)> hasPage;
+    std::function<QvGameUI*()> ui;
     std::function<bool()> isHosting;
-    std::function<std::string(const char*, const char*)> textOf;
-    std::function<void(const char*, const char*, const std::string&)> setText;
 
 private:
+    QvGameUI* currentUI() const { return ui ? ui() : nullptr; }
     bool frameDone() const override { return !isFrameDone || isFrameDone(); }
-    bool uiReady() const override { return !isUiReady || isUiReady(); }
-    bool pageOnStack(const char* page) const override { return hasPage && hasPage(page); }
+    bool uiReady() const override {
+        const QvGameUI* u = currentUI();
+        return !u || u->ready;
+    }
+    bool pageOnStack(const char* page) const override {
+        const QvGameUI* u = currentUI();
+        return u && u->pageOnStack(page);
+    }
     bool hosting() const override { return isHosting && isHosting(); }
     std::string text(const char* table, const char* id) const override {
-        return textOf ? textOf(table, id) : std::string();
+        const QvGameUI* u = currentUI();
+        return u ? u->text(table, id) : std::string();
     }
     void setDynamicText(const char* table, const char* id, const std::string& value) override {
-        if (setText) setText(table, id, value);
+        if (QvGameUI* u = currentUI()) u->setText(table, id, value);
     }
 
     NetworkSession* session_;

@@ -1,6 +1,7 @@
 #include "game/ui/qv_ui.h"
 
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/localization.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/shader_tables.h"
@@ -9,6 +10,7 @@
 #include "engine/render/render_string_tables.h"
 #include "engine/render/render_target.h"
 #include "engine/ui/ui_3d_scene.h"
+#include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/qv_game_records.h"
@@ -286,6 +288,28 @@ void QvUI::hideLoadingScreen() {
     if (platform::Device* device = pc::renderDevice()) device->releaseContext();
     loading_->deactivate();
     if (manager_) manager_->stacksUpdateOn = 1;
+}
+
+bool QvUI::pageOnStack(const char* page) const {
+    if (!manager_ || !page) return false;
+    for (int user = 0; user < manager_->getPageStackCount(); ++user) {
+        const engine::UIPageStack* stack = manager_->getPageStack(user);
+        for (int i = 0; stack && i < stack->count(); ++i)
+            if (stack->pageAt(i)->name() == page) return true;
+    }
+    return false;
+}
+
+std::string QvUI::text(const char* table, const char* id) const {
+    engine::Localization* texts = manager_ && table && id ? manager_->findTextTable(table) : nullptr;
+    const int row = texts ? texts->indexOf(id) : -1;
+    return row >= 0 ? std::string(texts->text(row)) : std::string();
+}
+
+void QvUI::setText(const char* table, const char* id, const std::string& value) {
+    engine::Localization* texts = manager_ && table && id ? manager_->findTextTable(table) : nullptr;
+    const int row = texts ? texts->indexOf(id) : -1;
+    if (row >= 0 && texts->setText(row, value.c_str())) manager_->refreshStyles(table);
 }
 
 } // namespace game

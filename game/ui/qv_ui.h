@@ -64,6 +64,11 @@ public:
     // The loaded interface's picture: its pages over a cleared screen. False when nothing is
     // loaded or there is no device to draw on.
     bool drawFrame() override;
+    // On any user's stack as it stands (pending pushes not yet applied are not on it).
+    bool pageOnStack(const char* page) const override;
+    std::string text(const char* table, const char* id) const override;
+    // The styles that show the table read it again when the entry changed.
+    void setText(const char* table, const char* id, const std::string& text) override;
     // The mouse over the window, in its pixels: moved (button -1), its left button pressed
     // (1) or let go (0); the wheel by notches (up is positive). The top page hears them.
     void pointer(float x, float y, int button);

@@ -4,6 +4,7 @@
 
 #include "engine/core/data/bundle_writer.h"
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/localization_writer.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/qv_network_services.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,152 @@ TEST(QvUI, TheBuiltInFrontEndBindsTheSavePromptsFields) {
     QvUI without(&root);
     ASSERT_TRUE(without.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
     EXPECT_EQ(without.promptTexts(), nullptr) << "no save engine, nothing bound";
+}
+
+// The network's link events through the interface: a pulled cable with the network's first
+// page on a user's stack tears the network game down and shows the failed sign-in, even
+// during a load or before the interface is ready; otherwise the events wait for both.
+TEST(QvUI, APulledCableTearsTheNetworkGameDownFromItsFirstPageOnly) {
+    char pattern[] = "/tmp/kestrun-qvui-links-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    const auto file = [](const std::vector<engine::UIFileSection>& sections) {
+        std::string text;
+        EXPECT_TRUE(engine::writeUIFile(sections, text));
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    const std::string placeholder = "Player one of the network game";
+    const std::string failed = "Not signed in";
+    {
+        engine::BundleWriter front;
+        front.add("UI\\FrontEnd.pag",
+                  file({{"Layers", {{"layer", "Panel, Menu"}}},
+                        {"ZUV Splash", {{"layer", "Panel, Menu"}}},
+                        {QvLinkEvents::MultiplayerTypePage, {{"layer", "Panel, Menu"}}}}));
+        front.add("UI\\Menu.lyr", file({{"Root", {{"Type", "UIContainer"}}}}));
+        engine::BundleWriter loc;
+        engine::LocalizationSetSource set;
+        set.name = QvLinkEvents::NetworkTable;
+        set.keys = {{QvLinkEvents::UserNameText, 0}, {QvLinkEvents::SignInFailedText, 1}};
+        engine::LocalizedTextSource name, fail;
+        name.text = placeholder;
+        fail.text = failed;
+        set.languages = {{0, {name, fail}}};
+        std::vector<engine::LocalizationFile> files;
+        std::string error;
+        ASSERT_TRUE(engine::writeLocalizationSet(set, files, &error)) << error;
+        for (engine::LocalizationFile& f : files)
+            loc.add(f.path, std::move(f.bytes));
+        std::string list;
+        ASSERT_TRUE(engine::writeTextTableList({QvLinkEvents::NetworkTable}, list));
+        loc.add("Loc\\frontend.lst", std::vector<std::uint8_t>(list.begin(), list.end()));
+        engine::PakWriter pak;
+        pak.add("data\\UI\\FrontEnd.res", front.build({}));
+        pak.add("data\\Loc\\frontend.res", loc.build({}));
+        ASSERT_TRUE(pak.write(folder + "/ui.pak"));
+    }
+    {
+        engine::PakFileSystem paks;
+        paks.addArchive(folder + "/ui.pak");
+        engine::DataAccess data;
+        engine::GameObject root(true);
+        QvUI ui(&root);
+        bool frameDone = true, hosting = false, withUI = false;
+        QvNetworkServices services(nullptr);
+        services.ui = [&]() -> QvGameUI* { return withUI ? &ui : nullptr; };
+        services.isFrameDone = [&] { return frameDone; };
+        services.isHosting = [&] { return hosting; };
+        QvNetManager& net = services.manager();
+        QvLinkEvents& links = services.links();
+        const auto shown = [&] { return ui.text(QvLinkEvents::NetworkTable, QvLinkEvents::UserNameText); };
+
+        // Without an interface nothing is on a stack and no text is read or set.
+        withUI = true;
+        EXPECT_FALSE(ui.pageOnStack(QvLinkEvents::MultiplayerTypePage));
+        EXPECT_EQ(shown(), "");
+        ui.setText(QvLinkEvents::NetworkTable, QvLinkEvents::UserNameText, failed);
+        ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+        root.tick(0);
+        EXPECT_EQ(shown(), placeholder);
+        EXPECT_EQ(ui.text(QvLinkEvents::NetworkTable, "STR_NO_SUCH_TEXT"), "");
+        EXPECT_EQ(ui.text("NO_SUCH_TABLE", QvLinkEvents::UserNameText), "");
+        EXPECT_FALSE(ui.pageOnStack(QvLinkEvents::MultiplayerTypePage)) << "not pushed yet";
+        EXPECT_TRUE(ui.pageOnStack("ZUV Splash"));
+
+        // Not ready, or in a load: only the link-lost flag is raised.
+        struct Case {
+            bool ready, done;
+        };
+        net.signedIn = true;
+        for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+            SCOPED_TRACE(testing::Message() << "ready " << c.ready << " frame done " << c.done);
+            ui.ready = c.ready;
+            frameDone = c.done;
+            net.linkLost = false;
+            links.linkUp = 1;
+            links.onNetworkEvent(NetworkStackCallbacks::CableUnplugged, nullptr);
+            links.onNetworkEvent(NetworkStackCallbacks::StackIdle, nullptr);
+            EXPECT_TRUE(net.linkLost);
+            EXPECT_EQ(links.linkUp, 1);
+            EXPECT_FALSE(links.releaseRequested());
+            EXPECT_TRUE(net.steps.empty());
+            EXPECT_EQ(shown(), placeholder);
+        }
+
+        // Between frames and ready, signed in: the link drops and the failed sign-in shows.
+        ui.ready = true;
+        frameDone = true;
+        links.onNetworkEvent(NetworkStackCallbacks::CableUnplugged, nullptr);
+        EXPECT_EQ(links.linkUp, 0);
+        EXPECT_EQ(shown(), failed);
+        EXPECT_TRUE(net.steps.empty()) << "no teardown without the network's first page";
+        ui.setText(QvLinkEvents::NetworkTable, QvLinkEvents::UserNameText, placeholder);
+        EXPECT_EQ(shown(), placeholder);
+        net.signedIn = false;
+        links.linkUp = 1;
+        links.onNetworkEvent(NetworkStackCallbacks::CableUnplugged, nullptr);
+        EXPECT_EQ(links.linkUp, 0);
+        EXPECT_EQ(shown(), placeholder) << "not signed in: the name stays";
+
+        // The network's first page on the stack: torn down even during a load, unready.
+        ASSERT_GE(ui.manager()->pushPage(QvLinkEvents::MultiplayerTypePage, 0), 0);
+        root.tick(0);
+        ASSERT_TRUE(ui.pageOnStack(QvLinkEvents::MultiplayerTypePage));
+        ui.ready = false;
+        frameDone = false;
+        for (bool host : {true, false}) {
+            SCOPED_TRACE(host ? "hosting" : "a client");
+            hosting = host;
+            net.steps.clear();
+            links.linkUp = 1;
+            ui.setText(QvLinkEvents::NetworkTable, QvLinkEvents::UserNameText, placeholder);
+            links.onNetworkEvent(NetworkStackCallbacks::CableUnplugged, nullptr);
+            EXPECT_EQ(links.linkUp, 0);
+            EXPECT_EQ(shown(), failed);
+            const std::vector<std::string> expected =
+                host ? std::vector<std::string>{"stopHosting",    "destroyHost",   "statsLogout",
+                                                "destroyFriends", "destroyServer", "closeAfterLinkLost"}
+                     : std::vector<std::string>{"destroyClient", "statsLogout", "destroyFriends",
+                                                "destroyServer", "closeAfterLinkLost"};
+            EXPECT_EQ(net.steps, expected);
+        }
+        // Other codes tear nothing down, whatever the page.
+        net.steps.clear();
+        for (std::int32_t code : {NetworkStackCallbacks::LinkUp, NetworkStackCallbacks::StackIdle, 0, 12345})
+            links.onNetworkEvent(code, nullptr);
+        EXPECT_TRUE(net.steps.empty());
+        EXPECT_EQ(links.linkUp, 0) << "a link coming up waits for a whole frame";
+
+        // The interface let go: the page is no longer on a stack.
+        ui.unloadUI();
+        EXPECT_FALSE(ui.pageOnStack(QvLinkEvents::MultiplayerTypePage));
+        links.onNetworkEvent(NetworkStackCallbacks::CableUnplugged, nullptr);
+        EXPECT_TRUE(net.steps.empty());
+        withUI = false;
+        links.onNetworkEvent(NetworkStackCallbacks::CableUnplugged, nullptr);
+        EXPECT_TRUE(net.steps.empty());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
