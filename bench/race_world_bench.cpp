@@ -301,10 +301,24 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         std::uint32_t frames = 0, late = 0, longestStep = 0;
         engine::Game* base = g.game.get();
         std::uint32_t counted = base->frameCounter();
+        // KESTRUN_BENCH_PHASES=1: a late frame lists the loop's turns since the last picture
+        // (S a step, R a render, I a wait) with their milliseconds.
+        const bool phases = std::getenv("KESTRUN_BENCH_PHASES") != nullptr;
+        std::string calls;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             const std::uint32_t before = g.game->card() ? g.game->card()->presentedFrames() : 0;
+            const std::uint32_t stepBefore = base->frameCounter();
+            const auto callStart = std::chrono::steady_clock::now();
             if (!g.game->runFrame()) break;
+            const auto callEnd = std::chrono::steady_clock::now();
             const std::uint32_t after = g.game->card() ? g.game->card()->presentedFrames() : 0;
+            if (phases) {
+                const char kind = after != before ? 'R' : base->frameCounter() != stepBefore ? 'S' : 'I';
+                char piece[32];
+                std::snprintf(piece, sizeof piece, " %c%.1f", kind,
+                              std::chrono::duration<double, std::milli>(callEnd - callStart).count());
+                calls += piece;
+            }
             if (after != before) {
                 const auto now = std::chrono::steady_clock::now();
                 if (frames > 0) {
@@ -318,12 +332,13 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
                         ++late;
                         // Which step was late tells work done once (a first sight, a load) from
                         // the machine's load.
-                        std::fprintf(stderr, "late frame: %.1f ms at race step %u\n", gap,
-                                     base->frameCounter() - counted);
+                        std::fprintf(stderr, "late frame: %.1f ms at race step %u%s%s\n", gap,
+                                     base->frameCounter() - counted, phases ? ":" : "", calls.c_str());
                     }
                 }
                 last = now;
                 ++frames;
+                calls.clear();
             }
         }
         const double seconds =
