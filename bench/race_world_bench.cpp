@@ -10,7 +10,8 @@
 // (uncapped), with the steps between the frames untimed; and a minute of the game's own
 // loop at its 30 steps a second with its window in the foreground, with the longest time
 // between two presented frames and the frames that missed a step. The windowed race is the
-// valley's, or the stadium's with KESTRUN_BENCH_TRACK=Arena.
+// valley's, or the stadium's with KESTRUN_BENCH_TRACK=Arena. KESTRUN_BENCH_PHASES=1 has the
+// minute tell what each late frame was made of (=all: every frame).
 #include "bench/game_bench_support.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/trig_tables.h"
@@ -39,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -301,10 +303,39 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         std::uint32_t frames = 0, late = 0, longestStep = 0;
         engine::Game* base = g.game.get();
         std::uint32_t counted = base->frameCounter();
+        // KESTRUN_BENCH_PHASES=1: a late frame lists the loop's turns since the last picture
+        // (S a step, R a render, I a wait) with their milliseconds, and the render's device work.
+        // KESTRUN_BENCH_PHASES=all lists every frame so.
+        const char* phasesSetting = std::getenv("KESTRUN_BENCH_PHASES");
+        const bool phases = phasesSetting != nullptr;
+        const bool everyFrame = phases && std::string_view(phasesSetting) == "all";
+        std::string calls;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             const std::uint32_t before = g.game->card() ? g.game->card()->presentedFrames() : 0;
+            const std::uint32_t stepBefore = base->frameCounter();
+            platform::Device* device = phases ? pc::renderDevice() : nullptr;
+            const platform::DeviceCounts countsBefore = device ? device->counts() : platform::DeviceCounts{};
+            const auto callStart = std::chrono::steady_clock::now();
             if (!g.game->runFrame()) break;
+            const auto callEnd = std::chrono::steady_clock::now();
             const std::uint32_t after = g.game->card() ? g.game->card()->presentedFrames() : 0;
+            if (phases) {
+                const char kind = after != before ? 'R' : base->frameCounter() != stepBefore ? 'S' : 'I';
+                char piece[96];
+                std::snprintf(piece, sizeof piece, " %c%.1f", kind,
+                              std::chrono::duration<double, std::milli>(callEnd - callStart).count());
+                calls += piece;
+                if (kind == 'R' && device) {
+                    // What the picture cost the device: draws, programs built, uploads (KiB).
+                    const platform::DeviceCounts c = device->counts() - countsBefore;
+                    std::snprintf(piece, sizeof piece, "[d%llu p%llu t%llu b%llu]",
+                                  static_cast<unsigned long long>(c.draws),
+                                  static_cast<unsigned long long>(c.programsBuilt),
+                                  static_cast<unsigned long long>(c.textureUploadBytes / 1024),
+                                  static_cast<unsigned long long>(c.bufferUploadBytes / 1024));
+                    calls += piece;
+                }
+            }
             if (after != before) {
                 const auto now = std::chrono::steady_clock::now();
                 if (frames > 0) {
@@ -314,16 +345,20 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
                         longestStep = base->frameCounter() - counted;
                     }
                     // A frame that missed the step after its own: one of 30 a second is 33.3 ms.
+                    if (everyFrame && gap <= 1.5 * 1000.0 * Step)
+                        std::fprintf(stderr, "frame: %.1f ms at race step %u:%s\n", gap,
+                                     base->frameCounter() - counted, calls.c_str());
                     if (gap > 1.5 * 1000.0 * Step) {
                         ++late;
                         // Which step was late tells work done once (a first sight, a load) from
                         // the machine's load.
-                        std::fprintf(stderr, "late frame: %.1f ms at race step %u\n", gap,
-                                     base->frameCounter() - counted);
+                        std::fprintf(stderr, "late frame: %.1f ms at race step %u%s%s\n", gap,
+                                     base->frameCounter() - counted, phases ? ":" : "", calls.c_str());
                     }
                 }
                 last = now;
                 ++frames;
+                calls.clear();
             }
         }
         const double seconds =
