@@ -155,16 +155,36 @@ int TerrainShadow::update(const SearchCamera& view) {
     return 1;
 }
 
+bool TerrainShadow::underShadow(const GridNode& patch) const {
+    // The rectangle runs the whole way along the light, but the texture is clamped to its
+    // clear border: a patch whose box maps wholly outside it would be drawn for nothing.
+    const Matrix4& m = shadow->worldToTexture;
+    const Vec3& c = patch.boxCentre;
+    const Vec3& h = patch.boxHalf;
+    const float px = c.x - shadow->casterCentre.x, py = c.y - shadow->casterCentre.y,
+                pz = c.z - shadow->casterCentre.z;
+    for (int a = 0; a < 2; ++a) {
+        const float mid = px * m.m[0][a] + py * m.m[1][a] + pz * m.m[2][a] + 0.5f;
+        const float reach =
+            std::fabs(h.x * m.m[0][a]) + std::fabs(h.y * m.m[1][a]) + std::fabs(h.z * m.m[2][a]);
+        // Written so that a value that is not a number keeps the patch out.
+        if (!(mid - reach <= 1.0f && mid + reach >= 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int TerrainShadow::isReceiving() {
     patches_.clear();
-    if (terrain == nullptr || terrain->root() == nullptr || gridRect[0] > gridRect[1] ||
+    if (terrain == nullptr || terrain->root() == nullptr || shadow == nullptr || gridRect[0] > gridRect[1] ||
         gridRect[2] > gridRect[3]) {
         return 0;
     }
     for (std::int64_t z = gridRect[2]; z <= gridRect[3]; z += 16) {
         for (std::int64_t x = gridRect[0]; x <= gridRect[1]; x += 16) {
             const GridNode* patch = terrain->root()->findNode(static_cast<int>(x), static_cast<int>(z));
-            if (patch == nullptr || patch->listedFrame != terrain->frameCounter ||
+            if (patch == nullptr || patch->listedFrame != terrain->frameCounter || !underShadow(*patch) ||
                 std::find(patches_.begin(), patches_.end(), patch) != patches_.end()) {
                 continue;
             }

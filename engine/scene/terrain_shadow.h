@@ -65,7 +65,8 @@ public:
     int update(const SearchCamera& view);
     // The same through the current render target's camera; 0 without one.
     int update() override;
-    // The patches of the rectangle drawn this frame (at most 64); 1 when there is one.
+    // The patches of the rectangle drawn this frame whose box reaches into the shadow's
+    // texture (at most 64); 1 when there is one.
     int isReceiving() override;
     // 0 with a shadow switch off; otherwise 1, with the tweak filled and the pass queued on
     // an "LOD" terrain when the shadow is there to draw.
@@ -102,6 +103,7 @@ public:
 
 private:
     void growGrid(const GridNode& patch);
+    bool underShadow(const GridNode& patch) const;
     void fillTweak();
 
     std::vector<const GridNode*> patches_;

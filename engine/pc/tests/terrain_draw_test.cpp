@@ -359,6 +359,10 @@ TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
     shadow.forward = Vec3{0, -1, 0, 0};
     shadow.up = Vec3{0, 0, 1, 0};
     shadow.scaledRadius = 10.0f;
+    // Looking down, the texture spans the 20 feet about the caster in x and z.
+    shadow.worldToTexture.m[0][0] = 0.05f;
+    shadow.worldToTexture.m[1][1] = shadow.worldToTexture.m[2][2] = 0.0f;
+    shadow.worldToTexture.m[2][1] = -0.05f;
     shadow.intensity = 128.0f;
     engine::TerrainShadow* receiver = engine::TerrainShadow::setup(terrain, &shadow, "shadow");
     ASSERT_NE(receiver, nullptr);
