@@ -67,7 +67,10 @@ public:
     int update() override;
     // The patches of the rectangle drawn this frame whose box reaches into the shadow's
     // texture (at most 64); 1 when there is one.
+    // In the current render target's camera, which also drops a shadow that falls wholly
+    // outside the view (each viewport asks again).
     int isReceiving() override;
+    int isReceiving(const SearchCamera* view);
     // 0 with a shadow switch off; otherwise 1, with the tweak filled and the pass queued on
     // an "LOD" terrain when the shadow is there to draw.
     int render3D() override;
@@ -104,6 +107,7 @@ public:
 private:
     void growGrid(const GridNode& patch);
     bool underShadow(const GridNode& patch) const;
+    bool footprintOutOfView(const SearchCamera& view) const;
     void fillTweak();
 
     std::vector<const GridNode*> patches_;

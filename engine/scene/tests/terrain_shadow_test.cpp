@@ -131,6 +131,28 @@ TEST_F(TerrainShadows, OnlyThePatchesUnderTheShadowsTextureAreReceived) {
     }
 }
 
+TEST_F(TerrainShadows, AShadowOutsideTheViewIsDroppedThoughItsPatchIsSeen) {
+    // The shadow lies in the corner of its patch, 20 feet across.
+    shadow.casterCentre = v(330, 80, 330);
+    const struct {
+        const char* what;
+        Vec3 target;
+        int result;
+    } cases[] = {
+        {"looking at the shadow", v(330, 60, 330), 1},
+        {"looking at the far corner of its patch", v(378, 60, 378), 0},
+    };
+    for (const auto& c : cases) {
+        see(scene_test::lookingAt(v(c.target.x - 5, 120, c.target.z - 5), c.target, 20, 5000));
+        std::unique_ptr<TerrainShadow> r(TerrainShadow::setup(terrain.get(), &shadow, "shadow"));
+        ASSERT_EQ(r->update(view), 1) << c.what;
+        EXPECT_EQ(r->isReceiving(nullptr), 1) << c.what << ": its patch is drawn";
+        EXPECT_EQ(received(*r).count({80, 80}), 1u) << c.what;
+        EXPECT_EQ(r->isReceiving(&view), c.result) << c.what;
+        EXPECT_EQ(r->patches().empty(), c.result == 0) << c.what;
+    }
+}
+
 TEST_F(TerrainShadows, APointLightShadowTooSmallOnTheScreenIsDropped) {
     shadow.cameraKind = ShadowProjection::KindPoint;
     shadow.farDistance = 150;
