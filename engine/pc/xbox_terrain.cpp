@@ -312,6 +312,28 @@ void XboxTerrainShadowTweakItem::draw() {
     c.setRegisters(-27, k.colour, 1);
 }
 
+void shadowedTriangles(const std::vector<engine::TerrainVertex>& vertices, const std::uint16_t* strip,
+                       std::size_t count, std::vector<std::uint16_t>& out) {
+    out.clear();
+    // The texture is clamped to its clear border: a triangle whose corners all lie beyond
+    // one of its edges takes no shadow, and most of a patch lies beyond them.
+    const auto side = [](float t) { return t < 0.0f ? 1 : t > 1.0f ? 2 : 0; };
+    const auto outside = [&](std::uint16_t i) {
+        if (i >= vertices.size()) return -1;
+        const engine::TerrainVertex& v = vertices[i];
+        return side(v.u0) | side(v.v0) << 2;
+    };
+    for (std::size_t i = 0; i + 2 < count; ++i) {
+        std::uint16_t a = strip[i], b = strip[i + 1], c = strip[i + 2];
+        if (a == b || b == c || a == c) continue;
+        const int oa = outside(a), ob = outside(b), oc = outside(c);
+        if (oa < 0 || ob < 0 || oc < 0 || (oa & ob & oc) != 0) continue;
+        // Every other triangle of a strip turns the other way.
+        if ((i & 1) != 0) std::swap(b, c);
+        out.insert(out.end(), {a, b, c});
+    }
+}
+
 void XboxLODTerrainShadowItem::draw() {
     patchesDrawn = 0;
     engine::Terrain* terrain = receiver.terrain;
@@ -334,9 +356,11 @@ void XboxLODTerrainShadowItem::draw() {
         const std::size_t indexCount =
             std::min<std::size_t>(std::size_t(patch->lod->indexCount), b.indices.size());
         if (indexCount < 3 || vertices_.empty()) continue;
-        device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleStrip, 0,
-                                       std::uint32_t(vertices_.size()), std::uint32_t(indexCount - 2),
-                                       b.indices.data(), platform::Format::Index16, vertices_.data(),
+        shadowedTriangles(vertices_, b.indices.data(), indexCount, triangles_);
+        if (triangles_.empty()) continue;
+        device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0,
+                                       std::uint32_t(vertices_.size()), std::uint32_t(triangles_.size() / 3),
+                                       triangles_.data(), platform::Format::Index16, vertices_.data(),
                                        sizeof(engine::TerrainVertex));
         ++patchesDrawn;
     }

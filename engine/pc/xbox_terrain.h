@@ -85,7 +85,14 @@ public:
 
 private:
     std::vector<engine::TerrainVertex> vertices_;
+    std::vector<std::uint16_t> triangles_;
 };
+
+// The triangles of the strip (count indices into vertices) that reach into the shadow's
+// texture by their coordinates, as a list turning as the strip does; degenerate triangles
+// and those naming a vertex that is not there are left out.
+void shadowedTriangles(const std::vector<engine::TerrainVertex>& vertices, const std::uint16_t* strip,
+                       std::size_t count, std::vector<std::uint16_t>& out);
 
 // Before every terrain pass: the terrain's registers, its transforms, light 0 and the ambient
 // render state.

@@ -155,16 +155,71 @@ int TerrainShadow::update(const SearchCamera& view) {
     return 1;
 }
 
+bool TerrainShadow::underShadow(const GridNode& patch) const {
+    // The rectangle runs the whole way along the light, but the texture is clamped to its
+    // clear border: a patch whose box maps wholly outside it would be drawn for nothing.
+    const Matrix4& m = shadow->worldToTexture;
+    const Vec3& c = patch.boxCentre;
+    const Vec3& h = patch.boxHalf;
+    const float px = c.x - shadow->casterCentre.x, py = c.y - shadow->casterCentre.y,
+                pz = c.z - shadow->casterCentre.z;
+    for (int a = 0; a < 2; ++a) {
+        const float mid = px * m.m[0][a] + py * m.m[1][a] + pz * m.m[2][a] + 0.5f;
+        const float reach =
+            std::fabs(h.x * m.m[0][a]) + std::fabs(h.y * m.m[1][a]) + std::fabs(h.z * m.m[2][a]);
+        // Written so that a value that is not a number keeps the patch out.
+        if (!(mid - reach <= 1.0f && mid + reach >= 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TerrainShadow::footprintOutOfView(const SearchCamera& view) const {
+    const ShadowProjection& s = *shadow;
+    const GridNode& root = *terrain->root();
+    // The texture's square swept along the light through the terrain's heights holds every
+    // point the shadow can fall on; wholly outside one plane of the view, nothing of it shows.
+    const float lowest = root.boxCentre.y - root.boxHalf.y, highest = root.boxCentre.y + root.boxHalf.y;
+    const Vec3 f = s.forward, u = s.up;
+    if (s.cameraKind != ShadowProjection::KindDirectional || !(std::fabs(f.y) > 0.05f)) {
+        return false;
+    }
+    Vec3 r;
+    cross3(r, f, u);
+    const float h = s.scaledRadius;
+    int shared = ~0;
+    for (int k = 0; k < 8; ++k) {
+        const float sr = (k & 1) != 0 ? h : -h, su = (k & 2) != 0 ? h : -h;
+        Vec3 p{s.casterCentre.x + r.x * sr + u.x * su, s.casterCentre.y + r.y * sr + u.y * su,
+               s.casterCentre.z + r.z * sr + u.z * su, 1};
+        const float t = (((k & 4) != 0 ? highest : lowest) - p.y) / f.y;
+        p = Vec3{p.x + f.x * t, p.y + f.y * t, p.z + f.z * t, 1};
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            return false;
+        }
+        int bits = 0;
+        projectPointToScreen(&view, &view.viewProjection, &p, nullptr, &bits);
+        shared &= bits;
+    }
+    return shared != 0;
+}
+
 int TerrainShadow::isReceiving() {
+    SearchCamera view;
+    return isReceiving(targetSearchCamera(view));
+}
+
+int TerrainShadow::isReceiving(const SearchCamera* view) {
     patches_.clear();
-    if (terrain == nullptr || terrain->root() == nullptr || gridRect[0] > gridRect[1] ||
-        gridRect[2] > gridRect[3]) {
+    if (terrain == nullptr || terrain->root() == nullptr || shadow == nullptr || gridRect[0] > gridRect[1] ||
+        gridRect[2] > gridRect[3] || (view != nullptr && footprintOutOfView(*view))) {
         return 0;
     }
     for (std::int64_t z = gridRect[2]; z <= gridRect[3]; z += 16) {
         for (std::int64_t x = gridRect[0]; x <= gridRect[1]; x += 16) {
             const GridNode* patch = terrain->root()->findNode(static_cast<int>(x), static_cast<int>(z));
-            if (patch == nullptr || patch->listedFrame != terrain->frameCounter ||
+            if (patch == nullptr || patch->listedFrame != terrain->frameCounter || !underShadow(*patch) ||
                 std::find(patches_.begin(), patches_.end(), patch) != patches_.end()) {
                 continue;
             }

@@ -65,8 +65,12 @@ public:
     int update(const SearchCamera& view);
     // The same through the current render target's camera; 0 without one.
     int update() override;
-    // The patches of the rectangle drawn this frame (at most 64); 1 when there is one.
+    // The patches of the rectangle drawn this frame whose box reaches into the shadow's
+    // texture (at most 64); 1 when there is one.
+    // In the current render target's camera, which also drops a shadow that falls wholly
+    // outside the view (each viewport asks again).
     int isReceiving() override;
+    int isReceiving(const SearchCamera* view);
     // 0 with a shadow switch off; otherwise 1, with the tweak filled and the pass queued on
     // an "LOD" terrain when the shadow is there to draw.
     int render3D() override;
@@ -102,6 +106,8 @@ public:
 
 private:
     void growGrid(const GridNode& patch);
+    bool underShadow(const GridNode& patch) const;
+    bool footprintOutOfView(const SearchCamera& view) const;
     void fillTweak();
 
     std::vector<const GridNode*> patches_;

@@ -359,6 +359,10 @@ TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
     shadow.forward = Vec3{0, -1, 0, 0};
     shadow.up = Vec3{0, 0, 1, 0};
     shadow.scaledRadius = 10.0f;
+    // Looking down, the texture spans the 20 feet about the caster in x and z.
+    shadow.worldToTexture.m[0][0] = 0.05f;
+    shadow.worldToTexture.m[1][1] = shadow.worldToTexture.m[2][2] = 0.0f;
+    shadow.worldToTexture.m[2][1] = -0.05f;
     shadow.intensity = 128.0f;
     engine::TerrainShadow* receiver = engine::TerrainShadow::setup(terrain, &shadow, "shadow");
     ASSERT_NE(receiver, nullptr);
@@ -394,6 +398,46 @@ TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
     draw(true);
     engine::TerrainShadow::terrainShadowSwitch = true;
     EXPECT_TRUE(nearRgb(pixel(sx, sy), plain));
+}
+
+TEST(TerrainShadowTriangles, OnlyTheTrianglesTheTextureReachesAreSent) {
+    // A strip of two rows whose columns run off the texture's right edge, and some loose
+    // vertices beyond several edges at once or without coordinates at all.
+    std::vector<engine::TerrainVertex> vertices(12);
+    for (int k = 0; k < 8; ++k) {
+        vertices[std::size_t(k)].u0 = float(k / 2) * 0.8f - 0.2f;
+        vertices[std::size_t(k)].v0 = k % 2 == 0 ? 0.2f : 0.8f;
+    }
+    const auto at = [&](int k, float u, float v) {
+        vertices[std::size_t(k)].u0 = u;
+        vertices[std::size_t(k)].v0 = v;
+    };
+    at(8, -1.0f, 0.5f);
+    at(9, 2.0f, 0.5f);
+    at(10, 0.5f, 2.0f);
+    at(11, std::nanf(""), std::nanf(""));
+    const struct {
+        const char* what;
+        std::vector<std::uint16_t> strip, list;
+    } cases[] = {
+        {"a strip running off the edge", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4}},
+        {"corners beyond different edges", {8, 9, 10}, {8, 9, 10}},
+        {"all beyond the bottom", {10, 10, 10}, {}},
+        {"a degenerate and a missing vertex", {0, 0, 1, 2, 50}, {0, 2, 1}},
+        {"coordinates that are not numbers", {11, 4, 6}, {11, 4, 6}},
+    };
+    std::vector<std::uint16_t> out;
+    for (const auto& c : cases) {
+        shadowedTriangles(vertices, c.strip.data(), c.strip.size(), out);
+        EXPECT_EQ(out, c.list) << c.what;
+    }
+    at(10, 0.5f, 3.0f);
+    at(9, 0.5f, 1.5f);
+    shadowedTriangles(vertices, std::vector<std::uint16_t>{10, 9, 10, 9}.data(), 4, out);
+    EXPECT_TRUE(out.empty()) << "degenerate throughout";
+    const std::uint16_t below[] = {9, 10, 0, 1};
+    shadowedTriangles(vertices, below, 4, out);
+    EXPECT_EQ(out, (std::vector<std::uint16_t>{9, 10, 0, 10, 1, 0})) << "one corner inside keeps a triangle";
 }
 
 TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {

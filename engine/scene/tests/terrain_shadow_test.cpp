@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -36,6 +37,11 @@ protected:
         shadow.forward = Vec3{0, -1, 0, 0};
         shadow.up = Vec3{0, 0, 1, 0};
         shadow.scaledRadius = 10;
+        // Looking down, the texture spans the 20 feet about the caster in x and z.
+        shadow.worldToTexture.m[0][0] = 0.05f;
+        shadow.worldToTexture.m[1][1] = 0.0f;
+        shadow.worldToTexture.m[2][1] = -0.05f;
+        shadow.worldToTexture.m[2][2] = 0.0f;
     }
     void see(const engine::SearchCamera& camera) {
         view = camera;
@@ -72,6 +78,79 @@ TEST_F(TerrainShadows, ADirectionalShadowFallsOnThePatchesUnderItThatTheCameraSe
     EXPECT_EQ(r->isReceiving(), 0);
     EXPECT_TRUE(r->patches().empty());
     EXPECT_EQ(TerrainShadow::setup(terrain.get(), nullptr, "shadow"), nullptr) << "no shadow, no receiver";
+}
+
+TEST_F(TerrainShadows, OnlyThePatchesUnderTheShadowsTextureAreReceived) {
+    // A low sun over a terrain with a deep pit in a far corner: the rectangle runs along the
+    // light through all the terrain's depth, but the shadow falls only where the texture
+    // lies on the ground beside the caster.
+    engine::TerrainSource pitted = engine::terrainFromFunction(257, 257, 4.0f, [](float x, float z) {
+        return hills(x, z) - (x > 1000 && z > 1000 ? 600.0f : 0.0f);
+    });
+    pitted.lod = true;
+    terrain = scene_test::load(pitted);
+    see(view);
+    const float a = std::sqrt(0.5f);
+    shadow.casterCentre = v(352, 80, 352);
+    shadow.forward = Vec3{a, -a, 0, 0};
+    shadow.up = Vec3{a, a, 0, 0};
+    const engine::Matrix4 slanted = [&] {
+        engine::Matrix4 m;
+        // u along the light's right (0, 0, -1), v along its up, over 20 feet.
+        m.m[2][0] = -0.05f;
+        m.m[0][1] = a * 0.05f;
+        m.m[1][1] = a * 0.05f;
+        m.m[0][0] = m.m[2][2] = 0.0f;
+        return m;
+    }();
+    const float nan = std::nanf("");
+    engine::Matrix4 notANumber = slanted;
+    notANumber.m[0][1] = nan;
+    const struct {
+        const char* what;
+        engine::Matrix4 matrix;
+        std::set<int> columns; // the patches' x; all at z 80
+    } cases[] = {
+        {"a slanted light", slanted, {80, 96}},
+        {"a texture matrix that is not a number", notANumber, {}},
+    };
+    for (const auto& c : cases) {
+        shadow.worldToTexture = c.matrix;
+        std::unique_ptr<TerrainShadow> r(TerrainShadow::setup(terrain.get(), &shadow, "shadow"));
+        ASSERT_EQ(r->update(view), 1) << c.what;
+        EXPECT_GE(r->gridRect[1] - r->gridRect[0], 64) << c.what << ": the rectangle runs on";
+        EXPECT_EQ(r->isReceiving(), c.columns.empty() ? 0 : 1) << c.what;
+        std::set<int> columns;
+        for (const auto& [x, z] : received(*r)) {
+            EXPECT_EQ(z, 80) << c.what;
+            columns.insert(x);
+        }
+        EXPECT_TRUE(std::includes(c.columns.begin(), c.columns.end(), columns.begin(), columns.end()))
+            << c.what;
+        EXPECT_EQ(columns.count(80), c.columns.count(80)) << c.what << ": the caster's own patch";
+    }
+}
+
+TEST_F(TerrainShadows, AShadowOutsideTheViewIsDroppedThoughItsPatchIsSeen) {
+    // The shadow lies in the corner of its patch, 20 feet across.
+    shadow.casterCentre = v(330, 80, 330);
+    const struct {
+        const char* what;
+        Vec3 target;
+        int result;
+    } cases[] = {
+        {"looking at the shadow", v(330, 60, 330), 1},
+        {"looking at the far corner of its patch", v(378, 60, 378), 0},
+    };
+    for (const auto& c : cases) {
+        see(scene_test::lookingAt(v(c.target.x - 5, 120, c.target.z - 5), c.target, 20, 5000));
+        std::unique_ptr<TerrainShadow> r(TerrainShadow::setup(terrain.get(), &shadow, "shadow"));
+        ASSERT_EQ(r->update(view), 1) << c.what;
+        EXPECT_EQ(r->isReceiving(nullptr), 1) << c.what << ": its patch is drawn";
+        EXPECT_EQ(received(*r).count({80, 80}), 1u) << c.what;
+        EXPECT_EQ(r->isReceiving(&view), c.result) << c.what;
+        EXPECT_EQ(r->patches().empty(), c.result == 0) << c.what;
+    }
 }
 
 TEST_F(TerrainShadows, APointLightShadowTooSmallOnTheScreenIsDropped) {
