@@ -11,6 +11,7 @@
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
+#include "engine/pc/tests/offscreen_drawing.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_texture_map.h"
 #include "engine/render/material_string_table.h"
@@ -70,36 +71,14 @@ protected:
         engine::buildMathTables();
         engine::randomInt(0, 0);
         platform::seedRandom(7);
-        ASSERT_TRUE(platform::test::startVideo()) << SDL_GetError();
-        window = SDL_CreateWindow("plates", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        device = platform::test::deviceOn(window, Width, Height);
-        ASSERT_NE(device, nullptr);
-        pc::setRenderDevice(device.get());
-        pc::installRenderForms();
-        savedDisplay = pc::displayState();
-        pc::displayState().activeWidth = Width;
-        pc::displayState().activeHeight = Height;
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        target = std::make_unique<pc::XboxRenderTarget>();
-        ASSERT_EQ(target->initialize(nullptr), 1);
+        ASSERT_EQ(drawing.open("plates", Width, Height, pc::test::OffscreenDrawing::Display::Active), "");
         for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
             ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
                 << "build the content first: " << archive;
     }
     void TearDown() override {
         drop();
-        target.reset();
-        pc::setRenderStateCache(nullptr);
-        cache.reset();
-        stateTarget.reset();
-        pc::displayState() = savedDisplay;
-        pc::removeRenderForms();
-        pc::setRenderDevice(nullptr);
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
+        drawing.close();
     }
     void drop() {
         if (!world) return;
@@ -158,12 +137,9 @@ protected:
         return false;
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    pc::DisplayState savedDisplay;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+    pc::test::OffscreenDrawing drawing;
+    std::unique_ptr<platform::Device>& device = drawing.device;
+    std::unique_ptr<pc::XboxRenderTarget>& target = drawing.target;
     engine::test::FileSystemFixture files;
     engine::VirtualNetwork bus{true};
     engine::GameObject root{true};

@@ -10,6 +10,7 @@
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/render_state_cache.h"
+#include "engine/pc/tests/offscreen_drawing.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/render/projected_shadow.h"
 #include "engine/render/render_string_tables.h"
@@ -76,35 +77,9 @@ protected:
         QvWorld::vehicleMaker = previousMaker;
     }
     bool openDevice() {
-        if (!platform::test::startVideo()) return false;
-        window = SDL_CreateWindow("shadows", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return false;
-        device = platform::test::deviceOn(window, Width, Height);
-        if (!device) return false;
-        pc::setRenderDevice(device.get());
-        pc::installRenderForms();
-        savedDisplay = pc::displayState();
-        pc::displayState().activeWidth = Width;
-        pc::displayState().activeHeight = Height;
-        stateTarget = std::make_unique<pc::DeviceStateTarget>(*device);
-        cache = std::make_unique<pc::RenderStateCache>(*stateTarget);
-        pc::setRenderStateCache(cache.get());
-        target = std::make_unique<pc::XboxRenderTarget>();
-        return target->initialize(nullptr) == 1;
+        return drawing.open("shadows", Width, Height, pc::test::OffscreenDrawing::Display::Active).empty();
     }
-    void closeDevice() {
-        if (!device) return;
-        target.reset();
-        pc::setRenderStateCache(nullptr);
-        cache.reset();
-        stateTarget.reset();
-        pc::displayState() = savedDisplay;
-        pc::removeRenderForms();
-        pc::setRenderDevice(nullptr);
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
-        window = nullptr;
-    }
+    void closeDevice() { drawing.close(); }
     // The same race from the same seed each time: only the switch differs.
     void load(const char* track, bool shadows, bool drawn, const char* vehicle = "buggy") {
         unload();
@@ -155,12 +130,9 @@ protected:
     engine::GameObject root{true};
     QvWorld* world = nullptr;
     QvWorld::VehicleMaker previousMaker = QvWorld::vehicleMaker;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<platform::Device> device;
-    pc::DisplayState savedDisplay;
-    std::unique_ptr<pc::DeviceStateTarget> stateTarget;
-    std::unique_ptr<pc::RenderStateCache> cache;
-    std::unique_ptr<pc::XboxRenderTarget> target;
+    pc::test::OffscreenDrawing drawing;
+    std::unique_ptr<platform::Device>& device = drawing.device;
+    std::unique_ptr<pc::XboxRenderTarget>& target = drawing.target;
 };
 
 TEST_F(RaceShadows, EachRacerCastsOntoTheGroundOnlyWithTheSwitchOn) {
