@@ -341,4 +341,10 @@ bool buildCommon(const fs::path& common, ContentArchive& out, std::string* error
            buildNameNumbers(common, out, error);
 }
 
+pc::MaterialFileDesc texturedMaterial(const std::string& texture) {
+    MaterialSource m;
+    m.texture = texture;
+    return materialFile(m);
+}
+
 } // namespace content

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace pc {
+struct MaterialFileDesc;
+}
+
 namespace content {
 
 struct ModelSource;
@@ -26,6 +30,9 @@ bool readModelFolder(const std::filesystem::path& folder, std::map<std::string, 
 bool vehicleMaterials(const std::filesystem::path& common, std::vector<std::string>& opaque,
                       std::vector<std::string>& blended, std::string* error);
 
+// The lit material a model's part draws one texture with, filtered, as the common materials
+// are by default.
+pc::MaterialFileDesc texturedMaterial(const std::string& texture);
 // The archive "Common.pak"; content/README.md lists what it holds.
 bool buildCommon(const std::filesystem::path& common, ContentArchive& out, std::string* error);
 

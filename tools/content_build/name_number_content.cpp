@@ -51,15 +51,7 @@ int kerningOf(const engine::CelGlyph& g, unsigned char next) {
 // One plate as the race reads it: its material drawing the plate's texture with the lit model
 // shader, filtered as the vehicles' materials are.
 std::string plateMaterial(const std::string& texture) {
-    pc::MaterialPassDesc pass;
-    pass.vertexShaderName = "modellit.xvu";
-    pass.pixelShaderName = "default.xpu";
-    pass.textureMaps = {{texture, 1, 0}};
-    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter, engine::SamplerMipFilter})
-        pass.samplers[0][std::size_t(k)] = 2;
-    pc::MaterialFileDesc file;
-    file.passes = {pass};
-    return pc::writeMaterialFile(file);
+    return pc::writeMaterialFile(texturedMaterial(texture));
 }
 
 } // namespace
