@@ -203,6 +203,8 @@ def track_value(s):
 def check_race(name, track):
     wait_for('[Track] info: %s:' % track, 20, count=races[track] + 1)
     races[track] += 1
+    # A slow machine (or a sanitizer build) may take a while from the load to the first frame.
+    wait_for("the race's first frame drawn", 60, count=sum(races.values()))
     time.sleep(1.5)
     s = Shot(name)
     # A sky above, the ground below, many colours, and no menu.
