@@ -230,6 +230,7 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
         sent.programChanges += frame.programChanges;
         sent.programsBuilt += frame.programsBuilt;
         sent.targetChanges += frame.targetChanges;
+        sent.framebufferChanges += frame.framebufferChanges;
         sent.blits += frame.blits;
         sent.blitPixels += frame.blitPixels;
         sent.textureUploads += frame.textureUploads;
@@ -254,6 +255,7 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     state.counters["program_changes"] = perFrame(sent.programChanges);
     state.counters["programs_built"] = perFrame(sent.programsBuilt);
     state.counters["target_changes"] = perFrame(sent.targetChanges);
+    state.counters["framebuffer_changes"] = perFrame(sent.framebufferChanges);
     state.counters["blits"] = perFrame(sent.blits);
     state.counters["texture_uploads"] = perFrame(sent.textureUploads);
     state.counters["texture_upload_KiB"] = perFrame(sent.textureUploadBytes / 1024);

@@ -111,6 +111,9 @@ struct PrologueSettings {
     std::string renderTargetLocation;
     std::string zBufferLocation;
     std::int32_t renderTargetWidth = 0, renderTargetHeight = 0;
+    // The cell of the target this material draws into; a width of 0 for the whole target.
+    std::int32_t renderTargetCellLeft = 0, renderTargetCellTop = 0;
+    std::int32_t renderTargetCellWidth = 0, renderTargetCellHeight = 0;
     std::int32_t textureFrameBufferFormat = 21;
     std::int32_t textureFrameBufferWriteMask = 0;
     std::int32_t textureZBufferFormat = 75;

@@ -803,6 +803,17 @@ void Device::setDefaultStates() {
     markAllDirty();
 }
 
+void Device::setClipDistances(uint32_t count) {
+    // A plane enabled that the program does not write clips by an undefined distance.
+    if (count == clipDistances_) return;
+    for (uint32_t i = 0; i < 8; ++i)
+        if (i < count)
+            glEnable(GL_CLIP_DISTANCE0 + i);
+        else
+            glDisable(GL_CLIP_DISTANCE0 + i);
+    clipDistances_ = count;
+}
+
 void Device::markAllDirty() {
     dirty_ = ~0u;
     samplerDirty_ = ~0u;
@@ -811,6 +822,7 @@ void Device::markAllDirty() {
     constantsSince_ = 0; // every program takes all its registers again
     boundTextures_.fill(~0u);
     program_ = ~0u;
+    clipDistances_ = ~0u;
 }
 
 Result Device::testCooperativeLevel() {
@@ -869,6 +881,7 @@ DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     d.programChanges = a.programChanges - b.programChanges;
     d.programsBuilt = a.programsBuilt - b.programsBuilt;
     d.targetChanges = a.targetChanges - b.targetChanges;
+    d.framebufferChanges = a.framebufferChanges - b.framebufferChanges;
     d.blits = a.blits - b.blits;
     d.blitPixels = a.blitPixels - b.blitPixels;
     d.textureUploads = a.textureUploads - b.textureUploads;
@@ -953,6 +966,7 @@ void Device::showFront() {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glUseProgram(presentProgram_);
+    setClipDistances(0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, front_->glName_);
     glBindSampler(0, 0);
@@ -1080,7 +1094,10 @@ uint32_t Device::framebufferFor(const Surface* colour, const Surface* depth) {
 
 void Device::applyTarget() {
     ++counts_.targetChanges;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(renderTarget_, depthStencil_));
+    const uint32_t framebuffer = framebufferFor(renderTarget_, depthStencil_);
+    if (framebuffer != targetFramebuffer_) ++counts_.framebufferChanges;
+    targetFramebuffer_ = framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(GLint(viewport_.x), GLint(viewport_.y), GLsizei(viewport_.width), GLsizei(viewport_.height));
     glDepthRange(viewport_.minZ, viewport_.maxZ);
     glScissor(scissor_.left, scissor_.top, scissor_.right - scissor_.left, scissor_.bottom - scissor_.top);
@@ -1814,6 +1831,7 @@ Program* Device::selectProgram() {
     if (program_ != p->name) ++counts_.programChanges;
     glUseProgram(p->name);
     program_ = p->name;
+    setClipDistances(p->clipDistances);
     return p;
 }
 

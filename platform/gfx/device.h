@@ -49,6 +49,9 @@ struct DeviceCounts {
     uint64_t clears = 0, clearedPixels = 0;
     uint64_t programChanges = 0, programsBuilt = 0;
     uint64_t targetChanges = 0, blits = 0, blitPixels = 0;
+    // Target changes that bound another colour and depth pair: each makes a software
+    // renderer finish the scene drawn so far.
+    uint64_t framebufferChanges = 0;
     uint64_t textureUploads = 0, textureUploadBytes = 0;
     uint64_t bufferUploads = 0, bufferUploadBytes = 0;
     uint64_t flushes = 0;
@@ -234,6 +237,7 @@ private:
     uint32_t framebufferFor(const Surface* colour, const Surface* depth);
     void showFront();
     void markAllDirty();
+    void setClipDistances(uint32_t count);
 
     SDL_Window* window_;
     void* context_;
@@ -264,6 +268,7 @@ private:
     Surface* renderTarget_ = nullptr;
     Surface* depthStencil_ = nullptr;
     std::map<std::pair<const Surface*, const Surface*>, uint32_t> framebuffers_;
+    uint32_t targetFramebuffer_ = ~0u; // the one the last target change bound
     uint32_t readFramebuffer_ = 0, drawFramebuffer_ = 0;
     Viewport viewport_;
     Rect scissor_;
@@ -300,6 +305,7 @@ private:
     std::array<uint32_t, 8> versions_{};
     uint32_t boundElements_ = 0;
     uint32_t program_ = 0;
+    uint32_t clipDistances_ = 0; // the clip planes enabled
     Program* activeProgram_ = nullptr;
     uint32_t vertexArray_ = 0;
     uint32_t streamBuffer_ = 0, streamIndexBuffer_ = 0;
