@@ -442,8 +442,11 @@ void XboxRenderPrologue::draw() {
     }
     // A prologue without a target of its own draws its passes into the current one.
     if (!target) return;
-    platform::RefPtr<platform::Surface> surface = target->getSurfaceLevel(0);
-    device->setRenderTarget(0, surface.get());
+    if (!targetSurface || targetSurfaceOf != target) {
+        targetSurface = target->getSurfaceLevel(0);
+        targetSurfaceOf = target;
+    }
+    device->setRenderTarget(0, targetSurface.get());
     const bool inCell = cell[2] != 0;
     // A cell of a shared target draws without a depth surface of the view's size, which
     // would cut the target down to it; the target stays one framebuffer whatever the cell.

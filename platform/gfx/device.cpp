@@ -882,6 +882,7 @@ DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     d.programsBuilt = a.programsBuilt - b.programsBuilt;
     d.targetChanges = a.targetChanges - b.targetChanges;
     d.framebufferChanges = a.framebufferChanges - b.framebufferChanges;
+    d.framebuffersMade = a.framebuffersMade - b.framebuffersMade;
     d.blits = a.blits - b.blits;
     d.blitPixels = a.blitPixels - b.blitPixels;
     d.textureUploads = a.textureUploads - b.textureUploads;
@@ -1066,6 +1067,7 @@ uint32_t Device::framebufferFor(const Surface* colour, const Surface* depth) {
     if (auto it = framebuffers_.find(key); it != framebuffers_.end()) return it->second;
     GLuint fb = 0;
     glGenFramebuffers(1, &fb);
+    ++counts_.framebuffersMade;
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     if (colour) {
         if (colour->kind_ == Surface::Kind::TextureLevel) {

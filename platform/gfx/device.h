@@ -52,6 +52,8 @@ struct DeviceCounts {
     // Target changes that bound another colour and depth pair: each makes a software
     // renderer finish the scene drawn so far.
     uint64_t framebufferChanges = 0;
+    // Framebuffers made: one for each colour and depth pair while both surfaces live.
+    uint64_t framebuffersMade = 0;
     uint64_t textureUploads = 0, textureUploadBytes = 0;
     uint64_t bufferUploads = 0, bufferUploadBytes = 0;
     uint64_t flushes = 0;

@@ -45,24 +45,36 @@ TEST_F(TargetCellDraw, EachCellClearsAndDrawsOnlyItselfInOneFramebuffer) {
     EXPECT_EQ(right->cell[2], 16u);
     Texture* cells = content->pcTables.renderTextures.texture(left->targetIndex);
     ASSERT_NE(cells, nullptr);
-    RefPtr<Surface> texels = cells->getSurfaceLevel(0);
     const Bgra red{0, 0, 255, 255}, blue{255, 0, 0, 255};
+    RefPtr<Surface> back = device_->getRenderTarget(0), depth = device_->getDepthStencilSurface();
 
-    device_->beginScene();
-    const DeviceCounts before = device_->counts();
-    left->draw();
-    EXPECT_FALSE(device_->getDepthStencilSurface()) << "a cell draws without the view's depth";
-    EXPECT_EQ(cache->targetCell().x, 0u);
-    EXPECT_EQ(cache->targetCell().width, 16u);
-    right->draw();
-    EXPECT_EQ(device_->getViewport().x, 16u) << "the passes draw into the cell";
-    EXPECT_EQ(device_->getViewport().width, 16u);
-    EXPECT_EQ(cache->targetCell().x, 16u);
-    const DeviceCounts sent = device_->counts() - before;
-    device_->endScene();
-    EXPECT_EQ(sent.clears, 2u);
-    EXPECT_EQ(sent.clearedPixels, 32u * 16u) << "each clear covers its cell";
-    EXPECT_EQ(sent.framebufferChanges, 1u) << "the second cell keeps the framebuffer";
+    // Two frames, each both cells and then the back buffer: the texture is one framebuffer,
+    // made once and kept while its prologues live.
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        device_->beginScene();
+        const DeviceCounts before = device_->counts();
+        left->draw();
+        EXPECT_FALSE(device_->getDepthStencilSurface()) << "a cell draws without the view's depth";
+        EXPECT_EQ(cache->targetCell().x, 0u);
+        EXPECT_EQ(cache->targetCell().width, 16u);
+        right->draw();
+        EXPECT_EQ(device_->getViewport().x, 16u) << "the passes draw into the cell";
+        EXPECT_EQ(device_->getViewport().width, 16u);
+        EXPECT_EQ(cache->targetCell().x, 16u);
+        device_->setRenderTarget(0, back.get());
+        device_->setDepthStencilSurface(depth.get());
+        clear(0xFF000000);
+        const DeviceCounts sent = device_->counts() - before;
+        device_->endScene();
+        EXPECT_EQ(sent.clears, 3u);
+        EXPECT_EQ(sent.clearedPixels, 32u * 16u + kSize * kSize) << "each cell's clear covers the cell";
+        EXPECT_EQ(sent.framebufferChanges, 2u) << "the second cell keeps the framebuffer";
+        if (frame == 1) {
+            EXPECT_EQ(sent.framebuffersMade, 0u) << "the first frame's are kept";
+        }
+    }
+    RefPtr<Surface> texels = cells->getSurfaceLevel(0);
     EXPECT_TRUE(nearRgb(pixel(4, 8, texels.get()), red));
     EXPECT_TRUE(nearRgb(pixel(15, 2, texels.get()), red));
     EXPECT_TRUE(nearRgb(pixel(16, 2, texels.get()), blue));
