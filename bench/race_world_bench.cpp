@@ -231,6 +231,7 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
         sent.programsBuilt += frame.programsBuilt;
         sent.targetChanges += frame.targetChanges;
         sent.framebufferChanges += frame.framebufferChanges;
+        sent.framebuffersMade += frame.framebuffersMade;
         sent.blits += frame.blits;
         sent.blitPixels += frame.blitPixels;
         sent.textureUploads += frame.textureUploads;
@@ -256,6 +257,7 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     state.counters["programs_built"] = perFrame(sent.programsBuilt);
     state.counters["target_changes"] = perFrame(sent.targetChanges);
     state.counters["framebuffer_changes"] = perFrame(sent.framebufferChanges);
+    state.counters["framebuffers_made"] = perFrame(sent.framebuffersMade);
     state.counters["blits"] = perFrame(sent.blits);
     state.counters["texture_uploads"] = perFrame(sent.textureUploads);
     state.counters["texture_upload_KiB"] = perFrame(sent.textureUploadBytes / 1024);
