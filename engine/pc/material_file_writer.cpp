@@ -64,12 +64,6 @@ void prologueKeys(Writer& w, const PrologueSettings& s) {
     w.quoted("zBufferLocation", s.zBufferLocation);
     w.integer("renderTargetWidth", s.renderTargetWidth);
     w.integer("renderTargetHeight", s.renderTargetHeight);
-    if (s.renderTargetCellWidth > 0) {
-        w.integer("renderTargetCellLeft", s.renderTargetCellLeft);
-        w.integer("renderTargetCellTop", s.renderTargetCellTop);
-        w.integer("renderTargetCellWidth", s.renderTargetCellWidth);
-        w.integer("renderTargetCellHeight", s.renderTargetCellHeight);
-    }
     w.integer("textureFrameBufferFormat", s.textureFrameBufferFormat);
     w.integer("textureFrameBufferWriteMask", s.textureFrameBufferWriteMask);
     w.integer("textureZBufferFormat", s.textureZBufferFormat);

@@ -506,14 +506,9 @@ void RenderStateCache::applyKindPreset() {
         target_.setTransform(TransformState::Projection, shadowCasterProjection());
         target_.setTransform(TransformState::View, Matrix{});
         state(rs::FogEnable, 0);
-        // A pixel's clear border is left round the casters, which the receivers' clamp reads.
-        std::uint32_t x = 0, y = 0, w = 0, h = 0;
-        if (targetCell_.width && targetCell_.height) {
-            x = targetCell_.x, y = targetCell_.y, w = targetCell_.width, h = targetCell_.height;
-        } else {
-            target_.targetSize(w, h);
-        }
-        if (w > 2 && h > 2) target_.setViewport(Viewport{x + 1, y + 1, w - 2, h - 2, 0.0f, 1.0f});
+        std::uint32_t w = 0, h = 0;
+        target_.targetSize(w, h);
+        if (w > 2 && h > 2) target_.setViewport(Viewport{1, 1, w - 2, h - 2, 0.0f, 1.0f});
         if (p == 15) {
             state(rs::TextureFactor, 0xFF000000);
             select(0, false, F);

@@ -120,10 +120,6 @@ public:
     // asks, so that fogged materials draw in their own colours.
     void setFogAllowed(bool on);
     bool fogAllowed() const;
-    // The part of the render target a shadow caster's preset (kind 18) draws into, inset by
-    // a pixel; width 0 for the whole target. Each prologue with a target sets it.
-    void setTargetCell(const platform::Viewport& cell) { targetCell_ = cell; }
-    const platform::Viewport& targetCell() const { return targetCell_; }
 
     Record renderState(std::uint32_t state) const;
     Record textureStageState(std::uint32_t stage, std::uint32_t type) const;
@@ -163,7 +159,6 @@ private:
     bool specialSurface_ = false;
     bool shadowColour_ = false;
     bool fogAllowed_ = true;
-    platform::Viewport targetCell_{0, 0, 0, 0, 0.0f, 1.0f};
 };
 
 // The process's cache, made with the device; null while there is none.

@@ -365,10 +365,6 @@ int XboxRenderPrologue::read(ParamFile& file) {
     s.zBufferLocation = engine::readParamText(file, "zBufferLocation", "", 128);
     s.renderTargetWidth = engine::readParamInt(file, "renderTargetWidth", 0);
     s.renderTargetHeight = engine::readParamInt(file, "renderTargetHeight", 0);
-    s.renderTargetCellLeft = engine::readParamInt(file, "renderTargetCellLeft", 0);
-    s.renderTargetCellTop = engine::readParamInt(file, "renderTargetCellTop", 0);
-    s.renderTargetCellWidth = engine::readParamInt(file, "renderTargetCellWidth", 0);
-    s.renderTargetCellHeight = engine::readParamInt(file, "renderTargetCellHeight", 0);
     s.textureFrameBufferFormat = engine::readParamInt(file, "textureFrameBufferFormat", 21);
     s.textureFrameBufferWriteMask = engine::readParamInt(file, "textureFrameBufferWriteMask", 0);
     s.textureZBufferFormat = engine::readParamInt(file, "textureZBufferFormat", 75);
@@ -393,17 +389,6 @@ int XboxRenderPrologue::read(ParamFile& file) {
     s.camera = engine::readParamText(file, "Camera", "", 128);
     targetWidth = std::uint32_t(std::max(s.renderTargetWidth, 0));
     targetHeight = std::uint32_t(std::max(s.renderTargetHeight, 0));
-    // A cell that does not lie wholly inside the target is the whole target.
-    const auto inside = [](std::int32_t at, std::int32_t size, std::uint32_t whole) {
-        return at >= 0 && size > 0 && std::int64_t(at) + size <= std::int64_t(whole);
-    };
-    if (inside(s.renderTargetCellLeft, s.renderTargetCellWidth, targetWidth) &&
-        inside(s.renderTargetCellTop, s.renderTargetCellHeight, targetHeight)) {
-        cell[0] = std::uint32_t(s.renderTargetCellLeft);
-        cell[1] = std::uint32_t(s.renderTargetCellTop);
-        cell[2] = std::uint32_t(s.renderTargetCellWidth);
-        cell[3] = std::uint32_t(s.renderTargetCellHeight);
-    }
     if (engine::RenderStringTables* tables = renderTables(); tables && !s.camera.empty())
         cameraRow = tables->cameraNames.find(s.camera.c_str());
     PcRenderTables* pc = PcRenderTables::current();
@@ -447,25 +432,12 @@ void XboxRenderPrologue::draw() {
         targetSurfaceOf = target;
     }
     device->setRenderTarget(0, targetSurface.get());
-    const bool inCell = cell[2] != 0;
-    // A cell of a shared target draws without a depth surface of the view's size, which
-    // would cut the target down to it; the target stays one framebuffer whatever the cell.
-    if (depthSurface)
-        device->setDepthStencilSurface(depthSurface.get());
-    else if (inCell)
-        device->setDepthStencilSurface(nullptr);
-    const platform::Viewport whole{0, 0, target->width(), target->height(), 0.0f, 1.0f};
-    const platform::Viewport viewport =
-        inCell ? platform::Viewport{cell[0], cell[1], cell[2], cell[3], 0.0f, 1.0f} : whole;
-    // The clear covers the viewport: a cell clears only itself.
-    device->setViewport(viewport);
+    if (depthSurface) device->setDepthStencilSurface(depthSurface.get());
     std::uint32_t flags = 0;
     if (settings.clearTargetBeforeUse) flags |= platform::clear::Target;
-    if (settings.clearZBeforeUse && (depthSurface || !inCell))
-        flags |= platform::clear::ZBuffer | platform::clear::Stencil;
+    if (settings.clearZBeforeUse) flags |= platform::clear::ZBuffer | platform::clear::Stencil;
     if (flags) device->clear(0, nullptr, flags, clearColour(), settings.clearValueZ, 0);
-    if (RenderStateCache* cache = renderStateCache())
-        cache->setTargetCell(inCell ? viewport : platform::Viewport{0, 0, 0, 0, 0.0f, 1.0f});
+    device->setViewport({0, 0, target->width(), target->height(), 0.0f, 1.0f});
     if (settings.useFog)
         if (RenderStateCache* cache = renderStateCache())
             cache->setRenderState(platform::rs::FogColor, std::uint32_t(settings.fogColor[0] & 0xFF) << 16 |

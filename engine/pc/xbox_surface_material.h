@@ -111,9 +111,6 @@ struct PrologueSettings {
     std::string renderTargetLocation;
     std::string zBufferLocation;
     std::int32_t renderTargetWidth = 0, renderTargetHeight = 0;
-    // The cell of the target this material draws into; a width of 0 for the whole target.
-    std::int32_t renderTargetCellLeft = 0, renderTargetCellTop = 0;
-    std::int32_t renderTargetCellWidth = 0, renderTargetCellHeight = 0;
     std::int32_t textureFrameBufferFormat = 21;
     std::int32_t textureFrameBufferWriteMask = 0;
     std::int32_t textureZBufferFormat = 75;
@@ -145,8 +142,7 @@ public:
     std::int32_t targetIndex = -1; // render texture, or -1 without a target of its own
     platform::RefPtr<platform::Surface> depthSurface;
     // The target texture's surface, held from one frame to the next: the device keeps one
-    // framebuffer for it (and for every prologue that shares the texture) instead of making
-    // one anew each time the target is switched to.
+    // framebuffer for it instead of making one anew each time the target is switched to.
     platform::RefPtr<platform::Surface> targetSurface;
     const platform::Texture* targetSurfaceOf = nullptr; // kept alive by the surface
 };

@@ -310,7 +310,6 @@ void XboxTerrainShadowTweakItem::draw() {
     c.setRegisters(-29, &k.centre.x, 1);
     c.setRegisters(-28, &k.forward.x, 1);
     c.setRegisters(-27, k.colour, 1);
-    c.setRegisters(-26, k.cell, 1);
 }
 
 void shadowedTriangles(const std::vector<engine::TerrainVertex>& vertices, const std::uint16_t* strip,

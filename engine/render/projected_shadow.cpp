@@ -176,22 +176,12 @@ int ProjectedShadow::tick(float seconds) {
 
 bool ProjectedShadow::createCamera() {
     RenderTarget* target = RenderTarget::current();
-    std::int32_t w = 128, h = 128, left = 0, top = 0;
+    std::int32_t w = 128, h = 128;
     RenderStringTables* tables = RenderStringTables::current();
     if (const SurfaceMaterial* m = tables ? tables->materials.material(shadowMaterial) : nullptr)
         if (m->prologue && m->prologue->targetWidth && m->prologue->targetHeight) {
             w = std::int32_t(m->prologue->targetWidth);
             h = std::int32_t(m->prologue->targetHeight);
-        }
-    atlasWidth = w;
-    atlasHeight = h;
-    // A shadow drawn into a cell of a shared texture is the cell's size.
-    if (const SurfaceMaterial* m = tables ? tables->materials.material(shadowMaterial) : nullptr)
-        if (m->prologue && m->prologue->targetWidth && m->prologue->cell[2] && m->prologue->cell[3]) {
-            left = std::int32_t(m->prologue->cell[0]);
-            top = std::int32_t(m->prologue->cell[1]);
-            w = std::int32_t(m->prologue->cell[2]);
-            h = std::int32_t(m->prologue->cell[3]);
         }
     textureWidth = w;
     textureHeight = h;
@@ -211,10 +201,9 @@ bool ProjectedShadow::createCamera() {
     camera->setFieldOfView(StartFieldOfView);
     camera->setPose(&lightPosition, &lightDirection, &lightUp, nullptr, nullptr);
     mipLevels = std::int32_t(std::log2(float(std::max(w, 1))));
-    textureRect[0] = left;
-    textureRect[1] = top;
-    textureRect[2] = left + w - 1;
-    textureRect[3] = top + h - 1;
+    textureRect[0] = textureRect[1] = 0;
+    textureRect[2] = w - 1;
+    textureRect[3] = h - 1;
     return true;
 }
 
@@ -291,12 +280,6 @@ void ProjectedShadow::updateProjection() {
     p.textureWidth = float(textureWidth);
     p.scaledRadius = scaledRadius;
     p.worldToTexture = worldToTexture;
-    if (atlasWidth > 0 && atlasHeight > 0) {
-        p.cell[0] = float(textureWidth) / float(atlasWidth);
-        p.cell[1] = float(textureHeight) / float(atlasHeight);
-        p.cell[2] = float(textureRect[0]) / float(atlasWidth);
-        p.cell[3] = float(textureRect[1]) / float(atlasHeight);
-    }
     p.fade[0] = cameraDistanceSquared;
     p.fade[1] = fadeStartSquared;
     p.fade[2] = rangeSquared;

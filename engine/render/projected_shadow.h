@@ -135,10 +135,7 @@ public:
     Vec3 centre{0, 0, 0, 1};
     Vec3 boxMin{0, 0, 0, 1}, boxMax{0, 0, 0, 1};
     ShadowCamera* camera = nullptr; // one reference
-    // The shadow's square in its texture, first and last pixels: the whole texture or the
-    // cell of a texture the shadows share.
     std::int32_t textureRect[4] = {0, 0, 0, 0};
-    std::int32_t atlasWidth = 0, atlasHeight = 0;
     std::int32_t mipLevels = 0;
     std::int32_t cameraKind = 1;
     float scaledRadius = 1.0f;

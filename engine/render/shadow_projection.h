@@ -22,9 +22,6 @@ struct ShadowProjection {
     float scaledRadius = 10.0f;
     // World to shadow texture.
     Matrix4 worldToTexture = IdentityMatrix4;
-    // Where the shadow's square lies in the texture it shares with others: the texture
-    // coordinates are (u, v) x (cell[0], cell[1]) + (cell[2], cell[3]).
-    float cell[4] = {1, 1, 0, 0};
     // The fade: t = (a - b) / (c - b), clamped.
     float fade[3] = {0, 0, 1};
     float intensity = 255.0f;    // 0 to 255

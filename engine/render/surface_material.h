@@ -34,9 +34,6 @@ public:
     std::int32_t cameraRow = -1;
     std::uint32_t targetWidth = 0;
     std::uint32_t targetHeight = 0;
-    // The part of the target the passes draw into (left, top, width, height); a width of 0
-    // for the whole target. Several prologues share one target through their cells.
-    std::uint32_t cell[4] = {0, 0, 0, 0};
 };
 
 // Filters the target back after its passes.

@@ -238,9 +238,6 @@ void TerrainShadow::fillTweak() {
     tweak_.matrix.m[3][0] = 0.5f;
     tweak_.matrix.m[3][1] = 0.5f;
     tweak_.centre = s.casterCentre;
-    for (int i = 0; i < 4; ++i) {
-        tweak_.cell[i] = s.cell[i];
-    }
     tweak_.forward = s.forward;
     const float t = std::clamp((s.fade[0] - s.fade[1]) / (s.fade[2] - s.fade[1] + 0.0001f), 0.0f, 1.0f);
     for (int i = 0; i < 3; ++i) {

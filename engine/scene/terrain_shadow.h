@@ -41,14 +41,12 @@ class TerrainShadow : public ShadowReceiver {
 public:
     static constexpr int MaxPatches = 64;
 
-    // What the receiver's passes set: registers -84 (matrix), -29, -28, -27 and -26.
+    // What the receiver's passes set: registers -84 (matrix), -29, -28 and -27.
     struct Tweak {
         Matrix4 matrix = IdentityMatrix4;
         Vec3 centre{0, 0, 0, 1};
         Vec3 forward{0, 0, 0, 0};
         float colour[4] = {0, 0, 0, 0};
-        // The shadow's cell of its texture, register -26: scale u, v, then offset u, v.
-        float cell[4] = {1, 1, 0, 0};
     };
 
     explicit TerrainShadow(bool active = true);

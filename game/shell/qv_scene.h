@@ -140,8 +140,8 @@ public:
     int loadShadows(int playerCount, int localPlayers, bool dynamicShadows);
     // How a racer's vehicle and rider register with their shadow: within `reach` feet of the
     // camera a switched place is drawn, fading out from `fadeStart`; `strength` is the share
-    // of the light's shadow intensity. Each shadow is a 256-pixel square of the texture
-    // the shadows share, as its caster material (Shadows.res) sets it.
+    // of the light's shadow intensity. Each shadow's texture is 256 pixels a side, as its
+    // caster material (Shadows.res) sets it.
     struct ShadowCasting {
         float reach = 100.0f;
         float fadeStart = 40.0f;

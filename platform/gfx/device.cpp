@@ -803,17 +803,6 @@ void Device::setDefaultStates() {
     markAllDirty();
 }
 
-void Device::setClipDistances(uint32_t count) {
-    // A plane enabled that the program does not write clips by an undefined distance.
-    if (count == clipDistances_) return;
-    for (uint32_t i = 0; i < 8; ++i)
-        if (i < count)
-            glEnable(GL_CLIP_DISTANCE0 + i);
-        else
-            glDisable(GL_CLIP_DISTANCE0 + i);
-    clipDistances_ = count;
-}
-
 void Device::markAllDirty() {
     dirty_ = ~0u;
     samplerDirty_ = ~0u;
@@ -822,7 +811,6 @@ void Device::markAllDirty() {
     constantsSince_ = 0; // every program takes all its registers again
     boundTextures_.fill(~0u);
     program_ = ~0u;
-    clipDistances_ = ~0u;
 }
 
 Result Device::testCooperativeLevel() {
@@ -967,7 +955,6 @@ void Device::showFront() {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glUseProgram(presentProgram_);
-    setClipDistances(0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, front_->glName_);
     glBindSampler(0, 0);
@@ -1833,7 +1820,6 @@ Program* Device::selectProgram() {
     if (program_ != p->name) ++counts_.programChanges;
     glUseProgram(p->name);
     program_ = p->name;
-    setClipDistances(p->clipDistances);
     return p;
 }
 

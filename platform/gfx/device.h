@@ -239,7 +239,6 @@ private:
     uint32_t framebufferFor(const Surface* colour, const Surface* depth);
     void showFront();
     void markAllDirty();
-    void setClipDistances(uint32_t count);
 
     SDL_Window* window_;
     void* context_;
@@ -307,7 +306,6 @@ private:
     std::array<uint32_t, 8> versions_{};
     uint32_t boundElements_ = 0;
     uint32_t program_ = 0;
-    uint32_t clipDistances_ = 0; // the clip planes enabled
     Program* activeProgram_ = nullptr;
     uint32_t vertexArray_ = 0;
     uint32_t streamBuffer_ = 0, streamIndexBuffer_ = 0;

@@ -469,22 +469,6 @@ bool ProgramCache::checkVertexSource(const std::string& source) {
     return shader != 0;
 }
 
-uint32_t ProgramCache::clipDistancesOf(const std::string& source) {
-    static const std::string name = "gl_ClipDistance[";
-    uint32_t count = 0;
-    for (size_t at = source.find(name); at != std::string::npos; at = source.find(name, at + 1)) {
-        size_t i = at + name.size();
-        uint32_t index = 0;
-        bool digits = false;
-        while (i < source.size() && source[i] >= '0' && source[i] <= '9' && index < 8) {
-            index = index * 10 + uint32_t(source[i++] - '0');
-            digits = true;
-        }
-        if (digits && i < source.size() && source[i] == ']' && index < 8) count = std::max(count, index + 1);
-    }
-    return count;
-}
-
 void ProgramCache::forgetVertexShader(uint32_t id) {
     for (auto it = programs_.begin(); it != programs_.end();) {
         if (it->first.vertexShader != id) {
@@ -525,7 +509,6 @@ ProgramCache::Built* ProgramCache::build(const std::string& vertex, const std::s
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
     if (!p.name) return &it->second;
-    p.clipDistances = clipDistancesOf(vertex);
     const GLuint n = p.name;
     auto at = [n](const char* name) { return glGetUniformLocation(n, name); };
     p.worldView = at("uWorldView");

@@ -55,8 +55,6 @@ struct Program {
     // The registers the program holds when their locations follow one another, so that a
     // range of them can be sent; 0 when they must go whole.
     uint32_t constantCount = 0;
-    // The clip distances the vertex program writes: the device clips by that many planes.
-    uint32_t clipDistances = 0;
     std::array<uint32_t, 8> versions{};
 };
 
@@ -78,9 +76,6 @@ public:
 
     // Compiles a vertex program on its own to check it; false (traced) when it fails.
     static bool checkVertexSource(const std::string& source);
-    // One past the highest constant index of gl_ClipDistance the text writes (at most 8); 0
-    // when it names none.
-    static uint32_t clipDistancesOf(const std::string& source);
     static std::string vertexShaderSource(const ProgramKey& key, const std::string* userSource);
     static std::string fragmentShaderSource(const ProgramKey& key);
 

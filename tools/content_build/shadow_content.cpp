@@ -17,40 +17,18 @@ constexpr const char* CasterPixel = "dxpshadowcaster.xpu";
 constexpr const char* ReceiverVertex = "dxvterrainshadow.xvu";
 constexpr const char* ReceiverPixel = "dxpixelshaderps2_10000000000000000.xpu";
 
-// Every shadow draws into its own cell of one texture: one target for all the casters, so
-// that a frame switches to it once and its receivers wait for one drawing of it.
-constexpr const char* AtlasTexture = "&shadowAtlas";
-
-struct AtlasLayout {
-    int columns = 1, rows = 1;
-};
-
-AtlasLayout atlasLayout(int count) {
-    AtlasLayout a;
-    while (a.columns * a.columns < count)
-        ++a.columns;
-    a.rows = (count + a.columns - 1) / a.columns;
-    return a;
-}
-
 void setState(pc::MaterialPassDesc& pass, const char* key, std::uint32_t value) {
     pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = value;
 }
 
-pc::MaterialFileDesc casterMaterial(int place, int count, int size) {
+pc::MaterialFileDesc casterMaterial(int place, int size) {
     const std::string n = std::to_string(place);
     // The shadow camera is entered in the camera table under the material's own name.
     const std::string camera = "shadowCaster" + n;
-    const AtlasLayout layout = atlasLayout(count);
     pc::PrologueSettings target;
-    target.renderTargetLocation = AtlasTexture;
-    target.renderTargetWidth = layout.columns * size;
-    target.renderTargetHeight = layout.rows * size;
-    target.renderTargetCellLeft = (place - 1) % layout.columns * size;
-    target.renderTargetCellTop = (place - 1) / layout.columns * size;
-    target.renderTargetCellWidth = target.renderTargetCellHeight = size;
-    // The casters draw flat and untested: no depth to clear.
-    target.clearZBeforeUse = 0;
+    target.renderTargetLocation = "&shadow" + n;
+    target.zBufferLocation = "&shadowDepth" + n;
+    target.renderTargetWidth = target.renderTargetHeight = size;
     // White and clear where no caster falls: the receivers read the alpha as coverage.
     target.clearColor[0] = target.clearColor[1] = target.clearColor[2] = 255;
     target.clearColor[3] = 0;
@@ -70,11 +48,11 @@ pc::MaterialFileDesc casterMaterial(int place, int count, int size) {
     return file;
 }
 
-pc::MaterialFileDesc terrainReceiverMaterial() {
+pc::MaterialFileDesc terrainReceiverMaterial(int place) {
     pc::MaterialPassDesc pass;
     pass.vertexShaderName = ReceiverVertex;
     pass.pixelShaderName = ReceiverPixel;
-    pass.textureMaps = {{AtlasTexture, 0, 0}};
+    pass.textureMaps = {{"&shadow" + std::to_string(place), 0, 0}};
     setState(pass, "ALPHABLENDENABLE", 1);
     setState(pass, "SRCBLEND", 5);  // D3DBLEND_SRCALPHA
     setState(pass, "DESTBLEND", 6); // D3DBLEND_INVSRCALPHA
@@ -112,10 +90,10 @@ ContentBundle shadowBundle(const ShadowSource& source) {
     for (int i = 1; i <= source.count; ++i) {
         const std::string n = std::to_string(i);
         bundle.files.push_back(textFile("Tex\\shadowCaster" + n + ".dxm",
-                                        pc::writeMaterialFile(casterMaterial(i, source.count, source.size)),
+                                        pc::writeMaterialFile(casterMaterial(i, source.size)),
                                         {"dxm", "param_file"}));
         bundle.files.push_back(textFile("Tex\\terrainShadowReceiver" + n + "LOD.dxm",
-                                        pc::writeMaterialFile(terrainReceiverMaterial()),
+                                        pc::writeMaterialFile(terrainReceiverMaterial(i)),
                                         {"dxm", "param_file"}));
     }
     return bundle;

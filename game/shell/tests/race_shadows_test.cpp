@@ -29,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -145,7 +144,6 @@ TEST_F(RaceShadows, EachRacerCastsOntoTheGroundOnlyWithTheSwitchOn) {
         ASSERT_GE(racers, 2u);
         engine::RenderStringTables* tables = engine::RenderStringTables::current();
         ASSERT_NE(tables, nullptr);
-        std::set<std::uint32_t> corners;
         for (int i = 0; i < QvWorld::ShadowPlaces; ++i) {
             SCOPED_TRACE(i);
             const engine::BasicScene::ShadowSetup& place = scene().shadowSetup(i);
@@ -153,24 +151,12 @@ TEST_F(RaceShadows, EachRacerCastsOntoTheGroundOnlyWithTheSwitchOn) {
             ASSERT_NE(place.shadow, nullptr);
             ASSERT_NE(place.terrainShadow, nullptr) << "laid on the ground";
             const engine::ProjectedShadow& shadow = *place.shadow;
-            // The caster's material, read from its bundle, draws into a 256-pixel cell of the
-            // texture every shadow shares, a cell of its own.
+            // The caster's material, read from its bundle, draws into a 256-pixel texture.
             const engine::SurfaceMaterial* caster = tables->materials.material(shadow.shadowMaterial);
             ASSERT_NE(caster, nullptr) << shadow.materialName;
             ASSERT_NE(caster->prologue, nullptr);
-            const engine::RenderPrologue& target = *caster->prologue;
-            EXPECT_EQ(target.cell[2], 256u);
-            EXPECT_EQ(target.cell[3], 256u);
-            EXPECT_LE(target.cell[0] + target.cell[2], target.targetWidth);
-            EXPECT_LE(target.cell[1] + target.cell[3], target.targetHeight);
-            const std::uint32_t corner = target.cell[1] * target.targetWidth + target.cell[0];
-            EXPECT_TRUE(corners.insert(corner).second) << "a cell of its own";
-            if (i > 0) {
-                const engine::SurfaceMaterial* first =
-                    tables->materials.material(scene().shadowSetup(0).shadow->shadowMaterial);
-                EXPECT_EQ(target.targetWidth, first->prologue->targetWidth) << "one texture";
-                EXPECT_EQ(target.targetHeight, first->prologue->targetHeight);
-            }
+            EXPECT_EQ(caster->prologue->targetWidth, 256u);
+            EXPECT_EQ(caster->prologue->targetHeight, 256u);
             ASSERT_GE(place.terrainShadow->materialRow, 0);
             EXPECT_NE(tables->materials.material(place.terrainShadow->materialRow), nullptr)
                 << place.terrainShadow->materialName;

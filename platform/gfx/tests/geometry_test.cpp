@@ -456,35 +456,6 @@ void main() {
     }
 }
 
-TEST_F(GeometryTest, VertexProgramClipsByTheDistancesItWrites) {
-    // Two planes cut the quad to its upper right quarter; a program that writes none after
-    // it draws the whole quad, its planes off again.
-    RefPtr<VertexShader> clipped = device_->createVertexShader(R"(
-void main() {
-    gl_Position = vec4(aPosition.xy, 0.5, 1.0);
-    oDiffuse = vec4(1.0, 0.0, 0.0, 1.0);
-    gl_ClipDistance[0] = aPosition.x;
-    gl_ClipDistance[1] = aPosition.y;
-})");
-    RefPtr<VertexShader> plain = device_->createVertexShader(R"(
-void main() {
-    gl_Position = vec4(aPosition.xy, 0.5, 1.0);
-    oDiffuse = vec4(0.0, 0.0, 1.0, 1.0);
-})");
-    ASSERT_TRUE(clipped && plain);
-    const float quadPos[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
-    device_->setFVF(fvf::Xyz);
-    device_->setVertexShader(clipped.get());
-    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quadPos, 12), Result::Ok);
-    EXPECT_TRUE(nearRgb(pixel(24, 8), {0, 0, 255, 0}));
-    for (const auto& [x, y] : {std::pair{8, 8}, std::pair{8, 24}, std::pair{24, 24}})
-        EXPECT_TRUE(nearRgb(pixel(x, y), {0, 0, 0, 0})) << x << "," << y;
-    device_->setVertexShader(plain.get());
-    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quadPos, 12), Result::Ok);
-    for (const auto& [x, y] : {std::pair{8, 8}, std::pair{24, 8}, std::pair{8, 24}, std::pair{24, 24}})
-        EXPECT_TRUE(nearRgb(pixel(x, y), {255, 0, 0, 0})) << x << "," << y;
-}
-
 TEST_F(GeometryTest, VertexProgramReadsConstantRegisters) {
     RefPtr<VertexShader> vs = device_->createVertexShader(R"(
 void main() {

@@ -92,24 +92,5 @@ TEST_F(ProgramCacheTest, ATextThatDoesNotBuildIsRefusedForEveryKeyThatNamesIt) {
     setTraceSink(previous);
 }
 
-TEST(ProgramClipDistances, CountsOnePastTheHighestIndexWritten) {
-    const struct {
-        const char* text;
-        uint32_t count;
-    } cases[] = {
-        {"void main() { gl_Position = vec4(0.0); }", 0},
-        {"gl_ClipDistance[0] = 1.0;", 1},
-        {"gl_ClipDistance[2] = a; gl_ClipDistance[0] = b;", 3},
-        {"gl_ClipDistance[3] = a.x; gl_ClipDistance[1] = 1.0 - a.x;", 4},
-        {"gl_ClipDistance[7] = 0.0;", 8},
-        {"gl_ClipDistance[8] = 0.0;", 0}, // past the planes the device has
-        {"gl_ClipDistance[i] = 0.0;", 0}, // not a constant index
-        {"gl_ClipDistance[", 0},          // cut off
-        {"gl_ClipDistance[12345678901] = 0.0;", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ProgramCache::clipDistancesOf(c.text), c.count) << c.text;
-}
-
 } // namespace
 } // namespace platform::test

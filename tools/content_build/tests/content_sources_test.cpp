@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 #include <string>
 
 namespace content {
@@ -343,58 +341,32 @@ TEST(ContentSources, TheShadowSourceSetsTheCountAndTheTextureSize) {
         EXPECT_FALSE(read);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
-    // A caster and a terrain receiver for each place: the casters draw into cells of one
-    // texture that never overlap, each the size given, and every receiver samples it.
-    const auto intKey = [](const std::string& text, const std::string& key) {
-        const std::size_t at = text.find(key + " = ");
-        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 3);
-    };
-    for (const int count : {1, 2, 5, 6, 12}) {
-        SCOPED_TRACE(count);
-        ShadowSource source;
-        source.count = count;
-        source.size = 128;
-        const ContentBundle bundle = shadowBundle(source);
-        EXPECT_EQ(bundle.name, "Shadows.res");
-        ASSERT_EQ(bundle.files.size(), std::size_t(2 * count));
-        std::vector<std::array<int, 4>> cells;
-        int atlasWidth = -1, atlasHeight = -1;
-        for (int i = 1; i <= count; ++i) {
-            SCOPED_TRACE(i);
-            const std::string n = std::to_string(i);
-            const auto named = [&](const std::string& name) -> const ContentFile* {
-                for (const ContentFile& f : bundle.files)
-                    if (f.name == name) return &f;
-                return nullptr;
-            };
-            const ContentFile* caster = named("Tex\\shadowCaster" + n + ".dxm");
-            const ContentFile* receiver = named("Tex\\terrainShadowReceiver" + n + "LOD.dxm");
-            ASSERT_NE(caster, nullptr);
-            ASSERT_NE(receiver, nullptr);
-            const std::string casterText(caster->bytes.begin(), caster->bytes.end());
-            EXPECT_NE(casterText.find("&shadowAtlas"), std::string::npos);
-            EXPECT_NE(casterText.find("Camera = shadowCaster" + n), std::string::npos) << "its camera";
-            const std::string text(receiver->bytes.begin(), receiver->bytes.end());
-            EXPECT_NE(text.find("&shadowAtlas"), std::string::npos);
-            const int w = intKey(casterText, "renderTargetWidth"),
-                      h = intKey(casterText, "renderTargetHeight");
-            if (i == 1) atlasWidth = w, atlasHeight = h;
-            EXPECT_EQ(w, atlasWidth);
-            EXPECT_EQ(h, atlasHeight);
-            const std::array<int, 4> cell = {
-                intKey(casterText, "renderTargetCellLeft"), intKey(casterText, "renderTargetCellTop"),
-                intKey(casterText, "renderTargetCellWidth"), intKey(casterText, "renderTargetCellHeight")};
-            EXPECT_EQ(cell[2], 128);
-            EXPECT_EQ(cell[3], 128);
-            EXPECT_TRUE(cell[0] >= 0 && cell[1] >= 0 && cell[0] + cell[2] <= w && cell[1] + cell[3] <= h);
-            for (const auto& other : cells)
-                EXPECT_FALSE(cell[0] < other[0] + other[2] && other[0] < cell[0] + cell[2] &&
-                             cell[1] < other[1] + other[3] && other[1] < cell[1] + cell[3])
-                    << "overlaps another cell";
-            cells.push_back(cell);
-        }
-        // No more than a row or a column of cells to spare.
-        EXPECT_LT(std::int64_t(atlasWidth) * atlasHeight, std::int64_t(count + 4) * 128 * 128);
+    // A caster and a terrain receiver for each place, the caster drawing into its own texture
+    // of the size, which the receiver samples.
+    ShadowSource source;
+    source.count = 2;
+    source.size = 128;
+    const ContentBundle bundle = shadowBundle(source);
+    EXPECT_EQ(bundle.name, "Shadows.res");
+    ASSERT_EQ(bundle.files.size(), 4u);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        const auto named = [&](const std::string& name) -> const ContentFile* {
+            for (const ContentFile& f : bundle.files)
+                if (f.name == name) return &f;
+            return nullptr;
+        };
+        const ContentFile* caster = named("Tex\\shadowCaster" + n + ".dxm");
+        const ContentFile* receiver = named("Tex\\terrainShadowReceiver" + n + "LOD.dxm");
+        ASSERT_NE(caster, nullptr);
+        ASSERT_NE(receiver, nullptr);
+        const std::string casterText(caster->bytes.begin(), caster->bytes.end());
+        EXPECT_NE(casterText.find("&shadow" + n), std::string::npos);
+        EXPECT_NE(casterText.find("Camera = shadowCaster" + n), std::string::npos) << "its camera";
+        const std::string text(receiver->bytes.begin(), receiver->bytes.end());
+        EXPECT_NE(text.find("&shadow" + n), std::string::npos);
+        EXPECT_NE(casterText.find("128"), std::string::npos);
     }
 }
 
