@@ -7,17 +7,22 @@
 #include "engine/anim/motocross_rider.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
+#include "engine/pc/tests/offscreen_drawing.h"
 #include "engine/race/game/qv_camera_controller.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
+#include "engine/render/projected_shadow.h"
+#include "engine/render/renderable_object.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_activity_ghost.h"
 #include "game/shell/qv_player.h"
 #include "game/shell/qv_player_manager.h"
 #include "game/shell/qv_pools.h"
+#include "game/shell/qv_scene.h"
 #include "game/shell/qv_world.h"
 #include "game/shell/qv_world_gaps.h"
 #include "game/shell/tests/race_world_fixture.h"
+#include "game/shell/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_car.h"
 #include "game/vehicles/qv_vehicle_pool.h"
@@ -156,6 +161,7 @@ TEST_F(ReloadRacers, ReloadsOneAfterAnotherAndAfterAFinishedRaceRunEachHeatToIts
     RaceSetup setup;
     setup.track = "Arena";
     setup.laps = 1;
+    setup.opponents = 2;
     setup.computerDrivesPlayer = true;
     setup.races = 2;
     std::string why;
@@ -170,16 +176,16 @@ TEST_F(ReloadRacers, ReloadsOneAfterAnotherAndAfterAFinishedRaceRunEachHeatToIts
         EXPECT_TRUE(r->has(engine::RacerRecord::FlagFinished));
     ASSERT_TRUE(world->reloadRacers(why)) << why;
     EXPECT_EQ(world->players(), players);
-    ASSERT_EQ(world->vehicles().size(), 6u);
-    EXPECT_EQ(race.racerCount, 6);
+    ASSERT_EQ(world->vehicles().size(), 3u);
+    EXPECT_EQ(race.racerCount, 3);
     for (const engine::RacerRecord* r = race.firstRacer(); r; r = r->next)
         EXPECT_FALSE(r->has(engine::RacerRecord::FlagFinished)) << "a new heat from the grid";
     ASSERT_NE(world->cameraDirector(), nullptr);
     EXPECT_NE(world->cameraController()->vehicle(), nullptr);
-    EXPECT_EQ(world->namePlates().size(), 6u);
-    EXPECT_EQ(world->gaps()->gapPlayerCount(), 6);
-    EXPECT_EQ(world->riderPool()->riders().size(), 6u) << "a driver in each car";
-    EXPECT_EQ(world->vehiclePool()->vehicles().size(), 6u) << "the released vehicles are not kept";
+    EXPECT_EQ(world->namePlates().size(), 3u);
+    EXPECT_EQ(world->gaps()->gapPlayerCount(), 3);
+    EXPECT_EQ(world->riderPool()->riders().size(), 3u) << "a driver in each car";
+    EXPECT_EQ(world->vehiclePool()->vehicles().size(), 3u) << "the released vehicles are not kept";
     ASSERT_TRUE(runUntil([&] { return results.size() == 2; }, 400.0f));
     EXPECT_TRUE(world->finished());
 }
@@ -237,6 +243,60 @@ TEST_F(ReloadRacers, AReloadWhoseRidersBundleIsDamagedEndsWithTheReasonAndNoHalf
     ASSERT_TRUE(world->reloadRacers(why)) << why;
     EXPECT_EQ(world->vehicles().size(), 6u);
     run(2.0f);
+}
+
+// Drawn, with the racers' shadows and plates: the reset leaves no caster in any shadow and the
+// race draws without its racers; the reload casts each new racer into its shadow again and
+// the race draws on.
+TEST_F(ReloadRacers, DrawnTheShadowsLetGoOfTheReleasedRacersAndCastTheNewOnes) {
+    pc::test::OffscreenDrawing drawing;
+    const std::string failed = drawing.open("reload", 320, 240, pc::test::OffscreenDrawing::Display::Active);
+    if (!failed.empty()) GTEST_SKIP() << failed;
+    // The world goes before the device it drew on, whatever stops the test.
+    struct WorldFirst {
+        QvWorld*& world;
+        ~WorldFirst() {
+            if (!world) return;
+            world->detach();
+            world->release();
+            world = nullptr;
+        }
+    } worldFirst{world};
+    useContentVehicles();
+    RaceSetup setup;
+    setup.track = "Valley";
+    setup.opponents = 2;
+    setup.computerDrivesPlayer = true;
+    setup.races = 1;
+    world = new QvWorld();
+    std::string why;
+    ASSERT_TRUE(world->load(setup, &root, drawing.target.get(), drawing.device.get(), nullptr, why)) << why;
+    QvScene& scene = *world->track()->raceScene();
+    const auto casters = [&] {
+        int n = 0;
+        for (int i = 0; i < QvWorld::ShadowPlaces; ++i)
+            if (const engine::ProjectedShadow* shadow = scene.shadowSetup(i).shadow)
+                n += shadow->casterCount();
+        return n;
+    };
+    const int racers = static_cast<int>(world->vehicles().size());
+    ASSERT_EQ(casters(), 2 * racers) << "each vehicle and its driver";
+    run(1.0f);
+    world->drawFrame(&root);
+    world->resetRace();
+    EXPECT_EQ(casters(), 0);
+    world->drawFrame(&root);
+    run(0.5f);
+    ASSERT_TRUE(world->reloadRacers(why)) << why;
+    ASSERT_EQ(casters(), 2 * racers);
+    for (int i = 0; i < racers; ++i)
+        EXPECT_EQ(scene.shadowSetup(i).shadow->caster(0)->object,
+                  world->players()[static_cast<std::size_t>(i)]->vehicle()->sceneNode());
+    ASSERT_EQ(world->namePlates().size(), static_cast<std::size_t>(racers));
+    for (std::size_t i = 0; i < world->namePlates().size(); ++i)
+        EXPECT_EQ(world->namePlates()[i].vehicle, world->vehicles()[i]);
+    run(1.0f);
+    world->drawFrame(&root);
 }
 
 } // namespace
