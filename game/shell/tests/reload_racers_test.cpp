@@ -85,8 +85,8 @@ protected:
     }
 };
 
-// Each kind on the valley: the cars in its lap race with two opponents, the aircraft in its
-// free ride alone.
+// Each kind on the valley with an opponent: the cars in its lap race of a lap, the aircraft in
+// its free ride.
 class ReloadEveryKind : public ReloadRacers, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ReloadEveryKind, TheReloadedHeatRunsAsAFreshLoadOfTheSameSetup) {
@@ -94,30 +94,36 @@ TEST_P(ReloadEveryKind, TheReloadedHeatRunsAsAFreshLoadOfTheSameSetup) {
     RaceSetup setup;
     setup.track = "Valley";
     setup.vehicle = GetParam();
-    setup.opponents = 2;
+    setup.opponents = 1;
     setup.computerDrivesPlayer = true;
     setup.races = 1;
+    if (!findVehicleKind(setup.vehicle)->flies) setup.laps = 1;
+    setup.rideTimeLimit = 30.0f;
     constexpr std::uint32_t Seed = 31;
-    constexpr float Heat = 12.0f;
     std::string why;
+    // A race's results without their first line (which counts the races).
+    const auto table = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
 
+    // Raced to its results (a free ride runs its while).
     platform::seedRandom(Seed);
     ASSERT_TRUE(loadWorld(setup, why)) << why;
     const std::size_t racers = world->vehicles().size();
     ASSERT_GE(racers, 1u);
-    run(Heat);
+    ASSERT_TRUE(runUntil([&] { return !results.empty(); }, 400.0f));
     const std::uint64_t fresh = world->stateHash();
-    const std::string freshText = world->resultsText();
+    const std::string freshResults = table(results.back());
     releaseWorld();
+    results.clear();
 
-    // The same setup, a while raced, its racers made again and raced from the same seed.
+    // The same setup raced to its end, its racers made again and raced from the same seed.
     platform::seedRandom(Seed + 1);
     ASSERT_TRUE(loadWorld(setup, why)) << why;
     const std::vector<QvPlayer*> players = world->players();
-    run(3.0f);
+    ASSERT_TRUE(runUntil([&] { return !results.empty(); }, 400.0f));
     platform::seedRandom(Seed);
     ASSERT_TRUE(world->reloadRacers(why)) << why;
     EXPECT_EQ(world->racersReloaded, 1);
+    EXPECT_EQ(world->raceClock(), 0.0f) << "the heat's clock starts as a fresh race's";
     EXPECT_EQ(world->players(), players) << "the players stay";
     ASSERT_EQ(world->vehicles().size(), racers);
     for (std::size_t i = 0; i < racers; ++i) {
@@ -128,8 +134,9 @@ TEST_P(ReloadEveryKind, TheReloadedHeatRunsAsAFreshLoadOfTheSameSetup) {
             EXPECT_NE(world->riderPool()->findByRiderId(world->vehicles()[i]->networkId), nullptr);
         }
     }
-    run(Heat);
-    EXPECT_EQ(world->stateHash(), fresh) << world->resultsText() << "\nfresh:\n" << freshText;
+    ASSERT_TRUE(runUntil([&] { return results.size() == 2; }, 400.0f));
+    EXPECT_EQ(table(results.back()), freshResults);
+    EXPECT_EQ(world->stateHash(), fresh);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReloadEveryKind,
