@@ -876,6 +876,8 @@ DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     d.bufferUploads = a.bufferUploads - b.bufferUploads;
     d.bufferUploadBytes = a.bufferUploadBytes - b.bufferUploadBytes;
     d.flushes = a.flushes - b.flushes;
+    d.vertices = a.vertices - b.vertices;
+    d.indices = a.indices - b.indices;
     d.swaps = a.swaps - b.swaps;
     d.uniformUploads = a.uniformUploads - b.uniformUploads;
     d.uniformBytes = a.uniformBytes - b.uniformBytes;
@@ -1978,9 +1980,11 @@ bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32
 
 // True when vertices first to first + count - 1 of every stream the declaration reads lie
 // inside its buffer: a draw never makes GL read past a buffer's end.
-void Device::countDraw(uint32_t primitives, uint64_t userBytes) {
+void Device::countDraw(uint32_t primitives, uint32_t vertices, uint32_t indices, uint64_t userBytes) {
     ++counts_.draws;
     counts_.primitives += primitives;
+    counts_.vertices += vertices;
+    counts_.indices += indices;
     if (userBytes) {
         ++counts_.bufferUploads;
         counts_.bufferUploadBytes += userBytes;
@@ -2019,7 +2023,7 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     if (count == 0 || !streamsHold(startVertex, count)) return Result::InvalidCall;
     if (!prepareDraw(nullptr, 0, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), GLint(startVertex), GLsizei(count));
-    countDraw(primitiveCount, 0);
+    countDraw(primitiveCount, count, 0, 0);
     return Result::Ok;
 }
 
@@ -2040,7 +2044,7 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     glDrawElementsBaseVertex(glPrimitive(type), GLsizei(count),
                              indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(uintptr_t(startIndex) * indexBytes), baseVertex);
-    countDraw(primitiveCount, 0);
+    countDraw(primitiveCount, vertexCount, count, 0);
     return Result::Ok;
 }
 
@@ -2053,7 +2057,7 @@ Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
     if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), 0, GLsizei(count));
-    countDraw(primitiveCount, size_t(count) * stride);
+    countDraw(primitiveCount, count, 0, size_t(count) * stride);
     return Result::Ok;
 }
 
@@ -2075,7 +2079,8 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(count) * indexBytes), indices, GL_STREAM_DRAW);
     glDrawElements(glPrimitive(type), GLsizei(count), indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);
-    countDraw(primitiveCount, (uint64_t(minIndex) + vertexCount) * stride + uint64_t(count) * indexBytes);
+    countDraw(primitiveCount, vertexCount, count,
+              (uint64_t(minIndex) + vertexCount) * stride + uint64_t(count) * indexBytes);
     return Result::Ok;
 }
 

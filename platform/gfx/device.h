@@ -46,6 +46,8 @@ PictureArea pictureArea(int w, int h, uint32_t pictureWidth, uint32_t pictureHei
 // difference between two readings.
 struct DeviceCounts {
     uint64_t draws = 0, primitives = 0;
+    // The vertices the draws read (an indexed draw's range of them) and the indices sent.
+    uint64_t vertices = 0, indices = 0;
     uint64_t clears = 0, clearedPixels = 0;
     uint64_t programChanges = 0, programsBuilt = 0;
     uint64_t targetChanges = 0, blits = 0, blitPixels = 0;
@@ -223,7 +225,7 @@ private:
     Result drawCommon(PrimitiveType type, uint32_t primitiveCount, uint32_t& vertexCount);
     bool streamsHold(int64_t first, uint32_t count) const;
     // A draw sent; `userBytes` of vertices and indices went with it from the caller's memory.
-    void countDraw(uint32_t primitives, uint64_t userBytes);
+    void countDraw(uint32_t primitives, uint32_t vertices, uint32_t indices, uint64_t userBytes);
     bool userStrideHolds(uint32_t stride) const;
     bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
     void applyTarget();
