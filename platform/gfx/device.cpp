@@ -790,6 +790,7 @@ void Device::setDefaultStates() {
     world_ = view_ = projection_ = Matrix();
     lights_.fill(Light());
     lightEnabled_.fill(false);
+    lightsChanged();
     material_ = Material();
     std::memset(vertexConstants_, 0, sizeof vertexConstants_);
 
@@ -1473,7 +1474,22 @@ Result Device::setLight(uint32_t index, const Light& light) {
     if (std::memcmp(&lights_[index], &light, sizeof light) == 0) return Result::Ok;
     lights_[index] = light;
     ++versions_[kLightGroup];
+    lightsChanged();
     return Result::Ok;
+}
+
+uint8_t Device::directionalLightCount() const {
+    uint8_t count = 0;
+    for (uint32_t i = 0; i < kMaxLights; ++i)
+        if (lightEnabled_[i] && lights_[i].type == LightType::Directional) ++count;
+    return count;
+}
+
+void Device::lightsChanged() {
+    // Programs are built for a count of lights.
+    const uint8_t count = directionalLightCount();
+    if (count != programLightCount_) dirty_ |= kProgram;
+    programLightCount_ = count;
 }
 
 Result Device::lightEnable(uint32_t index, bool enable) {
@@ -1482,6 +1498,7 @@ Result Device::lightEnable(uint32_t index, bool enable) {
     if (lightEnabled_[index] == enable) return Result::Ok;
     lightEnabled_[index] = enable;
     ++versions_[kLightGroup];
+    lightsChanged();
     return Result::Ok;
 }
 
@@ -1713,6 +1730,7 @@ Program* Device::selectProgram() {
     ProgramKey key;
     const auto& r = renderStates_;
     key.vertexShader = vertexShader_ ? vertexShader_->id() : 0;
+    key.lightCount = programLightCount_;
     if (declaration_) {
         for (const VertexElement& e : declaration_->elements()) {
             switch (e.usage) {

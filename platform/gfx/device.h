@@ -228,6 +228,8 @@ private:
     void countDraw(uint32_t primitives, uint32_t vertices, uint32_t indices, uint64_t userBytes);
     bool userStrideHolds(uint32_t stride) const;
     bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
+    uint8_t directionalLightCount() const;
+    void lightsChanged();
     void applyTarget();
     void applyRasterState();
     void applySamplers();
@@ -279,6 +281,8 @@ private:
     Matrix world_, view_, projection_;
     std::array<Light, kMaxLights> lights_{};
     std::array<bool, kMaxLights> lightEnabled_{};
+    // The enabled directional lights the selected program was built for.
+    uint8_t programLightCount_ = 0;
     Material material_;
     GammaRamp gamma_;
     float vertexConstants_[kVertexConstantCount][4] = {};
