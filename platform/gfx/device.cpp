@@ -382,6 +382,21 @@ void main() {
 }
 )";
 
+const char* kCopyVertex = R"(#version 330 core
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D uImage;
+out vec4 colour;
+void main() {
+    colour = texelFetch(uImage, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 uint64_t nowMs() {
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -586,6 +601,14 @@ bool Device::init(const PresentParameters& params) {
     glDeleteShader(vs);
     glDeleteShader(fs);
     if (!presentProgram_) return false;
+    const GLuint copyVs = compileShader(GL_VERTEX_SHADER, kCopyVertex);
+    const GLuint copyFs = compileShader(GL_FRAGMENT_SHADER, kCopyFragment);
+    copyProgram_ = copyVs && copyFs ? linkProgram(copyVs, copyFs) : 0;
+    glDeleteShader(copyVs);
+    glDeleteShader(copyFs);
+    if (!copyProgram_) return false;
+    glUseProgram(copyProgram_);
+    glUniform1i(glGetUniformLocation(copyProgram_, "uImage"), 0);
     glUseProgram(presentProgram_);
     glUniform1i(glGetUniformLocation(presentProgram_, "uImage"), 0);
     glUniform1i(glGetUniformLocation(presentProgram_, "uRamp"), 1);
@@ -653,6 +676,7 @@ Device::~Device() {
         framebuffers_.clear();
         programs_.reset();
         glDeleteProgram(presentProgram_);
+        glDeleteProgram(copyProgram_);
         glDeleteTextures(1, &gammaTexture_);
         glDeleteSamplers(GLsizei(kStageCount), samplers_.data());
         glDeleteFramebuffers(1, &readFramebuffer_);
@@ -976,13 +1000,27 @@ Result Device::present() {
     Guard guard(*this);
     if (lost_) return Result::DeviceLost;
     // Looked up first: making a framebuffer binds it to both targets.
-    const GLuint from = framebufferFor(backBuffer_, nullptr), to = framebufferFor(front_, nullptr);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    // Drawn, not blitted: a software renderer blits on this thread, after waiting for the
+    // frame's drawing to finish, where a draw is its own threads' work and waits for nothing.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(front_, nullptr));
+    const GLint w = GLint(backBuffer_->width_), h = GLint(backBuffer_->height_);
+    glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const GLint w = GLint(backBuffer_->width_), h = GLint(backBuffer_->height_);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glUseProgram(copyProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, backBuffer_->glName_);
+    glBindSampler(0, 0);
+    glBindVertexArray(presentArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(vertexArray_);
+    glBindSampler(0, samplers_[0]);
     ++counts_.blits;
     counts_.blitPixels += uint64_t(w) * uint64_t(h);
     showFront();

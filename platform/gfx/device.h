@@ -314,6 +314,8 @@ private:
     uint32_t enabledAttributes_ = 0;
     std::unique_ptr<ProgramCache> programs_;
     uint32_t presentProgram_ = 0, gammaTexture_ = 0, presentArray_ = 0;
+    // Copies the back buffer to the front surface, texel for texel.
+    uint32_t copyProgram_ = 0;
     Surface* front_ = nullptr; // the last presented picture
     uint32_t nextShaderId_ = 1;
     DeviceCounts counts_;
