@@ -213,21 +213,22 @@ public:
         std::sort(sorted.begin(), sorted.end(),
                   [](const auto& a, const auto& b) { return a.second.cpu > b.second.cpu; });
         const double n = frames > 0 ? double(frames) : 1.0;
-        std::fprintf(stderr, "%-40s %8s %7s %9s %9s %9s %7s %7s\n", "part (per frame)", "cpu_ms", "draws",
-                     "vertices", "indices", "triangles", "flushes", "progs");
+        std::fprintf(stderr, "%-40s %8s %7s %9s %9s %9s %7s %7s %7s %9s\n", "part (per frame)", "cpu_ms",
+                     "draws", "vertices", "indices", "triangles", "flushes", "progs", "clears", "clear_kpx");
+        const auto line = [n](const char* name, const Row& r) {
+            const platform::DeviceCounts& c = r.counts;
+            std::fprintf(stderr, "%-40s %8.3f %7.1f %9.0f %9.0f %9.0f %7.2f %7.1f %7.2f %9.0f\n", name,
+                         r.cpu / n, double(c.draws) / n, double(c.vertices) / n, double(c.indices) / n,
+                         double(c.primitives) / n, double(c.flushes) / n, double(c.programChanges) / n,
+                         double(c.clears) / n, double(c.clearedPixels) / n / 1000.0);
+        };
         Row total;
         for (const auto& [name, r] : sorted) {
-            std::fprintf(stderr, "%-40s %8.3f %7.1f %9.0f %9.0f %9.0f %7.2f %7.1f\n", name.c_str(), r.cpu / n,
-                         double(r.counts.draws) / n, double(r.counts.vertices) / n,
-                         double(r.counts.indices) / n, double(r.counts.primitives) / n,
-                         double(r.counts.flushes) / n, double(r.counts.programChanges) / n);
+            line(name.c_str(), r);
             total.cpu += r.cpu;
             add(total.counts, r.counts, {});
         }
-        std::fprintf(stderr, "%-40s %8.3f %7.1f %9.0f %9.0f %9.0f %7.2f %7.1f\n", "(all parts)",
-                     total.cpu / n, double(total.counts.draws) / n, double(total.counts.vertices) / n,
-                     double(total.counts.indices) / n, double(total.counts.primitives) / n,
-                     double(total.counts.flushes) / n, double(total.counts.programChanges) / n);
+        line("(all parts)", total);
     }
 
 private:
@@ -251,6 +252,8 @@ private:
         to.primitives += made.primitives - less.primitives;
         to.flushes += made.flushes - less.flushes;
         to.programChanges += made.programChanges - less.programChanges;
+        to.clears += made.clears - less.clears;
+        to.clearedPixels += made.clearedPixels - less.clearedPixels;
     }
 
     platform::Device& device_;
