@@ -1,5 +1,6 @@
 #include "engine/render/surface_shader_list.h"
 
+#include "engine/core/frame_parts.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/shader_pass_descriptor.h"
 #include "engine/render/surface_geometry.h"
@@ -273,8 +274,15 @@ void SurfaceShaderList::runEpilogue(SurfaceShaderPass& p) {
 
 void SurfaceShaderList::render() {
     beginRender();
+    FramePartListener* listener = framePartListener();
     for (auto& slot : passes_) {
         SurfaceShaderPass& p = *slot;
+        if (listener) {
+            // Each slot by its material's name, for a benchmark's table of the frame's parts.
+            const RenderStringTables* tables = RenderStringTables::current();
+            const char* name = tables ? tables->materials.name(p.materialRow) : nullptr;
+            listener->begin(name ? name : "(unnamed pass)");
+        }
         if (p.prologue && !p.epilogue) runPrologue(p);
         if (p.listFrame == frame) {
             if (p.prologue && p.epilogue) {
@@ -286,6 +294,7 @@ void SurfaceShaderList::render() {
             }
         }
         if (p.epilogue && !p.prologue) runEpilogue(p);
+        if (listener) listener->end();
     }
     entries_->reset();
     queuedEntries_ = 0;

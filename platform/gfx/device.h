@@ -46,6 +46,8 @@ PictureArea pictureArea(int w, int h, uint32_t pictureWidth, uint32_t pictureHei
 // difference between two readings.
 struct DeviceCounts {
     uint64_t draws = 0, primitives = 0;
+    // The vertices the draws read (an indexed draw's range of them) and the indices sent.
+    uint64_t vertices = 0, indices = 0;
     uint64_t clears = 0, clearedPixels = 0;
     uint64_t programChanges = 0, programsBuilt = 0;
     uint64_t targetChanges = 0, blits = 0, blitPixels = 0;
@@ -228,9 +230,11 @@ private:
     Result drawCommon(PrimitiveType type, uint32_t primitiveCount, uint32_t& vertexCount);
     bool streamsHold(int64_t first, uint32_t count) const;
     // A draw sent; `userBytes` of vertices and indices went with it from the caller's memory.
-    void countDraw(uint32_t primitives, uint64_t userBytes);
+    void countDraw(uint32_t primitives, uint32_t vertices, uint32_t indices, uint64_t userBytes);
     bool userStrideHolds(uint32_t stride) const;
     bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
+    uint8_t directionalLightCount() const;
+    void lightsChanged();
     void applyTarget();
     void applyRasterState();
     void applySamplers();
@@ -283,6 +287,8 @@ private:
     Matrix world_, view_, projection_;
     std::array<Light, kMaxLights> lights_{};
     std::array<bool, kMaxLights> lightEnabled_{};
+    // The enabled directional lights the selected program was built for.
+    uint8_t programLightCount_ = 0;
     Material material_;
     GammaRamp gamma_;
     float vertexConstants_[kVertexConstantCount][4] = {};
@@ -314,6 +320,8 @@ private:
     uint32_t enabledAttributes_ = 0;
     std::unique_ptr<ProgramCache> programs_;
     uint32_t presentProgram_ = 0, gammaTexture_ = 0, presentArray_ = 0;
+    // Copies the back buffer to the front surface, texel for texel.
+    uint32_t copyProgram_ = 0;
     Surface* front_ = nullptr; // the last presented picture
     uint32_t nextShaderId_ = 1;
     DeviceCounts counts_;
