@@ -255,9 +255,12 @@ void ProjectedShadow::fit() {
         camera->lookAt(centre, UnitY);
         camera->updateMatrices();
     }
+    // The casters are drawn inside a one-texel clear border (the receivers clamp to it), so
+    // the light's square covers the texture less those two texels.
+    const auto inner = [](std::int32_t size) { return size > 2 ? float(size - 2) / float(size) : 1.0f; };
     Matrix4 T = IdentityMatrix4;
-    T.m[0][0] = 0.5f * s;
-    T.m[1][1] = -0.5f * s;
+    T.m[0][0] = 0.5f * s * inner(textureWidth);
+    T.m[1][1] = -0.5f * s * inner(textureHeight);
     T.m[3][0] = T.m[3][1] = 0.5f;
     multiplyMatrix4(worldToTexture, camera->view, T);
 }

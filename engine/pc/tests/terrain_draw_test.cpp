@@ -2,6 +2,7 @@
 // directional light in linear fog, seen straight down from known heights, so that every
 // sample point lies at one depth and its colour follows the lighting and fog formulas; and
 // shadows laid on the patches, one of them cast by a box through a projected shadow.
+#include "engine/pc/shader_tables.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/tests/shadow_caster_content.h"
 #include "engine/pc/tests/terrain_draw_content.h"
@@ -18,8 +19,10 @@
 #include "engine/scene/terrain_shadow.h"
 #include "engine/world/portal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -530,6 +533,138 @@ TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
     EXPECT_FALSE(receiver->queued());
     const auto [ux, uy] = onScreen(40, 0, 40);
     EXPECT_TRUE(nearRgb(pixel(ux, uy), plain[0])) << "no shadow once it is gone";
+    caster->release();
+}
+
+// The shadow on the ground where the sun casts it: a box held over flat ground darkens
+// the ground its shape hides from the sun, straight under it with the sun overhead and
+// carried away from the sun by its height times the slant, and nothing beside that.
+TEST_F(TerrainDraw, ABoxsShadowLiesWhereTheSunCastsItForEverySunAndHeight) {
+    test::addShadowCaster(*content);
+    auto* shadow = new engine::ProjectedShadow(true);
+    shadow->init(test::ShadowCasterMaterial);
+    addReceiverMaterial(*content, "dxvterrainshadow.xvu", "dxpixelshaderps2_10000000000000000.xpu",
+                        test::ShadowTexture);
+    constexpr float HalfX = 3, HalfY = 1, HalfZ = 2;
+    engine::GeometryFileSource box;
+    box.nodes[0].halfExtent = Vec3{HalfX, HalfY, HalfZ, 1};
+    box.nodes[0].radius = 3.75f;
+    box.materials = {"shadowlod"};
+    box.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(HalfX, HalfY, HalfZ, 0)}}};
+    content->add({{"caster.dxg", engine::writeGeometryFile(box)}});
+    engine::RenderableObject* caster = engine::createRenderableObject(true);
+    ASSERT_NE(caster->load("caster", 0, 0), nullptr);
+    shadow->addCaster(caster, 0);
+    root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry | engine::EventRender3D);
+    engine::TerrainShadow* receiver = engine::TerrainShadow::setupFor(terrain, shadow, "shadow");
+    ASSERT_NE(receiver, nullptr);
+    root->addChild(receiver, engine::EventRender3D);
+    loadAndRegister();
+    engine::ProjectedShadow::shadowsBegun = true;
+    light(1.0f, 204, 51);
+    lights->shadowColourEnabled = 1;
+    lights->shadowIntensity = 160.0f;
+    for (int i = 0; i < 3; ++i)
+        lights->shadowColour[i] = 0.0f;
+    fog->setRanges(1000.0f, 900.0f, 10.0f);
+    // Low over the ground, so that a pixel spans a fraction of a foot.
+    lookDown(12.0f);
+    // Where a ground point falls on the screen, in pixels and their fractions.
+    const auto screenAt = [&](float x, float z) {
+        const engine::Matrix4& m = camera->viewProjection;
+        float clip[4];
+        for (int c = 0; c < 4; ++c)
+            clip[c] = x * m.m[0][c] + z * m.m[2][c] + m.m[3][c];
+        return std::pair{(clip[0] / clip[3] * 0.5f + 0.5f) * float(kSize),
+                         (0.5f - clip[1] / clip[3] * 0.5f) * float(kSize)};
+    };
+    const float feetPerPixel = 10.0f / std::fabs(screenAt(74, 64).first - screenAt(64, 64).first);
+    // A pixel's width of slack (the rasteriser may place a point's pixel half a pixel over)
+    // and a texel's, a ninth of a foot.
+    const float Slack = feetPerPixel + 0.15f;
+    const auto draw = [&](bool withShadow) {
+        engine::TerrainShadow::terrainShadowSwitch = withShadow;
+        root->tick(0.03f);
+        frame();
+        engine::TerrainShadow::terrainShadowSwitch = true;
+    };
+    const struct {
+        Vec3 sun;
+        float height, x, z; // the box's middle
+    } cases[] = {{{0, -1, 0, 0}, 2, 64, 64},       {{0, -1, 0, 0}, 6, 63, 65},
+                 {{0.5f, -1, 0, 0}, 5, 62, 64},    {{-0.5f, -1, 0, 0}, 5, 66, 64},
+                 {{0, -1, 0.6f, 0}, 6, 64, 62},    {{0, -1, -0.6f, 0}, 6, 64, 66},
+                 {{0.8f, -1, 0.3f, 0}, 3, 62, 63}, {{-0.4f, -1, -0.7f, 0}, 4, 66, 67}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "sun " << c.sun.x << "," << c.sun.y << "," << c.sun.z << " height " << c.height);
+        Vec3 position{0, 0, 0, 1}, direction = c.sun;
+        ASSERT_EQ(shadow->setLight(position, direction, engine::ShadowProjection::KindDirectional), 1);
+        caster->setLocalPosition(c.x, c.height, c.z);
+        // Whether the ray from a ground point back towards the sun meets the box grown by
+        // grow on every side.
+        const auto hidden = [&](float gx, float gz, float grow) {
+            const float origin[3] = {gx, 0, gz}, toSun[3] = {-direction.x, -direction.y, -direction.z};
+            const float lo[3] = {c.x - HalfX - grow, c.height - HalfY - grow, c.z - HalfZ - grow};
+            const float hi[3] = {c.x + HalfX + grow, c.height + HalfY + grow, c.z + HalfZ + grow};
+            float enter = 0, leave = 1e9f;
+            for (int a = 0; a < 3; ++a) {
+                if (std::fabs(toSun[a]) < 1e-6f) {
+                    if (origin[a] < lo[a] || origin[a] > hi[a]) return false;
+                    continue;
+                }
+                float t0 = (lo[a] - origin[a]) / toSun[a], t1 = (hi[a] - origin[a]) / toSun[a];
+                if (t0 > t1) std::swap(t0, t1);
+                enter = std::max(enter, t0);
+                leave = std::min(leave, t1);
+            }
+            return enter <= leave;
+        };
+        draw(false);
+        std::vector<Bgra> plain;
+        std::vector<std::pair<int, int>> at;
+        std::vector<std::pair<float, float>> ground;
+        // One ground point inside each pixel of the screen.
+        std::vector<bool> taken(kSize * kSize, false);
+        for (float gz = 54; gz <= 74; gz += 0.125f)
+            for (float gx = 54; gx <= 74; gx += 0.125f) {
+                const auto [fx, fy] = screenAt(gx, gz);
+                const int x = int(std::floor(fx)), y = int(std::floor(fy));
+                if (x < 1 || y < 1 || x >= int(kSize) - 1 || y >= int(kSize) - 1 ||
+                    std::fabs(fx - float(x) - 0.5f) > 0.2f || std::fabs(fy - float(y) - 0.5f) > 0.2f ||
+                    taken[std::size_t(y) * kSize + std::size_t(x)])
+                    continue;
+                taken[std::size_t(y) * kSize + std::size_t(x)] = true;
+                at.push_back({x, y});
+                ground.push_back({gx, gz});
+                plain.push_back(pixel(x, y));
+            }
+        draw(true);
+        ASSERT_EQ(receiver->isReceiving(), 1);
+        int shaded = 0, open = 0, wrong = 0;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const auto [gx, gz] = ground[i];
+            const Bgra now = pixel(at[i].first, at[i].second);
+            const int dimmed = (plain[i].r + plain[i].g + plain[i].b) - (now.r + now.g + now.b);
+            if (hidden(gx, gz, -Slack)) {
+                ++shaded;
+                if (dimmed < 60) {
+                    ++wrong;
+                    ADD_FAILURE() << "no shadow at " << gx << "," << gz;
+                }
+            } else if (!hidden(gx, gz, Slack)) {
+                ++open;
+                if (dimmed > 6) {
+                    ++wrong;
+                    ADD_FAILURE() << "a shadow at " << gx << "," << gz << " that the box does not cast";
+                }
+            }
+            if (wrong > 8) break;
+        }
+        EXPECT_GT(shaded, 20) << "the ground the box hides is on the screen";
+        EXPECT_GT(open, 300);
+    }
+    shadow->release();
     caster->release();
 }
 

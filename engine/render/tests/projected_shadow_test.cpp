@@ -93,11 +93,13 @@ TEST_F(Shadows, ADirectionalLightFitsTheCameraAroundTheCastersBox) {
     EXPECT_NEAR(shadow->camera->fieldOfView, 0.716f, 0.005f);
     EXPECT_FLOAT_EQ(shadow->camera->position.y, 800.0f) << "800 feet back along the light from the centre";
     EXPECT_FLOAT_EQ(shadow->camera->projection.m[0][0], 0.2f);
-    // The casters' centre lands in the texture's middle, their box edge at its border.
+    // The casters' centre lands in the texture's middle, their box edge on the last texel
+    // inside the 128-texel texture's clear border.
+    const float edge = 1.0f / 128.0f;
     const struct {
         Vec3 world;
         float u, v;
-    } points[] = {{{0, 0, 0, 1}, 0.5f, 0.5f}, {{5, 0, 0, 1}, 1.0f, 0.5f}, {{0, 0, 5, 1}, 0.5f, 0.0f}};
+    } points[] = {{{0, 0, 0, 1}, 0.5f, 0.5f}, {{5, 0, 0, 1}, 1.0f - edge, 0.5f}, {{0, 0, 5, 1}, 0.5f, edge}};
     for (const auto& p : points) {
         Vec3 t;
         transformPoint(t, p.world, shadow->worldToTexture);
@@ -284,6 +286,56 @@ TEST_F(Shadows, TheShadowCameraIsNamedAfterTheMaterialWhileTheShadowLives) {
     EXPECT_EQ(tables.cameraNames.column(row, 0), named->camera);
     named->release();
     EXPECT_EQ(tables.cameraNames.column(row, 0), nullptr) << "the name no longer reaches a freed camera";
+}
+
+// The caster pass draws through the shadow camera's view-projection; the receivers map the
+// ground with worldToTexture. Each point of a caster must land on the same texel as the
+// ground it shades: the ground reached from it along the light, for every sun and height.
+TEST_F(Shadows, TheGroundUnderACasterMapsToTheTexelTheCasterIsDrawnOn) {
+    const struct {
+        Vec3 sun;
+        float height;
+    } cases[] = {{{0, -1, 0, 0}, 0.0f},     {{0, -1, 0, 0}, 6.0f},   {{0.5f, -1, 0, 0}, 4.0f},
+                 {{0, -1, -0.7f, 0}, 8.0f}, {{1, -1, 1, 0}, 3.0f},   {{-0.3f, -1, 0.2f, 0}, 12.0f},
+                 {{2, -1, 0, 0}, 2.0f},     {{0, -0.2f, 1, 0}, 1.0f}};
+    for (const auto& c : cases) {
+        Vec3 position{0, 0, 0, 1}, direction = c.sun;
+        ASSERT_EQ(shadow->setLight(position, direction, ShadowProjection::KindDirectional), 1);
+        shadow->clearCasters();
+        shadow->addCaster(rider, 4);
+        shadow->tick(0.03f);
+        ASSERT_EQ(shadow->prepareGeometry(), 1);
+        ASSERT_NE(shadow->camera, nullptr);
+        // The frame's drawing: the casters go into the texture through this camera.
+        const bool begun = ProjectedShadow::shadowsBegun;
+        ProjectedShadow::shadowsBegun = true;
+        shadow->render3D();
+        ProjectedShadow::shadowsBegun = begun;
+        const float r = shadow->scaledRadius;
+        for (const Vec3 corner : {Vec3{0, 0, 0, 1}, Vec3{0.4f * r, 0.3f * r, -0.2f * r, 1},
+                                  Vec3{-0.3f * r, -0.4f * r, 0.5f * r, 1}}) {
+            // The caster pass: clip space, divided through, onto the texture's rows (v running
+            // down) inside the one-texel border its viewport leaves.
+            const auto& m = shadow->camera->viewProjection.m;
+            Vec3 clip;
+            for (int a = 0; a < 4; ++a)
+                (&clip.x)[a] = corner.x * m[0][a] + corner.y * m[1][a] + corner.z * m[2][a] + m[3][a];
+            ASSERT_GT(std::fabs(clip.w), 1e-6f);
+            const float w = float(shadow->textureWidth), h = float(shadow->textureHeight);
+            const float cu = (1.0f + (0.5f * clip.x / clip.w + 0.5f) * (w - 2)) / w,
+                        cv = (1.0f + (0.5f - 0.5f * clip.y / clip.w) * (h - 2)) / h;
+            // The ground the light carries that point onto, c.height below it.
+            const float t = c.height / -direction.y;
+            const Vec3 ground{corner.x + direction.x * t, corner.y - c.height, corner.z + direction.z * t, 1};
+            Vec3 g;
+            transformPoint(g, ground, shadow->worldToTexture);
+            SCOPED_TRACE(testing::Message()
+                         << "sun " << c.sun.x << "," << c.sun.y << "," << c.sun.z << " height " << c.height
+                         << " corner " << corner.x << "," << corner.y << "," << corner.z);
+            EXPECT_NEAR(g.x, cu, 2e-3f);
+            EXPECT_NEAR(g.y, cv, 2e-3f);
+        }
+    }
 }
 
 } // namespace
