@@ -315,24 +315,48 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
             const std::uint32_t stepBefore = base->frameCounter();
             platform::Device* device = phases ? pc::renderDevice() : nullptr;
             const platform::DeviceCounts countsBefore = device ? device->counts() : platform::DeviceCounts{};
+            rusage ownBefore{}, allBefore{};
+            if (phases) {
+                getrusage(RUSAGE_THREAD, &ownBefore);
+                getrusage(RUSAGE_SELF, &allBefore);
+            }
+            const double cpuBefore = phases ? threadCpuMs() : 0;
             const auto callStart = std::chrono::steady_clock::now();
             if (!g.game->runFrame()) break;
             const auto callEnd = std::chrono::steady_clock::now();
             const std::uint32_t after = g.game->card() ? g.game->card()->presentedFrames() : 0;
             if (phases) {
                 const char kind = after != before ? 'R' : base->frameCounter() != stepBefore ? 'S' : 'I';
-                char piece[96];
+                char piece[160];
                 std::snprintf(piece, sizeof piece, " %c%.1f", kind,
                               std::chrono::duration<double, std::milli>(callEnd - callStart).count());
                 calls += piece;
+                // A render's start on the monotonic clock, as perf's -k CLOCK_MONOTONIC stamps it.
+                if (kind == 'R')
+                    std::snprintf(piece, sizeof piece, "@%.4f",
+                                  std::chrono::duration<double>(callStart.time_since_epoch()).count());
+                else
+                    piece[0] = 0;
+                calls += piece;
                 if (kind == 'R' && device) {
-                    // What the picture cost the device: draws, programs built, uploads (KiB).
+                    // What the picture cost the device: draws, thousands of triangles, flushes,
+                    // programs built, uploads (KiB); then the game's thread: its processor
+                    // milliseconds, its waits (voluntary switches) and page faults, and the
+                    // page faults of every thread.
                     const platform::DeviceCounts c = device->counts() - countsBefore;
-                    std::snprintf(piece, sizeof piece, "[d%llu p%llu t%llu b%llu]",
+                    rusage own{}, all{};
+                    getrusage(RUSAGE_THREAD, &own);
+                    getrusage(RUSAGE_SELF, &all);
+                    std::snprintf(piece, sizeof piece,
+                                  "[d%llu k%llu f%llu p%llu t%llu b%llu c%.1f w%ld pf%ld/%ld]",
                                   static_cast<unsigned long long>(c.draws),
+                                  static_cast<unsigned long long>(c.primitives / 1000),
+                                  static_cast<unsigned long long>(c.flushes),
                                   static_cast<unsigned long long>(c.programsBuilt),
                                   static_cast<unsigned long long>(c.textureUploadBytes / 1024),
-                                  static_cast<unsigned long long>(c.bufferUploadBytes / 1024));
+                                  static_cast<unsigned long long>(c.bufferUploadBytes / 1024),
+                                  threadCpuMs() - cpuBefore, own.ru_nvcsw - ownBefore.ru_nvcsw,
+                                  own.ru_minflt - ownBefore.ru_minflt, all.ru_minflt - allBefore.ru_minflt);
                     calls += piece;
                 }
             }
