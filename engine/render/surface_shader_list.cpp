@@ -273,8 +273,22 @@ void SurfaceShaderList::runEpilogue(SurfaceShaderPass& p) {
 
 void SurfaceShaderList::render() {
     beginRender();
+    // A pass that draws alone into a target of its own (a racer's shadow) goes first: the
+    // passes that sample its target come later, and a software renderer that has the rest of
+    // the frame queued before it would have to draw all of that before they may read it.
+    const auto alone = [](const SurfaceShaderPass& p) {
+        return p.prologue && p.epilogue && p.prologue->drawsAlone();
+    };
     for (auto& slot : passes_) {
         SurfaceShaderPass& p = *slot;
+        if (p.listFrame != frame || !alone(p)) continue;
+        runPrologue(p);
+        p.draw();
+        runEpilogue(p);
+    }
+    for (auto& slot : passes_) {
+        SurfaceShaderPass& p = *slot;
+        if (alone(p)) continue;
         if (p.prologue && !p.epilogue) runPrologue(p);
         if (p.listFrame == frame) {
             if (p.prologue && p.epilogue) {
