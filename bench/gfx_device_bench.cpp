@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -30,12 +31,26 @@ SDL_Window* makeWindow() {
     return SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
-void BM_DeviceFrame(benchmark::State& state) {
+// A device on a small hidden window, presenting without waiting for the display.
+struct SmallDevice {
     SDL_Window* window = makeWindow();
-    PresentParameters params;
-    params.backBufferWidth = params.backBufferHeight = 64;
-    params.presentationInterval = 0;
-    auto device = Device::create(window, params);
+    std::unique_ptr<Device> device;
+
+    SmallDevice() {
+        PresentParameters params;
+        params.backBufferWidth = params.backBufferHeight = 64;
+        params.presentationInterval = 0;
+        device = Device::create(window, params);
+    }
+    ~SmallDevice() {
+        device.reset();
+        SDL_DestroyWindow(window);
+    }
+};
+
+void BM_DeviceFrame(benchmark::State& state) {
+    SmallDevice small;
+    Device* device = small.device.get();
     if (!device) {
         state.SkipWithError("no device");
         return;
@@ -68,8 +83,6 @@ void BM_DeviceFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
     vb.reset();
-    device.reset();
-    SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond);
 
@@ -79,11 +92,8 @@ struct LitVertex {
 
 void BM_DeviceDrawsOfModelPieces(benchmark::State& state) {
     constexpr int kPieces = 1000;
-    SDL_Window* window = makeWindow();
-    PresentParameters params;
-    params.backBufferWidth = params.backBufferHeight = 64;
-    params.presentationInterval = 0;
-    auto device = Device::create(window, params);
+    SmallDevice small;
+    Device* device = small.device.get();
     if (!device) {
         state.SkipWithError("no device");
         return;
@@ -144,8 +154,6 @@ void BM_DeviceDrawsOfModelPieces(benchmark::State& state) {
     state.counters["uniform_uploads_per_draw"] = perDraw(sent.uniformUploads);
     state.counters["vertex_setups_per_draw"] = perDraw(sent.vertexSetups);
     buffers.clear();
-    device.reset();
-    SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_DeviceDrawsOfModelPieces)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

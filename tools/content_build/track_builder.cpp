@@ -1,5 +1,6 @@
 #include "tools/content_build/track_builder.h"
 
+#include "tools/content_build/common_content.h"
 #include "tools/content_build/sky_gradient.h"
 
 #include "engine/core/data/pak_file_system.h"
@@ -236,12 +237,8 @@ Vec3 turned(const Point& direction, float degrees) {
 // (a haze in the open). Their own drawing replaces the pass's program with screen-space
 // vertices.
 pc::MaterialFileDesc particleMaterial(const std::string& texture) {
-    pc::MaterialPassDesc pass;
-    pass.vertexShaderName = "modellit.xvu";
-    pass.pixelShaderName = "default.xpu";
-    pass.textureMaps = {{texture, 1, 0}};
-    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter, engine::SamplerMipFilter})
-        pass.samplers[0][std::size_t(k)] = 2;
+    pc::MaterialFileDesc file = texturedMaterial(texture);
+    pc::MaterialPassDesc& pass = file.passes.front();
     const auto set = [&pass](const char* key, std::uint32_t v) {
         pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
     };
@@ -250,8 +247,6 @@ pc::MaterialFileDesc particleMaterial(const std::string& texture) {
     set("ZWRITEENABLE", 0);
     set("ALPHABLENDENABLE", 1);
     set("CULLMODE", 1); // D3DCULL_NONE
-    pc::MaterialFileDesc file;
-    file.passes = {pass};
     return file;
 }
 

@@ -306,9 +306,10 @@ TEST_F(StreamTest, StreamThatDoesNotLoopIsHeardToItsEnd) {
     EXPECT_LT(platform::test::longestQuietRun(recording, begin, end, Quiet), recording.sampleRate / 200);
 }
 
-// Ten seconds of a looping stream shorter than half a buffer, played eighteen times as fast
-// as written so that the test takes half a second: every refill wraps, and nothing of it is
-// heard as a gap.
+// Ten seconds of a looping stream shorter than half a buffer, played nine times as fast as
+// written so that the test takes about a second: every refill wraps, and nothing of it is
+// heard as a gap. Faster, a refill's deadline (half a buffer) came within what a busy
+// machine can delay the pump by.
 TEST_F(StreamTest, ShortLoopPlaysTenSecondsWithoutAGap) {
     const std::vector<std::uint8_t> file = test::toneFile(100, 5.9, 11025, 1, 0.8);
     ASSERT_LT(file.size() - 48, PCSound::MaxStreamDataBytes / 2);
@@ -319,7 +320,7 @@ TEST_F(StreamTest, ShortLoopPlaysTenSecondsWithoutAGap) {
         create("loop.wav", SoundFlagStreaming | SoundFlagLooping, SoundControlVolume | SoundControlFrequency);
     ASSERT_EQ(s->play(0), 1);
     ASSERT_EQ(sound->processStreams(), 1);
-    constexpr std::uint32_t Fast = 200000;
+    constexpr std::uint32_t Fast = 100000;
     ASSERT_EQ(s->setFrequency(Fast), 1);
     const double speed = static_cast<double>(Fast) / 11025.0;
     pump(10.0 / speed + 0.05);

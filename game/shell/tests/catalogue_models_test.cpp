@@ -6,6 +6,7 @@
 #include "game/shell/qv_assets.h"
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_vehicle_models.h"
+#include "game/shell/tests/built_in_records.h"
 #include "game/shell/tests/small_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +70,9 @@ TEST(CatalogueModels, TheVehiclesWithAModelFileHoldTheirModelsSharedByName) {
 // The game's own records on the built-in data: our cars and aircraft are machines with no
 // models of the catalogue's, and no bike or ATV names a model the data has.
 TEST(CatalogueModels, TheBuiltInCatalogueHasNoneForItsMachines) {
-    engine::test::FileSystemFixture files;
-    for (const char* archive : {"Common.pak", "FrontEnd.pak", "Valley.pak", "Arena.pak"})
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-            << "build the content first: " << archive;
-    QvGameRecords records;
-    std::vector<std::string> warnings;
-    records.create(warnings);
-    QvAssetLibrary& library = *records.assets();
+    test::BuiltInRecords builtIn;
+    ASSERT_TRUE(builtIn.load());
+    QvAssetLibrary& library = *builtIn.records.assets();
     EXPECT_EQ(library.modelLibrary().vehicleModelCount(), 0);
     int machines = 0;
     for (QvAssetEntry* e : library.registry()) {

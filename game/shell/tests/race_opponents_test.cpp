@@ -8,6 +8,7 @@
 #include "game/shell/qv_assets.h"
 #include "game/shell/qv_game_records.h"
 #include "game/shell/qv_world.h"
+#include "game/shell/tests/built_in_records.h"
 #include "game/shell/tests/kinematic_car.h"
 #include "platform/os/random.h"
 
@@ -22,15 +23,9 @@ namespace {
 
 class RaceOpponents : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* archive : {"Common.pak", "FrontEnd.pak", "Valley.pak", "Arena.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
-        std::vector<std::string> warnings;
-        records.create(warnings);
-    }
-    engine::test::FileSystemFixture files;
-    QvGameRecords records;
+    void SetUp() override { ASSERT_TRUE(builtIn.load()); }
+    test::BuiltInRecords builtIn;
+    QvGameRecords& records = builtIn.records;
 };
 
 TEST_F(RaceOpponents, TheCataloguesComputerRidersEachOnceAndTheSameForTheSameSeed) {

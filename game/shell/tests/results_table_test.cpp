@@ -1,9 +1,9 @@
 // The results printed at a race's end: every column starts where its header does for any
 // rider's name, the built-in catalogue's and names longer or wider than any of them.
-#include "engine/core/tests/data_test_support.h"
 #include "game/shell/qv_assets.h"
 #include "game/shell/qv_game_records.h"
 #include "game/shell/results_table.h"
+#include "game/shell/tests/built_in_records.h"
 
 #include <gtest/gtest.h>
 
@@ -95,14 +95,9 @@ std::vector<ResultsRow> rowsOf(const std::vector<std::string>& names) {
 // Every computer rider of the built-in catalogue, in a field with the player and a ghost, and
 // each of them alone with the player: the columns line up and each name is printed whole.
 TEST(ResultsTable, TheCatalogueRidersLineUpWithTheirNamesWhole) {
-    engine::test::FileSystemFixture files;
-    for (const char* archive : {"Common.pak", "FrontEnd.pak", "Valley.pak", "Arena.pak"})
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-            << "build the content first: " << archive;
-    QvGameRecords records;
-    std::vector<std::string> warnings;
-    records.create(warnings);
-    QvAssetList* riders = records.assets()->getList(QvAssetLibrary::ComputerRiders);
+    test::BuiltInRecords builtIn;
+    ASSERT_TRUE(builtIn.load());
+    QvAssetList* riders = builtIn.records.assets()->getList(QvAssetLibrary::ComputerRiders);
     ASSERT_NE(riders, nullptr);
     std::vector<std::string> names = {"You"};
     for (int i = 0; i < riders->count(); ++i)

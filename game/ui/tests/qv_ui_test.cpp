@@ -3,9 +3,7 @@
 #include "game/ui/qv_ui.h"
 
 #include "engine/core/data/bundle_writer.h"
-#include "engine/core/data/data_access.h"
 #include "engine/core/data/localization_writer.h"
-#include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
@@ -16,11 +14,28 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 namespace game {
 namespace {
+
+std::vector<std::uint8_t> uiFile(const std::vector<engine::UIFileSection>& sections) {
+    std::string text;
+    EXPECT_TRUE(engine::writeUIFile(sections, text));
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// A front end whose pages each sit on its one menu layer.
+std::vector<std::uint8_t> frontEndBundle(const std::vector<std::string>& pages) {
+    std::vector<engine::UIFileSection> sections = {{"Layers", {{"layer", "Panel, Menu"}}}};
+    for (const std::string& page : pages)
+        sections.push_back({page, {{"layer", "Panel, Menu"}}});
+    engine::BundleWriter front;
+    front.add("UI\\FrontEnd.pag", uiFile(sections));
+    front.add("UI\\Menu.lyr", uiFile({{"Root", {{"Type", "UIContainer"}}}}));
+    return front.build({});
+}
 
 TEST(QvUI, AFrontEndTheContentDoesNotHaveIsNotLoaded) {
     engine::GameObject root(true);
@@ -37,45 +52,25 @@ TEST(QvUI, AFrontEndTheContentDoesNotHaveIsNotLoaded) {
 // A front end the content has: its interface and group load, its first page opens for the
 // first user, and the manager joins the tree until the interface is let go.
 TEST(QvUI, AFrontEndTheContentHasOpensItsFirstPage) {
-    char pattern[] = "/tmp/kestrun-qvui-front-XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
-    const auto file = [](const std::vector<engine::UIFileSection>& sections) {
-        std::string text;
-        EXPECT_TRUE(engine::writeUIFile(sections, text));
-        return std::vector<std::uint8_t>(text.begin(), text.end());
-    };
-    {
-        engine::BundleWriter front;
-        front.add("UI\\FrontEnd.pag", file({{"Layers", {{"layer", "Panel, Menu"}}},
-                                            {"ZUV Splash", {{"layer", "Panel, Menu"}}},
-                                            {"Main Menu", {{"layer", "Panel, Menu"}}}}));
-        front.add("UI\\Menu.lyr", file({{"Root", {{"Type", "UIContainer"}}}}));
-        engine::PakWriter pak;
-        pak.add("data\\UI\\FrontEnd.res", front.build({}));
-        ASSERT_TRUE(pak.write(folder + "/ui.pak"));
-    }
-    {
-        engine::PakFileSystem paks;
-        paks.addArchive(folder + "/ui.pak");
-        engine::DataAccess data;
-        engine::GameObject root(true);
-        QvUI ui(&root);
-        ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
-        ASSERT_NE(ui.manager(), nullptr);
-        EXPECT_EQ(root.firstChild(), ui.manager());
-        root.tick(0); // the push takes effect on the manager's tick
-        ASSERT_NE(ui.manager()->getTopPage(0), nullptr);
-        EXPECT_EQ(ui.manager()->getTopPage(0), ui.manager()->findPage("ZUV Splash"));
-        // Loaded again at another page, the interface before is let go first.
-        ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
-        root.tick(0);
-        EXPECT_EQ(ui.manager()->getTopPage(0), ui.manager()->findPage("Main Menu"));
-        ui.unloadUI();
-        EXPECT_EQ(ui.manager(), nullptr);
-        EXPECT_EQ(root.firstChild(), nullptr);
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    engine::test::FileSystemFixture files;
+    engine::PakWriter pak;
+    pak.add("data\\UI\\FrontEnd.res", frontEndBundle({"ZUV Splash", "Main Menu"}));
+    files.addPak(pak, "ui.pak");
+    engine::GameObject root(true);
+    QvUI ui(&root);
+    ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+    ASSERT_NE(ui.manager(), nullptr);
+    EXPECT_EQ(root.firstChild(), ui.manager());
+    root.tick(0); // the push takes effect on the manager's tick
+    ASSERT_NE(ui.manager()->getTopPage(0), nullptr);
+    EXPECT_EQ(ui.manager()->getTopPage(0), ui.manager()->findPage("ZUV Splash"));
+    // Loaded again at another page, the interface before is let go first.
+    ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
+    root.tick(0);
+    EXPECT_EQ(ui.manager()->getTopPage(0), ui.manager()->findPage("Main Menu"));
+    ui.unloadUI();
+    EXPECT_EQ(ui.manager(), nullptr);
+    EXPECT_EQ(root.firstChild(), nullptr);
 }
 
 struct NoPads : engine::UIInputSource {
@@ -145,22 +140,10 @@ TEST(QvUI, TheBuiltInFrontEndBindsTheSavePromptsFields) {
 // page on a user's stack tears the network game down and shows the failed sign-in, even
 // during a load or before the interface is ready; otherwise the events wait for both.
 TEST(QvUI, APulledCableTearsTheNetworkGameDownFromItsFirstPageOnly) {
-    char pattern[] = "/tmp/kestrun-qvui-links-XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
-    const auto file = [](const std::vector<engine::UIFileSection>& sections) {
-        std::string text;
-        EXPECT_TRUE(engine::writeUIFile(sections, text));
-        return std::vector<std::uint8_t>(text.begin(), text.end());
-    };
+    engine::test::FileSystemFixture files;
     const std::string placeholder = "Player one of the network game";
     const std::string failed = "Not signed in";
     {
-        engine::BundleWriter front;
-        front.add("UI\\FrontEnd.pag",
-                  file({{"Layers", {{"layer", "Panel, Menu"}}},
-                        {"ZUV Splash", {{"layer", "Panel, Menu"}}},
-                        {QvLinkEvents::MultiplayerTypePage, {{"layer", "Panel, Menu"}}}}));
-        front.add("UI\\Menu.lyr", file({{"Root", {{"Type", "UIContainer"}}}}));
         engine::BundleWriter loc;
         engine::LocalizationSetSource set;
         set.name = QvLinkEvents::NetworkTable;
@@ -169,23 +152,20 @@ TEST(QvUI, APulledCableTearsTheNetworkGameDownFromItsFirstPageOnly) {
         name.text = placeholder;
         fail.text = failed;
         set.languages = {{0, {name, fail}}};
-        std::vector<engine::LocalizationFile> files;
+        std::vector<engine::LocalizationFile> tables;
         std::string error;
-        ASSERT_TRUE(engine::writeLocalizationSet(set, files, &error)) << error;
-        for (engine::LocalizationFile& f : files)
+        ASSERT_TRUE(engine::writeLocalizationSet(set, tables, &error)) << error;
+        for (engine::LocalizationFile& f : tables)
             loc.add(f.path, std::move(f.bytes));
         std::string list;
         ASSERT_TRUE(engine::writeTextTableList({QvLinkEvents::NetworkTable}, list));
         loc.add("Loc\\frontend.lst", std::vector<std::uint8_t>(list.begin(), list.end()));
         engine::PakWriter pak;
-        pak.add("data\\UI\\FrontEnd.res", front.build({}));
+        pak.add("data\\UI\\FrontEnd.res", frontEndBundle({"ZUV Splash", QvLinkEvents::MultiplayerTypePage}));
         pak.add("data\\Loc\\frontend.res", loc.build({}));
-        ASSERT_TRUE(pak.write(folder + "/ui.pak"));
+        files.addPak(pak, "ui.pak");
     }
     {
-        engine::PakFileSystem paks;
-        paks.addArchive(folder + "/ui.pak");
-        engine::DataAccess data;
         engine::GameObject root(true);
         QvUI ui(&root);
         bool frameDone = true, hosting = false, withUI = false;
@@ -283,8 +263,6 @@ TEST(QvUI, APulledCableTearsTheNetworkGameDownFromItsFirstPageOnly) {
         links.onNetworkEvent(NetworkStackCallbacks::CableUnplugged, nullptr);
         EXPECT_TRUE(net.steps.empty());
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
