@@ -4,6 +4,7 @@
 
 #include "engine/core/data/pak_file_system.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/qv_game_records.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
 
@@ -47,6 +48,11 @@ struct WindowedGame {
         // Straight into the race, past the menus; it loads in the game's first turns.
         game->raceFromCommandLine = true;
         ready = game->init(error, window, Resolution1024x768) != 0;
+        // KESTRUN_BENCH_SHADOWS=0 races with the settings' dynamic shadows off.
+        if (const char* shadows = std::getenv("KESTRUN_BENCH_SHADOWS");
+            shadows && std::string(shadows) == "0")
+            if (ready && game->records() && game->records()->settings())
+                game->records()->settings()->dynamicShadows = 0;
         for (int turn = 0; ready && !game->trackView() && turn < 300; ++turn)
             if (!game->runFrame()) break;
         ready = ready && game->trackView() && (!computerDrivesPlayer || game->world());

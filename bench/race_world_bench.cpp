@@ -11,9 +11,12 @@
 // loop at its 30 steps a second with its window in the foreground, with the longest time
 // between two presented frames and the frames that missed a step. The windowed race is the
 // valley's, or the stadium's with KESTRUN_BENCH_TRACK=Arena. KESTRUN_BENCH_PHASES=1 has the
-// minute tell what each late frame was made of (=all: every frame).
+// minute tell what each late frame was made of (=all: every frame). KESTRUN_BENCH_PASSES=1 has
+// the frames print, per part of the frame and per material's pass of the render queue, the main
+// thread's processor time and the device's draws, vertices and triangles.
 #include "bench/game_bench_support.h"
 #include "engine/core/data/pak_file_system.h"
+#include "engine/core/frame_parts.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
@@ -244,6 +247,82 @@ private:
     std::thread thread_;
 };
 
+// Each part's own cost (its nested parts' taken out), summed over the frames.
+class PartTable : public engine::FramePartListener {
+public:
+    explicit PartTable(platform::Device& device) : device_(device) {}
+
+    void begin(std::string_view part) override {
+        open_.push_back({std::string(part), threadCpuMs(), device_.counts(), 0, {}});
+    }
+    void end() override {
+        if (open_.empty()) return;
+        Open o = std::move(open_.back());
+        open_.pop_back();
+        const double cpu = threadCpuMs() - o.cpu;
+        const platform::DeviceCounts made = device_.counts() - o.counts;
+        Row& row = rows_[o.name];
+        row.cpu += cpu - o.childCpu;
+        add(row.counts, made, o.childCounts);
+        ++row.times;
+        if (!open_.empty()) {
+            open_.back().childCpu += cpu;
+            add(open_.back().childCounts, made, {});
+        }
+    }
+    void print(int frames) const {
+        std::vector<std::pair<std::string, Row>> sorted(rows_.begin(), rows_.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.second.cpu > b.second.cpu; });
+        const double n = frames > 0 ? double(frames) : 1.0;
+        std::fprintf(stderr, "%-40s %8s %7s %9s %9s %9s %7s %7s %7s %9s\n", "part (per frame)", "cpu_ms",
+                     "draws", "vertices", "indices", "triangles", "flushes", "progs", "clears", "clear_kpx");
+        const auto line = [n](const char* name, const Row& r) {
+            const platform::DeviceCounts& c = r.counts;
+            std::fprintf(stderr, "%-40s %8.3f %7.1f %9.0f %9.0f %9.0f %7.2f %7.1f %7.2f %9.0f\n", name,
+                         r.cpu / n, double(c.draws) / n, double(c.vertices) / n, double(c.indices) / n,
+                         double(c.primitives) / n, double(c.flushes) / n, double(c.programChanges) / n,
+                         double(c.clears) / n, double(c.clearedPixels) / n / 1000.0);
+        };
+        Row total;
+        for (const auto& [name, r] : sorted) {
+            line(name.c_str(), r);
+            total.cpu += r.cpu;
+            add(total.counts, r.counts, {});
+        }
+        line("(all parts)", total);
+    }
+
+private:
+    struct Open {
+        std::string name;
+        double cpu;
+        platform::DeviceCounts counts;
+        double childCpu;
+        platform::DeviceCounts childCounts;
+    };
+    struct Row {
+        double cpu = 0;
+        platform::DeviceCounts counts;
+        int times = 0;
+    };
+    static void add(platform::DeviceCounts& to, const platform::DeviceCounts& made,
+                    const platform::DeviceCounts& less) {
+        to.draws += made.draws - less.draws;
+        to.vertices += made.vertices - less.vertices;
+        to.indices += made.indices - less.indices;
+        to.primitives += made.primitives - less.primitives;
+        to.flushes += made.flushes - less.flushes;
+        to.programChanges += made.programChanges - less.programChanges;
+        to.clears += made.clears - less.clears;
+        to.clearedPixels += made.clearedPixels - less.clearedPixels;
+    }
+
+    platform::Device& device_;
+    std::vector<Open> open_;
+    std::map<std::string, Row> rows_;
+};
+
 using Game = bench::WindowedGame;
 
 Game& theGame() {
@@ -266,7 +345,15 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     static double firstMs = 0, firstBuilt = 0;
     static bool first = true;
     platform::DeviceCounts sent;
+    std::unique_ptr<PartTable> parts;
+    if (std::getenv("KESTRUN_BENCH_PASSES")) parts = std::make_unique<PartTable>(*device);
+    int partFrames = 0;
     for (auto _ : state) {
+        // The first frame (programs built, first uploads) is not an ordinary frame's.
+        if (parts && !first) {
+            engine::setFramePartListener(parts.get());
+            ++partFrames;
+        }
         const platform::DeviceCounts before = device->counts();
         const double cpuBefore = processCpuMs(), ownBefore = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
@@ -277,6 +364,7 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
         slowest = std::max(
             slowest,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        engine::setFramePartListener(nullptr);
         state.PauseTiming();
         const platform::DeviceCounts frame = device->counts() - before;
         if (first) {
@@ -288,11 +376,15 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
         }
         sent.draws += frame.draws;
         sent.primitives += frame.primitives;
+        sent.vertices += frame.vertices;
+        sent.indices += frame.indices;
         sent.clears += frame.clears;
         sent.clearedPixels += frame.clearedPixels;
         sent.programChanges += frame.programChanges;
         sent.programsBuilt += frame.programsBuilt;
         sent.targetChanges += frame.targetChanges;
+        sent.framebufferChanges += frame.framebufferChanges;
+        sent.framebuffersMade += frame.framebuffersMade;
         sent.blits += frame.blits;
         sent.blitPixels += frame.blitPixels;
         sent.textureUploads += frame.textureUploads;
@@ -312,11 +404,16 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     };
     state.counters["draws"] = perFrame(sent.draws);
     state.counters["triangles"] = perFrame(sent.primitives);
+    state.counters["vertices"] = perFrame(sent.vertices);
+    state.counters["indices"] = perFrame(sent.indices);
+    if (parts) parts->print(partFrames);
     state.counters["clears"] = perFrame(sent.clears);
     state.counters["cleared_Mpx"] = perFrame(sent.clearedPixels / 1000000);
     state.counters["program_changes"] = perFrame(sent.programChanges);
     state.counters["programs_built"] = perFrame(sent.programsBuilt);
     state.counters["target_changes"] = perFrame(sent.targetChanges);
+    state.counters["framebuffer_changes"] = perFrame(sent.framebufferChanges);
+    state.counters["framebuffers_made"] = perFrame(sent.framebuffersMade);
     state.counters["blits"] = perFrame(sent.blits);
     state.counters["texture_uploads"] = perFrame(sent.textureUploads);
     state.counters["texture_upload_KiB"] = perFrame(sent.textureUploadBytes / 1024);

@@ -3,6 +3,7 @@
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/frame_parts.h"
 #include "engine/core/game_object.h"
 #include "engine/core/material_property_manager.h"
 #include "engine/core/math/trig_tables.h"
@@ -155,7 +156,11 @@ int Game::render() {
         lastRateTime_ = now;
     }
     // No view is set until cameras exist, so nothing is drawn into the frame yet.
-    present();
+    {
+        const FramePart part("present");
+        present();
+    }
+    const FramePart part("render post 3D");
     if (root_) root_->renderPost3D();
     return 1;
 }

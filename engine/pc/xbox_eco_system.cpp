@@ -240,8 +240,8 @@ public:
         device_.setIndices(owner_.indices_.get());
         if (RenderStateCache* cache = renderStateCache()) cache->applyPreset();
         const std::uint32_t strips = std::uint32_t(written_ / 6);
-        device_.drawIndexedPrimitive(platform::PrimitiveType::TriangleStrip, first_, 0,
-                                     std::uint32_t(written_), 0, strips * 8 - 4);
+        device_.drawIndexedPrimitive(platform::PrimitiveType::TriangleList, first_, 0,
+                                     std::uint32_t(written_), 0, strips * 4);
         ++owner_.batchesDrawn;
         owner_.appendVertex += written_;
         written_ = 0;
@@ -288,7 +288,9 @@ bool XboxEcoSystemRenderer::initBuffers() {
         buffer = device->createVertexBuffer(BatchVertices * sizeof(EcoVertex),
                                             platform::usage::WriteOnly | platform::usage::Dynamic, 0,
                                             platform::Pool::Default);
-    // The strips of a batch always join the same way, so the indices are written once.
+    // The strips of a batch are always laid the same way, so the indices are written once: each
+    // strip's four triangles listed, as the strip faces them and with its first corner first,
+    // and none of no area to join one strip to the next, which the renderer would still set up.
     indices_ = device->createIndexBuffer(BatchIndices * 2, platform::usage::WriteOnly,
                                          platform::Format::Index16, platform::Pool::Managed);
     void* out = nullptr;
@@ -302,13 +304,13 @@ bool XboxEcoSystemRenderer::initBuffers() {
     }
     auto* index = static_cast<std::uint16_t*>(out);
     for (int strip = 0; strip < BatchVertices / 6; ++strip) {
-        const auto first = std::uint16_t(strip * 6);
-        if (strip > 0) {
-            *index++ = std::uint16_t(first - 1);
-            *index++ = first;
-        }
-        for (int k = 0; k < 6; ++k)
+        const int first = strip * 6;
+        for (int k = 0; k < 4; ++k) {
+            const int second = (k & 1) ? 2 : 1, third = (k & 1) ? 1 : 2;
             *index++ = std::uint16_t(first + k);
+            *index++ = std::uint16_t(first + k + second);
+            *index++ = std::uint16_t(first + k + third);
+        }
     }
     indices_->unlock();
     ecoSystemVertexFormat();

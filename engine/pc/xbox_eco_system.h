@@ -142,7 +142,7 @@ class XboxEcoSystemRenderer : public engine::EcoSystemRenderer {
 public:
     static constexpr int RingSize = 2;
     static constexpr int BatchVertices = 9000;
-    static constexpr int BatchIndices = 11998; // 1500 strips of six joined by two
+    static constexpr int BatchIndices = BatchVertices / 6 * 12; // four listed triangles a strip of six
     static constexpr int PackedTypes = 16;
 
     XboxEcoSystemRenderer();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace pc {
 
@@ -17,7 +18,7 @@ public:
     explicit XboxStripSurfaceData(std::shared_ptr<const engine::StripSurfaceData> data);
 
     // Sets the declaration and the buffers (made on first use), applies the render state
-    // cache's preset and draws every strip of three indices or more.
+    // cache's preset and draws every strip's triangles as one list.
     void draw() override;
     // Makes the device buffers now; false without a device or when it refuses them.
     bool makeBuffers();
@@ -33,10 +34,17 @@ private:
     platform::RefPtr<platform::IndexBuffer> indices_;
     // Where its vertices and indices start in buffers it may share with other geometries.
     std::uint32_t baseVertex_ = 0, startIndex_ = 0;
+    // Indices of its triangle list in the index buffer.
+    std::uint32_t listIndexCount_ = 0;
     int format_ = -1;
 
     friend bool shareStripBuffers(std::span<XboxStripSurfaceData* const> geometries);
 };
+
+// The triangles of a geometry's strips as one indexed list, in the strips' order, each facing
+// as it does in its strip and with its strip's first corner first; triangles with two corners
+// on one vertex (a strip's joins) are left out.
+std::vector<std::uint16_t> stripTriangleList(const engine::StripSurfaceData& data);
 
 // Puts the geometries without buffers yet into shared ones, one vertex buffer for each
 // vertex size and one index buffer: draws of one model's geometries one after another then

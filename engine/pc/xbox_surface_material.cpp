@@ -432,8 +432,11 @@ void XboxRenderPrologue::draw() {
     }
     // A prologue without a target of its own draws its passes into the current one.
     if (!target) return;
-    platform::RefPtr<platform::Surface> surface = target->getSurfaceLevel(0);
-    device->setRenderTarget(0, surface.get());
+    if (!targetSurface || targetSurfaceOf != target) {
+        targetSurface = target->getSurfaceLevel(0);
+        targetSurfaceOf = target;
+    }
+    device->setRenderTarget(0, targetSurface.get());
     if (depthSurface) device->setDepthStencilSurface(depthSurface.get());
     std::uint32_t flags = 0;
     if (settings.clearTargetBeforeUse) flags |= platform::clear::Target;

@@ -142,6 +142,10 @@ public:
     PrologueSettings settings;
     std::int32_t targetIndex = -1; // render texture, or -1 without a target of its own
     platform::RefPtr<platform::Surface> depthSurface;
+    // The target texture's surface, held from one frame to the next: the device keeps one
+    // framebuffer for it instead of making one anew each time the target is switched to.
+    platform::RefPtr<platform::Surface> targetSurface;
+    const platform::Texture* targetSurfaceOf = nullptr; // kept alive by the surface
 };
 
 // The keys of an "Epilogue" section.

@@ -5,6 +5,7 @@
 #include "engine/audio/pc/pc_music.h"
 #include "engine/audio/pc/pc_sound_interface.h"
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/host_path.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/virtual_network.h"
@@ -228,6 +229,37 @@ void traceMemory(const char* when) {
 
 void QvGame::requestState(int state) {
     if (states_) states_->requestState(state);
+}
+
+void QvGame::restartRace() {
+    if (world_) world_->resetRace();
+    requestState(QvFrameStates::StateRestart);
+}
+
+bool QvGame::startNextHeat(std::string& error) {
+    const RaceSetup* loaded = world_ ? &world_->setup() : nullptr;
+    if (!loaded || !engine::equalsNoCase(loaded->track, race.track) || loaded->envFolder != race.envFolder ||
+        !engine::equalsNoCase(loaded->vehicle, race.vehicle)) {
+        restartRace();
+        return true;
+    }
+    if (world_->paused()) {
+        world_->setPaused(false);
+        setPaused(false);
+    }
+    resultsSince_ = 0;
+    if (world_->reloadRacers(error)) {
+        traceMemory("with the next heat's racers");
+        // The heat starts from its first step, not from the time its racers took.
+        if (!fixedSteps_) clock_.reset();
+        return true;
+    }
+    platform::trace(platform::TraceLevel::Error, "Game", "%s", error.c_str());
+    if (menuRace())
+        requestState(QvFrameStates::StateLeaveRace);
+    else
+        quit_ = true;
+    return false;
 }
 
 bool QvGame::loadRaceWorld(std::string& error) {

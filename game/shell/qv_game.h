@@ -56,6 +56,13 @@ public:
     // the next turn runs it.
     void requestState(int state);
     int state() const { return states_ ? states_->state() : QvFrameStates::StateRun; }
+    // The restart pages' way: the racers leave the race, then state 5 loads it again.
+    void restartRace();
+    // The next heat of a round (the championship's flow): on the track, with the vehicle, the
+    // world has loaded, the world keeps its track and makes its racers again; else the race is
+    // loaded anew (state 5). False, with the reason, when the racers cannot be made again: the
+    // game then leaves the race (a race from the command line ends).
+    bool startNextHeat(std::string& error);
     QvFrameStates* frameStates() const { return states_.get(); }
     QvGameUI* ui() const { return ui_.get(); }
     // The settings, catalogues, track list, stunt tables, profile and save engine, made at

@@ -1,7 +1,9 @@
 #include "game/shell/qv_world.h"
 
 #include "engine/anim/motocross_rider.h"
+#include "engine/audio/aural_scape.h"
 #include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/listener_zone.h"
 #include "engine/audio/pc/pc_music.h"
 #include "engine/audio/pc/pc_sound_group.h"
 #include "engine/audio/sound_interface.h"
@@ -22,6 +24,7 @@
 #include "engine/race/racer_record.h"
 #include "engine/race/track_position.h"
 #include "engine/render/particle_emitter.h"
+#include "engine/render/particle_manager.h"
 #include "engine/render/renderable_object.h"
 #include "engine/scene/basic_scene.h"
 #include "engine/scene/scene_records.h"
@@ -431,7 +434,10 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
                    platform::Device* device, engine::QvAudioManager* audio, std::string& error) {
     setup_ = setup;
     audio_ = audio;
+    target_ = target;
+    device_ = device;
     const QvVehicleKind* kind = findVehicleKind(setup.vehicle);
+    kind_ = kind;
     if (!kind) {
         error = "There is no vehicle \"" + setup.vehicle +
                 "\" (buggy, baja, sandrail, golfcart, monstertruck, "
@@ -451,6 +457,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     recorderPool_->networkPlay = sessionLink_->networkMode() == 1 || sessionLink_->networkMode() == 2;
     // A race a computer drives for the player has no local player: the budget stays whole.
     const std::int32_t localPlayers = setup.computerDrivesPlayer ? 0 : 1;
+    localPlayers_ = localPlayers;
     recorderPool_->setup(nullptr, 0, QvPacketRecorderPool::recordSizeFor(localPlayers));
     if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
         bus->subscribeMask(this, QvActivity::MessageGroup, engine::VNConnectMessages);
@@ -827,23 +834,40 @@ QvVehicle* QvWorld::allocVehicle(const QvVehicleKind& kind, std::int32_t network
 }
 
 bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
+    // A reload binds new vehicles to the players the world kept, in the order the load made
+    // them: the opponents (players 1 on), then the player, the ghost's last.
+    const bool reload = !players_.empty();
+    std::vector<QvPlayer*> racers;
+    if (reload) {
+        for (std::size_t i = 1; i < players_.size(); ++i)
+            if (players_[i]->getEffectivePlayerType() != QvPlayer::Ghost) racers.push_back(players_[i]);
+        racers.push_back(players_.front());
+        vehicles_.assign(players_.size(), nullptr);
+    }
     // A ghost race is the player's alone, against its own best lap.
     const bool alone = dynamic_cast<QvActivityGhostRace*>(activity_.get()) != nullptr;
     const int opponents =
-        alone ? 0
-              : std::clamp(
-                    setup_.opponents < 0
-                        ? (kind.flies || getActivityKind(activity_->getActivityType()) == ActivityKindFreeRide
-                               ? 0
-                               : RaceSetup::MaxOpponents)
-                        : setup_.opponents,
-                    0, RaceSetup::MaxOpponents);
+        reload  ? static_cast<int>(racers.size()) - 1
+        : alone ? 0
+                : std::clamp(setup_.opponents < 0
+                                 ? (kind.flies || getActivityKind(activity_->getActivityType()) ==
+                                                      ActivityKindFreeRide
+                                        ? 0
+                                        : RaceSetup::MaxOpponents)
+                                 : setup_.opponents,
+                             0, RaceSetup::MaxOpponents);
     // The opponents first: the player stands at the back of the grid.
     for (int i = 0; i <= opponents; ++i) {
         const bool human = i == opponents;
         QvVehicle* v = allocVehicle(kind, i, true, error);
         if (!v) return false;
         const bool driven = !human || setup_.computerDrivesPlayer;
+        if (reload) {
+            QvPlayer* player = racers[static_cast<std::size_t>(i)];
+            bindRacer(*player, *v, human, driven);
+            vehicles_[human ? 0 : static_cast<std::size_t>(i) + 1] = v;
+            continue;
+        }
         auto* player = new QvPlayer(human && !driven ? QvPlayer::LocalHuman : QvPlayer::ComputerDriver);
         playerManager_->addPlayer(player, engine::EventAll);
         if (controls) player->setControlInterface(controls);
@@ -853,15 +877,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
         else
             player->setup(2, 0.0f, -1, human ? 1 : 0);
         player->slot = i;
-        player->bindVehicle(v);
-        if (driven) {
-            v->effectivePlayerType = v->basePlayerType = QvVehicle::PlayerComputer;
-            v->loadAIParameters(static_cast<float>(setup_.computerSkill));
-        }
+        bindRacer(*player, *v, human, driven);
         if (human) {
-            auto* link = new CameraLink(*v);
-            links_.push_back(link);
-            player->addInputReceiver(link);
             players_.insert(players_.begin(), player);
             vehicles_.insert(vehicles_.begin(), v);
             names_.insert(names_.begin(), PlayerName);
@@ -874,13 +891,38 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
                                  : std::string(DriverNames[o % DriverNames.size()]));
         }
     }
+    return enterRacers(error);
+}
 
-    // The grid: the participants in the order they were made.
+void QvWorld::bindRacer(QvPlayer& player, QvVehicle& v, bool human, bool driven) {
+    player.bindVehicle(&v);
+    if (driven) {
+        v.effectivePlayerType = v.basePlayerType = QvVehicle::PlayerComputer;
+        v.loadAIParameters(static_cast<float>(setup_.computerSkill));
+    }
+    if (human) {
+        auto* link = new CameraLink(v);
+        links_.push_back(link);
+        player.addInputReceiver(link);
+    }
+}
+
+bool QvWorld::enterRacers(std::string& error) {
+    // The grid: the participants in the order they were made, the ghost apart.
     engine::RaceStatusClass& race = activity_->race();
-    std::vector<QvPlayer*> order(players_.begin() + 1, players_.end());
+    std::vector<QvPlayer*> order;
+    for (std::size_t i = 1; i < players_.size(); ++i)
+        if (players_[i]->getEffectivePlayerType() != QvPlayer::Ghost) order.push_back(players_[i]);
     order.push_back(players_.front());
     for (QvPlayer* p : order) {
-        if (!p->enterActivity(activity_.get())) {
+        // A reload's racer rejoins the activity it kept; one that had none stays out.
+        QvActivity* into = activity_.get();
+        if (!keptActivities_.empty()) {
+            const auto at = std::find(players_.begin(), players_.end(), p) - players_.begin();
+            into = keptActivities_[static_cast<std::size_t>(at)];
+        }
+        if (!into) continue;
+        if (!p->enterActivity(into)) {
             error = "A vehicle cannot take part in the race.";
             return false;
         }
@@ -907,18 +949,29 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
 bool QvWorld::createGhost(const QvVehicleKind& kind, std::string& error) {
     auto* ghostRace = dynamic_cast<QvActivityGhostRace*>(activity_.get());
     if (!ghostRace || players_.empty()) return true;
-    QvVehicle* v = allocVehicle(kind, static_cast<std::int32_t>(players_.size()), false, error);
+    // A reload's ghost is the player it kept, last of the players.
+    QvPlayer* kept = players_.back()->getEffectivePlayerType() == QvPlayer::Ghost ? players_.back() : nullptr;
+    const std::int32_t slot = kept ? kept->slot : static_cast<std::int32_t>(players_.size());
+    QvVehicle* v = allocVehicle(kind, slot, false, error);
     if (!v) return false;
-    auto* player = new QvPlayer(QvPlayer::Ghost);
-    playerManager_->addPlayer(player, engine::EventAll);
-    player->setup(3, 0.0f, -1, 0);
-    player->slot = static_cast<std::int32_t>(players_.size());
+    QvPlayer* player = kept;
+    if (!player) {
+        player = new QvPlayer(QvPlayer::Ghost);
+        playerManager_->addPlayer(player, engine::EventAll);
+        player->setup(3, 0.0f, -1, 0);
+        player->slot = slot;
+    }
     player->bindVehicle(v);
     ghostRace->owner = players_.front();
-    if (!player->enterActivity(activity_.get())) {
+    if (kept) {
+        vehicles_.back() = v;
+        if (!keptActivities_.back()) return true;
+    }
+    if (!player->enterActivity(kept ? keptActivities_.back() : activity_.get())) {
         error = "The ghost cannot take part in the race.";
         return false;
     }
+    if (kept) return true;
     players_.push_back(player);
     vehicles_.push_back(v);
     names_.push_back("Ghost");
@@ -1002,6 +1055,120 @@ void QvWorld::startRace() {
 
 void QvWorld::restartRace() {
     if (activity_) startRace();
+}
+
+std::int32_t QvWorld::resetRace() {
+    restartTimer_ = -1.0f;
+    if (engine::BasicScene* scene = track_ ? track_->scene() : nullptr) scene->resetState();
+    // The race and its stage let go of the racers first: the director, each racer's hooks in
+    // its record, then each player leaves its activity, which it keeps to rejoin.
+    if (director_) director_->setActivity(nullptr, 0);
+    for (const auto& h : hooks_)
+        if (RacerRecord* r = h->vehicle.racer())
+            for (engine::RaceStatusVehicleInterface** at = &r->listeners; *at; at = &(*at)->nextListener)
+                if (*at == h.get()) {
+                    *at = h->nextListener;
+                    break;
+                }
+    hooks_.clear();
+    keptActivities_.assign(players_.size(), nullptr);
+    for (std::size_t i = 0; i < players_.size(); ++i) {
+        keptActivities_[i] = players_[i]->activity();
+        players_[i]->leaveActivity(players_[i]->activity());
+    }
+    // The computer drivers the tree stepped; each vehicle keeps its own.
+    if (driversNode_)
+        while (engine::GameObject* driver = driversNode_->firstChild()) {
+            driver->detach();
+            driver->release();
+        }
+    // The replay and the director are made again for the next racers; the camera stays, its
+    // player without a vehicle.
+    for (engine::GameObject** node : {reinterpret_cast<engine::GameObject**>(&director_),
+                                      reinterpret_cast<engine::GameObject**>(&replay_)})
+        if (*node) {
+            (*node)->detach();
+            (*node)->release();
+            *node = nullptr;
+        }
+    directorWorld_.reset();
+    directorActivity_.reset();
+    if (cameraController_) cameraController_->attachPlayer(nullptr);
+    for (CameraLink* link : links_) {
+        for (QvPlayer* p : players_)
+            p->removeInputReceiver(link);
+        delete link;
+    }
+    links_.clear();
+    // The sounds that follow the racers: each vehicle's, the player's world sounds, the
+    // race's event sounds; the listener of a race without a camera heard the player's vehicle.
+    releaseSounds();
+    if (activitySoundPool_) {
+        activitySoundPool_->detach();
+        activitySoundPool_->release();
+        activitySoundPool_ = nullptr;
+    }
+    if (engine::SoundInterface* system = audio_ && !camera_ ? engine::SoundInterface::instance() : nullptr)
+        if (engine::AuralScape* scape = system->auralScape(); scape && scape->listenerZoneCount() > 0)
+            if (engine::ListenerZone* zone = scape->listenerZone(0))
+                zone->setSources(nullptr, nullptr, nullptr);
+    if (QvScene* scene = track_ ? track_->raceScene() : nullptr) scene->clearShadowCasters();
+    plates_.clear();
+    if (gaps_) gaps_->unbind();
+    for (QvPlayer* p : players_)
+        p->leaveVehicle();
+    // The drivers go before the cars they sit in; each vehicle leaves the physics with its body.
+    if (riderPool_) riderPool_->releaseAll();
+    if (vehiclesNode_) vehiclesNode_->releaseAll();
+    vehicles_.clear();
+    if (mud_) mud_->refresh(players_, riderPool_);
+    if (engine::BasicScene* scene = track_ ? track_->scene() : nullptr)
+        if (scene->particleManager) scene->particleManager->removeInactiveEmitters();
+    return 1;
+}
+
+bool QvWorld::reloadRacers(std::string& error) {
+    if (!activity_ || !kind_ || players_.empty() || !vehiclesNode_ || !riderPool_) {
+        error = "There is no race whose racers could be made again.";
+        return false;
+    }
+    racersReloaded = 1;
+    resetRace();
+    // Our file system keeps no loading caches to size for the reload.
+    // The tables a race draws as it loads, drawn again: the heat runs as a race freshly
+    // loaded from the same seed does.
+    engine::buildNoiseTables();
+    engine::fillParticleRandomTable();
+    raceClock_ = 0.0f;
+    if (clock_) clock_->setLocalTime(raceClock_);
+    const bool built = [&] {
+        if (!createVehicles(*kind_, error) || !createGhost(*kind_, error)) return false;
+        loadRiderMotions();
+        if (!createRiders(error)) return false;
+        riderPool_->loadRiderAnimations(riderMotions_.get());
+        registerShadowCasters(localPlayers_);
+        return makeNamePlates(target_ != nullptr, error);
+    }();
+    if (!built) {
+        // Nothing half made stays: the world is left without racers.
+        resetRace();
+        keptActivities_.clear();
+        return false;
+    }
+    keptActivities_.clear();
+    gaps_->bind(vehicles_);
+    if (cameraController_) {
+        cameraController_->attachPlayer(player());
+        cameraController_->chooseChaseCamera(activity_->getActivityType());
+        createDirector();
+    }
+    // The next heat sounds as the first did: the vehicles' sounds are made again.
+    if (audio_) createSounds();
+    if (target_) track_->loadReferenced(device_);
+    if (mud_) mud_->refresh(players_, riderPool_);
+    startRace();
+    applyControllerPreset();
+    return true;
 }
 
 QvVehicle* QvWorld::playerVehicle() const {

@@ -105,6 +105,19 @@ public:
 
     // The race again from the grid.
     void restartRace();
+    // Every racer out of the race: each player leaves its activity (which it keeps, to rejoin)
+    // and its vehicle; every rider and vehicle is released, taken out of all that held it (the
+    // grid, the drivers, the camera and director, the replay, the shadows, the sounds, the
+    // gaps, the plates, the mud). The track, its toys and the players stay. 1.
+    std::int32_t resetRace();
+    // New vehicles and riders for the same world (the next heat on the same track), made,
+    // bound and dressed as the load does, their sounds with them; then each player rejoins the
+    // activity it kept and the race starts from the grid, its clock from 0. False, with the
+    // reason, when a step fails: the world is then left without racers (as resetRace leaves
+    // it), never half built.
+    bool reloadRacers(std::string& error);
+    // Set by reloadRacers: the racers were made again for a world that stays.
+    std::int32_t racersReloaded = 0;
     void setPaused(bool paused);
     bool paused() const { return paused_; }
 
@@ -186,12 +199,22 @@ private:
     class MudLink;
 
     void teardown();
+    // What resetRace releases, in its order; teardown runs it too.
+    void releaseRacers();
     // The race's sounds: each car's emitters, the player's world sounds, the race's event
     // sounds and a stadium's crowd, with the listener on the player when there is no camera.
     void createSounds();
     void releaseSounds();
     bool loadActivity(std::string& error);
+    // Every participant's vehicle, and on the first load its player; a reload binds the new
+    // vehicles to the players it keeps, in the same order.
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
+    // The grid: each racer joins its activity (on a reload the one it kept), its race hooks
+    // and its computer driver set.
+    bool enterRacers(std::string& error);
+    // The racer's bindings that follow its vehicle: the player's, the computer driver's
+    // parameters, the camera's link of the human.
+    void bindRacer(QvPlayer& player, QvVehicle& v, bool human, bool driven);
     // Every car's driver, inside the riders' bundle; false, with the reason, when the bundle or
     // a driver cannot be had.
     bool createRiders(std::string& error);
@@ -239,6 +262,13 @@ private:
     void step(const char* name);
 
     RaceSetup setup_;
+    // What the load drew on, which a reload draws on again.
+    const QvVehicleKind* kind_ = nullptr;
+    pc::XboxRenderTarget* target_ = nullptr;
+    platform::Device* device_ = nullptr;
+    std::int32_t localPlayers_ = 1;
+    // By player: the activity resetRace took it out of, which it rejoins (null: none).
+    std::vector<QvActivity*> keptActivities_;
     std::vector<LoadStep> loadSteps_;
     std::chrono::steady_clock::time_point stepStart_;
     std::unique_ptr<TrackView> track_;

@@ -65,9 +65,16 @@ QvWorldGaps::QvWorldGaps() : engine::GameObject(true) {}
 QvWorldGaps::~QvWorldGaps() = default;
 
 void QvWorldGaps::bind(const std::vector<QvVehicle*>& vehicles) {
-    riders_.clear();
+    unbind();
     for (QvVehicle* v : vehicles)
         if (v) riders_.push_back(std::make_unique<Rider>(*v));
+}
+
+void QvWorldGaps::unbind() {
+    for (QvGap* gap : gaps())
+        for (const std::unique_ptr<Rider>& r : riders_)
+            gap->removePending(r.get());
+    riders_.clear();
 }
 
 int QvWorldGaps::tick(float dt) {

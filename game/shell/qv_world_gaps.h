@@ -22,6 +22,8 @@ public:
 
     // The racers, the player's first; a vehicle that is no bike or ATV is one the gaps pass by.
     void bind(const std::vector<QvVehicle*>& vehicles);
+    // No racers any more: no gap keeps one pending.
+    void unbind();
     // The riders' jumps, then the gaps.
     int tick(float dt) override;
 

@@ -125,7 +125,7 @@ int QvWorld::crowdTiers() const {
 void QvWorld::releaseSounds() {
     // The cars' surface emitters let go of the table first.
     for (QvVehicle* v : vehicles_)
-        v->releaseSounds();
+        if (v) v->releaseSounds();
     if (sounds_) {
         for (const auto& crowd : sounds_->crowd)
             crowd->deactivate();

@@ -5,6 +5,7 @@
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
+#include "engine/core/frame_parts.h"
 #include "engine/core/game_object.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/shader_tables.h"
@@ -301,12 +302,28 @@ void TrackView::placeCamera() {
 void TrackView::drawFrame(engine::GameObject* root) {
     pc::XboxCamera* view = viewCamera();
     if (!target_ || !view) return;
-    target_->beginScene();
-    root->prepareGeometry();
-    view->updateMatrices();
-    view->gatherVisible();
-    view->drawVisible();
-    root->render3D();
+    {
+        const engine::FramePart part("begin scene and clear");
+        target_->beginScene();
+    }
+    {
+        const engine::FramePart part("prepare geometry");
+        root->prepareGeometry();
+    }
+    {
+        const engine::FramePart part("gather visible");
+        view->updateMatrices();
+        view->gatherVisible();
+    }
+    {
+        const engine::FramePart part("draw visible");
+        view->drawVisible();
+    }
+    {
+        const engine::FramePart part("render 3D");
+        root->render3D();
+    }
+    const engine::FramePart part("render queue");
     target_->renderQueue();
 }
 

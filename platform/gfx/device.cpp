@@ -382,6 +382,21 @@ void main() {
 }
 )";
 
+const char* kCopyVertex = R"(#version 330 core
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D uImage;
+out vec4 colour;
+void main() {
+    colour = texelFetch(uImage, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 uint64_t nowMs() {
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -589,6 +604,14 @@ bool Device::init(const PresentParameters& params) {
     glDeleteShader(vs);
     glDeleteShader(fs);
     if (!presentProgram_) return false;
+    const GLuint copyVs = compileShader(GL_VERTEX_SHADER, kCopyVertex);
+    const GLuint copyFs = compileShader(GL_FRAGMENT_SHADER, kCopyFragment);
+    copyProgram_ = copyVs && copyFs ? linkProgram(copyVs, copyFs) : 0;
+    glDeleteShader(copyVs);
+    glDeleteShader(copyFs);
+    if (!copyProgram_) return false;
+    glUseProgram(copyProgram_);
+    glUniform1i(glGetUniformLocation(copyProgram_, "uImage"), 0);
     glUseProgram(presentProgram_);
     glUniform1i(glGetUniformLocation(presentProgram_, "uImage"), 0);
     glUniform1i(glGetUniformLocation(presentProgram_, "uRamp"), 1);
@@ -656,6 +679,7 @@ Device::~Device() {
         framebuffers_.clear();
         programs_.reset();
         glDeleteProgram(presentProgram_);
+        glDeleteProgram(copyProgram_);
         glDeleteTextures(1, &gammaTexture_);
         glDeleteSamplers(GLsizei(kStageCount), samplers_.data());
         glDeleteFramebuffers(1, &readFramebuffer_);
@@ -793,6 +817,7 @@ void Device::setDefaultStates() {
     world_ = view_ = projection_ = Matrix();
     lights_.fill(Light());
     lightEnabled_.fill(false);
+    lightsChanged();
     material_ = Material();
     std::memset(vertexConstants_, 0, sizeof vertexConstants_);
 
@@ -872,6 +897,8 @@ DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     d.programChanges = a.programChanges - b.programChanges;
     d.programsBuilt = a.programsBuilt - b.programsBuilt;
     d.targetChanges = a.targetChanges - b.targetChanges;
+    d.framebufferChanges = a.framebufferChanges - b.framebufferChanges;
+    d.framebuffersMade = a.framebuffersMade - b.framebuffersMade;
     d.blits = a.blits - b.blits;
     d.blitPixels = a.blitPixels - b.blitPixels;
     d.textureUploads = a.textureUploads - b.textureUploads;
@@ -879,6 +906,8 @@ DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     d.bufferUploads = a.bufferUploads - b.bufferUploads;
     d.bufferUploadBytes = a.bufferUploadBytes - b.bufferUploadBytes;
     d.flushes = a.flushes - b.flushes;
+    d.vertices = a.vertices - b.vertices;
+    d.indices = a.indices - b.indices;
     d.swaps = a.swaps - b.swaps;
     d.uniformUploads = a.uniformUploads - b.uniformUploads;
     d.uniformBytes = a.uniformBytes - b.uniformBytes;
@@ -977,13 +1006,27 @@ Result Device::present() {
     Guard guard(*this);
     if (lost_) return Result::DeviceLost;
     // Looked up first: making a framebuffer binds it to both targets.
-    const GLuint from = framebufferFor(backBuffer_, nullptr), to = framebufferFor(front_, nullptr);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    // Drawn, not blitted: a software renderer blits on this thread, after waiting for the
+    // frame's drawing to finish, where a draw is its own threads' work and waits for nothing.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(front_, nullptr));
+    const GLint w = GLint(backBuffer_->width_), h = GLint(backBuffer_->height_);
+    glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const GLint w = GLint(backBuffer_->width_), h = GLint(backBuffer_->height_);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glUseProgram(copyProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, backBuffer_->glName_);
+    glBindSampler(0, 0);
+    glBindVertexArray(presentArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(vertexArray_);
+    glBindSampler(0, samplers_[0]);
     ++counts_.blits;
     counts_.blitPixels += uint64_t(w) * uint64_t(h);
     showFront();
@@ -1056,6 +1099,7 @@ uint32_t Device::framebufferFor(const Surface* colour, const Surface* depth) {
     if (auto it = framebuffers_.find(key); it != framebuffers_.end()) return it->second;
     GLuint fb = 0;
     glGenFramebuffers(1, &fb);
+    ++counts_.framebuffersMade;
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     if (colour) {
         if (colour->kind_ == Surface::Kind::TextureLevel) {
@@ -1118,7 +1162,10 @@ void Device::applyTarget() {
     if (!staleSamples_.empty() && !(renderTarget_ && renderTarget_->kind_ == Surface::Kind::TextureLevel &&
                                     renderTarget_->texture_->sampleName_))
         refreshSampleCopies();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(renderTarget_, depthStencil_));
+    const uint32_t framebuffer = framebufferFor(renderTarget_, depthStencil_);
+    if (framebuffer != targetFramebuffer_) ++counts_.framebufferChanges;
+    targetFramebuffer_ = framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(GLint(viewport_.x), GLint(viewport_.y), GLsizei(viewport_.width), GLsizei(viewport_.height));
     glDepthRange(viewport_.minZ, viewport_.maxZ);
     glScissor(scissor_.left, scissor_.top, scissor_.right - scissor_.left, scissor_.bottom - scissor_.top);
@@ -1510,7 +1557,22 @@ Result Device::setLight(uint32_t index, const Light& light) {
     if (std::memcmp(&lights_[index], &light, sizeof light) == 0) return Result::Ok;
     lights_[index] = light;
     ++versions_[kLightGroup];
+    lightsChanged();
     return Result::Ok;
+}
+
+uint8_t Device::directionalLightCount() const {
+    uint8_t count = 0;
+    for (uint32_t i = 0; i < kMaxLights; ++i)
+        if (lightEnabled_[i] && lights_[i].type == LightType::Directional) ++count;
+    return count;
+}
+
+void Device::lightsChanged() {
+    // Programs are built for a count of lights.
+    const uint8_t count = directionalLightCount();
+    if (count != programLightCount_) dirty_ |= kProgram;
+    programLightCount_ = count;
 }
 
 Result Device::lightEnable(uint32_t index, bool enable) {
@@ -1519,6 +1581,7 @@ Result Device::lightEnable(uint32_t index, bool enable) {
     if (lightEnabled_[index] == enable) return Result::Ok;
     lightEnabled_[index] = enable;
     ++versions_[kLightGroup];
+    lightsChanged();
     return Result::Ok;
 }
 
@@ -1755,6 +1818,7 @@ Program* Device::selectProgram() {
     ProgramKey key;
     const auto& r = renderStates_;
     key.vertexShader = vertexShader_ ? vertexShader_->id() : 0;
+    key.lightCount = programLightCount_;
     if (declaration_) {
         for (const VertexElement& e : declaration_->elements()) {
             switch (e.usage) {
@@ -2022,9 +2086,11 @@ bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32
 
 // True when vertices first to first + count - 1 of every stream the declaration reads lie
 // inside its buffer: a draw never makes GL read past a buffer's end.
-void Device::countDraw(uint32_t primitives, uint64_t userBytes) {
+void Device::countDraw(uint32_t primitives, uint32_t vertices, uint32_t indices, uint64_t userBytes) {
     ++counts_.draws;
     counts_.primitives += primitives;
+    counts_.vertices += vertices;
+    counts_.indices += indices;
     if (userBytes) {
         ++counts_.bufferUploads;
         counts_.bufferUploadBytes += userBytes;
@@ -2063,7 +2129,7 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     if (count == 0 || !streamsHold(startVertex, count)) return Result::InvalidCall;
     if (!prepareDraw(nullptr, 0, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), GLint(startVertex), GLsizei(count));
-    countDraw(primitiveCount, 0);
+    countDraw(primitiveCount, count, 0, 0);
     return Result::Ok;
 }
 
@@ -2084,7 +2150,7 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     glDrawElementsBaseVertex(glPrimitive(type), GLsizei(count),
                              indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(uintptr_t(startIndex) * indexBytes), baseVertex);
-    countDraw(primitiveCount, 0);
+    countDraw(primitiveCount, vertexCount, count, 0);
     return Result::Ok;
 }
 
@@ -2097,7 +2163,7 @@ Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
     if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), 0, GLsizei(count));
-    countDraw(primitiveCount, size_t(count) * stride);
+    countDraw(primitiveCount, count, 0, size_t(count) * stride);
     return Result::Ok;
 }
 
@@ -2119,7 +2185,8 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(count) * indexBytes), indices, GL_STREAM_DRAW);
     glDrawElements(glPrimitive(type), GLsizei(count), indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);
-    countDraw(primitiveCount, (uint64_t(minIndex) + vertexCount) * stride + uint64_t(count) * indexBytes);
+    countDraw(primitiveCount, vertexCount, count,
+              (uint64_t(minIndex) + vertexCount) * stride + uint64_t(count) * indexBytes);
     return Result::Ok;
 }
 

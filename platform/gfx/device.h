@@ -46,9 +46,16 @@ PictureArea pictureArea(int w, int h, uint32_t pictureWidth, uint32_t pictureHei
 // difference between two readings.
 struct DeviceCounts {
     uint64_t draws = 0, primitives = 0;
+    // The vertices the draws read (an indexed draw's range of them) and the indices sent.
+    uint64_t vertices = 0, indices = 0;
     uint64_t clears = 0, clearedPixels = 0;
     uint64_t programChanges = 0, programsBuilt = 0;
     uint64_t targetChanges = 0, blits = 0, blitPixels = 0;
+    // Target changes that bound another colour and depth pair: each makes a software
+    // renderer finish the scene drawn so far.
+    uint64_t framebufferChanges = 0;
+    // Framebuffers made: one for each colour and depth pair while both surfaces live.
+    uint64_t framebuffersMade = 0;
     uint64_t textureUploads = 0, textureUploadBytes = 0;
     uint64_t bufferUploads = 0, bufferUploadBytes = 0;
     uint64_t flushes = 0;
@@ -227,9 +234,11 @@ private:
     Result drawCommon(PrimitiveType type, uint32_t primitiveCount, uint32_t& vertexCount);
     bool streamsHold(int64_t first, uint32_t count) const;
     // A draw sent; `userBytes` of vertices and indices went with it from the caller's memory.
-    void countDraw(uint32_t primitives, uint64_t userBytes);
+    void countDraw(uint32_t primitives, uint32_t vertices, uint32_t indices, uint64_t userBytes);
     bool userStrideHolds(uint32_t stride) const;
     bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
+    uint8_t directionalLightCount() const;
+    void lightsChanged();
     void applyTarget();
     // A render-target texture drawn into: its sampled copy is out of date.
     void markDrawnInto(const Surface* surface);
@@ -274,6 +283,7 @@ private:
     Surface* renderTarget_ = nullptr;
     Surface* depthStencil_ = nullptr;
     std::map<std::pair<const Surface*, const Surface*>, uint32_t> framebuffers_;
+    uint32_t targetFramebuffer_ = ~0u; // the one the last target change bound
     uint32_t readFramebuffer_ = 0, drawFramebuffer_ = 0;
     Viewport viewport_;
     Rect scissor_;
@@ -287,6 +297,8 @@ private:
     Matrix world_, view_, projection_;
     std::array<Light, kMaxLights> lights_{};
     std::array<bool, kMaxLights> lightEnabled_{};
+    // The enabled directional lights the selected program was built for.
+    uint8_t programLightCount_ = 0;
     Material material_;
     GammaRamp gamma_;
     float vertexConstants_[kVertexConstantCount][4] = {};
@@ -318,6 +330,8 @@ private:
     uint32_t enabledAttributes_ = 0;
     std::unique_ptr<ProgramCache> programs_;
     uint32_t presentProgram_ = 0, gammaTexture_ = 0, presentArray_ = 0;
+    // Copies the back buffer to the front surface, texel for texel.
+    uint32_t copyProgram_ = 0;
     Surface* front_ = nullptr; // the last presented picture
     uint32_t nextShaderId_ = 1;
     DeviceCounts counts_;

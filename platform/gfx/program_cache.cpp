@@ -57,7 +57,6 @@ uniform mat4 uTexMatrix[8];
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
 uniform float uMatPower;
 uniform vec4 uGlobalAmbient;
-uniform int uLightCount;
 uniform vec3 uLightDir[8];
 uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8];
 uniform vec4 uFogParams; // start, end, density, 1 when depth is w
@@ -329,6 +328,7 @@ std::string ProgramCache::vertexShaderSource(const ProgramKey& key, const std::s
     s += "#define FOG_FORMULA " + std::to_string(key.fogFormula) + "\n";
     s += kAttributes;
     s += varyings(key, "out");
+    s += "const int uLightCount = " + std::to_string(key.lightCount) + ";\n";
     s += kVertexUniforms;
     s += kFogFunction;
     s += kClipFix;

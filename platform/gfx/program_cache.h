@@ -31,7 +31,10 @@ struct ProgramKey {
     uint8_t fogKind = 0;    // 0 none, 1 per pixel from depth, 2 per vertex, 3 from specular alpha
     uint8_t fogFormula = 0; // fog mode: 1 exp, 2 exp2, 3 linear
     uint8_t pointScale = 0, pointSprite = 0, flat = 0, alphaFunc = 0; // alphaFunc 0: no test
-    uint8_t pad[4] = {};
+    // The directional lights enabled: a loop over them of a known count is unrolled, which a
+    // software renderer runs far faster than a loop to a uniform's value.
+    uint8_t lightCount = 0;
+    uint8_t pad[3] = {};
     std::array<uint8_t, 8> texSize{}; // components of each coordinate set, 0 when absent
     std::array<StageKey, 8> stages{};
 

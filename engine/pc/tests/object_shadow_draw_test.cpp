@@ -7,6 +7,7 @@
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/tests/shadow_caster_content.h"
 #include "engine/pc/xbox_object_shadow.h"
+#include "engine/pc/xbox_shadow_caster.h"
 #include "engine/render/geometry_file_writer.h"
 #include "engine/render/light_manager.h"
 #include "engine/render/projected_shadow.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pc {
@@ -169,6 +171,43 @@ TEST_F(ObjectShadowDraw, TheCastersDrawnIntoTheShadowDarkenTheReceiverUnderThemO
     EXPECT_EQ(m.m[3][0], 0.5f);
     EXPECT_NEAR(receiver->tweak()->colour[3], 169.0f / 255.0f, 1e-4f);
     EXPECT_GE(content->tables.cameraNames.find(test::ShadowCasterMaterial), 0);
+}
+
+TEST_F(ObjectShadowDraw, EachCasterDrawsItsStripsAsOneListOfWorldTriangles) {
+    // The box of six strips moves with its caster; its twelve triangles go in one draw.
+    riders[1]->setLocalPosition(3.0f, 2.5f, 4.0f);
+    step();
+    const Vec3 at[2] = {{-3, 2, -3, 1}, {3, 2.5f, 4, 1}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* caster = dynamic_cast<XboxShadowCaster*>(shadow->caster(i));
+        ASSERT_NE(caster, nullptr);
+        const std::vector<float>& p = caster->gatheredPositions();
+        const std::vector<std::uint32_t>& t = caster->gatheredTriangles();
+        EXPECT_EQ(t.size(), 36u);
+        ASSERT_EQ(p.size() % 3, 0u);
+        ASSERT_FALSE(p.empty());
+        for (std::uint32_t index : t)
+            EXPECT_LT(index, p.size() / 3);
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (std::size_t v = 0; v < p.size(); v += 3)
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], p[v + std::size_t(a)]);
+                hi[a] = std::max(hi[a], p[v + std::size_t(a)]);
+            }
+        const float centre[3] = {at[i].x, at[i].y, at[i].z};
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(lo[a], centre[a] - 1.5f, 1e-4f) << a;
+            EXPECT_NEAR(hi[a], centre[a] + 1.5f, 1e-4f) << a;
+        }
+        device_->beginScene();
+        const DeviceCounts before = device_->counts();
+        EXPECT_EQ(caster->drawGathered(), 1);
+        const DeviceCounts sent = device_->counts() - before;
+        device_->endScene();
+        EXPECT_EQ(sent.draws, 1u);
+        EXPECT_EQ(sent.primitives, 12u);
+    }
 }
 
 TEST_F(ObjectShadowDraw, TheShadowsPreambleRidesOnItsMaterialsPrologueWhileTheShadowLives) {

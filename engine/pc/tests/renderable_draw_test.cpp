@@ -375,7 +375,7 @@ TEST_F(RenderableDraw, GeometriesSharingAModelsBuffersDrawEachItsOwnVerticesWher
     const DeviceCounts before = device_->counts();
     frame();
     const DeviceCounts sent = device_->counts() - before;
-    EXPECT_EQ(sent.draws, 18u); // a strip for each face
+    EXPECT_EQ(sent.draws, 3u); // one for each box: its faces' strips in one list
     EXPECT_EQ(sent.vertexSetups, 1u) << "the boxes' draws share one vertex setup";
     EXPECT_TRUE(crate(Vec3{0, 0, -0.6f, 1}));
     EXPECT_TRUE(crate(Vec3{3, 0, -1, 1}));

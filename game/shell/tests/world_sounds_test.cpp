@@ -161,6 +161,45 @@ TEST_F(WorldSounds, TheStadiumsCrowdSitsInItsTiersAndTheWorldLetsItsSoundsGo) {
     EXPECT_LT(sound->auralScape()->emitters().size(), emitters) << "the cars' emitters stay behind";
 }
 
+// The next heat of the same world is heard as the first: each new car makes its emitters, the
+// world its event sounds, the open world's edge and the stadium's crowd again, and the racers
+// released leave the scape with theirs.
+TEST_F(WorldSounds, TheNextHeatOnTheSameWorldSoundsAsTheFirst) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        load(track);
+        const std::size_t emitters = sound->auralScape()->emitters().size();
+        const int tiers = world->crowdTiers();
+        const bool edge = world->environmentSounds() != nullptr;
+        for (float t = 0; t < 2.0f; t += Step)
+            root.tick(Step);
+        std::string why;
+        ASSERT_TRUE(world->reloadRacers(why)) << why;
+        EXPECT_EQ(sound->auralScape()->emitters().size(), emitters) << "as many emitters as the first heat";
+        EXPECT_EQ(world->crowdTiers(), tiers);
+        EXPECT_EQ(world->environmentSounds() != nullptr, edge);
+        auto* car = dynamic_cast<QvVehicleCar*>(world->playerVehicle());
+        ASSERT_TRUE(car && car->ownSounds()) << "the new buggy made no sounds";
+        const engine::QvVehicleSounds& own = car->ownSounds()->emitters();
+        ASSERT_NE(own.engine(), nullptr);
+        ASSERT_FALSE(own.engine()->loops().empty());
+        engine::QvActivitySounds* events = world->activitySounds();
+        ASSERT_NE(events, nullptr);
+        bool countdown = false, engineHeard = false;
+        for (float t = 0; t < 6.0f; t += Step) {
+            root.tick(Step);
+            countdown |= playing(events->sound(engine::QvActivitySounds::Countdown));
+            for (const auto& loop : own.engine()->loops())
+                engineHeard |= playing(loop.sound) && loop.sound->getVolume() > 0;
+        }
+        EXPECT_TRUE(countdown) << "the heat counts down aloud";
+        EXPECT_TRUE(engineHeard) << "the new buggy's engine is heard";
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
+}
+
 TEST_F(WorldSounds, TheBiplanesEngineSoundsOnItsFreeRide) {
     load("Valley", "biplane");
     auto* plane = dynamic_cast<QvVehicleBiplane*>(world->playerVehicle());

@@ -3,8 +3,10 @@
 #include "platform/gfx/tests/device_fixture.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform::test {
 namespace {
@@ -267,6 +269,72 @@ TEST_F(GeometryTest, DirectionalLightAndMaterial) {
     device_->lightEnable(0, false);
     device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex));
     EXPECT_TRUE(nearRgb(pixel(16, 16), {32, 32, 32, 0}));
+}
+
+// Programs are built for the number of directional lights enabled: whichever lights are on,
+// and however their number changes from one draw to the next, each draw sums those lights,
+// in the fixed pipeline and in a vertex program looping over them.
+TEST_F(GeometryTest, EveryEnabledDirectionalLightLightsTheNextDrawWhateverTheirNumber) {
+    RefPtr<VertexShader> summing = device_->createVertexShader(R"(
+void main() {
+    gl_Position = vec4(aPosition.xyz, 1.0);
+    vec3 light = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i)
+        light += uLightDiffuse[i].rgb * max(dot(aNormal, -uLightDir[i]), 0.0);
+    oDiffuse = vec4(light, 1.0);
+})");
+    ASSERT_TRUE(summing);
+    device_->setRenderState(rs::Lighting, 1);
+    device_->setRenderState(rs::Ambient, 0);
+    device_->setTextureStageState(0, tss::ColorArg1, ta::Diffuse);
+    Material m;
+    m.diffuse = {1, 1, 1, 1};
+    device_->setMaterial(m);
+    device_->setFVF(fvf::Xyz | fvf::Normal);
+    struct Case {
+        const char* what;
+        std::vector<int> on;
+        int point = -1; // a light of another kind, which the programs leave out
+        uint8_t seen;
+    };
+    // Each light shines straight at the quad with a tenth of white. Each case draws its own
+    // column, one draw after the other, and the columns are read after the last.
+    const Case cases[] = {
+        {"none", {}, -1, 0},
+        {"one", {0}, -1, 26},
+        {"three, not the first ones", {2, 5, 7}, -1, 77},
+        {"two and a point light", {1, 3}, 4, 51},
+        {"all eight", {0, 1, 2, 3, 4, 5, 6, 7}, -1, 204},
+        {"one again", {6}, -1, 26},
+    };
+    constexpr int kCases = int(std::size(cases));
+    for (VertexShader* program : {static_cast<VertexShader*>(nullptr), summing.get()}) {
+        clear(0xFF000000);
+        device_->setVertexShader(program);
+        for (int k = 0; k < kCases; ++k) {
+            const Case& c = cases[k];
+            for (uint32_t i = 0; i < Device::kMaxLights; ++i) {
+                Light l;
+                l.type = int(i) == c.point ? LightType::Point : LightType::Directional;
+                l.diffuse = {0.1f, 0.1f, 0.1f, 1};
+                l.direction = {0, 0, 1};
+                device_->setLight(i, l);
+                device_->lightEnable(i, int(i) == c.point ||
+                                            std::find(c.on.begin(), c.on.end(), int(i)) != c.on.end());
+            }
+            const float x0 = -1.0f + 2.0f * float(k) / kCases, x1 = -1.0f + 2.0f * float(k + 1) / kCases;
+            const LitVertex v[4] = {
+                {x0, 1, 0, 0, 0, -1}, {x1, 1, 0, 0, 0, -1}, {x0, -1, 0, 0, 0, -1}, {x1, -1, 0, 0, 0, -1}};
+            ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex)),
+                      Result::Ok);
+        }
+        for (int k = 0; k < kCases; ++k) {
+            const uint8_t seen = cases[k].seen;
+            EXPECT_TRUE(
+                nearRgb(pixel(uint32_t((k * 2 + 1) * kSize / (2 * kCases)), 16), {seen, seen, seen, 0}))
+                << cases[k].what << (program ? " (vertex program)" : " (fixed pipeline)");
+        }
+    }
 }
 
 // A transform, light or material set to what it holds sends the program nothing again; any
