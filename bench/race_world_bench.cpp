@@ -36,14 +36,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -184,6 +187,65 @@ void BM_SoakThirtyRaceMinutes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SoakThirtyRaceMinutes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Times a small fixed piece of arithmetic every few milliseconds on a thread of its own: where
+// it takes several times its usual time, the machine itself ran slow (every thread of it, the
+// game's or not), and a frame late then was not made late by its own work.
+class MachineProbe {
+public:
+    using Clock = std::chrono::steady_clock;
+    MachineProbe() : thread_([this] { run(); }) {}
+    ~MachineProbe() {
+        stop_ = true;
+        thread_.join();
+    }
+    // How many times slower than usual the slowest probe that ran between the two times was;
+    // 1 when none was slow.
+    double slowdownBetween(Clock::time_point from, Clock::time_point to) {
+        std::lock_guard lock(mutex_);
+        double worst = 1;
+        for (const Slow& s : slow_)
+            if (s.end > from && s.start < to) worst = std::max(worst, s.factor);
+        return worst;
+    }
+
+private:
+    struct Slow {
+        Clock::time_point start, end;
+        double factor;
+    };
+    static double work() {
+        volatile double x = 1;
+        for (int i = 0; i < 100000; ++i)
+            x = x * 1.0000001 + 0.5e-7;
+        return x;
+    }
+    void run() {
+        std::vector<double> first;
+        double usual = 0;
+        while (!stop_) {
+            const auto t0 = Clock::now();
+            work();
+            const auto t1 = Clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            if (first.size() < 64) {
+                first.push_back(ms);
+                if (first.size() == 64) {
+                    std::nth_element(first.begin(), first.begin() + 32, first.end());
+                    usual = first[32];
+                }
+            } else if (ms > 3 * usual) {
+                std::lock_guard lock(mutex_);
+                slow_.push_back({t0, t1, ms / usual});
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Slow> slow_;
+    std::thread thread_;
+};
 
 // Each part's own cost (its nested parts' taken out), summed over the frames.
 class PartTable : public engine::FramePartListener {
@@ -407,30 +469,61 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         const char* phasesSetting = std::getenv("KESTRUN_BENCH_PHASES");
         const bool phases = phasesSetting != nullptr;
         const bool everyFrame = phases && std::string_view(phasesSetting) == "all";
+        // With the phases, a late frame also tells how much slower the machine itself ran
+        // meanwhile ("machine x4.2"), and the frames late in such a stretch are counted.
+        std::unique_ptr<MachineProbe> probe = phases ? std::make_unique<MachineProbe>() : nullptr;
+        std::uint32_t lateInSlowMachine = 0;
         std::string calls;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             const std::uint32_t before = g.game->card() ? g.game->card()->presentedFrames() : 0;
             const std::uint32_t stepBefore = base->frameCounter();
             platform::Device* device = phases ? pc::renderDevice() : nullptr;
             const platform::DeviceCounts countsBefore = device ? device->counts() : platform::DeviceCounts{};
+            rusage ownBefore{}, allBefore{};
+            if (phases) {
+                getrusage(RUSAGE_THREAD, &ownBefore);
+                getrusage(RUSAGE_SELF, &allBefore);
+            }
+            const double cpuBefore = phases ? threadCpuMs() : 0;
+            const double allCpuBefore = phases ? processCpuMs() : 0;
             const auto callStart = std::chrono::steady_clock::now();
             if (!g.game->runFrame()) break;
             const auto callEnd = std::chrono::steady_clock::now();
             const std::uint32_t after = g.game->card() ? g.game->card()->presentedFrames() : 0;
             if (phases) {
                 const char kind = after != before ? 'R' : base->frameCounter() != stepBefore ? 'S' : 'I';
-                char piece[96];
+                char piece[160];
                 std::snprintf(piece, sizeof piece, " %c%.1f", kind,
                               std::chrono::duration<double, std::milli>(callEnd - callStart).count());
                 calls += piece;
+                // A render's start on the monotonic clock, as perf's -k CLOCK_MONOTONIC stamps it.
+                if (kind == 'R')
+                    std::snprintf(piece, sizeof piece, "@%.4f",
+                                  std::chrono::duration<double>(callStart.time_since_epoch()).count());
+                else
+                    piece[0] = 0;
+                calls += piece;
                 if (kind == 'R' && device) {
-                    // What the picture cost the device: draws, programs built, uploads (KiB).
+                    // What the picture cost the device: draws, thousands of triangles, flushes,
+                    // programs built, uploads (KiB); then the game's thread: its processor
+                    // milliseconds, its waits (voluntary switches) and page faults; the
+                    // processor milliseconds of the other threads (the driver's), and the
+                    // page faults of every thread.
                     const platform::DeviceCounts c = device->counts() - countsBefore;
-                    std::snprintf(piece, sizeof piece, "[d%llu p%llu t%llu b%llu]",
+                    rusage own{}, all{};
+                    getrusage(RUSAGE_THREAD, &own);
+                    getrusage(RUSAGE_SELF, &all);
+                    std::snprintf(piece, sizeof piece,
+                                  "[d%llu k%llu f%llu p%llu t%llu b%llu c%.1f w%ld r%.1f pf%ld/%ld]",
                                   static_cast<unsigned long long>(c.draws),
+                                  static_cast<unsigned long long>(c.primitives / 1000),
+                                  static_cast<unsigned long long>(c.flushes),
                                   static_cast<unsigned long long>(c.programsBuilt),
                                   static_cast<unsigned long long>(c.textureUploadBytes / 1024),
-                                  static_cast<unsigned long long>(c.bufferUploadBytes / 1024));
+                                  static_cast<unsigned long long>(c.bufferUploadBytes / 1024),
+                                  threadCpuMs() - cpuBefore, own.ru_nvcsw - ownBefore.ru_nvcsw,
+                                  processCpuMs() - allCpuBefore - (threadCpuMs() - cpuBefore),
+                                  own.ru_minflt - ownBefore.ru_minflt, all.ru_minflt - allBefore.ru_minflt);
                     calls += piece;
                 }
             }
@@ -448,10 +541,17 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
                                      base->frameCounter() - counted, calls.c_str());
                     if (gap > 1.5 * 1000.0 * Step) {
                         ++late;
+                        char machine[48] = "";
+                        if (probe)
+                            if (const double slower = probe->slowdownBetween(last, now); slower > 1) {
+                                ++lateInSlowMachine;
+                                std::snprintf(machine, sizeof machine, " machine x%.1f", slower);
+                            }
                         // Which step was late tells work done once (a first sight, a load) from
                         // the machine's load.
-                        std::fprintf(stderr, "late frame: %.1f ms at race step %u%s%s\n", gap,
-                                     base->frameCounter() - counted, phases ? ":" : "", calls.c_str());
+                        std::fprintf(stderr, "late frame: %.1f ms at race step %u%s%s%s\n", gap,
+                                     base->frameCounter() - counted, machine, phases ? ":" : "",
+                                     calls.c_str());
                     }
                 }
                 last = now;
@@ -466,6 +566,7 @@ void BM_RaceMinuteAt30Hz(benchmark::State& state) {
         state.counters["longest_frame_ms"] = longest;
         state.counters["frames_over_50ms"] = late;
         state.counters["longest_frame_step"] = longestStep;
+        if (probe) state.counters["late_while_machine_slow"] = lateInSlowMachine;
     }
 }
 BENCHMARK(BM_RaceMinuteAt30Hz)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -407,6 +407,11 @@ int XboxRenderPrologue::read(ParamFile& file) {
     return 1;
 }
 
+bool XboxRenderPrologue::drawsAlone() const {
+    return targetIndex <= -5 && depthSurface && settings.clearTargetBeforeUse && settings.clearZBeforeUse &&
+           !settings.distanceFade && !settings.filterTexture;
+}
+
 std::uint32_t XboxRenderPrologue::clearColour() const {
     const auto byte = [](std::int32_t v) { return std::uint32_t(v) & 0xFF; };
     return byte(settings.clearColor[3]) << 24 | byte(settings.clearColor[0]) << 16 |

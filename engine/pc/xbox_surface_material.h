@@ -137,6 +137,7 @@ public:
     void draw() override;
     // The clear colour as A8R8G8B8.
     std::uint32_t clearColour() const;
+    bool drawsAlone() const override;
 
     PrologueSettings settings;
     std::int32_t targetIndex = -1; // render texture, or -1 without a target of its own

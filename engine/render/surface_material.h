@@ -30,6 +30,9 @@ public:
         draw();
         if (dataItem) dataItem->draw();
     }
+    // Whether its pass draws into a target and a depth buffer of its own that it clears first,
+    // so that nothing drawn before it in the frame changes what it draws.
+    virtual bool drawsAlone() const { return false; }
     GraphicsDataItem* dataItem = nullptr; // not owned
     std::int32_t cameraRow = -1;
     std::uint32_t targetWidth = 0;

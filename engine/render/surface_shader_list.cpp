@@ -275,14 +275,32 @@ void SurfaceShaderList::runEpilogue(SurfaceShaderPass& p) {
 void SurfaceShaderList::render() {
     beginRender();
     FramePartListener* listener = framePartListener();
+    // Each slot by its material's name, for a benchmark's table of the frame's parts.
+    const auto begin = [listener](const SurfaceShaderPass& p) {
+        if (!listener) return;
+        const RenderStringTables* tables = RenderStringTables::current();
+        const char* name = tables ? tables->materials.name(p.materialRow) : nullptr;
+        listener->begin(name ? name : "(unnamed pass)");
+    };
+    // A pass that draws alone into a target of its own (a racer's shadow) goes first: the
+    // passes that sample its target come later, and a software renderer that has the rest of
+    // the frame queued before it would have to draw all of that before they may read it.
+    const auto alone = [](const SurfaceShaderPass& p) {
+        return p.prologue && p.epilogue && p.prologue->drawsAlone();
+    };
     for (auto& slot : passes_) {
         SurfaceShaderPass& p = *slot;
-        if (listener) {
-            // Each slot by its material's name, for a benchmark's table of the frame's parts.
-            const RenderStringTables* tables = RenderStringTables::current();
-            const char* name = tables ? tables->materials.name(p.materialRow) : nullptr;
-            listener->begin(name ? name : "(unnamed pass)");
-        }
+        if (p.listFrame != frame || !alone(p)) continue;
+        begin(p);
+        runPrologue(p);
+        p.draw();
+        runEpilogue(p);
+        if (listener) listener->end();
+    }
+    for (auto& slot : passes_) {
+        SurfaceShaderPass& p = *slot;
+        if (alone(p)) continue;
+        begin(p);
         if (p.prologue && !p.epilogue) runPrologue(p);
         if (p.listFrame == frame) {
             if (p.prologue && p.epilogue) {

@@ -436,6 +436,7 @@ void Device::untrack(Resource* r) {
 void Device::textureDestroyed(BaseTexture* t) {
     for (uint32_t i = 0; i < kStageCount; ++i)
         if (textures_[i] == t) textures_[i] = nullptr;
+    staleSamples_.erase(std::remove(staleSamples_.begin(), staleSamples_.end(), t), staleSamples_.end());
     boundTextures_.fill(~0u);
 }
 
@@ -559,17 +560,19 @@ bool Device::init(const PresentParameters& params) {
         renderer_.find("llvmpipe") != std::string::npos || renderer_.find("softpipe") != std::string::npos;
     GLint extensions = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-    bool anisotropic = false;
+    bool anisotropic = false, copyImage = false;
     for (GLint i = 0; i < extensions; ++i) {
         const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
         if (!e) continue;
         // A software renderer decodes a compressed block at every fetch: its textures are
         // decoded once, at upload, instead (the same texels, a third of the frame's time).
         if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc") && !softwareRenderer_) nativeS3tc_ = true;
+        if (!std::strcmp(e, "GL_ARB_copy_image")) copyImage = true;
         if (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
             !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))
             anisotropic = true;
     }
+    sampleCopies_ = softwareRenderer_ && copyImage;
     if (anisotropic && !softwareRenderer_) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy_);
     GLint textureSize = 0, renderbufferSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
@@ -909,6 +912,7 @@ DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     d.uniformUploads = a.uniformUploads - b.uniformUploads;
     d.uniformBytes = a.uniformBytes - b.uniformBytes;
     d.vertexSetups = a.vertexSetups - b.vertexSetups;
+    d.sampleCopies = a.sampleCopies - b.sampleCopies;
     return d;
 }
 
@@ -1122,8 +1126,42 @@ uint32_t Device::framebufferFor(const Surface* colour, const Surface* depth) {
     return fb;
 }
 
+void Device::markDrawnInto(const Surface* surface) {
+    if (!surface || surface->kind_ != Surface::Kind::TextureLevel) return;
+    BaseTexture* t = surface->texture_;
+    if (!t || !t->sampleName_ || t->sampleStale_) return;
+    t->sampleStale_ = true;
+    staleSamples_.push_back(t);
+}
+
+void Device::refreshSampleCopies() {
+    const BaseTexture* target = renderTarget_ && renderTarget_->kind_ == Surface::Kind::TextureLevel
+                                    ? renderTarget_->texture_
+                                    : nullptr;
+    // The current target may still be drawn into: it stays out of date until it is left.
+    auto kept = staleSamples_.begin();
+    for (BaseTexture* t : staleSamples_) {
+        if (t == target) {
+            *kept++ = t;
+            continue;
+        }
+        glCopyImageSubData(t->name_, GL_TEXTURE_2D, 0, 0, 0, 0, t->sampleName_, GL_TEXTURE_2D, 0, 0, 0, 0,
+                           GLsizei(t->width_), GLsizei(t->height_), 1);
+        t->sampleStale_ = false;
+        ++counts_.sampleCopies;
+    }
+    staleSamples_.erase(kept, staleSamples_.end());
+}
+
 void Device::applyTarget() {
     ++counts_.targetChanges;
+    markDrawnInto(renderTarget_);
+    // Textures drawn into before a target of another kind (the back buffer after the
+    // shadows) are copied while the driver has little else queued: the first draw that
+    // samples one would otherwise wait for all that is queued by then.
+    if (!staleSamples_.empty() && !(renderTarget_ && renderTarget_->kind_ == Surface::Kind::TextureLevel &&
+                                    renderTarget_->texture_->sampleName_))
+        refreshSampleCopies();
     const uint32_t framebuffer = framebufferFor(renderTarget_, depthStencil_);
     if (framebuffer != targetFramebuffer_) ++counts_.framebufferChanges;
     targetFramebuffer_ = framebuffer;
@@ -1280,6 +1318,7 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                       filter == TextureFilterType::Linear ? GL_LINEAR : GL_NEAREST);
+    markDrawnInto(dest);
     ++counts_.blits;
     counts_.blitPixels += uint64_t(d.right - d.left) * uint64_t(d.bottom - d.top);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1728,9 +1767,14 @@ void Device::applyRasterState() {
 }
 
 void Device::applySamplers() {
+    for (uint32_t i = 0; i < kStageCount; ++i)
+        if (textures_[i] && textures_[i]->sampleStale_) {
+            refreshSampleCopies();
+            break;
+        }
     for (uint32_t i = 0; i < kStageCount; ++i) {
         BaseTexture* t = textures_[i];
-        const GLuint name = t ? t->glName() : 0;
+        const GLuint name = t ? t->sampledName() : 0;
         if (boundTextures_[i] != name) {
             glActiveTexture(GL_TEXTURE0 + i);
             if (t) glBindTexture(t->isCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, name);

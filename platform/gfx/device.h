@@ -64,6 +64,8 @@ struct DeviceCounts {
     // bytes, and the draws that had to describe their vertices to GL anew.
     uint64_t uniformUploads = 0, uniformBytes = 0;
     uint64_t vertexSetups = 0;
+    // Render-target textures copied into the texture that draws sample (software renderers).
+    uint64_t sampleCopies = 0;
 };
 DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b);
 
@@ -118,6 +120,8 @@ public:
     // Whether compressed textures go to the driver as blocks; a software renderer gets them
     // decoded, which it samples several times faster.
     bool compressedTexturesNative() const { return nativeS3tc_; }
+    // Whether a render-target texture is sampled from a copy of what was drawn into it.
+    bool samplesRenderTargetCopies() const { return sampleCopies_; }
     uint64_t presentCount();
     DeviceCounts counts();
 
@@ -236,6 +240,10 @@ private:
     uint8_t directionalLightCount() const;
     void lightsChanged();
     void applyTarget();
+    // A render-target texture drawn into: its sampled copy is out of date.
+    void markDrawnInto(const Surface* surface);
+    // Brings every out-of-date sampled copy up to date, but the current target's.
+    void refreshSampleCopies();
     void applyRasterState();
     void applySamplers();
     void applyUniforms(Program& program);
@@ -249,6 +257,8 @@ private:
     std::string renderer_;
     bool softwareRenderer_ = false;
     bool nativeS3tc_ = false;
+    bool sampleCopies_ = false;
+    std::vector<BaseTexture*> staleSamples_; // drawn into since their sampled copy was made
     float maxAnisotropy_ = 1.0f;
     uint32_t maxSurfaceSize_ = 1; // the largest edge of a texture and a depth buffer
     PresentParameters params_;

@@ -141,13 +141,27 @@ bool BaseTexture::createGl() {
                              g.type, nullptr);
         }
     }
+    // A software renderer waits for every picture it has queued before a draw may sample a
+    // texture that any of them still draws into; a copy, made once the texture's drawing is
+    // done, is sampled without that wait.
+    if (!shadow && !cube_ && levels_ == 1 && device_->sampleCopies_) {
+        glGenTextures(1, &sampleName_);
+        glBindTexture(GL_TEXTURE_2D, sampleName_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, g.swizzle);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(g.internal), GLsizei(width_), GLsizei(height_), 0, g.format,
+                     g.type, nullptr);
+    }
     return noGlErrors();
 }
 
 void BaseTexture::destroyGl() {
     device_->textureDestroyed(this);
     if (name_) glDeleteTextures(1, &name_);
-    name_ = 0;
+    if (sampleName_) glDeleteTextures(1, &sampleName_);
+    name_ = sampleName_ = 0;
+    sampleStale_ = false;
 }
 
 Result BaseTexture::levelDesc(uint32_t level, SurfaceDesc* out) const {
@@ -348,6 +362,7 @@ Result Surface::unlockRect() {
         glTexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face_ : GL_TEXTURE_2D, GLint(level_), 0, 0,
                         GLsizei(width_), GLsizei(height_), g.format, g.type, lockData_.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        device_->markDrawnInto(this);
     }
     lockData_.clear();
     lockData_.shrink_to_fit();

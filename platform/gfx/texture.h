@@ -21,6 +21,8 @@ public:
     uint32_t usage() const { return usage_; }
     bool isCube() const { return cube_; }
     uint32_t glName() const { return name_; }
+    // What draws sample: a render-target texture's copy where the device keeps one.
+    uint32_t sampledName() const { return sampleName_ ? sampleName_ : name_; }
 
 protected:
     BaseTexture(Device* device, bool cube, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -54,6 +56,8 @@ private:
     uint32_t width_, height_, levels_, usage_;
     Format format_;
     uint32_t name_ = 0;
+    uint32_t sampleName_ = 0;
+    bool sampleStale_ = false;
     bool nativeCompressed_ = false;
     std::vector<Level> faces_[6];
 };

@@ -85,5 +85,41 @@ TEST_F(DistanceFadeDraw, ThePrologueCopiesTheCamerasPartOfTheFrameIntoItsTexture
     EXPECT_TRUE(nearRgb(pixel(8, 30), blue)) << "the frame itself is left as it was";
 }
 
+// Only a prologue that draws into a texture and a depth buffer of its own, both cleared first,
+// draws alone: what came before it in the frame cannot change its picture.
+TEST_F(DistanceFadeDraw, APrologueDrawsAloneOnlyIntoItsOwnClearedTargetAndDepth) {
+    const struct {
+        const char* name;
+        void (*change)(PrologueSettings&);
+        bool alone;
+    } cases[] = {
+        {"own target and depth, both cleared", [](PrologueSettings&) {}, true},
+        {"the frame's target", [](PrologueSettings& p) { p.renderTargetLocation.clear(); }, false},
+        {"the frame's depth", [](PrologueSettings& p) { p.zBufferLocation.clear(); }, false},
+        {"target kept", [](PrologueSettings& p) { p.clearTargetBeforeUse = 0; }, false},
+        {"depth kept", [](PrologueSettings& p) { p.clearZBeforeUse = 0; }, false},
+        {"a copy of the frame", [](PrologueSettings& p) { p.distanceFade = 1; }, false},
+        {"a filter of the frame", [](PrologueSettings& p) { p.filterTexture = 1; }, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "mat\\alone" + std::to_string(++n);
+        PrologueSettings p;
+        p.renderTargetLocation = "&aloneTarget" + std::to_string(n);
+        p.zBufferLocation = "&aloneDepth" + std::to_string(n);
+        p.renderTargetWidth = p.renderTargetHeight = 16;
+        c.change(p);
+        MaterialFileDesc m;
+        m.prologue = p;
+        m.passes = {MaterialPassDesc{}};
+        m.epilogue = EpilogueSettings{};
+        content->addMaterial(name + ".dxm", m);
+        const engine::SurfaceMaterial* loaded = content->material(content->loadMaterial(name.c_str()));
+        ASSERT_TRUE(loaded && loaded->prologue);
+        EXPECT_EQ(loaded->prologue->drawsAlone(), c.alone);
+    }
+}
+
 } // namespace
 } // namespace pc

@@ -38,12 +38,16 @@ private:
 
 class RecordingPrologue : public RenderPrologue {
 public:
-    explicit RecordingPrologue(Log& log) : log_(log) {}
+    explicit RecordingPrologue(Log& log, std::string name = "prologue", bool alone = false)
+        : log_(log), name_(std::move(name)), alone_(alone) {}
     int read(ParamFile&) override { return 1; }
-    void draw() override { log_.push_back("prologue"); }
+    void draw() override { log_.push_back(name_); }
+    bool drawsAlone() const override { return alone_; }
 
 private:
     Log& log_;
+    std::string name_;
+    bool alone_;
 };
 
 class RecordingEpilogue : public RenderEpilogue {
@@ -255,6 +259,57 @@ TEST_F(RenderQueue, ProloguesAndEpiloguesRunByTheirRules) {
 
         list.clear();
     }
+}
+
+// A pass that draws alone into a target of its own goes before every other pass, however late
+// its material came; the others keep their order, and one that draws into the frame's target
+// (or has no epilogue to come back by) keeps its place.
+TEST_F(RenderQueue, PassesThatDrawAloneGoFirstAndTheRestKeepTheirOrder) {
+    TestMaterial& ground = material("ground", {1});
+    TestMaterial& inFrame = material("in frame", {2});
+    inFrame.prologue = std::make_unique<RecordingPrologue>(log, "in frame prologue", false);
+    inFrame.epilogue = std::make_unique<RecordingEpilogue>(log);
+    TestMaterial& open = material("open", {3});
+    open.prologue = std::make_unique<RecordingPrologue>(log, "open prologue", true);
+    TestMaterial& shadowA = material("shadow a", {4});
+    shadowA.prologue = std::make_unique<RecordingPrologue>(log, "shadow a prologue", true);
+    shadowA.epilogue = std::make_unique<RecordingEpilogue>(log);
+    TestMaterial& shadowB = material("shadow b", {5});
+    shadowB.prologue = std::make_unique<RecordingPrologue>(log, "shadow b prologue", true);
+    shadowB.epilogue = std::make_unique<RecordingEpilogue>(log);
+    tables.materials.rebuildShaderPasses();
+    for (TestMaterial* m : {&ground, &inFrame, &open, &shadowB, &shadowA})
+        queue(geometry(m->materialRow == shadowB.materialRow ? "b" : "g"), *m, &item("e"));
+    EXPECT_EQ(frame(), (Log{"shadow a prologue",
+                            "slot 3",
+                            "variant 0",
+                            "e",
+                            "g",
+                            "epilogue",
+                            "shadow b prologue",
+                            "slot 4",
+                            "variant 0",
+                            "e",
+                            "b",
+                            "epilogue",
+                            "slot 0",
+                            "variant 0",
+                            "e",
+                            "g",
+                            "in frame prologue",
+                            "slot 1",
+                            "variant 0",
+                            "e",
+                            "g",
+                            "epilogue",
+                            "open prologue",
+                            "slot 2",
+                            "variant 0",
+                            "e",
+                            "g"}));
+    // Without entries the hoisted pass draws nothing, its prologue included.
+    queue(geometry("g"), ground, &item("e"));
+    EXPECT_EQ(frame(), (Log{"slot 0", "variant 0", "e", "g", "open prologue"}));
 }
 
 TEST_F(RenderQueue, AProloguesInstalledItemDrawsAfterItAndBeforeThePass) {

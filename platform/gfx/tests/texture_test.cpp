@@ -202,6 +202,86 @@ TEST_F(TextureTest, RenderToTextureThenSampleIt) {
     EXPECT_EQ(device_->setRenderTarget(0, nullptr), Result::InvalidCall);
 }
 
+// However new pixels come into a render-target texture (drawn or cleared as the target, copied
+// in from the back buffer, written through its surface's lock), the next draws that sample it
+// see them, on the back buffer or while another texture is the target, round after round; a
+// device that samples copies makes one copy for each new content, however many draws follow.
+TEST_F(TextureTest, ARenderTargetTextureSamplesWhatWasLastPutIntoIt) {
+    enum class Way { Draw, Clear, Stretch, Lock };
+    struct Case {
+        const char* name;
+        Way way;
+        bool intoAnotherTexture;
+    };
+    const Case cases[] = {
+        {"drawn into", Way::Draw, false},
+        {"cleared", Way::Clear, false},
+        {"copied in", Way::Stretch, false},
+        {"written through a lock", Way::Lock, false},
+        {"drawn into, read by a texture", Way::Draw, true},
+        {"copied in, read by a texture", Way::Stretch, true},
+    };
+    const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    const Bgra expected[3] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+    RefPtr<Surface> back = device_->getBackBuffer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Texture> target =
+            device_->createTexture(16, 16, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+        RefPtr<Texture> reader =
+            device_->createTexture(16, 16, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+        ASSERT_TRUE(target && reader);
+        RefPtr<Surface> surface = target->getSurfaceLevel(0), readerSurface = reader->getSurfaceLevel(0);
+        plainStates();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            const uint32_t colour = colours[round];
+            switch (c.way) {
+            case Way::Draw:
+                ASSERT_EQ(device_->setRenderTarget(0, surface.get()), Result::Ok);
+                fromTexture(false);
+                quad(0, 0, 16, 16, colour);
+                break;
+            case Way::Clear:
+                ASSERT_EQ(device_->setRenderTarget(0, surface.get()), Result::Ok);
+                ASSERT_EQ(device_->clear(0, nullptr, clear::Target, colour, 1, 0), Result::Ok);
+                break;
+            case Way::Stretch:
+                clear(colour);
+                ASSERT_EQ(device_->stretchRect(back.get(), nullptr, surface.get(), nullptr,
+                                               TextureFilterType::None),
+                          Result::Ok);
+                break;
+            case Way::Lock: {
+                LockedRect r;
+                ASSERT_EQ(surface->lockRect(&r, nullptr, 0), Result::Ok);
+                for (uint32_t y = 0; y < 16; ++y)
+                    for (uint32_t x = 0; x < 16; ++x)
+                        std::memcpy(static_cast<uint8_t*>(r.bits) + y * r.pitch + x * 4, &colour, 4);
+                ASSERT_EQ(surface->unlockRect(), Result::Ok);
+                break;
+            }
+            }
+            fromTexture(true);
+            if (c.intoAnotherTexture) {
+                ASSERT_EQ(device_->setRenderTarget(0, readerSurface.get()), Result::Ok);
+                device_->setTexture(0, target.get());
+                quad(0, 0, 16, 16, 0xFFFFFFFF);
+                ASSERT_EQ(device_->setRenderTarget(0, back.get()), Result::Ok);
+                EXPECT_TRUE(nearRgb(pixel(8, 8, readerSurface.get()), expected[round]));
+                continue;
+            }
+            ASSERT_EQ(device_->setRenderTarget(0, back.get()), Result::Ok);
+            const uint64_t copiesBefore = device_->counts().sampleCopies;
+            EXPECT_TRUE(nearRgb(sampled(target.get()), expected[round]));
+            EXPECT_TRUE(nearRgb(sampled(target.get()), expected[round]));
+            EXPECT_EQ(device_->counts().sampleCopies - copiesBefore,
+                      device_->samplesRenderTargetCopies() ? 1u : 0u);
+        }
+        device_->setTexture(0, nullptr);
+    }
+}
+
 TEST_F(TextureTest, BackBufferCopiesIntoATexture) {
     clear(0xFF000000);
     fromTexture(false);
