@@ -18,15 +18,27 @@
 #include "game/shell/profile/qv_game_records.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/race_setup.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_track_menu_source.h"
-#include "game/ui/qv_ui_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
 #include "platform/os/trace.h"
 
+#include <cctype>
+
 namespace game {
 
 namespace {
+
+constexpr const char* PersistentJukebox = "Persistent Jukebox";
+
+bool containsNoCase(const std::string& text, const char* part) {
+    std::string a = text, b = part;
+    for (std::string* s : {&a, &b})
+        for (char& c : *s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    return a.find(b) != std::string::npos;
+}
 
 // Read before the interface: its styles name the texts and its layers the materials.
 constexpr const char* TextTableList = "Loc\\frontend.lst";
@@ -132,6 +144,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         platform::trace(platform::TraceLevel::Warning, "UI", "%s", error.c_str());
     manager_ = std::make_unique<QvUIManager>();
     manager_->init(1);
+    manager_->uiMode = mode;
     manager_->setMenuSource(menuSource_);
     manager_->onModelsLoaded = [this] { readyDrawing(); };
     prepareUsers();
@@ -166,7 +179,13 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
                         TRCEngine::PromptFieldCount);
     }
+    // The jukebox's panel lies under every page but the splash screens.
+    if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
+        manager_->pushPage(PersistentJukebox, 0);
     if (!firstPage.empty()) manager_->pushPage(firstPage, 0);
+    // The pages left for the race return where they came from.
+    manager_->setPageHistory(std::move(pageHistory_));
+    manager_->applyPageHistory();
     // The pages' time starts once the loading screen has gone: the splash is seen whole.
     if (loadingKind_) manager_->stacksUpdateOn = 0;
     readyDrawing();
@@ -178,6 +197,8 @@ void QvUI::unloadUI() {
     promptTexts_.reset();
     toldPage_ = nullptr;
     if (manager_) {
+        // The history outlives the interface: the front end loaded next replays it.
+        pageHistory_ = manager_->pageHistory();
         manager_->onModelsLoaded = nullptr;
         manager_->unloadAll();
         manager_->detach();

@@ -4,7 +4,7 @@
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/ui/ui_layer.h"
 #include "game/ui/qv_front_end_pages.h"
-#include "game/ui/qv_ui_manager.h"
+#include "game/ui/core/qv_ui_manager.h"
 
 #include <gtest/gtest.h>
 
