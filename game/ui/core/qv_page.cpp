@@ -318,8 +318,19 @@ void QvPage::goBack() {
     if (previousPage.empty()) {
         m.popPage(0, 0, nullptr);
     } else {
-        if (auto* previous = dynamic_cast<QvPage*>(m.findPage(previousPage))) previous->enteredForward = 0;
-        replacePage(previousPage);
+        engine::UIPage* previous = m.findPage(previousPage);
+        if (auto* qv = dynamic_cast<QvPage*>(previous)) qv->enteredForward = 0;
+        // A previous page still on the stack (this page was pushed above it) shows again when
+        // this one goes; pushing it once more would put it on the stack twice.
+        if (previous && m.isPageOnStack(previous, 0)) {
+            m.popPage(0, 0, nullptr);
+            // It stays active beneath: it shows itself again as a page entered backwards.
+            if (auto* qv = dynamic_cast<QvPage*>(previous)) {
+                qv->inputEnabled = 1;
+                qv->beginShow();
+            }
+        } else
+            replacePage(previousPage);
     }
     m.popPageHistory();
     if (!namedOneOf(name(), {"Juke Box", "Training", "Training Movie"}))
