@@ -12,6 +12,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_random.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -449,6 +450,25 @@ void QvUIManager::applyPageHistory() {
         if (page && previous) page->previousPage = previous->name();
     }
     pageHistory_.clear();
+}
+
+// Navigation bar clicks.
+
+bool QvUIManager::clickNavigationButton(int button) {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    const int code = bar ? bar->clickCode(button) : -1;
+    auto* page = dynamic_cast<QvPage*>(getTopPage(0));
+    if (code < 0 || !page) return false;
+    engine::UIInputEvent event;
+    event.addCode(code, engine::UIInputPressed);
+    event.user = getUser(0);
+    page->onInputPressed(&event);
+    return true;
+}
+
+bool QvUIManager::clickNavigationBar(float x, float y) {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    return bar && clickNavigationButton(bar->buttonAt(x, y));
 }
 
 // Controllers.

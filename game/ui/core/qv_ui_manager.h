@@ -150,6 +150,12 @@ public:
     // The history kept by the UI object while no interface was loaded.
     void setPageHistory(std::vector<int> history) { pageHistory_ = std::move(history); }
 
+    // A click on a button of the navigation bar: the button's own input code goes to the page
+    // on top, as if pressed; false when the bar has no such button or it has no code.
+    bool clickNavigationButton(int button);
+    // The same for the button under the pointer (interface pixels).
+    bool clickNavigationBar(float x, float y);
+
     // Controllers.
     bool isControllerUnplugged(int player) const;
     void onControllerRemoved(engine::UIControllerEvent* event) override;
