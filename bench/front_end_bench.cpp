@@ -7,7 +7,7 @@
 #include "engine/core/input_event.h"
 #include "engine/ui/ui_user.h"
 #include "game/ui/qv_front_end_pages.h"
-#include "game/ui/qv_ui_manager.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>

@@ -309,7 +309,7 @@ const std::vector<QvLayerRow>& qvLayerTable() {
         {"CursorBox", "QvCursorLayerDynamicBox", layer<QvCursorLayerDynamicBox>},
         {"QvBackground", "QvBackgroundLayer", layer<QvBackgroundLayer>},
         {"QvTrackPreview", "QvTrackPreviewLayer", layer<QvTrackPreviewLayer>},
-        {"QvRiderVehicle", "QvRiderVehicleLayer", nullptr},
+        {"QvRiderVehicle", "QvRiderVehicleLayer", layer<QvRiderVehicleLayer>},
         {"PersistentJukebox", "QvJukeboxLayer", layer<QvJukeboxLayer>},
         {"IGPersistentJukebox", "QvJukeboxLayer", layer<QvJukeboxLayer>},
         {"OnlineSignIn", "QvSilentSignInLayer", layer<QvSilentSignInLayer>},

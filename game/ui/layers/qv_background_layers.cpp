@@ -9,6 +9,7 @@
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_video.h"
 #include "game/shell/catalogues/qv_track_list.h"
+#include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/core/qv_ui_random.h"
 #include "platform/os/trace.h"
@@ -333,6 +334,59 @@ void QvTrackPreviewLayer::update(float dt) {
         swapped = loader(picture_ + "_preview_0", tiles);
     ++swaps_;
     if (swapped && cover) cover->startFade(-1);
+}
+
+// Showroom.
+
+const char* QvRiderVehicleLayer::kindName(int type) {
+    static constexpr const char* Kinds[] = {"BiPlane",    "Helicopter", "Buggy",    "Monster Truck",
+                                            "Baja Truck", "Golfcart",   "Sand Rail"};
+    return type >= BiPlane && type <= SandRail ? Kinds[type - BiPlane] : nullptr;
+}
+
+QvRiderVehicleLayer::QvRiderVehicleLayer() {
+    qvUIGlobals().riderVehicleLayer = this;
+}
+
+QvRiderVehicleLayer::~QvRiderVehicleLayer() {
+    if (qvUIGlobals().riderVehicleLayer == this) qvUIGlobals().riderVehicleLayer = nullptr;
+}
+
+int QvRiderVehicleLayer::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = UILayer::load(name, cfg);
+    bike_ = findComponent("QV");
+    atv_ = findComponent("Atv");
+    rider_ = findComponent("Rider");
+    vehicles_ = findComponent("Vehicles");
+    return loaded;
+}
+
+engine::UIComponent* QvRiderVehicleLayer::vehicleComponent(int type, int index) const {
+    if (type == Bike) return bike_;
+    if (type == Atv) return atv_;
+    const char* kind = kindName(type);
+    if (!kind || index < 0 || !vehicles_) return nullptr;
+    char text[48];
+    std::snprintf(text, sizeof text, "%s %d", kind, index + 1);
+    return vehicles_->findComponent(text);
+}
+
+void QvRiderVehicleLayer::showVehicle(int type, int index, int variant, bool) {
+    for (engine::UIComponent* c : childrenOf(vehicles_))
+        if (c) c->setVisible(0);
+    if (bike_) bike_->setVisible(0);
+    if (atv_) atv_->setVisible(0);
+    shown_ = nullptr;
+    type_ = std::clamp(type, 0, int(None));
+    index_ = index;
+    variant_ = variant;
+    if (type_ == None) return;
+    shown_ = vehicleComponent(type_, index);
+    if (shown_) shown_->setVisible(1);
+}
+
+void QvRiderVehicleLayer::setAlpha(float a) {
+    if (shown_) shown_->setAlpha(int(std::clamp(a, 0.0f, 1.0f) * 255.0f));
 }
 
 // Training movies.

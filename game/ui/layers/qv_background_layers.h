@@ -137,6 +137,50 @@ private:
     int swaps_ = 0;
 };
 
+// The showroom: the chosen vehicle and the rider in 3D. The bike, the ATV and the rider are
+// the layer file's; the other kinds' vehicles are the children of "Vehicles", named after
+// the kind and a number from 1 ("Buggy 2").
+class QvRiderVehicleLayer : public engine::UILayer {
+public:
+    enum Type : int {
+        Bike,
+        Atv,
+        BiPlane,
+        Helicopter,
+        Buggy,
+        MonsterTruck,
+        BajaTruck,
+        Golfcart,
+        SandRail,
+        None
+    };
+    // The components' names of the kinds 2 to 8.
+    static const char* kindName(int type);
+
+    QvRiderVehicleLayer();
+    ~QvRiderVehicleLayer() override;
+    int load(std::string_view name, engine::ParamFile& cfg) override;
+    // Type 9 shows nothing; an index the layer has no vehicle for shows nothing either.
+    void showVehicle(int type, int index, int variant, bool restart);
+    void setAlpha(float a);
+    engine::UIComponent* findRiderComponent() const { return rider_; }
+    // The component of a type and index (from 0), null for none.
+    engine::UIComponent* vehicleComponent(int type, int index) const;
+    engine::UIComponent* shown() const { return shown_; }
+    int type() const { return type_; }
+    int index() const { return index_; }
+    int variant() const { return variant_; }
+    bool keepRotation = true;
+
+private:
+    engine::UIComponent* bike_ = nullptr;
+    engine::UIComponent* atv_ = nullptr;
+    engine::UIComponent* rider_ = nullptr;
+    engine::UIComponent* vehicles_ = nullptr;
+    engine::UIComponent* shown_ = nullptr;
+    int type_ = None, index_ = 0, variant_ = 2;
+};
+
 class QvLayerTrainingMovie : public engine::UILayer {
 public:
     int load(std::string_view name, engine::ParamFile& cfg) override;

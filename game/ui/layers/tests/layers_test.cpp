@@ -367,5 +367,29 @@ TEST_F(Layers, TheDebugOverlayDrawsByItsMode) {
     g.debugMode = 0;
 }
 
+TEST_F(Layers, TheShowroomShowsOneVehicleOrNone) {
+    auto room = load<QvRiderVehicleLayer>(
+        "QvRiderVehicle",
+        "[Root]\nType = UIContainer\ncomponent = QV\ncomponent = Vehicles\n[QV]\nType = UIContainer\n"
+        "[Vehicles]\nType = UIContainer\ncomponent = Buggy 1\ncomponent = Buggy 2\n"
+        "[Buggy 1]\nType = UIContainer\n[Buggy 2]\nType = UIContainer\n");
+    EXPECT_EQ(qvUIGlobals().riderVehicleLayer, room.get());
+    room->showVehicle(QvRiderVehicleLayer::Buggy, 1, 2, false);
+    ASSERT_NE(room->shown(), nullptr);
+    EXPECT_EQ(room->findComponent("Buggy 2")->visible, 1);
+    EXPECT_EQ(room->findComponent("Buggy 1")->visible, 0);
+    EXPECT_EQ(room->findComponent("QV")->visible, 0);
+    room->showVehicle(QvRiderVehicleLayer::Bike, 0, 2, true);
+    EXPECT_EQ(room->findComponent("QV")->visible, 1);
+    EXPECT_EQ(room->findComponent("Buggy 2")->visible, 0);
+    room->showVehicle(QvRiderVehicleLayer::None, 0, 2, false);
+    EXPECT_EQ(room->shown(), nullptr);
+    EXPECT_EQ(room->findComponent("QV")->visible, 0);
+    room->showVehicle(QvRiderVehicleLayer::Buggy, 7, 2, false); // no such buggy
+    EXPECT_EQ(room->shown(), nullptr);
+    room.reset();
+    EXPECT_EQ(qvUIGlobals().riderVehicleLayer, nullptr);
+}
+
 } // namespace
 } // namespace game
