@@ -8,8 +8,8 @@
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
-#include "game/ui/qv_front_end_pages.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/qv_front_end_pages.h"
 
 #include <gtest/gtest.h>
 
