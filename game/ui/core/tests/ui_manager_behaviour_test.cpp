@@ -4,7 +4,11 @@
 #include "engine/ui/ui_page.h"
 #include "game/ui/core/qv_page.h"
 
+#include "platform/os/trace.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -355,6 +359,25 @@ TEST_F(ManagerBehaviour, ControllersAreWatchedForEveryPlayer) {
     EXPECT_FALSE(ui.isControllerUnplugged(0));
     for (bool w : ui.watched)
         EXPECT_TRUE(w);
+}
+
+// A page the interface lacks makes its step do nothing and is named once in the trace.
+TEST_F(ManagerBehaviour, AMissingPageIsNamedOnce) {
+    std::vector<std::string> lines;
+    const platform::TraceSink before = platform::setTraceSink(
+        [&](platform::TraceLevel, std::string_view, std::string_view text) { lines.emplace_back(text); });
+    race.network = true;
+    race.netMode = 1;
+    for (int i = 0; i < 3; ++i) {
+        ui.setPaused(1, 1, 0);
+        ui.setPaused(0, 0, 0);
+    }
+    ui.reportMissing("page", "pause main network");
+    platform::setTraceSink(before);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.find("Pause Main Network") != std::string::npos; }),
+        1);
 }
 
 TEST(QvUIManagerNames, BundlesLoseTheirSpaces) {
