@@ -17,6 +17,14 @@ void sendToFlow(std::int32_t event) {
 
 } // namespace
 
+std::string damagedGhostLabel(const std::string& folderName) {
+    // A damaged ghost is named by its folder (after "GHOST "): the words of no language.
+    const std::string prefix = "GHOST ";
+    return folderName.size() > prefix.size() && folderName.compare(0, prefix.size(), prefix) == 0
+               ? folderName.substr(prefix.size())
+               : folderName;
+}
+
 QvSavePromptTexts::~QvSavePromptTexts() {
     if (saves_) saves_->setPromptSink(nullptr);
     if (TRCFlowElement::textTables() == this) TRCFlowElement::setTextTables(nullptr);
@@ -127,8 +135,9 @@ void QvPageLoadProfile::showGhosts(const QvGhostHeaderList& list, const char* he
     heading_ = heading ? heading : "";
     entries_.clear();
     for (const auto& header : list)
-        entries_.push_back(header ? header->name + (header->damaged ? "" : " - " + header->trackName)
-                                  : std::string());
+        entries_.push_back(!header           ? std::string()
+                           : header->damaged ? damagedGhostLabel(header->folderName)
+                                             : header->name + " - " + header->trackName);
 }
 
 void QvPageLoadProfile::choose(int index) {

@@ -102,6 +102,9 @@ public:
     int controller = 0;
 };
 
+// What the ghost list shows for a damaged ghost: its folder's name after "GHOST ".
+std::string damagedGhostLabel(const std::string& folderName);
+
 class QvPageLoadProfile : public engine::UIPage {
 public:
     explicit QvPageLoadProfile(engine::UIManager& manager) : UIPage(manager) {}

@@ -16,6 +16,8 @@
 
 namespace game {
 
+class QvOnlineService;
+
 // The chart ids listeners tell the charts apart by.
 enum QvFlowChartId : std::int32_t {
     QvChartLogin = 0,
@@ -61,6 +63,28 @@ struct QvFlowServices {
     std::function<bool()> championshipInProgress;
     // Ends the program (the start-up check's "exit").
     std::function<void()> quit;
+
+    // The online charts' and the disconnect charts' needs.
+    QvOnlineService* online = nullptr;
+    TRCElementPromptInterface* controllerPopup = nullptr;
+    // Shows "Enter Name And Password" (popping it first when it is up).
+    std::function<void()> showNameEntry;
+    std::function<bool()> inRace;
+    std::function<bool()> racePaused;
+    std::function<bool()> pauseMenuUp;
+    // Makes the first player the active one and pauses the race.
+    std::function<void()> pauseRace;
+    // After a sign-out forced or by a lost cable: leaves the race, or returns the front end to
+    // "Multiplayer Type" (dropping every page when forced).
+    std::function<void(bool forced)> leaveOnline;
+    // The active player's pad: whether it is there, and its number.
+    std::function<bool(int)> controllerConnected;
+    std::function<int()> activeController;
+    // The silent sign-in panel: whether it shows, and showing it again.
+    std::function<bool()> signInPanelShowing;
+    std::function<void()> showSignInPanel;
+    // The game's controller check, off while the controller chart runs.
+    std::function<void(bool)> setControllerCheck;
 };
 
 // The base of the charts here: their services, the prompts and the result steps.
