@@ -64,6 +64,8 @@ bool NetworkSession::open(std::int32_t uid, const Settings& settings) {
     open_ = true;
     const std::int32_t port = transport_.localPort(transportSession_);
     publicAddress.port = localAddress.port = port;
+    publicAddress.ip = localAddress.ip =
+        toNetworkOrder(settings.bindIp ? settings.bindIp : platform::localIPv4());
     return true;
 }
 
