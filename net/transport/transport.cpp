@@ -4,8 +4,10 @@
 #include "platform/os/trace.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace net {
 
@@ -70,10 +72,12 @@ std::int32_t sequenceDistance(std::int32_t a, std::int32_t b) {
     return std::int32_t(d);
 }
 
-Transport::Transport(Clock clock) : clock_(std::move(clock)) {}
+Transport::Transport(Clock clock)
+    : clock_(std::move(clock)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 Transport::~Transport() {
     shutdown();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 std::uint32_t Transport::now() const {
@@ -110,7 +114,8 @@ int Transport::shutdown() {
         std::lock_guard lock(sessionMutex_);
         stop_ = true;
     }
-    wake_.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
     std::lock_guard lock(sessionMutex_);
     started_ = false;
@@ -124,7 +129,20 @@ void Transport::threadBody() {
     std::unique_lock lock(sessionMutex_);
     while (!stop_) {
         turn();
-        wake_.wait_for(lock, std::chrono::milliseconds(TurnMs), [this] { return stop_; });
+        // Up to a turn's time, but woken by a datagram at once: what arrives is handed over
+        // without waiting for the turn to come round.
+        pollfd fds[MaxSessions + 1];
+        nfds_t n = 0;
+        fds[n++] = {wakeFd_, POLLIN, 0};
+        for (const Session& s : sessions_)
+            if (s.inUse) fds[n++] = {s.socket.descriptor(), POLLIN, 0};
+        lock.unlock();
+        ::poll(fds, n, int(TurnMs));
+        lock.lock();
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t v;
+            [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &v, sizeof v);
+        }
     }
 }
 

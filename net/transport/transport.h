@@ -2,8 +2,9 @@
 // UDP port with up to 16 peer connections. It does the connect handshake (cookie and session
 // UID), numbers reliable datagrams, acknowledges them cumulatively after a delay, resends
 // them until acknowledged or out of budget, and watches every connection with heartbeats.
-// A processor thread does all of that every 33 ms and posts events; the owner drains them on
-// its own thread (dispatchEvents), where the callbacks run.
+// A processor thread does all of that every 33 ms, and at once when a datagram arrives, and
+// posts events; the owner drains them on its own thread (dispatchEvents), where the
+// callbacks run.
 //
 // Reliable data reaches the owner once and in the order it was sent: a datagram is counted
 // as received (and so acknowledged) only once it has been handed to the event queue, and a
@@ -15,7 +16,6 @@
 #include "platform/net/udp_socket.h"
 
 #include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -243,7 +243,8 @@ private:
     // Guards the sessions, their connections and the send filter; taken before queueMutex_.
     mutable std::recursive_mutex sessionMutex_;
     mutable std::mutex queueMutex_;
-    std::condition_variable_any wake_;
+    // Wakes the processor thread from its wait at shutdown.
+    int wakeFd_ = -1;
     std::deque<Event> queue_;
     std::size_t dataEvents_ = 0;
     std::array<Session, MaxSessions> sessions_;
