@@ -121,7 +121,7 @@ int Transport::shutdown() {
     started_ = false;
     std::lock_guard q(queueMutex_);
     queue_.clear();
-    dataEvents_ = 0;
+    dataEvents_ = outsideEvents_ = 0;
     return 1;
 }
 
@@ -216,9 +216,13 @@ void Transport::sendControl(int session, const SocketAddress& to, std::uint8_t t
 
 bool Transport::post(Event event) {
     std::lock_guard q(queueMutex_);
+    // Data, and the datagrams anyone may send from outside a connection, wait in a queue of
+    // fixed size; connection events are bounded by the connections and never dropped.
     const bool data = event.kind == EventData;
-    if (data && dataEvents_ >= QueueSize) return false;
-    if (data) ++dataEvents_;
+    const bool outside = event.kind == EventNat || event.kind == EventQuery;
+    if ((data && dataEvents_ >= QueueSize) || (outside && outsideEvents_ >= QueueSize)) return false;
+    dataEvents_ += data;
+    outsideEvents_ += outside;
     queue_.push_back(std::move(event));
     return true;
 }
@@ -364,7 +368,7 @@ int Transport::dispatchEvents() {
     {
         std::lock_guard q(queueMutex_);
         events.swap(queue_);
-        dataEvents_ = 0;
+        dataEvents_ = outsideEvents_ = 0;
     }
     if (!callbacks_) return 1;
     for (const Event& e : events) {

@@ -247,6 +247,7 @@ private:
     int wakeFd_ = -1;
     std::deque<Event> queue_;
     std::size_t dataEvents_ = 0;
+    std::size_t outsideEvents_ = 0;
     std::array<Session, MaxSessions> sessions_;
     std::uint32_t lastAckPass_ = 0;
     bool ackPassStarted_ = false;
