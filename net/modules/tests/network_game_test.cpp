@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -98,6 +99,25 @@ TEST_F(Game, ThreeClientsJoinAndConnectToEachOther) {
     EXPECT_TRUE(logs[2]->saw("announced 1 Ann"));
     EXPECT_EQ(host.occupiedCount(), 4);
     EXPECT_EQ(host.resultRows().size(), 3u);
+}
+
+TEST_F(Game, ClientsJoinThroughTwentyPercentLossOnEveryLink) {
+    std::mt19937 random(5);
+    auto lossy = [&](int, const platform::SocketAddress&, const std::uint8_t*, std::size_t) {
+        return std::uniform_int_distribution<int>(0, 99)(random) >= 20;
+    };
+    host.session()->transport().setSendFilter(lossy);
+    for (const char* n : {"Ann", "Bob", "Cid"}) {
+        addClient(n).session()->transport().setSendFilter(lossy);
+        run(4.0f);
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(clients[i]->joinState(), NetworkClient::Joined) << i;
+        EXPECT_EQ(clients[i]->session()->connectionCount(), 3) << i;
+        EXPECT_TRUE(logs[i]->saw("attr laps=3")) << i;
+    }
+    for (auto& s : rig.sessions)
+        s->transport().setSendFilter({});
 }
 
 TEST_F(Game, AClientOfATwoMachineGameIsJoinedByTheReplyAlone) {
