@@ -95,7 +95,7 @@ void SixPeersFrame(benchmark::State& state) {
         received += c->messages;
     state.counters["connections_per_peer"] = double(peers[0]->connectionCount());
     state.counters["messages_received"] = double(received);
-    state.counters["ms_per_machine_frame"] = benchmark::Counter(
+    state.counters["cpu_per_machine_frame"] = benchmark::Counter(
         double(state.iterations()) * 6.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(SixPeersFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
