@@ -598,17 +598,9 @@ bool Device::init(const PresentParameters& params) {
     glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     glFrontFace(GL_CCW);
 
-    const GLuint vs = compileShader(GL_VERTEX_SHADER, kPresentVertex);
-    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, kPresentFragment);
-    presentProgram_ = vs && fs ? linkProgram(vs, fs) : 0;
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    presentProgram_ = buildProgram(kPresentVertex, kPresentFragment);
     if (!presentProgram_) return false;
-    const GLuint copyVs = compileShader(GL_VERTEX_SHADER, kCopyVertex);
-    const GLuint copyFs = compileShader(GL_FRAGMENT_SHADER, kCopyFragment);
-    copyProgram_ = copyVs && copyFs ? linkProgram(copyVs, copyFs) : 0;
-    glDeleteShader(copyVs);
-    glDeleteShader(copyFs);
+    copyProgram_ = buildProgram(kCopyVertex, kCopyFragment);
     if (!copyProgram_) return false;
     glUseProgram(copyProgram_);
     glUniform1i(glGetUniformLocation(copyProgram_, "uImage"), 0);
