@@ -13,6 +13,7 @@
 #include "engine/pc/tests/offscreen_drawing.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_ui.h"
+#include "game/ui/tests/menu_source_fixture.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>
@@ -20,27 +21,23 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int Width = 1024, Height = 768;
 constexpr float Step = 1.0f / 30.0f;
 
-struct Choices : game::QvMenuSource {
-    int trackCount() const override { return 2; }
-    std::string trackName(int t) const override { return t ? "Arena" : "Valley"; }
-    int activityCount(int) const override { return 3; }
-    std::string activityName(int, int a) const override {
-        return a == 0 ? "Lap race" : a == 1 ? "Ghost race" : "Free ride";
+// Both tracks with three activities each, and every vehicle kind, on its stand or not.
+struct Choices : game::test::ListMenuSource {
+    Choices() {
+        activities.assign(2, {"Lap race", "Ghost race", "Free ride"});
+        vehicles.clear();
+        for (const game::QvVehicleKind& kind : game::QvVehicleKinds)
+            vehicles.push_back(kind.model);
+        onStand(true);
     }
-    int vehicleCount() const override { return int(std::size(game::QvVehicleKinds)); }
-    std::string vehicleName(int v) const override { return game::QvVehicleKinds[v].model; }
-    std::string vehicleModel(int v) const override { return stand ? game::QvVehicleKinds[v].model : ""; }
-    bool stand = true;
-    int maxOpponents(const game::QvMenuChoice&) const override { return 5; }
-    game::QvMenuChoice lastChoice() const override { return {}; }
-    void startRace(const game::QvMenuChoice&) override {}
-    void quitGame() override {}
+    void onStand(bool shown) { models = shown ? vehicles : std::vector<std::string>(); }
 };
 
 // The menu on its device, made once: the driver's threads outlive static destructors.
@@ -94,7 +91,7 @@ void BM_MenuFrameAt1024x768(benchmark::State& state) {
         state.SkipWithError("the menu could not be drawn: build the content first");
         return;
     }
-    m.choices.stand = state.range(0) != 0;
+    m.choices.onStand(state.range(0) != 0);
     auto* menu = dynamic_cast<game::QvPageMainMenu*>(m.ui->manager()->getTopPage(0));
     if (!menu) {
         state.SkipWithError("the main menu is not up");
