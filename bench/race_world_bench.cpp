@@ -17,16 +17,19 @@
 #include "bench/game_bench_support.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/frame_parts.h"
+#include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
 #include "engine/pc/render_device.h"
 #include "engine/race/race_status_class.h"
+#include "engine/render/picture_random.h"
 #include "game/shell/qv_activity.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/qv_world.h"
 #include "platform/gfx/device.h"
 #include "platform/os/random.h"
+#include "platform/os/tests/support/heap_count.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
 
@@ -89,7 +92,11 @@ struct HeadlessRace {
 
     explicit HeadlessRace(game::RaceSetup setup) {
         engine::buildMathTables();
+        // The engine's generator seeds itself from the date the first time it is asked, as
+        // the game has it do before it seeds the race: every run is then the same race.
+        engine::randomInt(0, 0);
         platform::seedRandom(1);
+        engine::seedPictureRandom(1);
         for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
             files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive);
         world = new game::QvWorld();
@@ -122,6 +129,7 @@ void BM_HeadlessValleyRace(benchmark::State& state) {
             return;
         }
         const auto start = std::chrono::steady_clock::now();
+        const std::int64_t allocationsBefore = platform::test::heapAllocations();
         int steps = 0;
         // At most an hour of race.
         while (!race->world->finished() && steps < 30 * 3600) {
@@ -132,6 +140,11 @@ void BM_HeadlessValleyRace(benchmark::State& state) {
         raced += steps * double(Step);
         state.counters["finished"] = race->world->finished() ? 1 : 0;
         state.counters["race_seconds"] = steps * double(Step);
+        state.counters["allocs_per_step"] =
+            double(platform::test::heapAllocations() - allocationsBefore) / double(std::max(steps, 1));
+        // The same race every run: a build that changes it shows here.
+        std::fprintf(stderr, "headless valley race: %d steps, state %016llx\n", steps,
+                     static_cast<unsigned long long>(race->world->stateHash()));
         // The teardown is not the race's.
         state.PauseTiming();
         race.reset();
