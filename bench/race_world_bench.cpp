@@ -113,6 +113,55 @@ struct HeadlessRace {
     }
 };
 
+// Each part of the race's step (its nested parts' time taken out) on the steady clock, cheap
+// enough to stay on while the race is timed: a step makes about 16 parts.
+class StepParts : public engine::FramePartListener {
+public:
+    using Clock = std::chrono::steady_clock;
+    void begin(std::string_view part) override { open_.push_back({part, Clock::now(), {}}); }
+    void end() override {
+        if (open_.empty()) return;
+        const Open o = open_.back();
+        open_.pop_back();
+        const Clock::duration spent = Clock::now() - o.start;
+        Row* row = nullptr;
+        for (Row& r : rows_)
+            if (r.name.data() == o.name.data()) row = &r;
+        if (!row) row = &rows_.emplace_back(Row{o.name, {}});
+        row->own += spent - o.children;
+        if (!open_.empty()) open_.back().children += spent;
+    }
+    // Microseconds a step of each part, and of the rest of the step (what no part covers).
+    void count(benchmark::State& state, Clock::duration whole, int steps) const {
+        const double n = std::max(steps, 1);
+        const auto us = [n](Clock::duration d) {
+            return std::chrono::duration<double, std::micro>(d).count() / n;
+        };
+        Clock::duration parts{};
+        for (const Row& r : rows_) {
+            std::string name(r.name);
+            std::replace(name.begin(), name.end(), ' ', '_');
+            state.counters[name + "_us_per_step"] = us(r.own);
+            parts += r.own;
+        }
+        state.counters["other_us_per_step"] = us(whole - parts);
+        state.counters["step_us"] = us(whole);
+    }
+
+private:
+    struct Open {
+        std::string_view name;
+        Clock::time_point start;
+        Clock::duration children;
+    };
+    struct Row {
+        std::string_view name;
+        Clock::duration own;
+    };
+    std::vector<Open> open_;
+    std::vector<Row> rows_;
+};
+
 void BM_HeadlessValleyRace(benchmark::State& state) {
     platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
     double raced = 0, wall = 0;
@@ -128,6 +177,8 @@ void BM_HeadlessValleyRace(benchmark::State& state) {
             state.SkipWithError(race->error.c_str());
             return;
         }
+        StepParts parts;
+        engine::setFramePartListener(&parts);
         const auto start = std::chrono::steady_clock::now();
         const std::int64_t allocationsBefore = platform::test::heapAllocations();
         int steps = 0;
@@ -136,7 +187,10 @@ void BM_HeadlessValleyRace(benchmark::State& state) {
             race->root.tick(Step);
             ++steps;
         }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto raceWall = std::chrono::steady_clock::now() - start;
+        engine::setFramePartListener(nullptr);
+        wall += std::chrono::duration<double>(raceWall).count();
+        parts.count(state, raceWall, steps);
         raced += steps * double(Step);
         state.counters["finished"] = race->world->finished() ? 1 : 0;
         state.counters["race_seconds"] = steps * double(Step);

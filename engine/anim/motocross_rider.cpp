@@ -1,5 +1,6 @@
 #include "engine/anim/motocross_rider.h"
 
+#include "engine/core/frame_parts.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/collision_shapes.h"
 #include "engine/physics/dynamic_ray.h"
@@ -141,6 +142,7 @@ void MotocrossRider::poseFromBlock() {
 }
 
 int MotocrossRider::tick(float seconds) {
+    const FramePart part("riders");
     // A vehicle that wrecks throws its rider; its respawn seats the rider again.
     if (block_ && block_->vehicleState) {
         const std::int32_t state = *block_->vehicleState;
