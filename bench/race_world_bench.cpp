@@ -500,6 +500,18 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     // bins its triangles): past the frame's wall time the frame waits on it alone.
     state.counters["main_thread_cpu_ms"] = benchmark::Counter(own, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = peakMiB();
+    // What holds the memory: the resident set now, the heap, and the device's resources (the
+    // driver's storage as their formats size it, and the copies kept beside it).
+    constexpr double MiB = 1024.0 * 1024.0;
+    const platform::DeviceMemory held = device->memory();
+    state.counters["resident_MiB"] = residentMiB();
+    state.counters["heap_MiB"] = double(platform::test::heapLiveBytes()) / MiB;
+    state.counters["heap_peak_MiB"] = double(platform::test::heapPeakBytes()) / MiB;
+    state.counters["textures"] = double(held.textures);
+    state.counters["textures_MiB"] = double(held.textureBytes) / MiB;
+    state.counters["texture_copies_MiB"] = double(held.textureCopyBytes) / MiB;
+    state.counters["buffers_MiB"] = double(held.bufferBytes) / MiB;
+    state.counters["buffer_copies_MiB"] = double(held.bufferCopyBytes) / MiB;
 }
 // KESTRUN_BENCH_FRAMES=N draws exactly N frames, so that two builds are compared on the same
 // stretch of the race (how many frames a time-bound run takes moves the camera on).
