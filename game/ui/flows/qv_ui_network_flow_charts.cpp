@@ -1,6 +1,9 @@
 #include "game/ui/flows/qv_ui_network_flow_charts.h"
 
 #include "engine/core/flow_chart_engine.h"
+#include "engine/ui/ui_names.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/qv_save_pages.h"
 
 namespace game {
 namespace {
@@ -371,6 +374,32 @@ void QvUIControllerUnpluggedFlowChart::finish() {
     QvUIFlowChart::finish();
     if (services_.setControllerCheck) services_.setControllerCheck(true);
     if (panelWasShowing_ && services_.showSignInPanel) services_.showSignInPanel();
+}
+
+QvFlowServices qvGameFlowServices(QvUIManager& ui, TRCEngine* saves, QvSavePages* pages,
+                                  QvProfileSaveAccess* profile, QvGhostSaveAccess* ghost) {
+    static QvOfflineService offline;
+    QvFlowServices services;
+    services.saves = saves;
+    services.popup = dynamic_cast<QvPagePopupTRC*>(ui.findPage(QvPagePopupTRC::PageName));
+    services.controllerPopup = dynamic_cast<QvPagePopupTRC*>(ui.findPage(QvPagePopupController::PageName));
+    services.pages = pages;
+    services.profile = profile;
+    services.ghost = ghost;
+    services.online = &offline;
+    QvUIManager* manager = &ui;
+    // Only the popup: a chart that ends after its popup closed must not pop the page below.
+    services.closePopup = [manager] {
+        engine::UIPage* top = manager->getTopPage(0);
+        if (top && (engine::sameUIName(top->name(), QvPagePopupTRC::PageName) ||
+                    engine::sameUIName(top->name(), QvPagePopupController::PageName)))
+            manager->popPage(0, 0, nullptr);
+    };
+    services.popTopPage = [manager] { manager->popPage(0, 0, nullptr); };
+    services.quit = [] {
+        if (QvPagePopup::quitProgram()) QvPagePopup::quitProgram()();
+    };
+    return services;
 }
 
 } // namespace game

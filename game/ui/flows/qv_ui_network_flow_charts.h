@@ -178,3 +178,15 @@ private:
 };
 
 } // namespace game
+
+namespace game {
+
+class QvUIManager;
+
+// The charts' services in the game: the save engine given (getTRCEngine), the popups of the UI manager's
+// pages, its first user's stack, the game's quit, and the offline service until a network manager gives its
+// own. The pages and the profile and ghost are the caller's.
+QvFlowServices qvGameFlowServices(QvUIManager& ui, TRCEngine* saves, QvSavePages* pages,
+                                  QvProfileSaveAccess* profile, QvGhostSaveAccess* ghost);
+
+} // namespace game

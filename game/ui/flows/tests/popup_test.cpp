@@ -1,3 +1,4 @@
+#include "game/ui/flows/qv_ui_network_flow_charts.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 
 #include "engine/core/data/param_file.h"
@@ -221,6 +222,26 @@ TEST_F(Popups, APromptOfKindSixAnswersNoUnlessMoved) {
         flow->clearCurrent();
         ui.tick(0);
     }
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(Popups, TheGamesServicesCloseOnlyThePopup) {
+    QvFlowServices services = qvGameFlowServices(ui, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(services.popup, nullptr);
+    ASSERT_NE(services.online, nullptr);
+    services.closePopup();
+    ui.tick(0);
+    EXPECT_EQ(ui.getTopPage(0), ui.findPage("Main"));
+    ui.pushPage("PopupTRC", 0);
+    ui.tick(0);
+    services.closePopup();
+    ui.tick(0);
+    EXPECT_EQ(ui.getTopPage(0), ui.findPage("Main"));
 }
 
 } // namespace
