@@ -49,7 +49,7 @@ void copyPlacement(SWFDLDepthNode& to, const SWFDLDepthNode& from) {
     if (from.placement.matrix == &from.ownMatrix) to.placement.matrix = &to.ownMatrix;
 }
 
-SWFDLDepthNode* copyNode(const SWFDLDepthNode& from, SWFDisplayList& list) {
+SWFDLDepthNode* copyNode(const SWFDLDepthNode& from, SWFDisplayList& list, int nesting) {
     SWFDLDepthNode* node = nullptr;
     if (from.kind() == SWFKindDefineButton) {
         auto* b = new SWFDLDepthNodeButton();
@@ -60,7 +60,7 @@ SWFDLDepthNode* copyNode(const SWFDLDepthNode& from, SWFDisplayList& list) {
     } else if (from.kind() == SWFKindDefineSprite) {
         auto* s = new SWFDLDepthNodeSprite();
         s->restoreFrom(static_cast<const SWFDLDepthNodeSprite&>(from),
-                       static_cast<SWFDLDepthNodeSprite*>(list.owner), list.context);
+                       static_cast<SWFDLDepthNodeSprite*>(list.owner), list.context, nesting + 1);
         node = s;
     } else {
         node = new SWFDLDepthNode();
@@ -225,7 +225,8 @@ SWFDLDepthNodeSprite* SWFDisplayList::findSprite(std::string_view name) const {
     return nullptr;
 }
 
-void SWFDisplayList::stepChildren() {
+void SWFDisplayList::stepChildren(int nesting) {
+    if (nesting > SWFMaxNesting) return;
     for (SWFDLDepthNode* n = first; n;) {
         // A step may remove later nodes of this list only through their own frames, never
         // this list's, so the next link read after the step is still good.
@@ -233,16 +234,17 @@ void SWFDisplayList::stepChildren() {
         if (n->kind() == SWFKindDefineSprite) {
             auto* s = static_cast<SWFDLDepthNodeSprite*>(n);
             if (s->playing) s->step();
-            if (s->list) s->list->stepChildren();
+            if (s->list) s->list->stepChildren(nesting + 1);
         }
         n = next;
     }
 }
 
-void SWFDisplayList::restoreFrom(const SWFDisplayList& snapshot, SWFDLDepthNodeSprite*) {
+void SWFDisplayList::restoreFrom(const SWFDisplayList& snapshot, SWFDLDepthNodeSprite*, int nesting) {
     clear();
+    if (nesting > SWFMaxNesting) return;
     for (const SWFDLDepthNode* n = snapshot.first; n; n = n->next) {
-        SWFDLDepthNode* copy = copyNode(*n, *this);
+        SWFDLDepthNode* copy = copyNode(*n, *this, nesting);
         copy->previous = last;
         if (last)
             last->next = copy;
@@ -479,7 +481,7 @@ std::int32_t SWFDLDepthNodeSprite::findLabel(std::string_view label) const {
 }
 
 void SWFDLDepthNodeSprite::restoreFrom(const SWFDLDepthNodeSprite& snapshot, SWFDLDepthNodeSprite* parentNode,
-                                       SWFPlayerContext* context) {
+                                       SWFPlayerContext* context, int nesting) {
     playing = snapshot.playing;
     targetFrame = snapshot.targetFrame;
     currentFrame = snapshot.currentFrame;
@@ -487,7 +489,7 @@ void SWFDLDepthNodeSprite::restoreFrom(const SWFDLDepthNodeSprite& snapshot, SWF
     definition = snapshot.definition;
     actionModel = context ? context->actionModel : nullptr;
     bindList(context, parentNode);
-    if (snapshot.list) list->restoreFrom(*snapshot.list, this);
+    if (snapshot.list) list->restoreFrom(*snapshot.list, this, nesting);
 }
 
 // Frames of a timeline -----------------------------------------------------------------
@@ -606,7 +608,7 @@ void SWFTagDefineSprite::buildSnapshots(SWFPlayerContext* context) {
 // Action model -------------------------------------------------------------------------
 
 void SWFActionModel::queueBlock(const std::string* code, SWFDLDepthNodeSprite* target) {
-    Block b;
+    SWFActionBlock b;
     b.length = static_cast<std::uint32_t>(code ? code->size() : 0);
     b.code = code;
     b.target = target;
@@ -618,23 +620,23 @@ void SWFActionModel::abortCurrent() {
 }
 
 void SWFActionModel::forget(const SWFDLDepthNodeSprite* target) {
-    for (Block* b : outerBlocks_)
+    for (SWFActionBlock* b : outerBlocks_)
         if (b->target == target) {
             b->abort = 1;
             b->target = nullptr;
         }
     const auto kept = std::remove_if(queue_.begin() + static_cast<std::ptrdiff_t>(head_), queue_.end(),
-                                     [&](const Block& b) { return b.target == target; });
+                                     [&](const SWFActionBlock& b) { return b.target == target; });
     queue_.erase(kept, queue_.end());
 }
 
 void SWFActionModel::runQueued() {
     // A listener told of a variable may run the queue again from inside a block: every
     // block still running is remembered, so that a node that goes stops each of its blocks.
-    Block* outer = running;
+    SWFActionBlock* outer = running;
     budget_ = ActionBudget;
     while (head_ < queue_.size() && budget_ > 0) {
-        Block block = queue_[head_++];
+        SWFActionBlock block = queue_[head_++];
         running = &block;
         outerBlocks_.push_back(&block);
         execute(block);
@@ -719,8 +721,9 @@ const std::string& SWFActionModel::textOf(SWFStackNode& value, std::string& scra
     return scratch;
 }
 
-void SWFActionModel::gotoFrame(SWFDLDepthNodeSprite* target, std::int32_t frame, bool play, bool& stop) {
-    if (!target || frame < 0 || frame == target->currentFrame) return;
+void SWFActionModel::gotoFrame(SWFDLDepthNodeSprite* target, std::int32_t frame, bool play, bool& stop,
+                               bool always) {
+    if (!target || frame < 0 || (frame == target->currentFrame && !always)) return;
     target->targetFrame = frame;
     target->goTo(play);
     stop = true;
@@ -748,7 +751,7 @@ std::uint16_t readU16(const std::string& code, std::size_t at) {
 
 } // namespace
 
-void SWFActionModel::execute(Block& block) {
+void SWFActionModel::execute(SWFActionBlock& block) {
     SWFDLDepthNodeSprite* current = block.target;
     const std::string* codePtr = block.code;
     if (!codePtr || !current) {
@@ -785,10 +788,11 @@ void SWFActionModel::execute(Block& block) {
         if (!current) break;
         switch (op) {
         case 0x04:
-            gotoFrame(current, current->currentFrame + 1, true, stop);
+            gotoFrame(current, current->currentFrame + 1, true, stop, true);
             break;
         case 0x05:
-            gotoFrame(current, std::max(0, current->currentFrame - 1), true, stop);
+            // On the first frame too: the go-to step runs (and plays) and the block stops.
+            gotoFrame(current, std::max(0, current->currentFrame - 1), true, stop, true);
             break;
         case 0x06:
             current->playing = 1;
@@ -1262,7 +1266,7 @@ bool SWFBlockPlayer::draw() {
     queued_.clear();
     if (!movie || !root_) return false;
     // The root's placement is where the component put the movie.
-    if (root_->list) drawList(*root_->list, root_->worldMatrix(), root_->worldColour());
+    if (root_->list) drawList(*root_->list, root_->worldMatrix(), root_->worldColour(), 0);
     for (std::int32_t i = 0; i < movie->materials.slotCount(); ++i) {
         SWFMaterial* m = movie->materials.getAt(i);
         if (m->entry && !m->entry->ranges().empty()) queued_.push_back(m);
@@ -1272,19 +1276,19 @@ bool SWFBlockPlayer::draw() {
 }
 
 void SWFBlockPlayer::drawList(SWFDisplayList& list, const engine::Matrix4& ownerMatrix,
-                              const SWFColorTransform& ownerColour) {
-    if (list.visible != 1) return;
+                              const SWFColorTransform& ownerColour, int nesting) {
+    if (list.visible != 1 || nesting > SWFMaxNesting) return;
     for (SWFDLDepthNode* n = list.first; n; n = n->next) {
         engine::Matrix4 matrix = ownerMatrix;
         if (n->placement.matrix) matrix = n->placement.matrix->concatWithMatrix4(&ownerMatrix);
         SWFColorTransform colour = ownerColour;
         if (n->placement.colorTransform) colour.concat(*n->placement.colorTransform);
-        drawNode(list, *n, matrix, colour);
+        drawNode(list, *n, matrix, colour, nesting);
     }
 }
 
 void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const engine::Matrix4& matrix,
-                              const SWFColorTransform& colour) {
+                              const SWFColorTransform& colour, int nesting) {
     SWFDrawContext dc{context_.manager,         &movie->materials,          movie->staticMovie != 0, 0, &node,
                       movie->graphics.geometry, movie->graphics.vertexCount};
     switch (node.kind()) {
@@ -1342,11 +1346,11 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
         break;
     }
     case SWFKindDefineButton:
-        drawButton(list, static_cast<SWFDLDepthNodeButton&>(node), matrix, colour);
+        drawButton(list, static_cast<SWFDLDepthNodeButton&>(node), matrix, colour, nesting + 1);
         break;
     case SWFKindDefineSprite: {
         auto& sprite = static_cast<SWFDLDepthNodeSprite&>(node);
-        if (sprite.list) drawList(*sprite.list, matrix, colour);
+        if (sprite.list) drawList(*sprite.list, matrix, colour, nesting + 1);
         break;
     }
     default:
@@ -1355,7 +1359,8 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
 }
 
 void SWFBlockPlayer::drawButton(SWFDisplayList& list, SWFDLDepthNodeButton& button,
-                                const engine::Matrix4& matrix, const SWFColorTransform& colour) {
+                                const engine::Matrix4& matrix, const SWFColorTransform& colour, int nesting) {
+    if (nesting > SWFMaxNesting) return;
     auto* def = static_cast<SWFTagDefineButton2*>(button.character);
     if (!button.buttonList) button.buttonList = std::make_unique<SWFDisplayList>(list.context, list.owner);
     SWFDisplayList& own = *button.buttonList;
@@ -1432,7 +1437,7 @@ void SWFBlockPlayer::drawButton(SWFDisplayList& list, SWFDLDepthNodeButton& butt
         n->placement.colorTransform = &r.colorTransform;
     }
     own.sweep();
-    drawList(own, matrix, colour);
+    drawList(own, matrix, colour, nesting);
     own.clearKeep();
 }
 

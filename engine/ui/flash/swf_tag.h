@@ -179,6 +179,11 @@ public:
     std::uint8_t menu = 0;
 };
 
+// How deep sprites and buttons may nest in a movie: the reader refuses a deeper movie, and
+// every walk of a display list (drawing and its hit test, the frame steps, snapshot copies)
+// goes no deeper below where it starts.
+inline constexpr int SWFMaxNesting = 64;
+
 class SWFTagDefineSprite : public SWFTag {
 public:
     SWFTagDefineSprite() { kind = SWFKindDefineSprite; }
