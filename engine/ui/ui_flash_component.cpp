@@ -159,8 +159,9 @@ void UIFlashComponent::setPointer(float x, float y, bool pressed) {
         return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)) : 0;
     };
     player.setPointerPosition(pixel(x), pixel(y));
+    if (pressed) pressUnseen = true;
     pointerState.pointerButtonState =
-        pressed ? ui::SWFPointerState::ButtonDown : ui::SWFPointerState::ButtonOver;
+        pressed || pressUnseen ? ui::SWFPointerState::ButtonDown : ui::SWFPointerState::ButtonOver;
 }
 
 void UIFlashComponent::getPosition(float* x, float* y) const {
@@ -235,6 +236,7 @@ void UIFlashComponent::render() {
         setPointer(manager->pointer().x, manager->pointer().y, manager->pointer().down);
     player.draw();
     pointerState = {};
+    pressUnseen = false;
 }
 
 void UIFlashComponent::setupMaterials(ParamFile& cfg, ui::SWFMaterialList& materials) {

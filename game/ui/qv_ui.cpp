@@ -60,6 +60,8 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         // The user tracks of "Data\UserTracks\" follow the stock ones.
         ui->userTracks_ = std::make_unique<QvTrackList>(false);
         if (!ui->userTracks_->scanUserTracks()) ui->userTracks_.reset();
+        platform::trace(platform::TraceLevel::Info, "UI", "the menu offers %d user tracks",
+                        ui->userTracks_ ? ui->userTracks_->trackCount() : 0);
         auto source = std::make_unique<QvTrackMenuSource>(*records->trackList(), ui->userTracks_.get(),
                                                           std::move(vehicles));
         QvTrackMenuSource* menu = source.get();
@@ -206,11 +208,10 @@ void QvUI::releaseDrawing() {
     pcTables_.reset();
 }
 
-void QvUI::pointer(float x, float y, int button) {
+void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeight) {
     if (!manager_ || !ready) return;
-    const pc::DisplayState& display = pc::displayState();
-    const float ix = display.uiScaleX > 0 ? x / display.uiScaleX : x;
-    const float iy = display.uiScaleY > 0 ? y / display.uiScaleY : y;
+    float ix = 0, iy = 0;
+    pc::windowToInterface(pc::displayState(), x, y, windowWidth, windowHeight, ix, iy);
     if (button >= 0) buttonHeld_ = button == 1;
     manager_->setPointer(ix, iy, buttonHeld_);
     engine::UIPage* top = manager_->getTopPage(0);

@@ -69,9 +69,10 @@ public:
     std::string text(const char* table, const char* id) const override;
     // The styles that show the table read it again when the entry changed.
     void setText(const char* table, const char* id, const std::string& text) override;
-    // The mouse over the window, in its pixels: moved (button -1), its left button pressed
-    // (1) or let go (0); the wheel by notches (up is positive). The top page hears them.
-    void pointer(float x, float y, int button);
+    // The mouse over the window of windowWidth x windowHeight, in its pixels: moved (button
+    // -1), its left button pressed (1) or let go (0); the wheel by notches (up is positive).
+    // The top page hears them at the point of the interface drawn under the mouse.
+    void pointer(float x, float y, int button, int windowWidth, int windowHeight);
     void wheel(float notches);
     // The loading screen's kind (the game's) while one is up, else 0; and how many were shown.
     int loadingScreen() const { return loadingKind_; }

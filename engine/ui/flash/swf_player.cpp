@@ -1260,7 +1260,60 @@ void advanceRun(SWFMatrix& run, float twips) {
     run.tx = static_cast<std::int16_t>(std::clamp(x, -32768.0, 32767.0));
 }
 
+// Whether the point (pixels) lies in one of the button's hit areas as the matrix places it.
+bool hitsButton(const SWFPlayerContext* context, const SWFTagDefineButton2& def,
+                const engine::Matrix4& matrix, std::int32_t x, std::int32_t y) {
+    // In twips.
+    const double px = x * 20.0, py = y * 20.0;
+    for (const auto& r : def.records) {
+        if (!(r.states & SWFTagDefineButton2::StateHitTest)) continue;
+        const SWFTag* c = characterOf(context, r.character);
+        const SWFBounds* b = nullptr;
+        if (c && c->kind == SWFKindDefineShape)
+            b = &static_cast<const SWFTagDefineShape3*>(c)->bounds;
+        else if (c && c->kind == SWFKindDefineText)
+            b = &static_cast<const SWFTagDefineText*>(c)->bounds;
+        if (!b) continue;
+        engine::Matrix4 at = r.matrix.concatWithMatrix4(&matrix);
+        const double sx = at.m[0][0], sy = at.m[1][1];
+        const double hw = std::trunc(sx * (static_cast<double>(b->xMax) - b->xMin)) / 2;
+        const double hh = std::trunc(sy * (static_cast<double>(b->yMax) - b->yMin)) / 2;
+        const double cx = at.m[3][0] * 20.0, cy = at.m[3][1] * 20.0;
+        const double halfW = std::trunc(std::fabs(hw)), halfH = std::trunc(std::fabs(hh));
+        if (px > cx - halfW && px < cx + halfW && py > cy - halfH && py < cy + halfH) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+const SWFDLDepthNodeButton* SWFBlockPlayer::buttonAt(std::int32_t x, std::int32_t y) const {
+    if (!movie || !root_ || !root_->list) return nullptr;
+    return buttonIn(*root_->list, root_->worldMatrix(), x, y, 0);
+}
+
+const SWFDLDepthNodeButton* SWFBlockPlayer::buttonIn(const SWFDisplayList& list,
+                                                     const engine::Matrix4& ownerMatrix, std::int32_t x,
+                                                     std::int32_t y, int nesting) const {
+    if (list.visible != 1 || nesting > SWFMaxNesting) return nullptr;
+    // Later nodes draw over earlier ones: the last hit is the one seen.
+    const SWFDLDepthNodeButton* found = nullptr;
+    for (const SWFDLDepthNode* n = list.first; n; n = n->next) {
+        engine::Matrix4 matrix = ownerMatrix;
+        if (n->placement.matrix) matrix = n->placement.matrix->concatWithMatrix4(&ownerMatrix);
+        if (n->kind() == SWFKindDefineButton) {
+            if (nesting < SWFMaxNesting &&
+                hitsButton(&context_, *static_cast<const SWFTagDefineButton2*>(n->character), matrix, x, y))
+                found = static_cast<const SWFDLDepthNodeButton*>(n);
+        } else if (n->kind() == SWFKindDefineSprite) {
+            const auto* sprite = static_cast<const SWFDLDepthNodeSprite*>(n);
+            if (sprite->list)
+                if (const SWFDLDepthNodeButton* inner = buttonIn(*sprite->list, matrix, x, y, nesting + 1))
+                    found = inner;
+        }
+    }
+    return found;
+}
 
 bool SWFBlockPlayer::draw() {
     queued_.clear();
@@ -1364,29 +1417,10 @@ void SWFBlockPlayer::drawButton(SWFDisplayList& list, SWFDLDepthNodeButton& butt
     auto* def = static_cast<SWFTagDefineButton2*>(button.character);
     if (!button.buttonList) button.buttonList = std::make_unique<SWFDisplayList>(list.context, list.owner);
     SWFDisplayList& own = *button.buttonList;
-    // Hit test against the pointer, in twips.
-    std::uint8_t state = SWFTagDefineButton2::StateUp;
-    const double px = context_.pointerPosition[0] * 20.0, py = context_.pointerPosition[1] * 20.0;
-    for (const auto& r : def->records) {
-        if (!(r.states & SWFTagDefineButton2::StateHitTest)) continue;
-        const SWFTag* c = characterOf(&context_, r.character);
-        const SWFBounds* b = nullptr;
-        if (c && c->kind == SWFKindDefineShape)
-            b = &static_cast<const SWFTagDefineShape3*>(c)->bounds;
-        else if (c && c->kind == SWFKindDefineText)
-            b = &static_cast<const SWFTagDefineText*>(c)->bounds;
-        if (!b) continue;
-        engine::Matrix4 at = r.matrix.concatWithMatrix4(&matrix);
-        const double sx = at.m[0][0], sy = at.m[1][1];
-        const double hw = std::trunc(sx * (static_cast<double>(b->xMax) - b->xMin)) / 2;
-        const double hh = std::trunc(sy * (static_cast<double>(b->yMax) - b->yMin)) / 2;
-        const double cx = at.m[3][0] * 20.0, cy = at.m[3][1] * 20.0;
-        const double halfW = std::trunc(std::fabs(hw)), halfH = std::trunc(std::fabs(hh));
-        if (px > cx - halfW && px < cx + halfW && py > cy - halfH && py < cy + halfH) {
-            state = SWFTagDefineButton2::StateOver;
-            break;
-        }
-    }
+    std::uint8_t state =
+        hitsButton(&context_, *def, matrix, context_.pointerPosition[0], context_.pointerPosition[1])
+            ? SWFTagDefineButton2::StateOver
+            : SWFTagDefineButton2::StateUp;
     if (state == SWFTagDefineButton2::StateOver)
         state =
             static_cast<std::uint8_t>(context_.pointerState ? context_.pointerState->pointerButtonState : 0);

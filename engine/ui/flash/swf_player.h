@@ -289,6 +289,9 @@ public:
     SWFPlayerContext& context() { return context_; }
     // The materials the last draw queued ranges on, for the renderer to draw.
     const std::vector<SWFMaterial*>& queuedMaterials() const { return queued_; }
+    // The topmost button whose hit area holds the point (pixels of the movie's space) as the
+    // display list stands; null for none.
+    const SWFDLDepthNodeButton* buttonAt(std::int32_t x, std::int32_t y) const;
 
     SWFMovie* movie = nullptr;
     std::int32_t variableChangeOnly = 1;
@@ -305,6 +308,9 @@ private:
                   const SWFColorTransform& colour, int nesting);
     void drawButton(SWFDisplayList& list, SWFDLDepthNodeButton& button, const engine::Matrix4& matrix,
                     const SWFColorTransform& colour, int nesting);
+
+    const SWFDLDepthNodeButton* buttonIn(const SWFDisplayList& list, const engine::Matrix4& ownerMatrix,
+                                         std::int32_t x, std::int32_t y, int nesting) const;
 
     SWFPlayerContext context_;
     SWFActionModel model_;

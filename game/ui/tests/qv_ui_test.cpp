@@ -7,10 +7,12 @@
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/pc/display_mode.h"
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/qv_network_services.h"
+#include "game/ui/qv_front_end_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,98 @@ TEST(QvUI, TheBuiltInFrontEndLoadsByItsNameWithItsTextsGroupsAndFirstUser) {
     EXPECT_EQ(manager.getTopPage(0)->name(), "ZUV Splash");
     ui.unloadUI();
     EXPECT_EQ(root.firstChild(), nullptr);
+}
+
+// Three tracks, one activity each, one vehicle; what the menu was asked to do.
+struct OneActivityMenu : QvMenuSource {
+    int trackCount() const override { return 3; }
+    std::string trackName(int t) const override { return "T" + std::to_string(t); }
+    int activityCount(int) const override { return 1; }
+    std::string activityName(int, int) const override { return "A"; }
+    int vehicleCount() const override { return 3; }
+    std::string vehicleName(int v) const override { return "V" + std::to_string(v); }
+    int maxOpponents(const QvMenuChoice&) const override { return 5; }
+    QvMenuChoice lastChoice() const override { return {}; }
+    void startRace(const QvMenuChoice&) override { ++starts; }
+    void quitGame() override { ++quits; }
+    int starts = 0, quits = 0;
+};
+
+// The mouse over windows of three shapes showing the 640 x 480 interface (the same shape,
+// pillarboxed, letterboxed), and over a 1024 x 768 back buffer: pointing at a row as it is
+// drawn selects it, and a click there steps that row, whatever the window's size.
+TEST(QvUI, TheMouseLandsOnTheRowDrawnUnderItAtEveryWindowSize) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    struct Case {
+        int backWidth, backHeight, windowWidth, windowHeight;
+        // The interface's box in the window.
+        float left, top, width, height;
+    };
+    const Case cases[] = {{640, 480, 1024, 768, 0, 0, 1024, 768},
+                          {640, 480, 1280, 720, 160, 0, 960, 720},
+                          {640, 480, 800, 800, 0, 100, 800, 600},
+                          {1024, 768, 1024, 768, 0, 0, 1024, 768}};
+    const pc::DisplayState kept = pc::displayState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.backWidth) + " in " + std::to_string(c.windowWidth) + "x" +
+                     std::to_string(c.windowHeight));
+        pc::DisplayState& display = pc::displayState();
+        display.backBufferWidth = c.backWidth;
+        display.backBufferHeight = c.backHeight;
+        display.uiScaleX = float(c.backWidth) / 640;
+        display.uiScaleY = float(c.backHeight) / 480;
+        engine::GameObject root(true);
+        QvUI ui(&root);
+        NoPads pads;
+        OneActivityMenu menu;
+        ui.setInputSource(&pads);
+        ui.setMenuSource(&menu);
+        ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
+        ui.ready = true;
+        const auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                root.tick(1.0f / 30);
+                ui.manager()->render3D();
+            }
+        };
+        frames(40); // the rows slide in
+        auto* page = dynamic_cast<QvPageMainMenu*>(ui.manager()->getTopPage(0));
+        ASSERT_NE(page, nullptr);
+        // A row's bar as drawn: x 70 to 350, 30 high around 130 + 40 per row.
+        const auto at = [&](float x, float y, int button) {
+            ui.pointer(c.left + x * c.width / 640, c.top + y * c.height / 480, button, c.windowWidth,
+                       c.windowHeight);
+            frames(1);
+        };
+        for (const int row :
+             {QvPageMainMenu::RowVehicle, QvPageMainMenu::RowOpponents, QvPageMainMenu::RowTrack}) {
+            at(300, 130.0f + 40.0f * float(row) + 10, -1);
+            EXPECT_EQ(page->row(), row) << "pointed at";
+        }
+        // A click on the vehicle row steps the vehicle, and nothing else.
+        const float vehicleY = 130.0f + 40.0f * float(QvPageMainMenu::RowVehicle) - 8;
+        for (const int button : {-1, 1, 0})
+            at(100, vehicleY, button);
+        frames(2);
+        EXPECT_EQ(page->row(), QvPageMainMenu::RowVehicle);
+        EXPECT_EQ(page->choice().vehicle, 1);
+        // A click quicker than a frame counts the same.
+        ui.pointer(c.left + 300 * c.width / 640, c.top + vehicleY * c.height / 480, 1, c.windowWidth,
+                   c.windowHeight);
+        at(300, vehicleY, 0);
+        frames(2);
+        EXPECT_EQ(page->choice().vehicle, 2);
+        EXPECT_EQ(page->choice().track, 0);
+        EXPECT_EQ(menu.quits, 0);
+        EXPECT_EQ(menu.starts, 0);
+        // Beside the rows, on the bars around the picture: nothing is pointed at.
+        at(500, 300, -1);
+        EXPECT_EQ(page->row(), QvPageMainMenu::RowVehicle);
+        ui.unloadUI();
+    }
+    pc::displayState() = kept;
 }
 
 // Each interface loaded binds the save engine's prompt fields to its "TRC" texts: the
