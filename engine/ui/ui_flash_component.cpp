@@ -311,7 +311,9 @@ void UIFlashComponent::finishLoad(ParamFile* cfg, bool loaded) {
     }
     if (!loaded) return;
     bindEditTexts();
-    movie.linkTags(fonts, services_.get());
+    // Named fonts draw from the glyph fonts of the group the movie's layer loads with.
+    const UIManager* manager = UIManager::instance();
+    movie.linkTags(fonts ? fonts : manager ? manager->flashFonts() : nullptr, services_.get());
     player.attachPlayer();
     player.listener = this;
     player.start();

@@ -101,7 +101,8 @@ public:
     ui::SWFTagManager tagManager;
     UITextStyle* textStyle = nullptr;
     std::vector<std::unique_ptr<UIFlashEditTextComponent>> editTexts;
-    // The glyph fonts the movie's glyph fields and named texts use; none by default.
+    // The glyph fonts the movie's glyph fields and named texts use; the manager's Flash font
+    // set when none is given.
     const ui::SWFFontList* fonts = nullptr;
 
 private:
