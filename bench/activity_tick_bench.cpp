@@ -2,11 +2,11 @@
 // countdown, each tick the network handshake's state, the state machine and the race status.
 // The goal: under 50 microseconds a tick, and no allocation in it (allocs_per_tick).
 #include "engine/core/virtual_network.h"
-#include "game/shell/activity_types.h"
-#include "game/shell/qv_activity_ghost.h"
-#include "game/shell/qv_activity_race.h"
-#include "game/shell/qv_player.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/shell/activities/qv_activity_ghost.h"
+#include "game/shell/activities/qv_activity_race.h"
 #include "game/shell/tests/kinematic_car.h"
+#include "game/shell/world/qv_player.h"
 #include "platform/os/tests/support/heap_count.h"
 
 #include <benchmark/benchmark.h>

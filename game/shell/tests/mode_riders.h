@@ -5,9 +5,9 @@
 
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
-#include "game/shell/qv_activity.h"
-#include "game/shell/qv_player.h"
+#include "game/shell/activities/qv_activity.h"
 #include "game/shell/tests/kinematic_car.h"
+#include "game/shell/world/qv_player.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
-#include "game/shell/qv_world.h"
+#include "game/shell/world/qv_world.h"
 
 #include <gtest/gtest.h>
 

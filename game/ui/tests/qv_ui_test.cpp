@@ -11,7 +11,7 @@
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
-#include "game/shell/qv_network_services.h"
+#include "game/shell/network/qv_network_services.h"
 #include "game/ui/qv_front_end_pages.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The main menu's offer from the game's own lists: the built-in tracks of the data folder with
 // the activities of their activity lists, and the vehicles, aircraft alone.
-#include "game/shell/activity_types.h"
-#include "game/shell/qv_activity_info.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "game/ui/tests/track_list_fixture.h"
