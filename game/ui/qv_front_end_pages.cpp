@@ -183,6 +183,11 @@ engine::UIContainer* QvPageMainMenu::menuList() const {
     return layer ? dynamic_cast<engine::UIContainer*>(layer->findComponent("MenuItems")) : nullptr;
 }
 
+bool QvPageMainMenu::hasRows() const {
+    const engine::UIContainer* list = menuList();
+    return list && list->childCount() >= RowCount;
+}
+
 void QvPageMainMenu::activate() {
     QvInputPage::activate();
     leaving_ = -1;

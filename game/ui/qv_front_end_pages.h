@@ -129,6 +129,8 @@ public:
     // The vehicle's stand: a 3D component that shows the chosen vehicle's model turning.
     engine::UIComponent* vehicleStand() const;
     engine::UIContainer* menuList() const;
+    // Whether the layer has the menu's list with a row for each of the rows.
+    bool hasRows() const;
 
 private:
     class QvMenuSource* source() const;
