@@ -1318,6 +1318,9 @@ const SWFDLDepthNodeButton* SWFBlockPlayer::buttonIn(const SWFDisplayList& list,
 bool SWFBlockPlayer::draw() {
     queued_.clear();
     if (!movie || !root_) return false;
+    // What the last frame queued and no render queue drew would pile up frame after frame.
+    for (std::int32_t i = 0; i < movie->materials.slotCount(); ++i)
+        if (SWFMaterial* m = movie->materials.getAt(i); m->entry) m->entry->clear();
     // The root's placement is where the component put the movie.
     if (root_->list) drawList(*root_->list, root_->worldMatrix(), root_->worldColour(), 0);
     for (std::int32_t i = 0; i < movie->materials.slotCount(); ++i) {

@@ -610,6 +610,18 @@ TEST(FlashDisplayList, TheReaderRefusesMoviesNestedDeeperThanThePlayerWalks) {
     EXPECT_EQ(queuedRanges(p.movie), 1u);
 }
 
+// A frame's ranges that no render queue drew are not kept into the next: the queues hold one
+// frame's worth however many frames go by undrawn.
+TEST(FlashDisplayList, UndrawnFramesDoNotPileUp) {
+    Played p(nestedMovie(3));
+    p.player.draw();
+    const std::size_t one = queuedRanges(p.movie);
+    ASSERT_GT(one, 0u);
+    for (int i = 0; i < 50; ++i)
+        p.player.draw();
+    EXPECT_EQ(queuedRanges(p.movie), one);
+}
+
 // Display lists made deeper than any movie the reader takes (twenty thousand sprites) are
 // walked only down to the player's depth: drawing and its hit test, the frame steps and the
 // snapshot copies neither recurse further nor reach what lies below.
@@ -652,11 +664,10 @@ TEST(FlashDisplayList, EveryWalkStopsAtThePlayersDepth) {
         b->character = button;
         ASSERT_TRUE(list->insertAtDepth(b, 2));
 
-        const std::size_t before = queuedRanges(p.movie);
         p.player.setPointerPosition(55, 55);
         p.pointer.pointerButtonState = ui::SWFPointerState::ButtonOver;
         p.player.draw();
-        EXPECT_EQ(queuedRanges(p.movie) - before, c.ranges) << c.levels;
+        EXPECT_EQ(queuedRanges(p.movie), c.ranges) << c.levels;
         EXPECT_EQ(b->state, c.over ? ui::SWFTagDefineButton2::StateOver : ui::SWFTagDefineButton2::StateUp)
             << c.levels;
         // The root stays on its frame, which would take the chain off; its children step.
