@@ -234,6 +234,9 @@ void UIFlashComponent::render() {
     // The mouse's pointer reaches the buttons at the draw that tests them.
     if (const UIManager* manager = UIManager::instance(); manager && manager->pointer().active)
         setPointer(manager->pointer().x, manager->pointer().y, manager->pointer().down);
+    // The last frame's render items were drawn with it: this frame takes them again rather
+    // than making new ones each frame.
+    tagManager.resetFrameItems();
     player.draw();
     pointerState = {};
     pressUnseen = false;

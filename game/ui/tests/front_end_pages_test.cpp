@@ -334,6 +334,20 @@ TEST_F(FrontEnd, TheMoviesTextsDrawWithTheGroupsGlyphFont) {
     EXPECT_GT(texts, 0);
 }
 
+// Each frame's drawing of the menu's movie reuses the render items of the frame before:
+// frames go by without the movie making more.
+TEST_F(FrontEnd, TheMovieDrawsEveryFrameWithTheSameRenderItems) {
+    openMenu();
+    auto* movie =
+        dynamic_cast<engine::UIFlashComponent*>(ui.findLayer("MainMenu")->findComponent("MenuMovie"));
+    ASSERT_NE(movie, nullptr);
+    ticks(5);
+    const std::size_t made = movie->tagManager.frameItemCount();
+    EXPECT_GT(made, 0u);
+    ticks(100);
+    EXPECT_EQ(movie->tagManager.frameItemCount(), made);
+}
+
 TEST_F(FrontEnd, BackQuitsOnceTheRowsAreOut) {
     openMenu();
     press(engine::UICodeBack);
