@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace game {
@@ -342,6 +345,56 @@ TEST_F(FlowCharts, DeleteFailureEndsTheChartOnEitherAnswer) {
         saves.refuseDeletes = false;
         EXPECT_EQ(folders(), 1);
     }
+}
+
+// A save killed at any moment leaves the old save or the new one, whole, and one set.
+TEST_F(FlowCharts, AKillDuringASaveLeavesTheOldOrTheNewSaveWhole) {
+    saveProfile("abc", 1);
+    std::mt19937 random(70);
+    std::uint32_t newest = 1;
+    int replaced = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::uint32_t first = newest + 1;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (std::uint32_t generation = first;; ++generation)
+                trySave("abc", generation);
+        }
+        // Where the kill lands varies; what is checked does not depend on it.
+        usleep(static_cast<useconds_t>(random() % 30000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        newest = first + 2000;
+        XboxTRCEngine fresh;
+        fresh.init(0);
+        ASSERT_EQ(fresh.getDeviceState(), 1);
+        int sets = 0;
+        std::optional<std::uint32_t> generation;
+        fresh.forEachSet([&](TRCSaveSet& set) {
+            ++sets;
+            std::array<std::uint8_t, ProfileSaveSize> save{};
+            TRCSaveSet read;
+            read.setName(set.name);
+            TRCSaveFile* file = read.addFile(0);
+            file->setName(SaveFileName);
+            file->data = save.data();
+            file->dataSize = ProfileSaveSize;
+            if (fresh.readSet(read) == 1) generation = test::FakeProfile::generationOf(save);
+            if (auto entry = readProfileHeaderOf(fresh, set, &profile)) EXPECT_FALSE(entry->damaged) << round;
+            return 0;
+        });
+        std::string seen;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+            seen += entry.path().string().substr(folder.path().size()) + " ";
+        EXPECT_EQ(sets, 1) << round << " " << seen;
+        ASSERT_TRUE(generation) << "round " << round << ": the save is not whole";
+        EXPECT_GE(*generation, 1u);
+        if (*generation > 1) ++replaced;
+    }
+    // Some kills came after a save had been switched in.
+    EXPECT_GT(replaced, 0);
 }
 
 TEST_F(FlowCharts, HostileNamesStayInTheSaveFolder) {
