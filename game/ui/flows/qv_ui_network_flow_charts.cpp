@@ -2,6 +2,7 @@
 
 #include "engine/core/flow_chart_engine.h"
 #include "engine/ui/ui_names.h"
+#include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_save_pages.h"
 
@@ -354,6 +355,9 @@ void QvUIControllerUnpluggedFlowChart::build() {
     if (services_.setControllerCheck) services_.setControllerCheck(false);
     panelWasShowing_ = ask(services_.signInPanelShowing);
     const int controller = services_.activeController ? services_.activeController() : 0;
+    // The prompt listens to the active user only.
+    savedListenToUser1_ = qvUIInputLatches().listenToUser1;
+    qvUIInputLatches().listenToUser1 = controller == 0 ? 1 : 0;
     auto* test = own<QvControllerUnpluggedElement>(services_.controllerConnected, controller, &missing_);
     auto* missing = own<engine::FlowElementSetResult>(this, 0);
     auto* plugged = own<engine::FlowElementSetResult>(this, 1);
@@ -371,6 +375,7 @@ void QvUIControllerUnpluggedFlowChart::build() {
 
 void QvUIControllerUnpluggedFlowChart::finish() {
     if (result == 0) closePopup();
+    qvUIInputLatches().listenToUser1 = savedListenToUser1_;
     QvUIFlowChart::finish();
     if (services_.setControllerCheck) services_.setControllerCheck(true);
     if (panelWasShowing_ && services_.showSignInPanel) services_.showSignInPanel();

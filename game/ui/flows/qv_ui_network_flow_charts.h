@@ -175,6 +175,7 @@ public:
 private:
     std::int32_t missing_ = 0;
     bool panelWasShowing_ = false;
+    int savedListenToUser1_ = 1;
 };
 
 } // namespace game

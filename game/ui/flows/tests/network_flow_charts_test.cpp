@@ -1,6 +1,7 @@
 #include "game/ui/flows/qv_ui_network_flow_charts.h"
 
 #include "engine/core/flow_chart_engine.h"
+#include "game/ui/core/qv_page.h"
 
 #include <gtest/gtest.h>
 
@@ -323,12 +324,17 @@ TEST_F(NetworkFlows, AControllerPluggedInAgainEndsWithoutAPopup) {
     EXPECT_EQ(listener.results, std::vector<std::int32_t>{1});
     EXPECT_TRUE(popup.messages.empty());
     connected = false;
+    qvUIInputLatches().listenToUser1 = 7;
     flow->pushPending(&chart);
     ASSERT_TRUE(waitFor("STR_CONTROLLER_UNPLUGGED"));
+    // The second pad's user is the active one: the prompt does not listen to the first.
+    EXPECT_EQ(qvUIInputLatches().listenToUser1, 0);
     send(TRCElementPrompt::EventFirst);
     EXPECT_EQ(listener.results.back(), 0);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(panelShown, 2);
+    EXPECT_EQ(qvUIInputLatches().listenToUser1, 7);
+    qvUIInputLatches().listenToUser1 = 1;
     EXPECT_EQ(checks, (std::vector<bool>{false, true, false, true}));
 }
 
