@@ -382,7 +382,9 @@ TEST_F(FlowCharts, AKillDuringASaveLeavesTheOldOrTheNewSaveWhole) {
             file->data = save.data();
             file->dataSize = ProfileSaveSize;
             if (fresh.readSet(read) == 1) generation = test::FakeProfile::generationOf(save);
-            if (auto entry = readProfileHeaderOf(fresh, set, &profile)) EXPECT_FALSE(entry->damaged) << round;
+            if (auto entry = readProfileHeaderOf(fresh, set, &profile)) {
+                EXPECT_FALSE(entry->damaged) << round;
+            }
             return 0;
         });
         std::string seen;
