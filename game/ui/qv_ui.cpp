@@ -20,15 +20,28 @@
 #include "game/shell/profile/qv_game_records.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/race_setup.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_track_menu_source.h"
-#include "game/ui/qv_ui_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace game {
 
 namespace {
+
+constexpr const char* PersistentJukebox = "Persistent Jukebox";
+
+bool containsNoCase(const std::string& text, const char* part) {
+    std::string a = text, b = part;
+    for (std::string* s : {&a, &b})
+        for (char& c : *s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    return a.find(b) != std::string::npos;
+}
 
 // Read before the interface: its styles name the texts and its layers the materials.
 constexpr const char* TextTableList = "Loc\\frontend.lst";
@@ -137,9 +150,17 @@ std::string QvUI::workingPagesProblem(const std::string& interfaceName, const st
             const int row = page->layerRow(i);
             if (row < 0) return pageList + ": the page \"" + name + "\" names a layer it does not declare";
             engine::UILayer* layer = page->getLayer(i);
-            if (!layer)
+            if (!layer) {
+                // A layer the group asks for but whose file could not be read is not made at
+                // all: the file is to blame, not the group.
+                const engine::UIResourceGroup* loads = manager_->findResourceGroup(group);
+                if (loads &&
+                    std::find(loads->layers.begin(), loads->layers.end(), row) != loads->layers.end())
+                    return QvUIManager::layerFileName(manager_->layerTypeAt(row)) +
+                           ": the layer of the page \"" + name + "\" did not load: it is damaged or missing";
                 return groups + ": no resource group of the front end loads the layers of the page \"" +
                        name + "\"";
+            }
             if (!layer->root())
                 return "UI\\" + manager_->layerTypeAt(row) + ".lyr: the layer of the page \"" + name +
                        "\" did not load: it is damaged or missing";
@@ -171,6 +192,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         platform::trace(platform::TraceLevel::Warning, "UI", "%s", error.c_str());
     manager_ = std::make_unique<QvUIManager>();
     manager_->init(1);
+    manager_->uiMode = mode;
     manager_->setMenuSource(menuSource_);
     manager_->onModelsLoaded = [this] { readyDrawing(); };
     prepareUsers();
@@ -217,7 +239,13 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
                         TRCEngine::PromptFieldCount);
     }
+    // The jukebox's panel lies under every page but the splash screens.
+    if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
+        manager_->pushPage(PersistentJukebox, 0);
     if (!firstPage.empty()) manager_->pushPage(firstPage, 0);
+    // The pages left for the race return where they came from.
+    manager_->setPageHistory(std::move(pageHistory_));
+    manager_->applyPageHistory();
     // The pages' time starts once the loading screen has gone: the splash is seen whole.
     if (loadingKind_) manager_->stacksUpdateOn = 0;
     readyDrawing();
@@ -229,6 +257,8 @@ void QvUI::unloadUI() {
     promptTexts_.reset();
     toldPage_ = nullptr;
     if (manager_) {
+        // The history outlives the interface: the front end loaded next replays it.
+        pageHistory_ = manager_->pageHistory();
         manager_->onModelsLoaded = nullptr;
         manager_->unloadAll();
         manager_->detach();
@@ -263,6 +293,8 @@ void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeig
     pc::windowToInterface(pc::displayState(), x, y, windowWidth, windowHeight, ix, iy);
     if (button >= 0) buttonHeld_ = button == 1;
     manager_->setPointer(ix, iy, buttonHeld_);
+    // A press on the navigation bar hands its button's own input code to the page on top.
+    if (button == 1 && manager_->clickNavigationBar(ix, iy)) return;
     engine::UIPage* top = manager_->getTopPage(0);
     if (auto* splash = dynamic_cast<QvPageSplash*>(top))
         splash->onPointer(ix, iy, button == 1);

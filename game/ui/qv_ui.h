@@ -9,12 +9,13 @@
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_loading_manager.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
-#include "game/ui/qv_ui_manager.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -114,6 +115,8 @@ private:
     std::uint32_t rateSince_ = 0;
     int loadingKind_ = 0;
     int loadingShown_ = 0;
+    // The front end's page history kept while no interface is loaded.
+    std::vector<int> pageHistory_;
 };
 
 } // namespace game
