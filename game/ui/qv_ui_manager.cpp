@@ -1,5 +1,7 @@
 #include "game/ui/qv_ui_manager.h"
 
+#include "game/ui/hud/qv_hud_family.h"
+#include "game/ui/hud/qv_overlay.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
 
@@ -52,11 +54,15 @@ engine::UIPage* QvUIManager::createPage(std::string_view name, engine::ParamFile
         return new QvPageLoadProfile(*this);
     if (engine::sameUIName(name, QvPageSplash::PageName)) return new QvPageSplash(*this);
     if (engine::sameUIName(name, QvPageMainMenu::PageName)) return new QvPageMainMenu(*this);
+    // The in-race pages.
+    if (std::unique_ptr<engine::UIPage> page = makeActivityPage(name, *this)) return page.release();
     return UIManager::createPage(name, cfg);
 }
 
 engine::UILayer* QvUIManager::createLayer(std::string_view layerName, std::string_view layerTypeName) {
-    auto* layer = new engine::UILayer();
+    // The HUD's overlays by their layer files; any other layer is the framework's.
+    std::unique_ptr<engine::UILayer> made = makeOverlay(layerTypeName);
+    engine::UILayer* layer = made ? made.release() : new engine::UILayer();
     loadLayerFile(*layer, layerName, layerTypeName);
     return layer;
 }
