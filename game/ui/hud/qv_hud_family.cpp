@@ -1,6 +1,7 @@
 #include "game/ui/hud/qv_hud_family.h"
 
 #include "engine/ui/ui_names.h"
+#include "game/ui/hud/qv_overlays_info.h"
 #include "game/ui/hud/qv_page_activity.h"
 
 namespace game {
@@ -36,6 +37,10 @@ constexpr OverlayMaker Overlays[] = {
     {"OverlayLapCount", make<QvOverlayLapCount>},
     {"OverlayGateCount", make<QvOverlayGateCount>},
     {"OverlayOffTrack", make<QvOverlayOffTrackCounter>},
+    {"OverlayRaceResults", make<QvOverlayRaceResults>},
+    {"OverlaySwitchActivity", make<QvOverlaySwitchActivity>},
+    {"Logo", make<QvOverlayLogo>},
+    {"OverlayInfoText", make<QvOverlayInfoText>},
 };
 
 struct PageMaker {

@@ -486,7 +486,8 @@ void QvOverlayRacePosition::update(float dt) {
             if (std::fabs(r.targetY - r.y) <= step) {
                 r.y = r.targetY;
                 r.state = 0;
-                r.alpha = 255;
+                // The fourth slot is the player's alone: another racer arriving there goes.
+                r.alpha = r.slot < 3 || own ? 255 : 0;
                 if (own) {
                     Slot& s = slots_[std::size_t(r.slot)];
                     s.color = playerColor;

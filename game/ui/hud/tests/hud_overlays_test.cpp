@@ -4,6 +4,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/hud/qv_hud_family.h"
+#include "game/ui/hud/qv_overlays_info.h"
 #include "game/ui/hud/qv_overlays_meters.h"
 #include "game/ui/hud/qv_overlays_timing.h"
 #include "game/ui/hud/qv_page_activity.h"
@@ -313,6 +314,21 @@ TEST_F(PositionList, APlayerDroppingWithinTheFourthSlotSeesItsNewPlace) {
     EXPECT_EQ(list->slotAt(3).pop, 1);
 }
 
+TEST_F(PositionList, ARacerWhoDropsToTheFourthSlotLeavesItToThePlayer) {
+    list->ownRacer = &keys[0]; // the player leads
+    list->updatePositions(racers, 0);
+    std::swap(racers[2], racers[3]); // the third drops to fourth
+    list->updatePositions(racers, 1);
+    for (int i = 0; i < 40; ++i)
+        list->update(0.1f);
+    for (int i = 0; i < QvOverlayRacePosition::Rows; ++i)
+        if (list->row(i).racer == &keys[2]) {
+            EXPECT_EQ(list->row(i).slot, 3);
+            EXPECT_EQ(list->row(i).state, 0);
+            EXPECT_EQ(list->row(i).alpha, 0);
+        }
+}
+
 TEST_F(PositionList, ARacerNewToTheListIsPlacedNotMoved) {
     list->updatePositions({}, 0);
     list->updatePositions(racers, 1); // the list's first racers arrive during the race
@@ -480,6 +496,129 @@ TEST_F(Overlays, ThePreloadMeterShowsACaughtReleaseUntilItsMovieIsDone) {
     EXPECT_FALSE(meter->shownMovie());
     meter->onVehicleState({1, false, 0, 1, true}); // blocked
     EXPECT_FALSE(meter->shownMovie());
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST(HudFinish, TheFinishTextIsFinishedWhileRacingThenThePlaceOrLast) {
+    const struct {
+        int position, participants;
+        bool racing;
+        const char* id;
+    } cases[] = {{2, 3, true, "STR_FINISHED"},
+                 {2, 3, false, "STR_PLACED_2"},
+                 {2, 2, false, "STR_PLACED_LAST"},
+                 {1, 1, false, "STR_PLACED_1"},
+                 {8, 9, false, "STR_PLACED_8"},
+                 {-1, 4, false, "STR_PLACED_LAST"},
+                 {0, 4, false, ""},
+                 {9, 12, false, ""},
+                 {5, 6, false, "STR_PLACED_5"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QvOverlayRaceResults::finishTextId(c.position, c.participants, c.racing), c.id)
+            << c.position << " of " << c.participants;
+}
+
+TEST_F(Overlays, TheFinishMessageShowsThreeSecondsThenLetsTheFirstPlayersActivityGoOn) {
+    auto finish = load<QvOverlayRaceResults>(layerText({"Message"}));
+    int done = 0;
+    finish->onDone = [&done] { ++done; };
+    finish->setPlayer(1);
+    finish->reset();
+    EXPECT_FALSE(finish->isVisible());
+    finish->showFinish(2, 3, true);
+    EXPECT_TRUE(finish->isVisible());
+    EXPECT_EQ(finish->shownId(), "STR_FINISHED");
+    for (int i = 0; i < 29; ++i)
+        finish->update(0.1f);
+    EXPECT_TRUE(finish->showing());
+    for (int i = 0; i < 3; ++i)
+        finish->update(0.1f);
+    EXPECT_FALSE(finish->showing());
+    EXPECT_FALSE(finish->isVisible());
+    EXPECT_EQ(done, 1);
+    finish->setPlayer(2); // the second player's message lets nothing go on
+    finish->showFinish(1, 3, false);
+    for (int i = 0; i < 40; ++i)
+        finish->update(0.1f);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(Overlays, TheSwitchPromptHidesAboveItsSpeedAndNamesWhatTheZoneAllows) {
+    auto prompt =
+        load<QvOverlaySwitchActivity>(layerText({"Switch Message", "Switch Button", "Accept Label"}));
+    prompt->setPlayer(0);
+    prompt->setEnabled(1);
+    prompt->setTarget({true, false, true, true}, false);
+    prompt->onVehicleState(10.0f, false);
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_TRUE(prompt->switchPossible());
+    EXPECT_EQ(prompt->messageId(), "STR_SWITCH_ACTIVITY_1");
+    EXPECT_TRUE(shown(*prompt, "Switch Button"));
+    prompt->onVehicleState(29.3332f, false); // at the limit: still shown
+    EXPECT_TRUE(prompt->isVisible());
+    for (float fast : {29.34f, 100.0f, Inf, Nan}) {
+        prompt->onVehicleState(fast, false);
+        EXPECT_FALSE(prompt->isVisible()) << fast;
+        EXPECT_FALSE(prompt->switchPossible());
+        prompt->onVehicleState(0.0f, false);
+        EXPECT_TRUE(prompt->isVisible());
+    }
+    prompt->onVehicleState(0.0f, true); // blocked
+    EXPECT_FALSE(prompt->isVisible());
+    prompt->onVehicleState(0.0f, false);
+    prompt->setPlayer(2);
+    prompt->setTarget({true, true, true, true}, false);
+    EXPECT_EQ(prompt->messageId(), "STR_ACTIVITY_IS_LOCKED_2");
+    EXPECT_FALSE(shown(*prompt, "Switch Button"));
+    prompt->setTarget({true, false, true, false}, false);
+    EXPECT_EQ(prompt->messageId(), "STR_ACTIVITY_VEH_NOT_ALLOWED_2");
+    prompt->setTarget({true, false, false, true}, true);
+    EXPECT_EQ(prompt->messageId(), "STR_ACTIVITY_NOT_GHOST");
+    EXPECT_FALSE(prompt->switchPossible());
+    prompt->setEnabled(0); // a disabled prompt follows no speed
+    prompt->onVehicleState(100.0f, false);
+    EXPECT_TRUE(prompt->allowed());
+}
+
+TEST(HudLogo, TheLogoPulsesFromHalfToFullAndBackEveryElevenSeconds) {
+    const struct {
+        float t, factor;
+    } cases[] = {{0, 0.5f}, {4.9f, 0.5f},   {5.5f, 0.75f}, {6, 1},
+                 {9.9f, 1}, {10.5f, 0.75f}, {11, 0.5f},    {Nan, 0.5f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(QvOverlayLogo::pulse(c.t), c.factor, 1e-5f) << c.t;
+}
+
+TEST_F(Overlays, TheInfoTextQueuesThreeAtMostAndShowsEachForItsTime) {
+    auto info = load<QvOverlayInfoText>(layerText({"Info Text"}));
+    info->reset();
+    info->update(0.0f);
+    EXPECT_EQ(info->queued(), 0);
+    EXPECT_FALSE(info->isVisible());
+    info->queueText("first", 2.0f, false, 0.0f);
+    info->queueText("second", 2.0f, false, 1.5f);
+    info->queueText("third", 5.0f, false, -1.0f);
+    info->queueText("dropped", 1.0f, false, 1.0f);
+    EXPECT_EQ(info->queued(), 3);
+    EXPECT_FLOAT_EQ(info->entry(2).time, 1.0f); // a third entry's time is capped
+    EXPECT_FLOAT_EQ(info->scale(), 1.0f);
+    EXPECT_EQ(textOf(*info, "Info Text"), "first");
+    info->update(1.0f);
+    EXPECT_TRUE(info->isVisible());
+    info->update(1.0f);
+    EXPECT_EQ(textOf(*info, "Info Text"), "second");
+    info->update(2.0f);
+    info->update(1.0f);
+    EXPECT_EQ(info->queued(), 0);
+    info->update(0.1f);
+    EXPECT_FALSE(info->isVisible());
+    info->queueText(std::string(200, 'x'), 1.0f, true, 2.0f);
+    EXPECT_EQ(info->entry(0).text.size(), std::size_t(QvOverlayInfoText::TextCapacity - 1));
 }
 
 } // namespace
