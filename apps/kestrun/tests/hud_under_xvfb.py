@@ -143,8 +143,22 @@ for track, activity, vehicle, kind in RUNS:
             time.sleep(0.2)
         time.sleep(1.0)
         shots_of_run = []
-        end = time.time() + 90
-        while proc.poll() is None and time.time() < end:
+        end = time.time() + 120
+
+        def seen_enough():
+            # The run has shown what is checked: its HUD, the time running, laps and places
+            # changing (a race), or its speed (a ride).
+            if len(shots_of_run) < 3:
+                return False
+            distinct = lambda b: len(set(s.boxes[b] for s in shots_of_run))
+            if not race:
+                return max(s.hud[SPEED] for s in shots_of_run) >= 40
+            drawn = all(max(s.hud[b] for s in shots_of_run) >= 40
+                        for b in ((LAP_TIME, LAP_COUNT) if kind == 'ghost' else (LAP_TIME, LAP_COUNT, PLACES)))
+            return drawn and distinct(LAP_TIME) >= 3 and (kind == 'ghost' or (distinct(LAP_COUNT) >= 2 and
+                                                                                distinct(PLACES) >= 2))
+
+        while proc.poll() is None and time.time() < end and not seen_enough():
             try:
                 shots_of_run.append(Seen(Shot(env, name)))
             except subprocess.CalledProcessError:
