@@ -195,6 +195,7 @@ void QvPageActivity::attachPlayer(const QvHudRaceLink& link, int playerNumber) {
     seenPosition_ = -1;
     seenGates_ = 0;
     seenBest_ = link_.racer ? link_.racer->bestLapTime : 0.0f;
+    seenRaceTime_ = link_.racer ? link_.racer->raceTime : 0.0f;
     seenOffTrack_ = false;
     std::fill(std::begin(seenOrder_), std::end(seenOrder_), nullptr);
     if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
@@ -264,7 +265,26 @@ void QvPageActivity::racingSet(const engine::VNMessage& m) {
     }
 }
 
+bool QvPageActivity::refreshLink() {
+    if (!attached_ || relinking_) return false;
+    relinking_ = true;
+    bool again = false;
+    if (QvHudRaceLink next; relink && relink(next)) {
+        attachPlayer(next, playerNumber_);
+        again = true;
+    } else if (link_.racer && link_.racer->raceTime + 0.5f < seenRaceTime_) {
+        // The same racers from the grid again: the overlays start over.
+        const QvHudRaceLink same = link_;
+        attachPlayer(same, playerNumber_);
+        again = true;
+    }
+    relinking_ = false;
+    return again;
+}
+
 std::int32_t QvPageActivity::onMessage(engine::VNObject*, const engine::VNMessage& m) {
+    // A message of a race that took new racers reads none of the old ones.
+    refreshLink();
     if (onOwnMessage(m)) return 1;
     if (m.kind == VehicleKind && m.type == VehicleState) {
         const float speed = link_.speed ? link_.speed() : 0.0f;
@@ -278,6 +298,7 @@ std::int32_t QvPageActivity::onMessage(engine::VNObject*, const engine::VNMessag
 void QvPageActivity::pollRacer() {
     const engine::RacerRecord* r = link_.racer;
     if (!r) return;
+    seenRaceTime_ = r->raceTime;
     const auto send = [this](int type, int value = 0) {
         engine::VNMessage m;
         m.kind = VehicleKind;
@@ -323,7 +344,7 @@ void QvPageActivity::pollRacer() {
 }
 
 void QvPageActivity::update(float dt) {
-    if (QvHudRaceLink next; attached_ && relink && relink(next)) attachPlayer(next, playerNumber_);
+    refreshLink();
     if (attached_) pollRacer();
     UIPage::update(dt);
 }

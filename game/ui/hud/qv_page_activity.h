@@ -119,6 +119,8 @@ protected:
     void updatePositions(int animate);
     // The vehicle messages of this frame, read from the racer.
     void pollRacer();
+    // A race that took new racers or started again attaches the page afresh: true when it did.
+    bool refreshLink();
 
     int slot_;
     QvHudRaceLink link_;
@@ -143,7 +145,8 @@ protected:
     QvOverlayDistance* distance_ = nullptr;
     // What the last poll saw of the racer.
     int seenLaps_ = 0, seenPosition_ = -1, seenGates_ = 0;
-    float seenBest_ = 0.0f;
+    float seenBest_ = 0.0f, seenRaceTime_ = 0.0f;
+    bool relinking_ = false;
     bool seenOffTrack_ = false;
     const void* seenOrder_[QvOverlayRacePosition::Rows] = {};
 };

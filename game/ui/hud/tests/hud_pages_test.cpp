@@ -271,6 +271,41 @@ TEST_F(InGamePages, ThePageResetsItsOverlaysOnceEachTimeItIsAttached) {
     EXPECT_EQ(ui.getTopPage(0), p);
 }
 
+TEST_F(InGamePages, ARaceFromTheGridAgainOrWithNewRacersStartsTheOverlaysAfresh) {
+    QvPageActivity* p = page("Activity Race");
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    race.racers[4].raceTime = 70.0f;
+    ticks(2);
+    lapDone(61.0f);
+    ticks(2);
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "01:01.00");
+    // The same racers from the grid: their clocks start again.
+    race.racers[4] = engine::RacerRecord{};
+    race.setOrder({0, 1, 2, 3, 4, 5});
+    ticks(3);
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "--:--.--");
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "1/3");
+    EXPECT_EQ(ui.getTopPage(0), p);
+    // New racers: the page follows the link it is handed, never the old racer.
+    Race next;
+    next.setOrder({5, 4, 3, 2, 1, 0});
+    next.racers[0].lapTime = 5.0f;
+    bool handed = false;
+    p->relink = [&](QvHudRaceLink& l) {
+        if (handed) return false;
+        handed = true;
+        l = next.link(ActivityNational, 0, 2, 0);
+        return true;
+    };
+    ticks(3);
+    EXPECT_EQ(p->link().racer, &next.racers[0]);
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "1/2");
+    EXPECT_EQ(text("OverlayLapTime", "Time"), "00:05.00");
+    EXPECT_EQ(text("OverlayRacePosition", "Position4"), "6");
+    p->relink = nullptr;
+    p->detachPlayer();
+}
+
 TEST_F(InGamePages, TheCountdownOfTheActivityDrivesTheBoardOrTheThreeTwoOne) {
     QvPageActivity* p = page("Activity Race");
     p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
