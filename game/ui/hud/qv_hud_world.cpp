@@ -20,6 +20,9 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
     link.firstRacer = [activity] { return activity->race().firstRacer(); };
     QvWorld* w = &world;
     link.racerName = [w](const engine::RacerRecord* r) {
+        // A ghost is named by the table, whatever the world calls it.
+        if (r && r->has(engine::RacerRecord::FlagGhost))
+            if (std::string ghost = hudText("STR_GHOST"); !ghost.empty()) return ghost;
         for (const QvVehicle* v : w->vehicles())
             if (v->racer() == r) return w->racerName(v);
         return std::string();

@@ -137,6 +137,10 @@ std::uint32_t QvOverlay::readColor(engine::ParamFile& cfg, std::string_view key)
 }
 
 std::string QvOverlay::tableText(const char* id) {
+    return hudText(id);
+}
+
+std::string hudText(const char* id) {
     const engine::UIManager* manager = engine::UIManager::instance();
     engine::Localization* table = manager ? manager->findTextTable("INGAME") : nullptr;
     if (!table || table->indexOf(id) < 0) return {};

@@ -71,6 +71,9 @@ protected:
     bool resetDone_ = false;
 };
 
+// The text of an id of the race's table ("INGAME") of the loaded interface; empty when absent.
+std::string hudText(const char* id);
+
 // Sets a text and its colour; nothing for null.
 void setText(engine::UITextComponent* text, const char* value);
 void setColor(engine::UIComponent* component, std::uint32_t argb);

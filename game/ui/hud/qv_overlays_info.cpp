@@ -83,7 +83,7 @@ void QvOverlaySwitchActivity::setPlayer(int slot) {
 void QvOverlaySwitchActivity::setTarget(const Target& target, bool ghostMode) {
     target_ = target;
     ghostMode_ = ghostMode;
-    refresh();
+    refreshPrompt();
 }
 
 void QvOverlaySwitchActivity::onVehicleState(float speed, bool blocked) {
@@ -92,10 +92,10 @@ void QvOverlaySwitchActivity::onVehicleState(float speed, bool blocked) {
     const bool allowed = !blocked && speed <= MaxSpeed;
     if (allowed == allowed_) return;
     allowed_ = allowed;
-    refresh();
+    refreshPrompt();
 }
 
-void QvOverlaySwitchActivity::refresh() {
+void QvOverlaySwitchActivity::refreshPrompt() {
     setVisible(allowed_ ? 1 : 0);
     switchPossible_ = false;
     messageId_.clear();

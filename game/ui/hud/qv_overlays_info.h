@@ -61,7 +61,7 @@ protected:
     void loadSettings(engine::ParamFile& cfg) override;
 
 private:
-    void refresh();
+    void refreshPrompt();
     engine::UIComponent* message_ = nullptr;
     engine::UIComponent* button_ = nullptr;
     engine::UIComponent* acceptLabel_ = nullptr;

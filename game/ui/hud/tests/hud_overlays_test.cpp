@@ -299,7 +299,9 @@ TEST_F(PositionList, AFifthPlacedPlayerSeesTheFirstThreeAndTheirOwnRowInTheFourt
             EXPECT_EQ(row.alpha, 255);
             EXPECT_EQ(row.color, list->playerColor);
         }
-        if (row.racer == &keys[3]) EXPECT_EQ(row.alpha, 0); // fourth, not the player
+        if (row.racer == &keys[3]) {
+            EXPECT_EQ(row.alpha, 0); // fourth, not the player
+        }
         EXPECT_NE(row.racer, &keys[6]);                     // beyond six: left out
     }
     EXPECT_EQ(visibleRows, 4);
@@ -335,7 +337,9 @@ TEST_F(PositionList, ARacerNewToTheListIsPlacedNotMoved) {
     for (int i = 0; i < QvOverlayRacePosition::Rows; ++i) {
         const auto& row = list->row(i);
         EXPECT_EQ(row.state, 0);
-        if (row.racer == &keys[4]) EXPECT_EQ(row.position, 4);
+        if (row.racer == &keys[4]) {
+            EXPECT_EQ(row.position, 4);
+        }
     }
     EXPECT_EQ(list->slotAt(3).text, "5");
 }

@@ -65,10 +65,11 @@ TEST(HudFamily, EachActivityTypeHasItsPageFamilyAndTheGapsNone) {
                                            "Activity Free Ride"};
     for (int type = 0; type < ActivityTypeCount; ++type) {
         const char* base = activityPageBase(type);
-        if (!want[type])
+        if (!want[type]) {
             EXPECT_EQ(base, nullptr) << type;
-        else
+        } else {
             EXPECT_STREQ(base, want[type]) << type;
+        }
     }
     EXPECT_EQ(activityPageBase(ActivityNone), nullptr);
     EXPECT_EQ(activityPageBase(-1), nullptr);
