@@ -302,7 +302,7 @@ TEST_F(PositionList, AFifthPlacedPlayerSeesTheFirstThreeAndTheirOwnRowInTheFourt
         if (row.racer == &keys[3]) {
             EXPECT_EQ(row.alpha, 0); // fourth, not the player
         }
-        EXPECT_NE(row.racer, &keys[6]);                     // beyond six: left out
+        EXPECT_NE(row.racer, &keys[6]); // beyond six: left out
     }
     EXPECT_EQ(visibleRows, 4);
 }
