@@ -5,8 +5,8 @@
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_assets.h"
-#include "game/shell/qv_track_list.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/catalogues/qv_track_list.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/core/data/pak_file_system.h"
+#include "game/shell/profile/qv_game_records.h"
 #include "game/shell/qv_game.h"
-#include "game/shell/qv_game_records.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
 

@@ -2,8 +2,8 @@
 // of about 700 lockable items, the four seasons half raced, the settings' options; the load
 // refuses nothing and the second save gives the same bytes (checked once, outside the timing).
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_options.h"
-#include "game/shell/qv_profile.h"
+#include "game/shell/profile/qv_options.h"
+#include "game/shell/profile/qv_profile.h"
 
 #include <benchmark/benchmark.h>
 

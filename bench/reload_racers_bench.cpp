@@ -4,7 +4,7 @@
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
-#include "game/shell/qv_world.h"
+#include "game/shell/world/qv_world.h"
 #include "platform/os/random.h"
 #include "platform/os/trace.h"
 

@@ -5,11 +5,11 @@
 // ghost's lap exported from its recorder.
 #include "engine/core/virtual_network.h"
 #include "engine/race/recording_stream.h"
-#include "game/shell/qv_activity_ghost.h"
-#include "game/shell/qv_game_records.h"
-#include "game/shell/qv_profile.h"
-#include "game/shell/qv_save_flows.h"
+#include "game/shell/activities/qv_activity_ghost.h"
+#include "game/shell/profile/qv_game_records.h"
+#include "game/shell/profile/qv_profile.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/saves/qv_save_flows.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/pc/render_device.h"
 #include "game/shell/qv_game.h"
-#include "game/shell/track_view.h"
+#include "game/shell/world/track_view.h"
 #include "platform/gfx/device.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"

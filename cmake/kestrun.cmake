@@ -39,8 +39,13 @@ function(kestrun_library target)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE kestrun_options ${ARG_DEPENDS})
   endif()
-  if(KESTRUN_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(KESTRUN_TESTS)
+    # A library's folders keep their tests beside them (tests/ of the folder and of each of its
+    # subfolders); all of them make the one test program.
+    file(GLOB_RECURSE test_sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER test_sources INCLUDE REGEX "(^|/)tests/[^/]+\\.cpp$")
+    list(TRANSFORM test_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     if(test_sources)
       add_executable(${target}_tests ${test_sources})
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPENDS}

@@ -3,7 +3,7 @@
 #include "fuzz/fuzz_quiet.h"
 
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_activity_info.h"
+#include "game/shell/activities/qv_activity_info.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "engine/core/data/bit_stream.h"
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_options.h"
+#include "game/shell/profile/qv_options.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include "engine/core/data/bit_stream.h"
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_assets.h"
-#include "game/shell/qv_track_list.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/catalogues/qv_track_list.h"
 
 #include <cstddef>
 #include <cstdint>

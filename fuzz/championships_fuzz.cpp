@@ -4,7 +4,7 @@
 
 #include "engine/core/data/bit_stream.h"
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_championship.h"
+#include "game/shell/profile/qv_championship.h"
 
 #include <cstddef>
 #include <cstdint>

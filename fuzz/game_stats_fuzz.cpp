@@ -2,7 +2,7 @@
 // writes back whatever was taken.
 #include "fuzz/fuzz_quiet.h"
 
-#include "game/shell/qv_network.h"
+#include "game/shell/network/qv_network.h"
 
 #include <cstddef>
 #include <cstdint>

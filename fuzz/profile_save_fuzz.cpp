@@ -4,9 +4,9 @@
 #include "fuzz/fuzz_quiet.h"
 
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_network_record.h"
-#include "game/shell/qv_options.h"
-#include "game/shell/qv_profile.h"
+#include "game/shell/network/qv_network_record.h"
+#include "game/shell/profile/qv_options.h"
+#include "game/shell/profile/qv_profile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // must read back the same.
 #include "fuzz/fuzz_quiet.h"
 
-#include "game/shell/qv_ghost_saves.h"
-#include "game/shell/qv_profile_records.h"
+#include "game/shell/profile/qv_profile_records.h"
+#include "game/shell/saves/qv_ghost_saves.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // as the profile and ghost lists read it, and the ghost header reader takes the bytes too.
 #include "fuzz/fuzz_quiet.h"
 
-#include "game/shell/qv_save_flows.h"
+#include "game/shell/saves/qv_save_flows.h"
 
 #include <cstdlib>
 #include <filesystem>

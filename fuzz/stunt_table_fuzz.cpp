@@ -3,7 +3,7 @@
 #include "fuzz/fuzz_quiet.h"
 
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_stunt_table.h"
+#include "game/shell/catalogues/qv_stunt_table.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,8 +3,8 @@
 #include "fuzz/fuzz_quiet.h"
 
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_assets.h"
-#include "game/shell/qv_vehicle_models.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/catalogues/qv_vehicle_models.h"
 
 #include <cstddef>
 #include <cstdint>

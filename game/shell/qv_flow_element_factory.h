@@ -4,7 +4,7 @@
 // stand-in that reports the network as not there.
 #pragma once
 
-#include "game/shell/qv_save_flows.h"
+#include "game/shell/saves/qv_save_flows.h"
 
 #include <cstdint>
 #include <functional>

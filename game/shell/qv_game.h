@@ -6,9 +6,9 @@
 #pragma once
 
 #include "engine/pc/xbox_game.h"
-#include "game/shell/qv_controller_poll.h"
+#include "game/shell/controls/qv_controller_poll.h"
+#include "game/shell/profile/qv_option_controls.h"
 #include "game/shell/qv_frame_states.h"
-#include "game/shell/qv_option_controls.h"
 #include "game/shell/race_setup.h"
 
 #include <memory>

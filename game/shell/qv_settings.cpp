@@ -1,6 +1,6 @@
 #include "game/shell/qv_settings.h"
 
-#include "game/shell/qv_activity_info.h"
+#include "game/shell/activities/qv_activity_info.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 // game's option values.
 #pragma once
 
-#include "game/shell/qv_stunt_table.h"
+#include "game/shell/catalogues/qv_stunt_table.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // find it.
 #pragma once
 
-#include "game/shell/qv_name_textures.h"
+#include "game/shell/world/qv_name_textures.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/ui/ui_page.h"
-#include "game/shell/qv_save_flows.h"
+#include "game/shell/saves/qv_save_flows.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #include "game/ui/qv_track_menu_source.h"
 
-#include "game/shell/activity_types.h"
-#include "game/shell/qv_activity_info.h"
-#include "game/shell/qv_track_list.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/shell/activities/qv_activity_info.h"
+#include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/race_setup.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the start and the quit on to its frame states.
 #pragma once
 
-#include "game/shell/qv_profile_records.h"
+#include "game/shell/profile/qv_profile_records.h"
 #include "game/ui/qv_front_end_pages.h"
 
 #include <functional>

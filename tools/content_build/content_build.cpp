@@ -3,7 +3,7 @@
 #include "engine/core/data/bundle_writer.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/pak_writer.h"
-#include "game/shell/qv_track_list.h"
+#include "game/shell/catalogues/qv_track_list.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/noise_field.h"

@@ -5,7 +5,7 @@
 #include "engine/render/material_keys.h"
 #include "engine/render/texture_file.h"
 #include "engine/ui/cel_file.h"
-#include "game/shell/qv_name_numbers.h"
+#include "game/shell/world/qv_name_numbers.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/source_values.h"
 #include "tools/content_build/texture_levels.h"

@@ -1,11 +1,11 @@
 #include "tools/content_build/shell_content.h"
 
 #include "engine/core/data/param_file.h"
-#include "game/shell/activity_types.h"
-#include "game/shell/qv_assets.h"
-#include "game/shell/qv_championship.h"
-#include "game/shell/qv_options.h"
-#include "game/shell/qv_stunt_table.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/catalogues/qv_stunt_table.h"
+#include "game/shell/profile/qv_championship.h"
+#include "game/shell/profile/qv_options.h"
 #include "tools/content_build/common_content.h"
 
 #include <cstdio>

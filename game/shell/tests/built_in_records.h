@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/tests/data_test_support.h"
-#include "game/shell/qv_game_records.h"
+#include "game/shell/profile/qv_game_records.h"
 
 #include <gtest/gtest.h>
 

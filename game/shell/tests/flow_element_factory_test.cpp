@@ -1,6 +1,6 @@
+#include "game/shell/profile/qv_options.h"
 #include "game/shell/qv_flow_element_factory.h"
-#include "game/shell/qv_options.h"
-#include "save_fixture.h"
+#include "game/shell/tests/save_fixture.h"
 
 #include <functional>
 #include <typeinfo>

@@ -5,7 +5,7 @@
 #include "engine/pc/xbox_control_interface.h"
 #include "engine/race/track_position.h"
 #include "engine/race/track_type.h"
-#include "game/shell/driving_controls.h"
+#include "game/shell/controls/driving_controls.h"
 #include "game/vehicles/qv_vehicle.h"
 
 #include <SDL.h>

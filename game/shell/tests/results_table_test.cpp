@@ -1,7 +1,7 @@
 // The results printed at a race's end: every column starts where its header does for any
 // rider's name, the built-in catalogue's and names longer or wider than any of them.
-#include "game/shell/qv_assets.h"
-#include "game/shell/qv_game_records.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/profile/qv_game_records.h"
 #include "game/shell/results_table.h"
 #include "game/shell/tests/built_in_records.h"
 

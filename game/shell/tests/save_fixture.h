@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/tests/data_test_support.h"
-#include "game/shell/qv_save_flows.h"
+#include "game/shell/saves/qv_save_flows.h"
 
 #include <gtest/gtest.h>
 

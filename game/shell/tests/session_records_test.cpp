@@ -1,6 +1,6 @@
 // The session record: participants in their slots, vehicle setups, rider and vehicle choices,
 // the activity's participants, units, and the fixed fields that never overflow.
-#include "game/shell/qv_activity_info.h"
+#include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/qv_settings.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/data/param_file.h"
-#include "game/shell/qv_assets.h"
+#include "game/shell/catalogues/qv_assets.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
-#include "game/shell/qv_network_services.h"
+#include "game/shell/network/qv_network_services.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/core/tests/data_test_support.h"
-#include "game/shell/qv_assets.h"
-#include "game/shell/qv_options.h"
-#include "game/shell/qv_track_list.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/catalogues/qv_track_list.h"
+#include "game/shell/profile/qv_options.h"
 
 #include <gtest/gtest.h>
 

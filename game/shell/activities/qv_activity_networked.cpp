@@ -1,0 +1,374 @@
+#include "game/shell/activities/qv_activity_networked.h"
+
+#include "engine/race/race_status_class.h"
+#include "game/shell/world/qv_player.h"
+#include "game/vehicles/qv_vehicle.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace game {
+
+using engine::PlayerBase;
+using engine::RacerRecord;
+using engine::RaceStatusClass;
+
+namespace {
+
+constexpr std::uint32_t NetStartFlags = QvNetworkedActivity::NetLoaded | QvNetworkedActivity::NetReady |
+                                        QvNetworkedActivity::NetFinished | QvNetworkedActivity::NetHeard;
+
+float readFloat(const std::uint8_t* bytes) {
+    float v = 0;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
+} // namespace
+
+QvNetworkedActivity::QvNetworkedActivity(std::string_view name) : QvActivity(name) {
+    netRecords_.reserve(QvActivitySettings::MaxParticipants);
+}
+
+QvNetworkedActivity::~QvNetworkedActivity() {
+    if (session) {
+        session->removeCallbacks(this);
+        session->setTimingValues(NoTimeOut, NoTimeOut);
+        session->resetClock();
+    }
+    sendNetState();
+}
+
+void QvNetworkedActivity::setupNetworked(const QvActivityInfo* definition, engine::TerrainSurface* terrain,
+                                         QvActivitySession* s) {
+    setup(definition, terrain);
+    session = s;
+    const std::int32_t mode = networkMode();
+    startDelay = mode == 1 || mode == 2 ? 10.0f : 0.0f;
+    if (session) {
+        session->addCallbacks(this);
+        session->setUpClockForRace(isHost());
+    }
+}
+
+float QvNetworkedActivity::globalTime() const {
+    return session ? session->globalTime() : offlineClock_;
+}
+
+bool QvNetworkedActivity::isHost() const {
+    return !session || session->networkMode() == 0 || session->isHost();
+}
+
+std::int32_t QvNetworkedActivity::networkMode() const {
+    return session ? session->networkMode() : 0;
+}
+
+bool QvNetworkedActivity::isRemote(const PlayerBase* player) const {
+    const auto* p = dynamic_cast<const QvPlayer*>(player);
+    return p && p->getEffectivePlayerType() == QvPlayer::Remote;
+}
+
+bool QvNetworkedActivity::playsFrom(const PlayerBase* player, std::int32_t connection) const {
+    return session && connection >= 0 && session->connectionOf(player) == connection;
+}
+
+std::uint32_t QvNetworkedActivity::netFlagsOf(const PlayerBase* player) const {
+    for (const NetRecord& r : netRecords_)
+        if (r.player == player) return r.flags;
+    return 0;
+}
+
+bool QvNetworkedActivity::everyParticipantHas(std::uint32_t flags) const {
+    return std::all_of(netRecords_.begin(), netRecords_.end(),
+                       [&](const NetRecord& r) { return (r.flags & flags) == flags; });
+}
+
+void QvNetworkedActivity::setFlagsOfConnection(std::int32_t connection, std::uint32_t flags) {
+    for (NetRecord& r : netRecords_)
+        if (playsFrom(r.player, connection)) r.flags |= flags;
+}
+
+std::int32_t QvNetworkedActivity::addParticipant(PlayerBase* player) {
+    lastJoinMs = static_cast<std::int64_t>(offlineClock_ * 1000.0f);
+    if (!QvActivity::addParticipant(player)) return 0;
+    if (std::none_of(netRecords_.begin(), netRecords_.end(),
+                     [&](const NetRecord& r) { return r.player == player; }))
+        netRecords_.push_back({player, 0});
+    return 1;
+}
+
+std::int32_t QvNetworkedActivity::removeParticipant(PlayerBase* player) {
+    if (!QvActivity::removeParticipant(player)) return 0;
+    netRecords_.erase(std::remove_if(netRecords_.begin(), netRecords_.end(),
+                                     [&](const NetRecord& r) { return r.player == player; }),
+                      netRecords_.end());
+    return 1;
+}
+
+void QvNetworkedActivity::start() {
+    QvActivity::start();
+    for (NetRecord& r : netRecords_) {
+        if (isRemote(r.player))
+            r.flags &= ~NetStartFlags;
+        else
+            r.flags |= NetStartFlags;
+        r.flags &= ~NetTimedOut;
+    }
+}
+
+void QvNetworkedActivity::setStartPose(const engine::Vec3& position, const engine::Vec3& direction) {
+    QvActivity::setStartPose(position, direction);
+    netState = NetLoading;
+}
+
+int QvNetworkedActivity::tick(float dt) {
+    offlineClock_ += dt;
+    announceTimer -= dt;
+    switch (netState) {
+    case NetLoading:
+        tickLoading(dt);
+        break;
+    case NetWaiting:
+        tickWaiting(dt);
+        break;
+    case NetStartTimeFixed:
+        tickStartTime(dt);
+        break;
+    case NetResultsSent:
+        tickResults(dt);
+        break;
+    default:
+        break;
+    }
+    return QvActivity::tick(dt);
+}
+
+void QvNetworkedActivity::tickLoading(float dt) {
+    loadTimer -= dt;
+    lobbyTimer -= dt;
+    if (loadTimer <= 0.0f)
+        for (NetRecord& r : netRecords_)
+            if (!(r.flags & NetLoaded)) r.flags |= NetLoaded | NetTimedOut;
+    if (!isHost()) {
+        netState = NetWaiting;
+        return;
+    }
+    if (everyParticipantHas(NetLoaded)) {
+        if (!prepared) return;
+        netState = NetWaiting;
+        loadTimer = 10.0f;
+        if (!sendModeData()) sendStartTime();
+        return;
+    }
+    sendPresence();
+}
+
+void QvNetworkedActivity::tickWaiting(float dt) {
+    loadTimer -= dt;
+    lobbyTimer -= dt;
+    if (loadTimer <= 0.0f)
+        for (NetRecord& r : netRecords_)
+            if (!(r.flags & NetReady)) r.flags |= NetReady | NetTimedOut;
+    if (isHost()) {
+        if (everyParticipantHas(NetReady)) {
+            sendStartTime();
+            return;
+        }
+    } else if (lobbyTimer <= 0.0f) {
+        announce(MessageStartTimeMissing, this);
+    }
+    sendPresence();
+}
+
+void QvNetworkedActivity::tickStartTime(float) {
+    if (globalTime() < startTime) return;
+    netState = NetStarted;
+    const std::int32_t mode = networkMode();
+    if (mode == 1 || mode == 2) race().raceTimeOut = NoTimeOut;
+}
+
+void QvNetworkedActivity::tickResults(float dt) {
+    resultsTimer -= dt;
+    if (resultsTimer <= 0.0f || everyParticipantHas(NetFinished)) netState = NetResultsComplete;
+}
+
+void QvNetworkedActivity::sendMessage(std::uint8_t type, const void* payload, std::size_t length,
+                                      bool reliable) {
+    if (!session || length > 255) return;
+    std::uint8_t buffer[2 + 255];
+    buffer[0] = type;
+    buffer[1] = static_cast<std::uint8_t>(length);
+    if (length) std::memcpy(buffer + 2, payload, length);
+    session->send(buffer, 2 + length, reliable);
+}
+
+void QvNetworkedActivity::sendTime(std::uint8_t type, float time, bool reliable) {
+    sendMessage(type, &time, sizeof time, reliable);
+}
+
+void QvNetworkedActivity::sendStartTime() {
+    startTime = globalTime() + startDelay;
+    sendTime(MsgStartTime, startTime, true);
+    netState = NetStartTimeFixed;
+}
+
+void QvNetworkedActivity::sendPresence() {
+    if (!session || !session->clockSynchronised() || announceTimer > 0.0f) return;
+    const bool all = everyParticipantHas(NetLoaded | NetHeard);
+    sendTime(all ? MsgPresenceAllHeard : MsgPresence, globalTime(), false);
+    announceTimer = 1.0f;
+    session->setSecondTimingValue(0.0f);
+    announced = 1;
+}
+
+void QvNetworkedActivity::sendResults() {
+    netState = NetResultsSent;
+}
+
+void QvNetworkedActivity::sendReady() {
+    sendTime(MsgReady, globalTime(), true);
+}
+
+void QvNetworkedActivity::sendPause() {
+    sendTime(MsgPause, globalTime(), true);
+}
+
+void QvNetworkedActivity::sendResume() {
+    sendTime(MsgResume, globalTime(), true);
+}
+
+void QvNetworkedActivity::sendNetState() {
+    const std::int32_t s = netState;
+    sendMessage(MsgNetState, &s, sizeof s, true);
+}
+
+bool QvNetworkedActivity::canEnterState(std::int32_t next) const {
+    if (!QvActivity::canEnterState(next)) return false;
+    if (next == StateCountdown)
+        return netState == NetResultsSent || netState == NetResultsComplete || netState == NetStarted;
+    if (next == StateFinished) return netState == NetResultsComplete;
+    return true;
+}
+
+void QvNetworkedActivity::onPrepared() {
+    QvActivity::onPrepared();
+    prepared = 1;
+}
+
+void QvNetworkedActivity::onCountdown() {
+    QvActivity::onCountdown();
+    if (session) session->setTimingValues(NoTimeOut, NoTimeOut);
+    const std::int32_t mode = networkMode();
+    if (mode == 1 || mode == 2)
+        for (std::int32_t c = 0; c < MaxConnections; ++c)
+            if (!connectionReady[static_cast<std::size_t>(c)]) onConnectionLost(session, c);
+}
+
+void QvNetworkedActivity::onEnded() {
+    QvActivity::onEnded();
+    if (session) {
+        session->setTimingValues(NoTimeOut, NoTimeOut);
+        session->resetClock();
+    }
+}
+
+std::int32_t QvNetworkedActivity::onRacerFinished(RaceStatusClass* r, RacerRecord* racer) {
+    if (!isRemote(findPlayerOfRacer(racer))) sendResults();
+    return QvActivity::onRacerFinished(r, racer);
+}
+
+std::int32_t QvNetworkedActivity::onRaceOver() {
+    sendResults();
+    return QvActivity::onRaceOver();
+}
+
+void QvNetworkedActivity::pause() {
+    sendPause();
+    const std::int32_t mode = networkMode();
+    if (mode != 1 && mode != 2) QvActivity::pause();
+}
+
+void QvNetworkedActivity::resume() {
+    sendResume();
+    const std::int32_t mode = networkMode();
+    if (mode != 1 && mode != 2) QvActivity::resume();
+}
+
+void QvNetworkedActivity::removeParticipantsOf(std::int32_t connection, bool announceEach) {
+    std::vector<PlayerBase*> leaving;
+    for (const NetRecord& r : netRecords_)
+        if (playsFrom(r.player, connection)) leaving.push_back(r.player);
+    for (PlayerBase* p : leaving) {
+        if (announceEach) announce(MessageParticipantDropped, p);
+        removeParticipant(p);
+    }
+    std::int32_t order = 0;
+    announce(MessageOrderChanged, &order);
+}
+
+std::int32_t QvNetworkedActivity::onConnectionLost(QvActivitySession*, std::int32_t connection) {
+    if (connection < 0 || connection >= MaxConnections) return 0;
+    removeParticipantsOf(connection, false);
+    return 1;
+}
+
+void QvNetworkedActivity::onResultsMessage(const std::uint8_t*, std::size_t, std::int32_t connection) {
+    setFlagsOfConnection(connection, NetFinished);
+}
+
+std::int32_t QvNetworkedActivity::onMessage(QvActivitySession*, const std::uint8_t* message, std::size_t size,
+                                            std::int32_t connection) {
+    if (networkMode() == 0 || !message || size < 2) return 0;
+    // Only what the message holds, from a connection the session has.
+    if (connection < 0 || connection >= MaxConnections || !session ||
+        connection >= session->connectionCount())
+        return 0;
+    const std::uint8_t type = message[0];
+    const std::size_t length = message[1];
+    if (length > size - 2) return 0;
+    const std::uint8_t* payload = message + 2;
+    const auto ready = [&] { connectionReady[static_cast<std::size_t>(connection)] = 1; };
+    switch (type) {
+    case MsgAskReady:
+        sendReady();
+        return 1;
+    case MsgReady:
+        setFlagsOfConnection(connection, NetReady);
+        return 1;
+    case MsgStartTime:
+        if (length < sizeof(float)) return 0;
+        if (announced) {
+            startTime = readFloat(payload);
+            netState = NetStartTimeFixed;
+        }
+        ready();
+        return 1;
+    case MsgPresence:
+        if (prepared) setFlagsOfConnection(connection, NetHeard);
+        ready();
+        return 1;
+    case MsgPresenceAllHeard:
+        if (prepared) setFlagsOfConnection(connection, NetLoaded);
+        ready();
+        return 1;
+    case MsgResults:
+        onResultsMessage(payload, length, connection);
+        return 1;
+    case MsgNetState: {
+        if (length < sizeof(std::int32_t)) return 0;
+        const std::int64_t now = static_cast<std::int64_t>(offlineClock_ * 1000.0f);
+        if (now - lastJoinMs <= RejoinQuietMs) return 1;
+        std::int32_t remote = 0;
+        std::memcpy(&remote, payload, sizeof remote);
+        if (remote == NetStarted) removeParticipantsOf(connection, true);
+        return 1;
+    }
+    case MsgPause:
+    case MsgResume:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace game

@@ -1,0 +1,193 @@
+// The base of every race mode: the activity with the start handshake that makes every
+// machine of a network session begin its countdown at the same moment of the session's
+// clock, the pause and resume exchange, the wait for every machine's results and the removal
+// of the participants of a machine that leaves. A game without network play runs the same
+// handshake as its own host, on the race's clock.
+#pragma once
+
+#include "game/shell/activities/qv_activity.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace game {
+
+class QvActivitySession;
+
+// The listener through which a network session hands its events and messages to its users.
+class NetworkSessionCallbacks {
+public:
+    virtual ~NetworkSessionCallbacks() = default;
+    virtual void onSessionEvent(QvActivitySession*, std::int32_t /*event*/, std::int32_t /*connection*/) {}
+    virtual std::int32_t onConnectionLost(QvActivitySession*, std::int32_t /*connection*/) { return 0; }
+    virtual std::int32_t onConnectRequest(QvActivitySession*, const void* /*address*/,
+                                          std::int32_t /*connection*/, const void* /*data*/) {
+        return 0;
+    }
+    // A session message: its type byte, its length byte and the payload; size is what arrived.
+    virtual std::int32_t onMessage(QvActivitySession*, const std::uint8_t* /*message*/, std::size_t /*size*/,
+                                   std::int32_t /*connection*/) {
+        return 0;
+    }
+    virtual std::int32_t onRawData(QvActivitySession*, const void* /*data*/, std::size_t /*length*/,
+                                   std::int32_t /*connection*/) {
+        return 0;
+    }
+    virtual std::int32_t onUnnamed(void*, void*, void*, void*) { return 0; }
+    virtual void onFlush(QvActivitySession*) {}
+    virtual void onLatency(QvActivitySession*, std::int32_t /*connection*/, float /*roundTrip*/) {}
+    virtual void onRawPacket(std::int32_t /*connection*/, const void* /*data*/, std::size_t /*length*/) {}
+    virtual void onSent(QvActivitySession*, std::int32_t /*connection*/, const void* /*data*/,
+                        std::size_t /*length*/, bool /*reliable*/) {}
+};
+
+// What the networked activity needs of the game's network session and its global clock.
+class QvActivitySession {
+public:
+    virtual ~QvActivitySession() = default;
+    // 0 offline, 1 LAN, 2 online.
+    virtual std::int32_t networkMode() const = 0;
+    virtual bool isHost() const = 0;
+    // Connections 0 .. count - 1 (at most MaxConnections are heard).
+    virtual std::int32_t connectionCount() const = 0;
+    virtual float globalTime() const = 0;
+    virtual bool clockSynchronised() const = 0;
+    // A message of type byte, length byte and payload to every connection.
+    virtual void send(const std::uint8_t* message, std::size_t size, bool reliable) = 0;
+    // A raw datagram to every connection.
+    virtual void sendRaw(const std::uint8_t* /*data*/, std::size_t /*size*/, bool /*reliable*/) {}
+    // The connection a participant plays from (-1: this machine) and its index there.
+    virtual std::int32_t connectionOf(const engine::PlayerBase* player) const = 0;
+    virtual std::int32_t indexOnMachine(const engine::PlayerBase* player) const = 0;
+    virtual void addCallbacks(NetworkSessionCallbacks*) {}
+    virtual void removeCallbacks(NetworkSessionCallbacks*) {}
+    // The global-time module's set-up for a race and its two timing values.
+    virtual void setUpClockForRace(bool /*host*/) {}
+    virtual void setTimingValues(float /*first*/, float /*second*/) {}
+    virtual void setSecondTimingValue(float /*value*/) {}
+    virtual void resetClock() {}
+};
+
+class QvNetworkedActivity : public QvActivity, public NetworkSessionCallbacks {
+public:
+    enum NetState : std::int32_t {
+        NetLoading = 0,
+        NetWaiting = 1,
+        NetStartTimeFixed = 2,
+        NetResultsSent = 3,
+        NetResultsComplete = 4,
+        NetStarted = 5,
+    };
+    // A participant's network flags.
+    static constexpr std::uint32_t NetLoaded = 0x4;
+    static constexpr std::uint32_t NetReady = 0x8;
+    static constexpr std::uint32_t NetFinished = 0x10;
+    static constexpr std::uint32_t NetTimedOut = 0x20;
+    static constexpr std::uint32_t NetHeard = 0x40;
+    // Session message types.
+    enum SessionMessage : std::uint8_t {
+        MsgAskReady = 9,
+        MsgReady = 10,
+        MsgStartTime = 11,
+        MsgPresence = 12,
+        MsgResults = 13,
+        MsgNetState = 14,
+        MsgPause = 15,
+        MsgResume = 16,
+        MsgComboState = 23,
+        MsgPresenceAllHeard = 25,
+    };
+    static constexpr std::int32_t MaxConnections = 6;
+    static constexpr float NoTimeOut = 3.4028235e38f;
+    // Activity messages of this layer.
+    static constexpr std::int32_t MessageStartTimeMissing = 2;
+    static constexpr std::int32_t MessageParticipantDropped = 12;
+    // A net-state message this soon after a participant joined is a restart in progress.
+    static constexpr std::int64_t RejoinQuietMs = 5000;
+
+    explicit QvNetworkedActivity(std::string_view name);
+    ~QvNetworkedActivity() override;
+
+    // The setup with the game's session (null: offline, its own host on the race's clock).
+    virtual void setupNetworked(const QvActivityInfo* info, engine::TerrainSurface* ground,
+                                QvActivitySession* session);
+
+    void start() override;
+    void pause() override;
+    void resume() override;
+    bool canEnterState(std::int32_t next) const override;
+    void onPrepared() override;
+    void onCountdown() override;
+    void onEnded() override;
+    void setStartPose(const engine::Vec3& position, const engine::Vec3& direction) override;
+    int tick(float dt) override;
+    std::int32_t addParticipant(engine::PlayerBase* player) override;
+    std::int32_t removeParticipant(engine::PlayerBase* player) override;
+    std::int32_t onRacerFinished(engine::RaceStatusClass* race, engine::RacerRecord* racer) override;
+    std::int32_t onRaceOver() override;
+
+    std::int32_t onConnectionLost(QvActivitySession* session, std::int32_t connection) override;
+    std::int32_t onMessage(QvActivitySession* session, const std::uint8_t* message, std::size_t size,
+                           std::int32_t connection) override;
+
+    virtual void tickLoading(float dt);
+    virtual void tickWaiting(float dt);
+    virtual void tickStartTime(float dt);
+    virtual void tickResults(float dt);
+    virtual void sendStartTime();
+    virtual void sendPresence();
+    // Non-zero when the mode sent data of its own that the start time must wait for.
+    virtual std::int32_t sendModeData() { return 0; }
+    virtual void sendResults();
+    // A results message that the message's checks let through: payload bytes of length.
+    virtual void onResultsMessage(const std::uint8_t* payload, std::size_t length, std::int32_t connection);
+    virtual void sendReady();
+    virtual void sendPause();
+    virtual void sendResume();
+    virtual void sendNetState();
+
+    // The session's clock, or offline the race's own.
+    float globalTime() const;
+    bool isHost() const;
+    std::int32_t networkMode() const;
+    // A participant's network flags (0 for one that is not a participant).
+    std::uint32_t netFlagsOf(const engine::PlayerBase* player) const;
+    bool everyParticipantHas(std::uint32_t flags) const;
+
+    std::int32_t netState = NetLoading;
+    float startTime = 0.0f;
+    QvActivitySession* session = nullptr;
+    float startDelay = 0.0f;
+    float announceTimer = 0.0f;
+    float loadTimer = 60.0f;
+    float lobbyTimer = 73.0f;
+    float resultsTimer = 30.0f;
+    std::int32_t prepared = 0;
+    std::int32_t announced = 0;
+    std::array<std::uint8_t, MaxConnections> connectionReady{};
+    std::int32_t pausedEffectFlag = 0;
+    // When the last participant joined, by the multimedia clock.
+    std::int64_t lastJoinMs = 0;
+
+protected:
+    struct NetRecord {
+        engine::PlayerBase* player;
+        std::uint32_t flags;
+    };
+    std::vector<NetRecord> netRecords_;
+    // A message of the type with the payload to every connection; nothing offline.
+    void sendMessage(std::uint8_t type, const void* payload, std::size_t length, bool reliable);
+    void sendTime(std::uint8_t type, float time, bool reliable);
+    // Whether the participant plays from the connection.
+    bool playsFrom(const engine::PlayerBase* player, std::int32_t connection) const;
+    void setFlagsOfConnection(std::int32_t connection, std::uint32_t flags);
+    void removeParticipantsOf(std::int32_t connection, bool announceEach);
+    bool isRemote(const engine::PlayerBase* player) const;
+
+private:
+    float offlineClock_ = 0.0f;
+};
+
+} // namespace game

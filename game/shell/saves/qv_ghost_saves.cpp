@@ -1,0 +1,326 @@
+#include "game/shell/saves/qv_ghost_saves.h"
+
+#include "engine/core/data/host_path.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace game {
+namespace {
+
+constexpr std::size_t TrackLetters = 4;
+
+std::uint32_t fnv(std::span<const std::uint8_t> bytes) {
+    std::uint32_t hash = 2166136261u;
+    for (const std::uint8_t b : bytes)
+        hash = (hash ^ b) * 16777619u;
+    return hash;
+}
+
+void putU32(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t getU32(const std::uint8_t* at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+    return value;
+}
+
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(std::uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool lapFits(float seconds) {
+    return std::isfinite(seconds) && seconds > 0.0f;
+}
+
+// One set's two files read whole; false when either is missing or not of its size.
+bool readBoth(TRCEngine& saves, const std::string& name, std::span<std::uint8_t> header,
+              std::span<std::uint8_t> save) {
+    TRCSaveSet set;
+    set.setName(name);
+    TRCSaveFile* h = set.addFile(0);
+    h->setName(HeaderFileName);
+    h->data = header.data();
+    h->dataSize = static_cast<std::uint32_t>(header.size());
+    TRCSaveFile* s = set.addFile(1);
+    s->setName(SaveFileName);
+    s->data = save.data();
+    s->dataSize = static_cast<std::uint32_t>(save.size());
+    return saves.readSet(set) == 1 && h->fileSize == static_cast<std::int32_t>(header.size()) &&
+           s->fileSize == static_cast<std::int32_t>(save.size());
+}
+
+// The header of a set, when it is a ghost header the game reads.
+std::optional<QvGhostHeader> headerOf(TRCEngine& saves, const std::string& name) {
+    std::array<std::uint8_t, GhostHeaderSize> bytes{};
+    TRCSaveSet set;
+    set.setName(name);
+    TRCSaveFile* h = set.addFile(0);
+    h->setName(HeaderFileName);
+    h->data = bytes.data();
+    h->dataSize = GhostHeaderSize;
+    if (saves.readSet(set) != 1 || h->fileSize != static_cast<std::int32_t>(GhostHeaderSize))
+        return std::nullopt;
+    return readGhostHeader(bytes);
+}
+
+// A ghost race's frame: its header, then the blob's length and one step.
+constexpr std::uint32_t StepBytes = 52;
+constexpr std::uint32_t StepPayload = 4 + StepBytes;
+constexpr std::uint32_t StepFrame = engine::recording::HeaderBytes + StepPayload;
+// Each packed frame: the time's bits, the flags and the step's 13 words.
+constexpr int PackedWords = 2 + int(StepBytes / 4);
+constexpr std::uint32_t FlagBits = engine::recording::InfoDelta | engine::recording::InfoReset;
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> packGhostSteps(std::span<const std::uint8_t> recording) {
+    // A tag and at least one whole frame.
+    if (recording.size() <= 1 || (recording.size() - 1) % StepFrame != 0) return std::nullopt;
+    const std::size_t count = (recording.size() - 1) / StepFrame;
+    std::vector<std::uint8_t> out{PackedStepsTag, recording[0], 0, 0, 0, 0};
+    putU32(out.data() + 2, static_cast<std::uint32_t>(count));
+    std::array<std::uint32_t, PackedWords> previous{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* frame = recording.data() + 1 + i * StepFrame;
+        const std::uint32_t info = getU32(frame + 4);
+        const bool last = i + 1 == count;
+        // Only frames of one step each, the last one marked last.
+        if ((info & engine::recording::InfoLengthMask) != StepPayload || getU32(frame + 8) != StepBytes ||
+            ((info & engine::recording::InfoLast) != 0) != last ||
+            (info & ~(engine::recording::InfoLengthMask | engine::recording::InfoLast | FlagBits)) != 0)
+            return std::nullopt;
+        std::array<std::uint32_t, PackedWords> words{};
+        words[0] = getU32(frame);
+        words[1] = info & FlagBits;
+        for (int w = 0; w < int(StepBytes / 4); ++w)
+            words[std::size_t(2 + w)] = getU32(frame + 12 + 4 * w);
+        // Three bits a word: how many of its low bytes changed.
+        std::uint64_t codes = 0;
+        std::array<std::uint8_t, PackedWords * 4> changed{};
+        std::size_t n = 0;
+        for (int w = 0; w < PackedWords; ++w) {
+            const std::uint32_t x = words[std::size_t(w)] ^ previous[std::size_t(w)];
+            const std::uint32_t bytes = x == 0 ? 0 : x <= 0xFF ? 1 : x <= 0xFFFF ? 2 : x <= 0xFFFFFF ? 3 : 4;
+            codes |= std::uint64_t{bytes} << (3 * w);
+            for (std::uint32_t b = 0; b < bytes; ++b)
+                changed[n++] = static_cast<std::uint8_t>(x >> (8 * b));
+        }
+        for (int b = 0; b < 6; ++b)
+            out.push_back(static_cast<std::uint8_t>(codes >> (8 * b)));
+        out.insert(out.end(), changed.begin(), changed.begin() + static_cast<std::ptrdiff_t>(n));
+        previous = words;
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> unpackGhostSteps(std::span<const std::uint8_t> packed) {
+    if (packed.size() < 6 || packed[0] != PackedStepsTag) return std::nullopt;
+    const std::uint32_t count = getU32(packed.data() + 2);
+    // Each frame takes its six bytes of codes at least.
+    if (count == 0 || count > (packed.size() - 6) / 6) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    out.reserve(1 + std::size_t{count} * StepFrame);
+    out.push_back(packed[1]);
+    std::array<std::uint32_t, PackedWords> words{};
+    std::size_t at = 6;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (packed.size() - at < 6) return std::nullopt;
+        std::uint64_t codes = 0;
+        for (int b = 0; b < 6; ++b)
+            codes |= std::uint64_t{packed[at++]} << (8 * b);
+        if (codes >> (3 * PackedWords)) return std::nullopt;
+        for (int w = 0; w < PackedWords; ++w) {
+            const std::uint32_t bytes = static_cast<std::uint32_t>(codes >> (3 * w)) & 7u;
+            if (bytes > 4 || packed.size() - at < bytes) return std::nullopt;
+            std::uint32_t x = 0;
+            for (std::uint32_t b = 0; b < bytes; ++b)
+                x |= std::uint32_t{packed[at++]} << (8 * b);
+            // Only the fewest bytes that hold the change: one packing for each lap.
+            if (bytes > 0 && (x >> (8 * (bytes - 1))) == 0) return std::nullopt;
+            words[std::size_t(w)] ^= x;
+        }
+        if (words[1] & ~FlagBits) return std::nullopt;
+        std::uint8_t frame[StepFrame];
+        putU32(frame, words[0]);
+        putU32(frame + 4, StepPayload | words[1] | (i + 1 == count ? engine::recording::InfoLast : 0u));
+        putU32(frame + 8, StepBytes);
+        for (int w = 0; w < int(StepBytes / 4); ++w)
+            putU32(frame + 12 + 4 * w, words[std::size_t(2 + w)]);
+        out.insert(out.end(), frame, frame + StepFrame);
+    }
+    if (at != packed.size()) return std::nullopt;
+    return out;
+}
+
+std::array<std::string, GhostNameTries> ghostSetNames(std::string_view track, const QvGhostMatchKey& key) {
+    std::string letters;
+    for (const char c : track)
+        if (letters.size() < TrackLetters && std::isalnum(static_cast<unsigned char>(c)))
+            letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::uint32_t hash = trackNameHash(track);
+    for (const std::uint8_t b : {key.vehicleType, key.bikeClass, key.choice})
+        hash = (hash ^ b) * 16777619u;
+    std::array<std::string, GhostNameTries> names;
+    for (int i = 0; i < GhostNameTries; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%04X",
+                      static_cast<unsigned>((hash + static_cast<std::uint32_t>(i)) & 0xFFFFu));
+        names[static_cast<std::size_t>(i)] = ghostSetName(letters + code);
+    }
+    return names;
+}
+
+bool writeGhostSave(std::span<const std::uint8_t> recording, float lapTime,
+                    std::span<std::uint8_t, GhostSaveSize> out) {
+    if (recording.empty() || recording.size() > GhostRecordingMost || !lapFits(lapTime)) return false;
+    std::fill(out.begin(), out.end(), 0);
+    std::copy(recording.begin(), recording.end(), out.begin());
+    std::uint8_t* trailer = out.data() + GhostSaveSize - GhostTrailerSize;
+    std::memcpy(trailer, GhostTrailerTag, 4);
+    putU32(trailer + 4, bitsOf(lapTime));
+    putU32(trailer + 8, static_cast<std::uint32_t>(recording.size()));
+    putU32(trailer + 12, fnv(recording));
+    return true;
+}
+
+std::optional<QvSavedGhost> readGhostSave(std::span<const std::uint8_t> save, std::string* why) {
+    const auto refuse = [&](const char* reason) -> std::optional<QvSavedGhost> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    if (save.size() != GhostSaveSize) return refuse("a ghost's save is 250000 bytes");
+    const std::uint8_t* trailer = save.data() + GhostSaveSize - GhostTrailerSize;
+    if (std::memcmp(trailer, GhostTrailerTag, 4) != 0) return refuse("no ghost trailer");
+    const float lap = floatOf(getU32(trailer + 4));
+    const std::uint32_t length = getU32(trailer + 8);
+    if (!lapFits(lap)) return refuse("the ghost's lap is no time");
+    if (length == 0 || length > GhostRecordingMost) return refuse("the recording's length does not fit");
+    const std::span<const std::uint8_t> recording = save.first(length);
+    if (fnv(recording) != getU32(trailer + 12)) return refuse("the recording does not match its sum");
+    if (std::any_of(save.begin() + length, save.end() - GhostTrailerSize,
+                    [](std::uint8_t b) { return b != 0; }))
+        return refuse("bytes after the recording");
+    QvSavedGhost ghost;
+    ghost.recording.assign(recording.begin(), recording.end());
+    ghost.lapTime = lap;
+    return ghost;
+}
+
+std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view track,
+                                           const QvGhostMatchKey& key, std::string* why) {
+    if (saves.getDeviceState() != 1) return std::nullopt;
+    std::vector<std::uint8_t> save(GhostSaveSize);
+    for (const std::string& name : ghostSetNames(track, key)) {
+        std::array<std::uint8_t, GhostHeaderSize> header{};
+        if (!readBoth(saves, name, header, save)) continue;
+        const std::optional<QvGhostHeader> read = readGhostHeader(header);
+        if (!read || !read->matches(track, key)) continue;
+        std::string reason;
+        std::optional<QvSavedGhost> ghost = readGhostSave(save, &reason);
+        if (ghost && !ghost->recording.empty() && ghost->recording[0] == PackedStepsTag) {
+            std::optional<std::vector<std::uint8_t>> plain = unpackGhostSteps(ghost->recording);
+            if (plain)
+                ghost->recording = std::move(*plain);
+            else
+                ghost.reset(), reason = "the packed steps are damaged";
+        }
+        if (!ghost) {
+            if (why) *why = name + ": " + reason;
+            platform::trace(platform::TraceLevel::Warning, "Save", "ghost %s refused: %s", name.c_str(),
+                            reason.c_str());
+            return std::nullopt;
+        }
+        ghost->setName = name;
+        return ghost;
+    }
+    return std::nullopt;
+}
+
+QvSaveTrackGhostElement::QvSaveTrackGhostElement(TRCEngine* saves, std::string track, QvGhostMatchKey key,
+                                                 std::vector<std::uint8_t> exported,
+                                                 std::vector<engine::RecordChannelShape> shapes,
+                                                 std::uint32_t ringSize, float lapTime)
+    : saves_(saves), track_(std::move(track)), key_(key), exported_(std::move(exported)),
+      shapes_(std::move(shapes)), ringSize_(ringSize), lapTime_(lapTime) {}
+
+engine::FlowElement* QvSaveTrackGhostElement::work() {
+    written_ = false;
+    if (!saves_) {
+        why_ = "no save device";
+        return nullptr;
+    }
+    engine::RecordingSummary summary;
+    std::string reason;
+    if (!engine::readRecording(exported_, ringSize_, shapes_, summary, &reason)) {
+        why_ = "the recording cannot be read: " + reason;
+        return nullptr;
+    }
+    // The tag and the frames through the last one; what follows in the ring is not read.
+    const std::size_t used = std::size_t{summary.usedBytes} + 1;
+    std::span<const std::uint8_t> recording = std::span(exported_).first(std::min(used, exported_.size()));
+    // A lap too long to be kept whole is kept packed, when it packs small enough.
+    std::optional<std::vector<std::uint8_t>> packed;
+    if (recording.size() > GhostRecordingMost && (packed = packGhostSteps(recording))) recording = *packed;
+    std::vector<std::uint8_t> save(GhostSaveSize);
+    if (!writeGhostSave(recording, lapTime_,
+                        std::span<std::uint8_t, GhostSaveSize>(save.data(), GhostSaveSize))) {
+        why_ = "the lap is too long to be saved";
+        return nullptr;
+    }
+    // The set that holds this ghost already, else the first of its names that holds none
+    // the game reads: another track's or racer's ghost is never written over.
+    std::string chosen;
+    for (const std::string& name : ghostSetNames(track_, key_)) {
+        const std::optional<QvGhostHeader> there = headerOf(*saves_, name);
+        if (!there || there->matches(track_, key_)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (chosen.empty()) {
+        why_ = "every name of the ghost holds another ghost";
+        return nullptr;
+    }
+    QvGhostHeader header;
+    header.name = chosen.substr(6, 7);
+    header.trackName = track_.substr(0, 32);
+    header.trackNameLength = static_cast<std::uint32_t>(track_.size());
+    header.trackNameHash = trackNameHash(track_);
+    header.vehicleType = key_.vehicleType;
+    header.bikeClass = key_.bikeClass;
+    header.choice = key_.choice;
+    header.recordingValue = bitsOf(lapTime_);
+    std::array<std::uint8_t, GhostHeaderSize> headerBytes = writeGhostHeader(header);
+    TRCSaveSet set;
+    set.setName(chosen);
+    set.iconFolder = "icons\\Ghost\\";
+    // The save first: cut short after it, the set still lists by its old header, which
+    // names the same track and racer, and the save is whole by its own trailer.
+    addSaveThenHeader(set, 0, save, headerBytes);
+    setName_ = chosen;
+    if (saves_->writeSet(set) != 1) {
+        why_ = "the save device refused the write; the old ghost is kept";
+        return nullptr;
+    }
+    written_ = true;
+    return nullptr;
+}
+
+} // namespace game

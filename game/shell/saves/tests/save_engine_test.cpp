@@ -1,0 +1,268 @@
+#include "game/shell/tests/save_fixture.h"
+
+#include "platform/os/atomic_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+namespace game::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
+    std::vector<std::uint8_t> out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return out;
+}
+
+class RecordingSink : public TRCPromptTextSink {
+public:
+    void setText(int table, int row, std::string_view text) override {
+        texts[{table, row}] = std::string(text);
+    }
+    std::map<std::pair<int, int>, std::string> texts;
+};
+
+TEST(SaveSetRecord, NamesAreBoundedAndSlotsChecked) {
+    TRCSaveSet set;
+    set.setName(std::string(300, 'N'));
+    set.setPath(std::string(400, 'p'));
+    EXPECT_EQ(set.name.size(), 127u);
+    EXPECT_EQ(set.path.size(), 259u);
+    set.setName(std::string_view("GHOST A\0hidden", 14));
+    EXPECT_EQ(set.name, "GHOST A");
+    EXPECT_EQ(set.addFile(-1), nullptr);
+    EXPECT_EQ(set.addFile(20), nullptr);
+    EXPECT_EQ(set.getFile(20), nullptr);
+    TRCSaveFile* file = set.addFile(19);
+    ASSERT_NE(file, nullptr);
+    file->setName(std::string(40, 'f'));
+    EXPECT_EQ(file->name.size(), 32u);
+    EXPECT_EQ(file->dataSize, 0u);
+    EXPECT_EQ(file->fileSize, 0);
+    set.addFile(19);
+    EXPECT_EQ(set.fileCount, 1) << "a slot filled again is counted once";
+    TRCSaveFile mine;
+    set.putFile(3, &mine);
+    EXPECT_EQ(set.fileCount, 2);
+    set.deleteWholeFolder = 1;
+    set.reset();
+    EXPECT_EQ(set.fileCount, 0);
+    EXPECT_EQ(set.getFile(3), nullptr);
+    EXPECT_EQ(set.deleteWholeFolder, 0);
+    EXPECT_TRUE(set.name.empty());
+}
+
+TEST(SaveEngine, SizeNeededTakesWholeBlocks) {
+    struct Case {
+        std::vector<std::int32_t> sizes;
+        std::uint32_t kb;
+    };
+    const Case cases[] = {{{16384}, 32}, {{16385}, 48},          {{0}, 32}, {{108, 64000}, 96}, {{}, 16},
+                          {{-1}, 32},    {{0x7FFFFFFF}, 2097168}};
+    XboxTRCEngine saves;
+    for (const Case& c : cases) {
+        TRCSaveSet set;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+            set.addFile(static_cast<int>(i))->fileSize = c.sizes[i];
+        EXPECT_EQ(saves.getSizeNeededKB(set), c.kb) << c.sizes.size();
+    }
+}
+
+TEST(SaveEngine, PromptFieldsShowTitlePortsAndBlocks) {
+    XboxTRCEngine saves;
+    RecordingSink sink;
+    saves.setPromptSink(&sink);
+    for (int i = 0; i < 5; ++i)
+        saves.bindPromptField(i, 7, 100 + i);
+    saves.bindPromptField(5, 7, 1);
+    saves.bindPromptField(-1, 7, 1);
+    saves.init(1);
+    saves.neededKB = 96;
+    saves.formatPromptFields();
+    EXPECT_EQ(sink.texts.size(), 4u) << "the free size is shown only when known";
+    EXPECT_EQ((sink.texts[{7, 100}]), "Kestrun Farrowind");
+    EXPECT_EQ((sink.texts[{7, 101}]), "2");
+    EXPECT_EQ((sink.texts[{7, 102}]), "1");
+    EXPECT_EQ((sink.texts[{7, 103}]), "6");
+    struct Case {
+        std::uint32_t freeKB;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0"}, {800000, "50000"}, {800016, "50000+"}, {0xFFFFFFFFu, "50000+"}};
+    saves.freeKnown = 1;
+    for (const Case& c : cases) {
+        saves.freeKB = c.freeKB;
+        saves.formatPromptFields();
+        EXPECT_EQ((sink.texts[{7, 104}]), c.text) << c.freeKB;
+    }
+}
+
+TEST_F(SaveTest, SetsAreWrittenReadTimedAndDeleted) {
+    std::vector<std::uint8_t> header = pattern(108, 1), save = pattern(64000, 2);
+    TRCSaveSet set;
+    set.setName("PROFILE ALEX");
+    TRCSaveFile* h = set.addFile(1);
+    h->setName("Header.dat");
+    h->data = header.data();
+    h->dataSize = 108;
+    TRCSaveFile* s = set.addFile(2);
+    s->setName("Save.dat");
+    s->data = save.data();
+    s->dataSize = 64000;
+    ASSERT_EQ(saves.writeSet(set), 1);
+    EXPECT_EQ(set.path, root() + "PROFILE ALEX/");
+
+    std::vector<std::uint8_t> readHeader(108), readSave(64000);
+    TRCSaveSet reading;
+    reading.setName("profile alex");
+    TRCSaveFile* rh = reading.addFile(0);
+    rh->setName("Header.dat");
+    rh->data = readHeader.data();
+    rh->dataSize = 108;
+    TRCSaveFile* rs = reading.addFile(1);
+    rs->setName("Save.dat");
+    rs->data = readSave.data();
+    rs->dataSize = 64000;
+    ASSERT_EQ(saves.readSet(reading), 1);
+    EXPECT_EQ(readHeader, header);
+    EXPECT_EQ(readSave, save);
+    // A buffer too small for the file reads nothing and is zeroed.
+    rs->dataSize = 63999;
+    EXPECT_EQ(saves.readSet(reading), 0);
+    EXPECT_EQ(readSave[0], 0);
+
+    TRCSaveFile timed;
+    timed.setName("save.DAT");
+    EXPECT_EQ(saves.getSetTimes(reading, timed), 1);
+    EXPECT_GE(timed.year, 2000);
+    EXPECT_EQ(timed.fileSize, 64000);
+    timed.setName("Other.dat");
+    EXPECT_EQ(saves.getSetTimes(reading, timed), 0);
+
+    EXPECT_EQ(saves.anyFileExists(reading), 1);
+    TRCSaveSet other;
+    other.setName("PROFILE ALEX");
+    other.addFile(0)->setName("Missing.dat");
+    EXPECT_EQ(saves.anyFileExists(other), 0);
+    EXPECT_EQ(saves.anySetExists(), 1);
+
+    // Deleting the listed files keeps the folder; a whole-folder delete removes it.
+    TRCSaveSet byFiles;
+    byFiles.setName("PROFILE ALEX");
+    byFiles.addFile(0)->setName("Save.dat");
+    byFiles.addFile(1)->setName("Never.dat");
+    EXPECT_EQ(saves.deleteSet(byFiles), 1);
+    EXPECT_FALSE(fs::exists(root() + "PROFILE ALEX/Save.dat"));
+    EXPECT_TRUE(fs::exists(root() + "PROFILE ALEX/Header.dat"));
+    byFiles.deleteWholeFolder = 1;
+    EXPECT_EQ(saves.deleteMatching(byFiles), 1);
+    EXPECT_FALSE(fs::exists(root() + "PROFILE ALEX"));
+    EXPECT_EQ(saves.anySetExists(), 0);
+    // A set that has no folder is deleted already.
+    EXPECT_EQ(saves.deleteSet(byFiles), 1);
+    EXPECT_EQ(saves.deleteMatching(byFiles), 1);
+    EXPECT_EQ(saves.readSet(byFiles), 0);
+}
+
+TEST_F(SaveTest, ListingCountsSetsAndFilesAgainstTheRoomGiven) {
+    for (const char* name : {"GHOST A", "GHOST B", "GHOST C", "GHOST D", "GHOST E", "PROFILE Z"}) {
+        TRCSaveSet set;
+        set.setName(name);
+        std::uint8_t byte = 1;
+        TRCSaveFile* file = set.addFile(0);
+        file->setName("Header.dat");
+        file->data = &byte;
+        file->dataSize = 1;
+        ASSERT_EQ(saves.writeSet(set), 1);
+    }
+    TRCSaveSet sets[8];
+    TRCSaveFile files[8];
+    int setCount = -5, fileCount = -5;
+    EXPECT_EQ(saves.listSets(sets, 4, setCount, files, 8, fileCount, "GHOST"), -2);
+    EXPECT_EQ(saves.listSets(sets, 5, setCount, files, 3, fileCount, "GHOST"), -1);
+    EXPECT_EQ(saves.listSets(sets, 5, setCount, files, 8, fileCount, "GHOST"), 0);
+    EXPECT_EQ(setCount, 5);
+    EXPECT_EQ(fileCount, 5);
+    EXPECT_EQ(sets[4].name, "GHOST E");
+    ASSERT_NE(sets[4].getFile(0), nullptr);
+    EXPECT_EQ(sets[4].getFile(0)->fileSize, 1);
+    EXPECT_EQ(saves.listSets(sets, 8, setCount, files, 8, fileCount, "ghost"), 0)
+        << "the prefix keeps its case";
+    EXPECT_EQ(setCount, 0);
+    int visited = 0;
+    EXPECT_EQ(saves.forEachSet([&](TRCSaveSet& set) {
+        ++visited;
+        return set.name == "GHOST B" ? 1 : 0;
+    }),
+              1);
+    EXPECT_EQ(visited, 2) << "a visit that answers non-zero stops the walk";
+}
+
+TEST_F(SaveTest, AReadOnlyRootFailsTheWriteAndKeepsTheOldSave) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes anywhere";
+    std::vector<std::uint8_t> old = pattern(64, 1), fresh = pattern(64, 9);
+    TRCSaveSet set;
+    set.setName("GHOST KEEP");
+    TRCSaveFile* file = set.addFile(0);
+    file->setName("Save.dat");
+    file->data = old.data();
+    file->dataSize = 64;
+    ASSERT_EQ(saves.writeSet(set), 1);
+    fs::permissions(root() + "GHOST KEEP", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(root(), fs::perms::owner_read | fs::perms::owner_exec);
+    file->data = fresh.data();
+    EXPECT_EQ(saves.writeSet(set), 0);
+    TRCSaveSet other;
+    other.setName("GHOST NEW");
+    other.addFile(0)->setName("Save.dat");
+    EXPECT_EQ(saves.writeSet(other), 0);
+    fs::permissions(root(), fs::perms::owner_all);
+    fs::permissions(root() + "GHOST KEEP", fs::perms::owner_all);
+    std::vector<std::uint8_t> read(64);
+    file->data = read.data();
+    ASSERT_EQ(saves.readSet(set), 1);
+    EXPECT_EQ(read, old);
+}
+
+// Whatever stops a write half way (a full disk, a folder in the way): the old save stays.
+TEST_F(SaveTest, AWriteThatCannotFinishKeepsTheOldSave) {
+    std::vector<std::uint8_t> old = pattern(64000, 1), fresh = pattern(64000, 9);
+    TRCSaveSet set;
+    set.setName("PROFILE KEEP");
+    TRCSaveFile* file = set.addFile(1);
+    file->setName("Save.dat");
+    file->data = old.data();
+    file->dataSize = 64000;
+    ASSERT_EQ(saves.writeSet(set), 1);
+    const fs::path blocked = platform::replacementFile(root() + "PROFILE KEEP/Save.dat");
+    fs::create_directory(blocked);
+    file->data = fresh.data();
+    EXPECT_EQ(saves.writeSet(set), 0);
+    fs::remove(blocked);
+    std::vector<std::uint8_t> read(64000);
+    file->data = read.data();
+    ASSERT_EQ(saves.readSet(set), 1);
+    EXPECT_EQ(read, old);
+}
+
+TEST_F(SaveTest, SetNamesThatNoFolderCanHoldFailCleanly) {
+    // Longer than a folder name of the device, or nothing left of it.
+    for (const std::string& name : {std::string(127, 'G'), std::string(), std::string("..")}) {
+        TRCSaveSet set;
+        set.setName(name);
+        set.addFile(0)->setName("Save.dat");
+        EXPECT_EQ(saves.writeSet(set), 0) << name.size();
+        EXPECT_EQ(saves.readSet(set), 0);
+        EXPECT_EQ(saves.deleteSet(set), 1) << "nothing of that name exists";
+    }
+    EXPECT_EQ(saves.anySetExists(), 0);
+    EXPECT_TRUE(fs::is_empty(root()));
+}
+
+} // namespace
+} // namespace game::test

@@ -1,0 +1,123 @@
+// The jump gaps of a race: the valley's gap made by its trigger as the world loads the track,
+// and a jump through it counted for the racer that clears it, as the gap's rules say.
+#include "engine/physics/collision_object.h"
+#include "engine/race/racer_record.h"
+#include "game/shell/tests/kinematic_car.h"
+#include "game/shell/tests/race_world_fixture.h"
+#include "game/shell/world/qv_gap.h"
+#include "game/shell/world/qv_world.h"
+#include "game/shell/world/qv_world_gaps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace game {
+namespace {
+
+using engine::Vec3;
+using test::KinematicCar;
+
+class WorldGaps : public test::RaceWorldFixture {
+protected:
+    void SetUp() override {
+        RaceWorldFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // As the game does at start-up.
+        registerGapTriggerAction();
+    }
+    bool load(const char* track, int opponents) {
+        RaceSetup setup;
+        setup.track = track;
+        setup.opponents = opponents;
+        std::string why;
+        const bool ok = loadWorld(setup, why);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+    // One jump of the vehicle through the gap: it leaves the ground, enters the trigger with
+    // the collision object it carries, and lands that far from where it left.
+    void jump(QvVehicle& v, QvGap& gap, float feet) {
+        auto* part = new engine::CollisionObject(true);
+        v.addChild(part, 0);
+        const Vec3 from = v.worldPosition;
+        v.onGround = 0;
+        world->gaps()->tick(0.0f);
+        gap.enter(part);
+        v.worldPosition = Vec3{from.x + feet, from.y, from.z, 1};
+        v.onGround = 1;
+        world->gaps()->tick(0.0f);
+        v.worldPosition = from;
+        part->detach();
+        part->release();
+    }
+};
+
+TEST_F(WorldGaps, TheValleysTriggerMakesItsGapAndTheArenaHasNone) {
+    ASSERT_TRUE(load("Valley", 1));
+    ASSERT_NE(world->gaps(), nullptr);
+    const std::vector<QvGap*> gaps = world->gaps()->gaps();
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_EQ(gaps[0]->gapName, "Valley_Ramp_Gap");
+    EXPECT_FLOAT_EQ(gaps[0]->gapDistance, 40.0f);
+    EXPECT_EQ(gaps[0]->pointValue, 10000);
+    EXPECT_EQ(world->gaps()->gapPlayerCount(), 2);
+    EXPECT_EQ(QvGapWorld::current, nullptr) << "only while the level loads";
+    world->detach();
+    world->release();
+    world = nullptr;
+    ASSERT_TRUE(load("Arena", 0));
+    EXPECT_TRUE(world->gaps()->gaps().empty());
+}
+
+// Only a bike or an ATV of the local player counts, with a jump that carries the gap's
+// distance; each cleared gap adds its points to the racer's score.
+TEST_F(WorldGaps, AJumpThatClearsTheGapCountsForTheRacer) {
+    ASSERT_TRUE(load("Valley", 1));
+    QvGap& gap = *world->gaps()->gaps().at(0);
+    QvVehicle& player = *world->vehicles().at(0);
+    QvVehicle& other = *world->vehicles().at(1);
+    ASSERT_NE(player.racer(), nullptr);
+    struct Case {
+        const char* what;
+        int vehicleType;
+        bool local;
+        float feet;
+        int cleared;
+    };
+    const Case cases[] = {
+        {"a car passes the gap by", 4, true, 60.0f, 0},   {"an aircraft passes it by", 2, true, 60.0f, 0},
+        {"a bike's short jump", 0, true, 30.0f, 0},       {"a bike's jump clear of it", 0, true, 60.0f, 1},
+        {"an ATV's jump clear of it", 1, true, 45.0f, 1}, {"a computer rider's jump", 0, false, 60.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->gaps()->resetCounts();
+        QvVehicle& v = c.local ? player : other;
+        v.vehicleType = c.vehicleType;
+        const float before = v.racer() ? v.racer()->score : 0.0f;
+        jump(v, gap, c.feet);
+        EXPECT_EQ(world->gaps()->cleared(&v), c.cleared);
+        if (v.racer()) {
+            EXPECT_FLOAT_EQ(v.racer()->score - before, 10000.0f * float(c.cleared));
+        }
+        // A local rider's landing is checked and lets the gap go; a computer rider's waits on.
+        EXPECT_EQ(
+            std::count(gap.pendingPlayers().begin(), gap.pendingPlayers().end(), world->gaps()->gapPlayer(0)),
+            0);
+    }
+    // A crash on landing spoils the jump; a new race counts from none.
+    player.vehicleType = 0;
+    player.crashState = 1;
+    jump(player, gap, 60.0f);
+    player.crashState = QvVehicle::CrashNone;
+    EXPECT_EQ(world->gaps()->cleared(&player), 0);
+    jump(player, gap, 60.0f);
+    EXPECT_EQ(world->gaps()->cleared(&player), 1);
+    world->restartRace();
+    EXPECT_EQ(world->gaps()->cleared(&player), 0);
+}
+
+} // namespace
+} // namespace game
