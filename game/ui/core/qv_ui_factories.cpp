@@ -11,6 +11,7 @@
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
+#include "game/ui/widgets/qv_ui_widgets.h"
 
 namespace game {
 
@@ -369,12 +370,12 @@ const std::vector<QvWidgetRow>& qvWidgetTable() {
         {"QvUIListState", "QvUIListState", nullptr},
         {"QvUITimer", "QvUITimer", nullptr},
         {"QvUIContainer", "QvUIContainer", widget<QvUIContainer>},
-        {"QvUITextToggle", "QvUITextToggle", nullptr},
+        {"QvUITextToggle", "QvUITextToggle", widget<QvUITextToggle>},
         {"QvUISpinner", "QvUISpinner", nullptr},
         {"QvUICheckBox", "QvUICheckBox", nullptr},
         {"QvUICursorGrid", "QvUICursorGrid", nullptr},
         {"QvUIVisualKeyboard", "QvUIVisualKeyboard", nullptr},
-        {"QvUIDynamicTextToggle", "QvUIDynamicTextToggle", nullptr},
+        {"QvUIDynamicTextToggle", "QvUIDynamicTextToggle", widget<QvUIDynamicTextToggle>},
         {"QvUITextToggleVehicle", "QvUITextToggleVehicle", nullptr},
         {"QvUITextToggleVehicleGroup", "QvUITextToggleVehicleGroup", nullptr},
         {"QvUITextToggleBikeClass", "QvUITextToggleBikeClass", nullptr},
@@ -402,14 +403,15 @@ const std::vector<QvLayoutRow>& qvLayoutTable() {
         {"UISubTree", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
         {"QvUIRiderComponent", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
         {"QvUIMotoSharedComponent", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
-        {"QvUIListContainer", "QvUIListLayout", nullptr},
-        {"QvUIListState", "QvUIListLayout", nullptr},
-        {"QvUIScrollingListContainer", "QvUIScrollingListContainerLayout", nullptr},
-        {"QvUIDynamicList", "QvUIScrollingListContainerLayout", nullptr},
+        {"QvUIListContainer", "QvUIListLayout", layout<QvUIListLayout>},
+        {"QvUIListState", "QvUIListLayout", layout<QvUIListLayout>},
+        {"QvUIScrollingListContainer", "QvUIScrollingListContainerLayout",
+         layout<QvUIScrollingListContainerLayout>},
+        {"QvUIDynamicList", "QvUIScrollingListContainerLayout", layout<QvUIScrollingListContainerLayout>},
         {"QvUICheckBox", "UIIconComponentLayout", layout<engine::UIIconComponentLayout>},
         {"QvUIContainer", "UIContainerLayout", layout<engine::UIContainerLayout>},
-        {"QvUICursorGrid", "QvUICursorGridLayout", nullptr},
-        {"QvUIVisualKeyboard", "QvUIVisualKeyboardLayout", nullptr},
+        {"QvUICursorGrid", "QvUICursorGridLayout", layout<QvUICursorGridLayout>},
+        {"QvUIVisualKeyboard", "QvUIVisualKeyboardLayout", layout<QvUIVisualKeyboardLayout>},
         {"QvUITextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
         {"QvUIDynamicTextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
         {"QvUIScrollingIconComponent", "QvUIScrollingIconLayout", nullptr},

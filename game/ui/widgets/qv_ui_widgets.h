@@ -1,0 +1,5 @@
+// The game's widgets and their layouts, as the factory tables build them by name.
+#pragma once
+
+#include "game/ui/widgets/qv_ui_layouts.h"
+#include "game/ui/widgets/qv_ui_toggles.h"
