@@ -366,8 +366,8 @@ const QvLayerRow* findLayerRow(std::string_view name, bool pending) {
 
 const std::vector<QvWidgetRow>& qvWidgetTable() {
     static const std::vector<QvWidgetRow> rows{
-        {"QvUIListContainer", "QvUIListContainer", nullptr},
-        {"QvUIListState", "QvUIListState", nullptr},
+        {"QvUIListContainer", "QvUIListContainer", widget<QvUIListContainer>},
+        {"QvUIListState", "QvUIListState", widget<QvUIListState>},
         {"QvUITimer", "QvUITimer", nullptr},
         {"QvUIContainer", "QvUIContainer", widget<QvUIContainer>},
         {"QvUITextToggle", "QvUITextToggle", widget<QvUITextToggle>},

@@ -2,4 +2,5 @@
 #pragma once
 
 #include "game/ui/widgets/qv_ui_layouts.h"
+#include "game/ui/widgets/qv_ui_lists.h"
 #include "game/ui/widgets/qv_ui_toggles.h"

@@ -79,6 +79,8 @@ protected:
         layer->load(name, cfg);
         return layer;
     }
+
+public:
     static engine::UIFileSection root(const std::vector<std::string>& components) {
         engine::UIFileSection s{"Root", {}};
         s.add("Type", "UIContainer");
@@ -86,6 +88,8 @@ protected:
             s.add("component", c);
         return s;
     }
+
+protected:
     // A parameter file of the sections with one selected.
     static void loadParams(engine::ParamFile& cfg, const std::vector<engine::UIFileSection>& sections,
                            const char* selected) {
