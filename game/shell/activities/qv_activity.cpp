@@ -450,13 +450,13 @@ int QvActivity::loadTrackPath(const std::string& path, int main) {
 
 void QvActivity::applySettings() {
     race_->racerTimeLimit = settings.duration;
-    race_->lapCount = settings.laps;
+    race_->lapCount = lapsToRun();
     setState(StateSetUp);
 }
 
 void QvActivity::setRaceMode(std::int32_t mode) {
     raceMode = mode;
-    race_->lapCount = settings.laps;
+    race_->lapCount = lapsToRun();
     racerFlagMask = 0;
     switch (mode) {
     case QvActivitySettings::RaceCompetition:

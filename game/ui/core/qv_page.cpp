@@ -32,9 +32,7 @@ std::string rawValue(engine::ParamFile& cfg, const char* key) {
 }
 
 int readInt(engine::ParamFile& cfg, const char* key, int fallback) {
-    int value = fallback;
-    cfg.readBool(key, fallback, &value);
-    return value;
+    return engine::readParamInt(cfg, key, fallback);
 }
 
 int sound(QvUIManager& ui, engine::ParamFile& cfg, const char* key, const char* fallback) {

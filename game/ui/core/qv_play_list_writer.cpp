@@ -28,8 +28,8 @@ void QvPlayListWriter::deserialize(engine::BitStream& stream) {
     const int custom = music_.playlistCount() - 1;
     const std::vector<std::int32_t> songs = all->songs;
     for (const std::int32_t song : songs) {
+        if (stream.bytePosition() >= stream.capacity()) return;
         const bool on = stream.readBit() != 0;
-        if (stream.overflowed()) return;
         if (on) {
             if (!music_.playlistContains(song, custom)) music_.addToPlaylist(song, custom);
         } else {

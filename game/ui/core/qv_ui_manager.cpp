@@ -141,7 +141,8 @@ void QvUIManager::createComponentLayout(std::string_view typeName, std::string_v
 
 int QvUIManager::loadPages(engine::ParamFile& cfg) {
     loadSettingsOnBackDefault = 1;
-    if (cfg.selectSection("General")) cfg.readBool("LoadSettingsOnBack", 1, &loadSettingsOnBackDefault);
+    if (cfg.selectSection("General"))
+        loadSettingsOnBackDefault = engine::readParamInt(cfg, "LoadSettingsOnBack", 1);
     return UIManager::loadPages(cfg);
 }
 

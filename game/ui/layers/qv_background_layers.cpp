@@ -72,9 +72,9 @@ int QvBackgroundLayer::load(std::string_view name, engine::ParamFile& cfg) {
     if (cfg.selectSection("General")) {
         cfg.readFloat("FreezeLength", 1.0f, &freezeLength);
         cfg.readFloat("CrossFadeLength", 1.0f, &crossFadeLength);
-        cfg.readBool("TotalATVImages", 2, &totals[Atv]);
-        cfg.readBool("TotalQVImages", 2, &totals[Motocross]);
-        cfg.readBool("TotalAbsImages", 2, &totals[Other]);
+        totals[Atv] = engine::readParamInt(cfg, "TotalATVImages", 2);
+        totals[Motocross] = engine::readParamInt(cfg, "TotalQVImages", 2);
+        totals[Other] = engine::readParamInt(cfg, "TotalAbsImages", 2);
     }
     // A length of 0 (or less) cuts at once instead of dividing by it.
     if (!(crossFadeLength > 0.0f)) crossFadeLength = 0.0f;

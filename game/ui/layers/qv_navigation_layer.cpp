@@ -33,7 +33,7 @@ int QvBaseNavigationLayer::load(std::string_view name, engine::ParamFile& cfg) {
         cfg.readFloat("IconTextSpacing", -10.0f, &iconTextSpacing);
         cfg.readFloat("ButtonSpacing", -10.0f, &buttonSpacing);
         cfg.readFloat("NavigationPanelSpacing", 15.0f, &panelSpacing);
-        cfg.readBool("NumButtons", 4, &count);
+        count = engine::readParamInt(cfg, "NumButtons", 4);
     }
     count = std::clamp(count, 0, 16);
     buttons_.assign(std::size_t(count), Button{});

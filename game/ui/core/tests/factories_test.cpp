@@ -111,12 +111,30 @@ TEST_F(Factories, PagesAreBuiltByTheFirstRowWithAClass) {
         engine::UIPage* plain = make(mode, "Event Options", nullptr);
         EXPECT_EQ(typeid(*plain), typeid(engine::UIPage));
     }
-    EXPECT_EQ(typeid(*make(QvUIModeRace, "pause main network", "QvBasicMenuPage")), typeid(QvBasicMenuPage));
-    EXPECT_EQ(typeid(*make(QvUIModeRace, "pause main network", nullptr)), typeid(engine::UIPage));
-    EXPECT_EQ(typeid(*make(QvUIModeFrontEnd, "Enter Passcode", nullptr)), typeid(QvPage));
-    EXPECT_EQ(typeid(*make(QvUIModeFrontEnd, "Text", nullptr)), typeid(QvTextEntry));
-    EXPECT_EQ(typeid(*make(QvUIModeRace, "Text", nullptr)), typeid(engine::UIPage));
-    EXPECT_EQ(typeid(*make(QvUIModeFrontEnd, "Someone", "UIPage")), typeid(engine::UIPage));
+    {
+        engine::UIPage* made = make(QvUIModeRace, "pause main network", "QvBasicMenuPage");
+        EXPECT_EQ(typeid(*made), typeid(QvBasicMenuPage));
+    }
+    {
+        engine::UIPage* made = make(QvUIModeRace, "pause main network", nullptr);
+        EXPECT_EQ(typeid(*made), typeid(engine::UIPage));
+    }
+    {
+        engine::UIPage* made = make(QvUIModeFrontEnd, "Enter Passcode", nullptr);
+        EXPECT_EQ(typeid(*made), typeid(QvPage));
+    }
+    {
+        engine::UIPage* made = make(QvUIModeFrontEnd, "Text", nullptr);
+        EXPECT_EQ(typeid(*made), typeid(QvTextEntry));
+    }
+    {
+        engine::UIPage* made = make(QvUIModeRace, "Text", nullptr);
+        EXPECT_EQ(typeid(*made), typeid(engine::UIPage));
+    }
+    {
+        engine::UIPage* made = make(QvUIModeFrontEnd, "Someone", "UIPage");
+        EXPECT_EQ(typeid(*made), typeid(engine::UIPage));
+    }
 }
 
 TEST_F(Factories, LayersWithoutTheirFileAreNotMade) {
@@ -161,7 +179,8 @@ TEST(QvUIFactories, LayerRowsDoNotDependOnTheMode) {
         const QvLayerRow* row = findLayerRow(b.name);
         ASSERT_NE(row, nullptr) << b.name;
         std::unique_ptr<engine::UILayer> layer = row->make();
-        EXPECT_EQ(typeid(*layer), b.type) << b.name;
+        const engine::UILayer& made = *layer;
+        EXPECT_EQ(typeid(made), b.type) << b.name;
     }
 }
 

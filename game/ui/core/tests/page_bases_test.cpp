@@ -254,6 +254,22 @@ TEST_F(PageBases, AnOptionPageAcceptsOnlyAfterAChange) {
     qvUIInputLatches().mouse = true;
 }
 
+TEST_F(PageBases, SettingsReadTheirNumbers) {
+    engine::ParamFile cfg;
+    cfg.loadText("[P]\nActivePlayer = 2\nListenToUser1 = 3\nPopPreviousPage = 0\n[Q]\n");
+    QvPage p(ui), q(ui);
+    p.load("P", cfg);
+    q.load("Q", cfg);
+    EXPECT_EQ(p.activePlayer, 2);
+    EXPECT_EQ(p.listenToUser1, 3);
+    EXPECT_EQ(p.popPreviousPage, 0);
+    EXPECT_EQ(q.activePlayer, 0);
+    EXPECT_EQ(q.listenToUser1, -1);
+    EXPECT_EQ(q.popPreviousPage, 1);
+    EXPECT_EQ(q.titleId, QvPage::TitleLeave);
+    EXPECT_EQ(q.allowBack, 1);
+}
+
 TEST(PageNames, TrimmedNames) {
     EXPECT_TRUE(isTrimmedName("Ann"));
     EXPECT_TRUE(isTrimmedName("A b"));

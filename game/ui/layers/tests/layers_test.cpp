@@ -211,6 +211,52 @@ TEST_F(Layers, FadingLayersFadeInAThirdOfASecond) {
     EXPECT_FLOAT_EQ(bg->alpha(), 1.0f);
 }
 
+TEST_F(Layers, BuildingTheResourcesLoadsTheSetsInTheirOrder) {
+    std::string file = BackgroundFile;
+    file.replace(file.find("CrossFadeLength = 1\n"), 20, "CrossFadeLength = 1\nTotalATVImages = 3\n");
+    auto bg = load<QvBackgroundLayer>("QvBackground", file);
+    std::vector<std::string> seen;
+    qvPictureSetLoader() = [&](const std::string& set, const std::vector<engine::UIComponent*>& tiles) {
+        seen.push_back(set);
+        EXPECT_EQ(tiles.size(), 2u);
+        return set != "bkg_atv_02";
+    };
+    bg->buildResources();
+    qvPictureSetLoader() = nullptr;
+    ASSERT_GE(seen.size(), 10u);
+    EXPECT_EQ(
+        std::vector<std::string>(seen.begin(), seen.begin() + 5),
+        (std::vector<std::string>{"bkg_abs_01", "bkg_abs_02", "bkg_atv_01", "bkg_atv_02", "bkg_atv_03"}));
+    EXPECT_EQ(QvBackgroundLayer::setName(QvBackgroundLayer::Motocross, 7), "bkg_qv_07");
+    EXPECT_TRUE(bg->pending());
+    bg->onPageActivated();
+    EXPECT_FALSE(bg->pending());
+}
+
+TEST_F(Layers, ProRiderBackgroundsByNumber) {
+    auto rider = load<QvLayerProRider>("QvCustomizeBackground", "[Root]\nType = UIContainer\n");
+    rider->loadBikeRiderBackground(4);
+    EXPECT_EQ(rider->lastSet(), "bkg_bikerider_04");
+    rider->loadCustomizeBackground();
+    EXPECT_EQ(rider->lastSet(), "customize_bkg_");
+    EXPECT_EQ(pictureSetBundle("customize_bkg_"), "UI\\Res\\customize_bkg_.res");
+}
+
+TEST_F(Layers, TheJerseyFrameOpensAndClosesInAThirdOfASecond) {
+    auto frame = load<QvJerseyFrame>("QvJerseyFrame", "[Root]\nType = UIContainer\ncomponent = Title\n"
+                                                      "[Title]\nType = UITextComponent\n");
+    frame->setTitle("Main");
+    EXPECT_EQ(frame->direction(), 1);
+    frame->update(0.2f);
+    EXPECT_NEAR(frame->progress(), 0.6f, 1e-4f);
+    frame->update(0.2f);
+    EXPECT_EQ(frame->direction(), 0);
+    EXPECT_EQ(frame->findComponent("Title")->getAlpha(), 255);
+    frame->close();
+    frame->update(0.4f);
+    EXPECT_EQ(frame->findComponent("Title")->getAlpha(), 0);
+}
+
 TEST(QvCursorLayer, JustificationsMoveTheCursor) {
     const struct {
         int h, v;
