@@ -1,6 +1,7 @@
 // The game's widgets and their layouts, as the factory tables build them by name.
 #pragma once
 
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
 #include "game/ui/widgets/qv_ui_layouts.h"
 #include "game/ui/widgets/qv_ui_lists.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
