@@ -368,11 +368,11 @@ const std::vector<QvWidgetRow>& qvWidgetTable() {
     static const std::vector<QvWidgetRow> rows{
         {"QvUIListContainer", "QvUIListContainer", widget<QvUIListContainer>},
         {"QvUIListState", "QvUIListState", widget<QvUIListState>},
-        {"QvUITimer", "QvUITimer", nullptr},
+        {"QvUITimer", "QvUITimer", widget<QvUITimer>},
         {"QvUIContainer", "QvUIContainer", widget<QvUIContainer>},
         {"QvUITextToggle", "QvUITextToggle", widget<QvUITextToggle>},
-        {"QvUISpinner", "QvUISpinner", nullptr},
-        {"QvUICheckBox", "QvUICheckBox", nullptr},
+        {"QvUISpinner", "QvUISpinner", widget<QvUISpinner>},
+        {"QvUICheckBox", "QvUICheckBox", widget<QvUICheckBox>},
         {"QvUICursorGrid", "QvUICursorGrid", nullptr},
         {"QvUIVisualKeyboard", "QvUIVisualKeyboard", nullptr},
         {"QvUIDynamicTextToggle", "QvUIDynamicTextToggle", widget<QvUIDynamicTextToggle>},
@@ -389,7 +389,7 @@ const std::vector<QvWidgetRow>& qvWidgetTable() {
         {"UISubTree", "UISubTree", nullptr},
         {"QvUIRiderComponent", "QvUIRiderComponent", nullptr},
         {"QvUIMotoSharedComponent", "QvUIMotoSharedComponent", nullptr},
-        {"QvUIScrollingIconComponent", "QvUIScrollingIconComponent", nullptr},
+        {"QvUIScrollingIconComponent", "QvUIScrollingIconComponent", widget<QvUIScrollingIconComponent>},
     };
     return rows;
 }
@@ -414,7 +414,7 @@ const std::vector<QvLayoutRow>& qvLayoutTable() {
         {"QvUIVisualKeyboard", "QvUIVisualKeyboardLayout", layout<QvUIVisualKeyboardLayout>},
         {"QvUITextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
         {"QvUIDynamicTextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
-        {"QvUIScrollingIconComponent", "QvUIScrollingIconLayout", nullptr},
+        {"QvUIScrollingIconComponent", "QvUIScrollingIconLayout", layout<QvUIScrollingIconLayout>},
     };
     return rows;
 }

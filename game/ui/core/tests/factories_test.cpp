@@ -189,8 +189,8 @@ TEST(QvUIFactories, WidgetsAndLayoutsFallBackToTheFramework) {
     ASSERT_NE(container, nullptr);
     std::unique_ptr<engine::UIComponent> widget = container->make();
     EXPECT_NE(dynamic_cast<QvUIContainer*>(widget.get()), nullptr);
-    EXPECT_EQ(findWidgetRow("QvUISpinner"), nullptr);
-    ASSERT_NE(findWidgetRow("QvUISpinner", true), nullptr);
+    EXPECT_EQ(findWidgetRow("QvUIRiderComponent"), nullptr);
+    ASSERT_NE(findWidgetRow("QvUIRiderComponent", true), nullptr);
     EXPECT_EQ(findWidgetRow("UIContainer", true), nullptr);
 
     QvUIManager ui;
