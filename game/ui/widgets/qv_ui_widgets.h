@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/ui/widgets/qv_ui_dynamic_lists.h"
+#include "game/ui/widgets/qv_ui_keyboard.h"
 #include "game/ui/widgets/qv_ui_layouts.h"
 #include "game/ui/widgets/qv_ui_lists.h"
 #include "game/ui/widgets/qv_ui_small_widgets.h"
