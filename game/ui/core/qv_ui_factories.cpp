@@ -386,9 +386,9 @@ const std::vector<QvWidgetRow>& qvWidgetTable() {
         {"QvUIDynamicList", "QvUIDynamicList", widget<QvUIDynamicList>},
         {"QvUIDynamicScrollingList", "QvUIDynamicScrollingList", widget<QvUIDynamicScrollingList>},
         {"QvUIScrollingTextBox", "QvUIScrollingTextBox", widget<QvUIScrollingTextBox>},
-        {"UISubTree", "UISubTree", nullptr},
-        {"QvUIRiderComponent", "QvUIRiderComponent", nullptr},
-        {"QvUIMotoSharedComponent", "QvUIMotoSharedComponent", nullptr},
+        {"UISubTree", "UISubTree", widget<UISubTree>},
+        {"QvUIRiderComponent", "QvUIRiderComponent", widget<QvUIRiderComponent>},
+        {"QvUIMotoSharedComponent", "QvUIMotoSharedComponent", widget<QvUIMotoSharedComponent>},
         {"QvUIScrollingIconComponent", "QvUIScrollingIconComponent", widget<QvUIScrollingIconComponent>},
     };
     return rows;

@@ -6,4 +6,5 @@
 #include "game/ui/widgets/qv_ui_layouts.h"
 #include "game/ui/widgets/qv_ui_lists.h"
 #include "game/ui/widgets/qv_ui_small_widgets.h"
+#include "game/ui/widgets/qv_ui_sub_tree.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
