@@ -58,6 +58,10 @@ std::string QvBackgroundLayer::setName(int category, int number) {
     return text;
 }
 
+QvBackgroundLayer::~QvBackgroundLayer() {
+    if (qvUIGlobals().background == this) qvUIGlobals().background = nullptr;
+}
+
 int QvBackgroundLayer::drawOther(int than) const {
     int c = than;
     while (c == than)

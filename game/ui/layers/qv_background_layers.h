@@ -34,6 +34,9 @@ public:
     enum Category : int { Atv, Motocross, Other, Categories };
     static constexpr int Tiles = 6;
 
+    // The pages' record of the background goes with the layer.
+    ~QvBackgroundLayer() override;
+
     int load(std::string_view name, engine::ParamFile& cfg) override;
     void update(float dt) override;
     void onPageActivated() override;

@@ -192,6 +192,14 @@ TEST_F(Layers, TheBackgroundCrossFadesIntoTheNextPicture) {
             << set;
 }
 
+// The menu pages find the background through the shared record: it must not outlive the layer.
+TEST_F(Layers, TheBackgroundLeavesTheSharedRecordWithItsLayer) {
+    auto bg = load<QvBackgroundLayer>("QvBackground", BackgroundFile);
+    qvUIGlobals().background = bg.get();
+    bg.reset();
+    EXPECT_EQ(qvUIGlobals().background, nullptr);
+}
+
 TEST_F(Layers, FadingLayersFadeInAThirdOfASecond) {
     auto bg = load<QvBackgroundLayer>("QvBackground", BackgroundFile);
     bg->startFade(-1);
