@@ -8,3 +8,4 @@
 #include "game/ui/widgets/qv_ui_small_widgets.h"
 #include "game/ui/widgets/qv_ui_sub_tree.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
+#include "game/ui/widgets/qv_ui_typed_toggles.h"

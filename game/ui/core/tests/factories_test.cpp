@@ -189,16 +189,15 @@ TEST(QvUIFactories, WidgetsAndLayoutsFallBackToTheFramework) {
     ASSERT_NE(container, nullptr);
     std::unique_ptr<engine::UIComponent> widget = container->make();
     EXPECT_NE(dynamic_cast<QvUIContainer*>(widget.get()), nullptr);
-    // The widgets and layouts that are here make their class.
-    for (const QvWidgetRow& row : qvWidgetTable())
-        if (row.make) EXPECT_NE(row.make(), nullptr) << row.type;
+    // Every widget and layout the tables name makes its class.
+    for (const QvWidgetRow& row : qvWidgetTable()) {
+        ASSERT_NE(row.make, nullptr) << row.type;
+        EXPECT_NE(row.make(), nullptr) << row.type;
+    }
     for (const QvLayoutRow& row : qvLayoutTable()) {
         ASSERT_NE(row.make, nullptr) << row.type;
         EXPECT_NE(row.make("x"), nullptr) << row.type;
     }
-    // One that is not here yet falls through.
-    EXPECT_EQ(findWidgetRow("QvUITextToggleTrack"), nullptr);
-    ASSERT_NE(findWidgetRow("QvUITextToggleTrack", true), nullptr);
     EXPECT_EQ(findWidgetRow("UIContainer", true), nullptr);
 
     QvUIManager ui;
