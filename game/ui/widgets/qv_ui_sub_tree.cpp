@@ -223,7 +223,20 @@ void QvUIMotoSharedComponent::clearVehicle() {
 
 // Rider preview.
 
-void QvUIRiderComponent::setName(std::string_view text) {
+int QvUIRiderComponent::load(std::string_view name, engine::ParamFile& cfg, engine::UILayer* layer) {
+    const int loaded = UISubTree::load(name, cfg, layer);
+    if (!root_) {
+        auto driver = std::make_unique<engine::UIStatic3DComponent>();
+        if (!geometryDirectory.empty()) driver->setGeometryDirectory(geometryDirectory);
+        if (!textureDirectory.empty()) driver->setTextureDirectory(textureDirectory);
+        driver->init(std::string(name) + " - " + DriverModelName, DriverModelName, nullptr, nullptr, nullptr,
+                     1, 1);
+        setRoot(std::move(driver));
+    }
+    return loaded;
+}
+
+void QvUIRiderComponent::setRiderName(std::string_view text) {
     const std::string cut(text.substr(0, NameCapacity));
     if (cut == name_) return;
     name_ = cut;
@@ -231,7 +244,7 @@ void QvUIRiderComponent::setName(std::string_view text) {
     refresh();
 }
 
-void QvUIRiderComponent::setNumber(std::string_view text) {
+void QvUIRiderComponent::setRiderNumber(std::string_view text) {
     const std::string cut(text.substr(0, NumberCapacity));
     if (cut == number_) return;
     number_ = cut;

@@ -87,12 +87,15 @@ private:
 
 class QvUIRiderComponent : public UISubTree {
 public:
+    // A rider without a sub-tree of its own shows our driver's figure.
+    int load(std::string_view name, engine::ParamFile& cfg, engine::UILayer* layer) override;
     static constexpr float NameWidthLimit = 60;
     static constexpr std::size_t NameCapacity = 31, NumberCapacity = 3;
-    void setName(std::string_view text);
-    void setNumber(std::string_view text);
-    const std::string& name() const { return name_; }
-    const std::string& number() const { return number_; }
+    // The jersey's name and number (the component keeps its own name).
+    void setRiderName(std::string_view text);
+    void setRiderNumber(std::string_view text);
+    const std::string& riderName() const { return name_; }
+    const std::string& riderNumber() const { return number_; }
     bool nameDirty() const { return nameDirty_; }
     void jerseyDrawn() { nameDirty_ = false; }
 

@@ -105,16 +105,31 @@ TEST(SubTree, TheVehiclePreviewStandsOurVehicle) {
     EXPECT_EQ(preview.root(), nullptr);
 }
 
+class RiderLayer : public testing::WidgetTest {};
+
+TEST_F(RiderLayer, ARiderWithoutItsOwnTreeShowsOurDriver) {
+    auto layer = loadLayer({root({"Rider"}), {"Rider", {{"Type", "QvUIRiderComponent"}, {"AutoLoad", "1"}}}});
+    auto* rider = dynamic_cast<QvUIRiderComponent*>(layer->findComponent("Rider"));
+    ASSERT_NE(rider, nullptr);
+    ASSERT_NE(rider->root(), nullptr);
+    EXPECT_EQ(rider->root()->modelName, DriverModelName);
+    EXPECT_EQ(rider->rootObjectName, "Bike");
+    auto* tree = dynamic_cast<UISubTree*>(
+        loadLayer({root({"Tree"}), {"Tree", {{"Type", "UISubTree"}, {"AutoLoad", "0"}}}})
+            ->findComponent("Tree"));
+    (void)tree;
+}
+
 TEST(RiderPreview, NameNumberAndTheirFonts) {
     QvUIRiderComponent rider;
-    rider.setName(std::string(40, 'n'));
-    EXPECT_EQ(rider.name().size(), 31u);
+    rider.setRiderName(std::string(40, 'n'));
+    EXPECT_EQ(rider.riderName().size(), 31u);
     EXPECT_TRUE(rider.nameDirty());
     rider.jerseyDrawn();
-    rider.setName(std::string(40, 'n'));
+    rider.setRiderName(std::string(40, 'n'));
     EXPECT_FALSE(rider.nameDirty());
-    rider.setNumber("12345");
-    EXPECT_EQ(rider.number(), "123");
+    rider.setRiderNumber("12345");
+    EXPECT_EQ(rider.riderNumber(), "123");
     const float fits[3] = {40, 30, 20}, second[3] = {80, 55, 40}, none[3] = {200, 150, 100};
     EXPECT_EQ(QvUIRiderComponent::nameFontSize(fits), 0);
     EXPECT_EQ(QvUIRiderComponent::nameFontSize(second), 1);
