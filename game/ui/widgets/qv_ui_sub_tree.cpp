@@ -134,6 +134,15 @@ void UISubTree::setRoot(std::unique_ptr<engine::UI3DComponent> root) {
     if (!root_) return;
     rootObjectName = qvRootObjectName(root_->modelName);
     addChild(root_.get());
+    if (layout3d_) root_->applyLayout(layout3d_);
+}
+
+void UISubTree::applyLayout(const engine::UIComponentLayout* layout) {
+    engine::UIComponent::applyLayout(layout);
+    if (auto* own = dynamic_cast<const engine::UI3DComponentLayout*>(layout)) {
+        layout3d_ = own;
+        if (root_) root_->applyLayout(own);
+    }
 }
 
 void UISubTree::addSubObject(std::unique_ptr<UISubObject> part) {

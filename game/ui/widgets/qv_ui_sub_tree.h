@@ -6,6 +6,7 @@
 
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_component.h"
+#include "engine/ui/ui_layout.h"
 
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ public:
     int load(std::string_view name, engine::ParamFile& cfg, engine::UILayer* layer) override;
     void onInputPressed(engine::UIInputEvent* event) override;
     void setVisible(int on) override;
+    // The root takes the 3D layout (its place, facing and turning), also a root set later.
+    void applyLayout(const engine::UIComponentLayout* layout) override;
     int getType() const override { return engine::UITypeComponent; }
 
     virtual void clear();
@@ -61,6 +64,7 @@ public:
     std::vector<std::pair<std::string, std::string>> replacements;
 
 protected:
+    const engine::UI3DComponentLayout* layout3d_ = nullptr;
     std::unique_ptr<engine::UI3DComponent> root_;
     std::vector<std::unique_ptr<UISubObject>> parts_;
 };

@@ -103,6 +103,19 @@ TEST(SubTree, TheVehiclePreviewStandsOurVehicle) {
     }
     preview.clearVehicle();
     EXPECT_EQ(preview.root(), nullptr);
+    // The stand's layout turns whichever vehicle stands on it, also one set afterwards.
+    engine::ParamFile cfg;
+    cfg.loadText("[Vehicle]\nAutoRotate = 1\nAngularVelocity = 90\n");
+    cfg.selectSection("Vehicle");
+    engine::UI3DComponentLayout layout("Vehicle");
+    layout.load(cfg);
+    ASSERT_EQ(layout.autoRotate, 1);
+    preview.setVehicle(QvVehicleKinds[0]);
+    preview.applyLayout(&layout);
+    EXPECT_EQ(preview.root()->autoRotate, 1);
+    preview.setVehicle(QvVehicleKinds[1]);
+    EXPECT_EQ(preview.root()->autoRotate, 1);
+    EXPECT_FLOAT_EQ(preview.root()->angularVelocity, layout.angularVelocity);
 }
 
 class RiderLayer : public testing::WidgetTest {};
