@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -86,6 +87,12 @@ struct QvFlowServices {
     // The game's controller check, off while the controller chart runs.
     std::function<void(bool)> setControllerCheck;
 };
+
+// The characters a typed save name may hold (the name entry pages' filter): letters, digits,
+// space, '-', '_' and '!'. Nothing that separates, escapes or hides a path.
+bool qvSaveNameCharacter(std::int32_t character);
+// The name with every other character left out.
+std::string qvFilteredSaveName(std::string_view name);
 
 // The base of the charts here: their services, the prompts and the result steps.
 class QvUIFlowChart : public engine::FlowChart {
