@@ -21,25 +21,6 @@ namespace {
 
 constexpr float Step = 1.0f / 30.0f;
 
-// Kinematic cars driven by players joined to the activity: the first the local player, the
-// others of the kind given.
-struct Racers {
-    std::vector<std::unique_ptr<game::test::KinematicCar>> cars;
-    std::vector<std::unique_ptr<game::QvPlayer>> players;
-};
-
-Racers joinRacers(game::QvActivity& activity, int count, std::int32_t others) {
-    Racers r;
-    for (int i = 0; i < count; ++i) {
-        r.cars.push_back(std::make_unique<game::test::KinematicCar>());
-        r.players.push_back(std::make_unique<game::QvPlayer>(i == 0 ? game::QvPlayer::LocalHuman : others));
-        r.players[i]->slot = i;
-        r.players[i]->bindVehicle(r.cars[i].get());
-        activity.addParticipant(r.players[i].get());
-    }
-    return r;
-}
-
 // Set up, started and stepped through its countdown.
 void startRacing(game::QvActivity& activity) {
     activity.applySettings();
@@ -70,7 +51,8 @@ void ActivityTickSixRacers(benchmark::State& state) {
     info.name = "LapRace";
     game::QvActivityRace race;
     race.setupNetworked(&info, nullptr, nullptr);
-    Racers racers = joinRacers(race, 6, game::QvPlayer::ComputerDriver);
+    game::test::KinematicRacers racers;
+    racers.join(race, 6, game::QvPlayer::LocalHuman, game::QvPlayer::ComputerDriver);
     race.settings.raceMode = game::QvActivitySettings::RaceCompetition;
     race.settings.duration = 1e9f;
     startRacing(race);
@@ -90,7 +72,8 @@ void ActivityTickGhostRace(benchmark::State& state) {
     info.name = "GhostRace";
     game::QvActivityGhostRace race;
     race.setupNetworked(&info, nullptr, nullptr);
-    Racers racers = joinRacers(race, 2, game::QvPlayer::Ghost);
+    game::test::KinematicRacers racers;
+    racers.join(race, 2, game::QvPlayer::LocalHuman, game::QvPlayer::Ghost);
     race.settings.raceMode = game::QvActivitySettings::RaceGhost;
     startRacing(race);
     engine::RacerRecord* mine = racers.cars[0]->racer();

@@ -8,28 +8,23 @@
 #include "engine/ui/ui_user.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_ui_manager.h"
+#include "game/ui/tests/menu_source_fixture.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-struct Choices : game::QvMenuSource {
-    int trackCount() const override { return 2; }
-    std::string trackName(int t) const override { return t ? "Arena" : "Valley"; }
-    int activityCount(int) const override { return 3; }
-    std::string activityName(int, int a) const override {
-        return a == 0 ? "Lap race" : a == 1 ? "Ghost race" : "Free ride";
+// Both tracks with three activities each, and seven vehicles without models.
+struct Choices : game::test::ListMenuSource {
+    Choices() {
+        activities.assign(2, {"Lap race", "Ghost race", "Free ride"});
+        vehiclesOf(std::vector<std::string>(7));
     }
-    int vehicleCount() const override { return 7; }
-    std::string vehicleName(int v) const override { return "Vehicle " + std::to_string(v); }
-    int maxOpponents(const game::QvMenuChoice&) const override { return 5; }
-    game::QvMenuChoice lastChoice() const override { return {}; }
-    void startRace(const game::QvMenuChoice&) override {}
-    void quitGame() override {}
 };
 
 struct Identity : engine::UIInputSource {

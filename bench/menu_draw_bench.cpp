@@ -13,6 +13,7 @@
 #include "engine/pc/tests/offscreen_drawing.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_ui.h"
+#include "game/ui/tests/menu_drawing.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>
@@ -20,40 +21,24 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int Width = 1024, Height = 768;
 constexpr float Step = 1.0f / 30.0f;
 
-struct Choices : game::QvMenuSource {
-    int trackCount() const override { return 2; }
-    std::string trackName(int t) const override { return t ? "Arena" : "Valley"; }
-    int activityCount(int) const override { return 3; }
-    std::string activityName(int, int a) const override {
-        return a == 0 ? "Lap race" : a == 1 ? "Ghost race" : "Free ride";
-    }
-    int vehicleCount() const override { return int(std::size(game::QvVehicleKinds)); }
-    std::string vehicleName(int v) const override { return game::QvVehicleKinds[v].model; }
-    std::string vehicleModel(int v) const override { return stand ? game::QvVehicleKinds[v].model : ""; }
-    bool stand = true;
-    int maxOpponents(const game::QvMenuChoice&) const override { return 5; }
-    game::QvMenuChoice lastChoice() const override { return {}; }
-    void startRace(const game::QvMenuChoice&) override {}
-    void quitGame() override {}
-};
-
 // The menu on its device, made once: the driver's threads outlive static destructors.
-struct Menu {
+// Both tracks with three activities each, and every vehicle kind, on its stand or not.
+struct Menu : game::test::MenuDrawing {
     Menu() {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
-        if (!drawing.open("menu bench", Width, Height, pc::test::OffscreenDrawing::Display::Screen).empty())
-            return;
-        for (const char* archive : {"Common.pak", "Valley.pak", "FrontEnd.pak"})
-            if (files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive) < 0) return;
-        ui = std::make_unique<game::QvUI>(&root);
-        ui->setMenuSource(&choices);
-        if (!ui->loadUI(1, "Main", game::QvPageMainMenu::PageName, "FrontEnd")) return;
+        source.activities.assign(2, {"Lap race", "Ghost race", "Free ride"});
+        source.vehicles.clear();
+        for (const game::QvVehicleKind& kind : game::QvVehicleKinds)
+            source.vehicles.push_back(kind.model);
+        onStand(true);
+        if (!open("menu bench", Width, Height).empty()) return;
         // The rows slid in, the stand's shaders built.
         for (int i = 0; i < 60; ++i)
             frame();
@@ -73,12 +58,8 @@ struct Menu {
                 std::chrono::duration<double>(shown - drawn).count()};
     }
 
-    pc::test::OffscreenDrawing drawing;
-    std::unique_ptr<platform::Device>& device = drawing.device;
-    engine::test::FileSystemFixture files;
-    engine::GameObject root{true};
-    Choices choices;
-    std::unique_ptr<game::QvUI> ui;
+    void onStand(bool shown) { source.models = shown ? source.vehicles : std::vector<std::string>(); }
+
     bool ready = false;
 };
 
@@ -94,7 +75,7 @@ void BM_MenuFrameAt1024x768(benchmark::State& state) {
         state.SkipWithError("the menu could not be drawn: build the content first");
         return;
     }
-    m.choices.stand = state.range(0) != 0;
+    m.onStand(state.range(0) != 0);
     auto* menu = dynamic_cast<game::QvPageMainMenu*>(m.ui->manager()->getTopPage(0));
     if (!menu) {
         state.SkipWithError("the main menu is not up");

@@ -18,7 +18,9 @@ bool number(const char* text, long low, long high, long& out) {
 
 } // namespace
 
-bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std::string& error) {
+bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std::string& error,
+                      CommandLineAnswer& answer) {
+    answer = CommandLineAnswer::None;
     bool trackGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -32,7 +34,10 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
             error = arg + " takes a number from " + std::to_string(low) + " to " + std::to_string(high);
             return false;
         };
-        if (arg == "--screenshot" && value) {
+        if (arg == "--help" || arg == "--version") {
+            answer = arg == "--help" ? CommandLineAnswer::Help : CommandLineAnswer::Version;
+            return true;
+        } else if (arg == "--screenshot" && value) {
             // Relative to where the player started the game, not the program's folder.
             std::error_code ec;
             game.screenshotFile = std::filesystem::absolute(value, ec).string();
@@ -87,6 +92,32 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
         }
     }
     return true;
+}
+
+std::string commandLineHelp() {
+    return std::string(CommandLineUsage) +
+           "\n"
+           "Races TRACK (a stock track, or a user track of data/UserTracks) at once; without one,\n"
+           "opens the front end.\n"
+           "\n"
+           "  --vehicle NAME     the player's vehicle: buggy (the default), baja, sandrail, golfcart,\n"
+           "                     monstertruck, biplane, helicopter\n"
+           "  --laps N           the race's laps, 1 to 99 (the activity's without it)\n"
+           "  --opponents N      computer drivers beside the player, 0 to 5\n"
+           "  --activity NAME    the track's activity of that name\n"
+           "  --screenshot FILE  writes the picture of one frame to FILE (TGA) and ends the game\n"
+           "  --frames N         the frame --screenshot takes (5 unless told)\n"
+           "  --ai-player        a computer driver for the player's vehicle\n"
+           "  --races N          ends the game after so many races' results\n"
+           "  --time-lapse N     the clock in fixed steps, N to each frame drawn, as fast as it goes\n"
+           "  --seed N           seeds the game's generator, 0 to 2147483647\n"
+           "  --state-hash       adds each race's state hash to its results\n"
+           "  --help             prints this help and ends\n"
+           "  --version          prints the version and ends\n";
+}
+
+std::string commandLineVersion() {
+    return std::string("kestrun ") + KESTRUN_VERSION + "\n";
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 //   kestrun [TRACK] [--vehicle NAME] [--laps N] [--opponents N]
 //           [--screenshot <file.tga> [--frames <n>]]
 //           [--ai-player] [--races N] [--time-lapse N] [--seed N] [--activity NAME]
+//   kestrun --help | --version
 //
 // TRACK: the track raced (the default outdoor track without one), a stock track or a user
 // track ("data/UserTracks/<TRACK>.pak"); named, the game goes straight into its race instead
@@ -16,6 +17,8 @@
 // --races ends the game after so many races' results, --time-lapse runs the clock in fixed
 // steps, N to each frame drawn, as fast as the machine goes, and --seed seeds the engine's
 // generator, --activity picks the track's activity of that name in its activity list.
+// --help and --version print the usage or the version on standard output, and the program
+// ends without starting the game.
 #pragma once
 
 #include <string>
@@ -29,9 +32,22 @@ namespace engine {
 inline constexpr const char* CommandLineUsage =
     "usage: kestrun [TRACK] [--vehicle NAME] [--laps N] [--opponents N]\n"
     "               [--screenshot <file.tga> [--frames <n>]] [--ai-player] [--races N]\n"
-    "               [--time-lapse N] [--seed N] [--activity NAME]\n";
+    "               [--time-lapse N] [--seed N] [--activity NAME]\n"
+    "       kestrun --help | --version\n";
 
-// False, with what is wrong, for a command line the game does not take.
-bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std::string& error);
+// What a command line asks the program to print instead of starting the game.
+enum class CommandLineAnswer {
+    None,
+    Help,
+    Version,
+};
+
+// False, with what is wrong, for a command line the game does not take. One that asks for the
+// help or the version says so in answer, whatever follows it.
+bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std::string& error,
+                      CommandLineAnswer& answer);
+// The help (the usage and what each option does) and the version line, for standard output.
+std::string commandLineHelp();
+std::string commandLineVersion();
 
 } // namespace engine

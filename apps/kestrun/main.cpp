@@ -69,9 +69,16 @@ int main(int argc, char** argv) {
     entry.handleUIWheel = uiWheel;
     game::QvGame game;
     std::string error;
-    if (!engine::parseCommandLine(argc, argv, game, error)) {
+    engine::CommandLineAnswer answer = engine::CommandLineAnswer::None;
+    if (!engine::parseCommandLine(argc, argv, game, error, answer)) {
         std::fprintf(stderr, "kestrun: %s\n%s", error.c_str(), engine::CommandLineUsage);
         return engine::ExitStartupFailed;
+    }
+    if (answer != engine::CommandLineAnswer::None) {
+        const std::string text = answer == engine::CommandLineAnswer::Help ? engine::commandLineHelp()
+                                                                           : engine::commandLineVersion();
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? engine::ExitNormal : engine::ExitStartupFailed;
     }
 
     // The program's folder is the working folder: the data folder is found below it.

@@ -456,6 +456,15 @@ uint32_t linkProgram(uint32_t vertex, uint32_t fragment) {
     return program;
 }
 
+uint32_t buildProgram(const std::string& vertex, const std::string& fragment) {
+    const GLuint vs = compileShader(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment);
+    const GLuint program = vs && fs ? linkProgram(vs, fs) : 0;
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return program;
+}
+
 ProgramCache::~ProgramCache() {
     for (auto& [texts, built] : built_)
         glDeleteProgram(built.program.name);
@@ -503,11 +512,7 @@ ProgramCache::Built* ProgramCache::build(const std::string& vertex, const std::s
     const auto [it, added] = built_.try_emplace(std::move(texts));
     Program& p = it->second.program;
     if (!added) return &it->second;
-    const GLuint vs = compileShader(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment);
-    if (vs && fs) p.name = linkProgram(vs, fs);
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    p.name = buildProgram(vertex, fragment);
     if (!p.name) return &it->second;
     const GLuint n = p.name;
     auto at = [n](const char* name) { return glGetUniformLocation(n, name); };

@@ -96,5 +96,7 @@ private:
 
 uint32_t compileShader(uint32_t type, const std::string& source);
 uint32_t linkProgram(uint32_t vertex, uint32_t fragment);
+// Compiles both sources and links them; 0 (traced) when either fails.
+uint32_t buildProgram(const std::string& vertex, const std::string& fragment);
 
 } // namespace platform

@@ -15,7 +15,10 @@ namespace {
 
 bool parse(std::vector<const char*> args, game::QvGame& game, std::string& error) {
     args.insert(args.begin(), "kestrun");
-    return parseCommandLine(static_cast<int>(args.size()), args.data(), game, error);
+    CommandLineAnswer answer = CommandLineAnswer::None;
+    const bool ok = parseCommandLine(static_cast<int>(args.size()), args.data(), game, error, answer);
+    EXPECT_EQ(answer, CommandLineAnswer::None);
+    return ok;
 }
 
 TEST(CommandLine, OptionsSetUpTheRace) {
@@ -86,6 +89,52 @@ TEST(CommandLine, CommandLinesTheGameDoesNotTakeSayWhatIsWrong) {
         EXPECT_FALSE(parse(c.args, game, error)) << c.error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+// --help and --version anywhere among the options, whatever follows; as an option's value
+// they are that value.
+TEST(CommandLine, HelpAndVersionAreAnsweredWhereverTheyStand) {
+    const struct {
+        std::vector<const char*> args;
+        CommandLineAnswer answer;
+    } cases[] = {
+        {{"--help"}, CommandLineAnswer::Help},
+        {{"--version"}, CommandLineAnswer::Version},
+        {{"Arena", "--laps", "2", "--help"}, CommandLineAnswer::Help},
+        {{"--version", "--help"}, CommandLineAnswer::Version},
+        {{"--help", "--fly"}, CommandLineAnswer::Help},
+        {{"--screenshot", "--help"}, CommandLineAnswer::None},
+        {{"--activity", "--version"}, CommandLineAnswer::None},
+        {{"Valley"}, CommandLineAnswer::None},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.insert(args.begin(), "kestrun");
+        game::QvGame game;
+        std::string error;
+        CommandLineAnswer answer = CommandLineAnswer::Help;
+        EXPECT_TRUE(parseCommandLine(static_cast<int>(args.size()), args.data(), game, error, answer))
+            << error;
+        EXPECT_EQ(answer, c.answer) << args.back();
+    }
+    game::QvGame game;
+    std::string error;
+    CommandLineAnswer answer = CommandLineAnswer::None;
+    std::vector<const char*> refused = {"kestrun", "--fly", "--help"};
+    EXPECT_FALSE(parseCommandLine(3, refused.data(), game, error, answer))
+        << "what comes first is refused first";
+
+    // The help starts with the usage and tells every option the game takes.
+    const std::string help = commandLineHelp();
+    EXPECT_EQ(help.rfind(CommandLineUsage, 0), 0u);
+    for (const char* option :
+         {"--vehicle", "--laps", "--opponents", "--activity", "--screenshot", "--frames", "--ai-player",
+          "--races", "--time-lapse", "--seed", "--state-hash", "--help", "--version"})
+        EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    const std::string version = commandLineVersion();
+    EXPECT_EQ(version.rfind("kestrun ", 0), 0u);
+    EXPECT_EQ(version.back(), '\n');
+    EXPECT_GT(version.size(), std::string("kestrun \n").size());
 }
 
 } // namespace

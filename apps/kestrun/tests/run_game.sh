@@ -12,11 +12,15 @@
 #                                          by another client: the game closes, with code 0
 #   run_game.sh serverlost <Xvfb> <kestrun>  on an X server of its own that stops under it:
 #                                          the game ends at once with a code that is not 0
+#   run_game.sh help <version> <kestrun>   --help prints the usage and --version the version on
+#                                          standard output and end with 0, with no display or
+#                                          sound; an option the game does not take still fails
 set -uo pipefail
 mode=$1; shift
 if [[ $mode == stop ]]; then signal=$1; shift; fi
 if [[ $mode == fullscreen ]]; then index=$1; shift; fi
 if [[ $mode == windowgone || $mode == serverlost ]]; then helper=$1; shift; fi
+if [[ $mode == help ]]; then version=$1; shift; fi
 game=$1
 work=$(mktemp -d)
 trap 'kill -KILL ${first:-} ${server:-} 2>/dev/null; rm -rf "$work"' EXIT
@@ -43,6 +47,33 @@ if [[ $mode == nosound ]]; then
   [[ $code == 1 ]] || fail "ended with $code"
   grep -q 'Sound device failed to initialize' "$work/nosound.log" || fail "no message"
   echo "ok: exit $code"
+  exit 0
+fi
+
+if [[ $mode == help ]]; then
+  for ask in --help "Arena --laps 2 --help" --version "--seed 3 --version"; do
+    # shellcheck disable=SC2086 # the words are the command line
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none ALSOFT_DRIVERS=none timeout 60 "$game" $ask \
+      >"$work/help.out" 2>"$work/help.log"
+    code=$?
+    [[ $code == 0 ]] || fail "'$ask' ended with $code"
+    [[ ! -s $work/help.log ]] || fail "'$ask' wrote to standard error"
+    if [[ $ask == *--help ]]; then
+      head -1 "$work/help.out" | grep -q '^usage: kestrun \[TRACK\]' || fail "'$ask' printed no usage"
+      for option in --vehicle --laps --opponents --activity --screenshot --frames --ai-player --races \
+        --time-lapse --seed --state-hash --help --version; do
+        grep -q -- "^  $option " "$work/help.out" || fail "'$ask' does not tell $option"
+      done
+    else
+      [[ $(cat "$work/help.out") == "kestrun $version" ]] || fail "'$ask' printed '$(cat "$work/help.out")'"
+    fi
+  done
+  "$game" --no-such-option >"$work/help.out" 2>"$work/help.log"
+  code=$?
+  [[ $code == 1 ]] || fail "an unknown option ended with $code"
+  [[ ! -s $work/help.out ]] || fail "an unknown option wrote to standard output"
+  grep -q '^usage: kestrun' "$work/help.log" || fail "an unknown option showed no usage"
+  echo "ok: --help and --version"
   exit 0
 fi
 

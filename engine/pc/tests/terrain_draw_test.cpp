@@ -31,6 +31,39 @@ using engine::Vec3;
 using platform::test::Bgra;
 using platform::test::nearRgb;
 
+// The receiver's program: the terrain's transform, the shadow's colour and facing alpha.
+const char* kReceiverProgram = R"(void main() {
+    gl_Position = uProjection * (uWorldView * vec4(aPosition.xyz, 1.0));
+    oDiffuse = aColor0;
+    oTexCoord[0] = aTexCoord0;
+}
+)";
+
+// "shadowLOD": the receiver program over the patches, blended by alpha without depth writes,
+// sampling the shadow texture when one is named.
+void addReceiverMaterial(test::RenderContent& content, const char* vertexShader, const char* pixelShader,
+                         const char* shadowTexture) {
+    MaterialPassDesc pass;
+    pass.vertexShaderName = vertexShader;
+    pass.pixelShaderName = pixelShader;
+    if (shadowTexture)
+        pass.textureMaps = {{shadowTexture, 0, 0}};
+    else
+        pass.totalTextureMaps = 0;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ALPHABLENDENABLE"))] = 1;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("SRCBLEND"))] =
+        std::uint32_t(platform::Blend::SrcAlpha);
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("DESTBLEND"))] =
+        std::uint32_t(platform::Blend::InvSrcAlpha);
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ZWRITEENABLE"))] = 0;
+    MaterialFileDesc file;
+    file.passes = {pass};
+    content.addMaterial("shadowlod.dxm", file);
+    content.add({{std::string("shaders\\") + vertexShader, engine::test::bytesOf(kReceiverProgram)},
+                 {std::string("shaders\\") + pixelShader, {0}}});
+    content.tables.materials.add("shadowlod", nullptr);
+}
+
 class TerrainDraw : public test::SceneDraw {
 protected:
     void SetUp() override {
@@ -86,6 +119,48 @@ protected:
     // The world's +x on the screen: to the right when the camera's right axis points along it.
     bool redOnTheLeft() const { return engine::cameraAxis(camera->searchCamera(), 0).x > 0; }
 
+    // A box of the half sizes drawn only into a projected shadow: the shadow's material before
+    // the receiver's, so that its texture is drawn first, and the terrain receiver's preset,
+    // the shadow's colour at the texture's alpha times the vertex alpha.
+    void makeShadowBox(float halfX, float halfY, float halfZ, float radius) {
+        test::addShadowCaster(*content);
+        shadow = new engine::ProjectedShadow(true);
+        shadow->init(test::ShadowCasterMaterial);
+        addReceiverMaterial(*content, "dxvterrainshadow.xvu", "dxpixelshaderps2_10000000000000000.xpu",
+                            test::ShadowTexture);
+        engine::GeometryFileSource box;
+        box.nodes[0].halfExtent = Vec3{halfX, halfY, halfZ, 1};
+        box.nodes[0].radius = radius;
+        box.materials = {"shadowlod"};
+        box.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(halfX, halfY, halfZ, 0)}}};
+        content->add({{"caster.dxg", engine::writeGeometryFile(box)}});
+        caster = engine::createRenderableObject(true);
+        ASSERT_NE(caster->load("caster", 0, 0), nullptr);
+    }
+    // The box cast into its shadow, listed after the terrain (whose patches the receiver needs
+    // listed for the frame) with the terrain's receiver, under the sun at the intensity, with
+    // no fog over these heights.
+    void castOnTheTerrain(float intensity) {
+        shadow->addCaster(caster, 0);
+        root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry | engine::EventRender3D);
+        receiver = engine::TerrainShadow::setupFor(terrain, shadow, "shadow");
+        ASSERT_NE(receiver, nullptr);
+        root->addChild(receiver, engine::EventRender3D);
+        loadAndRegister();
+        engine::ProjectedShadow::shadowsBegun = true;
+        light(1.0f, 204, 51);
+        lights->shadowColourEnabled = 1;
+        lights->shadowIntensity = intensity;
+        fog->setRanges(1000.0f, 900.0f, 10.0f);
+    }
+    // A frame with the terrain's shadows on or off.
+    void drawShadowed(bool withShadow) {
+        engine::TerrainShadow::terrainShadowSwitch = withShadow;
+        root->tick(0.03f);
+        frame();
+        engine::TerrainShadow::terrainShadowSwitch = true;
+    }
+
     static constexpr std::uint32_t FogColour = 0xFF0000FFu; // blue, unchanged by the gamma table
     static constexpr std::uint32_t SkyColour = 0xFFFFFF00u; // yellow, which no fogged tile makes
     engine::SkyCube* sky = nullptr;
@@ -94,6 +169,10 @@ protected:
     std::unique_ptr<XboxFogTarget> fogTarget;
     engine::Terrain* terrain = nullptr;
     engine::Fog* fog = nullptr;
+    // The shadow tests' box, its shadow and the terrain's receiver of it.
+    engine::RenderableObject* caster = nullptr;
+    engine::ProjectedShadow* shadow = nullptr;
+    engine::TerrainShadow* receiver = nullptr;
 };
 
 TEST_F(TerrainDraw, SamplePointsFollowTheLightingAndTheFog) {
@@ -321,39 +400,6 @@ TEST_F(TerrainDraw, TheFinalPassLaysItsLayersOverThePatchesNearTheCamera) {
     }
 }
 
-// The receiver's program: the terrain's transform, the shadow's colour and facing alpha.
-const char* kReceiverProgram = R"(void main() {
-    gl_Position = uProjection * (uWorldView * vec4(aPosition.xyz, 1.0));
-    oDiffuse = aColor0;
-    oTexCoord[0] = aTexCoord0;
-}
-)";
-
-// "shadowLOD": the receiver program over the patches, blended by alpha without depth writes,
-// sampling the shadow texture when one is named.
-void addReceiverMaterial(test::RenderContent& content, const char* vertexShader, const char* pixelShader,
-                         const char* shadowTexture) {
-    MaterialPassDesc pass;
-    pass.vertexShaderName = vertexShader;
-    pass.pixelShaderName = pixelShader;
-    if (shadowTexture)
-        pass.textureMaps = {{shadowTexture, 0, 0}};
-    else
-        pass.totalTextureMaps = 0;
-    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ALPHABLENDENABLE"))] = 1;
-    pass.renderStates[std::size_t(engine::renderStateKeyIndex("SRCBLEND"))] =
-        std::uint32_t(platform::Blend::SrcAlpha);
-    pass.renderStates[std::size_t(engine::renderStateKeyIndex("DESTBLEND"))] =
-        std::uint32_t(platform::Blend::InvSrcAlpha);
-    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ZWRITEENABLE"))] = 0;
-    MaterialFileDesc file;
-    file.passes = {pass};
-    content.addMaterial("shadowlod.dxm", file);
-    content.add({{std::string("shaders\\") + vertexShader, engine::test::bytesOf(kReceiverProgram)},
-                 {std::string("shaders\\") + pixelShader, {0}}});
-    content.tables.materials.add("shadowlod", nullptr);
-}
-
 TEST_F(TerrainDraw, AShadowDarkensThePatchesUnderItThatTheCameraSees) {
     // The sky test's preset: the vertex colour alone, no fog.
     addReceiverMaterial(*content, "dxvskytest.xvu", "dxpskytest.xpu", nullptr);
@@ -444,47 +490,14 @@ TEST(TerrainShadowTriangles, OnlyTheTrianglesTheTextureReachesAreSent) {
 }
 
 TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
-    // The shadow's material before the receiver's, so that its texture is drawn first.
-    test::addShadowCaster(*content);
-    auto* shadow = new engine::ProjectedShadow(true);
-    shadow->init(test::ShadowCasterMaterial);
-    // The terrain receiver's preset: the shadow's colour, at the texture's alpha times the
-    // vertex alpha.
-    addReceiverMaterial(*content, "dxvterrainshadow.xvu", "dxpixelshaderps2_10000000000000000.xpu",
-                        test::ShadowTexture);
-    // A flat box over the red tile, drawn only into the shadow: its shadow's radius is its
-    // half diagonal, 17.1 feet.
-    engine::GeometryFileSource box;
-    box.nodes[0].halfExtent = Vec3{12, 2, 12, 1};
-    box.nodes[0].radius = 17.1f;
-    box.materials = {"shadowlod"};
-    box.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(12, 2, 12, 0)}}};
-    content->add({{"caster.dxg", engine::writeGeometryFile(box)}});
-    engine::RenderableObject* caster = engine::createRenderableObject(true);
-    ASSERT_NE(caster->load("caster", 0, 0), nullptr);
+    // A flat box over the red tile: its shadow's radius is its half diagonal, 17.1 feet.
+    ASSERT_NO_FATAL_FAILURE(makeShadowBox(12, 2, 12, 17.1f));
     caster->setLocalPosition(40.0f, 10.0f, 40.0f);
     Vec3 position{0, 0, 0, 1}, down{0, -1, 0, 0};
     shadow->setLight(position, down, engine::ShadowProjection::KindDirectional);
-    shadow->addCaster(caster, 0);
-    // After the terrain, whose patches the receiver needs listed for the frame.
-    root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry | engine::EventRender3D);
-    engine::TerrainShadow* receiver = engine::TerrainShadow::setupFor(terrain, shadow, "shadow");
-    ASSERT_NE(receiver, nullptr);
-    root->addChild(receiver, engine::EventRender3D);
-    loadAndRegister();
-    engine::ProjectedShadow::shadowsBegun = true;
-    light(1.0f, 204, 51);
-    lights->shadowColourEnabled = 1;
-    lights->shadowIntensity = 128.0f;
-    fog->setRanges(1000.0f, 900.0f, 10.0f); // no fog over these heights
+    ASSERT_NO_FATAL_FAILURE(castOnTheTerrain(128.0f));
     lookDown(40.0f);
-    const auto draw = [&](bool withShadow) {
-        engine::TerrainShadow::terrainShadowSwitch = withShadow;
-        root->tick(0.03f);
-        frame();
-        engine::TerrainShadow::terrainShadowSwitch = true;
-    };
-    draw(false);
+    drawShadowed(false);
     const struct {
         const char* what;
         float x, z;
@@ -508,7 +521,7 @@ TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
         SCOPED_TRACE(c.what);
         for (int i = 0; i < 3; ++i)
             lights->shadowColour[i] = c.colour[i];
-        draw(true);
+        drawShadowed(true);
         EXPECT_EQ(receiver->isReceiving(), 1);
         EXPECT_TRUE(receiver->queued());
         for (std::size_t i = 0; i < std::size(points); ++i) {
@@ -529,7 +542,7 @@ TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
     // The shadow goes before its receiver: the receiver stays and draws nothing more.
     shadow->release();
     EXPECT_EQ(receiver->listedWith(), nullptr);
-    draw(true);
+    drawShadowed(true);
     EXPECT_FALSE(receiver->queued());
     const auto [ux, uy] = onScreen(40, 0, 40);
     EXPECT_TRUE(nearRgb(pixel(ux, uy), plain[0])) << "no shadow once it is gone";
@@ -540,33 +553,11 @@ TEST_F(TerrainDraw, AnObjectsProjectedShadowFallsOnTheTerrainUnderIt) {
 // the ground its shape hides from the sun, straight under it with the sun overhead and
 // carried away from the sun by its height times the slant, and nothing beside that.
 TEST_F(TerrainDraw, ABoxsShadowLiesWhereTheSunCastsItForEverySunAndHeight) {
-    test::addShadowCaster(*content);
-    auto* shadow = new engine::ProjectedShadow(true);
-    shadow->init(test::ShadowCasterMaterial);
-    addReceiverMaterial(*content, "dxvterrainshadow.xvu", "dxpixelshaderps2_10000000000000000.xpu",
-                        test::ShadowTexture);
     constexpr float HalfX = 3, HalfY = 1, HalfZ = 2;
-    engine::GeometryFileSource box;
-    box.nodes[0].halfExtent = Vec3{HalfX, HalfY, HalfZ, 1};
-    box.nodes[0].radius = 3.75f;
-    box.materials = {"shadowlod"};
-    box.levels = {engine::GeometryLevelSource{0.0f, {engine::boxSurface(HalfX, HalfY, HalfZ, 0)}}};
-    content->add({{"caster.dxg", engine::writeGeometryFile(box)}});
-    engine::RenderableObject* caster = engine::createRenderableObject(true);
-    ASSERT_NE(caster->load("caster", 0, 0), nullptr);
-    shadow->addCaster(caster, 0);
-    root->addChild(shadow, engine::EventTick | engine::EventPrepareGeometry | engine::EventRender3D);
-    engine::TerrainShadow* receiver = engine::TerrainShadow::setupFor(terrain, shadow, "shadow");
-    ASSERT_NE(receiver, nullptr);
-    root->addChild(receiver, engine::EventRender3D);
-    loadAndRegister();
-    engine::ProjectedShadow::shadowsBegun = true;
-    light(1.0f, 204, 51);
-    lights->shadowColourEnabled = 1;
-    lights->shadowIntensity = 160.0f;
+    ASSERT_NO_FATAL_FAILURE(makeShadowBox(HalfX, HalfY, HalfZ, 3.75f));
+    ASSERT_NO_FATAL_FAILURE(castOnTheTerrain(160.0f));
     for (int i = 0; i < 3; ++i)
         lights->shadowColour[i] = 0.0f;
-    fog->setRanges(1000.0f, 900.0f, 10.0f);
     // Low over the ground, so that a pixel spans a fraction of a foot.
     lookDown(12.0f);
     // Where a ground point falls on the screen, in pixels and their fractions.
@@ -582,12 +573,6 @@ TEST_F(TerrainDraw, ABoxsShadowLiesWhereTheSunCastsItForEverySunAndHeight) {
     // A pixel's width of slack (the rasteriser may place a point's pixel half a pixel over)
     // and a texel's, a ninth of a foot.
     const float Slack = feetPerPixel + 0.15f;
-    const auto draw = [&](bool withShadow) {
-        engine::TerrainShadow::terrainShadowSwitch = withShadow;
-        root->tick(0.03f);
-        frame();
-        engine::TerrainShadow::terrainShadowSwitch = true;
-    };
     const struct {
         Vec3 sun;
         float height, x, z; // the box's middle
@@ -620,7 +605,7 @@ TEST_F(TerrainDraw, ABoxsShadowLiesWhereTheSunCastsItForEverySunAndHeight) {
             }
             return enter <= leave;
         };
-        draw(false);
+        drawShadowed(false);
         std::vector<Bgra> plain;
         std::vector<std::pair<int, int>> at;
         std::vector<std::pair<float, float>> ground;
@@ -639,7 +624,7 @@ TEST_F(TerrainDraw, ABoxsShadowLiesWhereTheSunCastsItForEverySunAndHeight) {
                 ground.push_back({gx, gz});
                 plain.push_back(pixel(x, y));
             }
-        draw(true);
+        drawShadowed(true);
         ASSERT_EQ(receiver->isReceiving(), 1);
         int shaded = 0, open = 0, wrong = 0;
         for (std::size_t i = 0; i < at.size(); ++i) {

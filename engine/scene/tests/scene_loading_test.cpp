@@ -21,6 +21,7 @@
 #include "engine/scene/terrain_file_writer.h"
 #include "engine/scene/terrain_shadow.h"
 #include "engine/scene/tests/scene_test_support.h"
+#include "engine/scene/tests/scene_writing_fixture.h"
 #include "engine/world/portal.h"
 #include "engine/world/search_globals.h"
 #include "engine/world/search_method.h"
@@ -46,6 +47,7 @@ using engine::Vec3;
 using scene_test::boxGeometry;
 using scene_test::boxMesh;
 using scene_test::keys;
+using scene_test::oneZone;
 using scene_test::v;
 
 // The entries of a kind (0 any) in a node's static method, by a search over everything.
@@ -61,46 +63,28 @@ std::vector<engine::SearchableObject*> entries(SearchNode* node, int kind = engi
     return out;
 }
 
-class Scenes : public ::testing::Test {
+class Scenes : public scene_test::SceneWritingFixture {
 protected:
     void SetUp() override {
-        engine::buildMathTables();
-        files.add("box.dxg", boxGeometry(1.0f));
+        SceneWritingFixture::SetUp();
         files.add("hut.dxg", boxGeometry(12.0f));
         files.add("cameraflash.dxg", boxGeometry(0.5f));
-        files.add("Col\\box.col", boxMesh(1.0f));
         files.add("Col\\hut.col", boxMesh(12.0f));
     }
     // Writes the scene (and its companions when given) as Tracks\Test\test<n> and loads it.
     BasicScene& load(const SceneFileSource& scene, const engine::SolFileSource* sol = nullptr,
                      const engine::AudioFileSource* audio = nullptr, int shadows = 0,
                      const std::string& audioText = "") {
-        const std::string name = "Tracks\\Test\\test" + std::to_string(++scenes);
-        files.add(name + ".scn", engine::writeSceneFile(scene));
-        if (sol) files.add(name + ".sol", engine::writeSolFile(*sol));
-        if (audio) files.add(name + ".aud", engine::writeAudioFile(*audio));
-        if (!audioText.empty()) files.add(name + ".aud", audioText);
-        files.mount();
+        const std::string name = writeScene("Tracks\\Test", scene, sol, audio, audioText);
         level.reset();
         level = std::make_unique<BasicScene>();
         loaded = level->loadScene(name.c_str(), shadows, 1, 1, 1);
         return *level;
     }
 
-    scene_test::Files files;
-    engine::LightManager lights;
-    // Asked for streamed models, it has none.
-    engine::StreamingManager streaming;
     std::unique_ptr<BasicScene> level;
     int loaded = 0;
-    int scenes = 0;
 };
-
-SceneFileSource oneZone() {
-    SceneFileSource s;
-    s.environment = keys({{"Xmin", "0"}, {"Xmax", "1024"}, {"Zmin", "0"}, {"Zmax", "1024"}});
-    return s;
-}
 
 TEST_F(Scenes, SceneInfoAndEnvironmentDefaults) {
     SceneFileSource s;

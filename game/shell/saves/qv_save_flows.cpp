@@ -342,31 +342,6 @@ engine::FlowElement* XboxEnoughSpaceAvailableForProfileAndGhostElement::run() {
     return saves_ && RequiredKB < saves_->availableKB() ? success : failure;
 }
 
-engine::FlowElement* TRCDisplayProfileElement::run() {
-    const char* heading = chartId_ == ChartDeleteProfile ? "DELETE PROFILE" : "LOAD PROFILE";
-    if (pages_ && list_) pages_->showProfiles("Load Profile", *list_, heading);
-    return nullptr;
-}
-
-engine::FlowElement* TRCDisplayProfileElement::handleEvent(std::int32_t index) {
-    if (index == -1) {
-        if (chosen_) *chosen_ = -1;
-        return cancel;
-    }
-    return take(index);
-}
-
-engine::FlowElement* TRCDisplayGhostElement::run() {
-    const char* heading = chartId_ == ChartDeleteGhost ? "DELETE GHOST" : "LOAD GHOST";
-    if (pages_ && list_) pages_->showGhosts("Pause Load Ghost", *list_, heading);
-    return nullptr;
-}
-
-engine::FlowElement* TRCDisplayGhostElement::handleEvent(std::int32_t index) {
-    if (index == -1) return cancel;
-    return take(index);
-}
-
 engine::FlowElement* TRCLoadProfileElement::run() {
     QvProfileListEntry* header = chosenOf(list_, chosen_);
     if (!header || !saves_ || !profile_) return failure;

@@ -273,43 +273,63 @@ inline constexpr std::int32_t ChartDeleteProfile = 14;
 inline constexpr std::int32_t ChartLoadGhost = 16;
 inline constexpr std::int32_t ChartDeleteGhost = 17;
 
+// What a page listing save sets shows: its page, its heading by chart, and whether backing
+// out also clears the choice.
+struct TRCListPage {
+    const char* page;
+    std::int32_t deleteChart;
+    const char* heading;
+    const char* deleteHeading;
+    bool backClearsChoice;
+};
+inline constexpr TRCListPage TRCProfileListPage{"Load Profile", ChartDeleteProfile, "LOAD PROFILE",
+                                                "DELETE PROFILE", true};
+inline constexpr TRCListPage TRCGhostListPage{"Pause Load Ghost", ChartDeleteGhost, "LOAD GHOST",
+                                              "DELETE GHOST", false};
+
+inline void showSaveList(QvSavePages& pages, const char* page, const QvProfileHeaderList& list,
+                         const char* heading) {
+    pages.showProfiles(page, list, heading);
+}
+inline void showSaveList(QvSavePages& pages, const char* page, const QvGhostHeaderList& list,
+                         const char* heading) {
+    pages.showGhosts(page, list, heading);
+}
+
 // A page listing save sets: a listed entry closes the page and is taken (its index kept in
-// chosen), anything else is ignored.
-template <class List> class TRCDisplayListElement : public TRCFlowElement {
+// chosen), -1 backs out, anything else is ignored.
+template <class List, const TRCListPage& Page> class TRCDisplayListElement : public TRCFlowElement {
 public:
     TRCDisplayListElement(QvSavePages* pages, List* list, std::int32_t* chosen, std::int32_t chartId)
         : pages_(pages), list_(list), chosen_(chosen), chartId_(chartId) {}
     engine::FlowElement* chosen = nullptr;
     engine::FlowElement* cancel = nullptr;
 
-protected:
-    engine::FlowElement* take(std::int32_t index) {
+    engine::FlowElement* run() override {
+        const char* heading = chartId_ == Page.deleteChart ? Page.deleteHeading : Page.heading;
+        if (pages_ && list_) showSaveList(*pages_, Page.page, *list_, heading);
+        return nullptr;
+    }
+    engine::FlowElement* handleEvent(std::int32_t index) override {
+        if (index == -1) {
+            if (Page.backClearsChoice && chosen_) *chosen_ = -1;
+            return cancel;
+        }
         if (!list_ || index < 0 || static_cast<std::size_t>(index) >= list_->size()) return nullptr;
         if (pages_) pages_->popTopPage();
         if (chosen_) *chosen_ = index;
         return chosen;
     }
 
+private:
     QvSavePages* pages_;
     List* list_;
     std::int32_t* chosen_;
     std::int32_t chartId_;
 };
 
-class TRCDisplayProfileElement : public TRCDisplayListElement<QvProfileHeaderList> {
-public:
-    using TRCDisplayListElement::TRCDisplayListElement;
-    engine::FlowElement* run() override;
-    // The chosen index, or -1 for back.
-    engine::FlowElement* handleEvent(std::int32_t index) override;
-};
-
-class TRCDisplayGhostElement : public TRCDisplayListElement<QvGhostHeaderList> {
-public:
-    using TRCDisplayListElement::TRCDisplayListElement;
-    engine::FlowElement* run() override;
-    engine::FlowElement* handleEvent(std::int32_t index) override;
-};
+using TRCDisplayProfileElement = TRCDisplayListElement<QvProfileHeaderList, TRCProfileListPage>;
+using TRCDisplayGhostElement = TRCDisplayListElement<QvGhostHeaderList, TRCGhostListPage>;
 
 class TRCLoadProfileElement : public SuccessFailElement {
 public:

@@ -11,10 +11,15 @@
 #include "engine/race/racer_record.h"
 #include "engine/race/vehicle_ai_interface.h"
 #include "engine/world/terrain_surface.h"
+#include "game/shell/activities/qv_activity.h"
+#include "game/shell/world/qv_player.h"
 #include "game/vehicles/qv_vehicle.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace game::test {
 
@@ -167,6 +172,26 @@ private:
         forwardAxis = engine::Vec3{std::sin(heading), 0, std::cos(heading), 0};
         upAxis = engine::Vec3{0, 1, 0, 0};
     }
+};
+
+// Kinematic cars driven by players joined to an activity, in slot order: the first player of
+// one type, the others of another.
+struct KinematicRacers {
+    // How many of them the activity took.
+    int join(QvActivity& activity, int count, std::int32_t firstType, std::int32_t othersType) {
+        int joined = 0;
+        for (int i = 0; i < count; ++i) {
+            cars.push_back(std::make_unique<KinematicCar>());
+            players.push_back(std::make_unique<QvPlayer>(i == 0 ? firstType : othersType));
+            players.back()->slot = i;
+            players.back()->bindVehicle(cars.back().get());
+            if (activity.addParticipant(players.back().get()) == 1) ++joined;
+        }
+        return joined;
+    }
+
+    std::vector<std::unique_ptr<KinematicCar>> cars;
+    std::vector<std::unique_ptr<QvPlayer>> players;
 };
 
 } // namespace game::test

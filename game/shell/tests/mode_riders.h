@@ -12,22 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <memory>
-#include <vector>
 
 namespace game::test {
 
-struct ModeRiders {
+struct ModeRiders : KinematicRacers {
     ModeRiders(QvActivity& a, int count, std::int32_t firstType = QvPlayer::LocalHuman,
                std::int32_t othersType = QvPlayer::ComputerDriver)
         : activity(a) {
-        for (int i = 0; i < count; ++i) {
-            cars.push_back(std::make_unique<KinematicCar>());
-            players.push_back(std::make_unique<QvPlayer>(i == 0 ? firstType : othersType));
-            players[i]->slot = i;
-            players[i]->bindVehicle(cars[i].get());
-            EXPECT_EQ(activity.addParticipant(players[i].get()), 1);
-        }
+        EXPECT_EQ(join(activity, count, firstType, othersType), count);
     }
     ~ModeRiders() {
         for (auto& p : players)
@@ -53,8 +45,6 @@ struct ModeRiders {
     }
 
     QvActivity& activity;
-    std::vector<std::unique_ptr<KinematicCar>> cars;
-    std::vector<std::unique_ptr<QvPlayer>> players;
 };
 
 } // namespace game::test

@@ -28,6 +28,21 @@ protected:
     bool loadWorld(const RaceSetup& setup, std::string& why);
     // Detaches and releases the world, if any.
     void releaseWorld();
+    // Steps the game at the world's frame rate for the time.
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += Step)
+            root.tick(Step);
+    }
+    // Steps until the condition holds or the time is up; false then.
+    template <typename F> bool runUntil(F&& done, float seconds) {
+        for (float t = 0; t < seconds; t += Step) {
+            if (done()) return true;
+            root.tick(Step);
+        }
+        return done();
+    }
+
+    static constexpr float Step = 1.0f / 30.0f;
 
     engine::test::FileSystemFixture files;
     engine::VirtualNetwork bus{true};

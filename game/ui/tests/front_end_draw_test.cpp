@@ -5,6 +5,7 @@
 #include "engine/ui/ui_layer.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_ui_manager.h"
+#include "game/ui/tests/menu_source_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,6 @@ namespace game {
 namespace {
 
 using platform::test::Bgra;
-
-struct Menu : QvMenuSource {
-    int trackCount() const override { return 2; }
-    std::string trackName(int t) const override { return t ? "Arena" : "Valley"; }
-    int activityCount(int) const override { return 1; }
-    std::string activityName(int, int) const override { return "Lap race"; }
-    int vehicleCount() const override { return 1; }
-    std::string vehicleName(int) const override { return "Buggy"; }
-    int maxOpponents(const QvMenuChoice&) const override { return 5; }
-    QvMenuChoice lastChoice() const override { return {}; }
-    void startRace(const QvMenuChoice&) override {}
-    void quitGame() override {}
-};
 
 class FrontEndDraw : public pc::test::SceneDraw {
 protected:
@@ -90,7 +78,7 @@ protected:
         return out;
     }
 
-    Menu menu;
+    test::ListMenuSource menu;
     QvUIManager ui;
     pc::test::TraceCollector quiet{"Shader"};
 };

@@ -10,6 +10,7 @@
 #include "engine/ui/ui_user.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_ui_manager.h"
+#include "game/ui/tests/menu_source_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +24,16 @@ namespace {
 
 // Two built-in tracks and a user track without activities; the aircraft and free rides
 // race alone.
-struct FakeSource : QvMenuSource {
-    std::vector<std::string> tracks{"Valley", "Arena", "Mine"};
-    std::vector<std::vector<std::string>> activities{
-        {"Lap race", "Ghost race", "Free ride"}, {"Lap race", "Free ride"}, {}};
-    std::vector<std::string> vehicles{"Buggy",         "Baja",    "Sand rail", "Golf cart",
-                                      "Monster truck", "Biplane", "Helicopter"};
-    QvMenuChoice last;
-    std::vector<QvMenuChoice> started;
-    int quits = 0;
-
-    int trackCount() const override { return int(tracks.size()); }
-    std::string trackName(int t) const override { return tracks.at(std::size_t(t)); }
-    int activityCount(int t) const override { return int(activities.at(std::size_t(t)).size()); }
-    std::string activityName(int t, int a) const override {
-        return activities.at(std::size_t(t)).at(std::size_t(a));
+struct FakeSource : test::ListMenuSource {
+    FakeSource() {
+        tracks = {"Valley", "Arena", "Mine"};
+        activities = {{"Lap race", "Ghost race", "Free ride"}, {"Lap race", "Free ride"}, {}};
+        vehicles = {"Buggy", "Baja", "Sand rail", "Golf cart", "Monster truck", "Biplane", "Helicopter"};
     }
-    int vehicleCount() const override { return int(vehicles.size()); }
-    std::string vehicleName(int v) const override { return vehicles.at(std::size_t(v)); }
     int maxOpponents(const QvMenuChoice& c) const override {
         if (c.vehicle >= 5 || activityCount(c.track) == 0) return 0;
         return activityName(c.track, c.activity) == "Free ride" ? 0 : 5;
     }
-    QvMenuChoice lastChoice() const override { return last; }
-    void startRace(const QvMenuChoice& c) override {
-        started.push_back(c);
-        last = c;
-    }
-    void quitGame() override { ++quits; }
 };
 
 // Every UI code is the button of its own number on the first pad.

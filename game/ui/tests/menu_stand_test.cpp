@@ -7,6 +7,7 @@
 #include "engine/ui/ui_3d_component.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_ui.h"
+#include "game/ui/tests/menu_drawing.h"
 #include "platform/gfx/tests/device_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,6 @@ namespace {
 
 constexpr int Width = 160, Height = 120;
 constexpr float Step = 1.0f / 30.0f;
-
-struct Vehicles : QvMenuSource {
-    std::vector<std::string> models;
-    int trackCount() const override { return 1; }
-    std::string trackName(int) const override { return "Valley"; }
-    int activityCount(int) const override { return 1; }
-    std::string activityName(int, int) const override { return "Lap race"; }
-    int vehicleCount() const override { return int(models.size()); }
-    std::string vehicleName(int v) const override { return "Vehicle " + std::to_string(v); }
-    std::string vehicleModel(int v) const override { return models.at(std::size_t(v)); }
-    int maxOpponents(const QvMenuChoice&) const override { return 5; }
-    QvMenuChoice lastChoice() const override { return {}; }
-    void startRace(const QvMenuChoice&) override {}
-    void quitGame() override {}
-};
 
 struct Picture {
     std::vector<platform::test::Bgra> pixels;
@@ -56,29 +42,24 @@ struct Picture {
     }
 };
 
-class MenuStand : public ::testing::Test {
+class MenuStand : public ::testing::Test, protected test::MenuDrawing {
 protected:
     void SetUp() override {
-        ASSERT_EQ(drawing.open("menu", Width, Height, pc::test::OffscreenDrawing::Display::Screen), "");
-        for (const char* archive : {"Common.pak", "Valley.pak", "FrontEnd.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
+        std::vector<std::string> models;
         for (const QvVehicleKind& kind : QvVehicleKinds)
-            source.models.push_back(kind.model);
-        source.models.push_back(""); // a vehicle without a model of its own
-        ui = std::make_unique<QvUI>(&root);
-        ui->setMenuSource(&source);
-        ASSERT_TRUE(ui->loadUI(1, "Main", QvPageMainMenu::PageName, "FrontEnd"));
+            models.push_back(kind.model);
+        models.push_back(""); // a vehicle without a model of its own
+        source.tracks = {"Valley"};
+        source.activities = {{"Lap race"}};
+        source.vehiclesOf(models);
+        ASSERT_EQ(open("menu", Width, Height), "");
         root.tick(0);
         menu = dynamic_cast<QvPageMainMenu*>(ui->manager()->getTopPage(0));
         ASSERT_NE(menu, nullptr);
         stand = dynamic_cast<engine::UIStatic3DComponent*>(menu->vehicleStand());
         ASSERT_NE(stand, nullptr) << "the menu's stand is a 3D component";
     }
-    void TearDown() override {
-        ui.reset();
-        drawing.close();
-    }
+    void TearDown() override { close(); }
     Picture frame() {
         EXPECT_TRUE(ui->drawFrame());
         Picture out;
@@ -102,12 +83,6 @@ protected:
         return p.covered(Width * 9 / 16, Height / 5, Width, Height * 7 / 8);
     }
 
-    pc::test::OffscreenDrawing drawing;
-    std::unique_ptr<platform::Device>& device = drawing.device;
-    engine::test::FileSystemFixture files;
-    engine::GameObject root{true};
-    Vehicles source;
-    std::unique_ptr<QvUI> ui;
     QvPageMainMenu* menu = nullptr;
     engine::UIStatic3DComponent* stand = nullptr;
 };

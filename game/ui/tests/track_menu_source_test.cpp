@@ -4,6 +4,7 @@
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_track_menu_source.h"
+#include "game/ui/tests/menu_source_fixture.h"
 #include "game/ui/tests/track_list_fixture.h"
 
 #include <gtest/gtest.h>
@@ -91,18 +92,14 @@ TEST_F(TrackMenu, TheVehicleRowOffersOnlyWhatTheActivityTakes) {
 }
 
 // A source whose activity takes no vehicle at all: the row stays where it is.
-struct NothingAllowed : QvMenuSource {
-    int trackCount() const override { return 1; }
-    std::string trackName(int) const override { return "T"; }
-    int activityCount(int) const override { return 1; }
-    std::string activityName(int, int) const override { return "A"; }
-    int vehicleCount() const override { return 3; }
-    std::string vehicleName(int) const override { return "V"; }
-    bool vehicleAllowed(const QvMenuChoice&) const override { return false; }
-    int maxOpponents(const QvMenuChoice&) const override { return 0; }
-    QvMenuChoice lastChoice() const override { return {}; }
-    void startRace(const QvMenuChoice&) override {}
-    void quitGame() override {}
+struct NothingAllowed : test::ListMenuSource {
+    NothingAllowed() {
+        tracks = {"T"};
+        activities = {{"A"}};
+        vehicles = {"V", "V", "V"};
+        allowed = false;
+        opponents = 0;
+    }
 };
 
 TEST(MenuVehicleRow, AnActivityThatTakesNoVehicleLeavesTheChoiceWhereItWas) {

@@ -245,6 +245,38 @@ TEST_F(Game, AClientTakesJoinMessagesOnlyFromItsHost) {
     EXPECT_EQ(c.joinState(), NetworkClient::Joined);
 }
 
+// Counts the NAT requests in the packets a session receives.
+struct NatCount : SessionListener {
+    int count = 0;
+    void onPacketReceived(NetworkSession*, int, const std::uint8_t* d, std::size_t n) override {
+        for (std::size_t at = 1; d[0] != 255 && at + 2 <= n; at += 2 + d[at + 1])
+            if (d[at] == 1 && d[at + 1] == NatRequestSize && at + 6 <= n &&
+                d[at + 2] == (NatRequestId & 255) && d[at + 3] == (NatRequestId >> 8))
+                ++count;
+    }
+};
+
+TEST_F(Game, TheHostRelaysANatRequestOnlyFromTheSendersOwnSlot) {
+    addClient("Ann");
+    run(0.5f);
+    addClient("Bob");
+    run(0.5f);
+    NatCount atBob;
+    clients[1]->session()->addCallbacks(&atBob);
+    NetworkSession& ann = *clients[0]->session();
+    const int toHost = clients[0]->hostConnection();
+    std::uint8_t m[NatRequestSize];
+    writeNatRequest(m, {1, 2, 42}); // Ann's own slot to Bob's
+    ann.sendToConnection(toHost, m, sizeof m, NetworkSession::Reliable);
+    writeNatRequest(m, {3, 2, 43}); // pretending to be another slot
+    ann.sendToConnection(toHost, m, sizeof m, NetworkSession::Reliable);
+    writeNatRequest(m, {1, 5, 44}); // to a slot nobody holds
+    ann.sendToConnection(toHost, m, sizeof m, NetworkSession::Reliable);
+    run(0.5f);
+    EXPECT_EQ(atBob.count, 1);
+    clients[1]->session()->removeCallbacks(&atBob);
+}
+
 TEST(JoinMessages, ReadersRefuseWrongLengthsAndUnterminatedNames) {
     JoinRequest r;
     std::strcpy(r.name, "Ann");

@@ -348,7 +348,8 @@ TEST_F(Crafted, NatAndQueryDatagramsGoToTheirOwnCallbacks) {
     EXPECT_EQ(ownerB.natFrom.at(0), (SocketAddress{0x7F000009u, 77}));
     EXPECT_TRUE(ownerB.data.empty());
     // Anyone may send them: between two dispatches only a queue's worth is kept.
-    for (int i = 0; i < 100; ++i) b.inject(sb, nat, sizeof nat, {0x7F000009u, 77});
+    for (int i = 0; i < 100; ++i)
+        b.inject(sb, nat, sizeof nat, {0x7F000009u, 77});
     EXPECT_EQ(b.pendingEvents(), Transport::QueueSize);
 }
 

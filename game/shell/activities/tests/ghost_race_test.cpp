@@ -29,8 +29,6 @@ using engine::RacerRecord;
 using engine::Vec3;
 using test::KinematicCar;
 
-constexpr float Step = 1.0f / 30.0f;
-
 // Every activity message 26 of the activity, with its racer and value.
 class GhostMessages : public engine::VNObject {
 public:

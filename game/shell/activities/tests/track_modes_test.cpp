@@ -33,8 +33,6 @@ using engine::RacerRecord;
 using engine::RaceStatusClass;
 using test::KinematicCar;
 
-constexpr float Step = 1.0f / 30.0f;
-
 class TrackModes : public test::RaceWorldFixture {
 protected:
     TrackModes() : RaceWorldFixture({"Common.pak", "Valley.pak"}) {}

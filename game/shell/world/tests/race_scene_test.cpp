@@ -16,6 +16,7 @@
 #include "engine/scene/collision_object_model.h"
 #include "engine/scene/scene_file_writer.h"
 #include "engine/scene/tests/scene_test_support.h"
+#include "engine/scene/tests/scene_writing_fixture.h"
 #include "engine/world/searchable_object.h"
 #include "engine/world/streaming_manager.h"
 #include "game/shell/activities/activity_types.h"
@@ -40,25 +41,20 @@ using scene_test::boxMesh;
 using scene_test::keys;
 using scene_test::v;
 
-class RaceScene : public ::testing::Test {
+class RaceScene : public scene_test::SceneWritingFixture {
 protected:
     void SetUp() override {
-        engine::buildMathTables();
+        SceneWritingFixture::SetUp();
         // The models are read from the archive's root, whatever folder the last load used.
         geometry = engine::geometryFolderPrefix();
         engine::geometryFolderPrefix() = "";
-        files.add("box.dxg", boxGeometry(1.0f));
-        files.add("Col\\box.col", boxMesh(1.0f));
     }
     void TearDown() override { engine::geometryFolderPrefix() = geometry; }
     QvScene& load(std::vector<ParamSectionSource> models, std::vector<ParamSectionSource> objects = {}) {
-        SceneFileSource s;
-        s.environment = keys({{"Xmin", "0"}, {"Xmax", "1024"}, {"Zmin", "0"}, {"Zmax", "1024"}});
+        SceneFileSource s = scene_test::oneZone();
         s.models = std::move(models);
         s.objects = std::move(objects);
-        const std::string name = "Env\\Test\\test" + std::to_string(++scenes);
-        files.add(name + ".scn", engine::writeSceneFile(s));
-        files.mount();
+        const std::string name = writeScene("Env\\Test", s);
         scene.reset();
         scene = std::make_unique<QvScene>();
         EXPECT_EQ(scene->load(name.c_str()), 1);
@@ -67,11 +63,7 @@ protected:
     }
     template <typename T> T& model(std::size_t i) { return dynamic_cast<T&>(*scene->models().at(i)); }
 
-    scene_test::Files files;
-    engine::LightManager lights;
-    engine::StreamingManager streaming;
     std::unique_ptr<QvScene> scene;
-    int scenes = 0;
     std::string geometry;
 };
 
@@ -119,8 +111,7 @@ TEST_F(RaceScene, TheCompiledFormsAreReadBeforeTheText) {
          {Case{true, true, 2 + 3, 2}, Case{false, true, 1 + 0, 1}, Case{true, false, 2 + 3, 2}}) {
         SCOPED_TRACE(std::string(c.compiled ? "compiled" : "") + (c.text ? " text" : ""));
         const std::string name = "Env\\Forms\\forms" + std::to_string(++scenes);
-        SceneFileSource s;
-        s.environment = keys({{"Xmin", "0"}, {"Xmax", "1024"}, {"Zmin", "0"}, {"Zmax", "1024"}});
+        SceneFileSource s = scene_test::oneZone();
         engine::SolFileSource sol;
         engine::AudioFileSource audio;
         if (c.text) {

@@ -36,8 +36,6 @@
 namespace game {
 namespace {
 
-constexpr float Step = 1.0f / 30.0f;
-
 class ReloadRacers : public test::RaceWorldFixture {
 protected:
     ReloadRacers() : RaceWorldFixture({"Common.pak", "Valley.pak", "Arena.pak"}) {}
@@ -49,16 +47,13 @@ protected:
         world->onResults = [this](const std::string& text) { results.push_back(text); };
         return world->load(setup, &root, nullptr, nullptr, nullptr, why);
     }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += Step)
-            root.tick(Step);
-    }
-    template <typename F> bool runUntil(F&& done, float seconds) {
-        for (float t = 0; t < seconds; t += Step) {
-            if (done()) return true;
-            root.tick(Step);
-        }
-        return done();
+    // The stadium's race of six, the player's car driven by the computer.
+    static RaceSetup stadiumRace() {
+        RaceSetup setup;
+        setup.track = "Arena";
+        setup.computerDrivesPlayer = true;
+        setup.races = 1;
+        return setup;
     }
     void useContentVehicles() { QvWorld::vehicleMaker = previousMaker; }
 
@@ -144,12 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReloadEveryKind,
                                            "helicopter"));
 
 TEST_F(ReloadRacers, TheResetLeavesNoRacerInTheWorldAndTheWorldStillSteps) {
-    RaceSetup setup;
-    setup.track = "Arena";
-    setup.computerDrivesPlayer = true;
-    setup.races = 1;
     std::string why;
-    ASSERT_TRUE(loadWithCamera(setup, why)) << why;
+    ASSERT_TRUE(loadWithCamera(stadiumRace(), why)) << why;
     ASSERT_NE(world->cameraDirector(), nullptr);
     ASSERT_EQ(world->vehicles().size(), 6u);
     run(5.0f);
@@ -224,12 +215,8 @@ TEST_F(ReloadRacers, TheGhostRacesAgainAfterAReload) {
 }
 
 TEST_F(ReloadRacers, AReloadWhoseRidersBundleIsDamagedEndsWithTheReasonAndNoHalfBuiltRacers) {
-    RaceSetup setup;
-    setup.track = "Arena";
-    setup.computerDrivesPlayer = true;
-    setup.races = 1;
     std::string why;
-    ASSERT_TRUE(loadWithCamera(setup, why)) << why;
+    ASSERT_TRUE(loadWithCamera(stadiumRace(), why)) << why;
     run(2.0f);
     {
         // The riders' bundle found first is damaged; the rest is the content's.

@@ -44,8 +44,6 @@ using engine::RaceStatusClass;
 using engine::Vec3;
 using test::KinematicCar;
 
-constexpr float Step = 1.0f / 30.0f;
-
 class WorldRace : public test::RaceWorldFixture {
 protected:
     bool load(RaceSetup setup, std::string* error = nullptr) {
@@ -54,18 +52,6 @@ protected:
         if (error) *error = why;
         EXPECT_TRUE(ok || error) << why;
         return ok;
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += Step)
-            root.tick(Step);
-    }
-    // Steps until the condition holds or the time is up; false then.
-    template <typename F> bool runUntil(F&& done, float seconds) {
-        for (float t = 0; t < seconds; t += Step) {
-            if (done()) return true;
-            root.tick(Step);
-        }
-        return done();
     }
     KinematicCar& car(int i) {
         return *static_cast<KinematicCar*>(world->vehicles()[static_cast<std::size_t>(i)]);
