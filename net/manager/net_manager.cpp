@@ -241,7 +241,9 @@ void NetManager::publishGameAttributes() {
 }
 
 void NetManager::setLocalAddress(std::uint32_t hostIp) {
+    // With the session's port: the other players of a game connect to it there.
     session_.localAddress.ip = session_.publicAddress.ip = toNetworkOrder(hostIp);
+    session_.localAddress.port = session_.publicAddress.port = session_.localPort();
 }
 
 // The lobby.
@@ -693,6 +695,12 @@ void NetManager::onJoinResult(int slot, int result, const char* name, int) {
         recountPlayers();
         clock_.setServerConnection(hostConnection());
         clock_.resetSync();
+    } else {
+        // A join that failed, before or after the host's reply, leaves no slot behind.
+        resetSlots();
+        localSlot_ = -1;
+        localStatus_ = 1;
+        inGame = false;
     }
     notify(EventJoinResult, &result);
 }
