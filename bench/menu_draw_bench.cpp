@@ -17,8 +17,11 @@
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,15 @@ namespace {
 
 constexpr int Width = 1024, Height = 768;
 constexpr float Step = 1.0f / 30.0f;
+
+double residentMiB() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 // The menu on its device, made once: the driver's threads outlive static destructors.
 // Both tracks with three activities each, and every vehicle kind, on its stand or not.
@@ -107,6 +119,17 @@ void BM_MenuFrameAt1024x768(benchmark::State& state) {
     state.counters["primitives"] = double(sent.primitives) / double(frames);
     state.counters["clears"] = double(sent.clears) / double(frames);
     state.counters["program_changes"] = double(sent.programChanges) / double(frames);
+    // The menu's memory: the resident set now and at most, and what the device's resources
+    // hold (the driver's storage as their formats size it, and the copies kept beside it).
+    constexpr double MiB = 1024.0 * 1024.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const platform::DeviceMemory held = m.device->memory();
+    state.counters["resident_MiB"] = residentMiB();
+    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["textures_MiB"] = double(held.textureBytes) / MiB;
+    state.counters["texture_copies_MiB"] = double(held.textureCopyBytes) / MiB;
+    state.counters["buffers_MiB"] = double(held.bufferBytes) / MiB;
 }
 BENCHMARK(BM_MenuFrameAt1024x768)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -17,16 +17,19 @@
 #include "bench/game_bench_support.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/frame_parts.h"
+#include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
 #include "engine/pc/render_device.h"
 #include "engine/race/race_status_class.h"
+#include "engine/render/picture_random.h"
 #include "game/shell/activities/qv_activity.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/world/qv_world.h"
 #include "platform/gfx/device.h"
 #include "platform/os/random.h"
+#include "platform/os/tests/support/heap_count.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
 
@@ -89,7 +92,11 @@ struct HeadlessRace {
 
     explicit HeadlessRace(game::RaceSetup setup) {
         engine::buildMathTables();
+        // The engine's generator seeds itself from the date the first time it is asked, as
+        // the game has it do before it seeds the race: every run is then the same race.
+        engine::randomInt(0, 0);
         platform::seedRandom(1);
+        engine::seedPictureRandom(1);
         for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
             files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive);
         world = new game::QvWorld();
@@ -104,6 +111,55 @@ struct HeadlessRace {
         world->detach();
         world->release();
     }
+};
+
+// Each part of the race's step (its nested parts' time taken out) on the steady clock, cheap
+// enough to stay on while the race is timed: a step makes about 16 parts.
+class StepParts : public engine::FramePartListener {
+public:
+    using Clock = std::chrono::steady_clock;
+    void begin(std::string_view part) override { open_.push_back({part, Clock::now(), {}}); }
+    void end() override {
+        if (open_.empty()) return;
+        const Open o = open_.back();
+        open_.pop_back();
+        const Clock::duration spent = Clock::now() - o.start;
+        Row* row = nullptr;
+        for (Row& r : rows_)
+            if (r.name.data() == o.name.data()) row = &r;
+        if (!row) row = &rows_.emplace_back(Row{o.name, {}});
+        row->own += spent - o.children;
+        if (!open_.empty()) open_.back().children += spent;
+    }
+    // Microseconds a step of each part, and of the rest of the step (what no part covers).
+    void count(benchmark::State& state, Clock::duration whole, int steps) const {
+        const double n = std::max(steps, 1);
+        const auto us = [n](Clock::duration d) {
+            return std::chrono::duration<double, std::micro>(d).count() / n;
+        };
+        Clock::duration parts{};
+        for (const Row& r : rows_) {
+            std::string name(r.name);
+            std::replace(name.begin(), name.end(), ' ', '_');
+            state.counters[name + "_us_per_step"] = us(r.own);
+            parts += r.own;
+        }
+        state.counters["other_us_per_step"] = us(whole - parts);
+        state.counters["step_us"] = us(whole);
+    }
+
+private:
+    struct Open {
+        std::string_view name;
+        Clock::time_point start;
+        Clock::duration children;
+    };
+    struct Row {
+        std::string_view name;
+        Clock::duration own;
+    };
+    std::vector<Open> open_;
+    std::vector<Row> rows_;
 };
 
 void BM_HeadlessValleyRace(benchmark::State& state) {
@@ -121,17 +177,28 @@ void BM_HeadlessValleyRace(benchmark::State& state) {
             state.SkipWithError(race->error.c_str());
             return;
         }
+        StepParts parts;
+        engine::setFramePartListener(&parts);
         const auto start = std::chrono::steady_clock::now();
+        const std::int64_t allocationsBefore = platform::test::heapAllocations();
         int steps = 0;
         // At most an hour of race.
         while (!race->world->finished() && steps < 30 * 3600) {
             race->root.tick(Step);
             ++steps;
         }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto raceWall = std::chrono::steady_clock::now() - start;
+        engine::setFramePartListener(nullptr);
+        wall += std::chrono::duration<double>(raceWall).count();
+        parts.count(state, raceWall, steps);
         raced += steps * double(Step);
         state.counters["finished"] = race->world->finished() ? 1 : 0;
         state.counters["race_seconds"] = steps * double(Step);
+        state.counters["allocs_per_step"] =
+            double(platform::test::heapAllocations() - allocationsBefore) / double(std::max(steps, 1));
+        // The same race every run: a build that changes it shows here.
+        std::fprintf(stderr, "headless valley race: %d steps, state %016llx\n", steps,
+                     static_cast<unsigned long long>(race->world->stateHash()));
         // The teardown is not the race's.
         state.PauseTiming();
         race.reset();
@@ -433,6 +500,18 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     // bins its triangles): past the frame's wall time the frame waits on it alone.
     state.counters["main_thread_cpu_ms"] = benchmark::Counter(own, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = peakMiB();
+    // What holds the memory: the resident set now, the heap, and the device's resources (the
+    // driver's storage as their formats size it, and the copies kept beside it).
+    constexpr double MiB = 1024.0 * 1024.0;
+    const platform::DeviceMemory held = device->memory();
+    state.counters["resident_MiB"] = residentMiB();
+    state.counters["heap_MiB"] = double(platform::test::heapLiveBytes()) / MiB;
+    state.counters["heap_peak_MiB"] = double(platform::test::heapPeakBytes()) / MiB;
+    state.counters["textures"] = double(held.textures);
+    state.counters["textures_MiB"] = double(held.textureBytes) / MiB;
+    state.counters["texture_copies_MiB"] = double(held.textureCopyBytes) / MiB;
+    state.counters["buffers_MiB"] = double(held.bufferBytes) / MiB;
+    state.counters["buffer_copies_MiB"] = double(held.bufferCopyBytes) / MiB;
 }
 // KESTRUN_BENCH_FRAMES=N draws exactly N frames, so that two builds are compared on the same
 // stretch of the race (how many frames a time-bound run takes moves the camera on).

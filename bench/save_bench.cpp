@@ -1,8 +1,8 @@
 // The save sets as the profile and ghost lists read them: 20 sets of two files below a
 // scratch save root, listed with their files and times, and then every header read as the
-// load pages list them; and what the main thread does of the game's saves after a race (the
-// write itself runs on the worker): the profile's bytes taken and the worker started, the
-// ghost's lap exported from its recorder.
+// load pages list them; one set's write as the worker does it; and what the main thread does
+// of the game's saves after a race (the write itself runs on the worker): the profile's bytes
+// taken and the worker started, the ghost's lap exported from its recorder.
 #include "engine/core/virtual_network.h"
 #include "engine/race/recording_stream.h"
 #include "game/shell/activities/qv_activity_ghost.h"
@@ -82,6 +82,24 @@ void BM_ListTwentySets(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListTwentySets)->Unit(benchmark::kMillisecond);
+
+// One set written again, on the worker as the game writes it: both files beside the set,
+// flushed, and switched in at once (arg 0 a profile's, 1 a ghost's).
+void BM_WriteASet(benchmark::State& state) {
+    ScratchRoot root;
+    game::XboxTRCEngine saves;
+    saves.init(0);
+    saves.getDeviceState();
+    const bool ghost = state.range(0) == 1;
+    std::vector<std::uint8_t> header(ghost ? game::GhostHeaderSize : game::ProfileHeaderSize, 2),
+        save(ghost ? game::GhostSaveSize : game::ProfileSaveSize, 3);
+    game::TRCSaveSet set;
+    set.setName(ghost ? "GHOST BENCH" : "PROFILE BENCH");
+    game::addSaveThenHeader(set, 1, save, header);
+    for (auto _ : state)
+        if (saves.writeSet(set) != 1) state.SkipWithError("the set was not written");
+}
+BENCHMARK(BM_WriteASet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The listing and the reads of every set's files, as the load pages' lists are made.
 void BM_ReadTwentyHeaders(benchmark::State& state) {

@@ -1,7 +1,9 @@
 #include "engine/anim/motocross_rider.h"
 
+#include "engine/core/frame_parts.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/collision_shapes.h"
+#include "engine/physics/dynamic_ray.h"
 #include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/particle_system.h"
 #include "engine/physics/physics_rigid_body_particle.h"
@@ -55,13 +57,20 @@ void MotocrossRider::setRagdollSolid(bool solid) {
         auto* contact = static_cast<ParticleCollisionConstraint*>(system->constraint(i));
         SphereCollisionObject* sphere = contact->sphere();
         if (!sphere) continue;
+        // Out of every search while seated, its ray too: the six drivers' parts were most of
+        // what each car's gathering walked through, to turn every one of them away.
+        DynamicRayCollisionObject* ray = contact->ray();
         if (solid) {
             // Where the part is now, before anything else looks for it.
             if (contact->particle) sphere->moveSphere(&contact->particle->position, nullptr);
             sphere->updateTransform();
             sphere->collisionFlags |= CollisionObject::FlagCollidable;
+            sphere->searchFlags &= static_cast<std::uint8_t>(~SearchFlagDormant);
+            if (ray) ray->searchFlags &= static_cast<std::uint8_t>(~SearchFlagDormant);
         } else {
             sphere->collisionFlags &= static_cast<std::uint8_t>(~CollisionObject::FlagCollidable);
+            sphere->searchFlags |= SearchFlagDormant;
+            if (ray) ray->searchFlags |= SearchFlagDormant;
         }
     }
 }
@@ -133,6 +142,7 @@ void MotocrossRider::poseFromBlock() {
 }
 
 int MotocrossRider::tick(float seconds) {
+    const FramePart part("riders");
     // A vehicle that wrecks throws its rider; its respawn seats the rider again.
     if (block_ && block_->vehicleState) {
         const std::int32_t state = *block_->vehicleState;

@@ -1,5 +1,6 @@
-// Where each part of a drawn frame begins and ends, told to a listener a benchmark installs.
-// With none installed (the game's normal path) a part costs one pointer test.
+// Where each part of a drawn frame or of a race step begins and ends, told to a listener a
+// benchmark installs. With none installed (the game's normal path) a part costs one pointer
+// test.
 #pragma once
 
 #include <string_view>

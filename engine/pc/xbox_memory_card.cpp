@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,6 +88,43 @@ bool isLeftReplacement(std::string_view name) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A set write's hidden folders beside the set's: the new files, and (switching by two
+// renames) the old set while the new one goes in.
+constexpr const char* StagedSuffix = ".new";
+constexpr const char* SetAsideSuffix = ".old";
+
+fs::path besideSet(const fs::path& root, const std::string& folder, const char* suffix) {
+    return root / ("." + folder + suffix);
+}
+
+bool syncPath(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// A new file of the bytes, flushed to disk; false (and no file) on any failure.
+bool writeNewFile(const fs::path& path, const void* data, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool complete = written == size && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !complete) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -117,10 +155,11 @@ std::optional<std::string> saveSetNameOfFolder(std::string_view folder) {
 std::optional<std::string> saveSetFolderName(std::string_view name) {
     if (name.empty() || name.size() > MaxSetNameLength || name == "." || name == "..") return std::nullopt;
     // An escape, not a replacement: "a/b" and "a_b" are two sets, and so are two folders.
+    // Hidden folders are the writes' own.
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string folder;
     for (const char c : name) {
-        if (!isReserved(c) && c != '%') {
+        if (!isReserved(c) && c != '%' && !(c == '.' && folder.empty())) {
             folder += c;
             continue;
         }
@@ -163,6 +202,131 @@ int XboxMemoryCard::initSaveFolder() {
     saveRoot_ = root;
     volumePath_ = root;
     state_ = StateReady;
+    clearLeftovers();
+    return 1;
+}
+
+void XboxMemoryCard::completeCutSwitches() {
+    if (!ready()) return;
+    std::error_code error;
+    std::vector<fs::path> aside;
+    for (fs::directory_iterator it(saveRoot_, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with('.') && name.ends_with(SetAsideSuffix)) aside.push_back(it->path());
+    }
+    // Set aside with no set in its place: cut between the two renames, when the new files
+    // were whole (they were written before the old set went aside); they go in.
+    for (const fs::path& old : aside) {
+        const std::string name = old.filename().string();
+        const std::string folder = name.substr(1, name.size() - 1 - std::strlen(SetAsideSuffix));
+        const fs::path set = fs::path(saveRoot_) / folder;
+        if (fs::exists(fs::symlink_status(set, error))) continue;
+        const fs::path staged = besideSet(saveRoot_, folder, StagedSuffix);
+        const bool whole = fs::is_directory(fs::symlink_status(staged, error));
+        fs::rename(whole ? staged : old, set, error);
+        platform::trace(platform::TraceLevel::Info, "Save", "the save %s cut short is completed",
+                        folder.c_str());
+    }
+}
+
+void XboxMemoryCard::clearLeftovers() {
+    if (!ready()) return;
+    completeCutSwitches();
+    std::error_code error;
+    std::vector<fs::path> hidden, sets;
+    for (fs::directory_iterator it(saveRoot_, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with('.') && (name.ends_with(StagedSuffix) || name.ends_with(SetAsideSuffix)))
+            hidden.push_back(it->path());
+        else if (it->is_directory(error) && !it->is_symlink(error))
+            sets.push_back(it->path());
+    }
+    for (const fs::path& path : hidden) {
+        if (!fs::exists(fs::symlink_status(path, error))) continue;
+        fs::remove_all(path, error);
+        if (error) platform::trace(platform::TraceLevel::Warning, "Save", "cannot remove %s", path.c_str());
+    }
+    for (const fs::path& set : sets)
+        for (fs::directory_iterator it(set, error), end; !error && it != end; it.increment(error))
+            if (isLeftReplacement(it->path().filename().string())) {
+                std::error_code gone;
+                fs::remove(it->path(), gone);
+            }
+}
+
+int XboxMemoryCard::writeSetFiles(SaveSetRecord& record, const std::vector<SaveFileData>& files) {
+    if (!ready()) return 0;
+    for (const SaveFileData& file : files)
+        if (!isPlainName(file.name) || file.name.starts_with('.') || (!file.data && file.size)) return 0;
+    clearLeftovers();
+    // The set's folder as found, or the one its name is kept in: made only by the switch,
+    // so that a first write cut short leaves no set at all.
+    std::string name;
+    if (findSaveSet(record)) {
+        name = record.path.substr(saveRoot_.size());
+        if (name.ends_with('/')) name.pop_back();
+    } else if (const std::optional<std::string> folder = saveSetFolderName(record.name)) {
+        name = *folder;
+        record.path = saveRoot_ + name + "/";
+    } else {
+        platform::trace(platform::TraceLevel::Warning, "Save",
+                        "a save set needs a name of 1 to 63 characters");
+        return 0;
+    }
+    if (!isPlainName(name) || name.starts_with('.')) return 0;
+    const fs::path root(saveRoot_);
+    const fs::path set = root / name;
+    const fs::path staged = besideSet(root, name, StagedSuffix);
+    std::error_code error;
+    const auto fail = [&](const char* why) {
+        platform::trace(platform::TraceLevel::Warning, "Save",
+                        "cannot write the save %s (%s); it is kept as it was", name.c_str(), why);
+        std::error_code ignored;
+        fs::remove_all(staged, ignored);
+        return 0;
+    };
+    if (!fs::create_directory(staged, error)) return fail("no folder for the new files");
+    const bool exists = fs::is_directory(fs::symlink_status(set, error));
+    // The set's other files stay in it: linked into the new folder, or copied.
+    error.clear();
+    for (fs::directory_iterator it = exists ? fs::directory_iterator(set, error) : fs::directory_iterator(),
+                                end;
+         !error && it != end; it.increment(error)) {
+        const std::string fileName = it->path().filename().string();
+        struct stat status {};
+        if (fileName.starts_with('.') || isLeftReplacement(fileName) ||
+            ::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (std::any_of(files.begin(), files.end(),
+                        [&](const SaveFileData& f) { return engine::equalsNoCase(f.name, fileName); }))
+            continue;
+        std::error_code link;
+        fs::create_hard_link(it->path(), staged / fileName, link);
+        if (link && !fs::copy_file(it->path(), staged / fileName, link))
+            return fail("a file of the set cannot be kept");
+    }
+    if (error) return fail("the set cannot be listed");
+    for (const SaveFileData& file : files)
+        if (!writeNewFile(staged / file.name, file.data, file.size)) return fail(std::strerror(errno));
+    if (!syncPath(staged)) return fail("the new files cannot be flushed");
+    // The switch: one exchange of the two folders, or the old set aside and the new one in.
+    bool switched = false;
+    if (exists && switchByExchange)
+        switched = ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, set.c_str(), RENAME_EXCHANGE) == 0;
+    if (!switched) {
+        const fs::path aside = besideSet(root, name, SetAsideSuffix);
+        if (exists && ::rename(set.c_str(), aside.c_str()) != 0) return fail(std::strerror(errno));
+        if (::rename(staged.c_str(), set.c_str()) != 0) {
+            const int why = errno;
+            if (exists) ::rename(aside.c_str(), set.c_str());
+            return fail(std::strerror(why));
+        }
+        fs::remove_all(aside, error);
+    } else {
+        // The old set now stands where the new files were.
+        fs::remove_all(staged, error);
+    }
+    syncPath(root);
     return 1;
 }
 
@@ -178,6 +342,7 @@ std::string XboxMemoryCard::findFolder(const std::string& folderName, bool withE
     for (fs::directory_iterator it(saveRoot_, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_directory(error)) continue;
         const std::string entry = it->path().filename().string();
+        if (entry.starts_with('.')) continue;
         if (engine::equalsNoCase(entry, folderName)) return entry;
         // An older set's folder may carry an extension.
         if (withExtension && looseMatch.empty() &&
@@ -330,6 +495,8 @@ std::vector<SaveSetEntry> XboxMemoryCard::listSets() const {
         // A link to a folder elsewhere is not a set: nothing outside the root is listed.
         if (::lstat(it->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
         const std::string folder = it->path().filename().string();
+        // A write's own folders are never a set.
+        if (folder.starts_with('.')) continue;
         std::optional<std::string> name = saveSetNameOfFolder(folder);
         if (!name) continue;
         SaveSetEntry set;

@@ -41,13 +41,21 @@ struct SaveSetEntry {
     std::uint32_t otherEntries = 0;
 };
 
+// One file of a set to write: its name and bytes (the caller's).
+struct SaveFileData {
+    std::string name;
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+};
+
 // The set name a folder stands for; nothing when the folder name is not an escape
 // saveSetFolderName makes.
 std::optional<std::string> saveSetNameOfFolder(std::string_view folder);
 
-// The folder a set name is kept in: separators, ':', '%' and control characters are
-// escaped as '%' and two upper-case hex digits, so that distinct names keep distinct
-// folders; nothing for an empty name, "." or "..", or a name longer than 63 characters.
+// The folder a set name is kept in: separators, ':', '%', control characters and a leading
+// '.' are escaped as '%' and two upper-case hex digits, so that distinct names keep distinct
+// folders and none is hidden; nothing for an empty name, "." or "..", or a name longer than
+// 63 characters.
 std::optional<std::string> saveSetFolderName(std::string_view name);
 
 // Bytes in KB, at most 4,194,303 (4 GB and more).
@@ -75,6 +83,25 @@ public:
     int createSaveSet(SaveSetRecord& record);
     // The set's files (names not beginning with ".") and then its folder; 1 when it is gone.
     int deleteSaveSet(const SaveSetRecord& record);
+
+    // The files of a set at once: they are written beside the set, in a hidden folder of
+    // their own with the set's other files, and switched in with one rename, so that a
+    // write cut short at any moment leaves the set as it was or as written, never a mix.
+    // The set is found as findSaveSet finds it (its path stored in the record) or made by the
+    // switch; 0 when any step fails (the set is then as it was). What an earlier write left
+    // behind is cleared first.
+    int writeSetFiles(SaveSetRecord& record, const std::vector<SaveFileData>& files);
+    // What writes cut short left in the save root: their hidden folders and replacement
+    // files. A write killed between the two renames of a file system without an exchange is
+    // finished. Done when the root is prepared and before each set's write.
+    void clearLeftovers();
+    // Only the finishing of a switch cut between its two renames: what every read does first,
+    // so that a set is never missing in between.
+    void completeCutSwitches();
+    // Off, a set is switched in by two renames (the old set aside, the new one in), which
+    // clearLeftovers completes when cut between them; on file systems that cannot exchange
+    // two folders the write falls back to it.
+    static inline bool switchByExchange = true;
 
     // folder: a set's path as found or created. The flags are ignored.
     int fileExists(std::string_view folder, std::string_view fileName) const;

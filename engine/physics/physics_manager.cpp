@@ -1,5 +1,6 @@
 #include "engine/physics/physics_manager.h"
 
+#include "engine/core/frame_parts.h"
 #include "engine/core/game.h"
 #include "engine/physics/collision_model.h"
 
@@ -74,6 +75,7 @@ int PhysicsManager::addListener(PhysicsManagerListener* listener) {
 
 int PhysicsManager::tick(float seconds) {
     if (physicsPaused(gameFlags_)) return 1;
+    const FramePart part("physics");
     // Two loops: a contact one model mirrors into another must survive the other's clearing.
     for (CollisionModel* m : models_)
         m->beginStep();

@@ -458,7 +458,8 @@ void QuadTree::collectNode(QuadTreeNode& node) {
             if (found_ >= limit_) {
                 return;
             }
-            if (entry != nullptr && entry->searchStamp != stamp) {
+            if (entry != nullptr && entry->searchStamp != stamp &&
+                (entry->searchFlags & SearchFlagDormant) == 0) {
                 entry->searchStamp = stamp;
                 results_[found_++] = entry;
             }
@@ -571,7 +572,8 @@ SearchableObject* QuadTree::nextResult() {
         while (currentBlock_ != nullptr) {
             while (slotIndex_ < 4) {
                 SearchableObject* entry = currentBlock_->slots[slotIndex_++];
-                if (entry != nullptr && entry->searchStamp != stamp) {
+                if (entry != nullptr && entry->searchStamp != stamp &&
+                    (entry->searchFlags & SearchFlagDormant) == 0) {
                     entry->searchStamp = stamp;
                     return entry;
                 }

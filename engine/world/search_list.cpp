@@ -102,7 +102,7 @@ SearchableObject* SearchList::nextResult() {
         const int used = isLast ? usedInLastBlock_ : blockSize_;
         while (cursorIndex_ < used) {
             Word& w = blocks_[cursorBlock_][cursorIndex_++];
-            if (w.free || w.entry == nullptr) {
+            if (w.free || w.entry == nullptr || (w.entry->searchFlags & SearchFlagDormant) != 0) {
                 continue;
             }
             if (isLast) {

@@ -41,11 +41,15 @@ enum : std::uint8_t {
     SearchFlagCollectable = 0x10,
     SearchFlagDrawn = 0x20,
     SearchFlagHidden = 0x40,
+    // The searches pass over it: a part of something that is not there to be met for now
+    // (a seated driver's ragdoll), kept in its place in the search so that it comes back
+    // where it was.
+    SearchFlagDormant = 0x80,
 };
 
 class SearchableObject {
 public:
-    SearchableObject() { searchFlags &= static_cast<std::uint8_t>(~0x70); }
+    SearchableObject() { searchFlags &= static_cast<std::uint8_t>(~0xF0); }
     SearchableObject(const SearchableObject&) = delete;
     SearchableObject& operator=(const SearchableObject&) = delete;
     virtual ~SearchableObject() = default;

@@ -341,15 +341,32 @@ void VelmiranObject::setOwnBounds(const Vec3& centre, const Vec3& halfExtents, f
 }
 
 template <typename Visit> void VelmiranObject::forEachDescendantWithBounds(Visit&& visit) {
-    std::vector<VelmiranObject*> pending;
+    // A stack on the frame for a model's usual depth of pending nodes, the heap past it: the
+    // vehicles' bounds are made every step. The order is that of one stack either way.
+    constexpr std::size_t Near = 64;
+    VelmiranObject* near[Near];
+    std::size_t nearCount = 0;
+    std::vector<VelmiranObject*> beyond;
+    const auto push = [&](VelmiranObject* node) {
+        if (nearCount < Near) {
+            near[nearCount++] = node;
+        } else {
+            beyond.push_back(node);
+        }
+    };
     for (VelmiranObject* c = firstChild_; c != nullptr; c = c->nextSibling_) {
-        pending.push_back(c);
+        push(c);
     }
-    while (!pending.empty()) {
-        VelmiranObject* node = pending.back();
-        pending.pop_back();
+    while (nearCount > 0 || !beyond.empty()) {
+        VelmiranObject* node = nullptr;
+        if (!beyond.empty()) {
+            node = beyond.back();
+            beyond.pop_back();
+        } else {
+            node = near[--nearCount];
+        }
         for (VelmiranObject* c = node->firstChild_; c != nullptr; c = c->nextSibling_) {
-            pending.push_back(c);
+            push(c);
         }
         if ((node->nodeFlags & NodeHasBounds) != 0) {
             visit(node);

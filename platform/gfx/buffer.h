@@ -19,6 +19,7 @@ public:
     Result lock(uint32_t offset, uint32_t bytes, void** out, uint32_t flags);
     Result unlock();
     uint32_t glName() const { return name_; }
+    uint64_t copyBytes() const { return data_.capacity(); }
 
 protected:
     GpuBuffer(Device* device, uint32_t bytes, uint32_t usage, Pool pool, uint32_t target);

@@ -498,6 +498,23 @@ DeviceCounts Device::counts() {
     return c;
 }
 
+DeviceMemory Device::memory() {
+    Guard guard(*this);
+    DeviceMemory m;
+    for (Resource* r : resources_) {
+        if (const auto* t = dynamic_cast<const BaseTexture*>(r)) {
+            ++m.textures;
+            m.textureBytes += t->driverBytes();
+            m.textureCopyBytes += t->copyBytes();
+        } else if (const auto* b = dynamic_cast<const GpuBuffer*>(r)) {
+            ++m.buffers;
+            m.bufferBytes += b->size();
+            m.bufferCopyBytes += b->copyBytes();
+        }
+    }
+    return m;
+}
+
 DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b) {
     DeviceCounts d;
     d.draws = a.draws - b.draws;

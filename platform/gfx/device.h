@@ -69,6 +69,13 @@ struct DeviceCounts {
 };
 DeviceCounts operator-(const DeviceCounts& a, const DeviceCounts& b);
 
+// What the device's live resources hold: the driver's storage (as the formats size it; a
+// software renderer's own copies are in the process) and the copies kept in system memory.
+struct DeviceMemory {
+    uint64_t textures = 0, textureBytes = 0, textureCopyBytes = 0;
+    uint64_t buffers = 0, bufferBytes = 0, bufferCopyBytes = 0;
+};
+
 class Device {
 public:
     // Makes an OpenGL 3.3 core context on an SDL window created with SDL_WINDOW_OPENGL.
@@ -124,6 +131,7 @@ public:
     bool samplesRenderTargetCopies() const { return sampleCopies_; }
     uint64_t presentCount();
     DeviceCounts counts();
+    DeviceMemory memory();
 
     // Scene and targets.
     Result beginScene();

@@ -111,6 +111,25 @@ uint32_t BaseTexture::levelHeight(uint32_t level) const {
     return std::max(1u, height_ >> level);
 }
 
+uint64_t BaseTexture::driverBytes() const {
+    uint64_t bytes = 0;
+    const bool decoded = isCompressedFormat(format_) && !nativeCompressed_;
+    for (uint32_t l = 0; l < levels_; ++l)
+        bytes += decoded ? uint64_t(levelWidth(l)) * levelHeight(l) * 4
+                         : levelBytes(format_, levelWidth(l), levelHeight(l));
+    bytes *= cube_ ? 6 : 1;
+    if (sampleName_) bytes += levelBytes(format_, width_, height_);
+    return bytes;
+}
+
+uint64_t BaseTexture::copyBytes() const {
+    uint64_t bytes = 0;
+    for (const std::vector<Level>& face : faces_)
+        for (const Level& l : face)
+            bytes += l.data.capacity();
+    return bytes;
+}
+
 bool BaseTexture::createGl() {
     GlFormat g;
     if (!glFormatFor(format_, g)) return false;

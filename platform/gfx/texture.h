@@ -23,6 +23,10 @@ public:
     uint32_t glName() const { return name_; }
     // What draws sample: a render-target texture's copy where the device keeps one.
     uint32_t sampledName() const { return sampleName_ ? sampleName_ : name_; }
+    // The driver's storage of every level (decoded where the driver gets blocks decoded, and
+    // a render target's sampled copy), and the bytes of the levels' copies kept here.
+    uint64_t driverBytes() const;
+    uint64_t copyBytes() const;
 
 protected:
     BaseTexture(Device* device, bool cube, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,

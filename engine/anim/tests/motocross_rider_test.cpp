@@ -5,7 +5,9 @@
 #include "engine/anim/tests/rider_test_support.h"
 #include "engine/core/bit_field_registry.h"
 #include "engine/core/math/trig_tables.h"
+#include "engine/physics/collision_query.h"
 #include "engine/physics/collision_shapes.h"
+#include "engine/physics/dynamic_ray.h"
 #include "engine/physics/particle_collision_constraint.h"
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/physics/tests/physics_world_support.h"
@@ -217,6 +219,39 @@ TEST_F(RiderFixture, ItsPartsAreAnObstacleOnlyWhileItIsThrown) {
     frame();
     EXPECT_EQ(partsHitAt(eachPart), 0) << "back in the seat: nothing lies where it fell";
     probe->release();
+}
+
+// Seated, the ragdoll's parts (each a sphere and a ray) are passed over by every search of
+// the zone, whatever the box, so that the cars' gatherings do not walk through six drivers'
+// parts to turn each away; thrown, every one is found, and seated again, none.
+TEST_F(RiderFixture, ASearchFindsItsPartsOnlyWhileItIsThrown) {
+    engine::ParticleSystem& parts = *rider->particleSystem();
+    const auto partsFound = [&] {
+        int found = 0;
+        engine::SearchIterator search;
+        search.reset();
+        engine::SearchLink zoneLink;
+        zoneLink.node = world.zone;
+        search.begin(&zoneLink, engine::SearchBothMethods, Vec3{0, 0, 0, 1}, Vec3{1e6f, 1e6f, 1e6f, 1},
+                     nullptr, nullptr, 0);
+        for (engine::SearchableObject* e = search.next(nullptr, nullptr); e;
+             e = search.next(nullptr, nullptr))
+            for (int c = 0; c < parts.constraintCount(); ++c) {
+                if (parts.constraint(c)->kind != engine::ConstraintCollision) continue;
+                auto& contact = static_cast<engine::ParticleCollisionConstraint&>(*parts.constraint(c));
+                found += e == contact.sphere() || e == contact.ray() ? 1 : 0;
+            }
+        search.finish();
+        return found;
+    };
+    frame();
+    EXPECT_EQ(partsFound(), 0) << "seated";
+    vehicleState = engine::MotocrossRider::VehicleWrecked;
+    frame();
+    EXPECT_EQ(partsFound(), 30) << "thrown";
+    vehicleState = 0;
+    frame();
+    EXPECT_EQ(partsFound(), 0) << "back in the seat";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -209,7 +210,9 @@ TEST_F(Saves, HostileSetNamesAreRefusedOrKeptBelowTheRoot) {
         const char* folder; // null: refused
     };
     const Case cases[] = {
-        {"../../escape", "..%2F..%2Fescape"},
+        {"../../escape", "%2E.%2F..%2Fescape"},
+        {".hidden", "%2Ehidden"},
+        {"a.b.", "a.b."},
         {"a/b", "a%2Fb"},
         {"back\\slash", "back%5Cslash"},
         {"C:drive", "C%3Adrive"},
@@ -549,6 +552,73 @@ TEST(SaveSetRecord, ClearEmptiesAndSetNameCutsToSixtyCharacters) {
     // A name ends at a NUL.
     record.setName(std::string_view("Joe\0hidden", 10), 0);
     EXPECT_EQ(record.name, "Joe");
+}
+
+// A set's files go in at once, its other files kept; a write cut at each step of a switch by
+// two renames leaves the set old or new once the cut is completed, and a set that never was
+// stays absent; the hidden folders a write uses are never listed or found.
+TEST_F(Saves, ASetsFilesGoInAtOnceAndACutSwitchIsCompleted) {
+    const std::vector<char> a = bytes(300, 1), b = bytes(500, 2);
+    const auto write = [&](const std::string& name, const std::vector<char>& save,
+                           const std::vector<char>& header) {
+        SaveSetRecord record = named(name);
+        return card.writeSetFiles(record,
+                                  {{"Save.dat", save.data(), static_cast<std::uint32_t>(save.size())},
+                                   {"Header.dat", header.data(), static_cast<std::uint32_t>(header.size())}});
+    };
+    const auto holds = [&](const std::string& folder, const std::vector<char>& save) {
+        std::vector<std::uint8_t> read;
+        return card.readFileAlloc(card.saveRoot() + folder + "/", "Save.dat", 1000, read) == 1 &&
+               std::equal(read.begin(), read.end(), save.begin(), save.end());
+    };
+    ASSERT_EQ(write("PROFILE ALEX", a, a), 1);
+    std::ofstream(card.saveRoot() + "PROFILE ALEX/Notes.txt") << "kept";
+    ASSERT_EQ(write("PROFILE ALEX", b, b), 1);
+    EXPECT_TRUE(holds("PROFILE ALEX", b));
+    EXPECT_TRUE(fs::exists(card.saveRoot() + "PROFILE ALEX/Notes.txt")) << "the set's other files stay";
+
+    const fs::path root = card.saveRoot();
+    const struct {
+        const char* cut;
+        bool aside, staged, set;
+        const char* holds; // "a", "b" or null: no set
+    } cases[] = {
+        {"while the new files were written", false, true, true, "a"},
+        {"after the old set went aside", true, true, false, "b"},
+        {"after the new set went in", true, false, true, "b"},
+        {"a first write before its switch", false, true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root);
+        ASSERT_EQ(card.initSaveFolder(), 1);
+        if (c.set) {
+            ASSERT_EQ(write("PROFILE ALEX", c.holds && std::string(c.holds) == "a" && !c.aside ? a : b, a),
+                      1);
+        }
+        if (c.aside) {
+            fs::create_directory(root / ".PROFILE ALEX.old");
+            std::ofstream(root / ".PROFILE ALEX.old/Save.dat") << std::string(a.begin(), a.end());
+        }
+        if (c.staged) {
+            fs::create_directory(root / ".PROFILE ALEX.new");
+            std::ofstream(root / ".PROFILE ALEX.new/Save.dat") << std::string(b.begin(), b.end());
+        }
+        EXPECT_TRUE(card.listSets().size() <= 1) << c.cut;
+        for (const SaveSetEntry& listed : card.listSets())
+            EXPECT_EQ(listed.folder, "PROFILE ALEX") << c.cut;
+        card.completeCutSwitches();
+        if (c.holds) {
+            EXPECT_TRUE(holds("PROFILE ALEX", std::string(c.holds) == "a" ? a : b)) << c.cut;
+        } else {
+            EXPECT_FALSE(fs::exists(root / "PROFILE ALEX")) << c.cut;
+        }
+        card.clearLeftovers();
+        for (const auto& entry : fs::directory_iterator(root))
+            EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << c.cut << " " << entry.path();
+        if (c.holds) {
+            EXPECT_TRUE(holds("PROFILE ALEX", std::string(c.holds) == "a" ? a : b)) << c.cut;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/race/game/qv_vehicle_ai_class.h"
 
+#include "engine/core/frame_parts.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/race/game/ai_activity_interface.h"
 #include "engine/race/game/qv_vehicle_ai_interface.h"
@@ -20,6 +21,7 @@ QvVehicleAIInterface* QvVehicleAIClass::gameInterface() const {
 }
 
 int QvVehicleAIClass::tick(float dt) {
+    const FramePart part("drivers");
     // Pressing on without moving: the vehicle is told, and then put back on the path.
     const bool running = raceStatus != nullptr && (raceStatus->flags & RaceStatusClass::FlagRunning) != 0;
     if (aiInterface != nullptr && throttle > 0.0f && speed < StuckSpeed && running) {

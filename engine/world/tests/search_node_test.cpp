@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -57,6 +58,52 @@ TEST(SearchList, OnlyTheLastBlockSkipsTheStampTest) {
     a.searchStamp = searchGlobals().searchStamp;
     b.searchStamp = searchGlobals().searchStamp;
     EXPECT_EQ(all(list), std::vector<SearchableObject*>{&b});
+}
+
+// A dormant entry is passed over by every search of either method, and comes back in its
+// place, ahead of what was entered after it, once it wakes.
+TEST(SearchMethods, PassOverADormantEntryAndFindItInItsPlaceAgain) {
+    SearchList list(2);
+    QuadTree tree(v(0, 0, 0), v(1000, 100, 1000), 50.0f);
+    for (SearchMethod* method : {static_cast<SearchMethod*>(&list), static_cast<SearchMethod*>(&tree)}) {
+        Thing a, b, c;
+        // A search of its own each time, as the iterators start one.
+        const auto found = [](SearchMethod& m) {
+            advanceSearchStamp();
+            return all(m);
+        };
+        const Vec3 at = v(100, 0, 100), half = v(1, 1, 1);
+        std::vector<SearchHandle> handles;
+        const auto enter = [&](Thing& t) {
+            handles.push_back(method->locateBox(&at, &half, 0));
+            method->insert(&t, handles.back(), &at, &half);
+        };
+        enter(a);
+        enter(b);
+        b.searchFlags |= SearchFlagDormant;
+        enter(c);
+        EXPECT_EQ(found(*method), (std::vector<SearchableObject*>{&a, &c}));
+        SearchableObject* collected[4] = {};
+        int count = 4;
+        const Vec3 centre = v(100, 0, 100), around = v(10, 10, 10);
+        method->collectInBox(&centre, &around, &count, nullptr, collected);
+        if (method == &tree) {
+            EXPECT_EQ(count, 2);
+            EXPECT_TRUE(std::find(collected, collected + count, &b) == collected + count);
+            method->endSearch();
+        }
+        b.searchFlags &= static_cast<std::uint8_t>(~SearchFlagDormant);
+        const std::vector<SearchableObject*> woken = found(*method);
+        ASSERT_EQ(woken.size(), 3u);
+        if (method == &list) {
+            EXPECT_EQ(woken, (std::vector<SearchableObject*>{&a, &b, &c}));
+        }
+        for (Thing* t : {&a, &b, &c})
+            EXPECT_TRUE(std::find(woken.begin(), woken.end(), t) != woken.end());
+        Thing* entered[] = {&a, &b, &c};
+        for (std::size_t i = 0; i < handles.size(); ++i)
+            method->remove(entered[i], handles[i]);
+    }
 }
 
 // Two zones side by side, joined by a portal in the plane x = 100.

@@ -2,6 +2,7 @@
 
 #include "engine/core/bit_field_registry.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/frame_parts.h"
 #include "engine/physics/collision_type_registry.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/race_status_interfaces.h"
@@ -33,12 +34,18 @@ using engine::Vec3;
 class QvActivity::RaceStatusPart : public RaceStatusClass {
 public:
     explicit RaceStatusPart(QvActivity* o) : owner(o) {}
-    int tick(float dt) override { return owner ? owner->tick(dt) : RaceStatusClass::tick(dt); }
+    int tick(float dt) override {
+        const engine::FramePart part("activity");
+        return owner ? owner->tick(dt) : RaceStatusClass::tick(dt);
+    }
     int prepareGeometry() override {
         if (owner) owner->prepareView();
         return RaceStatusClass::prepareGeometry();
     }
-    int stepRace(float dt) { return RaceStatusClass::tick(dt); }
+    int stepRace(float dt) {
+        const engine::FramePart part("race status");
+        return RaceStatusClass::tick(dt);
+    }
     QvActivity* owner;
 };
 
@@ -450,13 +457,13 @@ int QvActivity::loadTrackPath(const std::string& path, int main) {
 
 void QvActivity::applySettings() {
     race_->racerTimeLimit = settings.duration;
-    race_->lapCount = settings.laps;
+    race_->lapCount = lapsToRun();
     setState(StateSetUp);
 }
 
 void QvActivity::setRaceMode(std::int32_t mode) {
     raceMode = mode;
-    race_->lapCount = settings.laps;
+    race_->lapCount = lapsToRun();
     racerFlagMask = 0;
     switch (mode) {
     case QvActivitySettings::RaceCompetition:

@@ -135,6 +135,8 @@ public:
     static constexpr const char* StadiumCollisionType = "STADIUMCOLLISION";
     // 0 competition, 1 ghost, 2 practice.
     virtual void setRaceMode(std::int32_t mode);
+    // The laps the race counts: the settings', unless the mode runs a fixed number.
+    virtual std::int32_t lapsToRun() const { return settings.laps; }
     virtual void pause();
     virtual void resume();
 

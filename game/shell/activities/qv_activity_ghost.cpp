@@ -369,8 +369,12 @@ void QvActivityGhostRace::closePlayedLap(Lap& lap) {
 }
 
 std::int32_t QvActivityGhostRace::onLapCompleted(RaceStatusClass* r, RacerRecord* racer) {
-    QvActivityRace::onLapCompleted(r, racer);
     QvVehicle* mine = ownerVehicle();
+    // The ghost replays a recorded lap: its lap is that lap's time, not what the race measured
+    // of the replay, which reads a step ahead and starts on the owner's crossing.
+    if (mine && racer && ghostAvailable && racer == mine->raceStatus().linkedRacer)
+        racer->lastLapTime = racer->bestLapTime = ghostLapTime;
+    QvActivityRace::onLapCompleted(r, racer);
     if (!mine || racer != mine->racer()) return 0;
     ++lapsDone;
     restartRecording();

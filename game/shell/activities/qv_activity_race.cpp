@@ -39,11 +39,11 @@ void QvActivityRace::setRaceMode(std::int32_t mode) {
         racerFlagMask |= OffTrackResetRacerFlag;
 }
 
-void QvActivityRace::applySettings() {
-    QvActivity::applySettings();
-    const std::int32_t type = getActivityType();
+std::int32_t QvActivityRace::lapsToRun() const {
+    const std::int32_t type = info ? info->type : ActivityNone;
     if (type == ActivityHillClimb || type == ActivityDashForCash || type == ActivityMachineChallengeAB)
-        race().lapCount = 1;
+        return 1;
+    return QvActivity::lapsToRun();
 }
 
 void QvActivityRace::onPrepared() {

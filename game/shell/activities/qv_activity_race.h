@@ -39,7 +39,9 @@ public:
     explicit QvActivityRace(std::string_view name = "Race");
 
     void setRaceMode(std::int32_t mode) override;
-    void applySettings() override;
+    // A hill climb, a dash for cash and a machine challenge ab run one lap, whatever the
+    // settings say.
+    std::int32_t lapsToRun() const override;
     // The participants at the drop gate's slots ("G01" on), else on the grid; held, the drop
     // gate closed.
     void onPrepared() override;

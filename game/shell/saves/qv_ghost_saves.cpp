@@ -66,18 +66,32 @@ bool readBoth(TRCEngine& saves, const std::string& name, std::span<std::uint8_t>
            s->fileSize == static_cast<std::int32_t>(save.size());
 }
 
-// The header of a set, when it is a ghost header the game reads.
-std::optional<QvGhostHeader> headerOf(TRCEngine& saves, const std::string& name) {
-    std::array<std::uint8_t, GhostHeaderSize> bytes{};
-    TRCSaveSet set;
-    set.setName(name);
-    TRCSaveFile* h = set.addFile(0);
-    h->setName(HeaderFileName);
-    h->data = bytes.data();
-    h->dataSize = GhostHeaderSize;
-    if (saves.readSet(set) != 1 || h->fileSize != static_cast<std::int32_t>(GhostHeaderSize))
-        return std::nullopt;
-    return readGhostHeader(bytes);
+// What a set of a track ghost's name holds, for the choice of the set to write.
+enum class GhostSetState { Free, Ours, Other, Damaged };
+
+bool setListed(TRCEngine& saves, const std::string& name) {
+    bool found = false;
+    saves.forEachSet(
+        [&](TRCSaveSet& folder) { return (found = engine::equalsNoCase(folder.name, name)) ? 1 : 0; });
+    return found;
+}
+
+GhostSetState ghostSetState(TRCEngine& saves, const std::string& name, std::string_view track,
+                            const QvGhostMatchKey& key, std::string& why) {
+    if (!setListed(saves, name)) return GhostSetState::Free;
+    std::array<std::uint8_t, GhostHeaderSize> header{};
+    std::vector<std::uint8_t> save(GhostSaveSize);
+    if (!readBoth(saves, name, header, save)) {
+        why = "its files are missing, cut or not files";
+        return GhostSetState::Damaged;
+    }
+    const std::optional<QvGhostHeader> read = readGhostHeader(header, &why);
+    if (!read) return GhostSetState::Damaged;
+    if (!read->matches(track, key)) return GhostSetState::Other;
+    // This track's and racer's header over a recording that does not read: what is left of it
+    // is the player's to delete, not the next lap's to overwrite.
+    if (!readGhostSave(save, &why)) return GhostSetState::Damaged;
+    return GhostSetState::Ours;
 }
 
 // A ghost race's frame: its header, then the blob's length and one step.
@@ -229,9 +243,20 @@ std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view tr
     std::vector<std::uint8_t> save(GhostSaveSize);
     for (const std::string& name : ghostSetNames(track, key)) {
         std::array<std::uint8_t, GhostHeaderSize> header{};
-        if (!readBoth(saves, name, header, save)) continue;
-        const std::optional<QvGhostHeader> read = readGhostHeader(header);
-        if (!read || !read->matches(track, key)) continue;
+        if (!readBoth(saves, name, header, save)) {
+            if (setListed(saves, name))
+                platform::trace(platform::TraceLevel::Warning, "Save",
+                                "ghost %s is damaged: its files are missing, cut or not files", name.c_str());
+            continue;
+        }
+        std::string refused;
+        const std::optional<QvGhostHeader> read = readGhostHeader(header, &refused);
+        if (!read) {
+            platform::trace(platform::TraceLevel::Warning, "Save", "ghost %s is damaged: %s", name.c_str(),
+                            refused.c_str());
+            continue;
+        }
+        if (!read->matches(track, key)) continue;
         std::string reason;
         std::optional<QvSavedGhost> ghost = readGhostSave(save, &reason);
         if (ghost && !ghost->recording.empty() && ghost->recording[0] == PackedStepsTag) {
@@ -242,10 +267,11 @@ std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view tr
                 ghost.reset(), reason = "the packed steps are damaged";
         }
         if (!ghost) {
+            // A later name may hold this ghost's next save, written beside the damaged one.
             if (why) *why = name + ": " + reason;
             platform::trace(platform::TraceLevel::Warning, "Save", "ghost %s refused: %s", name.c_str(),
                             reason.c_str());
-            return std::nullopt;
+            continue;
         }
         ghost->setName = name;
         return ghost;
@@ -284,18 +310,25 @@ engine::FlowElement* QvSaveTrackGhostElement::work() {
         why_ = "the lap is too long to be saved";
         return nullptr;
     }
-    // The set that holds this ghost already, else the first of its names that holds none
-    // the game reads: another track's or racer's ghost is never written over.
-    std::string chosen;
+    // The set that holds this ghost whole already, else the first free name: another track's
+    // or racer's ghost is never written over, nor a damaged set, which may hold a recording
+    // whole behind a damaged header; that one goes only when the player deletes it.
+    std::string chosen, free;
     for (const std::string& name : ghostSetNames(track_, key_)) {
-        const std::optional<QvGhostHeader> there = headerOf(*saves_, name);
-        if (!there || there->matches(track_, key_)) {
+        std::string reason;
+        const GhostSetState state = ghostSetState(*saves_, name, track_, key_, reason);
+        if (state == GhostSetState::Ours) {
             chosen = name;
             break;
         }
+        if (state == GhostSetState::Free && free.empty()) free = name;
+        if (state == GhostSetState::Damaged)
+            platform::trace(platform::TraceLevel::Warning, "Save", "ghost %s is damaged (%s); it is kept",
+                            name.c_str(), reason.c_str());
     }
+    if (chosen.empty()) chosen = free;
     if (chosen.empty()) {
-        why_ = "every name of the ghost holds another ghost";
+        why_ = "every name of the ghost holds another ghost or a damaged one";
         return nullptr;
     }
     QvGhostHeader header;
@@ -311,8 +344,6 @@ engine::FlowElement* QvSaveTrackGhostElement::work() {
     TRCSaveSet set;
     set.setName(chosen);
     set.iconFolder = "icons\\Ghost\\";
-    // The save first: cut short after it, the set still lists by its old header, which
-    // names the same track and racer, and the save is whole by its own trailer.
     addSaveThenHeader(set, 0, save, headerBytes);
     setName_ = chosen;
     if (saves_->writeSet(set) != 1) {

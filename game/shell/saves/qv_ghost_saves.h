@@ -2,7 +2,7 @@
 // "GHOST %s" set of its own. The set is found by its header (the track and the racer), its
 // name made from them; "Save.dat" holds the recording cut at its last frame, zero-padded,
 // and ends with a trailer carrying the lap's time and a sum of the recording, so that the
-// file is whole by itself even when a save was cut short before its header was written.
+// file is whole by itself, whatever header stands beside it.
 #pragma once
 
 #include "engine/race/recording_stream.h"
@@ -52,13 +52,14 @@ std::optional<std::vector<std::uint8_t>> packGhostSteps(std::span<const std::uin
 // The recording back, byte for byte; nothing for bytes packGhostSteps does not make.
 std::optional<std::vector<std::uint8_t>> unpackGhostSteps(std::span<const std::uint8_t> packed);
 
-// The saved ghost of the track and racer; nothing when there is none or its set is damaged.
+// The saved ghost of the track and racer, from the first of its names that holds it whole;
+// nothing when none does (damaged sets are passed over, traced).
 std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view track,
                                            const QvGhostMatchKey& key, std::string* why = nullptr);
 
 // Writes a track's ghost on the worker: the export of the ghost recorder's play ring is cut
-// at its last frame there, the set chosen (the one holding this track's and racer's ghost, or
-// a free or damaged one of its names) and both files written, "Save.dat" first.
+// at its last frame there, the set chosen (the one holding this track's and racer's ghost whole,
+// else the first free one of its names; never a damaged one) and both files switched in at once.
 class QvSaveTrackGhostElement : public ThreadedElement {
 public:
     // exported: the recorder's export (its tag and whole ring); shapes and ringSize: its

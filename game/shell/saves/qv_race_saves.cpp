@@ -35,7 +35,7 @@ bool keyOf(const QvWorld& world, RaceKey& key) {
     key.track = world.setup().track;
     key.activity = activity->info->name;
     key.vehicle = kind->name;
-    key.racer.vehicleType = static_cast<std::uint8_t>(kind->type);
+    key.racer = ghostMatchKeyOf(kind->type);
     return !key.track.empty();
 }
 

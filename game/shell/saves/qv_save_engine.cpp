@@ -248,25 +248,23 @@ int XboxTRCEngine::deleteFile(std::string_view path, std::string_view name) {
 int XboxTRCEngine::writeSet(TRCSaveSet& set) {
     std::lock_guard guard(lock_);
     if (!device_) return 0;
+    // All the set's files switched in at once: a set is one save, the old or the new, after
+    // a write cut short at any moment.
+    std::vector<pc::SaveFileData> files;
+    for (int slot = 0; slot < TRCSaveSet::MaxFiles; ++slot)
+        if (const TRCSaveFile* file = set.getFile(slot))
+            files.push_back({file->name, file->data, file->dataSize});
     pc::SaveSetRecord record;
     record.name = set.name;
-    if (!device_->findSaveSet(record) && !device_->createSaveSet(record)) return 0;
+    if (!device_->writeSetFiles(record, files)) return 0;
     set.setPath(record.path);
-    for (int slot = 0; slot < TRCSaveSet::MaxFiles; ++slot) {
-        const TRCSaveFile* file = set.getFile(slot);
-        if (file && !writeFile(record.path, *file)) {
-            platform::trace(platform::TraceLevel::Warning, "Save",
-                            "cannot write %s of %s; the old one is kept", file->name.c_str(),
-                            set.name.c_str());
-            return 0;
-        }
-    }
     return 1;
 }
 
 int XboxTRCEngine::deleteSet(TRCSaveSet& set) {
     std::lock_guard guard(lock_);
     if (!device_) return 0;
+    device_->completeCutSwitches();
     pc::SaveSetRecord record;
     record.name = set.name;
     if (!device_->findSaveSet(record)) return 1;
@@ -282,6 +280,7 @@ int XboxTRCEngine::deleteSet(TRCSaveSet& set) {
 int XboxTRCEngine::readSet(TRCSaveSet& set) {
     std::lock_guard guard(lock_);
     if (!device_) return 0;
+    device_->completeCutSwitches();
     pc::SaveSetRecord record;
     record.name = set.name;
     if (!device_->findSaveSet(record)) return 0;
@@ -322,6 +321,7 @@ int XboxTRCEngine::forEachSet(const SetVisitor& visit) {
     {
         std::lock_guard guard(lock_);
         if (!device_) return 1;
+        device_->completeCutSwitches();
         entries = device_->listSets();
     }
     TRCSaveSet set;
@@ -337,6 +337,7 @@ int XboxTRCEngine::getSetTimes(TRCSaveSet& set, TRCSaveFile& file) {
     {
         std::lock_guard guard(lock_);
         if (!device_) return 0;
+        device_->completeCutSwitches();
         entries = device_->listSets();
     }
     for (const pc::SaveSetEntry& entry : entries) {
@@ -361,6 +362,7 @@ int XboxTRCEngine::listSets(TRCSaveSet* sets, int maxSets, int& setCount, TRCSav
     {
         std::lock_guard guard(lock_);
         if (!device_) return 0;
+        device_->completeCutSwitches();
         entries = device_->listSets();
     }
     for (const pc::SaveSetEntry& entry : entries) {

@@ -125,6 +125,15 @@ std::string ghostSetName(std::string_view ghostName) {
     return setNameOf("GHOST ", ghostName.substr(0, GhostNameMost));
 }
 
+QvGhostMatchKey ghostMatchKeyOf(int vehicleType, int bikeClass) {
+    QvGhostMatchKey key;
+    key.vehicleType = static_cast<std::uint8_t>(vehicleType);
+    // Only a motocross bike's choice has a class of its own.
+    key.bikeClass = static_cast<std::uint8_t>(vehicleType == 0 ? std::clamp(bikeClass, 0, 3) : 2);
+    key.choice = 1;
+    return key;
+}
+
 std::uint32_t trackNameHash(std::string_view name) {
     std::uint32_t hash = 2166136261u;
     for (const char c : name) {
@@ -204,6 +213,8 @@ std::unique_ptr<QvProfileListEntry> readProfileHeaderOf(TRCEngine& saves, const 
     if (good && profile)
         header->name = profile->headerName(std::span<const std::uint8_t, ProfileHeaderSize>(header->bytes));
     if (!good) {
+        platform::trace(platform::TraceLevel::Warning, "Save",
+                        "profile %s is damaged: its files are not a profile's two", folder.name.c_str());
         header->damaged = 1;
         header->bytes.fill(0);
         header->folderName = folder.name;
@@ -218,20 +229,19 @@ std::unique_ptr<QvProfileListEntry> readProfileHeaderOf(TRCEngine& saves, const 
 std::unique_ptr<QvGhostHeader> readGhostHeaderOf(TRCEngine& saves, const TRCSaveSet& folder) {
     if (!folder.name.starts_with('G')) return nullptr;
     std::unique_ptr<QvGhostHeader> header;
+    std::string why = "its files are not a ghost's two";
     if (isOurSet(folder, GhostHeaderSize, GhostSaveSize)) {
         std::array<std::uint8_t, GhostHeaderSize> bytes{};
         std::vector<std::uint8_t> save(GhostSaveSize);
-        if (readFiles(saves, folder.name, bytes, save) == 1) {
-            std::string why;
-            if (std::optional<QvGhostHeader> read = readGhostHeader(bytes, &why)) {
+        why = "its files cannot be read whole";
+        if (readFiles(saves, folder.name, bytes, save) == 1)
+            if (std::optional<QvGhostHeader> read = readGhostHeader(bytes, &why))
                 header = std::make_unique<QvGhostHeader>(std::move(*read));
-            } else {
-                platform::trace(platform::TraceLevel::Warning, "Save", "ghost %s refused: %s",
-                                folder.name.c_str(), why.c_str());
-            }
-        }
     }
     if (!header) {
+        // Listed by its folder, so that the player sees it and may delete it.
+        platform::trace(platform::TraceLevel::Warning, "Save", "ghost %s is damaged: %s", folder.name.c_str(),
+                        why.c_str());
         header = std::make_unique<QvGhostHeader>();
         header->markDamaged();
     }

@@ -30,9 +30,8 @@ inline constexpr std::uint32_t GhostSaveSize = 250000;
 inline constexpr std::size_t SetNameMost = 16;
 inline constexpr std::size_t GhostNameMost = 8;
 
-// Puts "Save.dat" in the slot and "Header.dat" in the next, in that order of writing: a set cut
-// short between the two keeps a header that still lists, and the save is whole either way.
-// The bytes stay the caller's.
+// Puts "Save.dat" in the slot and "Header.dat" in the next; the set's write switches both in
+// at once. The bytes stay the caller's.
 void addSaveThenHeader(TRCSaveSet& set, int slot, std::span<std::uint8_t> save,
                        std::span<std::uint8_t> header);
 
@@ -59,6 +58,11 @@ struct QvGhostMatchKey {
     std::uint8_t choice = 0;
     bool operator==(const QvGhostMatchKey&) const = default;
 };
+
+// The key a racer's vehicle choice gives: its type, its bike class (2 for anything but a
+// motocross bike) and the low byte of the choice's field after the variant, which every
+// choice holds as 1.
+QvGhostMatchKey ghostMatchKeyOf(int vehicleType, int bikeClass = 2);
 
 // What the ghost flows need of the race: the track, the racer and its recorder.
 class QvGhostSaveAccess {

@@ -8,6 +8,7 @@
 #include "engine/audio/pc/pc_sound_group.h"
 #include "engine/audio/sound_interface.h"
 #include "engine/core/data/host_path.h"
+#include "engine/core/frame_parts.h"
 #include "engine/core/game.h"
 #include "engine/core/math/gradient_noise.h"
 #include "engine/pc/control_interface.h"
@@ -247,6 +248,7 @@ class QvWorld::VehicleGroup : public QvVehiclePool {
 public:
     VehicleGroup() : QvVehiclePool(true) { vehicleEvents = engine::EventAll & ~engine::EventTick; }
     int tick(float dt) override {
+        const engine::FramePart part("vehicles");
         for (QvVehicle* v : vehicles())
             v->tick(dt);
         return 1;

@@ -159,6 +159,34 @@ TEST_F(TextureTest, PartialLockUpdatesOnlyItsRectangle) {
     EXPECT_EQ(t->unlockRect(0), Result::InvalidCall);
 }
 
+// The device tells what its live resources hold, and a released one leaves the tally: the
+// driver's storage of every level and face (compressed levels as the driver keeps them), the
+// copies of the levels kept for locks, and the buffers.
+TEST_F(TextureTest, TheDeviceTellsWhatItsLiveResourcesHold) {
+    const DeviceMemory before = device_->memory();
+    {
+        RefPtr<Texture> plain = device_->createTexture(8, 8, 0, 0, Format::A8R8G8B8, Pool::Managed);
+        RefPtr<Texture> blocks = device_->createTexture(16, 16, 1, 0, Format::Dxt1, Pool::Managed);
+        RefPtr<CubeTexture> cube = device_->createCubeTexture(4, 1, 0, Format::L8, Pool::Managed);
+        RefPtr<VertexBuffer> vertices = device_->createVertexBuffer(1000, usage::WriteOnly, 0, Pool::Managed);
+        ASSERT_TRUE(plain && blocks && cube && vertices);
+        const DeviceMemory held = device_->memory();
+        const uint64_t dxt1 = device_->compressedTexturesNative() ? 16 * 16 / 2 : 16 * 16 * 4;
+        EXPECT_EQ(held.textures - before.textures, 3u);
+        EXPECT_EQ(held.textureBytes - before.textureBytes, (64 + 16 + 4 + 1) * 4 + dxt1 + 6 * 16);
+        EXPECT_EQ(held.textureCopyBytes - before.textureCopyBytes,
+                  (64 + 16 + 4 + 1) * 4 + 16 * 16 / 2 + 6 * 16);
+        EXPECT_EQ(held.buffers - before.buffers, 1u);
+        EXPECT_EQ(held.bufferBytes - before.bufferBytes, 1000u);
+        EXPECT_GE(held.bufferCopyBytes - before.bufferCopyBytes, 1000u);
+    }
+    const DeviceMemory after = device_->memory();
+    EXPECT_EQ(after.textures, before.textures);
+    EXPECT_EQ(after.textureBytes, before.textureBytes);
+    EXPECT_EQ(after.buffers, before.buffers);
+    EXPECT_EQ(after.bufferBytes, before.bufferBytes);
+}
+
 TEST_F(TextureTest, FullMipChainAndLevelSizes) {
     RefPtr<Texture> t = device_->createTexture(16, 4, 0, 0, Format::A8R8G8B8, Pool::Managed);
     ASSERT_TRUE(t);

@@ -1,9 +1,13 @@
 // The race files of the content: the track paths along the carved tracks (where the grid and
 // the line lie, the drivers' speeds), and what the build refuses of a track's activities and
 // of the common race files, each with the file and the fault.
+#include "engine/core/data/param_file.h"
 #include "engine/race/track_definition_text.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/race/track_type.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/shell/activities/qv_activity_follow_leader.h"
+#include "game/shell/activities/qv_activity_high_score.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/model_source.h"
 #include "tools/content_build/race_content.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -310,7 +315,35 @@ TEST(RaceCommon, TheDefaultsAndTheCharactersAreStoredAndSpoiledOnesRefused) {
     EXPECT_EQ(archive.bundles[0].name, "Veh\\AIParams.res");
     ASSERT_EQ(archive.bundles[0].files.size(), 1u);
     EXPECT_EQ(archive.bundles[0].files[0].name, "AIChrctr.aip");
-    EXPECT_EQ(archive.loose.size(), 4u);
+    EXPECT_EQ(archive.loose.size(), 8u);
+    // The score modes' defaults among them, each read whole by its mode: two minutes without
+    // laps, follow the leader's combos drawn from its tiers.
+    for (const int type : {game::ActivityHighScoreChallenge, game::ActivityComboChallenge,
+                           game::ActivityBigAirChallenge, game::ActivityFollowTheLeader}) {
+        const std::string name = std::string("Env\\") + game::getActivityTypeKeyForm(type) + ".aty";
+        const auto file = std::find_if(archive.loose.begin(), archive.loose.end(),
+                                       [&](const auto& f) { return f.name == name; });
+        ASSERT_NE(file, archive.loose.end()) << name;
+        engine::ParamFile params;
+        ASSERT_TRUE(params.loadText(std::string(file->bytes.begin(), file->bytes.end()))) << name;
+        std::string reason;
+        if (type == game::ActivityFollowTheLeader) {
+            game::QvActivityFollowTheLeader mode;
+            mode.settings.difficulty = 100;
+            EXPECT_TRUE(mode.readParameters(params, &reason)) << name << ": " << reason;
+            EXPECT_EQ(mode.comboCount, game::QvActivityFollowTheLeader::MaxCombos) << name;
+            for (int c = 0; c < mode.comboCount; ++c)
+                EXPECT_GT(mode.combos[std::size_t(c)].stuntCount, 0) << name << " combo " << c;
+            EXPECT_EQ(mode.settings.duration, 120.0f);
+            EXPECT_EQ(mode.settings.laps, 0);
+        } else {
+            game::QvActivityHighScoreChallenge mode;
+            EXPECT_TRUE(mode.readParameters(params, &reason)) << name << ": " << reason;
+            EXPECT_EQ(mode.settings.duration, 120.0f);
+            EXPECT_EQ(mode.settings.laps, 0);
+            EXPECT_NE(mode.audioFlags & 0x100u, 0u) << name << ": the high score chime";
+        }
+    }
 
     const struct {
         const char* file;

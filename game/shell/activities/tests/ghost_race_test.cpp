@@ -85,6 +85,7 @@ TEST_F(GhostRace, TheGhostOfTheFirstLapRacesTheSecondWhereThePlayerWentAndTheSes
     std::vector<Vec3> ghostOnLap2;
     int lastDone = -1;
     bool ghostSeenOnLap1 = false;
+    int ghostLapsTimed = 0;
     for (int i = 0; i < 30 * 60 * 12 && results.empty(); ++i) {
         // A step records the player where the last step left it.
         if (ghost->recorder && ghost->recorder->isRecording()) {
@@ -95,6 +96,15 @@ TEST_F(GhostRace, TheGhostOfTheFirstLapRacesTheSecondWhereThePlayerWentAndTheSes
             tracks.back().push_back(player().worldPosition);
         }
         root.tick(Step);
+        // The ghost's times are the recorded lap's, whatever its replay measured.
+        if (shadow->lastLapTime > 0.0f) {
+            ++ghostLapsTimed;
+            ASSERT_FALSE(ghost->laps().empty());
+            EXPECT_EQ(shadow->lastLapTime, ghost->laps().back().ghostTime) << "step " << i;
+        }
+        if (shadow->bestLapTime > 0.0f) {
+            EXPECT_EQ(shadow->bestLapTime, ghost->ghostLapTime) << "step " << i;
+        }
         if (ghost->lapsDone == 0 && ghostPlayer().isActive()) ghostSeenOnLap1 = true;
         if (ghost->lapsDone == 1 && ghostPlayer().isActive())
             ghostOnLap2.push_back(ghostCar().networkState.position);
@@ -102,6 +112,7 @@ TEST_F(GhostRace, TheGhostOfTheFirstLapRacesTheSecondWhereThePlayerWentAndTheSes
     ASSERT_EQ(results.size(), 1u) << "the session ends after its laps";
     EXPECT_NE(results[0].find("ghost laps:"), std::string::npos) << results[0];
     EXPECT_FALSE(ghostSeenOnLap1) << "no ghost before a lap is recorded";
+    EXPECT_GT(ghostLapsTimed, 0) << "the ghost finished a lap it replayed";
     EXPECT_EQ(ghost->lapsDone, 3);
 
     // The first lap became the ghost (message 26, kind 1) and raced the second.

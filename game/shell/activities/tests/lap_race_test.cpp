@@ -318,5 +318,39 @@ TEST(LapRace, NumberedPropsAreBoundedByWhatAFileMayDescribe) {
     EXPECT_TRUE(a.zoneLights.empty());
 }
 
+// A hill climb, a dash for cash and a machine challenge ab run one lap whatever their file and
+// settings say, in every race mode and through the start; the other lap races run the file's.
+TEST(LapRace, TheOneLapTypesRunOneLapThroughTheStartInEveryMode) {
+    engine::VirtualNetwork bus(true);
+    const struct {
+        int type;
+        std::int32_t laps;
+    } cases[] = {{ActivityHillClimb, 1},  {ActivityDashForCash, 1}, {ActivityMachineChallengeAB, 1},
+                 {ActivitySupercross, 5}, {ActivityNational, 5},    {ActivityMachineChallenge, 5}};
+    for (const auto& c : cases)
+        for (std::int32_t mode : {QvActivitySettings::RaceCompetition, QvActivitySettings::RacePractice}) {
+            Stadium stadium;
+            QvActivityInfo info;
+            info.type = c.type;
+            info.name = "Stadium";
+            QvActivityRace activity;
+            activity.scene = &stadium;
+            activity.setup(&info, nullptr);
+            engine::ParamFile file;
+            file.loadText("[RaceStatus]\nDefaultLapCount = 5\n");
+            activity.readParameters(file);
+            activity.load();
+            test::ModeRiders crew(activity, 2);
+            activity.settings.raceMode = mode;
+            activity.applySettings();
+            EXPECT_EQ(activity.race().lapCount, c.laps) << getActivityTypeName(c.type) << " " << mode;
+            activity.enable();
+            activity.start();
+            EXPECT_EQ(activity.race().lapCount, c.laps) << getActivityTypeName(c.type) << " " << mode;
+            activity.setRaceMode(mode);
+            EXPECT_EQ(activity.race().lapCount, c.laps) << getActivityTypeName(c.type) << " " << mode;
+        }
+}
+
 } // namespace
 } // namespace game

@@ -1,14 +1,20 @@
 // The score challenges with test riders: what each trick scores in a high-score, a combo
 // and a big-air challenge, the messages of kind 4, the ranking at the end and the results
 // that peers send.
+#include "engine/core/data/pak_file_system.h"
+#include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/shell/activities/qv_activity_follow_leader.h"
 #include "game/shell/activities/qv_activity_high_score.h"
 #include "game/shell/tests/mode_riders.h"
+#include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -130,6 +136,41 @@ TEST(ScoreChallenges, TheTimeLeftCountsDownFromTheChallengesTwoMinutes) {
     EXPECT_NEAR(heard.timeLeft.front(), 120.0f, 0.1f);
     EXPECT_NEAR(heard.timeLeft.back(), 119.0f, 0.1f);
     EXPECT_TRUE(std::is_sorted(heard.timeLeft.rbegin(), heard.timeLeft.rend()));
+}
+
+// Each score mode's defaults are in the built-in data, read at its load without a warning:
+// two minutes without laps, and follow the leader's combos drawn from them.
+TEST(ScoreModes, TheDefaultsOfEveryScoreModeAreInTheDataAndReadWithoutAWarning) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0)
+        << "build the content first";
+    engine::VirtualNetwork bus(true);
+    for (const int type : {ActivityHighScoreChallenge, ActivityComboChallenge, ActivityBigAirChallenge,
+                           ActivityFollowTheLeader}) {
+        QvActivityInfo info;
+        info.type = type;
+        info.name = "Stunts";
+        info.defaultActivityFile = std::string("Env\\") + getActivityTypeKeyForm(type) + ".aty";
+        std::unique_ptr<QvActivity> mode;
+        if (type == ActivityFollowTheLeader)
+            mode = std::make_unique<QvActivityFollowTheLeader>();
+        else
+            mode = std::make_unique<HSC>();
+        mode->setup(&info, nullptr);
+        std::vector<std::string> warned;
+        platform::TraceSink previous =
+            platform::setTraceSink([&](platform::TraceLevel level, std::string_view, std::string_view text) {
+                if (level >= platform::TraceLevel::Warning) warned.emplace_back(text);
+            });
+        EXPECT_EQ(mode->load(), 1);
+        platform::setTraceSink(previous);
+        EXPECT_TRUE(warned.empty()) << info.defaultActivityFile << ": " << warned.front();
+        EXPECT_EQ(mode->settings.duration, 120.0f) << info.defaultActivityFile;
+        EXPECT_EQ(mode->settings.laps, 0) << info.defaultActivityFile;
+        if (auto* ftl = dynamic_cast<QvActivityFollowTheLeader*>(mode.get())) {
+            EXPECT_EQ(ftl->comboCount, QvActivityFollowTheLeader::MaxCombos);
+        }
+    }
 }
 
 } // namespace

@@ -5,11 +5,17 @@
 #include "game/shell/tests/save_fixture.h"
 
 #include "engine/race/vcr.h"
+#include "game/shell/race_setup.h"
 #include "game/shell/saves/qv_ghost_saves.h"
+#include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -82,7 +88,7 @@ protected:
         if (why) *why = write.why();
         return write.written();
     }
-    QvGhostMatchKey buggy{4, 0, 0};
+    QvGhostMatchKey buggy = ghostMatchKeyOf(VehicleBuggy);
 };
 
 TEST(GhostSave, SaveDatReadsBackItsRecordingAndLapAndRefusesWhatItDoesNotMake) {
@@ -309,6 +315,146 @@ TEST_F(GhostSaves, ADamagedSaveIsNeverLoaded) {
     // A fresh save repairs it.
     ASSERT_TRUE(save("Valley", buggy, exportOf(40, 1), 95.0f));
     EXPECT_TRUE(loadTrackGhost(saves, "Valley", buggy));
+}
+
+// Every entry of a set's folder: a file's bytes, a link's target.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return entries;
+}
+
+// A damaged ghost set, whatever its damage, is listed by its folder and traced, and the next
+// ghost of its track and racer goes into a set of its own: the damaged one is kept as it is
+// until the player deletes it.
+TEST_F(GhostSaves, ADamagedSetIsListedTracedAndNeverWrittenOver) {
+    const auto header = [](const fs::path& set, auto&& change) {
+        std::vector<char> bytes(GhostHeaderSize);
+        std::ifstream(set / "Header.dat", std::ios::binary).read(bytes.data(), GhostHeaderSize);
+        change(bytes);
+        std::ofstream(set / "Header.dat", std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), GhostHeaderSize);
+    };
+    const struct {
+        const char* damage;
+        std::function<void(const fs::path&)> apply;
+    } cases[] = {
+        {"an empty header", [](const fs::path& set) { fs::resize_file(set / "Header.dat", 0); }},
+        {"no header", [](const fs::path& set) { fs::remove(set / "Header.dat"); }},
+        {"a cut header", [](const fs::path& set) { fs::resize_file(set / "Header.dat", 45); }},
+        {"a header that is a link to itself",
+         [](const fs::path& set) {
+             fs::remove(set / "Header.dat");
+             fs::create_symlink("Header.dat", set / "Header.dat");
+         }},
+        {"a header of another magic",
+         [&](const fs::path& set) { header(set, [](auto& b) { b[46] = 'X'; }); }},
+        {"a huge track name length",
+         [&](const fs::path& set) { header(set, [](auto& b) { std::fill_n(b.begin() + 50, 4, '\xFF'); }); }},
+        {"a vehicle type out of range",
+         [&](const fs::path& set) { header(set, [](auto& b) { b[44] = 10; }); }},
+        {"a header of random bytes",
+         [&](const fs::path& set) {
+             header(set, [](auto& b) {
+                 std::mt19937 random(3);
+                 for (char& c : b)
+                     c = static_cast<char>(random());
+             });
+         }},
+        {"an empty save", [](const fs::path& set) { fs::resize_file(set / "Save.dat", 0); }},
+        {"no save", [](const fs::path& set) { fs::remove(set / "Save.dat"); }},
+        {"a cut save", [](const fs::path& set) { fs::resize_file(set / "Save.dat", 1000); }},
+        // Whole files of the right sizes: the list cannot tell it from a ghost the flows saved
+        // (whose recording has no sum), the race's own save can.
+        {"a save whose recording changed",
+         [](const fs::path& set) {
+             std::fstream io(set / "Save.dat", std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(20);
+             io.put('\x7E');
+         }},
+    };
+    const std::array<std::string, GhostNameTries> names = ghostSetNames("Valley", buggy);
+    for (const auto& c : cases) {
+        for (const std::string& name : names)
+            fs::remove_all(fs::path(root()) / name);
+        ASSERT_TRUE(save("Valley", buggy, exportOf(40, 1), 97.5f)) << c.damage;
+        const fs::path damaged = fs::path(root()) / names[0];
+        c.apply(damaged);
+        const std::map<std::string, std::string> before = snapshot(damaged);
+
+        std::vector<std::string> traced;
+        platform::TraceSink previous =
+            platform::setTraceSink([&](platform::TraceLevel, std::string_view, std::string_view text) {
+                traced.emplace_back(text);
+            });
+        const bool written = save("Valley", buggy, exportOf(30, 2), 90.0f);
+        QvGhostHeaderList listed;
+        saves.forEachSet([&](TRCSaveSet& folder) {
+            if (auto entry = readGhostHeaderOf(saves, folder)) listed.push_back(std::move(entry));
+            return 0;
+        });
+        platform::setTraceSink(previous);
+
+        ASSERT_TRUE(written) << c.damage;
+        EXPECT_EQ(snapshot(damaged), before) << c.damage << ": kept as it was";
+        std::optional<QvSavedGhost> loaded = loadTrackGhost(saves, "Valley", buggy);
+        ASSERT_TRUE(loaded) << c.damage;
+        EXPECT_EQ(loaded->setName, names[1]) << c.damage;
+        EXPECT_EQ(loaded->lapTime, 90.0f) << c.damage;
+        // Listed by its folder, damaged, beside the new ghost.
+        ASSERT_EQ(listed.size(), 2u) << c.damage;
+        const auto entry = std::find_if(listed.begin(), listed.end(),
+                                        [&](const auto& h) { return h->folderName == names[0]; });
+        ASSERT_NE(entry, listed.end()) << c.damage;
+        EXPECT_EQ((*entry)->damaged, c.damage != std::string("a save whose recording changed")) << c.damage;
+        EXPECT_TRUE(std::any_of(traced.begin(), traced.end(), [&](const std::string& t) {
+            return t.find(names[0]) != std::string::npos && t.find("damaged") != std::string::npos;
+        })) << c.damage;
+        // A further lap goes into the new set again, not a third.
+        ASSERT_TRUE(save("Valley", buggy, exportOf(20, 3), 85.0f)) << c.damage;
+        EXPECT_EQ(loadTrackGhost(saves, "Valley", buggy)->setName, names[1]) << c.damage;
+        EXPECT_FALSE(fs::exists(fs::path(root()) / names[2])) << c.damage;
+        EXPECT_EQ(snapshot(damaged), before) << c.damage;
+    }
+}
+
+// Every header field as the game writes it, for every vehicle kind: the track, the name of
+// the set, the lap, the vehicle type, the bike class (2 but for a motocross bike) and the
+// choice byte 1.
+TEST_F(GhostSaves, TheHeaderHoldsEveryFieldForEveryVehicleKind) {
+    for (const QvVehicleKind& kind : QvVehicleKinds) {
+        const QvGhostMatchKey key = ghostMatchKeyOf(kind.type);
+        ASSERT_TRUE(save("Valley", key, exportOf(10, 1), 61.5f)) << kind.name;
+        const std::string name = ghostSetNames("Valley", key)[0];
+        std::vector<std::uint8_t> bytes(GhostHeaderSize);
+        std::ifstream(fs::path(root()) / name / "Header.dat", std::ios::binary)
+            .read(reinterpret_cast<char*>(bytes.data()), GhostHeaderSize);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 7), name.substr(6, 7)) << kind.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 7)), "Valley") << kind.name;
+        EXPECT_TRUE(
+            std::all_of(bytes.begin() + 13, bytes.begin() + 39, [](std::uint8_t b) { return b == 0; }));
+        EXPECT_EQ(bytes[39], 1) << kind.name << ": the choice byte";
+        float lap = 0.0f;
+        std::memcpy(&lap, bytes.data() + 40, 4);
+        EXPECT_EQ(lap, 61.5f) << kind.name;
+        EXPECT_EQ(bytes[44], kind.type) << kind.name;
+        EXPECT_EQ(bytes[45], 2) << kind.name << ": the bike class";
+        ASSERT_TRUE(readGhostHeader(bytes)) << kind.name;
+        EXPECT_TRUE(readGhostHeader(bytes)->matches("Valley", key)) << kind.name;
+    }
+    // A motocross bike keeps its class; the ATV's is 2 whatever it is asked.
+    for (int bikeClass = 0; bikeClass < 4; ++bikeClass) {
+        EXPECT_EQ(ghostMatchKeyOf(VehicleBike, bikeClass), (QvGhostMatchKey{0, std::uint8_t(bikeClass), 1}));
+        EXPECT_EQ(ghostMatchKeyOf(VehicleATV, bikeClass), (QvGhostMatchKey{1, 2, 1}));
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,16 @@ TEST_F(RaceSaves, TheNextRunRacesTheSavedGhostFromItsFirstLapAndKeepsTheRecord) 
         EXPECT_EQ(first->savesFailed(), 0);
         record = first->raceRecords().bestLap("Valley", "GhostRace", "buggy");
         ghostLap = ghost->ghostLapTime;
+        // The header of the buggy's ghost as its vehicle choice gives it.
+        const QvGhostMatchKey buggy = ghostMatchKeyOf(VehicleBuggy);
+        std::vector<char> header(GhostHeaderSize);
+        std::ifstream(saveFolder.path() + "/data/" + pc::XboxMemoryCard::RootSubPath +
+                          ghostSetNames("Valley", buggy)[0] + "/Header.dat",
+                      std::ios::binary)
+            .read(header.data(), GhostHeaderSize);
+        EXPECT_EQ(header[39], 1) << "the choice byte";
+        EXPECT_EQ(header[44], VehicleBuggy);
+        EXPECT_EQ(header[45], 2) << "the bike class";
         ASSERT_GT(record, 0.0f);
         EXPECT_EQ(record, ghostLap) << "the ghost is the best lap";
         dropWorld();

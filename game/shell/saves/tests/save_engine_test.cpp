@@ -1,10 +1,18 @@
 #include "game/shell/tests/save_fixture.h"
 
-#include "platform/os/atomic_file.h"
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
+#include <tuple>
 #include <unistd.h>
 
 namespace game::test {
@@ -229,25 +237,170 @@ TEST_F(SaveTest, AReadOnlyRootFailsTheWriteAndKeepsTheOldSave) {
     EXPECT_EQ(read, old);
 }
 
-// Whatever stops a write half way (a full disk, a folder in the way): the old save stays.
-TEST_F(SaveTest, AWriteThatCannotFinishKeepsTheOldSave) {
-    std::vector<std::uint8_t> old = pattern(64000, 1), fresh = pattern(64000, 9);
+// The two save kinds' sets: their names, the slots and sizes of their files.
+struct SetKind {
+    const char* name;
+    int headerSlot, saveSlot;
+    std::size_t headerSize, saveSize;
+};
+constexpr SetKind SetKinds[] = {{"PROFILE ALEX", 2, 1, ProfileHeaderSize, ProfileSaveSize},
+                                {"GHOST VALL1234", 0, 1, GhostHeaderSize, GhostSaveSize}};
+
+// One generation of a set: each file's bytes a pattern of it, so a mix of two shows.
+struct SetBytes {
+    SetBytes(const SetKind& kind, std::uint32_t generation)
+        : header(pattern(kind.headerSize, static_cast<std::uint8_t>(generation))),
+          save(pattern(kind.saveSize, static_cast<std::uint8_t>(generation * 3))) {
+        std::memcpy(header.data(), &generation, 4);
+        std::memcpy(save.data(), &generation, 4);
+    }
+    std::vector<std::uint8_t> header, save;
+};
+
+void addFiles(TRCSaveSet& set, const SetKind& kind, SetBytes& bytes) {
+    set.setName(kind.name);
+    for (auto [slot, name, data] : {std::tuple{kind.saveSlot, SaveFileName, &bytes.save},
+                                    std::tuple{kind.headerSlot, HeaderFileName, &bytes.header}}) {
+        TRCSaveFile* file = set.addFile(slot);
+        file->setName(name);
+        file->data = data->data();
+        file->dataSize = static_cast<std::uint32_t>(data->size());
+    }
+}
+
+// The generation both files of the set hold whole; nothing for a set that is not one save.
+std::optional<std::uint32_t> generationOf(TRCEngine& saves, const SetKind& kind) {
+    SetBytes read(kind, 0);
     TRCSaveSet set;
-    set.setName("PROFILE KEEP");
-    TRCSaveFile* file = set.addFile(1);
-    file->setName("Save.dat");
-    file->data = old.data();
-    file->dataSize = 64000;
-    ASSERT_EQ(saves.writeSet(set), 1);
-    const fs::path blocked = platform::replacementFile(root() + "PROFILE KEEP/Save.dat");
-    fs::create_directory(blocked);
-    file->data = fresh.data();
-    EXPECT_EQ(saves.writeSet(set), 0);
-    fs::remove(blocked);
-    std::vector<std::uint8_t> read(64000);
-    file->data = read.data();
-    ASSERT_EQ(saves.readSet(set), 1);
-    EXPECT_EQ(read, old);
+    addFiles(set, kind, read);
+    if (saves.readSet(set) != 1) return std::nullopt;
+    std::uint32_t header = 0, save = 0;
+    std::memcpy(&header, read.header.data(), 4);
+    std::memcpy(&save, read.save.data(), 4);
+    const SetBytes expected(kind, header);
+    if (header != save || read.header != expected.header || read.save != expected.save) return std::nullopt;
+    return header;
+}
+
+// What writes cut short leave: hidden entries of the root, replacement files in the sets.
+int leftoversIn(const std::string& root) {
+    int found = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with('.') || name.find(".tmp") != std::string::npos) ++found;
+    }
+    return found;
+}
+
+// Whatever stops a write half way (a full disk at the first file or the second): the old
+// save stays, both of its files.
+TEST_F(SaveTest, AWriteThatCannotFinishKeepsTheOldSave) {
+    for (const SetKind& kind : SetKinds) {
+        SetBytes old(kind, 1), fresh(kind, 2);
+        TRCSaveSet set;
+        addFiles(set, kind, old);
+        ASSERT_EQ(saves.writeSet(set), 1);
+        addFiles(set, kind, fresh);
+        // Room for the ghost's header, not for either save.
+        struct rlimit limit {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit full = {1000, limit.rlim_max};
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const int written = saves.writeSet(set);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(written, 0) << kind.name;
+        EXPECT_EQ(generationOf(saves, kind), 1u) << kind.name;
+        EXPECT_EQ(leftoversIn(root()), 0) << kind.name;
+        EXPECT_EQ(saves.writeSet(set), 1) << kind.name;
+        EXPECT_EQ(generationOf(saves, kind), 2u) << kind.name;
+    }
+}
+
+// A set killed at any moment of its write is one save, the old or the new, never a mix:
+// a child writes it again and again and is killed at a random moment, for each save kind
+// and both ways of switching a set in. What the kill left is gone at the next start, or
+// at the next save.
+TEST_F(SaveTest, ASetKilledAtAnyMomentOfItsWriteIsOneSaveOldOrNew) {
+    constexpr int Rounds = 40;
+    std::mt19937 random(67);
+    for (const bool exchange : {true, false})
+        for (const SetKind& kind : SetKinds) {
+            pc::XboxMemoryCard::switchByExchange = exchange;
+            // A write's length here, to spread the kills over a few of them.
+            SetBytes first(kind, 1);
+            TRCSaveSet set;
+            addFiles(set, kind, first);
+            const auto began = std::chrono::steady_clock::now();
+            ASSERT_EQ(saves.writeSet(set), 1);
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - began);
+            const int spread = static_cast<int>(std::clamp<std::int64_t>(took.count() * 3, 200, 200000));
+            std::uint32_t last = 1;
+            int cut = 0;
+            for (int round = 0; round < Rounds; ++round) {
+                int ready[2];
+                ASSERT_EQ(pipe(ready), 0);
+                const std::uint32_t base = 1000u * static_cast<std::uint32_t>(round + 1);
+                const pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    close(ready[0]);
+                    XboxTRCEngine writer;
+                    writer.init(0);
+                    if (writer.getDeviceState() != 1) _exit(2);
+                    for (std::uint32_t generation = base;; ++generation) {
+                        SetBytes bytes(kind, generation);
+                        TRCSaveSet written;
+                        addFiles(written, kind, bytes);
+                        if (writer.writeSet(written) != 1) _exit(3);
+                        if (generation == base && write(ready[1], "w", 1) != 1) _exit(4);
+                    }
+                }
+                close(ready[1]);
+                char signal = 0;
+                const bool started = read(ready[0], &signal, 1) == 1;
+                close(ready[0]);
+                usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, spread)(random)));
+                kill(child, SIGKILL);
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                ASSERT_TRUE(started) << "the child's first write; status " << status;
+                ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed a write: " << WEXITSTATUS(status);
+                // One save, of the child's writes (the first was whole when it said so).
+                const std::optional<std::uint32_t> generation = generationOf(saves, kind);
+                ASSERT_TRUE(generation) << kind.name << (exchange ? " exchanged" : " renamed") << " round "
+                                        << round << " a mixed or broken set";
+                EXPECT_GE(*generation, base);
+                last = *generation;
+                if (leftoversIn(root()) > 0) ++cut;
+                // The next start, or the next save, clears what the kill left.
+                if (round % 2 == 0) {
+                    XboxTRCEngine restarted;
+                    restarted.init(0);
+                    ASSERT_EQ(restarted.getDeviceState(), 1);
+                    EXPECT_EQ(generationOf(restarted, kind), last);
+                } else {
+                    SetBytes next(kind, last + 1);
+                    TRCSaveSet again;
+                    addFiles(again, kind, next);
+                    ASSERT_EQ(saves.writeSet(again), 1);
+                    EXPECT_EQ(generationOf(saves, kind), ++last);
+                }
+                EXPECT_EQ(leftoversIn(root()), 0) << kind.name << " round " << round;
+            }
+            // Most kills land inside a write, which is all the child does.
+            EXPECT_GT(cut, 0) << kind.name;
+            // A replacement file of an older kind of write goes the same way.
+            std::ofstream(fs::path(root()) / kind.name / "Save.dat.tmp4242") << "cut";
+            XboxTRCEngine restarted;
+            restarted.init(0);
+            ASSERT_EQ(restarted.getDeviceState(), 1);
+            EXPECT_EQ(leftoversIn(root()), 0);
+            EXPECT_EQ(generationOf(restarted, kind), last);
+        }
+    pc::XboxMemoryCard::switchByExchange = true;
 }
 
 TEST_F(SaveTest, SetNamesThatNoFolderCanHoldFailCleanly) {
