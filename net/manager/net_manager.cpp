@@ -49,6 +49,7 @@ NetManager::NetManager(NetworkSession& session, NetworkGlobalTime& clock,
 NetManager::~NetManager() {
     destroyHost();
     destroyClient();
+    if (chat_) chat_->removeListener(this);
     if (registered_) session_.removeCallbacks(this);
 }
 
@@ -86,6 +87,10 @@ void NetManager::destroyServer() {
 
 bool NetManager::createHost() {
     if (game_) return false;
+    if (chat_) {
+        chat_->clearHistory();
+        chat_->createHistory(32);
+    }
     hosting = true;
     localSlot_ = -1;
     if (!createServer(0)) return false;
@@ -109,6 +114,10 @@ bool NetManager::createHost() {
 
 bool NetManager::createClient() {
     if (game_) return false;
+    if (chat_) {
+        chat_->clearHistory();
+        chat_->createHistory(32);
+    }
     hosting = false;
     localSlot_ = -1;
     if (!createServer(0)) return false;
@@ -170,6 +179,29 @@ void NetManager::shutDownOnline(bool deferred) {
     }
     if (networkMode == NetworkSession::ModeOnline) online_->statsLogout();
     if (networkMode == NetworkSession::ModeOnline) destroyServer();
+}
+
+void NetManager::createChat(const engine::WordFilter* filter) {
+    if (chat_) return;
+    chat_ = std::make_unique<Chat>();
+    chat_->init(64);
+    chat_->setFilter(filter);
+    chat_->createHistory(32);
+    chat_->addListener(this);
+    chatConnection_ = std::make_unique<SorvaneChatConnection>();
+    chatConnection_->init(&session_);
+    chatConnection_->setChat(chat_.get());
+    chat_->setConnection(chatConnection_.get());
+}
+
+bool NetManager::sendChatLine(const std::string& text) {
+    if (!chat_) return false;
+    const std::string line = localName + ": " + text.substr(0, 127);
+    return chat_->sayToAll(localSlot_, line.c_str());
+}
+
+void NetManager::onChatLine(const ChatMessage& message) {
+    notify(EventChatLine, &message.text);
 }
 
 // The game list.
@@ -511,6 +543,7 @@ void NetManager::notify(std::int32_t code, const void* data) {
 
 void NetManager::update(float seconds) {
     if (server_) server_->tick(seconds);
+    if (chatConnection_) chatConnection_->tick(seconds);
     if (game_) game_->tick(seconds);
     if (hostDisconnectPending_) {
         hostDisconnectPending_ = false;

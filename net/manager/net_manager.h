@@ -11,6 +11,7 @@
 
 #include "net/lan/lan_play.h"
 #include "net/manager/lobby_messages.h"
+#include "net/modules/chat.h"
 #include "net/modules/network_game.h"
 #include "net/modules/service_modules.h"
 #include "net/session/global_time.h"
@@ -105,7 +106,8 @@ class NetManager : private SessionListener,
                    private NetworkHostListener,
                    private NetworkClientListener,
                    private NetworkServerListener,
-                   private LanSearchListener {
+                   private LanSearchListener,
+                   private ChatCallbackListener {
 public:
     static constexpr int MaxPlayers = LobbySlots;
     // Session ids a host draws from.
@@ -139,6 +141,13 @@ public:
     NetworkGame* gameModule() const { return game_; }
     LanNetworkHost* lanHost() const { return lanHost_.get(); }
     LanNetworkClient* lanClient() const { return lanClient_.get(); }
+
+    // Chat: once, with the word filter (none: lines pass unfiltered) and a history of 32 lines.
+    void createChat(const engine::WordFilter* filter = nullptr);
+    Chat* chat() const { return chat_.get(); }
+    // The local name, ": " and the text (cut at 127 characters) to everybody; false without a
+    // chat or when the line cannot go.
+    bool sendChatLine(const std::string& text);
 
     // The game list.
     bool joinServer(const platform::SocketAddress& target);
@@ -232,6 +241,9 @@ private:
     void onServerStatus(NetworkServer*, std::int32_t) override {}
     void onGameFound(int index) override;
     void onSearchComplete() override;
+    // Chat.
+    void onChatLine(const ChatMessage& message) override;
+    void onHistoryLine(const ChatMessage*) override {}
 
     void resetSlots();
     void fillLocalRecord(std::uint8_t* record) const;
@@ -253,6 +265,8 @@ private:
     std::unique_ptr<NetworkHost> onlineHost_;
     std::unique_ptr<NetworkClient> onlineClient_;
     NetworkGame* game_ = nullptr;
+    std::unique_ptr<Chat> chat_;
+    std::unique_ptr<SorvaneChatConnection> chatConnection_;
     std::vector<NetManagerListener*> listeners_;
     std::array<LobbySlot, LobbySlots> slots_{};
     std::array<int, LobbySlots> slotConnections_{};

@@ -42,6 +42,7 @@ struct Lobby : ::testing::Test {
         n.broadcastIp = platform::LoopbackIPv4;
         n.localName = name;
         n.addListener(&m.events);
+        n.createChat();
         // The vehicle words of the record: an ATV for the second machine.
         const int index = int(machines.size());
         n.buildLocalRecord = [index](std::uint8_t* r) {
@@ -167,6 +168,21 @@ TEST_F(Lobby, OnlyTheHostSetsUpStartsAndContinuesAndOnlyASlotsOwnerWritesIt) {
     run(0.3f);
     EXPECT_EQ(bob.setup.trackId, 2);
     EXPECT_TRUE(machines[2]->events.saw(EventContinue));
+}
+
+TEST_F(Lobby, AChatLineReachesTheOthersWithTheSendersName) {
+    join(add("Ann"));
+    struct Lines : NetManagerListener {
+        std::vector<std::string> lines;
+        void onNetEvent(std::int32_t code, const void* data) override {
+            if (code == EventChatLine) lines.push_back(*static_cast<const std::string*>(data));
+        }
+    } heard;
+    machines[1]->manager->addListener(&heard);
+    ASSERT_TRUE(host().sendChatLine("ready?" + std::string(200, '!')));
+    run(1.5f);
+    ASSERT_FALSE(heard.lines.empty());
+    EXPECT_EQ(heard.lines.back(), "Host: ready?" + std::string(121, '!'));
 }
 
 TEST_F(Lobby, ASeventhPlayerIsRefusedAndNotStored) {
