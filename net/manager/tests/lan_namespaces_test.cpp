@@ -266,7 +266,9 @@ void runSixGames(bool lossy) {
     // and its machine cannot join again until the host has dropped its old connection: there
     // the test measures and checks the race of those who joined.
     const int players = games[0]->manager->countPlayers();
-    if (!lossy) ASSERT_EQ(players, Games);
+    if (!lossy) {
+        ASSERT_EQ(players, Games);
+    }
     ASSERT_GE(players, 2);
     const Clock::time_point startGame = Clock::now();
     const std::uint64_t before = [&] {

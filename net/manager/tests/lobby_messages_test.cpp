@@ -94,7 +94,9 @@ TEST(LobbyMessages, ARecordsSlotAndNameAreCheckedAndMadeSafe) {
     for (std::int32_t slot : {-1, 6, 100})
         for (int b = 0; b < 4; ++b) {
             record[RecordSlotOffset + std::size_t(b)] = std::uint8_t(std::uint32_t(slot) >> (8 * b));
-            if (b == 3) EXPECT_EQ(recordSlot(record, FullRecordSize), -1) << slot;
+            if (b == 3) {
+                EXPECT_EQ(recordSlot(record, FullRecordSize), -1) << slot;
+            }
         }
     std::memset(record + RecordSlotOffset, 0, 4);
     record[RecordSlotOffset] = 5;
