@@ -6,8 +6,8 @@
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/input_event.h"
 #include "engine/ui/ui_user.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_front_end_pages.h"
-#include "game/ui/qv_ui_manager.h"
 #include "game/ui/tests/menu_source_fixture.h"
 #include "platform/os/trace.h"
 

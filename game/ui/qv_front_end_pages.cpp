@@ -8,7 +8,7 @@
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
-#include "game/ui/qv_ui_manager.h"
+#include "game/ui/core/qv_ui_manager.h"
 
 #include <algorithm>
 #include <cmath>

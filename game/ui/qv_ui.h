@@ -9,12 +9,13 @@
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_loading_manager.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
-#include "game/ui/qv_ui_manager.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -23,6 +24,7 @@ class GameObject;
 namespace game {
 
 class QvGame;
+class QvPageActivity;
 class QvUIManager;
 
 class QvUI : public QvGameUI {
@@ -45,6 +47,11 @@ public:
     void unloadUI() override;
     // Why the last loadUI of the front end failed: the file that keeps it from a working page.
     std::string loadError() const override { return loadError_; }
+    // The in-race interface "InGame" over the world, drawn with the race's tables, and the
+    // activity page of the world's player attached to its race; null unloads it.
+    void raceLoaded(QvWorld* world) override;
+    // The player's activity page while a race interface is up; null otherwise.
+    QvPageActivity* activityPage() const { return activityPage_; }
     // The game's loading kinds to the loading manager's: 0 the first start, 1 the front end,
     // 3 and 4 the gear icons, any other a race. A screen up already stays as it is.
     void showLoadingScreen(int kind) override;
@@ -114,6 +121,9 @@ private:
     std::uint32_t rateSince_ = 0;
     int loadingKind_ = 0;
     int loadingShown_ = 0;
+    // The front end's page history kept while no interface is loaded.
+    std::vector<int> pageHistory_;
+    QvPageActivity* activityPage_ = nullptr; // the manager's
 };
 
 } // namespace game

@@ -30,6 +30,7 @@ public:
 
     bool overflowed() const { return overflowed_; }
     std::uint32_t bytePosition() const { return cursor_; }
+    std::uint32_t capacity() const { return capacity_; }
     int bitPosition() const { return bit_; }
 
 private:

@@ -3,8 +3,8 @@
 // pixel 20 x 15 of its units: the texts of its pages where their layouts put them.
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/ui/ui_layer.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_front_end_pages.h"
-#include "game/ui/qv_ui_manager.h"
 #include "game/ui/tests/menu_source_fixture.h"
 
 #include <gtest/gtest.h>

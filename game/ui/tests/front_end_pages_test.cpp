@@ -9,8 +9,8 @@
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_front_end_pages.h"
-#include "game/ui/qv_ui_manager.h"
 #include "game/ui/tests/menu_source_fixture.h"
 
 #include <gtest/gtest.h>

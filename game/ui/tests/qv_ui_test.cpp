@@ -181,6 +181,33 @@ TEST(QvUI, ADamagedFrontEndSaysWhichFileKeepsItFromAWorkingPage) {
     EXPECT_EQ(none.loadError(), "");
 }
 
+// The jukebox's page lies under every first page but the splash screens; the page history
+// written in the front end outlives its unload and is replayed by the next load.
+TEST(QvUI, TheJukeboxLiesUnderTheFirstPageAndTheHistorySurvives) {
+    engine::test::FileSystemFixture files;
+    FrontEndFiles front = workingFrontEnd();
+    front["UI\\FrontEnd.pag"].push_back({"Persistent Jukebox", {{"layer", "Splash, Splash"}}});
+    addFrontEnd(files, front);
+    engine::GameObject root(true);
+    QvUI ui(&root);
+    ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+    root.tick(0);
+    EXPECT_EQ(ui.manager()->getPageStack(0)->count(), 1);
+    EXPECT_EQ(ui.manager()->uiMode, QvUIModeFrontEnd);
+    ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
+    root.tick(0);
+    ASSERT_EQ(ui.manager()->getPageStack(0)->count(), 2);
+    EXPECT_EQ(ui.manager()->getPageStack(0)->pageAt(1)->name(), "Persistent Jukebox");
+    EXPECT_EQ(ui.manager()->getTopPage(0)->name(), "Main Menu");
+    ui.manager()->pushPageHistory(ui.manager()->findPage("ZUV Splash"));
+    ui.manager()->pushPageHistory(ui.manager()->findPage("Main Menu"));
+    ui.unloadUI();
+    ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
+    // Replayed and emptied by the load.
+    EXPECT_TRUE(ui.manager()->pageHistory().empty());
+    ui.unloadUI();
+}
+
 struct NoPads : engine::UIInputSource {
     int buttonForAction(int, int) const override { return -1; }
     bool hasDevice(int) const override { return false; }

@@ -11,7 +11,7 @@
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_text_component.h"
-#include "game/ui/qv_ui_manager.h"
+#include "game/ui/core/qv_ui_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
-#include "game/ui/qv_ui_manager.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/ui_content.h"

@@ -1,4 +1,4 @@
-#include "game/ui/qv_ui_manager.h"
+#include "game/ui/core/qv_ui_manager.h"
 
 #include "engine/core/data/bundle_writer.h"
 #include "engine/core/data/data_access.h"

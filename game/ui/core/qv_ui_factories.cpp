@@ -1,0 +1,424 @@
+#include "game/ui/core/qv_ui_factories.h"
+
+#include "engine/ui/ui_component.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_names.h"
+#include "engine/ui/ui_page.h"
+#include "game/ui/core/qv_page.h"
+#include "game/ui/core/qv_ui_container.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/qv_front_end_pages.h"
+#include "game/ui/qv_save_pages.h"
+
+namespace game {
+
+namespace {
+
+template <class T> std::unique_ptr<engine::UIPage> page(QvUIManager& manager, int) {
+    return std::make_unique<T>(manager);
+}
+std::unique_ptr<engine::UIPage> plainPage(QvUIManager& manager, int) {
+    return std::make_unique<engine::UIPage>(manager);
+}
+template <class T> std::unique_ptr<engine::UILayer> layer() {
+    return std::make_unique<T>();
+}
+template <class T> std::unique_ptr<engine::UIComponent> widget() {
+    return std::make_unique<T>();
+}
+template <class T> std::unique_ptr<engine::UIComponentLayout> layout(std::string_view componentName) {
+    return std::make_unique<T>(componentName);
+}
+
+bool rowMatches(const char* rowName, bool exactCase, std::string_view name) {
+    return exactCase ? name == rowName : engine::sameUIName(name, rowName);
+}
+
+const QvPageRow* findIn(const std::vector<QvPageRow>& rows, std::string_view name, bool pending) {
+    for (const QvPageRow& row : rows)
+        if ((row.make || pending) && rowMatches(row.name, row.exactCase, name)) return &row;
+    return nullptr;
+}
+
+const char* rowKey(const QvLayerRow& row) {
+    return row.name;
+}
+const char* rowKey(const QvWidgetRow& row) {
+    return row.type;
+}
+const char* rowKey(const QvLayoutRow& row) {
+    return row.type;
+}
+
+template <class Row> const Row* findTyped(const std::vector<Row>& rows, std::string_view name, bool pending) {
+    for (const Row& row : rows)
+        if ((row.make || pending) && engine::sameUIName(name, rowKey(row))) return &row;
+    return nullptr;
+}
+
+} // namespace
+
+const QvPageTable& qvStandInPageTable() {
+    // The least front end's splash and menu and the save flows' profile and ghost pages.
+    static const QvPageTable table{{{QvPageSplash::PageName, "QvPageSplash", page<QvPageSplash>},
+                                    {QvPageMainMenu::PageName, "QvPageMainMenu", page<QvPageMainMenu>},
+                                    {"Load Profile", "QvPageLoadProfile", page<QvPageLoadProfile>},
+                                    {"Pause Load Ghost", "QvPageLoadProfile", page<QvPageLoadProfile>}},
+                                   {}};
+    return table;
+}
+
+const QvPageTable& qvFrontEndPageTable() {
+    static const QvPageTable table{
+        {
+            {"Game Settings", "QvGameSettingsPage", nullptr, 0, false},
+            {"Audio Options", "QvAudioOptionsFrontEndPage", nullptr, 0, false},
+            {"Controller Settings", "QvControllerSettings", nullptr, 0, false},
+            {"Controller Presets", "QvControllerPresets", nullptr, 0, false},
+            {"Controller Select", "QvControllerSelect", nullptr, 0, false},
+            {"Main Menu", "QvMainMenu", nullptr, 0, false},
+            {"Online Scoreboard", "QvUIPageScoreboard", nullptr, 0, false},
+            {"Online Scoreboard Selection", "QvUIPageScoreboardSelection", nullptr, 0, false},
+            {"Best Lap Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
+            {"Combo Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
+            {"Race Time Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
+            {"Stunt Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
+            {"World Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
+            {"Challenge List", "QvPageChallenges", nullptr, 0, false},
+            {"Event Options", "QvEventOptions", nullptr, 0, false},
+            {"Championships", "QvChampSelection", nullptr, 0, false},
+            {"Champ Options", "QvChampOptions", nullptr, 0, false},
+            {"Champ Continue", "QvChampContinue", nullptr, 0, false},
+            {"Game Statistics", "QvPageGameStats", nullptr, 0, false},
+            {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
+            {"Store", "QvUIStore", nullptr, 0, false},
+            {"Training Movie", "QvTrainingMovie", nullptr, 0, false},
+            {"Track Selection", "QvTrackSelection", nullptr, 0, false},
+            {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
+            {"Juke Box", "QvJukebox", nullptr, 0, false},
+            {"Opponent Vehicles", "QvSelectOpponentVehicles", nullptr, 0, false},
+            {"Player Options", "QvUIPagePlayerOptions", nullptr, 0, false},
+            {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
+            {"Customize Vehicle", "QvCustomizeVehicle", nullptr, 0, false},
+            {"Cheat Codes", "QvCheats", nullptr, 0, false},
+            {"Text", "QvTextEntry", page<QvTextEntry>, 0, false},
+            {"Safety Screen", "QvSafetySplashScreen", nullptr, 0, false},
+            {"Boot Demo Attract Mode Movie", "QvBootAttractMovie", nullptr, 0, false},
+            {"Demo Attract Mode Movie", "QvAttractMovie", nullptr, 0, false},
+            {"Awards", "QvUIPagesChampAward", nullptr, 0, false},
+            {"Jerseys", "QvUIPagesChampJersey", nullptr, 0, false},
+            {"Profile", "QvProfileMemoryOptions", nullptr, 0, false},
+            {"Profile Options", "QvProfileMemoryOptions", nullptr, 0, false},
+            {"Save Profile", "QvPageSaveProfile", nullptr, 0, false},
+            {"Load Profile", "QvPageLoadProfile", page<QvPageLoadProfile>, 0, false},
+            {"Create Profile", "QvPageCreateProfile", nullptr, 0, false},
+            {"Control mappings", "QvControlMappings", nullptr, 0, false},
+            {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
+            {"Credits", "QvCredits", nullptr, 0, false},
+            {"Video options", "QvVideoOptionsFrontEndPage", nullptr, 0, false},
+            {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
+            {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},
+            {"Stunt Mappings Config", "QvStuntMapping", nullptr, 0, false},
+            {"Popup Network Host Game", "QvPagePopupNetHostGame", nullptr, 0, false},
+            {"Popup Network Host Close Session", "QvPagePopupNetHostCloseSession", nullptr, 0, false},
+            {"Popup Network Host Delete", "QvPagePopupNetHostDelete", nullptr, 0, false},
+            {"Popup Network Join Game", "QvPagePopupNetJoinGame", nullptr, 0, false},
+            {"Popup Network Quick Search", "QvPagePopupNetQuickMatch", nullptr, 0, false},
+            {"Popup Network Direct IP", "QvPagePopupNetDirectIP", nullptr, 0, false},
+            {"Popup Network Friend Search", "QvPagePopupNetFriendMatch", nullptr, 0, false},
+            {"Popup Network Invited To Game", "QvPage", page<QvPage>, 0, false},
+            {"Popup Network Log Off", "QvPagePopupNetSignOff", nullptr, 0, false},
+            {"Network Main", "QvPageNetMain", nullptr, 0, false},
+            {"Lan Main", "QvPageLanMain", nullptr, 0, false},
+            {"Network Host Options", "QvPageNetLobbyOptions", nullptr, 0, false},
+            {"Network Client Options", "QvPageNetLobbyOptions", nullptr, 0, false},
+            {"Network Lobby Host", "QvPageNetLobbyHost", nullptr, 0, false},
+            {"Network Lobby Client", "QvPageNetLobbyClient", nullptr, 0, false},
+            {"Network Game List", "QvPageNetGameList", nullptr, 0, false},
+            {"Network Player Options", "QvPageNetPlayerOptions", nullptr, 0, false},
+            {"Network Event Preferences", "QvPageNetEventPreferences", nullptr, 0, false},
+            {"Network Event Preferences LAN", "QvPageNetEventPreferencesLAN", nullptr, 0, false},
+            {"Network Session Name", "QvNetSessionNameKeyboard", nullptr, 0, false},
+            {"Network Session Password", "QvNetSessionPasswordKeyboard", nullptr, 0, false},
+            {"Network Session Password Join", "QvNetSessionPasswordJoinKeyboard", nullptr, 0, false},
+            {"Network Event Type", "QvPageNetEventType", nullptr, 0, false},
+            {"Network Activity Selection", "QvPageNetActivitySelection", nullptr, 0, false},
+            {"Network Track Selection", "QvPageNetTrackSelection", nullptr, 0, false},
+            {"Network Event Options", "QvPageNetEventOptions", nullptr, 0, false},
+            {"Network Chat", "QvPageNetChat", nullptr, 0, false},
+            {"Network Local Options", "QvPageNetLocalOptions", nullptr, 0, false},
+            {"Network Choose Config", "QvPage", page<QvPage>, 0, false},
+            {"Enter Name And Password", "QvEnterNameAndPasswordPage", nullptr, 0, false},
+            {"Network Choose Account", "QvPageDynamicList", nullptr, 0, false},
+            {"Multiplayer Type", "QvMultiplayerTypeSelection", nullptr, 0, false},
+            {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", nullptr, 0, false},
+            {"Network Optimatch", "QvPageNetOptimatch", nullptr, 0, false},
+            {"Network Vehicle Filter", "QvPreferredVehiclePage", nullptr, 0, false},
+            {"Network Vehicle Filter Search", "QvPreferredVehiclePage", nullptr, 0, false},
+            {"User Agreement", "QvPage", page<QvPage>, 0, false},
+            {"Boot Check", "QvBootPage", nullptr, 0, false},
+            {"Net EULA", "QvNetEULAPage", nullptr, 0, false},
+        },
+        {
+            {"QvEventSelection", "QvEventSelection", nullptr, 0, false},
+            {"QvEventType", "QvEventType", nullptr, 0, false},
+            {"QvNetEventSelection", "QvPageNetEventSelection", nullptr, 0, false},
+            {"QvSplashScreen", "QvSplashScreen", nullptr, 0, false},
+            {"QvPlayerOptions", "QvUIPagePlayerOptions", nullptr, 0, false},
+            {"QvStartScreen", "QvStartScreen", nullptr, 0, false},
+        }};
+    return table;
+}
+
+const QvPageTable& qvInRacePageTable() {
+    static const QvPageTable table{
+        {
+            {"In Game Keyboard", "QvPagePauseSaveGhost", nullptr, 0, false},
+            {"Pause Main Single", "QvPagePauseMainSingle", nullptr, 0, false},
+            {"Pause Main Activity", "QvPagePauseMainActivity", nullptr, 0, false},
+            {"Pause Main Network", "QvPagePauseMainNetwork", nullptr, 0, true},
+            {"Pause Main Network LAN", "QvPagePauseMainNetwork", nullptr, 0, true},
+            {"Pause Overlay Options", "QvPagePauseOverlays", nullptr, 0, false},
+            {"Pause Control Options", "QvPagePauseControls", nullptr, 0, false},
+            {"Pause Jukebox", "QvPagePauseJukebox", nullptr, 0, false},
+            {"Pause Audio Presets", "QvPagePauseAudio", nullptr, 0, false},
+            {"Pause Choose Activity", "QvPagePauseChooseActivity", nullptr, 0, false},
+            {"Pause Activity Options", "QvPagePauseActivityOptions", nullptr, 0, false},
+            {"Pause Ghost Options", "QvPauseGhostOptions", nullptr, 0, false},
+            {"Pause Load Ghost", "QvPagePauseLoadGhost", nullptr, 0, false},
+            {"Pause Delete Ghost", "QvPagePauseDeleteGhost", nullptr, 0, false},
+            {"Pause Main Ghost", "QvPagePauseMainGhost", nullptr, 0, false},
+            {"Event Type", "QvPagePauseEventType", nullptr, 0, false},
+            {"Track Selection", "QvPagePauseTrackSelection", nullptr, 0, false},
+            {"Event Options", "QvPagePauseEventOptions", nullptr, 0, false},
+            {"Gate Selection", "QvGateSelection", nullptr, 0, false},
+            {"Record Broken", "QvPageRecordBroken", nullptr, 0, false},
+            {"Race Results", "QvPageRaceResults", nullptr, 0, false},
+            {"Hill Climb Restart", "QvPageHillClimbRestart", nullptr, 0, false},
+            {"Race Results Nationals Total", "QvPageRaceResultsNationalsTotal", nullptr, 0, false},
+            {"SX Heat Display", "QvPageRaceHeatBreakdown", nullptr, 0, false},
+            {"Race Results Champ", "QvPageRaceResultsChamp", nullptr, 0, false},
+            {"Race Results Challenge", "QvPageRaceResultsChallenge", nullptr, 0, false},
+            {"Challenge Reward", "QvPageChallengeReward", nullptr, 0, false},
+            {"Race Results National Heat", "QvPageRaceResultsNationalHeat", nullptr, 0, false},
+            {"Race Results SX Heat", "QvPageRaceResultsSXHeat", nullptr, 0, false},
+            {"Track Name", "QvTrackName", nullptr, 0, false},
+            {"Champ First Week", "QvFirstWeek", nullptr, 0, false},
+            {"Champ Start Selection", "QvChampStartSelect", nullptr, 0, false},
+            {"Champ Failed", "QvChampFailed", nullptr, 0, false},
+            {"Player Results Champ", "QvPlayerResultsChamp", nullptr, 0, false},
+            {"Champ Challenge", "QvChampChallenge", nullptr, 0, false},
+            {"Champ Next Week", "QvChampNextWeek", nullptr, 0, false},
+            {"Final Champ Week", "QvPageChampFinalResults", nullptr, 0, false},
+            {"Champ Next Week Confirm", "QvChampNextWeekConfirm", nullptr, 0, false},
+            {"Activity Race", "QvPageActivityRace", nullptr, 0, false},
+            {"Activity Race Horizontal1", "QvPageActivityRace", nullptr, 1, false},
+            {"Activity Race Vertical1", "QvPageActivityRace", nullptr, 1, false},
+            {"Activity Race Horizontal2", "QvPageActivityRace", nullptr, 2, false},
+            {"Activity Race Vertical2", "QvPageActivityRace", nullptr, 2, false},
+            {"Activity Waypoint", "QvPageActivityWaypoint", nullptr, 0, false},
+            {"Activity Waypoint Horizontal1", "QvPageActivityWaypoint", nullptr, 1, false},
+            {"Activity Waypoint Vertical1", "QvPageActivityWaypoint", nullptr, 1, false},
+            {"Activity Waypoint Horizontal2", "QvPageActivityWaypoint", nullptr, 2, false},
+            {"Activity Waypoint Vertical2", "QvPageActivityWaypoint", nullptr, 2, false},
+            {"Activity Hill Climb", "QvPageActivityHillClimb", nullptr, 0, false},
+            {"Activity Hill Climb Horizontal1", "QvPageActivityHillClimb", nullptr, 1, false},
+            {"Activity Hill Climb Vertical1", "QvPageActivityHillClimb", nullptr, 1, false},
+            {"Activity Hill Climb Horizontal2", "QvPageActivityHillClimb", nullptr, 2, false},
+            {"Activity Hill Climb Vertical2", "QvPageActivityHillClimb", nullptr, 2, false},
+            {"Activity HSC", "QvPageActivityHSC", nullptr, 0, false},
+            {"Activity HSC Horizontal1", "QvPageActivityHSC", nullptr, 1, false},
+            {"Activity HSC Vertical1", "QvPageActivityHSC", nullptr, 1, false},
+            {"Activity HSC Horizontal2", "QvPageActivityHSC", nullptr, 2, false},
+            {"Activity HSC Vertical2", "QvPageActivityHSC", nullptr, 2, false},
+            {"Activity FTL", "QvPageActivityFTL", nullptr, 0, false},
+            {"Activity FTL Horizontal1", "QvPageActivityFTL", nullptr, 1, false},
+            {"Activity FTL Vertical1", "QvPageActivityFTL", nullptr, 1, false},
+            {"Activity FTL Horizontal2", "QvPageActivityFTL", nullptr, 2, false},
+            {"Activity FTL Vertical2", "QvPageActivityFTL", nullptr, 2, false},
+            {"Activity Free Ride", "QvPageActivityFreeRide", nullptr, 0, false},
+            {"Activity Free Ride Horizontal1", "QvPageActivityFreeRide", nullptr, 1, false},
+            {"Activity Free Ride Vertical1", "QvPageActivityFreeRide", nullptr, 1, false},
+            {"Activity Free Ride Horizontal2", "QvPageActivityFreeRide", nullptr, 2, false},
+            {"Activity Free Ride Vertical2", "QvPageActivityFreeRide", nullptr, 2, false},
+        },
+        {
+            {"QvPagePauseEventSelection", "QvPagePauseEventSelection", nullptr, 0, false},
+            {"QvPagePauseMainActivity", "QvPagePauseMainActivity", nullptr, 0, false},
+            {"QvPagePauseMainNetwork", "QvPagePauseMainNetwork", nullptr, 0, true},
+        }};
+    return table;
+}
+
+const QvPageTable& qvCommonPageTable() {
+    static const QvPageTable table{
+        {
+            {"Popup", "QvPagePopup", nullptr, 0, false},
+            {"PopupTRC", "QvPagePopupTRC", page<QvPagePopupTRC>, 0, false},
+            {"PopupController", "QvPagePopupController", nullptr, 0, false},
+            {"Champ Loading", "QvPagePopupChampLoading", nullptr, 0, false},
+            {"National Standings", "QvChampStandingsNationals", nullptr, 0, false},
+            {"Supercross Standings", "QvChampStandingsSupercross", nullptr, 0, false},
+            {"Network Friend List", "QvPageNetFriendList", nullptr, 0, false},
+            {"Network Friend Menu", "QvPageNetFriendMenu", nullptr, 0, false},
+            {"Network Player Menu", "QvPageNetPlayerMenu", nullptr, 0, false},
+            {"Network Player List", "QvPageNetPlayerList", nullptr, 0, false},
+            {"Popup Network Leave Feedback", "QvPagePopupNetLeaveFeedback", nullptr, 0, false},
+            {"Popup Network Get Friend List", "QvPagePopupNetFriendList", nullptr, 0, false},
+            {"Popup Network Close Friend List", "QvPagePopupNetCloseFriendList", nullptr, 0, false},
+            {"Pause Quick Race", "QvQuickRace", nullptr, 0, false},
+            {"Quick Race Host", "QvQuickRaceHost", nullptr, 0, false},
+            {"Quick Race", "QvQuickRace", nullptr, 0, false},
+            {"Custom Tracks", "QvCustomTracks", nullptr, 0, false},
+            {"Pause Custom Tracks", "QvCustomTracks", nullptr, 0, false},
+            {"Custom Tracks Host", "QvCustomTracksHost", nullptr, 0, false},
+        },
+        {
+            {"QvBasicMenuPage", "QvBasicMenuPage", page<QvBasicMenuPage>, 0, false},
+            {"QvBasicMenuPageVisibleAll", "QvBasicMenuPage", page<QvBasicMenuPage>, 0, false},
+            {"UIPage", "UIPage", plainPage, 0, false},
+        }};
+    return table;
+}
+
+const QvPageRow* findPageRow(int uiMode, std::string_view name, std::string_view type, bool pending) {
+    auto inTable = [&](const QvPageTable& table) -> const QvPageRow* {
+        if (const QvPageRow* row = findIn(table.names, name, pending)) return row;
+        return findIn(table.types, type, pending);
+    };
+    if (const QvPageRow* row = inTable(qvStandInPageTable())) return row;
+    if (uiMode == QvUIModeFrontEnd)
+        if (const QvPageRow* row = inTable(qvFrontEndPageTable())) return row;
+    if (uiMode == QvUIModeRace)
+        if (const QvPageRow* row = inTable(qvInRacePageTable())) return row;
+    return inTable(qvCommonPageTable());
+}
+
+const std::vector<QvLayerRow>& qvLayerTable() {
+    static const std::vector<QvLayerRow> rows{
+        {"QvFrontEndNavigation", "QvBaseNavigationLayer", layer<QvBaseNavigationLayer>},
+        {"InGameNavigation", "QvBaseNavigationLayer", layer<QvBaseNavigationLayer>},
+        {"QvJerseyFrame", "QvJerseyFrame", layer<QvJerseyFrame>},
+        {"WinSlider", "QvSliderLayer", layer<QvSliderLayer>},
+        {"TextArrows", "QvTextArrowsLayer", layer<QvTextArrowsLayer>},
+        {"Cursor", "QvCursorLayerDynamic", layer<QvCursorLayerDynamic>},
+        {"CursorTRC", "QvCursorLayerDynamic", layer<QvCursorLayerDynamic>},
+        {"CursorPopup", "QvCursorLayerDynamic", layer<QvCursorLayerDynamic>},
+        {"CursorBox", "QvCursorLayerDynamicBox", layer<QvCursorLayerDynamicBox>},
+        {"QvBackground", "QvBackgroundLayer", layer<QvBackgroundLayer>},
+        {"QvTrackPreview", "QvTrackPreviewLayer", layer<QvTrackPreviewLayer>},
+        {"QvRiderVehicle", "QvRiderVehicleLayer", layer<QvRiderVehicleLayer>},
+        {"PersistentJukebox", "QvJukeboxLayer", layer<QvJukeboxLayer>},
+        {"IGPersistentJukebox", "QvJukeboxLayer", layer<QvJukeboxLayer>},
+        {"OnlineSignIn", "QvSilentSignInLayer", layer<QvSilentSignInLayer>},
+        {"NetInviteIcons", "QvNetInviteIconsLayer", layer<QvNetInviteIconsLayer>},
+        {"OverlayNetInfo", "QvOverlayNetInfoLayer", layer<QvOverlayNetInfoLayer>},
+        {"NetUserAgreement", "UILayer", layer<engine::UILayer>},
+        {"NetEULA", "UILayer", layer<engine::UILayer>},
+        {"QvTrainingMovie", "QvLayerTrainingMovie", layer<QvLayerTrainingMovie>},
+        {"QvCustomizeBackground", "QvLayerProRider", layer<QvLayerProRider>},
+        {"DebugOverlays", "QvDebugOverlays", layer<QvDebugOverlays>},
+        {"RaceResults", "QvLayerRaceResults", nullptr},
+        {"OverlayInfoText", "QvOverlayInfoText", nullptr},
+        {"OverlayLapTime", "QvOverlayLapTime", nullptr},
+        {"OverlayTimeBehindLeader", "QvOverlayTimeBehindLeader", nullptr},
+        {"OverlayBestLapTime", "QvOverlayBestLapTime", nullptr},
+        {"OverlayLapCount", "QvOverlayLapCount", nullptr},
+        {"OverlayDistance", "QvOverlayDistance", nullptr},
+        {"OverlayRacePosition", "QvOverlayRacePosition", nullptr},
+        {"OverlayRacePositionSplit", "QvOverlayRacePositionSplit", nullptr},
+        {"OverlayRaceResults", "QvOverlayRaceResults", nullptr},
+        {"OverlayPreloadMeter", "QvOverlayPreloadMeter", nullptr},
+        {"OverlaySwitchActivity", "QvOverlaySwitchActivity", nullptr},
+        {"OverlaySpeedometer", "QvOverlaySpeedometerAnalog", nullptr},
+        {"OverlaySpeedometerDigital", "QvOverlaySpeedometerDigital", nullptr},
+        {"OverlayTimer", "QvOverlayTimer", nullptr},
+        {"OverlayStuntScore", "QvOverlayStuntScore", nullptr},
+        {"OverlayStuntDisplay", "QvOverlayStuntDisplay", nullptr},
+        {"OverlayRunScores", "QvOverlayRunScore", nullptr},
+        {"OverlayArrow", "QvOverlayArrow", nullptr},
+        {"OverlayOffTrack", "QvOverlayOffTrackCounter", nullptr},
+        {"OverlayComboList", "QvOverlayComboList", nullptr},
+        {"OverlayComboRemain", "QvOverlayComboRemain", nullptr},
+        {"Overlay30Sec", "QvOverlay30Sec", nullptr},
+        {"OverlayGateCount", "QvOverlayGateCount", nullptr},
+        {"OverlayFlags", "QvOverlayFlags", nullptr},
+        {"OverlayFlags1", "QvOverlayFlags", nullptr},
+        {"OverlayFlags2", "QvOverlayFlags", nullptr},
+        {"Overlay321", "QvOverlay321", nullptr},
+        {"Logo", "QvOverlayLogo", nullptr},
+        {"OverlayRacingMap", "QvOverlayRacingMap", nullptr},
+        {"OverlayRacingMap1", "QvOverlayRacingMap", nullptr},
+        {"OverlayRacingMap2", "QvOverlayRacingMap", nullptr},
+        {"OverlayCompassRadar", "QvOverlayRadar", nullptr},
+        {"OverlayCompassRadar1", "QvOverlayRadar", nullptr},
+        {"OverlayCompassRadar2", "QvOverlayRadar", nullptr},
+    };
+    return rows;
+}
+
+const QvLayerRow* findLayerRow(std::string_view name, bool pending) {
+    return findTyped(qvLayerTable(), name, pending);
+}
+
+const std::vector<QvWidgetRow>& qvWidgetTable() {
+    static const std::vector<QvWidgetRow> rows{
+        {"QvUIListContainer", "QvUIListContainer", nullptr},
+        {"QvUIListState", "QvUIListState", nullptr},
+        {"QvUITimer", "QvUITimer", nullptr},
+        {"QvUIContainer", "QvUIContainer", widget<QvUIContainer>},
+        {"QvUITextToggle", "QvUITextToggle", nullptr},
+        {"QvUISpinner", "QvUISpinner", nullptr},
+        {"QvUICheckBox", "QvUICheckBox", nullptr},
+        {"QvUICursorGrid", "QvUICursorGrid", nullptr},
+        {"QvUIVisualKeyboard", "QvUIVisualKeyboard", nullptr},
+        {"QvUIDynamicTextToggle", "QvUIDynamicTextToggle", nullptr},
+        {"QvUITextToggleVehicle", "QvUITextToggleVehicle", nullptr},
+        {"QvUITextToggleVehicleGroup", "QvUITextToggleVehicleGroup", nullptr},
+        {"QvUITextToggleBikeClass", "QvUITextToggleBikeClass", nullptr},
+        {"QvUITextTogglePhysicsModel", "QvUITextTogglePhysicsModel", nullptr},
+        {"QvUITextToggleEvent", "QvUITextToggleEvent", nullptr},
+        {"QvUITextToggleTrack", "QvUITextToggleTrack", nullptr},
+        {"QvUITextToggleActivity", "QvUITextToggleActivity", nullptr},
+        {"QvUIDynamicList", "QvUIDynamicList", nullptr},
+        {"QvUIDynamicScrollingList", "QvUIDynamicScrollingList", nullptr},
+        {"QvUIScrollingTextBox", "QvUIScrollingTextBox", nullptr},
+        {"UISubTree", "UISubTree", nullptr},
+        {"QvUIRiderComponent", "QvUIRiderComponent", nullptr},
+        {"QvUIMotoSharedComponent", "QvUIMotoSharedComponent", nullptr},
+        {"QvUIScrollingIconComponent", "QvUIScrollingIconComponent", nullptr},
+    };
+    return rows;
+}
+
+const QvWidgetRow* findWidgetRow(std::string_view type, bool pending) {
+    return findTyped(qvWidgetTable(), type, pending);
+}
+
+const std::vector<QvLayoutRow>& qvLayoutTable() {
+    static const std::vector<QvLayoutRow> rows{
+        {"UISubTree", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
+        {"QvUIRiderComponent", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
+        {"QvUIMotoSharedComponent", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
+        {"QvUIListContainer", "QvUIListLayout", nullptr},
+        {"QvUIListState", "QvUIListLayout", nullptr},
+        {"QvUIScrollingListContainer", "QvUIScrollingListContainerLayout", nullptr},
+        {"QvUIDynamicList", "QvUIScrollingListContainerLayout", nullptr},
+        {"QvUICheckBox", "UIIconComponentLayout", layout<engine::UIIconComponentLayout>},
+        {"QvUIContainer", "UIContainerLayout", layout<engine::UIContainerLayout>},
+        {"QvUICursorGrid", "QvUICursorGridLayout", nullptr},
+        {"QvUIVisualKeyboard", "QvUIVisualKeyboardLayout", nullptr},
+        {"QvUITextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
+        {"QvUIDynamicTextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
+        {"QvUIScrollingIconComponent", "QvUIScrollingIconLayout", nullptr},
+    };
+    return rows;
+}
+
+const QvLayoutRow* findLayoutRow(std::string_view type, bool pending) {
+    return findTyped(qvLayoutTable(), type, pending);
+}
+
+} // namespace game

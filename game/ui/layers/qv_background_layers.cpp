@@ -1,0 +1,414 @@
+#include "game/ui/layers/qv_background_layers.h"
+
+#include "engine/core/data/localization.h"
+#include "engine/core/data/param_file.h"
+#include "engine/ui/ui_component.h"
+#include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_names.h"
+#include "engine/ui/ui_param_reading.h"
+#include "engine/ui/ui_text_component.h"
+#include "engine/ui/ui_video.h"
+#include "game/shell/catalogues/qv_track_list.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/core/qv_ui_random.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace game {
+
+namespace {
+
+std::vector<engine::UIComponent*> childrenOf(engine::UIComponent* component) {
+    std::vector<engine::UIComponent*> out;
+    if (auto* c = dynamic_cast<engine::UIContainer*>(component))
+        for (int i = 0; i < c->childCount(); ++i)
+            out.push_back(c->getChild(i));
+    return out;
+}
+
+void setTileAlpha(engine::UIComponent* tile, float alpha) {
+    if (tile) tile->setAlpha(static_cast<int>(std::clamp(alpha, 0.0f, 255.0f)));
+}
+
+QvFadingLayer* customizeBackground() {
+    engine::UIManager* m = engine::UIManager::instance();
+    return m ? dynamic_cast<QvFadingLayer*>(m->findLayer("QvCustomizeBackground")) : nullptr;
+}
+
+} // namespace
+
+QvPictureSetLoader& qvPictureSetLoader() {
+    static QvPictureSetLoader loader;
+    return loader;
+}
+
+std::string pictureSetBundle(const std::string& set) {
+    return "UI\\Res\\" + set + ".res";
+}
+
+// The slide show.
+
+std::string QvBackgroundLayer::setName(int category, int number) {
+    static constexpr const char* Sets[] = {"bkg_atv_%.2d", "bkg_qv_%.2d", "bkg_abs_%.2d"};
+    char text[32];
+    std::snprintf(text, sizeof text, Sets[std::clamp(category, 0, 2)], std::clamp(number, 0, 99));
+    return text;
+}
+
+QvBackgroundLayer::~QvBackgroundLayer() {
+    if (qvUIGlobals().background == this) qvUIGlobals().background = nullptr;
+}
+
+int QvBackgroundLayer::drawOther(int than) const {
+    int c = than;
+    while (c == than)
+        c = randomInt(0, Categories - 1);
+    return c;
+}
+
+int QvBackgroundLayer::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = UILayer::load(name, cfg);
+    pictures_[0] = childrenOf(findComponent("Picture 1"));
+    pictures_[1] = childrenOf(findComponent("Picture 2"));
+    if (cfg.selectSection("General")) {
+        cfg.readFloat("FreezeLength", 1.0f, &freezeLength);
+        cfg.readFloat("CrossFadeLength", 1.0f, &crossFadeLength);
+        totals[Atv] = engine::readParamInt(cfg, "TotalATVImages", 2);
+        totals[Motocross] = engine::readParamInt(cfg, "TotalQVImages", 2);
+        totals[Other] = engine::readParamInt(cfg, "TotalAbsImages", 2);
+    }
+    // A length of 0 (or less) cuts at once instead of dividing by it.
+    if (!(crossFadeLength > 0.0f)) crossFadeLength = 0.0f;
+    if (!(freezeLength >= 0.0f)) freezeLength = 0.0f;
+    for (int& t : totals)
+        t = std::clamp(t, 1, 99);
+    if (engine::UIManager* m = engine::UIManager::instance())
+        if (engine::Localization* t = m->findTextTable("FRONTEND"))
+            if (const int title = t->indexOf("STR_DYN_PAGE_TITLE"); title >= 0) t->setText(title, "");
+    next_ = randomInt(0, Categories - 1);
+    current_ = drawOther(next_);
+    for (int c = 0; c < Categories; ++c) {
+        orders_[std::size_t(c)].assign(std::size_t(totals[c]), 0);
+        drawRandomIntegers(orders_[std::size_t(c)].data(), totals[c], 0, totals[c] - 1, true);
+        positions_[std::size_t(c)] = 0;
+    }
+    timer_ = 0.0f;
+    return loaded;
+}
+
+void QvBackgroundLayer::loadSet(const std::string& set, int picture) {
+    loaded_.push_back(set);
+    if (const QvPictureSetLoader& loader = qvPictureSetLoader())
+        if (!loader(set, pictures_[std::size_t(picture & 1)]))
+            if (auto* m = dynamic_cast<QvUIManager*>(engine::UIManager::instance()))
+                m->reportMissing("picture set", pictureSetBundle(set));
+}
+
+void QvBackgroundLayer::advance() {
+    int& position = positions_[std::size_t(current_)];
+    position = (position + 1) % std::max(totals[current_], 1);
+    current_ = next_;
+    picture_ ^= 1;
+    next_ = drawOther(current_);
+    const std::vector<int>& order = orders_[std::size_t(next_)];
+    const int number =
+        order.empty() ? 1 : order[std::size_t(positions_[std::size_t(next_)]) % order.size()] + 1;
+    loadSet(setName(next_, number), picture_ ^ 1);
+}
+
+void QvBackgroundLayer::update(float dt) {
+    QvFadingLayer::update(dt);
+    timer_ += dt;
+    if (done_) {
+        applyAlpha(0.0f);
+        return;
+    }
+    if (timer_ < freezeLength)
+        applyAlpha(1.0f);
+    else if (timer_ < freezeLength + crossFadeLength)
+        applyAlpha(1.0f - (timer_ - freezeLength) / crossFadeLength);
+    else {
+        done_ = true;
+        applyAlpha(0.0f);
+    }
+}
+
+void QvBackgroundLayer::applyAlpha(float b) {
+    blend_ = std::clamp(b, 0.0f, 1.0f);
+    for (engine::UIComponent* tile : pictures_[std::size_t(picture_)])
+        setTileAlpha(tile, blend_ * 255.0f * alpha_);
+    for (engine::UIComponent* tile : pictures_[std::size_t(picture_ ^ 1)])
+        setTileAlpha(tile, (255.0f - blend_ * 255.0f) * alpha_);
+}
+
+void QvBackgroundLayer::onPageActivated() {
+    UILayer::onPageActivated();
+    clearPending();
+    if (!started_ || (timer_ == 0.0f && done_)) {
+        started_ = true;
+        advance();
+        advance();
+        done_ = false;
+        applyAlpha(1.0f);
+    }
+}
+
+void QvBackgroundLayer::refresh() {
+    UILayer::refresh();
+    if (!done_ || !(alpha_ > 0.0f)) return;
+    timer_ = 0.0f;
+    advance();
+    done_ = false;
+    applyAlpha(1.0f);
+}
+
+void QvBackgroundLayer::buildResources() {
+    const int hidden = picture_ ^ 1;
+    for (int n = 1; n <= 2; ++n)
+        loadSet(setName(Other, n), hidden);
+    for (int n = 1; n <= totals[Atv]; ++n)
+        loadSet(setName(Atv, n), hidden);
+    for (int n = 1; n <= totals[Motocross]; ++n)
+        loadSet(setName(Motocross, n), hidden);
+    loadSet(setName(Motocross, 2), hidden);
+    for (int n = 1; n <= totals[Other]; ++n)
+        loadSet(setName(Other, n), hidden);
+    loadSet(setName(current_, 1), hidden);
+    loadSet(setName(next_, 1), hidden);
+}
+
+// Customize and pro-rider backgrounds.
+
+int QvLayerProRider::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = UILayer::load(name, cfg);
+    tiles_.clear();
+    char text[32];
+    for (int i = 1; i <= 6; ++i) {
+        std::snprintf(text, sizeof text, "Background %d", i);
+        tiles_.push_back(findComponent(text));
+    }
+    return loaded;
+}
+
+void QvLayerProRider::update(float dt) {
+    QvFadingLayer::update(dt);
+    applyAlpha(alpha_);
+}
+
+void QvLayerProRider::applyAlpha(float alpha) {
+    if (auto* root = dynamic_cast<engine::UIContainer*>(root_))
+        for (int i = 0; i < root->childCount(); ++i)
+            setTileAlpha(root->getChild(i), alpha * 255.0f);
+}
+
+void QvLayerProRider::onPageActivated() {
+    UILayer::onPageActivated();
+    clearPending();
+}
+
+void QvLayerProRider::loadBackground(const char* set, int number) {
+    char text[64];
+    if (number >= 0)
+        std::snprintf(text, sizeof text, "%s%.2d", set ? set : "", std::min(number, 99));
+    else
+        std::snprintf(text, sizeof text, "%s", set ? set : "");
+    last_ = text;
+    if (const QvPictureSetLoader& loader = qvPictureSetLoader()) loader(last_, tiles_);
+}
+
+void QvLayerProRider::buildResources() {
+    loadCustomizeBackground();
+    for (int n = 1; n <= 24; ++n)
+        loadBikeRiderBackground(n);
+    loadCustomizeBackground();
+}
+
+// Jersey frame.
+
+int QvJerseyFrame::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = UILayer::load(name, cfg);
+    stretch_ = findComponent("Generic Left Frame 2 Stretch");
+    end_ = findComponent("Generic Left Frame 2 End");
+    title_ = dynamic_cast<engine::UITextComponent*>(findComponent("Title"));
+    if (stretch_) stretchWidth_ = stretch_->getWidth();
+    return loaded;
+}
+
+void QvJerseyFrame::setTitle(const char* text) {
+    t_ = 0.0f;
+    direction_ = 1;
+    if (title_) {
+        title_->setTextRaw(text ? text : "");
+        targetWidth_ = title_->line().width();
+    }
+}
+
+void QvJerseyFrame::close() {
+    if (stretch_) stretchWidth_ = stretch_->getWidth();
+    t_ = 0.0f;
+    direction_ = -1;
+}
+
+void QvJerseyFrame::update(float dt) {
+    QvFadingLayer::update(dt);
+    if (direction_ == 0 || t_ > 1.0f) return;
+    if (direction_ < 0) {
+        if (title_) title_->setAlpha(int((1.0f - t_) * 255.0f));
+    } else {
+        if (stretch_ && title_) {
+            float tx = 0, ty = 0, sx = 0, sy = 0;
+            title_->getPosition(&tx, &ty);
+            stretch_->getPosition(&sx, &sy);
+            const float width = std::max(0.0f, tx + targetWidth_ - sx - 1.0f);
+            float h = 0;
+            stretch_->getSize(nullptr, &h);
+            stretch_->setSize(width, h);
+            if (end_) {
+                float ex = 0, ey = 0;
+                end_->getPosition(&ex, &ey);
+                end_->setPosition(sx + width, ey);
+            }
+        }
+        if (title_) title_->setAlpha(int(t_ * 255.0f));
+    }
+    t_ = std::clamp(t_ + dt * 3.0f, 0.0f, 1.0f);
+    // Once the end is shown the frame rests.
+    if (t_ >= 1.0f) {
+        if (direction_ < 0 && title_) title_->setAlpha(0);
+        if (direction_ > 0 && title_) title_->setAlpha(255);
+        direction_ = 0;
+    }
+}
+
+// Track preview.
+
+int QvTrackPreviewLayer::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = UILayer::load(name, cfg);
+    preview_ = findComponent("Track Preview");
+    if (preview_) preview_->setVisible(0);
+    return loaded;
+}
+
+void QvTrackPreviewLayer::onPageActivated() {
+    UILayer::onPageActivated();
+    if (preview_) preview_->setVisible(1);
+    timer_ = 0.0f;
+}
+
+void QvTrackPreviewLayer::onPageDeactivated() {
+    UILayer::onPageDeactivated();
+    if (preview_) preview_->setVisible(0);
+}
+
+bool QvTrackPreviewLayer::loadPreview(const char* trackName) {
+    std::string checked;
+    std::string reason;
+    if (!trackName || !userTrackNameFromArchive(std::string(trackName) + ".pak", checked, &reason)) {
+        platform::trace(platform::TraceLevel::Warning, "ui", "track preview refused: %s", reason.c_str());
+        return false;
+    }
+    const std::string path = "UI\\Res\\prev_" + checked + ".res";
+    if (engine::sameUIName(path, path_)) return true;
+    if (QvFadingLayer* cover = customizeBackground()) cover->startFade(1);
+    path_ = path;
+    picture_ = userTrackMode ? std::string("custom") : checked;
+    waiting_ = true;
+    timer_ = 0.0f;
+    return true;
+}
+
+void QvTrackPreviewLayer::update(float dt) {
+    UILayer::update(dt);
+    if (!waiting_) return;
+    QvFadingLayer* cover = customizeBackground();
+    // Without the cover the pictures change at once.
+    if (cover && !(cover->alpha() == 1.0f)) return;
+    if (timer_ <= SwapDelay) {
+        timer_ += dt;
+        if (timer_ <= SwapDelay) return;
+    }
+    waiting_ = false;
+    timer_ = 0.0f;
+    std::vector<engine::UIComponent*> tiles{preview_};
+    bool swapped = true;
+    if (const QvPictureSetLoader& loader = qvPictureSetLoader())
+        swapped = loader(picture_ + "_preview_0", tiles);
+    ++swaps_;
+    if (swapped && cover) cover->startFade(-1);
+}
+
+// Showroom.
+
+const char* QvRiderVehicleLayer::kindName(int type) {
+    static constexpr const char* Kinds[] = {"BiPlane",    "Helicopter", "Buggy",    "Monster Truck",
+                                            "Baja Truck", "Golfcart",   "Sand Rail"};
+    return type >= BiPlane && type <= SandRail ? Kinds[type - BiPlane] : nullptr;
+}
+
+QvRiderVehicleLayer::QvRiderVehicleLayer() {
+    qvUIGlobals().riderVehicleLayer = this;
+}
+
+QvRiderVehicleLayer::~QvRiderVehicleLayer() {
+    if (qvUIGlobals().riderVehicleLayer == this) qvUIGlobals().riderVehicleLayer = nullptr;
+}
+
+int QvRiderVehicleLayer::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = UILayer::load(name, cfg);
+    bike_ = findComponent("QV");
+    atv_ = findComponent("Atv");
+    rider_ = findComponent("Rider");
+    vehicles_ = findComponent("Vehicles");
+    return loaded;
+}
+
+engine::UIComponent* QvRiderVehicleLayer::vehicleComponent(int type, int index) const {
+    if (type == Bike) return bike_;
+    if (type == Atv) return atv_;
+    const char* kind = kindName(type);
+    if (!kind || index < 0 || !vehicles_) return nullptr;
+    char text[48];
+    std::snprintf(text, sizeof text, "%s %d", kind, index + 1);
+    return vehicles_->findComponent(text);
+}
+
+void QvRiderVehicleLayer::showVehicle(int type, int index, int variant, bool) {
+    for (engine::UIComponent* c : childrenOf(vehicles_))
+        if (c) c->setVisible(0);
+    if (bike_) bike_->setVisible(0);
+    if (atv_) atv_->setVisible(0);
+    shown_ = nullptr;
+    type_ = std::clamp(type, 0, int(None));
+    index_ = index;
+    variant_ = variant;
+    if (type_ == None) return;
+    shown_ = vehicleComponent(type_, index);
+    if (shown_) shown_->setVisible(1);
+}
+
+void QvRiderVehicleLayer::setAlpha(float a) {
+    if (shown_) shown_->setAlpha(int(std::clamp(a, 0.0f, 1.0f) * 255.0f));
+}
+
+// Training movies.
+
+int QvLayerTrainingMovie::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = UILayer::load(name, cfg);
+    movies_ = engine::readRepeatedValues(cfg, "General", "Movie", 80);
+    movie_ = findComponent("Movie");
+    return loaded;
+}
+
+bool QvLayerTrainingMovie::playMovie(int i) {
+    auto* video = dynamic_cast<engine::UIVideoComponent*>(movie_);
+    if (!video || i < 0 || i >= int(movies_.size())) return false;
+    video->stop();
+    video->playMovie(movies_[std::size_t(i)].c_str());
+    video->startPlayback();
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,449 @@
+#include "game/ui/layers/qv_ui_layers.h"
+
+#include "engine/core/data/param_file.h"
+#include "engine/ui/ui_component.h"
+#include "engine/ui/ui_file_writer.h"
+#include "engine/ui/ui_text_component.h"
+#include "game/ui/core/qv_page.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/core/qv_ui_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+// The sections of a layer file written plainly ("[Name]" and "key = value" lines), given
+// again through the UI file writer, which quotes what needs quoting.
+std::string quoted(const std::string& plain) {
+    std::vector<engine::UIFileSection> sections;
+    std::size_t at = 0;
+    while (at < plain.size()) {
+        std::size_t end = plain.find('\n', at);
+        if (end == std::string::npos) end = plain.size();
+        const std::string line = plain.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            sections.push_back({line.substr(1, line.size() - 2), {}});
+        } else if (const std::size_t eq = line.find(" = "); eq != std::string::npos && !sections.empty()) {
+            sections.back().keys.push_back({line.substr(0, eq), line.substr(eq + 3)});
+        }
+    }
+    std::string text;
+    EXPECT_TRUE(engine::writeUIFile(sections, text));
+    return text;
+}
+
+// A manager for the components' factory and a layer loaded from its file's text.
+class Layers : public ::testing::Test {
+protected:
+    void SetUp() override { ui.init(1); }
+    template <class L> std::unique_ptr<L> load(const char* name, const std::string& text) {
+        auto layer = std::make_unique<L>();
+        engine::ParamFile cfg;
+        cfg.loadText(quoted(text));
+        layer->load(name, cfg);
+        return layer;
+    }
+    QvUIManager ui;
+};
+
+std::string navigationFile(int buttons) {
+    std::string root = "[General]\nNumButtons = " + std::to_string(buttons) +
+                       "\nRightMargin = 600\n"
+                       "ButtonSpacing = -10\n[Root]\nType = UIContainer\n";
+    std::string parts;
+    for (int i = 1; i <= buttons; ++i) {
+        const std::string n = std::to_string(i);
+        root += "component = Button " + n + "\n";
+        parts += "[Button " + n + "]\nType = UIContainer\ncomponent = Button Key Text " + n +
+                 "\ncomponent = Button Text " + n + "\n[Button Key Text " + n +
+                 "]\nType = UITextComponent\n" + "[Button Text " + n + "]\nType = UITextComponent\n";
+    }
+    return root + parts;
+}
+
+TEST_F(Layers, TheNavigationBarShowsItsButtonsByCount) {
+    auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", navigationFile(4));
+    EXPECT_EQ(qvUIGlobals().navigationBar, bar.get());
+    ASSERT_EQ(bar->buttonCount(), 4);
+    bar->setButtonCount(2);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
+    bar->setButtonCount(0);
+    EXPECT_EQ(bar->findComponent("Button 1")->visible, 0);
+    EXPECT_EQ(bar->clickCode(0), -1);
+    bar->setButtonCount(2);
+    EXPECT_EQ(bar->findComponent("Button 2")->visible, 1);
+    EXPECT_EQ(bar->findComponent("Button 3")->visible, 0);
+    EXPECT_EQ(bar->getButton(0)->code, QvCodeBack);
+    EXPECT_EQ(bar->getButton(1)->code, QvCodeAccept);
+    // Laid out from the right margin leftwards; text without a font has no width.
+    EXPECT_FLOAT_EQ(bar->keyX(0), 590.0f);
+    EXPECT_FLOAT_EQ(bar->hintX(0), 587.0f);
+    EXPECT_FLOAT_EQ(bar->keyX(1), 570.0f);
+    // A hint the table lacks shows its string 0.
+    EXPECT_EQ(bar->getButton(0)->text, 0);
+    bar.reset();
+    EXPECT_EQ(qvUIGlobals().navigationBar, nullptr);
+}
+
+TEST_F(Layers, InsertingAShownIconReplacesItAndRemovingKeepsTheOrder) {
+    auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", navigationFile(4));
+    bar->setButtonCount(4);
+    for (int i = 0; i < 4; ++i)
+        bar->setButton(i, i, "STR_X", 100 + i);
+    bar->removeButton(1);
+    ASSERT_EQ(bar->visibleCount(), 3);
+    EXPECT_EQ(bar->getButton(0)->code, 100);
+    EXPECT_EQ(bar->getButton(1)->code, 102);
+    EXPECT_EQ(bar->getButton(2)->code, 103);
+    // Icon 3 is shown already: it moves to the front instead of showing twice.
+    bar->insertButton(0, 3, "STR_Y", 200);
+    ASSERT_EQ(bar->visibleCount(), 3);
+    EXPECT_EQ(bar->getButton(0)->code, 200);
+    EXPECT_EQ(bar->getButton(1)->code, 100);
+    EXPECT_EQ(bar->getButton(2)->code, 102);
+    int icon3 = 0;
+    for (int i = 0; i < bar->visibleCount(); ++i)
+        icon3 += bar->getButton(i)->icon == 3;
+    EXPECT_EQ(icon3, 1);
+}
+
+// A click hands the button's own code to the page on top; no pad is needed.
+TEST_F(Layers, ANavigationClickDispatchesItsStoredCode) {
+    class Listening : public QvPage {
+    public:
+        using QvPage::QvPage;
+        void onAccept(engine::UIInputEvent*) override { ++accepts; }
+        void onBack(engine::UIInputEvent*) override { ++backs; }
+        int accepts = 0, backs = 0;
+    };
+    class Manager : public QvUIManager {
+    public:
+        engine::UIPage* createPage(std::string_view, engine::ParamFile&) override {
+            return new Listening(*this);
+        }
+    } m;
+    m.init(1);
+    engine::ParamFile cfg;
+    cfg.loadText("[Page]\n");
+    m.loadPages(cfg);
+    m.pushPage("Page", 0);
+    m.tick(0);
+    auto bar = load<QvBaseNavigationLayer>("InGameNavigation", navigationFile(2));
+    bar->setButtonCount(2);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
+    auto* page = static_cast<Listening*>(m.getTopPage(0));
+    EXPECT_TRUE(m.clickNavigationButton(1));
+    EXPECT_TRUE(m.clickNavigationButton(0));
+    EXPECT_FALSE(m.clickNavigationButton(2));
+    EXPECT_EQ(page->accepts, 1);
+    EXPECT_EQ(page->backs, 1);
+    bar->setButtonCount(0);
+    EXPECT_FALSE(m.clickNavigationButton(0));
+}
+
+const char* BackgroundFile = "[General]\nFreezeLength = 1\nCrossFadeLength = 1\n[Root]\nType = UIContainer\n"
+                             "component = Picture 1\ncomponent = Picture 2\n"
+                             "[Picture 1]\nType = UIContainer\ncomponent = A1\ncomponent = A2\n"
+                             "[Picture 2]\nType = UIContainer\ncomponent = B1\ncomponent = B2\n"
+                             "[A1]\nType = UITextComponent\n[A2]\nType = UITextComponent\n"
+                             "[B1]\nType = UITextComponent\n[B2]\nType = UITextComponent\n";
+
+TEST_F(Layers, TheBackgroundCrossFadesIntoTheNextPicture) {
+    auto bg = load<QvBackgroundLayer>("QvBackground", BackgroundFile);
+    EXPECT_NE(bg->currentCategory(), bg->nextCategory());
+    bg->onPageActivated();
+    EXPECT_EQ(bg->setsLoaded().size(), 2u);
+    EXPECT_FALSE(bg->crossFadeDone());
+    for (int i = 0; i < 20; ++i)
+        bg->update(0.1f);
+    EXPECT_TRUE(bg->crossFadeDone());
+    bg->refresh();
+    EXPECT_EQ(bg->setsLoaded().size(), 3u);
+    // A second refresh before the fade is done starts nothing.
+    bg->refresh();
+    EXPECT_EQ(bg->setsLoaded().size(), 3u);
+    const int picture = bg->currentPicture();
+    for (int i = 0; i < 10; ++i)
+        bg->update(0.1f);
+    EXPECT_FLOAT_EQ(bg->blend(), 1.0f); // frozen for a second
+    for (int i = 0; i < 5; ++i)
+        bg->update(0.1f);
+    EXPECT_NEAR(bg->blend(), 0.5f, 1e-3f);
+    for (int i = 0; i < 6; ++i)
+        bg->update(0.1f);
+    EXPECT_TRUE(bg->crossFadeDone());
+    EXPECT_FLOAT_EQ(bg->blend(), 0.0f);
+    EXPECT_EQ(bg->currentPicture(), picture);
+    // The hidden picture shows whole, the current one not at all.
+    EXPECT_EQ(bg->findComponent(picture == 0 ? "B1" : "A1")->getAlpha(), 255);
+    EXPECT_EQ(bg->findComponent(picture == 0 ? "A1" : "B1")->getAlpha(), 0);
+    // Each set is named by its category and a number of the category's order.
+    for (const std::string& set : bg->setsLoaded())
+        EXPECT_TRUE(set.rfind("bkg_atv_0", 0) == 0 || set.rfind("bkg_qv_0", 0) == 0 ||
+                    set.rfind("bkg_abs_0", 0) == 0)
+            << set;
+}
+
+// The menu pages find the background through the shared record: it must not outlive the layer.
+TEST_F(Layers, TheBackgroundLeavesTheSharedRecordWithItsLayer) {
+    auto bg = load<QvBackgroundLayer>("QvBackground", BackgroundFile);
+    qvUIGlobals().background = bg.get();
+    bg.reset();
+    EXPECT_EQ(qvUIGlobals().background, nullptr);
+}
+
+TEST_F(Layers, FadingLayersFadeInAThirdOfASecond) {
+    auto bg = load<QvBackgroundLayer>("QvBackground", BackgroundFile);
+    bg->startFade(-1);
+    bg->update(0.2f);
+    EXPECT_NEAR(bg->alpha(), 0.4f, 1e-4f);
+    bg->update(0.2f);
+    EXPECT_FLOAT_EQ(bg->alpha(), 0.0f);
+    // A hidden layer does not start the next picture.
+    bg->onPageActivated();
+    for (int i = 0; i < 30; ++i)
+        bg->update(0.1f);
+    const std::size_t sets = bg->setsLoaded().size();
+    bg->refresh();
+    EXPECT_EQ(bg->setsLoaded().size(), sets);
+    bg->startFade(1);
+    bg->update(1.0f);
+    EXPECT_FLOAT_EQ(bg->alpha(), 1.0f);
+}
+
+TEST_F(Layers, BuildingTheResourcesLoadsTheSetsInTheirOrder) {
+    std::string file = BackgroundFile;
+    file.replace(file.find("CrossFadeLength = 1\n"), 20, "CrossFadeLength = 1\nTotalATVImages = 3\n");
+    auto bg = load<QvBackgroundLayer>("QvBackground", file);
+    std::vector<std::string> seen;
+    qvPictureSetLoader() = [&](const std::string& set, const std::vector<engine::UIComponent*>& tiles) {
+        seen.push_back(set);
+        EXPECT_EQ(tiles.size(), 2u);
+        return set != "bkg_atv_02";
+    };
+    bg->buildResources();
+    qvPictureSetLoader() = nullptr;
+    ASSERT_GE(seen.size(), 10u);
+    EXPECT_EQ(
+        std::vector<std::string>(seen.begin(), seen.begin() + 5),
+        (std::vector<std::string>{"bkg_abs_01", "bkg_abs_02", "bkg_atv_01", "bkg_atv_02", "bkg_atv_03"}));
+    EXPECT_EQ(QvBackgroundLayer::setName(QvBackgroundLayer::Motocross, 7), "bkg_qv_07");
+    EXPECT_TRUE(bg->pending());
+    bg->onPageActivated();
+    EXPECT_FALSE(bg->pending());
+}
+
+TEST_F(Layers, ProRiderBackgroundsByNumber) {
+    auto rider = load<QvLayerProRider>("QvCustomizeBackground", "[Root]\nType = UIContainer\n");
+    rider->loadBikeRiderBackground(4);
+    EXPECT_EQ(rider->lastSet(), "bkg_bikerider_04");
+    rider->loadCustomizeBackground();
+    EXPECT_EQ(rider->lastSet(), "customize_bkg_");
+    EXPECT_EQ(pictureSetBundle("customize_bkg_"), "UI\\Res\\customize_bkg_.res");
+}
+
+TEST_F(Layers, TheJerseyFrameOpensAndClosesInAThirdOfASecond) {
+    auto frame = load<QvJerseyFrame>("QvJerseyFrame", "[Root]\nType = UIContainer\ncomponent = Title\n"
+                                                      "[Title]\nType = UITextComponent\n");
+    frame->setTitle("Main");
+    EXPECT_EQ(frame->direction(), 1);
+    frame->update(0.2f);
+    EXPECT_NEAR(frame->progress(), 0.6f, 1e-4f);
+    frame->update(0.2f);
+    EXPECT_EQ(frame->direction(), 0);
+    EXPECT_EQ(frame->findComponent("Title")->getAlpha(), 255);
+    frame->close();
+    frame->update(0.4f);
+    EXPECT_EQ(frame->findComponent("Title")->getAlpha(), 0);
+}
+
+TEST(QvCursorLayer, JustificationsMoveTheCursor) {
+    const struct {
+        int h, v;
+        float x, y;
+    } cases[] = {{0, 0, 205, 52}, {1, 0, 155, 52}, {2, 0, 105, 52}, {1, 1, 155, 42}, {0, 2, 205, 32}};
+    for (const auto& c : cases) {
+        QvCursorPlacement p;
+        p.x = 200;
+        p.y = 50;
+        p.offsetX = 5;
+        p.offsetY = 2;
+        p.width = 100;
+        p.height = 20;
+        p.horizontalJustification = c.h;
+        p.verticalJustification = c.v;
+        float x = 0, y = 0;
+        QvCursorLayer::cursorPosition(p, &x, &y);
+        EXPECT_FLOAT_EQ(x, c.x);
+        EXPECT_FLOAT_EQ(y, c.y);
+    }
+}
+
+TEST_F(Layers, TwoPeersThatLeaveShowOneAfterTheOther) {
+    auto info = load<QvOverlayNetInfoLayer>("OverlayNetInfo", "[Root]\nType = UIContainer\ncomponent = Info\n"
+                                                              "[Info]\nType = UITextComponent\n");
+    info->onNetEvent(5, "Ann");
+    info->onNetEvent(11, "Bob");
+    info->onNetEvent(3, "Nobody");
+    EXPECT_EQ(info->shown(), "Ann");
+    EXPECT_EQ(info->queued(), 1);
+    info->update(2.9f);
+    EXPECT_EQ(info->shown(), "Ann");
+    info->update(0.2f);
+    EXPECT_EQ(info->shown(), "Bob");
+    info->update(2.9f);
+    EXPECT_EQ(info->shown(), "Bob");
+    info->update(0.2f);
+    EXPECT_EQ(info->shown(), "");
+    EXPECT_EQ(info->isVisible(), 0);
+    // The queue holds six; a name longer than a peer's is cut.
+    info->onNetEvent(5, "A very long peer name that goes on");
+    EXPECT_EQ(info->shown().size(), 20u);
+    for (int i = 0; i < 8; ++i)
+        info->onNetEvent(5, "P");
+    EXPECT_EQ(info->queued(), QvOverlayNetInfoLayer::QueueRoom);
+}
+
+TEST_F(Layers, ANewSongWhileHoldingSlidesThePanelInAgain) {
+    auto box = load<QvJukeboxLayer>("PersistentJukebox", "[Root]\nType = UIContainer\n");
+    box->onSongChanged(nullptr, 2);
+    box->update(0.1f);
+    EXPECT_EQ(box->mode(), 0);
+    EXPECT_EQ(box->pendingSong(), -1);
+    ui::SWFVariable one;
+    one.type = ui::SWFStackNode::Int;
+    one.integer = 1;
+    box->onFlashVariableChanged("AnimOnDone", nullptr, one);
+    EXPECT_FLOAT_EQ(box->holdTimer(), 3.0f);
+    box->update(2.0f);
+    box->onSongChanged(nullptr, 3);
+    box->update(0.1f);
+    EXPECT_EQ(box->mode(), 0);
+    box->onFlashVariableChanged("AnimOnDone", nullptr, one);
+    box->update(2.9f);
+    EXPECT_EQ(box->mode(), 0);
+    box->update(0.2f);
+    EXPECT_EQ(box->mode(), 1);
+}
+
+TEST_F(Layers, TheSignInPanelKeepsOffThePopupsUnlessForced) {
+    engine::ParamFile cfg;
+    cfg.loadText("[Popup]\n[Main]\n");
+    ui.loadPages(cfg);
+    ui.pushPage("Popup", 0);
+    ui.tick(0);
+    auto panel = load<QvSilentSignInLayer>("OnlineSignIn", "[Root]\nType = UIContainer\ncomponent = Button\n"
+                                                           "[Button]\nType = UIContainer\n");
+    panel->enabled = true;
+    panel->show(0);
+    EXPECT_FALSE(panel->showing());
+    panel->show(1);
+    EXPECT_TRUE(panel->showing());
+    panel->hide();
+    ui.popPage(0, 0, nullptr);
+    ui.pushPage("Main", 0);
+    ui.tick(0);
+    panel->stateA = panel->stateB = true;
+    panel->show(0);
+    EXPECT_TRUE(panel->showing());
+    EXPECT_FLOAT_EQ(panel->targetX(), 97.0f);
+    for (int i = 0; i < 40; ++i)
+        panel->update(0.016f);
+    EXPECT_FALSE(panel->fadingIn());
+    EXPECT_EQ(panel->findComponent("Button")->getAlpha(), 255);
+    panel->setSliding(true);
+    for (int i = 0; i < 20; ++i)
+        panel->update(0.016f);
+    EXPECT_FLOAT_EQ(panel->x(), 97.0f);
+    // An open friend list keeps it off even when forced.
+    panel->hide();
+    QvSilentSignInLayer::friendListOpen = [] { return true; };
+    panel->show(1);
+    EXPECT_FALSE(panel->showing());
+    QvSilentSignInLayer::friendListOpen = nullptr;
+}
+
+// Track names become bundle paths: only what a user track's archive could be called gets there.
+TEST_F(Layers, TrackPreviewsTakeOnlyTrackNames) {
+    auto preview = load<QvTrackPreviewLayer>("QvTrackPreview", "[Root]\nType = UIContainer\n");
+    for (const char* bad : {"../../etc", "a\\b", "x/y", "", "%s%s%n", "a.b"}) {
+        EXPECT_FALSE(preview->loadPreview(bad)) << bad;
+        EXPECT_TRUE(preview->path().empty()) << bad;
+    }
+    EXPECT_FALSE(preview->loadPreview(nullptr));
+    ASSERT_TRUE(preview->loadPreview("Dust Bowl 2"));
+    EXPECT_EQ(preview->path(), "UI\\Res\\prev_Dust_Bowl_2.res");
+    EXPECT_TRUE(preview->waiting());
+    // No cover layer: the pictures change once the delay has passed.
+    preview->update(0.3f);
+    EXPECT_EQ(preview->swaps(), 0);
+    preview->update(0.3f);
+    EXPECT_EQ(preview->swaps(), 1);
+    // The same track again does nothing.
+    EXPECT_TRUE(preview->loadPreview("dust bowl 2"));
+    EXPECT_FALSE(preview->waiting());
+}
+
+TEST_F(Layers, TheDebugOverlayDrawsByItsMode) {
+    auto debug = load<QvDebugOverlays>("DebugOverlays", "[Root]\nType = UIContainer\ncomponent = FPS\n"
+                                                        "[FPS]\nType = UITextComponent\n");
+    QvUIGlobals& g = qvUIGlobals();
+    g.debugMode = 0;
+    EXPECT_FALSE(debug->drawn());
+    g.debugMode = 1;
+    EXPECT_TRUE(debug->drawn());
+    g.debugMode = 2;
+    EXPECT_FALSE(debug->drawn());
+    debug->playerInterface = true;
+    EXPECT_TRUE(debug->drawn());
+    debug->localPlayers = 2;
+    EXPECT_FALSE(debug->drawn());
+    debug->localPlayers = 1;
+    g.debugBuildLabel = true;
+    for (float rate : {30.0f, 28.0f, 20.0f}) {
+        QvDebugOverlays::frameRate = [rate] { return rate; };
+        debug->update(0.1f);
+        EXPECT_EQ(debug->fpsColor(), rate > 29 ? 0xFF00FF00u : rate < 27 ? 0xFFFF0000u : 0xFFFFFF00u);
+    }
+    EXPECT_FLOAT_EQ(debug->lowest(), 20.0f);
+    g.debugBuildLabel = false;
+    debug->update(0.1f);
+    EXPECT_EQ(debug->fpsColor(), 0u);
+    QvDebugOverlays::frameRate = nullptr;
+    g.debugMode = 0;
+}
+
+TEST_F(Layers, TheShowroomShowsOneVehicleOrNone) {
+    auto room = load<QvRiderVehicleLayer>(
+        "QvRiderVehicle",
+        "[Root]\nType = UIContainer\ncomponent = QV\ncomponent = Vehicles\n[QV]\nType = UIContainer\n"
+        "[Vehicles]\nType = UIContainer\ncomponent = Buggy 1\ncomponent = Buggy 2\n"
+        "[Buggy 1]\nType = UIContainer\n[Buggy 2]\nType = UIContainer\n");
+    EXPECT_EQ(qvUIGlobals().riderVehicleLayer, room.get());
+    room->showVehicle(QvRiderVehicleLayer::Buggy, 1, 2, false);
+    ASSERT_NE(room->shown(), nullptr);
+    EXPECT_EQ(room->findComponent("Buggy 2")->visible, 1);
+    EXPECT_EQ(room->findComponent("Buggy 1")->visible, 0);
+    EXPECT_EQ(room->findComponent("QV")->visible, 0);
+    room->showVehicle(QvRiderVehicleLayer::Bike, 0, 2, true);
+    EXPECT_EQ(room->findComponent("QV")->visible, 1);
+    EXPECT_EQ(room->findComponent("Buggy 2")->visible, 0);
+    room->showVehicle(QvRiderVehicleLayer::None, 0, 2, false);
+    EXPECT_EQ(room->shown(), nullptr);
+    EXPECT_EQ(room->findComponent("QV")->visible, 0);
+    room->showVehicle(QvRiderVehicleLayer::Buggy, 7, 2, false); // no such buggy
+    EXPECT_EQ(room->shown(), nullptr);
+    room.reset();
+    EXPECT_EQ(qvUIGlobals().riderVehicleLayer, nullptr);
+}
+
+} // namespace
+} // namespace game
