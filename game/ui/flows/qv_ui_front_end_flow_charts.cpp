@@ -1,5 +1,7 @@
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
 
+#include "game/shell/saves/qv_save_names.h"
+
 #include <algorithm>
 
 namespace game {
@@ -34,18 +36,6 @@ void nest(engine::FlowChart& inner, engine::FlowChart& outer) {
 }
 
 } // namespace
-
-bool qvSaveNameCharacter(std::int32_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-           c == '-' || c == '_' || c == '!';
-}
-
-std::string qvFilteredSaveName(std::string_view name) {
-    std::string kept;
-    for (const char c : name)
-        if (qvSaveNameCharacter(static_cast<unsigned char>(c))) kept += c;
-    return kept;
-}
 
 QvPromptElement* QvUIFlowChart::prompt(std::int32_t kind, const char* title, const char* message,
                                        const char* section) {
@@ -318,7 +308,7 @@ engine::FlowElement* QvEnoughSpaceForBytesElement::run() {
 void QvUISaveGhostFlowChart::startSave(const std::string& name) {
     result = 3;
     // A typed name reaches a folder: only the characters a name may hold.
-    name_ = qvFilteredSaveName(name).substr(0, GhostNameMost);
+    name_ = saveNameOf(name).substr(0, GhostNameMost);
     TRCEngine* saves = services_.saves;
     const char* title = "STR_TITLE_SAVE";
     engine::FlowElement* declined = resultStep(QvResultDeclined);

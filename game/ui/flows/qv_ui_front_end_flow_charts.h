@@ -88,12 +88,6 @@ struct QvFlowServices {
     std::function<void(bool)> setControllerCheck;
 };
 
-// The characters a typed save name may hold (the name entry pages' filter): letters, digits,
-// space, '-', '_' and '!'. Nothing that separates, escapes or hides a path.
-bool qvSaveNameCharacter(std::int32_t character);
-// The name with every other character left out.
-std::string qvFilteredSaveName(std::string_view name);
-
 // The base of the charts here: their services, the prompts and the result steps.
 class QvUIFlowChart : public engine::FlowChart {
 public:

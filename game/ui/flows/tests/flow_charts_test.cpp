@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -432,32 +431,6 @@ TEST_F(FlowCharts, HostileNamesStayInTheSaveFolder) {
     });
     for (const auto& entry : listed)
         EXPECT_FALSE(entry->damaged) << entry->folderName;
-}
-
-TEST(SaveNames, EveryHostileCharacterIsLeftOut) {
-    const std::vector<std::pair<std::string, std::string>> cases = {{"Ghost 1", "Ghost 1"},
-                                                                    {"/", ""},
-                                                                    {"..", ""},
-                                                                    {"../..", ""},
-                                                                    {"a/b", "ab"},
-                                                                    {"..\\x", "x"},
-                                                                    {":", ""},
-                                                                    {"c:\\", "c"},
-                                                                    {"%2F", "2F"},
-                                                                    {"\x01\x1f\x7f", ""},
-                                                                    {"*?<>|\"", ""},
-                                                                    {".hidden", "hidden"},
-                                                                    {"~$", ""},
-                                                                    {"a\nb", "ab"},
-                                                                    {std::string("a\0b", 3), "ab"},
-                                                                    {"\xc3\xa9t\xc3\xa9", "t"},
-                                                                    {"Go-Go_1!", "Go-Go_1!"}};
-    for (const auto& [typed, kept] : cases)
-        EXPECT_EQ(qvFilteredSaveName(typed), kept) << typed;
-    for (int c = -1; c < 256; ++c)
-        if (qvSaveNameCharacter(c)) {
-            EXPECT_TRUE(std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '!') << c;
-        }
 }
 
 TEST_F(FlowCharts, AGhostNamedOnlyByHostileCharactersIsNotSaved) {
