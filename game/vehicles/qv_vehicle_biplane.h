@@ -114,7 +114,7 @@ public:
     float tailWheelSteer = 0;
     float pitchIntegrator = 0;
     // The stick's bank limit and hold; the computer pilot flies its own.
-    bool stickLimitsBank = true;
+    bool stickLimitsBank = false;
     std::int32_t wasOnGround = 0;
 
     BiplanePhysicsParameters params;

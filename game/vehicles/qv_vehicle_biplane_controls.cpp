@@ -134,7 +134,7 @@ void QvVehicleBiplane::pitchAutopilot(float dt) {
                                          -maxElevator, maxElevator);
     const float autopilot =
         engine::clampFloat(error * params.pitchRateGain + pitchIntegrator, -maxElevator, maxElevator);
-    elevator = direct + (autopilot - direct) * held;
+    elevator = held >= 1.0f ? autopilot : direct + (autopilot - direct) * held;
 }
 
 } // namespace game

@@ -175,6 +175,7 @@ TEST_F(BiplaneControls, ARollAtTheDeadZoneFliesTheElevatorDirectlyAndKeepsTheInt
 // up to the limit, holds there and rolls back from beyond it, the short way round from far over
 // the other side.
 TEST_F(BiplaneControls, AHeldRollStopsAtTheBankLimit) {
+    plane.stickLimitsBank = true;
     const float limit = plane.stickBankLimit();
     EXPECT_NEAR(limit, 45.0f * DegreesToRadians, 1e-6f) << "steeper than the plane holds on cruise power";
     struct Case {
@@ -200,6 +201,10 @@ TEST_F(BiplaneControls, AHeldRollStopsAtTheBankLimit) {
     plane.bodyRate = Vec3{};
     plane.updateControls(1.0f);
     EXPECT_LT(plane.aileron, -0.25f);
+    // The computer pilot keeps its own limit.
+    plane.stickLimitsBank = false;
+    EXPECT_EQ(plane.bankLimitedRoll(), 1.0f);
+    plane.stickLimitsBank = true;
     // A file's smaller limit is kept.
     plane.params.maxRollAngle = 30.0f * DegreesToRadians;
     EXPECT_NEAR(plane.stickBankLimit(), plane.params.maxRollAngle, 1e-6f);
@@ -208,6 +213,7 @@ TEST_F(BiplaneControls, AHeldRollStopsAtTheBankLimit) {
 // While the stick rolls the plane the elevator is flown directly; held at the limit the
 // autopilot flies it, with the level turn's pull and the nose held level.
 TEST_F(BiplaneControls, AtTheBankLimitTheAutopilotTakesTheElevatorBack) {
+    plane.stickLimitsBank = true;
     plane.forwardSpeed = 110.0f;
     plane.elevatorCommand = 0.5f;
     plane.rollCommand = 1.0f;
@@ -251,6 +257,7 @@ TEST_F(BiplaneControls, TheInputReaderCubesTheStickAndTakesTheButtons) {
     plane.applyControls(in.record);
     EXPECT_EQ(plane.throttleUpInput, 0.8f);
     EXPECT_NEAR(plane.rollCommand, -0.125f, 1e-6f);
+    EXPECT_TRUE(plane.stickLimitsBank) << "the player's stick stops at the bank limit";
     EXPECT_NEAR(plane.pitchCommand, 0.125f, 1e-6f);
     EXPECT_NEAR(plane.yawCommand, -0.6f, 1e-6f);
     in.press(QvVehicleBiplane::ActionYawLeft, 0.0f);
@@ -503,7 +510,9 @@ TEST_F(BiplaneOnTheValley, ThePilotsFullStickGivesTheSurfacesTheirFullTravel) {
     r.pitchControl = 1.0f;
     r.steer = -1.0f;
     r.yawControl = 1.0f;
+    plane->stickLimitsBank = true;
     ASSERT_EQ(plane->applyAIControls(1.0f / 60.0f), 1);
+    EXPECT_FALSE(plane->stickLimitsBank) << "the computer pilot keeps its own bank limit";
     EXPECT_EQ(plane->pitchCommand, -1.0f);
     EXPECT_EQ(plane->rollCommand, 1.0f);
     EXPECT_EQ(plane->yawCommand, -1.0f);

@@ -114,6 +114,8 @@ TEST_F(AircraftFlight, AHeldRollFromLevelFlightIsALevelTurnAtTheBankLimit) {
         const float start = plane->worldPosition.y;
         float lowest = 0.0f, highest = 0.0f, bank = 0.0f, turned = 0.0f;
         float heading = std::atan2(plane->forwardAxis.x, plane->forwardAxis.z);
+        // The player's stick, as its input reader marks it.
+        plane->stickLimitsBank = true;
         plane->rollCommand = roll;
         for (int s = 0; s < 60 * 60; ++s) {
             step();
