@@ -394,7 +394,8 @@ std::int32_t QvVehicleBiplane::applyAIControls(float) {
         throttleDownInput = record->brake;
     }
     // The driver moves the stick as a player does: the control step gives the surfaces their
-    // travel.
+    // travel. It keeps its own bank limit and pull in turns.
+    stickLimitsBank = false;
     pitchCommand = -record->pitchControl;
     rollCommand = -record->steer;
     yawCommand = -record->yawControl;

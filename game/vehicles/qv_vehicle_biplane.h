@@ -30,6 +30,13 @@ public:
     static constexpr int ActionYawLeft = 22, ActionYawRight = 23;
     // The turn term of the autopilot is left out below this forward speed (ft/s).
     static constexpr float MinTurnTermSpeed = 1.0f;
+    // The bank hold at the limit: aileron per radian short of it and per radian a second of
+    // roll toward it, and the band below the limit over which the autopilot takes the elevator.
+    static constexpr float BankHoldGain = 4.0f, BankHoldRateGain = 1.0f;
+    static constexpr float BankHoldBand = 0.26f;
+    static constexpr float MaxStickBank = 0.7853982f; // 45 degrees
+    // The held turn's pitch rate (rad/s) per unit of the nose's climb sine.
+    static constexpr float BankHoldClimbGain = 1.0f;
 
     QvVehicleBiplane();
     ~QvVehicleBiplane() override;
@@ -67,6 +74,16 @@ public:
     void applyControls(const engine::PlayerInput& input) override;
     void updateControls(float dt) override;
     virtual void pitchAutopilot(float dt);
+    // The roll command the ailerons get: the stick rolls the plane freely up to the bank limit
+    // and then holds the bank there, so that a held stick turns the plane instead of rolling it
+    // over into the ground.
+    float bankLimitedRoll() const;
+    // The bank a held stick stops at: the autopilot's MaxRollAngle, but no steeper than the
+    // plane holds on cruise power (steeper, it bleeds its speed into a stall).
+    float stickBankLimit() const;
+    // How much of the elevator the autopilot flies while the stick rolls: none while the plane
+    // rolls, all of it once the bank is held at the limit.
+    float bankHoldShare() const;
     // The share of the stick the elevator gets at the present bank.
     float elevatorAuthority() const;
 
@@ -96,6 +113,8 @@ public:
     float elevatorCommand = 0, elevator = 0, aileron = 0, rudder = 0;
     float tailWheelSteer = 0;
     float pitchIntegrator = 0;
+    // The stick's bank limit and hold; the computer pilot flies its own.
+    bool stickLimitsBank = false;
     std::int32_t wasOnGround = 0;
 
     BiplanePhysicsParameters params;

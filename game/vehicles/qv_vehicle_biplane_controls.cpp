@@ -21,6 +21,7 @@ float approach(float value, float target, float step) {
 
 void QvVehicleBiplane::applyControls(const engine::PlayerInput& input) {
     if (!player || effectivePlayerType != PlayerLocal) return;
+    stickLimitsBank = true;
     throttleUpInput = actionValue(input, ActionThrottleUp);
     throttleDownInput = actionValue(input, ActionThrottleDown);
     // Cubed: fine control near the centre.
@@ -30,6 +31,33 @@ void QvVehicleBiplane::applyControls(const engine::PlayerInput& input) {
     const float left = actionValue(input, ActionYawLeft), right = actionValue(input, ActionYawRight);
     yawCommand = left != 0.0f ? -left : (right != 0.0f ? right : 0.0f);
     applyDigitalStick(input, rollCommand, pitchCommand);
+}
+
+float QvVehicleBiplane::stickBankLimit() const {
+    return params.maxRollAngle > 0.0f ? engine::minFloat(params.maxRollAngle, MaxStickBank) : MaxStickBank;
+}
+
+float QvVehicleBiplane::bankLimitedRoll() const {
+    const float limit = stickBankLimit();
+    if (!stickLimitsBank || rollCommand == 0.0f) return rollCommand;
+    // A positive command rolls to the left, where the bank angle is negative, at a positive
+    // roll rate.
+    const float side = rollCommand > 0.0f ? 1.0f : -1.0f;
+    // The roll left to the limit on the stick's side; banked far over the other way the short
+    // way to it goes on through inverted.
+    float room = limit + side * bankAngle;
+    if (room > engine::Pi) room -= 2.0f * engine::Pi;
+    const float allowed =
+        engine::clampFloat(room * BankHoldGain - side * bodyRate.z * BankHoldRateGain, -1.0f, 1.0f);
+    return side * engine::minFloat(std::fabs(rollCommand), allowed);
+}
+
+float QvVehicleBiplane::bankHoldShare() const {
+    const float limit = stickBankLimit();
+    if (!stickLimitsBank || rollCommand == 0.0f) return 0.0f;
+    const float side = rollCommand > 0.0f ? 1.0f : -1.0f;
+    return engine::remapClamped(-side * bankAngle, limit - BankHoldBand, 0.0f, limit - BankHoldBand / 3.0f,
+                                1.0f);
 }
 
 float QvVehicleBiplane::elevatorAuthority() const {
@@ -58,7 +86,7 @@ void QvVehicleBiplane::updateControls(float dt) {
     const float r = dt * params.rudderControlRateLimit;
     const BiplaneModelValues& m = model();
     elevatorCommand = approach(elevatorCommand, elevatorAuthority() * pitchCommand, e);
-    aileron = approach(aileron, m.maxAileron * rollCommand, a);
+    aileron = approach(aileron, m.maxAileron * bankLimitedRoll(), a);
     rudder = approach(rudder, m.maxRudder * yawCommand, r);
     tailWheelSteer = approach(tailWheelSteer, yawCommand, r);
 
@@ -79,8 +107,12 @@ void QvVehicleBiplane::updateControls(float dt) {
 
 void QvVehicleBiplane::pitchAutopilot(float dt) {
     const float maxElevator = model().maxElevator;
-    if (std::fabs(rollCommand) >= params.aileronDeadZone) {
-        elevator = maxElevator * elevatorCommand;
+    const float direct = maxElevator * elevatorCommand;
+    // A roll on the stick flies the elevator directly, but for a turn held at the bank limit:
+    // the autopilot's turn term is the pull that keeps it level.
+    const float held = std::fabs(rollCommand) >= params.aileronDeadZone ? bankHoldShare() : 1.0f;
+    if (held <= 0.0f) {
+        elevator = direct;
         return;
     }
     const float maxRoll = params.maxRollAngle;
@@ -92,11 +124,17 @@ void QvVehicleBiplane::pitchAutopilot(float dt) {
     float turn = 0.0f;
     if (std::fabs(climbSine) < 0.707f && std::fabs(forwardSpeed) >= MinTurnTermSpeed)
         turn = -engine::tableTan(bank) * (engine::fastSin(bank) / forwardSpeed * 32.2f);
+    // Held in the turn the nose is held level too: the level turn's pitch rate alone lets the
+    // nose creep up as the turn slips, and the plane climbs off its speed into a stall.
+    const float level =
+        std::fabs(rollCommand) >= params.aileronDeadZone ? climbSine * BankHoldClimbGain * held : 0.0f;
     const float error =
-        turn * params.pitchRateFeedForwardScale + params.maxPitchRate * elevatorCommand - bodyRate.x;
+        turn * params.pitchRateFeedForwardScale + params.maxPitchRate * elevatorCommand + level - bodyRate.x;
     pitchIntegrator = engine::clampFloat(pitchIntegrator + error * params.pitchRateIntegratorGain * dt,
                                          -maxElevator, maxElevator);
-    elevator = engine::clampFloat(error * params.pitchRateGain + pitchIntegrator, -maxElevator, maxElevator);
+    const float autopilot =
+        engine::clampFloat(error * params.pitchRateGain + pitchIntegrator, -maxElevator, maxElevator);
+    elevator = held >= 1.0f ? autopilot : direct + (autopilot - direct) * held;
 }
 
 } // namespace game

@@ -171,6 +171,71 @@ TEST_F(BiplaneControls, ARollAtTheDeadZoneFliesTheElevatorDirectlyAndKeepsTheInt
     EXPECT_EQ(plane.pitchIntegrator, 0.12f);
 }
 
+// A positive roll command rolls to the left, where the bank is negative: held, it rolls freely
+// up to the limit, holds there and rolls back from beyond it, the short way round from far over
+// the other side.
+TEST_F(BiplaneControls, AHeldRollStopsAtTheBankLimit) {
+    plane.stickLimitsBank = true;
+    const float limit = plane.stickBankLimit();
+    EXPECT_NEAR(limit, 45.0f * DegreesToRadians, 1e-6f) << "steeper than the plane holds on cruise power";
+    struct Case {
+        float roll, bankDegrees, rollRate, lowest, highest;
+    };
+    for (const Case& c :
+         {Case{1, 0, 0, 1, 1}, Case{1, 30, 0, 1, 1}, Case{1, -30, 0, 0.99f, 1},
+          Case{1, -45, 0, -0.01f, 0.01f}, Case{1, -40, 2, -1, -0.5f}, Case{1, -60, 0, -1, -0.9f},
+          Case{1, -170, 0, -1, -0.99f}, Case{1, 170, 0, -1, -0.99f}, Case{1, 120, 0, 1, 1},
+          Case{0.2f, -20, 0, 0.2f, 0.2f}, Case{0.2f, -45, 0, -0.01f, 0.01f}, Case{-1, 0, 0, -1, -1},
+          Case{-1, 45, 0, -0.01f, 0.01f}, Case{-1, 60, 0, 0.9f, 1}, Case{-1, 40, -2, 0.5f, 1},
+          Case{0, -60, 0, 0, 0}}) {
+        plane.rollCommand = c.roll;
+        plane.bankAngle = c.bankDegrees * DegreesToRadians;
+        plane.bodyRate = Vec3{0, 0, c.rollRate, 0};
+        const float held = plane.bankLimitedRoll();
+        EXPECT_GE(held, c.lowest) << c.roll << " at " << c.bankDegrees;
+        EXPECT_LE(held, c.highest) << c.roll << " at " << c.bankDegrees;
+    }
+    // The ailerons follow the held command, not the stick.
+    plane.rollCommand = 1.0f;
+    plane.bankAngle = -60.0f * DegreesToRadians;
+    plane.bodyRate = Vec3{};
+    plane.updateControls(1.0f);
+    EXPECT_LT(plane.aileron, -0.25f);
+    // The computer pilot keeps its own limit.
+    plane.stickLimitsBank = false;
+    EXPECT_EQ(plane.bankLimitedRoll(), 1.0f);
+    plane.stickLimitsBank = true;
+    // A file's smaller limit is kept.
+    plane.params.maxRollAngle = 30.0f * DegreesToRadians;
+    EXPECT_NEAR(plane.stickBankLimit(), plane.params.maxRollAngle, 1e-6f);
+}
+
+// While the stick rolls the plane the elevator is flown directly; held at the limit the
+// autopilot flies it, with the level turn's pull and the nose held level.
+TEST_F(BiplaneControls, AtTheBankLimitTheAutopilotTakesTheElevatorBack) {
+    plane.stickLimitsBank = true;
+    plane.forwardSpeed = 110.0f;
+    plane.elevatorCommand = 0.5f;
+    plane.rollCommand = 1.0f;
+    plane.pitchIntegrator = 0.0f;
+    plane.bankAngle = -10.0f * DegreesToRadians;
+    plane.pitchAutopilot(0.01f);
+    EXPECT_NEAR(plane.elevator, 0.35f * 0.5f, 1e-6f) << "rolling: direct";
+    EXPECT_EQ(plane.pitchIntegrator, 0.0f);
+    plane.elevatorCommand = 0.0f;
+    plane.bankAngle = -45.0f * DegreesToRadians;
+    plane.params.pitchRateIntegratorGain = 0.0f;
+    plane.params.pitchRateGain = 0.5f;
+    plane.pitchAutopilot(0.01f);
+    const float bank = -45.0f * DegreesToRadians;
+    const float turn = -std::tan(bank) * (std::sin(bank) / 110.0f * 32.2f);
+    EXPECT_NEAR(plane.elevator, 0.5f * turn, 1e-3f) << "held: the level turn's pull";
+    // Nose up, it pushes.
+    plane.climbSine = 0.1f;
+    plane.pitchAutopilot(0.01f);
+    EXPECT_NEAR(plane.elevator, 0.5f * (turn + 0.1f * QvVehicleBiplane::BankHoldClimbGain), 1e-3f);
+}
+
 // An input record of the player's buttons and axes.
 struct Input {
     engine::ControlState controls[engine::Player::ControlCount];
@@ -192,6 +257,7 @@ TEST_F(BiplaneControls, TheInputReaderCubesTheStickAndTakesTheButtons) {
     plane.applyControls(in.record);
     EXPECT_EQ(plane.throttleUpInput, 0.8f);
     EXPECT_NEAR(plane.rollCommand, -0.125f, 1e-6f);
+    EXPECT_TRUE(plane.stickLimitsBank) << "the player's stick stops at the bank limit";
     EXPECT_NEAR(plane.pitchCommand, 0.125f, 1e-6f);
     EXPECT_NEAR(plane.yawCommand, -0.6f, 1e-6f);
     in.press(QvVehicleBiplane::ActionYawLeft, 0.0f);
@@ -444,7 +510,9 @@ TEST_F(BiplaneOnTheValley, ThePilotsFullStickGivesTheSurfacesTheirFullTravel) {
     r.pitchControl = 1.0f;
     r.steer = -1.0f;
     r.yawControl = 1.0f;
+    plane->stickLimitsBank = true;
     ASSERT_EQ(plane->applyAIControls(1.0f / 60.0f), 1);
+    EXPECT_FALSE(plane->stickLimitsBank) << "the computer pilot keeps its own bank limit";
     EXPECT_EQ(plane->pitchCommand, -1.0f);
     EXPECT_EQ(plane->rollCommand, 1.0f);
     EXPECT_EQ(plane->yawCommand, -1.0f);

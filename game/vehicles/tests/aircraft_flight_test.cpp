@@ -99,6 +99,56 @@ TEST_F(AircraftFlight, HandsOffFromLevelFlightTheBiplaneHoldsItsHeightAtPartThro
     }
 }
 
+// The stick held over from level flight turns the plane: it rolls to the bank limit and holds
+// it there, and the autopilot pulls the nose round at the height it had, circle after circle,
+// both ways; the stick released, the wings come back level.
+TEST_F(AircraftFlight, AHeldRollFromLevelFlightIsALevelTurnAtTheBankLimit) {
+    for (const float roll : {1.0f, -1.0f, 0.5f, -0.5f}) {
+        SCOPED_TRACE(roll);
+        QvVehicleBiplane* plane = makeBiplane(onTheTrack(900.0f));
+        plane->flags2 &= static_cast<std::uint8_t>(~engine::PhysicsObject::Flag2ResetOffEdge);
+        plane->body()->velocity = game::scaled(plane->forwardAxis, 110.0f);
+        plane->throttle = 0.6f;
+        step(3 * 60);
+        const float limit = plane->stickBankLimit();
+        const float start = plane->worldPosition.y;
+        float lowest = 0.0f, highest = 0.0f, bank = 0.0f, turned = 0.0f;
+        float heading = std::atan2(plane->forwardAxis.x, plane->forwardAxis.z);
+        // The player's stick, as its input reader marks it.
+        plane->stickLimitsBank = true;
+        plane->rollCommand = roll;
+        for (int s = 0; s < 60 * 60; ++s) {
+            step();
+            const float gained = plane->worldPosition.y - start;
+            lowest = engine::minFloat(lowest, gained);
+            highest = engine::maxFloat(highest, gained);
+            bank = engine::maxFloat(bank, std::fabs(plane->bankAngle));
+            const float now = std::atan2(plane->forwardAxis.x, plane->forwardAxis.z);
+            float d = now - heading;
+            if (d > engine::Pi) d -= 2 * engine::Pi;
+            if (d < -engine::Pi) d += 2 * engine::Pi;
+            turned += d;
+            heading = now;
+            if (s == 5 * 60) EXPECT_GT(std::fabs(plane->bankAngle), limit - 0.2f) << "rolled to the limit";
+            // A positive roll is to the left, where the bank is negative.
+            if (s >= 5 * 60) EXPECT_LT(plane->bankAngle * roll, 0.0f) << "banked to the stick's side";
+        }
+        EXPECT_EQ(plane->crashState, QvVehicle::CrashNone);
+        EXPECT_LT(bank, limit + 0.1f) << "radians";
+        // On cruise power a steady turn sinks a little.
+        EXPECT_GT(lowest, -250.0f) << "ft";
+        EXPECT_LT(highest, 100.0f) << "ft";
+        EXPECT_GT(std::fabs(turned), 2 * engine::Pi) << "a full circle at least";
+        EXPECT_GT(plane->speed, 70.0f) << "flying, not falling";
+        plane->rollCommand = 0.0f;
+        step(20 * 60);
+        EXPECT_LT(std::fabs(plane->bankAngle), 0.3f) << "let go, the wings come level";
+        EXPECT_EQ(plane->crashState, QvVehicle::CrashNone);
+        vehicle->release();
+        vehicle = nullptr;
+    }
+}
+
 TEST_F(AircraftFlight, TheHelicopterLiftsOffHoversAndLands) {
     QvVehicleHelicopter* heli = makeHelicopter(onTheTrack(1.0f));
     step(120);
