@@ -13,7 +13,8 @@
 // valley's, or the stadium's with KESTRUN_BENCH_TRACK=Arena. KESTRUN_BENCH_PHASES=1 has the
 // minute tell what each late frame was made of (=all: every frame). KESTRUN_BENCH_PASSES=1 has
 // the frames print, per part of the frame and per material's pass of the render queue, the main
-// thread's processor time and the device's draws, vertices and triangles.
+// thread's processor time and the device's draws, vertices and triangles. The windowed race
+// draws its heads-up display, as the game does; KESTRUN_BENCH_HUD=0 races without it.
 #include "bench/game_bench_support.h"
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/frame_parts.h"
@@ -27,6 +28,7 @@
 #include "game/shell/activities/qv_activity.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/world/qv_world.h"
+#include "game/ui/qv_ui.h"
 #include "platform/gfx/device.h"
 #include "platform/os/random.h"
 #include "platform/os/tests/support/heap_count.h"
@@ -393,6 +395,9 @@ private:
 using Game = bench::WindowedGame;
 
 Game& theGame() {
+    // The race draws its HUD as the game does; KESTRUN_BENCH_HUD=0 races without it.
+    if (const char* hud = std::getenv("KESTRUN_BENCH_HUD"); !hud || std::string_view(hud) != "0")
+        game::QvGame::uiMaker = &game::QvUI::make;
     return bench::windowedGame("race bench", true);
 }
 

@@ -292,6 +292,7 @@ bool QvGame::loadRaceWorld(std::string& error) {
             error = trackError_;
             return false;
         }
+        if (ui_) ui_->raceLoaded(world_);
         if (records_)
             if (const std::string ghost = loadRaceGhost(*records_, *world_); !ghost.empty())
                 platform::trace(platform::TraceLevel::Info, "Game", "%s", ghost.c_str());
@@ -312,6 +313,7 @@ bool QvGame::loadRaceWorld(std::string& error) {
 void QvGame::unloadWorld() {
     const bool loaded = world_ || track_;
     if (world_) {
+        if (ui_) ui_->raceLoaded(nullptr);
         world_->detach();
         world_->release();
         world_ = nullptr;

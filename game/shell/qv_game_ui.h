@@ -12,6 +12,8 @@ class GameObject;
 
 namespace game {
 
+class QvWorld;
+
 class QvGameUI {
 public:
     // The loading screens the game object asks for.
@@ -28,6 +30,8 @@ public:
     // nothing was drawn.
     virtual bool drawFrame() { return false; }
     virtual void unloadUI() = 0;
+    // The race's own interface over the world once it is loaded; null before the world goes.
+    virtual void raceLoaded(QvWorld* /*world*/) {}
     // A loading screen of a kind over whatever the screen holds, until it is hidden.
     virtual void showLoadingScreen(int kind) = 0;
     virtual void hideLoadingScreen() = 0;

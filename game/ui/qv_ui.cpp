@@ -2,6 +2,7 @@
 
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
+#include "engine/core/data/string_table.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/shader_tables.h"
@@ -17,8 +18,12 @@
 #include "game/shell/controls/qv_key_names.h"
 #include "game/shell/profile/qv_game_records.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/qv_settings.h"
 #include "game/shell/race_setup.h"
+#include "game/shell/world/qv_world.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/hud/qv_hud_world.h"
+#include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
@@ -42,6 +47,10 @@ bool containsNoCase(const std::string& text, const char* part) {
 
 // Read before the interface: its styles name the texts and its layers the materials.
 constexpr const char* TextTableList = "Loc\\frontend.lst";
+constexpr const char* RaceTextTableList = "Loc\\ingame.lst";
+constexpr const char* RaceTextTableBundle = "Loc\\ingame.res";
+constexpr const char* RaceInterface = "InGame";
+constexpr const char* RaceGroups[] = {"Fonts", "InGame"};
 constexpr const char* TextTableBundle = "Loc\\frontend.res";
 constexpr const char* MaterialScript = "MST\\UI_FrontEnd.mst";
 constexpr const char* MaterialBundle = "UI\\UI_FrontEnd_mst.res";
@@ -193,7 +202,73 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     return true;
 }
 
+void QvUI::raceLoaded(QvWorld* world) {
+    unloadUI();
+    auto* target = dynamic_cast<pc::XboxRenderTarget*>(engine::RenderTarget::current());
+    // A race run without a picture has nothing to draw its HUD on.
+    if (!world || !world->track() || !target || !pc::renderDevice()) return;
+    // The interface's materials join the race's tables, which know nothing of them, before its
+    // styles and texts ask for them.
+    engine::RenderStringTables* tables = engine::RenderStringTables::current();
+    // Their shaders live in the shader bundles, as the front end's do.
+    for (const char* bundle : ShaderBundles)
+        engine::mountBundle(bundle);
+    if (tables) {
+        engine::StringTable script(1, false, 16, 16, 1024, 1024);
+        script.load(MaterialScript);
+        for (int row = 0; row < script.rowCount(); ++row)
+            if (const char* name = script.name(row); name && tables->materials.findMaterial(name, 0) < 0)
+                tables->materials.add(name, nullptr);
+    }
+    manager_ = std::make_unique<QvUIManager>();
+    manager_->init(1);
+    prepareUsers();
+    engine::mountBundle(RaceTextTableBundle);
+    if (manager_->loadTextTables(RaceTextTableList, 0) <= 0)
+        platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", RaceTextTableList);
+    if (!manager_->loadUI(RaceInterface) || manager_->getPageCount() == 0) {
+        platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", RaceInterface);
+        manager_.release()->release();
+        return;
+    }
+    for (const char* group : RaceGroups)
+        if (!manager_->loadGroup(group))
+            platform::trace(platform::TraceLevel::Warning, "UI", "the resource group %s did not load", group);
+    // The overlays' fonts draw with the race's tables, which are current while it is up.
+    if (tables) {
+        tables->materials.loadReferencedMaterials();
+        tables->textures.loadReferencedTextures();
+        if (pc::PcRenderTables* pcTables = pc::PcRenderTables::current()) {
+            pcTables->vertexShaders.loadReferencedShaders(pc::renderDevice());
+            pcTables->pixelShaders.loadReferencedShaders();
+        }
+        tables->materials.rebuildShaderPasses();
+    }
+    if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
+    const QvSettings* settings = nullptr;
+    if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
+    const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
+    const char* base = activityPageBase(link.activityType);
+    activityPage_ = base ? dynamic_cast<QvPageActivity*>(manager_->findPage(base)) : nullptr;
+    if (!activityPage_) {
+        platform::trace(platform::TraceLevel::Warning, "UI", "no activity page for activity type %d",
+                        link.activityType);
+        return;
+    }
+    // A heat with new racers, or the race from the grid again, starts the overlays afresh.
+    activityPage_->relink = [world, settings, seen = hudRaceIdentity(*world)](QvHudRaceLink& next) mutable {
+        const std::uintptr_t now = hudRaceIdentity(*world);
+        if (now == seen) return false;
+        seen = now;
+        next = hudLinkOfWorld(*world, settings);
+        return true;
+    };
+    activityPage_->attachPlayer(link, 0);
+    platform::trace(platform::TraceLevel::Info, "UI", "the race's page %s attached", base);
+}
+
 void QvUI::unloadUI() {
+    activityPage_ = nullptr;
     promptTexts_.reset();
     toldPage_ = nullptr;
     if (manager_) {

@@ -24,6 +24,7 @@ class GameObject;
 namespace game {
 
 class QvGame;
+class QvPageActivity;
 class QvUIManager;
 
 class QvUI : public QvGameUI {
@@ -44,6 +45,11 @@ public:
     bool loadUI(int mode, const std::string& group, const std::string& firstPage,
                 const std::string& interfaceName) override;
     void unloadUI() override;
+    // The in-race interface "InGame" over the world, drawn with the race's tables, and the
+    // activity page of the world's player attached to its race; null unloads it.
+    void raceLoaded(QvWorld* world) override;
+    // The player's activity page while a race interface is up; null otherwise.
+    QvPageActivity* activityPage() const { return activityPage_; }
     // The game's loading kinds to the loading manager's: 0 the first start, 1 the front end,
     // 3 and 4 the gear icons, any other a race. A screen up already stays as it is.
     void showLoadingScreen(int kind) override;
@@ -110,6 +116,7 @@ private:
     int loadingShown_ = 0;
     // The front end's page history kept while no interface is loaded.
     std::vector<int> pageHistory_;
+    QvPageActivity* activityPage_ = nullptr; // the manager's
 };
 
 } // namespace game

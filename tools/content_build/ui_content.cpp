@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* InterfaceBundle = "UI\\FrontEnd.res";
 constexpr const char* GroupBundle = "UI\\Group_Main.res";
+// The race's interface: its pages, groups and style sheet, and the overlays' layers.
+constexpr const char* RaceInterfaceBundle = "UI\\InGame.res";
+constexpr const char* RaceGroupBundle = "UI\\Group_InGame.res";
 constexpr const char* FlashFontFile = "Font\\Menu.fff";
 constexpr const char* MaterialScript = "MST\\UI_FrontEnd.mst";
 
@@ -53,9 +56,11 @@ ContentBundle& bundleOf(ContentArchive& out, const std::string& name) {
 }
 
 // Every definition goes with the interface; the layers with the group that makes them too.
-bool addDefinitions(const fs::path& folder, ContentArchive& out, std::string* error) {
+bool addDefinitions(const fs::path& folder, const std::string& where, const char* interfaceBundle,
+                    const char* groupBundle, const std::string& pageListName, ContentArchive& out,
+                    std::string* error) {
     const std::vector<fs::path> files = filesOf(folder);
-    if (files.empty()) return failIn("definitions", "there are no definition files", error);
+    if (files.empty()) return failIn(where, "there are no definition files", error);
     bool pageList = false;
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();
@@ -64,21 +69,20 @@ bool addDefinitions(const fs::path& folder, ContentArchive& out, std::string* er
         if (!readSourceFile(file, text, error)) return false;
         engine::ParamFile check;
         if (!check.loadText(text) || check.sectionCount() == 0)
-            return failIn("definitions/" + name, "it does not read as a parameter file", error);
+            return failIn(where + "/" + name, "it does not read as a parameter file", error);
         std::vector<std::string> formats{"ui_definition_files", "param_file"};
         if (extension == ".sty")
             formats = {"style_sheet", "param_file"};
         else if (extension != ".pag" && extension != ".lod" && extension != ".lyr" && extension != ".lyt")
-            return failIn("definitions/" + name, "not a page list, group, layer, layout or style sheet",
-                          error);
-        pageList = pageList || name == "FrontEnd.pag";
+            return failIn(where + "/" + name, "not a page list, group, layer, layout or style sheet", error);
+        pageList = pageList || name == pageListName;
         // A layer file is read twice: for its layout when the interface loads, and for its
         // components when its group does.
-        bundleOf(out, InterfaceBundle).files.push_back(textFile("UI\\" + name, text, formats));
+        bundleOf(out, interfaceBundle).files.push_back(textFile("UI\\" + name, text, formats));
         if (extension == ".lyr")
-            bundleOf(out, GroupBundle).files.push_back(textFile("UI\\" + name, text, formats));
+            bundleOf(out, groupBundle).files.push_back(textFile("UI\\" + name, text, formats));
     }
-    if (!pageList) return failIn("definitions", "there is no FrontEnd.pag", error);
+    if (!pageList) return failIn(where, "there is no " + pageListName, error);
     return true;
 }
 
@@ -317,9 +321,12 @@ bool buildFrontEnd(const fs::path& ui, ContentArchive& out, std::string* error) 
     out = {};
     out.name = "FrontEnd.pak";
     std::map<std::string, tools::BitmapFont> fonts;
-    return addDefinitions(ui / "definitions", out, error) && addTextTables(ui / "text", out, error) &&
-           addFonts(ui / "fonts.txt", out, fonts, error) && addMovies(ui / "movies", out, error) &&
-           addMaterials(ui / "materials.txt", out, error) &&
+    return addDefinitions(ui / "definitions", "definitions", InterfaceBundle, GroupBundle, "FrontEnd.pag",
+                          out, error) &&
+           addDefinitions(ui / "ingame", "ingame", RaceInterfaceBundle, RaceGroupBundle, "InGame.pag", out,
+                          error) &&
+           addTextTables(ui / "text", out, error) && addFonts(ui / "fonts.txt", out, fonts, error) &&
+           addMovies(ui / "movies", out, error) && addMaterials(ui / "materials.txt", out, error) &&
            addLoadingScreens(ui / "loading.txt", fonts, out, error);
 }
 

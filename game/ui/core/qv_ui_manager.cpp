@@ -12,6 +12,8 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_random.h"
+#include "game/ui/hud/qv_hud_family.h"
+#include "game/ui/hud/qv_overlay.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "platform/os/trace.h"
 
@@ -98,13 +100,17 @@ engine::UIPage* QvUIManager::createPage(std::string_view name, engine::ParamFile
     if (cfg.selectSection(name)) type = engine::readUIText(cfg, "Type", "*none*", 80);
     if (const QvPageRow* row = findPageRow(uiMode, name, type))
         if (std::unique_ptr<engine::UIPage> page = row->make(*this, row->playerSlot)) return page.release();
+    // The in-race activity pages.
+    if (std::unique_ptr<engine::UIPage> page = makeActivityPage(name, *this)) return page.release();
     return UIManager::createPage(name, cfg);
 }
 
 engine::UILayer* QvUIManager::createLayer(std::string_view layerName, std::string_view layerTypeName) {
     const QvLayerRow* row = game::findLayerRow(layerName);
     if (!row) row = game::findLayerRow(layerTypeName);
-    std::unique_ptr<engine::UILayer> layer = row ? row->make() : nullptr;
+    std::unique_ptr<engine::UILayer> layer = row && row->make ? row->make() : nullptr;
+    // The HUD's overlays by their layer files; any other layer is the framework's.
+    if (!layer) layer = makeOverlay(layerTypeName);
     if (!layer) layer = std::make_unique<engine::UILayer>();
     const std::string_view file = layerTypeName.empty() ? layerName : layerTypeName;
     engine::ParamFile cfg;

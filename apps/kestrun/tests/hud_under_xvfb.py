@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+# Races each activity our vehicles run on both tracks in the real game, on an X server of its
+# own (run under `xvfb-run` at 1024x768), a computer driving the player, and checks in
+# `xwd -root` captures that the heads-up display is drawn where the interface's layer files
+# place it and that it changes as the race goes: the lap time runs, the lap count and the
+# place list change; a free ride shows its speed.
+#   hud_under_xvfb.py <kestrun> <xwd-to-png script> <the interface's layer folder> [folder to keep pictures in]
+import os
+import re
+import runpy
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import types
+
+game, converter, layers = sys.argv[1], sys.argv[2], sys.argv[3]
+keep = sys.argv[4] if len(sys.argv) > 4 else None
+xwd = types.SimpleNamespace(**runpy.run_path(converter))
+
+# The interface is 640 x 480; the screen 1024 x 768.
+SCALE = 1024 / 640.0
+
+
+def component_places(layer):
+    """Each component's X, Y and justification of a layer file, by name."""
+    places, name = {}, None
+    for line in open(os.path.join(layers, layer + '.lyr')):
+        line = line.strip()
+        m = re.match(r'^\[(.*)\]$', line)
+        if m:
+            name = m.group(1)
+            places[name] = {}
+        elif name and '=' in line and not line.startswith(';'):
+            k, v = [p.strip() for p in line.split('=', 1)]
+            places[name][k] = v
+    return places
+
+
+def box(layer, component, width, height):
+    """The screen box a text of the layer file starts in, as the layer file places it."""
+    c = component_places(layer)[component]
+    x, y = float(c['X']), float(c['Y'])
+    justify = c.get('Horizontal_Justification', 'Left')
+    x0 = x - width if justify == 'Right' else x - width / 2 if justify == 'Center' else x
+    return (int(x0 * SCALE), int(y * SCALE), int((x0 + width) * SCALE), int((y + height) * SCALE))
+
+
+# The HUD's own colours (the interface's style sheet): its plain, dim and hot texts.
+HUD = [(240, 240, 232), (190, 190, 180), (255, 196, 64)]
+
+
+def hud_pixel(r, g, b):
+    return any(abs(r - c[0]) <= 12 and abs(g - c[1]) <= 12 and abs(b - c[2]) <= 12 for c in HUD)
+
+
+work = tempfile.mkdtemp()
+shots = 0
+
+
+class Shot:
+    def __init__(self, env, name):
+        global shots
+        shots += 1
+        path = '%s/%02d-%s.xwd' % (work, shots, name)
+        with open(path, 'wb') as f:
+            subprocess.run(['xwd', '-root', '-silent'], stdout=f, check=True, env=env)
+        self.name = name
+        self.w, self.h, self.rows = xwd.read_xwd(path)
+        os.remove(path)
+        # Every tenth picture kept when asked.
+        if keep and shots % 10 == 1:
+            os.makedirs(keep, exist_ok=True)
+            xwd.write_png('%s/%03d-%s.png' % (keep, shots, name), self.w, self.h, self.rows)
+
+    def pixel(self, x, y):
+        row = self.rows[y]
+        return row[3 * x], row[3 * x + 1], row[3 * x + 2]
+
+    def hud(self, b):
+        x0, y0, x1, y1 = b
+        return sum(1 for y in range(max(y0, 0), min(y1, self.h)) for x in range(max(x0, 0), min(x1, self.w))
+                   if hud_pixel(*self.pixel(x, y)))
+
+    def pixels(self, b):
+        x0, y0, x1, y1 = b
+        return [self.rows[y][3 * x0:3 * x1] for y in range(y0, y1)]
+
+
+def fail(why, log=None):
+    print('FAIL: ' + why)
+    if log:
+        print('--- game log')
+        print(open(log).read()[-6000:])
+    sys.exit(1)
+
+
+LAP_TIME = box('OverlayLapTime', 'Time', 120, 22)
+LAP_COUNT = box('OverlayLapCount', 'Count', 110, 56)
+PLACES = box('OverlayRacePosition', 'Player1', 160, 96)
+SPEED = box('OverlaySpeedometerDigital', 'Display', 110, 56)
+
+# Track, activity, vehicle, and what the HUD shows: "race" its laps and places, "ghost" the
+# laps against the ghost (no lap count: it is not available there), "ride" the speed alone.
+RUNS = [('Valley', 'LapRace', 'buggy', 'race'), ('Valley', 'GhostRace', 'buggy', 'ghost'),
+        ('Valley', 'WaypointRace', 'buggy', 'race'), ('Valley', 'AirRace', 'helicopter', 'race'),
+        ('Valley', 'FreeRide', 'buggy', 'ride'), ('Arena', 'LapRace', 'buggy', 'race'),
+        ('Arena', 'GhostRace', 'buggy', 'ghost'), ('Arena', 'FreeRide', 'buggy', 'ride')]
+
+
+class Seen:
+    """What a picture showed in the HUD's boxes: the boxes' pixels and their HUD-coloured ones."""
+
+    def __init__(self, shot):
+        self.boxes = {b: tuple(map(bytes, shot.pixels(b))) for b in (LAP_TIME, LAP_COUNT, PLACES, SPEED)}
+        self.hud = {b: shot.hud(b) for b in (LAP_TIME, LAP_COUNT, PLACES, SPEED)}
+
+
+places_changed = 0
+for track, activity, vehicle, kind in RUNS:
+    race = kind != 'ride'
+    name = '%s-%s' % (track, activity)
+    env = dict(os.environ, XDG_RUNTIME_DIR=work + '/runtime-' + name, XDG_CONFIG_HOME=work + '/config-' + name,
+               XDG_DATA_HOME=work + '/share-' + name, KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
+               SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null')
+    os.makedirs(env['XDG_RUNTIME_DIR'])
+    # The picture at the screen's own size.
+    os.makedirs(env['XDG_CONFIG_HOME'] + '/Zuv')
+    open(env['XDG_CONFIG_HOME'] + '/Zuv/Kestrun.reg', 'w').write('Settings\\Display\\Resolution=dword:2\n')
+    log = '%s/%s.log' % (work, name)
+    args = [game, track, '--activity', activity, '--vehicle', vehicle, '--ai-player', '--races', '1',
+            '--seed', '5', '--time-lapse', '6']
+    if race:
+        args += ['--laps', '2', '--opponents', '0' if kind == 'ghost' else '5']
+    proc = subprocess.Popen(args, env=env, stdout=open(log + '.out', 'w'), stderr=open(log, 'w'))
+    try:
+        # The HUD comes with the race's first frame.
+        end = time.time() + 90
+        while 'attached' not in open(log).read() or 'first frame drawn' not in open(log).read():
+            if proc.poll() is not None or time.time() > end:
+                fail('%s: the race never showed its page' % name, log)
+            time.sleep(0.2)
+        time.sleep(1.0)
+        shots_of_run = []
+        end = time.time() + 120
+
+        def seen_enough():
+            # The run has shown what is checked: its HUD, the time running, laps and places
+            # changing (a race), or its speed (a ride).
+            if len(shots_of_run) < 3:
+                return False
+            distinct = lambda b: len(set(s.boxes[b] for s in shots_of_run))
+            if not race:
+                return max(s.hud[SPEED] for s in shots_of_run) >= 40
+            drawn = all(max(s.hud[b] for s in shots_of_run) >= 40
+                        for b in ((LAP_TIME, LAP_COUNT) if kind == 'ghost' else (LAP_TIME, LAP_COUNT, PLACES)))
+            return drawn and distinct(LAP_TIME) >= 3 and (kind == 'ghost' or (distinct(LAP_COUNT) >= 2 and
+                                                                                distinct(PLACES) >= 2))
+
+        while proc.poll() is None and time.time() < end and not seen_enough():
+            try:
+                shots_of_run.append(Seen(Shot(env, name)))
+            except subprocess.CalledProcessError:
+                break
+            time.sleep(0.3)
+        if len(shots_of_run) < 3:
+            fail('%s: too few pictures of the race' % name, log)
+        if race:
+            # Drawn where the layer files put them: the lap time, the lap count, the places.
+            for what, b in (('lap time', LAP_TIME), ('lap count', LAP_COUNT), ('place list', PLACES)):
+                if kind == 'ghost' and b == PLACES:
+                    continue
+                if max(s.hud[b] for s in shots_of_run) < 40:
+                    fail('%s: no %s in %s' % (name, what, b), log)
+            if len(set(s.boxes[LAP_TIME] for s in shots_of_run)) < 3:
+                fail('%s: the lap time stood still' % name, log)
+            if kind == 'race' and len(set(s.boxes[LAP_COUNT] for s in shots_of_run)) < 2:
+                fail('%s: the lap count never changed' % name, log)
+            if kind == 'race' and len(set(s.boxes[PLACES] for s in shots_of_run)) > 1:
+                places_changed += 1
+        else:
+            if max(s.hud[SPEED] for s in shots_of_run) < 40:
+                fail('%s: no speed in %s' % (name, SPEED), log)
+        print('ok: %s, %d pictures' % (name, len(shots_of_run)))
+    finally:
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(20)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+if places_changed == 0:
+    fail('the place list never changed in any race')
+shutil.rmtree(work, ignore_errors=True)
+print('ok: the HUD of %d runs' % len(RUNS))

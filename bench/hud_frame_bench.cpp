@@ -1,0 +1,170 @@
+// The race's heads-up display alone, as the game draws it over the race, at 1024 x 768 on the
+// device (the software renderer where that is the machine's driver): the built-in interface
+// "InGame" from the data folder, its lap race page attached to six racers that the bench moves
+// (the lap time runs, a lap is done every ten seconds, two racers swap places every second,
+// the speed changes), each frame ticked and drawn and waited for until the driver has made it.
+// Goal: under 1.5 ms a frame more than the empty frame (argument 0). The race frame with the HUD on is
+// race_world_bench's BM_RaceFramesAt1024x768.
+//   SDL_VIDEODRIVER=offscreen build/dev/game/ui/hud_frame_bench
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/string_table.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/pc/shader_tables.h"
+#include "engine/pc/tests/offscreen_drawing.h"
+#include "engine/pc/xbox_surface_material.h"
+#include "engine/race/racer_record.h"
+#include "engine/render/render_string_tables.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/ui/hud/qv_page_activity.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "platform/os/trace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int Width = 1024, Height = 768;
+constexpr float Step = 1.0f / 30.0f;
+
+struct Hud {
+    Hud() {
+        platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
+        if (!drawing.open("hud bench", Width, Height, pc::test::OffscreenDrawing::Display::Screen).empty())
+            return;
+        for (const char* archive : {"Common.pak", "FrontEnd.pak"})
+            if (files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive) < 0) return;
+        pcTables = std::make_unique<pc::PcRenderTables>();
+        tables = std::make_unique<engine::RenderStringTables>();
+        passes = std::make_unique<pc::XboxSurfaceShaderList>();
+        for (const char* bundle : {"startup.res", "WorldShaders.res"})
+            engine::mountBundle(bundle);
+        pc::loadShaderPassTemplates();
+        tables->materials.load("MST\\UI_FrontEnd.mst");
+        ui = std::make_unique<game::QvUIManager>();
+        ui->init(1);
+        engine::mountBundle("Loc\\ingame.res");
+        if (ui->loadTextTables("Loc\\ingame.lst", 0) <= 0 || !ui->loadUI("InGame")) return;
+        for (const char* group : {"Fonts", "InGame"})
+            if (!ui->loadGroup(group)) return;
+        tables->materials.loadReferencedMaterials();
+        tables->textures.loadReferencedTextures();
+        pcTables->vertexShaders.loadReferencedShaders(drawing.device.get());
+        pcTables->pixelShaders.loadReferencedShaders();
+        tables->materials.rebuildShaderPasses();
+        page = dynamic_cast<game::QvPageActivity*>(ui->findPage("Activity Race"));
+        if (!page) return;
+        for (int i = 0; i < 6; ++i)
+            order[i] = &racers[i];
+        relink();
+        game::QvHudRaceLink link;
+        link.racer = &racers[4];
+        link.firstRacer = [this] { return order[0]; };
+        link.racerName = [this](const engine::RacerRecord* r) { return names[r - racers]; };
+        link.speed = [this] { return speed; };
+        link.activityType = game::ActivityNational;
+        link.raceMode = 0;
+        link.laps = 3;
+        page->attachPlayer(link, 0);
+        for (int i = 0; i < 30; ++i)
+            frame();
+        ready = true;
+    }
+    void relink() {
+        for (int i = 0; i < 6; ++i) {
+            order[i]->next = i + 1 < 6 ? order[i + 1] : nullptr;
+            order[i]->position = i + 1;
+        }
+    }
+    // The race moves on a step: the clocks run, the field changes places and laps.
+    void race() {
+        ++steps;
+        engine::RacerRecord& me = racers[4];
+        me.lapTime += Step;
+        me.raceTime += Step;
+        me.gap = 1.5f + 0.01f * float(steps % 100);
+        speed = 40.0f + float(steps % 60);
+        if (steps % 30 == 0) {
+            const int a = (steps / 30) % 5;
+            std::swap(order[a], order[a + 1]);
+            relink();
+        }
+        if (steps % 300 == 0) {
+            me.lastLapTime = me.lapTime;
+            me.bestLapTime = me.bestLapTime == 0.0f ? me.lapTime : std::min(me.bestLapTime, me.lapTime);
+            me.lapTime = 0.0f;
+            me.laps = (me.laps + 1) % 3;
+        }
+    }
+    // hud false: the frame's clear and queue alone, which the HUD's cost is over.
+    double frame(bool hud = true) {
+        race();
+        const auto start = std::chrono::steady_clock::now();
+        if (hud) ui->tick(Step);
+        drawing.target->clearColour = 0xFF304050;
+        drawing.target->beginScene();
+        if (hud) ui->render3D();
+        drawing.target->renderQueue();
+        drawing.device->finish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    pc::test::OffscreenDrawing drawing;
+    engine::test::FileSystemFixture files;
+    std::unique_ptr<pc::PcRenderTables> pcTables;
+    std::unique_ptr<engine::RenderStringTables> tables;
+    std::unique_ptr<pc::XboxSurfaceShaderList> passes;
+    std::unique_ptr<game::QvUIManager> ui;
+    game::QvPageActivity* page = nullptr;
+    engine::RacerRecord racers[6];
+    engine::RacerRecord* order[6] = {};
+    const std::string names[6] = {"Teo Markham", "Otto Brandt", "June Halloway",
+                                  "Kara Quill",  "You",         "Ravi Sorel"};
+    float speed = 0.0f;
+    int steps = 0;
+    bool ready = false;
+};
+
+Hud& theHud() {
+    static Hud* hud = new Hud();
+    return *hud;
+}
+
+void BM_HudFrameOfASixCarLapRaceAt1024x768(benchmark::State& state) {
+    Hud& h = theHud();
+    if (!h.ready) {
+        state.SkipWithError("the HUD could not be drawn: build the content first");
+        return;
+    }
+    double slowest = 0;
+    platform::DeviceCounts sent;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const platform::DeviceCounts before = h.drawing.device->counts();
+        const double seconds = h.frame(state.range(0) != 0);
+        state.SetIterationTime(seconds);
+        slowest = std::max(slowest, seconds * 1000);
+        const platform::DeviceCounts frame = h.drawing.device->counts() - before;
+        sent.draws += frame.draws;
+        sent.primitives += frame.primitives;
+        ++frames;
+    }
+    if (frames == 0) return;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["draws"] = double(sent.draws) / double(frames);
+    state.counters["primitives"] = double(sent.primitives) / double(frames);
+}
+// Argument 1: the HUD ticked and drawn; 0: the empty frame it is drawn into.
+BENCHMARK(BM_HudFrameOfASixCarLapRaceAt1024x768)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

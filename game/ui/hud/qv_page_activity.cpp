@@ -1,0 +1,502 @@
+#include "game/ui/hud/qv_page_activity.h"
+
+#include "engine/race/racer_record.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_names.h"
+#include "game/shell/activities/activity_types.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace game {
+
+namespace {
+
+constexpr const char* PreferenceKeys[QvOverlayPreferences::Count] = {
+    "StuntScore", "LapCount",    "Position",  "LapTime",      "TimeBehindLeader",
+    "BestLap",    "Speedometer", "RacingMap", "PreloadMeter", "GateCount"};
+
+bool containsNoCase(std::string_view text, std::string_view key) {
+    if (key.empty()) return true;
+    if (key.size() > text.size()) return false;
+    for (std::size_t i = 0; i + key.size() <= text.size(); ++i) {
+        std::size_t j = 0;
+        while (j < key.size() && std::tolower(static_cast<unsigned char>(text[i + j])) ==
+                                     std::tolower(static_cast<unsigned char>(key[j])))
+            ++j;
+        if (j == key.size()) return true;
+    }
+    return false;
+}
+
+template <typename T> T* as(QvOverlay* overlay) {
+    return dynamic_cast<T*>(overlay);
+}
+
+} // namespace
+
+int QvOverlayPreferences::indexOf(std::string_view name) {
+    for (int i = 0; i < Count; ++i)
+        if (engine::sameUIName(name, PreferenceKeys[i])) return i;
+    return -1;
+}
+
+const char* QvOverlayPreferences::keyOf(int index) {
+    return index >= 0 && index < Count ? PreferenceKeys[index] : nullptr;
+}
+
+bool QvOverlayPreferences::set(std::string_view name, bool value) {
+    const int i = indexOf(name);
+    if (i < 0) return false;
+    on[std::size_t(i)] = value;
+    return true;
+}
+
+const char* activityPageBase(int type) {
+    switch (type) {
+    case ActivitySupercross:
+    case ActivityNational:
+    case ActivityShortTrack:
+    case ActivityOpenClass:
+    case ActivityDashForCash:
+    case ActivityMachineChallenge:
+    case ActivityMachineChallengeAB:
+    case ActivitySupermoto:
+        return "Activity Race";
+    case ActivityOpenClassWaypoint:
+    case ActivityHillClimbWaypoint:
+    case ActivityMachineChallengeWaypoint:
+        return "Activity Waypoint";
+    case ActivityHillClimb:
+        return "Activity Hill Climb";
+    case ActivityHighScoreChallenge:
+    case ActivityComboChallenge:
+    case ActivityBigAirChallenge:
+        return "Activity HSC";
+    case ActivityFollowTheLeader:
+        return "Activity FTL";
+    case ActivityFreeRide:
+        return "Activity Free Ride";
+    default:
+        return nullptr;
+    }
+}
+
+std::string QvPageActivity::pageName(std::string_view base, int slot, bool vertical) {
+    std::string name(base);
+    if (slot == 1 || slot == 2)
+        name += std::string(vertical ? " Vertical" : " Horizontal") + char('0' + slot);
+    return name;
+}
+
+QvPageActivity::QvPageActivity(engine::UIManager& manager, int slot)
+    : UIPage(manager), VNObject(0), slot_(slot) {}
+
+QvPageActivity::~QvPageActivity() {
+    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) bus->disconnect(this);
+}
+
+void QvPageActivity::onLoaded() {
+    UIPage::onLoaded();
+    collectOverlays();
+}
+
+QvOverlay* QvPageActivity::findOverlayLayer(std::string_view base) const {
+    std::string name(base);
+    if (slot_ == 1 || slot_ == 2) name += char('0' + slot_);
+    // Only a layer of this page serves it.
+    for (int i = 0; i < layerCount(); ++i)
+        if (engine::UILayer* layer = getLayer(i); layer && engine::sameUIName(layer->name(), name))
+            return dynamic_cast<QvOverlay*>(layer);
+    return nullptr;
+}
+
+QvOverlay* QvPageActivity::findPlayerOverlayLayer(std::string_view base) const {
+    std::string name(base);
+    name += slot_ == 2 ? '2' : '1';
+    for (int i = 0; i < layerCount(); ++i)
+        if (engine::UILayer* layer = getLayer(i); layer && engine::sameUIName(layer->name(), name))
+            return dynamic_cast<QvOverlay*>(layer);
+    return nullptr;
+}
+
+engine::UILayer* QvPageActivity::findLayerByKey(std::string_view key) const {
+    for (int i = 0; i < layerCount(); ++i)
+        if (engine::UILayer* layer = getLayer(i); layer && containsNoCase(layer->name(), key)) return layer;
+    return nullptr;
+}
+
+void QvPageActivity::setLayerVisibleByKey(std::string_view key, int visible) {
+    if (engine::UILayer* layer = findLayerByKey(key)) layer->setVisible(visible);
+}
+
+void QvPageActivity::applyPreferences(const QvOverlayPreferences& p) {
+    for (int i = 0; i < QvOverlayPreferences::Count; ++i) {
+        bool on = p.on[std::size_t(i)];
+        // Only bikes and ATVs score stunts.
+        if (i == 0) on = on && (link_.vehicleType == 0 || link_.vehicleType == 1);
+        setLayerVisibleByKey(PreferenceKeys[i], on ? 1 : 0);
+    }
+}
+
+void QvPageActivity::onActivated() {
+    UIPage::onActivated();
+    applyPreferences(preferences);
+}
+
+void QvPageActivity::clearOverlayResets() {
+    for (int i = 0; i < layerCount(); ++i)
+        if (auto* overlay = dynamic_cast<QvOverlay*>(getLayer(i))) overlay->clearReset();
+}
+
+void QvPageActivity::collectOverlays() {
+    for (int i = 0; i < layerCount(); ++i)
+        if (auto* overlay = dynamic_cast<QvOverlay*>(getLayer(i))) {
+            overlay->localPlayers = localPlayers;
+            overlay->setPlayer(slot_);
+        }
+    preload_ = as<QvOverlayPreloadMeter>(findPlayerOverlayLayer("OverlayPreloadMeter"));
+    speedometer_ = as<QvOverlaySpeedometer>(findOverlayLayer("OverlaySpeedometer"));
+    if (!speedometer_) speedometer_ = as<QvOverlaySpeedometer>(findOverlayLayer("OverlaySpeedometerDigital"));
+}
+
+void QvPageActivity::collectRacingSet() {
+    flags_ = link_.raceMode == 0 ? as<QvOverlayFlags>(findOverlayLayer("OverlayFlags")) : nullptr;
+    lapTime_ = as<QvOverlayLapTime>(findOverlayLayer("OverlayLapTime"));
+    const bool gateRace = link_.activityType == ActivityOpenClassWaypoint ||
+                          link_.activityType == ActivityMachineChallengeWaypoint;
+    gateCount_ = gateRace ? as<QvOverlayGateCount>(findOverlayLayer("OverlayGateCount")) : gateCount_;
+    bestLap_ = gateRace ? nullptr : as<QvOverlayBestLapTime>(findOverlayLayer("OverlayBestLapTime"));
+    gap_ = as<QvOverlayTimeBehindLeader>(findOverlayLayer("OverlayTimeBehindLeader"));
+    lapCount_ = link_.activityType == ActivityHillClimb
+                    ? nullptr
+                    : as<QvOverlayLapCount>(findOverlayLayer("OverlayLapCount"));
+    position_ = slot_ == 0 ? as<QvOverlayRacePosition>(findOverlayLayer("OverlayRacePosition")) : nullptr;
+    positionSplit_ =
+        slot_ != 0 ? as<QvOverlayRacePositionSplit>(findOverlayLayer("OverlayRacePositionSplit")) : nullptr;
+    if (bestLap_) bestLap_->ghostRace = link_.raceMode == 1;
+    if (lapCount_) {
+        lapCount_->laps = link_.laps;
+        lapCount_->raceMode = link_.raceMode;
+    }
+    if (gateCount_) gateCount_->gates = link_.gates;
+    if (position_) position_->ownRacer = link_.racer;
+}
+
+void QvPageActivity::attachPlayer(const QvHudRaceLink& link, int playerNumber) {
+    if (attached_) detachPlayer();
+    link_ = link;
+    playerNumber_ = playerNumber;
+    attached_ = true;
+    seenLaps_ = link_.racer ? link_.racer->laps : 0;
+    seenPosition_ = -1;
+    seenGates_ = 0;
+    seenBest_ = link_.racer ? link_.racer->bestLapTime : 0.0f;
+    seenRaceTime_ = link_.racer ? link_.racer->raceTime : 0.0f;
+    seenOffTrack_ = false;
+    std::fill(std::begin(seenOrder_), std::end(seenOrder_), nullptr);
+    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
+        if (link_.activity) bus->connect(this, link_.activity, engine::VNConnectMessages);
+    collectOverlays();
+    clearOverlayResets();
+    manager_.pushPage(name_, playerNumber_);
+}
+
+void QvPageActivity::detachPlayer() {
+    if (!attached_) return;
+    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) bus->disconnect(this);
+    if (manager_.isPageOnStack(this, playerNumber_)) manager_.popPage(playerNumber_, 0, name_.c_str());
+    if (countdown321_) countdown321_->reset();
+    if (board30_) board30_->stop();
+    if (offTrack_) {
+        offTrack_->showCountdown(0.0f);
+        offTrack_->showWrongWay(offTrack_->wrongWayFlag);
+    }
+    attached_ = false;
+    link_ = {};
+}
+
+void QvPageActivity::updatePositions(int animate) {
+    if (!link_.firstRacer) return;
+    std::vector<QvPositionRacer> racers;
+    int n = 0;
+    for (const engine::RacerRecord* r = link_.firstRacer(); r && n < QvOverlayRacePosition::Rows;
+         r = r->next, ++n) {
+        racers.push_back({r, link_.racerName ? link_.racerName(r) : std::string()});
+        seenOrder_[n] = r;
+    }
+    for (; n < QvOverlayRacePosition::Rows; ++n)
+        seenOrder_[n] = nullptr;
+    if (position_) position_->updatePositions(racers, animate);
+}
+
+void QvPageActivity::racingSet(const engine::VNMessage& m) {
+    const engine::RacerRecord* r = link_.racer;
+    if (m.kind == ActivityKind) {
+        if (m.type == 11) updatePositions(m.data ? *static_cast<const std::int32_t*>(m.data) : 1);
+        if (m.type == 26 && bestLap_ && r) bestLap_->showBestLap(r->bestLapTime, m.value != 0);
+        return;
+    }
+    if (m.kind != VehicleKind || !r) return;
+    switch (m.type) {
+    case RacerUpdate:
+        if (lapTime_) lapTime_->showRunningTime(r->lapTime);
+        if (gap_) gap_->showGap(r->gap);
+        break;
+    case NewBestLap:
+        if (bestLap_ && link_.raceMode != 1) bestLap_->showBestLap(r->bestLapTime, true);
+        break;
+    case LapDone:
+        if (lapTime_) lapTime_->showLapDone(r->lastLapTime);
+        if (lapCount_) lapCount_->showLaps(r->laps + 1, link_.laps, link_.raceMode);
+        if (flags_ && link_.raceMode == 0) flags_->onLap(r->laps, link_.laps);
+        break;
+    case PositionChanged:
+        if (positionSplit_) positionSplit_->setPosition(r->position);
+        break;
+    case GatePassed:
+        if (gateCount_) gateCount_->showGates(r->gatesPassed, link_.gates);
+        break;
+    default:
+        break;
+    }
+}
+
+bool QvPageActivity::refreshLink() {
+    if (!attached_ || relinking_) return false;
+    relinking_ = true;
+    bool again = false;
+    if (QvHudRaceLink next; relink && relink(next)) {
+        attachPlayer(next, playerNumber_);
+        again = true;
+    } else if (link_.racer && link_.racer->raceTime + 0.5f < seenRaceTime_) {
+        // The same racers from the grid again: the overlays start over.
+        const QvHudRaceLink same = link_;
+        attachPlayer(same, playerNumber_);
+        again = true;
+    }
+    relinking_ = false;
+    return again;
+}
+
+std::int32_t QvPageActivity::onMessage(engine::VNObject*, const engine::VNMessage& m) {
+    // A message of a race that took new racers reads none of the old ones.
+    refreshLink();
+    if (onOwnMessage(m)) return 1;
+    if (m.kind == VehicleKind && m.type == VehicleState) {
+        const float speed = link_.speed ? link_.speed() : 0.0f;
+        if (speedometer_) speedometer_->setSpeed(std::max(0.0f, speed * link_.units.speedFactor));
+        return 1;
+    }
+    racingSet(m);
+    return 1;
+}
+
+void QvPageActivity::pollRacer() {
+    const engine::RacerRecord* r = link_.racer;
+    if (!r) return;
+    seenRaceTime_ = r->raceTime;
+    const auto send = [this](int type, int value = 0) {
+        engine::VNMessage m;
+        m.kind = VehicleKind;
+        m.type = type;
+        m.value = value;
+        onMessage(nullptr, m);
+    };
+    send(RacerUpdate);
+    send(VehicleState);
+    if (r->bestLapTime > 0.0f && r->bestLapTime != seenBest_) {
+        seenBest_ = r->bestLapTime;
+        send(NewBestLap);
+    }
+    if (r->laps != seenLaps_) {
+        seenLaps_ = r->laps;
+        if (r->laps > 0) send(LapDone);
+    }
+    if (r->position != seenPosition_ && r->position > 0) {
+        seenPosition_ = r->position;
+        send(PositionChanged);
+    }
+    if (r->gatesPassed != seenGates_) {
+        seenGates_ = r->gatesPassed;
+        send(GatePassed);
+    }
+    const bool wrongWay = r->has(engine::RacerRecord::FlagWrongWayShown);
+    if (wrongWay != seenOffTrack_) {
+        seenOffTrack_ = wrongWay;
+        send(WrongWay, wrongWay ? 1 : 0);
+    }
+    // The race's order as the list shows it; a change the activity did not announce still
+    // moves the rows.
+    if (position_ && link_.firstRacer) {
+        int n = 0;
+        bool changed = false;
+        for (const engine::RacerRecord* o = link_.firstRacer(); n < QvOverlayRacePosition::Rows; ++n) {
+            if (seenOrder_[n] != o) changed = true;
+            if (o) o = o->next;
+        }
+        // Nothing set up yet: the list is placed, not moved.
+        if (changed) updatePositions(seenOrder_[0] ? 1 : 0);
+    }
+}
+
+void QvPageActivity::update(float dt) {
+    refreshLink();
+    if (attached_) pollRacer();
+    UIPage::update(dt);
+}
+
+// Race ----------------------------------------------------------------------------
+
+void QvPageActivityRace::collectOverlays() {
+    QvPageActivity::collectOverlays();
+    collectRacingSet();
+    const bool board = link_.activityType == ActivitySupercross || link_.activityType == ActivityNational;
+    countdown321_ = board ? nullptr : as<QvOverlay321>(findOverlayLayer("Overlay321"));
+    board30_ = board ? as<QvOverlay30Sec>(findOverlayLayer("Overlay30Sec")) : nullptr;
+    offTrack_ = as<QvOverlayOffTrackCounter>(findOverlayLayer("OverlayOffTrack"));
+}
+
+bool QvPageActivityRace::onOwnMessage(const engine::VNMessage& m) {
+    if (m.kind == ActivityKind) {
+        if (countdown321_) countdown321_->onActivityEvent(m.type);
+        if (m.type == 1 && board30_) board30_->start();
+        if (m.type == 3 && board30_) board30_->stop();
+        return m.type == 1 || m.type == 3;
+    }
+    if (m.kind != VehicleKind) return false;
+    switch (m.type) {
+    case 5:
+        return true;
+    case OffTrack:
+        if (offTrack_) {
+            if (m.value == 1) {
+                offTrack_->showWrongWay(false);
+            } else {
+                offTrack_->showCountdown(0.0f);
+                offTrack_->showWrongWay(offTrack_->wrongWayFlag);
+            }
+        }
+        return true;
+    case OffTrackCountdown:
+        if (offTrack_) {
+            const float seconds = m.data ? *static_cast<const float*>(m.data) : 0.0f;
+            offTrack_->showCountdown(link_.raceMode == 2 ? 0.0f : seconds);
+        }
+        return true;
+    case WrongWay:
+        if (offTrack_) {
+            offTrack_->wrongWayFlag = m.value != 0;
+            offTrack_->showWrongWay(offTrack_->wrongWayFlag);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Waypoint ------------------------------------------------------------------------
+
+void QvPageActivityWaypoint::collectOverlays() {
+    QvPageActivity::collectOverlays();
+    gateCount_ = as<QvOverlayGateCount>(findOverlayLayer("OverlayGateCount"));
+    collectRacingSet();
+    countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
+}
+
+bool QvPageActivityWaypoint::onOwnMessage(const engine::VNMessage& m) {
+    if (m.kind == ActivityKind && countdown321_) countdown321_->onActivityEvent(m.type);
+    return m.kind == VehicleKind && m.type == 5;
+}
+
+// Hill climb ----------------------------------------------------------------------
+
+void QvPageActivityHillClimb::collectOverlays() {
+    QvPageActivity::collectOverlays();
+    collectRacingSet();
+    distance_ = as<QvOverlayDistance>(findOverlayLayer("OverlayDistance"));
+    if (distance_) distance_->units = link_.units;
+    countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
+    offTrack_ = as<QvOverlayOffTrackCounter>(findOverlayLayer("OverlayOffTrack"));
+}
+
+bool QvPageActivityHillClimb::onOwnMessage(const engine::VNMessage& m) {
+    if (m.kind == ActivityKind) {
+        if (countdown321_) countdown321_->onActivityEvent(m.type);
+        if (m.type == 0 && distance_) distance_->setWarning(false);
+        return false;
+    }
+    if (m.kind == VehicleKind && m.type == VehicleState && distance_ && link_.racer)
+        distance_->showDistance(link_.racer->progress);
+    if (m.kind == VehicleKind && m.type == WrongWay && offTrack_) {
+        offTrack_->wrongWayFlag = m.value != 0;
+        offTrack_->showWrongWay(offTrack_->wrongWayFlag);
+        return true;
+    }
+    return m.kind == VehicleKind && m.type == 5;
+}
+
+// Score challenges ----------------------------------------------------------------
+
+void QvPageActivityHSC::collectOverlays() {
+    QvPageActivity::collectOverlays();
+    countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
+    timer_ = as<QvOverlayTimer>(findOverlayLayer("OverlayTimer"));
+    position_ = slot_ == 0 ? as<QvOverlayRacePosition>(findOverlayLayer("OverlayRacePosition")) : nullptr;
+    positionSplit_ =
+        slot_ != 0 ? as<QvOverlayRacePositionSplit>(findOverlayLayer("OverlayRacePositionSplit")) : nullptr;
+    if (position_) position_->ownRacer = link_.racer;
+}
+
+bool QvPageActivityHSC::onOwnMessage(const engine::VNMessage& m) {
+    if (m.kind == ActivityKind) {
+        if (countdown321_) countdown321_->onActivityEvent(m.type);
+        if (m.type == 11) updatePositions(m.data ? *static_cast<const std::int32_t*>(m.data) : 1);
+        return true;
+    }
+    if (m.kind == 4 && m.type == 2 && timer_) {
+        timer_->showTime(m.data ? *static_cast<const float*>(m.data) : 0.0f);
+        return true;
+    }
+    if (m.kind == VehicleKind && m.type == PositionChanged && positionSplit_ && link_.racer) {
+        positionSplit_->setPosition(link_.racer->position);
+        return true;
+    }
+    if (m.kind == VehicleKind && m.type == VehicleState) return false;
+    return m.kind == VehicleKind;
+}
+
+// Follow the leader ---------------------------------------------------------------
+
+void QvPageActivityFTL::collectOverlays() {
+    QvPageActivity::collectOverlays();
+    countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
+    timer_ = as<QvOverlayTimer>(findOverlayLayer("OverlayTimer"));
+    position_ = slot_ == 0 ? as<QvOverlayRacePosition>(findOverlayLayer("OverlayRacePosition")) : nullptr;
+    positionSplit_ =
+        slot_ != 0 ? as<QvOverlayRacePositionSplit>(findOverlayLayer("OverlayRacePositionSplit")) : nullptr;
+    if (position_) position_->ownRacer = link_.racer;
+}
+
+bool QvPageActivityFTL::onOwnMessage(const engine::VNMessage& m) {
+    if (m.kind == ActivityKind) {
+        if (countdown321_) countdown321_->onActivityEvent(m.type);
+        return true;
+    }
+    if (m.kind == VehicleKind && m.type == VehicleState) {
+        if (timer_ && link_.racer) timer_->showTime(link_.racer->raceTime);
+        return false;
+    }
+    return m.kind == VehicleKind;
+}
+
+// Free ride -----------------------------------------------------------------------
+
+void QvPageActivityFreeRide::collectOverlays() {
+    QvPageActivity::collectOverlays();
+}
+
+} // namespace game

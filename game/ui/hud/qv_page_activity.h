@@ -1,0 +1,211 @@
+// The in-race page of one local player: its layers are the overlays its activity needs,
+// found by name and screen slot; it shows them by the player's overlay preferences and turns
+// the race's and the vehicle's messages into calls on them. One class a family of activity
+// types; the manager makes them by page name.
+#pragma once
+
+#include "engine/core/virtual_network.h"
+#include "engine/ui/ui_page.h"
+#include "game/ui/hud/qv_overlays_meters.h"
+#include "game/ui/hud/qv_overlays_timing.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+struct RacerRecord;
+}
+
+namespace game {
+
+class QvActivity;
+class QvVehicle;
+
+// What a page reads of its player's race. The world fills it from its activity; tests fill
+// it by hand.
+struct QvHudRaceLink {
+    // The sender whose messages the page hears (the activity), or null.
+    engine::VNObject* activity = nullptr;
+    engine::RacerRecord* racer = nullptr;
+    // The racers in race order (the race status's list), or null.
+    std::function<const engine::RacerRecord*()> firstRacer;
+    // The name a racer shows in the position list.
+    std::function<std::string(const engine::RacerRecord*)> racerName;
+    // The player's vehicle's speed in feet per second.
+    std::function<float()> speed;
+    int activityType = 0;
+    int raceMode = 0; // 0 competition, 1 ghost, 2 practice
+    int laps = 1;
+    int gates = 0;
+    int vehicleType = 0;
+    QvHudUnits units;
+};
+
+// The ten overlay preferences of a profile, in profile order.
+struct QvOverlayPreferences {
+    static constexpr int Count = 10;
+    std::array<bool, Count> on{true, true, true, true, true, true, true, true, true, true};
+    // The preference of an overlay's name ("StuntScore", "LapCount", ..., "GateCount"), or -1:
+    // an explicit table, so that an unknown name touches no other word.
+    static int indexOf(std::string_view name);
+    static const char* keyOf(int index);
+    // False, and nothing changed, for an unknown name.
+    bool set(std::string_view name, bool value);
+};
+
+class QvPageActivity : public engine::UIPage, public engine::VNObject {
+public:
+    // Vehicle messages (kind 8) the page hears: the vehicles do not announce their race
+    // state, so the page reads it from its racer each frame and routes it the same way.
+    enum VehicleMessage {
+        RacerUpdate = 0,
+        NewBestLap = 1,
+        LapDone = 2,
+        PositionChanged = 3,
+        VehicleState = 4,
+        OffTrack = 17,
+        OffTrackCountdown = 18,
+        WrongWay = 19,
+        GatePassed = 20,
+    };
+    static constexpr std::int32_t VehicleKind = 8;
+    static constexpr std::int32_t ActivityKind = 1;
+
+    QvPageActivity(engine::UIManager& manager, int slot);
+    ~QvPageActivity() override;
+
+    void onLoaded() override;
+    void update(float dt) override;
+    void onActivated() override;
+
+    // The page's player and race: collects the overlays, clears their resets, hears the
+    // activity and pushes itself on the player number's stack.
+    void attachPlayer(const QvHudRaceLink& link, int playerNumber);
+    void detachPlayer();
+    bool attached() const { return attached_; }
+
+    // "%s%s" of the base and "" / "1" / "2" by slot.
+    QvOverlay* findOverlayLayer(std::string_view base) const;
+    // The base and "1" for slots 0 and 1, "2" for slot 2.
+    QvOverlay* findPlayerOverlayLayer(std::string_view base) const;
+    engine::UILayer* findLayerByKey(std::string_view key) const;
+    void setLayerVisibleByKey(std::string_view key, int visible);
+    void applyPreferences(const QvOverlayPreferences& preferences);
+    void clearOverlayResets();
+
+    std::int32_t onMessage(engine::VNObject* sender, const engine::VNMessage& message) override;
+
+    int slot() const { return slot_; }
+    const QvHudRaceLink& link() const { return link_; }
+    QvOverlayPreferences preferences;
+    int localPlayers = 1;
+    // Asked each frame whether the race took new racers or started again; true with the new
+    // link attaches the page to it afresh.
+    std::function<bool(QvHudRaceLink&)> relink;
+
+    // The page's name for a family and a slot: "<base>" for slot 0, else with
+    // " Horizontal1" / " Vertical1" / " Horizontal2" / " Vertical2".
+    static std::string pageName(std::string_view base, int slot, bool vertical);
+
+protected:
+    virtual void collectOverlays();
+    // The subclass's own messages; false hands them to the common handling.
+    virtual bool onOwnMessage(const engine::VNMessage&) { return false; }
+    void racingSet(const engine::VNMessage& message);
+    void collectRacingSet();
+    void updatePositions(int animate);
+    // The vehicle messages of this frame, read from the racer.
+    void pollRacer();
+    // A race that took new racers or started again attaches the page afresh: true when it did.
+    bool refreshLink();
+
+    int slot_;
+    QvHudRaceLink link_;
+    int playerNumber_ = 0;
+    bool attached_ = false;
+    // The common overlays.
+    QvOverlaySpeedometer* speedometer_ = nullptr;
+    QvOverlayPreloadMeter* preload_ = nullptr;
+    // The racing set (any may be null).
+    QvOverlayFlags* flags_ = nullptr;
+    QvOverlayLapTime* lapTime_ = nullptr;
+    QvOverlayBestLapTime* bestLap_ = nullptr;
+    QvOverlayTimeBehindLeader* gap_ = nullptr;
+    QvOverlayLapCount* lapCount_ = nullptr;
+    QvOverlayRacePosition* position_ = nullptr;
+    QvOverlayRacePositionSplit* positionSplit_ = nullptr;
+    QvOverlayGateCount* gateCount_ = nullptr;
+    QvOverlay321* countdown321_ = nullptr;
+    QvOverlay30Sec* board30_ = nullptr;
+    QvOverlayOffTrackCounter* offTrack_ = nullptr;
+    QvOverlayTimer* timer_ = nullptr;
+    QvOverlayDistance* distance_ = nullptr;
+    // What the last poll saw of the racer.
+    int seenLaps_ = 0, seenPosition_ = -1, seenGates_ = 0;
+    float seenBest_ = 0.0f, seenRaceTime_ = 0.0f;
+    bool relinking_ = false;
+    bool seenOffTrack_ = false;
+    const void* seenOrder_[QvOverlayRacePosition::Rows] = {};
+};
+
+class QvPageActivityRace : public QvPageActivity {
+public:
+    using QvPageActivity::QvPageActivity;
+
+protected:
+    void collectOverlays() override;
+    bool onOwnMessage(const engine::VNMessage& message) override;
+};
+
+class QvPageActivityWaypoint : public QvPageActivity {
+public:
+    using QvPageActivity::QvPageActivity;
+
+protected:
+    void collectOverlays() override;
+    bool onOwnMessage(const engine::VNMessage& message) override;
+};
+
+class QvPageActivityHillClimb : public QvPageActivity {
+public:
+    using QvPageActivity::QvPageActivity;
+
+protected:
+    void collectOverlays() override;
+    bool onOwnMessage(const engine::VNMessage& message) override;
+};
+
+class QvPageActivityHSC : public QvPageActivity {
+public:
+    using QvPageActivity::QvPageActivity;
+
+protected:
+    void collectOverlays() override;
+    bool onOwnMessage(const engine::VNMessage& message) override;
+};
+
+class QvPageActivityFTL : public QvPageActivity {
+public:
+    using QvPageActivity::QvPageActivity;
+
+protected:
+    void collectOverlays() override;
+    bool onOwnMessage(const engine::VNMessage& message) override;
+};
+
+class QvPageActivityFreeRide : public QvPageActivity {
+public:
+    using QvPageActivity::QvPageActivity;
+
+protected:
+    void collectOverlays() override;
+};
+
+// The page family's base name of an activity type ("Activity Race", ...); null for a type
+// without a page (the gaps).
+const char* activityPageBase(int activityType);
+
+} // namespace game

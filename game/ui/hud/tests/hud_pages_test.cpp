@@ -1,0 +1,379 @@
+// The in-race pages of the built-in interface "InGame": made by name, their overlays found
+// by the slot's layer names, fed by a race of racers the test moves, shown by the player's
+// preferences, and reset once each time they are attached.
+#include "engine/core/tests/data_test_support.h"
+#include "engine/race/racer_record.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_text_component.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/ui/hud/qv_hud_family.h"
+#include "game/ui/hud/qv_page_activity.h"
+#include "game/ui/core/qv_ui_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace game {
+namespace {
+
+TEST(HudFamily, EveryOverlayFileAndPageNameMakesItsClassAndOthersNothing) {
+    EXPECT_NE(dynamic_cast<QvOverlayLapTime*>(makeOverlay("OverlayLapTime").get()), nullptr);
+    EXPECT_NE(dynamic_cast<QvOverlayFlags*>(makeOverlay("overlayflags2").get()), nullptr);
+    EXPECT_NE(dynamic_cast<QvOverlaySpeedometerDigital*>(makeOverlay("OverlaySpeedometerDigital").get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<QvOverlaySpeedometerAnalog*>(makeOverlay("OverlaySpeedometer").get()), nullptr);
+    EXPECT_EQ(makeOverlay("MainMenu"), nullptr);
+    EXPECT_EQ(makeOverlay(""), nullptr);
+    const struct {
+        const char* name;
+        int slot;
+    } pages[] = {{"Activity Race", 0},
+                 {"activity race horizontal1", 1},
+                 {"Activity Race Vertical2", 2},
+                 {"Activity Free Ride", 0},
+                 {"Activity HSC Horizontal2", 2},
+                 {"Activity Hill Climb", 0},
+                 {"Activity Race Horizontal3", -1},
+                 {"Activity Racer", -1},
+                 {"Main Menu", -1}};
+    for (const auto& p : pages)
+        EXPECT_EQ(activityPageSlot(p.name), p.slot) << p.name;
+    EXPECT_EQ(QvPageActivity::pageName("Activity Race", 0, false), "Activity Race");
+    EXPECT_EQ(QvPageActivity::pageName("Activity Race", 1, false), "Activity Race Horizontal1");
+    EXPECT_EQ(QvPageActivity::pageName("Activity Race", 2, true), "Activity Race Vertical2");
+}
+
+TEST(HudFamily, EachActivityTypeHasItsPageFamilyAndTheGapsNone) {
+    const char* want[ActivityTypeCount] = {"Activity Race",
+                                           "Activity Race",
+                                           "Activity Race",
+                                           "Activity Race",
+                                           "Activity Waypoint",
+                                           "Activity Hill Climb",
+                                           "Activity Waypoint",
+                                           "Activity Race",
+                                           "Activity Race",
+                                           "Activity Race",
+                                           "Activity Waypoint",
+                                           "Activity Race",
+                                           nullptr,
+                                           "Activity HSC",
+                                           "Activity HSC",
+                                           "Activity HSC",
+                                           "Activity FTL",
+                                           "Activity Free Ride"};
+    for (int type = 0; type < ActivityTypeCount; ++type) {
+        const char* base = activityPageBase(type);
+        if (!want[type]) {
+            EXPECT_EQ(base, nullptr) << type;
+        } else {
+            EXPECT_STREQ(base, want[type]) << type;
+        }
+    }
+    EXPECT_EQ(activityPageBase(ActivityNone), nullptr);
+    EXPECT_EQ(activityPageBase(-1), nullptr);
+}
+
+TEST(HudPreferences, OverlayNamesMapToTheirOwnWordsAndAnUnknownNameTouchesNone) {
+    const char* keys[] = {"StuntScore", "LapCount",    "Position",  "LapTime",      "TimeBehindLeader",
+                          "BestLap",    "Speedometer", "RacingMap", "PreloadMeter", "GateCount"};
+    for (int i = 0; i < QvOverlayPreferences::Count; ++i) {
+        EXPECT_EQ(QvOverlayPreferences::indexOf(keys[i]), i);
+        EXPECT_STREQ(QvOverlayPreferences::keyOf(i), keys[i]);
+    }
+    QvOverlayPreferences p;
+    for (const char* unknown : {"Radar", "", "RacingMapX", "Lap"}) {
+        EXPECT_EQ(QvOverlayPreferences::indexOf(unknown), -1) << unknown;
+        EXPECT_FALSE(p.set(unknown, false)) << unknown;
+    }
+    for (bool on : p.on)
+        EXPECT_TRUE(on); // the racing map's word among them
+    EXPECT_TRUE(p.set("racingmap", false));
+    EXPECT_FALSE(p.on[7]);
+    EXPECT_EQ(QvOverlayPreferences::keyOf(10), nullptr);
+}
+
+// Racers the test orders by hand, the player among them.
+struct Race {
+    engine::RacerRecord racers[6];
+    engine::RacerRecord* order[6] = {};
+    float speed = 0.0f;
+    void setOrder(std::initializer_list<int> places) {
+        int i = 0;
+        for (int p : places)
+            order[i++] = &racers[p];
+        for (int j = 0; j < i; ++j) {
+            order[j]->next = j + 1 < i ? order[j + 1] : nullptr;
+            order[j]->position = j + 1;
+        }
+    }
+    QvHudRaceLink link(int type, int mode, int laps, int player = 4) {
+        QvHudRaceLink l;
+        l.racer = &racers[player];
+        l.firstRacer = [this] { return order[0]; };
+        l.racerName = [this](const engine::RacerRecord* r) { return "Racer " + std::to_string(r - racers); };
+        l.speed = [this] { return speed; };
+        l.activityType = type;
+        l.raceMode = mode;
+        l.laps = laps;
+        return l;
+    }
+};
+
+class InGamePages : public ::testing::Test {
+protected:
+    static constexpr float Frame = 1.0f / 30;
+    void SetUp() override {
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+            << "build the content first: FrontEnd.pak";
+        ASSERT_EQ(ui.init(1), 1);
+        ASSERT_GT(ui.loadTextTables("Loc\\ingame.lst", 0), 0);
+        ASSERT_EQ(ui.loadUI("InGame"), 1);
+        for (const char* group : {"Fonts", "InGame"})
+            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        race.setOrder({0, 1, 2, 3, 4, 5});
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            ui.tick(Frame);
+            ui.render3D();
+        }
+    }
+    QvPageActivity* page(const char* name) { return dynamic_cast<QvPageActivity*>(ui.findPage(name)); }
+    std::string text(const char* layer, const char* component) const {
+        engine::UILayer* l = ui.findLayer(layer);
+        const auto* t =
+            l ? dynamic_cast<const engine::UITextComponent*>(l->findComponent(component)) : nullptr;
+        return t ? t->line().text() : "(none)";
+    }
+    bool layerShown(const char* layer) const {
+        engine::UILayer* l = ui.findLayer(layer);
+        return l && l->isVisible();
+    }
+    bool componentShown(const char* layer, const char* component) const {
+        engine::UILayer* l = ui.findLayer(layer);
+        const engine::UIComponent* c = l ? l->findComponent(component) : nullptr;
+        return c && c->visible;
+    }
+    void lapDone(float lapTime) {
+        engine::RacerRecord& me = race.racers[4];
+        ++me.laps;
+        me.lastLapTime = lapTime;
+        if (me.bestLapTime == 0.0f || lapTime < me.bestLapTime) me.bestLapTime = lapTime;
+        me.lapTime = 0.0f;
+        ticks(1);
+    }
+
+    engine::test::FileSystemFixture files;
+    QvUIManager ui;
+    Race race;
+};
+
+TEST_F(InGamePages, EveryActivityPageOfTheInterfaceIsItsClassWithItsOverlays) {
+    ASSERT_NE(dynamic_cast<QvPageActivityRace*>(ui.findPage("Activity Race")), nullptr);
+    ASSERT_NE(dynamic_cast<QvPageActivityWaypoint*>(ui.findPage("Activity Waypoint")), nullptr);
+    ASSERT_NE(dynamic_cast<QvPageActivityHillClimb*>(ui.findPage("Activity Hill Climb")), nullptr);
+    ASSERT_NE(dynamic_cast<QvPageActivityHSC*>(ui.findPage("Activity HSC")), nullptr);
+    ASSERT_NE(dynamic_cast<QvPageActivityFTL*>(ui.findPage("Activity FTL")), nullptr);
+    ASSERT_NE(dynamic_cast<QvPageActivityFreeRide*>(ui.findPage("Activity Free Ride")), nullptr);
+    QvPageActivity* p = page("Activity Race");
+    // One player: the lap time without a suffix; the player's own rule adds "1".
+    EXPECT_NE(dynamic_cast<QvOverlayLapTime*>(p->findOverlayLayer("OverlayLapTime")), nullptr);
+    EXPECT_EQ(p->findPlayerOverlayLayer("OverlayLapTime"), nullptr);
+    EXPECT_EQ(p->findOverlayLayer("OverlayNothing"), nullptr);
+    // Every layer of every page is an overlay the family makes.
+    for (int i = 0; i < ui.getPageCount(); ++i) {
+        engine::UIPage* pg = ui.getPage(i);
+        for (int l = 0; l < pg->layerCount(); ++l)
+            EXPECT_NE(dynamic_cast<QvOverlay*>(pg->getLayer(l)), nullptr) << pg->name() << " layer " << l;
+    }
+}
+
+TEST_F(InGamePages, ALapRaceShowsItsTimesLapsFlagsAndPlaceAsTheRaceGoes) {
+    QvPageActivity* p = page("Activity Race");
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    ticks(2);
+    EXPECT_EQ(ui.getTopPage(0), p);
+    EXPECT_EQ(text("OverlayLapTime", "Time"), "--:--.--");
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "--:--.--");
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "1/3");
+    EXPECT_EQ(text("OverlayLapCount", "Label"), "Lap");
+    // Fifth of six: the first three and the player's row, its slot labelled "5".
+    EXPECT_EQ(text("OverlayRacePosition", "Position4"), "5");
+    EXPECT_EQ(text("OverlayRacePosition", "Position1"), "1");
+    race.racers[4].lapTime = 12.34f;
+    race.racers[4].gap = 2.5f;
+    race.speed = 66.0f; // feet per second: 45 miles an hour
+    ticks(1);
+    EXPECT_EQ(text("OverlayLapTime", "Time"), "00:12.34");
+    EXPECT_EQ(text("OverlayTimeBehindLeader", "Time"), "00:02.50");
+    EXPECT_EQ(text("OverlaySpeedometer", "Display"), " 45");
+    lapDone(61.0f);
+    EXPECT_EQ(text("OverlayLapTime", "Time"), "01:01.00");
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "01:01.00");
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "2/3");
+    EXPECT_FALSE(componentShown("OverlayFlags", "WhiteFlag"));
+    lapDone(59.0f);
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "3/3");
+    EXPECT_TRUE(componentShown("OverlayFlags", "WhiteFlag")); // after lap 2 of 3
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "00:59.00");
+    // The player passes two: third.
+    race.setOrder({0, 1, 4, 2, 3, 5});
+    ticks(60);
+    EXPECT_EQ(text("OverlayRacePosition", "Position3"), "3");
+    EXPECT_EQ(text("OverlayRacePosition", "Position4"), "");
+    lapDone(60.0f);
+    EXPECT_TRUE(componentShown("OverlayFlags", "CheckerFlag"));
+    p->detachPlayer();
+    ticks(1);
+    EXPECT_NE(ui.getTopPage(0), p);
+}
+
+TEST_F(InGamePages, AGhostRaceShowsNoFlagsNoLapCountAndKeepsTheGhostsBest) {
+    QvPageActivity* p = page("Activity Race");
+    p->attachPlayer(race.link(ActivitySupercross, 1, 3), 0);
+    ticks(2);
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "N/A");
+    lapDone(61.0f);
+    lapDone(59.0f);
+    EXPECT_FALSE(componentShown("OverlayFlags", "WhiteFlag"));
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "--:--.--"); // no new-best message in a ghost race
+    p->detachPlayer();
+}
+
+TEST_F(InGamePages, APracticeLapCountShowsTheLapAlone) {
+    QvPageActivity* p = page("Activity Race");
+    p->attachPlayer(race.link(ActivityNational, 2, 3), 0);
+    ticks(2);
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "1");
+    lapDone(50.0f);
+    lapDone(50.0f);
+    lapDone(50.0f);
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "4");
+}
+
+TEST_F(InGamePages, ThePageResetsItsOverlaysOnceEachTimeItIsAttached) {
+    QvPageActivity* p = page("Activity Race");
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    ticks(2);
+    lapDone(61.0f);
+    ticks(200);
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "01:01.00");
+    ticks(2); // further frames reset nothing
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "01:01.00");
+    // The race again: a fresh start.
+    race.racers[4] = engine::RacerRecord{};
+    race.setOrder({0, 1, 2, 3, 4, 5});
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    ticks(2);
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "--:--.--");
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "1/3");
+    EXPECT_EQ(ui.getTopPage(0), p);
+}
+
+TEST_F(InGamePages, ARaceFromTheGridAgainOrWithNewRacersStartsTheOverlaysAfresh) {
+    QvPageActivity* p = page("Activity Race");
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    race.racers[4].raceTime = 70.0f;
+    ticks(2);
+    lapDone(61.0f);
+    ticks(2);
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "01:01.00");
+    // The same racers from the grid: their clocks start again.
+    race.racers[4] = engine::RacerRecord{};
+    race.setOrder({0, 1, 2, 3, 4, 5});
+    ticks(3);
+    EXPECT_EQ(text("OverlayBestLapTime", "Time"), "--:--.--");
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "1/3");
+    EXPECT_EQ(ui.getTopPage(0), p);
+    // New racers: the page follows the link it is handed, never the old racer.
+    Race next;
+    next.setOrder({5, 4, 3, 2, 1, 0});
+    next.racers[0].lapTime = 5.0f;
+    bool handed = false;
+    p->relink = [&](QvHudRaceLink& l) {
+        if (handed) return false;
+        handed = true;
+        l = next.link(ActivityNational, 0, 2, 0);
+        return true;
+    };
+    ticks(3);
+    EXPECT_EQ(p->link().racer, &next.racers[0]);
+    EXPECT_EQ(text("OverlayLapCount", "Count"), "1/2");
+    EXPECT_EQ(text("OverlayLapTime", "Time"), "00:05.00");
+    EXPECT_EQ(text("OverlayRacePosition", "Position4"), "6");
+    p->relink = nullptr;
+    p->detachPlayer();
+}
+
+TEST_F(InGamePages, TheCountdownOfTheActivityDrivesTheBoardOrTheThreeTwoOne) {
+    QvPageActivity* p = page("Activity Race");
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    ticks(2);
+    engine::VNMessage m;
+    m.kind = QvPageActivity::ActivityKind;
+    m.type = 1;
+    p->onMessage(nullptr, m);
+    ticks(5);
+    EXPECT_TRUE(componentShown("Overlay30Sec", "CountdownBoard"));
+    EXPECT_FALSE(componentShown("Overlay321", "321 Go Countdown")); // nationals start on the board
+    m.type = 3;
+    p->onMessage(nullptr, m);
+    EXPECT_FALSE(componentShown("Overlay30Sec", "CountdownBoard"));
+    p->detachPlayer();
+    ticks(1);
+
+    QvPageActivity* way = page("Activity Waypoint");
+    way->attachPlayer(race.link(ActivityOpenClassWaypoint, 0, 1), 0);
+    ticks(2);
+    m.type = 1;
+    way->onMessage(nullptr, m);
+    EXPECT_TRUE(componentShown("Overlay321", "321 Go Countdown"));
+    EXPECT_EQ(text("Overlay321", "321 Go Countdown"), "Ready");
+    std::int32_t seconds = 2;
+    m.type = 24;
+    m.data = &seconds;
+    way->onMessage(nullptr, m);
+    EXPECT_EQ(text("Overlay321", "321 Go Countdown"), "3");
+    m.type = 3;
+    way->onMessage(nullptr, m);
+    EXPECT_EQ(text("Overlay321", "321 Go Countdown"), "Go!");
+    ticks(70);
+    EXPECT_FALSE(componentShown("Overlay321", "321 Go Countdown"));
+    way->detachPlayer();
+}
+
+TEST_F(InGamePages, PreferencesHideTheirOverlaysAndStuntScoresShowOnlyForBikesAndAtvs) {
+    QvPageActivity* p = page("Activity Race");
+    p->preferences.set("LapTime", false);
+    p->preferences.set("Speedometer", false);
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    ticks(2);
+    EXPECT_FALSE(layerShown("OverlayLapTime"));
+    EXPECT_FALSE(layerShown("OverlaySpeedometer"));
+    EXPECT_TRUE(layerShown("OverlayLapCount"));
+    EXPECT_TRUE(layerShown("OverlayBestLapTime")); // "LapTime" acts on the first layer holding it
+    p->detachPlayer();
+}
+
+TEST_F(InGamePages, APageWithoutAnOverlayTakesEveryMessageWithoutIt) {
+    // The free ride's page holds only the speedometer.
+    QvPageActivity* p = page("Activity Free Ride");
+    p->attachPlayer(race.link(ActivityFreeRide, 2, 0), 0);
+    ticks(2);
+    for (int kind : {1, 4, 8, 10, 11, 12, 99})
+        for (int type = 0; type < 30; ++type) {
+            engine::VNMessage m;
+            m.kind = kind;
+            m.type = type;
+            p->onMessage(nullptr, m);
+        }
+    lapDone(10.0f);
+    race.setOrder({4, 0, 1, 2, 3, 5});
+    ticks(2);
+    p->detachPlayer();
+}
+
+} // namespace
+} // namespace game
