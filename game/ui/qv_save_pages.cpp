@@ -74,6 +74,11 @@ void QvPagePopupTRC::show(std::int32_t kind, const TRCTextBinding* title, const 
     };
     title_ = shown(title);
     message_ = shown(message);
+    // A kind without its own buttons keeps the ones shown before.
+    if (const QvPromptButtons byKind = qvPromptButtons(kind); byKind.known) {
+        buttons_ = byKind;
+        selected_ = byKind.defaultButton;
+    }
     // Raw: a component bound to a table entry must not have the prompt written into it.
     if (engine::UITextComponent* text = component(TitleComponent)) text->setTextRaw(title_.c_str());
     if (engine::UITextComponent* text = component(MessageComponent)) text->setTextRaw(message_.c_str());
@@ -92,6 +97,23 @@ void QvPagePopupTRC::accept() {
 
 void QvPagePopupTRC::back() {
     answer(TRCElementPrompt::EventSecond);
+}
+
+void QvPagePopupTRC::select(int line) {
+    if (line >= 0 && line < buttons_.count) selected_ = line;
+}
+
+void QvPagePopupTRC::confirm() {
+    if (buttons_.count <= 0) return;
+    answer(selected_ == 1 ? TRCElementPrompt::EventSecond : TRCElementPrompt::EventFirst);
+}
+
+void QvPagePopupController::enableEvents() {
+    if (engine::Localization* table = manager_.findTextTable("TRC")) {
+        const int row = table->indexOf("STR_CONTROLLER_NUMBER");
+        if (row >= 0) table->setText(row, std::to_string(controller + 1).c_str());
+    }
+    UIPage::enableEvents();
 }
 
 void QvPageLoadProfile::showProfiles(const QvProfileHeaderList& list, const char* heading) {
