@@ -385,23 +385,67 @@ void QvGame::showStatus(const std::string& text) {
     if (window && window->title() != text) window->setTitle(text);
 }
 
+void QvGame::quitRace() {
+    if (menuRace())
+        leaveToMenu();
+    else
+        quit_ = true;
+}
+
+void QvGame::pauseRace(bool paused) {
+    if (!world_) return;
+    world_->setPaused(paused);
+    setPaused(paused);
+    if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(paused ? 0 : 1);
+}
+
 int QvGame::keyDown(const engine::InputEvent& event, const engine::ControlState* control) {
     const pc::XboxControlInterface* pads = controls();
-    if (world_ && state() == QvFrameStates::StateRun && pads && pads->actionMap() &&
-        event.kind == engine::InputKindController && event.pad == 0 &&
+    const bool racing = world_ && state() == QvFrameStates::StateRun;
+    // While the pause menu is up the game's tree stands still: its input goes to the menu.
+    if (racing && ui_ && ui_->pauseMenuShown()) {
+        if (!pauseKeyGuard_) ui_->pausedKeyDown(event, control);
+        return 1;
+    }
+    if (racing && pads && pads->actionMap() && event.kind == engine::InputKindController && event.pad == 0 &&
         event.code == pads->actionMap()->getButtonBinding(QvWorld::ActionPause, 0)) {
-        const bool pause = !world_->paused();
-        world_->setPaused(pause);
-        setPaused(pause);
+        if (ui_ && ui_->openPauseMenu()) {
+            pauseKeyGuard_ = true;
+            return 1;
+        }
+        // Without a menu to show the pause button stops and starts the race by itself.
+        pauseRace(!world_->paused());
         return 1;
     }
     return XboxGame::keyDown(event, control);
 }
 
+int QvGame::keyUp(const engine::InputEvent& event, const engine::ControlState* control) {
+    if (world_ && ui_ && ui_->pauseMenuShown()) {
+        ui_->pausedKeyUp(event, control);
+        return 1;
+    }
+    return XboxGame::keyUp(event, control);
+}
+
 int QvGame::rawKeyDown(std::int32_t virtualKey) {
-    if (virtualKey == platform::VK_ESCAPE) {
-        // The menus take Esc as their way back; a race started from them goes back to them.
+    const bool racing = world_ && state() == QvFrameStates::StateRun && trackView();
+    if (virtualKey == platform::VK_ESCAPE || virtualKey == 'P') {
+        // The menus take Esc as their way back.
         if (states_ && states_->inFrontEnd()) return XboxGame::rawKeyDown(virtualKey);
+        if (racing && ui_) {
+            if (ui_->pauseMenuShown()) {
+                // Esc reaches the menu as its way back through the keyboard's pad; P resumes.
+                if (virtualKey == 'P' && !pauseKeyGuard_) ui_->pauseKey();
+                return 1;
+            }
+            if (ui_->openPauseMenu()) {
+                pauseKeyGuard_ = true;
+                return 1;
+            }
+        }
+        if (virtualKey == 'P') return XboxGame::rawKeyDown(virtualKey);
+        // Without a pause menu a race started from the menus goes back to them.
         if (menuRace() && state() == QvFrameStates::StateRun && trackView()) {
             leaveToMenu();
             return 1;
@@ -410,6 +454,15 @@ int QvGame::rawKeyDown(std::int32_t virtualKey) {
         return 1;
     }
     return XboxGame::rawKeyDown(virtualKey);
+}
+
+int QvGame::runTimeCallbacks(std::int32_t phase) {
+    const int result = XboxGame::runTimeCallbacks(phase);
+    if (phase == engine::PhaseBeforeStep && enginePaused() && world_ && ui_ && ui_->pauseMenuShown())
+        ui_->pausedStep(stepLength() > 0.0f ? stepLength() : 1.0f / 60.0f);
+    // The frame that opened the pause is over: the keys are the menu's from the next one.
+    if (phase == engine::PhaseBeforeStep) pauseKeyGuard_ = false;
+    return result;
 }
 
 int QvGame::render() {
