@@ -230,11 +230,8 @@ void QvUIManager::setPaused(int paused, int showMenu, int keepPages) {
     const int depth = stackDepth();
     if (on) {
         savedStackDepth_ = depth;
-        // The situation's page, else the plain activity page when the interface lacks it.
-        std::string name = choosePausePage();
-        if (!findPage(name) && findPage("Pause Main Activity")) name = "Pause Main Activity";
         if (showMenu)
-            if (engine::UIPage* page = pushNamed(name))
+            if (engine::UIPage* page = pushNamed(choosePausePage()))
                 if (auto* qv = dynamic_cast<QvPage*>(page)) {
                     qv->enteredForward = 1;
                     qv->previousPage.clear();

@@ -357,9 +357,10 @@ QvPauseRequest requestPause(QvUIManager& ui) {
     QvUIRace* race = ui.race();
     if (!race) return QvPauseRequest::NotAllowed;
     if (ui.paused()) return QvPauseRequest::AlreadyPaused;
-    // The situation's page, else the plain activity page: a pause never opens on nothing.
+    // The interface lacks the situation's page: the race goes on rather than stand still
+    // with nothing to resume it.
     const std::string wanted = ui.choosePausePage();
-    if (!ui.findPage(wanted) && !ui.findPage(QvPagePauseMainActivity::PageName)) {
+    if (!ui.findPage(wanted)) {
         ui.reportMissing("page", wanted);
         return QvPauseRequest::NotAllowed;
     }

@@ -6,9 +6,9 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_family.h"
 #include "game/ui/hud/qv_page_activity.h"
-#include "game/ui/core/qv_ui_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -182,9 +182,10 @@ TEST_F(InGamePages, EveryActivityPageOfTheInterfaceIsItsClassWithItsOverlays) {
     EXPECT_NE(dynamic_cast<QvOverlayLapTime*>(p->findOverlayLayer("OverlayLapTime")), nullptr);
     EXPECT_EQ(p->findPlayerOverlayLayer("OverlayLapTime"), nullptr);
     EXPECT_EQ(p->findOverlayLayer("OverlayNothing"), nullptr);
-    // Every layer of every page is an overlay the family makes.
+    // Every layer of every activity page is an overlay the family makes.
     for (int i = 0; i < ui.getPageCount(); ++i) {
         engine::UIPage* pg = ui.getPage(i);
+        if (!dynamic_cast<QvPageActivity*>(pg)) continue;
         for (int l = 0; l < pg->layerCount(); ++l)
             EXPECT_NE(dynamic_cast<QvOverlay*>(pg->getLayer(l)), nullptr) << pg->name() << " layer " << l;
     }

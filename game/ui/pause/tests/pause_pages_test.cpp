@@ -67,14 +67,19 @@ public:
     std::string top() const {
         return ui.getTopPage(0) ? std::string(ui.getTopPage(0)->name()) : std::string();
     }
+    // The main pause page the last pause opened.
     QvPagePauseMainActivity* pauseMain() const {
-        return dynamic_cast<QvPagePauseMainActivity*>(ui.findPage("Pause Main Activity"));
+        return dynamic_cast<QvPagePauseMainActivity*>(ui.findPage(pausePage));
     }
     QvPagePopup* popup() const { return dynamic_cast<QvPagePopup*>(ui.findPage("Popup")); }
     void pause() {
         ASSERT_EQ(requestPause(ui), QvPauseRequest::Opened);
         ticks(2);
-        ASSERT_EQ(top(), "Pause Main Activity");
+        pausePage = race.netMode == 0   ? "Pause Main Activity"
+                    : race.netMode == 2 ? "Pause Main Network LAN"
+                                        : "Pause Main Network";
+        ASSERT_EQ(top(), pausePage);
+        ASSERT_NE(pauseMain(), nullptr);
     }
     void select(QvBasicMenuPage* page, const char* line) {
         engine::UIListContainer* list = page->menuList();
@@ -104,6 +109,7 @@ public:
     QvUIManager ui;
     FakeRace race;
     int baseDepth = 0;
+    std::string pausePage = "Pause Main Activity";
 };
 
 TEST_F(PauseMenu, ThePauseOpensOnResumeAndASecondPauseChangesNothing) {
@@ -153,7 +159,7 @@ TEST_F(PauseMenu, NoReturnsToThePausePageWithItsLine) {
         accept(pauseMain());
         EXPECT_EQ(popup()->titleText(), "Warning");
         answer(1);
-        EXPECT_EQ(top(), "Pause Main Activity");
+        EXPECT_EQ(top(), pausePage);
         EXPECT_TRUE(ui.paused());
         EXPECT_TRUE(pauseMain()->isSelectedItem(line));
         EXPECT_EQ(race.restarts + race.leaves + race.stops, 0);
@@ -273,11 +279,22 @@ TEST_F(PauseMenu, EveryRequestEndsInADefinedState) {
     }
 }
 
-TEST_F(PauseMenu, WithoutARaceNothingPauses) {
+TEST_F(PauseMenu, WithoutARaceOrItsPageNothingPauses) {
     ui.setRace(nullptr);
     EXPECT_EQ(requestPause(ui), QvPauseRequest::NotAllowed);
     EXPECT_FALSE(ui.paused());
     EXPECT_EQ(depth(), baseDepth);
+    // A ghost race's page is not in this interface: the race goes on rather than stand still
+    // with nothing to resume it.
+    struct GhostRace : FakeRace {
+        bool ghostMode(int) const override { return true; }
+    } ghost;
+    ui.setRace(&ghost);
+    EXPECT_EQ(requestPause(ui), QvPauseRequest::NotAllowed);
+    ticks(2);
+    EXPECT_FALSE(ui.paused());
+    EXPECT_EQ(depth(), baseDepth);
+    EXPECT_TRUE(ghost.worldPauses.empty());
 }
 
 TEST_F(PauseMenu, QuitActivityIsNotOfferedInFreeRide) {
