@@ -10,7 +10,9 @@
 #include "game/shell/profile/qv_option_controls.h"
 #include "game/shell/qv_frame_states.h"
 #include "game/shell/race_setup.h"
+#include "platform/input/key_codes.h"
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,6 +144,11 @@ private:
     void leaveToMenu();
     // The key that opened the pause menu is not the menu's: its presses of that frame stay out.
     bool pauseKeyGuard_ = false;
+    void pollPauseButtons(bool wasPaused);
+    static constexpr int PauseButtonPads = 4;
+    // The common pad's eighth button, Start.
+    static constexpr int StartButton = platform::ControllerButton1 + 7;
+    std::array<bool, PauseButtonPads> startHeld_{};
 
     // The frame states' work.
     bool loadRaceWorld(std::string& error) override;

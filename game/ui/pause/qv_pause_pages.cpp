@@ -12,6 +12,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 
@@ -351,6 +352,7 @@ void resumePausedRace(QvUIManager& ui) {
     }
     ui.setPaused(0, 0, 0);
     if (race) race->pauseWorld(false);
+    platform::trace(platform::TraceLevel::Info, "UI", "the race resumed");
 }
 
 QvPauseRequest requestPause(QvUIManager& ui) {
@@ -366,6 +368,7 @@ QvPauseRequest requestPause(QvUIManager& ui) {
     }
     race->pauseWorld(true);
     ui.setPaused(1, 1, 0);
+    platform::trace(platform::TraceLevel::Info, "UI", "the race paused under %s", wanted.c_str());
     return QvPauseRequest::Opened;
 }
 

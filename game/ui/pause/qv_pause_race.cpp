@@ -6,6 +6,7 @@
 #include "game/shell/qv_game.h"
 #include "game/shell/world/qv_world.h"
 #include "game/ui/hud/qv_hud_world.h"
+#include "platform/os/trace.h"
 
 namespace game {
 
@@ -38,6 +39,7 @@ void QvWorldPauseRace::pauseWorld(bool paused) {
 void QvWorldPauseRace::restartActivity() {
     // The same race from the grid: its racers back on their places, its clock from 0.
     world_.restartRace();
+    platform::trace(platform::TraceLevel::Info, "UI", "the race again from the grid");
 }
 
 void QvWorldPauseRace::leaveRace() {
