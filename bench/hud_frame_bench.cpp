@@ -15,8 +15,8 @@
 #include "engine/race/racer_record.h"
 #include "engine/render/render_string_tables.h"
 #include "game/shell/activities/activity_types.h"
-#include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/hud/qv_page_activity.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>

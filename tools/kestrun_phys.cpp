@@ -10,9 +10,10 @@
 //   kestrun-phys created <out.pco> <weight> <node>...
 //        one rigid part per node, each of the given weight in pounds, each a model of its
 //        own made at its node's origin, facing along the node's z axis
-//   kestrun-phys race <seconds> [passes]
+//   kestrun-phys race <seconds> [passes] [--riders <file.phy>]
 //        steps six vehicles and their rider ragdolls for the simulated time (1 constraint
-//        pass unless given) and prints simulated seconds per wall-clock second
+//        pass unless given) and prints simulated seconds per wall-clock second; the riders
+//        are the game's drivers (the content's ragdoll) unless another file is given
 #include "engine/physics/physics_file_writer.h"
 #include "engine/race/race_physics_load.h"
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -32,7 +34,7 @@ int usage() {
     std::fprintf(stderr, "usage: kestrun-phys ragdoll <out.phy> <mass> <node>...\n"
                          "       kestrun-phys collection <out.pco> <weight> <node>...\n"
                          "       kestrun-phys created <out.pco> <weight> <node>...\n"
-                         "       kestrun-phys race <seconds> [passes]\n");
+                         "       kestrun-phys race <seconds> [passes] [--riders <file.phy>]\n");
     return 2;
 }
 
@@ -54,13 +56,27 @@ bool positive(const char* text, float* out) {
 
 int race(int argc, char** argv) {
     float seconds = 0.0f, passes = 1.0f;
+    std::string riders = KESTRUN_RIDER_PHYSICS;
+    int at = 3;
     // At most an hour of simulated time and 64 whole passes.
-    if (!positive(argv[2], &seconds) || seconds > 3600.0f ||
-        (argc == 4 && (!positive(argv[3], &passes) || passes > 64.0f || passes != std::floor(passes)))) {
-        return usage();
+    if (!positive(argv[2], &seconds) || seconds > 3600.0f) return usage();
+    if (at < argc && std::string(argv[at]) != "--riders") {
+        if (!positive(argv[at], &passes) || passes > 64.0f || passes != std::floor(passes)) return usage();
+        ++at;
     }
+    if (at + 1 < argc && std::string(argv[at]) == "--riders") {
+        riders = argv[at + 1];
+        at += 2;
+    }
+    if (at != argc) return usage();
     engine::RacePhysicsLoad::Options options;
     options.passes = static_cast<int>(passes);
+    std::ifstream in(riders, std::ios::binary);
+    if (!in.is_open()) {
+        std::fprintf(stderr, "kestrun-phys: cannot read the riders' physics file %s\n", riders.c_str());
+        return 1;
+    }
+    options.riderPhysics = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     engine::RacePhysicsLoad load(options);
     if (!load.ready()) {
         std::fprintf(stderr, "kestrun-phys: %s\n", load.error().c_str());
@@ -82,7 +98,7 @@ int race(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && argc <= 4 && std::string(argv[1]) == "race") return race(argc, argv);
+    if (argc >= 3 && argc <= 6 && std::string(argv[1]) == "race") return race(argc, argv);
     if (argc < 5) return usage();
     const std::string command = argv[1];
     float amount = 0.0f;

@@ -9,6 +9,7 @@
 #include "platform/os/driver_leak_suppressions.h"
 #include "platform/os/memory_use.h"
 #include "platform/os/trace.h"
+#include "platform/os/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,14 +26,26 @@ game::QvUI* frontEnd() {
     return game ? dynamic_cast<game::QvUI*>(game->ui()) : nullptr;
 }
 
-// The mouse reaches the menus' pages in the window's pixels.
+// The mouse reaches the menus' pages in the window's pixels, with the window's size: the
+// picture fills it whole between bars.
+void uiPointer(int button) {
+    game::QvUI* ui = frontEnd();
+    if (!ui) return;
+    int width = 0, height = 0;
+    if (const platform::Window* window = platform::gameWindow()) {
+        const platform::Rect r = window->clientRect();
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+    }
+    ui->pointer(engine::entryState().mouseX, engine::entryState().mouseY, button, width, height);
+}
+
 void uiMouse(const std::uint8_t* click) {
-    if (game::QvUI* ui = frontEnd())
-        ui->pointer(engine::entryState().mouseX, engine::entryState().mouseY, click && *click == 1 ? 0 : -1);
+    uiPointer(click && *click == 1 ? 0 : -1);
 }
 
 void uiButtonDown() {
-    if (game::QvUI* ui = frontEnd()) ui->pointer(engine::entryState().mouseX, engine::entryState().mouseY, 1);
+    uiPointer(1);
 }
 
 void uiWheel(float notches) {

@@ -1,5 +1,9 @@
 #include "engine/pc/display_mode.h"
 
+#include "platform/gfx/device.h"
+
+#include <cmath>
+
 #include <cstdint>
 
 namespace pc {
@@ -98,6 +102,30 @@ bool resolutionForIndex(std::int32_t index, std::int32_t* width, std::int32_t* h
     *height = mode.height;
     displayState().currentVideoMode = 7 + index;
     return true;
+}
+
+} // namespace pc
+
+namespace pc {
+
+void windowToInterface(const DisplayState& display, float x, float y, int windowWidth, int windowHeight,
+                       float& uiX, float& uiY) {
+    const int pictureWidth = display.backBufferWidth > 0 ? display.backBufferWidth : 640;
+    const int pictureHeight = display.backBufferHeight > 0 ? display.backBufferHeight : 480;
+    if (windowWidth <= 0 || windowHeight <= 0) {
+        windowWidth = pictureWidth;
+        windowHeight = pictureHeight;
+    }
+    const platform::PictureArea area = platform::pictureArea(
+        windowWidth, windowHeight, std::uint32_t(pictureWidth), std::uint32_t(pictureHeight));
+    const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    // Window pixels to back-buffer pixels, then to the interface's.
+    const float px = (finite(x) - float(area.x)) * float(pictureWidth) / float(area.width);
+    const float py = (finite(y) - float(area.y)) * float(pictureHeight) / float(area.height);
+    const float sx = display.uiScaleX > 0 && std::isfinite(display.uiScaleX) ? display.uiScaleX : 1.0f;
+    const float sy = display.uiScaleY > 0 && std::isfinite(display.uiScaleY) ? display.uiScaleY : 1.0f;
+    uiX = (px - float(display.activeOffsetX)) / sx;
+    uiY = (py - float(display.activeOffsetY)) / sy;
 }
 
 } // namespace pc

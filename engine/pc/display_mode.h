@@ -63,6 +63,13 @@ DisplayState& displayState();
 
 void applyDisplayMode(const DisplayModeRecord& record);
 
+// A point of a window of windowWidth x windowHeight pixels in the 640 x 480 interface as the
+// display draws it there: the back buffer shown whole between bars (letterboxed or
+// pillarboxed), the interface at the active offset and UI scale within it. A window of no
+// size maps as if it were the back buffer's.
+void windowToInterface(const DisplayState& display, float x, float y, int windowWidth, int windowHeight,
+                       float& uiX, float& uiY);
+
 // The PC resolution index 0-5: 640x480 to 1600x1200, selecting video modes 7-12. Other
 // indexes leave the outputs and the current mode as they are and return false.
 bool resolutionForIndex(std::int32_t index, std::int32_t* width, std::int32_t* height);

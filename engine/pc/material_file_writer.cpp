@@ -105,7 +105,10 @@ void streamKeys(Writer& w, const FilterStreamDesc& s) {
 
 void passKeys(Writer& w, const MaterialPassDesc& p, int number) {
     w.section("ShaderPass_" + std::to_string(number));
-    w.quoted("VertexShaderName", p.vertexShaderName);
+    if (p.noVertexProgram)
+        w.key("VertexShaderName", "\"\"");
+    else
+        w.quoted("VertexShaderName", p.vertexShaderName);
     w.quoted("PixelShaderName", p.pixelShaderName);
     w.integer("ForceUnique", p.forceUnique);
     w.integer("EnableThisShader", p.enableThisShader);

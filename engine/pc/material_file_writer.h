@@ -33,7 +33,11 @@ struct MaterialPassDesc {
     // Shaders and states of the standard template's built-in defaults.
     MaterialPassDesc();
 
+    // Empty: the template's, unless noVertexProgram.
     std::string vertexShaderName;
+    // Written as an empty VertexShaderName: the pass draws through the fixed transforms and
+    // asks for no vertex program file.
+    bool noVertexProgram = false;
     std::string pixelShaderName;
     std::int32_t forceUnique = 0;
     std::int32_t enableThisShader = 1;

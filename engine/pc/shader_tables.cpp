@@ -121,6 +121,8 @@ void XboxVertexShaderStringTable::loadReferencedShaders(platform::Device* device
         if (useCount(row) <= 0 || record(row)) continue;
         auto* r = new VertexShaderRecord;
         setColumn(row, 0, r);
+        // No name: the pass has no vertex program and draws through the fixed transforms.
+        if (!name(row) || !*name(row)) continue;
         std::string source;
         if (!readShaderFile(name(row), source)) {
             platform::trace(platform::TraceLevel::Warning, "Shader", "vertex shader %s is missing",

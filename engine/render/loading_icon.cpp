@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -84,10 +85,44 @@ void readSorted(ParamFile& file, const char* startKey, const char* endKey, float
 
 } // namespace
 
+namespace {
+
+// The icons started and not yet stopped, which an exit in the middle of a load stops.
+std::mutex& runningLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<LoadingIcon*>& runningIcons() {
+    static std::vector<LoadingIcon*> icons;
+    return icons;
+}
+void forget(LoadingIcon* icon) {
+    const std::lock_guard<std::mutex> lock(runningLock());
+    std::erase(runningIcons(), icon);
+}
+
+} // namespace
+
 LoadingIcon::LoadingIcon() = default;
 
 LoadingIcon::~LoadingIcon() {
+    forget(this);
     releaseFrames();
+}
+
+void LoadingIcon::stopRunning() {
+    std::vector<LoadingIcon*> icons;
+    {
+        const std::lock_guard<std::mutex> lock(runningLock());
+        icons = runningIcons();
+    }
+    for (LoadingIcon* icon : icons)
+        icon->stop();
+}
+
+int LoadingIcon::runningCount() {
+    const std::lock_guard<std::mutex> lock(runningLock());
+    return static_cast<int>(runningIcons().size());
 }
 
 void LoadingIcon::releaseFrames() {
@@ -215,6 +250,9 @@ int LoadingIcon::start() {
     startTime = now();
     drawFrame();
     running = 1;
+    const std::lock_guard<std::mutex> lock(runningLock());
+    if (std::find(runningIcons().begin(), runningIcons().end(), this) == runningIcons().end())
+        runningIcons().push_back(this);
     return 1;
 }
 
@@ -226,6 +264,7 @@ void LoadingIcon::resetBase() {
 }
 
 void LoadingIcon::stop() {
+    forget(this);
     resetBase();
 }
 

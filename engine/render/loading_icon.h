@@ -69,6 +69,11 @@ public:
     // Start time now, one frame drawn, running.
     virtual int start();
     virtual void stop();
+    // Stops every icon started and not stopped (the platform's: its thread ends). What ends
+    // the program in the middle of a load calls it first: a drawing thread left running
+    // would draw on the device and window the exit takes down.
+    static void stopRunning();
+    static int runningCount();
     // The first animation of the reference name (case-sensitive); none: nothing changes.
     virtual void setAnimationPosition(const char* name, float x, float y);
     virtual void setAnimationSize(const char* name, float w, float h);

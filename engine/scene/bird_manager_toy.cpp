@@ -58,6 +58,13 @@ ToyObject* BirdSpline::load(ParamFile* file) {
     keyFrameFile = readToyText(*file, "VUE", 259, "none");
     if (readToyInt(*file, "LoopSequence", 1)) flags |= FlagLoops;
     file->readFloat("FPS", 60.0f, &fps);
+    // A bird moves fps feet a second toward its next point: a rate that is no number, below 0
+    // or beyond the physics' bound throws it out of the world.
+    if (!(fps >= 0.0f && fps <= MaxFps)) {
+        platform::trace(platform::TraceLevel::Warning, "Birds", "bird path %s: FPS of %g is taken as 60",
+                        keyFrameFile.c_str(), static_cast<double>(fps));
+        fps = 60.0f;
+    }
     const Vec3 look{0, 0, 1, 1};
     file->readVector("PerchLookVector", &look, &perchLook);
     if (readToyInt(*file, "WaitToBeTriggered", 0)) flags |= FlagWaitToBeTriggered;

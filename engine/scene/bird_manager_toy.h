@@ -40,6 +40,7 @@ public:
     std::string keyFrameFile = "none";
     std::string toName, fromName;
     float fps = 60.0f;
+    static constexpr float MaxFps = 1000.0f;
     // -1 when none; nodes are frame indices.
     std::int32_t fromSpline = -1, fromNode = -1, toSpline = -1, toNode = -1;
     std::vector<BirdKeyFrame> frames;

@@ -40,11 +40,19 @@ int ToyLoader::load(BasicScene* sceneIn, const char* name, GameObject* worldIn) 
 }
 
 int ToyLoader::loadFile(const char* name) {
-    if (!ToyManager::current) {
-        auto* manager = new ToyManager(true);
-        GameObject* parent = world ? world : static_cast<GameObject*>(scene);
-        if (parent) parent->addChild(manager, EventAll);
+    // The world's own manager: another world's (a second track loaded beside the first)
+    // would take this one's toys and triggers, and keep them after this world is gone.
+    GameObject* parent = world ? world : static_cast<GameObject*>(scene);
+    manager_ = nullptr;
+    for (GameObject* c = parent ? parent->firstChild() : nullptr; c && !manager_; c = c->nextSibling())
+        manager_ = dynamic_cast<ToyManager*>(c);
+    if (!manager_ && !parent) manager_ = ToyManager::current;
+    if (!manager_) {
+        manager_ = new ToyManager(true);
+        if (parent) parent->addChild(manager_, EventAll);
     }
+    // The toys being read join the current manager.
+    ToyManager::current = manager_;
     if (openFile(name, 0) != 1) return 0;
     loadTriggers();
     loadContents();
@@ -58,8 +66,13 @@ int ToyLoader::openFile(const char* name, int /*flags*/) {
     std::string tob = toy;
     setFileExtension(tob, ".tob");
     file_ = std::make_unique<ParamFile>();
-    if (file_->load(tob) || file_->load(toy)) return 1;
+    for (const std::string& path : {tob, toy})
+        if (file_->load(path)) {
+            filePath_ = path;
+            return 1;
+        }
     file_.reset();
+    filePath_.clear();
     platform::trace(platform::TraceLevel::Warning, "Toys", "toy file %s not found", toy.c_str());
     return 0;
 }
@@ -230,18 +243,22 @@ int ToyLoader::loadPhysicsCollections() {
     return made;
 }
 
+ToyManager* ToyLoader::manager() const {
+    return manager_ ? manager_ : ToyManager::current;
+}
+
 int ToyLoader::loadToys() {
-    if (ToyManager::current) ToyManager::current->loadToys(file_.get());
+    if (ToyManager* m = manager()) m->loadToys(file_.get());
     return 1;
 }
 
 int ToyLoader::loadTriggers() {
-    if (ToyManager::current) ToyManager::current->loadTriggers(file_.get());
+    if (ToyManager* m = manager()) m->loadTriggers(file_.get());
     return 1;
 }
 
 int ToyLoader::resolveTriggerParents() {
-    ToyManager* manager = ToyManager::current;
+    ToyManager* manager = this->manager();
     if (!manager) return 0;
     for (int i = 0; i < manager->triggerCount(); ++i) {
         TriggerObject* trigger = manager->trigger(i);
@@ -279,6 +296,7 @@ void ToyLoader::setCollectionsResetTime(const char* text, float value) {
 
 void ToyLoader::closeFile() {
     file_.reset();
+    filePath_.clear();
 }
 
 void ToyLoader::startPhysicsCollections() {

@@ -15,6 +15,7 @@ class GameObject;
 class ParamFile;
 class PhysicsCollection;
 class PhysicsManager;
+class ToyManager;
 
 class ToyLoader {
 public:
@@ -25,9 +26,13 @@ public:
 
     // Remembers scene and world, then loadFile.
     virtual int load(BasicScene* sceneIn, const char* name, GameObject* worldIn);
-    // A toy manager (under the world, else the scene) when none exists, the file, the
-    // triggers and the contents; 0 when the file does not open.
+    // The world's toy manager (a child of the world, else the scene; made when it has none),
+    // current from here on, then the file, the triggers and the contents; 0 when the file
+    // does not open.
     virtual int loadFile(const char* name);
+    // The manager the toys and triggers of this loader's world join (before a load: the
+    // current one).
+    ToyManager* manager() const;
     // "<name>.tob" first, then "<name>.toy", both below the data folder; 1 when one parses.
     virtual int openFile(const char* name, int flags);
     virtual int loadContents();
@@ -57,6 +62,8 @@ public:
     void setCollectionsResetTime(const char* text, float value);
 
     ParamFile* file() const { return file_.get(); }
+    // The file that opened (".tob" or ".toy"), for messages about its values.
+    const std::string& filePath() const { return filePath_; }
     int collectionCount() const { return static_cast<int>(collections_.size()); }
     PhysicsCollection* collection(int i) const { return collections_[static_cast<std::size_t>(i)]; }
 
@@ -69,6 +76,8 @@ private:
     void keep(PhysicsCollection* collection);
 
     std::unique_ptr<ParamFile> file_;
+    std::string filePath_;
+    ToyManager* manager_ = nullptr;               // a child of the world
     std::vector<PhysicsCollection*> collections_; // children of the world
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
 #include "engine/scene/animated_toy.h"
+#include "engine/scene/basic_scene.h"
 #include "engine/scene/bird_manager_toy.h"
 #include "engine/scene/matrix_toy.h"
 #include "engine/scene/particle_toy.h"
@@ -27,8 +28,19 @@ namespace engine {
 
 ToyManager* ToyManager::current = nullptr;
 
+namespace {
+
+// The managers alive, oldest first: when the current one goes, the newest left takes over.
+std::vector<ToyManager*>& liveManagers() {
+    static std::vector<ToyManager*> live;
+    return live;
+}
+
+} // namespace
+
 ToyManager::ToyManager(bool active) : GameObject(active) {
     current = this;
+    liveManagers().push_back(this);
     toys_.init(0, GrowStep, INT32_MAX);
     actionTypes_.init(0, GrowStep, INT32_MAX);
     registerAllTriggerActions(*this);
@@ -37,7 +49,12 @@ ToyManager::ToyManager(bool active) : GameObject(active) {
 ToyManager::~ToyManager() {
     // The toys and triggers go with the children after this body: they must not reach the
     // lists then.
-    if (current == this) current = nullptr;
+    std::erase(liveManagers(), this);
+    if (current == this) current = liveManagers().empty() ? nullptr : liveManagers().back();
+    for (int i = 0; i < toys_.count(); ++i)
+        toys_[i]->manager_ = nullptr;
+    for (TriggerObject* trigger : triggers_)
+        if (trigger) trigger->manager_ = nullptr;
     toys_.freeBlock();
     toyPositions_.clear();
     toyNames_.clear();
@@ -144,8 +161,10 @@ TriggerObject* ToyManager::findTrigger(const char* name, int* inOutIndex, int su
 void ToyManager::addToy(ToyObject* toy) {
     // A toy is listed once, however often it loads.
     if (!toy || toyPositions_.count(toy)) return;
+    if (toy->manager_) toy->manager_->removeToy(toy);
     const std::int32_t at = toys_.count();
     if (!toys_.append(toy)) return;
+    toy->manager_ = this;
     toyPositions_[toy] = at;
     moveNamedPosition(*toy, -1, at);
 }
@@ -175,6 +194,7 @@ void ToyManager::removeToy(ToyObject* toy) {
     if (found == toyPositions_.end()) return;
     const std::int32_t at = found->second, last = toys_.count() - 1;
     toyPositions_.erase(found);
+    toy->manager_ = nullptr;
     moveNamedPosition(*toy, at, -1);
     toys_.removeAtUnordered(at);
     if (at < last) {
@@ -185,7 +205,8 @@ void ToyManager::removeToy(ToyObject* toy) {
 }
 
 void ToyManager::removeTrigger(TriggerObject* trigger) {
-    if (!trigger) return;
+    if (!trigger || trigger->manager_ != this) return;
+    trigger->manager_ = nullptr;
     const auto at = static_cast<std::size_t>(trigger->listPosition_);
     if (trigger->listPosition_ >= 0 && at < triggers_.size() && triggers_[at] == trigger) {
         triggers_[at] = nullptr;
@@ -217,7 +238,10 @@ void ToyManager::loadTriggers(ParamFile* file) {
         std::snprintf(section, sizeof section, "Trigger%d", i);
         file->selectSection(section);
         auto* trigger = new TriggerObject(true);
+        // Its tests and actions come from this manager's types, whichever is current.
+        trigger->manager_ = this;
         if (!trigger->load(file, i - 1)) {
+            trigger->manager_ = nullptr;
             trigger->release();
             continue;
         }
@@ -227,9 +251,10 @@ void ToyManager::loadTriggers(ParamFile* file) {
     }
 }
 
-void ToyManager::placeTriggers() {
+void ToyManager::placeTriggers(BasicScene* scene) {
+    BasicScene* into = scene ? scene : BasicScene::current;
     for (TriggerObject* trigger : triggers_)
-        if (trigger) trigger->place();
+        if (trigger) trigger->place(into);
 }
 
 void ToyManager::startToys() {

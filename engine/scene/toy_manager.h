@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class BasicScene;
 class ParamFile;
 class SceneServices;
 class ToyObject;
@@ -41,8 +42,12 @@ public:
 
     // Becomes the current manager and registers the trigger-action types the game has.
     explicit ToyManager(bool active = true);
+    // Its toys and triggers leave no reference to it behind; when it was current, the newest
+    // manager left alive becomes current.
     ~ToyManager() override;
 
+    // The manager of the world loading or loaded last: the toys and triggers being read
+    // join it. Each world's toys and triggers belong to that world's manager.
     static ToyManager* current;
 
     // The name is cut to 63 characters; no check for duplicates (the first row wins).
@@ -83,9 +88,10 @@ public:
     void loadToys(ParamFile* file);
     // "Triggers": one trigger per "Trigger%d" section, counted from 1.
     void loadTriggers(ParamFile* file);
-    // Every trigger's shape into the collision search node of its zone, then its actions
-    // look up what they name. The world calls it once after loading.
-    void placeTriggers();
+    // Every trigger's shape into the collision search node of its zone in the scene (the
+    // current one when none is given), then its actions look up what they name. The world
+    // calls it once after loading.
+    void placeTriggers(BasicScene* scene = nullptr);
     void startToys();
     void resetToys();
     void resetTriggers();

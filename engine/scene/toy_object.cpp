@@ -28,7 +28,7 @@ ToyObject::ToyObject(bool active) : GameObject(active), kindBits(plainToyBit()) 
 ToyObject::~ToyObject() {
     for (ToyLink* link : links_)
         link->toy_ = nullptr;
-    if (ToyManager::current) ToyManager::current->removeToy(this);
+    if (manager_) manager_->removeToy(this);
 }
 
 void ToyLink::set(ToyObject* toy) {

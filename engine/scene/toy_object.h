@@ -1,5 +1,5 @@
 // Toys: the named world objects a level's toy file places beside the scene's static models.
-// Every toy is a child of the one toy manager, which finds it by name and kind; the kind
+// Every toy is a child of its world's toy manager, which finds it by name and kind; the kind
 // bits come from one process-wide table of kind names.
 #pragma once
 
@@ -15,6 +15,7 @@ namespace engine {
 class CollisionObject;
 class NameMaskTable;
 class ParamFile;
+class ToyManager;
 class VelmiranObject;
 
 // The toy kind names ("Toy", "ToyMatrix", "ToyVelmiran", "ToyPhysics"...): a kind's bit is
@@ -46,12 +47,12 @@ public:
     static constexpr int MaxName = 63;
 
     explicit ToyObject(bool active = true);
-    // Leaves the current manager's toy list and clears the links to it.
+    // Leaves its manager's toy list and clears the links to it.
     ~ToyObject() override;
 
     // Reads the toy's keys from the file's selected section and joins the current manager's
-    // toy list; without a file it only joins the list. Returns the toy, or null when the toy
-    // could not be set up.
+    // toy list (the manager of the world loading); without a file it only joins the list. Returns the toy, or
+    // null when the toy could not be set up.
     virtual ToyObject* load(ParamFile* file);
     // Once the world is loaded.
     virtual void start() {}
@@ -74,9 +75,14 @@ public:
     std::int32_t enabled = 1;
     // The mask with which the toy is added under the manager.
     std::uint32_t toyEventMask = EventAll;
+    // The manager whose list holds the toy; null outside any.
+    ToyManager* manager() const { return manager_; }
 
 private:
     friend class ToyLink;
+    friend class ToyManager;
+
+    ToyManager* manager_ = nullptr;
 
     std::optional<std::string> name_;
     std::vector<ToyLink*> links_;

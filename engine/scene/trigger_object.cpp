@@ -56,7 +56,7 @@ TriggerObject::TriggerObject(bool active) : GameObject(active) {}
 TriggerObject::~TriggerObject() {
     for (CollisionObject* other : contacts_)
         if (other && shape_) other->removeTriggerFilterObject(shape_);
-    if (ToyManager::current) ToyManager::current->removeTrigger(this);
+    if (manager_) manager_->removeTrigger(this);
 }
 
 int TriggerObject::load(ParamFile* file, int index) {
@@ -121,7 +121,7 @@ int TriggerObject::load(ParamFile* file, int index) {
     repeatTimer = minRepeatTime;
     if (!startEnabled) deactivate();
 
-    ToyManager* manager = ToyManager::current;
+    ToyManager* manager = manager_ ? manager_ : ToyManager::current;
     if (manager && file->countKey("EnterTest") > 0)
         enterTest_ = manager->parseTestExpression("EnterTest", file);
     if (manager && file->countKey("ExitTest") > 0) exitTest_ = manager->parseTestExpression("ExitTest", file);
@@ -156,8 +156,7 @@ int TriggerObject::setShape(const Vec3& positionIn, const Vec3& boxIn, const Vec
     return 1;
 }
 
-void TriggerObject::place() {
-    BasicScene* scene = BasicScene::current;
+void TriggerObject::place(BasicScene* scene) {
     placeInZone(scene ? scene->getCollisionSearchNode(zone) : nullptr);
     for (auto& action : actions_)
         if (action) action->resolveReferences(this);

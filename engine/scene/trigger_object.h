@@ -14,8 +14,10 @@
 
 namespace engine {
 
+class BasicScene;
 class CollisionObject;
 class ParamFile;
+class ToyManager;
 class SearchNode;
 class TriggerAction;
 class TriggerTest;
@@ -47,9 +49,9 @@ public:
     // orientation rebuilt from the position and the two vectors.
     int setShape(const Vec3& position, const Vec3& boxHalfExtents, const Vec3& look, const Vec3& up,
                  float radius);
-    // The shape into the collision search node of the trigger's zone in the current scene,
-    // then each action resolves its references.
-    void place();
+    // The shape into the collision search node of the trigger's zone in the scene (none:
+    // nowhere), then each action resolves its references.
+    void place(BasicScene* scene);
     void placeInZone(SearchNode* node);
     void reset();
     int tick(float seconds) override;
@@ -112,7 +114,8 @@ private:
     // The objects overlapping now; each is also in the shape's trigger filter list, so the
     // collision system does not report it again while it stays.
     std::vector<CollisionObject*> contacts_;
-    // Where the manager's trigger list holds it.
+    // The manager whose list holds it (null outside any), and where.
+    ToyManager* manager_ = nullptr;
     std::int32_t listPosition_ = -1;
 };
 

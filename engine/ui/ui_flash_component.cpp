@@ -159,8 +159,9 @@ void UIFlashComponent::setPointer(float x, float y, bool pressed) {
         return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)) : 0;
     };
     player.setPointerPosition(pixel(x), pixel(y));
+    if (pressed) pressUnseen = true;
     pointerState.pointerButtonState =
-        pressed ? ui::SWFPointerState::ButtonDown : ui::SWFPointerState::ButtonOver;
+        pressed || pressUnseen ? ui::SWFPointerState::ButtonDown : ui::SWFPointerState::ButtonOver;
 }
 
 void UIFlashComponent::getPosition(float* x, float* y) const {
@@ -233,8 +234,12 @@ void UIFlashComponent::render() {
     // The mouse's pointer reaches the buttons at the draw that tests them.
     if (const UIManager* manager = UIManager::instance(); manager && manager->pointer().active)
         setPointer(manager->pointer().x, manager->pointer().y, manager->pointer().down);
+    // The last frame's render items were drawn with it: this frame takes them again rather
+    // than making new ones each frame.
+    tagManager.resetFrameItems();
     player.draw();
     pointerState = {};
+    pressUnseen = false;
 }
 
 void UIFlashComponent::setupMaterials(ParamFile& cfg, ui::SWFMaterialList& materials) {
@@ -309,7 +314,9 @@ void UIFlashComponent::finishLoad(ParamFile* cfg, bool loaded) {
     }
     if (!loaded) return;
     bindEditTexts();
-    movie.linkTags(fonts, services_.get());
+    // Named fonts draw from the glyph fonts of the group the movie's layer loads with.
+    const UIManager* manager = UIManager::instance();
+    movie.linkTags(fonts ? fonts : manager ? manager->flashFonts() : nullptr, services_.get());
     player.attachPlayer();
     player.listener = this;
     player.start();

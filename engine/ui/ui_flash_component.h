@@ -84,7 +84,8 @@ public:
 
     // The pointer in the interface space the movie is placed in (where its buttons are
     // tested) and whether its button is down: buttons under it take the over or down state
-    // at the next draw. The mouse gives it through the manager at every draw.
+    // at the next draw. The mouse gives it through the manager at every draw. A press let go
+    // before any draw saw it is still drawn down once, so that the click is not lost.
     void setPointer(float x, float y, bool pressed);
 
     // The key-condition value of a users' input code; 0 for other codes.
@@ -93,12 +94,15 @@ public:
     std::int32_t verticalJustification = 0, horizontalJustification = 0;
     std::int32_t frozen = 0;
     ui::SWFPointerState pointerState;
+    // A press since the last draw.
+    bool pressUnseen = false;
     ui::SWFBlockPlayer player;
     ui::SWFMovie movie;
     ui::SWFTagManager tagManager;
     UITextStyle* textStyle = nullptr;
     std::vector<std::unique_ptr<UIFlashEditTextComponent>> editTexts;
-    // The glyph fonts the movie's glyph fields and named texts use; none by default.
+    // The glyph fonts the movie's glyph fields and named texts use; the manager's Flash font
+    // set when none is given.
     const ui::SWFFontList* fonts = nullptr;
 
 private:

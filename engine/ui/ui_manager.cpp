@@ -3,12 +3,14 @@
 #include "engine/audio/aural_scape.h"
 #include "engine/audio/sound_interface.h"
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/data_file.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_helpers.h"
 #include "engine/core/data/string_table.h"
 #include "engine/pc/xbox_camera.h"
 #include "engine/render/render_string_tables.h"
+#include "engine/ui/flash/swf_font.h"
 #include "engine/ui/screen_text_font.h"
 #include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_component.h"
@@ -611,6 +613,33 @@ int UIManager::loadResourceGroup(std::string_view name, int mountBundle, int rel
     if (reloadMaterials || reloadShaders) reloadGraphics(reloadMaterials, reloadShaders);
     if (mounted) files->unmount(bundle, false);
     return 1;
+}
+
+int UIManager::loadFlashFontSet(const std::string& file) {
+    releaseFlashFontSet();
+    flashFonts_ = std::make_unique<ui::SWFFontList>();
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readDataFile(file, bytes)) {
+        warn("the Flash font set %s cannot be read", file);
+        return 0;
+    }
+    if (!flashFonts_->read(bytes, &error)) {
+        warn("the Flash font set %s: %s", file, error);
+        return 0;
+    }
+    return 1;
+}
+
+void UIManager::releaseFlashFontSet() {
+    flashFonts_.reset();
+}
+
+std::string UIManager::layerTypeAt(int row) const {
+    if (row < 0 || row >= layerRowCount()) return {};
+    const std::int32_t type = layers_[std::size_t(row)].type;
+    return type >= 0 && type < std::int32_t(layerTypes_.size()) ? layerTypes_[std::size_t(type)]
+                                                                : std::string();
 }
 
 int UIManager::unloadResourceGroup(std::string_view name) {

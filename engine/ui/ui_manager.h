@@ -17,6 +17,10 @@ namespace platform {
 class Surface;
 }
 
+namespace ui {
+class SWFFontList;
+}
+
 namespace engine {
 
 class BaseTextureMap;
@@ -146,6 +150,10 @@ public:
     UILayout* findLayout(std::string_view name) const { return layoutAt(findLayoutRow(name)); }
     const std::string* layoutOverride(int row) const;
     const UIResourceGroup* findResourceGroup(std::string_view name) const;
+    // The Flash font set of the last group loaded with one; null for none.
+    const ui::SWFFontList* flashFonts() const { return flashFonts_.get(); }
+    // The type of the layer registry's row (its layer file is "UI\<type>.lyr"); empty for none.
+    std::string layerTypeAt(int row) const;
     int layerRowCount() const { return int(layers_.size()); }
     int layoutRowCount() const { return int(layouts_.size()); }
     int fontRowCount() const { return int(fonts_.size()); }
@@ -231,9 +239,10 @@ protected:
     virtual void rewindFlashRenderItems() {}
     // The race-setup record's network connection mode, which the session-name page reads.
     virtual int networkConnectionMode() const { return 0; }
-    // The Flash font set of a group, read from the font folder; the Flash player's.
-    virtual int loadFlashFontSet(const std::string&) { return 0; }
-    virtual void releaseFlashFontSet() {}
+    // The Flash font set of a group, read from the font folder; the Flash player's. A file
+    // that cannot be read or is damaged leaves the set empty, with a warning.
+    virtual int loadFlashFontSet(const std::string& file);
+    virtual void releaseFlashFontSet();
     // The Flash player's tag manager, made by loadUI when there is none and released with
     // the interface.
     virtual void createFlashTagManager() {}
@@ -292,6 +301,8 @@ private:
     std::vector<std::string> animations_;
     std::string fontFolder_;
     std::string currentFlashFont_;
+    // The glyph fonts the movies' named fonts draw with, while their group is loaded.
+    std::unique_ptr<ui::SWFFontList> flashFonts_;
 
     // The sections whose components are being made, outermost first.
     std::vector<std::string> creating_;

@@ -132,9 +132,17 @@ void QvFrameStates::loadFrontEnd() {
     if (ui_) ui_->showLoadingScreen(QvGameUI::LoadingFrontEnd);
     host_.fade(true, 0);
     if (!ui_ || !host_.loadFrontEnd()) {
-        // No menus to show: straight into the race.
         if (ui_) ui_->hideLoadingScreen();
         frameDone_ = true;
+        // A front end that is there but cannot show a page to choose from ends the game
+        // with the file to blame, rather than leave the player on a screen with nothing.
+        if (const std::string why = ui_ ? ui_->loadError() : std::string(); !why.empty()) {
+            platform::trace(platform::TraceLevel::Error, "Game", "%s", why.c_str());
+            failure_ = why;
+            state_ = StateRun;
+            return;
+        }
+        // No menus to show: straight into the race.
         requestState(StateLoadRace);
         return;
     }

@@ -10,7 +10,8 @@
 //   5 restart      the world goes, then 1
 //   6 quit         the loop ends
 //
-// Without a front end to load, state 3 goes on into the race. A race that fails to load
+// Without a front end to load, state 3 goes on into the race; a front end that is there but
+// cannot show a working page ends the game with the UI's reason. A race that fails to load
 // returns to the front end; where there is none, or the race was the one asked for at
 // start, the game ends with the reason (failed()).
 #pragma once
@@ -73,7 +74,7 @@ public:
     bool frameDone() const { return frameDone_; }
     // True while the front end is up (loaded and not yet left for a race).
     bool inFrontEnd() const { return frontEnd_; }
-    // The game ends because a race could not be had: why.
+    // The game ends because a race or the front end could not be had: why.
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
     // The last race load that failed and sent the game back to the front end.

@@ -28,6 +28,9 @@ public:
     // of its pages, starting at firstPage; false when there is no such interface to load.
     virtual bool loadUI(int mode, const std::string& group, const std::string& firstPage,
                         const std::string& interfaceName) = 0;
+    // Why the last loadUI failed when the interface is there but cannot show a working page
+    // (which file is damaged or missing); empty when there was no interface to load.
+    virtual std::string loadError() const { return {}; }
     // The picture of the loaded interface, when the game has no race to draw: false when
     // nothing was drawn.
     virtual bool drawFrame() { return false; }

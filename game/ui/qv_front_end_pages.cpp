@@ -33,6 +33,13 @@ bool pressed(const engine::UIInputEvent& event, std::int32_t code) {
 constexpr const char* RowVariables[] = {"track", "activity", "vehicle", "opponents", "go", "quit"};
 constexpr const char* GoneVariable = "gone";
 constexpr const char* ValueNames[] = {"ValueTrack", "ValueActivity", "ValueVehicle", "ValueOpponents"};
+// The movie's row buttons, in row order, by their instance names.
+constexpr const char* RowButtons[] = {"trackRow",     "activityRow", "vehicleRow",
+                                      "opponentsRow", "goRow",       "quitRow"};
+// What the keys do on a value row, on Start and on Quit.
+constexpr const char* HintValue = "STR_MENU_HINT";
+constexpr const char* HintStart = "STR_MENU_HINT_START";
+constexpr const char* HintQuit = "STR_MENU_HINT_QUIT";
 
 double numberOf(const ui::SWFVariable& v) {
     switch (v.type) {
@@ -176,9 +183,15 @@ engine::UIContainer* QvPageMainMenu::menuList() const {
     return layer ? dynamic_cast<engine::UIContainer*>(layer->findComponent("MenuItems")) : nullptr;
 }
 
+bool QvPageMainMenu::hasRows() const {
+    const engine::UIContainer* list = menuList();
+    return list && list->childCount() >= RowCount;
+}
+
 void QvPageMainMenu::activate() {
     QvInputPage::activate();
     leaving_ = -1;
+    hoverRow_ = -1;
     if (QvMenuSource* s = source()) choice_ = fitMenuChoice(*s, s->lastChoice());
     if (engine::UIFlashComponent* m = movie()) {
         m->restart();
@@ -205,6 +218,24 @@ void QvPageMainMenu::update(float dt) {
 void QvPageMainMenu::selectRow(int row) {
     row_ = wrapIndex(row, RowCount);
     if (auto* list = dynamic_cast<engine::UIListContainer*>(menuList())) list->setSelectedIndex(row_);
+    if (engine::UILayer* layer = getLayer(0))
+        if (auto* hint = dynamic_cast<engine::UITextComponent*>(layer->findComponent("MenuHint"))) {
+            const char* id = row_ == RowStart ? HintStart : row_ == RowQuit ? HintQuit : HintValue;
+            hint->setTextId(id);
+            hint->setTextById(id);
+        }
+}
+
+int QvPageMainMenu::rowAt(float x, float y) const {
+    engine::UIFlashComponent* m = movie();
+    const auto pixel = [](float v) {
+        return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)) : 0;
+    };
+    const ui::SWFDLDepthNodeButton* button = m ? m->player.buttonAt(pixel(x), pixel(y)) : nullptr;
+    if (!button || !button->placement.hasName) return -1;
+    for (int row = 0; row < RowCount; ++row)
+        if (button->placement.name == RowButtons[row]) return row;
+    return -1;
 }
 
 void QvPageMainMenu::step(int row, int delta) {
@@ -312,7 +343,14 @@ void QvPageMainMenu::onFlashVariableChanged(const char* name, engine::UIFlashCom
 }
 
 void QvPageMainMenu::onPointer(float x, float y, bool down) {
-    if (engine::UIFlashComponent* m = movie(); m && topState && leaving_ < 0) m->setPointer(x, y, down);
+    engine::UIFlashComponent* m = movie();
+    if (!m || !topState || leaving_ >= 0) return;
+    m->setPointer(x, y, down);
+    // The row the pointer comes onto is selected; one it rests on leaves the keys alone.
+    const int row = rowAt(x, y);
+    if (row == hoverRow_) return;
+    hoverRow_ = row;
+    if (row >= 0) selectRow(row);
 }
 
 void QvPageMainMenu::onWheel(float notches) {

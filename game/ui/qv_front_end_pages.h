@@ -104,11 +104,15 @@ public:
     // and Quit do what they say.
     void onFlashVariableChanged(const char* name, engine::UIFlashComponent* component,
                                 const ui::SWFVariable& variable) override;
-    // The pointer in interface pixels, handed to the movie's buttons.
+    // The pointer in interface pixels, handed to the movie's buttons; the row whose button
+    // it comes onto is selected.
     void onPointer(float x, float y, bool pressed);
+    // The row whose movie button lies under the point (interface pixels), -1 for none.
+    int rowAt(float x, float y) const;
     // The wheel steps through the rows, up to the previous one.
     void onWheel(float notches);
 
+    // Selects the row and shows what the keys do on it.
     void selectRow(int row);
     // Steps the row's value by delta, wrapping; the activity and the opponents follow the
     // track, the opponents the activity.
@@ -125,6 +129,8 @@ public:
     // The vehicle's stand: a 3D component that shows the chosen vehicle's model turning.
     engine::UIComponent* vehicleStand() const;
     engine::UIContainer* menuList() const;
+    // Whether the layer has the menu's list with a row for each of the rows.
+    bool hasRows() const;
 
 private:
     class QvMenuSource* source() const;
@@ -139,6 +145,7 @@ private:
     QvMenuChoice choice_;
     int row_ = 0;
     int leaving_ = -1;
+    int hoverRow_ = -1;
     engine::UIFlashComponent* watched_ = nullptr;
 };
 

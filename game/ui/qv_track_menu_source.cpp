@@ -41,6 +41,13 @@ const QvActivityInfo* QvTrackMenuSource::activity(int t, int a) const {
 std::string QvTrackMenuSource::trackName(int t) const {
     const QvTrackInfo* info = track(t);
     if (!info) return "-";
+    // A user track goes by its archive's name: one made of a stock track keeps that track's
+    // display name, and the two would read the same.
+    if (t >= stock_.trackCount()) {
+        std::string name = info->name;
+        std::replace(name.begin(), name.end(), '_', ' ');
+        return name;
+    }
     return unset(info->displayName) ? info->name : info->displayName;
 }
 

@@ -11,6 +11,8 @@
 #include "engine/render/render_string_tables.h"
 #include "engine/render/render_target.h"
 #include "engine/ui/ui_3d_scene.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_names.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/catalogues/qv_track_list.h"
@@ -31,6 +33,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace game {
@@ -83,6 +86,8 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         // The user tracks of "Data\UserTracks\" follow the stock ones.
         ui->userTracks_ = std::make_unique<QvTrackList>(false);
         if (!ui->userTracks_->scanUserTracks()) ui->userTracks_.reset();
+        platform::trace(platform::TraceLevel::Info, "UI", "the menu offers %d user tracks",
+                        ui->userTracks_ ? ui->userTracks_->trackCount() : 0);
         auto source = std::make_unique<QvTrackMenuSource>(*records->trackList(), ui->userTracks_.get(),
                                                           std::move(vehicles));
         QvTrackMenuSource* menu = source.get();
@@ -136,9 +141,52 @@ void QvUI::prepareUsers() {
         }
 }
 
+// The front end must come up in a page with something to choose, or say which file keeps it
+// from that: the first page, and the main menu the splash goes on to, each with its layers
+// loaded from its group, the menu with its rows.
+std::string QvUI::workingPagesProblem(const std::string& interfaceName, const std::string& group,
+                                      const std::string& firstPage) const {
+    const std::string pageList = "UI\\" + interfaceName + ".pag";
+    const std::string groups = "UI\\" + interfaceName + ".lod";
+    if (!group.empty() && !manager_->findResourceGroup(group))
+        return groups + " has no resource group \"" + group + "\": it is damaged or missing";
+    std::vector<std::string> pages;
+    if (!firstPage.empty()) pages.push_back(firstPage);
+    if (engine::sameUIName(firstPage, QvPageSplash::PageName)) pages.push_back(QvPageMainMenu::PageName);
+    for (const std::string& name : pages) {
+        engine::UIPage* page = manager_->findPage(name);
+        if (!page) return pageList + " has no page \"" + name + "\" to open: it is damaged";
+        if (page->layerCount() == 0) return pageList + ": the page \"" + name + "\" has no layers";
+        for (int i = 0; i < page->layerCount(); ++i) {
+            const int row = page->layerRow(i);
+            if (row < 0) return pageList + ": the page \"" + name + "\" names a layer it does not declare";
+            engine::UILayer* layer = page->getLayer(i);
+            if (!layer) {
+                // A layer the group asks for but whose file could not be read is not made at
+                // all: the file is to blame, not the group.
+                const engine::UIResourceGroup* loads = manager_->findResourceGroup(group);
+                if (loads &&
+                    std::find(loads->layers.begin(), loads->layers.end(), row) != loads->layers.end())
+                    return QvUIManager::layerFileName(manager_->layerTypeAt(row)) +
+                           ": the layer of the page \"" + name + "\" did not load: it is damaged or missing";
+                return groups + ": no resource group of the front end loads the layers of the page \"" +
+                       name + "\"";
+            }
+            if (!layer->root())
+                return "UI\\" + manager_->layerTypeAt(row) + ".lyr: the layer of the page \"" + name +
+                       "\" did not load: it is damaged or missing";
+        }
+        if (auto* menu = dynamic_cast<QvPageMainMenu*>(page); menu && !menu->hasRows())
+            return "UI\\" + manager_->layerTypeAt(page->layerRow(0)) + ".lyr: the page \"" + name +
+                   "\" has no rows to choose from";
+    }
+    return {};
+}
+
 bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPage,
                   const std::string& interfaceName) {
     unloadUI();
+    loadError_.clear();
     if (mode != 1) return false;
     // The interface's tables are the current ones while it is up.
     pcTables_ = std::make_unique<pc::PcRenderTables>();
@@ -168,18 +216,30 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         registerKeyNames(*manager_, pads ? pads->inputManager() : nullptr,
                          game->records() ? game->records()->saves() : nullptr);
     }
-    // An interface without a page is not there: the content does not have it.
-    if (!manager_->loadUI(interfaceName) || manager_->getPageCount() == 0) {
-        platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", interfaceName.c_str());
+    const auto refuse = [this](std::string why) {
+        loadError_ = std::move(why);
         manager_->onModelsLoaded = nullptr;
+        manager_->unloadAll();
         manager_.release()->release();
         releaseDrawing();
         return false;
+    };
+    // An interface of which neither the bundle nor the page list is there: the content does
+    // not have it.
+    const std::string pageList = "UI\\" + interfaceName + ".pag";
+    engine::DataAccess* files = engine::DataAccess::current();
+    const bool there =
+        files && (files->exists(QvUIManager::uiBundleName(interfaceName)) || files->exists(pageList));
+    if (!manager_->loadUI(interfaceName) || manager_->getPageCount() == 0) {
+        platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", interfaceName.c_str());
+        return refuse(there ? pageList + " has no pages: it is damaged or missing" : std::string());
     }
     for (const std::string& name : {std::string("Fonts"), group, std::string("Network")})
         if (!name.empty() && !manager_->loadGroup(name))
             platform::trace(platform::TraceLevel::Warning, "UI", "the resource group %s did not load",
                             name.c_str());
+    if (std::string why = workingPagesProblem(interfaceName, group, firstPage); !why.empty())
+        return refuse(std::move(why));
     // The save prompts show the engine's fields inside the texts just loaded.
     if (saves_) {
         promptTexts_ = std::make_unique<QvSavePromptTexts>(*manager_);
@@ -333,13 +393,14 @@ void QvUI::releaseDrawing() {
     pcTables_.reset();
 }
 
-void QvUI::pointer(float x, float y, int button) {
+void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeight) {
     if (!manager_ || !ready) return;
-    const pc::DisplayState& display = pc::displayState();
-    const float ix = display.uiScaleX > 0 ? x / display.uiScaleX : x;
-    const float iy = display.uiScaleY > 0 ? y / display.uiScaleY : y;
+    float ix = 0, iy = 0;
+    pc::windowToInterface(pc::displayState(), x, y, windowWidth, windowHeight, ix, iy);
     if (button >= 0) buttonHeld_ = button == 1;
     manager_->setPointer(ix, iy, buttonHeld_);
+    // A press on the navigation bar hands its button's own input code to the page on top.
+    if (button == 1 && manager_->clickNavigationBar(ix, iy)) return;
     engine::UIPage* top = manager_->getTopPage(0);
     if (auto* splash = dynamic_cast<QvPageSplash*>(top))
         splash->onPointer(ix, iy, button == 1);

@@ -45,6 +45,8 @@ public:
     bool loadUI(int mode, const std::string& group, const std::string& firstPage,
                 const std::string& interfaceName) override;
     void unloadUI() override;
+    // Why the last loadUI of the front end failed: the file that keeps it from a working page.
+    std::string loadError() const override { return loadError_; }
     // The in-race interface "InGame" over the world, drawn with the race's tables, and the
     // activity page of the world's player attached to its race; null unloads it.
     void raceLoaded(QvWorld* world) override;
@@ -85,9 +87,10 @@ public:
     std::string text(const char* table, const char* id) const override;
     // The styles that show the table read it again when the entry changed.
     void setText(const char* table, const char* id, const std::string& text) override;
-    // The mouse over the window, in its pixels: moved (button -1), its left button pressed
-    // (1) or let go (0); the wheel by notches (up is positive). The top page hears them.
-    void pointer(float x, float y, int button);
+    // The mouse over the window of windowWidth x windowHeight, in its pixels: moved (button
+    // -1), its left button pressed (1) or let go (0); the wheel by notches (up is positive).
+    // The top page hears them at the point of the interface drawn under the mouse.
+    void pointer(float x, float y, int button, int windowWidth, int windowHeight);
     void wheel(float notches);
     // The loading screen's kind (the game's) while one is up, else 0; and how many were shown.
     int loadingScreen() const { return loadingKind_; }
@@ -95,6 +98,9 @@ public:
 
 private:
     void prepareUsers();
+    // What keeps the loaded interface from coming up in a working page; empty when nothing.
+    std::string workingPagesProblem(const std::string& interfaceName, const std::string& group,
+                                    const std::string& firstPage) const;
     void releaseDrawing();
     // Loads the textures and shaders of the materials the interface's components ask for.
     void readyDrawing();
@@ -116,6 +122,7 @@ private:
     // Bound to saves_ while an interface is loaded; it goes before the manager.
     std::unique_ptr<QvSavePromptTexts> promptTexts_;
     std::unique_ptr<QvLoadingManager> loading_;
+    std::string loadError_;
     bool buttonHeld_ = false;
     static constexpr int RateFrames = 150;
     const engine::UIPage* toldPage_ = nullptr;

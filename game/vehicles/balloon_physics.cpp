@@ -10,7 +10,9 @@
 #include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
+#include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -21,17 +23,37 @@ namespace {
 
 constexpr std::int32_t BalloonValue = 2;
 
-Vec3 readVector(engine::ParamFile& f, const char* key, const Vec3& current) {
-    Vec3 v = current;
-    f.readVector(key, &current, &v);
-    v.w = 0.0f;
-    return v;
+// A balloon key's number in [low, high]: the current value when it is not a finite number,
+// the nearest bound when it is beyond them, each traced.
+float checked(engine::ParamFile& f, const char* fileName, const char* key, float v, float current, float low,
+              float high) {
+    const char* section = f.section().sectionName().c_str();
+    if (!std::isfinite(v)) {
+        platform::trace(platform::TraceLevel::Warning, "Physics", "%s: [%s] %s is not a finite number",
+                        fileName, section, key);
+        return current;
+    }
+    const float in = std::clamp(v, low, high);
+    if (in != v)
+        platform::trace(platform::TraceLevel::Warning, "Physics", "%s: [%s] %s of %g is taken as %g",
+                        fileName, section, key, static_cast<double>(v), static_cast<double>(in));
+    return in;
 }
 
-float readNumber(engine::ParamFile& f, const char* key, float current) {
+float readNumber(engine::ParamFile& f, const char* fileName, const char* key, float current, float low,
+                 float high) {
     float v = current;
     f.readFloat(key, current, &v);
-    return std::isfinite(v) ? v : current;
+    return checked(f, fileName, key, v, current, low, high);
+}
+
+Vec3 readVector(engine::ParamFile& f, const char* fileName, const char* key, const Vec3& current,
+                float bound) {
+    Vec3 v = current;
+    f.readVector(key, &current, &v);
+    return Vec3{checked(f, fileName, key, v.x, current.x, -bound, bound),
+                checked(f, fileName, key, v.y, current.y, -bound, bound),
+                checked(f, fileName, key, v.z, current.z, -bound, bound), 0.0f};
 }
 
 } // namespace
@@ -64,7 +86,14 @@ int BalloonPhysics::create(int capacity, const char* name, engine::TerrainSurfac
     return 1;
 }
 
-int BalloonPhysics::addBalloon(engine::VelmiranObject* sceneObject, engine::ParamFile& paramFile) {
+bool BalloonPhysics::setSimulationRate(float hz) {
+    if (engine::ParticleSystem::steppingProblem(system_.iterations, hz)) return false;
+    system_.simulationRate = hz;
+    return true;
+}
+
+int BalloonPhysics::addBalloon(engine::VelmiranObject* sceneObject, engine::ParamFile& paramFile,
+                               const char* fileName) {
     if (!sceneObject || !terrain_ || balloons_.size() >= capacity_) return 0;
     auto* body = new engine::PhysicsObject(true);
     if (!body->createWithObject(sceneObject, terrain_, BalloonValue, sceneObject->getName(), searchNode_,
@@ -82,14 +111,17 @@ int BalloonPhysics::addBalloon(engine::VelmiranObject* sceneObject, engine::Para
     }
     system_.removePostProcessListener(body);
     body->readParameters(&paramFile);
-    windStrength = readVector(paramFile, "WindStrength", windStrength);
-    windIntensity = readVector(paramFile, "WindIntensity", windIntensity);
-    minBalloonCollisionDistance =
-        readNumber(paramFile, "MinBalloonCollisionDistance", minBalloonCollisionDistance);
-    maxWorldCenterDistance = readNumber(paramFile, "MaxWorldCenterDistance", maxWorldCenterDistance);
-    minAltitude = readNumber(paramFile, "MinAltitude", minAltitude);
-    maxAltitude = readNumber(paramFile, "MaxAltitude", maxAltitude);
-    collisionForceStrength = readNumber(paramFile, "CollisionForceStrength", collisionForceStrength);
+    const char* file = fileName ? fileName : "";
+    windStrength = readVector(paramFile, file, "WindStrength", windStrength, MaxWindStrength);
+    windIntensity = readVector(paramFile, file, "WindIntensity", windIntensity, MaxWindIntensity);
+    minBalloonCollisionDistance = readNumber(paramFile, file, "MinBalloonCollisionDistance",
+                                             minBalloonCollisionDistance, 0.0f, MaxDistance);
+    maxWorldCenterDistance =
+        readNumber(paramFile, file, "MaxWorldCenterDistance", maxWorldCenterDistance, 0.0f, MaxDistance);
+    minAltitude = readNumber(paramFile, file, "MinAltitude", minAltitude, -MaxDistance, MaxDistance);
+    maxAltitude = readNumber(paramFile, file, "MaxAltitude", maxAltitude, -MaxDistance, MaxDistance);
+    collisionForceStrength =
+        readNumber(paramFile, file, "CollisionForceStrength", collisionForceStrength, 0.0f, MaxForceStrength);
 
     Balloon b;
     b.body = body;

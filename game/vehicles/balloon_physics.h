@@ -44,10 +44,24 @@ public:
     int create(int capacity, const char* name, engine::TerrainSurface* terrainIn,
                engine::SearchNode* searchNodeIn, engine::SearchNode* collisionSearchNodeIn,
                engine::GameObject* parent);
+    // What a balloon file may give the group: distances within MaxDistance feet (from 0, the
+    // altitudes either way), a force strength from 0 to MaxForceStrength pounds a foot, wind of
+    // at most MaxWindStrength pounds and MaxWindIntensity on each axis. Beyond them the
+    // limits' springs and the wind throw a balloon out of any world in a few ticks.
+    static constexpr float MaxDistance = 1.0e6f;
+    static constexpr float MaxForceStrength = 1000.0f;
+    static constexpr float MaxWindStrength = 1.0e4f;
+    static constexpr float MaxWindIntensity = 100.0f;
+
     // The scene object becomes a balloon, its body read from the file's selected section,
-    // whose balloon keys set the group's values. 0 when it cannot be made or there is no room.
-    int addBalloon(engine::VelmiranObject* sceneObject, engine::ParamFile& paramFile);
-    void setSimulationRate(float hz) { system_.simulationRate = hz; }
+    // whose balloon keys set the group's values: a key that is not a finite number keeps the
+    // value before it, one beyond its range is brought into it, each traced with the file's
+    // name. 0 when it cannot be made or there is no room.
+    int addBalloon(engine::VelmiranObject* sceneObject, engine::ParamFile& paramFile,
+                   const char* fileName = "");
+    // Sub-steps a second; a rate outside 0 to ParticleSystem::MaxSimulationRate is refused
+    // (false, the rate unchanged).
+    bool setSimulationRate(float hz);
 
     int tick(float dt) override;
     // Every sub-step: each balloon's stored force.

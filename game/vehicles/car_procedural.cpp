@@ -22,6 +22,7 @@
 #include "engine/world/terrain_surface.h"
 #include "engine/world/velmiran_object.h"
 #include "game/vehicles/node_pose.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +226,18 @@ int CarProcedural::loadPathFromMotion(const engine::Motion& m) {
     const engine::MotionTrack& t = *found;
     const std::size_t n = std::min(t.translationTimes.size(), t.translations.size());
     if (n == 0) return 0;
+    // The motion reader takes any finite key; the spline and its lengths stay finite only
+    // for points within the world.
+    for (std::size_t i = 0; i < n; ++i) {
+        const engine::Vec3& p = t.translations[i];
+        if (!(std::fabs(p.x) <= MaxCoordinate && std::fabs(p.y) <= MaxCoordinate &&
+              std::fabs(p.z) <= MaxCoordinate)) {
+            platform::trace(platform::TraceLevel::Warning, "Toys",
+                            "motion %s: key %zu of its path lies beyond %g ft", m.name.c_str(), i,
+                            static_cast<double>(MaxCoordinate));
+            return 0;
+        }
+    }
     keys_.assign(n, PathKey{});
     for (std::size_t i = 0; i < n; ++i) {
         keys_[i].time = t.translationTimes[i];
@@ -330,9 +343,11 @@ Vec3 CarProcedural::positionAt(float t) {
 float CarProcedural::timeBehind(float t, float d) {
     const int segments = static_cast<int>(keys_.size()) - 1;
     const float total = pathLength();
-    // A path without length has no time behind; a lag beyond a lap is a lap.
     if (!(d > 0.0f) || segments < 1 || !(total > 0.0f)) return t;
-    if (d > total) d = total;
+    // The path is a loop: a lag of several laps lands where the laps beyond whole ones do,
+    // and a lag of whole laps on the point itself.
+    d = std::fmod(d, total);
+    if (!(d > 0.0f)) return t;
     selectSegment(t);
     int c = segment_;
     const auto span = [this](int i) {
@@ -341,7 +356,7 @@ float CarProcedural::timeBehind(float t, float d) {
     const auto length = [this](int i) { return keys_[static_cast<std::size_t>(i)].segmentLength; };
     float covered =
         span(c) > 0.0f ? length(c) * (t - keys_[static_cast<std::size_t>(c)].time) / span(c) : 0.0f;
-    // At most one lap back: every segment once, the one of t twice.
+    // Less than a lap back: every segment at most once, the one of t twice.
     for (int steps = 0; covered < d && steps <= segments; ++steps) {
         c = c > 0 ? c - 1 : segments - 1;
         covered += length(c);

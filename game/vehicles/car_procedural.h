@@ -33,6 +33,8 @@ public:
     static constexpr const char* WheelNames[MaxWheels] = {"TireFrontL", "TireFrontR", "TireBackL",
                                                           "TireBackR",  "TireMidL",   "TireMidR"};
     static constexpr const char* BodyTrack = "Body";
+    // A path's keys lie within this many feet of the origin on every axis.
+    static constexpr float MaxCoordinate = 1.0e6f;
     // The front wheels' steer: 20 times the turn of the heading, at most 30 degrees.
     static constexpr float SteerGain = 20.0f;
     static constexpr float MaxSteer = 0.5236f;

@@ -54,6 +54,11 @@ constexpr float DynamicPressure = 0.00118845f;
 constexpr float AirControlSpeed = 10.0f;
 constexpr float UprightForUnroll = 0.34f;
 constexpr float RecoveryUpright = 0.8f;
+// A stuck car stands on its wheels again above this (a margin over the lean that made it
+// stuck, so that a car rocking at that lean does not go in and out).
+constexpr float RecoveredUpright = 0.9f;
+// The seconds a stuck car that is not on its wheels may slide on before it is put back.
+constexpr float StuckCoastTime = 5.0f;
 constexpr float CrashSpin = 2.42f;
 constexpr float RespawnVelocityScale = 0.12f;
 constexpr float WreckVelocityScale = 0.06f;
@@ -621,7 +626,19 @@ void QvVehicleCar::updateRecovery(float dt) {
         }
     } else if (crashState == CrashStuck) {
         crashTimer += dt;
-        if (crashTimer > stateDelay && groundSpeed < StuckSpeed) {
+        if (onGround && !oneSide && upAxis.y >= RecoveredUpright) {
+            // Back on its wheels by itself (the slope or a knock righted it): it drives on
+            // from where it is. Left stuck, its engine stays off and it coasts until it
+            // stops, to be put back where it stuck, far behind.
+            crashState = CrashNone;
+            crashTimer = 0.0f;
+            wreckKind = 0;
+            recoveryPending = 0;
+            sendRaceEvent(MessageWreckEnded);
+        } else if (crashTimer > stateDelay &&
+                   (groundSpeed < StuckSpeed || crashTimer > stateDelay + StuckCoastTime)) {
+            // Still not on its wheels: put back once it is slow, or once it has slid on its
+            // side or roof for a while, however fast.
             respawn();
             messageSent = 1;
             crashTimer = 0.0f;

@@ -7,6 +7,9 @@
 #include "game/vehicles/car_procedural.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace game {
@@ -15,8 +18,39 @@ namespace {
 
 constexpr int NameCapacity = 260;
 
-float readNumber(engine::ParamFile& f, const char* key, float fallback) {
-    return engine::readParamFloat(f, std::string_view(key), fallback);
+// What a car can use of the numbers a toy file gives it: the filters blend from 0 to 1, the
+// path's clock runs at most MaxTimeScale times its own either way, and a lag is a distance
+// from 0 on (its laps beyond whole ones are what counts).
+constexpr float MaxTimeScale = 100.0f;
+struct CarNumber {
+    const char* key;
+    float fallback, low, high;
+};
+enum CarNumberIndex { TimeScale, HeadingFilter, NormalFilter, LagDistance, CarNumberCount };
+constexpr CarNumber CarNumbers[CarNumberCount] = {
+    {"TimeScale", 1.0f, -MaxTimeScale, MaxTimeScale},
+    {"HeadingFilter", 0.5f, 0.0f, 1.0f},
+    {"NormalFilter", 0.2f, 0.0f, 1.0f},
+    {"LagDistance", 0.0f, 0.0f, std::numeric_limits<float>::max()},
+};
+
+// The car's numbers from its section: false, with a trace naming the file, when one is no
+// number at all (the car is left out); one outside its range is brought into it.
+bool readCarNumbers(engine::ParamFile& f, const std::string& path, int car, float (&out)[CarNumberCount]) {
+    for (int i = 0; i < CarNumberCount; ++i) {
+        const CarNumber& n = CarNumbers[i];
+        const float v = engine::readParamFloat(f, std::string_view(n.key), n.fallback);
+        if (!std::isfinite(v)) {
+            platform::trace(platform::TraceLevel::Warning, "Toys", "%s: car %d's %s is not a finite number",
+                            path.c_str(), car, n.key);
+            return false;
+        }
+        out[i] = std::clamp(v, n.low, n.high);
+        if (out[i] != v)
+            platform::trace(platform::TraceLevel::Warning, "Toys", "%s: car %d's %s of %g is taken as %g",
+                            path.c_str(), car, n.key, static_cast<double>(v), static_cast<double>(out[i]));
+    }
+    return true;
 }
 
 } // namespace
@@ -36,10 +70,10 @@ int loadToyCars(engine::ToyLoader& loader) {
         const std::string model = engine::readToyText(*file, "FileName", NameCapacity);
         const std::string collisionName = engine::readToyText(*file, "CollisionFileName", NameCapacity);
         const std::string motion = engine::readToyText(*file, "MOTFileName", NameCapacity);
-        const float timeScale = readNumber(*file, "TimeScale", 1.0f);
-        const float headingFilter = readNumber(*file, "HeadingFilter", 0.5f);
-        const float normalFilter = readNumber(*file, "NormalFilter", 0.2f);
-        const float lag = readNumber(*file, "LagDistance", 0.0f);
+        float number[CarNumberCount];
+        if (!readCarNumbers(*file, loader.filePath(), i, number)) continue;
+        const float timeScale = number[TimeScale], headingFilter = number[HeadingFilter];
+        const float normalFilter = number[NormalFilter], lag = number[LagDistance];
         const int level = engine::readToyInt(*file, "PathIsLevel", 0);
         const int steer = engine::readToyInt(*file, "SteerFrontTires", 1);
         const int onGround = engine::readToyInt(*file, "DriveOnVelmiran", 1);

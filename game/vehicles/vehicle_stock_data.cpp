@@ -1,6 +1,7 @@
 #include "game/vehicles/vehicle_stock_data.h"
 
 #include "engine/core/game.h"
+#include "engine/render/loading_icon.h"
 #include "game/vehicles/car_stock_values.h"
 #include "platform/os/message_box.h"
 #include "platform/os/trace.h"
@@ -63,6 +64,9 @@ void reportModifiedPhysicsData() {
     const char* text =
         "PHYSICS data has been modified or is corrupted!\nPlease reinstall original data from game disk.";
     platform::trace(platform::TraceLevel::Error, "Vehicles", "%s", text);
+    // The check runs in the middle of a load: the loading icon's thread stops before the
+    // message takes the screen and the exit takes the device.
+    engine::LoadingIcon::stopRunning();
     platform::showMessageBox(nullptr, text, caption, platform::MessageBoxIcon::Error);
     // A failed check is a failure: the program does not end as if all went well.
     std::exit(1);

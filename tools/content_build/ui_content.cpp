@@ -236,7 +236,7 @@ bool addMovies(const fs::path& folder, ContentArchive& out, std::string* error) 
 // One pass through the icon path: no vertex program, the default pixel stage, blended.
 pc::MaterialFileDesc interfaceMaterial(const std::string& texture) {
     pc::MaterialPassDesc pass;
-    pass.vertexShaderName = "icon.xvu";
+    pass.noVertexProgram = true;
     pass.pixelShaderName = "default.xpu";
     pass.textureMaps = {{texture, 0, 0}};
     for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter})

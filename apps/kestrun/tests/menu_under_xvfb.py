@@ -259,6 +259,16 @@ try:
         xdo('mouseup', '1')
     # At once: the splash would stay five seconds by itself.
     check_stand('menu', check_menu('menu', 0, within=2.5))
+    if not use_pad:
+        # The mouse pointed at a row as drawn (the 640 x 480 interface fills the screen)
+        # chooses it; moved off the rows, it leaves the choice alone.
+        xdo('mousemove', '300', str(ROWS_Y[3]))
+        check_menu('pointed-opponents', 3, within=2)
+        xdo('mousemove', '900', '700')
+        time.sleep(0.3)
+        check_menu('pointed-away', 3, within=1)
+        key('Up', 'Up', 'Up')
+        check_menu('menu-again', 0, within=2)
     # Another vehicle: Down to the vehicle row, Right; a picture of its own there.
     key('Down', 'Down')
     buggy = stand_pixels(check_menu('vehicle-row', 2))

@@ -30,6 +30,10 @@ grep -q 'music: the final playlist holds [1-9][0-9]* songs' "$log" || fail "the 
 # A new player's profile: the content's game mix.
 grep -q 'audio mix 0: music 70, engines 60' "$log" || fail "the profile's mix was not applied"
 grep -q 'save prompts: 5 of 5 fields bound' "$log" || fail "the save prompts' fields are not bound"
+# The front end asks for no file the content does not have: every shader its materials name
+# is there, and its movies' glyph font reads.
+! grep -q 'is missing' "$log" || fail "the front end asks for a file that is not there: $(grep 'is missing' "$log")"
+! grep -q 'Flash font set' "$log" || fail "the movies' glyph font does not read: $(grep 'Flash font set' "$log")"
 timeout 100 "$game" Valley --ai-player --races 1 --laps 1 --opponents 1 --time-lapse 30 --seed 5 \
   >"$work/race.out" 2>"$log" || fail "the valley's race did not run"
 grep -q 'Valley: 1 jump gaps' "$log" || fail "the valley's gap was not made"

@@ -166,6 +166,33 @@ TEST_F(LoadingIconThread, StoppingRightAfterStartEndsTheThread) {
     deleted.start(); // the destructor stops it
 }
 
+// What ends the program in the middle of a load stops every icon running first, however
+// many there are: their threads end, and none is left to draw on the device the exit takes.
+TEST_F(LoadingIconThread, StoppingEveryRunningIconEndsTheirThreads) {
+    addPackage("all");
+    addPictures();
+    const int before = engine::LoadingIcon::runningCount();
+    XboxLoadingIcon first, second, idle;
+    for (XboxLoadingIcon* icon : {&first, &second, &idle})
+        ASSERT_EQ(icon->load("all"), 1);
+    first.start();
+    second.start();
+    EXPECT_EQ(engine::LoadingIcon::runningCount(), before + 2) << "an icon not started is not running";
+    engine::LoadingIcon::stopRunning();
+    EXPECT_EQ(engine::LoadingIcon::runningCount(), 0);
+    for (XboxLoadingIcon* icon : {&first, &second}) {
+        EXPECT_EQ(icon->running, 0);
+        EXPECT_EQ(icon->background(), nullptr);
+        const std::uint32_t drawn = icon->framesDrawn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(icon->framesDrawn(), drawn) << "its thread draws no more";
+    }
+    // A stopped icon stops again without harm, and starts again.
+    first.stop();
+    first.start();
+    EXPECT_EQ(engine::LoadingIcon::runningCount(), 1);
+}
+
 // The main thread keeps the GL context between its draws; a thread that has asked for it
 // in the meantime must still end when the icon stops.
 TEST_F(LoadingIconThread, StoppingWhileTheThreadWaitsForTheContextEndsIt) {

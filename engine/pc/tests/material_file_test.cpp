@@ -276,6 +276,28 @@ TEST_F(MaterialFile, AbsentKeysTakeTheRowsTemplate) {
     EXPECT_EQ(m->filterStreamCount, 0);
 }
 
+// A pass without a vertex program (the interface's, drawn through the fixed transforms)
+// asks for no program file: none is looked for, none reported missing, unlike a named one
+// that is not there.
+TEST_F(MaterialFile, APassWithoutAVertexProgramAsksForNoFile) {
+    test::TraceCollector shaders("Shader");
+    MaterialFileDesc none = test::plainMaterial("");
+    none.passes[0].noVertexProgram = true;
+    content.addMaterial("ui\\font.dxm", none);
+    content.addMaterial("ui\\named.dxm", test::plainMaterial("icon.xvu"));
+    const int fixed = content.loadMaterial("ui\\font", &engine::shaderPassTemplates().icon);
+    const int named = content.loadMaterial("ui\\named", &engine::shaderPassTemplates().icon);
+    ASSERT_NE(content.pass(fixed, 0), nullptr);
+    ASSERT_NE(content.pass(named, 0), nullptr);
+    EXPECT_STREQ(content.pcTables.vertexShaders.name(content.pass(fixed, 0)->vertexShader), "");
+    content.pcTables.vertexShaders.loadReferencedShaders(nullptr);
+    ASSERT_EQ(shaders.lines.size(), 1u);
+    EXPECT_EQ(shaders.lines[0], "vertex shader icon.xvu is missing");
+    const VertexShaderRecord* r = content.pcTables.vertexShaders.record(content.pass(fixed, 0)->vertexShader);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->kind, -1);
+}
+
 TEST_F(MaterialFile, ARowWithoutAFileDrawsItsNameAsATexture) {
     engine::ShaderPassTemplates& templates = engine::shaderPassTemplates();
     templates.icon.vertexShaderName = "dxvicon.xvu";

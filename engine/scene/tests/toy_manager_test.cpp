@@ -17,6 +17,7 @@
 
 #include <climits>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,13 +57,48 @@ struct Toys : ::testing::Test {
     ToyManager manager;
 };
 
-TEST_F(Toys, ManagerIsCurrentWhileItLives) {
+TEST_F(Toys, TheNewestManagerIsCurrentAndTheOneBeforeItComesBack) {
     EXPECT_EQ(ToyManager::current, &manager);
     {
         ToyManager other;
         EXPECT_EQ(ToyManager::current, &other);
     }
-    EXPECT_EQ(ToyManager::current, nullptr);
+    EXPECT_EQ(ToyManager::current, &manager) << "the manager still alive is current again";
+    auto* older = new ToyManager(true);
+    auto* newer = new ToyManager(true);
+    older->release();
+    EXPECT_EQ(ToyManager::current, newer);
+    newer->release();
+    EXPECT_EQ(ToyManager::current, &manager);
+}
+
+// A toy belongs to the manager whose list it joined, whichever is current when it goes; a
+// manager that goes first leaves its toys and triggers nothing of it to reach.
+TEST_F(Toys, AToyLeavesItsOwnManagersListWhicheverIsCurrent) {
+    ToyObject* mine = addToy(new ToyObject(true), "Mine");
+    auto* other = new ToyManager(true);
+    auto* theirs = new ToyObject(true);
+    ParamFile file;
+    ASSERT_EQ(file.loadText("[Toy]\nName = Theirs\n"), 1);
+    file.selectSection("Toy");
+    theirs->load(&file);
+    other->addChild(theirs, engine::EventAll);
+    EXPECT_EQ(theirs->manager(), other);
+    EXPECT_EQ(mine->manager(), &manager);
+    EXPECT_EQ(manager.findToy("Theirs"), nullptr);
+    // Current is the other manager; this one's toy still leaves this one's list.
+    const int before = manager.toyCount();
+    mine->detach();
+    mine->release();
+    EXPECT_EQ(manager.toyCount(), before - 1);
+    EXPECT_EQ(other->toyCount(), 1);
+    // The other manager and its toy go together; this one is current again.
+    ASSERT_EQ(file.loadText("[Triggers]\nNumberOfTriggers = 1\n[Trigger1]\nName = Gate\nRadius = 3\n"), 1);
+    other->loadTriggers(&file);
+    ASSERT_EQ(other->triggerCount(), 1);
+    other->release();
+    EXPECT_EQ(ToyManager::current, &manager);
+    EXPECT_EQ(manager.findToy("Theirs"), nullptr);
 }
 
 TEST_F(Toys, ExactLookupsIgnoreCaseAndResumeAfterTheLastMatch) {
@@ -216,6 +252,22 @@ TEST_F(Toys, TheLowestNumbersInAFileStayOutOfRange) {
     ASSERT_NE(engine::BirdManagerToy::current, nullptr);
     ASSERT_EQ(engine::BirdManagerToy::current->birdCount(), 1);
     EXPECT_EQ(engine::BirdManagerToy::current->birds[0]->startNode, 0);
+}
+
+// A bird path's rate is a rate like the physics' ones: one that is no number, below 0 or
+// beyond the bound is the default's.
+TEST_F(Toys, ABirdPathsRateOutsideItsBoundIsTheDefault) {
+    for (const char* fps : {"nan", "inf", "-inf", "-1", "1e9", "3e38", "0", "30", "1000"}) {
+        SCOPED_TRACE(fps);
+        ParamFile file;
+        ASSERT_EQ(file.loadText(std::string("[T]\nFPS = ") + fps + "\n"), 1);
+        file.selectSection("T");
+        auto* path = new engine::BirdSpline;
+        path->load(&file);
+        const float given = std::strtof(fps, nullptr);
+        EXPECT_EQ(path->fps, given >= 0.0f && given <= engine::BirdSpline::MaxFps ? given : 60.0f);
+        manager.addChild(path, 0);
+    }
 }
 
 TEST_F(Toys, ListsGrowByTen) {

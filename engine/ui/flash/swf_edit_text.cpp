@@ -71,9 +71,7 @@ std::size_t SWFTagDefineEditTextGlyph::fitLength(std::string_view text, std::str
     }
     for (std::size_t i = prefix; i-- > 1;)
         if (breaks.find(text[i]) != std::string_view::npos) return i;
-    // A word wider than the line stays whole on a line of its own.
-    for (std::size_t i = prefix; i < text.size(); ++i)
-        if (breaks.find(text[i]) != std::string_view::npos) return i;
+    // A first word wider than the line is not split: the rest of the text stays on its line.
     return text.size();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/flash/swf_movie.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -35,9 +36,23 @@ bool checkFrames(SWFReader& in, const std::vector<SWFTag*>& tags, const std::vec
     return true;
 }
 
+// The sprite and button levels below a timeline's frames, from its characters' levels.
+int framesNesting(const std::vector<SWFFrame>& frames, const std::vector<int>& nesting) {
+    int deepest = 0;
+    for (const auto& frame : frames)
+        for (const SWFTag* t : frame.tags)
+            if (t->kind == SWFKindPlaceObject) {
+                const std::uint16_t c = static_cast<const SWFTagPlaceObject2*>(t)->character;
+                if (c >= 1 && c <= nesting.size()) deepest = std::max(deepest, nesting[c - 1u]);
+            }
+    return deepest;
+}
+
 } // namespace
 
 bool SWFMovie::checkReferences(SWFReader& in) const {
+    // Characters name only earlier ones, so each level is known before its users'.
+    std::vector<int> nesting(tags.size(), 0);
     for (std::uint32_t i = 0; i < tags.size(); ++i) {
         const SWFTag* t = tags[i];
         const std::uint32_t position = i + 1;
@@ -45,11 +60,15 @@ bool SWFMovie::checkReferences(SWFReader& in) const {
         case SWFKindDefineSprite:
             if (!checkFrames(in, tags, static_cast<const SWFTagDefineSprite*>(t)->frames, position))
                 return false;
+            nesting[i] = 1 + framesNesting(static_cast<const SWFTagDefineSprite*>(t)->frames, nesting);
             break;
         case SWFKindDefineButton:
-            for (const auto& r : static_cast<const SWFTagDefineButton2*>(t)->records)
+            nesting[i] = 1;
+            for (const auto& r : static_cast<const SWFTagDefineButton2*>(t)->records) {
                 if (!validCharacter(tags, r.character, position))
                     return in.fail("button shows a character that is not defined before it");
+                nesting[i] = std::max(nesting[i], 1 + nesting[r.character - 1u]);
+            }
             break;
         case SWFKindDefineText:
             for (const auto& r : static_cast<const SWFTagDefineText*>(t)->records)
@@ -68,7 +87,10 @@ bool SWFMovie::checkReferences(SWFReader& in) const {
             break;
         }
     }
-    return checkFrames(in, tags, root->frames, 0);
+    if (!checkFrames(in, tags, root->frames, 0)) return false;
+    if (framesNesting(root->frames, nesting) > SWFMaxNesting)
+        return in.fail("sprites nest deeper than the player goes");
+    return true;
 }
 
 bool SWFMovie::loadFromBytes(std::span<const std::uint8_t> bytes, SWFTagManager& manager,

@@ -49,7 +49,7 @@ void copyPlacement(SWFDLDepthNode& to, const SWFDLDepthNode& from) {
     if (from.placement.matrix == &from.ownMatrix) to.placement.matrix = &to.ownMatrix;
 }
 
-SWFDLDepthNode* copyNode(const SWFDLDepthNode& from, SWFDisplayList& list) {
+SWFDLDepthNode* copyNode(const SWFDLDepthNode& from, SWFDisplayList& list, int nesting) {
     SWFDLDepthNode* node = nullptr;
     if (from.kind() == SWFKindDefineButton) {
         auto* b = new SWFDLDepthNodeButton();
@@ -60,7 +60,7 @@ SWFDLDepthNode* copyNode(const SWFDLDepthNode& from, SWFDisplayList& list) {
     } else if (from.kind() == SWFKindDefineSprite) {
         auto* s = new SWFDLDepthNodeSprite();
         s->restoreFrom(static_cast<const SWFDLDepthNodeSprite&>(from),
-                       static_cast<SWFDLDepthNodeSprite*>(list.owner), list.context);
+                       static_cast<SWFDLDepthNodeSprite*>(list.owner), list.context, nesting + 1);
         node = s;
     } else {
         node = new SWFDLDepthNode();
@@ -225,7 +225,8 @@ SWFDLDepthNodeSprite* SWFDisplayList::findSprite(std::string_view name) const {
     return nullptr;
 }
 
-void SWFDisplayList::stepChildren() {
+void SWFDisplayList::stepChildren(int nesting) {
+    if (nesting > SWFMaxNesting) return;
     for (SWFDLDepthNode* n = first; n;) {
         // A step may remove later nodes of this list only through their own frames, never
         // this list's, so the next link read after the step is still good.
@@ -233,16 +234,17 @@ void SWFDisplayList::stepChildren() {
         if (n->kind() == SWFKindDefineSprite) {
             auto* s = static_cast<SWFDLDepthNodeSprite*>(n);
             if (s->playing) s->step();
-            if (s->list) s->list->stepChildren();
+            if (s->list) s->list->stepChildren(nesting + 1);
         }
         n = next;
     }
 }
 
-void SWFDisplayList::restoreFrom(const SWFDisplayList& snapshot, SWFDLDepthNodeSprite*) {
+void SWFDisplayList::restoreFrom(const SWFDisplayList& snapshot, SWFDLDepthNodeSprite*, int nesting) {
     clear();
+    if (nesting > SWFMaxNesting) return;
     for (const SWFDLDepthNode* n = snapshot.first; n; n = n->next) {
-        SWFDLDepthNode* copy = copyNode(*n, *this);
+        SWFDLDepthNode* copy = copyNode(*n, *this, nesting);
         copy->previous = last;
         if (last)
             last->next = copy;
@@ -479,7 +481,7 @@ std::int32_t SWFDLDepthNodeSprite::findLabel(std::string_view label) const {
 }
 
 void SWFDLDepthNodeSprite::restoreFrom(const SWFDLDepthNodeSprite& snapshot, SWFDLDepthNodeSprite* parentNode,
-                                       SWFPlayerContext* context) {
+                                       SWFPlayerContext* context, int nesting) {
     playing = snapshot.playing;
     targetFrame = snapshot.targetFrame;
     currentFrame = snapshot.currentFrame;
@@ -487,7 +489,7 @@ void SWFDLDepthNodeSprite::restoreFrom(const SWFDLDepthNodeSprite& snapshot, SWF
     definition = snapshot.definition;
     actionModel = context ? context->actionModel : nullptr;
     bindList(context, parentNode);
-    if (snapshot.list) list->restoreFrom(*snapshot.list, this);
+    if (snapshot.list) list->restoreFrom(*snapshot.list, this, nesting);
 }
 
 // Frames of a timeline -----------------------------------------------------------------
@@ -606,7 +608,7 @@ void SWFTagDefineSprite::buildSnapshots(SWFPlayerContext* context) {
 // Action model -------------------------------------------------------------------------
 
 void SWFActionModel::queueBlock(const std::string* code, SWFDLDepthNodeSprite* target) {
-    Block b;
+    SWFActionBlock b;
     b.length = static_cast<std::uint32_t>(code ? code->size() : 0);
     b.code = code;
     b.target = target;
@@ -618,23 +620,23 @@ void SWFActionModel::abortCurrent() {
 }
 
 void SWFActionModel::forget(const SWFDLDepthNodeSprite* target) {
-    for (Block* b : outerBlocks_)
+    for (SWFActionBlock* b : outerBlocks_)
         if (b->target == target) {
             b->abort = 1;
             b->target = nullptr;
         }
     const auto kept = std::remove_if(queue_.begin() + static_cast<std::ptrdiff_t>(head_), queue_.end(),
-                                     [&](const Block& b) { return b.target == target; });
+                                     [&](const SWFActionBlock& b) { return b.target == target; });
     queue_.erase(kept, queue_.end());
 }
 
 void SWFActionModel::runQueued() {
     // A listener told of a variable may run the queue again from inside a block: every
     // block still running is remembered, so that a node that goes stops each of its blocks.
-    Block* outer = running;
+    SWFActionBlock* outer = running;
     budget_ = ActionBudget;
     while (head_ < queue_.size() && budget_ > 0) {
-        Block block = queue_[head_++];
+        SWFActionBlock block = queue_[head_++];
         running = &block;
         outerBlocks_.push_back(&block);
         execute(block);
@@ -719,8 +721,9 @@ const std::string& SWFActionModel::textOf(SWFStackNode& value, std::string& scra
     return scratch;
 }
 
-void SWFActionModel::gotoFrame(SWFDLDepthNodeSprite* target, std::int32_t frame, bool play, bool& stop) {
-    if (!target || frame < 0 || frame == target->currentFrame) return;
+void SWFActionModel::gotoFrame(SWFDLDepthNodeSprite* target, std::int32_t frame, bool play, bool& stop,
+                               bool always) {
+    if (!target || frame < 0 || (frame == target->currentFrame && !always)) return;
     target->targetFrame = frame;
     target->goTo(play);
     stop = true;
@@ -748,7 +751,7 @@ std::uint16_t readU16(const std::string& code, std::size_t at) {
 
 } // namespace
 
-void SWFActionModel::execute(Block& block) {
+void SWFActionModel::execute(SWFActionBlock& block) {
     SWFDLDepthNodeSprite* current = block.target;
     const std::string* codePtr = block.code;
     if (!codePtr || !current) {
@@ -785,10 +788,11 @@ void SWFActionModel::execute(Block& block) {
         if (!current) break;
         switch (op) {
         case 0x04:
-            gotoFrame(current, current->currentFrame + 1, true, stop);
+            gotoFrame(current, current->currentFrame + 1, true, stop, true);
             break;
         case 0x05:
-            gotoFrame(current, std::max(0, current->currentFrame - 1), true, stop);
+            // On the first frame too: the go-to step runs (and plays) and the block stops.
+            gotoFrame(current, std::max(0, current->currentFrame - 1), true, stop, true);
             break;
         case 0x06:
             current->playing = 1;
@@ -1256,13 +1260,69 @@ void advanceRun(SWFMatrix& run, float twips) {
     run.tx = static_cast<std::int16_t>(std::clamp(x, -32768.0, 32767.0));
 }
 
+// Whether the point (pixels) lies in one of the button's hit areas as the matrix places it.
+bool hitsButton(const SWFPlayerContext* context, const SWFTagDefineButton2& def,
+                const engine::Matrix4& matrix, std::int32_t x, std::int32_t y) {
+    // In twips.
+    const double px = x * 20.0, py = y * 20.0;
+    for (const auto& r : def.records) {
+        if (!(r.states & SWFTagDefineButton2::StateHitTest)) continue;
+        const SWFTag* c = characterOf(context, r.character);
+        const SWFBounds* b = nullptr;
+        if (c && c->kind == SWFKindDefineShape)
+            b = &static_cast<const SWFTagDefineShape3*>(c)->bounds;
+        else if (c && c->kind == SWFKindDefineText)
+            b = &static_cast<const SWFTagDefineText*>(c)->bounds;
+        if (!b) continue;
+        engine::Matrix4 at = r.matrix.concatWithMatrix4(&matrix);
+        const double sx = at.m[0][0], sy = at.m[1][1];
+        const double hw = std::trunc(sx * (static_cast<double>(b->xMax) - b->xMin)) / 2;
+        const double hh = std::trunc(sy * (static_cast<double>(b->yMax) - b->yMin)) / 2;
+        const double cx = at.m[3][0] * 20.0, cy = at.m[3][1] * 20.0;
+        const double halfW = std::trunc(std::fabs(hw)), halfH = std::trunc(std::fabs(hh));
+        if (px > cx - halfW && px < cx + halfW && py > cy - halfH && py < cy + halfH) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+const SWFDLDepthNodeButton* SWFBlockPlayer::buttonAt(std::int32_t x, std::int32_t y) const {
+    if (!movie || !root_ || !root_->list) return nullptr;
+    return buttonIn(*root_->list, root_->worldMatrix(), x, y, 0);
+}
+
+const SWFDLDepthNodeButton* SWFBlockPlayer::buttonIn(const SWFDisplayList& list,
+                                                     const engine::Matrix4& ownerMatrix, std::int32_t x,
+                                                     std::int32_t y, int nesting) const {
+    if (list.visible != 1 || nesting > SWFMaxNesting) return nullptr;
+    // Later nodes draw over earlier ones: the last hit is the one seen.
+    const SWFDLDepthNodeButton* found = nullptr;
+    for (const SWFDLDepthNode* n = list.first; n; n = n->next) {
+        engine::Matrix4 matrix = ownerMatrix;
+        if (n->placement.matrix) matrix = n->placement.matrix->concatWithMatrix4(&ownerMatrix);
+        if (n->kind() == SWFKindDefineButton) {
+            if (nesting < SWFMaxNesting &&
+                hitsButton(&context_, *static_cast<const SWFTagDefineButton2*>(n->character), matrix, x, y))
+                found = static_cast<const SWFDLDepthNodeButton*>(n);
+        } else if (n->kind() == SWFKindDefineSprite) {
+            const auto* sprite = static_cast<const SWFDLDepthNodeSprite*>(n);
+            if (sprite->list)
+                if (const SWFDLDepthNodeButton* inner = buttonIn(*sprite->list, matrix, x, y, nesting + 1))
+                    found = inner;
+        }
+    }
+    return found;
+}
 
 bool SWFBlockPlayer::draw() {
     queued_.clear();
     if (!movie || !root_) return false;
+    // What the last frame queued and no render queue drew would pile up frame after frame.
+    for (std::int32_t i = 0; i < movie->materials.slotCount(); ++i)
+        if (SWFMaterial* m = movie->materials.getAt(i); m->entry) m->entry->clear();
     // The root's placement is where the component put the movie.
-    if (root_->list) drawList(*root_->list, root_->worldMatrix(), root_->worldColour());
+    if (root_->list) drawList(*root_->list, root_->worldMatrix(), root_->worldColour(), 0);
     for (std::int32_t i = 0; i < movie->materials.slotCount(); ++i) {
         SWFMaterial* m = movie->materials.getAt(i);
         if (m->entry && !m->entry->ranges().empty()) queued_.push_back(m);
@@ -1272,19 +1332,19 @@ bool SWFBlockPlayer::draw() {
 }
 
 void SWFBlockPlayer::drawList(SWFDisplayList& list, const engine::Matrix4& ownerMatrix,
-                              const SWFColorTransform& ownerColour) {
-    if (list.visible != 1) return;
+                              const SWFColorTransform& ownerColour, int nesting) {
+    if (list.visible != 1 || nesting > SWFMaxNesting) return;
     for (SWFDLDepthNode* n = list.first; n; n = n->next) {
         engine::Matrix4 matrix = ownerMatrix;
         if (n->placement.matrix) matrix = n->placement.matrix->concatWithMatrix4(&ownerMatrix);
         SWFColorTransform colour = ownerColour;
         if (n->placement.colorTransform) colour.concat(*n->placement.colorTransform);
-        drawNode(list, *n, matrix, colour);
+        drawNode(list, *n, matrix, colour, nesting);
     }
 }
 
 void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const engine::Matrix4& matrix,
-                              const SWFColorTransform& colour) {
+                              const SWFColorTransform& colour, int nesting) {
     SWFDrawContext dc{context_.manager,         &movie->materials,          movie->staticMovie != 0, 0, &node,
                       movie->graphics.geometry, movie->graphics.vertexCount};
     switch (node.kind()) {
@@ -1342,11 +1402,11 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
         break;
     }
     case SWFKindDefineButton:
-        drawButton(list, static_cast<SWFDLDepthNodeButton&>(node), matrix, colour);
+        drawButton(list, static_cast<SWFDLDepthNodeButton&>(node), matrix, colour, nesting + 1);
         break;
     case SWFKindDefineSprite: {
         auto& sprite = static_cast<SWFDLDepthNodeSprite&>(node);
-        if (sprite.list) drawList(*sprite.list, matrix, colour);
+        if (sprite.list) drawList(*sprite.list, matrix, colour, nesting + 1);
         break;
     }
     default:
@@ -1355,33 +1415,15 @@ void SWFBlockPlayer::drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const 
 }
 
 void SWFBlockPlayer::drawButton(SWFDisplayList& list, SWFDLDepthNodeButton& button,
-                                const engine::Matrix4& matrix, const SWFColorTransform& colour) {
+                                const engine::Matrix4& matrix, const SWFColorTransform& colour, int nesting) {
+    if (nesting > SWFMaxNesting) return;
     auto* def = static_cast<SWFTagDefineButton2*>(button.character);
     if (!button.buttonList) button.buttonList = std::make_unique<SWFDisplayList>(list.context, list.owner);
     SWFDisplayList& own = *button.buttonList;
-    // Hit test against the pointer, in twips.
-    std::uint8_t state = SWFTagDefineButton2::StateUp;
-    const double px = context_.pointerPosition[0] * 20.0, py = context_.pointerPosition[1] * 20.0;
-    for (const auto& r : def->records) {
-        if (!(r.states & SWFTagDefineButton2::StateHitTest)) continue;
-        const SWFTag* c = characterOf(&context_, r.character);
-        const SWFBounds* b = nullptr;
-        if (c && c->kind == SWFKindDefineShape)
-            b = &static_cast<const SWFTagDefineShape3*>(c)->bounds;
-        else if (c && c->kind == SWFKindDefineText)
-            b = &static_cast<const SWFTagDefineText*>(c)->bounds;
-        if (!b) continue;
-        engine::Matrix4 at = r.matrix.concatWithMatrix4(&matrix);
-        const double sx = at.m[0][0], sy = at.m[1][1];
-        const double hw = std::trunc(sx * (static_cast<double>(b->xMax) - b->xMin)) / 2;
-        const double hh = std::trunc(sy * (static_cast<double>(b->yMax) - b->yMin)) / 2;
-        const double cx = at.m[3][0] * 20.0, cy = at.m[3][1] * 20.0;
-        const double halfW = std::trunc(std::fabs(hw)), halfH = std::trunc(std::fabs(hh));
-        if (px > cx - halfW && px < cx + halfW && py > cy - halfH && py < cy + halfH) {
-            state = SWFTagDefineButton2::StateOver;
-            break;
-        }
-    }
+    std::uint8_t state =
+        hitsButton(&context_, *def, matrix, context_.pointerPosition[0], context_.pointerPosition[1])
+            ? SWFTagDefineButton2::StateOver
+            : SWFTagDefineButton2::StateUp;
     if (state == SWFTagDefineButton2::StateOver)
         state =
             static_cast<std::uint8_t>(context_.pointerState ? context_.pointerState->pointerButtonState : 0);
@@ -1432,7 +1474,7 @@ void SWFBlockPlayer::drawButton(SWFDisplayList& list, SWFDLDepthNodeButton& butt
         n->placement.colorTransform = &r.colorTransform;
     }
     own.sweep();
-    drawList(own, matrix, colour);
+    drawList(own, matrix, colour, nesting);
     own.clearKeep();
 }
 

@@ -131,9 +131,10 @@ public:
     void clear();
     // The first sprite of that instance name (case matters).
     SWFDLDepthNodeSprite* findSprite(std::string_view name) const;
-    void stepChildren();
+    // nesting: how many sprite levels lie between this list and where the walk began.
+    void stepChildren(int nesting = 0);
     // Becomes a copy of the snapshot's list, its nodes in this list's context.
-    void restoreFrom(const SWFDisplayList& snapshot, SWFDLDepthNodeSprite* parent);
+    void restoreFrom(const SWFDisplayList& snapshot, SWFDLDepthNodeSprite* parent, int nesting = 0);
     std::size_t size() const;
 
     SWFPlayerContext* context;
@@ -180,7 +181,7 @@ public:
     std::int32_t findLabel(std::string_view label) const;
     std::int32_t frameCount() const;
     void restoreFrom(const SWFDLDepthNodeSprite& snapshot, SWFDLDepthNodeSprite* parent,
-                     SWFPlayerContext* context);
+                     SWFPlayerContext* context, int nesting = 0);
 
     std::int32_t playing = 1;
     std::int32_t targetFrame = 0;
@@ -197,6 +198,14 @@ public:
     std::vector<std::pair<std::string, std::unique_ptr<SWFVariable>>> variables;
 };
 
+// One queued block of action code and the sprite it runs on.
+struct SWFActionBlock {
+    std::uint32_t length = 0;
+    const std::string* code = nullptr;
+    SWFDLDepthNodeSprite* target = nullptr;
+    std::int32_t abort = 0;
+};
+
 // Queued blocks, the value stack and the constant pool.
 class SWFActionModel {
 public:
@@ -204,18 +213,11 @@ public:
     // is cut with a trace message and the rest of the queue waits for the next run.
     static constexpr std::int32_t ActionBudget = 100000;
 
-    struct Block {
-        std::uint32_t length = 0;
-        const std::string* code = nullptr;
-        SWFDLDepthNodeSprite* target = nullptr;
-        std::int32_t abort = 0;
-    };
-
     void bind(SWFDLDepthNodeSprite* root) { defaultTarget = root; }
     void queueBlock(const std::string* code, SWFDLDepthNodeSprite* target);
     void abortCurrent();
     void runQueued();
-    void execute(Block& block);
+    void execute(SWFActionBlock& block);
     // Drops the blocks that target a node that goes.
     void forget(const SWFDLDepthNodeSprite* target);
     void release();
@@ -227,7 +229,7 @@ public:
     static void toText(const SWFStackNode& value, std::string& out);
 
     SWFDLDepthNodeSprite* defaultTarget = nullptr;
-    Block* running = nullptr;
+    SWFActionBlock* running = nullptr;
 
 private:
     SWFStackNode& push();
@@ -235,13 +237,15 @@ private:
     SWFStackNode& pop();
     // The popped value's text, whatever its type (a number's decimal digits).
     const std::string& textOf(SWFStackNode& value, std::string& scratch);
-    void gotoFrame(SWFDLDepthNodeSprite* target, std::int32_t frame, bool play, bool& stop);
+    // A go-to of the current frame does nothing unless always (NextFrame and PrevFrame).
+    void gotoFrame(SWFDLDepthNodeSprite* target, std::int32_t frame, bool play, bool& stop,
+                   bool always = false);
 
     // Oldest first from head_; emptied, it keeps its room, so queueing allocates nothing.
-    std::vector<Block> queue_;
+    std::vector<SWFActionBlock> queue_;
     std::size_t head_ = 0;
     // The blocks running, outermost first (more than one when a run starts inside a block).
-    std::vector<Block*> outerBlocks_;
+    std::vector<SWFActionBlock*> outerBlocks_;
     std::vector<SWFStackNode> slots_;
     std::size_t top_ = 0;
     SWFStackNode operands_[3];
@@ -285,6 +289,9 @@ public:
     SWFPlayerContext& context() { return context_; }
     // The materials the last draw queued ranges on, for the renderer to draw.
     const std::vector<SWFMaterial*>& queuedMaterials() const { return queued_; }
+    // The topmost button whose hit area holds the point (pixels of the movie's space) as the
+    // display list stands; null for none.
+    const SWFDLDepthNodeButton* buttonAt(std::int32_t x, std::int32_t y) const;
 
     SWFMovie* movie = nullptr;
     std::int32_t variableChangeOnly = 1;
@@ -293,12 +300,17 @@ public:
     SWFBlockPlayerVariableListener* listener = nullptr;
 
 private:
+    // nesting: the sprite and button levels above the list; deeper than SWFMaxNesting
+    // nothing is drawn or hit-tested.
     void drawList(SWFDisplayList& list, const engine::Matrix4& ownerMatrix,
-                  const SWFColorTransform& ownerColour);
+                  const SWFColorTransform& ownerColour, int nesting);
     void drawNode(SWFDisplayList& list, SWFDLDepthNode& node, const engine::Matrix4& matrix,
-                  const SWFColorTransform& colour);
+                  const SWFColorTransform& colour, int nesting);
     void drawButton(SWFDisplayList& list, SWFDLDepthNodeButton& button, const engine::Matrix4& matrix,
-                    const SWFColorTransform& colour);
+                    const SWFColorTransform& colour, int nesting);
+
+    const SWFDLDepthNodeButton* buttonIn(const SWFDisplayList& list, const engine::Matrix4& ownerMatrix,
+                                         std::int32_t x, std::int32_t y, int nesting) const;
 
     SWFPlayerContext context_;
     SWFActionModel model_;

@@ -96,7 +96,7 @@ bool SWFShapeRecord::read(SWFReader& in) {
     for (auto& r : extraRanges) {
         std::uint32_t first = 0, count = 0;
         if (!in.u32(first) || !in.u32(count)) return false;
-        if (!rangeInBuffer(in, first, count) || count < 3)
+        if (!rangeInBuffer(in, first, count) || count > 0x7FFFFFFF)
             return in.fail("shape record's extra range outside the vertex buffer");
         r = {in.geometry, static_cast<std::int32_t>(first), static_cast<std::int32_t>(count)};
     }
@@ -105,7 +105,8 @@ bool SWFShapeRecord::read(SWFReader& in) {
     if (!hasFill) return true;
     std::uint32_t material = 0, count = 0, first = 0;
     if (!in.u32(material) || !in.u32(count) || !in.u32(first)) return false;
-    if (count < 3 || count > 0x7FFFFFFF) return in.fail("shape record's fill without a strip");
+    // A strip of one or two vertices is kept; it has no triangle to draw.
+    if (count == 0 || count > 0x7FFFFFFF) return in.fail("shape record's fill without a strip");
     if (!rangeInBuffer(in, first, count)) return in.fail("shape record's strip outside the vertex buffer");
     if (material > 0x7FFFFFFF) return in.fail("shape record's material number out of range");
     materialNumber = static_cast<std::int32_t>(material);
@@ -264,6 +265,8 @@ MaterialEntryDataItem::MaterialEntryDataItem(std::int32_t vertexTotal) {
 
 void MaterialEntryDataItem::queue(engine::IconGeometryDataItem* geometry, engine::IconVSDataItem* item,
                                   std::int32_t first, std::int32_t count) {
+    // A strip needs three vertices for its first triangle: a shorter one draws nothing.
+    if (count < 3) return;
     ranges_.push_back({first, count, geometry, item});
 }
 

@@ -141,6 +141,8 @@ public:
     void draw() override;
 
     const std::vector<Range>& ranges() const { return ranges_; }
+    // Drops the ranges no draw took.
+    void clear() { ranges_.clear(); }
 
 private:
     std::vector<Range> ranges_;

@@ -179,6 +179,11 @@ public:
     std::uint8_t menu = 0;
 };
 
+// How deep sprites and buttons may nest in a movie: the reader refuses a deeper movie, and
+// every walk of a display list (drawing and its hit test, the frame steps, snapshot copies)
+// goes no deeper below where it starts.
+inline constexpr int SWFMaxNesting = 64;
+
 class SWFTagDefineSprite : public SWFTag {
 public:
     SWFTagDefineSprite() { kind = SWFKindDefineSprite; }
@@ -334,6 +339,8 @@ public:
     engine::IconVSDataItem* newFrameItem();
     engine::IconGeometryDataItem* newGeometryItem();
     void resetFrameItems() { frameItems_.rewind(); }
+    // How many per-frame render items have been made (each is reused after a rewind).
+    std::size_t frameItemCount() const { return frameItems_.size(); }
     // The shape records of one shape, the control-tag array of one frame.
     std::span<SWFShapeRecord> newRecords(std::size_t n) { return records_.take(n); }
     std::span<SWFTag*> newTagArray(std::size_t n) { return tagArrays_.take(n); }

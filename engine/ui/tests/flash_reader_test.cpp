@@ -18,6 +18,8 @@ using engine::ByteWriter;
 struct MovieFixture {
     std::uint32_t groupCount = 1, vertexCount = 4, groupVertices = 4;
     std::uint32_t stripFirst = 0, stripCount = 4;
+    // The record's extra ranges, {first vertex, count}.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> extras;
     std::uint32_t shapeRecords = 1;
     std::uint16_t spritePlaces = 1;
     std::uint16_t rootPlaces = 2;
@@ -56,7 +58,11 @@ struct MovieFixture {
         for (int v : {0, 0, 200, 200})
             w.s32(v);
         w.u32(shapeRecords);
-        w.u8(0);
+        w.u8(static_cast<std::uint8_t>(extras.size()));
+        for (const auto& [first, count] : extras) {
+            w.u32(first);
+            w.u32(count);
+        }
         w.u8(1);
         w.u32(0);
         w.u32(stripCount);
@@ -222,6 +228,29 @@ TEST(FlashMovieReader, RefusesDamagedFiles) {
         EXPECT_TRUE(l.movie.tags.empty()) << c.name;
         EXPECT_EQ(l.movie.root, nullptr) << c.name;
     }
+}
+
+// Only a fill without any strip is damaged: a main strip of one or two vertices and extra
+// ranges of any count up to the buffer's are kept, the movie with them.
+TEST(FlashMovieReader, KeepsStripsTooShortToDraw) {
+    struct Case {
+        std::uint32_t strip;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> extras;
+    };
+    const Case cases[] = {{1, {}}, {2, {}}, {4, {{0, 0}}}, {4, {{0, 1}, {2, 2}}}, {1, {{3, 1}}}};
+    for (const Case& c : cases) {
+        MovieFixture f;
+        f.stripCount = c.strip;
+        f.extras = c.extras;
+        Loaded l(f.bytes());
+        ASSERT_TRUE(l.ok) << c.strip << ": " << l.error;
+        const auto& record = static_cast<ui::SWFTagDefineShape3*>(l.movie.tags[0])->shape.records[0];
+        EXPECT_EQ(record.vertexCount, static_cast<std::int32_t>(c.strip));
+        EXPECT_EQ(record.extraRanges.size(), c.extras.size());
+    }
+    MovieFixture outside;
+    outside.extras = {{3, 2}};
+    EXPECT_NE(Loaded(outside.bytes()).error.find("extra range outside"), std::string::npos);
 }
 
 TEST(FlashMovieReader, RefusesEveryTruncation) {

@@ -162,6 +162,37 @@ TEST(FlashShapeRecord, ExtraRangesDrawOnlyWhenOpaque) {
     EXPECT_TRUE(f.queued().empty());
 }
 
+// A strip of fewer than three vertices has no triangle: it alone is left out, drawn afresh or
+// again from the cache, and the record's other strips draw.
+TEST(FlashShapeRecord, StripsUnderThreeVerticesDrawNothingOfTheirOwn) {
+    struct Case {
+        std::int32_t main, extra;
+        std::vector<std::int32_t> queued;
+    };
+    const Case cases[] = {{1, 4, {4}}, {2, 4, {4}},    {4, 2, {4}}, {4, 0, {4}},
+                          {1, 1, {}},  {3, 3, {3, 3}}, {2, 3, {3}}};
+    for (const bool cached : {false, true}) {
+        for (const Case& c : cases) {
+            RecordFixture f;
+            f.record.vertexCount = c.main;
+            f.record.extraRanges[0].vertexCount = c.extra;
+            const int placement = 0;
+            EXPECT_EQ(
+                f.record.draw(f.context(cached, &placement), engine::IdentityMatrix4, {1, 2, 3, 255}, -1), 1);
+            std::vector<std::int32_t> expected = c.queued;
+            // Again from the cache: the same strips once more.
+            if (cached) {
+                f.record.redraw(f.context(cached, &placement), -1);
+                expected.insert(expected.end(), c.queued.begin(), c.queued.end());
+            }
+            std::vector<std::int32_t> counts;
+            for (const auto& r : f.queued())
+                counts.push_back(r.vertexCount);
+            EXPECT_EQ(counts, expected) << c.main << " " << c.extra << (cached ? " cached" : "");
+        }
+    }
+}
+
 TEST(FlashShapeRecord, MaterialOutOfRangeQueuesNothingAndOverrideStays) {
     RecordFixture f;
     EXPECT_EQ(f.record.draw(f.context(false, nullptr), engine::IdentityMatrix4, {1, 2, 3, 255}, 3), 1);

@@ -207,8 +207,13 @@ TEST(FlashGlyphEditText, WrapsAtSpacesAndAtSigns) {
     const Case cases[] = {
         {"abc", {"###"}},
         {"ab cd", {"##", "##"}},
-        {"ab@cd", {"##", "##"}},             // an at sign breaks even where both fit
-        {"abcdefgh ij", {"########", "##"}}, // a long word overflows on a line of its own
+        {"ab@cd", {"##", "##"}}, // an at sign breaks even where both fit
+        // A first word wider than the line is not split and keeps the rest of its
+        // paragraph on its line, which overflows.
+        {"abcdefgh ij", {"###########"}},
+        {"abcdefgh ij kl", {"##############"}},
+        {"abcdefgh ij@kl", {"###########", "##"}},
+        {"ab abcdefgh cd", {"##", "###########"}},
         {"a abcdefgh", {"#", "########"}},
         {"ab cd ef gh", {"##", "##", "##", "##"}},
         {"", {""}},

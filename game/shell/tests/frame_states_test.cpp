@@ -36,7 +36,11 @@ public:
     void hideLoadingScreen() override { screen = 0; }
     bool loadingScreenShown() const override { return screen != 0; }
 
+    std::string loadError() const override { return error; }
+
     bool hasFrontEnd = true;
+    // Why the front end that is there cannot be shown.
+    std::string error;
     bool loaded = false;
     int screen = 0;
     std::vector<std::string> log;
@@ -176,6 +180,36 @@ TEST_F(FrameStates, WithoutAFrontEndTheGameGoesStraightIntoTheRace) {
     EXPECT_EQ(settle(), 3);
     EXPECT_TRUE(host.world);
     EXPECT_EQ(host.raceLoads, 2);
+}
+
+// A front end that is there but cannot show a page to choose from ends the game with the
+// file to blame, at the first start and when coming back from a race alike: no race, no
+// screen left up.
+TEST_F(FrameStates, AFrontEndThatCannotShowAWorkingPageEndsTheGameWithItsFile) {
+    for (const bool fromRace : {false, true}) {
+        SCOPED_TRACE(fromRace);
+        RecordingUI u;
+        RecordingHost h{u};
+        States s{h, &u, &settings};
+        h.states = &s;
+        s.frontEndHold = 0;
+        if (fromRace) {
+            s.requestState(States::StateLoadRace);
+            EXPECT_TRUE(s.turn());
+            s.requestState(States::StateLeaveRace);
+            EXPECT_TRUE(s.turn());
+        } else {
+            s.requestState(States::StateLoadFrontEnd);
+        }
+        u.hasFrontEnd = false;
+        u.error = "UI\\FrontEnd.pag: there is no page \"ZUV Splash\" to open";
+        EXPECT_FALSE(s.turn());
+        EXPECT_TRUE(s.failed());
+        EXPECT_EQ(s.failure(), u.error);
+        EXPECT_EQ(h.raceLoads, fromRace ? 1 : 0);
+        EXPECT_FALSE(h.world);
+        EXPECT_EQ(u.screen, 0);
+    }
 }
 
 TEST_F(FrameStates, ARaceThatFailsToLoadGoesBackToTheFrontEndOrEndsTheGame) {

@@ -2,11 +2,13 @@
 
 #include "engine/core/data/host_path.h"
 #include "engine/core/data/param_file.h"
+#include "engine/physics/particle_system.h"
 #include "engine/physics/physics_manager.h"
 #include "engine/scene/scene_records.h"
 #include "engine/world/velmiran_object.h"
 #include "game/shell/world/qv_scene.h"
 #include "game/vehicles/balloon_physics.h"
+#include "platform/os/trace.h"
 
 #include <cmath>
 #include <string>
@@ -87,6 +89,16 @@ void QvToyLoader::readBalloons() {
         return !m.used && model && std::string_view(model).size() >= name.size() &&
                engine::equalsNoCase(std::string_view(model).substr(0, name.size()), name);
     };
+    const std::string path = folder_ + name + ".pco";
+    // Without a rate the balloons stand still; one beyond the physics' bound would step them
+    // millions of times a frame, and leaves them out.
+    const float hz =
+        parts.selectSection("PhysicsParts") ? engine::readParamFloat(parts, "SimulationHz", 0.0f) : 0.0f;
+    if (const char* problem = engine::ParticleSystem::steppingProblem(0, hz)) {
+        platform::trace(platform::TraceLevel::Warning, "Toys", "%s: %s (%g); the balloons are left out",
+                        path.c_str(), problem, static_cast<double>(hz));
+        return;
+    }
     int count = 0;
     for (const engine::BasicScene::StaticModel& m : raceScene_->staticModels)
         if (matches(m)) ++count;
@@ -103,13 +115,10 @@ void QvToyLoader::readBalloons() {
         return;
     }
     balloons_ = group;
-    // Without a rate the balloons stand still.
-    const float hz =
-        parts.selectSection("PhysicsParts") ? engine::readParamFloat(parts, "SimulationHz", 0.0f) : 0.0f;
-    group->setSimulationRate(std::isfinite(hz) && hz > 0.0f ? hz : 0.0f);
+    group->setSimulationRate(hz);
     for (engine::BasicScene::StaticModel& m : raceScene_->staticModels) {
         if (!matches(m) || !parts.selectSection("PhysicsPart1")) continue;
-        if (group->addBalloon(m.object, parts)) m.used = 1;
+        if (group->addBalloon(m.object, parts, path.c_str())) m.used = 1;
     }
 }
 

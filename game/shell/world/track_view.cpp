@@ -198,8 +198,8 @@ bool TrackView::load(const std::string& track, engine::GameObject* parent, pc::X
         flare->activate();
     // The world's start: the triggers placed, the toys attached, then reset as at a race's start
     // (the emitters that start enabled switch on).
-    if (engine::ToyManager* manager = engine::ToyManager::current) {
-        manager->placeTriggers();
+    if (engine::ToyManager* manager = toys.manager()) {
+        manager->placeTriggers(scene_);
         manager->startToys();
         manager->resetToys();
         manager->resetTriggers();

@@ -98,19 +98,19 @@ void QvUIManager::reportMissing(const char* what, std::string_view name) const {
 engine::UIPage* QvUIManager::createPage(std::string_view name, engine::ParamFile& cfg) {
     std::string type = "*none*";
     if (cfg.selectSection(name)) type = engine::readUIText(cfg, "Type", "*none*", 80);
+    // The in-race activity pages, by their names and split-screen slots.
+    if (std::unique_ptr<engine::UIPage> page = makeActivityPage(name, *this)) return page.release();
     if (const QvPageRow* row = findPageRow(uiMode, name, type))
         if (std::unique_ptr<engine::UIPage> page = row->make(*this, row->playerSlot)) return page.release();
-    // The in-race activity pages.
-    if (std::unique_ptr<engine::UIPage> page = makeActivityPage(name, *this)) return page.release();
     return UIManager::createPage(name, cfg);
 }
 
 engine::UILayer* QvUIManager::createLayer(std::string_view layerName, std::string_view layerTypeName) {
     const QvLayerRow* row = game::findLayerRow(layerName);
     if (!row) row = game::findLayerRow(layerTypeName);
-    std::unique_ptr<engine::UILayer> layer = row && row->make ? row->make() : nullptr;
+    std::unique_ptr<engine::UILayer> layer = row ? row->make() : nullptr;
     // The HUD's overlays by their layer files; any other layer is the framework's.
-    if (!layer) layer = makeOverlay(layerTypeName);
+    if (!layer) layer = makeOverlay(layerTypeName.empty() ? layerName : layerTypeName);
     if (!layer) layer = std::make_unique<engine::UILayer>();
     const std::string_view file = layerTypeName.empty() ? layerName : layerTypeName;
     engine::ParamFile cfg;

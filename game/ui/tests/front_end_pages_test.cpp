@@ -1,6 +1,7 @@
 // The stand-in front end on the built-in content: the splash and the main menu loaded from
 // the data folder's FrontEnd.pak, driven through the UI manager's users and the movie's
 // pointer, and the choices it hands the game.
+#include "engine/core/data/localization.h"
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_flash_component.h"
@@ -255,6 +256,79 @@ TEST_F(FrontEnd, TheMouseStepsTheRowItClicksAndTheWheelMovesBetweenRows) {
     ticks(20);
     EXPECT_EQ(source.quits, 1);
     EXPECT_TRUE(source.started.empty());
+}
+
+// The hint along the bottom says what the keys do on the row chosen, from the text table:
+// Enter changes a value, races on Start and quits on Quit.
+TEST_F(FrontEnd, TheHintSaysWhatTheKeysDoOnTheRowChosen) {
+    openMenu();
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    struct Case {
+        int row;
+        const char* id;
+    };
+    std::vector<std::string> seen;
+    for (const Case c : {Case{QvPageMainMenu::RowTrack, "STR_MENU_HINT"},
+                         Case{QvPageMainMenu::RowOpponents, "STR_MENU_HINT"},
+                         Case{QvPageMainMenu::RowStart, "STR_MENU_HINT_START"},
+                         Case{QvPageMainMenu::RowQuit, "STR_MENU_HINT_QUIT"}}) {
+        menu().selectRow(c.row);
+        ticks(1);
+        ASSERT_GE(texts->indexOf(c.id), 0) << c.id;
+        EXPECT_EQ(shown("MenuHint"), texts->getText(c.id)) << c.row;
+        seen.push_back(shown("MenuHint"));
+    }
+    EXPECT_NE(seen[1], seen[2]);
+    EXPECT_NE(seen[2], seen[3]);
+    // Keys move the row and the hint with it; the pointer resting on a row leaves them alone.
+    menu().onPointer(210, rowY(QvPageMainMenu::RowActivity), false);
+    EXPECT_EQ(menu().row(), QvPageMainMenu::RowActivity);
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    menu().onPointer(212, rowY(QvPageMainMenu::RowActivity), false);
+    EXPECT_EQ(menu().row(), QvPageMainMenu::RowStart);
+    EXPECT_EQ(shown("MenuHint"), texts->getText("STR_MENU_HINT_START"));
+}
+
+// The movies' named fonts draw from the glyph font of the group they load with
+// ("Font\Menu.fff"): the menu's subtitle has a glyph shape for each of its letters.
+TEST_F(FrontEnd, TheMoviesTextsDrawWithTheGroupsGlyphFont) {
+    openMenu();
+    ASSERT_NE(ui.flashFonts(), nullptr);
+    auto* movie =
+        dynamic_cast<engine::UIFlashComponent*>(ui.findLayer("MainMenu")->findComponent("MenuMovie"));
+    ASSERT_NE(movie, nullptr);
+    int texts = 0;
+    for (const ui::SWFTag* tag : movie->movie.tags) {
+        if (tag->kind != ui::SWFKindDefineText) continue;
+        const auto* text = static_cast<const ui::SWFTagDefineText*>(tag);
+        ASSERT_NE(text->layout, nullptr);
+        int shaped = 0, letters = 0;
+        for (const auto& g : text->layout->glyphs) {
+            letters += g.advance > 0;
+            shaped += g.shape != nullptr;
+        }
+        EXPECT_GT(letters, 5);
+        EXPECT_GE(shaped, letters - 2) << "a blank has no outline";
+        ++texts;
+    }
+    EXPECT_GT(texts, 0);
+}
+
+// Each frame's drawing of the menu's movie reuses the render items of the frame before:
+// frames go by without the movie making more.
+TEST_F(FrontEnd, TheMovieDrawsEveryFrameWithTheSameRenderItems) {
+    openMenu();
+    auto* movie =
+        dynamic_cast<engine::UIFlashComponent*>(ui.findLayer("MainMenu")->findComponent("MenuMovie"));
+    ASSERT_NE(movie, nullptr);
+    ticks(5);
+    const std::size_t made = movie->tagManager.frameItemCount();
+    EXPECT_GT(made, 0u);
+    ticks(100);
+    EXPECT_EQ(movie->tagManager.frameItemCount(), made);
 }
 
 TEST_F(FrontEnd, BackQuitsOnceTheRowsAreOut) {

@@ -7,13 +7,17 @@
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/pc/display_mode.h"
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/network/qv_network_services.h"
+#include "game/ui/qv_front_end_pages.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,17 +28,6 @@ std::vector<std::uint8_t> uiFile(const std::vector<engine::UIFileSection>& secti
     std::string text;
     EXPECT_TRUE(engine::writeUIFile(sections, text));
     return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
-// A front end whose pages each sit on its one menu layer.
-std::vector<std::uint8_t> frontEndBundle(const std::vector<std::string>& pages) {
-    std::vector<engine::UIFileSection> sections = {{"Layers", {{"layer", "Panel, Menu"}}}};
-    for (const std::string& page : pages)
-        sections.push_back({page, {{"layer", "Panel, Menu"}}});
-    engine::BundleWriter front;
-    front.add("UI\\FrontEnd.pag", uiFile(sections));
-    front.add("UI\\Menu.lyr", uiFile({{"Root", {{"Type", "UIContainer"}}}}));
-    return front.build({});
 }
 
 TEST(QvUI, AFrontEndTheContentDoesNotHaveIsNotLoaded) {
@@ -49,13 +42,51 @@ TEST(QvUI, AFrontEndTheContentDoesNotHaveIsNotLoaded) {
     ui.unloadUI();
 }
 
+// The files of a least working front end: the splash and the main menu, each on a layer of
+// its own that the group "Main" loads, the menu's with its six rows.
+using FrontEndFiles = std::map<std::string, std::vector<engine::UIFileSection>>;
+FrontEndFiles workingFrontEnd() {
+    std::vector<engine::UIFileSection> menu = {
+        {"Root", {{"Type", "UIContainer"}, {"component", "MenuItems"}}},
+        {"MenuItems", {{"Type", "UIListContainer"}}}};
+    for (int i = 0; i < QvPageMainMenu::RowCount; ++i) {
+        const std::string item = "Item" + std::to_string(i);
+        menu[1].keys.push_back({"component", item});
+        menu.push_back({item, {{"Type", "UIContainer"}}});
+    }
+    return {{"UI\\FrontEnd.pag",
+             {{"Layers", {{"layer", "Splash, Splash"}, {"layer", "MainMenu, MainMenu"}}},
+              {"ZUV Splash", {{"layer", "Splash, Splash"}}},
+              {"Main Menu", {{"layer", "MainMenu, MainMenu"}}}}},
+            {"UI\\FrontEnd.lod", {{"Main", {{"layer", "Splash"}, {"layer", "MainMenu"}}}}},
+            {"UI\\Splash.lyr", {{"Root", {{"Type", "UIContainer"}}}}},
+            {"UI\\MainMenu.lyr", menu}};
+}
+
+// The interface's bundle holds the page list and the groups; the group's own bundle the
+// layers (read when the group loads). A file named with no sections is left out.
+// A layer file goes with both: the interface reads its layout, the group its components.
+void addFrontEnd(engine::test::FileSystemFixture& files, const FrontEndFiles& front,
+                 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> more = {}) {
+    engine::BundleWriter ui, group;
+    for (const auto& [name, sections] : front) {
+        if (sections.empty()) continue;
+        ui.add(name, uiFile(sections));
+        if (name.ends_with(".lyr")) group.add(name, uiFile(sections));
+    }
+    engine::PakWriter pak;
+    pak.add("data\\UI\\FrontEnd.res", ui.build({}));
+    pak.add("data\\UI\\Group_Main.res", group.build({}));
+    for (auto& [name, bytes] : more)
+        pak.add(name, std::move(bytes));
+    files.addPak(pak, "ui.pak");
+}
+
 // A front end the content has: its interface and group load, its first page opens for the
 // first user, and the manager joins the tree until the interface is let go.
 TEST(QvUI, AFrontEndTheContentHasOpensItsFirstPage) {
     engine::test::FileSystemFixture files;
-    engine::PakWriter pak;
-    pak.add("data\\UI\\FrontEnd.res", frontEndBundle({"ZUV Splash", "Main Menu"}));
-    files.addPak(pak, "ui.pak");
+    addFrontEnd(files, workingFrontEnd());
     engine::GameObject root(true);
     QvUI ui(&root);
     ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
@@ -73,13 +104,90 @@ TEST(QvUI, AFrontEndTheContentHasOpensItsFirstPage) {
     EXPECT_EQ(root.firstChild(), nullptr);
 }
 
+// A front end that is there but damaged or short of a file cannot leave the player on a
+// screen with nothing to choose: loading it fails and says which file is to blame, for every
+// file of the interface, whichever page it opens at.
+TEST(QvUI, ADamagedFrontEndSaysWhichFileKeepsItFromAWorkingPage) {
+    struct Case {
+        const char* what;
+        std::function<void(FrontEndFiles&)> damage;
+        const char* file;
+    };
+    const auto section = [](FrontEndFiles& f, const char* file, const char* name) -> engine::UIFileSection& {
+        for (engine::UIFileSection& s : f[file])
+            if (s.name == name) return s;
+        ADD_FAILURE() << name;
+        return f[file].front();
+    };
+    const Case cases[] = {
+        {"the first page's name damaged",
+         [&](FrontEndFiles& f) { section(f, "UI\\FrontEnd.pag", "ZUV Splash").name = "ZUV Sp1ash"; },
+         "UI\\FrontEnd.pag"},
+        {"no main menu after the splash",
+         [&](FrontEndFiles& f) { section(f, "UI\\FrontEnd.pag", "Main Menu").name = "Main"; },
+         "UI\\FrontEnd.pag"},
+        {"an empty page list",
+         [](FrontEndFiles& f) {
+             f["UI\\FrontEnd.pag"] = {{"Layers", {}}};
+         },
+         "UI\\FrontEnd.pag"},
+        {"no page list", [](FrontEndFiles& f) { f["UI\\FrontEnd.pag"].clear(); }, "UI\\FrontEnd.pag"},
+        {"a page without layers",
+         [&](FrontEndFiles& f) { section(f, "UI\\FrontEnd.pag", "Main Menu").keys.clear(); },
+         "UI\\FrontEnd.pag"},
+        {"a page's undeclared layer",
+         [&](FrontEndFiles& f) { section(f, "UI\\FrontEnd.pag", "Layers").keys.pop_back(); },
+         "UI\\FrontEnd.pag"},
+        {"no groups", [](FrontEndFiles& f) { f["UI\\FrontEnd.lod"].clear(); }, "UI\\FrontEnd.lod"},
+        {"the group's name damaged",
+         [&](FrontEndFiles& f) { section(f, "UI\\FrontEnd.lod", "Main").name = "Mian"; }, "UI\\FrontEnd.lod"},
+        {"the group without the menu's layer",
+         [&](FrontEndFiles& f) { section(f, "UI\\FrontEnd.lod", "Main").keys.pop_back(); },
+         "UI\\FrontEnd.lod"},
+        {"no menu layer file", [](FrontEndFiles& f) { f["UI\\MainMenu.lyr"].clear(); }, "UI\\MainMenu.lyr"},
+        {"the menu layer's root damaged",
+         [&](FrontEndFiles& f) { section(f, "UI\\MainMenu.lyr", "Root").name = "Rot"; }, "UI\\MainMenu.lyr"},
+        {"a menu without its rows",
+         [&](FrontEndFiles& f) { section(f, "UI\\MainMenu.lyr", "MenuItems").keys.resize(3); },
+         "UI\\MainMenu.lyr"},
+        {"no splash layer file", [](FrontEndFiles& f) { f["UI\\Splash.lyr"].clear(); }, "UI\\Splash.lyr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::test::FileSystemFixture files;
+        FrontEndFiles front = workingFrontEnd();
+        c.damage(front);
+        addFrontEnd(files, front);
+        engine::GameObject root(true);
+        QvUI ui(&root);
+        EXPECT_FALSE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+        EXPECT_NE(ui.loadError().find(c.file), std::string::npos) << ui.loadError();
+        EXPECT_EQ(ui.manager(), nullptr);
+        EXPECT_EQ(root.firstChild(), nullptr);
+    }
+    // The intact front end opens at either page, and says nothing.
+    engine::test::FileSystemFixture files;
+    addFrontEnd(files, workingFrontEnd());
+    engine::GameObject root(true);
+    QvUI ui(&root);
+    for (const char* first : {"ZUV Splash", "Main Menu"}) {
+        EXPECT_TRUE(ui.loadUI(1, "Main", first, "FrontEnd")) << first << ": " << ui.loadError();
+        EXPECT_EQ(ui.loadError(), "");
+    }
+    // Without any front end there is nothing to blame.
+    QvUI none;
+    engine::test::FileSystemFixture empty;
+    EXPECT_FALSE(none.loadUI(1, "Main", "ZUV Splash", "NoSuchInterface"));
+    EXPECT_EQ(none.loadError(), "");
+}
+
 // The jukebox's page lies under every first page but the splash screens; the page history
 // written in the front end outlives its unload and is replayed by the next load.
 TEST(QvUI, TheJukeboxLiesUnderTheFirstPageAndTheHistorySurvives) {
     engine::test::FileSystemFixture files;
-    engine::PakWriter pak;
-    pak.add("data\\UI\\FrontEnd.res", frontEndBundle({"ZUV Splash", "Main Menu", "Persistent Jukebox"}));
-    files.addPak(pak, "ui.pak");
+    FrontEndFiles front = workingFrontEnd();
+    front["UI\\FrontEnd.pag"].push_back({"Persistent Jukebox", {{"layer", "Splash, Splash"}}});
+    addFrontEnd(files, front);
     engine::GameObject root(true);
     QvUI ui(&root);
     ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
@@ -135,6 +243,98 @@ TEST(QvUI, TheBuiltInFrontEndLoadsByItsNameWithItsTextsGroupsAndFirstUser) {
     EXPECT_EQ(root.firstChild(), nullptr);
 }
 
+// Three tracks, one activity each, one vehicle; what the menu was asked to do.
+struct OneActivityMenu : QvMenuSource {
+    int trackCount() const override { return 3; }
+    std::string trackName(int t) const override { return "T" + std::to_string(t); }
+    int activityCount(int) const override { return 1; }
+    std::string activityName(int, int) const override { return "A"; }
+    int vehicleCount() const override { return 3; }
+    std::string vehicleName(int v) const override { return "V" + std::to_string(v); }
+    int maxOpponents(const QvMenuChoice&) const override { return 5; }
+    QvMenuChoice lastChoice() const override { return {}; }
+    void startRace(const QvMenuChoice&) override { ++starts; }
+    void quitGame() override { ++quits; }
+    int starts = 0, quits = 0;
+};
+
+// The mouse over windows of three shapes showing the 640 x 480 interface (the same shape,
+// pillarboxed, letterboxed), and over a 1024 x 768 back buffer: pointing at a row as it is
+// drawn selects it, and a click there steps that row, whatever the window's size.
+TEST(QvUI, TheMouseLandsOnTheRowDrawnUnderItAtEveryWindowSize) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    struct Case {
+        int backWidth, backHeight, windowWidth, windowHeight;
+        // The interface's box in the window.
+        float left, top, width, height;
+    };
+    const Case cases[] = {{640, 480, 1024, 768, 0, 0, 1024, 768},
+                          {640, 480, 1280, 720, 160, 0, 960, 720},
+                          {640, 480, 800, 800, 0, 100, 800, 600},
+                          {1024, 768, 1024, 768, 0, 0, 1024, 768}};
+    const pc::DisplayState kept = pc::displayState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.backWidth) + " in " + std::to_string(c.windowWidth) + "x" +
+                     std::to_string(c.windowHeight));
+        pc::DisplayState& display = pc::displayState();
+        display.backBufferWidth = c.backWidth;
+        display.backBufferHeight = c.backHeight;
+        display.uiScaleX = float(c.backWidth) / 640;
+        display.uiScaleY = float(c.backHeight) / 480;
+        engine::GameObject root(true);
+        QvUI ui(&root);
+        NoPads pads;
+        OneActivityMenu menu;
+        ui.setInputSource(&pads);
+        ui.setMenuSource(&menu);
+        ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
+        ui.ready = true;
+        const auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                root.tick(1.0f / 30);
+                ui.manager()->render3D();
+            }
+        };
+        frames(40); // the rows slide in
+        auto* page = dynamic_cast<QvPageMainMenu*>(ui.manager()->getTopPage(0));
+        ASSERT_NE(page, nullptr);
+        // A row's bar as drawn: x 70 to 350, 30 high around 130 + 40 per row.
+        const auto at = [&](float x, float y, int button) {
+            ui.pointer(c.left + x * c.width / 640, c.top + y * c.height / 480, button, c.windowWidth,
+                       c.windowHeight);
+            frames(1);
+        };
+        for (const int row :
+             {QvPageMainMenu::RowVehicle, QvPageMainMenu::RowOpponents, QvPageMainMenu::RowTrack}) {
+            at(300, 130.0f + 40.0f * float(row) + 10, -1);
+            EXPECT_EQ(page->row(), row) << "pointed at";
+        }
+        // A click on the vehicle row steps the vehicle, and nothing else.
+        const float vehicleY = 130.0f + 40.0f * float(QvPageMainMenu::RowVehicle) - 8;
+        for (const int button : {-1, 1, 0})
+            at(100, vehicleY, button);
+        frames(2);
+        EXPECT_EQ(page->row(), QvPageMainMenu::RowVehicle);
+        EXPECT_EQ(page->choice().vehicle, 1);
+        // A click quicker than a frame counts the same.
+        ui.pointer(c.left + 300 * c.width / 640, c.top + vehicleY * c.height / 480, 1, c.windowWidth,
+                   c.windowHeight);
+        at(300, vehicleY, 0);
+        frames(2);
+        EXPECT_EQ(page->choice().vehicle, 2);
+        EXPECT_EQ(page->choice().track, 0);
+        EXPECT_EQ(menu.quits, 0);
+        EXPECT_EQ(menu.starts, 0);
+        // Beside the rows, on the bars around the picture: nothing is pointed at.
+        at(500, 300, -1);
+        EXPECT_EQ(page->row(), QvPageMainMenu::RowVehicle);
+        ui.unloadUI();
+    }
+    pc::displayState() = kept;
+}
+
 // Each interface loaded binds the save engine's prompt fields to its "TRC" texts: the
 // prompts that insert them read the engine's values.
 TEST(QvUI, TheBuiltInFrontEndBindsTheSavePromptsFields) {
@@ -187,10 +387,10 @@ TEST(QvUI, APulledCableTearsTheNetworkGameDownFromItsFirstPageOnly) {
         std::string list;
         ASSERT_TRUE(engine::writeTextTableList({QvLinkEvents::NetworkTable}, list));
         loc.add("Loc\\frontend.lst", std::vector<std::uint8_t>(list.begin(), list.end()));
-        engine::PakWriter pak;
-        pak.add("data\\UI\\FrontEnd.res", frontEndBundle({"ZUV Splash", QvLinkEvents::MultiplayerTypePage}));
-        pak.add("data\\Loc\\frontend.res", loc.build({}));
-        files.addPak(pak, "ui.pak");
+        FrontEndFiles front = workingFrontEnd();
+        front["UI\\FrontEnd.pag"].push_back(
+            {QvLinkEvents::MultiplayerTypePage, {{"layer", "Splash, Splash"}}});
+        addFrontEnd(files, front, {{"data\\Loc\\frontend.res", loc.build({})}});
     }
     {
         engine::GameObject root(true);

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/data/pak_writer.h"
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,36 @@ TEST_F(TrackMenu, EachBuiltInTrackOffersItsActivitiesAndTheAircraftRaceAlone) {
     for (int v : {1, 7, -1})
         EXPECT_EQ(source.vehicleModel(v), "") << "no model to show for " << v;
     EXPECT_EQ(source.maxOpponents({5, 0, 0, 0}), 0);
+}
+
+// The user tracks of "Data\UserTracks\" follow the stock ones under their archives' names,
+// with their own activities, though one made of a stock track carries that track's names.
+TEST_F(TrackMenu, UserTracksFollowTheStockOnesByTheirArchivesNames) {
+    engine::test::ScratchFolder scratch;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    std::filesystem::create_directories("Data/UserTracks");
+    const std::string list = "[General]\nDisplayName = Valley\nActivity = Race\n"
+                             "[Race]\nType = \"open class\"\nDisplayName = Valley National\n";
+    for (const char* name : {"My Valley", "Dunes"}) {
+        engine::PakWriter pak;
+        const std::string track = name == std::string("Dunes") ? "Dunes" : "My_Valley";
+        pak.add("data\\UserTracks\\" + track + "\\" + track + ".atyList",
+                std::vector<std::uint8_t>(list.begin(), list.end()));
+        ASSERT_TRUE(pak.write(std::string("Data/UserTracks/") + name + ".pak"));
+    }
+    QvTrackList users(false, &library);
+    ASSERT_TRUE(users.scanUserTracks());
+    std::filesystem::current_path(previous);
+    QvTrackMenuSource source(tracks, &users, {{"Buggy", "", false, "Buggy"}});
+    ASSERT_EQ(source.trackCount(), tracks.trackCount() + 2);
+    const int first = tracks.trackCount();
+    EXPECT_EQ(source.trackName(first), "Dunes");
+    EXPECT_EQ(source.trackName(first + 1), "My Valley");
+    for (int t = 0; t < first; ++t)
+        EXPECT_NE(source.trackName(t), source.trackName(first + 1));
+    ASSERT_EQ(source.activityCount(first + 1), 1);
+    EXPECT_EQ(source.maxOpponents({first + 1, 0, 0, 0}), QvTrackMenuSource::MaxOpponents);
 }
 
 // The seven vehicles as the game names them.

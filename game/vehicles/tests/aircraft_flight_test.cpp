@@ -69,6 +69,36 @@ TEST_F(AircraftFlight, WithTheStickReleasedTheAutopilotHoldsThePitchRateNearZero
     EXPECT_GT(plane->speed, 60.0f) << "flying, not falling";
 }
 
+// Let go in level flight at part throttle, the biplane flies level: at the speed that throttle
+// holds its wings lift its weight with the nose level. More throttle climbs, less descends.
+TEST_F(AircraftFlight, HandsOffFromLevelFlightTheBiplaneHoldsItsHeightAtPartThrottle) {
+    struct Case {
+        float throttle, lowest, highest; // ft gained in a minute
+    };
+    for (const Case& c :
+         {Case{0.6f, -60.0f, 60.0f}, Case{1.0f, 100.0f, 600.0f}, Case{0.4f, -600.0f, -50.0f}}) {
+        SCOPED_TRACE(c.throttle);
+        QvVehicleBiplane* plane = makeBiplane(onTheTrack(900.0f));
+        plane->flags2 &= static_cast<std::uint8_t>(~engine::PhysicsObject::Flag2ResetOffEdge);
+        plane->body()->velocity = game::scaled(plane->forwardAxis, 110.0f);
+        plane->throttle = c.throttle;
+        const float start = plane->worldPosition.y;
+        float bank = 0.0f;
+        for (int s = 0; s < 60 * 60; ++s) {
+            step();
+            bank = engine::maxFloat(bank, std::fabs(plane->bankAngle));
+        }
+        const float gained = plane->worldPosition.y - start;
+        EXPECT_EQ(plane->crashState, QvVehicle::CrashNone);
+        EXPECT_GT(gained, c.lowest);
+        EXPECT_LT(gained, c.highest);
+        EXPECT_LT(bank, 0.05f) << "wings level";
+        EXPECT_GT(plane->speed, 80.0f) << "flying, not falling";
+        vehicle->release();
+        vehicle = nullptr;
+    }
+}
+
 TEST_F(AircraftFlight, TheHelicopterLiftsOffHoversAndLands) {
     QvVehicleHelicopter* heli = makeHelicopter(onTheTrack(1.0f));
     step(120);

@@ -141,5 +141,69 @@ TEST_F(Balloons, AtZeroStrengthTheLimitsDoNothingButTheGroundHolds) {
     EXPECT_EQ(body.velocity.x, 2.0f);
 }
 
+// Every key a balloon file gives the group, at values a damaged file may hold: each ends
+// within its range (one that is no number keeps the value before it), and the balloons stay
+// in the world however long they fly.
+TEST_F(Balloons, HostileValuesInTheFileEndInRangeAndTheBalloonsStayFinite) {
+    struct Key {
+        const char* name;
+        bool vector;
+        float low, high;
+        float (*value)(const BalloonPhysics&);
+    };
+    const Key keys[] = {
+        {"WindStrength", true, -BalloonPhysics::MaxWindStrength, BalloonPhysics::MaxWindStrength,
+         [](const BalloonPhysics& g) { return g.windStrength.x; }},
+        {"WindIntensity", true, -BalloonPhysics::MaxWindIntensity, BalloonPhysics::MaxWindIntensity,
+         [](const BalloonPhysics& g) { return g.windIntensity.y; }},
+        {"MinBalloonCollisionDistance", false, 0.0f, BalloonPhysics::MaxDistance,
+         [](const BalloonPhysics& g) { return g.minBalloonCollisionDistance; }},
+        {"MaxWorldCenterDistance", false, 0.0f, BalloonPhysics::MaxDistance,
+         [](const BalloonPhysics& g) { return g.maxWorldCenterDistance; }},
+        {"MinAltitude", false, -BalloonPhysics::MaxDistance, BalloonPhysics::MaxDistance,
+         [](const BalloonPhysics& g) { return g.minAltitude; }},
+        {"MaxAltitude", false, -BalloonPhysics::MaxDistance, BalloonPhysics::MaxDistance,
+         [](const BalloonPhysics& g) { return g.maxAltitude; }},
+        {"CollisionForceStrength", false, 0.0f, BalloonPhysics::MaxForceStrength,
+         [](const BalloonPhysics& g) { return g.collisionForceStrength; }},
+    };
+    const char* values[] = {"nan", "inf", "-inf", "1e39", "3e38", "-3e38", "0", "-1", "1e-30"};
+    for (const Key& key : keys)
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(key.name) + " = " + value);
+            const std::string v(value);
+            std::string keysText = "WindStrength = 50, 20, 50\nWindIntensity = 0.7, 0.5, 0.9\n"
+                                   "MinBalloonCollisionDistance = 40\nMaxWorldCenterDistance = 100\n"
+                                   "MinAltitude = 30\nMaxAltitude = 100\nCollisionForceStrength = 3\n";
+            keysText += std::string(key.name) + " = " + (key.vector ? v + ", " + v + ", " + v : v) + "\n";
+            make({{0, Ground + 40, 0, 1}, {20, Ground + 60, 0, 1}, {300, Ground + 500, 80, 1}}, keysText);
+            const float got = key.value(*group);
+            EXPECT_TRUE(std::isfinite(got));
+            EXPECT_GE(got, key.low);
+            EXPECT_LE(got, key.high);
+            for (int tick = 0; tick < 600; ++tick)
+                group->tick(1.0f / 30.0f);
+            for (int i = 0; i < group->balloonCount(); ++i) {
+                const Vec3 p = group->balloon(i).body->body()->position;
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+            }
+            TearDown();
+            group = nullptr;
+            nodes.clear();
+        }
+}
+
+TEST_F(Balloons, ASimulationRateBeyondThePhysicsBoundIsRefused) {
+    make({{0, 80, 0, 1}}, "");
+    for (float hz : {std::nanf(""), INFINITY, -1.0f, 1001.0f, 1e9f}) {
+        EXPECT_FALSE(group->setSimulationRate(hz)) << hz;
+        EXPECT_EQ(group->particleSystem().simulationRate, 60.0f);
+    }
+    for (float hz : {0.0f, 120.0f, 1000.0f}) {
+        EXPECT_TRUE(group->setSimulationRate(hz)) << hz;
+        EXPECT_EQ(group->particleSystem().simulationRate, hz);
+    }
+}
+
 } // namespace
 } // namespace game

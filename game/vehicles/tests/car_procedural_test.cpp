@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -138,7 +140,7 @@ TEST_F(ToyCars, APathWithoutLengthOrWithKeysAtOneTimeGivesFiniteAnswers) {
     EXPECT_TRUE(std::isfinite(behind));
     EXPECT_GE(behind, 0.0f);
     EXPECT_LE(behind, 2.0f);
-    // A lag longer than the path is one lap, not a search without end.
+    // A lag much longer than the path is no search without end.
     const float lap = car.timeBehind(1.5f, 1e6f);
     EXPECT_TRUE(std::isfinite(lap));
     EXPECT_GE(lap, 0.0f);
@@ -147,6 +149,104 @@ TEST_F(ToyCars, APathWithoutLengthOrWithKeysAtOneTimeGivesFiniteAnswers) {
     engine::Motion other = bodyPath({0, 1}, {at(0, 0, 0), at(1, 0, 0)});
     other.tracks[0].node = "Chassis";
     EXPECT_EQ(car.loadPathFromMotion(other), 0);
+}
+
+TEST_F(ToyCars, ALagOfSeveralLapsGoesRoundTheLoopAsOftenAsItAsks) {
+    CarProcedural* car = make("Loop");
+    ASSERT_NE(car, nullptr);
+    const float lap = car->pathLength();
+    ASSERT_GT(lap, 30.0f);
+    for (float t : {0.3f, 1.5f, 3.9f})
+        for (float d : {2.0f, 7.5f, 0.5f * lap}) {
+            const float once = car->timeBehind(t, d);
+            EXPECT_GT(std::fabs(once - t), 0.05f) << "a lag short of a lap is somewhere else";
+            for (int laps : {1, 2, 5}) {
+                const Vec3 p = car->positionAt(car->timeBehind(t, d + static_cast<float>(laps) * lap));
+                const Vec3 q = car->positionAt(once);
+                EXPECT_NEAR(p.x, q.x, 0.05f) << t << " " << d << " " << laps;
+                EXPECT_NEAR(p.z, q.z, 0.05f) << t << " " << d << " " << laps;
+            }
+        }
+    // Whole laps behind is the point itself.
+    for (int laps : {1, 3}) {
+        const Vec3 p = car->positionAt(car->timeBehind(1.2f, static_cast<float>(laps) * lap));
+        const Vec3 q = car->positionAt(1.2f);
+        EXPECT_NEAR(p.x, q.x, 0.05f);
+        EXPECT_NEAR(p.z, q.z, 0.05f);
+    }
+}
+
+// Every number a toy file gives a car, at values a damaged file may hold: a car is left out
+// when a number is none at all, and otherwise drives with its values in range and its pose
+// finite.
+TEST_F(ToyCars, HostileNumbersInAToyFileLeaveTheCarOutOrInRange) {
+    struct Key {
+        const char* name;
+        float CarProcedural::*member;
+        float low, high;
+    };
+    const Key keys[] = {{"TimeScale", &CarProcedural::timeScale, -100.0f, 100.0f},
+                        {"HeadingFilter", &CarProcedural::headingFilter, 0.0f, 1.0f},
+                        {"NormalFilter", &CarProcedural::normalFilter, 0.0f, 1.0f},
+                        {"LagDistance", &CarProcedural::lagDistance, 0.0f, 3.4e38f}};
+    const char* values[] = {"nan", "inf", "-inf", "1e39", "3e38", "-3e38", "0", "-1", "0.5", "1e-30"};
+    int made = 0;
+    for (const Key& key : keys)
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(key.name) + " = " + value);
+            const std::string file = std::string("level") + std::to_string(made++);
+            world.world.addFiles(
+                {{file + ".toy", engine::test::bytesOf("[Cars]\nNumberOfCars = 2\n"
+                                                       "[Car1]\nFileName = toy\nMOTFileName = "
+                                                       "Loop\nPathIsLevel = 1\n" +
+                                                       std::string(key.name) + " = " + value +
+                                                       "\n[Car2]\nFileName = toy\nMOTFileName = "
+                                                       "Loop\nHasPhysics = 1\n" +
+                                                       key.name + " = " + value + "\n")}});
+            engine::ToyLoader loader;
+            auto* level = new engine::GameObject(true);
+            loader.world = level;
+            loader.physicsManager = &world.manager;
+            ASSERT_EQ(loader.openFile(file.c_str(), 0), 1);
+            const float v = std::strtof(value, nullptr);
+            const int cars = loadToyCars(loader);
+            if (!std::isfinite(v)) {
+                EXPECT_EQ(cars, 0);
+            } else {
+                EXPECT_EQ(cars, 2);
+            }
+            for (engine::GameObject* c = level->firstChild(); c; c = c->nextSibling()) {
+                auto* car = dynamic_cast<CarProcedural*>(c);
+                ASSERT_NE(car, nullptr);
+                const float got = car->*key.member;
+                EXPECT_GE(got, key.low);
+                EXPECT_LE(got, key.high);
+                for (int i = 0; i < 40; ++i)
+                    car->tick(1.0f / 30.0f);
+                const engine::Matrix4& m = car->model()->worldMatrix();
+                for (int r = 0; r < 4; ++r)
+                    for (int k = 0; k < 4; ++k)
+                        EXPECT_TRUE(std::isfinite(m.m[r][k])) << r << "," << k;
+                EXPECT_TRUE(std::isfinite(car->pathTime()));
+            }
+            level->release();
+        }
+}
+
+TEST_F(ToyCars, APathWithKeysBeyondTheWorldMakesNoCar) {
+    int n = 0;
+    for (float far : {3e38f, -3e38f, 2e6f}) {
+        SCOPED_TRACE(far);
+        const std::string across = "Far" + std::to_string(n), up = "Tall" + std::to_string(n++);
+        world.world.addFiles(
+            {{"Anim\\" + across + ".MOT",
+              engine::writeMotionFile(bodyPath({0, 1, 2}, {at(0, 0, 0), at(far, 0, 5), at(0, 0, 10)}))},
+             {"Anim\\" + up + ".MOT",
+              engine::writeMotionFile(bodyPath({0, 1}, {at(0, far, 0), at(5, 0, 0)}))}});
+        EXPECT_EQ(make(across.c_str()), nullptr);
+        EXPECT_EQ(make(up.c_str()), nullptr);
+    }
+    EXPECT_NE(make("Loop"), nullptr) << "a path within the world drives";
 }
 
 TEST_F(ToyCars, AMissingMotionMakesNoCar) {

@@ -3,7 +3,9 @@
 // computer driver and the driver's controls, the rumble, the slope hold and the vehicle pool.
 #include "engine/anim/motocross_rider.h"
 #include "engine/core/input_event.h"
+#include "engine/core/math/quaternion.h"
 #include "engine/physics/collision_model.h"
+#include "engine/physics/physics_rigid_body_particle.h"
 #include "engine/race/game/qv_vehicle_ai_class.h"
 #include "engine/race/player.h"
 #include "engine/race/racer_record.h"
@@ -226,6 +228,56 @@ TEST_F(CarFixture, UpsideDownAndSlowItIsStuckAndRespawnsTwoSecondsLater) {
     EXPECT_EQ(car->respawned, 1);
     // Back on its start pose (which was the roof): the respawn puts it where it starts.
     EXPECT_NEAR(car->body()->velocity.y, 0.0f, 1e-4f);
+}
+
+// A stuck car righted before its put-back (by the slope, a knock) is no longer stuck: it
+// drives on from where it stands, its engine on, and is not put back where it stuck (a racer
+// of six bajas on the valley coasted a minute with its engine off, then lost a lap so).
+TEST_F(CarFixture, StuckButBackOnItsWheelsItDrivesOnFromWhereItStands) {
+    car->setStartPose(at(0, 8.0f, 0), Vec3{0, 0, 1, 0}, Vec3{0, -1, 0, 0});
+    car->resetPhysics();
+    int i = 0;
+    for (; i < 200 && car->crashState != QvVehicle::CrashStuck; ++i)
+        frame();
+    ASSERT_EQ(car->crashState, QvVehicle::CrashStuck);
+    const int respawns = car->respawnCount;
+    // Upright where it lies, a little above the ground.
+    engine::PhysicsRigidBodyParticle& b = *car->body();
+    b.orientation = b.previousOrientation = engine::IdentityQuaternion;
+    b.position.x = b.previousPosition.x = 30.0f;
+    b.position.y = b.previousPosition.y = b.position.y + 1.0f;
+    b.stop();
+    for (int k = 0; k < 30 && car->crashState != QvVehicle::CrashNone; ++k)
+        frame();
+    EXPECT_EQ(car->crashState, QvVehicle::CrashNone) << "on its wheels again within a second";
+    EXPECT_EQ(car->respawnCount, respawns) << "not put back";
+    EXPECT_NEAR(car->worldPosition.x, 30.0f, 3.0f) << "where it stands";
+    const float z = car->worldPosition.z;
+    for (int k = 0; k < 90; ++k) {
+        car->throttleInput = 1.0f;
+        car->brakeInput = 0.0f;
+        frame();
+    }
+    EXPECT_EQ(car->crashState, QvVehicle::CrashNone);
+    EXPECT_GT(std::fabs(car->worldPosition.z - z), 20.0f) << "its engine drives it";
+}
+
+// A stuck car that slides on its roof is put back once it has slid a while, however fast.
+TEST_F(CarFixture, StuckAndSlidingOnItsRoofItIsPutBackAfterAWhile) {
+    car->setStartPose(at(0, 8.0f, 0), Vec3{0, 0, 1, 0}, Vec3{0, -1, 0, 0});
+    car->resetPhysics();
+    float entered = -1.0f, putBack = -1.0f;
+    const int respawns = car->respawnCount;
+    for (int i = 0; i < 600 && putBack < 0.0f; ++i) {
+        if (entered >= 0.0f) car->body()->velocity = Vec3{0, 0, 25, 0};
+        frame();
+        const float t = static_cast<float>(i + 1) * Step;
+        if (entered < 0.0f && car->crashState == QvVehicle::CrashStuck) entered = t;
+        if (entered >= 0.0f && car->respawnCount != respawns) putBack = t;
+    }
+    ASSERT_GE(entered, 0.0f);
+    ASSERT_GE(putBack, 0.0f) << "never put back while it slides";
+    EXPECT_NEAR(putBack - entered, 7.0f, 2.0f * Step);
 }
 
 TEST_F(CarFixture, OnItsRoofButFastItIsNotStuck) {

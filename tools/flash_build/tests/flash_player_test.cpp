@@ -175,6 +175,31 @@ TEST(FlashTimeline, GoingBackReplaysFromTheStartAndPlayResumesAfterTheShownFrame
     EXPECT_EQ(p.root().currentFrame, 0);
 }
 
+// Every frame change from a stopped timeline: NextFrame and PrevFrame always take the go-to
+// step with play and stop the block, PrevFrame on the first frame as well; a go-to of the
+// shown frame does neither.
+TEST(FlashActions, FrameChangesTakeTheGoToStepAndStopTheBlock) {
+    struct Case {
+        int from;
+        const char* action;
+        int frame;
+        bool stops;
+    };
+    const Case cases[] = {
+        {0, "prevFrame", 0, true},    {3, "prevFrame", 2, true},       {0, "nextFrame", 1, true},
+        {9, "nextFrame", 0, true},    {3, "gotoFrame 5", 5, true},     {3, "gotoFrame 3", 3, false},
+        {0, "gotoFrame 0", 0, false}, {3, "goToLabel \"x\"", 0, true},
+    };
+    for (const Case& c : cases) {
+        Played p(placingTimeline(10));
+        if (c.from > 0) p.run({"gotoFrame " + std::to_string(c.from)});
+        p.run({"stop", c.action, "push \"after\" 1", "setVariable"});
+        EXPECT_EQ(p.root().currentFrame, c.frame) << c.from << " " << c.action;
+        EXPECT_EQ(p.var("after"), c.stops ? "<none>" : "1") << c.from << " " << c.action;
+        EXPECT_EQ(p.root().playing, c.stops ? 1 : 0) << c.from << " " << c.action;
+    }
+}
+
 TEST(FlashPlayer, TheFrameClockStepsWholeFramesAndCapsTheCatchUp) {
     Played p(placingTimeline(100));
     EXPECT_TRUE(p.player.update(0.5f));
@@ -536,6 +561,133 @@ TEST(FlashDisplayList, MorphsDrawNothingAndEmbeddedTextsDrawTheirGlyphs) {
         for (int i = 0; i < p.movie.materials.slotCount(); ++i)
             ranges += p.movie.materials.getAt(i)->entry->ranges().size();
         EXPECT_EQ(ranges, c.ranges) << c.places;
+    }
+}
+
+// A box inside `levels` sprites, each placing the one before; the root places the last.
+std::string nestedMovie(int levels) {
+    std::ostringstream s;
+    s << "movie 100 100 12\n" << box;
+    for (int i = 1; i <= levels; ++i)
+        s << "sprite s" << i << "\n  frame\n    place "
+          << (i == 1 ? std::string("box") : "s" + std::to_string(i - 1)) << " 1\nend\n";
+    s << "frame\n  place s" << levels << " 1\n";
+    return s.str();
+}
+
+std::size_t queuedRanges(ui::SWFMovie& movie) {
+    std::size_t ranges = 0;
+    for (int i = 0; i < movie.materials.slotCount(); ++i)
+        ranges += movie.materials.getAt(i)->entry->ranges().size();
+    return ranges;
+}
+
+// Movies nest as deep as the player walks and no deeper: the reader refuses one level more,
+// and twenty thousand levels, without recursion.
+TEST(FlashDisplayList, TheReaderRefusesMoviesNestedDeeperThanThePlayerWalks) {
+    struct Case {
+        int levels;
+        bool loads;
+    };
+    for (const Case c :
+         {Case{ui::SWFMaxNesting, true}, Case{ui::SWFMaxNesting + 1, false}, Case{20000, false}}) {
+        flashbuild::MovieSource source;
+        flashbuild::BuiltMovie built;
+        std::string error;
+        ASSERT_TRUE(flashbuild::parseMovieSource(nestedMovie(c.levels), source, error) &&
+                    flashbuild::buildMovie(source, built, error))
+            << error;
+        ui::SWFTagManager manager;
+        manager.init(nullptr);
+        ui::SWFMovie movie;
+        EXPECT_EQ(movie.loadFromBytes(built.movie, manager, &error), c.loads) << c.levels;
+        if (!c.loads) {
+            EXPECT_NE(error.find("nest deeper"), std::string::npos) << error;
+        }
+    }
+    Played p(nestedMovie(ui::SWFMaxNesting));
+    p.player.draw();
+    EXPECT_EQ(queuedRanges(p.movie), 1u);
+}
+
+// A frame's ranges that no render queue drew are not kept into the next: the queues hold one
+// frame's worth however many frames go by undrawn.
+TEST(FlashDisplayList, UndrawnFramesDoNotPileUp) {
+    Played p(nestedMovie(3));
+    p.player.draw();
+    const std::size_t one = queuedRanges(p.movie);
+    ASSERT_GT(one, 0u);
+    for (int i = 0; i < 50; ++i)
+        p.player.draw();
+    EXPECT_EQ(queuedRanges(p.movie), one);
+}
+
+// Display lists made deeper than any movie the reader takes (twenty thousand sprites) are
+// walked only down to the player's depth: drawing and its hit test, the frame steps and the
+// snapshot copies neither recurse further nor reach what lies below.
+TEST(FlashDisplayList, EveryWalkStopsAtThePlayersDepth) {
+    Played p(std::string("movie 200 200 10\n") + box + "sprite s1\n  frame\n    place box 1\nend\n" +
+             "button ok\n  show box 1 up,over,down,hit at 50 50 scale 2 2\nend\nframe\n  place s1 1\n");
+    ui::SWFTag* sprite = p.movie.tags.at(1);
+    ui::SWFTag* button = p.movie.tags.at(2);
+    ASSERT_EQ(sprite->kind, ui::SWFKindDefineSprite);
+    ASSERT_EQ(button->kind, ui::SWFKindDefineButton);
+    struct Case {
+        int levels;
+        std::size_t ranges;
+        bool over;
+    };
+    // The root's list is level 0 and draws its sprite's box; the chain's last list lies
+    // `levels` below it with a box, and the button's own list one level further.
+    const Case cases[] = {{ui::SWFMaxNesting - 1, 3, true},
+                          {ui::SWFMaxNesting, 2, false},
+                          {ui::SWFMaxNesting + 1, 1, false},
+                          {20000, 1, false}};
+    for (const Case& c : cases) {
+        std::vector<ui::SWFDLDepthNodeSprite*> nodes;
+        ui::SWFDisplayList* list = p.root().list.get();
+        std::uint16_t depth = 9;
+        for (int i = 0; i < c.levels; ++i) {
+            auto* n = new ui::SWFDLDepthNodeSprite();
+            n->character = sprite;
+            n->playing = 0;
+            n->bindList(list->context, static_cast<ui::SWFDLDepthNodeSprite*>(list->owner));
+            ASSERT_TRUE(list->insertAtDepth(n, depth));
+            nodes.push_back(n);
+            list = n->list.get();
+            depth = 1;
+        }
+        auto* shape = new ui::SWFDLDepthNode();
+        shape->character = p.movie.tags.at(0);
+        ASSERT_TRUE(list->insertAtDepth(shape, 1));
+        auto* b = new ui::SWFDLDepthNodeButton();
+        b->character = button;
+        ASSERT_TRUE(list->insertAtDepth(b, 2));
+
+        p.player.setPointerPosition(55, 55);
+        p.pointer.pointerButtonState = ui::SWFPointerState::ButtonOver;
+        p.player.draw();
+        EXPECT_EQ(queuedRanges(p.movie), c.ranges) << c.levels;
+        EXPECT_EQ(b->state, c.over ? ui::SWFTagDefineButton2::StateOver : ui::SWFTagDefineButton2::StateUp)
+            << c.levels;
+        // The root stays on its frame, which would take the chain off; its children step.
+        p.root().playing = 0;
+        p.root().stepTree();
+        ui::SWFDisplayList copy(nullptr, nullptr);
+        copy.restoreFrom(*p.root().list, nullptr);
+        std::size_t copied = 0;
+        for (ui::SWFDisplayList* l = &copy; l;) {
+            ui::SWFDLDepthNode* n = l->findAtDepth(l == &copy ? 9 : 1);
+            ++copied;
+            l = n && n->kind() == ui::SWFKindDefineSprite
+                    ? static_cast<ui::SWFDLDepthNodeSprite*>(n)->list.get()
+                    : nullptr;
+        }
+        EXPECT_LE(copied, static_cast<std::size_t>(ui::SWFMaxNesting) + 2) << c.levels;
+        // Taken apart from the bottom up: freeing the deep chain whole would recurse.
+        for (std::size_t i = nodes.size(); i-- > 1;)
+            nodes[i - 1]->list->removeAtDepth(1);
+        p.root().list->removeAtDepth(9);
     }
 }
 

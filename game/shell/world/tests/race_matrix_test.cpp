@@ -4,9 +4,11 @@
 // the track (after a wreck, off the track or stuck) at most once a lap. And each aircraft's
 // free ride under its computer pilot flies a lap of each track above the ground.
 //
-// One test a track and car, so that ctest runs them side by side, each from 3 seeds (1 under
-// the address sanitizer); KESTRUN_RACE_SEEDS in the environment sets another number (by
-// hand: 10).
+// One test a track and car, so that ctest runs them side by side, each from 4 seeds (1 under
+// the address sanitizer): seed 1, where six bajas on the valley once left one a lap down
+// (stuck, righted, it coasted on with its engine off), then 100 on. KESTRUN_RACE_SEEDS in
+// the environment sets another number (by hand: 10), KESTRUN_RACE_SEED_BASE another first
+// seed.
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/math/math_random.h"
 #include "engine/core/math/trig_tables.h"
@@ -47,10 +49,10 @@ constexpr int DefaultSeeds = 1;
 #if __has_feature(address_sanitizer)
 constexpr int DefaultSeeds = 1;
 #else
-constexpr int DefaultSeeds = 3;
+constexpr int DefaultSeeds = 4;
 #endif
 #else
-constexpr int DefaultSeeds = 3;
+constexpr int DefaultSeeds = 4;
 #endif
 
 constexpr float Step = 1.0f / 30.0f;
@@ -172,12 +174,19 @@ TEST_P(RaceMatrix, EveryRacerFinishesItselfPutBackAtMostOnceALap) {
     const Cell c = GetParam();
     int seeds = DefaultSeeds;
     if (const char* s = std::getenv("KESTRUN_RACE_SEEDS")) seeds = std::max(1, std::atoi(s));
+    // KESTRUN_RACE_SEED_BASE: the seeds from this one on (the game's --seed) instead.
+    const char* base = std::getenv("KESTRUN_RACE_SEED_BASE");
+    const auto seedOf = [base](int i) {
+        return base     ? static_cast<unsigned>(std::atoi(base) + i)
+               : i == 0 ? 1u
+                        : 99u + static_cast<unsigned>(i);
+    };
     int races = 0, racers = 0, home = 0, timedOut = 0, worst = 0, putBacks = 0;
     for (int opponents : {0, 1, 5})
         for (int seed = 0; seed < seeds; ++seed) {
-            const Outcome o = race(c, opponents, 100u + static_cast<unsigned>(seed));
+            const Outcome o = race(c, opponents, seedOf(seed));
             SCOPED_TRACE(std::string(c.track) + " " + c.vehicle + " opponents " + std::to_string(opponents) +
-                         " seed " + std::to_string(seed) + ":" + o.text);
+                         " seed " + std::to_string(seedOf(seed)) + ":" + o.text);
             ++races;
             racers += o.racers;
             home += o.finishedThemselves;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -230,6 +231,32 @@ TEST_F(RaceToys, ATakenModelIsNoBalloon) {
     EXPECT_FLOAT_EQ(loader.balloons()->particleSystem().simulationRate, 0.0f)
         << "without PhysicsParts the rate is 0";
     TearDown();
+}
+
+// A balloon set's rate is bounded as every physics rate: beyond it (a step of millions of
+// sub-steps a frame) the set is left out, within it the balloons fly at that rate.
+TEST_F(RaceToys, ABalloonRateOutsideThePhysicsBoundLeavesTheSetOut) {
+    engine::buildMathTables();
+    for (const char* hz : {"1e9", "1001", "-1", "nan", "inf", "-inf", "0", "1000", "55"}) {
+        SCOPED_TRACE(hz);
+        BalloonScene fair({"Hot1", "Hot2"});
+        const std::string parts =
+            std::string("[PhysicsParts]\nSimulationHz = ") + hz + "\n[PhysicsPart1]\nWeight = 400\n";
+        fair.addFiles("Hot", parts.c_str());
+        engine::GameObject physics(true);
+        QvToyLoader loader(&fair, nullptr, &zones);
+        ASSERT_EQ(loader.load(&fair, "Env\\Fair\\fair", &physics), 1);
+        const float rate = std::strtof(hz, nullptr);
+        if (rate >= 0.0f && rate <= 1000.0f) {
+            ASSERT_NE(loader.balloons(), nullptr);
+            EXPECT_EQ(loader.balloons()->balloonCount(), 2);
+            EXPECT_EQ(loader.balloons()->particleSystem().simulationRate, rate);
+        } else {
+            EXPECT_EQ(loader.balloons(), nullptr);
+            EXPECT_EQ(fair.staticModels[0].used, 0) << "the models stay scene models";
+        }
+        TearDown();
+    }
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 // gauges and counters, with the values the player reads.
 #include "engine/core/data/param_file.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_family.h"
 #include "game/ui/hud/qv_overlays_info.h"
 #include "game/ui/hud/qv_overlays_meters.h"
 #include "game/ui/hud/qv_overlays_timing.h"
 #include "game/ui/hud/qv_page_activity.h"
-#include "game/ui/core/qv_ui_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -302,7 +302,7 @@ TEST_F(PositionList, AFifthPlacedPlayerSeesTheFirstThreeAndTheirOwnRowInTheFourt
         if (row.racer == &keys[3]) {
             EXPECT_EQ(row.alpha, 0); // fourth, not the player
         }
-        EXPECT_NE(row.racer, &keys[6]);                     // beyond six: left out
+        EXPECT_NE(row.racer, &keys[6]); // beyond six: left out
     }
     EXPECT_EQ(visibleRows, 4);
 }
