@@ -403,7 +403,9 @@ void XboxParticleManager::drawParticles() {
     }
     warmed_ = true;
     const engine::Game* game = engine::Game::instance();
-    fillFactor() = adaptFillFactor(fillFactor(), game ? game->measuredFrameTime() : 0.0f);
+    // A paused game draws the same picture each frame: the fill stays where it was.
+    if (!game || !game->enginePaused())
+        fillFactor() = adaptFillFactor(fillFactor(), game ? game->measuredFrameTime() : 0.0f);
     std::uint32_t templateColours[4];
     for (int i = 0; i < 4; ++i)
         templateColours[i] = quadTemplate[i].colour;

@@ -475,7 +475,9 @@ void XboxParticleSimulation::draw() {
     const float q = modeSizeScale();
     const float P = w * h * k * aspect * 0.0933333f * q;
     const engine::Game* game = engine::Game::instance();
-    fill_ = XboxParticleManager::adaptFillFactor(fill_, game ? game->measuredFrameTime() : 0.0f);
+    // A paused game draws the same picture each frame: the fill stays where it was.
+    if (!game || !game->enginePaused())
+        fill_ = XboxParticleManager::adaptFillFactor(fill_, game ? game->measuredFrameTime() : 0.0f);
     const float footprint = fill_ * P * q;
     const float sizes[4] = {1.0f / ParticleVelocityScale, std::sqrt(q),
                             footprint > 0.0f ? 1.0f / footprint : 0.0f, 0.0f};

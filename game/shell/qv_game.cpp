@@ -25,6 +25,7 @@
 #include "game/shell/world/qv_world.h"
 #include "game/shell/world/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
+#include "platform/input/direct_input_manager.h"
 #include "platform/os/clock.h"
 #include "platform/os/memory_use.h"
 #include "platform/os/message_box.h"
@@ -370,7 +371,33 @@ void QvGame::stopControllerPoll() {
 
 void QvGame::updateControls(float dt) {
     std::lock_guard lock(inputLock_);
+    const bool wasPaused = ui_ && ui_->pauseMenuShown();
     XboxGame::updateControls(dt);
+    pollPauseButtons(wasPaused);
+}
+
+// A pad's Start pauses the race and opens the pause menu, or resumes it, unless the menu took
+// that press itself or a key already paused the race this frame.
+void QvGame::pollPauseButtons(bool wasPaused) {
+    pc::XboxControlInterface* pads = controls();
+    const platform::DirectInputManager* input = pads ? pads->inputManager() : nullptr;
+    bool pressed = false;
+    for (int i = 0; i < PauseButtonPads; ++i) {
+        // Start of the common pad, whatever the binding sets say.
+        const bool down = input && input->hasStandardLayout(i) && input->joystickInput(i, StartButton) > 0.5f;
+        if (down && !startHeld_[std::size_t(i)]) pressed = true;
+        startHeld_[std::size_t(i)] = down;
+    }
+    const bool racing = world_ && state() == QvFrameStates::StateRun && trackView();
+    if (!pressed || !racing || pauseKeyGuard_) return;
+    if (ui_ && (ui_->pauseMenuShown() != wasPaused)) return;
+    if (ui_ && ui_->pauseMenuShown()) {
+        ui_->pauseKey();
+    } else if (!ui_ || !ui_->openPauseMenu()) {
+        // Without a menu to show the button stops and starts the race by itself.
+        pauseRace(!world_->paused());
+    }
+    pauseKeyGuard_ = true;
 }
 
 std::uint32_t QvGame::milliseconds() const {
@@ -385,23 +412,61 @@ void QvGame::showStatus(const std::string& text) {
     if (window && window->title() != text) window->setTitle(text);
 }
 
+void QvGame::quitRace() {
+    if (menuRace())
+        leaveToMenu();
+    else
+        quit_ = true;
+}
+
+void QvGame::pauseRace(bool paused) {
+    if (!world_) return;
+    world_->setPaused(paused);
+    setPaused(paused);
+    if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(paused ? 0 : 1);
+}
+
 int QvGame::keyDown(const engine::InputEvent& event, const engine::ControlState* control) {
-    const pc::XboxControlInterface* pads = controls();
-    if (world_ && state() == QvFrameStates::StateRun && pads && pads->actionMap() &&
-        event.kind == engine::InputKindController && event.pad == 0 &&
-        event.code == pads->actionMap()->getButtonBinding(QvWorld::ActionPause, 0)) {
-        const bool pause = !world_->paused();
-        world_->setPaused(pause);
-        setPaused(pause);
+    const bool racing = world_ && state() == QvFrameStates::StateRun;
+    // While the pause menu is up the game's tree stands still: its input goes to the menu.
+    if (racing && ui_ && ui_->pauseMenuShown()) {
+        if (!pauseKeyGuard_) ui_->pausedKeyDown(event, control);
         return 1;
     }
+    if (racing && pauseKeyGuard_) return 1;
     return XboxGame::keyDown(event, control);
 }
 
+int QvGame::keyUp(const engine::InputEvent& event, const engine::ControlState* control) {
+    if (world_ && ui_ && ui_->pauseMenuShown()) {
+        ui_->pausedKeyUp(event, control);
+        return 1;
+    }
+    return XboxGame::keyUp(event, control);
+}
+
 int QvGame::rawKeyDown(std::int32_t virtualKey) {
-    if (virtualKey == platform::VK_ESCAPE) {
-        // The menus take Esc as their way back; a race started from them goes back to them.
+    const bool racing = world_ && state() == QvFrameStates::StateRun && trackView();
+    if (virtualKey == platform::VK_ESCAPE || virtualKey == 'P') {
+        // The menus take Esc as their way back.
         if (states_ && states_->inFrontEnd()) return XboxGame::rawKeyDown(virtualKey);
+        if (racing && ui_) {
+            if (ui_->pauseMenuShown()) {
+                // Esc reaches the menu as its way back through the keyboard's pad; P resumes.
+                if (virtualKey == 'P' && !pauseKeyGuard_) {
+                    ui_->pauseKey();
+                    // The keyboard's own press of P that frame must not pause again.
+                    pauseKeyGuard_ = true;
+                }
+                return 1;
+            }
+            if (ui_->openPauseMenu()) {
+                pauseKeyGuard_ = true;
+                return 1;
+            }
+        }
+        if (virtualKey == 'P') return XboxGame::rawKeyDown(virtualKey);
+        // Without a pause menu a race started from the menus goes back to them.
         if (menuRace() && state() == QvFrameStates::StateRun && trackView()) {
             leaveToMenu();
             return 1;
@@ -410,6 +475,15 @@ int QvGame::rawKeyDown(std::int32_t virtualKey) {
         return 1;
     }
     return XboxGame::rawKeyDown(virtualKey);
+}
+
+int QvGame::runTimeCallbacks(std::int32_t phase) {
+    const int result = XboxGame::runTimeCallbacks(phase);
+    if (phase == engine::PhaseBeforeStep && enginePaused() && world_ && ui_ && ui_->pauseMenuShown())
+        ui_->pausedStep(stepLength() > 0.0f ? stepLength() : 1.0f / 60.0f);
+    // The frame that opened the pause is over: the keys are the menu's from the next one.
+    if (phase == engine::PhaseBeforeStep) pauseKeyGuard_ = false;
+    return result;
 }
 
 int QvGame::render() {

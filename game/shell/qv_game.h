@@ -10,7 +10,9 @@
 #include "game/shell/profile/qv_option_controls.h"
 #include "game/shell/qv_frame_states.h"
 #include "game/shell/race_setup.h"
+#include "platform/input/key_codes.h"
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,8 +48,10 @@ public:
     int shutdown() override;
     // The pause button of the player's pad pauses the race and lets it go on.
     int keyDown(const engine::InputEvent& event, const engine::ControlState* control) override;
-    // Esc ends the game.
+    // Esc and P pause a race and open its pause menu (without one Esc leaves the race); in the
+    // front end Esc is the menus' way back.
     int rawKeyDown(std::int32_t virtualKey) override;
+    int keyUp(const engine::InputEvent& event, const engine::ControlState* control) override;
 
     // The process's game object when it is this game's (pages and flows ask it for states).
     static QvGame* current();
@@ -58,6 +62,11 @@ public:
     int state() const { return states_ ? states_->state() : QvFrameStates::StateRun; }
     // The restart pages' way: the racers leave the race, then state 5 loads it again.
     void restartRace();
+    // The pause menu's quit: a race from the menus goes back to them, any other ends the game.
+    void quitRace();
+    // The race stopped or going on again, its world and the game's tree with it; the pads read
+    // through the menu set while it stands.
+    void pauseRace(bool paused);
     // The next heat of a round (the championship's flow): on the track, with the vehicle, the
     // world has loaded, the world keeps its track and makes its racers again; else the race is
     // loaded anew (state 5). False, with the reason, when the racers cannot be made again: the
@@ -119,6 +128,8 @@ protected:
     void idle(std::uint32_t milliseconds) override;
     // The pads are read under the input lock, which the controller watch shares.
     void updateControls(float dt) override;
+    // The pause menu steps while the game's tree stands still.
+    int runTimeCallbacks(std::int32_t phase) override;
     std::uint32_t systemTime() const override;
 
 private:
@@ -131,6 +142,13 @@ private:
     // The race was started from the menus, which it goes back to.
     bool menuRace() const;
     void leaveToMenu();
+    // The key that opened the pause menu is not the menu's: its presses of that frame stay out.
+    bool pauseKeyGuard_ = false;
+    void pollPauseButtons(bool wasPaused);
+    static constexpr int PauseButtonPads = 4;
+    // The common pad's eighth button, Start.
+    static constexpr int StartButton = platform::ControllerButton1 + 7;
+    std::array<bool, PauseButtonPads> startHeld_{};
 
     // The frame states' work.
     bool loadRaceWorld(std::string& error) override;

@@ -8,7 +8,9 @@
 
 namespace engine {
 class GameObject;
-}
+struct ControlState;
+struct InputEvent;
+} // namespace engine
 
 namespace game {
 
@@ -35,6 +37,17 @@ public:
     virtual void unloadUI() = 0;
     // The race's own interface over the world once it is loaded; null before the world goes.
     virtual void raceLoaded(QvWorld* /*world*/) {}
+    // The race's pause: the pause menu opened over the stopped race (false when the race has
+    // no interface to show it, or it is up already), the race's pause key while it is up (the
+    // menu resumes the race), whether it is up, and the menu's input and step while the game's
+    // tree stands still.
+    virtual bool openPauseMenu() { return false; }
+    virtual void pauseKey() {}
+    virtual bool pauseMenuShown() const { return false; }
+    virtual void pausedKeyDown(const engine::InputEvent& /*event*/, const engine::ControlState* /*control*/) {
+    }
+    virtual void pausedKeyUp(const engine::InputEvent& /*event*/, const engine::ControlState* /*control*/) {}
+    virtual void pausedStep(float /*dt*/) {}
     // A loading screen of a kind over whatever the screen holds, until it is hidden.
     virtual void showLoadingScreen(int kind) = 0;
     virtual void hideLoadingScreen() = 0;

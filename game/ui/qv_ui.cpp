@@ -26,6 +26,8 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
+#include "game/ui/pause/qv_pause_pages.h"
+#include "game/ui/pause/qv_pause_race.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
@@ -281,8 +283,11 @@ void QvUI::raceLoaded(QvWorld* world) {
                 tables->materials.add(name, nullptr);
     }
     manager_ = std::make_unique<QvUIManager>();
+    manager_->uiMode = QvUIModeRace;
     manager_->init(1);
     prepareUsers();
+    raceLink_ = std::make_unique<QvWorldPauseRace>(*world, QvGame::current());
+    manager_->setRace(raceLink_.get());
     engine::mountBundle(RaceTextTableBundle);
     if (manager_->loadTextTables(RaceTextTableList, 0) <= 0)
         platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", RaceTextTableList);
@@ -327,13 +332,39 @@ void QvUI::raceLoaded(QvWorld* world) {
     platform::trace(platform::TraceLevel::Info, "UI", "the race's page %s attached", base);
 }
 
+bool QvUI::openPauseMenu() {
+    return manager_ && manager_->race() && requestPause(*manager_) == QvPauseRequest::Opened;
+}
+
+void QvUI::pauseKey() {
+    if (manager_) pauseKeyWhilePaused(*manager_);
+}
+
+bool QvUI::pauseMenuShown() const {
+    return manager_ && manager_->race() && manager_->paused();
+}
+
+void QvUI::pausedKeyDown(const engine::InputEvent& event, const engine::ControlState* control) {
+    if (manager_) manager_->keyDown(event, control);
+}
+
+void QvUI::pausedKeyUp(const engine::InputEvent& event, const engine::ControlState* control) {
+    if (manager_) manager_->keyUp(event, control);
+}
+
+void QvUI::pausedStep(float dt) {
+    if (manager_) manager_->tick(dt);
+}
+
 void QvUI::unloadUI() {
+    if (manager_) manager_->setRace(nullptr);
+    raceLink_.reset();
     activityPage_ = nullptr;
     promptTexts_.reset();
     toldPage_ = nullptr;
     if (manager_) {
         // The history outlives the interface: the front end loaded next replays it.
-        pageHistory_ = manager_->pageHistory();
+        if (manager_->uiMode != QvUIModeRace) pageHistory_ = manager_->pageHistory();
         manager_->onModelsLoaded = nullptr;
         manager_->unloadAll();
         manager_->detach();

@@ -50,6 +50,15 @@ public:
     // The in-race interface "InGame" over the world, drawn with the race's tables, and the
     // activity page of the world's player attached to its race; null unloads it.
     void raceLoaded(QvWorld* world) override;
+    // The race's pause menu over its interface.
+    bool openPauseMenu() override;
+    void pauseKey() override;
+    bool pauseMenuShown() const override;
+    void pausedKeyDown(const engine::InputEvent& event, const engine::ControlState* control) override;
+    void pausedKeyUp(const engine::InputEvent& event, const engine::ControlState* control) override;
+    void pausedStep(float dt) override;
+    // The race the manager and the pause pages read while a race interface is up.
+    QvUIRace* raceLink() const { return raceLink_.get(); }
     // The player's activity page while a race interface is up; null otherwise.
     QvPageActivity* activityPage() const { return activityPage_; }
     // The game's loading kinds to the loading manager's: 0 the first start, 1 the front end,
@@ -124,6 +133,7 @@ private:
     // The front end's page history kept while no interface is loaded.
     std::vector<int> pageHistory_;
     QvPageActivity* activityPage_ = nullptr; // the manager's
+    std::unique_ptr<QvUIRace> raceLink_;
 };
 
 } // namespace game

@@ -76,7 +76,13 @@ try:
     wait_for('[Track] info: Arena:', 30, log)
     wait_for('[Save] info: the profile saved', 10, log)
     time.sleep(1.0)
+    # Esc opens the pause menu over the race: Quit, then Yes (the question opens on No).
     key('Escape')
+    wait_for('the race paused', 15, log)
+    time.sleep(0.5)
+    key('Down', 'Down', 'Return')
+    time.sleep(0.5)
+    key('Up', 'Return')
     wait_for('back to the menu', 15, log)
     time.sleep(1.0)
     quit_game(log)

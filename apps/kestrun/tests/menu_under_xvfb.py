@@ -8,8 +8,8 @@
 # With --pad a game controller drives the menu instead: the game's test hook plugs in a pad
 # of its own (KESTRUN_TEST_PAD=stdin, platform/input/scripted_pad.h), whose buttons this
 # script presses through the game's standard input; the D-pad moves, A accepts. A race is
-# left with Esc on the keyboard all the same: a pad has no way out of a race before its end
-# until the pause menu comes.
+# left through its pause menu: Esc on the keyboard, or the pad's Start, opens it; Quit, then
+# Yes.
 import os
 import runpy
 import shutil
@@ -215,6 +215,19 @@ def check_race(name, track):
         fail('%s: no race on the screen (sky %d, ground %d, colours %d)' % (name, sky, ground, colours))
 
 
+# The race's pause menu: Esc, or the pad's Start; Quit, then Yes (the question opens on No).
+def leave_race(count):
+    if use_pad:
+        pad('start')
+    else:
+        xdo('key', 'Escape')
+    wait_for('the race paused', 10, count=count)
+    time.sleep(0.5)
+    key('Down', 'Down', 'Return')
+    time.sleep(0.5)
+    key('Up', 'Return')
+
+
 races = {'Valley': 0, 'Arena': 0}
 try:
     if use_pad:
@@ -273,7 +286,7 @@ try:
         check_menu('start-valley-%d' % round, 4)
         key('Return')
         check_race('race-valley-%d' % round, 'Valley')
-        xdo('key', 'Escape')
+        leave_race(2 * round + 1)
         wait_for('back to the menu', 10, count=2 * round + 1)
         wait_for('Race 1 on Valley', 5, path=out_path, count=round + 1)
         # Back at the first row, the same choice, the vehicle on its stand again.
@@ -288,7 +301,7 @@ try:
         s = check_menu('start-arena-%d' % round, 4)
         key('Return')
         check_race('race-arena-%d' % round, 'Arena')
-        xdo('key', 'Escape')
+        leave_race(2 * round + 2)
         wait_for('back to the menu', 10, count=2 * round + 2)
         wait_for('Race 1 on Arena', 5, path=out_path, count=round + 1)
         arena = track_value(check_menu('back-arena-%d' % round, 0))

@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
 #include "game/ui/widgets/qv_ui_widgets.h"
@@ -178,10 +179,10 @@ const QvPageTable& qvInRacePageTable() {
     static const QvPageTable table{
         {
             {"In Game Keyboard", "QvPagePauseSaveGhost", nullptr, 0, false},
-            {"Pause Main Single", "QvPagePauseMainSingle", nullptr, 0, false},
-            {"Pause Main Activity", "QvPagePauseMainActivity", nullptr, 0, false},
-            {"Pause Main Network", "QvPagePauseMainNetwork", nullptr, 0, true},
-            {"Pause Main Network LAN", "QvPagePauseMainNetwork", nullptr, 0, true},
+            {"Pause Main Single", "QvPagePauseMainSingle", page<QvPagePauseMainSingle>, 0, false},
+            {"Pause Main Activity", "QvPagePauseMainActivity", page<QvPagePauseMainActivity>, 0, false},
+            {"Pause Main Network", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
+            {"Pause Main Network LAN", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
             {"Pause Overlay Options", "QvPagePauseOverlays", nullptr, 0, false},
             {"Pause Control Options", "QvPagePauseControls", nullptr, 0, false},
             {"Pause Jukebox", "QvPagePauseJukebox", nullptr, 0, false},
@@ -248,8 +249,8 @@ const QvPageTable& qvInRacePageTable() {
         },
         {
             {"QvPagePauseEventSelection", "QvPagePauseEventSelection", nullptr, 0, false},
-            {"QvPagePauseMainActivity", "QvPagePauseMainActivity", nullptr, 0, false},
-            {"QvPagePauseMainNetwork", "QvPagePauseMainNetwork", nullptr, 0, true},
+            {"QvPagePauseMainActivity", "QvPagePauseMainActivity", page<QvPagePauseMainActivity>, 0, false},
+            {"QvPagePauseMainNetwork", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
         }};
     return table;
 }

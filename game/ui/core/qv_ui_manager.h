@@ -73,6 +73,23 @@ public:
     virtual int splitScreenLayout() const = 0;
     virtual void pauseWorld(bool paused) = 0;
     virtual void clearMenuInputReasons() = 0;
+    // What the pause pages ask: the pausing player's activity again from the grid, stopped
+    // with its participants gone, the race left (game state 2), the page the front end opens
+    // on after it, whether this machine hosts the network game.
+    virtual void restartActivity() {}
+    virtual void stopActivity() {}
+    virtual void leaveRace() {}
+    virtual void setAfterRacePage(const std::string&) {}
+    virtual bool hostsNetworkGame() const { return false; }
+    // The pausing player's activity type (17 free ride), -1 when not known.
+    virtual int activityType(int /*localPlayer*/) const { return -1; }
+    virtual void resetChampionshipWeek() {}
+    // The pausing player's activity left for the track's free ride.
+    virtual void quitActivityToFreeRide() {}
+    // A user track's race; the game started by the track editor on one.
+    virtual bool userTrackMode() const { return false; }
+    virtual bool testTrackMode() const { return false; }
+    virtual void stopRumble() {}
 };
 
 // What the manager asks of the race pages it drives by name (results, track card, record

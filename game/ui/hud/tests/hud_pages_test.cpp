@@ -182,9 +182,10 @@ TEST_F(InGamePages, EveryActivityPageOfTheInterfaceIsItsClassWithItsOverlays) {
     EXPECT_NE(dynamic_cast<QvOverlayLapTime*>(p->findOverlayLayer("OverlayLapTime")), nullptr);
     EXPECT_EQ(p->findPlayerOverlayLayer("OverlayLapTime"), nullptr);
     EXPECT_EQ(p->findOverlayLayer("OverlayNothing"), nullptr);
-    // Every layer of every page is an overlay the family makes.
+    // Every layer of every activity page is an overlay the family makes.
     for (int i = 0; i < ui.getPageCount(); ++i) {
         engine::UIPage* pg = ui.getPage(i);
+        if (!dynamic_cast<QvPageActivity*>(pg)) continue;
         for (int l = 0; l < pg->layerCount(); ++l)
             EXPECT_NE(dynamic_cast<QvOverlay*>(pg->getLayer(l)), nullptr) << pg->name() << " layer " << l;
     }

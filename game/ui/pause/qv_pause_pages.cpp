@@ -1,0 +1,383 @@
+#include "game/ui/pause/qv_pause_pages.h"
+
+#include "engine/core/data/localization.h"
+#include "engine/core/data/param_file.h"
+#include "engine/ui/ui_component.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_names.h"
+#include "engine/ui/ui_param_reading.h"
+#include "engine/ui/ui_text_component.h"
+#include "engine/ui/ui_user.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_navigation_layer.h"
+#include "platform/os/trace.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+constexpr const char* Table = "INGAME";
+constexpr const char* CursorName = "Cursor";
+
+engine::UIComponent* lineNamed(engine::UIListContainer* list, const char* name) {
+    if (!list) return nullptr;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (engine::UIComponent* line = list->getChild(i); line && engine::sameUIName(line->name(), name))
+            return line;
+    return nullptr;
+}
+
+void selectFirstSelectable(engine::UIListContainer* list) {
+    if (!list) return;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (engine::UIComponent* line = list->getChild(i); line && line->selectable) {
+            list->setSelectedIndex(i);
+            return;
+        }
+}
+
+} // namespace
+
+// QvPagePauseMenu
+
+QvPagePauseMenu::QvPagePauseMenu(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+
+int QvPagePauseMenu::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = QvBasicMenuPage::load(name, cfg);
+    if (cfg.selectSection(name)) {
+        backgroundLayerName = engine::readUIText(cfg, "BackgroundLayer", "", NameCapacity);
+        backgroundName = engine::readUIText(cfg, "BackgroundName", "Background", NameCapacity);
+    }
+    return loaded;
+}
+
+void QvPagePauseMenu::onLoaded() {
+    QvBasicMenuPage::onLoaded();
+    // A missing background is no fault: the page shows without it.
+    backgroundLayer_ = backgroundLayerName.empty() ? nullptr : manager_.findLayer(backgroundLayerName);
+    background_ = backgroundLayer_ ? backgroundLayer_->findComponent(backgroundName) : nullptr;
+    if (!background_ && mainLayer_) background_ = mainLayer_->findComponent(backgroundName);
+}
+
+void QvPagePauseMenu::applyActivePlayer() {
+    // Only the pausing first player's controller drives the page.
+    listenToUser1 = ui().activeLocalPlayer == 0 ? 1 : 0;
+    QvBasicMenuPage::applyActivePlayer();
+}
+
+void QvPagePauseMenu::showLines(int on, bool recursive) {
+    engine::UIListContainer* list = menuList();
+    if (!list) return;
+    if (recursive) {
+        list->setVisibleAll(on, 1);
+        list->setVisible(1);
+        return;
+    }
+    for (int i = 0; i < list->childCount(); ++i)
+        if (engine::UIComponent* line = list->getChild(i)) line->setVisible(on);
+}
+
+void QvPagePauseMenu::showCursor(int on) {
+    if (engine::UIComponent* cursor = mainLayer_ ? mainLayer_->findComponent(CursorName) : nullptr)
+        cursor->setVisible(on);
+}
+
+void QvPagePauseMenu::beginShow() {
+    QvBasicMenuPage::beginShow();
+    if (background_) background_->setVisible(0);
+    // Without a movie to bring the lines in, they show at once.
+    if (movie()) {
+        showLines(0, true);
+        showCursor(0);
+    } else {
+        if (background_) background_->setVisible(1);
+        showLines(1, false);
+        showCursor(1);
+    }
+}
+
+void QvPagePauseMenu::onAnimOnDone() {
+    QvBasicMenuPage::onAnimOnDone();
+    showCursor(1);
+    if (background_) background_->setVisible(1);
+    if (menuList()) menuList()->setVisible(1);
+}
+
+void QvPagePauseMenu::onHideStarted() {
+    QvBasicMenuPage::onHideStarted();
+    showLines(0, true);
+    showCursor(0);
+    if (background_) background_->setVisible(0);
+}
+
+void QvPagePauseMenu::onStartButton(engine::UIInputEvent*) {
+    playSound(backSound);
+    resumePausedRace(ui());
+}
+
+// QvPagePauseMainBase
+
+void QvPagePauseMainBase::askQuestion(const char* message, int yes, int no) {
+    QvUIManager& m = ui();
+    if (m.race()) m.race()->stopRumble();
+    lastQuestion = message ? message : "";
+    auto* popup = dynamic_cast<QvPagePopup*>(m.findPage(QvPagePopup::PageName));
+    if (!popup) {
+        // Without the popup the question cannot be asked: the page stays as it is.
+        m.reportMissing("page", QvPagePopup::PageName);
+        nextPage = name();
+        return;
+    }
+    popup->setStringTable(Table);
+    popup->setTexts(Table, "STR_WARNING", message);
+    engine::Localization* table = m.findTextTable(Table);
+    QvTextRef buttons[2] = {{table, -1}, {table, -1}};
+    if (table) {
+        buttons[0].index = std::max(0, table->indexOf("STR_YES"));
+        buttons[1].index = std::max(0, table->indexOf("STR_NO"));
+    }
+    popup->setButtons(2, buttons, 1);
+    popup->setButtonResults(2, yes, no);
+    popup->removeListener(popup);
+    popup->addListener(this);
+    nextPage = QvPagePopup::PageName;
+}
+
+void QvPagePauseMainBase::chooseNextPage() {
+    QvUIRace* race = ui().race();
+    if (isSelectedItem("Quick Race")) {
+        if (!race || !race->userTrackMode()) nextPage = "Pause Quick Race";
+        return;
+    }
+    if (isSelectedItem("Quit")) {
+        askQuestion(race && race->networkMode() != 0 ? "STR_QUIT_QUESTION_NETWORK" : "STR_QUIT_QUESTION",
+                    QvPauseQuit, QvPauseNo);
+        return;
+    }
+    QvBasicMenuPage::chooseNextPage();
+}
+
+void QvPagePauseMainBase::onStartButton(engine::UIInputEvent*) {
+    playSound(backSound);
+    startHide(0);
+}
+
+void QvPagePauseMainBase::onAnimOffDone() {
+    if (goingForward && !isSelectedItem("Resume")) {
+        QvBasicMenuPage::onAnimOffDone();
+        return;
+    }
+    resumePausedRace(ui());
+}
+
+bool QvPagePauseMainBase::handleCommonResult(QvPagePopup* popup, int result) {
+    if (popup) popup->removeListener(this);
+    switch (result) {
+    case QvPauseNo:
+        // The question goes; this page comes back with its line as it was.
+        if (popup && ui().isPageOnStack(popup, 0)) {
+            ui().popPage(0, 0, nullptr);
+            if (ui().isPageOnStack(this, 0)) {
+                inputEnabled = 1;
+                enteredForward = 0;
+                beginShow();
+            } else {
+                ui().pushPage(name(), 0);
+            }
+        }
+        return true;
+    case QvPauseQuit:
+        quitRaceToFrontEnd(ui());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QvPagePauseMainBase::onPopupResult(QvPagePopup* popup, int result) {
+    handleCommonResult(popup, result);
+}
+
+// QvPagePauseMainSingle
+
+void QvPagePauseMainSingle::chooseNextPage() {
+    if (isSelectedItem("Restart")) {
+        askQuestion("STR_RESTART_QUESTION", QvPauseRestart, QvPauseNo);
+        return;
+    }
+    QvPagePauseMainBase::chooseNextPage();
+}
+
+void QvPagePauseMainSingle::beginShow() {
+    const bool justPushed = previousPage.empty() && nextPage.empty();
+    QvPagePauseMainBase::beginShow();
+    if (justPushed)
+        if (engine::UIComponent* resume = lineNamed(menuList(), "Resume"))
+            menuList()->selectComponent(resume);
+}
+
+void QvPagePauseMainSingle::onPopupResult(QvPagePopup* popup, int result) {
+    if (result == QvPauseRestart || result == QvPauseRestartClearGhost) {
+        if (popup) popup->removeListener(this);
+        restartPausedActivity(ui());
+        return;
+    }
+    handleCommonResult(popup, result);
+}
+
+// QvPagePauseMainActivity
+
+void QvPagePauseMainActivity::loadSettings() {
+    engine::UIListContainer* list = menuList();
+    if (!list) return;
+    QvUIRace* race = ui().race();
+    const int type = race ? race->activityType(ui().activeLocalPlayer) : -1;
+    if (engine::UIComponent* quit = lineNamed(list, "Quit Activity"))
+        quit->setSelectable(type != FreeRide ? 1 : 0);
+    if (engine::UIComponent* choose = lineNamed(list, "Pause Choose Activity"))
+        choose->setSelectable(otherActivityOffered ? 1 : 0);
+    const engine::UIComponent* selected = list->getSelectedComponent();
+    if (!selected || !selected->selectable) {
+        if (engine::UIComponent* resume = lineNamed(list, "Resume"))
+            list->selectComponent(resume);
+        else
+            selectFirstSelectable(list);
+    }
+}
+
+void QvPagePauseMainActivity::saveSettings() {
+    if (isSelectedItem("Quit Activity"))
+        askQuestion("STR_WARNING_QUIT_ACTIVITY", QvPauseQuitActivity, QvPauseNo);
+}
+
+void QvPagePauseMainActivity::chooseNextPage() {
+    QvUIRace* race = ui().race();
+    if (isSelectedItem("Quick Race") && race && race->userTrackMode()) {
+        nextPage = "Pause Custom Tracks";
+        return;
+    }
+    if (isSelectedItem("Quit Activity")) {
+        nextPage = QvPagePopup::PageName;
+        return;
+    }
+    QvPagePauseMainSingle::chooseNextPage();
+}
+
+void QvPagePauseMainActivity::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(1);
+    bar->setButton(0, 0, "STR_SELECT", QvCodeButtonX);
+}
+
+void QvPagePauseMainActivity::beginShow() {
+    QvUIRace* race = ui().race();
+    const bool testTrack = race && race->testTrackMode();
+    if (engine::sameUIName(name(), "pause main activity")) {
+        if (auto* quit = dynamic_cast<engine::UITextComponent*>(lineNamed(menuList(), "Quit")))
+            quit->setTextId(testTrack ? "STR_START_SELECT_QUIT_EDITOR" : "STR_START_SELECT_QUIT");
+        if (testTrack)
+            if (engine::UIComponent* quick = lineNamed(menuList(), "Quick Race")) quick->setSelectable(0);
+    }
+    // The line selection stays as it was: the single page picks "Resume" on a fresh pause.
+    const int kept = enteredForward;
+    enteredForward = 0;
+    QvPagePauseMainSingle::beginShow();
+    enteredForward = kept;
+    loadSettings();
+}
+
+void QvPagePauseMainActivity::onAnimOnDone() {
+    QvPagePauseMainSingle::onAnimOnDone();
+    showLines(1, false);
+}
+
+void QvPagePauseMainActivity::onPopupResult(QvPagePopup* popup, int result) {
+    if (result != QvPauseQuitActivity) {
+        QvPagePauseMainSingle::onPopupResult(popup, result);
+        return;
+    }
+    if (popup) popup->removeListener(this);
+    // Back to the track's free ride: the activity stops, the race is left for it.
+    if (QvUIRace* race = ui().race()) race->quitActivityToFreeRide();
+}
+
+// QvPagePauseMainNetwork
+
+void QvPagePauseMainNetwork::beginShow() {
+    QvPagePauseMainActivity::beginShow();
+    if (QvUIRace* race = ui().race()) race->stopRumble();
+    if (mainLayer_)
+        if (engine::UIComponent* icons = mainLayer_->findComponent("Online Icons")) icons->setVisible(0);
+    QvUIRace* race = ui().race();
+    if (race && race->networkMode() == 2) {
+        if (engine::UIComponent* players = lineNamed(menuList(), "Player List")) players->setSelectable(0);
+        for (const char* hidden : {"Request", "Invite"})
+            if (engine::UIComponent* c = mainLayer_ ? mainLayer_->findComponent(hidden) : nullptr)
+                c->setVisible(0);
+    }
+}
+
+// The shared operations.
+
+void quitRaceToFrontEnd(QvUIManager& ui) {
+    QvUIRace* race = ui.race();
+    if (!race) return;
+    race->pauseWorld(true);
+    if (race->networkGame())
+        race->setAfterRacePage(race->hostsNetworkGame() ? "Network Lobby Host" : "Network Lobby Client");
+    else
+        race->stopActivity();
+    race->leaveRace();
+}
+
+void restartPausedActivity(QvUIManager& ui) {
+    QvUIRace* race = ui.race();
+    if (!race) return;
+    if (race->championshipCurrent()) race->resetChampionshipWeek();
+    resumePausedRace(ui);
+    race->restartActivity();
+}
+
+void resumePausedRace(QvUIManager& ui) {
+    QvUIRace* race = ui.race();
+    // A resume with nothing paused leaves everything as it is.
+    if (!ui.paused()) {
+        if (race) race->pauseWorld(false);
+        return;
+    }
+    ui.setPaused(0, 0, 0);
+    if (race) race->pauseWorld(false);
+    platform::trace(platform::TraceLevel::Info, "UI", "the race resumed");
+}
+
+QvPauseRequest requestPause(QvUIManager& ui) {
+    QvUIRace* race = ui.race();
+    if (!race) return QvPauseRequest::NotAllowed;
+    if (ui.paused()) return QvPauseRequest::AlreadyPaused;
+    // The interface lacks the situation's page: the race goes on rather than stand still
+    // with nothing to resume it.
+    const std::string wanted = ui.choosePausePage();
+    if (!ui.findPage(wanted)) {
+        ui.reportMissing("page", wanted);
+        return QvPauseRequest::NotAllowed;
+    }
+    race->pauseWorld(true);
+    ui.setPaused(1, 1, 0);
+    platform::trace(platform::TraceLevel::Info, "UI", "the race paused under %s", wanted.c_str());
+    return QvPauseRequest::Opened;
+}
+
+bool pauseKeyWhilePaused(QvUIManager& ui) {
+    if (!ui.paused()) return false;
+    auto* page = dynamic_cast<QvPagePauseMenu*>(ui.getTopPage(0));
+    if (!page || !page->inputEnabled) return false;
+    page->onStartButton(nullptr);
+    return true;
+}
+
+} // namespace game

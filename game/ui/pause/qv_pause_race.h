@@ -1,0 +1,42 @@
+// The race as the UI manager and the pause pages see it, over the game's world: its players,
+// its network mode, its pause, restart and quit.
+#pragma once
+
+#include "game/ui/core/qv_ui_manager.h"
+
+namespace game {
+
+class QvGame;
+class QvWorld;
+
+class QvWorldPauseRace : public QvUIRace {
+public:
+    // game may be null (the world alone: nothing to leave or pause beyond the world).
+    QvWorldPauseRace(QvWorld& world, QvGame* game) : world_(world), game_(game) {}
+
+    int localPlayerCount() const override { return 1; }
+    bool ghostMode(int localPlayer) const override;
+    bool championshipCurrent() const override { return false; }
+    bool challengeCurrent() const override { return false; }
+    bool networkGame() const override { return networkMode() != 0; }
+    int networkMode() const override;
+    int championshipStage() const override { return 0; }
+    bool supercross() const override { return false; }
+    int splitScreenLayout() const override { return 0; }
+    void pauseWorld(bool paused) override;
+    void clearMenuInputReasons() override {}
+    void restartActivity() override;
+    void leaveRace() override;
+    void setAfterRacePage(const std::string& page) override { afterRacePage = page; }
+    bool hostsNetworkGame() const override;
+    int activityType(int localPlayer) const override;
+
+    // Where the front end opens after a networked race was left; empty for the main menu.
+    std::string afterRacePage;
+
+private:
+    QvWorld& world_;
+    QvGame* game_;
+};
+
+} // namespace game

@@ -1,0 +1,310 @@
+#include "game/ui/pause/qv_pause_pages.h"
+
+#include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+class FakeRace : public QvUIRace {
+public:
+    int localPlayerCount() const override { return 1; }
+    bool ghostMode(int) const override { return false; }
+    bool championshipCurrent() const override { return false; }
+    bool challengeCurrent() const override { return false; }
+    bool networkGame() const override { return netMode != 0; }
+    int networkMode() const override { return netMode; }
+    int championshipStage() const override { return 0; }
+    bool supercross() const override { return false; }
+    int splitScreenLayout() const override { return 0; }
+    void pauseWorld(bool paused) override { worldPauses.push_back(paused); }
+    void clearMenuInputReasons() override {}
+    void restartActivity() override { ++restarts; }
+    void stopActivity() override { ++stops; }
+    void leaveRace() override { ++leaves; }
+    void setAfterRacePage(const std::string& page) override { afterRace = page; }
+    bool hostsNetworkGame() const override { return host; }
+    int activityType(int) const override { return type; }
+
+    int netMode = 0, type = 0, restarts = 0, stops = 0, leaves = 0;
+    bool host = false;
+    std::string afterRace;
+    std::vector<bool> worldPauses;
+    bool worldPaused() const { return !worldPauses.empty() && worldPauses.back(); }
+};
+
+// The race's own interface, as the game loads it, over a fake race.
+class PauseMenu : public ::testing::Test {
+public:
+    static constexpr float Frame = 1.0f / 30;
+    void SetUp() override {
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+            << "build the content first: FrontEnd.pak";
+        ui.uiMode = QvUIModeRace;
+        ASSERT_EQ(ui.init(1), 1);
+        ASSERT_GT(ui.loadTextTables("Loc\\ingame.lst", 0), 0);
+        ASSERT_EQ(ui.loadUI("InGame"), 1);
+        for (const char* group : {"Fonts", "InGame"})
+            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        ui.setRace(&race);
+        ui.pushPage("Activity Race", 0);
+        ticks(2);
+        baseDepth = depth();
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i)
+            ui.tick(Frame);
+    }
+    int depth() const { return ui.getPageStack(0)->count(); }
+    std::string top() const {
+        return ui.getTopPage(0) ? std::string(ui.getTopPage(0)->name()) : std::string();
+    }
+    // The main pause page the last pause opened.
+    QvPagePauseMainActivity* pauseMain() const {
+        return dynamic_cast<QvPagePauseMainActivity*>(ui.findPage(pausePage));
+    }
+    QvPagePopup* popup() const { return dynamic_cast<QvPagePopup*>(ui.findPage("Popup")); }
+    void pause() {
+        ASSERT_EQ(requestPause(ui), QvPauseRequest::Opened);
+        ticks(2);
+        pausePage = race.netMode == 0   ? "Pause Main Activity"
+                    : race.netMode == 2 ? "Pause Main Network LAN"
+                                        : "Pause Main Network";
+        ASSERT_EQ(top(), pausePage);
+        ASSERT_NE(pauseMain(), nullptr);
+    }
+    void select(QvBasicMenuPage* page, const char* line) {
+        engine::UIListContainer* list = page->menuList();
+        ASSERT_NE(list, nullptr);
+        list->selectByName(line);
+        ASSERT_TRUE(page->isSelectedItem(line)) << line;
+    }
+    // Accepts a line of the pause page, then answers its question (0 yes, 1 no).
+    void accept(QvBasicMenuPage* page) {
+        page->onAccept(nullptr);
+        ticks(2);
+    }
+    void answer(int line) {
+        QvPagePopup* p = popup();
+        ASSERT_EQ(top(), "Popup");
+        p->menuList()->setSelectedIndex(line);
+        p->onAccept(nullptr);
+        ticks(2);
+    }
+    void expectResumed() {
+        EXPECT_FALSE(ui.paused());
+        EXPECT_EQ(depth(), baseDepth);
+        EXPECT_FALSE(race.worldPaused());
+    }
+
+    engine::test::FileSystemFixture files;
+    QvUIManager ui;
+    FakeRace race;
+    int baseDepth = 0;
+    std::string pausePage = "Pause Main Activity";
+};
+
+TEST_F(PauseMenu, ThePauseOpensOnResumeAndASecondPauseChangesNothing) {
+    pause();
+    EXPECT_TRUE(ui.paused());
+    EXPECT_EQ(depth(), baseDepth + 1);
+    EXPECT_TRUE(pauseMain()->isSelectedItem("Resume"));
+    EXPECT_EQ(race.worldPauses, std::vector<bool>{true});
+    EXPECT_EQ(requestPause(ui), QvPauseRequest::AlreadyPaused);
+    ticks(2);
+    EXPECT_EQ(depth(), baseDepth + 1);
+    EXPECT_EQ(race.worldPauses, std::vector<bool>{true});
+}
+
+TEST_F(PauseMenu, BackStartAndResumeEachLetTheRaceGoOn) {
+    struct Way {
+        const char* name;
+        void (*act)(PauseMenu&);
+    };
+    const Way ways[] = {
+        {"back", [](PauseMenu& t) { t.pauseMain()->onBack(nullptr); }},
+        {"start button", [](PauseMenu& t) { EXPECT_TRUE(pauseKeyWhilePaused(t.ui)); }},
+        {"accept on Resume", [](PauseMenu& t) { t.pauseMain()->onAccept(nullptr); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        pause();
+        way.act(*this);
+        ticks(2);
+        expectResumed();
+        EXPECT_EQ(race.restarts + race.leaves, 0);
+    }
+    // The page comes back on Resume whatever was chosen the time before.
+    pause();
+    select(pauseMain(), "Quit");
+    pauseMain()->onBack(nullptr);
+    ticks(2);
+    pause();
+    EXPECT_TRUE(pauseMain()->isSelectedItem("Resume"));
+}
+
+TEST_F(PauseMenu, NoReturnsToThePausePageWithItsLine) {
+    for (const char* line : {"Restart", "Quit"}) {
+        SCOPED_TRACE(line);
+        pause();
+        select(pauseMain(), line);
+        accept(pauseMain());
+        EXPECT_EQ(popup()->titleText(), "Warning");
+        answer(1);
+        EXPECT_EQ(top(), pausePage);
+        EXPECT_TRUE(ui.paused());
+        EXPECT_TRUE(pauseMain()->isSelectedItem(line));
+        EXPECT_EQ(race.restarts + race.leaves + race.stops, 0);
+        EXPECT_TRUE(pauseKeyWhilePaused(ui));
+        ticks(2);
+        expectResumed();
+    }
+}
+
+TEST_F(PauseMenu, RestartRunsTheRaceAgainWithTheWorldResumed) {
+    pause();
+    select(pauseMain(), "Restart");
+    accept(pauseMain());
+    EXPECT_EQ(popup()->messageText(), "Start the race again from the grid?");
+    answer(0);
+    EXPECT_EQ(race.restarts, 1);
+    expectResumed();
+}
+
+TEST_F(PauseMenu, QuitLeavesForTheMenuOrTheLobby) {
+    struct Case {
+        int netMode;
+        bool host;
+        const char* question;
+        const char* afterRace;
+        int stops;
+    };
+    const Case cases[] = {
+        {0, false, "Leave the race for the menu?", "", 1},
+        {1, true, "Leave the race for the lobby?", "Network Lobby Host", 0},
+        {2, false, "Leave the race for the lobby?", "Network Lobby Client", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.netMode);
+        race = FakeRace();
+        race.netMode = c.netMode;
+        race.host = c.host;
+        pause();
+        select(pauseMain(), "Quit");
+        accept(pauseMain());
+        EXPECT_EQ(popup()->messageText(), c.question);
+        answer(0);
+        EXPECT_EQ(race.leaves, 1);
+        EXPECT_EQ(race.stops, c.stops);
+        EXPECT_EQ(race.afterRace, c.afterRace);
+        // The world stays stopped until the race is gone.
+        EXPECT_TRUE(race.worldPaused());
+        ui.setPaused(0, 0, 0);
+        ticks(2);
+    }
+}
+
+// Requests in states where they could go wrong, each ending in a defined state.
+TEST_F(PauseMenu, EveryRequestEndsInADefinedState) {
+    struct Case {
+        const char* name;
+        void (*act)(PauseMenu&);
+        bool paused;
+        int extraDepth;
+        int leaves;
+        int restarts;
+    };
+    const Case cases[] = {
+        {"pause while paused",
+         [](PauseMenu& t) {
+             t.pause();
+             EXPECT_EQ(requestPause(t.ui), QvPauseRequest::AlreadyPaused);
+         },
+         true, 1, 0, 0},
+        {"resume with no page", [](PauseMenu& t) { resumePausedRace(t.ui); }, false, 0, 0, 0},
+        {"pause key with no pause", [](PauseMenu& t) { EXPECT_FALSE(pauseKeyWhilePaused(t.ui)); }, false, 0,
+         0, 0},
+        {"pause key on a question",
+         [](PauseMenu& t) {
+             t.pause();
+             t.select(t.pauseMain(), "Quit");
+             t.accept(t.pauseMain());
+             EXPECT_FALSE(pauseKeyWhilePaused(t.ui));
+         },
+         true, 1, 0, 0},
+        {"quit during the countdown",
+         [](PauseMenu& t) {
+             t.pause();
+             quitRaceToFrontEnd(t.ui);
+         },
+         true, 1, 1, 0},
+        {"restart twice",
+         [](PauseMenu& t) {
+             t.pause();
+             restartPausedActivity(t.ui);
+             restartPausedActivity(t.ui);
+         },
+         false, 0, 0, 2},
+        {"resume twice",
+         [](PauseMenu& t) {
+             t.pause();
+             resumePausedRace(t.ui);
+             t.ticks(1);
+             resumePausedRace(t.ui);
+         },
+         false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        race = FakeRace();
+        c.act(*this);
+        ticks(2);
+        EXPECT_EQ(ui.paused(), c.paused);
+        EXPECT_EQ(depth(), baseDepth + c.extraDepth);
+        EXPECT_EQ(race.leaves, c.leaves);
+        EXPECT_EQ(race.restarts, c.restarts);
+        EXPECT_EQ(race.worldPaused(), c.paused);
+        // Back to the race for the next case.
+        ui.setPaused(0, 0, 0);
+        ticks(2);
+        ASSERT_EQ(depth(), baseDepth);
+    }
+}
+
+TEST_F(PauseMenu, WithoutARaceOrItsPageNothingPauses) {
+    ui.setRace(nullptr);
+    EXPECT_EQ(requestPause(ui), QvPauseRequest::NotAllowed);
+    EXPECT_FALSE(ui.paused());
+    EXPECT_EQ(depth(), baseDepth);
+    // A ghost race's page is not in this interface: the race goes on rather than stand still
+    // with nothing to resume it.
+    struct GhostRace : FakeRace {
+        bool ghostMode(int) const override { return true; }
+    } ghost;
+    ui.setRace(&ghost);
+    EXPECT_EQ(requestPause(ui), QvPauseRequest::NotAllowed);
+    ticks(2);
+    EXPECT_FALSE(ui.paused());
+    EXPECT_EQ(depth(), baseDepth);
+    EXPECT_TRUE(ghost.worldPauses.empty());
+}
+
+TEST_F(PauseMenu, QuitActivityIsNotOfferedInFreeRide) {
+    // The page lists no such line: the rule must leave the lines it has selectable.
+    race.type = QvPagePauseMainActivity::FreeRide;
+    pause();
+    engine::UIListContainer* list = pauseMain()->menuList();
+    for (int i = 0; i < list->childCount(); ++i)
+        EXPECT_TRUE(list->getChild(i)->selectable) << list->getChild(i)->name();
+}
+
+} // namespace
+} // namespace game
