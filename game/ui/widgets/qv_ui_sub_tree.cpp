@@ -1,8 +1,10 @@
 #include "game/ui/widgets/qv_ui_sub_tree.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/render/render_string_tables.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_param_reading.h"
+#include "engine/world/velmiran_object.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/race_setup.h"
 
@@ -142,7 +144,34 @@ void UISubTree::applyLayout(const engine::UIComponentLayout* layout) {
     if (auto* own = dynamic_cast<const engine::UI3DComponentLayout*>(layout)) {
         layout3d_ = own;
         if (root_) root_->applyLayout(own);
+        // The parts hang on the root object node, so that node takes the layout's place.
+        if (!parts_.empty())
+            if (engine::VelmiranObject* node = rootNode(rootObjectName))
+                node->setLocalMatrix(engine::uiPoseMatrix(own->position, own->look, own->up));
     }
+}
+
+engine::VelmiranObject* UISubTree::rootNode(const std::string& name) const {
+    engine::VelmiranObject* top = root_ ? root_->object() : nullptr;
+    if (!top || name.empty()) return nullptr;
+    // The top node's own siblings belong to the scene, not to the model.
+    if (top->getName() && engine::sameUIName(top->getName(), name)) return top;
+    engine::VelmiranObject* child = top->firstChildNode();
+    return child ? child->findByName(name.c_str()) : nullptr;
+}
+
+void UISubTree::placeParts() {
+    for (const auto& p : parts_) {
+        engine::VelmiranObject* object = p->object();
+        if (!object) continue;
+        engine::VelmiranObject* node = rootNode(p->placement.empty() ? rootObjectName : p->placement);
+        object->setLocalMatrix(node ? node->worldMatrix() : engine::IdentityMatrix4);
+    }
+}
+
+void UISubTree::render() {
+    placeParts();
+    engine::UIContainer::render();
 }
 
 void UISubTree::addSubObject(std::unique_ptr<UISubObject> part) {
@@ -160,6 +189,15 @@ UISubObject* UISubTree::findSubObject(std::string_view text) const {
 
 void UISubTree::replaceMaterial(const std::string& from, const std::string& to) {
     replacements.emplace_back(from, to);
+    engine::RenderStringTables* tables = engine::RenderStringTables::current();
+    if (!tables || from == to) return;
+    // No model can use a material the table lacks; a missing replacement falls back.
+    const int oldRow = tables->materials.findMaterial(from.c_str(), 0);
+    const int newRow = tables->materials.findMaterial(to.c_str(), 1);
+    if (oldRow < 0 || newRow < 0 || oldRow == newRow) return;
+    if (root_ && root_->renderable) root_->renderable->replaceTexture(oldRow, newRow);
+    for (const auto& p : parts_)
+        if (p->renderable) p->renderable->replaceTexture(oldRow, newRow);
 }
 
 void UISubTree::setSlotMaterial(int slot, const std::string& material) {

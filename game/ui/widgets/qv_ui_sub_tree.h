@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class VelmiranObject;
+}
+
 namespace game {
 
 struct QvVehicleKind;
@@ -33,6 +37,13 @@ public:
     int load(std::string_view name, engine::ParamFile& cfg, engine::UILayer* layer) override;
     void onInputPressed(engine::UIInputEvent* event) override;
     void setVisible(int on) override;
+    // The parts follow their nodes of the (animated) root model, then the container draws.
+    void render() override;
+    // Every part's local matrix becomes its node's world matrix; a part whose node the root
+    // model lacks stands at the origin, unturned.
+    void placeParts();
+    // The root model's node of that name (itself or below it), or null.
+    engine::VelmiranObject* rootNode(const std::string& name) const;
     // The root takes the 3D layout (its place, facing and turning), also a root set later.
     void applyLayout(const engine::UIComponentLayout* layout) override;
     int getType() const override { return engine::UITypeComponent; }
@@ -47,6 +58,8 @@ public:
     void addSubObject(std::unique_ptr<UISubObject> part);
     UISubObject* findSubObject(std::string_view text) const;
     void setSlotMaterial(int slot, const std::string& material);
+    // The root's and every part's uses of material from become uses of to; a name missing
+    // from the material table gives its first loaded material.
     virtual void replaceMaterial(const std::string& from, const std::string& to);
 
     engine::UI3DComponent* root() const { return root_.get(); }

@@ -1,6 +1,9 @@
 #include "game/ui/widgets/qv_ui_sub_tree.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/render/renderable_object.h"
+#include "engine/world/velmiran_object.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/widgets/tests/widget_fixture.h"
 
@@ -116,6 +119,135 @@ TEST(SubTree, TheVehiclePreviewStandsOurVehicle) {
     preview.setVehicle(QvVehicleKinds[1]);
     EXPECT_EQ(preview.root()->autoRotate, 1);
     EXPECT_FLOAT_EQ(preview.root()->angularVelocity, layout.angularVelocity);
+}
+
+// A root model with a "Bike" node and a "Bar" node under it, and two part models; the
+// models outlive the tree that shows them.
+struct Models {
+    Models() {
+        root->setName("atvs_body");
+        bike->setName("Bike");
+        bar->setName("Bar");
+        root->addChild(bike);
+        bike->addChild(bar);
+        root->materialIndices = {0, 1, 0};
+        guards->materialIndices = {1, 0};
+        seat->materialIndices = {2};
+    }
+    ~Models() {
+        root->release();
+        guards->release();
+        seat->release();
+    }
+    engine::RenderableObject* root = new engine::RenderableObject(true);
+    engine::VelmiranObject* bike = new engine::VelmiranObject(true);
+    engine::VelmiranObject* bar = new engine::VelmiranObject(true);
+    engine::RenderableObject* guards = new engine::RenderableObject(true);
+    engine::RenderableObject* seat = new engine::RenderableObject(true);
+};
+
+template <typename Component> std::unique_ptr<Component> shown(engine::VelmiranObject* model) {
+    auto c = std::make_unique<Component>();
+    c->renderable = std::make_unique<engine::UIRenderableObject>();
+    c->renderable->setObject(model);
+    return c;
+}
+
+engine::Matrix4 at(float x, float y, float z) {
+    engine::Matrix4 m = engine::IdentityMatrix4;
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+class SubTreeModels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"Veh\\Tex\\Jersey", "Veh\\Tex\\JerseyRed", "Veh\\Tex\\Pants"})
+            tables.materials.add(name, nullptr);
+        tree.setName("Preview");
+        auto root = shown<engine::UIStatic3DComponent>(models.root);
+        root->modelName = "atvs_body";
+        tree.setRoot(std::move(root));
+        auto guards = shown<UISubObject>(models.guards);
+        guards->placement = "Bar";
+        tree.addSubObject(std::move(guards));
+        tree.addSubObject(shown<UISubObject>(models.seat));
+        tree.baseMaterials = tree.currentMaterials = {"Veh\\Tex\\Jersey", "Veh\\Tex\\Pants"};
+    }
+    engine::RenderStringTables tables;
+    Models models;
+    UISubTree tree;
+};
+
+TEST_F(SubTreeModels, ASlotsMaterialChangesEveryModelThatUsesIt) {
+    ASSERT_EQ(tree.rootObjectName, "250q_atv_chasis");
+    tree.setSlotMaterial(0, "Veh\\Tex\\JerseyRed");
+    EXPECT_EQ(models.root->materialIndices, (std::vector<std::int32_t>{1, 1, 1}));
+    EXPECT_EQ(models.guards->materialIndices, (std::vector<std::int32_t>{1, 1}));
+    EXPECT_EQ(models.seat->materialIndices, (std::vector<std::int32_t>{2}));
+    // Back to the base: the jersey's slots are the base's again; the parts that used the
+    // replacement of their own move along, as the slot's uses cannot be told apart.
+    tree.setSlotMaterial(0, "Veh\\Tex\\Jersey");
+    EXPECT_EQ(models.root->materialIndices, (std::vector<std::int32_t>{0, 0, 0}));
+    EXPECT_EQ(tree.currentMaterials[0], "Veh\\Tex\\Jersey");
+    // A replacement the table lacks, with no loaded material to fall back on, changes no
+    // model (the slot still records it); a slot out of range changes nothing.
+    tree.setSlotMaterial(1, "Veh\\Tex\\Nothing");
+    EXPECT_EQ(models.seat->materialIndices, (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(tree.currentMaterials[1], "Veh\\Tex\\Nothing");
+    tree.setSlotMaterial(-1, "Veh\\Tex\\JerseyRed");
+    tree.setSlotMaterial(2, "Veh\\Tex\\JerseyRed");
+    EXPECT_EQ(models.root->materialIndices, (std::vector<std::int32_t>{0, 0, 0}));
+}
+
+TEST_F(SubTreeModels, PartsFollowTheirNodesAsTheyMove) {
+    models.root->setLocalMatrix(at(10, 0, 0));
+    models.bike->setLocalMatrix(at(0, 1, 0));
+    models.bar->setLocalMatrix(at(0, 0, 2));
+    tree.render();
+    // Guards hang on "Bar", the seat on the root object name, which this model lacks.
+    EXPECT_FLOAT_EQ(models.guards->worldMatrix().m[3][0], 10);
+    EXPECT_FLOAT_EQ(models.guards->worldMatrix().m[3][1], 1);
+    EXPECT_FLOAT_EQ(models.guards->worldMatrix().m[3][2], 2);
+    EXPECT_FLOAT_EQ(models.seat->worldMatrix().m[3][0], 0);
+    EXPECT_FLOAT_EQ(models.seat->worldMatrix().m[0][0], 1);
+    // The node moves (as an animation moves it): the next frame's part is there too.
+    models.bar->setLocalMatrix(at(0, 0, -3));
+    tree.render();
+    EXPECT_FLOAT_EQ(models.guards->worldMatrix().m[3][2], -3);
+    // Named "Bike", the seat's node is found and the seat follows it.
+    tree.rootObjectName = "bike";
+    tree.placeParts();
+    EXPECT_FLOAT_EQ(models.seat->worldMatrix().m[3][0], 10);
+    EXPECT_FLOAT_EQ(models.seat->worldMatrix().m[3][1], 1);
+    EXPECT_EQ(tree.rootNode(""), nullptr);
+    EXPECT_EQ(tree.rootNode("atvs_body"), models.root);
+}
+
+TEST_F(SubTreeModels, TheLayoutPlacesTheRootObjectNode) {
+    tree.rootObjectName = "Bike";
+    engine::ParamFile cfg;
+    cfg.loadText("[Preview]\nPosition = 1, 2, 3\nLook = 1, 0, 0\nUp = 0, 1, 0\n");
+    cfg.selectSection("Preview");
+    engine::UI3DComponentLayout layout("Preview");
+    layout.load(cfg);
+    tree.applyLayout(&layout);
+    engine::Matrix4 local;
+    models.bike->getLocalMatrix(local);
+    EXPECT_FLOAT_EQ(local.m[3][0], layout.position.x);
+    EXPECT_FLOAT_EQ(local.m[3][1], layout.position.y);
+    EXPECT_FLOAT_EQ(local.m[2][0], 1); // facing +x
+    EXPECT_FLOAT_EQ(local.m[1][1], 1);
+    // Without parts the node stays where the model put it.
+    Models other;
+    UISubTree bare;
+    bare.setRoot(shown<engine::UIStatic3DComponent>(other.root));
+    bare.rootObjectName = "Bike";
+    bare.applyLayout(&layout);
+    other.bike->getLocalMatrix(local);
+    EXPECT_FLOAT_EQ(local.m[3][0], 0);
 }
 
 class RiderLayer : public testing::WidgetTest {};
