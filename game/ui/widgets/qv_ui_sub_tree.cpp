@@ -5,6 +5,8 @@
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_param_reading.h"
 #include "engine/world/velmiran_object.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/catalogues/qv_vehicle_models.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/race_setup.h"
 
@@ -131,11 +133,21 @@ int UISubTree::readSubTree(engine::ParamFile& file, std::string mcf) {
 }
 
 void UISubTree::setRoot(std::unique_ptr<engine::UI3DComponent> root) {
-    if (root_) removeChild(root_.get());
-    root_ = std::move(root);
+    attachRoot(root.get());
+    ownedRoot_ = std::move(root);
+}
+
+void UISubTree::setSharedRoot(engine::UI3DComponent* root) {
+    attachRoot(root);
+    ownedRoot_.reset();
+}
+
+void UISubTree::attachRoot(engine::UI3DComponent* root) {
+    if (root_) removeChild(root_);
+    root_ = root;
     if (!root_) return;
     rootObjectName = qvRootObjectName(root_->modelName);
-    addChild(root_.get());
+    addChild(root_);
     if (layout3d_) root_->applyLayout(layout3d_);
 }
 
@@ -161,10 +173,10 @@ engine::VelmiranObject* UISubTree::rootNode(const std::string& name) const {
 }
 
 void UISubTree::placeParts() {
-    for (const auto& p : parts_) {
-        engine::VelmiranObject* object = p->object();
+    for (const Part& p : parts_) {
+        engine::VelmiranObject* object = p.model->object();
         if (!object) continue;
-        engine::VelmiranObject* node = rootNode(p->placement.empty() ? rootObjectName : p->placement);
+        engine::VelmiranObject* node = rootNode(p.placement.empty() ? rootObjectName : p.placement);
         object->setLocalMatrix(node ? node->worldMatrix() : engine::IdentityMatrix4);
     }
 }
@@ -176,14 +188,20 @@ void UISubTree::render() {
 
 void UISubTree::addSubObject(std::unique_ptr<UISubObject> part) {
     if (!part) return;
-    part->setVisible(1);
-    addChild(part.get());
-    parts_.push_back(std::move(part));
+    addSharedSubObject(part.get(), part->placement);
+    ownedParts_.push_back(std::move(part));
 }
 
-UISubObject* UISubTree::findSubObject(std::string_view text) const {
-    for (const auto& p : parts_)
-        if (containsNoCase(p->name(), text)) return p.get();
+void UISubTree::addSharedSubObject(engine::UI3DComponent* part, std::string placement) {
+    if (!part) return;
+    part->setVisible(1);
+    addChild(part);
+    parts_.push_back({part, std::move(placement)});
+}
+
+engine::UI3DComponent* UISubTree::findSubObject(std::string_view text) const {
+    for (const Part& p : parts_)
+        if (containsNoCase(p.model->name(), text)) return p.model;
     return nullptr;
 }
 
@@ -196,8 +214,8 @@ void UISubTree::replaceMaterial(const std::string& from, const std::string& to) 
     const int newRow = tables->materials.findMaterial(to.c_str(), 1);
     if (oldRow < 0 || newRow < 0 || oldRow == newRow) return;
     if (root_ && root_->renderable) root_->renderable->replaceTexture(oldRow, newRow);
-    for (const auto& p : parts_)
-        if (p->renderable) p->renderable->replaceTexture(oldRow, newRow);
+    for (const Part& p : parts_)
+        if (p.model->renderable) p.model->renderable->replaceTexture(oldRow, newRow);
 }
 
 void UISubTree::setSlotMaterial(int slot, const std::string& material) {
@@ -209,11 +227,13 @@ void UISubTree::setSlotMaterial(int slot, const std::string& material) {
 }
 
 void UISubTree::clear() {
-    for (const auto& p : parts_)
-        removeChild(p.get());
+    for (const Part& p : parts_)
+        removeChild(p.model);
     parts_.clear();
-    if (root_) removeChild(root_.get());
-    root_.reset();
+    ownedParts_.clear();
+    if (root_) removeChild(root_);
+    root_ = nullptr;
+    ownedRoot_.reset();
     currentMaterials.clear();
     baseMaterials.clear();
 }
@@ -236,9 +256,9 @@ void UISubTree::setVisible(int on) {
 
 void QvUIMotoSharedComponent::refresh() {
     if (visible) {
-        if (UISubObject* p = findSubObject("HandGuards")) p->setVisible(handGuards ? 1 : 0);
-        if (UISubObject* p = findSubObject("Fatbar")) p->setVisible(fatBar ? 1 : 0);
-        if (UISubObject* p = findSubObject("Crossbar")) p->setVisible(fatBar ? 0 : 1);
+        if (engine::UI3DComponent* p = findSubObject("HandGuards")) p->setVisible(handGuards ? 1 : 0);
+        if (engine::UI3DComponent* p = findSubObject("Fatbar")) p->setVisible(fatBar ? 1 : 0);
+        if (engine::UI3DComponent* p = findSubObject("Crossbar")) p->setVisible(fatBar ? 0 : 1);
     }
     UISubTree::refresh();
 }
@@ -263,9 +283,33 @@ void QvUIMotoSharedComponent::setVehicle(const QvVehicleKind& kind) {
     refresh();
 }
 
+void QvUIMotoSharedComponent::setVehicle(QvMotoSharedAsset& record, bool activate) {
+    clearVehicle();
+    record_ = &record;
+    record.loadResources(true);
+    if (const QvVehicleCatalogueModels* models = record.models.get()) {
+        if (engine::UIAnimated3DComponent* shown = models->shownModel(record)) {
+            if (activate) shown->onActivate();
+            setSharedRoot(shown);
+        }
+        for (engine::UIStatic3DComponent* part : models->subObjects) {
+            if (!part) continue;
+            if (activate) part->onActivate();
+            addSharedSubObject(part);
+        }
+        baseMaterials = currentMaterials = models->baseMaterials;
+        const std::size_t chosen = std::min(models->changedMaterials.size(), currentMaterials.size());
+        for (std::size_t i = 0; i < chosen; ++i)
+            setSlotMaterial(int(i), models->changedMaterials[i]);
+    }
+    refresh();
+}
+
 void QvUIMotoSharedComponent::clearVehicle() {
     clear();
     vehicle_ = nullptr;
+    if (record_) record_->loadResources(false);
+    record_ = nullptr;
 }
 
 // Rider preview.

@@ -20,6 +20,7 @@ class VelmiranObject;
 namespace game {
 
 struct QvVehicleKind;
+class QvMotoSharedAsset;
 
 // The node the layout places: "250q_atv_chasis" for the ATVs' models (a file name that begins
 // with "atv_" or "atvs_" or holds "250q_atv_chasis"), else "Bike".
@@ -54,18 +55,25 @@ public:
     int loadSubTree(const std::string& file, std::string mcf);
     // The parameter file's sub-tree, as loadSubTree reads it once opened.
     int readSubTree(engine::ParamFile& file, std::string mcf);
+    // An owned root, or one whose owner (a vehicle record) keeps it.
     void setRoot(std::unique_ptr<engine::UI3DComponent> root);
+    void setSharedRoot(engine::UI3DComponent* root);
     void addSubObject(std::unique_ptr<UISubObject> part);
-    UISubObject* findSubObject(std::string_view text) const;
+    void addSharedSubObject(engine::UI3DComponent* part, std::string placement = {});
+    engine::UI3DComponent* findSubObject(std::string_view text) const;
     void setSlotMaterial(int slot, const std::string& material);
     // The root's and every part's uses of material from become uses of to; a name missing
     // from the material table gives its first loaded material.
     virtual void replaceMaterial(const std::string& from, const std::string& to);
 
-    engine::UI3DComponent* root() const { return root_.get(); }
+    engine::UI3DComponent* root() const { return root_; }
     int subObjectCount() const { return int(parts_.size()); }
-    UISubObject* subObject(int i) const {
-        return i >= 0 && i < subObjectCount() ? parts_[std::size_t(i)].get() : nullptr;
+    engine::UI3DComponent* subObject(int i) const {
+        return i >= 0 && i < subObjectCount() ? parts_[std::size_t(i)].model : nullptr;
+    }
+    // The node a part hangs on; empty for the root object.
+    std::string placement(int i) const {
+        return i >= 0 && i < subObjectCount() ? parts_[std::size_t(i)].placement : std::string();
     }
 
     std::vector<std::string> currentMaterials, baseMaterials;
@@ -78,8 +86,15 @@ public:
 
 protected:
     const engine::UI3DComponentLayout* layout3d_ = nullptr;
-    std::unique_ptr<engine::UI3DComponent> root_;
-    std::vector<std::unique_ptr<UISubObject>> parts_;
+    struct Part {
+        engine::UI3DComponent* model;
+        std::string placement;
+    };
+    void attachRoot(engine::UI3DComponent* root);
+    engine::UI3DComponent* root_ = nullptr;
+    std::unique_ptr<engine::UI3DComponent> ownedRoot_;
+    std::vector<Part> parts_;
+    std::vector<std::unique_ptr<UISubObject>> ownedParts_;
 };
 
 class QvUIMotoSharedComponent : public UISubTree {
@@ -92,14 +107,21 @@ public:
     // The vehicle's model as the root, fitted on the menus' stand; it turns as the layout
     // says (its auto rotation).
     void setVehicle(const QvVehicleKind& kind);
+    // The record's display models (the record keeps them): its shown model as the root, its
+    // parts, its material slots each showing the record's chosen material; activate first
+    // activates the models.
+    void setVehicle(QvMotoSharedAsset& record, bool activate);
+    // Also lets the record release its display models.
     void clearVehicle();
     const QvVehicleKind* vehicle() const { return vehicle_; }
+    QvMotoSharedAsset* vehicleRecord() const { return record_; }
 
     int handGuards = 0;
     int fatBar = 0;
 
 private:
     const QvVehicleKind* vehicle_ = nullptr;
+    QvMotoSharedAsset* record_ = nullptr;
 };
 
 class QvUIRiderComponent : public UISubTree {

@@ -4,6 +4,8 @@
 #include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
 #include "engine/world/velmiran_object.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/catalogues/qv_vehicle_models.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/widgets/tests/widget_fixture.h"
 
@@ -51,8 +53,8 @@ TEST(SubTree, AFileGivesThePartsAndTheMaterialSlots) {
     EXPECT_EQ(std::string(tree.root()->name()), "Preview - atvs_rider");
     EXPECT_EQ(tree.rootObjectName, "250q_atv_chasis");
     ASSERT_EQ(tree.subObjectCount(), 3);
-    EXPECT_EQ(tree.subObject(0)->placement, "Bar");
-    EXPECT_EQ(tree.subObject(2)->placement, "");
+    EXPECT_EQ(tree.placement(0), "Bar");
+    EXPECT_EQ(tree.placement(2), "");
     EXPECT_EQ(tree.findSubObject("fatbar"), tree.subObject(1));
     EXPECT_EQ(tree.findSubObject("Seat"), nullptr);
     EXPECT_EQ(tree.childCount(), 4);
@@ -248,6 +250,59 @@ TEST_F(SubTreeModels, TheLayoutPlacesTheRootObjectNode) {
     bare.applyLayout(&layout);
     other.bike->getLocalMatrix(local);
     EXPECT_FLOAT_EQ(local.m[3][0], 0);
+}
+
+TEST_F(SubTreeModels, TheVehiclePreviewShowsARecordsModelsAndChosenMaterials) {
+    // The record keeps its models: the preview shows them and leaves them to it.
+    engine::UIAnimated3DComponent body;
+    body.modelName = "atvs_body";
+    body.renderable = std::make_unique<engine::UIRenderableObject>();
+    body.renderable->setObject(models.root);
+    engine::UIStatic3DComponent guards, crossbar;
+    guards.setName("Quad - HandGuards_A");
+    crossbar.setName("Quad - Crossbar_A");
+    guards.renderable = std::make_unique<engine::UIRenderableObject>();
+    guards.renderable->setObject(models.guards);
+    QvMotoSharedAsset record;
+    record.models = std::make_unique<QvVehicleCatalogueModels>();
+    record.models->uiModel = &body;
+    record.models->subObjects = {&guards, nullptr, &crossbar};
+    record.models->baseMaterials = {"Veh\\Tex\\Jersey", "Veh\\Tex\\Pants"};
+    record.models->changedMaterials = {"Veh\\Tex\\JerseyRed"};
+    {
+        QvUIMotoSharedComponent preview;
+        preview.setName("Quad");
+        preview.setVehicle(record, true);
+        EXPECT_EQ(preview.vehicleRecord(), &record);
+        EXPECT_EQ(preview.root(), &body);
+        EXPECT_EQ(preview.rootObjectName, "250q_atv_chasis");
+        ASSERT_EQ(preview.subObjectCount(), 2);
+        EXPECT_TRUE(preview.hasHandGuards());
+        EXPECT_FALSE(preview.hasFatBar());
+        EXPECT_EQ(preview.currentMaterials,
+                  (std::vector<std::string>{"Veh\\Tex\\JerseyRed", "Veh\\Tex\\Pants"}));
+        EXPECT_EQ(models.root->materialIndices, (std::vector<std::int32_t>{1, 1, 1}));
+        EXPECT_EQ(models.guards->materialIndices, (std::vector<std::int32_t>{1, 1}));
+        // No fat bar: the cross bar shows; the hand guards follow their flag.
+        preview.setVisible(1);
+        preview.setHandGuards(0);
+        EXPECT_EQ(guards.visible, 0);
+        EXPECT_EQ(crossbar.visible, 1);
+        preview.clearVehicle();
+        EXPECT_EQ(preview.root(), nullptr);
+        EXPECT_EQ(preview.vehicleRecord(), nullptr);
+        EXPECT_TRUE(preview.currentMaterials.empty());
+        // A record without models shows nothing and is still the one shown.
+        QvMotoSharedAsset bare;
+        preview.setVehicle(bare, false);
+        EXPECT_EQ(preview.root(), nullptr);
+        EXPECT_EQ(preview.subObjectCount(), 0);
+        EXPECT_EQ(preview.vehicleRecord(), &bare);
+        preview.setVehicle(record, false);
+    }
+    // The preview gone, the record's models remain whole.
+    EXPECT_EQ(body.modelName, "atvs_body");
+    EXPECT_EQ(guards.renderable->object(), models.guards);
 }
 
 class RiderLayer : public testing::WidgetTest {};
