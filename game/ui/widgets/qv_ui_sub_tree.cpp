@@ -343,6 +343,101 @@ void QvUIRiderComponent::setRiderNumber(std::string_view text) {
     refresh();
 }
 
+namespace {
+
+QvAssetLibrary* riderLibrary(QvAssetLibrary* given) {
+    return given ? given : QvAssetLibrary::current();
+}
+
+int indexIn(QvAssetList* list, const QvAsset* asset) {
+    for (int i = 0; list && asset && i < list->count(); ++i)
+        if (list->getAsset(i) == asset) return i;
+    return -1;
+}
+
+} // namespace
+
+QvRiderGearAsset* QvUIRiderComponent::getGearItem(int slot) const {
+    QvAssetLibrary* lib = riderLibrary(library);
+    if (!lib || slot < 0 || slot >= GearSlots || !look.customRider) return nullptr;
+    int choice = look.gear[std::size_t(slot)];
+    if (choice < 0 && profile) choice = profile->gear[std::size_t(slot)];
+    return dynamic_cast<QvRiderGearAsset*>(lib->getEntryAsset(lib->getList(slot), choice));
+}
+
+void QvUIRiderComponent::setGearItem(int slot, int index) {
+    if (slot < 0 || slot >= GearSlots) return;
+    look.gear[std::size_t(slot)] = index;
+    refresh();
+}
+
+void QvUIRiderComponent::setCustom(int on) {
+    look.customRider = on ? 1 : 0;
+    refresh();
+}
+
+void QvUIRiderComponent::stepOutfit(bool back) {
+    QvAssetLibrary* lib = riderLibrary(library);
+    if (!lib || !look.customRider) return;
+    QvAssetList* sets = lib->getList(QvAssetLibrary::GearSets);
+    const int next = sets ? sets->stepUnlocked(look.gearSetIndex, !back) : -1;
+    if (next < 0) return;
+    look.gearSetIndex = next;
+    if (auto* set = dynamic_cast<QvRiderGearSetAsset*>(sets->getAsset(next)))
+        for (int slot = 0; slot < GearSlots; ++slot)
+            if (const int item = indexIn(lib->getList(slot), set->gear[std::size_t(slot)]); item >= 0)
+                look.gear[std::size_t(slot)] = item;
+    refresh();
+}
+
+void QvUIRiderComponent::stepProRider(bool back) {
+    QvAssetLibrary* lib = riderLibrary(library);
+    const int kind = look.proRiderKind;
+    if (!lib || kind < 0 || kind > 2) return;
+    QvAssetList* list = lib->getProRiderList(kind);
+    const int next = list ? list->stepUnlocked(look.proRider[std::size_t(kind)], !back) : -1;
+    if (next < 0) return;
+    look.proRider[std::size_t(kind)] = next;
+    look.proRiderExtra[std::size_t(kind)] = 0;
+    if (auto* pro = dynamic_cast<QvRiderAsset*>(list->getAsset(next))) {
+        setRiderName(pro->firstName + " " + pro->lastName);
+        setRiderNumber(std::to_string(pro->number));
+    }
+    refresh();
+}
+
+void QvUIRiderComponent::loadFromProfile(bool useProfileCustom) {
+    if (!profile) return;
+    const int custom = look.customRider;
+    look.copyFrom(*profile);
+    if (!useProfileCustom) look.customRider = custom;
+    setRiderName(profile->customDisplayName());
+    setRiderNumber(profile->customNumber);
+    refresh();
+}
+
+void QvUIRiderComponent::saveToProfile() const {
+    if (!profile) return;
+    const int custom = profile->customRider;
+    profile->MaterialSnapShot::copyFrom(look);
+    // Without pro riders for the vehicle the profile keeps its own choice.
+    if (look.proRiderKind == 3)
+        profile->customRider = custom;
+    else if (!look.customRider)
+        profile->setProRiderSelection(look.proRiderKind, look.proRider[std::size_t(look.proRiderKind)]);
+    if (look.customRider) {
+        profile->setCustomRiderName(name_);
+        std::snprintf(profile->customNumber, sizeof profile->customNumber, "%s", number_.c_str());
+    }
+}
+
+void QvUIRiderComponent::refresh() {
+    for (int slot = 0; slot < GearSlots && slot < int(currentMaterials.size()); ++slot)
+        if (const QvRiderGearAsset* item = getGearItem(slot))
+            setSlotMaterial(slot, textureDirectory + item->getName());
+    UISubTree::refresh();
+}
+
 int QvUIRiderComponent::nameFontSize(const float widths[3]) {
     for (int i = 0; i < 3; ++i)
         if (widths[i] <= NameWidthLimit) return i;

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_layout.h"
+#include "game/shell/profile/qv_profile.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ namespace game {
 
 struct QvVehicleKind;
 class QvMotoSharedAsset;
+class QvAssetLibrary;
+class QvRiderGearAsset;
 
 // The node the layout places: "250q_atv_chasis" for the ATVs' models (a file name that begins
 // with "atv_" or "atvs_" or holds "250q_atv_chasis"), else "Bike".
@@ -137,6 +140,27 @@ public:
     const std::string& riderNumber() const { return number_; }
     bool nameDirty() const { return nameDirty_; }
     void jerseyDrawn() { nameDirty_ = false; }
+
+    // The gear and outfit: the profile and library the rider reads (the library's current
+    // one when none is given); nothing without them.
+    QvProfile* profile = nullptr;
+    QvAssetLibrary* library = nullptr;
+    MaterialSnapShot look;
+    static constexpr int GearSlots = 4;
+    // A custom rider's item of the slot (helmet, jersey, boots, goggles), the profile's choice
+    // standing in for an unset one; null for a pro rider, a bad slot or an item not there.
+    QvRiderGearAsset* getGearItem(int slot) const;
+    void setGearItem(int slot, int index);
+    void setCustom(int on);
+    // The next (previous) unlocked gear set, each slot taking the set's item where it has one.
+    void stepOutfit(bool back);
+    // The next (previous) unlocked pro rider of the look's kind, in its first colour.
+    void stepProRider(bool back);
+    // The look, name and number from the profile; the custom flag too when asked.
+    void loadFromProfile(bool useProfileCustom);
+    void saveToProfile() const;
+    // Each slot shows its gear item's material.
+    void refresh() override;
 
     // The name font size (0 normal, 1 "_2", 2 "_3"): the first whose width of the name fits.
     static int nameFontSize(const float widths[3]);

@@ -305,6 +305,124 @@ TEST_F(SubTreeModels, TheVehiclePreviewShowsARecordsModelsAndChosenMaterials) {
     EXPECT_EQ(guards.renderable->object(), models.guards);
 }
 
+// Two items in each gear slot, two gear sets (the second locked, a third that keeps the
+// boots), and a profile on that library.
+class RiderGear : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* slotNames[4] = {"Helmet", "Jersey", "Boots", "Goggles"};
+        for (int slot = 0; slot < 4; ++slot)
+            for (const char* suffix : {"_A", "_B"}) {
+                std::unique_ptr<QvRiderGearAsset> item;
+                if (slot == 1)
+                    item = std::make_unique<QvJerseyAsset>();
+                else
+                    item = std::make_unique<QvRiderGearAsset>();
+                item->gearSlot = slot;
+                QvAssetEntry* e = library.getList(slot)->add(std::string(slotNames[slot]) + suffix, nullptr,
+                                                             std::move(item));
+                e->setLocked(false);
+            }
+        auto set = [&](const char* name, bool locked, std::array<int, 4> items) {
+            auto asset = std::make_unique<QvRiderGearSetAsset>();
+            for (int slot = 0; slot < 4; ++slot)
+                asset->gear[std::size_t(slot)] =
+                    items[std::size_t(slot)] < 0
+                        ? nullptr
+                        : dynamic_cast<QvRiderGearAsset*>(
+                              library.getList(slot)->getAsset(items[std::size_t(slot)]));
+            library.getList(QvAssetLibrary::GearSets)
+                ->add(name, nullptr, std::move(asset))
+                ->setLocked(locked);
+        };
+        set("Set_A", false, {0, 0, 0, 0});
+        set("Set_Locked", true, {1, 1, 1, 1});
+        set("Set_B", false, {1, 1, -1, 1});
+        rider.setName("Rider");
+        rider.library = &library;
+        rider.profile = &profile;
+        rider.textureDirectory = "Rider\\";
+        rider.baseMaterials =
+            rider.currentMaterials = {"Rider\\Helmet", "Rider\\Jersey", "Rider\\Boots", "Rider\\Goggles"};
+    }
+    QvAssetLibrary library;
+    QvProfile profile{false, QvProfileLinks{nullptr, &library}};
+    QvUIRiderComponent rider;
+};
+
+TEST_F(RiderGear, GearItemsShowTheirMaterialsAndFallBackOnTheProfile) {
+    profile.gear = {1, 0, 1, 0};
+    rider.look.gear = {-1, 1, -1, -1};
+    ASSERT_NE(rider.getGearItem(0), nullptr);
+    EXPECT_STREQ(rider.getGearItem(0)->getName(), "Helmet_B");
+    EXPECT_STREQ(rider.getGearItem(1)->getName(), "Jersey_B");
+    EXPECT_EQ(rider.getGearItem(-1), nullptr);
+    EXPECT_EQ(rider.getGearItem(4), nullptr);
+    rider.refresh();
+    EXPECT_EQ(rider.currentMaterials, (std::vector<std::string>{"Rider\\Helmet_B", "Rider\\Jersey_B",
+                                                                "Rider\\Boots_B", "Rider\\Goggles_A"}));
+    rider.setGearItem(1, 0);
+    EXPECT_EQ(rider.currentMaterials[1], "Rider\\Jersey_A");
+    // An item that is not in the list leaves the slot as it was.
+    rider.setGearItem(1, 7);
+    EXPECT_EQ(rider.getGearItem(1), nullptr);
+    EXPECT_EQ(rider.currentMaterials[1], "Rider\\Jersey_A");
+    rider.setGearItem(9, 0);
+    // A pro rider wears no custom gear.
+    rider.setCustom(0);
+    EXPECT_EQ(rider.getGearItem(0), nullptr);
+}
+
+TEST_F(RiderGear, OutfitsStepOverLockedSetsAndKeepTheSlotsASetLeaves) {
+    rider.look.gear = {1, 1, 1, 0};
+    rider.look.gearSetIndex = 0;
+    rider.stepOutfit(false);
+    EXPECT_EQ(rider.look.gearSetIndex, 2);
+    EXPECT_EQ(rider.look.gear, (std::array<std::int32_t, 4>{1, 1, 1, 1}));
+    rider.stepOutfit(false); // around to the first
+    EXPECT_EQ(rider.look.gearSetIndex, 0);
+    EXPECT_EQ(rider.look.gear, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    rider.stepOutfit(true);
+    EXPECT_EQ(rider.look.gearSetIndex, 2);
+    EXPECT_EQ(rider.look.gear[2], 0);
+    // Every set locked: nothing moves.
+    for (int i = 0; i < 3; ++i)
+        library.getList(QvAssetLibrary::GearSets)->entryAt(i)->setLocked(true);
+    rider.stepOutfit(false);
+    EXPECT_EQ(rider.look.gearSetIndex, 2);
+}
+
+TEST_F(RiderGear, TheLookNameAndNumberGoThroughTheProfile) {
+    rider.look.gear = {1, 0, 1, 1};
+    rider.look.gearSetIndex = 2;
+    rider.setRiderName("ROSA");
+    rider.setRiderNumber("27");
+    rider.saveToProfile();
+    EXPECT_EQ(profile.gear, (std::array<std::int32_t, 4>{1, 0, 1, 1}));
+    EXPECT_EQ(profile.customDisplayName(), "ROSA");
+    EXPECT_STREQ(profile.customNumber, "27");
+
+    QvUIRiderComponent again;
+    again.library = &library;
+    again.profile = &profile;
+    again.textureDirectory = "Rider\\";
+    again.baseMaterials = again.currentMaterials = rider.baseMaterials;
+    again.look.customRider = 0;
+    again.loadFromProfile(false);
+    EXPECT_EQ(again.look.customRider, 0); // kept unless asked
+    again.loadFromProfile(true);
+    EXPECT_EQ(again.look.gear, rider.look.gear);
+    EXPECT_EQ(again.look.gearSetIndex, 2);
+    EXPECT_EQ(again.riderName(), "ROSA");
+    EXPECT_EQ(again.riderNumber(), "27");
+    EXPECT_EQ(again.currentMaterials[3], "Rider\\Goggles_B");
+    // Without a profile nothing is read or written.
+    QvUIRiderComponent alone;
+    alone.loadFromProfile(true);
+    alone.saveToProfile();
+    EXPECT_EQ(alone.riderName(), "");
+}
+
 class RiderLayer : public testing::WidgetTest {};
 
 TEST_F(RiderLayer, ARiderWithoutItsOwnTreeShowsOurDriver) {
