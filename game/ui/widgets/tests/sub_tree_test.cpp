@@ -423,6 +423,40 @@ TEST_F(RiderGear, TheLookNameAndNumberGoThroughTheProfile) {
     EXPECT_EQ(alone.riderName(), "");
 }
 
+TEST_F(RiderGear, ProRidersStepOverLockedOnesAndTakeTheirNameAndNumber) {
+    QvAssetList* pros = library.getProRiderList(0);
+    for (const char* name : {"Pro_1", "Pro_2", "Pro_3"}) {
+        auto pro = std::make_unique<QvRiderAsset>();
+        pro->firstName = name;
+        pro->lastName = "Rider";
+        pro->number = int(pros->count()) * 10 + 7;
+        pros->add(name, nullptr, std::move(pro))->setLocked(std::string(name) == "Pro_2");
+    }
+    rider.look.customRider = 0;
+    rider.look.proRiderKind = 0;
+    rider.look.proRider[0] = 0;
+    rider.look.proRiderExtra[0] = 2;
+    rider.stepProRider(false);
+    EXPECT_EQ(rider.look.proRider[0], 2);
+    EXPECT_EQ(rider.look.proRiderExtra[0], 0);
+    EXPECT_EQ(rider.riderName(), "Pro_3 Rider");
+    EXPECT_EQ(rider.riderNumber(), "27");
+    rider.stepProRider(false); // around
+    EXPECT_EQ(rider.look.proRider[0], 0);
+    rider.stepProRider(true);
+    EXPECT_EQ(rider.look.proRider[0], 2);
+    // No pro riders for the vehicle (kind 3), or none unlocked: nothing moves.
+    rider.look.proRiderKind = 3;
+    rider.stepProRider(false);
+    rider.look.proRiderKind = 1;
+    rider.stepProRider(false);
+    EXPECT_EQ(rider.look.proRider[1], -1);
+    // The pro rider's choice reaches the profile's selection for its kind.
+    rider.look.proRiderKind = 0;
+    rider.saveToProfile();
+    EXPECT_EQ(profile.getProRiderSelection(0), 2);
+}
+
 class RiderLayer : public testing::WidgetTest {};
 
 TEST_F(RiderLayer, ARiderWithoutItsOwnTreeShowsOurDriver) {
