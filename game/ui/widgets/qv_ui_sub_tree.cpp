@@ -2,6 +2,7 @@
 
 #include "engine/core/data/param_file.h"
 #include "engine/render/render_string_tables.h"
+#include "engine/ui/screen_text_font.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_param_reading.h"
 #include "engine/world/velmiran_object.h"
@@ -9,6 +10,7 @@
 #include "game/shell/catalogues/qv_vehicle_models.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/race_setup.h"
+#include "game/shell/world/qv_name_textures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -436,6 +438,41 @@ void QvUIRiderComponent::refresh() {
         if (const QvRiderGearAsset* item = getGearItem(slot))
             setSlotMaterial(slot, textureDirectory + item->getName());
     UISubTree::refresh();
+}
+
+namespace {
+
+// A font set's name without its folder, with the size's suffix.
+std::string sizedFont(std::string_view set, int size) {
+    if (const std::size_t slash = set.find_last_of("/\\"); slash != std::string_view::npos)
+        set.remove_prefix(slash + 1);
+    static constexpr const char* Suffixes[3] = {"", "_2", "_3"};
+    return std::string(set) + Suffixes[std::clamp(size, 0, 2)];
+}
+
+} // namespace
+
+bool QvUIRiderComponent::redrawJersey(engine::ScreenTextFontList& fonts, QvNameTextureSet& set) {
+    const auto* jersey = dynamic_cast<const QvJerseyAsset*>(getGearItem(1));
+    const std::string nameSet = jersey ? jersey->nameFont : DefaultNameFont;
+    const std::string numberSet = jersey ? jersey->numberFont : DefaultNumberFont;
+    float widths[3];
+    for (int size = 0; size < 3; ++size) {
+        const engine::ScreenTextFont* font = fonts.findFont(sizedFont(nameSet, size).c_str());
+        // A size the registry lacks cannot hold the name.
+        widths[size] = font ? font->getTextWidth(std::string_view(name_)) : NameWidthLimit + 1;
+    }
+    const std::string nameFont = sizedFont(nameSet, nameFontSize(widths));
+    const std::string numberFont = sizedFont(numberSet, numberFontSize(number_));
+    if (!nameDirty_ && nameFont == jerseyNameFont && numberFont == jerseyNumberFont) return false;
+    jerseyNameFont = nameFont;
+    jerseyNumberFont = numberFont;
+    const int digits = number_.size() == 3 || number_.size() == 2 ? int(number_.size()) : 0;
+    jerseyNameTexture = set.nameTexture(name_, nameFont, int(NameWidthLimit));
+    jerseyNumberTexture = set.numberTexture(number_, numberFont, digits);
+    set.finish();
+    jerseyDrawn();
+    return true;
 }
 
 int QvUIRiderComponent::nameFontSize(const float widths[3]) {

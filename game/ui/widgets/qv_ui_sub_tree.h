@@ -15,8 +15,9 @@
 #include <vector>
 
 namespace engine {
+class ScreenTextFontList;
 class VelmiranObject;
-}
+} // namespace engine
 
 namespace game {
 
@@ -24,6 +25,7 @@ struct QvVehicleKind;
 class QvMotoSharedAsset;
 class QvAssetLibrary;
 class QvRiderGearAsset;
+class QvNameTextureSet;
 
 // The node the layout places: "250q_atv_chasis" for the ATVs' models (a file name that begins
 // with "atv_" or "atvs_" or holds "250q_atv_chasis"), else "Bike".
@@ -161,6 +163,14 @@ public:
     void saveToProfile() const;
     // Each slot shows its gear item's material.
     void refresh() override;
+
+    // Prints the name and number with the jersey's font sets (their normal, "_2" and "_3"
+    // fonts of the registry) into the set's textures: the name in the first size that fits
+    // the width, the number in the size of its digits. Nothing is printed again while the
+    // fonts and the texts stay as they were; true when printed.
+    bool redrawJersey(engine::ScreenTextFontList& fonts, QvNameTextureSet& set);
+    std::string jerseyNameFont, jerseyNumberFont;
+    std::string jerseyNameTexture, jerseyNumberTexture;
 
     // The name font size (0 normal, 1 "_2", 2 "_3"): the first whose width of the name fits.
     static int nameFontSize(const float widths[3]);

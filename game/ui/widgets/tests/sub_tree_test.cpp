@@ -3,10 +3,13 @@
 #include "engine/core/data/param_file.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/renderable_object.h"
+#include "engine/ui/cel_file.h"
+#include "engine/ui/screen_text_font.h"
 #include "engine/world/velmiran_object.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_vehicle_models.h"
 #include "game/shell/race_setup.h"
+#include "game/shell/world/qv_name_textures.h"
 #include "game/ui/widgets/tests/widget_fixture.h"
 
 namespace game {
@@ -455,6 +458,84 @@ TEST_F(RiderGear, ProRidersStepOverLockedOnesAndTakeTheirNameAndNumber) {
     rider.look.proRiderKind = 0;
     rider.saveToProfile();
     EXPECT_EQ(profile.getProRiderSelection(0), 2);
+}
+
+// Records what is printed.
+struct PrintedSet : QvNameTextureSet {
+    std::string nameTexture(std::string_view text, std::string_view font, int width) override {
+        names.push_back(std::string(text) + "|" + std::string(font) + "|" + std::to_string(width));
+        return "name" + std::to_string(names.size());
+    }
+    std::string numberTexture(std::string_view number, std::string_view font, int length) override {
+        numbers.push_back(std::string(number) + "|" + std::string(font) + "|" + std::to_string(length));
+        return "number" + std::to_string(numbers.size());
+    }
+    std::string plateTexture(std::string_view, std::string_view, int) override { return {}; }
+    void finish() override { ++finished; }
+    std::vector<std::string> names, numbers;
+    int finished = 0;
+};
+
+// Letters of one advance per font: a larger size's font is narrower.
+void loadFont(engine::ScreenTextFontList& fonts, const char* name, std::int16_t advance) {
+    engine::CelFile f;
+    for (std::uint32_t c = ' '; c <= 'Z'; ++c) {
+        engine::CelGlyph g;
+        g.code = c;
+        g.right = g.bottom = 0.05f;
+        g.advance = advance;
+        g.height = 12;
+        f.glyphs.push_back(g);
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(engine::writeCelFile(f, bytes));
+    engine::ScreenTextFont* font = fonts.loadFont(name, 0);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->loadImage(bytes), 1);
+}
+
+TEST_F(RiderGear, TheJerseyPrintsTheNameInTheFontThatFitsAndTheNumberByItsDigits) {
+    engine::ScreenTextFontList fonts;
+    loadFont(fonts, "lynx", 12);
+    loadFont(fonts, "lynx_2", 6);
+    loadFont(fonts, "lynx_3", 3);
+    loadFont(fonts, "digits", 10);
+    loadFont(fonts, "digits_2", 8);
+    auto* jersey = dynamic_cast<QvJerseyAsset*>(library.getList(1)->getAsset(0));
+    ASSERT_NE(jersey, nullptr);
+    jersey->nameFont = "Font\\lynx";
+    jersey->numberFont = "digits";
+    rider.look.gear[1] = 0;
+    PrintedSet set;
+    struct Case {
+        const char* name;
+        const char* number;
+        const char* nameFont;
+        const char* numberFont;
+    } cases[] = {
+        {"ROSA", "7", "lynx", "digits"},                      // 48 pixels fit the normal size
+        {"ROSALINDE", "42", "lynx_2", "digits_2"},            // 108, then 54
+        {"ROSALINDE MAR", "420", "lynx_3", "digits_3"},       // 156, 78, 39
+        {"A VERY LONG NAME FOR ANY", "", "lynx_3", "digits"}, // fits none: the smallest
+    };
+    for (const Case& c : cases) {
+        rider.setRiderName(c.name);
+        rider.setRiderNumber(c.number);
+        ASSERT_TRUE(rider.redrawJersey(fonts, set)) << c.name;
+        EXPECT_EQ(rider.jerseyNameFont, c.nameFont) << c.name;
+        EXPECT_EQ(rider.jerseyNumberFont, c.numberFont) << c.name;
+    }
+    EXPECT_EQ(set.names[1], "ROSALINDE|lynx_2|60");
+    EXPECT_EQ(set.numbers[1], "42|digits_2|2");
+    EXPECT_EQ(set.numbers[2], "420|digits_3|3");
+    EXPECT_EQ(set.numbers[3], "|digits|0");
+    EXPECT_EQ(rider.jerseyNumberTexture, "number4");
+    // Nothing changed: nothing printed again; another jersey's fonts print again.
+    EXPECT_FALSE(rider.redrawJersey(fonts, set));
+    EXPECT_EQ(set.finished, 4);
+    rider.look.gear[1] = 1;
+    EXPECT_TRUE(rider.redrawJersey(fonts, set));
+    EXPECT_EQ(rider.jerseyNameFont, "name_3"); // the default set, not in the registry
 }
 
 class RiderLayer : public testing::WidgetTest {};
