@@ -467,6 +467,11 @@ bool QvUIRiderComponent::redrawJersey(engine::ScreenTextFontList& fonts, QvNameT
     if (!nameDirty_ && nameFont == jerseyNameFont && numberFont == jerseyNumberFont) return false;
     jerseyNameFont = nameFont;
     jerseyNumberFont = numberFont;
+    // The models carry a blank name material until the first print takes its place.
+    if (!nameDefaultReplaced) {
+        replaceMaterial(textureDirectory + "NameDefault", textureDirectory + "NameDefault0");
+        nameDefaultReplaced = true;
+    }
     const int digits = number_.size() == 3 || number_.size() == 2 ? int(number_.size()) : 0;
     jerseyNameTexture = set.nameTexture(name_, nameFont, int(NameWidthLimit));
     jerseyNumberTexture = set.numberTexture(number_, numberFont, digits);

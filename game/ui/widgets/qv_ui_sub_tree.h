@@ -171,6 +171,8 @@ public:
     bool redrawJersey(engine::ScreenTextFontList& fonts, QvNameTextureSet& set);
     std::string jerseyNameFont, jerseyNumberFont;
     std::string jerseyNameTexture, jerseyNumberTexture;
+    // Whether the models' default name material gave way to the printed one.
+    bool nameDefaultReplaced = false;
 
     // The name font size (0 normal, 1 "_2", 2 "_3"): the first whose width of the name fits.
     static int nameFontSize(const float widths[3]);

@@ -12,6 +12,8 @@
 #include "game/shell/world/qv_name_textures.h"
 #include "game/ui/widgets/tests/widget_fixture.h"
 
+#include <algorithm>
+
 namespace game {
 namespace {
 
@@ -530,6 +532,11 @@ TEST_F(RiderGear, TheJerseyPrintsTheNameInTheFontThatFitsAndTheNumberByItsDigits
     EXPECT_EQ(set.numbers[2], "420|digits_3|3");
     EXPECT_EQ(set.numbers[3], "|digits|0");
     EXPECT_EQ(rider.jerseyNumberTexture, "number4");
+    // The blank name material gave way once, on the first print.
+    EXPECT_TRUE(rider.nameDefaultReplaced);
+    EXPECT_EQ(std::count(rider.replacements.begin(), rider.replacements.end(),
+                         std::pair<std::string, std::string>{"Rider\\NameDefault", "Rider\\NameDefault0"}),
+              1);
     // Nothing changed: nothing printed again; another jersey's fonts print again.
     EXPECT_FALSE(rider.redrawJersey(fonts, set));
     EXPECT_EQ(set.finished, 4);
