@@ -480,6 +480,18 @@ bool QvUIRiderComponent::redrawJersey(engine::ScreenTextFontList& fonts, QvNameT
     return true;
 }
 
+void QvUIRiderComponent::unload() {
+    if (nameDefaultReplaced) {
+        replaceMaterial(textureDirectory + "NameDefault0", textureDirectory + "NameDefault");
+        nameDefaultReplaced = false;
+    }
+    jerseyNameFont.clear();
+    jerseyNumberFont.clear();
+    jerseyNameTexture.clear();
+    jerseyNumberTexture.clear();
+    UISubTree::unload();
+}
+
 int QvUIRiderComponent::nameFontSize(const float widths[3]) {
     for (int i = 0; i < 3; ++i)
         if (widths[i] <= NameWidthLimit) return i;

@@ -163,6 +163,8 @@ public:
     void saveToProfile() const;
     // Each slot shows its gear item's material.
     void refresh() override;
+    // The printed name material gives its place back to the blank one.
+    void unload() override;
 
     // Prints the name and number with the jersey's font sets (their normal, "_2" and "_3"
     // fonts of the registry) into the set's textures: the name in the first size that fits

@@ -543,6 +543,12 @@ TEST_F(RiderGear, TheJerseyPrintsTheNameInTheFontThatFitsAndTheNumberByItsDigits
     rider.look.gear[1] = 1;
     EXPECT_TRUE(rider.redrawJersey(fonts, set));
     EXPECT_EQ(rider.jerseyNameFont, "name_3"); // the default set, not in the registry
+    // Unloaded, the blank name material is back and the next print starts afresh.
+    rider.unload();
+    EXPECT_FALSE(rider.nameDefaultReplaced);
+    EXPECT_EQ(rider.replacements.back(),
+              (std::pair<std::string, std::string>{"Rider\\NameDefault0", "Rider\\NameDefault"}));
+    EXPECT_TRUE(rider.jerseyNameFont.empty());
 }
 
 class RiderLayer : public testing::WidgetTest {};
