@@ -78,6 +78,10 @@ UI3DScene* uiScene() {
 
 } // namespace
 
+Matrix4 uiPoseMatrix(const Vec3& position, const Vec3& look, const Vec3& up) {
+    return poseMatrix(position, look, up);
+}
+
 // The holder.
 
 UIRenderableObject::~UIRenderableObject() {

@@ -5,6 +5,7 @@
 // the component is active.
 #pragma once
 
+#include "engine/core/math/matrix4.h"
 #include "engine/core/math/vec3.h"
 #include "engine/ui/ui_component.h"
 
@@ -27,6 +28,10 @@ class UIRenderableObject;
 class VelmiranObject;
 
 // Told after every change of a holder's position or orientation.
+// A model's frame at position, facing look with up as its up; degenerate or non-finite
+// vectors keep it upright and facing +z.
+Matrix4 uiPoseMatrix(const Vec3& position, const Vec3& look, const Vec3& up);
+
 class UIRenderableObjectCallback {
 public:
     virtual ~UIRenderableObjectCallback() = default;

@@ -1,10 +1,16 @@
 #include "game/ui/widgets/qv_ui_sub_tree.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/render/render_string_tables.h"
+#include "engine/ui/screen_text_font.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_param_reading.h"
+#include "engine/world/velmiran_object.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/catalogues/qv_vehicle_models.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/race_setup.h"
+#include "game/shell/world/qv_name_textures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,11 +135,21 @@ int UISubTree::readSubTree(engine::ParamFile& file, std::string mcf) {
 }
 
 void UISubTree::setRoot(std::unique_ptr<engine::UI3DComponent> root) {
-    if (root_) removeChild(root_.get());
-    root_ = std::move(root);
+    attachRoot(root.get());
+    ownedRoot_ = std::move(root);
+}
+
+void UISubTree::setSharedRoot(engine::UI3DComponent* root) {
+    attachRoot(root);
+    ownedRoot_.reset();
+}
+
+void UISubTree::attachRoot(engine::UI3DComponent* root) {
+    if (root_) removeChild(root_);
+    root_ = root;
     if (!root_) return;
     rootObjectName = qvRootObjectName(root_->modelName);
-    addChild(root_.get());
+    addChild(root_);
     if (layout3d_) root_->applyLayout(layout3d_);
 }
 
@@ -142,24 +158,66 @@ void UISubTree::applyLayout(const engine::UIComponentLayout* layout) {
     if (auto* own = dynamic_cast<const engine::UI3DComponentLayout*>(layout)) {
         layout3d_ = own;
         if (root_) root_->applyLayout(own);
+        // The parts hang on the root object node, so that node takes the layout's place.
+        if (!parts_.empty())
+            if (engine::VelmiranObject* node = rootNode(rootObjectName))
+                node->setLocalMatrix(engine::uiPoseMatrix(own->position, own->look, own->up));
     }
+}
+
+engine::VelmiranObject* UISubTree::rootNode(const std::string& name) const {
+    engine::VelmiranObject* top = root_ ? root_->object() : nullptr;
+    if (!top || name.empty()) return nullptr;
+    // The top node's own siblings belong to the scene, not to the model.
+    if (top->getName() && engine::sameUIName(top->getName(), name)) return top;
+    engine::VelmiranObject* child = top->firstChildNode();
+    return child ? child->findByName(name.c_str()) : nullptr;
+}
+
+void UISubTree::placeParts() {
+    for (const Part& p : parts_) {
+        engine::VelmiranObject* object = p.model->object();
+        if (!object) continue;
+        engine::VelmiranObject* node = rootNode(p.placement.empty() ? rootObjectName : p.placement);
+        object->setLocalMatrix(node ? node->worldMatrix() : engine::IdentityMatrix4);
+    }
+}
+
+void UISubTree::render() {
+    placeParts();
+    engine::UIContainer::render();
 }
 
 void UISubTree::addSubObject(std::unique_ptr<UISubObject> part) {
     if (!part) return;
-    part->setVisible(1);
-    addChild(part.get());
-    parts_.push_back(std::move(part));
+    addSharedSubObject(part.get(), part->placement);
+    ownedParts_.push_back(std::move(part));
 }
 
-UISubObject* UISubTree::findSubObject(std::string_view text) const {
-    for (const auto& p : parts_)
-        if (containsNoCase(p->name(), text)) return p.get();
+void UISubTree::addSharedSubObject(engine::UI3DComponent* part, std::string placement) {
+    if (!part) return;
+    part->setVisible(1);
+    addChild(part);
+    parts_.push_back({part, std::move(placement)});
+}
+
+engine::UI3DComponent* UISubTree::findSubObject(std::string_view text) const {
+    for (const Part& p : parts_)
+        if (containsNoCase(p.model->name(), text)) return p.model;
     return nullptr;
 }
 
 void UISubTree::replaceMaterial(const std::string& from, const std::string& to) {
     replacements.emplace_back(from, to);
+    engine::RenderStringTables* tables = engine::RenderStringTables::current();
+    if (!tables || from == to) return;
+    // No model can use a material the table lacks; a missing replacement falls back.
+    const int oldRow = tables->materials.findMaterial(from.c_str(), 0);
+    const int newRow = tables->materials.findMaterial(to.c_str(), 1);
+    if (oldRow < 0 || newRow < 0 || oldRow == newRow) return;
+    if (root_ && root_->renderable) root_->renderable->replaceTexture(oldRow, newRow);
+    for (const Part& p : parts_)
+        if (p.model->renderable) p.model->renderable->replaceTexture(oldRow, newRow);
 }
 
 void UISubTree::setSlotMaterial(int slot, const std::string& material) {
@@ -171,11 +229,13 @@ void UISubTree::setSlotMaterial(int slot, const std::string& material) {
 }
 
 void UISubTree::clear() {
-    for (const auto& p : parts_)
-        removeChild(p.get());
+    for (const Part& p : parts_)
+        removeChild(p.model);
     parts_.clear();
-    if (root_) removeChild(root_.get());
-    root_.reset();
+    ownedParts_.clear();
+    if (root_) removeChild(root_);
+    root_ = nullptr;
+    ownedRoot_.reset();
     currentMaterials.clear();
     baseMaterials.clear();
 }
@@ -198,9 +258,9 @@ void UISubTree::setVisible(int on) {
 
 void QvUIMotoSharedComponent::refresh() {
     if (visible) {
-        if (UISubObject* p = findSubObject("HandGuards")) p->setVisible(handGuards ? 1 : 0);
-        if (UISubObject* p = findSubObject("Fatbar")) p->setVisible(fatBar ? 1 : 0);
-        if (UISubObject* p = findSubObject("Crossbar")) p->setVisible(fatBar ? 0 : 1);
+        if (engine::UI3DComponent* p = findSubObject("HandGuards")) p->setVisible(handGuards ? 1 : 0);
+        if (engine::UI3DComponent* p = findSubObject("Fatbar")) p->setVisible(fatBar ? 1 : 0);
+        if (engine::UI3DComponent* p = findSubObject("Crossbar")) p->setVisible(fatBar ? 0 : 1);
     }
     UISubTree::refresh();
 }
@@ -225,9 +285,33 @@ void QvUIMotoSharedComponent::setVehicle(const QvVehicleKind& kind) {
     refresh();
 }
 
+void QvUIMotoSharedComponent::setVehicle(QvMotoSharedAsset& record, bool activate) {
+    clearVehicle();
+    record_ = &record;
+    record.loadResources(true);
+    if (const QvVehicleCatalogueModels* models = record.models.get()) {
+        if (engine::UIAnimated3DComponent* shown = models->shownModel(record)) {
+            if (activate) shown->onActivate();
+            setSharedRoot(shown);
+        }
+        for (engine::UIStatic3DComponent* part : models->subObjects) {
+            if (!part) continue;
+            if (activate) part->onActivate();
+            addSharedSubObject(part);
+        }
+        baseMaterials = currentMaterials = models->baseMaterials;
+        const std::size_t chosen = std::min(models->changedMaterials.size(), currentMaterials.size());
+        for (std::size_t i = 0; i < chosen; ++i)
+            setSlotMaterial(int(i), models->changedMaterials[i]);
+    }
+    refresh();
+}
+
 void QvUIMotoSharedComponent::clearVehicle() {
     clear();
     vehicle_ = nullptr;
+    if (record_) record_->loadResources(false);
+    record_ = nullptr;
 }
 
 // Rider preview.
@@ -259,6 +343,153 @@ void QvUIRiderComponent::setRiderNumber(std::string_view text) {
     number_ = cut;
     nameDirty_ = true;
     refresh();
+}
+
+namespace {
+
+QvAssetLibrary* riderLibrary(QvAssetLibrary* given) {
+    return given ? given : QvAssetLibrary::current();
+}
+
+int indexIn(QvAssetList* list, const QvAsset* asset) {
+    for (int i = 0; list && asset && i < list->count(); ++i)
+        if (list->getAsset(i) == asset) return i;
+    return -1;
+}
+
+} // namespace
+
+QvRiderGearAsset* QvUIRiderComponent::getGearItem(int slot) const {
+    QvAssetLibrary* lib = riderLibrary(library);
+    if (!lib || slot < 0 || slot >= GearSlots || !look.customRider) return nullptr;
+    int choice = look.gear[std::size_t(slot)];
+    if (choice < 0 && profile) choice = profile->gear[std::size_t(slot)];
+    return dynamic_cast<QvRiderGearAsset*>(lib->getEntryAsset(lib->getList(slot), choice));
+}
+
+void QvUIRiderComponent::setGearItem(int slot, int index) {
+    if (slot < 0 || slot >= GearSlots) return;
+    look.gear[std::size_t(slot)] = index;
+    refresh();
+}
+
+void QvUIRiderComponent::setCustom(int on) {
+    look.customRider = on ? 1 : 0;
+    refresh();
+}
+
+void QvUIRiderComponent::stepOutfit(bool back) {
+    QvAssetLibrary* lib = riderLibrary(library);
+    if (!lib || !look.customRider) return;
+    QvAssetList* sets = lib->getList(QvAssetLibrary::GearSets);
+    const int next = sets ? sets->stepUnlocked(look.gearSetIndex, !back) : -1;
+    if (next < 0) return;
+    look.gearSetIndex = next;
+    if (auto* set = dynamic_cast<QvRiderGearSetAsset*>(sets->getAsset(next)))
+        for (int slot = 0; slot < GearSlots; ++slot)
+            if (const int item = indexIn(lib->getList(slot), set->gear[std::size_t(slot)]); item >= 0)
+                look.gear[std::size_t(slot)] = item;
+    refresh();
+}
+
+void QvUIRiderComponent::stepProRider(bool back) {
+    QvAssetLibrary* lib = riderLibrary(library);
+    const int kind = look.proRiderKind;
+    if (!lib || kind < 0 || kind > 2) return;
+    QvAssetList* list = lib->getProRiderList(kind);
+    const int next = list ? list->stepUnlocked(look.proRider[std::size_t(kind)], !back) : -1;
+    if (next < 0) return;
+    look.proRider[std::size_t(kind)] = next;
+    look.proRiderExtra[std::size_t(kind)] = 0;
+    if (auto* pro = dynamic_cast<QvRiderAsset*>(list->getAsset(next))) {
+        setRiderName(pro->firstName + " " + pro->lastName);
+        setRiderNumber(std::to_string(pro->number));
+    }
+    refresh();
+}
+
+void QvUIRiderComponent::loadFromProfile(bool useProfileCustom) {
+    if (!profile) return;
+    const int custom = look.customRider;
+    look.copyFrom(*profile);
+    if (!useProfileCustom) look.customRider = custom;
+    setRiderName(profile->customDisplayName());
+    setRiderNumber(profile->customNumber);
+    refresh();
+}
+
+void QvUIRiderComponent::saveToProfile() const {
+    if (!profile) return;
+    const int custom = profile->customRider;
+    profile->MaterialSnapShot::copyFrom(look);
+    // Without pro riders for the vehicle the profile keeps its own choice.
+    if (look.proRiderKind == 3)
+        profile->customRider = custom;
+    else if (!look.customRider)
+        profile->setProRiderSelection(look.proRiderKind, look.proRider[std::size_t(look.proRiderKind)]);
+    if (look.customRider) {
+        profile->setCustomRiderName(name_);
+        std::snprintf(profile->customNumber, sizeof profile->customNumber, "%s", number_.c_str());
+    }
+}
+
+void QvUIRiderComponent::refresh() {
+    for (int slot = 0; slot < GearSlots && slot < int(currentMaterials.size()); ++slot)
+        if (const QvRiderGearAsset* item = getGearItem(slot))
+            setSlotMaterial(slot, textureDirectory + item->getName());
+    UISubTree::refresh();
+}
+
+namespace {
+
+// A font set's name without its folder, with the size's suffix.
+std::string sizedFont(std::string_view set, int size) {
+    if (const std::size_t slash = set.find_last_of("/\\"); slash != std::string_view::npos)
+        set.remove_prefix(slash + 1);
+    static constexpr const char* Suffixes[3] = {"", "_2", "_3"};
+    return std::string(set) + Suffixes[std::clamp(size, 0, 2)];
+}
+
+} // namespace
+
+bool QvUIRiderComponent::redrawJersey(engine::ScreenTextFontList& fonts, QvNameTextureSet& set) {
+    const auto* jersey = dynamic_cast<const QvJerseyAsset*>(getGearItem(1));
+    const std::string nameSet = jersey ? jersey->nameFont : DefaultNameFont;
+    const std::string numberSet = jersey ? jersey->numberFont : DefaultNumberFont;
+    float widths[3];
+    for (int size = 0; size < 3; ++size) {
+        const engine::ScreenTextFont* font = fonts.findFont(sizedFont(nameSet, size).c_str());
+        // A size the registry lacks cannot hold the name.
+        widths[size] = font ? font->getTextWidth(std::string_view(name_)) : NameWidthLimit + 1;
+    }
+    const std::string nameFont = sizedFont(nameSet, nameFontSize(widths));
+    const std::string numberFont = sizedFont(numberSet, numberFontSize(number_));
+    if (!nameDirty_ && nameFont == jerseyNameFont && numberFont == jerseyNumberFont) return false;
+    jerseyNameFont = nameFont;
+    jerseyNumberFont = numberFont;
+    // The models carry a blank name material until the first print takes its place.
+    if (!nameDefaultReplaced) {
+        replaceMaterial(textureDirectory + "NameDefault", textureDirectory + "NameDefault0");
+        nameDefaultReplaced = true;
+    }
+    const int digits = number_.size() == 3 || number_.size() == 2 ? int(number_.size()) : 0;
+    jerseyNameTexture = set.nameTexture(name_, nameFont, int(NameWidthLimit));
+    jerseyNumberTexture = set.numberTexture(number_, numberFont, digits);
+    set.finish();
+    jerseyDrawn();
+    return true;
+}
+
+void QvUIRiderComponent::unload() {
+    if (nameDefaultReplaced) {
+        replaceMaterial(textureDirectory + "NameDefault0", textureDirectory + "NameDefault");
+        nameDefaultReplaced = false;
+    }
+    jerseyNameFont.clear();
+    jerseyNumberFont.clear();
+    jerseyNameTexture.clear();
+    jerseyNumberTexture.clear();
+    UISubTree::unload();
 }
 
 int QvUIRiderComponent::nameFontSize(const float widths[3]) {

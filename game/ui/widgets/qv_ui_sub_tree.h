@@ -7,15 +7,25 @@
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_layout.h"
+#include "game/shell/profile/qv_profile.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class ScreenTextFontList;
+class VelmiranObject;
+} // namespace engine
+
 namespace game {
 
 struct QvVehicleKind;
+class QvMotoSharedAsset;
+class QvAssetLibrary;
+class QvRiderGearAsset;
+class QvNameTextureSet;
 
 // The node the layout places: "250q_atv_chasis" for the ATVs' models (a file name that begins
 // with "atv_" or "atvs_" or holds "250q_atv_chasis"), else "Bike".
@@ -33,6 +43,13 @@ public:
     int load(std::string_view name, engine::ParamFile& cfg, engine::UILayer* layer) override;
     void onInputPressed(engine::UIInputEvent* event) override;
     void setVisible(int on) override;
+    // The parts follow their nodes of the (animated) root model, then the container draws.
+    void render() override;
+    // Every part's local matrix becomes its node's world matrix; a part whose node the root
+    // model lacks stands at the origin, unturned.
+    void placeParts();
+    // The root model's node of that name (itself or below it), or null.
+    engine::VelmiranObject* rootNode(const std::string& name) const;
     // The root takes the 3D layout (its place, facing and turning), also a root set later.
     void applyLayout(const engine::UIComponentLayout* layout) override;
     int getType() const override { return engine::UITypeComponent; }
@@ -43,16 +60,25 @@ public:
     int loadSubTree(const std::string& file, std::string mcf);
     // The parameter file's sub-tree, as loadSubTree reads it once opened.
     int readSubTree(engine::ParamFile& file, std::string mcf);
+    // An owned root, or one whose owner (a vehicle record) keeps it.
     void setRoot(std::unique_ptr<engine::UI3DComponent> root);
+    void setSharedRoot(engine::UI3DComponent* root);
     void addSubObject(std::unique_ptr<UISubObject> part);
-    UISubObject* findSubObject(std::string_view text) const;
+    void addSharedSubObject(engine::UI3DComponent* part, std::string placement = {});
+    engine::UI3DComponent* findSubObject(std::string_view text) const;
     void setSlotMaterial(int slot, const std::string& material);
+    // The root's and every part's uses of material from become uses of to; a name missing
+    // from the material table gives its first loaded material.
     virtual void replaceMaterial(const std::string& from, const std::string& to);
 
-    engine::UI3DComponent* root() const { return root_.get(); }
+    engine::UI3DComponent* root() const { return root_; }
     int subObjectCount() const { return int(parts_.size()); }
-    UISubObject* subObject(int i) const {
-        return i >= 0 && i < subObjectCount() ? parts_[std::size_t(i)].get() : nullptr;
+    engine::UI3DComponent* subObject(int i) const {
+        return i >= 0 && i < subObjectCount() ? parts_[std::size_t(i)].model : nullptr;
+    }
+    // The node a part hangs on; empty for the root object.
+    std::string placement(int i) const {
+        return i >= 0 && i < subObjectCount() ? parts_[std::size_t(i)].placement : std::string();
     }
 
     std::vector<std::string> currentMaterials, baseMaterials;
@@ -65,8 +91,15 @@ public:
 
 protected:
     const engine::UI3DComponentLayout* layout3d_ = nullptr;
-    std::unique_ptr<engine::UI3DComponent> root_;
-    std::vector<std::unique_ptr<UISubObject>> parts_;
+    struct Part {
+        engine::UI3DComponent* model;
+        std::string placement;
+    };
+    void attachRoot(engine::UI3DComponent* root);
+    engine::UI3DComponent* root_ = nullptr;
+    std::unique_ptr<engine::UI3DComponent> ownedRoot_;
+    std::vector<Part> parts_;
+    std::vector<std::unique_ptr<UISubObject>> ownedParts_;
 };
 
 class QvUIMotoSharedComponent : public UISubTree {
@@ -79,14 +112,21 @@ public:
     // The vehicle's model as the root, fitted on the menus' stand; it turns as the layout
     // says (its auto rotation).
     void setVehicle(const QvVehicleKind& kind);
+    // The record's display models (the record keeps them): its shown model as the root, its
+    // parts, its material slots each showing the record's chosen material; activate first
+    // activates the models.
+    void setVehicle(QvMotoSharedAsset& record, bool activate);
+    // Also lets the record release its display models.
     void clearVehicle();
     const QvVehicleKind* vehicle() const { return vehicle_; }
+    QvMotoSharedAsset* vehicleRecord() const { return record_; }
 
     int handGuards = 0;
     int fatBar = 0;
 
 private:
     const QvVehicleKind* vehicle_ = nullptr;
+    QvMotoSharedAsset* record_ = nullptr;
 };
 
 class QvUIRiderComponent : public UISubTree {
@@ -102,6 +142,39 @@ public:
     const std::string& riderNumber() const { return number_; }
     bool nameDirty() const { return nameDirty_; }
     void jerseyDrawn() { nameDirty_ = false; }
+
+    // The gear and outfit: the profile and library the rider reads (the library's current
+    // one when none is given); nothing without them.
+    QvProfile* profile = nullptr;
+    QvAssetLibrary* library = nullptr;
+    MaterialSnapShot look;
+    static constexpr int GearSlots = 4;
+    // A custom rider's item of the slot (helmet, jersey, boots, goggles), the profile's choice
+    // standing in for an unset one; null for a pro rider, a bad slot or an item not there.
+    QvRiderGearAsset* getGearItem(int slot) const;
+    void setGearItem(int slot, int index);
+    void setCustom(int on);
+    // The next (previous) unlocked gear set, each slot taking the set's item where it has one.
+    void stepOutfit(bool back);
+    // The next (previous) unlocked pro rider of the look's kind, in its first colour.
+    void stepProRider(bool back);
+    // The look, name and number from the profile; the custom flag too when asked.
+    void loadFromProfile(bool useProfileCustom);
+    void saveToProfile() const;
+    // Each slot shows its gear item's material.
+    void refresh() override;
+    // The printed name material gives its place back to the blank one.
+    void unload() override;
+
+    // Prints the name and number with the jersey's font sets (their normal, "_2" and "_3"
+    // fonts of the registry) into the set's textures: the name in the first size that fits
+    // the width, the number in the size of its digits. Nothing is printed again while the
+    // fonts and the texts stay as they were; true when printed.
+    bool redrawJersey(engine::ScreenTextFontList& fonts, QvNameTextureSet& set);
+    std::string jerseyNameFont, jerseyNumberFont;
+    std::string jerseyNameTexture, jerseyNumberTexture;
+    // Whether the models' default name material gave way to the printed one.
+    bool nameDefaultReplaced = false;
 
     // The name font size (0 normal, 1 "_2", 2 "_3"): the first whose width of the name fits.
     static int nameFontSize(const float widths[3]);
