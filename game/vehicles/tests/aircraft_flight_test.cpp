@@ -129,9 +129,13 @@ TEST_F(AircraftFlight, AHeldRollFromLevelFlightIsALevelTurnAtTheBankLimit) {
             if (d < -engine::Pi) d += 2 * engine::Pi;
             turned += d;
             heading = now;
-            if (s == 5 * 60) EXPECT_GT(std::fabs(plane->bankAngle), limit - 0.2f) << "rolled to the limit";
+            if (s == 5 * 60) {
+                EXPECT_GT(std::fabs(plane->bankAngle), limit - 0.2f) << "rolled to the limit";
+            }
             // A positive roll is to the left, where the bank is negative.
-            if (s >= 5 * 60) EXPECT_LT(plane->bankAngle * roll, 0.0f) << "banked to the stick's side";
+            if (s >= 5 * 60) {
+                EXPECT_LT(plane->bankAngle * roll, 0.0f) << "banked to the stick's side";
+            }
         }
         EXPECT_EQ(plane->crashState, QvVehicle::CrashNone);
         EXPECT_LT(bank, limit + 0.1f) << "radians";
