@@ -46,7 +46,9 @@ std::string mapPictureName(std::string_view map, bool split) {
     return name;
 }
 
-void QvOverlayRacingMap::loadSettings(engine::ParamFile&) {
+void QvOverlayRacingMap::loadSettings(engine::ParamFile& cfg) {
+    cfg.readFloat("IconScale", 1.0f, &iconScale);
+    if (!std::isfinite(iconScale) || iconScale <= 0.0f) iconScale = 1.0f;
     map_ = findComponent("Race Map");
     char name[16];
     for (int i = 0; i < HumanIcons; ++i) {
@@ -122,7 +124,7 @@ void QvOverlayRacingMap::onRacerMoved(const void* racer, float worldX, float wor
         if (r.racer != racer || !r.icon) continue;
         const QvPoint2 p = projectToMap(bounds_, split_, rect_, worldX, worldZ);
         r.icon->setPosition(p.x, p.y);
-        setScaleRotation(r.icon, 1.0f, r.human ? finiteOr(heading, 0.0f) : 0.0f);
+        setScaleRotation(r.icon, iconScale, r.human ? finiteOr(heading, 0.0f) : 0.0f);
         return;
     }
 }

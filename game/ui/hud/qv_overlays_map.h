@@ -65,6 +65,8 @@ public:
     // The icon of a record, or null.
     engine::UIComponent* iconOf(int record) const;
     int freeIcons(bool human) const { return human ? freeHuman_ : freeOther_; }
+    // The icons' size against their pictures ("IconScale" of "General").
+    float iconScale = 1.0f;
 
 protected:
     void loadSettings(engine::ParamFile& cfg) override;
