@@ -244,7 +244,10 @@ void QvPageActivity::racingSet(const engine::VNMessage& m) {
     if (m.kind != VehicleKind || !r) return;
     switch (m.type) {
     case RacerUpdate:
-        if (lapTime_) lapTime_->showRunningTime(r->lapTime);
+        // A finished racer's clock is zeroed at the line: its last lap stays shown.
+        if (lapTime_)
+            lapTime_->showRunningTime(r->has(engine::RacerRecord::FlagFinished) ? r->lastLapTime
+                                                                                : r->lapTime);
         if (gap_) gap_->showGap(r->gap);
         break;
     case NewBestLap:

@@ -227,6 +227,28 @@ TEST_F(InGamePages, TheRacePlacesItsRacersOnTheMapAndATrackWithoutAMapShowsNone)
     EXPECT_EQ(map->freeIcons(false), 5);
 }
 
+TEST_F(InGamePages, AFinishedRacersLapTimeKeepsItsLastLapWhateverTheRace) {
+    for (const int type : {ActivityNational, ActivityOpenClassWaypoint, ActivityHillClimb}) {
+        QvPageActivity* p = page(activityPageBase(type));
+        ASSERT_NE(p, nullptr) << type;
+        engine::RacerRecord& me = race.racers[4];
+        me.laps = 0;
+        me.flags = 0;
+        me.lapTime = me.lastLapTime = me.bestLapTime = 0.0f;
+        race.setOrder({0, 1, 2, 3, 4, 5});
+        p->attachPlayer(race.link(type, 0, 1), 0);
+        me.lapTime = 12.5f;
+        ticks(2);
+        EXPECT_EQ(text("OverlayLapTime", "Time"), "00:12.50") << type;
+        // The one lap is done: the race zeroes the clock and finishes the racer.
+        lapDone(65.43f);
+        me.flags |= engine::RacerRecord::FlagFinished;
+        ticks(120);
+        EXPECT_EQ(text("OverlayLapTime", "Time"), "01:05.43") << type;
+        p->detachPlayer();
+    }
+}
+
 TEST_F(InGamePages, ALapRaceShowsItsTimesLapsFlagsAndPlaceAsTheRaceGoes) {
     QvPageActivity* p = page("Activity Race");
     p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
