@@ -2,9 +2,9 @@
 // device (the software renderer where that is the machine's driver): the built-in interface
 // "InGame" from the data folder, its lap race page attached to six racers that the bench moves
 // (the lap time runs, a lap is done every ten seconds, two racers swap places every second,
-// the speed changes), each frame ticked and drawn and waited for until the driver has made it.
-// Goal: under 1.5 ms a frame more than the empty frame (argument 0). The race frame with the HUD on is
-// race_world_bench's BM_RaceFramesAt1024x768.
+// the speed changes, the six markers go round the racing map), each frame ticked and drawn and
+// waited for until the driver has made it. Goal: under 1.5 ms a frame more than the empty frame
+// (argument 0). The race frame with the HUD on is race_world_bench's BM_RaceFramesAt1024x768.
 //   SDL_VIDEODRIVER=offscreen build/dev/game/ui/hud_frame_bench
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/string_table.h"
@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,6 +70,15 @@ struct Hud {
         link.activityType = game::ActivityNational;
         link.raceMode = 0;
         link.laps = 3;
+        // The map with the six racers' markers, each going round a loop of its own.
+        link.mapBounds = game::QvMapBounds{0.0f, 1024.0f, 1024.0f, 0.0f};
+        link.racerPlace = [this](const engine::RacerRecord* r, float* x, float* z, float* heading) {
+            const float a = 0.01f * float(steps) + float(r - racers);
+            *x = 512.0f + 400.0f * std::cos(a);
+            *z = 512.0f + 400.0f * std::sin(a);
+            *heading = a;
+            return true;
+        };
         page->attachPlayer(link, 0);
         for (int i = 0; i < 30; ++i)
             frame();

@@ -1,4 +1,5 @@
 #include "tools/content_build/track_builder.h"
+#include "tools/content_build/track_map_picture.h"
 
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/sky_gradient.h"
@@ -817,6 +818,12 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         textFile(folder + "TerrainLOD.dxm", pc::writeMaterialFile(terrainMaterial()), {"dxm", "param_file"}));
     look.files.push_back(
         {folder + name + "_d.dxt", engine::writeTextureImage(recipeTexture(detail->second)), {"dxt"}});
+    // The racing map's pictures, full screen and split screen.
+    for (const auto& [suffix, size] : {std::pair<const char*, int>{"", 128}, {"_SS", 64}})
+        look.files.push_back(
+            {"UI\\Tex\\" + name + suffix + ".dxt",
+             engine::writeTextureImage(trackMapPicture(ground, track.pathWidth, track.shoulder, size)),
+             {"dxt"}});
     for (const auto& [sprite, recipe] : sprites) {
         look.files.push_back(
             textFile(sprite + ".dxm", pc::writeMaterialFile(spriteMaterial(sprite)), {"dxm", "param_file"}));

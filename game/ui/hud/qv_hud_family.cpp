@@ -2,6 +2,7 @@
 
 #include "engine/ui/ui_names.h"
 #include "game/ui/hud/qv_overlays_info.h"
+#include "game/ui/hud/qv_overlays_map.h"
 #include "game/ui/hud/qv_page_activity.h"
 
 namespace game {
@@ -41,6 +42,8 @@ constexpr OverlayMaker Overlays[] = {
     {"OverlaySwitchActivity", make<QvOverlaySwitchActivity>},
     {"Logo", make<QvOverlayLogo>},
     {"OverlayInfoText", make<QvOverlayInfoText>},
+    {"OverlayRacingMap", make<QvOverlayRacingMap>},
+    {"OverlayRadar", make<QvOverlayRadar>},
 };
 
 struct PageMaker {

@@ -211,6 +211,7 @@ void QvPageActivity::detachPlayer() {
     if (manager_.isPageOnStack(this, playerNumber_)) manager_.popPage(playerNumber_, 0, name_.c_str());
     if (countdown321_) countdown321_->reset();
     if (board30_) board30_->stop();
+    if (map_) map_->clearRacers();
     if (offTrack_) {
         offTrack_->showCountdown(0.0f);
         offTrack_->showWrongWay(offTrack_->wrongWayFlag);
@@ -243,7 +244,10 @@ void QvPageActivity::racingSet(const engine::VNMessage& m) {
     if (m.kind != VehicleKind || !r) return;
     switch (m.type) {
     case RacerUpdate:
-        if (lapTime_) lapTime_->showRunningTime(r->lapTime);
+        // A finished racer's clock is zeroed at the line: its last lap stays shown.
+        if (lapTime_)
+            lapTime_->showRunningTime(r->has(engine::RacerRecord::FlagFinished) ? r->lastLapTime
+                                                                                : r->lapTime);
         if (gap_) gap_->showGap(r->gap);
         break;
     case NewBestLap:
@@ -343,9 +347,34 @@ void QvPageActivity::pollRacer() {
     }
 }
 
+void QvPageActivity::collectMap() {
+    map_ = as<QvOverlayRacingMap>(findOverlayLayer("OverlayRacingMap"));
+    if (!map_) return;
+    map_->clearRacers();
+    map_->setTrack(link_.mapBounds ? &*link_.mapBounds : nullptr, slot_ != 0);
+    if (!link_.firstRacer) return;
+    int n = 0;
+    for (const engine::RacerRecord* r = link_.firstRacer(); r && n < QvOverlayRacingMap::Racers;
+         r = r->next, ++n)
+        map_->addRacer(r, link_.localHuman ? link_.localHuman(r) : r == link_.racer);
+}
+
+void QvPageActivity::placeRacersOnMap() {
+    if (!map_ || !map_->hasTrack() || !link_.firstRacer || !link_.racerPlace) return;
+    int n = 0;
+    for (const engine::RacerRecord* r = link_.firstRacer(); r && n < QvOverlayRacingMap::Racers;
+         r = r->next, ++n) {
+        float x = 0, z = 0, heading = 0;
+        if (link_.racerPlace(r, &x, &z, &heading)) map_->onRacerMoved(r, x, z, heading);
+    }
+}
+
 void QvPageActivity::update(float dt) {
     refreshLink();
-    if (attached_) pollRacer();
+    if (attached_) {
+        pollRacer();
+        placeRacersOnMap();
+    }
     UIPage::update(dt);
 }
 
@@ -358,6 +387,7 @@ void QvPageActivityRace::collectOverlays() {
     countdown321_ = board ? nullptr : as<QvOverlay321>(findOverlayLayer("Overlay321"));
     board30_ = board ? as<QvOverlay30Sec>(findOverlayLayer("Overlay30Sec")) : nullptr;
     offTrack_ = as<QvOverlayOffTrackCounter>(findOverlayLayer("OverlayOffTrack"));
+    collectMap();
 }
 
 bool QvPageActivityRace::onOwnMessage(const engine::VNMessage& m) {

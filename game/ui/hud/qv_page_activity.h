@@ -6,12 +6,14 @@
 
 #include "engine/core/virtual_network.h"
 #include "engine/ui/ui_page.h"
+#include "game/ui/hud/qv_overlays_map.h"
 #include "game/ui/hud/qv_overlays_meters.h"
 #include "game/ui/hud/qv_overlays_timing.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,12 @@ struct QvHudRaceLink {
     int gates = 0;
     int vehicleType = 0;
     QvHudUnits units;
+    // The track's bounds on its map picture; none when the track has no map.
+    std::optional<QvMapBounds> mapBounds;
+    // Where a racer is on the ground (x, z) and its heading in radians; false when unknown.
+    std::function<bool(const engine::RacerRecord*, float*, float*, float*)> racerPlace;
+    // Whether a racer is one of this machine's human players.
+    std::function<bool(const engine::RacerRecord*)> localHuman;
 };
 
 // The ten overlay preferences of a profile, in profile order.
@@ -117,6 +125,9 @@ protected:
     void racingSet(const engine::VNMessage& message);
     void collectRacingSet();
     void updatePositions(int animate);
+    // The racers of the race on the map, and their places each frame.
+    void collectMap();
+    void placeRacersOnMap();
     // The vehicle messages of this frame, read from the racer.
     void pollRacer();
     // A race that took new racers or started again attaches the page afresh: true when it did.
@@ -143,6 +154,7 @@ protected:
     QvOverlayOffTrackCounter* offTrack_ = nullptr;
     QvOverlayTimer* timer_ = nullptr;
     QvOverlayDistance* distance_ = nullptr;
+    QvOverlayRacingMap* map_ = nullptr;
     // What the last poll saw of the racer.
     int seenLaps_ = 0, seenPosition_ = -1, seenGates_ = 0;
     float seenBest_ = 0.0f, seenRaceTime_ = 0.0f;

@@ -2,6 +2,7 @@
 // the models placed on it, and the tracks that cannot be built.
 #include "tools/content_build/noise_field.h"
 #include "tools/content_build/track_builder.h"
+#include "tools/content_build/track_map_picture.h"
 #include "tools/content_build/track_vegetation.h"
 
 #include "engine/scene/vegetation_file.h"
@@ -222,6 +223,38 @@ TEST(TrackVegetations, PlantsAndGrassGrowOffTheTrackItsBanksAndItsModels) {
     EXPECT_EQ(again.grass, v.grass);
 }
 
+TEST(TrackMapPictures, TheMapShowsThePathWhereTheGroundIsCarvedAndTheGroundElsewhere) {
+    prepareNoise();
+    const TrackSource track = squareTrack();
+    const TrackPath path = buildTrackPath(track);
+    const TrackGround ground = buildTrackGround(track, path);
+    const float side = ground.side(); // 256 ft
+    for (const int size : {128, 64}) {
+        const engine::TextureFileImage map = trackMapPicture(ground, track.pathWidth, track.shoulder, size);
+        ASSERT_EQ(map.width, std::uint32_t(size));
+        ASSERT_EQ(map.levels.size(), 1u);
+        ASSERT_EQ(map.levels[0].bytes.size(), std::size_t(size) * size * 4);
+        const auto texel = [&](float x, float z) {
+            return trackMapTexel(map, int(x / side * float(size)), int((side - z) / side * float(size)));
+        };
+        // The path's points are the bed (opaque, light); the middle of the loop and the corners
+        // are ground (translucent); the far edge (high z) is the picture's top row.
+        for (const auto& p : track.points)
+            EXPECT_EQ(texel(p[0], p[1]), 0xFFECE2C6u) << size << " at " << p[0] << "," << p[1];
+        for (const auto& [x, z] : {std::pair{128.0f, 128.0f}, {4.0f, 4.0f}, {250.0f, 250.0f}})
+            EXPECT_EQ(texel(x, z) >> 24, 200u) << size << " at " << x << "," << z;
+        // Every place along the path, not only its points.
+        for (float d = 0.0f; d < path.length; d += path.length / 16.0f) {
+            const auto p = path.pointAt(d);
+            EXPECT_EQ(texel(p[0], p[1]), 0xFFECE2C6u) << size << " at " << d << " ft";
+        }
+    }
+    // No ground and no size still give a picture, never a fault.
+    const engine::TextureFileImage empty = trackMapPicture(TrackGround{}, 30, 20, 0);
+    EXPECT_EQ(empty.width, 1u);
+    EXPECT_EQ(trackMapTexel(empty, 5, 5), 0u);
+}
+
 TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
     prepareNoise();
     ContentArchive out;
@@ -234,6 +267,13 @@ TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
     EXPECT_EQ(out.bundles[2].name, "Env\\Square\\Square_mst.res");
     const std::string script(out.bundles[2].files[0].bytes.begin(), out.bundles[2].files[0].bytes.end());
     EXPECT_NE(script.find("\nEnv\\Square\\TerrainLOD\n"), std::string::npos) << script;
+    // The racing map's pictures ride with the track's look.
+    for (const char* picture : {"UI\\Tex\\Square.dxt", "UI\\Tex\\Square_SS.dxt"}) {
+        bool found = false;
+        for (const auto& f : out.bundles[1].files)
+            found = found || f.name == picture;
+        EXPECT_TRUE(found) << picture;
+    }
 
     // The script's order is the drawing's: the ground, the cut-out sprites, the sky in what
     // they leave open; the blended particles and the flare last, over them.

@@ -8,6 +8,7 @@
 #include "game/shell/activities/activity_types.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_family.h"
+#include "game/ui/hud/qv_overlays_map.h"
 #include "game/ui/hud/qv_page_activity.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,64 @@ TEST_F(InGamePages, EveryActivityPageOfTheInterfaceIsItsClassWithItsOverlays) {
         if (!dynamic_cast<QvPageActivity*>(pg)) continue;
         for (int l = 0; l < pg->layerCount(); ++l)
             EXPECT_NE(dynamic_cast<QvOverlay*>(pg->getLayer(l)), nullptr) << pg->name() << " layer " << l;
+    }
+}
+
+TEST_F(InGamePages, TheRacePlacesItsRacersOnTheMapAndATrackWithoutAMapShowsNone) {
+    QvPageActivity* p = page("Activity Race");
+    auto* map = dynamic_cast<QvOverlayRacingMap*>(p->findOverlayLayer("OverlayRacingMap"));
+    ASSERT_NE(map, nullptr);
+    QvHudRaceLink l = race.link(ActivityNational, 0, 3);
+    p->attachPlayer(l, 0);
+    ticks(2);
+    EXPECT_FALSE(componentShown("OverlayRacingMap", "Race Map"));
+    EXPECT_FALSE(componentShown("OverlayRacingMap", "AI 1"));
+    p->detachPlayer();
+
+    l.mapBounds = QvMapBounds{0.0f, 1280.0f, 1280.0f, 0.0f};
+    l.racerPlace = [this](const engine::RacerRecord* r, float* x, float* z, float* heading) {
+        *x = float(r - race.racers) * 100.0f;
+        *z = 640.0f;
+        *heading = 0.0f;
+        return true;
+    };
+    p->attachPlayer(l, 0);
+    ticks(2);
+    EXPECT_TRUE(componentShown("OverlayRacingMap", "Race Map"));
+    ASSERT_EQ(map->racers(), 6);
+    EXPECT_EQ(map->freeIcons(true), 1); // the player alone is a local human
+    EXPECT_EQ(map->freeIcons(false), 0);
+    for (int i = 0; i < 6; ++i) {
+        float x = 0, y = 0;
+        map->iconOf(i)->getPosition(&x, &y);
+        EXPECT_FLOAT_EQ(x, map->rect().left + float(i) * 10.0f) << i;
+        EXPECT_FLOAT_EQ(y, map->rect().top + 64.0f) << i;
+    }
+    EXPECT_EQ(map->iconOf(4)->getColor(), QvOverlayRacingMap::FirstHumanColor);
+    p->detachPlayer();
+    EXPECT_EQ(map->racers(), 0);
+    EXPECT_EQ(map->freeIcons(false), 5);
+}
+
+TEST_F(InGamePages, AFinishedRacersLapTimeKeepsItsLastLapWhateverTheRace) {
+    for (const int type : {ActivityNational, ActivityOpenClassWaypoint, ActivityHillClimb}) {
+        QvPageActivity* p = page(activityPageBase(type));
+        ASSERT_NE(p, nullptr) << type;
+        engine::RacerRecord& me = race.racers[4];
+        me.laps = 0;
+        me.flags = 0;
+        me.lapTime = me.lastLapTime = me.bestLapTime = 0.0f;
+        race.setOrder({0, 1, 2, 3, 4, 5});
+        p->attachPlayer(race.link(type, 0, 1), 0);
+        me.lapTime = 12.5f;
+        ticks(2);
+        EXPECT_EQ(text("OverlayLapTime", "Time"), "00:12.50") << type;
+        // The one lap is done: the race zeroes the clock and finishes the racer.
+        lapDone(65.43f);
+        me.flags |= engine::RacerRecord::FlagFinished;
+        ticks(120);
+        EXPECT_EQ(text("OverlayLapTime", "Time"), "01:05.43") << type;
+        p->detachPlayer();
     }
 }
 

@@ -1,0 +1,290 @@
+#include "game/ui/hud/qv_overlays_map.h"
+
+#include "engine/core/data/param_file.h"
+#include "engine/ui/ui_component.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace game {
+
+namespace {
+
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+int channel(float v) {
+    if (!std::isfinite(v)) return 0;
+    return std::clamp(int(v), 0, 255);
+}
+
+std::uint32_t argb(float a, float r, float g, float b) {
+    return std::uint32_t(channel(a)) << 24 | std::uint32_t(channel(r)) << 16 |
+           std::uint32_t(channel(g)) << 8 | std::uint32_t(channel(b));
+}
+
+} // namespace
+
+// Racing map ------------------------------------------------------------------------
+
+QvPoint2 projectToMap(const QvMapBounds& b, bool split, const QvMapRect& rect, float worldX, float worldZ) {
+    const float size = mapPixels(split);
+    const float ux = (b.rightX - b.leftX) / size, uz = (b.topZ - b.bottomZ) / size;
+    QvPoint2 p{rect.left, rect.top};
+    if (std::isfinite(worldX) && std::isfinite(ux) && ux != 0.0f)
+        p.x = std::clamp(rect.left + (worldX - b.leftX) / ux, rect.left, rect.right);
+    if (std::isfinite(worldZ) && std::isfinite(uz) && uz != 0.0f)
+        p.y = std::clamp(rect.top + (b.topZ - worldZ) / uz, rect.top, rect.bottom);
+    return p;
+}
+
+std::string mapPictureName(std::string_view map, bool split) {
+    std::string name(map);
+    if (split) name += "_SS";
+    return name;
+}
+
+void QvOverlayRacingMap::loadSettings(engine::ParamFile& cfg) {
+    cfg.readFloat("IconScale", 1.0f, &iconScale);
+    if (!std::isfinite(iconScale) || iconScale <= 0.0f) iconScale = 1.0f;
+    map_ = findComponent("Race Map");
+    char name[16];
+    for (int i = 0; i < HumanIcons; ++i) {
+        std::snprintf(name, sizeof name, "Human %d", i + 1);
+        if (engine::UIComponent* c = findComponent(name)) humanPool_[std::size_t(freeHuman_++)] = c;
+    }
+    for (int i = 0; i < OtherIcons; ++i) {
+        std::snprintf(name, sizeof name, "AI %d", i + 1);
+        if (engine::UIComponent* c = findComponent(name)) otherPool_[std::size_t(freeOther_++)] = c;
+    }
+    refresh();
+}
+
+void QvOverlayRacingMap::setTrack(const QvMapBounds* bounds, bool split) {
+    hasTrack_ = bounds != nullptr;
+    if (bounds) bounds_ = *bounds;
+    split_ = split;
+    reset();
+}
+
+void QvOverlayRacingMap::reset() {
+    rect_ = {};
+    if (map_) {
+        map_->getPosition(&rect_.left, &rect_.top);
+        const float size = mapPixels(split_);
+        rect_.right = rect_.left + size;
+        rect_.bottom = rect_.top + size;
+    }
+    refresh();
+}
+
+bool QvOverlayRacingMap::addRacer(const void* racer, bool localHuman) {
+    if (!racer || count_ >= Racers) return false;
+    for (int i = 0; i < count_; ++i)
+        if (records_[std::size_t(i)].racer == racer) return false;
+    int& free = localHuman ? freeHuman_ : freeOther_;
+    if (free <= 0) return false;
+    engine::UIComponent* icon =
+        localHuman ? humanPool_[std::size_t(--free)] : otherPool_[std::size_t(--free)];
+    const std::uint32_t color = !localHuman ? OtherColor : humans_ == 0 ? FirstHumanColor : SecondHumanColor;
+    if (localHuman) ++humans_;
+    setColor(icon, color);
+    records_[std::size_t(count_++)] = {racer, localHuman, icon};
+    refresh();
+    return true;
+}
+
+void QvOverlayRacingMap::removeRacer(const void* racer) {
+    for (int i = 0; i < count_; ++i) {
+        Record& r = records_[std::size_t(i)];
+        if (r.racer != racer) continue;
+        if (r.human)
+            humanPool_[std::size_t(freeHuman_++)] = r.icon;
+        else
+            otherPool_[std::size_t(freeOther_++)] = r.icon;
+        std::move(records_.begin() + i + 1, records_.begin() + count_, records_.begin() + i);
+        records_[std::size_t(--count_)] = {};
+        refresh();
+        return;
+    }
+}
+
+void QvOverlayRacingMap::clearRacers() {
+    while (count_ > 0)
+        removeRacer(records_[0].racer);
+    humans_ = 0;
+}
+
+void QvOverlayRacingMap::onRacerMoved(const void* racer, float worldX, float worldZ, float heading) {
+    if (!hasTrack_) return;
+    for (int i = 0; i < count_; ++i) {
+        const Record& r = records_[std::size_t(i)];
+        if (r.racer != racer || !r.icon) continue;
+        const QvPoint2 p = projectToMap(bounds_, split_, rect_, worldX, worldZ);
+        r.icon->setPosition(p.x, p.y);
+        setScaleRotation(r.icon, iconScale, r.human ? finiteOr(heading, 0.0f) : 0.0f);
+        return;
+    }
+}
+
+void QvOverlayRacingMap::refresh() {
+    for (int i = 0; i < freeHuman_; ++i)
+        showComponent(humanPool_[std::size_t(i)], false);
+    for (int i = 0; i < freeOther_; ++i)
+        showComponent(otherPool_[std::size_t(i)], false);
+    for (int i = 0; i < count_; ++i)
+        showComponent(records_[std::size_t(i)].icon, hasTrack_);
+    setScaleRotation(map_, split_ ? 0.5f : 1.0f, 0.0f);
+    showComponent(map_, hasTrack_);
+}
+
+engine::UIComponent* QvOverlayRacingMap::iconOf(int record) const {
+    return record >= 0 && record < count_ ? records_[std::size_t(record)].icon : nullptr;
+}
+
+// Compass radar ---------------------------------------------------------------------
+
+float radarTargetAngle(float vx, float vz) {
+    const float len = std::sqrt(vx * vx + vz * vz);
+    if (!(len > 0.0f) || !std::isfinite(len)) return 0.0f;
+    const float a = std::acos(std::clamp(vz / len, -1.0f, 1.0f));
+    return vx < 0.0f ? -a : a;
+}
+
+float radarFacingAngle(float fx, float fz) {
+    const float a = std::acos(std::clamp(finiteOr(fz, 1.0f), -1.0f, 1.0f));
+    return fx > 0.0f ? a : -a;
+}
+
+QvRadarPlacement radarPlace(QvPoint2 centre, float pixelsPerFoot, float maxUnitDistance, float vx, float vz,
+                            float hx, float hz) {
+    QvRadarPlacement p;
+    p.angle = radarTargetAngle(vx, vz) - radarTargetAngle(hx, hz);
+    p.distance = std::sqrt(vx * vx + vz * vz);
+    if (!std::isfinite(p.distance)) p.distance = maxUnitDistance;
+    p.far = p.distance > maxUnitDistance;
+    const float r = pixelsPerFoot * std::min(p.distance, maxUnitDistance);
+    p.at = {centre.x + std::sin(p.angle) * r, centre.y - std::cos(p.angle) * r};
+    return p;
+}
+
+std::uint32_t radarPreviousGateColor(float fadeTimer) {
+    return argb(510.0f * finiteOr(fadeTimer, 0.0f), 200, 200, 200);
+}
+
+std::uint32_t radarNextGateColor(float g) {
+    const float h = 1.0f - std::clamp(finiteOr(g, 1.0f), 0.0f, 1.0f);
+    return argb(255.0f * h, 212.0f - 12.0f * h, 84.0f + 116.0f * h, 200.0f * h);
+}
+
+float radarNextGateFade(float d, bool hasPrevious, float previousDistance, float toPassDistance) {
+    if (!(d > 0.0f) || !std::isfinite(d)) return 0.0f;
+    const float g = hasPrevious ? (d - previousDistance) / d : toPassDistance / d;
+    return std::clamp(finiteOr(g, 0.0f), 0.0f, 1.0f);
+}
+
+bool QvRadarZones::add(int activityType, float x, float z) {
+    if (count >= Cap) return false;
+    zones[std::size_t(count++)] = {activityType, x, z};
+    return true;
+}
+
+void QvOverlayRadar::loadSettings(engine::ParamFile& cfg) {
+    char name[24];
+    for (int i = 0; i < QvRadarZones::Cap; ++i) {
+        std::snprintf(name, sizeof name, "Start Zone %d", i + 1);
+        zoneMarkers_[std::size_t(i)] = findComponent(name);
+        showComponent(zoneMarkers_[std::size_t(i)], false);
+    }
+    for (const char* gate :
+         {"Machine Point", "Machine Arrow", "Current Gate Point", "Current Gate Arrow", "Next Gate Point",
+          "Next Gate Arrow", "Previous Gate Point", "Previous Gate Arrow"})
+        showComponent(findComponent(gate), false);
+    if (!cfg.selectSection("Radar")) {
+        maxUnit_ = extent_ * 2.0f / 3.0f;
+        return;
+    }
+    cfg.readFloat("Radius", 64.0f, &radius_);
+    if (!std::isfinite(radius_) || radius_ < 0.0f) radius_ = 64.0f;
+    float maxUnit = 0.0f;
+    if (cfg.readFloat("MaxUnitDistance", 0.0f, &maxUnit) && std::isfinite(maxUnit) && maxUnit > 0.0f) {
+        maxUnit_ = maxUnit;
+        maxUnitSet_ = true;
+    }
+    const struct {
+        const char* key;
+        int types[2];
+    } keys[] = {{"NationalColor", {1, 1}},  {"ShortTrackColor", {2, 2}}, {"WaypointColor", {4, 10}},
+                {"HillClimbColor", {5, 6}}, {"OpenClassColor", {8, 9}},  {"SupermotoColor", {11, 11}}};
+    for (const auto& k : keys) {
+        if (cfg.countKey(k.key) <= 0) continue;
+        const std::uint32_t c = readColor(cfg, k.key);
+        for (int t : k.types) {
+            colors_[std::size_t(t)] = c;
+            colored_[std::size_t(t)] = true;
+        }
+    }
+    if (!maxUnitSet_) maxUnit_ = extent_ * 2.0f / 3.0f;
+}
+
+void QvOverlayRadar::setWorldSize(int tiles) {
+    extent_ = 256.0f * float(std::max(tiles, 1));
+    if (!maxUnitSet_) maxUnit_ = extent_ * 2.0f / 3.0f;
+}
+
+float QvOverlayRadar::pixelsPerFoot() const {
+    return radius_ / extent_;
+}
+
+std::uint32_t QvOverlayRadar::zoneColor(int activityType) const {
+    if (activityType < 0 || activityType >= int(colors_.size()) || !colored_[std::size_t(activityType)])
+        return UnlistedZoneColor;
+    return colors_[std::size_t(activityType)];
+}
+
+void QvOverlayRadar::setZones(const QvRadarZones& zones) {
+    zones_ = zones;
+    zones_.count = std::clamp(zones.count, 0, QvRadarZones::Cap);
+    for (int i = 0; i < QvRadarZones::Cap; ++i) {
+        engine::UIComponent* marker = zoneMarkers_[std::size_t(i)];
+        showComponent(marker, i < zones_.count);
+        if (i < zones_.count) setColor(marker, zoneColor(zones_.zones[std::size_t(i)].activityType));
+    }
+}
+
+void QvOverlayRadar::raceStarted(bool hasGate, float distanceToFirst) {
+    referenceD_ = hasGate && std::isfinite(distanceToFirst) ? distanceToFirst : 1.0f;
+    fade_ = 0.0f;
+}
+
+void QvOverlayRadar::gatePassed(bool hasNext, float distanceToNext) {
+    fade_ = 0.2f;
+    if (hasNext && std::isfinite(distanceToNext)) referenceD_ = distanceToNext;
+}
+
+void QvOverlayRadar::update(float dt) {
+    QvOverlay::update(dt);
+    if (std::isfinite(dt)) fade_ = std::max(0.0f, fade_ - dt);
+}
+
+// Direction arrow -------------------------------------------------------------------
+
+QvArrowPose arrowPose(float targetX, float targetZ, float s, float t) {
+    float len = std::sqrt(targetX * targetX + targetZ * targetZ);
+    float ux = 0.0f, uz = 1.0f;
+    if (len > 0.0f && std::isfinite(len)) {
+        ux = targetX / len;
+        uz = targetZ / len;
+    }
+    const float c = std::cos(t), sn = std::sin(t);
+    return {{s * uz, 0.0f, -s * ux}, {-s * ux * sn, s * c, -s * uz * sn}, {s * ux * c, s * sn, s * uz * c}};
+}
+
+float arrowScale(int slot, bool vertical) {
+    if (slot <= 0) return 0.45f;
+    return vertical ? 0.375f : 0.35f;
+}
+
+} // namespace game

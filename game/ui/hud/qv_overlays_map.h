@@ -1,0 +1,179 @@
+// The overlays that place the 3D world on the HUD: the racing map (the track from above with
+// an icon per racer), the compass radar (the gates or the free ride's start zones and the other
+// racers around the player) and the direction arrow's pose in front of the camera.
+#pragma once
+
+#include "game/ui/hud/qv_overlay.h"
+
+#include <array>
+#include <cstdint>
+
+namespace game {
+
+// Racing map ------------------------------------------------------------------------
+
+// A track's bounds on its map picture: x grows to the right, z to the top.
+struct QvMapBounds {
+    float leftX = 0.0f, topZ = 0.0f, rightX = 0.0f, bottomZ = 0.0f;
+};
+
+// The map picture's rectangle on screen.
+struct QvMapRect {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+
+struct QvPoint2 {
+    float x = 0.0f, y = 0.0f;
+};
+
+// Map size in pixels: 64 in split screen, 128 otherwise.
+inline float mapPixels(bool split) {
+    return split ? 64.0f : 128.0f;
+}
+// A world point on the map: pinned to the rectangle's edges; a point that is not finite, or
+// bounds of no extent, land on the rectangle's top left.
+QvPoint2 projectToMap(const QvMapBounds& bounds, bool split, const QvMapRect& rect, float worldX,
+                      float worldZ);
+// The picture of a track's map: "<map>", or "<map>_SS" in split screen.
+std::string mapPictureName(std::string_view map, bool split);
+
+class QvOverlayRacingMap : public QvOverlay {
+public:
+    static constexpr int Racers = 6;
+    static constexpr int HumanIcons = 2;
+    static constexpr int OtherIcons = 5;
+    static constexpr std::uint32_t FirstHumanColor = 0xFFFF0000u;
+    static constexpr std::uint32_t SecondHumanColor = 0xFF0000FFu;
+    static constexpr std::uint32_t OtherColor = 0xFF00FF00u;
+
+    // The activity's track; null (a track without a map picture) hides the map.
+    void setTrack(const QvMapBounds* bounds, bool split);
+    // A record for the racer: its icon from the pool of its kind. False, and nothing taken,
+    // when the six records or the kind's icons are all in use or the racer has one.
+    bool addRacer(const void* racer, bool localHuman);
+    // Its icon back to its pool; the later records move up.
+    void removeRacer(const void* racer);
+    void clearRacers();
+    // Places the racer's icon; human icons turn to the heading (radians). Unknown racers: nothing.
+    void onRacerMoved(const void* racer, float worldX, float worldZ, float heading);
+    void reset() override;
+    void refresh();
+
+    int racers() const { return count_; }
+    bool hasTrack() const { return hasTrack_; }
+    const QvMapRect& rect() const { return rect_; }
+    // The icon of a record, or null.
+    engine::UIComponent* iconOf(int record) const;
+    int freeIcons(bool human) const { return human ? freeHuman_ : freeOther_; }
+    // The icons' size against their pictures ("IconScale" of "General").
+    float iconScale = 1.0f;
+
+protected:
+    void loadSettings(engine::ParamFile& cfg) override;
+
+private:
+    struct Record {
+        const void* racer = nullptr;
+        bool human = false;
+        engine::UIComponent* icon = nullptr;
+    };
+    engine::UIComponent* map_ = nullptr;
+    std::array<engine::UIComponent*, HumanIcons> humanPool_{};
+    std::array<engine::UIComponent*, OtherIcons> otherPool_{};
+    int freeHuman_ = 0, freeOther_ = 0;
+    std::array<Record, Racers> records_{};
+    int count_ = 0, humans_ = 0;
+    QvMapBounds bounds_;
+    QvMapRect rect_;
+    bool split_ = false, hasTrack_ = false;
+};
+
+// Compass radar ---------------------------------------------------------------------
+
+// The ground-plane angle of an offset: 0 along +z, negative toward -x; 0 for a zero offset.
+float radarTargetAngle(float vx, float vz);
+// The facing angle of a unit direction: positive when it leans toward +x.
+float radarFacingAngle(float fx, float fz);
+
+struct QvRadarPlacement {
+    QvPoint2 at;
+    float angle = 0.0f;    // u: toward the target, relative to the player's heading
+    float distance = 0.0f; // ground distance in feet
+    bool far = false;      // beyond MaxUnitDistance: drawn on the disc's edge
+};
+// A target at offset (vx, vz) from the player whose heading direction is (hx, hz).
+QvRadarPlacement radarPlace(QvPoint2 centre, float pixelsPerFoot, float maxUnitDistance, float vx, float vz,
+                            float hx, float hz);
+// The passed gate's colour as it fades over 0.2 s: alpha 510 × timer, grey 200.
+std::uint32_t radarPreviousGateColor(float fadeTimer);
+// The colour of the gate after the one to pass, by the fade g (0 opaque grey, 1 transparent).
+std::uint32_t radarNextGateColor(float g);
+// g: with a previous gate, how far the player still is from (D - distance from it) / D; before
+// the first gate, the distance to the gate to pass over D. Clamped to 0..1; D of no length: 0.
+float radarNextGateFade(float referenceDistance, bool hasPrevious, float previousDistance,
+                        float toPassDistance);
+
+// The free ride's start zones: ten, the rest of a level's trigger objects dropped.
+struct QvRadarZones {
+    static constexpr int Cap = 10;
+    struct Zone {
+        int activityType = 17;
+        float x = 0.0f, z = 0.0f;
+    };
+    std::array<Zone, Cap> zones{};
+    int count = 0;
+    // False, and nothing stored, once the table is full.
+    bool add(int activityType, float x, float z);
+};
+
+class QvOverlayRadar : public QvOverlay {
+public:
+    static constexpr std::uint32_t HumanColor = 0xFF15A8DEu;
+    static constexpr std::uint32_t OtherColor = 0xFFFF0000u;
+    static constexpr std::uint32_t OwnColor = 0xFFFFFF00u;
+    // Start zones whose activity type has no colour key.
+    static constexpr std::uint32_t UnlistedZoneColor = OpaqueWhite;
+
+    // The terrain's larger dimension in tiles: the world extent is 256 × it.
+    void setWorldSize(int tiles);
+    float pixelsPerFoot() const;
+    float maxUnitDistance() const { return maxUnit_; }
+    std::uint32_t zoneColor(int activityType) const;
+    // Start zones of the free ride: shown markers for the ten kept, the rest hidden.
+    void setZones(const QvRadarZones& zones);
+    const QvRadarZones& zones() const { return zones_; }
+    // The gate events.
+    void raceStarted(bool hasGate, float distanceToFirst);
+    void gatePassed(bool hasNext, float distanceToNext);
+    float referenceDistance() const { return referenceD_; }
+    float fadeTimer() const { return fade_; }
+    void update(float dt) override;
+
+protected:
+    void loadSettings(engine::ParamFile& cfg) override;
+
+private:
+    float radius_ = 64.0f;
+    float maxUnit_ = 0.0f;
+    bool maxUnitSet_ = false;
+    float extent_ = 256.0f * 256.0f;
+    std::array<std::uint32_t, 18> colors_{};
+    std::array<bool, 18> colored_{};
+    std::array<engine::UIComponent*, QvRadarZones::Cap> zoneMarkers_{};
+    QvRadarZones zones_;
+    float referenceD_ = 1.0f, fade_ = 0.0f;
+};
+
+// Direction arrow -------------------------------------------------------------------
+
+// The arrow model's axes in world space: z along the target's ground direction, pitched down by
+// the tilt, each of length scale. A target of no ground length points along +z.
+struct QvArrowPose {
+    std::array<float, 3> x{}, y{}, z{};
+};
+inline constexpr float ArrowTilt = -0.1745f;
+QvArrowPose arrowPose(float targetX, float targetZ, float scale, float tilt = ArrowTilt);
+// Scale by split mode: 0.45 full screen, 0.35 top-and-bottom, 0.375 left-and-right.
+float arrowScale(int slot, bool vertical);
+
+} // namespace game
