@@ -19,6 +19,7 @@
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/controls/qv_key_names.h"
 #include "game/shell/profile/qv_game_records.h"
+#include "game/shell/profile/qv_profile.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/qv_settings.h"
 #include "game/shell/race_setup.h"
@@ -115,6 +116,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         ui->setInputSource(ui->ownInput_.get());
     }
     if (QvGameRecords* records = game.records()) ui->setSaveEngine(records->saves());
+    // The menus' bike-class offer reads the profile loaded at the time.
+    ui->manager_->profileCompletion = [&game] {
+        QvGameRecords* records = game.records();
+        QvProfile* profile = records ? records->profile() : nullptr;
+        return profile ? profile->completion() : 0.0f;
+    };
     if (QvGameRecords* records = game.records(); records && records->trackList()) {
         std::vector<QvMenuVehicle> vehicles;
         for (const QvVehicleKind& kind : QvVehicleKinds)
