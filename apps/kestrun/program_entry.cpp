@@ -2,6 +2,8 @@
 
 #include "engine/core/data/pak_file_system.h"
 #include "engine/pc/xbox_game.h"
+#include "engine/ui/ui_manager.h"
+#include "game/ui/widgets/qv_ui_keyboard.h"
 #include "platform/os/clock.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/message_box.h"
@@ -31,8 +33,19 @@ void probeSystem(std::uint32_t& direct3DVersion, int& platformId) {
     direct3DVersion = platform::graphicsAvailable() ? 0x900 : 0;
 }
 
+bool acceptedByTopPage(std::int32_t character) {
+    const engine::UIManager* ui = engine::UIManager::instance();
+    return ui && ui->acceptsTypedCharacter(character);
+}
+
 void handleTypedCharacter(EntryState& state, std::int32_t character) {
-    if (!state.visualKeyboard || !state.keyboardActive) return;
+    if (!state.visualKeyboard || !state.keyboardActive) {
+        // The game's on-screen keyboard that is shown, while the top page takes typing.
+        const engine::UIManager* ui = engine::UIManager::instance();
+        if (ui && ui->textEntry() != engine::UITextEntry::Off)
+            game::qvHandleTypedCharacter(character, acceptedByTopPage);
+        return;
+    }
     std::lock_guard lock(state.keyboardLock);
     if (character == 8) {
         state.visualKeyboard->deleteLastCharacter();
@@ -167,8 +180,10 @@ std::intptr_t mainWindowProc(pc::XboxGame& game, const platform::Message& messag
     case platform::WM_RBUTTONUP:
         if (state.mouseEnabled) {
             state.rightClick = true;
+            game::qvSetKeyboardRightClick(true);
             const std::uint8_t noClick = 0;
             if (state.handleUIMouse) state.handleUIMouse(&noClick);
+            game::qvSetKeyboardRightClick(false);
             state.rightClick = false;
         }
         break;

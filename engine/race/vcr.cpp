@@ -74,9 +74,10 @@ VCR* VCR::setup(std::uint32_t capacity, std::uint32_t bufferBytes, bool doubleBu
     scratch_.values.assign(capacity_, {});
     merge_.values.assign(capacity_, {});
     keyPayload_ = worstPayload_ = blobBytes_ = 0;
-    buffer_.assign(bufferBytes, 0);
+    buffer_.reset(bufferBytes ? static_cast<std::uint8_t*>(std::calloc(bufferBytes, 1)) : nullptr);
+    bufferBytes_ = buffer_ ? bufferBytes : 0;
     state_ = doubleBuffered ? std::uint32_t{StateDoubleBuffered} : 0u;
-    ringSize_ = doubleBuffered ? bufferBytes / 2 : bufferBytes;
+    ringSize_ = doubleBuffered ? bufferBytes_ / 2 : bufferBytes_;
     playStart_ = -1;
     playPos_ = playConsumed_ = 0;
     playbackListener_ = nullptr;
@@ -179,7 +180,7 @@ std::int32_t VCR::bindChannel(std::int32_t index, void* source, void* destinatio
 }
 
 void VCR::setDoubleBuffered(bool doubleBuffered) {
-    const auto bytes = static_cast<std::uint32_t>(buffer_.size());
+    const std::uint32_t bytes = bufferBytes_;
     state_ = doubleBuffered ? state_ | StateDoubleBuffered : state_ & ~StateDoubleBuffered;
     ringSize_ = doubleBuffered ? bytes / 2 : bytes;
     playStart_ = -1; // the play ring moved
@@ -234,7 +235,7 @@ void VCR::copyToRing(std::uint8_t* ring, std::uint32_t position, const std::uint
 }
 
 bool VCR::framesFit() const {
-    return !buffer_.empty() && 2 * (std::uint64_t{HeaderBytes} + worstPayload_) <= ringSize_;
+    return bufferBytes_ != 0 && 2 * (std::uint64_t{HeaderBytes} + worstPayload_) <= ringSize_;
 }
 
 bool VCR::readFrame(const std::uint8_t* ring, std::uint32_t position, std::uint32_t limit,
@@ -595,7 +596,8 @@ int VCR::tick(float dt) {
 }
 
 std::uint32_t VCR::exportRecording(std::uint8_t* out, std::uint32_t outSize, bool fromRecordRing) const {
-    if (out == nullptr || buffer_.empty() || std::uint64_t{outSize} < std::uint64_t{ringSize_} + 1) return 0;
+    if (out == nullptr || bufferBytes_ == 0 || std::uint64_t{outSize} < std::uint64_t{ringSize_} + 1)
+        return 0;
     const bool playRingOut = !fromRecordRing && isDoubleBuffered();
     if (playRingOut && playStart_ < 0) return 0;
     out[0] = playRingOut ? recording::TagPlayRing : recording::TagRecordRing;
@@ -603,7 +605,7 @@ std::uint32_t VCR::exportRecording(std::uint8_t* out, std::uint32_t outSize, boo
     if (playRingOut) {
         copyFromRing(playRing(), static_cast<std::uint32_t>(playStart_), out + 1, ringSize_);
     } else {
-        copyFromRing(buffer_.data(), readPos_, out + 1, ringSize_);
+        copyFromRing(buffer_.get(), readPos_, out + 1, ringSize_);
     }
     return ringSize_ + 1;
 }
@@ -611,7 +613,7 @@ std::uint32_t VCR::exportRecording(std::uint8_t* out, std::uint32_t outSize, boo
 std::int32_t VCR::importRecording(const std::uint8_t* data, std::uint32_t length) {
     RecordingSummary summary;
     std::string error = "empty recording";
-    if (buffer_.empty() || data == nullptr || length == 0 ||
+    if (bufferBytes_ == 0 || data == nullptr || length == 0 ||
         !readRecording(std::span(data, length), ringSize_, shapes_, summary, &error)) {
         platform::trace(platform::TraceLevel::Warning, "VCR", "recording refused: %s", error.c_str());
         return 0;

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -102,7 +104,7 @@ public:
     std::uint32_t capacity() const { return capacity_; }
     std::uint32_t channelCount() const { return static_cast<std::uint32_t>(channels_.size()); }
     std::uint32_t addAttempts() const { return addAttempts_; }
-    std::uint32_t bufferBytes() const { return static_cast<std::uint32_t>(buffer_.size()); }
+    std::uint32_t bufferBytes() const { return bufferBytes_; }
     std::uint32_t ringSize() const { return ringSize_; }
     std::int64_t freeBytes() const { return freeBytes_; }
     std::uint32_t readPosition() const { return readPos_; }
@@ -167,9 +169,9 @@ private:
 
     std::int32_t addChannel(const Channel& channel, float precision, bool quantised);
     bool framesFit() const;
-    std::uint8_t* recordRing() { return buffer_.data(); }
-    std::uint8_t* playRing() { return buffer_.data() + (isDoubleBuffered() ? ringSize_ : 0); }
-    const std::uint8_t* playRing() const { return buffer_.data() + (isDoubleBuffered() ? ringSize_ : 0); }
+    std::uint8_t* recordRing() { return buffer_.get(); }
+    std::uint8_t* playRing() { return buffer_.get() + (isDoubleBuffered() ? ringSize_ : 0); }
+    const std::uint8_t* playRing() const { return buffer_.get() + (isDoubleBuffered() ? ringSize_ : 0); }
     std::uint32_t advance(std::uint32_t position, std::uint32_t bytes) const;
     void copyFromRing(const std::uint8_t* ring, std::uint32_t position, std::uint8_t* out,
                       std::uint32_t bytes) const;
@@ -196,7 +198,13 @@ private:
 
     std::vector<Channel> channels_;
     std::vector<RecordChannelShape> shapes_;
-    std::vector<std::uint8_t> buffer_;
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    // Zeroed by the allocator: a ring of its own mapping takes memory only for the pages a
+    // recording has reached (a race's replay fills about half of its ring).
+    std::unique_ptr<std::uint8_t[], FreeBytes> buffer_;
+    std::uint32_t bufferBytes_ = 0;
     std::uint32_t capacity_ = 0;
     std::uint32_t addAttempts_ = 0;
     std::uint32_t ringSize_ = 0;

@@ -22,6 +22,9 @@ struct QvVehicleKind {
     bool flies;
 };
 
+// The figure every car's driver is drawn with, in the race and in the menus' rider preview.
+inline constexpr const char* DriverModelName = "Driver";
+
 inline constexpr QvVehicleKind QvVehicleKinds[] = {
     {"buggy", "QvBuggy", VehicleBuggy, "Buggy", false},
     {"baja", "QvBaja", VehicleBaja, "Baja", false},

@@ -1,5 +1,6 @@
 #include "platform/movie/movie.h"
 
+#include "platform/movie/movie_library.h"
 #include "platform/movie/movie_sound.h"
 #include "platform/movie/movie_stream.h"
 #include "platform/os/clock.h"
@@ -10,12 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
 
 namespace platform {
 namespace {
@@ -80,17 +75,18 @@ bool isFullRange(const AVFrame& frame) {
 // Tells the scaler the matrix and the range of the frame's colours; pictures stored as
 // RGB or through a palette have neither.
 void describeColours(SwsContext* scaler, const AVFrame& frame) {
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    const AVPixFmtDescriptor* format = av().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
     if (!format || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL))) return;
-    const int* matrix = sws_getCoefficients(colourMatrixOf(frame.colorspace));
+    const int* matrix = av().sws_getCoefficients(colourMatrixOf(frame.colorspace));
     const int fullRange = isFullRange(frame) ? 1 : 0;
     int *inverse = nullptr, *table = nullptr;
     int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (sws_getColorspaceDetails(scaler, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
-                                 &saturation) < 0)
+    if (av().sws_getColorspaceDetails(scaler, &inverse, &sourceRange, &table, &targetRange, &brightness,
+                                      &contrast, &saturation) < 0)
         return;
     if (inverse && std::equal(matrix, matrix + 4, inverse) && sourceRange == fullRange) return;
-    sws_setColorspaceDetails(scaler, matrix, fullRange, table, targetRange, brightness, contrast, saturation);
+    av().sws_setColorspaceDetails(scaler, matrix, fullRange, table, targetRange, brightness, contrast,
+                                  saturation);
 }
 
 double frameRateOf(const AVStream& stream) {
@@ -142,8 +138,8 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
     movie->frameRate_ = frameRateOf(movie->video_->stream());
     if (!(movie->frameRate_ >= MovieMinFrameRate && movie->frameRate_ <= MovieMaxFrameRate))
         return fail(MovieResult::Unsupported);
-    movie->frame_ = av_frame_alloc();
-    movie->next_ = av_frame_alloc();
+    movie->frame_ = av().av_frame_alloc();
+    movie->next_ = av().av_frame_alloc();
     if (!movie->frame_ || !movie->next_ || !movie->video_->readFrame(movie->frame_))
         return fail(MovieResult::NoPicture);
     movie->timeBase_ = av_q2d(movie->video_->stream().time_base);
@@ -167,9 +163,11 @@ std::unique_ptr<Movie> Movie::open(const std::string& path, std::uint32_t, Sound
 }
 
 Movie::~Movie() {
-    sws_freeContext(scaler_);
-    av_frame_free(&next_);
-    av_frame_free(&frame_);
+    // A movie whose stream did not open has nothing of the libraries, which may be missing.
+    if (!video_) return;
+    av().sws_freeContext(scaler_);
+    av().av_frame_free(&next_);
+    av().av_frame_free(&frame_);
 }
 
 double Movie::timeOf(const AVFrame& frame) {
@@ -192,15 +190,15 @@ double Movie::timeOf(const AVFrame& frame) {
 
 bool Movie::convert() {
     if (frame_->width < 1 || frame_->height < 1) return false;
-    scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height,
-                                   static_cast<AVPixelFormat>(frame_->format), static_cast<int>(width_),
-                                   static_cast<int>(height_), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
+    scaler_ = av().sws_getCachedContext(scaler_, frame_->width, frame_->height,
+                                        static_cast<AVPixelFormat>(frame_->format), static_cast<int>(width_),
+                                        static_cast<int>(height_), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                        nullptr, nullptr);
     if (!scaler_) return false;
     describeColours(scaler_, *frame_);
     std::uint8_t* planes[4] = {picture_.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(pictureRowBytes_), 0, 0, 0};
-    return sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) > 0;
+    return av().sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) > 0;
 }
 
 bool Movie::readNext() {

@@ -1,5 +1,6 @@
 #include "platform/movie/movie_sound.h"
 
+#include "platform/movie/movie_library.h"
 #include "platform/movie/movie_stream.h"
 #include "platform/os/trace.h"
 #include "platform/sound/sound_buffer.h"
@@ -11,11 +12,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswresample/swresample.h>
-}
 
 namespace platform {
 namespace {
@@ -35,7 +31,7 @@ std::unique_ptr<MovieSoundDecoder> MovieSoundDecoder::open(const std::string& pa
     if (!d->stream_) return nullptr;
     d->format_ = format;
     d->format_.bitsPerSample = 16;
-    d->frame_ = av_frame_alloc();
+    d->frame_ = av().av_frame_alloc();
     if (!d->frame_) {
         *result = MovieResult::NoTrack;
         return nullptr;
@@ -44,9 +40,10 @@ std::unique_ptr<MovieSoundDecoder> MovieSoundDecoder::open(const std::string& pa
 }
 
 MovieSoundDecoder::~MovieSoundDecoder() {
-    swr_free(&resampler_);
-    av_channel_layout_uninit(&inputLayout_);
-    av_frame_free(&frame_);
+    if (!stream_) return; // nothing of the libraries, which may be missing
+    av().swr_free(&resampler_);
+    av().av_channel_layout_uninit(&inputLayout_);
+    av().av_frame_free(&frame_);
 }
 
 bool MovieSoundDecoder::prepareResampler() {
@@ -55,38 +52,39 @@ bool MovieSoundDecoder::prepareResampler() {
         return false;
     AVChannelLayout layout{};
     if (frame_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
-        av_channel_layout_check(&frame_->ch_layout) == 0 ||
-        av_channel_layout_copy(&layout, &frame_->ch_layout) < 0)
-        av_channel_layout_default(&layout, channels);
+        av().av_channel_layout_check(&frame_->ch_layout) == 0 ||
+        av().av_channel_layout_copy(&layout, &frame_->ch_layout) < 0)
+        av().av_channel_layout_default(&layout, channels);
     if (resampler_ && inputRate_ == frame_->sample_rate && inputFormat_ == frame_->format &&
-        av_channel_layout_compare(&inputLayout_, &layout) == 0) {
-        av_channel_layout_uninit(&layout);
+        av().av_channel_layout_compare(&inputLayout_, &layout) == 0) {
+        av().av_channel_layout_uninit(&layout);
         return true;
     }
-    swr_free(&resampler_);
-    av_channel_layout_uninit(&inputLayout_);
+    av().swr_free(&resampler_);
+    av().av_channel_layout_uninit(&inputLayout_);
     inputLayout_ = layout;
     inputRate_ = frame_->sample_rate;
     inputFormat_ = frame_->format;
     AVChannelLayout output{};
-    av_channel_layout_default(&output, format_.channels);
+    av().av_channel_layout_default(&output, format_.channels);
     const bool made =
-        swr_alloc_set_opts2(&resampler_, &output, AV_SAMPLE_FMT_S16, static_cast<int>(format_.sampleRate),
-                            &inputLayout_, static_cast<AVSampleFormat>(inputFormat_), inputRate_, 0,
-                            nullptr) >= 0 &&
-        swr_init(resampler_) >= 0;
-    av_channel_layout_uninit(&output);
-    if (!made) swr_free(&resampler_);
+        av().swr_alloc_set_opts2(&resampler_, &output, AV_SAMPLE_FMT_S16,
+                                 static_cast<int>(format_.sampleRate), &inputLayout_,
+                                 static_cast<AVSampleFormat>(inputFormat_), inputRate_, 0, nullptr) >= 0 &&
+        av().swr_init(resampler_) >= 0;
+    av().av_channel_layout_uninit(&output);
+    if (!made) av().swr_free(&resampler_);
     return made;
 }
 
 void MovieSoundDecoder::append(const std::uint8_t* const* input, int samples) {
-    const int room = swr_get_out_samples(resampler_, samples);
+    const int room = av().swr_get_out_samples(resampler_, samples);
     if (room <= 0) return;
     const std::size_t at = pending_.size();
     pending_.resize(at + static_cast<std::size_t>(room) * format_.blockAlign());
     std::uint8_t* out = pending_.data() + at;
-    const int got = swr_convert(resampler_, &out, room, const_cast<const std::uint8_t**>(input), samples);
+    const int got =
+        av().swr_convert(resampler_, &out, room, const_cast<const std::uint8_t**>(input), samples);
     pending_.resize(at + static_cast<std::size_t>(std::max(got, 0)) * format_.blockAlign());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/race/recording_stream.h"
 #include "engine/race/tests/recorder_test_support.h"
+#include "platform/os/memory_use.h"
 
 #include <gtest/gtest.h>
 
@@ -559,6 +560,24 @@ TEST(VCRImport, ARecordRingComesBackReadyToRecordOnAndToPlay) {
     copy.vcr.finishRecording();
     EXPECT_EQ(copy.playAll().size(), 6u);
     EXPECT_FLOAT_EQ(exportOf(copy.vcr, true).frames.back().time, 0.6f) << "its clock runs on";
+}
+
+} // namespace
+
+namespace {
+
+// A ring takes memory only for the pages a recording has reached: a race's replay fills about
+// half of its ring, and nothing of it before the race begins.
+TEST(VCRMemory, TheRingIsResidentOnlyWhereTheRecordingReached) {
+    constexpr std::uint32_t RingBytes = 64u << 20;
+    const double before = platform::memoryUse().residentMiB;
+    VCR vcr;
+    vcr.setup(1, RingBytes, false);
+    ASSERT_EQ(vcr.bufferBytes(), RingBytes);
+    EXPECT_LT(platform::memoryUse().residentMiB - before, 16.0);
+    float value = 1.0f, played = 0;
+    ASSERT_EQ(vcr.addFloatChannel(10.0f, &value, &played, 0, 0, 0, 1), 0);
+    EXPECT_EQ(vcr.recordNow(0.1f, false), 1);
 }
 
 } // namespace

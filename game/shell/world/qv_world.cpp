@@ -82,7 +82,7 @@ constexpr const char* PlayerName = "You";
 constexpr std::array<int, 8> DriverNumbers = {7, 12, 21, 33, 44, 58, 66, 91};
 constexpr int PlayerNumber = 1;
 // The figure every car's driver is drawn with, and the ragdoll a wreck throws it off as.
-constexpr const char* DriverModel = "Driver";
+constexpr const char* DriverModel = DriverModelName;
 constexpr const char* DriverPhysics = "mrider.phy";
 // The helmet camera's presets, and the follow camera's when a vehicle names none.
 constexpr const char* FirstPersonPresets = "Cam\\FPPreset.ini";

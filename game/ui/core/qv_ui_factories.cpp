@@ -11,6 +11,7 @@
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
+#include "game/ui/widgets/qv_ui_widgets.h"
 
 namespace game {
 
@@ -365,30 +366,30 @@ const QvLayerRow* findLayerRow(std::string_view name, bool pending) {
 
 const std::vector<QvWidgetRow>& qvWidgetTable() {
     static const std::vector<QvWidgetRow> rows{
-        {"QvUIListContainer", "QvUIListContainer", nullptr},
-        {"QvUIListState", "QvUIListState", nullptr},
-        {"QvUITimer", "QvUITimer", nullptr},
+        {"QvUIListContainer", "QvUIListContainer", widget<QvUIListContainer>},
+        {"QvUIListState", "QvUIListState", widget<QvUIListState>},
+        {"QvUITimer", "QvUITimer", widget<QvUITimer>},
         {"QvUIContainer", "QvUIContainer", widget<QvUIContainer>},
-        {"QvUITextToggle", "QvUITextToggle", nullptr},
-        {"QvUISpinner", "QvUISpinner", nullptr},
-        {"QvUICheckBox", "QvUICheckBox", nullptr},
-        {"QvUICursorGrid", "QvUICursorGrid", nullptr},
-        {"QvUIVisualKeyboard", "QvUIVisualKeyboard", nullptr},
-        {"QvUIDynamicTextToggle", "QvUIDynamicTextToggle", nullptr},
-        {"QvUITextToggleVehicle", "QvUITextToggleVehicle", nullptr},
-        {"QvUITextToggleVehicleGroup", "QvUITextToggleVehicleGroup", nullptr},
-        {"QvUITextToggleBikeClass", "QvUITextToggleBikeClass", nullptr},
-        {"QvUITextTogglePhysicsModel", "QvUITextTogglePhysicsModel", nullptr},
-        {"QvUITextToggleEvent", "QvUITextToggleEvent", nullptr},
-        {"QvUITextToggleTrack", "QvUITextToggleTrack", nullptr},
-        {"QvUITextToggleActivity", "QvUITextToggleActivity", nullptr},
-        {"QvUIDynamicList", "QvUIDynamicList", nullptr},
-        {"QvUIDynamicScrollingList", "QvUIDynamicScrollingList", nullptr},
-        {"QvUIScrollingTextBox", "QvUIScrollingTextBox", nullptr},
-        {"UISubTree", "UISubTree", nullptr},
-        {"QvUIRiderComponent", "QvUIRiderComponent", nullptr},
-        {"QvUIMotoSharedComponent", "QvUIMotoSharedComponent", nullptr},
-        {"QvUIScrollingIconComponent", "QvUIScrollingIconComponent", nullptr},
+        {"QvUITextToggle", "QvUITextToggle", widget<QvUITextToggle>},
+        {"QvUISpinner", "QvUISpinner", widget<QvUISpinner>},
+        {"QvUICheckBox", "QvUICheckBox", widget<QvUICheckBox>},
+        {"QvUICursorGrid", "QvUICursorGrid", widget<QvUICursorGrid>},
+        {"QvUIVisualKeyboard", "QvUIVisualKeyboard", widget<QvUIVisualKeyboard>},
+        {"QvUIDynamicTextToggle", "QvUIDynamicTextToggle", widget<QvUIDynamicTextToggle>},
+        {"QvUITextToggleVehicle", "QvUITextToggleVehicle", widget<QvUITextToggleVehicle>},
+        {"QvUITextToggleVehicleGroup", "QvUITextToggleVehicleGroup", widget<QvUITextToggleVehicleGroup>},
+        {"QvUITextToggleBikeClass", "QvUITextToggleBikeClass", widget<QvUITextToggleBikeClass>},
+        {"QvUITextTogglePhysicsModel", "QvUITextTogglePhysicsModel", widget<QvUITextTogglePhysicsModel>},
+        {"QvUITextToggleEvent", "QvUITextToggleEvent", widget<QvUITextToggleEvent>},
+        {"QvUITextToggleTrack", "QvUITextToggleTrack", widget<QvUITextToggleTrack>},
+        {"QvUITextToggleActivity", "QvUITextToggleActivity", widget<QvUITextToggleActivity>},
+        {"QvUIDynamicList", "QvUIDynamicList", widget<QvUIDynamicList>},
+        {"QvUIDynamicScrollingList", "QvUIDynamicScrollingList", widget<QvUIDynamicScrollingList>},
+        {"QvUIScrollingTextBox", "QvUIScrollingTextBox", widget<QvUIScrollingTextBox>},
+        {"UISubTree", "UISubTree", widget<UISubTree>},
+        {"QvUIRiderComponent", "QvUIRiderComponent", widget<QvUIRiderComponent>},
+        {"QvUIMotoSharedComponent", "QvUIMotoSharedComponent", widget<QvUIMotoSharedComponent>},
+        {"QvUIScrollingIconComponent", "QvUIScrollingIconComponent", widget<QvUIScrollingIconComponent>},
     };
     return rows;
 }
@@ -402,17 +403,18 @@ const std::vector<QvLayoutRow>& qvLayoutTable() {
         {"UISubTree", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
         {"QvUIRiderComponent", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
         {"QvUIMotoSharedComponent", "UI3DComponentLayout", layout<engine::UI3DComponentLayout>},
-        {"QvUIListContainer", "QvUIListLayout", nullptr},
-        {"QvUIListState", "QvUIListLayout", nullptr},
-        {"QvUIScrollingListContainer", "QvUIScrollingListContainerLayout", nullptr},
-        {"QvUIDynamicList", "QvUIScrollingListContainerLayout", nullptr},
+        {"QvUIListContainer", "QvUIListLayout", layout<QvUIListLayout>},
+        {"QvUIListState", "QvUIListLayout", layout<QvUIListLayout>},
+        {"QvUIScrollingListContainer", "QvUIScrollingListContainerLayout",
+         layout<QvUIScrollingListContainerLayout>},
+        {"QvUIDynamicList", "QvUIScrollingListContainerLayout", layout<QvUIScrollingListContainerLayout>},
         {"QvUICheckBox", "UIIconComponentLayout", layout<engine::UIIconComponentLayout>},
         {"QvUIContainer", "UIContainerLayout", layout<engine::UIContainerLayout>},
-        {"QvUICursorGrid", "QvUICursorGridLayout", nullptr},
-        {"QvUIVisualKeyboard", "QvUIVisualKeyboardLayout", nullptr},
+        {"QvUICursorGrid", "QvUICursorGridLayout", layout<QvUICursorGridLayout>},
+        {"QvUIVisualKeyboard", "QvUIVisualKeyboardLayout", layout<QvUIVisualKeyboardLayout>},
         {"QvUITextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
         {"QvUIDynamicTextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
-        {"QvUIScrollingIconComponent", "QvUIScrollingIconLayout", nullptr},
+        {"QvUIScrollingIconComponent", "QvUIScrollingIconLayout", layout<QvUIScrollingIconLayout>},
     };
     return rows;
 }

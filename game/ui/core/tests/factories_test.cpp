@@ -189,8 +189,15 @@ TEST(QvUIFactories, WidgetsAndLayoutsFallBackToTheFramework) {
     ASSERT_NE(container, nullptr);
     std::unique_ptr<engine::UIComponent> widget = container->make();
     EXPECT_NE(dynamic_cast<QvUIContainer*>(widget.get()), nullptr);
-    EXPECT_EQ(findWidgetRow("QvUISpinner"), nullptr);
-    ASSERT_NE(findWidgetRow("QvUISpinner", true), nullptr);
+    // Every widget and layout the tables name makes its class.
+    for (const QvWidgetRow& row : qvWidgetTable()) {
+        ASSERT_NE(row.make, nullptr) << row.type;
+        EXPECT_NE(row.make(), nullptr) << row.type;
+    }
+    for (const QvLayoutRow& row : qvLayoutTable()) {
+        ASSERT_NE(row.make, nullptr) << row.type;
+        EXPECT_NE(row.make("x"), nullptr) << row.type;
+    }
     EXPECT_EQ(findWidgetRow("UIContainer", true), nullptr);
 
     QvUIManager ui;
@@ -202,13 +209,13 @@ TEST(QvUIFactories, WidgetsAndLayoutsFallBackToTheFramework) {
     ui.createComponentLayout("QvUIRiderComponent", "B", cfg, &layout, 1);
     // The spinner is not the game's layout table's: the framework's plain layout.
     ui.createComponentLayout("QvUISpinner", "C", cfg, &layout, 1);
-    // A layout class that is not here yet: the framework's too.
+    // The game's own layout classes.
     ui.createComponentLayout("QvUICursorGrid", "D", cfg, &layout, 1);
     ASSERT_EQ(layout.count(), 4);
     EXPECT_STREQ(layout.getLayoutAt(0)->getTypeName(), engine::UIContainerLayout("x").getTypeName());
     EXPECT_STREQ(layout.getLayoutAt(1)->getTypeName(), engine::UI3DComponentLayout("x").getTypeName());
     EXPECT_STREQ(layout.getLayoutAt(2)->getTypeName(), engine::UIComponentLayout("x").getTypeName());
-    EXPECT_STREQ(layout.getLayoutAt(3)->getTypeName(), engine::UIComponentLayout("x").getTypeName());
+    EXPECT_STREQ(layout.getLayoutAt(3)->getTypeName(), "QvUICursorGridLayout");
 }
 
 TEST(QvUIContainer, StatesReachEveryChild) {
