@@ -27,6 +27,8 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
+#include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/qv_picture_sets.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
@@ -70,11 +72,16 @@ QvUI::QvUI(engine::GameObject* parent, std::unique_ptr<QvLoadingManager> loading
     manager_ = std::make_unique<QvUIManager>();
     manager_->init(1);
     manager_->onFrontEndMaterials = [this] { loadFrontEndMaterials(); };
+    // The layers' picture sets come from the texture tables while the UI lives.
+    if (!qvPictureSetLoader()) qvPictureSetLoader() = loadPictureSet;
 }
 
 QvUI::~QvUI() {
     hideLoadingScreen();
     unloadUI();
+    using Loader = bool (*)(const std::string&, const std::vector<engine::UIComponent*>&);
+    if (const Loader* ours = qvPictureSetLoader().target<Loader>(); ours && *ours == loadPictureSet)
+        qvPictureSetLoader() = nullptr;
     // Released rather than deleted: a pass under way may still be walking it.
     manager_->onFrontEndMaterials = nullptr;
     manager_.release()->release();
