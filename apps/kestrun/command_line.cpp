@@ -112,6 +112,10 @@ std::string commandLineHelp() {
            "  --time-lapse N     the clock in fixed steps, N to each frame drawn, as fast as it goes\n"
            "  --seed N           seeds the game's generator, 0 to 2147483647\n"
            "  --state-hash       adds each race's state hash to its results\n"
+           "  --lan-host N       hosts a LAN race of TRACK (Valley or Arena) for N players, 2 to 6\n"
+           "  --lan-join         joins the first LAN race found and races it\n"
+           "  --lan-address A    the network interface (name or IPv4 address) of the LAN\n"
+           "  --lan-port P       the LAN's discovery port, 1024 to 65535 (11001 unless told)\n"
            "  --help             prints this help and ends\n"
            "  --version          prints the version and ends\n";
 }

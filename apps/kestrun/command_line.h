@@ -17,6 +17,7 @@
 // --races ends the game after so many races' results, --time-lapse runs the clock in fixed
 // steps, N to each frame drawn, as fast as the machine goes, and --seed seeds the engine's
 // generator, --activity picks the track's activity of that name in its activity list.
+// --lan-host, --lan-join, --lan-address and --lan-port play over a LAN (lan_lobby.h).
 // --help and --version print the usage or the version on standard output, and the program
 // ends without starting the game.
 #pragma once
@@ -33,6 +34,7 @@ inline constexpr const char* CommandLineUsage =
     "usage: kestrun [TRACK] [--vehicle NAME] [--laps N] [--opponents N]\n"
     "               [--screenshot <file.tga> [--frames <n>]] [--ai-player] [--races N]\n"
     "               [--time-lapse N] [--seed N] [--activity NAME]\n"
+    "               [--lan-host N | --lan-join] [--lan-address A] [--lan-port P]\n"
     "       kestrun --help | --version\n";
 
 // What a command line asks the program to print instead of starting the game.

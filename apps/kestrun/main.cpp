@@ -1,5 +1,6 @@
 // The game program; apps/kestrun/command_line.h gives its command line.
 #include "apps/kestrun/command_line.h"
+#include "apps/kestrun/lan_lobby.h"
 #include "apps/kestrun/program_entry.h"
 #include "engine/core/data/pak_file_system.h"
 #include "game/shell/qv_game.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -83,7 +85,16 @@ int main(int argc, char** argv) {
     game::QvGame game;
     std::string error;
     engine::CommandLineAnswer answer = engine::CommandLineAnswer::None;
-    if (!engine::parseCommandLine(argc, argv, game, error, answer)) {
+    std::vector<std::string> args(argv, argv + argc);
+    engine::LanCommand lan;
+    if (!engine::takeLanOptions(args, lan, error)) {
+        std::fprintf(stderr, "kestrun: %s\n%s", error.c_str(), engine::CommandLineUsage);
+        return engine::ExitStartupFailed;
+    }
+    std::vector<const char*> rest;
+    for (const std::string& a : args)
+        rest.push_back(a.c_str());
+    if (!engine::parseCommandLine(int(rest.size()), rest.data(), game, error, answer)) {
         std::fprintf(stderr, "kestrun: %s\n%s", error.c_str(), engine::CommandLineUsage);
         return engine::ExitStartupFailed;
     }
@@ -99,6 +110,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) std::filesystem::current_path(program.parent_path(), ec);
 
+    if (lan.wanted() && !engine::runLanLobby(lan, game, error)) {
+        std::fprintf(stderr, "kestrun: %s\n", error.c_str());
+        return engine::ExitStartupFailed;
+    }
     const std::unique_ptr<platform::ScriptedPad> pad = testPad();
     const int code = engine::gameMain(game);
     if (code == engine::ExitNormal && game.loadFailed()) return engine::ExitStartupFailed;

@@ -109,15 +109,7 @@ bool syncPath(const fs::path& path) {
 bool writeNewFile(const fs::path& path, const void* data, std::size_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    const auto* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd, bytes + written, size - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool complete = written == size && ::fsync(fd) == 0;
+    const bool complete = platform::writeAllAndSync(fd, data, size);
     if (::close(fd) != 0 || !complete) {
         ::unlink(path.c_str());
         return false;

@@ -17,6 +17,14 @@ void sendToFlow(std::int32_t event) {
 
 } // namespace
 
+std::string damagedGhostLabel(const std::string& folderName) {
+    // A damaged ghost is named by its folder (after "GHOST "): the words of no language.
+    const std::string prefix = "GHOST ";
+    return folderName.size() > prefix.size() && folderName.compare(0, prefix.size(), prefix) == 0
+               ? folderName.substr(prefix.size())
+               : folderName;
+}
+
 QvSavePromptTexts::~QvSavePromptTexts() {
     if (saves_) saves_->setPromptSink(nullptr);
     if (TRCFlowElement::textTables() == this) TRCFlowElement::setTextTables(nullptr);
@@ -74,6 +82,11 @@ void QvPagePopupTRC::show(std::int32_t kind, const TRCTextBinding* title, const 
     };
     title_ = shown(title);
     message_ = shown(message);
+    // A kind without its own buttons keeps the ones shown before.
+    if (const QvPromptButtons byKind = qvPromptButtons(kind); byKind.known) {
+        buttons_ = byKind;
+        selected_ = byKind.defaultButton;
+    }
     // Raw: a component bound to a table entry must not have the prompt written into it.
     if (engine::UITextComponent* text = component(TitleComponent)) text->setTextRaw(title_.c_str());
     if (engine::UITextComponent* text = component(MessageComponent)) text->setTextRaw(message_.c_str());
@@ -94,6 +107,23 @@ void QvPagePopupTRC::back() {
     answer(TRCElementPrompt::EventSecond);
 }
 
+void QvPagePopupTRC::select(int line) {
+    if (line >= 0 && line < buttons_.count) selected_ = line;
+}
+
+void QvPagePopupTRC::confirm() {
+    if (buttons_.count <= 0) return;
+    answer(selected_ == 1 ? TRCElementPrompt::EventSecond : TRCElementPrompt::EventFirst);
+}
+
+void QvPagePopupController::enableEvents() {
+    if (engine::Localization* table = manager_.findTextTable("TRC")) {
+        const int row = table->indexOf("STR_CONTROLLER_NUMBER");
+        if (row >= 0) table->setText(row, std::to_string(controller + 1).c_str());
+    }
+    UIPage::enableEvents();
+}
+
 void QvPageLoadProfile::showProfiles(const QvProfileHeaderList& list, const char* heading) {
     heading_ = heading ? heading : "";
     entries_.clear();
@@ -105,8 +135,9 @@ void QvPageLoadProfile::showGhosts(const QvGhostHeaderList& list, const char* he
     heading_ = heading ? heading : "";
     entries_.clear();
     for (const auto& header : list)
-        entries_.push_back(header ? header->name + (header->damaged ? "" : " - " + header->trackName)
-                                  : std::string());
+        entries_.push_back(!header           ? std::string()
+                           : header->damaged ? damagedGhostLabel(header->folderName)
+                                             : header->name + " - " + header->trackName);
 }
 
 void QvPageLoadProfile::choose(int index) {

@@ -6,6 +6,7 @@
 
 #include "engine/ui/ui_page.h"
 #include "game/shell/saves/qv_save_flows.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
 
 #include <array>
 #include <string>
@@ -67,6 +68,12 @@ public:
     // The player's answers; notices (kinds 0 and 1) answer themselves and ignore them.
     void accept();
     void back();
+    // The line chosen (the kind's default when shown) and its answer: event 2 for the first
+    // button, 3 for the second.
+    void select(int line);
+    void confirm();
+    int selectedLine() const { return selected_; }
+    const QvPromptButtons& buttons() const { return buttons_; }
 
     std::int32_t kind() const { return kind_; }
     // The prompt's texts as shown (with the save engine's fields in them), empty when it
@@ -80,7 +87,23 @@ private:
     const QvSavePromptTexts* texts_ = nullptr;
     std::int32_t kind_ = -1;
     std::string title_, message_;
+    QvPromptButtons buttons_;
+    int selected_ = 0;
 };
+
+// The controller popup: the save popup with the number of the pad to plug in again.
+class QvPagePopupController : public QvPagePopupTRC {
+public:
+    static constexpr const char* PageName = "PopupController";
+    using QvPagePopupTRC::QvPagePopupTRC;
+    // Writes "STR_CONTROLLER_NUMBER" (1-based) into the table "TRC".
+    void enableEvents() override;
+    // The pad to reconnect, 0-based.
+    int controller = 0;
+};
+
+// What the ghost list shows for a damaged ghost: its folder's name after "GHOST ".
+std::string damagedGhostLabel(const std::string& folderName);
 
 class QvPageLoadProfile : public engine::UIPage {
 public:

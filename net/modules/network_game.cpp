@@ -204,9 +204,16 @@ void NetworkHost::admit(int slot, int connection, const JoinRequest& request) {
     JoinReply reply;
     reply.slot = slot;
     reply.hostValue = localValue_;
-    reply.occupied = occupiedCount();
+    // What the joiner waits for: the host, itself and the players it is told of below. A
+    // slot of a machine that connected but is not admitted yet is not among them: that one
+    // joins later and connects to this one itself.
+    reply.occupied = 2;
+    for (int i = 1; i < Slots; ++i) {
+        const PlayerSlot& other = slots_[std::size_t(i)];
+        if (i != slot && other.occupied && other.ready && !other.kicked) ++reply.occupied;
+    }
     copyName(reply.hostName, localName_);
-    if (reply.occupied > Slots)
+    if (occupiedCount() > Slots)
         reply.result = JoinRefused;
     else if (!s.occupied || s.ready)
         reply.result = JoinNoSlot;
@@ -444,6 +451,8 @@ void NetworkClient::onReply(const JoinReply& reply) {
     host.addresses[2] = inUse;
     localSlot_ = reply.slot;
     PlayerSlot& own = slots_[std::size_t(localSlot_)];
+    // A connection taken into our own slot before the reply came was no player's.
+    if (own.connection >= 0) session_->disconnect(own.connection);
     clearSlot(localSlot_);
     own.occupied = own.ready = true;
     own.connection = -2;
@@ -530,8 +539,9 @@ bool NetworkClient::beginNatNegotiation(int slot) {
 int NetworkClient::onConnectRequest(NetworkSession*, const NetworkAddress& peer, int connection, int cookie) {
     // Only a player of this game may connect, and only into its own slot. The host tells the
     // new player and us at once, so the player's request may come before our notice does: it
-    // is taken, and dropped unless the notice follows in time.
-    if (state_ < WaitingForPlayers || cookie < 1 || cookie > 5 || cookie == localSlot_) return 0;
+    // is taken, and dropped unless the notice follows in time. On a slow or lossy link it may
+    // even come before the host's reply to us: it is taken the same way.
+    if (state_ < WaitingForReply || cookie < 1 || cookie > 5 || cookie == localSlot_) return 0;
     PlayerSlot& s = slots_[std::size_t(cookie)];
     if (s.occupied || s.connection >= 0) return 0;
     s.connection = connection;

@@ -11,6 +11,18 @@
 
 namespace platform {
 
+bool writeAllAndSync(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    return written == size && ::fsync(fd) == 0;
+}
+
 std::filesystem::path replacementFile(const std::filesystem::path& file) {
     // The process number keeps two programs writing the same file off each other's bytes;
     // the name is cut so that the temporary still fits the folder's name limit.
@@ -26,15 +38,7 @@ bool replaceFile(const std::filesystem::path& file, const void* data, std::size_
         trace(TraceLevel::Warning, component, "cannot write %s: %s", temporary.c_str(), std::strerror(errno));
         return false;
     }
-    const auto* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd, bytes + written, size - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool complete = written == size && ::fsync(fd) == 0;
+    const bool complete = writeAllAndSync(fd, data, size);
     const bool closed = ::close(fd) == 0;
     if (!complete || !closed || std::rename(temporary.c_str(), file.c_str()) != 0) {
         trace(TraceLevel::Warning, component, "cannot replace %s", file.c_str());

@@ -16,4 +16,8 @@ bool replaceFile(const std::filesystem::path& file, const void* data, std::size_
 // The name of the temporary file that replaceFile writes for `file` in this process.
 std::filesystem::path replacementFile(const std::filesystem::path& file);
 
+// Writes all the bytes to the open file (again after an interrupted write) and flushes them
+// to disk; false when a write or the flush fails. The file stays open.
+bool writeAllAndSync(int fd, const void* data, std::size_t size);
+
 } // namespace platform

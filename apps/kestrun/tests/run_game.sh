@@ -61,7 +61,7 @@ if [[ $mode == help ]]; then
     if [[ $ask == *--help ]]; then
       head -1 "$work/help.out" | grep -q '^usage: kestrun \[TRACK\]' || fail "'$ask' printed no usage"
       for option in --vehicle --laps --opponents --activity --screenshot --frames --ai-player --races \
-        --time-lapse --seed --state-hash --help --version; do
+        --time-lapse --seed --state-hash --lan-host --lan-join --lan-address --lan-port --help --version; do
         grep -q -- "^  $option " "$work/help.out" || fail "'$ask' does not tell $option"
       done
     else

@@ -49,23 +49,6 @@ bool lapFits(float seconds) {
     return std::isfinite(seconds) && seconds > 0.0f;
 }
 
-// One set's two files read whole; false when either is missing or not of its size.
-bool readBoth(TRCEngine& saves, const std::string& name, std::span<std::uint8_t> header,
-              std::span<std::uint8_t> save) {
-    TRCSaveSet set;
-    set.setName(name);
-    TRCSaveFile* h = set.addFile(0);
-    h->setName(HeaderFileName);
-    h->data = header.data();
-    h->dataSize = static_cast<std::uint32_t>(header.size());
-    TRCSaveFile* s = set.addFile(1);
-    s->setName(SaveFileName);
-    s->data = save.data();
-    s->dataSize = static_cast<std::uint32_t>(save.size());
-    return saves.readSet(set) == 1 && h->fileSize == static_cast<std::int32_t>(header.size()) &&
-           s->fileSize == static_cast<std::int32_t>(save.size());
-}
-
 // What a set of a track ghost's name holds, for the choice of the set to write.
 enum class GhostSetState { Free, Ours, Other, Damaged };
 
@@ -81,7 +64,7 @@ GhostSetState ghostSetState(TRCEngine& saves, const std::string& name, std::stri
     if (!setListed(saves, name)) return GhostSetState::Free;
     std::array<std::uint8_t, GhostHeaderSize> header{};
     std::vector<std::uint8_t> save(GhostSaveSize);
-    if (!readBoth(saves, name, header, save)) {
+    if (!readSetFiles(saves, name, header, save)) {
         why = "its files are missing, cut or not files";
         return GhostSetState::Damaged;
     }
@@ -243,7 +226,7 @@ std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view tr
     std::vector<std::uint8_t> save(GhostSaveSize);
     for (const std::string& name : ghostSetNames(track, key)) {
         std::array<std::uint8_t, GhostHeaderSize> header{};
-        if (!readBoth(saves, name, header, save)) {
+        if (!readSetFiles(saves, name, header, save)) {
             if (setListed(saves, name))
                 platform::trace(platform::TraceLevel::Warning, "Save",
                                 "ghost %s is damaged: its files are missing, cut or not files", name.c_str());

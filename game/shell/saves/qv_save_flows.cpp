@@ -21,6 +21,24 @@ void addSaveThenHeader(TRCSaveSet& set, int slot, std::span<std::uint8_t> save,
     h->dataSize = static_cast<std::uint32_t>(header.size());
 }
 
+bool readSetFiles(TRCEngine& saves, std::string_view setName, std::span<std::uint8_t> header,
+                  std::span<std::uint8_t> save) {
+    TRCSaveSet set;
+    set.setName(setName);
+    TRCSaveFile* h = set.addFile(0);
+    h->setName(HeaderFileName);
+    h->data = header.data();
+    h->dataSize = static_cast<std::uint32_t>(header.size());
+    TRCSaveFile* s = set.addFile(1);
+    s->setName(SaveFileName);
+    s->data = save.data();
+    s->dataSize = static_cast<std::uint32_t>(save.size());
+    if (saves.readSet(set) != 1) return false;
+    // A file that shrank between the listing and the read is not taken.
+    return h->fileSize == static_cast<std::int32_t>(header.size()) &&
+           s->fileSize == static_cast<std::int32_t>(save.size());
+}
+
 namespace {
 
 constexpr std::size_t GhostNameField = 7;
@@ -86,27 +104,6 @@ bool isOurSet(const TRCSaveSet& folder, std::uint32_t headerSize, std::uint32_t 
     return folder.fileCount == 2 && files.header && files.save &&
            files.header->fileSize == static_cast<std::int32_t>(headerSize) &&
            files.save->fileSize == static_cast<std::int32_t>(saveSize);
-}
-
-// Reads the named files of a set into the given buffers; 1 when every one was read whole.
-int readFiles(TRCEngine& saves, std::string_view setName, std::span<std::uint8_t> header,
-              std::span<std::uint8_t> save) {
-    TRCSaveSet set;
-    set.setName(setName);
-    TRCSaveFile* h = set.addFile(0);
-    h->setName(HeaderFileName);
-    h->data = header.data();
-    h->dataSize = static_cast<std::uint32_t>(header.size());
-    TRCSaveFile* s = set.addFile(1);
-    s->setName(SaveFileName);
-    s->data = save.data();
-    s->dataSize = static_cast<std::uint32_t>(save.size());
-    if (saves.readSet(set) != 1) return 0;
-    // A file that shrank between the listing and the read is not taken.
-    return h->fileSize == static_cast<std::int32_t>(header.size()) &&
-                   s->fileSize == static_cast<std::int32_t>(save.size())
-               ? 1
-               : 0;
 }
 
 template <typename List>
@@ -208,7 +205,7 @@ std::unique_ptr<QvProfileListEntry> readProfileHeaderOf(TRCEngine& saves, const 
     bool good = isOurSet(folder, ProfileHeaderSize, ProfileSaveSize);
     if (good) {
         std::vector<std::uint8_t> save(ProfileSaveSize);
-        good = readFiles(saves, folder.name, header->bytes, save) == 1;
+        good = readSetFiles(saves, folder.name, header->bytes, save);
     }
     if (good && profile)
         header->name = profile->headerName(std::span<const std::uint8_t, ProfileHeaderSize>(header->bytes));
@@ -234,7 +231,7 @@ std::unique_ptr<QvGhostHeader> readGhostHeaderOf(TRCEngine& saves, const TRCSave
         std::array<std::uint8_t, GhostHeaderSize> bytes{};
         std::vector<std::uint8_t> save(GhostSaveSize);
         why = "its files cannot be read whole";
-        if (readFiles(saves, folder.name, bytes, save) == 1)
+        if (readSetFiles(saves, folder.name, bytes, save))
             if (std::optional<QvGhostHeader> read = readGhostHeader(bytes, &why))
                 header = std::make_unique<QvGhostHeader>(std::move(*read));
     }
@@ -358,7 +355,7 @@ engine::FlowElement* TRCLoadProfileElement::run() {
     if (header->damaged) return damagedNext;
     std::array<std::uint8_t, ProfileHeaderSize> headerBytes{};
     std::vector<std::uint8_t> save(ProfileSaveSize);
-    if (readFiles(*saves_, header->folderName, headerBytes, save) != 1) return failure;
+    if (!readSetFiles(*saves_, header->folderName, headerBytes, save)) return failure;
     return profile_->applySaveBytes(
                std::span<const std::uint8_t, ProfileSaveSize>(save.data(), ProfileSaveSize))
                ? success
@@ -371,7 +368,7 @@ engine::FlowElement* TRCLoadGhostElement::run() {
     if (header->damaged) return damagedNext;
     std::array<std::uint8_t, GhostHeaderSize> headerBytes{};
     std::vector<std::uint8_t> save(GhostSaveSize);
-    if (readFiles(*saves_, header->folderName, headerBytes, save) != 1) return failure;
+    if (!readSetFiles(*saves_, header->folderName, headerBytes, save)) return failure;
     // The whole recording as written, and the header read again: the set may have changed
     // since it was listed.
     const std::optional<QvGhostHeader> now = readGhostHeader(headerBytes);
@@ -422,7 +419,7 @@ void QvSaveProfileElement::beforeWork() {
     const std::string name = profileSetName(profile_->profileName());
     std::array<std::uint8_t, ProfileHeaderSize> existing{};
     std::vector<std::uint8_t> existingSave(ProfileSaveSize);
-    if (saves_ && readFiles(*saves_, name, existing, existingSave) == 1 &&
+    if (saves_ && readSetFiles(*saves_, name, existing, existingSave) &&
         !engine::equalsNoCase(profile_->headerName(existing), profile_->profileName())) {
         platform::trace(platform::TraceLevel::Warning, "Save", "%s holds another profile's save; it is kept",
                         name.c_str());

@@ -35,6 +35,11 @@ inline constexpr std::size_t GhostNameMost = 8;
 void addSaveThenHeader(TRCSaveSet& set, int slot, std::span<std::uint8_t> save,
                        std::span<std::uint8_t> header);
 
+// Reads a set's "Header.dat" and "Save.dat" into the buffers; false unless both were there
+// and read whole at the buffers' sizes.
+bool readSetFiles(TRCEngine& saves, std::string_view setName, std::span<std::uint8_t> header,
+                  std::span<std::uint8_t> save);
+
 // What the profile flows need of the player's profile.
 class QvProfileSaveAccess {
 public:

@@ -8,6 +8,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_container.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -256,9 +257,9 @@ const QvPageTable& qvInRacePageTable() {
 const QvPageTable& qvCommonPageTable() {
     static const QvPageTable table{
         {
-            {"Popup", "QvPagePopup", nullptr, 0, false},
+            {"Popup", "QvPagePopup", page<QvPagePopup>, 0, false},
             {"PopupTRC", "QvPagePopupTRC", page<QvPagePopupTRC>, 0, false},
-            {"PopupController", "QvPagePopupController", nullptr, 0, false},
+            {"PopupController", "QvPagePopupController", page<QvPagePopupController>, 0, false},
             {"Champ Loading", "QvPagePopupChampLoading", nullptr, 0, false},
             {"National Standings", "QvChampStandingsNationals", nullptr, 0, false},
             {"Supercross Standings", "QvChampStandingsSupercross", nullptr, 0, false},

@@ -107,6 +107,7 @@ TEST_F(SavePages, TheListPagesShowTheListAndSendTheChoice) {
     QvGhostHeaderList ghosts;
     ghosts.push_back(std::make_unique<QvGhostHeader>());
     ghosts.back()->markDamaged();
+    ghosts.back()->folderName = "GHOST ODD/..";
     TRCDisplayGhostElement showGhost(&pages, &ghosts, &chosen, ChartDeleteGhost);
     showGhost.cancel = &cancelled;
     flow->setCurrent(&showGhost);
@@ -116,7 +117,10 @@ TEST_F(SavePages, TheListPagesShowTheListAndSendTheChoice) {
     ASSERT_NE(ghostPage, nullptr);
     EXPECT_EQ(ghostPage->name(), "Pause Load Ghost");
     EXPECT_EQ(ghostPage->heading(), "DELETE GHOST");
-    EXPECT_EQ(ghostPage->entries(), std::vector<std::string>{"Damaged"});
+    // Named by its folder, not by an English word.
+    EXPECT_EQ(ghostPage->entries(), std::vector<std::string>{"ODD/.."});
+    EXPECT_EQ(damagedGhostLabel("GHOST "), "GHOST ");
+    EXPECT_EQ(damagedGhostLabel("X"), "X");
     ghostPage->back();
     flow->tick(0.0f);
     EXPECT_EQ(flow->current(), &cancelled);

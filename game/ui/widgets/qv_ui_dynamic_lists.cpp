@@ -325,10 +325,18 @@ int QvUIScrollingTextBox::load(std::string_view name, engine::ParamFile& cfg, en
     cfg.selectSection(name);
     arrowInput = 0;
     componentNamePrefix = engine::readUIText(cfg, "ComponentNamePrefix", "", 79);
-    std::string text = engine::readUIText(cfg, "NewLinedText", "You\\nneed\\nto\\ndefine\\nsome\\ntext", 79);
+    const std::string written =
+        engine::readUIText(cfg, "NewLinedText", "You\\nneed\\nto\\ndefine\\nsome\\ntext", 79);
     // The file writes each line break as "\n".
-    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
-        text.replace(at, 2, "\n");
+    std::string text;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n') {
+            text += '\n';
+            ++i;
+        } else {
+            text += written[i];
+        }
+    }
     setFormatter(this);
     setText(text.c_str());
     return loaded;

@@ -12,7 +12,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <tuple>
 #include <unistd.h>
 
 namespace game::test {
@@ -25,6 +24,15 @@ std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
     for (std::size_t i = 0; i < n; ++i)
         out[i] = static_cast<std::uint8_t>(seed + i * 7);
     return out;
+}
+
+// A file of the set in the slot, read into or written from the whole buffer.
+TRCSaveFile* addBuffer(TRCSaveSet& set, int slot, const char* name, std::vector<std::uint8_t>& bytes) {
+    TRCSaveFile* file = set.addFile(slot);
+    file->setName(name);
+    file->data = bytes.data();
+    file->dataSize = static_cast<std::uint32_t>(bytes.size());
+    return file;
 }
 
 class RecordingSink : public TRCPromptTextSink {
@@ -114,28 +122,16 @@ TEST_F(SaveTest, SetsAreWrittenReadTimedAndDeleted) {
     std::vector<std::uint8_t> header = pattern(108, 1), save = pattern(64000, 2);
     TRCSaveSet set;
     set.setName("PROFILE ALEX");
-    TRCSaveFile* h = set.addFile(1);
-    h->setName("Header.dat");
-    h->data = header.data();
-    h->dataSize = 108;
-    TRCSaveFile* s = set.addFile(2);
-    s->setName("Save.dat");
-    s->data = save.data();
-    s->dataSize = 64000;
+    addBuffer(set, 1, "Header.dat", header);
+    addBuffer(set, 2, "Save.dat", save);
     ASSERT_EQ(saves.writeSet(set), 1);
     EXPECT_EQ(set.path, root() + "PROFILE ALEX/");
 
     std::vector<std::uint8_t> readHeader(108), readSave(64000);
     TRCSaveSet reading;
     reading.setName("profile alex");
-    TRCSaveFile* rh = reading.addFile(0);
-    rh->setName("Header.dat");
-    rh->data = readHeader.data();
-    rh->dataSize = 108;
-    TRCSaveFile* rs = reading.addFile(1);
-    rs->setName("Save.dat");
-    rs->data = readSave.data();
-    rs->dataSize = 64000;
+    addBuffer(reading, 0, "Header.dat", readHeader);
+    TRCSaveFile* rs = addBuffer(reading, 1, "Save.dat", readSave);
     ASSERT_EQ(saves.readSet(reading), 1);
     EXPECT_EQ(readHeader, header);
     EXPECT_EQ(readSave, save);
@@ -259,13 +255,8 @@ struct SetBytes {
 
 void addFiles(TRCSaveSet& set, const SetKind& kind, SetBytes& bytes) {
     set.setName(kind.name);
-    for (auto [slot, name, data] : {std::tuple{kind.saveSlot, SaveFileName, &bytes.save},
-                                    std::tuple{kind.headerSlot, HeaderFileName, &bytes.header}}) {
-        TRCSaveFile* file = set.addFile(slot);
-        file->setName(name);
-        file->data = data->data();
-        file->dataSize = static_cast<std::uint32_t>(data->size());
-    }
+    addBuffer(set, kind.saveSlot, SaveFileName, bytes.save);
+    addBuffer(set, kind.headerSlot, HeaderFileName, bytes.header);
 }
 
 // The generation both files of the set hold whole; nothing for a set that is not one save.

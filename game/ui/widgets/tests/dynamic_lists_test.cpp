@@ -54,11 +54,6 @@ protected:
         }
         return l;
     }
-    void press(engine::UIComponent& c, int code) {
-        engine::UIInputEvent e;
-        e.addCode(code, engine::UIInputPressed);
-        c.onInputPressed(&e);
-    }
     std::unique_ptr<engine::UILayer> layer;
     Recorder recorder;
 };

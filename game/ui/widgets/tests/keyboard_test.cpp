@@ -35,11 +35,6 @@ protected:
         }
         return k;
     }
-    void press(engine::UIComponent& c, int code) {
-        engine::UIInputEvent e;
-        e.addCode(code, engine::UIInputPressed);
-        c.onInputPressed(&e);
-    }
     void TearDown() override {
         qvUIInputLatches().enter = false;
         qvSetKeyboardRightClick(false);

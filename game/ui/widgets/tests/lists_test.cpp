@@ -46,11 +46,6 @@ protected:
         list.leftRightSound = audio.findSound("LeftRight");
         list.upDownSound = audio.findSound("UpDown");
     }
-    void press(engine::UIComponent& c, int code) {
-        engine::UIInputEvent e;
-        e.addCode(code, engine::UIInputPressed);
-        c.onInputPressed(&e);
-    }
     std::vector<std::unique_ptr<Row>> rows;
 };
 

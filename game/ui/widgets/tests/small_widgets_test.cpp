@@ -13,11 +13,6 @@ namespace {
 
 class SmallWidgets : public testing::WidgetTest {
 protected:
-    void press(engine::UIComponent& c, int code) {
-        engine::UIInputEvent e;
-        e.addCode(code, engine::UIInputPressed);
-        c.onInputPressed(&e);
-    }
     template <class W> W* load(engine::UIFileSection section) {
         const std::string name = section.name;
         layer = loadLayer({root({name}), section});

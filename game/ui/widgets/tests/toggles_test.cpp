@@ -23,11 +23,6 @@ protected:
         t.selectIndex(0);
         t.leftRightSound = audio.findSound("LeftRight");
     }
-    void press(QvUITextToggle& t, int code) {
-        engine::UIInputEvent e;
-        e.addCode(code, engine::UIInputPressed);
-        t.onInputPressed(&e);
-    }
     QvUIDynamicTextToggle toggle;
 };
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "engine/core/data/param_file.h"
+#include "engine/ui/ui_component.h"
+#include "engine/ui/ui_event.h"
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_names.h"
@@ -99,6 +101,12 @@ protected:
         cfg.selectSection(selected);
     }
     int played(const char* name) { return plays[name]; }
+    // One press of the code, as the UI manager hands it to the component.
+    static void press(engine::UIComponent& c, int code) {
+        engine::UIInputEvent e;
+        e.addCode(code, engine::UIInputPressed);
+        c.onInputPressed(&e);
+    }
 
     QvUIManager ui;
     QvUIAudio audio;

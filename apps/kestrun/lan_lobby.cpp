@@ -1,0 +1,177 @@
+#include "apps/kestrun/lan_lobby.h"
+
+#include "game/shell/qv_game.h"
+#include "net/manager/net_manager.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+// The tracks a LAN game may race, by their id in the game setup: the stock ones, which every
+// machine holds under the same names (a peer's text never names a track here).
+const char* const LanTracks[] = {"Valley", "Arena"};
+
+bool wholeNumber(const std::string& text, long low, long high, long& out) {
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && out >= low && out <= high;
+}
+
+} // namespace
+
+bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::string& error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        long n = 0;
+        if (arg == "--lan-host") {
+            if (!hasValue || !wholeNumber(args[i + 1], 2, net::LobbySlots, n)) {
+                error = "--lan-host takes a number of players from 2 to 6";
+                return false;
+            }
+            command.hostPlayers = int(n);
+            ++i;
+        } else if (arg == "--lan-join") {
+            command.join = true;
+        } else if (arg == "--lan-address") {
+            if (!hasValue) {
+                error = "--lan-address takes an interface's name or an IPv4 address";
+                return false;
+            }
+            command.address = args[++i];
+        } else if (arg == "--lan-port") {
+            if (!hasValue || !wholeNumber(args[i + 1], 1024, 65535, n)) {
+                error = "--lan-port takes a number from 1024 to 65535";
+                return false;
+            }
+            command.port = int(n);
+            ++i;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    if (command.hostPlayers && command.join) {
+        error = "--lan-host and --lan-join exclude each other";
+        return false;
+    }
+    args = rest;
+    return true;
+}
+
+bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& error) {
+    int trackId = -1;
+    for (int i = 0; i < int(std::size(LanTracks)); ++i)
+        if (game.race.track == LanTracks[i]) trackId = i;
+    if (command.hostPlayers && trackId < 0) {
+        error = "a LAN game races a stock track (Valley, Arena)";
+        return false;
+    }
+    net::NetworkSession session;
+    session.init(59);
+    net::NetworkGlobalTime clock;
+    net::LanNetworkStack stack;
+    net::LanSettings settings;
+    settings.address = command.address;
+    settings.discoveryPort = std::uint16_t(command.port);
+    if (!stack.start(&settings)) {
+        error = command.address.empty() ? "no network interface with a broadcast address"
+                                        : "no network interface " + command.address;
+        return false;
+    }
+    net::NetworkSession::Settings sessionSettings;
+    sessionSettings.bindIp = stack.lanInterface().ip;
+    sessionSettings.threaded = false;
+    if (!session.open(1, sessionSettings)) {
+        error = "the game session's port cannot be bound";
+        return false;
+    }
+    clock.init(&session);
+    net::NetManager manager(session, clock);
+    manager.init();
+    manager.lan = settings;
+    manager.broadcastIp = stack.lanInterface().broadcast;
+    manager.setLocalAddress(stack.lanInterface().ip);
+    manager.localName = "Player" + std::to_string(stack.lanInterface().ip & 0xFF);
+    bool launched = false;
+    net::PreparedRace race;
+    manager.launchRace = [&](const net::PreparedRace& r) {
+        race = r;
+        launched = true;
+    };
+    if (command.hostPlayers) {
+        manager.setup.trackId = trackId;
+        manager.setup.laps = game.race.laps;
+        if (!manager.startHosting()) {
+            error = "the LAN game cannot be hosted (is the discovery port free?)";
+            return false;
+        }
+    } else if (!manager.createClient() || !manager.joinServer({0, 0})) {
+        error = "the LAN cannot be searched (is the discovery port free?)";
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+    Clock::time_point last = Clock::now();
+    bool started = false;
+    int searches = 1;
+    while (!launched && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const Clock::time_point now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        for (int k = 0; k < 3; ++k)
+            session.transport().turn();
+        session.flush();
+        manager.update(dt);
+        if (command.hostPlayers) {
+            int full = 0;
+            for (int i = 0; i < net::LobbySlots; ++i)
+                full += manager.getSlot(i)->kind == net::LobbySlot::Full;
+            if (!started && full >= command.hostPlayers) {
+                started = true;
+                manager.startGame();
+            }
+        } else if (manager.localSlot() < 0 && !manager.lanClient()->searching() &&
+                   manager.lanClient()->joinState() == net::NetworkClient::Idle) {
+            if (!manager.lanClient()->found().empty()) {
+                manager.readServerAttributes(0);
+                manager.joinServerByIndex(0);
+            } else if (searches++ < 10) {
+                manager.joinServer({0, 0});
+            }
+        }
+    }
+    // The last records and acknowledgements leave before the session closes.
+    for (int i = 0; i < 30; ++i) {
+        session.transport().turn();
+        session.flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!launched) {
+        error = "no LAN race started within a minute";
+        return false;
+    }
+    const int id = race.setup.trackId;
+    if (id < 0 || id >= int(std::size(LanTracks))) {
+        error = "the host's track is not one this game races over a LAN";
+        return false;
+    }
+    game.race.track = LanTracks[id];
+    game.race.laps = race.setup.laps;
+    game.race.opponents = int(race.participants.size()) - 1;
+    game.raceFromCommandLine = true;
+    game.seeded = true;
+    game.seed = std::uint32_t(session.sessionUID());
+    std::printf("LAN race: %s, %d laps, %zu players, seed %u\n", game.race.track.c_str(), game.race.laps,
+                race.participants.size(), game.seed);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,38 @@
+// A LAN game from the command line, until the network pages host and join one: the lobby
+// runs before the game starts, and the race the host's start record prepares becomes the
+// race the game runs.
+//
+//   --lan-host N      hosts a LAN game and starts it once N players (2 to 6) are in it
+//   --lan-join        searches the LAN, joins the first game found and waits for its start
+//   --lan-address A   the interface (name or IPv4 address) to play on; the first with a
+//                     broadcast address without it
+//   --lan-port P      the discovery port, 1024 to 65535 (11001 unless told)
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace game {
+class QvGame;
+}
+
+namespace engine {
+
+struct LanCommand {
+    int hostPlayers = 0; // 0: not hosting
+    bool join = false;
+    std::string address;
+    int port = 11001;
+    bool wanted() const { return hostPlayers > 0 || join; }
+};
+
+// Takes the LAN options out of args (the program's name first); false, with what is wrong,
+// for a LAN option the game does not take.
+bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::string& error);
+
+// Runs the lobby (at most a minute for the players and the start); on success the game's race
+// is the one the start record prepared, on every machine the same: its track and laps, a
+// computer driver for every other player, and the session's id as the seed.
+bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& error);
+
+} // namespace engine

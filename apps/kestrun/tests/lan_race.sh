@@ -1,0 +1,75 @@
+#!/bin/bash
+# Six games, each in a network namespace of its own on one bridge: one hosts a LAN race from
+# its command line, five find it by discovery and join, and all six run the race the start
+# record prepared to its end (a computer driver for the player, the clock in time-lapse); the
+# results tables must be the same on all six. With "lossy", every link is delayed 80 ms and
+# loses 5% (vde's wirefilter). Needs root for the namespaces: skipped (77) otherwise.
+#
+#   lan_race.sh <kestrun> [lossy]
+set -u
+game=$1
+lossy=${2:-}
+[[ $(id -u) == 0 ]] || { echo "skipped: network namespaces need root; CI runs this as root"; exit 77; }
+command -v ip >/dev/null || { echo "skipped: no ip (iproute2)"; exit 77; }
+[[ -z $lossy ]] || command -v wirefilter >/dev/null || { echo "skipped: no wirefilter (vde2)"; exit 77; }
+id=$$
+work=$(mktemp -d)
+bridge=klr-br$id
+names=()
+cleanup() {
+  for f in "$work"/wf*.pid; do [[ -s $f ]] && kill -- -"$(cat "$f")" 2>/dev/null; done
+  for f in "$work"/sw*.pid; do [[ -s $f ]] && kill "$(cat "$f")" 2>/dev/null; done
+  for n in "${names[@]}"; do ip netns del "$n" 2>/dev/null; done
+  ip netns del $bridge 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+ip netns add $bridge && ip -n $bridge link add br0 type bridge && ip -n $bridge link set br0 up || fail "no bridge"
+for i in 0 1 2 3 4 5; do
+  n=klr-g$i-$id
+  names+=("$n")
+  ip netns add "$n" && ip link add klrv$i-$id type veth peer name klrp$i-$id &&
+    ip link set klrv$i-$id netns "$n" name eth0 && ip link set klrp$i-$id netns $bridge name p$i &&
+    ip -n "$n" addr add 10.204.78.$((i + 1))/24 broadcast 10.204.78.255 dev eth0 &&
+    ip -n "$n" link set eth0 up && ip -n "$n" link set lo up || fail "no namespace $i"
+  if [[ -z $lossy ]]; then
+    ip -n $bridge link set p$i master br0 up || fail "no port $i"
+  else
+    ip -n $bridge link add bx$i type bridge && ip -n $bridge tuntap add ta$i mode tap &&
+      ip -n $bridge tuntap add tb$i mode tap && ip -n $bridge link set p$i master bx$i up &&
+      ip -n $bridge link set ta$i master bx$i up && ip -n $bridge link set tb$i master br0 up &&
+      ip -n $bridge link set bx$i up || fail "no taps $i"
+    ip netns exec $bridge vde_switch --daemon --hub --tap ta$i --sock "$work/sw$i" --pidfile "$work/sw$i.pid" \
+      </dev/null >"$work/sw$i.log" 2>&1 || fail "no vde_switch $i"
+    ip netns exec $bridge setsid -f sh -c "echo \$\$ > $work/wf$i.pid; sleep infinity | wirefilter -v $work/sw$i:tap://tb$i -d 80 -l 5" \
+      </dev/null >"$work/wf$i.log" 2>&1 || fail "no wirefilter $i"
+  fi
+done
+# Static neighbours: a lost address resolution costs a second.
+for i in 0 1 2 3 4 5; do
+  mac=$(ip netns exec "${names[$i]}" cat /sys/class/net/eth0/address)
+  for j in 0 1 2 3 4 5; do
+    [[ $i == "$j" ]] || ip -n "${names[$j]}" neigh replace 10.204.78.$((i + 1)) lladdr "$mac" dev eth0 nud permanent
+  done
+done
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+start=$(date +%s.%N)
+pids=()
+for i in 0 1 2 3 4 5; do
+  if [[ $i == 0 ]]; then role=(Arena --laps 1 --lan-host 6); else role=(--lan-join); fi
+  mkdir -p "$work/home$i"
+  ip netns exec "${names[$i]}" env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_RUNTIME_DIR HOME="$work/home$i" \
+    timeout 400 "$game" "${role[@]}" --ai-player --races 1 --time-lapse 8 >"$work/out$i" 2>"$work/err$i" &
+  pids+=($!)
+  [[ $i == 0 ]] && sleep 1
+done
+for i in 0 1 2 3 4 5; do wait "${pids[$i]}" || fail "game $i ended with $? ($(tail -1 "$work/err$i"))"; done
+end=$(date +%s.%N)
+# The results table: the lines from "Race 1" to the lap record, which is each machine's own.
+for i in 0 1 2 3 4 5; do sed -n '/^Race 1/,/^  lap record/p' "$work/out$i" | grep -v '^  lap record' >"$work/table$i"; done
+[[ -s $work/table0 ]] || fail "the host printed no results: $(cat "$work/out0")"
+for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i")"; done
+head -1 "$work/out0"
+cat "$work/table0"
+echo "six games${lossy:+ (80 ms, 5% loss)}: lobby and race done in $(echo "$end - $start" | bc) s, the same results on all six"
