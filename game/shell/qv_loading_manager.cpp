@@ -8,6 +8,8 @@
 #include "game/shell/qv_settings.h"
 #include "platform/gfx/device.h"
 
+#include <cmath>
+
 namespace game {
 namespace {
 
@@ -23,8 +25,9 @@ QvLoadingManager::~QvLoadingManager() {
     endScreen();
 }
 
-void QvLoadingManager::showScreen(int kind) {
+void QvLoadingManager::showScreen(int kind, float seconds) {
     requestedKind_ = kind;
+    requestedSeconds_ = std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
     if (kind < 1 || kind > 6) return;
     currentKind_ = kind;
     endScreen();

@@ -38,7 +38,9 @@ public:
     ~QvLoadingManager() override;
 
     // Starts the loading screen of a kind; 0 (or a kind it does not know) changes nothing.
-    void showScreen(int kind);
+    // seconds: how long the caller means it to stay (0: until it is ended).
+    void showScreen(int kind, float seconds = 0.0f);
+    float requestedSeconds() const { return requestedSeconds_; }
     // Ends the loading screen: the icon stops, the screen object goes.
     void deactivate() override;
 
@@ -64,6 +66,7 @@ private:
 
     QvSettings* settings_;
     int requestedKind_ = 0;
+    float requestedSeconds_ = 0.0f;
     int currentKind_ = 0;
     Screen* screen_ = nullptr; // a child
     engine::LoadingIcon* icon_ = nullptr;

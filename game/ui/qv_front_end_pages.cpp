@@ -113,11 +113,15 @@ void QvInputPage::disableEvents() {
 void QvPageSplash::activate() {
     QvInputPage::activate();
     shown_ = 0;
+    updates_ = 0;
     leaving_ = false;
 }
 
 void QvPageSplash::update(float dt) {
     QvInputPage::update(dt);
+    // The front end's materials and music wait until the splash has been drawn once.
+    if (++updates_ == 2)
+        if (auto* ui = dynamic_cast<QvUIManager*>(&manager_)) ui->frontEndMaterialsRequested = 1;
     if (std::isfinite(dt) && dt > 0) shown_ += dt;
     if (shown_ >= ShowSeconds) goOn();
 }

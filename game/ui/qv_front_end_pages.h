@@ -83,6 +83,7 @@ public:
 
 private:
     float shown_ = 0;
+    int updates_ = 0;
     bool leaving_ = false;
 };
 

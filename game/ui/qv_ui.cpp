@@ -19,6 +19,7 @@
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/controls/qv_key_names.h"
 #include "game/shell/profile/qv_game_records.h"
+#include "game/shell/profile/qv_profile.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/qv_settings.h"
 #include "game/shell/race_setup.h"
@@ -26,8 +27,10 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/pause/qv_pause_race.h"
+#include "game/ui/qv_picture_sets.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
@@ -64,12 +67,55 @@ constexpr const char* ShaderBundles[] = {"startup.res", "WorldShaders.res"};
 
 } // namespace
 
+// In order: the loading manager, the UI manager with its one user, the network manager's slot.
+// Each load reuses the one manager, whose audio and page history outlive its interfaces.
 QvUI::QvUI(engine::GameObject* parent, std::unique_ptr<QvLoadingManager> loading)
-    : parent_(parent), loading_(loading ? std::move(loading) : std::make_unique<QvLoadingManager>()) {}
+    : parent_(parent), loading_(loading ? std::move(loading) : std::make_unique<QvLoadingManager>()) {
+    manager_ = std::make_unique<QvUIManager>();
+    manager_->init(1);
+    manager_->onFrontEndMaterials = [this] { loadFrontEndMaterials(); };
+    // The layers' picture sets come from the texture tables while the UI lives.
+    if (!qvPictureSetLoader()) qvPictureSetLoader() = loadPictureSet;
+}
 
 QvUI::~QvUI() {
     hideLoadingScreen();
     unloadUI();
+    using Loader = bool (*)(const std::string&, const std::vector<engine::UIComponent*>&);
+    if (const Loader* ours = qvPictureSetLoader().target<Loader>(); ours && *ours == loadPictureSet)
+        qvPictureSetLoader() = nullptr;
+    // Released rather than deleted: a pass under way may still be walking it.
+    manager_->onFrontEndMaterials = nullptr;
+    manager_.release()->release();
+}
+
+// The UI's bank and, outside a race, its menu music, each once: they outlive the interfaces
+// loaded after them. A bank or music the content lacks plays nothing and is named once.
+void QvUI::loadUIAudio(bool race) {
+    QvUIAudio& audio = manager_->audio();
+    QvGame* game = QvGame::current();
+    engine::QvAudioManager* sound = game ? game->audioManager() : nullptr;
+    const auto missing = [this](const char* name) { manager_->reportMissing("sound", name); };
+    std::unique_ptr<QvUISoundBank> bank = audio.loaded() ? nullptr : makeUISoundBank(sound, missing);
+    std::unique_ptr<QvUIMusic> music = audio.hasMusic() || race ? nullptr : makeMenuMusic(sound, missing);
+    audio.load(std::move(bank), std::move(music), race);
+}
+
+void QvUI::releaseManager() {
+    uiLoaded_ = false;
+    manager_->onModelsLoaded = nullptr;
+    manager_->unloadAll();
+    if (manager_->parent()) manager_->detach();
+    manager_->setRace(nullptr);
+    manager_->uiMode = QvUIModeNone;
+}
+
+// The front end's materials readied and, once the splash is past, its music resumed.
+void QvUI::loadFrontEndMaterials() {
+    if (!uiLoaded_ || manager_->uiMode != QvUIModeFrontEnd) return;
+    ++frontEndMaterialsLoads_;
+    readyDrawing();
+    manager_->audio().resumeMusic();
 }
 
 std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
@@ -79,6 +125,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         ui->setInputSource(ui->ownInput_.get());
     }
     if (QvGameRecords* records = game.records()) ui->setSaveEngine(records->saves());
+    // The menus' bike-class offer reads the profile loaded at the time.
+    ui->manager_->profileCompletion = [&game] {
+        QvGameRecords* records = game.records();
+        QvProfile* profile = records ? records->profile() : nullptr;
+        return profile ? profile->completion() : 0.0f;
+    };
     if (QvGameRecords* records = game.records(); records && records->trackList()) {
         std::vector<QvMenuVehicle> vehicles;
         for (const QvVehicleKind& kind : QvVehicleKinds)
@@ -123,16 +175,17 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
 
 void QvUI::setMenuSource(QvMenuSource* source) {
     menuSource_ = source;
-    if (manager_) manager_->setMenuSource(source);
+    manager_->setMenuSource(source);
 }
 
 void QvUI::setInputSource(const engine::UIInputSource* input) {
     input_ = input;
-    if (manager_) prepareUsers();
+    prepareUsers();
 }
 
 // The first user answers every controller slot, the keyboard's pad among them.
 void QvUI::prepareUsers() {
+    if (!manager_) return;
     manager_->setInputSource(input_);
     for (int i = 0; i < manager_->userCount(); ++i)
         if (engine::UIUser* user = manager_->getUser(i)) {
@@ -201,8 +254,6 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // shows no vehicle but works all the same.
     if (std::string error; !loadStandMaterials(*tables_, StandMaterialTrack, error))
         platform::trace(platform::TraceLevel::Warning, "UI", "%s", error.c_str());
-    manager_ = std::make_unique<QvUIManager>();
-    manager_->init(1);
     manager_->uiMode = mode;
     manager_->setMenuSource(menuSource_);
     manager_->onModelsLoaded = [this] { readyDrawing(); };
@@ -218,9 +269,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     }
     const auto refuse = [this](std::string why) {
         loadError_ = std::move(why);
-        manager_->onModelsLoaded = nullptr;
-        manager_->unloadAll();
-        manager_.release()->release();
+        releaseManager();
         releaseDrawing();
         return false;
     };
@@ -250,6 +299,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
                         TRCEngine::PromptFieldCount);
     }
+    loadUIAudio(false);
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
         manager_->pushPage(PersistentJukebox, 0);
@@ -259,7 +309,10 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     manager_->applyPageHistory();
     // The pages' time starts once the loading screen has gone: the splash is seen whole.
     if (loadingKind_) manager_->stacksUpdateOn = 0;
+    uiLoaded_ = true;
     readyDrawing();
+    // The safety splash asks for the materials and the music itself, once it is seen.
+    if (!engine::sameUIName(firstPage, QvPageSplash::PageName)) loadFrontEndMaterials();
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
     return true;
 }
@@ -282,9 +335,9 @@ void QvUI::raceLoaded(QvWorld* world) {
             if (const char* name = script.name(row); name && tables->materials.findMaterial(name, 0) < 0)
                 tables->materials.add(name, nullptr);
     }
-    manager_ = std::make_unique<QvUIManager>();
+    // The menu music stays in the front end.
+    manager_->audio().unload();
     manager_->uiMode = QvUIModeRace;
-    manager_->init(1);
     prepareUsers();
     raceLink_ = std::make_unique<QvWorldPauseRace>(*world, QvGame::current());
     manager_->setRace(raceLink_.get());
@@ -293,7 +346,7 @@ void QvUI::raceLoaded(QvWorld* world) {
         platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", RaceTextTableList);
     if (!manager_->loadUI(RaceInterface) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", RaceInterface);
-        manager_.release()->release();
+        releaseManager();
         return;
     }
     for (const char* group : RaceGroups)
@@ -309,6 +362,8 @@ void QvUI::raceLoaded(QvWorld* world) {
         }
         tables->materials.rebuildShaderPasses();
     }
+    uiLoaded_ = true;
+    loadUIAudio(true);
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
     const QvSettings* settings = nullptr;
     if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
@@ -362,14 +417,10 @@ void QvUI::unloadUI() {
     activityPage_ = nullptr;
     promptTexts_.reset();
     toldPage_ = nullptr;
-    if (manager_) {
+    if (uiLoaded_) {
         // The history outlives the interface: the front end loaded next replays it.
         if (manager_->uiMode != QvUIModeRace) pageHistory_ = manager_->pageHistory();
-        manager_->onModelsLoaded = nullptr;
-        manager_->unloadAll();
-        manager_->detach();
-        // Released rather than deleted: a pass under way may still be walking it.
-        manager_.release()->release();
+        releaseManager();
     }
     releaseDrawing();
 }
@@ -394,7 +445,7 @@ void QvUI::releaseDrawing() {
 }
 
 void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeight) {
-    if (!manager_ || !ready) return;
+    if (!uiLoaded_ || !ready) return;
     float ix = 0, iy = 0;
     pc::windowToInterface(pc::displayState(), x, y, windowWidth, windowHeight, ix, iy);
     if (button >= 0) buttonHeld_ = button == 1;
@@ -409,13 +460,13 @@ void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeig
 }
 
 void QvUI::wheel(float notches) {
-    if (!manager_ || !ready) return;
+    if (!uiLoaded_ || !ready) return;
     if (auto* menu = dynamic_cast<QvPageMainMenu*>(manager_->getTopPage(0))) menu->onWheel(notches);
 }
 
 bool QvUI::drawFrame() {
     auto* target = dynamic_cast<pc::XboxRenderTarget*>(engine::RenderTarget::current());
-    if (!manager_ || !target || !pc::renderDevice()) return false;
+    if (!uiLoaded_ || !target || !pc::renderDevice()) return false;
     // The menus stand on black, whatever sky the race before cleared to.
     target->clearColour = 0xFF000000;
     if (!target->beginScene()) return false;
@@ -457,12 +508,26 @@ int QvUI::loadingKind(int uiKind) {
     }
 }
 
+float QvUI::loadingSeconds(int uiKind) {
+    switch (uiKind) {
+    case 0:
+        return 3.0f;
+    case 1:
+        return 7.0f;
+    case 3:
+    case 4:
+        return 0.0f;
+    default:
+        return 20.0f;
+    }
+}
+
 void QvUI::showLoadingScreen(int kind) {
     if (loadingKind_ || kind < 0) return;
     loadingKind_ = kind;
     toldPage_ = nullptr;
     ++loadingShown_;
-    loading_->showScreen(loadingKind(kind));
+    loading_->showScreen(loadingKind(kind), loadingSeconds(kind));
     // The icon's thread takes the context from this one, which may not touch the device
     // again before the screen ends.
     if (platform::Device* device = pc::renderDevice()) device->releaseContext();
@@ -475,11 +540,11 @@ void QvUI::hideLoadingScreen() {
     // once it has drawn.
     if (platform::Device* device = pc::renderDevice()) device->releaseContext();
     loading_->deactivate();
-    if (manager_) manager_->stacksUpdateOn = 1;
+    manager_->stacksUpdateOn = 1;
 }
 
 bool QvUI::pageOnStack(const char* page) const {
-    if (!manager_ || !page) return false;
+    if (!uiLoaded_ || !page) return false;
     for (int user = 0; user < manager_->getPageStackCount(); ++user) {
         const engine::UIPageStack* stack = manager_->getPageStack(user);
         for (int i = 0; stack && i < stack->count(); ++i)
@@ -489,13 +554,13 @@ bool QvUI::pageOnStack(const char* page) const {
 }
 
 std::string QvUI::text(const char* table, const char* id) const {
-    engine::Localization* texts = manager_ && table && id ? manager_->findTextTable(table) : nullptr;
+    engine::Localization* texts = uiLoaded_ && table && id ? manager_->findTextTable(table) : nullptr;
     const int row = texts ? texts->indexOf(id) : -1;
     return row >= 0 ? std::string(texts->text(row)) : std::string();
 }
 
 void QvUI::setText(const char* table, const char* id, const std::string& value) {
-    engine::Localization* texts = manager_ && table && id ? manager_->findTextTable(table) : nullptr;
+    engine::Localization* texts = uiLoaded_ && table && id ? manager_->findTextTable(table) : nullptr;
     const int row = texts ? texts->indexOf(id) : -1;
     if (row >= 0 && texts->setText(row, value.c_str())) manager_->refreshStyles(table);
 }

@@ -1,5 +1,6 @@
-// The game's UI object: the game's UI manager while an interface is loaded (the front end
-// by its two pages and resource group), and the loading screens the game object asks for.
+// The game's UI object: the loading manager, the UI manager and the network manager's slot,
+// made once and kept for the UI's life; the interface loaded into the manager (the front end
+// by its pages and resource group, or the race's), and the loading screens the game asks for.
 #pragma once
 
 #include "engine/pc/shader_tables.h"
@@ -69,7 +70,18 @@ public:
     static int loadingKind(int uiKind);
     QvLoadingManager& loadingManager() const { return *loading_; }
 
-    QvUIManager* manager() const { return manager_.get(); }
+    // The manager while an interface is loaded, null otherwise.
+    QvUIManager* manager() const { return uiLoaded_ ? manager_.get() : nullptr; }
+    // The one manager of the UI's life, loaded or not.
+    QvUIManager& uiManager() const { return *manager_; }
+    bool uiLoaded() const { return uiLoaded_; }
+    // The network manager's slot: none yet.
+    void* netManager() const { return nullptr; }
+    // The seconds handed to the loading manager with each screen kind.
+    static float loadingSeconds(int uiKind);
+    // How often the front end's materials were readied and its music resumed: at the load
+    // for any first page but the safety splash, which asks for them on its second update.
+    int frontEndMaterialsLoads() const { return frontEndMaterialsLoads_; }
     // What the main menu offers and the users' input, handed to every manager loaded; not
     // owned, null for none.
     void setMenuSource(QvMenuSource* source);
@@ -98,6 +110,10 @@ public:
 
 private:
     void prepareUsers();
+    // The manager emptied of its interface and out of the tree, kept for the next load.
+    void releaseManager();
+    void loadUIAudio(bool race);
+    void loadFrontEndMaterials();
     // What keeps the loaded interface from coming up in a working page; empty when nothing.
     std::string workingPagesProblem(const std::string& interfaceName, const std::string& group,
                                     const std::string& firstPage) const;
@@ -117,11 +133,14 @@ private:
     std::unique_ptr<QvTrackList> userTracks_;
     std::unique_ptr<QvMenuSource> ownSource_;
     std::unique_ptr<engine::UIInputSource> ownInput_;
-    // In the parent's children while loaded, but ours.
+    // Made before anything is loaded and kept until the UI goes; in the parent's children
+    // while an interface is loaded.
+    std::unique_ptr<QvLoadingManager> loading_;
     std::unique_ptr<QvUIManager> manager_;
+    bool uiLoaded_ = false;
+    int frontEndMaterialsLoads_ = 0;
     // Bound to saves_ while an interface is loaded; it goes before the manager.
     std::unique_ptr<QvSavePromptTexts> promptTexts_;
-    std::unique_ptr<QvLoadingManager> loading_;
     std::string loadError_;
     bool buttonHeld_ = false;
     static constexpr int RateFrames = 150;

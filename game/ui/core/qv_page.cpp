@@ -586,6 +586,7 @@ void QvBasicMenuPage::onActivated() {
 }
 
 void QvBasicMenuPage::beginShow() {
+    ui().offerBikeClassUnlock();
     if (enteredForward && menuList_) {
         menuList_->setSelectedAll(0);
         for (int i = 0; i < menuList_->childCount(); ++i)

@@ -3,9 +3,14 @@
 // gives handle 0, which plays nothing; it is named once in the trace.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+
+namespace engine {
+class QvAudioManager;
+}
 
 namespace game {
 
@@ -27,6 +32,18 @@ public:
     // The volume (0 .. 1) reached over the time.
     virtual void fadeTo(float volume, int milliseconds) = 0;
 };
+
+// The UI's bank and music in the engine's sound groups: the response emitter of the
+// interface group read from the bank file's "UIResponseEmitter" section, and the menu music
+// streamed, looping, in the menu music group. Null without an audio manager or when the
+// content lacks the file; missing(name) is told which.
+inline constexpr const char* UISoundBankFile = "UI\\ui.aud";
+inline constexpr const char* UISoundBankPrefix = "UI";
+inline constexpr const char* MenuMusicName = "Music\\Kestrun_UI";
+std::unique_ptr<QvUISoundBank> makeUISoundBank(engine::QvAudioManager* audio,
+                                               const std::function<void(const char*)>& missing);
+std::unique_ptr<QvUIMusic> makeMenuMusic(engine::QvAudioManager* audio,
+                                         const std::function<void(const char*)>& missing);
 
 class QvUIAudio {
 public:

@@ -1,6 +1,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 
 #include "engine/core/data/data_access.h"
+#include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_layer.h"
@@ -9,6 +10,8 @@
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_param_reading.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_random.h"
@@ -83,6 +86,30 @@ std::string QvUIManager::groupBundleName(std::string_view group) {
 
 std::string QvUIManager::layerFileName(std::string_view layoutName) {
     return "UI\\" + std::string(layoutName) + ".lyr";
+}
+
+QvBikeClassUnlock QvUIManager::offerBikeClassUnlock() {
+    const QvSettings* settings = QvSettings::current();
+    const bool network = settings && (settings->networkMode == 1 || settings->networkMode == 2);
+    QvAssetLibrary* assets = QvAssetLibrary::current();
+    if (uiMode == QvUIModeRace || race_ || network || !assets || !profileCompletion) return {};
+    if (const engine::UIPageStack* stack = getPageStack(0))
+        for (int i = 0; i < stack->count(); ++i)
+            if (engine::sameUIName(stack->pageAt(i)->name(), "Popup")) return {};
+    const QvBikeClassUnlock offer = game::offerBikeClassUnlock(*assets, profileCompletion());
+    if (offer.classReward >= 0) {
+        platform::trace(platform::TraceLevel::Info, "ui", "bike class reward %d unlocked", offer.classReward);
+        if (engine::Localization* texts = findTextTable("FRONTEND")) {
+            const int name = texts->indexOf(offer.classText);
+            const int dynamic = texts->indexOf("STR_DYN_CHAMP_BIKE_CLASS");
+            // A copy: the entry written may move the table's texts.
+            const std::string value = name >= 0 ? std::string(texts->text(name)) : std::string();
+            if (name >= 0 && dynamic >= 0 && texts->setText(dynamic, value.c_str()))
+                refreshStyles("FRONTEND");
+        }
+    }
+    if (offer.popup && onBikeClassPopup) onBikeClassPopup(offer);
+    return offer;
 }
 
 void QvUIManager::reportMissing(const char* what, std::string_view name) const {

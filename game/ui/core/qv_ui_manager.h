@@ -7,6 +7,7 @@
 
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_manager.h"
+#include "game/ui/core/qv_bike_class_unlock.h"
 #include "game/ui/core/qv_ui_audio.h"
 #include "game/ui/core/qv_ui_factories.h"
 
@@ -201,6 +202,14 @@ public:
     std::function<void(int)> onGameStateRequest;
     // Asked to load the front end's materials (and refresh the sounds).
     std::function<void()> onFrontEndMaterials;
+
+    // The bike-class unlock offer of every menu page shown outside a race and a network
+    // game, and with no "Popup" on the first user's stack: the class's name into the
+    // "FRONTEND" table's "STR_DYN_CHAMP_BIKE_CLASS", the popup asked of onBikeClassPopup.
+    QvBikeClassUnlock offerBikeClassUnlock();
+    // The profile's overall completion in percent; unset, nothing is offered.
+    std::function<float()> profileCompletion;
+    std::function<void(const QvBikeClassUnlock&)> onBikeClassPopup;
 
     // Names a missing page, layer, component or text once in the trace.
     void reportMissing(const char* what, std::string_view name) const;

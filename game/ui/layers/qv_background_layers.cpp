@@ -2,6 +2,8 @@
 
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_names.h"
@@ -292,15 +294,34 @@ int QvTrackPreviewLayer::load(std::string_view name, engine::ParamFile& cfg) {
     return loaded;
 }
 
+namespace {
+
+engine::Camera* interfaceCamera() {
+    engine::UIManager* m = engine::UIManager::instance();
+    engine::UI3DScene* scene = m ? m->scene3D() : nullptr;
+    return scene ? scene->camera() : nullptr;
+}
+
+} // namespace
+
+// The preview's models are seen wider than the showroom's; the page after it gets the
+// camera back as it was.
 void QvTrackPreviewLayer::onPageActivated() {
     UILayer::onPageActivated();
     if (preview_) preview_->setVisible(1);
+    if (engine::Camera* camera = interfaceCamera(); camera && !savedFieldOfView_) {
+        savedFieldOfView_ = camera->fieldOfView;
+        camera->setFieldOfView(PreviewFieldOfView);
+    }
     timer_ = 0.0f;
 }
 
 void QvTrackPreviewLayer::onPageDeactivated() {
     UILayer::onPageDeactivated();
     if (preview_) preview_->setVisible(0);
+    if (engine::Camera* camera = interfaceCamera(); camera && savedFieldOfView_)
+        camera->setFieldOfView(*savedFieldOfView_);
+    savedFieldOfView_.reset();
 }
 
 bool QvTrackPreviewLayer::loadPreview(const char* trackName) {

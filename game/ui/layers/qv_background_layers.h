@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,8 @@ private:
 class QvTrackPreviewLayer : public engine::UILayer {
 public:
     static constexpr float SwapDelay = 0.5f;
+    // The interface camera's field of view (degrees) while the preview's page is up.
+    static constexpr float PreviewFieldOfView = 90.0f;
     int load(std::string_view name, engine::ParamFile& cfg) override;
     void onPageActivated() override;
     void onPageDeactivated() override;
@@ -133,6 +136,7 @@ public:
 
 private:
     engine::UIComponent* preview_ = nullptr;
+    std::optional<float> savedFieldOfView_;
     std::string path_;
     std::string picture_;
     bool waiting_ = false;

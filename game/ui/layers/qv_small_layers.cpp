@@ -2,6 +2,7 @@
 
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
+#include "engine/ui/screen_text_font.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_names.h"
@@ -214,8 +215,24 @@ QvJukeboxLayer::~QvJukeboxLayer() {
     if (movie_) movie_->removeVariableListener("AnimOnDone", this);
 }
 
+std::string QvJukeboxLayer::fitName(const char* text, const engine::ScreenTextFont* font) {
+    std::string s = text ? text : "";
+    if (s.size() > NameCapacity) s.resize(NameCapacity);
+    if (font) engine::truncateTextWithEllipsis(s, NameWidth, *font);
+    return s;
+}
+
 int QvJukeboxLayer::load(std::string_view name, engine::ParamFile& cfg) {
     const int loaded = UILayer::load(name, cfg);
+    font_ = nullptr;
+    if (cfg.selectSection("General"))
+        if (const std::string font = engine::readUIText(cfg, "Font", "", 80); !font.empty())
+            if (engine::UIManager* m = engine::UIManager::instance()) {
+                font_ = m->fontList().findFont(font.c_str());
+                if (!font_) {
+                    if (auto* qv = dynamic_cast<QvUIManager*>(m)) qv->reportMissing("font", font);
+                }
+            }
     if (movie_) movie_->removeVariableListener("AnimOnDone", this);
     movie_ = dynamic_cast<engine::UIFlashComponent*>(findComponent("Movie"));
     if (movie_) {
@@ -250,13 +267,8 @@ void QvJukeboxLayer::update(float dt) {
     UILayer::update(dt);
     if (song_ >= 0) {
         if (movie_) movie_->setEnabled(1);
-        auto cut = [](const char* text) {
-            std::string s = text ? text : "";
-            if (s.size() > NameCapacity) s.resize(NameCapacity);
-            return s;
-        };
-        band_ = cut(music_ ? music_->getSongArtist(song_) : nullptr);
-        title_ = cut(music_ ? music_->getSongTitle(song_) : nullptr);
+        band_ = fitName(music_ ? music_->getSongArtist(song_) : nullptr, font_);
+        title_ = fitName(music_ ? music_->getSongTitle(song_) : nullptr, font_);
         auto* manager = dynamic_cast<QvUIManager*>(engine::UIManager::instance());
         const char* table = manager && manager->uiMode == QvUIModeRace ? "INGAME" : "FRONTEND";
         setDynamicText(table, "STR_DYN_JUKEBOX_BAND_NAME", band_);

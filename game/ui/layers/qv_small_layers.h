@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace engine {
+class ScreenTextFont;
 class UIComponent;
 class UITextComponent;
 } // namespace engine
@@ -111,6 +112,11 @@ class QvJukeboxLayer : public engine::UILayer,
 public:
     static constexpr float HoldSeconds = 3.0f;
     static constexpr int NameCapacity = 80;
+    // The band and the title are cut to this many pixels of the panel's font, with "...".
+    static constexpr float NameWidth = 225.0f;
+
+    // A name at most NameCapacity characters and, with a font, NameWidth pixels wide.
+    static std::string fitName(const char* text, const engine::ScreenTextFont* font);
 
     ~QvJukeboxLayer() override;
     int load(std::string_view name, engine::ParamFile& cfg) override;
@@ -127,9 +133,13 @@ public:
     const std::string& title() const { return title_; }
     // The panel's mode last set (0 slide in, 1 slide out), -1 before any.
     int mode() const { return mode_; }
+    // The font the names are measured in: the layer file's General "Font", of the manager's
+    // fonts; null measures nothing.
+    void setFont(const engine::ScreenTextFont* font) { font_ = font; }
 
 private:
     void setMode(int mode);
+    const engine::ScreenTextFont* font_ = nullptr;
     engine::UIFlashComponent* movie_ = nullptr;
     engine::Music* music_ = nullptr;
     int song_ = -1;

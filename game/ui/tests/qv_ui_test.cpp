@@ -12,6 +12,7 @@
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/network/qv_network_services.h"
+#include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/qv_front_end_pages.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,63 @@ TEST(QvUI, ADamagedFrontEndSaysWhichFileKeepsItFromAWorkingPage) {
     engine::test::FileSystemFixture empty;
     EXPECT_FALSE(none.loadUI(1, "Main", "ZUV Splash", "NoSuchInterface"));
     EXPECT_EQ(none.loadError(), "");
+}
+
+// The UI object makes its one manager before anything loads and keeps it, with its audio
+// record, through every load, failed load and unload; only while an interface is loaded is
+// it handed out and in the tree.
+TEST(QvUI, KeepsOneManagerForItsLifeThroughLoadsAndUnloads) {
+    engine::test::FileSystemFixture files;
+    addFrontEnd(files, workingFrontEnd());
+    engine::GameObject root(true);
+    QvUI ui(&root);
+    QvUIManager* const kept = &ui.uiManager();
+    EXPECT_EQ(qvUIGlobals().audio, &kept->audio());
+    EXPECT_FALSE(ui.uiLoaded());
+    EXPECT_EQ(ui.netManager(), nullptr);
+    for (const char* first : {"ZUV Splash", "Main Menu", "ZUV Splash"}) {
+        SCOPED_TRACE(first);
+        ASSERT_TRUE(ui.loadUI(1, "Main", first, "FrontEnd"));
+        EXPECT_EQ(ui.manager(), kept);
+        EXPECT_EQ(root.firstChild(), kept);
+        EXPECT_EQ(kept->uiMode, QvUIModeFrontEnd);
+        ui.unloadUI();
+        EXPECT_FALSE(ui.uiLoaded());
+        EXPECT_EQ(ui.manager(), nullptr);
+        EXPECT_EQ(&ui.uiManager(), kept);
+        EXPECT_EQ(root.firstChild(), nullptr);
+        EXPECT_EQ(kept->getPageCount(), 0);
+    }
+    EXPECT_FALSE(ui.loadUI(1, "Main", "ZUV Splash", "NoSuchInterface"));
+    EXPECT_EQ(&ui.uiManager(), kept);
+    EXPECT_EQ(qvUIGlobals().audio, &kept->audio());
+}
+
+// The front end's materials and music come with the load for any first page but the safety
+// splash, which asks for them once, on its second update; nothing is readied without an
+// interface.
+TEST(QvUI, TheSplashAsksForTheFrontEndMaterialsOnItsSecondUpdate) {
+    engine::test::FileSystemFixture files;
+    addFrontEnd(files, workingFrontEnd());
+    engine::GameObject root(true);
+    QvUI ui(&root);
+    ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
+    EXPECT_EQ(ui.frontEndMaterialsLoads(), 1);
+    ASSERT_TRUE(ui.loadUI(1, "Main", "ZUV Splash", "FrontEnd"));
+    EXPECT_EQ(ui.frontEndMaterialsLoads(), 1) << "the splash waits";
+    root.tick(0.1f); // the push
+    root.tick(0.1f); // the first update
+    EXPECT_EQ(ui.frontEndMaterialsLoads(), 1);
+    root.tick(0.1f); // the second asks; the next manager tick answers
+    root.tick(0.1f);
+    EXPECT_EQ(ui.frontEndMaterialsLoads(), 2);
+    for (int i = 0; i < 5; ++i)
+        root.tick(0.1f);
+    EXPECT_EQ(ui.frontEndMaterialsLoads(), 2) << "asked once";
+    ui.unloadUI();
+    ui.uiManager().frontEndMaterialsRequested = 1;
+    ui.uiManager().tick(0.1f);
+    EXPECT_EQ(ui.frontEndMaterialsLoads(), 2) << "no interface, nothing to ready";
 }
 
 // The jukebox's page lies under every first page but the splash screens; the page history
@@ -495,10 +553,13 @@ TEST(QvUI, APulledCableTearsTheNetworkGameDownFromItsFirstPageOnly) {
 TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
     struct Case {
         int ui, manager;
+        float seconds;
     };
-    for (const Case c : {Case{0, 4}, Case{1, 1}, Case{2, 2}, Case{3, 5}, Case{4, 6}, Case{9, 2}}) {
+    for (const Case c : {Case{0, 4, 3.0f}, Case{1, 1, 7.0f}, Case{2, 2, 20.0f}, Case{3, 5, 0.0f},
+                         Case{4, 6, 0.0f}, Case{9, 2, 20.0f}}) {
         SCOPED_TRACE(c.ui);
         EXPECT_EQ(QvUI::loadingKind(c.ui), c.manager);
+        EXPECT_EQ(QvUI::loadingSeconds(c.ui), c.seconds);
     }
     QvUI ui;
     EXPECT_FALSE(ui.loadingScreenShown());
@@ -506,6 +567,7 @@ TEST(QvUI, MapsItsLoadingKindsToTheLoadingManagersAndShowsOneAtATime) {
     EXPECT_EQ(ui.loadingScreen(), QvGameUI::LoadingRace);
     EXPECT_TRUE(ui.loadingScreenShown());
     EXPECT_EQ(ui.loadingManager().currentKind(), 2);
+    EXPECT_EQ(ui.loadingManager().requestedSeconds(), 20.0f);
     ui.showLoadingScreen(QvGameUI::LoadingFrontEnd);
     EXPECT_EQ(ui.loadingManager().currentKind(), 2) << "a screen up stays";
     ui.hideLoadingScreen();

@@ -1,3 +1,6 @@
+#include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_sound_interface.h"
+#include "engine/core/tests/data_test_support.h"
 #include "game/ui/core/qv_ui_audio.h"
 #include "game/ui/core/qv_ui_random.h"
 
@@ -138,6 +141,34 @@ TEST(QvUIAudio, MissingSoundsAndMusicPlayNothing) {
     audio.unload();
     EXPECT_FALSE(audio.loaded());
     EXPECT_FALSE(audio.hasMusic());
+}
+
+// The bank and the music of the engine's groups: without an audio manager there is nothing to
+// make and nothing to blame; with one, content that lacks the bank file or the music names
+// each, and the UI audio then plays nothing.
+TEST(QvUIAudio, TheEnginesBankAndMusicNameWhatTheContentLacks) {
+    std::vector<std::string> named;
+    const auto missing = [&](const char* name) { named.push_back(name); };
+    EXPECT_EQ(makeUISoundBank(nullptr, missing), nullptr);
+    EXPECT_EQ(makeMenuMusic(nullptr, missing), nullptr);
+    EXPECT_TRUE(named.empty());
+
+    engine::test::FileSystemFixture files;
+    engine::PCSoundInterface sound(nullptr);
+    auto* audio = new engine::QvAudioManager(true);
+    audio->createSoundGroups();
+    EXPECT_EQ(makeUISoundBank(audio, missing), nullptr);
+    EXPECT_EQ(makeMenuMusic(audio, missing), nullptr);
+    EXPECT_EQ(named, (std::vector<std::string>{"UI\\ui.aud", "Music\\Kestrun_UI"}));
+    QvUIAudio ui;
+    ui.load(makeUISoundBank(audio, nullptr), makeMenuMusic(audio, nullptr), false);
+    EXPECT_FALSE(ui.loaded());
+    EXPECT_FALSE(ui.hasMusic());
+    EXPECT_EQ(ui.findSound("Accept"), 0);
+    ui.playSound(ui.findSound("Accept"));
+    ui.resumeMusic();
+    ui.fadeMusicIn(QvUIAudio::FadeMilliseconds, 1.0f);
+    audio->release();
 }
 
 TEST(QvUIAudio, NoMenuMusicDuringARace) {

@@ -140,8 +140,9 @@ TEST(HudRadar, AnglesOnTheGroundPlane) {
                  {Nan, 1, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_NEAR(radarTargetAngle(c.x, c.z), c.target, 1e-5f) << c.x << "," << c.z;
-        if (c.x != 1 || c.z != 1)
+        if (c.x != 1 || c.z != 1) {
             EXPECT_NEAR(std::fabs(radarFacingAngle(c.x, c.z)), std::fabs(c.facing), 1e-5f);
+        }
     }
     // The facing angle reads a unit direction's z alone; a z past 1 is clamped.
     EXPECT_NEAR(radarFacingAngle(0.0f, 2.0f), 0.0f, 1e-6f);
@@ -161,7 +162,9 @@ TEST(HudRadar, TargetsArePlacedAroundTheCentreAndFarOnesOnTheEdge) {
         const QvRadarPlacement p = radarPlace(c, 0.1f, 500.0f, k.vx, k.vz, k.hx, k.hz);
         EXPECT_NEAR(p.at.x, k.x, 1e-3f) << k.vx << "," << k.vz;
         EXPECT_NEAR(p.at.y, k.y, 1e-3f) << k.vx << "," << k.vz;
-        if (std::isfinite(k.vx)) EXPECT_EQ(p.far, k.far) << k.vx << "," << k.vz;
+        if (std::isfinite(k.vx)) {
+            EXPECT_EQ(p.far, k.far) << k.vx << "," << k.vz;
+        }
     }
 }
 

@@ -1,6 +1,10 @@
 #include "game/ui/layers/qv_ui_layers.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/ui/cel_file.h"
+#include "engine/ui/screen_text_font.h"
+#include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_text_component.h"
@@ -334,6 +338,37 @@ TEST_F(Layers, ANewSongWhileHoldingSlidesThePanelInAgain) {
     EXPECT_EQ(box->mode(), 1);
 }
 
+// The panel's names: at most 80 characters, then cut to 225 pixels of its font with "...";
+// without a font only the characters count.
+TEST(JukeboxNames, CutToThePanelsWidthWithAnEllipsis) {
+    engine::CelFile cel;
+    cel.spacing = 1;
+    for (std::uint32_t code : {std::uint32_t('A'), std::uint32_t('.'), std::uint32_t(' ')}) {
+        engine::CelGlyph g;
+        g.code = code;
+        g.right = g.bottom = 1.0f / 16.0f;
+        g.advance = code == 'A' ? 10 : 4;
+        g.height = 12;
+        cel.glyphs.push_back(g);
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(engine::writeCelFile(cel, bytes));
+    engine::ScreenTextFont font("panel");
+    ASSERT_EQ(font.loadImage(bytes), 1);
+    const std::string wide(40, 'A'), narrow(5, 'A'), long200(200, 'A');
+    const std::string cut = QvJukeboxLayer::fitName(wide.c_str(), &font);
+    EXPECT_LT(cut.size(), wide.size());
+    EXPECT_TRUE(cut.ends_with("...")) << cut;
+    EXPECT_LE(font.getTextWidth(cut.c_str()), QvJukeboxLayer::NameWidth);
+    EXPECT_EQ(int(cut.size()), engine::fitTextToWidth(wide, QvJukeboxLayer::NameWidth, font) + 1)
+        << "as many characters as fit, the last three dots";
+    EXPECT_EQ(QvJukeboxLayer::fitName(narrow.c_str(), &font), narrow);
+    EXPECT_EQ(QvJukeboxLayer::fitName(nullptr, &font), "");
+    EXPECT_EQ(QvJukeboxLayer::fitName(long200.c_str(), nullptr).size(),
+              std::size_t(QvJukeboxLayer::NameCapacity));
+    EXPECT_EQ(QvJukeboxLayer::fitName(wide.c_str(), nullptr), wide);
+}
+
 TEST_F(Layers, TheSignInPanelKeepsOffThePopupsUnlessForced) {
     engine::ParamFile cfg;
     cfg.loadText("[Popup]\n[Main]\n");
@@ -390,6 +425,23 @@ TEST_F(Layers, TrackPreviewsTakeOnlyTrackNames) {
     // The same track again does nothing.
     EXPECT_TRUE(preview->loadPreview("dust bowl 2"));
     EXPECT_FALSE(preview->waiting());
+}
+
+// The preview's page sees through a 90 degree camera and gives back the one it found, however
+// often it is activated before it goes.
+TEST_F(Layers, TheTrackPreviewWidensTheCameraWhileItsPageIsUp) {
+    ASSERT_NE(ui.scene3D(), nullptr);
+    engine::Camera* camera = ui.scene3D()->camera();
+    ASSERT_NE(camera, nullptr);
+    camera->setFieldOfView(60.0f);
+    auto preview = load<QvTrackPreviewLayer>("QvTrackPreview", "[Root]\nType = UIContainer\n");
+    preview->onPageActivated();
+    EXPECT_FLOAT_EQ(camera->fieldOfView, QvTrackPreviewLayer::PreviewFieldOfView);
+    preview->onPageActivated();
+    preview->onPageDeactivated();
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
+    preview->onPageDeactivated();
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
 }
 
 TEST_F(Layers, TheDebugOverlayDrawsByItsMode) {

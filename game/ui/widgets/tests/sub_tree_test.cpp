@@ -350,8 +350,13 @@ protected:
         rider.baseMaterials =
             rider.currentMaterials = {"Rider\\Helmet", "Rider\\Jersey", "Rider\\Boots", "Rider\\Goggles"};
     }
+    static QvProfileLinks linksTo(QvAssetLibrary& library) {
+        QvProfileLinks links;
+        links.library = &library;
+        return links;
+    }
     QvAssetLibrary library;
-    QvProfile profile{false, QvProfileLinks{nullptr, &library}};
+    QvProfile profile{false, linksTo(library)};
     QvUIRiderComponent rider;
 };
 

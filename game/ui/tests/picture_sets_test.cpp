@@ -1,0 +1,67 @@
+// The layers' picture sets from the texture tables: each tile's texture by its letter (or a
+// preview's number) inside the set's own bundle; a missing set or texture stops there.
+#include "game/ui/qv_picture_sets.h"
+
+#include "engine/core/data/bundle_writer.h"
+#include "engine/core/data/pak_writer.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/render/tests/render_test_support.h"
+#include "engine/ui/ui_icon_component.h"
+#include "game/ui/layers/qv_background_layers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+std::vector<std::uint8_t> tga() {
+    // An uncompressed true-colour image of 2 x 1.
+    std::vector<std::uint8_t> t = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20};
+    t.resize(t.size() + 6, 0x40);
+    return t;
+}
+
+TEST(PictureSets, TilesNameTheirTexturesByLetterOrPreviewNumber) {
+    EXPECT_EQ(pictureSetTexture("bkg_qv_01", 0), "bkg_qv_01a");
+    EXPECT_EQ(pictureSetTexture("bkg_qv_01", 5), "bkg_qv_01f");
+    EXPECT_EQ(pictureSetTexture("Dust_preview_0", 0), "Dust_preview_01");
+    EXPECT_EQ(pictureSetTexture("Dust_preview_0", 4), "Dust_preview_05");
+}
+
+// The set's textures reach only through its bundle; a texture missing stops the set there.
+TEST(PictureSets, ASetGivesItsBundlesTexturesToTheTilesUpToTheFirstMissing) {
+    engine::test::TestTextureScope textures;
+    engine::test::FileSystemFixture files;
+    engine::BundleWriter whole, holed;
+    for (char c = 'a'; c <= 'f'; ++c) {
+        whole.add(std::string("UI\\Tex\\bkg_qv_01") + c + ".tga", tga());
+        if (c != 'c') holed.add(std::string("UI\\Tex\\bkg_qv_02") + c + ".tga", tga());
+    }
+    engine::PakWriter pak;
+    pak.add("data\\UI\\Res\\bkg_qv_01.res", whole.build({}));
+    pak.add("data\\UI\\Res\\bkg_qv_02.res", holed.build({}));
+    files.addPak(pak, "sets.pak");
+    std::vector<std::unique_ptr<engine::UIBltComponent>> owned;
+    std::vector<engine::UIComponent*> tiles;
+    for (int i = 0; i < 6; ++i) {
+        owned.push_back(std::make_unique<engine::UIBltComponent>());
+        tiles.push_back(owned.back().get());
+    }
+    tiles.push_back(nullptr);
+    ASSERT_TRUE(loadPictureSet("bkg_qv_01", tiles));
+    for (const auto& tile : owned)
+        EXPECT_NE(tile->texture(), nullptr);
+    for (const auto& tile : owned)
+        tile->loadTexture("", "none");
+    EXPECT_FALSE(loadPictureSet("bkg_qv_02", tiles));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(owned[std::size_t(i)]->texture() != nullptr, i < 2) << i;
+    EXPECT_FALSE(loadPictureSet("bkg_qv_09", tiles)) << "no such set";
+}
+
+} // namespace
+} // namespace game
