@@ -102,7 +102,7 @@ public:
     static constexpr std::int32_t ModeNone = 0, ModeOnline = 1, ModeLan = 2;
 
     struct Settings {
-        // The Parts' port 1000 needs privileges on this system; see the README.
+        // A port under 1024 needs privileges on this system; see the README.
         std::uint16_t port = 11000;
         std::uint32_t bindIp = 0;
         // The budget of reliable packets. Given up, a packet closes its connection (the
