@@ -210,6 +210,12 @@ void QvGame::leaveToMenu() {
         std::fflush(stdout);
     }
     resultsSince_ = 0;
+    // A race left from its pause menu leaves the engine and the pads paused; the front end
+    // runs on them.
+    if (enginePaused()) {
+        setPaused(false);
+        if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(1);
+    }
     platform::trace(platform::TraceLevel::Info, "Game", "back to the menu");
     requestState(QvFrameStates::StateLeaveRace);
 }

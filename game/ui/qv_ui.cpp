@@ -104,6 +104,7 @@ void QvUI::loadUIAudio(bool race) {
 void QvUI::releaseManager() {
     uiLoaded_ = false;
     manager_->onModelsLoaded = nullptr;
+    manager_->forgetPause();
     manager_->unloadAll();
     if (manager_->parent()) manager_->detach();
     manager_->setRace(nullptr);

@@ -139,6 +139,13 @@ public:
 
     // Pause and resume of the race UI.
     void setPaused(int paused, int showMenu, int keepPages);
+    // The interface let go while its race was paused (a quit from the pause menu): the next
+    // interface starts unpaused, so that its own pause opens its page.
+    void forgetPause() {
+        pauseFlags_ &= ~1;
+        pauseShowMenu_ = 0;
+        savedStackDepth_ = -1;
+    }
     bool paused() const { return (pauseFlags_ & 1) != 0; }
     int getPauseShowMenu() const { return pauseShowMenu_; }
     int savedStackDepth() const { return savedStackDepth_; }
