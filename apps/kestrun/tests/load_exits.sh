@@ -79,11 +79,13 @@ waitFor() {
   for _ in $(seq 600); do grep -qF -- "$1" "$work/log" && return 0; kill -0 $menu 2>/dev/null || return 1; sleep 0.1; done
   return 1
 }
-press() { printf 'press %s\n' "$1" >&3; sleep 0.15; printf 'release %s\n' "$1" >&3; sleep 0.35; }
+press() { printf 'press %s\n' "$1" >&3; sleep 0.2; printf 'release %s\n' "$1" >&3; sleep 0.6; }
 if waitFor "scripted pad on standard input" && waitFor "first frame presented"; then
   sleep 0.5
   press a
-  waitFor "the main menu's first frame drawn" && sleep 1
+  # On a busy machine the menu's first frames come slowly, and presses sent among them were
+  # lost: the presses wait for the menu to settle.
+  waitFor "the main menu's first frame drawn" && sleep 4
   for _ in 1 2 3 4; do press dpdown; done
   press a
 fi
