@@ -79,11 +79,12 @@ try:
     # Esc opens the pause menu over the race: Quit, then Yes (the question opens on No).
     key('Escape')
     wait_for('the race paused', 15, log)
-    time.sleep(0.5)
+    # The pause menu and its question are drawn slowly on a slow machine.
+    time.sleep(1.5)
     key('Down', 'Down', 'Return')
-    time.sleep(0.5)
+    time.sleep(1.5)
     key('Up', 'Return')
-    wait_for('back to the menu', 15, log)
+    wait_for('back to the menu', 30, log)
     time.sleep(1.0)
     quit_game(log)
 

@@ -222,9 +222,11 @@ def leave_race(count):
     else:
         xdo('key', 'Escape')
     wait_for('the race paused', 10, count=count)
-    time.sleep(0.5)
+    # A slow machine (a sanitizer build beside other tests) draws the pause menu and its
+    # question slowly: each waits its time before the keys.
+    time.sleep(1.5)
     key('Down', 'Down', 'Return')
-    time.sleep(0.5)
+    time.sleep(1.5)
     key('Up', 'Return')
 
 
@@ -287,7 +289,7 @@ try:
         key('Return')
         check_race('race-valley-%d' % round, 'Valley')
         leave_race(2 * round + 1)
-        wait_for('back to the menu', 10, count=2 * round + 1)
+        wait_for('back to the menu', 30, count=2 * round + 1)
         wait_for('Race 1 on Valley', 5, path=out_path, count=round + 1)
         # Back at the first row, the same choice, the vehicle on its stand again.
         back = check_menu('back-valley-%d' % round, 0)
@@ -302,7 +304,7 @@ try:
         key('Return')
         check_race('race-arena-%d' % round, 'Arena')
         leave_race(2 * round + 2)
-        wait_for('back to the menu', 10, count=2 * round + 2)
+        wait_for('back to the menu', 30, count=2 * round + 2)
         wait_for('Race 1 on Arena', 5, path=out_path, count=round + 1)
         arena = track_value(check_menu('back-arena-%d' % round, 0))
         if arena == valley:
