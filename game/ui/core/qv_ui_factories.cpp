@@ -10,6 +10,8 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_network_entry.h"
+#include "game/ui/pages/qv_pages_network_popups.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -124,23 +126,27 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
             {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},
             {"Stunt Mappings Config", "QvStuntMapping", nullptr, 0, false},
-            {"Popup Network Host Game", "QvPagePopupNetHostGame", nullptr, 0, false},
-            {"Popup Network Host Close Session", "QvPagePopupNetHostCloseSession", nullptr, 0, false},
-            {"Popup Network Host Delete", "QvPagePopupNetHostDelete", nullptr, 0, false},
-            {"Popup Network Join Game", "QvPagePopupNetJoinGame", nullptr, 0, false},
-            {"Popup Network Quick Search", "QvPagePopupNetQuickMatch", nullptr, 0, false},
-            {"Popup Network Direct IP", "QvPagePopupNetDirectIP", nullptr, 0, false},
-            {"Popup Network Friend Search", "QvPagePopupNetFriendMatch", nullptr, 0, false},
+            {"Popup Network Host Game", "QvPagePopupNetHostGame", page<QvPagePopupNetHostGame>, 0, false},
+            {"Popup Network Host Close Session", "QvPagePopupNetHostCloseSession",
+             page<QvPagePopupNetHostCloseSession>, 0, false},
+            {"Popup Network Host Delete", "QvPagePopupNetHostDelete", page<QvPagePopupNetHostDelete>, 0,
+             false},
+            {"Popup Network Join Game", "QvPagePopupNetJoinGame", page<QvPagePopupNetJoinGame>, 0, false},
+            {"Popup Network Quick Search", "QvPagePopupNetQuickMatch", page<QvPagePopupNetQuickMatch>, 0,
+             false},
+            {"Popup Network Direct IP", "QvPagePopupNetDirectIP", page<QvPagePopupNetDirectIP>, 0, false},
+            {"Popup Network Friend Search", "QvPagePopupNetFriendMatch", page<QvPagePopupNetFriendMatch>, 0,
+             false},
             {"Popup Network Invited To Game", "QvPage", page<QvPage>, 0, false},
-            {"Popup Network Log Off", "QvPagePopupNetSignOff", nullptr, 0, false},
-            {"Network Main", "QvPageNetMain", nullptr, 0, false},
-            {"Lan Main", "QvPageLanMain", nullptr, 0, false},
+            {"Popup Network Log Off", "QvPagePopupNetSignOff", page<QvPagePopupNetSignOff>, 0, false},
+            {"Network Main", "QvPageNetMain", page<QvPageNetMain>, 0, false},
+            {"Lan Main", "QvPageLanMain", page<QvPageLanMain>, 0, false},
             {"Network Host Options", "QvPageNetLobbyOptions", nullptr, 0, false},
             {"Network Client Options", "QvPageNetLobbyOptions", nullptr, 0, false},
             {"Network Lobby Host", "QvPageNetLobbyHost", nullptr, 0, false},
             {"Network Lobby Client", "QvPageNetLobbyClient", nullptr, 0, false},
             {"Network Game List", "QvPageNetGameList", nullptr, 0, false},
-            {"Network Player Options", "QvPageNetPlayerOptions", nullptr, 0, false},
+            {"Network Player Options", "QvPageNetPlayerOptions", page<QvPageNetPlayerOptions>, 0, false},
             {"Network Event Preferences", "QvPageNetEventPreferences", nullptr, 0, false},
             {"Network Event Preferences LAN", "QvPageNetEventPreferencesLAN", nullptr, 0, false},
             {"Network Session Name", "QvNetSessionNameKeyboard", nullptr, 0, false},
@@ -155,7 +161,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Choose Config", "QvPage", page<QvPage>, 0, false},
             {"Enter Name And Password", "QvEnterNameAndPasswordPage", nullptr, 0, false},
             {"Network Choose Account", "QvPageDynamicList", nullptr, 0, false},
-            {"Multiplayer Type", "QvMultiplayerTypeSelection", nullptr, 0, false},
+            {"Multiplayer Type", "QvMultiplayerTypeSelection", page<QvMultiplayerTypeSelection>, 0, false},
             {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", nullptr, 0, false},
             {"Network Optimatch", "QvPageNetOptimatch", nullptr, 0, false},
             {"Network Vehicle Filter", "QvPreferredVehiclePage", nullptr, 0, false},

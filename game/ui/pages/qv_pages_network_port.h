@@ -1,0 +1,136 @@
+// What the network pages need of the game and of its network manager: the settings they read
+// and write (network mode, host flag, the local name), the manager's page-side state (session
+// name, password flag, route, chosen server) and the requests that the manager answers with
+// its numbered events. The game gives one port to the pages; tests give a fake.
+#pragma once
+
+#include "net/manager/net_manager.h"
+#include "net/modules/network_stack.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// The manager's events the pages wait for beyond those the manager numbers itself.
+enum QvNetPageEvent : std::int32_t {
+    QvNetEventFriendListClosed = 21,
+    QvNetEventInvitations = 24,
+    QvNetEventShowRiderNames = 30,
+};
+
+// Network modes of the settings.
+enum QvNetworkMode : int { QvNetSplitScreen = 0, QvNetOnline = 1, QvNetLan = 2, QvNetJoinFriend = 4 };
+
+// Which road led to "Network Player Options".
+enum QvNetRoute : int {
+    QvRouteQuickSearch = 0,
+    QvRouteGameList = 1,
+    QvRouteHostPreferences = 2,
+    QvRouteHostLobby = 3,
+    QvRouteClientLobby = 4,
+    QvRouteFriendSearch = 5,
+    QvRouteDirectConnect = 6,
+};
+
+class QvNetPagePort {
+public:
+    // A name holds 20 characters (and its terminator where it is copied into a record).
+    static constexpr std::size_t NameMax = 20;
+    static constexpr std::size_t MaxCriteria = 10;
+    static constexpr const char* DefaultName = "Player";
+
+    virtual ~QvNetPagePort() = default;
+
+    // The settings and the profile.
+    int networkMode = QvNetSplitScreen;
+    int isNetworkHost = 0;
+    std::string accountName;     // the profile's
+    std::string localPlayerName; // the settings' copy of it
+
+    // The manager's page-side state.
+    std::string sessionName;
+    // -1 without; otherwise the password the player typed (sent with a join, never published).
+    int sessionPassword = -1;
+    int gameSearchId = -1;
+    int networkRoute = -1;
+    int localPlayerSlot = -1;
+    int selectedServer = -1;
+    int showRiderNames = 0;
+    std::int32_t vehicleMask = -1;
+    bool customTrackMissing = false;
+    // The LAN direct-connect address (host order; 0 none) and its flag.
+    std::uint32_t directAddress = 0;
+    bool directConnect = false;
+    // 0: the player accepted an invitation (its password is not asked).
+    int joinUninvited = 1;
+    // 1: the friend-list popup opens the friend list; 0: the player list.
+    int friendListKind = 0;
+    // The search criteria: attribute names and values, at most MaxCriteria.
+    std::vector<std::pair<std::string, std::string>> criteria;
+    void clearCriteria() { criteria.clear(); }
+    bool addCriterion(const std::string& name, const std::string& value);
+    void resetVehicleMask() { vehicleMask = -1; }
+    // The local name cut to NameMax; an empty account name becomes DefaultName in both.
+    void takeLocalName();
+
+    virtual void addListener(net::NetManagerListener* listener) = 0;
+    virtual void removeListener(net::NetManagerListener* listener) = 0;
+
+    // The network stack and the services.
+    virtual void startNetworkStack(int linkKind) = 0;
+    virtual void createServer(int mode) = 0;
+    virtual void openSession() = 0;
+    // keep 1: the pages belong to a session; 0: network play ends and its objects go.
+    virtual void shutDownOnline(bool keep) = 0;
+    virtual void shutdownNetwork() = 0;
+
+    // Hosting: answered by events 3 and 6.
+    virtual bool startHosting() = 0;
+    virtual void stopHosting() = 0;
+    virtual void destroyHost() = 0;
+
+    // The client and the game list: answered by events 7, 13 and 14.
+    virtual bool clientExists() const = 0;
+    virtual bool createClient() = 0;
+    virtual void destroyClient() = 0;
+    virtual bool joinSelectedServer() = 0;
+    // address 0 asks everybody (the LAN broadcast or the online list).
+    virtual bool searchServers(bool firstMatch, std::uint32_t address) = 0;
+    virtual void stopServerSearch() = 0;
+    // A found server's attributes; null for an index the client does not hold.
+    virtual const net::NetworkGameAttributeList* serverAttributes(int index) const = 0;
+    virtual void readServerAttributes(int index) = 0;
+
+    // The online objects (nothing on LAN).
+    virtual bool friendsExist() const { return false; }
+    virtual void createFriends() {}
+    virtual void destroyFriends() {}
+    virtual void setFriendsStatus(int) {}
+    virtual std::uint32_t pendingInvitationBits() const { return 0; }
+    virtual bool friendListOpen() const { return false; }
+    virtual void closeFriendList() {}
+    virtual bool searchFriendGame() { return false; }
+    virtual void clearSelectedFriend() {}
+    virtual void statsLogin() {}
+    // False when the service did not confirm.
+    virtual bool statsLogout() { return true; }
+    virtual void destroyServer() {}
+    virtual void destroyPresence() {}
+};
+
+// The port of the process; null until the game gives one.
+QvNetPagePort* qvNetPagePort();
+void setQvNetPagePort(QvNetPagePort* port);
+
+// "Lan Main" in LAN mode, "Network Main" otherwise.
+const char* qvNetworkMainPage(const QvNetPagePort& port);
+
+// An attribute's value as a decimal number; fallback when absent or not wholly a number.
+std::int32_t qvAttributeNumber(const net::NetworkGameAttributeList& list, const char* name,
+                               std::int32_t fallback);
+// The attribute's value, empty when absent.
+std::string qvAttributeText(const net::NetworkGameAttributeList& list, const char* name);
+
+} // namespace game
