@@ -11,6 +11,7 @@
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
+#include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
@@ -145,7 +146,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Client Options", "QvPageNetLobbyOptions", nullptr, 0, false},
             {"Network Lobby Host", "QvPageNetLobbyHost", nullptr, 0, false},
             {"Network Lobby Client", "QvPageNetLobbyClient", nullptr, 0, false},
-            {"Network Game List", "QvPageNetGameList", nullptr, 0, false},
+            {"Network Game List", "QvPageNetGameList", page<QvPageNetGameList>, 0, false},
             {"Network Player Options", "QvPageNetPlayerOptions", page<QvPageNetPlayerOptions>, 0, false},
             {"Network Event Preferences", "QvPageNetEventPreferences", nullptr, 0, false},
             {"Network Event Preferences LAN", "QvPageNetEventPreferencesLAN", nullptr, 0, false},

@@ -47,7 +47,7 @@ TEST_F(NetworkEntry, PlayerOptionsBackFromTheGameListReleasesTheClient) {
     options->goBack();
     ui.tick(0);
     EXPECT_EQ(top(), "Network Game List");
-    EXPECT_FALSE(port.client);
+    EXPECT_TRUE(port.called("destroyClient"));
 }
 
 TEST_F(NetworkEntry, PlayerOptionsBackFromDirectConnectKeepsThePreviousPageAndTheClient) {
