@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
@@ -148,8 +149,8 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Lobby Client", "QvPageNetLobbyClient", nullptr, 0, false},
             {"Network Game List", "QvPageNetGameList", page<QvPageNetGameList>, 0, false},
             {"Network Player Options", "QvPageNetPlayerOptions", page<QvPageNetPlayerOptions>, 0, false},
-            {"Network Event Preferences", "QvPageNetEventPreferences", nullptr, 0, false},
-            {"Network Event Preferences LAN", "QvPageNetEventPreferencesLAN", nullptr, 0, false},
+            {"Network Event Preferences", "QvPageNetEventPreferences", page<QvPageNetEventPreferences>, 0, false},
+            {"Network Event Preferences LAN", "QvPageNetEventPreferencesLAN", page<QvPageNetEventPreferencesLAN>, 0, false},
             {"Network Session Name", "QvNetSessionNameKeyboard", nullptr, 0, false},
             {"Network Session Password", "QvNetSessionPasswordKeyboard", nullptr, 0, false},
             {"Network Session Password Join", "QvNetSessionPasswordJoinKeyboard", nullptr, 0, false},
@@ -165,8 +166,8 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Multiplayer Type", "QvMultiplayerTypeSelection", page<QvMultiplayerTypeSelection>, 0, false},
             {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", nullptr, 0, false},
             {"Network Optimatch", "QvPageNetOptimatch", nullptr, 0, false},
-            {"Network Vehicle Filter", "QvPreferredVehiclePage", nullptr, 0, false},
-            {"Network Vehicle Filter Search", "QvPreferredVehiclePage", nullptr, 0, false},
+            {"Network Vehicle Filter", "QvPreferredVehiclePage", page<QvPreferredVehiclePage>, 0, false},
+            {"Network Vehicle Filter Search", "QvPreferredVehiclePage", page<QvPreferredVehiclePage>, 0, false},
             {"User Agreement", "QvPage", page<QvPage>, 0, false},
             {"Boot Check", "QvBootPage", nullptr, 0, false},
             {"Net EULA", "QvNetEULAPage", nullptr, 0, false},

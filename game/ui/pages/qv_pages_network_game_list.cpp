@@ -7,6 +7,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 #include "platform/os/clock.h"
 
 #include <cstring>
@@ -226,6 +227,8 @@ void QvPageNetGameList::onButtonX(engine::UIInputEvent* event) {
     port->sessionPassword = -1;
     port->gameSearchId = -1;
     previousPage = "Network Event Preferences";
+    if (auto* preferences = dynamic_cast<QvPageNetEventPreferences*>(ui().findPage(previousPage)))
+        preferences->resetPending = true;
     QvBasicMenuPage::onBack(event);
 }
 

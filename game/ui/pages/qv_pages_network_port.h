@@ -67,11 +67,21 @@ public:
     int joinUninvited = 1;
     // 1: the friend-list popup opens the friend list; 0: the player list.
     int friendListKind = 0;
+    // The hosted game's public choices: 0 public, 1 friends only; the vehicle choice (0 the
+    // 50 cc class only, 1 bikes and ATVs, 2 all vehicles); the most players; the count.
+    int sessionType = 0;
+    int allVehicles = 1;
+    int maxPlayers = 6;
+    int playerCount = 0;
+    // Whether the 50 cc bike class is unlocked in the asset library.
+    bool fiftyCcUnlocked = true;
     // The search criteria: attribute names and values, at most MaxCriteria.
     std::vector<std::pair<std::string, std::string>> criteria;
     void clearCriteria() { criteria.clear(); }
     bool addCriterion(const std::string& name, const std::string& value);
-    void resetVehicleMask() { vehicleMask = -1; }
+    // Every vehicle but the plane and the helicopter (bits 2 and 3).
+    static constexpr std::int32_t ResetVehicleMask = -13;
+    void resetVehicleMask() { vehicleMask = ResetVehicleMask; }
     // The local name cut to NameMax; an empty account name becomes DefaultName in both.
     void takeLocalName();
 

@@ -122,7 +122,7 @@ TEST_F(NetworkEntry, TheHubsPrepareEachRoad) {
     lan->chooseFor("Quick Search");
     EXPECT_EQ(port.sessionName, "Ria");
     EXPECT_EQ(port.isNetworkHost, 0);
-    EXPECT_EQ(port.vehicleMask, -1);
+    EXPECT_EQ(port.vehicleMask, QvNetPagePort::ResetVehicleMask);
     EXPECT_EQ(lan->nextPage, "Popup Network Quick Search");
     lan->chooseFor("Search");
     EXPECT_EQ(port.sessionName, "");

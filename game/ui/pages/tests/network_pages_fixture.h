@@ -161,7 +161,10 @@ protected:
                 "Network Session Password Join",
                 "Name Or Password Keyboard",
                 "Network Optimatch",
-                "Online Scoreboard"};
+                "Online Scoreboard",
+                "Network Vehicle Filter",
+                "Network Vehicle Filter Search",
+                "Network Session Password"};
     }
 
     template <class T> T* page(const char* name) {
