@@ -13,6 +13,7 @@
 #include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
+#include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
@@ -143,10 +144,10 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Popup Network Log Off", "QvPagePopupNetSignOff", page<QvPagePopupNetSignOff>, 0, false},
             {"Network Main", "QvPageNetMain", page<QvPageNetMain>, 0, false},
             {"Lan Main", "QvPageLanMain", page<QvPageLanMain>, 0, false},
-            {"Network Host Options", "QvPageNetLobbyOptions", nullptr, 0, false},
-            {"Network Client Options", "QvPageNetLobbyOptions", nullptr, 0, false},
-            {"Network Lobby Host", "QvPageNetLobbyHost", nullptr, 0, false},
-            {"Network Lobby Client", "QvPageNetLobbyClient", nullptr, 0, false},
+            {"Network Host Options", "QvPageNetLobbyOptions", page<QvPageNetLobbyOptions>, 0, false},
+            {"Network Client Options", "QvPageNetLobbyOptions", page<QvPageNetLobbyOptions>, 0, false},
+            {"Network Lobby Host", "QvPageNetLobbyHost", page<QvPageNetLobbyHost>, 0, false},
+            {"Network Lobby Client", "QvPageNetLobbyClient", page<QvPageNetLobbyClient>, 0, false},
             {"Network Game List", "QvPageNetGameList", page<QvPageNetGameList>, 0, false},
             {"Network Player Options", "QvPageNetPlayerOptions", page<QvPageNetPlayerOptions>, 0, false},
             {"Network Event Preferences", "QvPageNetEventPreferences", page<QvPageNetEventPreferences>, 0, false},

@@ -34,6 +34,29 @@ enum QvNetRoute : int {
     QvRouteDirectConnect = 6,
 };
 
+// A lobby slot as the pages show it (a peer's name is shown, never used as a name of anything).
+struct QvLobbyPlayer {
+    std::string name;
+    float latencyMs = 0.0f;
+    int status = 1; // 0 ready, 1 connecting, 2 in the options, 3 chatting, 4 customizing
+    int vehicleType = 0;
+    int bikeClass = 0;
+};
+
+// What the lobby shows of the game: the event and its options from the host's setup, the
+// track's name from this machine's own catalogue.
+struct QvLobbyGame {
+    int eventType = -1;
+    int laps = 0;
+    float durationSeconds = 0.0f;
+    int difficulty = 0;
+    std::int32_t vehicleMask = -1;
+    // A user track: its CRC (0 for one of the main list) and whether this machine holds it.
+    std::uint32_t customTrackCrc = 0;
+    bool customTrackPresent = true;
+    std::string trackName;
+};
+
 class QvNetPagePort {
 public:
     // A name holds 20 characters (and its terminator where it is copied into a record).
@@ -112,6 +135,23 @@ public:
     // A found server's attributes; null for an index the client does not hold.
     virtual const net::NetworkGameAttributeList* serverAttributes(int index) const = 0;
     virtual void readServerAttributes(int index) = 0;
+
+    // The lobby.
+    static constexpr int LobbySlots = 6;
+    // False for an empty slot (or one outside 0-5).
+    virtual bool lobbyPlayer(int slot, QvLobbyPlayer& out) const = 0;
+    virtual int localStatus() const = 0;
+    // The local status set and sent to the others.
+    virtual void sendLocalStatus(int status) = 0;
+    virtual void setInLobby(bool on) = 0;
+    virtual QvLobbyGame lobbyGame() const = 0;
+    // The local player's vehicle.
+    virtual int localVehicleType() const { return 0; }
+    virtual int localBikeClass() const { return 1; }
+    // The newest chat message and its sender's slot (-1 unknown); false without one.
+    virtual bool lastChatMessage(std::string&, int&) const { return false; }
+    // The host's launch: the clients told and the race records set up.
+    virtual void launchRace() = 0;
 
     // The online objects (nothing on LAN).
     virtual bool friendsExist() const { return false; }

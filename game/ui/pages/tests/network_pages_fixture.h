@@ -93,6 +93,29 @@ public:
     void destroyServer() override { calls.push_back("destroyServer"); }
     void destroyPresence() override { calls.push_back("destroyPresence"); }
 
+    bool lobbyPlayer(int slot, QvLobbyPlayer& out) const override {
+        const auto found = players.find(slot);
+        if (found == players.end()) return false;
+        out = found->second;
+        return true;
+    }
+    int localStatus() const override { return status; }
+    void sendLocalStatus(int s) override {
+        status = s;
+        calls.push_back("status " + std::to_string(s));
+    }
+    void setInLobby(bool on) override { inLobby = on; }
+    QvLobbyGame lobbyGame() const override { return game; }
+    int localVehicleType() const override { return vehicleType; }
+    int localBikeClass() const override { return bikeClass; }
+    bool lastChatMessage(std::string& text, int& slot) const override {
+        if (chat.empty()) return false;
+        text = chat;
+        slot = chatSlot;
+        return true;
+    }
+    void launchRace() override { calls.push_back("launchRace"); }
+
     // A found server: its attributes by name and value.
     net::NetworkGameAttributeList& addServer(int index,
                                              const std::vector<std::pair<const char*, const char*>>& values) {
@@ -113,6 +136,13 @@ public:
     bool hostingAccepted = true, joinAccepted = true, client = false, friends = false, friendList = false;
     bool logoutConfirmed = true;
     std::uint32_t invitationBits = 0;
+    std::map<int, QvLobbyPlayer> players;
+    int status = 1;
+    bool inLobby = false;
+    QvLobbyGame game;
+    int vehicleType = 0, bikeClass = 1;
+    std::string chat;
+    int chatSlot = 0;
 };
 
 class NetworkPagesTest : public ::testing::Test {
