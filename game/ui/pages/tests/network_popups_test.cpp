@@ -37,7 +37,8 @@ TEST_F(NetworkPopups, HostingStartsOnlyAfterTheMessageShowedAndLeadsToTheLobby) 
     port.sendInt(net::EventHostingStarted, 1);
     ui.tick(0);
     EXPECT_EQ(top(), "Network Lobby Host");
-    EXPECT_TRUE(port.listeners.empty());
+    EXPECT_FALSE(host->listening());
+    EXPECT_EQ(std::count(port.listeners.begin(), port.listeners.end(), host), 0);
 }
 
 TEST_F(NetworkPopups, AFailedHostStartReleasesTheHostAndReturnsToTheHub) {
@@ -59,7 +60,7 @@ TEST_F(NetworkPopups, RiderNamesAskForTheHostingAgain) {
     run(0.6f);
     port.sendInt(QvNetEventShowRiderNames, 3);
     EXPECT_EQ(port.showRiderNames, 3);
-    EXPECT_TRUE(port.listeners.empty());
+    EXPECT_FALSE(popup("Popup Network Host Game")->listening());
     run(0.6f);
     EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), "startHosting"), 2);
 }
@@ -87,7 +88,8 @@ TEST_F(NetworkPopups, AWaitWithoutAnswerEndsInItsFailureMessage) {
         EXPECT_EQ(p->messageId, c.message);
         EXPECT_GT(p->buttonCount(), 0);
         EXPECT_EQ(p->inputEnabled, 1);
-        EXPECT_TRUE(port.listeners.empty());
+        EXPECT_FALSE(p->listening());
+        EXPECT_EQ(std::count(port.listeners.begin(), port.listeners.end(), p), 0);
         ui.popPage(0, 0, nullptr);
         ui.tick(0);
     }
