@@ -135,7 +135,7 @@ void QvPageNetGameList::onNetEvent(std::int32_t code, const void* data) {
         Entry& e = entries_.emplace_back();
         e.server = index;
         e.attributes.copyFrom(*attributes);
-        e.locked = qvAttributeNumber(*attributes, "password", -1) != -1;
+        e.locked = qvHasPassword(*attributes);
         if (QvUIDynamicList* l = list()) {
             l->setItemCount(entryCount());
             l->formatRows();

@@ -369,7 +369,7 @@ void QvPagePopupNetFriendMatch::onNetEvent(std::int32_t code, const void* data) 
         p->readServerAttributes(index);
         p->selectedServer = index;
         // Only the flag is published: the password is typed and the host checks it.
-        if (p->joinUninvited == 0 || qvAttributeNumber(*attributes, "password", -1) == -1) {
+        if (p->joinUninvited == 0 || !qvHasPassword(*attributes)) {
             replacePage("Network Player Options");
             return;
         }

@@ -45,6 +45,10 @@ std::int32_t qvAttributeNumber(const net::NetworkGameAttributeList& list, const 
     return value;
 }
 
+bool qvHasPassword(const net::NetworkGameAttributeList& list) {
+    return qvAttributeNumber(list, "password", -1) > 0;
+}
+
 std::string qvAttributeText(const net::NetworkGameAttributeList& list, const char* name) {
     const net::NetworkGameAttribute* a = list.find(name);
     if (!a) return {};

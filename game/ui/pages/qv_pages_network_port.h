@@ -180,6 +180,9 @@ const char* qvNetworkMainPage(const QvNetPagePort& port);
 // An attribute's value as a decimal number; fallback when absent or not wholly a number.
 std::int32_t qvAttributeNumber(const net::NetworkGameAttributeList& list, const char* name,
                                std::int32_t fallback);
+// Whether a found game asks for a password: its "password" attribute is only a flag (a
+// positive number), never the password.
+bool qvHasPassword(const net::NetworkGameAttributeList& list);
 // The attribute's value, empty when absent.
 std::string qvAttributeText(const net::NetworkGameAttributeList& list, const char* name);
 

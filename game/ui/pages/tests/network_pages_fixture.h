@@ -145,57 +145,62 @@ public:
     int chatSlot = 0;
 };
 
+inline std::vector<const char*> networkPageNames() {
+    return {"Popup",
+            "Multiplayer Type",
+            "Main Menu",
+            "Event Type",
+            "Enter Name And Password",
+            "Network Main",
+            "Lan Main",
+            "Network Player Options",
+            "Popup Network Host Game",
+            "Popup Network Host Close Session",
+            "Popup Network Host Delete",
+            "Popup Network Join Game",
+            "Popup Network Quick Search",
+            "Popup Network Direct IP",
+            "Popup Network Friend Search",
+            "Popup Network Log Off",
+            "Network Lobby Host",
+            "Network Lobby Client",
+            "Network Game List",
+            "Network Event Preferences",
+            "Network Event Preferences LAN",
+            "Network Event Type",
+            "Network Host Options",
+            "Network Client Options",
+            "Network Session Name",
+            "Network Session Password Join",
+            "Name Or Password Keyboard",
+            "Network Optimatch",
+            "Online Scoreboard",
+            "Network Vehicle Filter",
+            "Network Vehicle Filter Search",
+            "Network Session Password"};
+}
+
+// The pages of the network roads loaded into a front-end UI, "Start" beneath them.
+inline void loadNetworkPages(QvUIManager& ui) {
+    ui.init(1);
+    ui.uiMode = QvUIModeFrontEnd;
+    std::string text = "[Start]\nlayer = x\n";
+    for (const char* name : networkPageNames())
+        text += std::string("[") + name + "]\nlayer = x\n";
+    engine::ParamFile cfg;
+    cfg.loadText(text);
+    ui.loadPages(cfg);
+    ui.pushPage("Start", 0);
+    ui.tick(0);
+}
+
 class NetworkPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setQvNetPagePort(&port);
-        ui.init(1);
-        ui.uiMode = QvUIModeFrontEnd;
-        std::string text = "[Start]\nlayer = x\n";
-        for (const char* name : pageNames())
-            text += std::string("[") + name + "]\nlayer = x\n";
-        engine::ParamFile cfg;
-        cfg.loadText(text);
-        ui.loadPages(cfg);
-        ui.pushPage("Start", 0);
-        ui.tick(0);
+        loadNetworkPages(ui);
     }
     void TearDown() override { setQvNetPagePort(nullptr); }
-
-    static std::vector<const char*> pageNames() {
-        return {"Popup",
-                "Multiplayer Type",
-                "Main Menu",
-                "Event Type",
-                "Enter Name And Password",
-                "Network Main",
-                "Lan Main",
-                "Network Player Options",
-                "Popup Network Host Game",
-                "Popup Network Host Close Session",
-                "Popup Network Host Delete",
-                "Popup Network Join Game",
-                "Popup Network Quick Search",
-                "Popup Network Direct IP",
-                "Popup Network Friend Search",
-                "Popup Network Log Off",
-                "Network Lobby Host",
-                "Network Lobby Client",
-                "Network Game List",
-                "Network Event Preferences",
-                "Network Event Preferences LAN",
-                "Network Event Type",
-                "Network Host Options",
-                "Network Client Options",
-                "Network Session Name",
-                "Network Session Password Join",
-                "Name Or Password Keyboard",
-                "Network Optimatch",
-                "Online Scoreboard",
-                "Network Vehicle Filter",
-                "Network Vehicle Filter Search",
-                "Network Session Password"};
-    }
 
     template <class T> T* page(const char* name) {
         auto* p = dynamic_cast<T*>(ui.findPage(name));
