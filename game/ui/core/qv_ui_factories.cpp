@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
@@ -154,9 +155,11 @@ const QvPageTable& qvFrontEndPageTable() {
              false},
             {"Network Event Preferences LAN", "QvPageNetEventPreferencesLAN",
              page<QvPageNetEventPreferencesLAN>, 0, false},
-            {"Network Session Name", "QvNetSessionNameKeyboard", nullptr, 0, false},
-            {"Network Session Password", "QvNetSessionPasswordKeyboard", nullptr, 0, false},
-            {"Network Session Password Join", "QvNetSessionPasswordJoinKeyboard", nullptr, 0, false},
+            {"Network Session Name", "QvNetSessionNameKeyboard", page<QvNetSessionNameKeyboard>, 0, false},
+            {"Network Session Password", "QvNetSessionPasswordKeyboard", page<QvNetSessionPasswordKeyboard>,
+             0, false},
+            {"Network Session Password Join", "QvNetSessionPasswordJoinKeyboard",
+             page<QvNetSessionPasswordJoinKeyboard>, 0, false},
             {"Network Event Type", "QvPageNetEventType", nullptr, 0, false},
             {"Network Activity Selection", "QvPageNetActivitySelection", nullptr, 0, false},
             {"Network Track Selection", "QvPageNetTrackSelection", nullptr, 0, false},
@@ -167,7 +170,8 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Enter Name And Password", "QvEnterNameAndPasswordPage", nullptr, 0, false},
             {"Network Choose Account", "QvPageDynamicList", nullptr, 0, false},
             {"Multiplayer Type", "QvMultiplayerTypeSelection", page<QvMultiplayerTypeSelection>, 0, false},
-            {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", nullptr, 0, false},
+            {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", page<QvNameOrPasswordKeyboard>, 0,
+             false},
             {"Network Optimatch", "QvPageNetOptimatch", nullptr, 0, false},
             {"Network Vehicle Filter", "QvPreferredVehiclePage", page<QvPreferredVehiclePage>, 0, false},
             {"Network Vehicle Filter Search", "QvPreferredVehiclePage", page<QvPreferredVehiclePage>, 0,

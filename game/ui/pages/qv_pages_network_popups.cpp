@@ -211,6 +211,8 @@ const char* qvJoinFailureMessage(int code) {
         return "STR_FAILED_GAME_SESSION_JOIN_BANNED";
     case -1:
         return "STR_FAILED_GAME_SESSION_JOIN_PLAYERS";
+    case net::JoinWrongPassword:
+        return "STR_SESSION_PASSWORD_INCORRECT";
     default:
         return "STR_FAILED_GAME_SESSION_JOIN";
     }

@@ -71,6 +71,10 @@ public:
     int isNetworkHost = 0;
     std::string accountName;     // the profile's
     std::string localPlayerName; // the settings' copy of it
+    std::string accountPassword, email;
+    bool passwordEntered = false;
+    // The dirty-word filter over a name the player typed (none: the text as it stands).
+    virtual std::string filterWords(const std::string& text) const { return text; }
 
     // The manager's page-side state.
     std::string sessionName;
