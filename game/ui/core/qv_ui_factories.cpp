@@ -12,6 +12,7 @@
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
+#include "game/ui/pages/qv_pages_network_chat.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
@@ -164,7 +165,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Activity Selection", "QvPageNetActivitySelection", nullptr, 0, false},
             {"Network Track Selection", "QvPageNetTrackSelection", nullptr, 0, false},
             {"Network Event Options", "QvPageNetEventOptions", nullptr, 0, false},
-            {"Network Chat", "QvPageNetChat", nullptr, 0, false},
+            {"Network Chat", "QvPageNetChat", page<QvPageNetChat>, 0, false},
             {"Network Local Options", "QvPageNetLocalOptions", nullptr, 0, false},
             {"Network Choose Config", "QvPage", page<QvPage>, 0, false},
             {"Enter Name And Password", "QvEnterNameAndPasswordPage", nullptr, 0, false},
@@ -172,7 +173,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Multiplayer Type", "QvMultiplayerTypeSelection", page<QvMultiplayerTypeSelection>, 0, false},
             {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", page<QvNameOrPasswordKeyboard>, 0,
              false},
-            {"Network Optimatch", "QvPageNetOptimatch", nullptr, 0, false},
+            {"Network Optimatch", "QvPageNetOptimatch", page<QvPageNetOptimatch>, 0, false},
             {"Network Vehicle Filter", "QvPreferredVehiclePage", page<QvPreferredVehiclePage>, 0, false},
             {"Network Vehicle Filter Search", "QvPreferredVehiclePage", page<QvPreferredVehiclePage>, 0,
              false},

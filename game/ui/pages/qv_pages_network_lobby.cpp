@@ -293,7 +293,12 @@ void QvPageNetLobby::refreshChat() {
     const QvNetPagePort* port = qvNetPagePort();
     std::string text;
     int slot = -1;
-    if (port && port->lastChatMessage(text, slot)) chat_ = qvChatLines(text, ChatWidth, ChatLineCount);
+    if (port && port->lastChatMessage(text, slot)) {
+        chat_ = qvChatLines(text, ChatWidth, ChatLineCount);
+    } else if (port) {
+        const std::vector<QvChatEntry> history = port->chatHistory();
+        if (!history.empty()) chat_ = qvChatLines(history.back().text, ChatWidth, ChatLineCount);
+    }
     for (int i = 0; i < int(ChatLineCount); ++i) {
         const std::string name = "Log Line " + std::to_string(i + 1);
         if (!mainLayer_) break;

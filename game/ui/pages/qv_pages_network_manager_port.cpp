@@ -109,6 +109,29 @@ void QvNetManagerPagePort::sendLocalStatus(int status) {
     manager_.sendLocalPlayerInfo();
 }
 
+namespace {
+
+// Collects one replay of the chat's history.
+struct HistoryCollector : net::ChatCallbackListener {
+    std::vector<QvChatEntry> entries;
+    void onChatLine(const net::ChatMessage&) override {}
+    void onHistoryLine(const net::ChatMessage* m) override {
+        if (m) entries.push_back({m->sender, m->text});
+    }
+};
+
+} // namespace
+
+std::vector<QvChatEntry> QvNetManagerPagePort::chatHistory() const {
+    net::Chat* chat = manager_.chat();
+    if (!chat || !chat->hasHistory()) return {};
+    HistoryCollector collector;
+    chat->addListener(&collector);
+    chat->replayHistory(0);
+    chat->removeListener(&collector);
+    return collector.entries;
+}
+
 QvLobbyGame QvNetManagerPagePort::lobbyGame() const {
     QvLobbyGame g;
     g.eventType = manager_.eventType;

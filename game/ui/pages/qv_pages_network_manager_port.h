@@ -42,6 +42,8 @@ public:
     void setInLobby(bool) override {}
     QvLobbyGame lobbyGame() const override;
     void launchRace() override { manager_.startGame(); }
+    std::vector<QvChatEntry> chatHistory() const override;
+    bool sendChatLine(const std::string& text) override { return manager_.sendChatLine(text); }
 
     // Where a LAN search is sent (the discovery port of the hosts).
     std::uint16_t discoveryPort = 0;

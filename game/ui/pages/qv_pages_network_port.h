@@ -57,6 +57,12 @@ struct QvLobbyGame {
     std::string trackName;
 };
 
+// One message of the chat's history: the sender's slot (-1 unknown) and its text.
+struct QvChatEntry {
+    int senderSlot = -1;
+    std::string text;
+};
+
 class QvNetPagePort {
 public:
     // A name holds 20 characters (and its terminator where it is copied into a record).
@@ -154,6 +160,11 @@ public:
     virtual int localBikeClass() const { return 1; }
     // The newest chat message and its sender's slot (-1 unknown); false without one.
     virtual bool lastChatMessage(std::string&, int&) const { return false; }
+    // The chat's history, oldest first; and a line sent under the local name.
+    virtual std::vector<QvChatEntry> chatHistory() const { return {}; }
+    virtual bool sendChatLine(const std::string&) { return false; }
+    // The tracks of the current list offering the event type (-1: any), by id and name.
+    virtual std::vector<std::pair<int, std::string>> tracksForEvent(int) const { return {}; }
     // The host's launch: the clients told and the race records set up.
     virtual void launchRace() = 0;
 

@@ -115,6 +115,11 @@ public:
         return true;
     }
     void launchRace() override { calls.push_back("launchRace"); }
+    std::vector<QvChatEntry> chatHistory() const override { return history; }
+    bool sendChatLine(const std::string& text) override {
+        history.push_back({0, localPlayerName + ": " + text});
+        return true;
+    }
 
     // A found server: its attributes by name and value.
     net::NetworkGameAttributeList& addServer(int index,
@@ -143,6 +148,7 @@ public:
     int vehicleType = 0, bikeClass = 1;
     std::string chat;
     int chatSlot = 0;
+    std::vector<QvChatEntry> history;
 };
 
 inline std::vector<const char*> networkPageNames() {
@@ -177,7 +183,8 @@ inline std::vector<const char*> networkPageNames() {
             "Online Scoreboard",
             "Network Vehicle Filter",
             "Network Vehicle Filter Search",
-            "Network Session Password"};
+            "Network Session Password",
+            "Network Chat"};
 }
 
 // The pages of the network roads loaded into a front-end UI, "Start" beneath them.
