@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -89,7 +90,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Race Time Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
             {"Stunt Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"World Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
-            {"Challenge List", "QvPageChallenges", nullptr, 0, false},
+            {"Challenge List", "QvPageChallenges", page<QvPageChallenges>, 0, false},
             {"Event Options", "QvEventOptions", nullptr, 0, false},
             {"Championships", "QvChampSelection", nullptr, 0, false},
             {"Champ Options", "QvChampOptions", nullptr, 0, false},

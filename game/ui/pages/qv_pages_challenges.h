@@ -3,9 +3,15 @@
 #pragma once
 
 #include "game/shell/activities/activity_types.h"
+#include "game/ui/core/qv_page.h"
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <string>
 #include <vector>
+
+namespace engine {
+class UITextComponent;
+}
 
 namespace game {
 
@@ -39,6 +45,34 @@ public:
 
 private:
     std::vector<QvAssetChallenge*> listed_;
+};
+
+// "Challenge List": the list "Menu" of the available challenges, the selected one's
+// "Challenge Title" and "Challenge Description"; accepting starts the one shown.
+class QvPageChallenges : public QvBasicMenuPage, public QvUIDynamicListFormatter {
+public:
+    explicit QvPageChallenges(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+
+    void onLoaded() override;
+    void beginShow() override;
+    void refresh() override;
+    void onUpDown(engine::UIInputEvent* event, int up) override;
+    void onAnimOnDone() override;
+    void onHideStarted() override;
+    void saveSettings() override;
+    void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+
+    // Finds the list and the texts in the layer (the page's main layer once loaded).
+    void bindLayer(engine::UILayer* layer);
+    const QvChallengeList& challenges() const { return list_; }
+
+private:
+    void showTexts(bool on);
+
+    QvChallengeList list_;
+    QvUIDynamicList* list() const;
+    engine::UITextComponent* title_ = nullptr;
+    engine::UITextComponent* description_ = nullptr;
 };
 
 } // namespace game
