@@ -11,6 +11,7 @@
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -97,7 +98,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Champ Continue", "QvChampContinue", nullptr, 0, false},
             {"Game Statistics", "QvPageGameStats", nullptr, 0, false},
             {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
-            {"Store", "QvUIStore", nullptr, 0, false},
+            {"Store", "QvUIStore", page<QvUIStore>, 0, false},
             {"Training Movie", "QvTrainingMovie", nullptr, 0, false},
             {"Track Selection", "QvTrackSelection", nullptr, 0, false},
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},

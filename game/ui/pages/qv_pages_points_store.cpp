@@ -1,10 +1,20 @@
 #include "game/ui/pages/qv_pages_points_store.h"
 
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/param_file_writer.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_names.h"
+#include "engine/ui/ui_param_reading.h"
+#include "engine/ui/ui_style.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/profile/qv_profile.h"
+#include "game/ui/core/qv_ui_audio.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <array>
@@ -363,6 +373,249 @@ bool QvStoreRules::purchase(const QvStoreItem& item, int subCategory, QvProfile&
         if (QvAssetList* planes = assets_.getVehicleList(2, 0))
             if (QvAssetEntry* first = planes->entryAt(0)) first->setLocked(false);
     return true;
+}
+
+int QvUIStore::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = QvBasicMenuPage::load(name, cfg);
+    if (cfg.selectSection(name))
+        kaChingSoundName = engine::readUIText(cfg, "KaChingSound", "KaChing", NameCapacity);
+    kaChingSound = ui().audio().findSound(kaChingSoundName.c_str());
+    engine::ParamFile file;
+    engine::DataAccess* data = engine::DataAccess::current();
+    if (data && data->exists(QvStoreCatalogue::FileName) && file.load(QvStoreCatalogue::FileName))
+        loadCatalogue(file);
+    else
+        catalogue_.categories.clear();
+    return loaded;
+}
+
+bool QvUIStore::loadCatalogue(engine::ParamFile& file) {
+    std::string error;
+    if (!catalogue_.read(file, &error)) {
+        platform::trace(platform::TraceLevel::Warning, "UI", "the store is empty: %s refused: %s",
+                        QvStoreCatalogue::FileName, error.c_str());
+        return false;
+    }
+    if (QvAssetLibrary* assets = QvAssetLibrary::current()) catalogue_.bind(*assets);
+    return true;
+}
+
+void QvUIStore::onLoaded() {
+    QvBasicMenuPage::onLoaded();
+    bindLayer(mainLayer_);
+}
+
+void QvUIStore::bindLayer(engine::UILayer* layer) {
+    if (!layer) return;
+    auto text = [layer](const char* name) {
+        return dynamic_cast<engine::UITextComponent*>(layer->findComponent(name));
+    };
+    items_ = dynamic_cast<QvUIDynamicList*>(layer->findComponent("Items"));
+    if (items_) items_->setFormatter(this);
+    totalPoints_ = text("Total Points Value");
+    costLabel_ = text("Item Cost Label");
+    costValue_ = text("Item Cost Value");
+    lockedIcon_ = layer->findComponent("Locked Icon");
+}
+
+void QvUIStore::beginShow() {
+    selectCategory(0);
+    QvBasicMenuPage::beginShow();
+    setCategoryMode(true);
+}
+
+const QvStoreSubCategory* QvUIStore::shownSubCategory() const {
+    if (category_ < 0 || category_ >= int(catalogue_.categories.size())) return nullptr;
+    const QvStoreCategory& c = catalogue_.categories[std::size_t(category_)];
+    if (subCategory_ < 0 || subCategory_ >= int(c.subCategories.size())) return nullptr;
+    return &c.subCategories[std::size_t(subCategory_)];
+}
+
+int QvUIStore::itemCount() const {
+    const QvStoreSubCategory* s = shownSubCategory();
+    return s ? int(s->items.size()) : 0;
+}
+
+const QvStoreItem* QvUIStore::currentItem() const {
+    const QvStoreSubCategory* s = shownSubCategory();
+    if (categoryMode_ || !s || itemRow_ < 0 || itemRow_ >= int(s->items.size())) return nullptr;
+    return &s->items[std::size_t(itemRow_)];
+}
+
+void QvUIStore::selectCategory(int index) {
+    const int count = int(catalogue_.categories.size());
+    category_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
+    subCategory_ = -1;
+    selectSubCategory(0);
+}
+
+void QvUIStore::selectSubCategory(int index) {
+    const int count = category_ < int(catalogue_.categories.size())
+                          ? int(catalogue_.categories[std::size_t(category_)].subCategories.size())
+                          : 0;
+    const int chosen = count > 0 ? std::clamp(index, 0, count - 1) : 0;
+    if (chosen == subCategory_) return;
+    subCategory_ = chosen;
+    // Exactly one sub-category's bundle is open while it shows.
+    const std::string next = catalogue_.bundleName(category_, subCategory_);
+    if (next != bundle_) {
+        engine::DataAccess* data = engine::DataAccess::current();
+        if (data && !bundle_.empty()) data->unmount(bundle_, true);
+        bundle_ = next;
+        if (data && !bundle_.empty() && data->exists(bundle_)) data->mount(bundle_);
+    }
+    itemRow_ = 0;
+    showItems();
+}
+
+void QvUIStore::showItems() {
+    if (items_) items_->setItemCount(itemCount());
+    refreshItemInfo();
+}
+
+void QvUIStore::setCategoryMode(bool on) {
+    categoryMode_ = on || itemCount() == 0;
+    if (items_) {
+        items_->formatRows();
+        if (!categoryMode_) items_->selectItem(itemRow_);
+    }
+    refreshItemInfo();
+}
+
+void QvUIStore::move(bool up) {
+    const int count = itemCount();
+    if (categoryMode_) {
+        if (up || count == 0) return;
+        itemRow_ = 0;
+        setCategoryMode(false);
+        return;
+    }
+    if (up) {
+        if (itemRow_ == 0) {
+            setCategoryMode(true);
+            return;
+        }
+        --itemRow_;
+    } else {
+        itemRow_ = itemRow_ + 1 >= count ? 0 : itemRow_ + 1;
+    }
+    if (items_) {
+        items_->selectItem(itemRow_);
+        items_->formatRows();
+    }
+    refreshItemInfo();
+}
+
+void QvUIStore::onUpDown(engine::UIInputEvent*, int up) {
+    move(up != 0);
+}
+
+void QvUIStore::onLeftRight(engine::UIInputEvent*, int left) {
+    const int step = left ? -1 : 1;
+    const int categories = int(catalogue_.categories.size());
+    if (categories == 0) return;
+    const int subs = int(catalogue_.categories[std::size_t(category_)].subCategories.size());
+    // With several sub-categories the arrows go through them; else through the categories.
+    if (subs > 1) {
+        selectSubCategory((subCategory_ + step + subs) % subs);
+    } else {
+        selectCategory((category_ + step + categories) % categories);
+    }
+    setCategoryMode(true);
+}
+
+void QvUIStore::formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) {
+    auto* text = dynamic_cast<engine::UITextComponent*>(row);
+    if (!text) return;
+    const QvStoreSubCategory* s = shownSubCategory();
+    if (!s || dataIndex < 0 || dataIndex >= int(s->items.size())) {
+        text->setTextRaw("");
+        return;
+    }
+    const QvStoreItem& item = s->items[std::size_t(dataIndex)];
+    std::string shown = item.text.substr(0, RowTextCapacity);
+    for (char& c : shown)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    text->setTextRaw(shown.c_str());
+    QvAssetLibrary* assets = QvAssetLibrary::current();
+    const char* style = "style:Menu Color";
+    if (assets) {
+        const QvStoreRules rules(*assets);
+        const std::int32_t points = profile ? profile->storePoints : 0;
+        if (!rules.forSale(item))
+            style = "style:Purchased Color";
+        else if (!rules.purchasable(item, subCategory_, points))
+            style = "style:Menu Unselected Color";
+        else if (!categoryMode_ && rowIndex == (items_ ? items_->selectedIndex() : -1))
+            style = "style:Menu Selected Color";
+    }
+    std::uint32_t color = 0xFFFFFFFFu;
+    const engine::UIManager* manager = engine::UIManager::instance();
+    if (engine::parseUIColor(style, &color, manager ? manager->styleSheet() : nullptr, nullptr, nullptr))
+        text->setColor(color);
+}
+
+void QvUIStore::refreshItemInfo() {
+    const QvStoreItem* item = currentItem();
+    QvAssetLibrary* assets = QvAssetLibrary::current();
+    const bool forSale = item && assets && QvStoreRules(*assets).forSale(*item);
+    engine::Localization* frontEnd = ui().findTextTable("FRONTEND");
+    auto text = [frontEnd](const char* id) {
+        return frontEnd && frontEnd->indexOf(id) >= 0 ? std::string(frontEnd->getText(id)) : std::string();
+    };
+    if (costLabel_)
+        costLabel_->setTextRaw(
+            !item ? "" : text(forSale ? "STR_STORE_STORE_ITEM_COST_LABEL" : "STR_STORE_PURCHASED").c_str());
+    if (costValue_) costValue_->setTextRaw(item && forSale ? std::to_string(item->price).c_str() : "");
+    if (totalPoints_) totalPoints_->setTextRaw(std::to_string(profile ? profile->storePoints : 0).c_str());
+    if (lockedIcon_) lockedIcon_->setVisible(forSale);
+}
+
+void QvUIStore::setDynamicText(const char* id, const std::string& text) {
+    engine::Localization* frontEnd = ui().findTextTable("FRONTEND");
+    const int row = frontEnd ? frontEnd->indexOf(id) : -1;
+    if (row >= 0 && frontEnd->setText(row, text.c_str())) ui().refreshStyles("FRONTEND");
+}
+
+void QvUIStore::showRefusal(const QvStoreRefusal& refusal) {
+    if (refusal.dynamicId) setDynamicText(refusal.dynamicId, refusal.dynamicText);
+    ready_ = false;
+    confirming_ = false;
+    showPopupMessage(ui(), refusal.title, refusal.message, this, "STR_OK", "FRONTEND");
+}
+
+void QvUIStore::onAccept(engine::UIInputEvent*) {
+    const QvStoreItem* item = currentItem();
+    QvAssetLibrary* assets = QvAssetLibrary::current();
+    if (!ready_ || !item || !assets || !profile) return;
+    const QvStoreRefusal refusal = QvStoreRules(*assets).refusal(*item, subCategory_, profile->storePoints);
+    if (refusal.refused()) {
+        showRefusal(refusal);
+        return;
+    }
+    setDynamicText("STR_DYN_ITEM_TO_BUY", item->text);
+    ready_ = false;
+    confirming_ = true;
+    showPopupQuestion(ui(), "STR_PURCHASE_CONFIRM_TITLE", "STR_PURCHASE_CONFIRM_DESC", this, "STR_YES",
+                      "STR_NO", "FRONTEND");
+}
+
+void QvUIStore::onPopupResult(QvPagePopup* popup, int result) {
+    if (popup) {
+        popup->removeListener(this);
+        if (ui().getTopPage(0) == popup) ui().popPage(0, 0, nullptr);
+    }
+    ready_ = true;
+    const bool buy = confirming_ && result == Yes;
+    confirming_ = false;
+    if (buy)
+        if (const QvStoreItem* item = currentItem(); item && profile)
+            if (QvAssetLibrary* assets = QvAssetLibrary::current();
+                assets && QvStoreRules(*assets).purchase(*item, subCategory_, *profile))
+                playSound(kaChingSound);
+    if (items_) items_->formatRows();
+    refreshItemInfo();
+    updateNavigationBar();
 }
 
 } // namespace game

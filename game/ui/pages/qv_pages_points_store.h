@@ -4,6 +4,10 @@
 // everything here works without a window.
 #pragma once
 
+#include "game/ui/core/qv_page.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,7 +15,8 @@
 
 namespace engine {
 class ParamFile;
-}
+class UITextComponent;
+} // namespace engine
 
 namespace game {
 
@@ -125,6 +130,84 @@ public:
 private:
     bool classLocked(const QvStoreItem& item, int subCategory) const;
     QvAssetLibrary& assets_;
+};
+
+// "Store": the catalogue's categories and sub-categories over the item list "Items", each
+// row coloured by what the player may do with it, the item's cost and the points left, and
+// the purchase asked first and refused with its reason.
+class QvUIStore : public QvBasicMenuPage, public QvUIDynamicListFormatter, public QvPopupListener {
+public:
+    static constexpr int RowTextCapacity = 30;
+    static constexpr int Yes = QvPagePopup::ResultFirst;
+
+    explicit QvUIStore(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+
+    int load(std::string_view name, engine::ParamFile& cfg) override;
+    void onLoaded() override;
+    int getType() const override { return 20; }
+    bool isType(int type) const override {
+        return type == 14 || type == 20 || type == 21 || type == 22 || type == engine::UITypePage;
+    }
+    void beginShow() override;
+    void onUpDown(engine::UIInputEvent* event, int up) override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+    void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+
+    // The catalogue from a loaded Store.dat; a damaged one leaves the store empty and traces
+    // its reason. False for a damaged one.
+    bool loadCatalogue(engine::ParamFile& file);
+    // Finds the components in the layer (the page's main layer once loaded).
+    void bindLayer(engine::UILayer* layer);
+
+    void selectCategory(int index);
+    void selectSubCategory(int index);
+    // Focus on the category lines (no current item), or on the item list.
+    void setCategoryMode(bool on);
+    // One step through the item list: up from the first row back to the categories, down
+    // from the last row around to the first; down from the categories into the list.
+    void move(bool up);
+    void refreshItemInfo();
+
+    const QvStoreCatalogue& catalogue() const { return catalogue_; }
+    bool categoryMode() const { return categoryMode_; }
+    int category() const { return category_; }
+    int subCategory() const { return subCategory_; }
+    int itemRow() const { return itemRow_; }
+    // Null in category mode or without items.
+    const QvStoreItem* currentItem() const;
+    // The bundle open for the sub-category shown; empty for none.
+    const std::string& openBundle() const { return bundle_; }
+    // Whether a popup the page opened is waiting for its answer.
+    bool ready() const { return ready_; }
+
+    // Player one's profile, whose store points the page spends; nothing is sold without it.
+    QvProfile* profile = nullptr;
+    std::string kaChingSoundName = "KaChing";
+    int kaChingSound = 0;
+
+private:
+    const QvStoreSubCategory* shownSubCategory() const;
+    int itemCount() const;
+    void showItems();
+    void showRefusal(const QvStoreRefusal& refusal);
+    void setDynamicText(const char* id, const std::string& text);
+    QvUIDynamicList* items() const { return items_; }
+
+    QvStoreCatalogue catalogue_;
+    QvUIDynamicList* items_ = nullptr;
+    engine::UITextComponent* totalPoints_ = nullptr;
+    engine::UITextComponent* costLabel_ = nullptr;
+    engine::UITextComponent* costValue_ = nullptr;
+    engine::UIComponent* lockedIcon_ = nullptr;
+    bool categoryMode_ = true;
+    bool ready_ = true;
+    bool confirming_ = false;
+    int category_ = 0;
+    int subCategory_ = 0;
+    int itemRow_ = 0;
+    std::string bundle_;
 };
 
 } // namespace game
