@@ -65,4 +65,18 @@ std::string gateDescription(int humanPlace, bool lastChanceQualifier, const Text
     return out;
 }
 
+std::string trackCardRaceType(const std::string& activityTrackName, int championshipWeek,
+                              const std::string* challengeName, const TextLookup& lookup) {
+    if (challengeName) return *challengeName;
+    if (championshipWeek <= 0) return activityTrackName;
+    const std::string week = lookup ? lookup("STR_CHAMP_RACE_WEEK") : std::string();
+    return activityTrackName + " " + week + " " + std::to_string(championshipWeek);
+}
+
+QvFirstWeekTexts firstWeekTexts(bool supercross) {
+    QvFirstWeekTexts t;
+    t.description = supercross ? "STR_CHAMP_FIRST_WEEK_SX" : "STR_CHAMP_FIRST_WEEK_NATL";
+    return t;
+}
+
 } // namespace game

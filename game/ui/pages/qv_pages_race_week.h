@@ -56,4 +56,16 @@ private:
 // player starts first; in the last-chance qualifier "STR_CHAMP_LCQ_GATE_SELECT" alone.
 std::string gateDescription(int humanPlace, bool lastChanceQualifier, const TextLookup& lookup);
 
+// The track card's "Race Type": the challenge's name with a current challenge; in a
+// championship the activity's track name, the "STR_CHAMP_RACE_WEEK" text and the week;
+// otherwise the activity's track name. The week's words come from the text table, not the code.
+std::string trackCardRaceType(const std::string& activityTrackName, int championshipWeek,
+                              const std::string* challengeName, const TextLookup& lookup);
+// The first week's title, "STR_CHAMP_WELCOME", and description by the series.
+struct QvFirstWeekTexts {
+    const char* title = "STR_CHAMP_WELCOME";
+    const char* description;
+};
+QvFirstWeekTexts firstWeekTexts(bool supercross);
+
 } // namespace game

@@ -127,5 +127,16 @@ TEST(GateChoice, HumanPlaceAndDescription) {
     EXPECT_EQ(gateDescription(2, true, ids), "STR_CHAMP_LCQ_GATE_SELECT");
 }
 
+TEST(TrackCard, RaceTypeTakesItsWordsFromTheTextTable) {
+    const TextLookup ids = [](const char* id) { return std::string(id); };
+    const std::string challenge = "Dust devil";
+    EXPECT_EQ(trackCardRaceType("Valley", 3, nullptr, ids), "Valley STR_CHAMP_RACE_WEEK 3");
+    EXPECT_EQ(trackCardRaceType("Valley", 3, &challenge, ids), "Dust devil");
+    EXPECT_EQ(trackCardRaceType("Valley", 0, nullptr, ids), "Valley");
+    EXPECT_STREQ(firstWeekTexts(true).description, "STR_CHAMP_FIRST_WEEK_SX");
+    EXPECT_STREQ(firstWeekTexts(false).description, "STR_CHAMP_FIRST_WEEK_NATL");
+    EXPECT_STREQ(firstWeekTexts(false).title, "STR_CHAMP_WELCOME");
+}
+
 } // namespace
 } // namespace game
