@@ -15,6 +15,7 @@
 #include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_chat.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
+#include "game/ui/pages/qv_pages_network_events.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
@@ -163,10 +164,10 @@ const QvPageTable& qvFrontEndPageTable() {
              0, false},
             {"Network Session Password Join", "QvNetSessionPasswordJoinKeyboard",
              page<QvNetSessionPasswordJoinKeyboard>, 0, false},
-            {"Network Event Type", "QvPageNetEventType", nullptr, 0, false},
+            {"Network Event Type", "QvPageNetEventType", page<QvPageNetEventType>, 0, false},
             {"Network Activity Selection", "QvPageNetActivitySelection", nullptr, 0, false},
             {"Network Track Selection", "QvPageNetTrackSelection", nullptr, 0, false},
-            {"Network Event Options", "QvPageNetEventOptions", nullptr, 0, false},
+            {"Network Event Options", "QvPageNetEventOptions", page<QvPageNetEventOptions>, 0, false},
             {"Network Chat", "QvPageNetChat", page<QvPageNetChat>, 0, false},
             {"Network Local Options", "QvPageNetLocalOptions", nullptr, 0, false},
             {"Network Choose Config", "QvPage", page<QvPage>, 0, false},

@@ -63,7 +63,19 @@ bool QvNetManagerPagePort::startHosting() {
     manager_.maxPlayers = std::clamp(maxPlayers, 1, int(net::NetManager::MaxPlayers));
     manager_.vehicleMask = vehicleMask;
     manager_.friendGame = gameSearchId;
+    manager_.setup.laps = laps;
+    manager_.setup.duration = durationSeconds;
+    manager_.setup.difficulty = difficulty;
+    manager_.activityType = activityType;
     return manager_.startHosting();
+}
+
+void QvNetManagerPagePort::publishGameAttributes() {
+    manager_.setup.laps = laps;
+    manager_.setup.duration = durationSeconds;
+    manager_.setup.difficulty = difficulty;
+    manager_.activityType = activityType;
+    manager_.publishGameAttributes();
 }
 
 void QvNetManagerPagePort::destroyClient() {

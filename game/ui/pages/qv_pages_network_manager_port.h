@@ -28,6 +28,8 @@ public:
     bool startHosting() override;
     void stopHosting() override { manager_.stopHosting(); }
     void destroyHost() override { manager_.destroyHost(); }
+    bool hostExists() const override { return manager_.lanHost() != nullptr; }
+    void publishGameAttributes() override;
     bool clientExists() const override { return manager_.lanClient() != nullptr; }
     bool createClient() override { return manager_.createClient(); }
     void destroyClient() override;

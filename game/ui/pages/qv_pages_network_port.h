@@ -106,6 +106,10 @@ public:
     int allVehicles = 1;
     int maxPlayers = 6;
     int playerCount = 0;
+    // The hosted game's activity: its type (0-17, -1 none) and the options chosen for it.
+    int activityType = -1;
+    int laps = 0, difficulty = 0;
+    float durationSeconds = 0.0f;
     // Whether the 50 cc bike class is unlocked in the asset library.
     bool fiftyCcUnlocked = true;
     // The search criteria: attribute names and values, at most MaxCriteria.
@@ -133,6 +137,10 @@ public:
     virtual bool startHosting() = 0;
     virtual void stopHosting() = 0;
     virtual void destroyHost() = 0;
+
+    virtual bool hostExists() const { return false; }
+    // The changed game told to the players already in it.
+    virtual void publishGameAttributes() {}
 
     // The client and the game list: answered by events 7, 13 and 14.
     virtual bool clientExists() const = 0;

@@ -115,6 +115,8 @@ public:
         return true;
     }
     void launchRace() override { calls.push_back("launchRace"); }
+    bool hostExists() const override { return host; }
+    void publishGameAttributes() override { calls.push_back("publish"); }
     std::vector<QvChatEntry> chatHistory() const override { return history; }
     bool sendChatLine(const std::string& text) override {
         history.push_back({0, localPlayerName + ": " + text});
@@ -149,6 +151,7 @@ public:
     std::string chat;
     int chatSlot = 0;
     std::vector<QvChatEntry> history;
+    bool host = false;
 };
 
 inline std::vector<const char*> networkPageNames() {
@@ -184,7 +187,8 @@ inline std::vector<const char*> networkPageNames() {
             "Network Vehicle Filter",
             "Network Vehicle Filter Search",
             "Network Session Password",
-            "Network Chat"};
+            "Network Chat",
+            "Network Event Options"};
 }
 
 // The pages of the network roads loaded into a front-end UI, "Start" beneath them.
