@@ -16,6 +16,7 @@ class QvPageNetChat : public QvTextEntry, public net::NetManagerListener, public
 public:
     static constexpr std::size_t MaxLines = 64, LineChars = 128, WrapChars = 40;
     explicit QvPageNetChat(QvUIManager& manager) : QvTextEntry(manager) {}
+    ~QvPageNetChat() override { stopListening(); }
 
     void beginShow() override;
     void onAnimOnDone() override;

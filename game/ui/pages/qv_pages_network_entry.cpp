@@ -151,6 +151,10 @@ bool QvPageNetHub::chooseCommon(const std::string& item, const char* hostPrefere
     return true;
 }
 
+QvPageNetHub::~QvPageNetHub() {
+    if (QvNetPagePort* port = qvNetPagePort()) port->removeListener(this);
+}
+
 void QvPageNetHub::chooseFor(const std::string&) {}
 
 void QvPageNetHub::goBack() {

@@ -42,6 +42,7 @@ public:
 class QvPageNetHub : public QvBasicMenuPage, public net::NetManagerListener {
 public:
     using QvBasicMenuPage::QvBasicMenuPage;
+    ~QvPageNetHub() override;
     void chooseNextPage() override { chooseFor(getSelectedItemName()); }
     void goBack() override;
     void onAnimOnDone() override;

@@ -26,6 +26,7 @@ public:
     static constexpr int ResultPassword = 28;
 
     explicit QvPageNetGameList(QvUIManager& manager);
+    ~QvPageNetGameList() override { stopListening(); }
 
     void onLoaded() override;
     void beginShow() override;

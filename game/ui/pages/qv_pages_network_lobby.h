@@ -53,6 +53,7 @@ public:
     };
 
     QvPageNetLobby(QvUIManager& manager, bool host) : QvBasicMenuPage(manager), host_(host) {}
+    ~QvPageNetLobby() override { stopListening(); }
 
     void beginShow() override;
     void update(float dt) override;

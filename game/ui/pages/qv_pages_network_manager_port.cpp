@@ -13,6 +13,8 @@ QvNetManagerPagePort::QvNetManagerPagePort(net::NetManager& manager)
 }
 
 QvNetManagerPagePort::~QvNetManagerPagePort() {
+    // The pages reach the port through the process's pointer: a port gone is none.
+    if (qvNetPagePort() == this) setQvNetPagePort(nullptr);
     manager_.removeListener(this);
 }
 

@@ -18,6 +18,7 @@ public:
     static constexpr float AnswerTimeOut = 30.0f;
 
     explicit QvNetWaitPopup(QvUIManager& manager) : QvPagePopup(manager) {}
+    ~QvNetWaitPopup() override { stopListening(); }
 
     void update(float dt) override;
     void onDeactivated() override;
