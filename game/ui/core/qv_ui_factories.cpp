@@ -16,6 +16,7 @@
 #include "game/ui/pages/qv_pages_network_chat.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_events.h"
+#include "game/ui/pages/qv_pages_network_friends.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
@@ -289,7 +290,8 @@ const QvPageTable& qvCommonPageTable() {
             {"Network Player Menu", "QvPageNetPlayerMenu", nullptr, 0, false},
             {"Network Player List", "QvPageNetPlayerList", nullptr, 0, false},
             {"Popup Network Leave Feedback", "QvPagePopupNetLeaveFeedback", nullptr, 0, false},
-            {"Popup Network Get Friend List", "QvPagePopupNetFriendList", nullptr, 0, false},
+            {"Popup Network Get Friend List", "QvPagePopupNetFriendList", page<QvPagePopupNetFriendList>, 0,
+             false},
             {"Popup Network Close Friend List", "QvPagePopupNetCloseFriendList", nullptr, 0, false},
             {"Pause Quick Race", "QvQuickRace", nullptr, 0, false},
             {"Quick Race Host", "QvQuickRaceHost", nullptr, 0, false},

@@ -15,6 +15,7 @@ namespace game {
 
 // The manager's events the pages wait for beyond those the manager numbers itself.
 enum QvNetPageEvent : std::int32_t {
+    QvNetEventFriendListReceived = 20,
     QvNetEventFriendListClosed = 21,
     QvNetEventInvitations = 24,
     QvNetEventShowRiderNames = 30,
@@ -55,6 +56,13 @@ struct QvLobbyGame {
     std::uint32_t customTrackCrc = 0;
     bool customTrackPresent = true;
     std::string trackName;
+};
+
+// A friend of the online friend list: its name, its flag word and the title of its game.
+struct QvFriend {
+    std::string name;
+    std::uint32_t flags = 0;
+    std::string gameTitle;
 };
 
 // One message of the chat's history: the sender's slot (-1 unknown) and its text.
@@ -186,6 +194,9 @@ public:
     virtual void closeFriendList() {}
     virtual bool searchFriendGame() { return false; }
     virtual void clearSelectedFriend() {}
+    // The friend list, asked for (answered by event 20) and as received.
+    virtual void requestFriendList() {}
+    virtual std::vector<QvFriend> friendList() const { return {}; }
     virtual void statsLogin() {}
     // False when the service did not confirm.
     virtual bool statsLogout() { return true; }

@@ -78,7 +78,7 @@ public:
     }
     void destroyFriends() override { calls.push_back("destroyFriends"); }
     std::uint32_t pendingInvitationBits() const override { return invitationBits; }
-    bool friendListOpen() const override { return friendList; }
+    bool friendListOpen() const override { return friendListIsOpen; }
     void closeFriendList() override { calls.push_back("closeFriendList"); }
     bool searchFriendGame() override {
         calls.push_back("searchFriendGame");
@@ -86,6 +86,8 @@ public:
     }
     void clearSelectedFriend() override { calls.push_back("clearSelectedFriend"); }
     void statsLogin() override { calls.push_back("statsLogin"); }
+    void requestFriendList() override { calls.push_back("requestFriendList"); }
+    std::vector<QvFriend> friendList() const override { return friendRecords; }
     bool statsLogout() override {
         calls.push_back("statsLogout");
         return logoutConfirmed;
@@ -140,7 +142,8 @@ public:
     std::vector<net::NetManagerListener*> listeners;
     std::vector<std::string> calls;
     std::map<int, std::unique_ptr<net::NetworkGameAttributeList>> servers;
-    bool hostingAccepted = true, joinAccepted = true, client = false, friends = false, friendList = false;
+    bool hostingAccepted = true, joinAccepted = true, client = false, friends = false,
+         friendListIsOpen = false;
     bool logoutConfirmed = true;
     std::uint32_t invitationBits = 0;
     std::map<int, QvLobbyPlayer> players;
@@ -152,6 +155,7 @@ public:
     int chatSlot = 0;
     std::vector<QvChatEntry> history;
     bool host = false;
+    std::vector<QvFriend> friendRecords;
 };
 
 inline std::vector<const char*> networkPageNames() {
@@ -188,7 +192,10 @@ inline std::vector<const char*> networkPageNames() {
             "Network Vehicle Filter Search",
             "Network Session Password",
             "Network Chat",
-            "Network Event Options"};
+            "Network Event Options",
+            "Popup Network Get Friend List",
+            "Network Friend List",
+            "Network Player List"};
 }
 
 // The pages of the network roads loaded into a front-end UI, "Start" beneath them.

@@ -263,7 +263,7 @@ TEST_F(NetworkPopups, AFriendsGameAsksForItsPasswordUnlessInvited) {
 
 TEST_F(NetworkPopups, AnOpenFriendListIsClosedBeforeTheSearch) {
     port.networkMode = QvNetOnline;
-    port.friends = port.friendList = true;
+    port.friends = port.friendListIsOpen = true;
     open("Popup Network Friend Search");
     run(0.6f);
     EXPECT_TRUE(port.called("closeFriendList"));
