@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -198,7 +199,7 @@ const QvPageTable& qvInRacePageTable() {
             {"Event Options", "QvPagePauseEventOptions", nullptr, 0, false},
             {"Gate Selection", "QvGateSelection", nullptr, 0, false},
             {"Record Broken", "QvPageRecordBroken", nullptr, 0, false},
-            {"Race Results", "QvPageRaceResults", nullptr, 0, false},
+            {"Race Results", "QvPageRaceResults", page<QvPageRaceResults>, 0, false},
             {"Hill Climb Restart", "QvPageHillClimbRestart", nullptr, 0, false},
             {"Race Results Nationals Total", "QvPageRaceResultsNationalsTotal", nullptr, 0, false},
             {"SX Heat Display", "QvPageRaceHeatBreakdown", nullptr, 0, false},
@@ -262,8 +263,8 @@ const QvPageTable& qvCommonPageTable() {
             {"PopupTRC", "QvPagePopupTRC", page<QvPagePopupTRC>, 0, false},
             {"PopupController", "QvPagePopupController", page<QvPagePopupController>, 0, false},
             {"Champ Loading", "QvPagePopupChampLoading", nullptr, 0, false},
-            {"National Standings", "QvChampStandingsNationals", nullptr, 0, false},
-            {"Supercross Standings", "QvChampStandingsSupercross", nullptr, 0, false},
+            {"National Standings", "QvChampStandingsNationals", page<QvChampStandingsNationals>, 0, false},
+            {"Supercross Standings", "QvChampStandingsSupercross", page<QvChampStandingsSupercross>, 0, false},
             {"Network Friend List", "QvPageNetFriendList", nullptr, 0, false},
             {"Network Friend Menu", "QvPageNetFriendMenu", nullptr, 0, false},
             {"Network Player Menu", "QvPageNetPlayerMenu", nullptr, 0, false},

@@ -1,0 +1,101 @@
+// The race's "Race Results" page over the shared results table: shown when an activity ends,
+// it writes the table into the "INGAME" texts, announces what the race unlocked, and offers
+// the race again or the way out, each asked first.
+#pragma once
+
+#include "game/ui/core/qv_page.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_standings.h"
+#include "game/ui/pages/qv_pages_unlocks.h"
+
+namespace game {
+
+// The navigation bar's buttons from a list.
+void applyNavigationBar(const std::vector<QvNavButton>& buttons);
+// Writes dynamic entries of a named text table; an id the table lacks is named once.
+QvTextSink tableWriter(QvUIManager& ui, const char* table);
+TextLookup tableLookup(QvUIManager& ui, const char* table);
+
+class QvPageRaceResults : public QvPage, public QvRacePageHooks, public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Race Results";
+    static constexpr const char* Table = "INGAME";
+    explicit QvPageRaceResults(QvUIManager& manager) : QvPage(manager) {}
+
+    // The finished activity the pages show (a follow-the-leader activity is not taken: its
+    // scores arrive by its own message); not owned.
+    static void setResultsActivity(const QvResultsActivity* activity);
+    static const QvResultsActivity* resultsActivity();
+    // The table every results page shares: one is shown at a time.
+    static QvResultsTable& table();
+
+    void beginShow() override;
+    void update(float dt) override;
+    void onDeactivated() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    void onButtonX(engine::UIInputEvent* event) override;
+    void onButtonY(engine::UIInputEvent* event) override;
+    void chooseNextPage() override;
+    void updateNavigationBar() override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+
+    virtual void askQuit();
+    virtual void askRestart();
+    void continueFromResults();
+    void writeTable();
+
+    // What the race's end may unlock; not owned, null for nothing.
+    QvRaceUnlocks* unlocks = nullptr;
+    QvUnlockAnnouncement announcement;
+    int frames = 0;
+    bool shown = false;
+    bool hillClimbResults = false;
+    int hillClimbOutcome = 1;
+    bool quitAsked = false;
+    // The question asked last (its text id), empty for none.
+    std::string lastQuestion;
+
+protected:
+    bool network() const;
+    bool host() const;
+    void ask(bool quit);
+};
+
+// The standings between a championship's races and in the front end.
+class QvChampStandings : public QvPage {
+public:
+    QvChampStandings(QvUIManager& manager, bool supercross) : QvPage(manager), standings(supercross) {}
+    void beginShow() override;
+    void onButtonY(engine::UIInputEvent* event) override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void onUpDown(engine::UIInputEvent* event, int up) override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void updateNavigationBar() override;
+    void update(float dt) override;
+
+    // The season shown; the current championship when not set.
+    QvChampionship* season = nullptr;
+    std::function<std::string(int week)> trackName;
+    QvStandingsTable standings;
+    int frames = 0;
+
+private:
+    QvChampionship* shownSeason() const;
+    QvStandingsTable::Output output();
+    const char* tableName() const;
+};
+
+class QvChampStandingsNationals : public QvChampStandings {
+public:
+    static constexpr const char* PageName = "National Standings";
+    explicit QvChampStandingsNationals(QvUIManager& manager) : QvChampStandings(manager, false) {}
+};
+class QvChampStandingsSupercross : public QvChampStandings {
+public:
+    static constexpr const char* PageName = "Supercross Standings";
+    explicit QvChampStandingsSupercross(QvUIManager& manager) : QvChampStandings(manager, true) {}
+};
+
+} // namespace game

@@ -1,0 +1,180 @@
+// The results page and the standings page in the race's own interface: their rows written
+// into the race's text table, the quit question asked through "Popup" and its answer leaving
+// the race, the congratulation popup once, the standings' sort by the Y button.
+#include "game/ui/pages/qv_pages_results_page.h"
+
+#include "engine/core/data/localization.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_list_container.h"
+#include "game/shell/profile/qv_championship.h"
+#include "game/ui/pages/tests/season_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace game {
+namespace {
+
+class FakeRace : public QvUIRace {
+public:
+    int localPlayerCount() const override { return 1; }
+    bool ghostMode(int) const override { return false; }
+    bool championshipCurrent() const override { return false; }
+    bool challengeCurrent() const override { return false; }
+    bool networkGame() const override { return false; }
+    int networkMode() const override { return 0; }
+    int championshipStage() const override { return 0; }
+    bool supercross() const override { return false; }
+    int splitScreenLayout() const override { return 0; }
+    void pauseWorld(bool paused) override { worldPaused = paused; }
+    void clearMenuInputReasons() override {}
+    void restartActivity() override { ++restarts; }
+    void leaveRace() override { ++leaves; }
+    bool worldPaused = false;
+    int restarts = 0, leaves = 0;
+};
+
+class ResultsPage : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+            << "build the content first: FrontEnd.pak";
+        ui.uiMode = QvUIModeRace;
+        ASSERT_EQ(ui.init(1), 1);
+        ASSERT_GT(ui.loadTextTables("Loc\\ingame.lst", 0), 0);
+        ASSERT_EQ(ui.loadUI("InGame"), 1);
+        for (const char* group : {"Fonts", "InGame"})
+            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        ui.setRace(&race);
+        ui.pushPage("Activity Race", 0);
+        ui.tick(1.0f / 30);
+    }
+    void TearDown() override { QvPageRaceResults::setResultsActivity(nullptr); }
+    std::string text(const char* id) {
+        engine::Localization* t = ui.findTextTable("INGAME");
+        return t && t->indexOf(id) >= 0 ? t->getText(id) : "(none)";
+    }
+    std::string top() const {
+        return ui.getTopPage(0) ? std::string(ui.getTopPage(0)->name()) : std::string();
+    }
+
+    engine::test::FileSystemFixture files;
+    QvUIManager ui;
+    FakeRace race;
+};
+
+QvResultsRacer racer(const char* name, float time, bool human) {
+    QvResultsRacer r;
+    r.name = name;
+    r.totalTime = time;
+    r.bestLap = time / 3;
+    r.finished = true;
+    r.localHuman = human;
+    return r;
+}
+
+TEST_F(ResultsPage, TheRowsGoIntoTheRaceTextsInTheTablesWords) {
+    QvResultsActivity race3;
+    race3.type = 3;
+    race3.racers = {racer("Ana", 120.0f, false), racer("Bo", 121.0f, true)};
+    QvPageRaceResults::setResultsActivity(&race3);
+    QvPageRaceResults page(ui);
+    page.beginShow();
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_1_NAME"), "Ana");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_2_POS"), "2nd");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_2_STAT_2"), "00:01.00");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_3_NAME"), "");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_1"), text("STR_TRT"));
+    EXPECT_NE(text("STR_TRT"), "STR_TRT") << "headers are the table's words, never their ids";
+    EXPECT_FALSE(text("STR_TRT").empty());
+    EXPECT_EQ(text("STR_DYN_STORE_POINTS"), "no");
+    EXPECT_EQ(QvPageRaceResults::table().highlighted, 1);
+
+    QvResultsActivity ftl;
+    ftl.type = QvResultsActivity::FollowTheLeader;
+    QvPageRaceResults::setResultsActivity(&ftl);
+    EXPECT_EQ(QvPageRaceResults::resultsActivity(), &race3)
+        << "follow the leader's scores come by their own message";
+}
+
+TEST_F(ResultsPage, BackAsksToQuitAndYesLeavesTheRace) {
+    QvResultsActivity race3;
+    race3.racers = {racer("Ana", 120.0f, true)};
+    QvPageRaceResults::setResultsActivity(&race3);
+    QvPageRaceResults page(ui);
+    page.beginShow();
+    page.onBack(nullptr);
+    ui.tick(1.0f / 30);
+    ASSERT_EQ(top(), "Popup");
+    EXPECT_EQ(page.lastQuestion, "STR_QUIT_QUESTION_NO_WARNING");
+    EXPECT_EQ(page.inputEnabled, 0) << "the page waits for the answer";
+    page.onPopupResult(dynamic_cast<QvPagePopup*>(ui.findPage("Popup")), QvResultsQuitCode);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(race.leaves, 1);
+    EXPECT_TRUE(race.worldPaused);
+    EXPECT_EQ(page.inputEnabled, 1);
+    EXPECT_NE(top(), "Popup");
+
+    page.onAccept(nullptr);
+    ui.tick(1.0f / 30);
+    ASSERT_EQ(top(), "Popup");
+    EXPECT_EQ(page.lastQuestion, "STR_RESTART_QUESTION_NO_WARNING");
+    page.onPopupResult(dynamic_cast<QvPagePopup*>(ui.findPage("Popup")), 0);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(race.restarts, 0) << "no: nothing more";
+    EXPECT_EQ(race.leaves, 1);
+}
+
+TEST_F(ResultsPage, AnUnlockIsCongratulatedOnceOnTheThirdUpdate) {
+    QvResultsActivity race3;
+    race3.racers = {racer("Ana", 120.0f, true)};
+    std::vector<QvUnlockTrack> tracks = {{"Nat Hills", false, {{1}}}};
+    QvRaceUnlocks unlocks;
+    unlocks.tracks = &tracks;
+    unlocks.currentTrack = unlocks.currentActivity = 0;
+    unlocks.computerRiders = 5;
+    unlocks.pickGear = [](int place) {
+        return std::vector<std::string>{"Gold boots " + std::to_string(place)};
+    };
+    QvPageRaceResults::setResultsActivity(&race3);
+    QvPageRaceResults page(ui);
+    page.unlocks = &unlocks;
+    page.beginShow();
+    EXPECT_EQ(tracks[0].activities[0].bestPodium, 1);
+    EXPECT_NE(text("STR_DYN_UNLOCKED_GEAR").find("Gold boots 1"), std::string::npos);
+    for (int i = 0; i < 2; ++i)
+        page.update(1.0f / 30);
+    ui.tick(1.0f / 30);
+    EXPECT_NE(top(), "Popup");
+    page.update(1.0f / 30);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(top(), "Popup");
+    ui.popPage(0, 0, nullptr);
+    page.update(1.0f / 30);
+    ui.tick(1.0f / 30);
+    EXPECT_NE(top(), "Popup") << "once";
+}
+
+TEST_F(ResultsPage, TheStandingsPageSortsWithY) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.nationalMx;
+    c.startSeason();
+    c.startRound();
+    test::raceRound(c, 0);
+    test::raceRound(c, 3);
+    QvChampStandingsNationals page(ui);
+    page.season = &c;
+    page.trackName = [](int week) { return "Week " + std::to_string(week + 1); };
+    page.beginShow();
+    EXPECT_TRUE(page.standings.inRace);
+    EXPECT_EQ(page.standings.spinner, 2);
+    EXPECT_EQ(text("STR_DYN_STANDINGS_TRACK"), "Week 2");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_TITLE"), text("STR_STANDINGS_TITLE_NAT"));
+    page.onButtonY(nullptr);
+    EXPECT_EQ(page.standings.sortColumn, 1);
+    page.onLeftRight(nullptr, 1);
+    EXPECT_EQ(page.standings.spinner, 1);
+    EXPECT_EQ(text("STR_DYN_STANDINGS_TRACK"), "Week 1");
+}
+
+} // namespace
+} // namespace game
