@@ -92,7 +92,10 @@ void QvPageRaceResults::beginShow() {
     const TextLookup lookup = tableLookup(ui(), Table);
     if (activity) setTitleText(resultsTitle(*activity, lookup).c_str());
     writeTable();
-    if (unlocks) checkPodium(*unlocks, t.highlighted, tableWriter(ui(), Table), lookup, announcement);
+    if (unlocks) {
+        checkPodium(*unlocks, t.highlighted, tableWriter(ui(), Table), lookup, announcement);
+        ui().refreshStyles(Table);
+    }
 }
 
 void QvPageRaceResults::writeTable() {
@@ -100,6 +103,8 @@ void QvPageRaceResults::writeTable() {
     out.text = tableWriter(ui(), Table);
     out.lookup = tableLookup(ui(), Table);
     table().writeTable(out, !network() ? 0 : host() ? 1 : 2);
+    // The layer's texts read their entries again.
+    ui().refreshStyles(Table);
 }
 
 void QvPageRaceResults::update(float dt) {
@@ -226,27 +231,41 @@ QvStandingsTable::Output QvChampStandings::output() {
 
 void QvChampStandings::beginShow() {
     frames = 0;
-    if (QvChampionship* s = shownSeason()) standings.beginShow(*s, ui().uiMode == QvUIModeRace, output());
+    if (QvChampionship* s = shownSeason()) {
+        standings.beginShow(*s, ui().uiMode == QvUIModeRace, output());
+        ui().refreshStyles(tableName());
+    }
 }
 
 void QvChampStandings::update(float dt) {
     QvPage::update(dt);
     // The table once more when the page's texts are in place.
     if (++frames == 3)
-        if (QvChampionship* s = shownSeason()) standings.refresh(*s, output());
+        if (QvChampionship* s = shownSeason()) {
+            standings.refresh(*s, output());
+            ui().refreshStyles(tableName());
+        }
 }
 
 void QvChampStandings::onButtonY(engine::UIInputEvent*) {
-    if (QvChampionship* s = shownSeason()) standings.onSort(*s, output());
+    if (QvChampionship* s = shownSeason()) {
+        standings.onSort(*s, output());
+        ui().refreshStyles(tableName());
+    }
 }
 
 void QvChampStandings::onLeftRight(engine::UIInputEvent*, int left) {
-    if (QvChampionship* s = shownSeason())
+    if (QvChampionship* s = shownSeason()) {
         standings.setWeek(*s, standings.spinner + (left ? -1 : 1), output());
+        ui().refreshStyles(tableName());
+    }
 }
 
 void QvChampStandings::onUpDown(engine::UIInputEvent*, int up) {
-    if (QvChampionship* s = shownSeason()) standings.scroll(*s, up != 0, output());
+    if (QvChampionship* s = shownSeason()) {
+        standings.scroll(*s, up != 0, output());
+        ui().refreshStyles(tableName());
+    }
 }
 
 void QvChampStandings::onAccept(engine::UIInputEvent* event) {
