@@ -178,3 +178,41 @@ TEST_F(ResultsPage, TheStandingsPageSortsWithY) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+// The front end's standings write the front end's table and open on the first week.
+TEST(FrontEndStandings, TheFrontEndTableAndTheFirstWeek) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    QvUIManager ui;
+    ui.uiMode = QvUIModeFrontEnd;
+    ASSERT_EQ(ui.init(1), 1);
+    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+    engine::Localization* table = ui.findTextTable("FRONTEND");
+    ASSERT_NE(table, nullptr);
+    QvSeasons seasons;
+    QvChampionship& c = seasons.supercrossMx;
+    c.startSeason();
+    c.startRound();
+    for (int w = 0; w < 3; ++w)
+        test::raceRound(c, 0);
+    QvChampStandingsSupercross page(ui);
+    page.season = &c;
+    page.beginShow();
+    EXPECT_FALSE(page.standings.inRace);
+    EXPECT_EQ(page.standings.spinner, 1);
+    const std::string title = table->getText("STR_DYN_STANDINGS_TITLE");
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(title, table->getText("STR_STANDINGS_TITLE_SX"));
+    EXPECT_EQ(std::string(table->getText("STR_DYN_STANDINGS_LINE_1_POS")), "1st");
+    EXPECT_EQ(std::string(table->getText("STR_DYN_STANDINGS_LINE_1_PTS")), "30") << "three won main events";
+    for (int i = 0; i < 6; ++i)
+        page.onUpDown(nullptr, 0);
+    EXPECT_EQ(std::string(table->getText("STR_DYN_STANDINGS_LINE_6_POS")), "12th");
+}
+
+} // namespace
+} // namespace game
