@@ -1,6 +1,8 @@
 #include "game/ui/pages/qv_pages_results_page.h"
 
 #include "engine/core/data/localization.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/layers/qv_navigation_layer.h"
@@ -209,6 +211,155 @@ void QvPageRaceResults::onPopupResult(QvPagePopup* popup, int result) {
             race->leaveRace();
         }
     }
+}
+
+// QvPageRaceResultsChamp
+
+QvChampionship* QvPageRaceResultsChamp::shownSeason() const {
+    return season ? season : QvChampionship::current();
+}
+
+bool QvPageRaceResultsChamp::supercross() const {
+    const QvChampionship* s = shownSeason();
+    return s && s->type == QvChampionship::SuperCross;
+}
+
+int QvPageRaceResultsChamp::stage() const {
+    const QvChampionship* s = shownSeason();
+    return s ? s->phase : QvChampionship::NoRace;
+}
+
+void QvPageRaceResultsChamp::setDescription(const std::string& id) {
+    description = id;
+    const std::string text = id.empty() ? std::string() : tableLookup(ui(), Table)(id.c_str());
+    if (auto* c = mainLayer_
+                      ? dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Description"))
+                      : nullptr)
+        c->setText(text.c_str());
+}
+
+void QvPageRaceResultsChamp::beginShow() {
+    QvPageRaceResults::beginShow();
+    table().championship = shownSeason();
+    configureChampColumns();
+    writeTable();
+}
+
+void QvPageRaceResultsChamp::configureChampColumns() {
+    setDescription({});
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    if (supercross())
+        if (const auto d = champDescription(stage(), table().highlighted)) {
+            if (!d->title.empty()) setTitleText(tableLookup(ui(), Table)(d->title.c_str()).c_str());
+            setDescription(d->text);
+        }
+    if (const auto cols = champColumns(supercross(), stage())) {
+        if (cols->riderSortKey >= 0) s->sortRiders(cols->riderSortKey);
+        table().setColumns(resultsActivity(), cols->set);
+    }
+}
+
+void QvPageRaceResultsChamp::onAccept(engine::UIInputEvent* event) {
+    setDescription({});
+    QvPage::onAccept(event);
+}
+
+void QvPageRaceResultsChamp::onBack(engine::UIInputEvent* event) {
+    const int st = stage();
+    if (st == 0 || st == 4 || st == 5) return;
+    QvPage::onBack(event);
+}
+
+void QvPageRaceResultsChamp::chooseNextPage() {
+    const std::string next = champResultsNextPage(supercross(), stage(), table().highlighted);
+    if (!next.empty()) nextPage = next;
+}
+
+void QvPageRaceResultsChamp::updateNavigationBar() {
+    applyNavigationBar({{0, "STR_PROCEED", 58}});
+}
+
+void QvPageRaceResultsNationalHeat::configureChampColumns() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    if (const auto cols = nationalHeatColumns(stage())) {
+        s->sortRiders(cols->riderSortKey);
+        table().setColumns(resultsActivity(), cols->set);
+    }
+}
+
+void QvPageRaceResultsNationalHeat::chooseNextPage() {
+    const std::string next = nationalHeatNextPage(stage());
+    if (!next.empty()) nextPage = next;
+}
+
+void QvPageRaceResultsNationalHeat::updateNavigationBar() {
+    applyNavigationBar({{0, "STR_PROCEED", 56}});
+}
+
+void QvPageRaceResultsSXHeat::configureChampColumns() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    heat1 = s->playerInHeat1();
+    table().setColumns(resultsActivity(), 1, 2, 0, 0, 1);
+}
+
+void QvPageRaceResultsSXHeat::beginShow() {
+    QvPageRaceResultsChamp::beginShow();
+    showHeat();
+}
+
+void QvPageRaceResultsSXHeat::showHeat() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    const TextLookup lookup = tableLookup(ui(), Table);
+    view = sxHeatResults(*s, heat1, lookup);
+    setTitleText(lookup(view.title.c_str()).c_str());
+    // The rows are the heat's, in its list order: the table shows them as they are.
+    QvResultsTable& t = table();
+    t.rows = {};
+    t.highlighted = view.highlighted;
+    for (std::size_t j = 0; j < view.lines.size() && j < t.rows.size(); ++j) {
+        t.rows[j].filled = true;
+        t.rows[j].name = view.lines[j].name;
+    }
+    const QvTextSink write = tableWriter(ui(), Table);
+    for (std::size_t j = 0; j < 8; ++j) {
+        const bool has = j < view.lines.size();
+        const std::string line = "STR_DYN_STANDINGS_LINE_" + std::to_string(j + 1) + "_";
+        write((line + "POS").c_str(), has ? view.lines[j].pos : std::string());
+        write((line + "NAME").c_str(), has ? view.lines[j].name : std::string());
+        write((line + "STAT_1").c_str(), has ? view.lines[j].stat1 : std::string());
+        write((line + "STAT_2").c_str(), has ? view.lines[j].stat2 : std::string());
+        write((line + "STAT_3").c_str(), has ? view.lines[j].stat3 : std::string());
+    }
+    if (!view.description.empty()) setDescription(view.description);
+    ui().refreshStyles(Table);
+    updateNavigationBar();
+}
+
+void QvPageRaceResultsSXHeat::onButtonX(engine::UIInputEvent*) {
+    heat1 = !heat1;
+    showHeat();
+}
+
+void QvPageRaceResultsSXHeat::chooseNextPage() {
+    // The player's own heat decides, whichever heat is shown.
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    const QvHeatView own = sxHeatResults(*s, s->playerInHeat1(), {});
+    nextPage = sxHeatNextPage(own.highlighted);
+}
+
+void QvPageRaceResultsSXHeat::updateNavigationBar() {
+    applyNavigationBar(view.bar.empty() ? std::vector<QvNavButton>{{0, "STR_PROCEED", 56}} : view.bar);
+}
+
+void QvPageChampFinalResults::configureChampColumns() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    finalStandings(*s, table());
 }
 
 // QvChampStandings

@@ -6,6 +6,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_heat_results.h"
 #include "game/ui/pages/qv_pages_standings.h"
 #include "game/ui/pages/qv_pages_unlocks.h"
 
@@ -61,6 +62,66 @@ protected:
     bool network() const;
     bool host() const;
     void ask(bool quit);
+};
+
+// The championship's results after each race of a week: the columns of the race just run,
+// where the player goes on, and the page that follows. The season is the current one.
+class QvPageRaceResultsChamp : public QvPageRaceResults {
+public:
+    static constexpr const char* PageName = "Race Results Champ";
+    explicit QvPageRaceResultsChamp(QvUIManager& manager) : QvPageRaceResults(manager) {}
+    void beginShow() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    void chooseNextPage() override;
+    void updateNavigationBar() override;
+    virtual void configureChampColumns();
+    // The "Description" component's text (a text id of the race's table; empty clears it).
+    void setDescription(const std::string& id);
+    std::string description;
+
+    // The season shown; the current championship when not set.
+    QvChampionship* season = nullptr;
+
+protected:
+    QvChampionship* shownSeason() const;
+    bool supercross() const;
+    int stage() const;
+};
+
+class QvPageRaceResultsNationalHeat : public QvPageRaceResultsChamp {
+public:
+    static constexpr const char* PageName = "Race Results National Heat";
+    explicit QvPageRaceResultsNationalHeat(QvUIManager& manager) : QvPageRaceResultsChamp(manager) {}
+    void configureChampColumns() override;
+    void onBack(engine::UIInputEvent*) override {}
+    void chooseNextPage() override;
+    void updateNavigationBar() override;
+};
+
+class QvPageRaceResultsSXHeat : public QvPageRaceResultsChamp {
+public:
+    static constexpr const char* PageName = "Race Results SX Heat";
+    explicit QvPageRaceResultsSXHeat(QvUIManager& manager) : QvPageRaceResultsChamp(manager) {}
+    void beginShow() override;
+    void configureChampColumns() override;
+    // The other heat.
+    void onButtonX(engine::UIInputEvent* event) override;
+    void chooseNextPage() override;
+    void updateNavigationBar() override;
+    void showHeat();
+    bool heat1 = true;
+    QvHeatView view;
+};
+
+// "Final Champ Week": the season closed and its total points; back leads nowhere.
+class QvPageChampFinalResults : public QvPageRaceResultsChamp {
+public:
+    static constexpr const char* PageName = "Final Champ Week";
+    explicit QvPageChampFinalResults(QvUIManager& manager) : QvPageRaceResultsChamp(manager) {}
+    void configureChampColumns() override;
+    void onBack(engine::UIInputEvent*) override {}
+    void chooseNextPage() override { nextPage = "Back"; }
 };
 
 // The standings between a championship's races and in the front end.

@@ -216,3 +216,68 @@ TEST(FrontEndStandings, TheFrontEndTableAndTheFirstWeek) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+// A supercross week whose heats are in: the player fourth in the first heat.
+void sxHeats(QvChampionship& c) {
+    c.startSeason();
+    c.startRound();
+    c.phase = QvChampionship::Race1;
+    int others = 0;
+    for (int i = 0; i < c.riderCount(); ++i) {
+        QvChampionshipRound& r = c.rider(i).rounds[std::size_t(c.week - 1)];
+        const int slot = c.rider(i).isPlayer() ? 3 : (others < 3 ? others++ : ++others);
+        r.heat1 = slot < 6 ? 1 : 0;
+        r.heatPosition = std::uint8_t(slot % 6);
+        r.heatTime = 60.0f + float(slot % 6);
+    }
+}
+
+TEST_F(ResultsPage, TheSupercrossHeatPageShowsTheHeatAndFlipsToTheOther) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.supercrossMx;
+    sxHeats(c);
+    QvPageRaceResultsSXHeat page(ui);
+    page.season = &c;
+    page.beginShow();
+    EXPECT_TRUE(page.heat1);
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_4_NAME"), c.displayName(*c.player()));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_1_POS"), "1ST");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_4_STAT_3"), text("STR_LCQ"));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_6_STAT_3"), text("STR_FAIL"));
+    EXPECT_FALSE(text("STR_LCQ").empty());
+    EXPECT_EQ(page.description, "STR_CHAMP_ADVANCE_LCQ");
+    page.chooseNextPage();
+    EXPECT_EQ(page.nextPage, "Gate Selection");
+    page.onButtonX(nullptr);
+    EXPECT_FALSE(page.heat1);
+    EXPECT_EQ(page.view.highlighted, QvResultsTable::NoHighlight) << "the player raced the other heat";
+    page.chooseNextPage();
+    EXPECT_EQ(page.nextPage, "Gate Selection") << "the player's own heat decides";
+}
+
+TEST_F(ResultsPage, TheFinalStandingsCloseTheSeasonAndWriteTheTotals) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.nationalMx;
+    c.startSeason();
+    c.startRound();
+    for (int w = 0; w < 15; ++w)
+        test::raceRound(c, 0);
+    QvPageChampFinalResults page(ui);
+    page.season = &c;
+    page.beginShow();
+    EXPECT_EQ(c.week, 17);
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_1_NAME"), c.displayName(*c.player()));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_1"), text("STR_POINTS"));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_1_STAT_1"), "300 " + text("STR_PTS")) << "fifteen won weeks";
+    EXPECT_EQ(QvPageRaceResults::table().highlighted, 0);
+    const int depth = ui.getPageStack(0)->count();
+    page.onBack(nullptr);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(ui.getPageStack(0)->count(), depth) << "back leads nowhere";
+}
+
+} // namespace
+} // namespace game
