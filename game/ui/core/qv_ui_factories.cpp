@@ -200,7 +200,7 @@ const QvPageTable& qvInRacePageTable() {
             {"Gate Selection", "QvGateSelection", nullptr, 0, false},
             {"Record Broken", "QvPageRecordBroken", nullptr, 0, false},
             {"Race Results", "QvPageRaceResults", page<QvPageRaceResults>, 0, false},
-            {"Hill Climb Restart", "QvPageHillClimbRestart", nullptr, 0, false},
+            {"Hill Climb Restart", "QvPageHillClimbRestart", page<QvPageHillClimbRestart>, 0, false},
             {"Race Results Nationals Total", "QvPageRaceResultsNationalsTotal", nullptr, 0, false},
             {"SX Heat Display", "QvPageRaceHeatBreakdown", nullptr, 0, false},
             {"Race Results Champ", "QvPageRaceResultsChamp", page<QvPageRaceResultsChamp>, 0, false},

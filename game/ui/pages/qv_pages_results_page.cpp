@@ -2,6 +2,7 @@
 
 #include "engine/core/data/localization.h"
 #include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/core/qv_ui_globals.h"
@@ -90,6 +91,9 @@ void QvPageRaceResults::beginShow() {
         hillClimbResults = true;
         hillClimbOutcome = game::hillClimbOutcome(t, *activity);
         applyHillClimbColumns(t, activity);
+        if (auto* restart =
+                dynamic_cast<QvPageHillClimbRestart*>(ui().findPage(QvPageHillClimbRestart::PageName)))
+            restart->outcome = hillClimbOutcome;
     }
     const TextLookup lookup = tableLookup(ui(), Table);
     if (activity) setTitleText(resultsTitle(*activity, lookup).c_str());
@@ -360,6 +364,47 @@ void QvPageChampFinalResults::configureChampColumns() {
     QvChampionship* s = shownSeason();
     if (!s) return;
     finalStandings(*s, table());
+}
+
+// QvPageHillClimbRestart
+
+void QvPageHillClimbRestart::beginShow() {
+    QvPagePauseMenu::beginShow();
+    accepted = false;
+    const QvHillClimbTexts texts = hillClimbTexts(outcome);
+    const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
+    const QvTextSink write = tableWriter(ui(), QvPageRaceResults::Table);
+    write("STR_DYN_HILL_CLIMB_CONGRATULATIONS_TITLE", lookup(texts.title));
+    write("STR_DYN_HILL_CLIMB_CONGRATULATIONS_DESC", lookup(texts.description));
+    ui().refreshStyles(QvPageRaceResults::Table);
+    refreshTitle();
+}
+
+void QvPageHillClimbRestart::onAnimOnDone() {
+    QvPagePauseMenu::onAnimOnDone();
+    if (engine::UIListContainer* list = menuList()) list->selectByName(hillClimbTexts(outcome).line);
+}
+
+void QvPageHillClimbRestart::onAccept(engine::UIInputEvent* event) {
+    QvPagePauseMenu::onAccept(event);
+    accepted = true;
+}
+
+void QvPageHillClimbRestart::runChoice(const std::string& line) {
+    if (line == "Continue" && advanceToNextHillClimb) {
+        resumePausedRace(ui());
+        advanceToNextHillClimb();
+    } else if (line == "Continue" || line == "Restart") {
+        restartPausedActivity(ui());
+    }
+}
+
+void QvPageHillClimbRestart::onAnimOffDone() {
+    if (accepted) {
+        accepted = false;
+        runChoice(getSelectedItemName());
+    }
+    QvPagePauseMenu::onAnimOffDone();
 }
 
 // QvChampStandings

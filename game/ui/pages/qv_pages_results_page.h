@@ -9,6 +9,7 @@
 #include "game/ui/pages/qv_pages_heat_results.h"
 #include "game/ui/pages/qv_pages_standings.h"
 #include "game/ui/pages/qv_pages_unlocks.h"
+#include "game/ui/pause/qv_pause_pages.h"
 
 namespace game {
 
@@ -122,6 +123,25 @@ public:
     void configureChampColumns() override;
     void onBack(engine::UIInputEvent*) override {}
     void chooseNextPage() override { nextPage = "Back"; }
+};
+
+// "Hill Climb Restart", after a hill climb's results: the climb again after a failure, else
+// the next climb of the track.
+class QvPageHillClimbRestart : public QvPagePauseMenu {
+public:
+    static constexpr const char* PageName = "Hill Climb Restart";
+    explicit QvPageHillClimbRestart(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+    void beginShow() override;
+    void onAnimOnDone() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onAnimOffDone() override;
+    // Runs the chosen line: "Continue" the next climb, "Restart" this one again.
+    void runChoice(const std::string& line);
+
+    int outcome = 1;
+    bool accepted = false;
+    // Moves the participants on to the track's next climb; unset, the climb restarts.
+    std::function<void()> advanceToNextHillClimb;
 };
 
 // The standings between a championship's races and in the front end.

@@ -3,7 +3,10 @@
 // the race, the congratulation popup once, the standings' sort by the Y button.
 #include "game/ui/pages/qv_pages_results_page.h"
 
+#include "game/ui/pages/qv_pages_announcements.h"
+
 #include "engine/core/data/localization.h"
+#include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_list_container.h"
 #include "game/shell/profile/qv_championship.h"
@@ -277,6 +280,56 @@ TEST_F(ResultsPage, TheFinalStandingsCloseTheSeasonAndWriteTheTotals) {
     page.onBack(nullptr);
     ui.tick(1.0f / 30);
     EXPECT_EQ(ui.getPageStack(0)->count(), depth) << "back leads nowhere";
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(ResultsPage, TheHillClimbPageSaysHowTheClimbWentAndGoesOnOrAgain) {
+    QvPageHillClimbRestart page(ui);
+    for (int outcome : {0, 1, 2}) {
+        SCOPED_TRACE(outcome);
+        page.outcome = outcome;
+        page.beginShow();
+        const QvHillClimbTexts want = hillClimbTexts(outcome);
+        EXPECT_EQ(text("STR_DYN_HILL_CLIMB_CONGRATULATIONS_TITLE"), text(want.title));
+        EXPECT_EQ(text("STR_DYN_HILL_CLIMB_CONGRATULATIONS_DESC"), text(want.description));
+        EXPECT_FALSE(text(want.description).empty());
+    }
+    int advanced = 0;
+    page.advanceToNextHillClimb = [&advanced] { ++advanced; };
+    page.runChoice("Continue");
+    EXPECT_EQ(advanced, 1);
+    EXPECT_EQ(race.restarts, 0);
+    page.runChoice("Restart");
+    EXPECT_EQ(race.restarts, 1);
+    page.advanceToNextHillClimb = nullptr;
+    page.runChoice("Continue");
+    EXPECT_EQ(race.restarts, 2) << "without a next climb the climb starts again";
+}
+
+TEST_F(ResultsPage, AHillClimbsResultsGiveTheirOutcomeToTheRestartPage) {
+    engine::ParamFile pages;
+    pages.loadText("[Hill Climb Restart]\nlayer = \"PauseMain, PauseMain\"\nMainLayer = PauseMain\n");
+    ui.loadPages(pages);
+    auto* restart = dynamic_cast<QvPageHillClimbRestart*>(ui.findPage(QvPageHillClimbRestart::PageName));
+    ASSERT_NE(restart, nullptr);
+    QvResultsActivity climb;
+    climb.type = QvResultsActivity::HillClimb;
+    QvResultsRacer r = racer("Ana", 40.0f, true);
+    r.finished = false;
+    r.didNotFinish = true;
+    r.progress = 9.0f;
+    climb.racers = {racer("Bo", 30.0f, false), r};
+    QvPageRaceResults::setResultsActivity(&climb);
+    QvPageRaceResults page(ui);
+    page.beginShow();
+    EXPECT_EQ(restart->outcome, 0) << "failed short of 15";
+    page.chooseNextPage();
+    EXPECT_EQ(page.nextPage, "Hill Climb Restart");
 }
 
 } // namespace
