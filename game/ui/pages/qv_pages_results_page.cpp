@@ -360,6 +360,37 @@ void QvPageRaceResultsSXHeat::updateNavigationBar() {
     applyNavigationBar(view.bar.empty() ? std::vector<QvNavButton>{{0, "STR_PROCEED", 56}} : view.bar);
 }
 
+void QvPageRaceResultsNationalsTotal::configureChampColumns() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    s->sortRiders(7);
+    fillFromChampionship(table(), *s, 5, 6, 7, 2, 1);
+    setDescription({});
+}
+
+QvChampionship* QvPlayerResultsChamp::shownSeason() const {
+    return season ? season : QvChampionship::current();
+}
+
+void QvPlayerResultsChamp::beginShow() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    const std::string unlocks =
+        s->week == QvChampionship::Weeks && seasonUnlocks ? seasonUnlocks() : std::string();
+    week = playerWeekResults(*s, trackLocked && trackLocked(), tableLookup(ui(), QvPageRaceResults::Table),
+                             unlocks);
+    if (week.unlockTrack && unlockTrack) unlockTrack();
+    if (auto* c = mainLayer_
+                      ? dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Reward Text"))
+                      : nullptr)
+        c->setText(week.text.c_str());
+}
+
+void QvPlayerResultsChamp::chooseNextPage() {
+    if (const QvChampionship* s = shownSeason())
+        nextPage = playerWeekNextPage(*s, week.place, challengeOffered && challengeOffered());
+}
+
 void QvPageChampFinalResults::configureChampColumns() {
     QvChampionship* s = shownSeason();
     if (!s) return;

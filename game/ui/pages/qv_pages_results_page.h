@@ -115,6 +115,37 @@ public:
     QvHeatView view;
 };
 
+// The nationals' week totals: both motos' points and the week's, the most first.
+class QvPageRaceResultsNationalsTotal : public QvPageRaceResultsChamp {
+public:
+    static constexpr const char* PageName = "Race Results Nationals Total";
+    explicit QvPageRaceResultsNationalsTotal(QvUIManager& manager) : QvPageRaceResultsChamp(manager) {}
+    void configureChampColumns() override;
+    void updateNavigationBar() override { applyNavigationBar({{1, "STR_BACK", 58}, {0, "STR_PROCEED", 56}}); }
+};
+
+// "Player Results Champ": the player's week in a few lines, and the way on.
+class QvPlayerResultsChamp : public QvPage {
+public:
+    static constexpr const char* PageName = "Player Results Champ";
+    explicit QvPlayerResultsChamp(QvUIManager& manager) : QvPage(manager) {}
+    void beginShow() override;
+    void chooseNextPage() override;
+    void updateNavigationBar() override { applyNavigationBar({{1, "STR_BACK", 58}, {0, "STR_PROCEED", 58}}); }
+
+    QvChampionship* season = nullptr;
+    // The current track still locked, and its unlock; the season's end's unlocks text; whether
+    // the season picked a challenge for this week that the library holds.
+    std::function<bool()> trackLocked;
+    std::function<void()> unlockTrack;
+    std::function<std::string()> seasonUnlocks;
+    std::function<bool()> challengeOffered;
+    QvPlayerWeek week;
+
+private:
+    QvChampionship* shownSeason() const;
+};
+
 // "Final Champ Week": the season closed and its total points; back leads nowhere.
 class QvPageChampFinalResults : public QvPageRaceResultsChamp {
 public:

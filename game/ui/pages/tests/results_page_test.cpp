@@ -334,3 +334,51 @@ TEST_F(ResultsPage, AHillClimbsResultsGiveTheirOutcomeToTheRestartPage) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(ResultsPage, TheNationalsTotalAndThePlayersWeek) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.nationalMx;
+    c.startSeason();
+    c.startRound();
+    for (int i = 0; i < c.riderCount(); ++i) {
+        QvChampionshipRound& r = c.rider(i).rounds[0];
+        const int slot = c.rider(i).isPlayer() ? 3 : (i < 4 ? i - (i > 0 && c.rider(0).isPlayer()) : i);
+        r.roundPoints = std::uint8_t(40 - slot * 4);
+        r.moto1Points = std::uint8_t(20 - slot * 2);
+        r.moto2Points = std::uint8_t(20 - slot * 2);
+    }
+    c.phase = QvChampionship::Race2;
+    QvPageRaceResultsNationalsTotal total(ui);
+    total.season = &c;
+    total.beginShow();
+    EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_1"), text("STR_MOTO1"));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_3"), text("STR_POINTS"));
+    const QvResultsTable& t = QvPageRaceResults::table();
+    for (int i = 1; i < 6; ++i)
+        EXPECT_GE(t.rows[std::size_t(i - 1)].stat[2], t.rows[std::size_t(i)].stat[2]) << i;
+    ASSERT_GE(t.highlighted, 0);
+    EXPECT_EQ(t.rows[std::size_t(t.highlighted)].name, c.displayName(*c.player()));
+    total.chooseNextPage();
+    EXPECT_EQ(total.nextPage, "Player Results Champ");
+
+    QvPlayerResultsChamp week(ui);
+    week.season = &c;
+    int unlocked = 0;
+    week.trackLocked = [] { return true; };
+    week.unlockTrack = [&unlocked] { ++unlocked; };
+    week.challengeOffered = [] { return true; };
+    week.beginShow();
+    EXPECT_EQ(week.week.place, t.highlighted);
+    EXPECT_EQ(unlocked, week.week.place <= 2 ? 1 : 0);
+    EXPECT_EQ(week.week.text.find("STR_"), std::string::npos)
+        << "the table's words, never ids: " << week.week.text;
+    week.chooseNextPage();
+    EXPECT_EQ(week.nextPage, week.week.place >= 4 ? "Champ Failed" : "Champ Challenge")
+        << "after the first week";
+}
+
+} // namespace
+} // namespace game
