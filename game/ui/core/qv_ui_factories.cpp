@@ -21,6 +21,7 @@
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
 #include "game/ui/pages/qv_pages_points_store.h"
+#include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -219,23 +220,25 @@ const QvPageTable& qvInRacePageTable() {
             {"Event Options", "QvPagePauseEventOptions", nullptr, 0, false},
             {"Gate Selection", "QvGateSelection", nullptr, 0, false},
             {"Record Broken", "QvPageRecordBroken", nullptr, 0, false},
-            {"Race Results", "QvPageRaceResults", nullptr, 0, false},
-            {"Hill Climb Restart", "QvPageHillClimbRestart", nullptr, 0, false},
-            {"Race Results Nationals Total", "QvPageRaceResultsNationalsTotal", nullptr, 0, false},
+            {"Race Results", "QvPageRaceResults", page<QvPageRaceResults>, 0, false},
+            {"Hill Climb Restart", "QvPageHillClimbRestart", page<QvPageHillClimbRestart>, 0, false},
+            {"Race Results Nationals Total", "QvPageRaceResultsNationalsTotal",
+             page<QvPageRaceResultsNationalsTotal>, 0, false},
             {"SX Heat Display", "QvPageRaceHeatBreakdown", nullptr, 0, false},
-            {"Race Results Champ", "QvPageRaceResultsChamp", nullptr, 0, false},
+            {"Race Results Champ", "QvPageRaceResultsChamp", page<QvPageRaceResultsChamp>, 0, false},
             {"Race Results Challenge", "QvPageRaceResultsChallenge", nullptr, 0, false},
             {"Challenge Reward", "QvPageChallengeReward", nullptr, 0, false},
-            {"Race Results National Heat", "QvPageRaceResultsNationalHeat", nullptr, 0, false},
-            {"Race Results SX Heat", "QvPageRaceResultsSXHeat", nullptr, 0, false},
+            {"Race Results National Heat", "QvPageRaceResultsNationalHeat",
+             page<QvPageRaceResultsNationalHeat>, 0, false},
+            {"Race Results SX Heat", "QvPageRaceResultsSXHeat", page<QvPageRaceResultsSXHeat>, 0, false},
             {"Track Name", "QvTrackName", nullptr, 0, false},
             {"Champ First Week", "QvFirstWeek", nullptr, 0, false},
             {"Champ Start Selection", "QvChampStartSelect", nullptr, 0, false},
             {"Champ Failed", "QvChampFailed", nullptr, 0, false},
-            {"Player Results Champ", "QvPlayerResultsChamp", nullptr, 0, false},
+            {"Player Results Champ", "QvPlayerResultsChamp", page<QvPlayerResultsChamp>, 0, false},
             {"Champ Challenge", "QvChampChallenge", nullptr, 0, false},
             {"Champ Next Week", "QvChampNextWeek", nullptr, 0, false},
-            {"Final Champ Week", "QvPageChampFinalResults", nullptr, 0, false},
+            {"Final Champ Week", "QvPageChampFinalResults", page<QvPageChampFinalResults>, 0, false},
             {"Champ Next Week Confirm", "QvChampNextWeekConfirm", nullptr, 0, false},
             {"Activity Race", "QvPageActivityRace", nullptr, 0, false},
             {"Activity Race Horizontal1", "QvPageActivityRace", nullptr, 1, false},
@@ -283,8 +286,9 @@ const QvPageTable& qvCommonPageTable() {
             {"PopupTRC", "QvPagePopupTRC", page<QvPagePopupTRC>, 0, false},
             {"PopupController", "QvPagePopupController", page<QvPagePopupController>, 0, false},
             {"Champ Loading", "QvPagePopupChampLoading", nullptr, 0, false},
-            {"National Standings", "QvChampStandingsNationals", nullptr, 0, false},
-            {"Supercross Standings", "QvChampStandingsSupercross", nullptr, 0, false},
+            {"National Standings", "QvChampStandingsNationals", page<QvChampStandingsNationals>, 0, false},
+            {"Supercross Standings", "QvChampStandingsSupercross", page<QvChampStandingsSupercross>, 0,
+             false},
             {"Network Friend List", "QvPageNetFriendList", nullptr, 0, false},
             {"Network Friend Menu", "QvPageNetFriendMenu", nullptr, 0, false},
             {"Network Player Menu", "QvPageNetPlayerMenu", nullptr, 0, false},
