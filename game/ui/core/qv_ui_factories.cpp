@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_cheats.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -105,7 +106,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Player Options", "QvUIPagePlayerOptions", nullptr, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
             {"Customize Vehicle", "QvCustomizeVehicle", nullptr, 0, false},
-            {"Cheat Codes", "QvCheats", nullptr, 0, false},
+            {"Cheat Codes", "QvCheats", page<QvCheats>, 0, false},
             {"Text", "QvTextEntry", page<QvTextEntry>, 0, false},
             {"Safety Screen", "QvSafetySplashScreen", nullptr, 0, false},
             {"Boot Demo Attract Mode Movie", "QvBootAttractMovie", nullptr, 0, false},
