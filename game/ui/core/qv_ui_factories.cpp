@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_attract.h"
 #include "game/ui/pages/qv_pages_cheats.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
@@ -108,9 +109,9 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Customize Vehicle", "QvCustomizeVehicle", nullptr, 0, false},
             {"Cheat Codes", "QvCheats", page<QvCheats>, 0, false},
             {"Text", "QvTextEntry", page<QvTextEntry>, 0, false},
-            {"Safety Screen", "QvSafetySplashScreen", nullptr, 0, false},
-            {"Boot Demo Attract Mode Movie", "QvBootAttractMovie", nullptr, 0, false},
-            {"Demo Attract Mode Movie", "QvAttractMovie", nullptr, 0, false},
+            {"Safety Screen", "QvSafetySplashScreen", page<QvSafetySplashScreen>, 0, false},
+            {"Boot Demo Attract Mode Movie", "QvBootAttractMovie", page<QvBootAttractMovie>, 0, false},
+            {"Demo Attract Mode Movie", "QvAttractMovie", page<QvAttractMovie>, 0, false},
             {"Awards", "QvUIPagesChampAward", nullptr, 0, false},
             {"Jerseys", "QvUIPagesChampJersey", nullptr, 0, false},
             {"Profile", "QvProfileMemoryOptions", nullptr, 0, false},
@@ -169,7 +170,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"QvEventSelection", "QvEventSelection", nullptr, 0, false},
             {"QvEventType", "QvEventType", nullptr, 0, false},
             {"QvNetEventSelection", "QvPageNetEventSelection", nullptr, 0, false},
-            {"QvSplashScreen", "QvSplashScreen", nullptr, 0, false},
+            {"QvSplashScreen", "QvSplashScreen", page<QvSplashScreen>, 0, false},
             {"QvPlayerOptions", "QvUIPagePlayerOptions", nullptr, 0, false},
             {"QvStartScreen", "QvStartScreen", nullptr, 0, false},
         }};
