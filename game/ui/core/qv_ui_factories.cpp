@@ -12,6 +12,7 @@
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/pages/qv_pages_attract.h"
 #include "game/ui/pages/qv_pages_cheats.h"
+#include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -121,7 +122,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Create Profile", "QvPageCreateProfile", nullptr, 0, false},
             {"Control mappings", "QvControlMappings", nullptr, 0, false},
             {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
-            {"Credits", "QvCredits", nullptr, 0, false},
+            {"Credits", "QvCredits", page<QvCredits>, 0, false},
             {"Video options", "QvVideoOptionsFrontEndPage", nullptr, 0, false},
             {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
             {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},

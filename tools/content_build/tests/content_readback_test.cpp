@@ -56,6 +56,7 @@
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/activities/qv_activity_race.h"
 #include "game/shell/catalogues/qv_cheat_list.h"
+#include "game/shell/catalogues/qv_credits_file.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/profile/qv_championship.h"
@@ -364,6 +365,13 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             EXPECT_TRUE(game::readChampionships(f, seasons, &error)) << error;
             for (game::QvChampionship* season : seasons.inSaveOrder())
                 EXPECT_FALSE(season->triggers().empty());
+        } else if (n == game::QvCreditsFile::FileName) {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvCreditsFile credits;
+            std::string error;
+            EXPECT_TRUE(game::readCredits(f, credits, &error)) << error;
+            EXPECT_FALSE(credits.sections.empty());
         } else if (n == game::QvCheatList::FileName) {
             engine::ParamFile f;
             ASSERT_NE(f.load(n), 0);
