@@ -13,6 +13,7 @@
 #include "game/ui/pages/qv_pages_attract.h"
 #include "game/ui/pages/qv_pages_cheats.h"
 #include "game/ui/pages/qv_pages_media.h"
+#include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -97,7 +98,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Championships", "QvChampSelection", nullptr, 0, false},
             {"Champ Options", "QvChampOptions", nullptr, 0, false},
             {"Champ Continue", "QvChampContinue", nullptr, 0, false},
-            {"Game Statistics", "QvPageGameStats", nullptr, 0, false},
+            {"Game Statistics", "QvPageGameStats", page<QvPageGameStats>, 0, false},
             {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
             {"Store", "QvUIStore", nullptr, 0, false},
             {"Training Movie", "QvTrainingMovie", nullptr, 0, false},
