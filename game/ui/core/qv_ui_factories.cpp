@@ -101,7 +101,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Game Statistics", "QvPageGameStats", page<QvPageGameStats>, 0, false},
             {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
             {"Store", "QvUIStore", nullptr, 0, false},
-            {"Training Movie", "QvTrainingMovie", nullptr, 0, false},
+            {"Training Movie", "QvTrainingMovie", page<QvTrainingMovie>, 0, false},
             {"Track Selection", "QvTrackSelection", nullptr, 0, false},
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
             {"Juke Box", "QvJukebox", nullptr, 0, false},

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_text_component.h"
+#include "engine/ui/ui_video.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_background_layers.h"
@@ -195,6 +196,72 @@ void QvCredits::formatRow(engine::UIComponent* row, int, int dataIndex) {
     text->setText(line.c_str());
     text->setColor(heading ? headerColor : nameColor);
     text->setAlpha(alpha);
+}
+
+// QvTrainingMovie
+
+QvTrainingMovie::QvTrainingMovie(QvUIManager& manager)
+    : QvPage(manager), videoPlaying([] { return engine::isUIVideoPlaying() != 0; }) {}
+
+int QvTrainingMovie::movieCount() const {
+    const auto* layer = dynamic_cast<const QvLayerTrainingMovie*>(mainLayer_);
+    return layer ? int(layer->movies().size()) : 0;
+}
+
+void QvTrainingMovie::playMovie(int index) {
+    if (auto* layer = dynamic_cast<QvLayerTrainingMovie*>(mainLayer_)) layer->playMovie(index);
+}
+
+void QvTrainingMovie::beginShow() {
+    QvPage::beginShow();
+    leaving_ = false;
+    const auto* menu = dynamic_cast<const QvBasicMenuPage*>(ui().findPage(previousPage));
+    const int line = menu ? std::max(menu->getSelectedIndex(), 0) : 0;
+    playAll_ = line == 0;
+    const int count = movieCount();
+    index_ = count > 0 ? std::max(line - 1, 0) % count : 0;
+    if (count > 0) playMovie(index_);
+    ui().audio().fadeMusicOut(QvUIAudio::FadeMilliseconds);
+}
+
+void QvTrainingMovie::update(float dt) {
+    QvPage::update(dt);
+    // Once leaving, the page stays until the stack drops it: no second back.
+    if (leaving_ || (videoPlaying && videoPlaying())) return;
+    if (playAll_ && index_ + 1 < movieCount()) {
+        playMovie(++index_);
+        return;
+    }
+    onBack(nullptr);
+}
+
+void QvTrainingMovie::onAccept(engine::UIInputEvent*) {
+    const int count = movieCount();
+    if (count <= 0) return;
+    index_ = (index_ + 1) % count;
+    playMovie(index_);
+}
+
+void QvTrainingMovie::onBack(engine::UIInputEvent* event) {
+    if (leaving_) return;
+    leaving_ = true;
+    QvPage::onBack(event);
+    if (auto* video = dynamic_cast<engine::UIVideoComponent*>(mainLayer_ ? mainLayer_->findComponent("Movie")
+                                                                         : nullptr))
+        video->stop();
+}
+
+void QvTrainingMovie::onDeactivated() {
+    ui().audio().fadeMusicIn(QvUIAudio::FadeMilliseconds, 1.0f);
+    QvPage::onDeactivated();
+}
+
+void QvTrainingMovie::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(2);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_NEXT_MOVIE", QvCodeAccept);
 }
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,34 @@ private:
     bool musicStarted_ = false;
     bool ending_ = false;
     bool wentBack_ = false;
+};
+
+// Plays the training videos of its layer: all in turn from the first line of the menu it was
+// entered from, else that line's one movie; accept plays the next, back leaves.
+class QvTrainingMovie : public QvPage {
+public:
+    static constexpr const char* PageName = "Training Movie";
+    explicit QvTrainingMovie(QvUIManager& manager);
+
+    void beginShow() override;
+    void update(float dt) override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    void onDeactivated() override;
+    void updateNavigationBar() override;
+
+    int movieIndex() const { return index_; }
+    bool playAll() const { return playAll_; }
+    // The training-movie layer's; tests give their own.
+    virtual int movieCount() const;
+    virtual void playMovie(int index);
+    // Whether a UI video is still playing.
+    std::function<bool()> videoPlaying;
+
+private:
+    int index_ = 0;
+    bool playAll_ = false;
+    bool leaving_ = false;
 };
 
 } // namespace game
