@@ -198,6 +198,46 @@ void QvCredits::formatRow(engine::UIComponent* row, int, int dataIndex) {
     text->setAlpha(alpha);
 }
 
+// QvJukeboxModel
+
+void QvJukeboxModel::build(std::vector<int> custom, const std::vector<bool>& locked) {
+    custom_ = std::move(custom);
+    work_.clear();
+    for (int song : custom_)
+        if (song < 0 || std::size_t(song) >= locked.size() || !locked[std::size_t(song)])
+            work_.push_back(song);
+}
+
+void QvJukeboxModel::show() {
+    // Toggles left unaccepted are dropped.
+    custom_ = work_;
+    playing_ = 0;
+}
+
+bool QvJukeboxModel::inCustom(int song) const {
+    return std::find(custom_.begin(), custom_.end(), song) != custom_.end();
+}
+
+void QvJukeboxModel::toggle(int song) {
+    const auto at = std::find(custom_.begin(), custom_.end(), song);
+    if (at != custom_.end())
+        custom_.erase(at);
+    else
+        custom_.push_back(song);
+}
+
+QvJukeboxModel::Play QvJukeboxModel::play(int row) {
+    if (row == playing_) return Play::AlreadyPlaying;
+    if (cooldown_ > 0.0f) return Play::Cooling;
+    cooldown_ = PlayCooldown;
+    playing_ = row;
+    return Play::Started;
+}
+
+void QvJukeboxModel::update(float dt) {
+    if (cooldown_ > 0.0f && std::isfinite(dt) && dt > 0.0f) cooldown_ -= dt;
+}
+
 // QvTrainingMovie
 
 QvTrainingMovie::QvTrainingMovie(QvUIManager& manager)

@@ -74,6 +74,37 @@ private:
     bool wentBack_ = false;
 };
 
+// The jukebox's choices: the custom playlist the game plays from, edited in place while the
+// page shows, and the work copy that holds what was last accepted; the play cooldown.
+class QvJukeboxModel {
+public:
+    static constexpr float PlayCooldown = 1.0f;
+    enum class Play { Started, AlreadyPlaying, Cooling };
+
+    // The page is built: the work copy takes the custom playlist's unlocked songs.
+    void build(std::vector<int> custom, const std::vector<bool>& locked);
+    // Every show: the custom playlist is what was last accepted; row 0 plays.
+    void show();
+    // Accept: the work copy takes the custom playlist as it stands.
+    void accept() { work_ = custom_; }
+    // The song is taken out of the custom playlist when there, else added.
+    void toggle(int song);
+    bool inCustom(int song) const;
+    // Play the selected row: nothing when it already plays, the cooldown refuses a second
+    // play within a second.
+    Play play(int row);
+    void update(float dt);
+
+    const std::vector<int>& custom() const { return custom_; }
+    const std::vector<int>& work() const { return work_; }
+    int playing() const { return playing_; }
+
+private:
+    std::vector<int> custom_, work_;
+    float cooldown_ = PlayCooldown;
+    int playing_ = 0;
+};
+
 // Plays the training videos of its layer: all in turn from the first line of the menu it was
 // entered from, else that line's one movie; accept plays the next, back leaves.
 class QvTrainingMovie : public QvPage {
