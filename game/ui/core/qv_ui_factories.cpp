@@ -10,7 +10,10 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_attract.h"
 #include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/qv_pages_cheats.h"
+#include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_chat.h"
@@ -22,6 +25,7 @@
 #include "game/ui/pages/qv_pages_network_popups.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_results_page.h"
+#include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -106,10 +110,10 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Championships", "QvChampSelection", nullptr, 0, false},
             {"Champ Options", "QvChampOptions", nullptr, 0, false},
             {"Champ Continue", "QvChampContinue", nullptr, 0, false},
-            {"Game Statistics", "QvPageGameStats", nullptr, 0, false},
+            {"Game Statistics", "QvPageGameStats", page<QvPageGameStats>, 0, false},
             {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
             {"Store", "QvUIStore", page<QvUIStore>, 0, false},
-            {"Training Movie", "QvTrainingMovie", nullptr, 0, false},
+            {"Training Movie", "QvTrainingMovie", page<QvTrainingMovie>, 0, false},
             {"Track Selection", "QvTrackSelection", nullptr, 0, false},
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
             {"Juke Box", "QvJukebox", nullptr, 0, false},
@@ -117,11 +121,11 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Player Options", "QvUIPagePlayerOptions", nullptr, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
             {"Customize Vehicle", "QvCustomizeVehicle", nullptr, 0, false},
-            {"Cheat Codes", "QvCheats", nullptr, 0, false},
+            {"Cheat Codes", "QvCheats", page<QvCheats>, 0, false},
             {"Text", "QvTextEntry", page<QvTextEntry>, 0, false},
-            {"Safety Screen", "QvSafetySplashScreen", nullptr, 0, false},
-            {"Boot Demo Attract Mode Movie", "QvBootAttractMovie", nullptr, 0, false},
-            {"Demo Attract Mode Movie", "QvAttractMovie", nullptr, 0, false},
+            {"Safety Screen", "QvSafetySplashScreen", page<QvSafetySplashScreen>, 0, false},
+            {"Boot Demo Attract Mode Movie", "QvBootAttractMovie", page<QvBootAttractMovie>, 0, false},
+            {"Demo Attract Mode Movie", "QvAttractMovie", page<QvAttractMovie>, 0, false},
             {"Awards", "QvUIPagesChampAward", nullptr, 0, false},
             {"Jerseys", "QvUIPagesChampJersey", nullptr, 0, false},
             {"Profile", "QvProfileMemoryOptions", nullptr, 0, false},
@@ -131,7 +135,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Create Profile", "QvPageCreateProfile", nullptr, 0, false},
             {"Control mappings", "QvControlMappings", nullptr, 0, false},
             {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
-            {"Credits", "QvCredits", nullptr, 0, false},
+            {"Credits", "QvCredits", page<QvCredits>, 0, false},
             {"Video options", "QvVideoOptionsFrontEndPage", nullptr, 0, false},
             {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
             {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},
@@ -190,7 +194,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"QvEventSelection", "QvEventSelection", nullptr, 0, false},
             {"QvEventType", "QvEventType", nullptr, 0, false},
             {"QvNetEventSelection", "QvPageNetEventSelection", nullptr, 0, false},
-            {"QvSplashScreen", "QvSplashScreen", nullptr, 0, false},
+            {"QvSplashScreen", "QvSplashScreen", page<QvSplashScreen>, 0, false},
             {"QvPlayerOptions", "QvUIPagePlayerOptions", nullptr, 0, false},
             {"QvStartScreen", "QvStartScreen", nullptr, 0, false},
         }};
