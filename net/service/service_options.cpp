@@ -1,0 +1,62 @@
+#include "net/service/service_options.h"
+
+#include "net/online/service_client.h"
+#include "net/online/wire.h"
+
+namespace service {
+
+const char* const ServiceUsage =
+    "Usage: kestrun-service [options]\n"
+    "Serves the game's online play: accounts, the game list, race statistics and leaderboards,\n"
+    "friends and presence, and small files.\n"
+    "\n"
+    "  --store PATH|URL   a SQLite file, or a PostgreSQL URL (postgresql://user@host/db);\n"
+    "                     default: kestrun/service.db in the user's data folder\n"
+    "  --listen IP:PORT   the address to listen on (default 127.0.0.1:7001)\n"
+    "  --cost N           password hashing cost, scrypt's log2 N, 10 to 20 (default 15)\n"
+    "  --help             this text\n";
+
+bool parseServiceOptions(const std::vector<std::string>& args, ServiceOptions& out, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--store") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--store needs a path or a URL";
+                return false;
+            }
+            out.store = v;
+        } else if (a == "--listen") {
+            if (!value(v)) return false;
+            if (!online::parseServiceAddress(v, out.ip, out.port)) {
+                error = "--listen needs IP:PORT, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--cost") {
+            if (!value(v)) return false;
+            auto n = online::parseInt(v, 10, 20);
+            if (!n) {
+                error = "--cost needs a number from 10 to 20";
+                return false;
+            }
+            out.cost = static_cast<int>(*n);
+        } else {
+            error = "unknown argument \"" + a + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace service
