@@ -11,9 +11,13 @@ namespace online {
 
 class FakeOnlineService final : public MessageService {
 public:
-    // The next calls of the operation get this answer (the last one scripted stays).
+    // The next call of the operation gets this answer, after those scripted before it; the
+    // last one stays for the calls after, until another is scripted.
     void script(Op op, Message answer) {
-        answers_[static_cast<std::uint16_t>(op)].push_back(std::move(answer));
+        Script& s = answers_[static_cast<std::uint16_t>(op)];
+        if (s.lastUsed) s.queue.clear();
+        s.lastUsed = false;
+        s.queue.push_back(std::move(answer));
     }
     void scriptStatus(Op op, Status s) {
         Message m;
@@ -27,15 +31,23 @@ protected:
         requests.push_back(request);
         Message a;
         auto it = answers_.find(request.code);
-        if (it != answers_.end() && !it->second.empty()) {
-            a = it->second.front();
-            if (it->second.size() > 1) it->second.erase(it->second.begin());
+        if (it != answers_.end() && !it->second.queue.empty()) {
+            Script& s = it->second;
+            a = s.queue.front();
+            if (s.queue.size() > 1)
+                s.queue.erase(s.queue.begin());
+            else
+                s.lastUsed = true;
         }
         defer([onAnswer, a] { onAnswer(a); });
     }
 
 private:
-    std::map<std::uint16_t, std::vector<Message>> answers_;
+    struct Script {
+        std::vector<Message> queue;
+        bool lastUsed = false;
+    };
+    std::map<std::uint16_t, Script> answers_;
 };
 
 } // namespace online
