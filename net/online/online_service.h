@@ -92,6 +92,9 @@ public:
 
 // The service when none is configured or it cannot be reached.
 std::unique_ptr<OnlineService> makeNoOnlineService();
+// The service the game's setting names ("IPv4:port"); none for "" or a text that is not an
+// address.
+std::unique_ptr<OnlineService> makeOnlineService(const std::string& address);
 
 // Bounds the game keeps on what it sends.
 inline constexpr std::size_t MaxNameBytes = 24, MinPasswordBytes = 6, MaxPasswordBytes = 128;

@@ -34,6 +34,13 @@ bool parseServiceAddress(const std::string& text, std::uint32_t& ip, std::uint16
     return true;
 }
 
+std::unique_ptr<OnlineService> makeOnlineService(const std::string& address) {
+    std::uint32_t ip = 0;
+    std::uint16_t port = 0;
+    if (!parseServiceAddress(address, ip, port)) return makeNoOnlineService();
+    return std::make_unique<ServiceClient>(ip, port);
+}
+
 ServiceClient::ServiceClient(std::uint32_t ip, std::uint16_t port, Clock clock)
     : ip_(ip), port_(port), clock_(clock ? std::move(clock) : Clock(steadyMs)) {}
 
