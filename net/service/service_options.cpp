@@ -1,7 +1,9 @@
 #include "net/service/service_options.h"
 
-#include "net/online/service_client.h"
 #include "net/online/wire.h"
+#include "platform/net/udp_socket.h"
+
+#include <optional>
 
 namespace service {
 
@@ -39,10 +41,19 @@ bool parseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
             out.store = v;
         } else if (a == "--listen") {
             if (!value(v)) return false;
-            if (!online::parseServiceAddress(v, out.ip, out.port)) {
+            // Port 0 lets the system pick one; 0.0.0.0 listens on every interface.
+            const auto colon = v.rfind(':');
+            const std::string host = colon == std::string::npos ? std::string() : v.substr(0, colon);
+            const auto port = colon == std::string::npos
+                                  ? std::nullopt
+                                  : online::parseInt(std::string_view(v).substr(colon + 1), 0, 65535);
+            const std::uint32_t ip = host == "0.0.0.0" ? 0 : platform::parseIPv4(host.c_str());
+            if (!port || (ip == 0 && host != "0.0.0.0")) {
                 error = "--listen needs IP:PORT, not \"" + v + "\"";
                 return false;
             }
+            out.ip = ip;
+            out.port = static_cast<std::uint16_t>(*port);
         } else if (a == "--cost") {
             if (!value(v)) return false;
             auto n = online::parseInt(v, 10, 20);
