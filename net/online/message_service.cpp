@@ -1,5 +1,6 @@
 #include "net/online/message_service.h"
 
+#include "net/online/game_filter.h"
 #include "platform/net/udp_socket.h"
 
 #include <cctype>
@@ -33,8 +34,11 @@ bool readIp(const Fields& f, const char* key, std::uint32_t& out) {
 bool readSignedIn(const Message& a, SignedIn& out) {
     auto id = parseInt(a.get("profile"), 1, MaxId);
     const std::string name = a.get("name"), token = a.get("token");
-    if (!id || !validAccountName(name) || token.size() != 64) return false;
-    out = SignedIn{*id, name, token};
+    std::uint32_t seen = 0;
+    if (!id || !validAccountName(name) || token.size() != 64 ||
+        (a.find("address") && !readIp(a.fields, "address", seen)))
+        return false;
+    out = SignedIn{*id, name, token, seen};
     return true;
 }
 
@@ -93,6 +97,19 @@ bool readFriends(const Message& a, std::vector<FriendEntry>& out) {
         out.push_back(FriendEntry{*name, static_cast<std::int32_t>(*s), text ? *text : std::string()});
     }
     return true;
+}
+
+JoinAddress joinAddress(const GameListing& game, std::uint32_t ownPublicIp) {
+    if (game.privateIp != 0 && game.publicIp == ownPublicIp) return JoinAddress{game.privateIp, game.port};
+    return JoinAddress{game.publicIp, game.port};
+}
+
+bool friendGameFilter(const std::string& location, const std::string& gameId, std::string& filter) {
+    const auto colon = location.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == location.size()) return false;
+    if (location.compare(0, colon, gameId) != 0) return false;
+    filter = buildFilter({{"hostname", location.substr(colon + 1)}});
+    return filter.size() <= MaxFilterBytes;
 }
 
 void MessageService::update() {

@@ -21,7 +21,8 @@ namespace online {
 struct SignedIn {
     std::int64_t profileId = 0;
     std::string name;
-    std::string token; // the session; kept by the game only when the player asks to be remembered
+    std::string token;          // the session; kept by the game only when the player asks to be remembered
+    std::uint32_t publicIp = 0; // this machine's address as the service saw it (host order)
 };
 
 struct HostedGame {
@@ -95,6 +96,18 @@ std::unique_ptr<OnlineService> makeNoOnlineService();
 // The service the game's setting names ("IPv4:port"); none for "" or a text that is not an
 // address.
 std::unique_ptr<OnlineService> makeOnlineService(const std::string& address);
+
+// Where a joiner connects to a listed game: its private address when both machines are
+// behind the same public address, else its public one (the same port either way).
+struct JoinAddress {
+    std::uint32_t ip = 0;
+    std::uint16_t port = 0;
+};
+JoinAddress joinAddress(const GameListing& game, std::uint32_t ownPublicIp);
+
+// The filter that finds a friend's game from the friend's location text, "<game id>:<host
+// name>": false when the text has no host name or names another game.
+bool friendGameFilter(const std::string& location, const std::string& gameId, std::string& filter);
 
 // Bounds the game keeps on what it sends.
 inline constexpr std::size_t MaxNameBytes = 24, MinPasswordBytes = 6, MaxPasswordBytes = 128;

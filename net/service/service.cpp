@@ -240,6 +240,7 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
         a.set("profile", num(id));
         a.set("name", name);
         a.set("token", token);
+        a.set("address", platform::formatIPv4(peerIp));
         return a;
     }
 

@@ -135,6 +135,40 @@ TEST(GameFilterTest, ParserRefusesWhatIsNotAFilter) {
     }
 }
 
+TEST(JoinTest, AJoinerBehindTheHostsRouterUsesThePrivateAddress) {
+    GameListing g;
+    g.publicIp = 0x01020304u;
+    g.privateIp = 0xC0A80105u;
+    g.port = 11000;
+    struct Case {
+        const char* what;
+        std::uint32_t own, privateIp, want;
+    };
+    const Case cases[] = {
+        {"same public address", 0x01020304u, 0xC0A80105u, 0xC0A80105u},
+        {"another public address", 0x05060708u, 0xC0A80105u, 0x01020304u},
+        {"same public address, no private one", 0x01020304u, 0, 0x01020304u},
+    };
+    for (const Case& c : cases) {
+        g.privateIp = c.privateIp;
+        const JoinAddress a = joinAddress(g, c.own);
+        EXPECT_EQ(a.ip, c.want) << c.what;
+        EXPECT_EQ(a.port, 11000) << c.what;
+    }
+}
+
+TEST(JoinTest, AFriendsLocationFindsOnlyThisGamesHost) {
+    std::string filter;
+    EXPECT_TRUE(friendGameFilter("qvfa05pc:rider_1", "qvfa05pc", filter));
+    EXPECT_EQ(filter, "hostname = 'rider_1'");
+    EXPECT_TRUE(friendGameFilter("qvfa05pc:o'brien", "qvfa05pc", filter));
+    GameFilter f;
+    ASSERT_TRUE(parseFilter(filter, f));
+    EXPECT_EQ(f.clauses.at(0).value, "o'brien");
+    for (const char* bad : {"othergame:rider_1", "qvfa05pc:", ":rider_1", "qvfa05pc", "", "qvfa05p:rider_1"})
+        EXPECT_FALSE(friendGameFilter(bad, "qvfa05pc", filter)) << bad;
+}
+
 // Runs the service's completions until the flag is set (the fake answers at the next update).
 template <class F> void drain(OnlineService& s, F&& done) {
     for (int i = 0; i < 10 && !done(); ++i)

@@ -87,6 +87,7 @@ TEST_P(ServiceTest, AccountsSignInWithTheirPasswordOnly) {
     online::SignedIn who;
     ASSERT_TRUE(online::readSignedIn(ok, who));
     EXPECT_EQ(who.name, "rider");
+    EXPECT_EQ(who.publicIp, HostIp); // as the service saw the connection
     EXPECT_EQ(status(call(Op::SignIn, {{"name", "rider"}, {"password", "correct horsE"}})),
               Status::Unauthorized);
     EXPECT_EQ(status(call(Op::SignIn, {{"name", "nobody"}, {"password", "correct horse"}})),
