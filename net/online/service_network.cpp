@@ -1,5 +1,7 @@
 #include "net/online/service_network.h"
 
+#include "net/online/account_outcomes.h"
+
 namespace online {
 
 void ServiceNetworkServer::init(std::int32_t value) {
@@ -34,15 +36,16 @@ int ServiceNetworkServer::tick(float seconds) {
 
 void ServiceNetworkPresence::login(const char* nick, const char* email, const char* password) {
     NetworkPresence::login(nick, email, password);
-    service_->signIn(nick ? nick : "", password ? password : "",
-                     [this, alive = std::weak_ptr<bool>(alive_)](Status s, SignedIn who) {
+    const std::string name = nick ? nick : "";
+    service_->signIn(name, password ? password : "",
+                     [this, name, alive = std::weak_ptr<bool>(alive_)](Status s, SignedIn who) {
                          if (alive.expired()) return;
                          if (s == Status::Ok) {
                              signedIn_ = who;
                              loggedIn = 1;
                              loginResult(false, static_cast<std::int32_t>(who.profileId & 0x7FFFFFFF), "");
                          } else {
-                             loginResult(true, static_cast<std::int32_t>(s), "");
+                             loginResult(true, presenceErrorCode(false, s, validAccountName(name)), "");
                          }
                      });
 }
@@ -55,11 +58,13 @@ void ServiceNetworkPresence::logout() {
 
 void ServiceNetworkPresence::createAccount(const char* nick, const char* email, const char* password) {
     NetworkPresence::createAccount(nick, email, password);
-    service_->createAccount(nick ? nick : "", password ? password : "",
-                            [this, alive = std::weak_ptr<bool>(alive_)](Status s) {
-                                if (alive.expired()) return;
-                                accountResult(s != Status::Ok, static_cast<std::int32_t>(s), "");
-                            });
+    const std::string name = nick ? nick : "";
+    service_->createAccount(
+        name, password ? password : "", [this, name, alive = std::weak_ptr<bool>(alive_)](Status s) {
+            if (alive.expired()) return;
+            accountResult(s != Status::Ok,
+                          s == Status::Ok ? 0 : presenceErrorCode(true, s, validAccountName(name)), "");
+        });
 }
 
 int ServiceNetworkPresence::tick(float seconds) {

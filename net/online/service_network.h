@@ -4,7 +4,7 @@
 // the presence's, whichever comes first in a frame.
 //
 // The presence's results carry, on success, the account's profile id as the status; on
-// failure the service's Status as a number (ServiceFailure below).
+// failure the presence's error code for the service's answer (account_outcomes.h).
 #pragma once
 
 #include "net/manager/net_manager.h"
