@@ -1,6 +1,7 @@
 #include "net/online/service_network.h"
 
 #include "net/online/account_outcomes.h"
+#include "net/online/service_game.h"
 
 namespace online {
 
@@ -78,6 +79,14 @@ std::unique_ptr<net::NetworkServer> ServiceOnlineServices::createServer() {
 
 std::unique_ptr<net::NetworkPresence> ServiceOnlineServices::createPresence() {
     return std::make_unique<ServiceNetworkPresence>(service_);
+}
+
+std::unique_ptr<net::NetworkHost> ServiceOnlineServices::createHost() {
+    return std::make_unique<ServiceNetworkHost>(service_);
+}
+
+std::unique_ptr<net::NetworkClient> ServiceOnlineServices::createClient() {
+    return std::make_unique<ServiceNetworkClient>(service_);
 }
 
 } // namespace online

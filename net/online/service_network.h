@@ -57,6 +57,8 @@ public:
     bool available() const override { return true; }
     std::unique_ptr<net::NetworkServer> createServer() override;
     std::unique_ptr<net::NetworkPresence> createPresence() override;
+    std::unique_ptr<net::NetworkHost> createHost() override;
+    std::unique_ptr<net::NetworkClient> createClient() override;
     OnlineService& service() { return *service_; }
 
 private:

@@ -24,7 +24,8 @@ struct ServiceConfig {
     std::int64_t signInWindowSeconds = 60; // ...refuse further attempts until it ends
 };
 
-inline constexpr std::size_t MaxHostKeys = 24, MaxHostValueBytes = 48, MaxSearchRows = 100;
+// A hosted game's keys: the game declares 32 of at most 19 characters.
+inline constexpr std::size_t MaxHostKeys = 40, MaxHostValueBytes = 48, MaxSearchRows = 50;
 inline constexpr std::size_t MaxPresenceTextBytes = 64, MaxPathBytes = 128, MaxFileBytes = 4096;
 
 class Service {
