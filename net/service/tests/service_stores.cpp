@@ -102,4 +102,10 @@ std::unique_ptr<SqlDatabase> freshStore(const std::string& kind, TempFolder& fol
     return db;
 }
 
+std::unique_ptr<SqlDatabase> sameStore(const std::string& kind, TempFolder& folder, std::string* why) {
+    if (kind == "sqlite") return openSqlite(folder.path() + "/service.db", why);
+    const std::string url = postgresUrl(why);
+    return url.empty() ? nullptr : openPostgres(url, why);
+}
+
 } // namespace service::testing

@@ -25,5 +25,7 @@ private:
 std::string postgresUrl(std::string* why);
 // An empty store of the kind ("sqlite" or "postgres"); nullptr with the reason.
 std::unique_ptr<SqlDatabase> freshStore(const std::string& kind, TempFolder& folder, std::string* why);
+// Another connection to the store freshStore made, as a second instance of the service has.
+std::unique_ptr<SqlDatabase> sameStore(const std::string& kind, TempFolder& folder, std::string* why);
 
 } // namespace service::testing

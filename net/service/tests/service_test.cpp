@@ -246,6 +246,42 @@ TEST_P(ServiceTest, RaceReportsMakeStatisticsAndLeaderboardsOnce) {
     EXPECT_EQ(status(call(Op::PlayerStats, {{"token", b}, {"name", "nobody"}})), Status::NotFound);
 }
 
+TEST_P(ServiceTest, TwoInstancesOnOneStoreTakeEveryReportOnce) {
+    std::string why;
+    ServiceConfig config;
+    config.cost.log2N = 10;
+    Service second(testing::sameStore(GetParam(), folder_, &why), config, [this] { return now_; });
+    const std::string a = signedIn("alpha");
+    // A session made by one instance is good at the other.
+    Message list = second.handle(
+        [&] {
+            Message m;
+            m.code = static_cast<std::uint16_t>(Op::Friends);
+            m.set("token", a);
+            return m;
+        }(),
+        HostIp);
+    ASSERT_EQ(status(list), Status::Ok);
+    // Reports sent to both, each one again to the other (an answer lost, the game retrying
+    // at the other address).
+    for (int id = 1; id <= 40; ++id) {
+        Message m;
+        m.code = static_cast<std::uint16_t>(Op::ReportRace);
+        m.fields = {{"token", a},      {"report", std::to_string(id)},
+                    {"track", "t1"},   {"time", "60000"},
+                    {"position", "2"}, {"holeshot", id % 4 == 0 ? "1" : "0"}};
+        Service& first = id % 2 ? *service_ : second;
+        Service& other = id % 2 ? second : *service_;
+        ASSERT_EQ(status(first.handle(m, HostIp)), Status::Ok);
+        ASSERT_EQ(status(other.handle(m, HostIp)), Status::Ok);
+    }
+    online::PlayerStats stats;
+    ASSERT_TRUE(online::readPlayerStats(call(Op::PlayerStats, {{"token", a}, {"name", "alpha"}}), stats));
+    EXPECT_EQ(stats.races, 40);
+    EXPECT_EQ(stats.holeShots, 10);
+    EXPECT_EQ(stats.wins, 0);
+}
+
 TEST_P(ServiceTest, FriendsSeePresenceUntilItGoesStale) {
     const std::string a = signedIn("alpha"), b = signedIn("bravo");
     EXPECT_EQ(status(call(Op::AddFriend, {{"token", a}, {"name", "bravo"}})), Status::Ok);
