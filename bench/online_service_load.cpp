@@ -3,7 +3,8 @@
 // presence, friend lists and race reports. Prints requests a second and latency percentiles,
 // and checks that every acknowledged race report is in the store exactly once.
 //
-//   online_service_load [--store sqlite|URL] [--players N] [--seconds S] [--instances K] [--cost C]
+//   online_service_load [--store sqlite|URL] [--players N] [--seconds S] [--instances K]
+//                       [--threads T] [--cost C] [--interval-ms I]
 #include "net/online/game_filter.h"
 #include "net/online/service_client.h"
 #include "net/service/service.h"
@@ -42,7 +43,7 @@ std::unique_ptr<service::SqlDatabase> open(const std::string& store, const std::
 
 int main(int argc, char** argv) {
     std::string store = "sqlite";
-    int players = 1000, seconds = 10, instances = 1, cost = 12, intervalMs = 0;
+    int players = 1000, seconds = 10, instances = 1, cost = 12, intervalMs = 0, threads = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
         if (a == "--store")
@@ -72,23 +73,30 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<service::Service>> services;
     std::vector<std::unique_ptr<service::TcpServer>> servers;
     std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
+    std::vector<std::thread> threads_;
+    // An instance: threads servers on one port, each with its own store connection.
+    std::vector<std::uint16_t> ports;
     for (int i = 0; i < instances; ++i) {
-        services.push_back(std::make_unique<service::Service>(open(store, file), config));
-        std::string why;
-        if (!services.back()->migrate(&why)) {
-            std::fprintf(stderr, "migrate: %s\n", why.c_str());
-            return 1;
+        std::uint16_t port = 0;
+        for (int t = 0; t < threads; ++t) {
+            services.push_back(std::make_unique<service::Service>(open(store, file), config));
+            std::string why;
+            if (!services.back()->migrate(&why)) {
+                std::fprintf(stderr, "migrate: %s\n", why.c_str());
+                return 1;
+            }
+            servers.push_back(std::make_unique<service::TcpServer>(*services.back()));
+            if (!servers.back()->listen(0x7F000001u, port, &why, threads > 1)) {
+                std::fprintf(stderr, "listen: %s\n", why.c_str());
+                return 1;
+            }
+            port = servers.back()->port();
+            threads_.emplace_back([&, s = servers.back().get()] {
+                while (!stop)
+                    s->step(10);
+            });
         }
-        servers.push_back(std::make_unique<service::TcpServer>(*services.back()));
-        if (!servers.back()->listen(0x7F000001u, 0, &why)) {
-            std::fprintf(stderr, "listen: %s\n", why.c_str());
-            return 1;
-        }
-        threads.emplace_back([&, s = servers.back().get()] {
-            while (!stop)
-                s->step(10);
-        });
+        ports.push_back(port);
     }
 
     struct Player {
@@ -107,7 +115,8 @@ int main(int argc, char** argv) {
     long byStatus[8] = {};
     bool measuring = false;
     for (int i = 0; i < players; ++i) {
-        all[i].client = std::make_unique<online::ServiceClient>(0x7F000001u, servers[i % instances]->port());
+        all[i].client =
+            std::make_unique<online::ServiceClient>(0x7F000001u, ports[std::size_t(i % instances)]);
         all[i].name = "player_" + std::to_string(i);
     }
     auto done = [&](Player& p, online::Status s) {
@@ -229,7 +238,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stop = true;
-    for (auto& t : threads)
+    for (auto& t : threads_)
         t.join();
 
     std::sort(latencies.begin(), latencies.end());

@@ -16,6 +16,8 @@ const char* const ServiceUsage =
     "                     default: kestrun/service.db in the user's data folder\n"
     "  --listen IP:PORT   the address to listen on (default 127.0.0.1:7001)\n"
     "  --cost N           password hashing cost, scrypt's log2 N, 10 to 20 (default 15)\n"
+    "  --threads N        serving threads, 1 to 64, each with its own store connection\n"
+    "                     (default 4)\n"
     "  --help             this text\n";
 
 bool parseServiceOptions(const std::vector<std::string>& args, ServiceOptions& out, std::string& error) {
@@ -62,6 +64,14 @@ bool parseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
                 return false;
             }
             out.cost = static_cast<int>(*n);
+        } else if (a == "--threads") {
+            if (!value(v)) return false;
+            auto n = online::parseInt(v, 1, 64);
+            if (!n) {
+                error = "--threads needs a number from 1 to 64";
+                return false;
+            }
+            out.threads = static_cast<int>(*n);
         } else {
             error = "unknown argument \"" + a + "\"";
             return false;

@@ -11,7 +11,8 @@ struct ServiceOptions {
     std::string store; // "" : the SQLite file under the user's data folder
     std::uint32_t ip = 0x7F000001u;
     std::uint16_t port = 7001;
-    int cost = 15; // scrypt's log2 N
+    int cost = 15;   // scrypt's log2 N
+    int threads = 4; // serving threads, each with its own store connection
     bool help = false;
 };
 

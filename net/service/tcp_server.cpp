@@ -26,7 +26,7 @@ TcpServer::~TcpServer() {
     if (listenFd_ >= 0) ::close(listenFd_);
 }
 
-bool TcpServer::listen(std::uint32_t ip, std::uint16_t port, std::string* error) {
+bool TcpServer::listen(std::uint32_t ip, std::uint16_t port, std::string* error, bool sharePort) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) {
         if (error) *error = std::strerror(errno);
@@ -34,6 +34,7 @@ bool TcpServer::listen(std::uint32_t ip, std::uint16_t port, std::string* error)
     }
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (sharePort) ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);

@@ -20,8 +20,10 @@ public:
     TcpServer(const TcpServer&) = delete;
     TcpServer& operator=(const TcpServer&) = delete;
 
-    // Binds (port 0: one the system picks); false with the reason.
-    bool listen(std::uint32_t ip, std::uint16_t port, std::string* error);
+    // Binds (port 0: one the system picks); false with the reason. With sharePort several
+    // servers, each on a thread and a store connection of its own, listen on one port and the
+    // system spreads the connections over them (the service keeps no state of its own).
+    bool listen(std::uint32_t ip, std::uint16_t port, std::string* error, bool sharePort = false);
     std::uint16_t port() const { return port_; }
     // Serves until stop() (from any thread or a signal handler).
     void run();
