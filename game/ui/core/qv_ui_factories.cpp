@@ -10,6 +10,9 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_boot.h"
+#include "game/ui/pages/qv_pages_controller.h"
+#include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -76,12 +79,12 @@ const QvPageTable& qvStandInPageTable() {
 const QvPageTable& qvFrontEndPageTable() {
     static const QvPageTable table{
         {
-            {"Game Settings", "QvGameSettingsPage", nullptr, 0, false},
+            {"Game Settings", "QvGameSettingsPage", page<QvGameSettingsPage>, 0, false},
             {"Audio Options", "QvAudioOptionsFrontEndPage", nullptr, 0, false},
-            {"Controller Settings", "QvControllerSettings", nullptr, 0, false},
+            {"Controller Settings", "QvControllerSettings", page<QvControllerSettings>, 0, false},
             {"Controller Presets", "QvControllerPresets", nullptr, 0, false},
-            {"Controller Select", "QvControllerSelect", nullptr, 0, false},
-            {"Main Menu", "QvMainMenu", nullptr, 0, false},
+            {"Controller Select", "QvControllerSelect", page<QvControllerSelect>, 0, false},
+            {"Main Menu", "QvMainMenu", page<QvMainMenu>, 0, false},
             {"Online Scoreboard", "QvUIPageScoreboard", nullptr, 0, false},
             {"Online Scoreboard Selection", "QvUIPageScoreboardSelection", nullptr, 0, false},
             {"Best Lap Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
@@ -117,7 +120,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Save Profile", "QvPageSaveProfile", nullptr, 0, false},
             {"Load Profile", "QvPageLoadProfile", page<QvPageLoadProfile>, 0, false},
             {"Create Profile", "QvPageCreateProfile", nullptr, 0, false},
-            {"Control mappings", "QvControlMappings", nullptr, 0, false},
+            {"Control mappings", "QvControlMappings", page<QvControlMappings>, 0, false},
             {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
             {"Credits", "QvCredits", nullptr, 0, false},
             {"Video options", "QvVideoOptionsFrontEndPage", nullptr, 0, false},
@@ -161,7 +164,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Vehicle Filter", "QvPreferredVehiclePage", nullptr, 0, false},
             {"Network Vehicle Filter Search", "QvPreferredVehiclePage", nullptr, 0, false},
             {"User Agreement", "QvPage", page<QvPage>, 0, false},
-            {"Boot Check", "QvBootPage", nullptr, 0, false},
+            {"Boot Check", "QvBootPage", page<QvBootPage>, 0, false},
             {"Net EULA", "QvNetEULAPage", nullptr, 0, false},
         },
         {
@@ -170,7 +173,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"QvNetEventSelection", "QvPageNetEventSelection", nullptr, 0, false},
             {"QvSplashScreen", "QvSplashScreen", nullptr, 0, false},
             {"QvPlayerOptions", "QvUIPagePlayerOptions", nullptr, 0, false},
-            {"QvStartScreen", "QvStartScreen", nullptr, 0, false},
+            {"QvStartScreen", "QvStartScreen", page<QvStartScreen>, 0, false},
         }};
     return table;
 }

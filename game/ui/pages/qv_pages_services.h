@@ -1,0 +1,51 @@
+// What the front-end pages reach of the game without owning it: the first player's profile,
+// the controls and the settings file they are kept in, the flow engine that runs the pages'
+// charts and the window. The game object fills the record; a test fills what it looks at.
+// Anything left unset is passed over by the pages.
+#pragma once
+
+#include "game/ui/flows/qv_ui_front_end_flow_charts.h"
+
+#include <functional>
+
+namespace engine {
+class FlowChart;
+}
+namespace pc {
+class XboxControlInterface;
+}
+namespace platform {
+class RegistrySettings;
+}
+
+namespace game {
+
+class QvProfile;
+
+struct QvPagesServices {
+    QvProfile* profile = nullptr;
+    pc::XboxControlInterface* controls = nullptr;
+    platform::RegistrySettings* registry = nullptr;
+    // What the pages' own charts are made with.
+    QvFlowServices flows;
+    // Runs a chart on the game's flow engine; unset, the chart is not run.
+    std::function<void(engine::FlowChart&)> startChart;
+    // Asks the main window to close: the game then ends through its normal shutdown.
+    std::function<void()> closeWindow;
+    // The front end's track list made the current one, and the menu input map switched on.
+    std::function<void()> enterMenu;
+    // Back to offline play: the asset library's normal locking, no current championship
+    // and no current challenge.
+    std::function<void()> restoreOffline;
+    // The four pad devices and their vibration switched on.
+    std::function<void()> enablePads;
+    // The display mode (2 widescreen).
+    std::function<int()> displayMode;
+    // The game object's flag that the main menu was reached once.
+    int mainMenuReached = 0;
+};
+
+// The one record of the process.
+QvPagesServices& qvPagesServices();
+
+} // namespace game
