@@ -80,7 +80,7 @@ const QvPageTable& qvFrontEndPageTable() {
     static const QvPageTable table{
         {
             {"Game Settings", "QvGameSettingsPage", page<QvGameSettingsPage>, 0, false},
-            {"Audio Options", "QvAudioOptionsFrontEndPage", nullptr, 0, false},
+            {"Audio Options", "QvAudioOptionsFrontEndPage", page<QvAudioOptionsFrontEndPage>, 0, false},
             {"Controller Settings", "QvControllerSettings", page<QvControllerSettings>, 0, false},
             {"Controller Presets", "QvControllerPresets", nullptr, 0, false},
             {"Controller Select", "QvControllerSelect", page<QvControllerSelect>, 0, false},
@@ -123,7 +123,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Control mappings", "QvControlMappings", page<QvControlMappings>, 0, false},
             {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
             {"Credits", "QvCredits", nullptr, 0, false},
-            {"Video options", "QvVideoOptionsFrontEndPage", nullptr, 0, false},
+            {"Video options", "QvVideoOptionsFrontEndPage", page<QvVideoOptionsFrontEndPage>, 0, false},
             {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
             {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},
             {"Stunt Mappings Config", "QvStuntMapping", nullptr, 0, false},

@@ -4,6 +4,7 @@
 // Anything left unset is passed over by the pages.
 #pragma once
 
+#include "game/shell/profile/qv_option_controls.h"
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
 
 #include <functional>
@@ -39,6 +40,11 @@ struct QvPagesServices {
     std::function<void()> restoreOffline;
     // The four pad devices and their vibration switched on.
     std::function<void()> enablePads;
+    // The video options' display modes and the registry they keep the display in.
+    QvDisplayModes* displayModes = nullptr;
+    QvDisplayRegistry* displayRegistry = nullptr;
+    // Gives a mix to the running audio.
+    QvMixApplier applyMix;
     // The display mode (2 widescreen).
     std::function<int()> displayMode;
     // The game object's flag that the main menu was reached once.

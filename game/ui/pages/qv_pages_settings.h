@@ -3,9 +3,11 @@
 // profile too). Left and right change a toggle, accept stores them all, back stores none.
 #pragma once
 
+#include "game/shell/profile/qv_option_controls.h"
 #include "game/ui/core/qv_page.h"
 
 #include <array>
+#include <memory>
 
 namespace game {
 
@@ -36,6 +38,74 @@ public:
 
 protected:
     std::array<QvUITextToggle*, ToggleCount> toggles_{};
+};
+
+// The option objects' view of a page: its controls are the main layer's toggles and
+// spinners, its settings the rows of its menu list.
+class QvPageOptionControls : public QvOptionControls {
+public:
+    explicit QvPageOptionControls(QvBasicMenuPage& page) : page_(page) {}
+    std::string text(std::string_view control) const override;
+    void setText(std::string_view control, std::string_view text) override;
+    std::int32_t value(std::string_view control) const override;
+    void setValue(std::string_view control, std::int32_t value) override;
+    void setEnabled(std::string_view name, bool enabled) override;
+    void setTextEnabled(std::string_view control, std::string_view text, bool enabled) override;
+    void setLocked(std::string_view control, bool locked) override;
+    std::string focused() const override;
+
+private:
+    engine::UIComponent* find(std::string_view name) const;
+    QvBasicMenuPage& page_;
+};
+
+// The video options: the resolution among the display's modes, the shadows and the
+// environment maps. Back shows the resolution in use again.
+class QvVideoOptionsFrontEndPage : public QvOptionPage {
+public:
+    static constexpr const char* PageName = "Video options";
+    explicit QvVideoOptionsFrontEndPage(QvUIManager& manager);
+    ~QvVideoOptionsFrontEndPage() override;
+
+    void beginShow() override;
+    void loadSettings() override;
+    void saveSettings() override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void onBack(engine::UIInputEvent* event) override;
+
+    // Null without the settings, the display modes or the display registry.
+    QvDisplayOptionControls* options();
+
+protected:
+    virtual QvOptionControls& controls() { return controls_; }
+
+private:
+    QvPageOptionControls controls_{*this};
+    std::unique_ptr<QvDisplayOptionControls> options_;
+};
+
+// The audio options: a preset mix or the custom one with its six levels, heard at once.
+// Back restores the stored mix.
+class QvAudioOptionsFrontEndPage : public QvOptionPage {
+public:
+    static constexpr const char* PageName = "Audio Options";
+    explicit QvAudioOptionsFrontEndPage(QvUIManager& manager);
+    ~QvAudioOptionsFrontEndPage() override;
+
+    void loadSettings() override;
+    void saveSettings() override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void onBack(engine::UIInputEvent* event) override;
+
+    // Null without the settings.
+    QvAudioOptionControls* options();
+
+protected:
+    virtual QvOptionControls& controls() { return controls_; }
+
+private:
+    QvPageOptionControls controls_{*this};
+    std::unique_ptr<QvAudioOptionControls> options_;
 };
 
 } // namespace game
