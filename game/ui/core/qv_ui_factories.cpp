@@ -12,6 +12,7 @@
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_controller.h"
+#include "game/ui/pages/qv_pages_profile.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
@@ -115,11 +116,11 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Demo Attract Mode Movie", "QvAttractMovie", nullptr, 0, false},
             {"Awards", "QvUIPagesChampAward", nullptr, 0, false},
             {"Jerseys", "QvUIPagesChampJersey", nullptr, 0, false},
-            {"Profile", "QvProfileMemoryOptions", nullptr, 0, false},
-            {"Profile Options", "QvProfileMemoryOptions", nullptr, 0, false},
-            {"Save Profile", "QvPageSaveProfile", nullptr, 0, false},
+            {"Profile", "QvProfileMemoryOptions", page<QvProfileMemoryOptions>, 0, false},
+            {"Profile Options", "QvProfileMemoryOptions", page<QvProfileMemoryOptions>, 0, false},
+            {"Save Profile", "QvPageSaveProfile", page<QvPageSaveProfile>, 0, false},
             {"Load Profile", "QvPageLoadProfile", page<QvPageLoadProfile>, 0, false},
-            {"Create Profile", "QvPageCreateProfile", nullptr, 0, false},
+            {"Create Profile", "QvPageCreateProfile", page<QvPageCreateProfile>, 0, false},
             {"Control mappings", "QvControlMappings", page<QvControlMappings>, 0, false},
             {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
             {"Credits", "QvCredits", nullptr, 0, false},

@@ -45,6 +45,9 @@ struct QvPagesServices {
     QvDisplayRegistry* displayRegistry = nullptr;
     // Gives a mix to the running audio.
     QvMixApplier applyMix;
+    // A new profile replaces the current one: the asset library's unlocks back to their
+    // defaults.
+    std::function<void()> resetUnlocks;
     // The display mode (2 widescreen).
     std::function<int()> displayMode;
     // The game object's flag that the main menu was reached once.
