@@ -83,7 +83,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Game Settings", "QvGameSettingsPage", page<QvGameSettingsPage>, 0, false},
             {"Audio Options", "QvAudioOptionsFrontEndPage", page<QvAudioOptionsFrontEndPage>, 0, false},
             {"Controller Settings", "QvControllerSettings", page<QvControllerSettings>, 0, false},
-            {"Controller Presets", "QvControllerPresets", nullptr, 0, false},
+            {"Controller Presets", "QvControllerPresets", page<QvControllerPresets>, 0, false},
             {"Controller Select", "QvControllerSelect", page<QvControllerSelect>, 0, false},
             {"Main Menu", "QvMainMenu", page<QvMainMenu>, 0, false},
             {"Online Scoreboard", "QvUIPageScoreboard", nullptr, 0, false},

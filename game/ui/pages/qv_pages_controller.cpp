@@ -9,10 +9,13 @@
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/profile/qv_profile.h"
+#include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_services.h"
+#include "game/ui/widgets/qv_ui_toggles.h"
 #include "platform/os/clock.h"
 #include "platform/os/trace.h"
 
@@ -317,6 +320,105 @@ void QvControlMappings::onHideStarted() {
     showBindingTexts(0);
     engine::UIUser::rawCapture = false;
     writeSettings();
+}
+
+} // namespace game
+
+namespace game {
+
+// The presets page.
+
+QvControllerPrefs& qvSecondControllerPrefs() {
+    static QvControllerPrefs prefs;
+    return prefs;
+}
+
+std::string QvControllerPresets::pictureName(const char* typeText, int presetIndex) {
+    const std::string_view type = typeText ? typeText : "";
+    const char* word = type == "STR_DRIVING_PRESET"  ? "driving"
+                       : type == "STR_CAMERA_PRESET" ? "camera"
+                                                     : "stunt";
+    return std::string("UI\\Tex\\") + word + "presets_" + std::to_string(std::max(presetIndex, 0) + 1);
+}
+
+bool QvControllerPresets::firstController() const {
+    auto* from = dynamic_cast<QvBasicMenuPage*>(ui().findPage(previousPage));
+    // Entered from anywhere but the controller choice, it is the first controller's page.
+    if (!from || !dynamic_cast<QvControllerSelect*>(from)) return true;
+    return from->isSelectedItem("Controller 1");
+}
+
+void QvControllerPresets::onLoaded() {
+    QvOptionPage::onLoaded();
+    auto find = [&](const char* name) {
+        return mainLayer_ ? dynamic_cast<QvUITextToggle*>(mainLayer_->findComponent(name)) : nullptr;
+    };
+    vibration_ = find("Vibration Value");
+    type_ = find("View Preset Type Value");
+    preset_ = find("Select Preset Value");
+}
+
+// The icon's material is the framework's to switch: the page keeps the name it shows.
+void QvControllerPresets::setPicture(const std::string& material) {
+    picture_ = material;
+}
+
+void QvControllerPresets::refreshPicture() {
+    setPicture(
+        pictureName(type_ ? type_->getSelectedText() : nullptr, preset_ ? preset_->getSelectedIndex() : 0));
+}
+
+void QvControllerPresets::loadSettings() {
+    QvControllerPrefs prefs = qvSecondControllerPrefs();
+    const QvProfile* profile = qvPagesServices().profile;
+    if (firstController() && profile) prefs = {profile->vibration, profile->controllerPreset};
+    if (vibration_) vibration_->selectByText(prefs.vibration ? "STR_VALUE_ON" : "STR_VALUE_OFF");
+    if (preset_) preset_->selectIndexOrFirstEnabled(prefs.preset);
+    if (type_) type_->selectByText("STR_DRIVING_PRESET");
+    if (mainLayer_)
+        if (engine::UIComponent* layout = mainLayer_->findComponent("Button Layout")) layout->setVisible(0);
+    refreshPicture();
+}
+
+void QvControllerPresets::saveSettings() {
+    const bool first = firstController();
+    QvControllerPrefs prefs;
+    prefs.vibration = vibration_ && vibration_->isSelectedText("STR_VALUE_ON") ? 1 : 0;
+    prefs.preset = preset_ ? std::max(preset_->getSelectedIndex(), 0) : 0;
+    QvProfile* profile = qvPagesServices().profile;
+    if (first && profile) {
+        profile->vibration = prefs.vibration;
+        profile->controllerPreset = prefs.preset;
+    } else if (!first) {
+        qvSecondControllerPrefs() = prefs;
+    }
+    if (QvSettings* settings = QvSettings::current())
+        settings->controllerPreset[first ? 0 : 1] = prefs.preset;
+}
+
+void QvControllerPresets::onLeftRight(engine::UIInputEvent* event, int left) {
+    const bool vibrationRow = isSelectedItem("Vibration Setting");
+    const bool typeRow = isSelectedItem("View Preset Type");
+    if (!vibrationRow) refreshPicture();
+    // Looking at another preset type is no change.
+    if (!typeRow) QvOptionPage::onLeftRight(event, left);
+}
+
+void QvControllerPresets::onAnimOnDone() {
+    QvOptionPage::onAnimOnDone();
+    if (mainLayer_)
+        if (engine::UIComponent* layout = mainLayer_->findComponent("Button Layout")) layout->setVisible(1);
+}
+
+void QvControllerPresets::onHideStarted() {
+    QvOptionPage::onHideStarted();
+    if (mainLayer_)
+        if (engine::UIComponent* layout = mainLayer_->findComponent("Button Layout")) layout->setVisible(0);
+}
+
+void QvControllerPresets::onDeactivated() {
+    setPicture("UI\\Tex\\white");
+    QvOptionPage::onDeactivated();
 }
 
 } // namespace game

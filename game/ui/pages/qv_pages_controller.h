@@ -61,6 +61,47 @@ public:
     void chooseNextPage() override;
 };
 
+class QvUITextToggle;
+
+// A controller's presets: its vibration and its button layout. The first controller's are
+// the profile's; every other controller has a record of its own.
+struct QvControllerPrefs {
+    std::int32_t vibration = 1;
+    std::int32_t preset = 0;
+};
+QvControllerPrefs& qvSecondControllerPrefs();
+
+class QvControllerPresets : public QvOptionPage {
+public:
+    static constexpr const char* PageName = "Controller Presets";
+    explicit QvControllerPresets(QvUIManager& manager) : QvOptionPage(manager) {}
+
+    void onLoaded() override;
+    void loadSettings() override;
+    void saveSettings() override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void onAnimOnDone() override;
+    void onHideStarted() override;
+    void onDeactivated() override;
+
+    // The picture of a preset: "UI\Tex\<type>presets_..." by the type toggle's text and
+    // the preset's index.
+    static std::string pictureName(const char* typeText, int presetIndex);
+    // Whether the page works on the first controller (the page it came from chose it).
+    bool firstController() const;
+    const std::string& picture() const { return picture_; }
+
+protected:
+    QvUITextToggle* vibration_ = nullptr;
+    QvUITextToggle* type_ = nullptr;
+    QvUITextToggle* preset_ = nullptr;
+
+private:
+    void refreshPicture();
+    void setPicture(const std::string& material);
+    std::string picture_;
+};
+
 class QvControlMappings : public QvBasicMenuPage, public QvUIDynamicListFormatter, public QvPopupListener {
 public:
     static constexpr const char* PageName = "Control mappings";

@@ -301,3 +301,130 @@ TEST(ControlMappingsBlink, WhiteAndBlackAlternateEvery512Ms) {
 
 } // namespace
 } // namespace game
+
+#include "game/shell/profile/qv_profile.h"
+#include "game/shell/qv_settings.h"
+#include "game/ui/widgets/qv_ui_toggles.h"
+
+namespace game {
+namespace {
+
+constexpr const char* OnOff[] = {"STR_VALUE_ON", "STR_VALUE_OFF"};
+constexpr const char* Types[] = {"STR_DRIVING_PRESET", "STR_CAMERA_PRESET", "STR_STUNT_PRESET"};
+constexpr const char* Presets[] = {"STR_PRESET_1", "STR_PRESET_2", "STR_PRESET_3"};
+
+class TestPresets : public QvControllerPresets {
+public:
+    using QvControllerPresets::QvControllerPresets;
+    void give(engine::UIListContainer* list) {
+        vibration.setOptions(OnOff, 2);
+        type.setOptions(Types, 3);
+        preset.setOptions(Presets, 3);
+        vibration_ = &vibration;
+        type_ = &type;
+        preset_ = &preset;
+        menuList_ = list;
+    }
+    QvUITextToggle vibration, type, preset;
+};
+
+class PresetsManager : public QvUIManager {
+public:
+    engine::UIPage* createPage(std::string_view name, engine::ParamFile& cfg) override {
+        if (name == "Controller Presets") return new TestPresets(*this);
+        if (name == "Controller Select") return new WithList<QvControllerSelect>(*this);
+        return QvUIManager::createPage(name, cfg);
+    }
+};
+
+class PresetsPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qvPagesServices() = {};
+        qvPagesServices().profile = &profile;
+        qvSecondControllerPrefs() = {};
+        ui.init(1);
+        engine::ParamFile cfg;
+        cfg.loadText("[Controller Presets]\n[Controller Select]\n");
+        ui.loadPages(cfg);
+        for (int i = 0; i < 2; ++i) {
+            pads[i].setName(i == 0 ? "Controller 1" : "Controller 2");
+            padList.addChild(&pads[i]);
+            rows[i].setName(i == 0 ? "Vibration Setting" : "View Preset Type");
+            rowList.addChild(&rows[i]);
+        }
+        select()->setList(&padList);
+        presets()->give(&rowList);
+        presets()->previousPage = "Controller Select";
+    }
+    void TearDown() override {
+        select()->setList(nullptr);
+        presets()->give(nullptr);
+        for (int i = 0; i < 2; ++i) {
+            padList.removeChild(&pads[i]);
+            rowList.removeChild(&rows[i]);
+        }
+        qvPagesServices() = {};
+    }
+    TestPresets* presets() { return static_cast<TestPresets*>(ui.findPage("Controller Presets")); }
+    WithList<QvControllerSelect>* select() {
+        return static_cast<WithList<QvControllerSelect>*>(ui.findPage("Controller Select"));
+    }
+
+    QvSettings settings;
+    QvProfile profile;
+    PresetsManager ui;
+    engine::UIListContainer padList, rowList;
+    engine::UIComponent pads[2], rows[2];
+};
+
+TEST_F(PresetsPage, EachControllerKeepsItsOwnPresets) {
+    profile.vibration = 1;
+    profile.controllerPreset = 0;
+    // The second controller: its own record, the profile untouched.
+    padList.setSelectedIndex(1);
+    presets()->loadSettings();
+    presets()->vibration.selectByText("STR_VALUE_OFF");
+    presets()->preset.selectIndex(2);
+    presets()->saveSettings();
+    EXPECT_EQ(qvSecondControllerPrefs().vibration, 0);
+    EXPECT_EQ(qvSecondControllerPrefs().preset, 2);
+    EXPECT_EQ(settings.controllerPreset[1], 2);
+    EXPECT_EQ(profile.vibration, 1);
+    EXPECT_EQ(profile.controllerPreset, 0);
+    // The first: the profile's.
+    padList.setSelectedIndex(0);
+    presets()->loadSettings();
+    EXPECT_EQ(std::string(presets()->vibration.getSelectedText()), "STR_VALUE_ON");
+    EXPECT_EQ(presets()->preset.getSelectedIndex(), 0);
+    presets()->preset.selectIndex(1);
+    presets()->saveSettings();
+    EXPECT_EQ(profile.controllerPreset, 1);
+    EXPECT_EQ(settings.controllerPreset[0], 1);
+    EXPECT_EQ(qvSecondControllerPrefs().preset, 2);
+    // And the second shows its own again.
+    padList.setSelectedIndex(1);
+    presets()->loadSettings();
+    EXPECT_EQ(std::string(presets()->vibration.getSelectedText()), "STR_VALUE_OFF");
+    EXPECT_EQ(presets()->preset.getSelectedIndex(), 2);
+}
+
+TEST_F(PresetsPage, ThePictureFollowsTypeAndPresetAndLookingIsNoChange) {
+    EXPECT_EQ(QvControllerPresets::pictureName("STR_DRIVING_PRESET", 0), "UI\\Tex\\drivingpresets_1");
+    EXPECT_EQ(QvControllerPresets::pictureName("STR_CAMERA_PRESET", 2), "UI\\Tex\\camerapresets_3");
+    EXPECT_EQ(QvControllerPresets::pictureName("anything", 1), "UI\\Tex\\stuntpresets_2");
+    EXPECT_EQ(QvControllerPresets::pictureName(nullptr, -5), "UI\\Tex\\stuntpresets_1");
+    presets()->loadSettings();
+    EXPECT_EQ(presets()->picture(), "UI\\Tex\\drivingpresets_1");
+    rowList.setSelectedIndex(1);
+    presets()->type.selectByText("STR_CAMERA_PRESET");
+    presets()->onLeftRight(nullptr, 0);
+    EXPECT_EQ(presets()->picture(), "UI\\Tex\\camerapresets_1");
+    EXPECT_EQ(presets()->optionsChanged, 0);
+    rowList.setSelectedIndex(0);
+    presets()->onLeftRight(nullptr, 0);
+    EXPECT_EQ(presets()->optionsChanged, 1);
+}
+
+} // namespace
+} // namespace game
