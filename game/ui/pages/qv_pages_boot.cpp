@@ -118,7 +118,7 @@ int QvStartScreen::load(std::string_view name, engine::ParamFile& cfg) {
 
 void QvStartScreen::onLoaded() {
     QvPage::onLoaded();
-    start_ = mainLayer_ ? mainLayer_->findComponent("Start") : nullptr;
+    start_ = mainLayer_ ? qvFindOnLayer(mainLayer_, "Start") : nullptr;
 }
 
 void QvStartScreen::onInputPressed(engine::UIInputEvent* event) {
@@ -152,9 +152,9 @@ float QvStartScreen::promptX(const Settings& s, float press, float start, float 
 
 void QvStartScreen::layOutPrompt() {
     if (!mainLayer_) return;
-    auto* press = dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Press Text"));
-    auto* start = dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Start Text"));
-    auto* toBegin = dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("ToBegin Text"));
+    auto* press = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "Press Text"));
+    auto* start = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "Start Text"));
+    auto* toBegin = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "ToBegin Text"));
     if (!press || !start || !toBegin) return;
     const std::string key = qvActionBindingName(PauseActionRow, 0, QvBindingTable::Menu);
     if (!key.empty()) start->setTextRaw(key.c_str());

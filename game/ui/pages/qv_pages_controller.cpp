@@ -172,7 +172,7 @@ platform::BindingSet* QvControlMappings::mainSet() const {
 void QvControlMappings::showBindingTexts(int on) {
     if (!mainLayer_) return;
     for (const char* name : {"Binding Type", "Binding Text"})
-        if (engine::UIComponent* c = mainLayer_->findComponent(name)) c->setVisible(on);
+        if (engine::UIComponent* c = qvFindOnLayer(mainLayer_, name)) c->setVisible(on);
 }
 
 void QvControlMappings::redrawRows() {
@@ -351,7 +351,7 @@ bool QvControllerPresets::firstController() const {
 void QvControllerPresets::onLoaded() {
     QvOptionPage::onLoaded();
     auto find = [&](const char* name) {
-        return mainLayer_ ? dynamic_cast<QvUITextToggle*>(mainLayer_->findComponent(name)) : nullptr;
+        return mainLayer_ ? dynamic_cast<QvUITextToggle*>(qvFindOnLayer(mainLayer_, name)) : nullptr;
     };
     vibration_ = find("Vibration Value");
     type_ = find("View Preset Type Value");
@@ -376,7 +376,7 @@ void QvControllerPresets::loadSettings() {
     if (preset_) preset_->selectIndexOrFirstEnabled(prefs.preset);
     if (type_) type_->selectByText("STR_DRIVING_PRESET");
     if (mainLayer_)
-        if (engine::UIComponent* layout = mainLayer_->findComponent("Button Layout")) layout->setVisible(0);
+        if (engine::UIComponent* layout = qvFindOnLayer(mainLayer_, "Button Layout")) layout->setVisible(0);
     refreshPicture();
 }
 
@@ -407,13 +407,13 @@ void QvControllerPresets::onLeftRight(engine::UIInputEvent* event, int left) {
 void QvControllerPresets::onAnimOnDone() {
     QvOptionPage::onAnimOnDone();
     if (mainLayer_)
-        if (engine::UIComponent* layout = mainLayer_->findComponent("Button Layout")) layout->setVisible(1);
+        if (engine::UIComponent* layout = qvFindOnLayer(mainLayer_, "Button Layout")) layout->setVisible(1);
 }
 
 void QvControllerPresets::onHideStarted() {
     QvOptionPage::onHideStarted();
     if (mainLayer_)
-        if (engine::UIComponent* layout = mainLayer_->findComponent("Button Layout")) layout->setVisible(0);
+        if (engine::UIComponent* layout = qvFindOnLayer(mainLayer_, "Button Layout")) layout->setVisible(0);
 }
 
 void QvControllerPresets::onDeactivated() {

@@ -33,7 +33,7 @@ void startChart(engine::FlowChart& chart) {
 
 void setText(engine::UILayer* layer, const char* name, const std::string& text) {
     if (!layer) return;
-    if (auto* t = dynamic_cast<engine::UITextComponent*>(layer->findComponent(name)))
+    if (auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(layer, name)))
         t->setTextRaw(text.c_str());
 }
 
@@ -101,7 +101,7 @@ QvProfileMemoryOptions::~QvProfileMemoryOptions() {
 
 void QvProfileMemoryOptions::showStatus(int on) {
     if (mainLayer_)
-        if (engine::UIComponent* status = mainLayer_->findComponent("Profile Status")) status->setVisible(on);
+        if (engine::UIComponent* status = qvFindOnLayer(mainLayer_, "Profile Status")) status->setVisible(on);
 }
 
 void QvProfileMemoryOptions::beginShow() {

@@ -8,10 +8,13 @@
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
 
 #include <functional>
+#include <string_view>
 
 namespace engine {
 class FlowChart;
-}
+class UIComponent;
+class UILayer;
+} // namespace engine
 namespace pc {
 class XboxControlInterface;
 }
@@ -56,5 +59,9 @@ struct QvPagesServices {
 
 // The one record of the process.
 QvPagesServices& qvPagesServices();
+
+// A component of the layer by name, however deep in its tree (rows inside lists as well);
+// null without the layer or the name.
+engine::UIComponent* qvFindOnLayer(const engine::UILayer* layer, std::string_view name);
 
 } // namespace game

@@ -54,7 +54,7 @@ void QvGameSettingsPage::onLoaded() {
     QvOptionPage::onLoaded();
     for (int i = 0; i < ToggleCount; ++i)
         toggles_[std::size_t(i)] =
-            mainLayer_ ? dynamic_cast<QvUITextToggle*>(mainLayer_->findComponent(ToggleNames[std::size_t(i)]))
+            mainLayer_ ? dynamic_cast<QvUITextToggle*>(qvFindOnLayer(mainLayer_, ToggleNames[std::size_t(i)]))
                        : nullptr;
 }
 
@@ -112,8 +112,7 @@ namespace game {
 // The option objects' view of a page.
 
 engine::UIComponent* QvPageOptionControls::find(std::string_view name) const {
-    engine::UILayer* layer = page_.mainLayer();
-    engine::UIComponent* found = layer ? layer->findComponent(name) : nullptr;
+    engine::UIComponent* found = qvFindOnLayer(page_.mainLayer(), name);
     if (!found && page_.menuList()) found = page_.menuList()->findComponent(name);
     return found;
 }
