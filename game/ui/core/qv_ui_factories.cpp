@@ -12,6 +12,7 @@
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_controller.h"
+#include "game/ui/pages/qv_pages_player_options.h"
 #include "game/ui/pages/qv_pages_profile.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pause/qv_pause_pages.h"
@@ -106,7 +107,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
             {"Juke Box", "QvJukebox", nullptr, 0, false},
             {"Opponent Vehicles", "QvSelectOpponentVehicles", nullptr, 0, false},
-            {"Player Options", "QvUIPagePlayerOptions", nullptr, 0, false},
+            {"Player Options", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
             {"Customize Vehicle", "QvCustomizeVehicle", nullptr, 0, false},
             {"Cheat Codes", "QvCheats", nullptr, 0, false},
@@ -173,7 +174,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"QvEventType", "QvEventType", nullptr, 0, false},
             {"QvNetEventSelection", "QvPageNetEventSelection", nullptr, 0, false},
             {"QvSplashScreen", "QvSplashScreen", nullptr, 0, false},
-            {"QvPlayerOptions", "QvUIPagePlayerOptions", nullptr, 0, false},
+            {"QvPlayerOptions", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
             {"QvStartScreen", "QvStartScreen", page<QvStartScreen>, 0, false},
         }};
     return table;

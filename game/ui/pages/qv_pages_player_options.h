@@ -4,6 +4,11 @@
 // library's; the page shows what these pick.
 #pragma once
 
+#include "engine/core/flow_chart.h"
+#include "game/ui/core/qv_page.h"
+#include "game/ui/flows/qv_ui_front_end_flow_charts.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +46,48 @@ int qvStepModel(const std::vector<QvVehicleRow>& rows, int pending, int directio
 // The same for the other types: the next (or previous) unlocked vehicle after shown; -1 when
 // there is no other.
 int qvStepUnlocked(const std::vector<QvVehicleRow>& rows, int shown, int direction);
+
+class QvUITextToggleVehicle;
+class QvUITextToggleBikeClass;
+class QvUITextTogglePhysicsModel;
+struct QvRiderCustomization;
+
+// The player options before an event: vehicle type, bike class and physics model over the
+// current player's setup, and the ways on to the event, the rider and vehicle pages and the
+// profile's load.
+class QvUIPagePlayerOptions : public QvBasicMenuPage, public engine::FlowChartDoneListener {
+public:
+    static constexpr const char* PageName = "Player Options";
+    // The vehicle group whose types the page offers.
+    static constexpr int VehicleGroup = 14;
+    explicit QvUIPagePlayerOptions(QvUIManager& manager);
+    ~QvUIPagePlayerOptions() override;
+
+    void onLoaded() override;
+    void beginShow() override;
+    void loadSettings() override;
+    void saveSettings() override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void updateNavigationBar() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void chooseNextPage() override;
+    void goToNextPage() override;
+    void onFlowChartDone(engine::FlowChart* chart) override;
+
+    // The rows that lead on (the others are options, which accept passes over).
+    bool onLeadingRow() const;
+    // The text of the row "Continue": starting the event straight away, or going on.
+    const char* continueText() const;
+    QvUILoadProfileChart& loadChart() const { return *load_; }
+
+protected:
+    void refreshTypeToggles();
+    QvUITextToggleVehicle* vehicle_ = nullptr;
+    QvUITextToggleBikeClass* bikeClass_ = nullptr;
+    QvUITextTogglePhysicsModel* physics_ = nullptr;
+
+private:
+    std::unique_ptr<QvUILoadProfileChart> load_;
+};
 
 } // namespace game

@@ -25,6 +25,7 @@ class RegistrySettings;
 namespace game {
 
 class QvProfile;
+struct QvActivityInfo;
 
 struct QvPagesServices {
     QvProfile* profile = nullptr;
@@ -51,6 +52,11 @@ struct QvPagesServices {
     // A new profile replaces the current one: the asset library's unlocks back to their
     // defaults.
     std::function<void()> resetUnlocks;
+    // The event being set up: its information (null for none), whether it has computer
+    // opponents, and how many local players play it.
+    std::function<const QvActivityInfo*()> currentActivity;
+    std::function<bool()> activityHasOpponents;
+    std::function<int()> localPlayers;
     // The display mode (2 widescreen).
     std::function<int()> displayMode;
     // The game object's flag that the main menu was reached once.
