@@ -20,6 +20,7 @@ xwd = types.SimpleNamespace(**runpy.run_path(converter))
 # The pages, by the names of the interface's page list.
 PAGES = [
     'Loading',
+    'Game Settings',
 ]
 
 work = tempfile.mkdtemp()
