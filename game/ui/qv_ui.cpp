@@ -137,6 +137,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     pages.closeWindow = [&game] { game.requestState(QvFrameStates::StateQuit); };
     if (engine::QvAudioManager* audio = game.audioManager())
         pages.applyMix = [audio](const QvAudioMix& mix) { applyAudioMix(mix, *audio); };
+    ui->displayModes_ = std::make_unique<QvXboxDisplayModes>(game);
+    pages.displayModes = ui->displayModes_.get();
+    if (game.registrySettings) {
+        ui->displayKeys_ = std::make_unique<QvRegistryDisplayKeys>(*game.registrySettings);
+        pages.displayRegistry = ui->displayKeys_.get();
+    }
     // The menus' bike-class offer reads the profile loaded at the time.
     ui->manager_->profileCompletion = [&game] {
         QvGameRecords* records = game.records();

@@ -21,6 +21,7 @@ xwd = types.SimpleNamespace(**runpy.run_path(converter))
 PAGES = [
     'Loading',
     'Game Settings',
+    'Video options',
 ]
 
 work = tempfile.mkdtemp()

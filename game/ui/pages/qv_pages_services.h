@@ -7,6 +7,7 @@
 #include "game/shell/profile/qv_option_controls.h"
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -65,6 +66,17 @@ struct QvPagesServices {
 
 // The one record of the process.
 QvPagesServices& qvPagesServices();
+
+// The display's keys in the settings file.
+class QvRegistryDisplayKeys : public QvDisplayRegistry {
+public:
+    explicit QvRegistryDisplayKeys(platform::RegistrySettings& settings) : settings_(settings) {}
+    bool readDword(std::string_view key, std::uint32_t& out) override;
+    void writeDword(std::string_view key, std::uint32_t value) override;
+
+private:
+    platform::RegistrySettings& settings_;
+};
 
 // A component of the layer by name, however deep in its tree (rows inside lists as well);
 // null without the layer or the name.
