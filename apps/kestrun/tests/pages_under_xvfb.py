@@ -22,6 +22,8 @@ PAGES = [
     'Loading',
     'Game Settings',
     'Video options',
+    'Profile',
+    'Controller Settings',
 ]
 
 work = tempfile.mkdtemp()

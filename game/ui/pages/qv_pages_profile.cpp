@@ -105,8 +105,9 @@ void QvProfileMemoryOptions::showStatus(int on) {
 }
 
 void QvProfileMemoryOptions::beginShow() {
-    QvBasicMenuPage::beginShow();
+    // Hidden until the panel is in: first, since a page without a movie is in at once.
     showStatus(0);
+    QvBasicMenuPage::beginShow();
     loadSettings();
 }
 
