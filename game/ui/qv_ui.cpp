@@ -531,10 +531,12 @@ void QvUI::stepWalk() {
             platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", walk_[walkAt_].c_str());
         std::error_code ec;
         if (walkStep_.empty() || !std::filesystem::remove(walkStep_, ec)) return;
-        manager_->popPage(0, 1, nullptr);
     }
     walkFrames_ = 0;
+    // Each page alone on the stack, as the player meets it: not drawn over the one before.
+    manager_->popAllPages(0, 0);
     if (++walkAt_ == int(walk_.size())) {
+        manager_->pushPage(QvPageMainMenu::PageName, 0);
         platform::trace(platform::TraceLevel::Info, "UI", "every page walked");
         return;
     }
