@@ -55,6 +55,8 @@
 #include "engine/world/tests/camera_test_support.h"
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/activities/qv_activity_race.h"
+#include "game/shell/catalogues/qv_cheat_list.h"
+#include "game/shell/catalogues/qv_credits_file.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/profile/qv_championship.h"
@@ -363,6 +365,20 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             EXPECT_TRUE(game::readChampionships(f, seasons, &error)) << error;
             for (game::QvChampionship* season : seasons.inSaveOrder())
                 EXPECT_FALSE(season->triggers().empty());
+        } else if (n == game::QvCreditsFile::FileName) {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvCreditsFile credits;
+            std::string error;
+            EXPECT_TRUE(game::readCredits(f, credits, &error)) << error;
+            EXPECT_FALSE(credits.sections.empty());
+        } else if (n == game::QvCheatList::FileName) {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvCheatList list;
+            std::string error;
+            EXPECT_TRUE(game::readCheatList(f, list, &error)) << error;
+            EXPECT_FALSE(list.cheats.empty());
         } else if (endsWith(n, ".dat") || endsWith(n, ".sub")) {
             // The catalogues and the track list: the library and the track list read them as the
             // game does, once every file of their bundles is mounted.

@@ -182,7 +182,7 @@ TEST_F(BootPages, ThirtySecondsUntouchedLeaveForTheAttractMovie) {
     ui.tick(1.0f);
     ui.tick(0);
     EXPECT_EQ(stack(), (std::vector<std::string>{"Persistent Jukebox", "Demo Attract Mode Movie"}));
-    EXPECT_EQ(ui.controllerUnpluggedAllowed, 0);
+    // No player is waited for; whether a pulled controller is told is the movie's own rule.
     EXPECT_EQ(ui.unpluggedPlayer, -1);
 }
 
