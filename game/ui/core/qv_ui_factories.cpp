@@ -11,8 +11,10 @@
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
 #include "game/ui/pages/qv_pages_attract.h"
+#include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/pages/qv_pages_cheats.h"
+#include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
@@ -23,8 +25,11 @@
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
+#include "game/ui/pages/qv_pages_player_options.h"
 #include "game/ui/pages/qv_pages_points_store.h"
+#include "game/ui/pages/qv_pages_profile.h"
 #include "game/ui/pages/qv_pages_results_page.h"
+#include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
@@ -92,12 +97,12 @@ const QvPageTable& qvStandInPageTable() {
 const QvPageTable& qvFrontEndPageTable() {
     static const QvPageTable table{
         {
-            {"Game Settings", "QvGameSettingsPage", nullptr, 0, false},
-            {"Audio Options", "QvAudioOptionsFrontEndPage", nullptr, 0, false},
-            {"Controller Settings", "QvControllerSettings", nullptr, 0, false},
-            {"Controller Presets", "QvControllerPresets", nullptr, 0, false},
-            {"Controller Select", "QvControllerSelect", nullptr, 0, false},
-            {"Main Menu", "QvMainMenu", nullptr, 0, false},
+            {"Game Settings", "QvGameSettingsPage", page<QvGameSettingsPage>, 0, false},
+            {"Audio Options", "QvAudioOptionsFrontEndPage", page<QvAudioOptionsFrontEndPage>, 0, false},
+            {"Controller Settings", "QvControllerSettings", page<QvControllerSettings>, 0, false},
+            {"Controller Presets", "QvControllerPresets", page<QvControllerPresets>, 0, false},
+            {"Controller Select", "QvControllerSelect", page<QvControllerSelect>, 0, false},
+            {"Main Menu", "QvMainMenu", page<QvMainMenu>, 0, false},
             {"Online Scoreboard", "QvUIPageScoreboard", nullptr, 0, false},
             {"Online Scoreboard Selection", "QvUIPageScoreboardSelection", nullptr, 0, false},
             {"Best Lap Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
@@ -118,7 +123,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
             {"Juke Box", "QvJukebox", nullptr, 0, false},
             {"Opponent Vehicles", "QvSelectOpponentVehicles", nullptr, 0, false},
-            {"Player Options", "QvUIPagePlayerOptions", nullptr, 0, false},
+            {"Player Options", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
             {"Customize Vehicle", "QvCustomizeVehicle", nullptr, 0, false},
             {"Cheat Codes", "QvCheats", page<QvCheats>, 0, false},
@@ -128,15 +133,15 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Demo Attract Mode Movie", "QvAttractMovie", page<QvAttractMovie>, 0, false},
             {"Awards", "QvUIPagesChampAward", nullptr, 0, false},
             {"Jerseys", "QvUIPagesChampJersey", nullptr, 0, false},
-            {"Profile", "QvProfileMemoryOptions", nullptr, 0, false},
-            {"Profile Options", "QvProfileMemoryOptions", nullptr, 0, false},
-            {"Save Profile", "QvPageSaveProfile", nullptr, 0, false},
+            {"Profile", "QvProfileMemoryOptions", page<QvProfileMemoryOptions>, 0, false},
+            {"Profile Options", "QvProfileMemoryOptions", page<QvProfileMemoryOptions>, 0, false},
+            {"Save Profile", "QvPageSaveProfile", page<QvPageSaveProfile>, 0, false},
             {"Load Profile", "QvPageLoadProfile", page<QvPageLoadProfile>, 0, false},
-            {"Create Profile", "QvPageCreateProfile", nullptr, 0, false},
-            {"Control mappings", "QvControlMappings", nullptr, 0, false},
+            {"Create Profile", "QvPageCreateProfile", page<QvPageCreateProfile>, 0, false},
+            {"Control mappings", "QvControlMappings", page<QvControlMappings>, 0, false},
             {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
             {"Credits", "QvCredits", page<QvCredits>, 0, false},
-            {"Video options", "QvVideoOptionsFrontEndPage", nullptr, 0, false},
+            {"Video options", "QvVideoOptionsFrontEndPage", page<QvVideoOptionsFrontEndPage>, 0, false},
             {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
             {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},
             {"Stunt Mappings Config", "QvStuntMapping", nullptr, 0, false},
@@ -187,7 +192,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Vehicle Filter Search", "QvPreferredVehiclePage", page<QvPreferredVehiclePage>, 0,
              false},
             {"User Agreement", "QvPage", page<QvPage>, 0, false},
-            {"Boot Check", "QvBootPage", nullptr, 0, false},
+            {"Boot Check", "QvBootPage", page<QvBootPage>, 0, false},
             {"Net EULA", "QvNetEULAPage", nullptr, 0, false},
         },
         {
@@ -195,8 +200,8 @@ const QvPageTable& qvFrontEndPageTable() {
             {"QvEventType", "QvEventType", nullptr, 0, false},
             {"QvNetEventSelection", "QvPageNetEventSelection", nullptr, 0, false},
             {"QvSplashScreen", "QvSplashScreen", page<QvSplashScreen>, 0, false},
-            {"QvPlayerOptions", "QvUIPagePlayerOptions", nullptr, 0, false},
-            {"QvStartScreen", "QvStartScreen", nullptr, 0, false},
+            {"QvPlayerOptions", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
+            {"QvStartScreen", "QvStartScreen", page<QvStartScreen>, 0, false},
         }};
     return table;
 }
