@@ -2,92 +2,43 @@
 // device over a target that shows the whole 640 x 480 interface, a pixel 20 x 15 of its
 // units: their titles, labels, rows and figures where their layers put them.
 #include "engine/core/data/param_file.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/ui/ui_layer.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/profile/qv_profile.h"
-#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/qv_front_end_pages.h"
-#include "game/ui/tests/menu_source_fixture.h"
+#include "game/ui/tests/interface_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 namespace game {
 namespace {
 
-using platform::test::Bgra;
-
-class PagesDraw : public pc::test::SceneDraw {
+class PagesDraw : public test::InterfaceDraw {
 protected:
     void SetUp() override {
-        SceneDraw::SetUp();
-        interfaceOverTarget();
-        ASSERT_GE(content->files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-            << "build the content first: FrontEnd.pak";
-        content->add({{"shaders\\default.xpu", {0, 0, 0, 0}}});
-        ASSERT_GT(content->tables.materials.load("MST\\UI_FrontEnd.mst"), 0);
+        InterfaceDraw::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loadContent());
         challenges.loadText("[Challenges]\nChallenge = First\n[First]\nTitle = \"Dust devil\"\n"
                             "Desc = \"Beat the dust to win \"\nAssetString = \"a buggy\"\n");
         library.loadCatalogues(nullptr, nullptr, nullptr, &challenges);
         library.challenges().entryAt(0)->setLocked(false);
         ui.setMenuSource(&menu);
-        ASSERT_EQ(ui.init(1), 1);
-        ui.uiMode = QvUIModeFrontEnd;
-        ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-        ASSERT_EQ(ui.loadUI("FrontEnd"), 1);
-        for (const char* group : {"Fonts", "Main", "Network"})
-            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        ASSERT_NO_FATAL_FAILURE(loadFrontEnd(QvUIModeFrontEnd));
         loadAndRegister();
     }
     void TearDown() override {
         QvAssetChallenge::clearCurrentChallenge();
         ui.unloadAll();
-        SceneDraw::TearDown();
-    }
-    void show(const char* page) {
-        ui.pushPage(page, 0);
-        for (int i = 0; i < 3; ++i) {
-            ui.tick(1.0f / 30);
-            ASSERT_EQ(target->beginScene(), 1);
-            ui.render3D();
-            ASSERT_EQ(target->renderQueue(), 1);
-        }
-        ASSERT_NE(ui.getTopPage(0), nullptr);
-        ASSERT_EQ(ui.getTopPage(0)->name(), std::string(page));
-    }
-    int brightest(int x0, int y0, int x1, int y1) {
-        int best = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const Bgra p = pixel(x, y);
-                best = std::max(best, int(p.b) + int(p.g) + int(p.r));
-            }
-        return best;
-    }
-    std::string grid() {
-        std::string out = "\n";
-        for (int y = 0; y < int(kSize); ++y) {
-            for (int x = 0; x < int(kSize); ++x) {
-                const Bgra p = pixel(x, y);
-                const int v = int(p.r) + p.g + p.b;
-                out += v > 500 ? '#' : v > 200 ? '+' : v > 60 ? '.' : ' ';
-            }
-            out += "|\n";
-        }
-        return out;
+        InterfaceDraw::TearDown();
     }
 
     QvSettings settings;
     QvAssetLibrary library{&settings};
     engine::ParamFile challenges;
-    test::ListMenuSource menu;
-    QvUIManager ui;
-    pc::test::TraceCollector quiet{"Shader"};
 };
 
 TEST_F(PagesDraw, TheStoreShowsItsTitleAndThePointsLeft) {

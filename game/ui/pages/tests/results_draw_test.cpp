@@ -2,35 +2,23 @@
 // 640 x 480 interface, a pixel 20 x 15 of its units: the lines of the racers where the
 // results layer puts them, and nothing in the lines no racer fills.
 #include "engine/core/data/param_file.h"
-#include "engine/pc/tests/scene_draw_fixture.h"
-#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/pages/qv_pages_results_page.h"
+#include "game/ui/tests/interface_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 namespace game {
 namespace {
 
-using platform::test::Bgra;
-
-class ResultsDraw : public pc::test::SceneDraw {
+class ResultsDraw : public test::InterfaceDraw {
 protected:
     void SetUp() override {
-        SceneDraw::SetUp();
-        interfaceOverTarget();
-        ASSERT_GE(content->files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-            << "build the content first: FrontEnd.pak";
-        content->add({{"shaders\\default.xpu", {0, 0, 0, 0}}});
-        ASSERT_GT(content->tables.materials.load("MST\\UI_FrontEnd.mst"), 0);
-        ui.uiMode = QvUIModeRace;
-        ASSERT_EQ(ui.init(1), 1);
-        ASSERT_GT(ui.loadTextTables("Loc\\ingame.lst", 0), 0);
-        ASSERT_EQ(ui.loadUI("InGame"), 1);
-        for (const char* group : {"Fonts", "InGame"})
-            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        InterfaceDraw::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loadContent());
+        ASSERT_NO_FATAL_FAILURE(
+            loadInterface(QvUIModeRace, "Loc\\ingame.lst", "InGame", {"Fonts", "InGame"}));
         // The page over the race's results layer, as a race interface lists it.
         engine::ParamFile pages;
         pages.loadText("[Race Results]\nlayer = \"RaceResults, RaceResults\"\nMainLayer = RaceResults\n");
@@ -40,40 +28,8 @@ protected:
     void TearDown() override {
         QvPageRaceResults::setResultsActivity(nullptr);
         ui.unloadAll();
-        SceneDraw::TearDown();
+        InterfaceDraw::TearDown();
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ui.tick(1.0f / 30);
-            ASSERT_EQ(target->beginScene(), 1);
-            ui.render3D();
-            ASSERT_EQ(target->renderQueue(), 1);
-        }
-    }
-    int brightest(int x0, int y0, int x1, int y1) {
-        int best = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const Bgra p = pixel(x, y);
-                best = std::max(best, int(p.b) + int(p.g) + int(p.r));
-            }
-        return best;
-    }
-    std::string grid() {
-        std::string out = "\n";
-        for (int y = 0; y < int(kSize); ++y) {
-            for (int x = 0; x < int(kSize); ++x) {
-                const Bgra p = pixel(x, y);
-                const int v = int(p.r) + p.g + p.b;
-                out += v > 500 ? '#' : v > 200 ? '+' : v > 60 ? '.' : ' ';
-            }
-            out += "|\n";
-        }
-        return out;
-    }
-
-    QvUIManager ui;
-    pc::test::TraceCollector quiet{"Shader"};
 };
 
 TEST_F(ResultsDraw, TheRacersLinesShowAndTheEmptyLinesStayDark) {

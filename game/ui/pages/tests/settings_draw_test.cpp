@@ -1,81 +1,37 @@
 // The game settings page as the player sees it: the built-in page drawn headless through
 // the device over a target that shows the whole 640 x 480 interface, a pixel 20 x 15 of its
 // units: its title, each row's name and the value it shows, what the settings hold.
-#include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "game/shell/qv_settings.h"
-#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_settings.h"
+#include "game/ui/tests/interface_draw_fixture.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 namespace game {
 namespace {
 
-using platform::test::Bgra;
-
-class SettingsDraw : public pc::test::SceneDraw {
+class SettingsDraw : public test::InterfaceDraw {
 protected:
     void SetUp() override {
-        SceneDraw::SetUp();
-        interfaceOverTarget();
-        ASSERT_GE(content->files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-            << "build the content first: FrontEnd.pak";
-        content->add({{"shaders\\default.xpu", {0, 0, 0, 0}}});
-        ASSERT_GT(content->tables.materials.load("MST\\UI_FrontEnd.mst"), 0);
+        InterfaceDraw::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loadContent());
         qvPagesServices() = {};
-        ASSERT_EQ(ui.init(1), 1);
-        ui.uiMode = QvUIModeFrontEnd;
-        ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-        ASSERT_EQ(ui.loadUI("FrontEnd"), 1);
-        for (const char* group : {"Fonts", "Main", "Network"})
-            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        ASSERT_NO_FATAL_FAILURE(loadFrontEnd(QvUIModeFrontEnd));
         loadAndRegister();
     }
     void TearDown() override {
         ui.unloadAll();
         qvPagesServices() = {};
-        SceneDraw::TearDown();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ui.tick(1.0f / 30);
-            ASSERT_EQ(target->beginScene(), 1);
-            ui.render3D();
-            ASSERT_EQ(target->renderQueue(), 1);
-        }
-    }
-    int brightest(int x0, int y0, int x1, int y1) {
-        int best = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const Bgra p = pixel(x, y);
-                best = std::max(best, int(p.b) + int(p.g) + int(p.r));
-            }
-        return best;
-    }
-    std::string grid() {
-        std::string out = "\n";
-        for (int y = 0; y < int(kSize); ++y) {
-            for (int x = 0; x < int(kSize); ++x) {
-                const Bgra p = pixel(x, y);
-                const int v = int(p.r) + p.g + p.b;
-                out += v > 500 ? '#' : v > 200 ? '+' : v > 60 ? '.' : ' ';
-            }
-            out += "|\n";
-        }
-        return out;
+        InterfaceDraw::TearDown();
     }
 
     QvSettings settings;
-    QvUIManager ui;
-    pc::test::TraceCollector quiet{"Shader"};
 };
 
 TEST_F(SettingsDraw, TheRowsShowTheirNamesAndTheStoredValues) {
