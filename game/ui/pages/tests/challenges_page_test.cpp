@@ -2,40 +2,19 @@
 // challenge following the selection, the title and description shown, and what starting
 // leaves behind.
 #include "engine/ui/ui_text_component.h"
-#include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/core/qv_ui_factories.h"
 #include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/tests/challenge_catalogue_fixture.h"
 #include "game/ui/widgets/tests/widget_fixture.h"
 
 namespace game {
 namespace {
 
-constexpr const char* Challenges = R"([Challenges]
-Challenge = First
-Challenge = Hidden
-Challenge = Third
-[First]
-Title = "Dust devil"
-Desc = "Beat the dust to win "
-AssetString = "a buggy"
-[Hidden]
-Title = Hidden
-[Third]
-Title = "Night run"
-Desc = "Win "
-AssetString = "the night"
-)";
-
 class ChallengesPage : public testing::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        challenges.loadText(Challenges);
-        library.loadCatalogues(nullptr, nullptr, nullptr, &challenges);
-        QvAssetList& all = library.challenges();
-        for (int i = 0; i < all.count(); ++i)
-            all.entryAt(i)->setLocked(i == 1);
         engine::UIFileSection menu{"Menu", {{"Type", "QvUIDynamicList"}}};
         std::vector<engine::UIFileSection> sections{
             root({"Menu", "Challenge Title", "Challenge Description"})};
@@ -70,9 +49,8 @@ protected:
     }
 
     static constexpr int rowCount = 3;
-    QvSettings settings;
-    QvAssetLibrary library{&settings};
-    engine::ParamFile challenges;
+    test::ChallengeCatalogue catalogue;
+    QvAssetLibrary& library = catalogue.library;
     std::unique_ptr<engine::UILayer> layer;
     QvPageChallenges page{ui};
 };

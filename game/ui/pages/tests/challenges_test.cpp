@@ -1,43 +1,14 @@
 // The challenges page's list: the available challenges in catalogue order, the current one
 // following the selection, and the texts of each.
-#include "engine/core/data/param_file.h"
-#include "game/shell/catalogues/qv_assets.h"
 #include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/tests/challenge_catalogue_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace game {
 namespace {
 
-constexpr const char* Challenges = R"([Challenges]
-Challenge = First
-Challenge = Hidden
-Challenge = Third
-[First]
-Title = "Dust devil"
-Desc = "Beat the dust to win "
-AssetString = "a buggy"
-[Hidden]
-Title = Hidden
-[Third]
-Title = "Night run"
-Desc = "Win "
-AssetString = "the night"
-)";
-
-struct Catalogue {
-    QvSettings settings;
-    QvAssetLibrary library{&settings};
-    engine::ParamFile challenges;
-    Catalogue() {
-        challenges.loadText(Challenges);
-        library.loadCatalogues(nullptr, nullptr, nullptr, &challenges);
-        QvAssetList& all = library.challenges();
-        for (int i = 0; i < all.count(); ++i)
-            all.entryAt(i)->setLocked(i == 1);
-    }
-    ~Catalogue() { QvAssetChallenge::clearCurrentChallenge(); }
-};
+using Catalogue = test::ChallengeCatalogue;
 
 TEST(ChallengeList, ListsTheAvailableInOrderAndFollowsTheSelection) {
     Catalogue c;
