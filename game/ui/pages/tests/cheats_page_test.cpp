@@ -4,11 +4,10 @@
 
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
-#include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_component.h"
 #include "game/shell/profile/qv_profile.h"
 #include "game/shell/qv_settings.h"
-#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/pages/tests/front_end_page_fixture.h"
 #include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
@@ -37,17 +36,11 @@ public:
     void useKeyboard(engine::UIComponent* keyboard) { keyboard_ = keyboard; }
 };
 
-class CheatsPage : public ::testing::Test {
+class CheatsPage : public test::FrontEndPageTest {
 protected:
     void SetUp() override {
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-            << "build the content first: FrontEnd.pak";
-        ASSERT_EQ(ui.init(1), 1);
-        ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-        ui.uiMode = QvUIModeFrontEnd;
-        engine::ParamFile cfg;
-        cfg.loadText("[Main]\nlayer = x\n[Popup]\nlayer = x\n[Cheat Codes]\nlayer = x\n");
-        ASSERT_EQ(ui.loadPages(cfg), 1);
+        ASSERT_NO_FATAL_FAILURE(
+            loadPages("[Main]\nlayer = x\n[Popup]\nlayer = x\n[Cheat Codes]\nlayer = x\n"));
         page = dynamic_cast<QvCheats*>(ui.findPage(QvCheats::PageName));
         ASSERT_NE(page, nullptr) << "the factory builds the cheats page";
         targets.settings = &settings;
@@ -57,13 +50,6 @@ protected:
         ui.pushPage(QvCheats::PageName, 0);
         ui.tick(0);
     }
-    // The stack changes at the next tick.
-    std::string top() {
-        ui.tick(0);
-        const engine::UIPage* p = ui.getTopPage(0);
-        return p ? p->name() : "";
-    }
-    std::string text(const char* id) { return ui.findTextTable("FRONTEND")->getText(id); }
     void answerPopup() {
         auto* popup = dynamic_cast<QvPagePopup*>(ui.findPage(QvPagePopup::PageName));
         ASSERT_NE(popup, nullptr);
@@ -72,8 +58,6 @@ protected:
         ui.tick(0);
     }
 
-    engine::test::FileSystemFixture files;
-    QvUIManager ui;
     QvCheats* page = nullptr;
     QvSettings settings;
     QvProfile profile;

@@ -4,10 +4,9 @@
 
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
-#include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_text_component.h"
-#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/pages/tests/front_end_page_fixture.h"
 #include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +17,12 @@
 namespace game {
 namespace {
 
-class CreditsPage : public ::testing::Test {
+class CreditsPage : public test::FrontEndPageTest {
 protected:
     void SetUp() override {
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-            << "build the content first: FrontEnd.pak";
-        ASSERT_EQ(ui.init(1), 1);
-        ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-        ui.uiMode = QvUIModeFrontEnd;
-        engine::ParamFile cfg;
-        cfg.loadText("[Main]\nlayer = x\n[Credits]\nlayer = x\n");
-        ASSERT_EQ(ui.loadPages(cfg), 1);
+        ASSERT_NO_FATAL_FAILURE(loadPages("[Main]\nlayer = x\n[Credits]\nlayer = x\n"));
         page = dynamic_cast<QvCredits*>(ui.findPage(QvCredits::PageName));
         ASSERT_NE(page, nullptr) << "the factory builds the credits page";
-    }
-    std::string top() {
-        ui.tick(0.0f);
-        const engine::UIPage* p = ui.getTopPage(0);
-        return p ? p->name() : "";
     }
     void show() {
         ui.pushPage("Main", 0);
@@ -51,10 +38,6 @@ protected:
         for (int i = 0; i < int(seconds * 10.0f + 0.5f); ++i)
             ui.tick(0.1f);
     }
-    std::string text(const char* id) { return ui.findTextTable("FRONTEND")->getText(id); }
-
-    engine::test::FileSystemFixture files;
-    QvUIManager ui;
     QvCredits* page = nullptr;
 };
 
