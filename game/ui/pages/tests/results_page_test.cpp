@@ -11,6 +11,7 @@
 #include "engine/ui/ui_list_container.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/pages/tests/season_fixture.h"
+#include "game/ui/tests/race_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +40,7 @@ public:
 class ResultsPage : public ::testing::Test {
 public:
     void SetUp() override {
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-            << "build the content first: FrontEnd.pak";
-        ui.uiMode = QvUIModeRace;
-        ASSERT_EQ(ui.init(1), 1);
-        ASSERT_GT(ui.loadTextTables("Loc\\ingame.lst", 0), 0);
-        ASSERT_EQ(ui.loadUI("InGame"), 1);
-        for (const char* group : {"Fonts", "InGame"})
-            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        ASSERT_NO_FATAL_FAILURE(test::loadRaceInterface(files, ui));
         ui.setRace(&race);
         ui.pushPage("Activity Race", 0);
         ui.tick(1.0f / 30);

@@ -5,6 +5,7 @@
 #include "engine/ui/ui_list_container.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/tests/race_interface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,7 @@ class PauseMenu : public ::testing::Test {
 public:
     static constexpr float Frame = 1.0f / 30;
     void SetUp() override {
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-            << "build the content first: FrontEnd.pak";
-        ui.uiMode = QvUIModeRace;
-        ASSERT_EQ(ui.init(1), 1);
-        ASSERT_GT(ui.loadTextTables("Loc\\ingame.lst", 0), 0);
-        ASSERT_EQ(ui.loadUI("InGame"), 1);
-        for (const char* group : {"Fonts", "InGame"})
-            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        ASSERT_NO_FATAL_FAILURE(test::loadRaceInterface(files, ui));
         ui.setRace(&race);
         ui.pushPage("Activity Race", 0);
         ticks(2);
