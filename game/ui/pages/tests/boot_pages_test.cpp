@@ -8,6 +8,7 @@
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_services.h"
+#include "game/ui/pages/tests/given_list_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,9 @@
 namespace game {
 namespace {
 
-class TestMainMenu : public QvMainMenu {
+class TestMainMenu : public test::WithGivenList<QvMainMenu> {
 public:
-    using QvMainMenu::QvMainMenu;
-    void setList(engine::UIListContainer* list) { given_ = menuList_ = list; }
-    void onLoaded() override {
-        QvMainMenu::onLoaded();
-        menuList_ = given_;
-    }
-    engine::UIListContainer* given_ = nullptr;
+    using WithGivenList::WithGivenList;
     void playMovie(int mode) override { movieModes.push_back(mode); }
     std::vector<int> movieModes;
 };

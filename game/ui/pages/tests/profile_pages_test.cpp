@@ -7,6 +7,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_services.h"
+#include "game/ui/pages/tests/given_list_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -74,16 +75,7 @@ public:
     FakeKeyboard keys;
 };
 
-class ProfileWithList : public QvProfileMemoryOptions {
-public:
-    using QvProfileMemoryOptions::QvProfileMemoryOptions;
-    void setList(engine::UIListContainer* list) { given_ = menuList_ = list; }
-    void onLoaded() override {
-        QvProfileMemoryOptions::onLoaded();
-        menuList_ = given_;
-    }
-    engine::UIListContainer* given_ = nullptr;
-};
+using ProfileWithList = test::WithGivenList<QvProfileMemoryOptions>;
 
 class ProfileManager : public QvUIManager {
 public:
