@@ -10,16 +10,6 @@ namespace game {
 
 namespace {
 
-std::string textOf(const TextLookup& lookup, const char* id) {
-    return lookup ? lookup(id) : std::string(id);
-}
-
-std::string ordinal(int place, bool upper) {
-    char out[8];
-    formatOrdinal(out, sizeof out, place, upper);
-    return out;
-}
-
 std::string roundTime(float value, const TextLookup& lookup) {
     char out[32];
     formatRoundTime(out, sizeof out, value, lookup);
@@ -129,12 +119,12 @@ QvHeatView sxHeatResults(QvChampionship& season, bool heat1, const TextLookup& l
         if (j == 0) winner = time;
         QvHeatView::Line line;
         line.human = r.isPlayer();
-        line.pos = ordinal(j, true);
+        line.pos = ordinalText(j, true);
         line.name = season.displayName(r);
         line.stat1 = roundTime(time, lookup);
         line.stat2 = QvResultsTable::raceTimeText(time - winner);
         const char* goes = j <= 1 ? "STR_FINALS" : j <= 4 ? "STR_LCQ" : "STR_FAIL";
-        line.stat3 = textOf(lookup, goes).substr(0, 11);
+        line.stat3 = lookupText(lookup, goes).substr(0, 11);
         if (line.human) {
             view.highlighted = j;
             view.description = j <= 1   ? "STR_CHAMP_ADVANCE_FINALS"
@@ -154,14 +144,14 @@ QvHeatView heatBreakdown(QvChampionship& season, bool heat1, const TextLookup& l
     season.sortRiders(8);
     const int round = weekIndex(season);
     char text[128];
-    std::snprintf(text, sizeof text, "%s %d", textOf(lookup, "STR_CHAMP_HEAT_SELECT_DESC").c_str(),
+    std::snprintf(text, sizeof text, "%s %d", lookupText(lookup, "STR_CHAMP_HEAT_SELECT_DESC").c_str(),
                   season.playerInHeat1() ? 1 : 2);
     view.description = text;
     const int first = heat1 ? 0 : 6;
     for (int f = 1; f <= 6 && first + f - 1 < season.riderCount(); ++f) {
         const QvChampionshipRider& r = season.rider(first + f - 1);
         QvHeatView::Line line;
-        line.pos = ordinal(f - 1, false);
+        line.pos = ordinalText(f - 1, false);
         line.name = season.displayName(r);
         line.human = r.isPlayer();
         if (line.human) view.highlighted = f - 1;
@@ -194,10 +184,10 @@ QvPlayerWeek playerWeekResults(QvChampionship& season, bool trackLocked, const T
         week.place = p ? std::max<int>(p->rounds[std::size_t(round)].finalPosition, 0) : 0;
         if (p && p->rounds[std::size_t(round)].finalPosition < 0) week.place = QvChampionship::Seats;
         const float first = season.riderCount() ? season.rider(0).lapTime : 0.0f;
-        std::snprintf(line, sizeof line, "%s %s %s %s",
-                      textOf(lookup, "STR_PLAYER_RESULTS_YOU_PLACED").c_str(),
-                      ordinal(week.place, false).c_str(),
-                      textOf(lookup, "STR_PLAYER_RESULTS_SX_TIME").c_str(), roundTime(first, lookup).c_str());
+        std::snprintf(
+            line, sizeof line, "%s %s %s %s", lookupText(lookup, "STR_PLAYER_RESULTS_YOU_PLACED").c_str(),
+            ordinalText(week.place, false).c_str(), lookupText(lookup, "STR_PLAYER_RESULTS_SX_TIME").c_str(),
+            roundTime(first, lookup).c_str());
     } else {
         season.sortRiders(7);
         week.place = 0;
@@ -207,10 +197,11 @@ QvPlayerWeek playerWeekResults(QvChampionship& season, bool trackLocked, const T
         const int previous = std::clamp(round - 1, 0, QvChampionship::Weeks - 1);
         const QvChampionshipRider* lead = season.riderCount() ? &season.rider(0) : nullptr;
         std::snprintf(
-            line, sizeof line, "%s %s %s %s %s %s", textOf(lookup, "STR_PLAYER_RESULTS_YOU_PLACED").c_str(),
-            ordinal(week.place, false).c_str(), textOf(lookup, "STR_PLAYER_RESULTS_NAT_TIME").c_str(),
+            line, sizeof line, "%s %s %s %s %s %s",
+            lookupText(lookup, "STR_PLAYER_RESULTS_YOU_PLACED").c_str(),
+            ordinalText(week.place, false).c_str(), lookupText(lookup, "STR_PLAYER_RESULTS_NAT_TIME").c_str(),
             roundTime(lead ? lead->rounds[std::size_t(previous)].heatTime : 0.0f, lookup).c_str(),
-            textOf(lookup, "STR_AND").c_str(), roundTime(lead ? lead->lapTime : 0.0f, lookup).c_str());
+            lookupText(lookup, "STR_AND").c_str(), roundTime(lead ? lead->lapTime : 0.0f, lookup).c_str());
     }
     add(line);
     const char* race = "STR_CHAMP_QUALIFIERS";
@@ -231,27 +222,27 @@ QvPlayerWeek playerWeekResults(QvChampionship& season, bool trackLocked, const T
         break;
     }
     std::snprintf(line, sizeof line, "%s %d %s %s - %s",
-                  textOf(lookup, "STR_PLAYER_RESULTS_BEST_LAP").c_str(), season.bestValue + 1,
-                  textOf(lookup, "STR_IN").c_str(), textOf(lookup, race).c_str(),
+                  lookupText(lookup, "STR_PLAYER_RESULTS_BEST_LAP").c_str(), season.bestValue + 1,
+                  lookupText(lookup, "STR_IN").c_str(), lookupText(lookup, race).c_str(),
                   roundTime(season.bestTime, lookup).c_str());
     add(line);
-    std::snprintf(line, sizeof line, "%s %.0f", textOf(lookup, "STR_PLAYER_RESULTS_STUNT_POINTS").c_str(),
+    std::snprintf(line, sizeof line, "%s %.0f", lookupText(lookup, "STR_PLAYER_RESULTS_STUNT_POINTS").c_str(),
                   double(season.stuntScore));
     add(line);
     if (sx) {
-        std::snprintf(line, sizeof line, "%s %d", textOf(lookup, "STR_PLAYER_RESULTS_HOLESHOT").c_str(),
+        std::snprintf(line, sizeof line, "%s %d", lookupText(lookup, "STR_PLAYER_RESULTS_HOLESHOT").c_str(),
                       (season.flags & 8) ? 5000 : 0);
         add(line);
     }
     if (week.place <= 2) {
         if (trackLocked) {
-            add(textOf(lookup, "STR_PLAYER_RESULTS_UNLOCKED"));
+            add(lookupText(lookup, "STR_PLAYER_RESULTS_UNLOCKED"));
             week.unlockTrack = true;
         }
     } else if (week.place == 3) {
-        if (season.week != QvChampionship::Weeks) add(textOf(lookup, "STR_PLAYER_RESULTS_ADVANCED"));
+        if (season.week != QvChampionship::Weeks) add(lookupText(lookup, "STR_PLAYER_RESULTS_ADVANCED"));
     } else {
-        add(textOf(lookup, "STR_PLAYER_RESULTS_FAILED"));
+        add(lookupText(lookup, "STR_PLAYER_RESULTS_FAILED"));
     }
     if (season.week == QvChampionship::Weeks) text += seasonUnlocks;
     week.text = text.substr(0, 519);

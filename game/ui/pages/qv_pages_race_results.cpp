@@ -11,16 +11,6 @@ namespace game {
 
 namespace {
 
-std::string textOf(const TextLookup& lookup, const char* id) {
-    return lookup ? lookup(id) : std::string(id);
-}
-
-std::string ordinal(int place, bool upper) {
-    char out[8];
-    formatOrdinal(out, sizeof out, place, upper);
-    return out;
-}
-
 std::string lineId(int line, const char* field) {
     char id[48];
     std::snprintf(id, sizeof id, "STR_DYN_STANDINGS_LINE_%d_%s", line, field);
@@ -34,7 +24,7 @@ std::string printed(const char* format, double value) {
 }
 
 std::string pointsText(const char* format, double value, const TextLookup& lookup) {
-    return printed(format, value) + " " + textOf(lookup, "STR_PTS");
+    return printed(format, value) + " " + lookupText(lookup, "STR_PTS");
 }
 
 int weekIndex(const QvChampionship* season) {
@@ -168,7 +158,7 @@ std::string QvResultsTable::formatStat(int kind, float value, int row, const Tex
     case 8:
         return pointsText("+%.0f", value, lookup);
     case 9:
-        return value < 3.0f ? textOf(lookup, "STR_PRESEED") : ordinal(row, true);
+        return value < 3.0f ? lookupText(lookup, "STR_PRESEED") : ordinalText(row, true);
     case 10:
         return pointsText("%.0f", value, lookup);
     case 11:
@@ -280,7 +270,7 @@ void QvResultsTable::writeHeaders(const Output& out) const {
     for (int c = 0; c < 3; ++c) {
         char id[48];
         std::snprintf(id, sizeof id, "STR_DYN_STANDINGS_HEADER_STAT_%d", c + 1);
-        out.text(id, textOf(out.lookup, headerId(kinds[std::size_t(c)])));
+        out.text(id, lookupText(out.lookup, headerId(kinds[std::size_t(c)])));
     }
 }
 
@@ -293,7 +283,7 @@ void QvResultsTable::writeTable(const Output& out, int networkRole) const {
     if (out.text)
         for (; i < Rows && rows[std::size_t(i)].filled; ++i) {
             const Row& row = rows[std::size_t(i)];
-            out.text(lineId(i + 1, "POS").c_str(), ordinal(i, false));
+            out.text(lineId(i + 1, "POS").c_str(), ordinalText(i, false));
             out.text(lineId(i + 1, "NAME").c_str(), cutToWidth(row.name, NameWidth, out.width));
             for (int c = 0; c < 3; ++c)
                 out.text(lineId(i + 1, ("STAT_" + std::to_string(c + 1)).c_str()).c_str(),
@@ -303,7 +293,7 @@ void QvResultsTable::writeTable(const Output& out, int networkRole) const {
     if (out.text) {
         std::string points;
         if (storePoints <= 0 || userTrack || (activity && activity->userTrackChecksum != 0)) {
-            points = textOf(out.lookup, "STR_NO");
+            points = lookupText(out.lookup, "STR_NO");
             for (char& ch : points)
                 ch = char(std::tolower(static_cast<unsigned char>(ch)));
         } else {
@@ -315,9 +305,9 @@ void QvResultsTable::writeTable(const Output& out, int networkRole) const {
                 out.text(lineId(i + 1, field).c_str(), std::string());
     }
     if (out.description)
-        out.description(textOf(out.lookup, networkRole == 0   ? "STR_STORE_POINTS"
-                                           : networkRole == 1 ? "STR_NETWORK_HOST_RETURN"
-                                                              : "STR_NETWORK_WAITING_FOR_HOST"));
+        out.description(lookupText(out.lookup, networkRole == 0   ? "STR_STORE_POINTS"
+                                               : networkRole == 1 ? "STR_NETWORK_HOST_RETURN"
+                                                                  : "STR_NETWORK_WAITING_FOR_HOST"));
 }
 
 void QvResultsTable::recordStorePoints(const QvResultsActivity& source, float raceScore,
@@ -327,6 +317,16 @@ void QvResultsTable::recordStorePoints(const QvResultsActivity& source, float ra
     storePoints = std::int64_t(std::min(raceScore, 2.0e9f));
     pointsRecorded = true;
     profilePoints = std::clamp<std::int64_t>(profilePoints + storePoints / 2, 0, 999999999);
+}
+
+std::string lookupText(const TextLookup& lookup, const char* id) {
+    return lookup ? lookup(id) : std::string(id);
+}
+
+std::string ordinalText(int place, bool upperCase) {
+    char out[8];
+    formatOrdinal(out, sizeof out, place, upperCase);
+    return out;
 }
 
 std::string resultsTitle(const QvResultsActivity& activity, const TextLookup& lookup) {
@@ -361,8 +361,8 @@ std::string resultsTitle(const QvResultsActivity& activity, const TextLookup& lo
         break;
     }
     if (activity.practice) event = "STR_PRACTICE";
-    const std::string name = event ? textOf(lookup, event) : std::string();
-    return name + " " + textOf(lookup, "STR_RESULTS");
+    const std::string name = event ? lookupText(lookup, event) : std::string();
+    return name + " " + lookupText(lookup, "STR_RESULTS");
 }
 
 int hillClimbOutcome(const QvResultsTable& table, const QvResultsActivity& activity) {

@@ -162,6 +162,11 @@ public:
     }
 };
 
+// The text of an id, or the id itself where there is no lookup.
+std::string lookupText(const TextLookup& lookup, const char* id);
+// A place as its ordinal ("1st"; "1ST" in upper case).
+std::string ordinalText(int place, bool upperCase);
+
 // The results title: the event by activity type ("STR_PRACTICE" in practice) and "STR_RESULTS".
 std::string resultsTitle(const QvResultsActivity& activity, const TextLookup& lookup);
 
