@@ -1,28 +1,13 @@
 #include "game/ui/pages/qv_pages_network_account.h"
 
-#include "engine/core/data/localization.h"
 #include "engine/ui/ui_names.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/widgets/qv_ui_keyboard.h"
 
 #include <charconv>
 
 namespace game {
-
-namespace {
-
-void titleFrom(QvPage& page, const char* table, const char* id) {
-    engine::Localization* t = page.ui().findTextTable(table);
-    const int index = t ? t->indexOf(id) : -1;
-    if (index < 0) {
-        page.ui().reportMissing("text", id);
-        return;
-    }
-    const char* text = t->text(index);
-    page.setTitleText(text ? text : "");
-}
-
-} // namespace
 
 bool qvParseDottedAddress(const std::string& text, std::uint32_t& address) {
     std::uint32_t value = 0;
@@ -99,7 +84,7 @@ void QvNetSessionNameKeyboard::beginShow() {
     QvTextEntry::beginShow();
     const QvNetPagePort* port = qvNetPagePort();
     if (port && port->networkMode == QvNetLan) {
-        titleFrom(*this, "TQ", "STR_DIRECT_CONNECT");
+        qvNetTitleFrom(*this, "TQ", "STR_DIRECT_CONNECT");
         shape(15, false);
     } else {
         shape(8, false);
@@ -195,7 +180,7 @@ void QvNameOrPasswordKeyboard::beginShow() {
     const QvNetPagePort* port = qvNetPagePort();
     static const char* const Titles[3] = {"STR_ENTER_USERNAME", "STR_ENTER_PASSWORD", "STR_ENTER_EMAIL"};
     const int m = mode < UserName || mode > Email ? UserName : mode;
-    titleFrom(*this, "FRONTEND", Titles[m]);
+    qvNetTitleFrom(*this, "FRONTEND", Titles[m]);
     nextPage = port && port->networkMode == QvNetLan ? "Lan Main" : "Enter Name And Password";
     QvTextEntry::beginShow();
     shape(m == UserName ? int(QvNetPagePort::NameMax) : int(PasswordMax), m == Password);

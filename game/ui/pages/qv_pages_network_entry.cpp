@@ -17,8 +17,14 @@ bool named(const std::string& item, const char* name) {
     return engine::sameUIName(item, name);
 }
 
-// The title from a text of another table than the page's.
-void titleFrom(QvPage& page, const char* table, const char* id) {
+void showOn(engine::UILayer* layer, const char* name, bool on) {
+    if (!layer) return;
+    if (engine::UIComponent* c = layer->findComponent(name)) c->setVisible(on ? 1 : 0);
+}
+
+} // namespace
+
+void qvNetTitleFrom(QvPage& page, const char* table, const char* id) {
     engine::Localization* t = page.ui().findTextTable(table);
     const int index = t ? t->indexOf(id) : -1;
     if (index < 0) {
@@ -28,13 +34,6 @@ void titleFrom(QvPage& page, const char* table, const char* id) {
     const char* text = t->text(index);
     page.setTitleText(text ? text : "");
 }
-
-void showOn(engine::UILayer* layer, const char* name, bool on) {
-    if (!layer) return;
-    if (engine::UIComponent* c = layer->findComponent(name)) c->setVisible(on ? 1 : 0);
-}
-
-} // namespace
 
 QvNetRouteStep qvNetRouteStep(int route, const QvNetPagePort& port) {
     const char* join = "Popup Network Join Game";
@@ -179,7 +178,7 @@ void QvPageNetMain::beginShow() {
     QvBasicMenuPage::beginShow();
     // Online play is left through "Log Off" only.
     allowBack = 0;
-    titleFrom(*this, "FRONTEND", "STR_ONLINE");
+    qvNetTitleFrom(*this, "FRONTEND", "STR_ONLINE");
     if (QvNetPagePort* port = qvNetPagePort()) {
         if (!port->friendsExist()) port->createFriends();
         port->statsLogin();
@@ -239,7 +238,7 @@ void QvPageNetMain::refreshInvitations() {
 
 void QvPageLanMain::beginShow() {
     QvBasicMenuPage::beginShow();
-    titleFrom(*this, "TQ", "STR_LAN");
+    qvNetTitleFrom(*this, "TQ", "STR_LAN");
     allowBack = 1;
     QvNetPagePort* port = qvNetPagePort();
     if (!port) return;

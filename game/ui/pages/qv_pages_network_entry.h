@@ -21,6 +21,9 @@ struct QvNetRouteStep {
 };
 QvNetRouteStep qvNetRouteStep(int route, const QvNetPagePort& port);
 
+// The page's title from a text of another table than the page's.
+void qvNetTitleFrom(QvPage& page, const char* table, const char* id);
+
 class QvMultiplayerTypeSelection : public QvBasicMenuPage {
 public:
     static constexpr const char* PageName = "Multiplayer Type";
