@@ -170,22 +170,18 @@ void MessageService::signIn(const std::string& name, const std::string& password
     Message m = req(Op::SignIn);
     m.set("name", name);
     m.set("password", password);
-    call(
-        std::move(m),
-        [this, done](const Message& a) {
-            SignedIn s;
-            if (!readSignedIn(a, s)) return done(Status::ServerError, SignedIn{});
-            token_ = s.token;
-            done(Status::Ok, s);
-        },
-        [done](Status s) { done(s, SignedIn{}); });
+    signInCall(std::move(m), std::move(done));
 }
 
 void MessageService::resume(const std::string& token, Done<SignedIn> done) {
     Message m = req(Op::SignIn);
     m.set("token", token);
+    signInCall(std::move(m), std::move(done));
+}
+
+void MessageService::signInCall(Message request, Done<SignedIn> done) {
     call(
-        std::move(m),
+        std::move(request),
         [this, done](const Message& a) {
             SignedIn s;
             if (!readSignedIn(a, s)) return done(Status::ServerError, SignedIn{});

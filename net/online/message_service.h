@@ -53,6 +53,8 @@ protected:
 private:
     void call(Message request, std::function<void(const Message&)> onOk, std::function<void(Status)> onFail);
     void simple(Message request, Done<> done);
+    // A sign-in, by name or by token: the answer's token kept for the calls after it.
+    void signInCall(Message request, Done<SignedIn> done);
     std::string token_;
     std::deque<std::function<void()>> due_;
 };
