@@ -2,6 +2,7 @@
 
 #include "game/shell/qv_game.h"
 #include "net/manager/net_manager.h"
+#include "net/modules/game_session_link.h"
 
 #include <chrono>
 #include <cstdio>
@@ -64,7 +65,40 @@ bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::st
     return true;
 }
 
-bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& error) {
+struct LanGame::Parts {
+    net::NetworkSession session;
+    net::NetworkGlobalTime clock;
+    net::LanNetworkStack stack;
+    std::unique_ptr<net::NetManager> manager;
+    std::unique_ptr<net::GameSessionLink> link;
+
+    ~Parts() {
+        // The race's listeners go before the session they listen to.
+        link.reset();
+        manager.reset();
+    }
+};
+
+LanGame::LanGame() : parts_(std::make_unique<Parts>()) {}
+
+LanGame::~LanGame() {
+    if (!parts_->link) return;
+    // The last results and acknowledgements leave before the session closes.
+    for (int i = 0; i < 30; ++i) {
+        turn(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void LanGame::turn(float seconds) {
+    for (int k = 0; k < 3; ++k)
+        parts_->session.transport().turn();
+    parts_->session.flush();
+    parts_->clock.tick(seconds);
+    if (parts_->manager) parts_->manager->update(seconds);
+}
+
+bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::string& error) {
     int trackId = -1;
     for (int i = 0; i < int(std::size(LanTracks)); ++i)
         if (game.race.track == LanTracks[i]) trackId = i;
@@ -72,10 +106,10 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
         error = "a LAN game races a stock track (Valley, Arena)";
         return false;
     }
-    net::NetworkSession session;
+    net::NetworkSession& session = parts_->session;
+    net::NetworkGlobalTime& clock = parts_->clock;
+    net::LanNetworkStack& stack = parts_->stack;
     session.init(59);
-    net::NetworkGlobalTime clock;
-    net::LanNetworkStack stack;
     net::LanSettings settings;
     settings.address = command.address;
     settings.discoveryPort = std::uint16_t(command.port);
@@ -92,7 +126,8 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
         return false;
     }
     clock.init(&session);
-    net::NetManager manager(session, clock);
+    parts_->manager = std::make_unique<net::NetManager>(session, clock);
+    net::NetManager& manager = *parts_->manager;
     manager.init();
     manager.lan = settings;
     manager.broadcastIp = stack.lanInterface().broadcast;
@@ -125,10 +160,7 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
         const Clock::time_point now = Clock::now();
         const float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        for (int k = 0; k < 3; ++k)
-            session.transport().turn();
-        session.flush();
-        manager.update(dt);
+        turn(dt);
         if (command.hostPlayers) {
             int full = 0;
             for (int i = 0; i < net::LobbySlots; ++i)
@@ -147,12 +179,7 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
             }
         }
     }
-    // The last records and acknowledgements leave before the session closes.
-    for (int i = 0; i < 30; ++i) {
-        session.transport().turn();
-        session.flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    manager.launchRace = nullptr;
     if (!launched) {
         error = "no LAN race started within a minute";
         return false;
@@ -168,6 +195,19 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
     game.raceFromCommandLine = true;
     game.seeded = true;
     game.seed = std::uint32_t(session.sessionUID());
+    // The race runs on this session: its start time and results cross it.
+    session.networkMode = net::NetworkSession::ModeLan;
+    parts_->link = std::make_unique<net::GameSessionLink>(session, clock);
+    // The host hears every machine of the race before it fixes the start; a client follows
+    // the host's start time.
+    if (command.hostPlayers) {
+        std::uint32_t machines = 0;
+        for (const net::RaceParticipant& p : race.participants)
+            if (p.connection >= 0 && p.connection < net::LobbySlots) machines |= 1u << p.connection;
+        parts_->link->setRacingMachines(machines);
+    }
+    game.networkSession = parts_->link.get();
+    game.networkFrame = [this](float seconds) { turn(seconds); };
     std::printf("LAN race: %s, %d laps, %zu players, seed %u\n", game.race.track.c_str(), game.race.laps,
                 race.participants.size(), game.seed);
     std::fflush(stdout);

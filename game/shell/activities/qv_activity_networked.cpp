@@ -83,6 +83,14 @@ bool QvNetworkedActivity::everyParticipantHas(std::uint32_t flags) const {
                        [&](const NetRecord& r) { return (r.flags & flags) == flags; });
 }
 
+bool QvNetworkedActivity::everyMachineHeard() const {
+    if (!session || loadTimer <= 0.0f) return true;
+    const std::uint32_t machines = session->racingMachines();
+    for (std::int32_t c = 0; c < MaxConnections; ++c)
+        if ((machines >> c & 1u) && !connectionReady[static_cast<std::size_t>(c)]) return false;
+    return true;
+}
+
 void QvNetworkedActivity::setFlagsOfConnection(std::int32_t connection, std::uint32_t flags) {
     for (NetRecord& r : netRecords_)
         if (playsFrom(r.player, connection)) r.flags |= flags;
@@ -153,7 +161,7 @@ void QvNetworkedActivity::tickLoading(float dt) {
         netState = NetWaiting;
         return;
     }
-    if (everyParticipantHas(NetLoaded)) {
+    if (everyParticipantHas(NetLoaded) && everyMachineHeard()) {
         if (!prepared) return;
         netState = NetWaiting;
         loadTimer = 10.0f;

@@ -2,6 +2,7 @@
 
 #include "game/shell/activities/qv_activity.h"
 #include "game/shell/activities/qv_activity_info.h"
+#include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/network/qv_network.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/world/qv_world.h"
@@ -16,12 +17,12 @@ bool QvWorldPauseRace::ghostMode(int) const {
 }
 
 int QvWorldPauseRace::networkMode() const {
-    const QvSessionLink* session = world_.session();
+    const QvActivitySession* session = world_.session();
     return session ? session->networkMode() : 0;
 }
 
 bool QvWorldPauseRace::hostsNetworkGame() const {
-    const QvSessionLink* session = world_.session();
+    const QvActivitySession* session = world_.session();
     return session && session->isHost();
 }
 

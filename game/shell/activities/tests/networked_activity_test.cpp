@@ -36,6 +36,7 @@ public:
         auto it = connectionOfPlayer.find(p);
         return it == connectionOfPlayer.end() ? -1 : it->second;
     }
+    std::uint32_t racingMachines() const override { return machines; }
     std::int32_t indexOnMachine(const engine::PlayerBase* p) const override {
         auto it = indexOfPlayer.find(p);
         return it == indexOfPlayer.end() ? 0 : it->second;
@@ -47,6 +48,7 @@ public:
     std::int32_t mode = 1;
     bool host = true;
     std::int32_t connections = 2;
+    std::uint32_t machines = 0;
     float time = 100.0f;
     std::vector<Sent> sent;
     std::map<const engine::PlayerBase*, std::int32_t> connectionOfPlayer, indexOfPlayer;
@@ -161,6 +163,33 @@ TEST(NetworkedActivity, TheHostWaitsForEveryMachineThenFixesTheStartTime) {
     race.activity.tick(0.1f);
     EXPECT_EQ(race.activity.netState, N::NetStarted);
     EXPECT_EQ(race.activity.state, QvActivity::StateCountdown);
+}
+
+// A LAN game's machines each run every racer; the host fixes the start time once each of
+// them was heard, or once the load's time is up for one that never is.
+TEST(NetworkedActivity, TheHostHearsEveryMachineThatRacesOnItsOwnBeforeItFixesTheStart) {
+    engine::VirtualNetwork bus(true);
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "a silent machine" : "both heard");
+        FakeSession session;
+        session.connections = 3;
+        session.machines = 0b101;
+        Race race(&session, QvPlayer::ComputerDriver);
+        session.connectionOfPlayer.clear();
+        for (int i = 0; i < 5; ++i)
+            race.activity.tick(0.1f);
+        EXPECT_EQ(race.activity.netState, N::NetLoading) << "no machine heard yet";
+        const float now = 100.0f;
+        race.deliver(message(N::MsgPresence, &now, 4), 0, &session);
+        race.deliver(message(N::MsgPresence, &now, 4), 1, &session);
+        race.activity.tick(0.1f);
+        EXPECT_EQ(race.activity.netState, N::NetLoading) << "connection 2 is not heard";
+        if (!silent) race.deliver(message(N::MsgPresence, &now, 4), 2, &session);
+        for (int i = 0; i < (silent ? 600 : 1); ++i)
+            race.activity.tick(0.1f);
+        EXPECT_EQ(race.activity.netState, N::NetStartTimeFixed);
+        EXPECT_EQ(session.sent.back().bytes[0], N::MsgStartTime);
+    }
 }
 
 TEST(NetworkedActivity, AClientTakesTheLastStartTimeAfterItAnnouncedItself) {
