@@ -148,6 +148,14 @@ int QvNetworkedActivity::tick(float dt) {
     default:
         break;
     }
+    // A machine that missed the start time (it loaded late, or the host gave up waiting for
+    // it) hears it again each second until the race is over here.
+    const std::int32_t mode = networkMode();
+    if ((mode == 1 || mode == 2) && session && session->isHost() && announceTimer <= 0.0f &&
+        (netState == NetStartTimeFixed || netState == NetStarted)) {
+        sendTime(MsgStartTime, startTime, false);
+        announceTimer = 1.0f;
+    }
     return QvActivity::tick(dt);
 }
 
@@ -345,7 +353,8 @@ std::int32_t QvNetworkedActivity::onMessage(QvActivitySession*, const std::uint8
         return 1;
     case MsgStartTime:
         if (length < sizeof(float)) return 0;
-        if (announced) {
+        // A repeat once the race started here changes nothing.
+        if (announced && netState <= NetStartTimeFixed) {
             startTime = readFloat(payload);
             netState = NetStartTimeFixed;
         }

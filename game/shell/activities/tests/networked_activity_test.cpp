@@ -209,6 +209,49 @@ TEST(NetworkedActivity, AClientTakesTheLastStartTimeAfterItAnnouncedItself) {
     EXPECT_EQ(race.activity.startTime, later);
 }
 
+// The host says its start time again each second, for a machine that missed it; a client
+// takes it until its race starts and a repeat after that changes nothing.
+TEST(NetworkedActivity, TheStartTimeIsSaidAgainUntilTheRaceIsOverAndARepeatDoesNotRestart) {
+    engine::VirtualNetwork bus(true);
+    FakeSession host;
+    host.machines = 0b1;
+    Race hosting(&host, QvPlayer::ComputerDriver);
+    const float now = 100.0f;
+    hosting.deliver(message(N::MsgPresence, &now, 4), 0, &host);
+    for (int i = 0; i < 2; ++i)
+        hosting.activity.tick(0.1f);
+    ASSERT_EQ(hosting.activity.netState, N::NetStartTimeFixed);
+    host.sent.clear();
+    for (int i = 0; i < 30; ++i)
+        hosting.activity.tick(0.1f);
+    int repeats = 0;
+    for (const auto& m : host.sent)
+        if (m.bytes[0] == N::MsgStartTime) {
+            ++repeats;
+            EXPECT_FALSE(m.reliable);
+            float at = 0;
+            std::memcpy(&at, m.bytes.data() + 2, 4);
+            EXPECT_EQ(at, hosting.activity.startTime);
+        }
+    EXPECT_GE(repeats, 2);
+    EXPECT_LE(repeats, 3) << "once a second";
+
+    FakeSession client;
+    client.host = false;
+    Race joined(&client, QvPlayer::ComputerDriver);
+    for (int i = 0; i < 2; ++i)
+        joined.activity.tick(0.1f);
+    const float start = 100.5f;
+    joined.deliver(message(N::MsgStartTime, &start, 4), 0, &client);
+    client.time = 101.0f;
+    joined.activity.tick(0.1f);
+    ASSERT_EQ(joined.activity.netState, N::NetStarted);
+    const float later = 150.0f;
+    joined.deliver(message(N::MsgStartTime, &later, 4), 0, &client);
+    EXPECT_EQ(joined.activity.netState, N::NetStarted);
+    EXPECT_EQ(joined.activity.startTime, start);
+}
+
 // Forged messages: too short for their length byte or their payload, from connections the
 // session does not have, results counting more entries than they hold.
 TEST(NetworkedActivity, ForgedMessagesAreTakenOnlyAsFarAsTheyHold) {
