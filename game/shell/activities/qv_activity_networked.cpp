@@ -83,11 +83,13 @@ bool QvNetworkedActivity::everyParticipantHas(std::uint32_t flags) const {
                        [&](const NetRecord& r) { return (r.flags & flags) == flags; });
 }
 
+// Not bounded by the load's time, which runs on the race's steps (a fixed-step run spends it
+// in moments while a peer still loads): a machine that is gone is lost by its connection.
 bool QvNetworkedActivity::everyMachineHeard() const {
-    if (!session || loadTimer <= 0.0f) return true;
-    const std::uint32_t machines = session->racingMachines();
+    if (!session) return true;
+    const std::uint32_t waiting = session->racingMachines() & ~lostMachines_;
     for (std::int32_t c = 0; c < MaxConnections; ++c)
-        if ((machines >> c & 1u) && !connectionReady[static_cast<std::size_t>(c)]) return false;
+        if ((waiting >> c & 1u) && !connectionReady[static_cast<std::size_t>(c)]) return false;
     return true;
 }
 
@@ -324,6 +326,7 @@ void QvNetworkedActivity::removeParticipantsOf(std::int32_t connection, bool ann
 
 std::int32_t QvNetworkedActivity::onConnectionLost(QvActivitySession*, std::int32_t connection) {
     if (connection < 0 || connection >= MaxConnections) return 0;
+    lostMachines_ |= 1u << connection;
     removeParticipantsOf(connection, false);
     return 1;
 }

@@ -158,7 +158,7 @@ public:
     // A participant's network flags (0 for one that is not a participant).
     std::uint32_t netFlagsOf(const engine::PlayerBase* player) const;
     bool everyParticipantHas(std::uint32_t flags) const;
-    // Every machine that races on its own was heard (or the load's time is up).
+    // Every machine that races on its own was heard, or its connection was lost.
     bool everyMachineHeard() const;
 
     std::int32_t netState = NetLoading;
@@ -193,6 +193,7 @@ protected:
 
 private:
     float offlineClock_ = 0.0f;
+    std::uint32_t lostMachines_ = 0;
 };
 
 } // namespace game

@@ -166,7 +166,7 @@ TEST(NetworkedActivity, TheHostWaitsForEveryMachineThenFixesTheStartTime) {
 }
 
 // A LAN game's machines each run every racer; the host fixes the start time once each of
-// them was heard, or once the load's time is up for one that never is.
+// them was heard, or its connection lost: however long a slow one loads, not before.
 TEST(NetworkedActivity, TheHostHearsEveryMachineThatRacesOnItsOwnBeforeItFixesTheStart) {
     engine::VirtualNetwork bus(true);
     for (const bool silent : {false, true}) {
@@ -184,9 +184,15 @@ TEST(NetworkedActivity, TheHostHearsEveryMachineThatRacesOnItsOwnBeforeItFixesTh
         race.deliver(message(N::MsgPresence, &now, 4), 1, &session);
         race.activity.tick(0.1f);
         EXPECT_EQ(race.activity.netState, N::NetLoading) << "connection 2 is not heard";
-        if (!silent) race.deliver(message(N::MsgPresence, &now, 4), 2, &session);
-        for (int i = 0; i < (silent ? 600 : 1); ++i)
-            race.activity.tick(0.1f);
+        if (!silent) {
+            race.deliver(message(N::MsgPresence, &now, 4), 2, &session);
+        } else {
+            for (int i = 0; i < 1000; ++i)
+                race.activity.tick(0.1f);
+            EXPECT_EQ(race.activity.netState, N::NetLoading) << "the load's time is no bound";
+            race.activity.onConnectionLost(&session, 2);
+        }
+        race.activity.tick(0.1f);
         EXPECT_EQ(race.activity.netState, N::NetStartTimeFixed);
         EXPECT_EQ(session.sent.back().bytes[0], N::MsgStartTime);
     }
