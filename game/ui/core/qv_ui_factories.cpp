@@ -10,6 +10,8 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -89,14 +91,14 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Race Time Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
             {"Stunt Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"World Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
-            {"Challenge List", "QvPageChallenges", nullptr, 0, false},
+            {"Challenge List", "QvPageChallenges", page<QvPageChallenges>, 0, false},
             {"Event Options", "QvEventOptions", nullptr, 0, false},
             {"Championships", "QvChampSelection", nullptr, 0, false},
             {"Champ Options", "QvChampOptions", nullptr, 0, false},
             {"Champ Continue", "QvChampContinue", nullptr, 0, false},
             {"Game Statistics", "QvPageGameStats", nullptr, 0, false},
             {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
-            {"Store", "QvUIStore", nullptr, 0, false},
+            {"Store", "QvUIStore", page<QvUIStore>, 0, false},
             {"Training Movie", "QvTrainingMovie", nullptr, 0, false},
             {"Track Selection", "QvTrackSelection", nullptr, 0, false},
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
