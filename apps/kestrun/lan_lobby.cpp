@@ -147,7 +147,9 @@ struct LanGame::Parts {
     // Each step of the race: where every racer stands.
     void keepTrails() {
         const engine::RaceStatusClass* r = runningRace();
-        if (!r || r->raceTime == lastRaceTime) return;
+        // The countdown holds the race time at 0 while the racers settle: a time tells one
+        // moment only once it runs.
+        if (!r || r->raceTime <= 0.0f || r->raceTime == lastRaceTime) return;
         lastRaceTime = r->raceTime;
         for (int i = 0; i < net::RacerSlots; ++i)
             if (const game::QvVehicle* v = racer(i))
@@ -166,7 +168,7 @@ struct LanGame::Parts {
     bool ownState(net::RacerState& s) const {
         const engine::RaceStatusClass* r = runningRace();
         const game::QvVehicle* v = racer(ownRacer);
-        if (!r || !v || ownRacer < 0) return false;
+        if (!r || !v || ownRacer < 0 || r->raceTime <= 0.0f) return false;
         s.slot = std::uint8_t(race.participants[std::size_t(ownRacer)].slot);
         s.lap = 0;
         s.raceTime = r->raceTime;
