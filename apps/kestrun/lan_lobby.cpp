@@ -116,6 +116,9 @@ struct LanGame::Parts {
     // States heard of racers ahead of this machine's race, set against it when it gets there.
     std::deque<net::RacerState> ahead;
     static constexpr std::size_t AheadMost = 8192;
+    // What this machine sent while its race ran, and for how long of race time.
+    std::uint64_t bytesAtStart = 0, bytesAtEnd = 0;
+    float firstRaceTime = -1.0f;
     // Host against peers: the largest and the summed difference of a racer's position.
     double largest = 0.0, summed = 0.0;
     std::uint64_t compared = 0;
@@ -151,6 +154,11 @@ struct LanGame::Parts {
         // moment only once it runs.
         if (!r || r->raceTime <= 0.0f || r->raceTime == lastRaceTime) return;
         lastRaceTime = r->raceTime;
+        bytesAtEnd = session.transport().sentBytes();
+        if (firstRaceTime < 0.0f) {
+            firstRaceTime = r->raceTime;
+            bytesAtStart = bytesAtEnd;
+        }
         for (int i = 0; i < net::RacerSlots; ++i)
             if (const game::QvVehicle* v = racer(i))
                 trails[std::size_t(i)].add(r->raceTime, v->worldPosition);
@@ -200,12 +208,14 @@ LanGame::~LanGame() {
     if (!parts_->link) return;
     if (parts_->racers) {
         const Parts& p = *parts_;
+        const double raced = p.firstRaceTime < 0.0f ? 0.0 : double(p.lastRaceTime - p.firstRaceTime);
         std::printf("LAN racers: %llu states sent, %llu compared, %llu refused; position against the "
-                    "other machines' largest %.3f m, mean %.3f m\n",
+                    "other machines' largest %.3f m, mean %.3f m; sent %.0f bytes a race second\n",
                     static_cast<unsigned long long>(p.racers->sent),
                     static_cast<unsigned long long>(p.compared),
                     static_cast<unsigned long long>(p.racers->refused), p.largest,
-                    p.compared ? p.summed / double(p.compared) : 0.0);
+                    p.compared ? p.summed / double(p.compared) : 0.0,
+                    raced > 0.0 ? double(p.bytesAtEnd - p.bytesAtStart) / raced : 0.0);
         std::fflush(stdout);
     }
     // The last results and acknowledgements leave before the session closes.

@@ -85,4 +85,5 @@ head -1 "$work/out0"
 cat "$work/table0"
 grep '^LAN racers:' "$work/out0" | sed 's/^/host: /'
 echo "largest difference of a racer's position between two machines: $largest m"
+echo "bytes each game sent a race second: $(for i in 0 1 2 3 4 5; do sed -nE 's/^LAN racers:.*sent ([0-9]+) bytes a race second/\1/p' "$work/out$i"; done | tr '\n' ' ')"
 echo "six games${lossy:+ (80 ms, 5% loss)}: lobby and race done in $(echo "$end - $start" | bc) s, the same results on all six"
