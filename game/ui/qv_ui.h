@@ -24,6 +24,8 @@ class GameObject;
 
 namespace game {
 
+class QvDisplayModes;
+class QvDisplayRegistry;
 class QvGame;
 class QvPageActivity;
 class QvUIManager;
@@ -163,6 +165,9 @@ private:
     std::vector<int> pageHistory_;
     QvPageActivity* activityPage_ = nullptr; // the manager's
     std::unique_ptr<QvUIRace> raceLink_;
+    // The video options' display and its keys, for the front-end pages.
+    std::unique_ptr<QvDisplayModes> displayModes_;
+    std::unique_ptr<QvDisplayRegistry> displayKeys_;
 };
 
 } // namespace game

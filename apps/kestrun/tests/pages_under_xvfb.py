@@ -21,6 +21,10 @@ xwd = types.SimpleNamespace(**runpy.run_path(converter))
 PAGES = [
     'Store',
     'Challenge List',
+    'Game Settings',
+    'Video options',
+    'Profile',
+    'Controller Settings',
 ]
 
 work = tempfile.mkdtemp()
