@@ -5,6 +5,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_names.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/ui/core/qv_ui_manager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -371,6 +372,9 @@ void QvPageActivity::placeRacersOnMap() {
 
 void QvPageActivity::update(float dt) {
     refreshLink();
+    // Under the pause pages the race stands still, and its HUD with it: the boards' animations
+    // and the timer's blink wait for the resume.
+    if (const auto* ui = dynamic_cast<const QvUIManager*>(&manager_); ui && ui->paused()) return;
     if (attached_) {
         pollRacer();
         placeRacersOnMap();
