@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -70,6 +71,23 @@ std::unique_ptr<platform::ScriptedPad> testPad() {
     return pad;
 }
 
+// Another, for the pictures of the pages: KESTRUN_TEST_PAGES="Page|Page..." has the front end
+// show each page in turn, the next once the file KESTRUN_TEST_PAGES_STEP is there.
+std::unique_ptr<game::QvGameUI> makeUI(game::QvGame& game) {
+    std::unique_ptr<game::QvGameUI> ui = game::QvUI::make(game);
+    const char* pages = std::getenv("KESTRUN_TEST_PAGES");
+    const char* step = std::getenv("KESTRUN_TEST_PAGES_STEP");
+    if (!pages || !step) return ui;
+    std::vector<std::string> names;
+    for (std::string_view rest = pages; !rest.empty();) {
+        const std::size_t bar = rest.find('|');
+        if (bar != 0) names.emplace_back(rest.substr(0, bar));
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    }
+    static_cast<game::QvUI*>(ui.get())->walkPages(std::move(names), step);
+    return ui;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +95,7 @@ int main(int argc, char** argv) {
     // behind that stays resident.
     platform::keepHeapCompact();
     engine::PakFileSystem archives;
-    game::QvGame::uiMaker = &game::QvUI::make;
+    game::QvGame::uiMaker = &makeUI;
     engine::EntryState& entry = engine::entryState();
     entry.handleUIMouse = uiMouse;
     entry.handleUIButtonDown = uiButtonDown;

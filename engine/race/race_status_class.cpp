@@ -183,7 +183,9 @@ int RaceStatusClass::resetRacer(RacerRecord* r) {
     const bool ghost = (r->flags & RacerRecord::FlagGhost) != 0;
     if (raceKind == KindGhost && !ghost) r->flags |= RacerRecord::FlagAwaitingStart;
     if (mainTrack && !ghost) {
-        if (mainTrack->flags & TrackType::FlagRollingStart) r->flags |= RacerRecord::FlagAwaitingStart;
+        // Only the finish line ends the wait, and a gate race never crosses it.
+        if ((mainTrack->flags & TrackType::FlagRollingStart) && raceMode != ModeGateRace)
+            r->flags |= RacerRecord::FlagAwaitingStart;
         if (mainTrack->flags & TrackType::FlagNoBestFirstLap) r->flags |= RacerRecord::FlagNoBestLap;
     }
     r->goalDistancePrev = r->goalDistance = RacerRecord::NoGoalDistance;

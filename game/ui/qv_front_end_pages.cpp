@@ -9,6 +9,7 @@
 #include "engine/ui/ui_user.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,8 @@ void QvPageMainMenu::update(float dt) {
 
 void QvPageMainMenu::selectRow(int row) {
     row_ = wrapIndex(row, RowCount);
+    // Told on the log, so that a script driving the menu knows where it stands.
+    platform::trace(platform::TraceLevel::Info, "UI", "the main menu on row %d", row_);
     if (auto* list = dynamic_cast<engine::UIListContainer*>(menuList())) list->setSelectedIndex(row_);
     if (engine::UILayer* layer = getLayer(0))
         if (auto* hint = dynamic_cast<engine::UITextComponent*>(layer->findComponent("MenuHint"))) {

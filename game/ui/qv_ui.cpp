@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace game {
 
@@ -474,9 +475,12 @@ bool QvUI::drawFrame() {
     // The main menu's first picture after it opens is told on the log, and the front end's
     // rate every 150 frames (the menu figures read them).
     engine::UIPage* top = manager_->getTopPage(0);
-    if (top != toldPage_ && dynamic_cast<QvPageMainMenu*>(top))
+    if (top != toldPage_ && dynamic_cast<QvPageMainMenu*>(top)) {
         platform::trace(platform::TraceLevel::Info, "UI", "the main menu's first frame drawn");
+        menuDrawn_ = true;
+    }
     toldPage_ = top;
+    stepWalk();
     const std::uint32_t now = platform::tickCount();
     if (framesDrawn_++ == 0) {
         rateSince_ = now;
@@ -492,6 +496,35 @@ bool QvUI::drawFrame() {
     target->renderQueue();
     if (scene) scene->endFrame();
     return true;
+}
+
+void QvUI::walkPages(std::vector<std::string> pages, std::string step) {
+    walk_ = std::move(pages);
+    walkStep_ = std::move(step);
+    walkAt_ = -1;
+}
+
+void QvUI::stepWalk() {
+    if (walk_.empty() || !menuDrawn_ || walkAt_ >= int(walk_.size())) return;
+    const bool shown = walkAt_ >= 0;
+    if (shown) {
+        engine::UIPage* top = manager_->getTopPage(0);
+        // Told once the page has been on top for two frames: the first may still be the one
+        // before it on the screen.
+        if (top && engine::sameUIName(top->name(), walk_[walkAt_]) && ++walkFrames_ == 2)
+            platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", walk_[walkAt_].c_str());
+        std::error_code ec;
+        if (walkStep_.empty() || !std::filesystem::remove(walkStep_, ec)) return;
+        manager_->popPage(0, 1, nullptr);
+    }
+    walkFrames_ = 0;
+    if (++walkAt_ == int(walk_.size())) {
+        platform::trace(platform::TraceLevel::Info, "UI", "every page walked");
+        return;
+    }
+    if (!manager_->findPage(walk_[walkAt_]) || manager_->pushPage(walk_[walkAt_], 0) == 0)
+        platform::trace(platform::TraceLevel::Warning, "UI", "the page %s cannot be shown",
+                        walk_[walkAt_].c_str());
 }
 
 int QvUI::loadingKind(int uiKind) {

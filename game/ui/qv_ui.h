@@ -104,6 +104,10 @@ public:
     // The top page hears them at the point of the interface drawn under the mouse.
     void pointer(float x, float y, int button, int windowWidth, int windowHeight);
     void wheel(float notches);
+    // A hook for the program's tests: once the main menu's first frame is drawn, the pages
+    // named are pushed over it one after another, each told on the log once drawn, and left
+    // for the next when the file step is found (and removed).
+    void walkPages(std::vector<std::string> pages, std::string step);
     // The loading screen's kind (the game's) while one is up, else 0; and how many were shown.
     int loadingScreen() const { return loadingKind_; }
     int loadingScreensShown() const { return loadingShown_; }
@@ -118,6 +122,7 @@ private:
     std::string workingPagesProblem(const std::string& interfaceName, const std::string& group,
                                     const std::string& firstPage) const;
     void releaseDrawing();
+    void stepWalk();
     // Loads the textures and shaders of the materials the interface's components ask for.
     void readyDrawing();
 
@@ -138,6 +143,11 @@ private:
     std::unique_ptr<QvLoadingManager> loading_;
     std::unique_ptr<QvUIManager> manager_;
     bool uiLoaded_ = false;
+    std::vector<std::string> walk_;
+    std::string walkStep_;
+    int walkAt_ = -1;
+    int walkFrames_ = 0;
+    bool menuDrawn_ = false;
     int frontEndMaterialsLoads_ = 0;
     // Bound to saves_ while an interface is loaded; it goes before the manager.
     std::unique_ptr<QvSavePromptTexts> promptTexts_;

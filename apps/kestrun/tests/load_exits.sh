@@ -65,8 +65,8 @@ done
 fi
 
 if [[ $menuOnly ]]; then
-# The same from the menu: a pad of the game's test hook goes on from the splash, down to
-# Start and starts the race with the menu's first vehicle, the buggy.
+# The same from the menu: a pad of the game's test hook takes the menu (the splash goes on by
+# itself) down to Start and starts the race with the menu's first vehicle, the buggy.
 rm -rf "$work/mod" && mkdir -p "$work/mod/data/Veh"
 awk -F= '/^RPM3[ \t]*=/ { print $1 "= " ($2 + 100); next } { print }' "$content/Buggy.phy" >"$work/mod/data/Veh/Buggy.phy"
 setup
@@ -74,21 +74,37 @@ rm -f "$work/pad" && mkfifo "$work/pad"
 KESTRUN_TRACE=info KESTRUN_TEST_PAD=stdin timeout 100 "$work/game/kestrun" <"$work/pad" >"$work/log" 2>&1 &
 menu=$!
 exec 3>"$work/pad"
+running() { kill -0 $menu 2>/dev/null; }
 # Waits (at most a minute) for a line in the game's output.
 waitFor() {
-  for _ in $(seq 600); do grep -qF -- "$1" "$work/log" && return 0; kill -0 $menu 2>/dev/null || return 1; sleep 0.1; done
+  for _ in $(seq 600); do grep -qF -- "$1" "$work/log" && return 0; running || return 1; sleep 0.1; done
   return 1
 }
-press() { printf 'press %s\n' "$1" >&3; sleep 0.2; printf 'release %s\n' "$1" >&3; sleep 0.6; }
-if waitFor "scripted pad on standard input" && waitFor "first frame presented"; then
-  sleep 0.5
-  press a
-  # On a busy machine the menu's first frames come slowly, and presses sent among them were
-  # lost: the presses wait for the menu to settle.
-  waitFor "the main menu's first frame drawn" && sleep 4
-  for _ in 1 2 3 4; do press dpdown; done
-  press a
-fi
+press() { printf 'press %s\n' "$1" >&3; sleep 0.2; printf 'release %s\n' "$1" >&3; }
+# The row the menu last told it stood on.
+row() { sed -n 's/^.*the main menu on row \([0-9]*\)$/\1/p' "$work/log" | tail -1; }
+# Each press waits for the menu to tell its effect, and one not seen is pressed again: a busy
+# machine's frames come slowly, and a press and its release between two of them are lost.
+toRow() {
+  for _ in $(seq 20); do
+    local at told
+    at=$(row)
+    [[ $at == "$1" ]] && return 0
+    told=$(grep -c "the main menu on row" "$work/log")
+    if [[ ${at:-0} -lt $1 ]]; then press dpdown; else press dpup; fi
+    for _ in $(seq 50); do (($(grep -c "the main menu on row" "$work/log") > told)) && break; running || return 1; sleep 0.1; done
+  done
+  return 1
+}
+start() {
+  for _ in 1 2 3 4 5; do
+    press a
+    for _ in $(seq 100); do grep -qF "race started from the menu" "$work/log" && return 0; running || return 1; sleep 0.1; done
+    toRow 4 || return 1
+  done
+  return 1
+}
+waitFor "scripted pad on standard input" && waitFor "the main menu on row" && toRow 4 && start
 wait $menu
 code=$?
 exec 3>&-

@@ -98,6 +98,22 @@ TEST_F(GateRace, LapsBestLapsAndTheTenNewestLapRecords) {
     EXPECT_EQ(race.freeLapRecords(), 10);
 }
 
+// A gate race has no line to cross: a track's rolling start, which waits for the line, would
+// keep the lap clock still for the whole race.
+TEST_F(GateRace, ATracksRollingStartLeavesTheLapClockRunning) {
+    ASSERT_TRUE(loadCourse(std::string("track-flags rolling-start,no-first-lap-time\n") + SquareCourse));
+    race.lapCount = 5;
+    RacerRecord* r = start(vehicle("a"), RacerRecord::LocalPlayerFlags);
+    go();
+    EXPECT_FALSE(r->flags & RacerRecord::FlagAwaitingStart);
+    EXPECT_TRUE(r->flags & RacerRecord::FlagNoBestLap) << "the first lap's time is still not kept";
+    race.tick(0.1f);
+    EXPECT_NEAR(r->lapTime, 0.1f, 1e-5f);
+    shuttle(2);
+    EXPECT_EQ(r->laps, 1);
+    EXPECT_NEAR(r->lastLapTime, 0.2f, 1e-4f) << "the lap began at the start";
+}
+
 TEST_F(GateRace, WithNoLapsToRunEveryRacerFinishesAtItsFirstCheck) {
     RacerRecord* r = start(vehicle("a"), RacerRecord::AiFlags, 0);
     go();
