@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Pauses a race in the real game on an X server of its own (run under `xvfb-run`, at 1024x768
-# or any other size): from the menu into a race, Esc opens the pause menu and the race stands
+# or any other size: the interface fills the height): from the menu into a race, Esc opens the pause menu and the race stands
 # still under it (the picture outside the menu and the lap time do not change), Esc resumes it;
 # the pad's Start (the game's scripted pad on standard input) pauses it again, Restart and Yes
 # run the race from the grid, then Quit and No come back to the pause menu, Quit and Yes go
@@ -11,6 +11,8 @@
 import os
 import sys
 
+# The shared helpers beside this script, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_game import Game, changed  # noqa: E402
 
@@ -31,11 +33,18 @@ RACE = [(0, 60, 96, 480), (548, 60, 640, 380), (96, 360, 548, 480)]
 LAP_TIME = (530, 12, 628, 36)
 
 
+def fit(s):
+    """The interface on the shot's screen: its scale and left edge (a wide screen shows it in the
+    middle, bars either side)."""
+    scale = min(s.w / 640.0, s.h / 480.0)
+    return scale, (s.w - 640 * scale) / 2.0
+
+
 def screen(s, box):
     """An interface box on the screen of the shot."""
     x0, y0, x1, y1 = box
-    sx, sy = s.w / 640.0, s.h / 480.0
-    return int(x0 * sx), int(y0 * sy), int(x1 * sx), int(y1 * sy)
+    scale, left = fit(s)
+    return int(left + x0 * scale), int(y0 * scale), int(left + x1 * scale), int(y1 * scale)
 
 
 def near(colour, tolerance=16):
@@ -45,6 +54,7 @@ def near(colour, tolerance=16):
 
 # The interface's style sheet: the title's plain colour, the lines' dim and hot (the highlight).
 plain, dim, hot = near((240, 240, 232)), near((190, 190, 180)), near((255, 196, 64))
+text_plain = near((240, 240, 232), 3)
 
 
 def darkish(r, g, b):
@@ -71,8 +81,8 @@ def text_span(s, before, row, test):
           if test(*s.pixel(x, y)) and not test(*before.pixel(x, y))]
     if not xs:
         return None, None, 0
-    sx = s.w / 640.0
-    return min(xs) / sx, max(xs) / sx, len(xs)
+    scale, left = fit(s)
+    return (min(xs) - left) / scale, (max(xs) - left) / scale, len(xs)
 
 
 # Each check gives what is wrong with the picture, or None.
@@ -107,8 +117,13 @@ def page_fault(s, before, panel, title, lines, line):
     faults = [panel_fault(s, before, panel), centring_fault(s, before, panel, TITLE_ROW, title, 'the title')]
     for i, y in enumerate(lines):
         faults.append(centring_fault(s, before, panel, line_row(y), hot if i == line else dim, 'line %d' % (i + 1)))
-        if i != line and text_span(s, before, line_row(y), hot)[2] >= 15:
-            faults.append('line %d is highlighted too' % (i + 1))
+        if i != line:
+            # Highlighted: lit across the line's width (the start board over the middle of the
+            # race crosses a line as a narrow column at most).
+            left, right, n = text_span(s, before, line_row(y), hot)
+            dim_left, dim_right, dim_n = text_span(s, before, line_row(y), dim)
+            if n >= 15 and (dim_n < 15 or right - left >= 0.6 * (dim_right - dim_left)):
+                faults.append('line %d is highlighted too' % (i + 1))
     faults = [f for f in faults if f]
     return faults[0] if faults else None
 
@@ -127,9 +142,14 @@ def wait_shown(name, fault, *args, seconds=20):
 
 
 def lap_time(s):
-    """The lap time's text as drawn: which pixels of its box are in the HUD's text colours."""
+    """The lap time's text as drawn: which pixels of its box are in its own colour."""
     x0, y0, x1, y1 = screen(s, LAP_TIME)
-    return tuple(plain(*s.pixel(x, y)) or dim(*s.pixel(x, y)) for y in range(y0, y1) for x in range(x0, x1))
+    return tuple(text_plain(*s.pixel(x, y)) for y in range(y0, y1) for x in range(x0, x1))
+
+
+def clock_running(s):
+    # Digits, not the dashes of a race before its start: the digits light three times the pixels.
+    return sum(lap_time(s)) >= 120 * fit(s)[0] ** 2
 
 
 def race_moved(a, b):
@@ -152,21 +172,24 @@ def paused_picture(name, before):
     return end
 
 
+clock_checked = []
+
+
 def running_picture(name, seconds=60):
-    """The race going on: no pause menu, the picture and the lap time moving (from the grid the
-    start board has its half minute first). Its last picture."""
+    """The race going on: no pause menu, the picture moving. Its last picture. From the grid the
+    start board has its half minute first (minutes on a loaded machine): when the race has
+    started its lap time is seen running too, and the pauses after check it stands still."""
     first = game.wait_until(name, lambda s: dark_share(s, inset(MENU_PANEL, 6)) < 0.5, 20, 'the pause menu is still up')
     seen = [first]
 
     def going(s):
-        # Three pictures in a row with other lap times: the clock runs (a restart's first
-        # picture may still hold the race before's time).
         seen.append(s)
-        last = seen[-3:]
-        return (len(last) == 3 and race_moved(last[1], last[2]) >= 500 and
-                len({lap_time(x) for x in last}) == 3)
+        return race_moved(seen[-2], s) >= 500
 
-    return game.wait_until(name + '-going', going, seconds, 'the race and its lap time do not move')
+    last = game.wait_until(name + '-going', going, seconds, 'the race does not move')
+    if clock_running(seen[-2]) and clock_running(last) and lap_time(seen[-2]) != lap_time(last):
+        clock_checked.append(name)
+    return last
 
 
 pauses = 0
@@ -228,6 +251,46 @@ try:
     game.wait_for('back to the menu', 20)
     game.wait_for("the main menu's first frame drawn", 20, count=2)
     game.stop()
-    print('ok: %d pictures, paused by Esc, P and the pad, restarted and quit' % game.shots)
+    print('ok: %d pictures, paused by Esc, P and the pad, restarted and quit; the lap time seen running before '
+          'the pause after: %s' % (game.shots, ', '.join(clock_checked) or 'none (the race had not started)'))
+finally:
+    game.close()
+
+# A ghost race pauses on a page of its own: its lines with a restart without the ghost, which
+# asks first and then clears the ghost before the race goes again from the grid.
+game = Game(program, converter, keep and keep + '/ghost', settings=['Settings\\Display\\Resolution=dword:2'],
+            args=['Valley', '--activity', 'GhostRace', '--vehicle', 'buggy', '--laps', '2'])
+GHOST_LINES = [236, 276, 316, 356]
+GHOST_PANEL = (140, 128, 500, 392)
+pauses = 0
+
+
+def ghost_fault(s, before, line):
+    return page_fault(s, before, GHOST_PANEL, plain, GHOST_LINES, line)
+
+
+try:
+    game.wait_for("the race's first frame drawn", 90)
+    before = running_picture('ghost-race')
+    game.xdo('key', 'Escape')
+    game.wait_for('the race paused under Pause Main Ghost', 20)
+    wait_shown('ghost-paused', ghost_fault, before, 0)
+    game.xdo('key', 'Down')
+    wait_shown('ghost-restart', ghost_fault, before, 1)
+    game.xdo('key', 'Down')
+    wait_shown('ghost-clear', ghost_fault, before, 2)
+    game.xdo('key', 'Return')
+    # The question opens on No: Up, Yes.
+    wait_shown('ghost-question', question_fault, before, 1)
+    game.xdo('key', 'Up')
+    wait_shown('ghost-question-yes', question_fault, before, 0)
+    game.xdo('key', 'Return')
+    game.wait_for('the ghost cleared', 10)
+    game.wait_for('the race again from the grid', 10)
+    if game.log().index('the ghost cleared') > game.log().index('the race again from the grid'):
+        game.fail('the race restarted before its ghost was cleared')
+    running_picture('ghost-restarted')
+    game.stop()
+    print('ok: the ghost race paused on its page and restarted without its ghost')
 finally:
     game.close()

@@ -420,9 +420,13 @@ TEST_F(InGamePages, UnderThePauseMenuTheHudStandsStillAndGoesOnAfterTheResume) {
     race.racers[4].lapTime = 12.5f;
     ticks(70);
     EXPECT_TRUE(componentShown("Overlay321", "321 Go Countdown")) << "the Go! board went on under the pause";
+    EXPECT_FALSE(layerShown("Overlay321")) << "the board in the middle stays over the pause pages";
     EXPECT_EQ(text("OverlayLapTime", "Time"), time);
+    EXPECT_TRUE(layerShown("OverlayLapTime"));
     ui.setPaused(0, 0, 0);
-    ticks(70);
+    ticks(1);
+    EXPECT_TRUE(layerShown("Overlay321"));
+    ticks(69);
     EXPECT_FALSE(componentShown("Overlay321", "321 Go Countdown"));
     EXPECT_NE(text("OverlayLapTime", "Time"), time);
     way->detachPlayer();
