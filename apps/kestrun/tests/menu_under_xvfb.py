@@ -147,10 +147,10 @@ def leave_race(count):
         xdo('key', 'Escape')
     wait_for('the race paused', 10, count=count)
     # A slow machine (a sanitizer build beside other tests) draws the pause menu and its
-    # question slowly: each waits its time before the keys.
-    time.sleep(1.5)
+    # question slowly: each is waited for until it takes its keys.
+    wait_for('the page Pause Main Activity takes its keys', 20, count=count)
     key('Down', 'Down', 'Return')
-    time.sleep(1.5)
+    wait_for('the page Popup takes its keys', 20, count=count)
     key('Up', 'Return')
 
 
