@@ -3,6 +3,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 
@@ -360,6 +361,29 @@ TEST_F(PauseMenu, AGhostFreeRideOffersNeitherGhostLine) {
         ASSERT_NE(clear, nullptr);
         EXPECT_EQ(clear->selectable, type == QvPagePauseMainActivity::FreeRide ? 0 : 1);
         EXPECT_TRUE(pauseMain()->isSelectedItem("Resume"));
+        EXPECT_TRUE(pauseKeyWhilePaused(ui));
+        ticks(2);
+        expectResumed();
+    }
+}
+
+TEST_F(PauseMenu, EveryQuestionIsDrawnWhole) {
+    struct Case {
+        bool ghost;
+        const char* line;
+    };
+    for (const Case& c : {Case{false, "Restart"}, Case{false, "Quit"}, Case{true, "Clear Ghost Restart"}}) {
+        SCOPED_TRACE(c.line);
+        race.ghost = c.ghost;
+        pause();
+        select(pauseMain(), c.line);
+        accept(pauseMain());
+        ASSERT_EQ(top(), "Popup");
+        const auto* message =
+            dynamic_cast<const engine::UITextComponent*>(ui.findLayer("Popup")->findComponent("Message"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->line().text(), popup()->messageText());
+        answer(1);
         EXPECT_TRUE(pauseKeyWhilePaused(ui));
         ticks(2);
         expectResumed();
