@@ -102,6 +102,7 @@ void TrackType::clear() {
     segments_.clear();
     segmentStore_.clear();
     nodeStore_.clear();
+    toEnd_ = fromStart_ = {};
     searchPool_.destroy();
     branchPool_.destroy();
     candidatePool_.destroy();
@@ -640,10 +641,8 @@ int TrackType::isInsideSpan(const Vec3& point, const TrackNode* node) const {
 int TrackType::isAheadOnSegment(const TrackPosition& from, const TrackPosition& to) {
     if (!from.segment || from.segment != to.segment || !from.node || !to.node) return 0;
     if (from.node == to.node) return from.fraction <= to.fraction ? 1 : 0;
-    for (const TrackNode* n = from.node->next; n; n = n->next) {
-        if (n == to.node) return 1;
-    }
-    return 0;
+    // A segment's nodes are numbered in their order along it (they are read so).
+    return to.node->id > from.node->id ? 1 : 0;
 }
 
 int TrackType::findNearest(const Vec3& point, TrackPosition* out, float* outDistance, int insideTest,
@@ -682,16 +681,20 @@ int TrackType::findNearest(const Vec3& point, TrackPosition* out, float* outDist
 }
 
 float TrackType::distanceToSegmentEnd(const TrackPosition& from) const {
+    if (toEnd_.node == from.node && toEnd_.fraction == from.fraction) return toEnd_.distance;
     float d = (1.0f - from.fraction) * from.node->length;
     for (const TrackNode* n = from.node->next; n; n = n->next)
         d += n->length;
+    toEnd_ = {from.node, from.fraction, d};
     return d;
 }
 
 float TrackType::distanceFromSegmentStart(const TrackPosition& to) const {
+    if (fromStart_.node == to.node && fromStart_.fraction == to.fraction) return fromStart_.distance;
     float d = to.fraction * to.node->length;
     for (const TrackNode* n = to.node->prev; n; n = n->prev)
         d += n->length;
+    fromStart_ = {to.node, to.fraction, d};
     return d;
 }
 
@@ -701,7 +704,7 @@ float TrackType::pathDistance(const TrackPosition& from, const TrackPosition& to
     if (from.segment == to.segment) {
         if (from.node == to.node) {
             if (to.fraction >= from.fraction) return (to.fraction - from.fraction) * from.node->length;
-        } else {
+        } else if (to.node->id > from.node->id) {
             float sum = from.node->length;
             for (const TrackNode* n = from.node->next; n; n = n->next) {
                 if (n == to.node)

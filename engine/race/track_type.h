@@ -34,7 +34,8 @@ struct TrackNode {
     };
     static constexpr float NoSpeed = -1.0f;
 
-    std::int32_t id = 0; // running number in reading order over the whole file
+    // Running number in reading order over the whole file: it grows along each segment.
+    std::int32_t id = 0;
     std::uint32_t flags = 0;
     Vec3 centre{0, 0, 0, 1}; // on the racing line
     Vec3 edgeA{0, 0, 0, 1};  // the two ends of the cross-section
@@ -294,6 +295,14 @@ private:
     // What searchSegments answered, per start and target segment, for each closed rule;
     // NaN where not asked yet.
     std::vector<float> remembered_[2];
+    // The last position each walk to a segment's end or from its start was asked for, and its
+    // answer: a racer's location asks both for its own position once per candidate.
+    struct WalkMemo {
+        const TrackNode* node = nullptr;
+        float fraction = 0.0f;
+        float distance = 0.0f;
+    };
+    mutable WalkMemo toEnd_, fromStart_;
 };
 
 } // namespace engine

@@ -28,6 +28,7 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/pause/qv_pause_race.h"
 #include "game/ui/qv_picture_sets.h"
@@ -80,6 +81,7 @@ QvUI::QvUI(engine::GameObject* parent, std::unique_ptr<QvLoadingManager> loading
 }
 
 QvUI::~QvUI() {
+    qvPagesServices() = {};
     hideLoadingScreen();
     unloadUI();
     using Loader = bool (*)(const std::string&, const std::vector<engine::UIComponent*>&);
@@ -127,6 +129,20 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         ui->setInputSource(ui->ownInput_.get());
     }
     if (QvGameRecords* records = game.records()) ui->setSaveEngine(records->saves());
+    // What the front-end pages reach of the game.
+    QvPagesServices& pages = qvPagesServices();
+    pages.controls = game.controls();
+    pages.registry = game.registrySettings;
+    pages.profile = game.records() ? game.records()->profile() : nullptr;
+    pages.closeWindow = [&game] { game.requestState(QvFrameStates::StateQuit); };
+    if (engine::QvAudioManager* audio = game.audioManager())
+        pages.applyMix = [audio](const QvAudioMix& mix) { applyAudioMix(mix, *audio); };
+    ui->displayModes_ = std::make_unique<QvXboxDisplayModes>(game);
+    pages.displayModes = ui->displayModes_.get();
+    if (game.registrySettings) {
+        ui->displayKeys_ = std::make_unique<QvRegistryDisplayKeys>(*game.registrySettings);
+        pages.displayRegistry = ui->displayKeys_.get();
+    }
     // The menus' bike-class offer reads the profile loaded at the time.
     ui->manager_->profileCompletion = [&game] {
         QvGameRecords* records = game.records();
@@ -515,10 +531,12 @@ void QvUI::stepWalk() {
             platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", walk_[walkAt_].c_str());
         std::error_code ec;
         if (walkStep_.empty() || !std::filesystem::remove(walkStep_, ec)) return;
-        manager_->popPage(0, 1, nullptr);
     }
     walkFrames_ = 0;
+    // Each page alone on the stack, as the player meets it: not drawn over the one before.
+    manager_->popAllPages(0, 0);
     if (++walkAt_ == int(walk_.size())) {
+        manager_->pushPage(QvPageMainMenu::PageName, 0);
         platform::trace(platform::TraceLevel::Info, "UI", "every page walked");
         return;
     }

@@ -24,6 +24,8 @@ class GameObject;
 
 namespace game {
 
+class QvDisplayModes;
+class QvDisplayRegistry;
 class QvGame;
 class QvPageActivity;
 class QvUIManager;
@@ -105,8 +107,8 @@ public:
     void pointer(float x, float y, int button, int windowWidth, int windowHeight);
     void wheel(float notches);
     // A hook for the program's tests: once the main menu's first frame is drawn, the pages
-    // named are pushed over it one after another, each told on the log once drawn, and left
-    // for the next when the file step is found (and removed).
+    // named take the stack one after another, each told on the log once drawn, and left for
+    // the next when the file step is found (and removed); the main menu comes back after.
     void walkPages(std::vector<std::string> pages, std::string step);
     // The loading screen's kind (the game's) while one is up, else 0; and how many were shown.
     int loadingScreen() const { return loadingKind_; }
@@ -163,6 +165,9 @@ private:
     std::vector<int> pageHistory_;
     QvPageActivity* activityPage_ = nullptr; // the manager's
     std::unique_ptr<QvUIRace> raceLink_;
+    // The video options' display and its keys, for the front-end pages.
+    std::unique_ptr<QvDisplayModes> displayModes_;
+    std::unique_ptr<QvDisplayRegistry> displayKeys_;
 };
 
 } // namespace game

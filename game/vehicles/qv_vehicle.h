@@ -321,6 +321,9 @@ public:
     float resetTime = 0.0f;
     float wreckTime = 0.0f;
     float placementValue = 0.0f;
+    // Whether the model's wheels, hubs and struts follow the physics each step: only what
+    // is drawn shows them, and the race never reads them.
+    bool posesModel = true;
     std::int32_t respawned = 0;
     std::int32_t respawnCount = 0;
     // Of those, the ones its driver or the race asked for because it made no headway.

@@ -709,7 +709,7 @@ int QvVehicleCar::tick(float dt) {
         respawned = 0;
         respawnFrames = 0;
     }
-    poseModel();
+    if (posesModel) poseModel();
     updatePresentation();
     return QvVehicle::tick(dt);
 }

@@ -65,9 +65,11 @@ bool buildSounds(const fs::path& folder, ContentArchive& out, std::string* error
         }
         out.loose.push_back({"Aud\\" + r.name + ".wav", std::move(bytes), {"sound_file"}});
         if (r.name.rfind("Music\\", 0) == 0) {
+            // A piece without a title is the menus' own, kept out of the race's list.
+            if (r.title.empty()) continue;
             engine::MusicListSong song;
             song.fileName = r.name + ".wav";
-            song.title = r.title.empty() ? r.name.substr(6) : r.title;
+            song.title = r.title;
             song.artist = "Kestrun";
             song.genre = r.genre.empty() ? "Game" : r.genre;
             music.songs.push_back(song);

@@ -3,6 +3,7 @@
 #include "engine/audio/game/qv_activity_sounds.h"
 #include "engine/audio/game/qv_environment_sounds.h"
 #include "engine/audio/vehicle_sound_writer.h"
+#include "engine/core/data/host_path.h"
 #include "engine/core/data/source_text.h"
 #include "tools/content_build/sound_synth.h"
 #include "tools/content_build/source_values.h"
@@ -138,6 +139,8 @@ bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundLi
     engine::EventSoundSource events;
     engine::ActivitySoundSource activity;
     bool anyEvent = false, anyActivity = false;
+    engine::ResponseEmitterSource ui;
+    ui.prefix = "UI";
     std::vector<std::string> words;
     for (const SourceLine& line : engine::sourceLines(text)) {
         if (!engine::sourceWords(line, words, error)) return false;
@@ -292,6 +295,16 @@ bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundLi
                 return engine::sourceError(line, "a line is \"activity <event> <sound>\"", error);
             if (!oneSound(line, words[2], sounds, activity.*(slots.at(words[1])), error)) return false;
             anyActivity = true;
+        } else if (what == "ui") {
+            if (words.size() != 3)
+                return engine::sourceError(line, "a line is \"ui <event> <sound>\"", error);
+            for (const std::string& named : ui.eventNames)
+                if (engine::equalsNoCase(named, words[1]))
+                    return engine::sourceError(line, "ui " + words[1] + " comes twice", error);
+            engine::SoundListEntry entry;
+            if (!oneSound(line, words[2], sounds, entry.name, error)) return false;
+            ui.sounds.sounds.push_back(entry);
+            ui.eventNames.push_back(words[1]);
         } else if (what == "crowd-tier") {
             engine::CrowdTierSource tier;
             int volume = 80, range = 20;
@@ -335,6 +348,8 @@ bool readSoundLists(const std::string& text, const ListedSounds& sounds, SoundLi
         out.eventFile = engine::writeEventSoundFile(events, &reason);
         if (out.eventFile.empty()) return error ? (*error = "the event sounds: " + reason, false) : false;
     }
+    if (!ui.eventNames.empty() && !engine::writeResponseEmitterSection(out.uiFile, ui, &reason))
+        return error ? (*error = "the interface's sounds: " + reason, false) : false;
     if (anyActivity) {
         out.activityFile = engine::writeActivitySoundFile(activity, &reason);
         if (out.activityFile.empty())
@@ -350,6 +365,8 @@ void soundListFiles(const SoundListsSource& lists, std::vector<ContentFile>& out
         out.push_back(textFile(OtherEngineFile, lists.otherEngineFile, {"vehicle_sounds", "param_file"}));
     if (!lists.riderFile.empty())
         out.push_back(textFile(RiderSoundFile, lists.riderFile, {"vehicle_sounds", "param_file"}));
+    if (!lists.uiFile.empty())
+        out.push_back(textFile(UISoundFile, lists.uiFile, {"placed_sounds", "param_file"}));
     // The world's and the race's event sounds share one file, which the race reads once.
     static_assert(std::string_view(engine::QvEnvironmentSounds::FileName) ==
                   std::string_view(engine::QvActivitySounds::FileName));

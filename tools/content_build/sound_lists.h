@@ -2,7 +2,8 @@
 // vehicle's sound file ("Aud\Vehicles\<model>.aud": the engine's loops with their keys, the
 // body's wrecks, the tires' touchdowns and the suspension), the loops bent by an engine's load
 // ("Aud\otherengine.aud"), the riders' "Aud\Rider.aud", "Aud\event.aud" with the
-// activities' sounds, and a stadium's crowd, which the stadium's scene takes.
+// activities' sounds, the interface's "UI\ui.aud", and a stadium's crowd, which the stadium's
+// scene takes.
 #pragma once
 
 #include "engine/audio/world_sound_writer.h"
@@ -23,6 +24,8 @@ struct SoundListsSource {
     std::string riderFile;
     // "Aud\otherengine.aud": the engines that are one loop bent by their load.
     std::string otherEngineFile;
+    // "UI\ui.aud": the interface's sounds, one emitter whose sounds go by their events' names.
+    std::string uiFile;
     engine::CrowdSoundsSource crowd;
 };
 
@@ -43,6 +46,8 @@ std::string listedSoundName(const std::string& recipeName);
 inline constexpr const char* OtherEngineFile = "Aud\\otherengine.aud";
 // The riders' sound file.
 inline constexpr const char* RiderSoundFile = "Aud\\Rider.aud";
+// The interface's sound bank, its emitter "UIResponseEmitter".
+inline constexpr const char* UISoundFile = "UI\\ui.aud";
 
 // The vehicle files, "Aud\otherengine.aud", "Aud\Rider.aud" and "Aud\event.aud" (the world's
 // and the race's event sounds together) as loose files.

@@ -9,6 +9,8 @@
 #include "engine/ui/flash/swf_font.h"
 #include "engine/ui/flash/swf_movie.h"
 #include "engine/ui/ui_file_writer.h"
+#include "game/shell/catalogues/qv_cheat_list.h"
+#include "game/shell/catalogues/qv_credits_file.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/loading_content.h"
 #include "tools/flash_build/flash_writer.h"
@@ -290,6 +292,58 @@ bool addMaterials(const fs::path& file, ContentArchive& out, std::string* error)
     return true;
 }
 
+// The cheats page's list, read as the page reads it and written by our writer; each cheat's
+// text is an id of the table FRONTEND, so that no English stands outside the tables.
+bool addCheatList(const fs::path& ui, ContentArchive& out, std::string* error) {
+    std::string text, table, reason;
+    if (!readSourceFile(ui / "CheatCodes.txt", text, error) ||
+        !readSourceFile(ui / "text" / "FRONTEND.txt", table, error))
+        return false;
+    engine::ParamFile file;
+    file.loadText(text);
+    game::QvCheatList list;
+    if (!game::readCheatList(file, list, &reason)) return failIn("CheatCodes.txt", reason, error);
+    engine::LocalizationSetSource set;
+    if (!engine::parseLocalizationSource(table, set, &reason))
+        return failIn("text/FRONTEND.txt", reason, error);
+    for (const game::QvCheat& cheat : list.cheats) {
+        const bool known = std::any_of(set.keys.begin(), set.keys.end(),
+                                       [&](const auto& key) { return key.id == cheat.display; });
+        if (!known)
+            return failIn("CheatCodes.txt", "the text of " + cheat.effect + " is no id of FRONTEND", error);
+    }
+    std::string written;
+    if (!game::writeCheatList(list, written, &reason)) return failIn("CheatCodes.txt", reason, error);
+    out.loose.push_back(textFile(game::QvCheatList::FileName, written, {"cheat_list", "param_file"}));
+    return true;
+}
+
+// The credits page's text, read as the page reads it and written by our writer; each heading
+// is an id of the table FRONTEND.
+bool addCredits(const fs::path& ui, ContentArchive& out, std::string* error) {
+    std::string text, table, reason;
+    if (!readSourceFile(ui / "Credits.txt", text, error) ||
+        !readSourceFile(ui / "text" / "FRONTEND.txt", table, error))
+        return false;
+    engine::ParamFile file;
+    file.loadText(text);
+    game::QvCreditsFile credits;
+    if (!game::readCredits(file, credits, &reason)) return failIn("Credits.txt", reason, error);
+    engine::LocalizationSetSource set;
+    if (!engine::parseLocalizationSource(table, set, &reason))
+        return failIn("text/FRONTEND.txt", reason, error);
+    for (const game::QvCreditsSection& section : credits.sections) {
+        const bool known = std::any_of(set.keys.begin(), set.keys.end(),
+                                       [&](const auto& key) { return key.id == section.heading; });
+        if (!known)
+            return failIn("Credits.txt", "the heading " + section.heading + " is no id of FRONTEND", error);
+    }
+    std::string written;
+    if (!game::writeCredits(credits, written, &reason)) return failIn("Credits.txt", reason, error);
+    out.loose.push_back(textFile(game::QvCreditsFile::FileName, written, {"credits", "param_file"}));
+    return true;
+}
+
 } // namespace
 
 fs::path findHostFont(const std::string& fileName) {
@@ -327,7 +381,8 @@ bool buildFrontEnd(const fs::path& ui, ContentArchive& out, std::string* error) 
                           error) &&
            addTextTables(ui / "text", out, error) && addFonts(ui / "fonts.txt", out, fonts, error) &&
            addMovies(ui / "movies", out, error) && addMaterials(ui / "materials.txt", out, error) &&
-           addLoadingScreens(ui / "loading.txt", fonts, out, error);
+           addLoadingScreens(ui / "loading.txt", fonts, out, error) && addCheatList(ui, out, error) &&
+           addCredits(ui, out, error);
 }
 
 } // namespace content

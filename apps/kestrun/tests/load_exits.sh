@@ -71,7 +71,10 @@ rm -rf "$work/mod" && mkdir -p "$work/mod/data/Veh"
 awk -F= '/^RPM3[ \t]*=/ { print $1 "= " ($2 + 100); next } { print }' "$content/Buggy.phy" >"$work/mod/data/Veh/Buggy.phy"
 setup
 rm -f "$work/pad" && mkfifo "$work/pad"
-KESTRUN_TRACE=info KESTRUN_TEST_PAD=stdin timeout 100 "$work/game/kestrun" <"$work/pad" >"$work/log" 2>&1 &
+# On the X server's window, whatever driver the caller chose: a pad's presses reach only a
+# window with the focus, and an offscreen one never has it.
+SDL_VIDEODRIVER=x11 KESTRUN_TRACE=info KESTRUN_TEST_PAD=stdin timeout 100 "$work/game/kestrun" <"$work/pad" \
+  >"$work/log" 2>&1 &
 menu=$!
 exec 3>"$work/pad"
 running() { kill -0 $menu 2>/dev/null; }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # Every front-end page the built-in content has, on the screen of an X server of its own (run
 # under `xvfb-run`): the game's test hook (KESTRUN_TEST_PAGES) pushes each page of the table
-# over the main menu in turn; each is captured with `xwd -root` once the game says it is drawn,
-# and checked: lit (never a black screen), with text on it, and not the menu it stands on.
+# in turn in place of the main menu; each is captured with `xwd -root` once the game says it
+# is drawn, and checked: lit (never a black screen), with text on it, and not the page before.
 #   pages_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
 import runpy
@@ -19,7 +19,12 @@ xwd = types.SimpleNamespace(**runpy.run_path(converter))
 
 # The pages, by the names of the interface's page list.
 PAGES = [
-    'Loading',
+    'Store',
+    'Challenge List',
+    'Game Settings',
+    'Video options',
+    'Profile',
+    'Controller Settings',
 ]
 
 work = tempfile.mkdtemp()
@@ -72,9 +77,7 @@ def samples(picture):
 
 
 try:
-    wait_for("the main menu's first frame drawn", 60)
-    time.sleep(0.5)
-    menu = samples(shot('00-menu'))
+    before = None
     for n, page in enumerate(PAGES, 1):
         wait_for('the page %s shown' % page, 30)
         if 'the page %s cannot be shown' % page in open(log_path).read():
@@ -82,14 +85,16 @@ try:
         picture = samples(shot('%02d-%s' % (n, page)))
         lit = sum(1 for r, g, b in picture if r + g + b > 60)
         text = sum(1 for r, g, b in picture if r + g + b > 500)
-        changed = sum(1 for a, b in zip(menu, picture) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
-        if lit < len(picture) // 50:
+        changed = sum(1 for a, b in zip(before or [], picture) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
+        # The pages stand on black: a page is its texts and pictures.
+        if lit < 150:
             fail('%s: the screen is black (%d of %d samples lit)' % (page, lit, len(picture)))
         if text < 40:
             fail('%s: no text on the page (%d bright samples)' % (page, text))
-        if changed < len(picture) // 100:
-            fail('%s: the page looks like the menu under it (%d samples changed)' % (page, changed))
+        if before and changed < 100:
+            fail('%s: the page looks like the one before (%d samples changed)' % (page, changed))
         print('ok: %s (%d lit, %d bright, %d changed of %d samples)' % (page, lit, text, changed, len(picture)))
+        before = picture
         open(step, 'w').close()
     wait_for('every page walked', 30)
 finally:

@@ -826,7 +826,11 @@ QvVehicle* QvWorld::allocVehicle(const QvVehicleKind& kind, std::int32_t network
     if (facingStart) placement.soundFile = std::string("Aud\\Vehicles\\") + kind.model + ".aud";
     QvVehiclePool::Failure why = QvVehiclePool::Failure::None;
     QvVehicle* v = vehiclesNode_->AllocVehicle(record, 0, &why);
-    if (v) return v;
+    if (v) {
+        // Where nothing is drawn the model's moving parts need not follow the physics.
+        v->posesModel = target_ != nullptr;
+        return v;
+    }
     if (why == QvVehiclePool::Failure::NotPlaced)
         error =
             std::string("The ") + kind.name + " cannot be made: its model or physics is missing or damaged.";

@@ -55,6 +55,8 @@
 #include "engine/world/tests/camera_test_support.h"
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/activities/qv_activity_race.h"
+#include "game/shell/catalogues/qv_cheat_list.h"
+#include "game/shell/catalogues/qv_credits_file.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/profile/qv_championship.h"
@@ -363,6 +365,20 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             EXPECT_TRUE(game::readChampionships(f, seasons, &error)) << error;
             for (game::QvChampionship* season : seasons.inSaveOrder())
                 EXPECT_FALSE(season->triggers().empty());
+        } else if (n == game::QvCreditsFile::FileName) {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvCreditsFile credits;
+            std::string error;
+            EXPECT_TRUE(game::readCredits(f, credits, &error)) << error;
+            EXPECT_FALSE(credits.sections.empty());
+        } else if (n == game::QvCheatList::FileName) {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvCheatList list;
+            std::string error;
+            EXPECT_TRUE(game::readCheatList(f, list, &error)) << error;
+            EXPECT_FALSE(list.cheats.empty());
         } else if (endsWith(n, ".dat") || endsWith(n, ".sub")) {
             // The catalogues and the track list: the library and the track list read them as the
             // game does, once every file of their bundles is mounted.
@@ -1078,6 +1094,38 @@ void expectListedSoundsExist(const std::string& text,
         ++named;
     }
     EXPECT_GT(named, 0);
+}
+
+// The interface's bank names a sound of the build for each event the pages play, and the
+// menus' music loops in the data folder, out of the race's playlist.
+TEST_F(ContentReadBack, TheInterfaceHasASoundForEachOfItsEventsAndMusicOfItsOwn) {
+    std::map<std::string, const ContentFile*> files;
+    for (const auto& [bundle, file] : everyFile())
+        files[file->name] = file;
+    ASSERT_TRUE(files.count(content::UISoundFile));
+    const ContentFile& bank = *files[content::UISoundFile];
+    expectListedSoundsExist(std::string(bank.bytes.begin(), bank.bytes.end()), files);
+    engine::ParamFile file;
+    ASSERT_TRUE(file.load(content::UISoundFile));
+    ASSERT_TRUE(file.selectSection("UIResponseEmitter"));
+    EXPECT_EQ(engine::readParamInt(file, "Positional", 1), 0);
+    std::set<std::string> events;
+    for (int i = 1; i <= 20; ++i) {
+        const std::string name =
+            engine::readParamText(file, "Sound" + std::to_string(i) + "EventName", "", 64);
+        if (!name.empty()) events.insert(name);
+    }
+    EXPECT_EQ(events, (std::set<std::string>{"Accept", "Back", "Hide", "LeftRight", "UpDown", "MenuOn",
+                                             "MenuOff", "TextFlash", "KeyPress", "KeyErase", "KeyShift",
+                                             "KeyError", "Locked", "KaChing"}));
+    ASSERT_TRUE(files.count("Aud\\Music\\Kestrun_UI.wav"));
+    engine::PcmSound pcm;
+    std::string error;
+    const ContentFile& music = *files["Aud\\Music\\Kestrun_UI.wav"];
+    ASSERT_TRUE(engine::decodeSoundFile(music.bytes.data(), music.bytes.size(), pcm, &error)) << error;
+    EXPECT_GT(pcm.samples.size(), std::size_t(pcm.sampleRate) * 10) << "ten seconds at least before it loops";
+    const ContentFile& list = *files["Aud\\Music\\music.pb"];
+    EXPECT_EQ(std::string(list.bytes.begin(), list.bytes.end()).find("Kestrun_UI"), std::string::npos);
 }
 
 // The lists hand the sounds to their users as the game's readers take them: each car's engine

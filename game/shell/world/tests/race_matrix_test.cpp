@@ -371,6 +371,39 @@ TEST_F(RaceWorld, AnAircraftAskedForLapsRacesThemOrIsRefused) {
         }
 }
 
+// The models' moving parts are posed only where a race is drawn: posed or not, every car on
+// both tracks races the same race, to the last bit of every racer's state.
+TEST_F(RaceWorld, PosingTheModelsNeverChangesTheRace) {
+    for (const char* vehicle : {"buggy", "baja", "sandrail", "golfcart", "monstertruck"})
+        for (const char* track : {"Valley", "Arena"}) {
+            SCOPED_TRACE(std::string(track) + " " + vehicle);
+            auto raceHash = [&](bool posed) {
+                platform::seedRandom(11);
+                RaceSetup setup;
+                setup.track = track;
+                setup.vehicle = vehicle;
+                setup.laps = 1;
+                setup.opponents = 2;
+                setup.computerDrivesPlayer = true;
+                setup.races = 1;
+                auto* world = new QvWorld();
+                std::string why;
+                EXPECT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, why)) << why;
+                for (QvVehicle* v : world->vehicles()) {
+                    EXPECT_FALSE(v->posesModel) << "nothing is drawn";
+                    v->posesModel = posed;
+                }
+                for (float t = 0; t < 20.0f; t += Step)
+                    root.tick(Step);
+                const std::uint64_t hash = world->stateHash();
+                world->detach();
+                world->release();
+                return hash;
+            };
+            EXPECT_EQ(raceHash(true), raceHash(false));
+        }
+}
+
 // What is drawn never moves the race: a race run while particles are emitted, tire tracks
 // laid under every car and the sky's chances rolled (as a window draws them) is the race run
 // with none of them drawn, to the last bit of every racer's state.

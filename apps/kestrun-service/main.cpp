@@ -1,0 +1,89 @@
+// kestrun-service: the game's online service, on a SQLite file by default or on PostgreSQL.
+#include "net/service/service_options.h"
+#include "net/service/tcp_server.h"
+#include "platform/net/udp_socket.h"
+#include "platform/os/user_folders.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+std::vector<service::TcpServer*> running;
+void onSignal(int) {
+    for (service::TcpServer* s : running)
+        s->stop();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    service::ServiceOptions options;
+    std::string error;
+    if (!service::parseServiceOptions(args, options, error)) {
+        std::fprintf(stderr, "kestrun-service: %s\n%s", error.c_str(), service::ServiceUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(service::ServiceUsage, stdout);
+        return 0;
+    }
+    std::string where = options.store;
+    const bool postgres = where.rfind("postgres", 0) == 0 || where.find("dbname=") != std::string::npos;
+    if (!postgres && where.empty()) {
+        const std::filesystem::path folder = platform::userDataFolder();
+        if (folder.empty()) {
+            std::fprintf(stderr,
+                         "kestrun-service: no data folder (set HOME or XDG_DATA_HOME), or give --store\n");
+            return 1;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(folder / "kestrun", ec);
+        where = (folder / "kestrun" / "service.db").string();
+    }
+    service::ServiceConfig config;
+    config.cost.log2N = options.cost;
+    // One service, store connection and listener a thread, all on one port.
+    std::vector<std::unique_ptr<service::Service>> services;
+    std::vector<std::unique_ptr<service::TcpServer>> servers;
+    std::uint16_t port = options.port;
+    for (int i = 0; i < options.threads; ++i) {
+        auto db = postgres ? service::openPostgres(where, &error) : service::openSqlite(where, &error);
+        if (!db) {
+            std::fprintf(stderr, "kestrun-service: cannot open the store: %s\n", error.c_str());
+            return 1;
+        }
+        services.push_back(std::make_unique<service::Service>(std::move(db), config));
+        if (i == 0 && !services[0]->migrate(&error)) {
+            std::fprintf(stderr, "kestrun-service: cannot prepare the store: %s\n", error.c_str());
+            return 1;
+        }
+        servers.push_back(std::make_unique<service::TcpServer>(*services.back()));
+        if (!servers.back()->listen(options.ip, port, &error, options.threads > 1)) {
+            std::fprintf(stderr, "kestrun-service: cannot listen on %s:%u: %s\n",
+                         platform::formatIPv4(options.ip).c_str(), port, error.c_str());
+            return 1;
+        }
+        port = servers.back()->port();
+        running.push_back(servers.back().get());
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    // The URL may hold a password: never printed.
+    std::printf("kestrun-service: serving on %s:%u with %d threads, store %s\n",
+                platform::formatIPv4(options.ip).c_str(), port, options.threads,
+                postgres ? "PostgreSQL" : where.c_str());
+    std::fflush(stdout);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < servers.size(); ++i)
+        threads.emplace_back([s = servers[i].get()] { s->run(); });
+    servers[0]->run();
+    for (service::TcpServer* s : running)
+        s->stop();
+    for (std::thread& t : threads)
+        t.join();
+    return 0;
+}

@@ -1,0 +1,224 @@
+#include "game/ui/pages/qv_pages_network_account.h"
+
+#include "engine/core/data/localization.h"
+#include "engine/ui/ui_names.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/widgets/qv_ui_keyboard.h"
+
+#include <charconv>
+
+namespace game {
+
+namespace {
+
+void titleFrom(QvPage& page, const char* table, const char* id) {
+    engine::Localization* t = page.ui().findTextTable(table);
+    const int index = t ? t->indexOf(id) : -1;
+    if (index < 0) {
+        page.ui().reportMissing("text", id);
+        return;
+    }
+    const char* text = t->text(index);
+    page.setTitleText(text ? text : "");
+}
+
+} // namespace
+
+bool qvParseDottedAddress(const std::string& text, std::uint32_t& address) {
+    std::uint32_t value = 0;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (at == end || *at != '.') return false;
+            ++at;
+        }
+        unsigned number = 0;
+        const auto [next, error] = std::from_chars(at, end, number);
+        if (error != std::errc() || next == at || next - at > 3 || number > 255) return false;
+        value = (value << 8) | number;
+        at = next;
+    }
+    if (at != end) return false;
+    address = value;
+    return true;
+}
+
+bool qvParseTypedNumber(const std::string& text, int& value) {
+    if (text.empty()) {
+        value = -1;
+        return true;
+    }
+    int n = 0;
+    const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || next != text.data() + text.size() || n < 0) return false;
+    value = n;
+    return true;
+}
+
+// QvNetKeyboard
+
+void QvNetKeyboard::onAccept(engine::UIInputEvent* event) {
+    const QvTextEntryKeyboard* k = keys();
+    if (!fromMouse && !(k && k->cursorOnDoneKey())) return;
+    const char* text = getText();
+    if (!acceptText(text ? text : "")) return;
+    QvTextEntry::onAccept(event);
+}
+
+void QvNetKeyboard::goBack() {
+    if (accepted) {
+        chooseNextPage();
+        if (!nextPage.empty() && !engine::sameUIName(nextPage, "Back")) {
+            goToNextPage();
+            return;
+        }
+    }
+    QvTextEntry::goBack();
+}
+
+void QvNetKeyboard::shape(int maxLength, bool masked) {
+    if (auto* keyboard = dynamic_cast<QvUIVisualKeyboard*>(keyboardComponent())) {
+        keyboard->setMaxLength(maxLength);
+        keyboard->passwordMode = masked ? 1 : 0;
+    }
+    setText(initialText.c_str());
+}
+
+// "Network Session Name"
+
+void QvNetSessionNameKeyboard::loadSettings() {
+    const QvNetPagePort* port = qvNetPagePort();
+    initialText = !port || port->networkMode == QvNetLan || port->gameSearchId == -1
+                      ? std::string()
+                      : std::to_string(port->gameSearchId);
+    setText(initialText.c_str());
+}
+
+void QvNetSessionNameKeyboard::beginShow() {
+    QvTextEntry::beginShow();
+    const QvNetPagePort* port = qvNetPagePort();
+    if (port && port->networkMode == QvNetLan) {
+        titleFrom(*this, "TQ", "STR_DIRECT_CONNECT");
+        shape(15, false);
+    } else {
+        shape(8, false);
+    }
+}
+
+bool QvNetSessionNameKeyboard::acceptText(const std::string& text) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (!port) return false;
+    if (port->networkMode != QvNetLan) {
+        int id = -1;
+        if (!qvParseTypedNumber(text, id)) return false;
+        if (id != -1) port->gameSearchId = id;
+        return true;
+    }
+    // An address that is not a dotted IPv4 address goes on as 0, which the direct popup
+    // refuses with its message: it is never searched as a broadcast.
+    std::uint32_t address = 0;
+    port->directAddress = qvParseDottedAddress(text, address) ? address : 0;
+    port->isNetworkHost = 0;
+    port->sessionName.clear();
+    port->sessionPassword = -1;
+    port->gameSearchId = -1;
+    port->resetVehicleMask();
+    port->networkRoute = QvRouteDirectConnect;
+    if (!port->clientExists()) port->createClient();
+    port->directConnect = true;
+    nextPage = "Popup Network Direct IP";
+    goToNextPage();
+    return false; // gone already
+}
+
+// "Network Session Password"
+
+void QvNetSessionPasswordKeyboard::loadSettings() {
+    const QvNetPagePort* port = qvNetPagePort();
+    initialText =
+        !port || port->sessionPassword == -1 ? std::string() : std::to_string(port->sessionPassword);
+    setText(initialText.c_str());
+}
+
+void QvNetSessionPasswordKeyboard::beginShow() {
+    QvTextEntry::beginShow();
+    shape(8, true);
+}
+
+bool QvNetSessionPasswordKeyboard::acceptText(const std::string& text) {
+    QvNetPagePort* port = qvNetPagePort();
+    int password = -1;
+    if (!port || !qvParseTypedNumber(text, password)) return false;
+    if (password != -1) port->sessionPassword = password;
+    return true;
+}
+
+// "Network Session Password Join"
+
+void QvNetSessionPasswordJoinKeyboard::loadSettings() {
+    initialText.clear();
+    setText("");
+}
+
+void QvNetSessionPasswordJoinKeyboard::beginShow() {
+    QvTextEntry::beginShow();
+    shape(8, true);
+}
+
+void QvNetSessionPasswordJoinKeyboard::onBack(engine::UIInputEvent* event) {
+    if (!accepted)
+        if (QvNetPagePort* port = qvNetPagePort()) port->destroyClient();
+    QvTextEntry::onBack(event);
+}
+
+bool QvNetSessionPasswordJoinKeyboard::acceptText(const std::string& text) {
+    QvNetPagePort* port = qvNetPagePort();
+    int password = -1;
+    if (!port || !qvParseTypedNumber(text, password) || password == -1) return false;
+    port->sessionPassword = password;
+    return true;
+}
+
+// "Name Or Password Keyboard"
+
+void QvNameOrPasswordKeyboard::loadSettings() {
+    const QvNetPagePort* port = qvNetPagePort();
+    if (!port) return;
+    initialText = mode == UserName   ? port->accountName
+                  : mode == Password ? port->accountPassword
+                                     : port->email;
+    setText(initialText.c_str());
+}
+
+void QvNameOrPasswordKeyboard::beginShow() {
+    const QvNetPagePort* port = qvNetPagePort();
+    static const char* const Titles[3] = {"STR_ENTER_USERNAME", "STR_ENTER_PASSWORD", "STR_ENTER_EMAIL"};
+    const int m = mode < UserName || mode > Email ? UserName : mode;
+    titleFrom(*this, "FRONTEND", Titles[m]);
+    nextPage = port && port->networkMode == QvNetLan ? "Lan Main" : "Enter Name And Password";
+    QvTextEntry::beginShow();
+    shape(m == UserName ? int(QvNetPagePort::NameMax) : int(PasswordMax), m == Password);
+}
+
+bool QvNameOrPasswordKeyboard::acceptText(const std::string& text) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (!port) return false;
+    if (mode == Password) {
+        port->passwordEntered = true;
+        port->accountPassword = text.substr(0, PasswordMax);
+    } else if (mode == Email) {
+        port->email = port->filterWords(text).substr(0, EmailMax);
+    } else {
+        port->accountName = port->filterWords(text);
+        port->takeLocalName();
+    }
+    return true;
+}
+
+void QvNameOrPasswordKeyboard::onBack(engine::UIInputEvent* event) {
+    QvTextEntry::onBack(event);
+    if (QvNetPagePort* port = qvNetPagePort()) port->takeLocalName();
+}
+
+} // namespace game

@@ -1,0 +1,76 @@
+// The text entries of network play: the game search id or, on a LAN, the address of a
+// direct connection; the hosted game's password; the password typed to join a game; the
+// player's name, password and e-mail address.
+#pragma once
+
+#include "game/ui/core/qv_page.h"
+#include "game/ui/pages/qv_pages_network_port.h"
+
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+// A dotted IPv4 address (four numbers 0-255) in host order; false for anything else.
+bool qvParseDottedAddress(const std::string& text, std::uint32_t& address);
+// A password or search id typed as digits; -1 for the empty text, false for other text.
+bool qvParseTypedNumber(const std::string& text, int& value);
+
+// The entries act on an accepted Done key; acceptText is that step with the typed text.
+class QvNetKeyboard : public QvTextEntry {
+public:
+    using QvTextEntry::QvTextEntry;
+    void onAccept(engine::UIInputEvent* event) override;
+    void chooseNextPage() override { nextPage = "Back"; }
+    // An accepted entry that leads on goes to its next page; otherwise back.
+    void goBack() override;
+    // False when the text is refused (the page stays).
+    virtual bool acceptText(const std::string& text) = 0;
+    // The keyboard's length and mask.
+    void shape(int maxLength, bool masked);
+    // The text the entry starts with.
+    std::string initialText;
+};
+
+class QvNetSessionNameKeyboard : public QvNetKeyboard {
+public:
+    explicit QvNetSessionNameKeyboard(QvUIManager& manager) : QvNetKeyboard(manager) {}
+    void loadSettings() override;
+    void beginShow() override;
+    bool acceptText(const std::string& text) override;
+};
+
+class QvNetSessionPasswordKeyboard : public QvNetKeyboard {
+public:
+    explicit QvNetSessionPasswordKeyboard(QvUIManager& manager) : QvNetKeyboard(manager) {}
+    void loadSettings() override;
+    void beginShow() override;
+    bool acceptText(const std::string& text) override;
+};
+
+// The password goes with the join and the host checks it; a wrong one comes back as the
+// join's answer.
+class QvNetSessionPasswordJoinKeyboard : public QvNetKeyboard {
+public:
+    explicit QvNetSessionPasswordJoinKeyboard(QvUIManager& manager) : QvNetKeyboard(manager) {}
+    void loadSettings() override;
+    void beginShow() override;
+    void onBack(engine::UIInputEvent* event) override;
+    void chooseNextPage() override { nextPage = "Network Player Options"; }
+    bool acceptText(const std::string& text) override;
+};
+
+class QvNameOrPasswordKeyboard : public QvNetKeyboard {
+public:
+    enum Mode : int { UserName = 0, Password = 1, Email = 2 };
+    static constexpr std::size_t PasswordMax = 30, EmailMax = 30;
+    explicit QvNameOrPasswordKeyboard(QvUIManager& manager) : QvNetKeyboard(manager) {}
+    void loadSettings() override;
+    void beginShow() override;
+    void chooseNextPage() override {}
+    void onBack(engine::UIInputEvent* event) override;
+    bool acceptText(const std::string& text) override;
+    int mode = UserName;
+};
+
+} // namespace game

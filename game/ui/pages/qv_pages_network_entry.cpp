@@ -1,0 +1,313 @@
+#include "game/ui/pages/qv_pages_network_entry.h"
+
+#include "engine/core/data/localization.h"
+#include "engine/ui/ui_component.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_names.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_navigation_layer.h"
+
+namespace game {
+
+namespace {
+
+bool named(const std::string& item, const char* name) {
+    return engine::sameUIName(item, name);
+}
+
+// The title from a text of another table than the page's.
+void titleFrom(QvPage& page, const char* table, const char* id) {
+    engine::Localization* t = page.ui().findTextTable(table);
+    const int index = t ? t->indexOf(id) : -1;
+    if (index < 0) {
+        page.ui().reportMissing("text", id);
+        return;
+    }
+    const char* text = t->text(index);
+    page.setTitleText(text ? text : "");
+}
+
+void showOn(engine::UILayer* layer, const char* name, bool on) {
+    if (!layer) return;
+    if (engine::UIComponent* c = layer->findComponent(name)) c->setVisible(on ? 1 : 0);
+}
+
+} // namespace
+
+QvNetRouteStep qvNetRouteStep(int route, const QvNetPagePort& port) {
+    const char* join = "Popup Network Join Game";
+    switch (route) {
+    case QvRouteQuickSearch:
+    case QvRouteFriendSearch:
+        return {join, qvNetworkMainPage(port), true};
+    case QvRouteGameList:
+        return {join, "Network Game List", true};
+    case QvRouteHostPreferences:
+        return {"Network Event Type",
+                port.networkMode == QvNetLan ? "Network Event Preferences LAN" : "Network Event Preferences",
+                false};
+    case QvRouteHostLobby:
+        return {"Network Lobby Host", "Network Host Options", false};
+    case QvRouteClientLobby:
+        return {"Network Lobby Client", "Network Client Options", false};
+    case QvRouteDirectConnect:
+        return {join, nullptr, false};
+    default:
+        return {};
+    }
+}
+
+// QvMultiplayerTypeSelection
+
+void QvMultiplayerTypeSelection::onAccept(engine::UIInputEvent* event) {
+    const engine::UIComponent* line = menuList_ ? menuList_->getSelectedComponent() : nullptr;
+    prepareFor(getSelectedItemName(), line && line->selectable);
+    QvBasicMenuPage::onAccept(event);
+}
+
+void QvMultiplayerTypeSelection::prepareFor(const std::string& item, bool selectable) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (!port || !selectable) return;
+    if (named(item, "Online")) {
+        port->networkMode = QvNetOnline;
+        port->createServer(QvNetOnline);
+        port->startNetworkStack(2);
+        port->openSession();
+    } else if (named(item, "LAN")) {
+        port->networkMode = QvNetLan;
+        port->startNetworkStack(1);
+        port->createServer(QvNetLan);
+        port->openSession();
+        port->takeLocalName();
+    }
+}
+
+void QvMultiplayerTypeSelection::chooseFor(const std::string& item) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (named(item, "Split Screen")) {
+        if (port) {
+            port->networkMode = QvNetSplitScreen;
+            port->isNetworkHost = 1;
+        }
+        nextPage = "Event Type";
+    } else if (named(item, "Online")) {
+        nextPage = "Enter Name And Password";
+    } else if (named(item, "LAN")) {
+        nextPage = QvPageLanMain::PageName;
+    }
+}
+
+void QvMultiplayerTypeSelection::goBack() {
+    previousPage = "Main Menu";
+    QvBasicMenuPage::goBack();
+}
+
+void QvMultiplayerTypeSelection::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(2);
+    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 1, "STR_SELECT", QvCodeButtonX);
+}
+
+void QvMultiplayerTypeSelection::onLoginDone(int result) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (result == 0 && port)
+        ui().pushPage(qvNetworkMainPage(*port), 0);
+    else if (result == 1 || result == 2)
+        ui().pushPage(PageName, 0);
+}
+
+// The hubs
+
+bool QvPageNetHub::chooseCommon(const std::string& item, const char* hostPreferences) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (!port) return false;
+    if (named(item, "Host")) {
+        port->isNetworkHost = 1;
+        port->sessionName = port->localPlayerName;
+        port->sessionPassword = -1;
+        port->gameSearchId = -1;
+        nextPage = hostPreferences;
+    } else if (named(item, "Quick Search")) {
+        port->isNetworkHost = 0;
+        port->sessionName = port->localPlayerName;
+        port->sessionPassword = -1;
+        port->gameSearchId = -1;
+        port->resetVehicleMask();
+        nextPage = "Popup Network Quick Search";
+    } else if (named(item, "Search")) {
+        port->isNetworkHost = 0;
+        port->sessionName.clear();
+        port->sessionPassword = -1;
+        port->gameSearchId = -1;
+        port->resetVehicleMask();
+        return false; // the hub names the page
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QvPageNetHub::~QvPageNetHub() {
+    if (QvNetPagePort* port = qvNetPagePort()) port->removeListener(this);
+}
+
+void QvPageNetHub::chooseFor(const std::string&) {}
+
+void QvPageNetHub::goBack() {
+    previousPage = QvMultiplayerTypeSelection::PageName;
+    if (QvNetPagePort* port = qvNetPagePort()) port->shutDownOnline(false);
+    QvBasicMenuPage::goBack();
+}
+
+void QvPageNetHub::onAnimOnDone() {
+    QvBasicMenuPage::onAnimOnDone();
+    if (QvNetPagePort* port = qvNetPagePort()) port->addListener(this);
+}
+
+void QvPageNetHub::onDeactivated() {
+    if (QvNetPagePort* port = qvNetPagePort()) port->removeListener(this);
+    QvBasicMenuPage::onDeactivated();
+}
+
+// QvPageNetMain
+
+void QvPageNetMain::beginShow() {
+    QvBasicMenuPage::beginShow();
+    // Online play is left through "Log Off" only.
+    allowBack = 0;
+    titleFrom(*this, "FRONTEND", "STR_ONLINE");
+    if (QvNetPagePort* port = qvNetPagePort()) {
+        if (!port->friendsExist()) port->createFriends();
+        port->statsLogin();
+        port->setFriendsStatus(4);
+        port->localPlayerSlot = -1;
+        port->shutDownOnline(true);
+    }
+    showOn(mainLayer_, "Online Icons", false);
+    refreshInvitations();
+}
+
+void QvPageNetMain::onDeactivated() {
+    allowBack = 1;
+    QvPageNetHub::onDeactivated();
+}
+
+void QvPageNetMain::chooseFor(const std::string& item) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (named(item, "Scoreboards")) {
+        nextPage = "Online Scoreboard";
+    } else if (chooseCommon(item, "Network Event Preferences")) {
+    } else if (named(item, "Search")) {
+        nextPage = "Network Optimatch";
+    } else if (named(item, "Friends")) {
+        if (port) port->friendListKind = 1;
+        if (auto* list = dynamic_cast<QvPage*>(ui().findPage("Popup Network Get Friend List")))
+            if (engine::UIPage* top = ui().getTopPage(0)) list->previousPage = std::string(top->name());
+        nextPage = "Popup Network Get Friend List";
+    } else if (named(item, "Log Off")) {
+        nextPage = "Popup Network Log Off";
+    }
+}
+
+void QvPageNetMain::onNetEvent(std::int32_t code, const void*) {
+    if (code == QvNetEventInvitations) refreshInvitations();
+}
+
+void QvPageNetMain::onPopupResult(QvPagePopup* popup, int) {
+    if (popup) popup->removeListener(this);
+    replacePage(PageName);
+}
+
+void QvPageNetMain::refreshInvitations() {
+    QvNetPagePort* port = qvNetPagePort();
+    const std::uint32_t bits = port && port->friendsExist() ? port->pendingInvitationBits() : 0;
+    const bool request = (bits & (1u << 15)) != 0;
+    const bool invite = (bits & ((1u << 8) | (1u << 9))) != 0;
+    requestShown = request;
+    inviteShown = invite;
+    showOn(mainLayer_, "Request", request);
+    showOn(mainLayer_, "Invite", invite);
+    // The marks push the menu aside once, whichever of them shows.
+    menuOffset = request || invite ? SlideUnits : 0.0f;
+}
+
+// QvPageLanMain
+
+void QvPageLanMain::beginShow() {
+    QvBasicMenuPage::beginShow();
+    titleFrom(*this, "TQ", "STR_LAN");
+    allowBack = 1;
+    QvNetPagePort* port = qvNetPagePort();
+    if (!port) return;
+    port->directAddress = 0;
+    port->directConnect = false;
+    if (port->friendsExist()) port->setFriendsStatus(4);
+    port->localPlayerSlot = -1;
+    port->shutDownOnline(true);
+    // The message goes on top once this page stands: a push from inside its showing would
+    // land beneath it.
+    trackMessagePending_ = port->customTrackMissing;
+}
+
+void QvPageLanMain::update(float dt) {
+    QvPageNetHub::update(dt);
+    if (!trackMessagePending_) return;
+    trackMessagePending_ = false;
+    showPopupMessage(ui(), "STR_NO_CUSTOM_TRACK", "STR_NO_CUSTOM_TRACK_NOT_FOUND", this, "STR_OK_BUTTON",
+                     "TQ");
+}
+
+void QvPageLanMain::chooseFor(const std::string& item) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (named(item, "Username")) {
+        nextPage = "Name Or Password Keyboard";
+    } else if (chooseCommon(item, "Network Event Preferences LAN")) {
+    } else if (named(item, "Search")) {
+        if (port) port->clearCriteria();
+        nextPage = "Network Game List";
+    } else if (named(item, "DirectConnect")) {
+        nextPage = "Network Session Name";
+    }
+}
+
+void QvPageLanMain::onPopupResult(QvPagePopup* popup, int) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (port && port->customTrackMissing) {
+        port->customTrackMissing = false;
+        if (popup) popup->removeListener(this);
+        ui().popPage(0, 0, nullptr);
+        return;
+    }
+    if (popup) popup->removeListener(this);
+    replacePage(PageName);
+}
+
+// QvPageNetPlayerOptions
+
+void QvPageNetPlayerOptions::chooseNextPage() {
+    QvNetPagePort* port = qvNetPagePort();
+    if (!port) return;
+    const QvNetRouteStep step = qvNetRouteStep(port->networkRoute, *port);
+    if (step.next) nextPage = step.next;
+}
+
+void QvPageNetPlayerOptions::goBack() {
+    QvNetPagePort* port = qvNetPagePort();
+    if (port) {
+        const QvNetRouteStep step = qvNetRouteStep(port->networkRoute, *port);
+        if (step.releaseClient) port->destroyClient();
+        if (step.back) previousPage = step.back;
+    }
+    QvBasicMenuPage::goBack();
+}
+
+void QvPageNetPlayerOptions::onPopupResult(QvPagePopup* popup, int) {
+    if (popup) popup->removeListener(this);
+    ui().popPage(0, 0, nullptr);
+}
+
+} // namespace game

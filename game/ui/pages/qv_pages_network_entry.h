@@ -1,0 +1,100 @@
+// The pages that open network play and carry every road into a session: the choice of split
+// screen, online or LAN, the online and the LAN hub, and the rider and vehicle choice that
+// every road passes on its way to the join or the lobby.
+#pragma once
+
+#include "game/ui/core/qv_page.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_network_port.h"
+
+#include <string>
+
+namespace game {
+
+// Where "Network Player Options" goes from a route: the page Continue leads to (null: the
+// page's own choice stands), the page Back leads to (null: the stored previous page) and
+// whether Back releases the client.
+struct QvNetRouteStep {
+    const char* next = nullptr;
+    const char* back = nullptr;
+    bool releaseClient = false;
+};
+QvNetRouteStep qvNetRouteStep(int route, const QvNetPagePort& port);
+
+class QvMultiplayerTypeSelection : public QvBasicMenuPage {
+public:
+    static constexpr const char* PageName = "Multiplayer Type";
+    explicit QvMultiplayerTypeSelection(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+
+    void onAccept(engine::UIInputEvent* event) override;
+    void chooseNextPage() override { chooseFor(getSelectedItemName()); }
+    void goBack() override;
+    void updateNavigationBar() override;
+
+    // The network preparation of an accepted item (nothing for an item not selectable).
+    void prepareFor(const std::string& item, bool selectable);
+    void chooseFor(const std::string& item);
+    // The login chart's result: 0 the network main page, 1 and 2 this page again.
+    void onLoginDone(int result);
+};
+
+// The online and the LAN hub share their roads; their menus differ.
+class QvPageNetHub : public QvBasicMenuPage, public net::NetManagerListener {
+public:
+    using QvBasicMenuPage::QvBasicMenuPage;
+    ~QvPageNetHub() override;
+    void chooseNextPage() override { chooseFor(getSelectedItemName()); }
+    void goBack() override;
+    void onAnimOnDone() override;
+    void onDeactivated() override;
+    virtual void chooseFor(const std::string& item);
+
+protected:
+    // Host, quick search and search, common to both hubs.
+    bool chooseCommon(const std::string& item, const char* hostPreferences);
+};
+
+class QvPageNetMain : public QvPageNetHub, public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Network Main";
+    explicit QvPageNetMain(QvUIManager& manager) : QvPageNetHub(manager) {}
+
+    void beginShow() override;
+    void onDeactivated() override;
+    void chooseFor(const std::string& item) override;
+    void onNetEvent(std::int32_t code, const void* data) override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+
+    // The friend request and invitation marks and the menu's slide (0 or 56 units).
+    void refreshInvitations();
+    bool requestShown = false, inviteShown = false;
+    float menuOffset = 0.0f;
+    static constexpr float SlideUnits = 56.0f;
+};
+
+class QvPageLanMain : public QvPageNetHub, public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Lan Main";
+    explicit QvPageLanMain(QvUIManager& manager) : QvPageNetHub(manager) {}
+
+    void beginShow() override;
+    void chooseFor(const std::string& item) override;
+    void update(float dt) override;
+    void onNetEvent(std::int32_t, const void*) override {}
+    void onPopupResult(QvPagePopup* popup, int result) override;
+
+private:
+    bool trackMessagePending_ = false;
+};
+
+class QvPageNetPlayerOptions : public QvBasicMenuPage, public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Network Player Options";
+    explicit QvPageNetPlayerOptions(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+
+    void chooseNextPage() override;
+    void goBack() override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+};
+
+} // namespace game

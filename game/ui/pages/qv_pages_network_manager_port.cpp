@@ -1,0 +1,163 @@
+#include "game/ui/pages/qv_pages_network_manager_port.h"
+
+#include "engine/ui/ui_names.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace game {
+
+QvNetManagerPagePort::QvNetManagerPagePort(net::NetManager& manager)
+    : discoveryPort(manager.lan.discoveryPort), manager_(manager) {
+    manager_.addListener(this);
+}
+
+QvNetManagerPagePort::~QvNetManagerPagePort() {
+    // The pages reach the port through the process's pointer: a port gone is none.
+    if (qvNetPagePort() == this) setQvNetPagePort(nullptr);
+    manager_.removeListener(this);
+}
+
+void QvNetManagerPagePort::addListener(net::NetManagerListener* l) {
+    if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+
+void QvNetManagerPagePort::removeListener(net::NetManagerListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+void QvNetManagerPagePort::onNetEvent(std::int32_t code, const void* data) {
+    if (code == net::EventGameFound) {
+        std::int32_t index = -1;
+        if (data) std::memcpy(&index, data, sizeof index);
+        const net::NetworkGameAttributeList* list = serverAttributes(index);
+        if (!list || !meetsCriteria(*list)) return;
+    }
+    // A page may leave (or another) during its call.
+    const std::vector<net::NetManagerListener*> copy = listeners_;
+    for (net::NetManagerListener* l : copy)
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->onNetEvent(code, data);
+}
+
+bool QvNetManagerPagePort::meetsCriteria(const net::NetworkGameAttributeList& list) const {
+    for (const auto& [name, value] : criteria) {
+        // The password is published as a flag: "-1" asks for a game without one.
+        if (engine::sameUIName(name, "password")) {
+            if ((value == "-1") == qvHasPassword(list)) return false;
+            continue;
+        }
+        if (qvAttributeText(list, name.c_str()) != value) return false;
+    }
+    return true;
+}
+
+void QvNetManagerPagePort::createServer(int mode) {
+    manager_.networkMode = mode == QvNetLan ? net::NetworkSession::ModeLan : net::NetworkSession::ModeOnline;
+    manager_.createServer(0);
+}
+
+bool QvNetManagerPagePort::startHosting() {
+    manager_.localName = localPlayerName.empty() ? std::string(DefaultName) : localPlayerName;
+    manager_.hostName = sessionName.empty() ? manager_.localName : sessionName;
+    manager_.password = sessionPassword == -1 ? std::string() : std::to_string(sessionPassword);
+    manager_.sessionType = sessionType;
+    manager_.allVehicles = allVehicles;
+    manager_.maxPlayers = std::clamp(maxPlayers, 1, int(net::NetManager::MaxPlayers));
+    manager_.vehicleMask = vehicleMask;
+    manager_.friendGame = gameSearchId;
+    manager_.setup.laps = laps;
+    manager_.setup.duration = durationSeconds;
+    manager_.setup.difficulty = difficulty;
+    manager_.activityType = activityType;
+    return manager_.startHosting();
+}
+
+void QvNetManagerPagePort::publishGameAttributes() {
+    manager_.setup.laps = laps;
+    manager_.setup.duration = durationSeconds;
+    manager_.setup.difficulty = difficulty;
+    manager_.activityType = activityType;
+    manager_.publishGameAttributes();
+}
+
+void QvNetManagerPagePort::destroyClient() {
+    manager_.destroyClient();
+    found_.clear();
+}
+
+bool QvNetManagerPagePort::joinSelectedServer() {
+    manager_.localName = localPlayerName.empty() ? std::string(DefaultName) : localPlayerName;
+    manager_.password = sessionPassword == -1 ? std::string() : std::to_string(sessionPassword);
+    return manager_.joinServerByIndex(selectedServer);
+}
+
+bool QvNetManagerPagePort::searchServers(bool, std::uint32_t address) {
+    found_.clear();
+    // Address 0: the search is broadcast to the stack's interface.
+    return manager_.joinServer({address, discoveryPort});
+}
+
+const net::NetworkGameAttributeList* QvNetManagerPagePort::serverAttributes(int index) const {
+    const net::LanNetworkClient* client = manager_.lanClient();
+    if (!client || index < 0 || index >= int(client->found().size())) return nullptr;
+    auto& kept = found_[index];
+    if (!kept) kept = std::make_unique<net::NetworkGameAttributeList>();
+    kept->clear();
+    client->fillGameAttributes(index, *kept);
+    return kept->count() ? kept.get() : nullptr;
+}
+
+bool QvNetManagerPagePort::lobbyPlayer(int slot, QvLobbyPlayer& out) const {
+    const net::LobbySlot* s = manager_.getSlot(slot);
+    if (!s || s->kind == net::LobbySlot::Empty) return false;
+    out.name.assign(s->name, strnlen(s->name, sizeof s->name));
+    out.latencyMs = s->latency;
+    out.status = s->status;
+    out.vehicleType = 0;
+    out.bikeClass = 0;
+    return true;
+}
+
+void QvNetManagerPagePort::sendLocalStatus(int status) {
+    manager_.setLocalPlayerValue(status);
+    manager_.sendLocalPlayerInfo();
+}
+
+namespace {
+
+// Collects one replay of the chat's history.
+struct HistoryCollector : net::ChatCallbackListener {
+    std::vector<QvChatEntry> entries;
+    void onChatLine(const net::ChatMessage&) override {}
+    void onHistoryLine(const net::ChatMessage* m) override {
+        if (m) entries.push_back({m->sender, m->text});
+    }
+};
+
+} // namespace
+
+std::vector<QvChatEntry> QvNetManagerPagePort::chatHistory() const {
+    net::Chat* chat = manager_.chat();
+    if (!chat || !chat->hasHistory()) return {};
+    HistoryCollector collector;
+    chat->addListener(&collector);
+    chat->replayHistory(0);
+    chat->removeListener(&collector);
+    return collector.entries;
+}
+
+QvLobbyGame QvNetManagerPagePort::lobbyGame() const {
+    QvLobbyGame g;
+    g.eventType = manager_.eventType;
+    g.laps = manager_.setup.laps;
+    g.durationSeconds = manager_.setup.duration;
+    g.difficulty = manager_.setup.difficulty;
+    g.vehicleMask = manager_.setup.vehicleMask;
+    g.customTrackCrc = std::uint32_t(manager_.setup.customTrackCrc);
+    g.customTrackPresent = g.customTrackCrc == 0 || (manager_.hasCustomTrack &&
+                                                     manager_.hasCustomTrack(manager_.setup.customTrackCrc));
+    if (trackName) g.trackName = trackName(manager_.setup.trackId);
+    return g;
+}
+
+} // namespace game

@@ -1,0 +1,64 @@
+// The pages' port over the game's network manager. It listens to the manager once and hands
+// its events on to the pages, leaving out the games found that do not meet the search
+// criteria (a LAN search asks everybody; the criteria are kept here).
+#pragma once
+
+#include "game/ui/pages/qv_pages_network_port.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace game {
+
+class QvNetManagerPagePort : public QvNetPagePort, private net::NetManagerListener {
+public:
+    explicit QvNetManagerPagePort(net::NetManager& manager);
+    ~QvNetManagerPagePort() override;
+    QvNetManagerPagePort(const QvNetManagerPagePort&) = delete;
+    QvNetManagerPagePort& operator=(const QvNetManagerPagePort&) = delete;
+
+    void addListener(net::NetManagerListener* listener) override;
+    void removeListener(net::NetManagerListener* listener) override;
+    void startNetworkStack(int) override {}
+    void createServer(int mode) override;
+    void openSession() override {}
+    void shutDownOnline(bool keep) override { manager_.shutDownOnline(keep); }
+    void shutdownNetwork() override {}
+    bool startHosting() override;
+    void stopHosting() override { manager_.stopHosting(); }
+    void destroyHost() override { manager_.destroyHost(); }
+    bool hostExists() const override { return manager_.lanHost() != nullptr; }
+    void publishGameAttributes() override;
+    bool clientExists() const override { return manager_.lanClient() != nullptr; }
+    bool createClient() override { return manager_.createClient(); }
+    void destroyClient() override;
+    bool joinSelectedServer() override;
+    bool searchServers(bool firstMatch, std::uint32_t address) override;
+    void stopServerSearch() override { manager_.stopServerSearch(); }
+    const net::NetworkGameAttributeList* serverAttributes(int index) const override;
+    void readServerAttributes(int index) override { manager_.readServerAttributes(index); }
+    bool lobbyPlayer(int slot, QvLobbyPlayer& out) const override;
+    int localStatus() const override { return manager_.localStatus(); }
+    void sendLocalStatus(int status) override;
+    void setInLobby(bool) override {}
+    QvLobbyGame lobbyGame() const override;
+    void launchRace() override { manager_.startGame(); }
+    std::vector<QvChatEntry> chatHistory() const override;
+    bool sendChatLine(const std::string& text) override { return manager_.sendChatLine(text); }
+
+    // Where a LAN search is sent (the discovery port of the hosts).
+    std::uint16_t discoveryPort = 0;
+    // The track's name in this machine's catalogue (a peer's name is never used).
+    std::function<std::string(std::int32_t trackId)> trackName;
+
+private:
+    void onNetEvent(std::int32_t code, const void* data) override;
+    bool meetsCriteria(const net::NetworkGameAttributeList& list) const;
+
+    net::NetManager& manager_;
+    std::vector<net::NetManagerListener*> listeners_;
+    mutable std::map<int, std::unique_ptr<net::NetworkGameAttributeList>> found_;
+};
+
+} // namespace game

@@ -1,0 +1,506 @@
+#include "game/ui/pages/qv_pages_results_page.h"
+
+#include "engine/core/data/localization.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_text_component.h"
+#include "game/shell/profile/qv_championship.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_announcements.h"
+#include "game/ui/pause/qv_pause_pages.h"
+
+namespace game {
+
+namespace {
+
+const QvResultsActivity*& sharedActivity() {
+    static const QvResultsActivity* activity = nullptr;
+    return activity;
+}
+
+} // namespace
+
+void applyNavigationBar(const std::vector<QvNavButton>& buttons) {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(int(buttons.size()));
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        bar->setButton(int(i), buttons[i].icon, buttons[i].text, buttons[i].code);
+}
+
+QvTextSink tableWriter(QvUIManager& ui, const char* name) {
+    return [&ui, name](const char* id, const std::string& text) {
+        engine::Localization* table = ui.findTextTable(name);
+        const int index = table ? table->indexOf(id) : -1;
+        if (index < 0) {
+            ui.reportMissing("text", id);
+            return;
+        }
+        table->setText(index, text.c_str());
+    };
+}
+
+TextLookup tableLookup(QvUIManager& ui, const char* name) {
+    return [&ui, name](const char* id) -> std::string {
+        engine::Localization* table = ui.findTextTable(name);
+        if (!table || table->indexOf(id) < 0) {
+            // A text the table lacks is named in the trace, never shown by its id.
+            ui.reportMissing("text", id);
+            return {};
+        }
+        const char* text = table->getText(id);
+        return text ? text : "";
+    };
+}
+
+void QvPageRaceResults::setResultsActivity(const QvResultsActivity* activity) {
+    if (activity && activity->type == QvResultsActivity::FollowTheLeader) return;
+    sharedActivity() = activity;
+}
+
+const QvResultsActivity* QvPageRaceResults::resultsActivity() {
+    return sharedActivity();
+}
+
+QvResultsTable& QvPageRaceResults::table() {
+    static QvResultsTable shared;
+    return shared;
+}
+
+bool QvPageRaceResults::network() const {
+    return ui().race() && ui().race()->networkGame();
+}
+
+bool QvPageRaceResults::host() const {
+    return network() && ui().race()->hostsNetworkGame();
+}
+
+void QvPageRaceResults::beginShow() {
+    QvResultsTable& t = table();
+    t.beginShow();
+    announcement = {};
+    shown = true;
+    hillClimbResults = false;
+    frames = 0;
+    const QvResultsActivity* activity = resultsActivity();
+    t.championship = QvChampionship::current();
+    const int type = activity ? activity->type : 3;
+    if (const auto set = QvResultsTable::columnSetFor(type)) t.setColumns(activity, *set);
+    if (type == QvResultsActivity::HillClimb && activity) {
+        hillClimbResults = true;
+        hillClimbOutcome = game::hillClimbOutcome(t, *activity);
+        applyHillClimbColumns(t, activity);
+        if (auto* restart =
+                dynamic_cast<QvPageHillClimbRestart*>(ui().findPage(QvPageHillClimbRestart::PageName)))
+            restart->outcome = hillClimbOutcome;
+    }
+    const TextLookup lookup = tableLookup(ui(), Table);
+    if (activity) setTitleText(resultsTitle(*activity, lookup).c_str());
+    writeTable();
+    if (unlocks) {
+        checkPodium(*unlocks, t.highlighted, tableWriter(ui(), Table), lookup, announcement);
+        ui().refreshStyles(Table);
+    }
+}
+
+void QvPageRaceResults::writeTable() {
+    QvResultsTable::Output out;
+    out.text = tableWriter(ui(), Table);
+    out.lookup = tableLookup(ui(), Table);
+    table().writeTable(out, !network() ? 0 : host() ? 1 : 2);
+    // The layer's texts read their entries again.
+    ui().refreshStyles(Table);
+}
+
+void QvPageRaceResults::update(float dt) {
+    QvPage::update(dt);
+    ++frames;
+    if (announcement.takePopup(frames))
+        showPopupMessage(ui(), "STR_CONGRATULATIONS", "STR_DYN_UNLOCKED_GEAR", this, "STR_OK", Table);
+}
+
+void QvPageRaceResults::onDeactivated() {
+    shown = false;
+    QvPage::onDeactivated();
+}
+
+void QvPageRaceResults::continueFromResults() {
+    if (hillClimbResults) {
+        if (network()) shown = false;
+        QvPage::onAccept(nullptr);
+        return;
+    }
+    if (!network()) askRestart();
+}
+
+void QvPageRaceResults::onAccept(engine::UIInputEvent*) {
+    if (!network()) continueFromResults();
+}
+
+void QvPageRaceResults::onBack(engine::UIInputEvent*) {
+    if (!network()) askQuit();
+}
+
+void QvPageRaceResults::onButtonX(engine::UIInputEvent*) {
+    if (network()) askQuit();
+}
+
+void QvPageRaceResults::onButtonY(engine::UIInputEvent* event) {
+    if (host()) QvPage::onAccept(event);
+}
+
+void QvPageRaceResults::chooseNextPage() {
+    const bool user = ui().race() && ui().race()->userTrackMode();
+    nextPage = resultsNextPage(network(), host(), user, hillClimbResults);
+    if (nextPage.empty()) nextPage = "Back";
+}
+
+void QvPageRaceResults::updateNavigationBar() {
+    applyNavigationBar(resultsNavigationBar(network(), host(), hillClimbResults));
+}
+
+void QvPageRaceResults::askQuit() {
+    ask(true);
+}
+
+void QvPageRaceResults::askRestart() {
+    ask(false);
+}
+
+void QvPageRaceResults::ask(bool quit) {
+    quitAsked = quit;
+    const QvResultsQuestion q = resultsQuestion(quit);
+    auto* popup = dynamic_cast<QvPagePopup*>(ui().findPage(QvPagePopup::PageName));
+    if (!popup) {
+        ui().reportMissing("page", QvPagePopup::PageName);
+        return;
+    }
+    lastQuestion = q.message;
+    inputEnabled = 0;
+    popup->setStringTable(Table);
+    popup->setTexts(Table, "STR_WARNING", q.message);
+    engine::Localization* texts = ui().findTextTable(Table);
+    QvTextRef buttons[2] = {{texts, -1}, {texts, -1}};
+    if (texts) {
+        buttons[0].index = std::max(0, texts->indexOf("STR_YES"));
+        buttons[1].index = std::max(0, texts->indexOf("STR_NO"));
+    }
+    popup->setButtons(2, buttons, 1);
+    popup->setButtonResults(2, q.yesCode, 0);
+    popup->removeListener(popup);
+    popup->addListener(this);
+    ui().pushPage(QvPagePopup::PageName, 0);
+}
+
+void QvPageRaceResults::onPopupResult(QvPagePopup* popup, int result) {
+    inputEnabled = 1;
+    if (popup) {
+        popup->removeListener(this);
+        if (ui().isPageOnStack(popup, 0)) ui().popPage(0, 0, nullptr);
+    }
+    QvUIRace* race = ui().race();
+    if (result == QvResultsRestartCode) {
+        if (race) {
+            race->pauseWorld(false);
+            race->restartActivity();
+        }
+        QvPage::onAccept(nullptr);
+    } else if (result == QvResultsQuitCode) {
+        if (race) {
+            race->pauseWorld(true);
+            if (race->networkGame())
+                race->setAfterRacePage(race->hostsNetworkGame() ? "Network Lobby Host"
+                                                                : "Network Lobby Client");
+            race->leaveRace();
+        }
+    }
+}
+
+// QvPageRaceResultsChamp
+
+QvChampionship* QvPageRaceResultsChamp::shownSeason() const {
+    return season ? season : QvChampionship::current();
+}
+
+bool QvPageRaceResultsChamp::supercross() const {
+    const QvChampionship* s = shownSeason();
+    return s && s->type == QvChampionship::SuperCross;
+}
+
+int QvPageRaceResultsChamp::stage() const {
+    const QvChampionship* s = shownSeason();
+    return s ? s->phase : QvChampionship::NoRace;
+}
+
+void QvPageRaceResultsChamp::setDescription(const std::string& id) {
+    description = id;
+    const std::string text = id.empty() ? std::string() : tableLookup(ui(), Table)(id.c_str());
+    if (auto* c = mainLayer_
+                      ? dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Description"))
+                      : nullptr)
+        c->setText(text.c_str());
+}
+
+void QvPageRaceResultsChamp::beginShow() {
+    QvPageRaceResults::beginShow();
+    table().championship = shownSeason();
+    configureChampColumns();
+    writeTable();
+}
+
+void QvPageRaceResultsChamp::configureChampColumns() {
+    setDescription({});
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    if (supercross())
+        if (const auto d = champDescription(stage(), table().highlighted)) {
+            if (!d->title.empty()) setTitleText(tableLookup(ui(), Table)(d->title.c_str()).c_str());
+            setDescription(d->text);
+        }
+    if (const auto cols = champColumns(supercross(), stage())) {
+        if (cols->riderSortKey >= 0) s->sortRiders(cols->riderSortKey);
+        table().setColumns(resultsActivity(), cols->set);
+    }
+}
+
+void QvPageRaceResultsChamp::onAccept(engine::UIInputEvent* event) {
+    setDescription({});
+    QvPage::onAccept(event);
+}
+
+void QvPageRaceResultsChamp::onBack(engine::UIInputEvent* event) {
+    const int st = stage();
+    if (st == 0 || st == 4 || st == 5) return;
+    QvPage::onBack(event);
+}
+
+void QvPageRaceResultsChamp::chooseNextPage() {
+    const std::string next = champResultsNextPage(supercross(), stage(), table().highlighted);
+    if (!next.empty()) nextPage = next;
+}
+
+void QvPageRaceResultsChamp::updateNavigationBar() {
+    applyNavigationBar({{0, "STR_PROCEED", 58}});
+}
+
+void QvPageRaceResultsNationalHeat::configureChampColumns() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    if (const auto cols = nationalHeatColumns(stage())) {
+        s->sortRiders(cols->riderSortKey);
+        table().setColumns(resultsActivity(), cols->set);
+    }
+}
+
+void QvPageRaceResultsNationalHeat::chooseNextPage() {
+    const std::string next = nationalHeatNextPage(stage());
+    if (!next.empty()) nextPage = next;
+}
+
+void QvPageRaceResultsNationalHeat::updateNavigationBar() {
+    applyNavigationBar({{0, "STR_PROCEED", 56}});
+}
+
+void QvPageRaceResultsSXHeat::configureChampColumns() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    heat1 = s->playerInHeat1();
+    table().setColumns(resultsActivity(), 1, 2, 0, 0, 1);
+}
+
+void QvPageRaceResultsSXHeat::beginShow() {
+    QvPageRaceResultsChamp::beginShow();
+    showHeat();
+}
+
+void QvPageRaceResultsSXHeat::showHeat() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    const TextLookup lookup = tableLookup(ui(), Table);
+    view = sxHeatResults(*s, heat1, lookup);
+    setTitleText(lookup(view.title.c_str()).c_str());
+    // The rows are the heat's, in its list order: the table shows them as they are.
+    QvResultsTable& t = table();
+    t.rows = {};
+    t.highlighted = view.highlighted;
+    for (std::size_t j = 0; j < view.lines.size() && j < t.rows.size(); ++j) {
+        t.rows[j].filled = true;
+        t.rows[j].name = view.lines[j].name;
+    }
+    const QvTextSink write = tableWriter(ui(), Table);
+    for (std::size_t j = 0; j < 8; ++j) {
+        const bool has = j < view.lines.size();
+        const std::string line = "STR_DYN_STANDINGS_LINE_" + std::to_string(j + 1) + "_";
+        write((line + "POS").c_str(), has ? view.lines[j].pos : std::string());
+        write((line + "NAME").c_str(), has ? view.lines[j].name : std::string());
+        write((line + "STAT_1").c_str(), has ? view.lines[j].stat1 : std::string());
+        write((line + "STAT_2").c_str(), has ? view.lines[j].stat2 : std::string());
+        write((line + "STAT_3").c_str(), has ? view.lines[j].stat3 : std::string());
+    }
+    if (!view.description.empty()) setDescription(view.description);
+    ui().refreshStyles(Table);
+    updateNavigationBar();
+}
+
+void QvPageRaceResultsSXHeat::onButtonX(engine::UIInputEvent*) {
+    heat1 = !heat1;
+    showHeat();
+}
+
+void QvPageRaceResultsSXHeat::chooseNextPage() {
+    // The player's own heat decides, whichever heat is shown.
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    const QvHeatView own = sxHeatResults(*s, s->playerInHeat1(), {});
+    nextPage = sxHeatNextPage(own.highlighted);
+}
+
+void QvPageRaceResultsSXHeat::updateNavigationBar() {
+    applyNavigationBar(view.bar.empty() ? std::vector<QvNavButton>{{0, "STR_PROCEED", 56}} : view.bar);
+}
+
+void QvPageRaceResultsNationalsTotal::configureChampColumns() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    s->sortRiders(7);
+    fillFromChampionship(table(), *s, 5, 6, 7, 2, 1);
+    setDescription({});
+}
+
+QvChampionship* QvPlayerResultsChamp::shownSeason() const {
+    return season ? season : QvChampionship::current();
+}
+
+void QvPlayerResultsChamp::beginShow() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    const std::string unlocks =
+        s->week == QvChampionship::Weeks && seasonUnlocks ? seasonUnlocks() : std::string();
+    week = playerWeekResults(*s, trackLocked && trackLocked(), tableLookup(ui(), QvPageRaceResults::Table),
+                             unlocks);
+    if (week.unlockTrack && unlockTrack) unlockTrack();
+    if (auto* c = mainLayer_
+                      ? dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Reward Text"))
+                      : nullptr)
+        c->setText(week.text.c_str());
+}
+
+void QvPlayerResultsChamp::chooseNextPage() {
+    if (const QvChampionship* s = shownSeason())
+        nextPage = playerWeekNextPage(*s, week.place, challengeOffered && challengeOffered());
+}
+
+void QvPageChampFinalResults::configureChampColumns() {
+    QvChampionship* s = shownSeason();
+    if (!s) return;
+    finalStandings(*s, table());
+}
+
+// QvPageHillClimbRestart
+
+void QvPageHillClimbRestart::beginShow() {
+    QvPagePauseMenu::beginShow();
+    accepted = false;
+    const QvHillClimbTexts texts = hillClimbTexts(outcome);
+    const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
+    const QvTextSink write = tableWriter(ui(), QvPageRaceResults::Table);
+    write("STR_DYN_HILL_CLIMB_CONGRATULATIONS_TITLE", lookup(texts.title));
+    write("STR_DYN_HILL_CLIMB_CONGRATULATIONS_DESC", lookup(texts.description));
+    ui().refreshStyles(QvPageRaceResults::Table);
+    refreshTitle();
+}
+
+void QvPageHillClimbRestart::onAnimOnDone() {
+    QvPagePauseMenu::onAnimOnDone();
+    if (engine::UIListContainer* list = menuList()) list->selectByName(hillClimbTexts(outcome).line);
+}
+
+void QvPageHillClimbRestart::onAccept(engine::UIInputEvent* event) {
+    QvPagePauseMenu::onAccept(event);
+    accepted = true;
+}
+
+void QvPageHillClimbRestart::runChoice(const std::string& line) {
+    if (line == "Continue" && advanceToNextHillClimb) {
+        resumePausedRace(ui());
+        advanceToNextHillClimb();
+    } else if (line == "Continue" || line == "Restart") {
+        restartPausedActivity(ui());
+    }
+}
+
+void QvPageHillClimbRestart::onAnimOffDone() {
+    if (accepted) {
+        accepted = false;
+        runChoice(getSelectedItemName());
+    }
+    QvPagePauseMenu::onAnimOffDone();
+}
+
+// QvChampStandings
+
+QvChampionship* QvChampStandings::shownSeason() const {
+    return season ? season : QvChampionship::current();
+}
+
+const char* QvChampStandings::tableName() const {
+    return ui().uiMode == QvUIModeRace ? "INGAME" : "FRONTEND";
+}
+
+QvStandingsTable::Output QvChampStandings::output() {
+    QvStandingsTable::Output out;
+    out.text = tableWriter(ui(), tableName());
+    out.lookup = tableLookup(ui(), tableName());
+    out.trackName = trackName;
+    return out;
+}
+
+void QvChampStandings::beginShow() {
+    frames = 0;
+    if (QvChampionship* s = shownSeason()) {
+        standings.beginShow(*s, ui().uiMode == QvUIModeRace, output());
+        ui().refreshStyles(tableName());
+    }
+}
+
+void QvChampStandings::update(float dt) {
+    QvPage::update(dt);
+    // The table once more when the page's texts are in place.
+    if (++frames == 3)
+        if (QvChampionship* s = shownSeason()) {
+            standings.refresh(*s, output());
+            ui().refreshStyles(tableName());
+        }
+}
+
+void QvChampStandings::onButtonY(engine::UIInputEvent*) {
+    if (QvChampionship* s = shownSeason()) {
+        standings.onSort(*s, output());
+        ui().refreshStyles(tableName());
+    }
+}
+
+void QvChampStandings::onLeftRight(engine::UIInputEvent*, int left) {
+    if (QvChampionship* s = shownSeason()) {
+        standings.setWeek(*s, standings.spinner + (left ? -1 : 1), output());
+        ui().refreshStyles(tableName());
+    }
+}
+
+void QvChampStandings::onUpDown(engine::UIInputEvent*, int up) {
+    if (QvChampionship* s = shownSeason()) {
+        standings.scroll(*s, up != 0, output());
+        ui().refreshStyles(tableName());
+    }
+}
+
+void QvChampStandings::onAccept(engine::UIInputEvent* event) {
+    if (standings.inRace) QvPage::onAccept(event);
+}
+
+void QvChampStandings::updateNavigationBar() {
+    applyNavigationBar(standings.navigationBar());
+}
+
+} // namespace game

@@ -1,0 +1,85 @@
+// What the front-end pages reach of the game without owning it: the first player's profile,
+// the controls and the settings file they are kept in, the flow engine that runs the pages'
+// charts and the window. The game object fills the record; a test fills what it looks at.
+// Anything left unset is passed over by the pages.
+#pragma once
+
+#include "game/shell/profile/qv_option_controls.h"
+#include "game/ui/flows/qv_ui_front_end_flow_charts.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace engine {
+class FlowChart;
+class UIComponent;
+class UILayer;
+} // namespace engine
+namespace pc {
+class XboxControlInterface;
+}
+namespace platform {
+class RegistrySettings;
+}
+
+namespace game {
+
+class QvProfile;
+struct QvActivityInfo;
+
+struct QvPagesServices {
+    QvProfile* profile = nullptr;
+    pc::XboxControlInterface* controls = nullptr;
+    platform::RegistrySettings* registry = nullptr;
+    // What the pages' own charts are made with.
+    QvFlowServices flows;
+    // Runs a chart on the game's flow engine; unset, the chart is not run.
+    std::function<void(engine::FlowChart&)> startChart;
+    // Asks the main window to close: the game then ends through its normal shutdown.
+    std::function<void()> closeWindow;
+    // The front end's track list made the current one, and the menu input map switched on.
+    std::function<void()> enterMenu;
+    // Back to offline play: the asset library's normal locking, no current championship
+    // and no current challenge.
+    std::function<void()> restoreOffline;
+    // The four pad devices and their vibration switched on.
+    std::function<void()> enablePads;
+    // The video options' display modes and the registry they keep the display in.
+    QvDisplayModes* displayModes = nullptr;
+    QvDisplayRegistry* displayRegistry = nullptr;
+    // Gives a mix to the running audio.
+    QvMixApplier applyMix;
+    // A new profile replaces the current one: the asset library's unlocks back to their
+    // defaults.
+    std::function<void()> resetUnlocks;
+    // The event being set up: its information (null for none), whether it has computer
+    // opponents, and how many local players play it.
+    std::function<const QvActivityInfo*()> currentActivity;
+    std::function<bool()> activityHasOpponents;
+    std::function<int()> localPlayers;
+    // The display mode (2 widescreen).
+    std::function<int()> displayMode;
+    // The game object's flag that the main menu was reached once.
+    int mainMenuReached = 0;
+};
+
+// The one record of the process.
+QvPagesServices& qvPagesServices();
+
+// The display's keys in the settings file.
+class QvRegistryDisplayKeys : public QvDisplayRegistry {
+public:
+    explicit QvRegistryDisplayKeys(platform::RegistrySettings& settings) : settings_(settings) {}
+    bool readDword(std::string_view key, std::uint32_t& out) override;
+    void writeDword(std::string_view key, std::uint32_t value) override;
+
+private:
+    platform::RegistrySettings& settings_;
+};
+
+// A component of the layer by name, however deep in its tree (rows inside lists as well);
+// null without the layer or the name.
+engine::UIComponent* qvFindOnLayer(const engine::UILayer* layer, std::string_view name);
+
+} // namespace game

@@ -1,0 +1,134 @@
+// Two machines on loopback, each with its network manager, its port and its UI: the host's
+// popup hosts, the client's game list finds the game and its join popup joins it, and both
+// lobbies show both players.
+#include "game/ui/pages/qv_pages_network_game_list.h"
+#include "game/ui/pages/qv_pages_network_lobby.h"
+#include "game/ui/pages/qv_pages_network_manager_port.h"
+#include "game/ui/pages/qv_pages_network_popups.h"
+#include "game/ui/pages/tests/network_pages_fixture.h"
+#include "net/session/tests/support/session_pair.h"
+
+namespace game::testing {
+namespace {
+
+struct Machine {
+    net::NetworkGlobalTime clock;
+    std::unique_ptr<net::NetManager> manager;
+    std::unique_ptr<QvNetManagerPagePort> port;
+    QvUIManager ui;
+    std::string top() const {
+        const engine::UIPage* p = ui.getTopPage(0);
+        return p ? std::string(p->name()) : std::string();
+    }
+};
+
+class LanPages : public ::testing::Test {
+protected:
+    Machine& add(const std::string& name) {
+        machines.push_back(std::make_unique<Machine>());
+        Machine& m = *machines.back();
+        net::NetworkSession& s = rig.add();
+        m.clock.init(&s);
+        m.manager = std::make_unique<net::NetManager>(s, m.clock);
+        m.manager->init();
+        m.manager->lan.discoveryPort = 0;
+        m.manager->broadcastIp = platform::LoopbackIPv4;
+        m.manager->createChat();
+        m.port = std::make_unique<QvNetManagerPagePort>(*m.manager);
+        m.port->networkMode = QvNetLan;
+        m.port->accountName = name;
+        m.port->takeLocalName();
+        m.port->resetVehicleMask();
+        m.port->trackName = [](std::int32_t) { return std::string("Dunes"); };
+        setQvNetPagePort(m.port.get());
+        loadNetworkPages(m.ui);
+        m.port->createServer(QvNetLan);
+        return m;
+    }
+    // One machine's turn: its port is the pages' while its manager and its UI run.
+    void turn(Machine& m, float dt) {
+        setQvNetPagePort(m.port.get());
+        m.manager->update(dt);
+        m.ui.tick(dt);
+    }
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 30.0f) {
+            rig.frame();
+            for (auto& m : machines)
+                turn(*m, 1.0f / 30.0f);
+        }
+    }
+    void open(Machine& m, const char* page) {
+        setQvNetPagePort(m.port.get());
+        m.ui.pushPage(page, 0);
+        m.ui.tick(0);
+    }
+    void TearDown() override { setQvNetPagePort(nullptr); }
+
+    net::testing::SessionRig rig;
+    std::vector<std::unique_ptr<Machine>> machines;
+};
+
+TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
+    Machine& host = add("Host");
+    Machine& guest = add("Guest");
+
+    open(host, "Lan Main");
+    open(host, "Popup Network Host Game");
+    run(1.0f);
+    ASSERT_EQ(host.top(), "Network Lobby Host");
+    ASSERT_NE(host.manager->lanHost(), nullptr);
+    guest.port->discoveryPort = host.manager->lanHost()->discovery().port();
+
+    open(guest, "Lan Main");
+    open(guest, "Network Game List");
+    auto* games = dynamic_cast<QvPageNetGameList*>(guest.ui.findPage("Network Game List"));
+    ASSERT_NE(games, nullptr);
+    setQvNetPagePort(guest.port.get());
+    if (games->searchFinished()) games->startSearch();
+    run(4.5f);
+    ASSERT_EQ(games->entryCount(), 1);
+    EXPECT_EQ(qvAttributeText(games->entry(0).attributes, "hostname"), "Host");
+    EXPECT_FALSE(games->entry(0).locked);
+
+    setQvNetPagePort(guest.port.get());
+    games->chooseNextPage();
+    EXPECT_EQ(games->nextPage, "Network Player Options");
+    open(guest, "Popup Network Join Game");
+    run(2.0f);
+    ASSERT_EQ(guest.top(), "Network Lobby Client");
+
+    run(1.0f);
+    auto* hostLobby = dynamic_cast<QvPageNetLobby*>(host.ui.findPage("Network Lobby Host"));
+    auto* guestLobby = dynamic_cast<QvPageNetLobby*>(guest.ui.findPage("Network Lobby Client"));
+    ASSERT_NE(hostLobby, nullptr);
+    ASSERT_NE(guestLobby, nullptr);
+    std::vector<std::string> seenByHost, seenByGuest;
+    for (int i = 0; i < QvNetPagePort::LobbySlots; ++i) {
+        if (!hostLobby->row(i).name.empty()) seenByHost.push_back(hostLobby->row(i).name);
+        if (!guestLobby->row(i).name.empty()) seenByGuest.push_back(guestLobby->row(i).name);
+    }
+    EXPECT_EQ(seenByHost, (std::vector<std::string>{"Host", "Guest"}));
+    EXPECT_EQ(seenByGuest, (std::vector<std::string>{"Host", "Guest"}));
+}
+
+TEST_F(LanPages, AGameWithAPasswordIsListedLockedAndLeftOutOfTheQuickSearch) {
+    Machine& host = add("Host");
+    Machine& guest = add("Guest");
+    host.port->sessionPassword = 1234;
+    open(host, "Popup Network Host Game");
+    run(1.0f);
+    ASSERT_EQ(host.top(), "Network Lobby Host");
+    guest.port->discoveryPort = host.manager->lanHost()->discovery().port();
+
+    open(guest, "Lan Main");
+    open(guest, "Popup Network Quick Search");
+    run(5.0f);
+    auto* quick = dynamic_cast<QvNetWaitPopup*>(guest.ui.findPage("Popup Network Quick Search"));
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(guest.top(), "Popup Network Quick Search");
+    EXPECT_EQ(quick->messageId, "STR_NO_QUICK_SEARCH_GAME");
+}
+
+} // namespace
+} // namespace game::testing

@@ -1,0 +1,256 @@
+#include "game/ui/pages/qv_pages_network_lobby.h"
+#include "game/ui/pages/tests/network_pages_fixture.h"
+
+#include <limits>
+
+namespace game::testing {
+namespace {
+
+TEST(LobbyIcons, LatencyTurnsYellowAt200AndRedAt450) {
+    EXPECT_STREQ(qvLatencyIcon(0.0f), "UI\\Tex\\lobby_ping_g");
+    EXPECT_STREQ(qvLatencyIcon(199.9f), "UI\\Tex\\lobby_ping_g");
+    EXPECT_STREQ(qvLatencyIcon(200.0f), "UI\\Tex\\lobby_ping_y");
+    EXPECT_STREQ(qvLatencyIcon(449.9f), "UI\\Tex\\lobby_ping_y");
+    EXPECT_STREQ(qvLatencyIcon(450.0f), "UI\\Tex\\lobby_ping_r");
+    EXPECT_STREQ(qvLatencyIcon(std::numeric_limits<float>::quiet_NaN()), "UI\\Tex\\lobby_ping_r");
+    EXPECT_STREQ(qvLatencyIcon(std::numeric_limits<float>::infinity()), "UI\\Tex\\lobby_ping_r");
+    EXPECT_STREQ(qvStatusIcon(0), "UI\\Tex\\online_ready_icon");
+    EXPECT_STREQ(qvStatusIcon(4), "UI\\Tex\\online_helmet_icon");
+    EXPECT_STREQ(qvStatusIcon(5), "");
+    EXPECT_STREQ(qvStatusIcon(-1), "");
+}
+
+int vehicleLines(const std::vector<QvLobbyLine>& lines) {
+    int n = 0;
+    for (const QvLobbyLine& l : lines)
+        n += l.kind == QvLobbyLine::Vehicles;
+    return n;
+}
+
+TEST(LobbyInformation, TenVehiclesMakeTwoLinesOfFiveAndSixOneLine) {
+    QvLobbyGame game;
+    game.eventType = 0;
+    game.vehicleMask = 0x1FFF & ~0xC; // every class and type but the aircraft
+    auto lines = qvLobbyLines(game);
+    ASSERT_EQ(vehicleLines(lines), 2);
+    EXPECT_EQ(lines[lines.size() - 2].literal.size(), 5u);
+    EXPECT_EQ(lines.back().literal.size(), 5u);
+    game.vehicleMask = 1 | (1 << 9) | (1 << 10) | (1 << 11) | (1 << 12) | (1 << 1) | (1 << 4);
+    lines = qvLobbyLines(game);
+    ASSERT_EQ(vehicleLines(lines), 1);
+    EXPECT_EQ(lines.back().literal.size(), 6u);
+    // Bike classes without the motocross bit are not listed.
+    EXPECT_EQ(qvVehicleCodes((1 << 9) | (1 << 10)), "");
+    EXPECT_EQ(qvVehicleCodes(0), "");
+}
+
+TEST(LobbyInformation, EachEventTypeShowsItsOptions) {
+    struct Case {
+        int type;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {0,
+         {"STR_EVENT_LABEL", "STR_EVENT_SUPERCROSS", "STR_EVENT_OPTIONS_LABEL", "STR_LOBBY_LAPS",
+          "STR_VEHICLE_LABEL"}},
+        {7,
+         {"STR_EVENT_LABEL", "STR_EVENT_HIGH_SCORE_CHALLENGE", "STR_EVENT_OPTIONS_LABEL",
+          "STR_LOBBY_DURATION", "STR_VEHICLE_LABEL"}},
+        {9,
+         {"STR_EVENT_LABEL", "STR_EVENT_FOLLOW_THE_LEADER", "STR_EVENT_OPTIONS_LABEL", "STR_LOBBY_DURATION",
+          "STR_LOBBY_DIFFICULTY", "STR_VEHICLE_LABEL"}},
+        {11, {"STR_EVENT_LABEL", "STR_EVENT_OPTIONS_LABEL", "STR_VEHICLE_LABEL"}},
+        {-7, {"STR_EVENT_LABEL", "STR_EVENT_OPTIONS_LABEL", "STR_VEHICLE_LABEL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QvLobbyGame game;
+        game.eventType = c.type;
+        game.vehicleMask = 0;
+        game.laps = 3;
+        game.durationSeconds = 299.0f;
+        game.difficulty = 2;
+        std::vector<std::string> ids;
+        for (const QvLobbyLine& l : qvLobbyLines(game))
+            ids.push_back(l.textId);
+        EXPECT_EQ(ids, c.ids);
+    }
+    QvLobbyGame game;
+    game.eventType = 8;
+    game.durationSeconds = 299.0f;
+    EXPECT_EQ(qvLobbyLines(game)[3].number, 4); // whole minutes, cut
+    game.durationSeconds = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(qvLobbyLines(game)[3].number, 0);
+}
+
+TEST(LobbyChat, AMessageShowsAtMostThreeLines) {
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+    const auto lines = qvChatLines(words, 10, 3);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& l : lines)
+        EXPECT_LE(l.size(), 10u);
+    EXPECT_EQ(lines[0], "one two");
+    EXPECT_EQ(qvChatLines(std::string(100, 'x'), 48, 3).size(), 3u);
+    EXPECT_TRUE(qvChatLines("", 48, 3).empty());
+}
+
+TEST(LobbyVehicle, TheLocalVehicleMustBeAllowed) {
+    const std::int32_t mask = 1 | (1 << 10) | (1 << 1);
+    EXPECT_TRUE(qvVehicleAllowed(mask, 0, 1));
+    EXPECT_FALSE(qvVehicleAllowed(mask, 0, 0));
+    EXPECT_TRUE(qvVehicleAllowed(mask, 1, 0));
+    EXPECT_FALSE(qvVehicleAllowed(mask, 4, 0));
+    EXPECT_FALSE(qvVehicleAllowed(-1, 9, 0));
+    EXPECT_FALSE(qvVehicleAllowed(-1, 0, 7));
+}
+
+class NetworkLobby : public NetworkPagesTest {
+protected:
+    void SetUp() override {
+        NetworkPagesTest::SetUp();
+        port.networkMode = QvNetLan;
+        port.game.eventType = 0;
+        port.game.vehicleMask = -13;
+        port.status = 0;
+        port.players[0] = {"Kel", 120.0f, 0, 0, 2};
+        port.players[3] = {"Ria", 450.0f, 1, 1, 0};
+        open("Lan Main");
+    }
+};
+
+TEST_F(NetworkLobby, TheLobbyShowsItsPlayersAndGame) {
+    open("Network Lobby Host");
+    auto* lobby = page<QvPageNetLobbyHost>("Network Lobby Host");
+    EXPECT_TRUE(port.inLobby);
+    EXPECT_EQ(port.status, 0);
+    EXPECT_EQ(lobby->row(0).name, "Kel");
+    EXPECT_EQ(lobby->row(0).latencyIcon, "UI\\Tex\\lobby_ping_g");
+    EXPECT_FALSE(lobby->row(0).vehicle.empty());
+    EXPECT_EQ(lobby->row(3).latencyIcon, "UI\\Tex\\lobby_ping_r");
+    EXPECT_TRUE(lobby->row(3).vehicle.empty()); // still connecting
+    EXPECT_TRUE(lobby->row(1).name.empty());
+    EXPECT_TRUE(lobby->row(1).statusIcon.empty());
+    EXPECT_FALSE(lobby->lines().empty());
+    EXPECT_EQ(lobby->mismatchTimer, 0.0f);
+}
+
+TEST_F(NetworkLobby, AConnectingPlayerKeepsItsStatusAndHasNoOptions) {
+    port.status = 1;
+    open("Network Lobby Client");
+    auto* lobby = page<QvPageNetLobbyClient>("Network Lobby Client");
+    EXPECT_FALSE(port.called("status 0"));
+    lobby->onButtonY(nullptr);
+    ui.tick(0);
+    EXPECT_EQ(top(), "Network Lobby Client");
+    port.status = 0;
+    lobby->onButtonY(nullptr);
+    ui.tick(0);
+    EXPECT_EQ(port.networkRoute, QvRouteClientLobby);
+    EXPECT_EQ(top(), "Network Client Options");
+    EXPECT_EQ(port.status, 2); // in the options
+}
+
+TEST_F(NetworkLobby, TheHostLaunchesAfterItsQuestion) {
+    open("Network Lobby Host");
+    auto* lobby = page<QvPageNetLobbyHost>("Network Lobby Host");
+    lobby->onAccept(nullptr);
+    ui.tick(0);
+    EXPECT_EQ(top(), "Popup");
+    auto* popup = page<QvPagePopup>("Popup");
+    EXPECT_EQ(popup->selectedLine(), 1);
+    popup->onAccept(nullptr); // "no"
+    ui.tick(0);
+    EXPECT_EQ(top(), "Network Lobby Host");
+    EXPECT_FALSE(port.called("launchRace"));
+    lobby->onAccept(nullptr);
+    ui.tick(0);
+    lobby->onPopupResult(popup, QvPageNetLobby::ResultLaunch);
+    ui.tick(0);
+    EXPECT_TRUE(port.called("launchRace"));
+}
+
+TEST_F(NetworkLobby, LeavingAskTheHostToCloseAndTheClientToQuit) {
+    open("Network Lobby Host");
+    page<QvPageNetLobbyHost>("Network Lobby Host")->goBack();
+    ui.tick(0);
+    EXPECT_FALSE(port.inLobby);
+    EXPECT_EQ(top(), "Popup Network Host Close Session");
+    ui.popPage(0, 0, nullptr);
+    ui.tick(0);
+
+    open("Network Lobby Client");
+    auto* client = page<QvPageNetLobbyClient>("Network Lobby Client");
+    client->goBack();
+    ui.tick(0);
+    EXPECT_EQ(top(), "Popup");
+    auto* popup = page<QvPagePopup>("Popup");
+    popup->onAccept(nullptr); // "no": back to the lobby
+    ui.tick(0);
+    EXPECT_EQ(top(), "Network Lobby Client");
+    client->goBack();
+    ui.tick(0);
+    client->onPopupResult(popup, QvPageNetLobby::ResultQuit);
+    ui.tick(0);
+    EXPECT_TRUE(port.called("destroyClient"));
+    EXPECT_EQ(top(), "Lan Main");
+}
+
+TEST_F(NetworkLobby, AFailedConnectionIsToldAndLeavesTheSession) {
+    open("Network Lobby Client");
+    auto* client = page<QvPageNetLobbyClient>("Network Lobby Client");
+    port.send(10);
+    ui.tick(0);
+    EXPECT_EQ(top(), "Popup");
+    EXPECT_TRUE(port.listeners.empty() ||
+                std::find(port.listeners.begin(), port.listeners.end(), client) == port.listeners.end());
+    page<QvPagePopup>("Popup")->onAccept(nullptr);
+    ui.tick(0);
+    EXPECT_TRUE(port.called("destroyClient"));
+    EXPECT_EQ(top(), "Lan Main");
+}
+
+TEST_F(NetworkLobby, AVehicleTheGameRefusesIsToldAfterASecond) {
+    port.game.vehicleMask = 1 << 1; // ATVs only
+    open("Network Lobby Client");
+    run(0.8f);
+    EXPECT_EQ(top(), "Network Lobby Client");
+    run(0.3f);
+    EXPECT_EQ(top(), "Popup");
+    page<QvPagePopup>("Popup")->onAccept(nullptr);
+    ui.tick(0);
+    EXPECT_EQ(top(), "Network Lobby Client");
+}
+
+TEST_F(NetworkLobby, AMissingUserTrackIsToldBeforeAnythingAndLeaves) {
+    port.game.customTrackCrc = 0x1234;
+    port.game.customTrackPresent = false;
+    open("Network Lobby Client");
+    auto* client = page<QvPageNetLobbyClient>("Network Lobby Client");
+    EXPECT_TRUE(client->lines().empty());
+    ui.tick(0);
+    ui.tick(0);
+    EXPECT_EQ(top(), "Popup");
+    page<QvPagePopup>("Popup")->onAccept(nullptr);
+    ui.tick(0);
+    EXPECT_TRUE(port.called("destroyClient"));
+    EXPECT_EQ(top(), "Lan Main");
+}
+
+TEST_F(NetworkLobby, PlayerAndChatEventsRefreshTheirParts) {
+    open("Network Lobby Host");
+    auto* lobby = page<QvPageNetLobbyHost>("Network Lobby Host");
+    port.players[1] = {"Oda", 10.0f, 0, 1, 0};
+    port.send(8);
+    EXPECT_EQ(lobby->row(1).name, "Oda");
+    port.players[1].name = std::string(60, 'n'); // a peer's long name is cut
+    port.send(27);
+    EXPECT_EQ(lobby->row(1).name.size(), QvNetPagePort::NameMax);
+    port.chat = std::string(400, 'c');
+    port.send(26);
+    EXPECT_EQ(lobby->chatLines().size(), QvPageNetLobby::ChatLineCount);
+    port.send(2); // the game starts: no more events
+    EXPECT_EQ(std::count(port.listeners.begin(), port.listeners.end(), lobby), 0);
+}
+
+} // namespace
+} // namespace game::testing

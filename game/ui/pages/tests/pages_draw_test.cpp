@@ -1,0 +1,130 @@
+// The store's and the challenges' pages of the built-in front end drawn headless through the
+// device over a target that shows the whole 640 x 480 interface, a pixel 20 x 15 of its
+// units: their titles, labels, rows and figures where their layers put them.
+#include "engine/core/data/param_file.h"
+#include "engine/pc/tests/scene_draw_fixture.h"
+#include "engine/ui/ui_layer.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/profile/qv_profile.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/qv_pages_points_store.h"
+#include "game/ui/qv_front_end_pages.h"
+#include "game/ui/tests/menu_source_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace game {
+namespace {
+
+using platform::test::Bgra;
+
+class PagesDraw : public pc::test::SceneDraw {
+protected:
+    void SetUp() override {
+        SceneDraw::SetUp();
+        interfaceOverTarget();
+        ASSERT_GE(content->files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+            << "build the content first: FrontEnd.pak";
+        content->add({{"shaders\\default.xpu", {0, 0, 0, 0}}});
+        ASSERT_GT(content->tables.materials.load("MST\\UI_FrontEnd.mst"), 0);
+        challenges.loadText("[Challenges]\nChallenge = First\n[First]\nTitle = \"Dust devil\"\n"
+                            "Desc = \"Beat the dust to win \"\nAssetString = \"a buggy\"\n");
+        library.loadCatalogues(nullptr, nullptr, nullptr, &challenges);
+        library.challenges().entryAt(0)->setLocked(false);
+        ui.setMenuSource(&menu);
+        ASSERT_EQ(ui.init(1), 1);
+        ui.uiMode = QvUIModeFrontEnd;
+        ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+        ASSERT_EQ(ui.loadUI("FrontEnd"), 1);
+        for (const char* group : {"Fonts", "Main", "Network"})
+            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        loadAndRegister();
+    }
+    void TearDown() override {
+        QvAssetChallenge::clearCurrentChallenge();
+        ui.unloadAll();
+        SceneDraw::TearDown();
+    }
+    void show(const char* page) {
+        ui.pushPage(page, 0);
+        for (int i = 0; i < 3; ++i) {
+            ui.tick(1.0f / 30);
+            ASSERT_EQ(target->beginScene(), 1);
+            ui.render3D();
+            ASSERT_EQ(target->renderQueue(), 1);
+        }
+        ASSERT_NE(ui.getTopPage(0), nullptr);
+        ASSERT_EQ(ui.getTopPage(0)->name(), std::string(page));
+    }
+    int brightest(int x0, int y0, int x1, int y1) {
+        int best = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const Bgra p = pixel(x, y);
+                best = std::max(best, int(p.b) + int(p.g) + int(p.r));
+            }
+        return best;
+    }
+    std::string grid() {
+        std::string out = "\n";
+        for (int y = 0; y < int(kSize); ++y) {
+            for (int x = 0; x < int(kSize); ++x) {
+                const Bgra p = pixel(x, y);
+                const int v = int(p.r) + p.g + p.b;
+                out += v > 500 ? '#' : v > 200 ? '+' : v > 60 ? '.' : ' ';
+            }
+            out += "|\n";
+        }
+        return out;
+    }
+
+    QvSettings settings;
+    QvAssetLibrary library{&settings};
+    engine::ParamFile challenges;
+    test::ListMenuSource menu;
+    QvUIManager ui;
+    pc::test::TraceCollector quiet{"Shader"};
+};
+
+TEST_F(PagesDraw, TheStoreShowsItsTitleAndThePointsLeft) {
+    auto* store = dynamic_cast<QvUIStore*>(ui.findPage("Store"));
+    ASSERT_NE(store, nullptr);
+    QvProfile profile;
+    profile.storePoints = 888;
+    store->profile = &profile;
+    show("Store");
+    const std::string shown = grid();
+    // The title at the top left (y 36 to 68: pixels 2 to 4); the points' label from x 400
+    // (pixel 20) at y 140 (pixel 9) and the figure below it (y 180: pixel 12); no catalogue,
+    // so no rows on the left.
+    EXPECT_GT(brightest(1, 2, 9, 5), 450) << "the title" << shown;
+    EXPECT_GT(brightest(20, 8, 26, 10), 300) << "the points' label" << shown;
+    EXPECT_GT(brightest(20, 11, 26, 13), 300) << "the points" << shown;
+    EXPECT_LT(brightest(3, 9, 12, 25), 100) << "no rows" << shown;
+}
+
+TEST_F(PagesDraw, TheChallengesShowTheirListAndTheChosenOne) {
+    show("Challenge List");
+    auto* page = dynamic_cast<QvPageChallenges*>(ui.findPage("Challenge List"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->challenges().count(), 1);
+    page->onAnimOnDone();
+    ui.tick(1.0f / 30);
+    ASSERT_EQ(target->beginScene(), 1);
+    ui.render3D();
+    ASSERT_EQ(target->renderQueue(), 1);
+    const std::string shown = grid();
+    // The title; the chosen challenge's title from x 360 (pixel 18) at y 140 (pixel 9) and its
+    // description below it (y 180: pixel 12); the rest of the right half stays dark.
+    EXPECT_GT(brightest(1, 2, 9, 5), 450) << "the title" << shown;
+    EXPECT_GT(brightest(18, 8, 26, 10), 150) << "the challenge's title" << shown;
+    EXPECT_GT(brightest(18, 11, 31, 13), 450) << "its description" << shown;
+    EXPECT_LT(brightest(14, 16, 31, 31), 100) << "nothing below" << shown;
+}
+
+} // namespace
+} // namespace game

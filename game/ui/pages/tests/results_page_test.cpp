@@ -1,0 +1,384 @@
+// The results page and the standings page in the race's own interface: their rows written
+// into the race's text table, the quit question asked through "Popup" and its answer leaving
+// the race, the congratulation popup once, the standings' sort by the Y button.
+#include "game/ui/pages/qv_pages_results_page.h"
+
+#include "game/ui/pages/qv_pages_announcements.h"
+
+#include "engine/core/data/localization.h"
+#include "engine/core/data/param_file.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_list_container.h"
+#include "game/shell/profile/qv_championship.h"
+#include "game/ui/pages/tests/season_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace game {
+namespace {
+
+class FakeRace : public QvUIRace {
+public:
+    int localPlayerCount() const override { return 1; }
+    bool ghostMode(int) const override { return false; }
+    bool championshipCurrent() const override { return false; }
+    bool challengeCurrent() const override { return false; }
+    bool networkGame() const override { return false; }
+    int networkMode() const override { return 0; }
+    int championshipStage() const override { return 0; }
+    bool supercross() const override { return false; }
+    int splitScreenLayout() const override { return 0; }
+    void pauseWorld(bool paused) override { worldPaused = paused; }
+    void clearMenuInputReasons() override {}
+    void restartActivity() override { ++restarts; }
+    void leaveRace() override { ++leaves; }
+    bool worldPaused = false;
+    int restarts = 0, leaves = 0;
+};
+
+class ResultsPage : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+            << "build the content first: FrontEnd.pak";
+        ui.uiMode = QvUIModeRace;
+        ASSERT_EQ(ui.init(1), 1);
+        ASSERT_GT(ui.loadTextTables("Loc\\ingame.lst", 0), 0);
+        ASSERT_EQ(ui.loadUI("InGame"), 1);
+        for (const char* group : {"Fonts", "InGame"})
+            ASSERT_EQ(ui.loadGroup(group), 1) << group;
+        ui.setRace(&race);
+        ui.pushPage("Activity Race", 0);
+        ui.tick(1.0f / 30);
+    }
+    void TearDown() override { QvPageRaceResults::setResultsActivity(nullptr); }
+    std::string text(const char* id) {
+        engine::Localization* t = ui.findTextTable("INGAME");
+        return t && t->indexOf(id) >= 0 ? t->getText(id) : "(none)";
+    }
+    std::string top() const {
+        return ui.getTopPage(0) ? std::string(ui.getTopPage(0)->name()) : std::string();
+    }
+
+    engine::test::FileSystemFixture files;
+    QvUIManager ui;
+    FakeRace race;
+};
+
+QvResultsRacer racer(const char* name, float time, bool human) {
+    QvResultsRacer r;
+    r.name = name;
+    r.totalTime = time;
+    r.bestLap = time / 3;
+    r.finished = true;
+    r.localHuman = human;
+    return r;
+}
+
+TEST_F(ResultsPage, TheRowsGoIntoTheRaceTextsInTheTablesWords) {
+    QvResultsActivity race3;
+    race3.type = 3;
+    race3.racers = {racer("Ana", 120.0f, false), racer("Bo", 121.0f, true)};
+    QvPageRaceResults::setResultsActivity(&race3);
+    QvPageRaceResults page(ui);
+    page.beginShow();
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_1_NAME"), "Ana");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_2_POS"), "2nd");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_2_STAT_2"), "00:01.00");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_3_NAME"), "");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_1"), text("STR_TRT"));
+    EXPECT_NE(text("STR_TRT"), "STR_TRT") << "headers are the table's words, never their ids";
+    EXPECT_FALSE(text("STR_TRT").empty());
+    EXPECT_EQ(text("STR_DYN_STORE_POINTS"), "no");
+    EXPECT_EQ(QvPageRaceResults::table().highlighted, 1);
+
+    QvResultsActivity ftl;
+    ftl.type = QvResultsActivity::FollowTheLeader;
+    QvPageRaceResults::setResultsActivity(&ftl);
+    EXPECT_EQ(QvPageRaceResults::resultsActivity(), &race3)
+        << "follow the leader's scores come by their own message";
+}
+
+TEST_F(ResultsPage, BackAsksToQuitAndYesLeavesTheRace) {
+    QvResultsActivity race3;
+    race3.racers = {racer("Ana", 120.0f, true)};
+    QvPageRaceResults::setResultsActivity(&race3);
+    QvPageRaceResults page(ui);
+    page.beginShow();
+    page.onBack(nullptr);
+    ui.tick(1.0f / 30);
+    ASSERT_EQ(top(), "Popup");
+    EXPECT_EQ(page.lastQuestion, "STR_QUIT_QUESTION_NO_WARNING");
+    EXPECT_EQ(page.inputEnabled, 0) << "the page waits for the answer";
+    page.onPopupResult(dynamic_cast<QvPagePopup*>(ui.findPage("Popup")), QvResultsQuitCode);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(race.leaves, 1);
+    EXPECT_TRUE(race.worldPaused);
+    EXPECT_EQ(page.inputEnabled, 1);
+    EXPECT_NE(top(), "Popup");
+
+    page.onAccept(nullptr);
+    ui.tick(1.0f / 30);
+    ASSERT_EQ(top(), "Popup");
+    EXPECT_EQ(page.lastQuestion, "STR_RESTART_QUESTION_NO_WARNING");
+    page.onPopupResult(dynamic_cast<QvPagePopup*>(ui.findPage("Popup")), 0);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(race.restarts, 0) << "no: nothing more";
+    EXPECT_EQ(race.leaves, 1);
+}
+
+TEST_F(ResultsPage, AnUnlockIsCongratulatedOnceOnTheThirdUpdate) {
+    QvResultsActivity race3;
+    race3.racers = {racer("Ana", 120.0f, true)};
+    std::vector<QvUnlockTrack> tracks = {{"Nat Hills", false, {{1}}}};
+    QvRaceUnlocks unlocks;
+    unlocks.tracks = &tracks;
+    unlocks.currentTrack = unlocks.currentActivity = 0;
+    unlocks.computerRiders = 5;
+    unlocks.pickGear = [](int place) {
+        return std::vector<std::string>{"Gold boots " + std::to_string(place)};
+    };
+    QvPageRaceResults::setResultsActivity(&race3);
+    QvPageRaceResults page(ui);
+    page.unlocks = &unlocks;
+    page.beginShow();
+    EXPECT_EQ(tracks[0].activities[0].bestPodium, 1);
+    EXPECT_NE(text("STR_DYN_UNLOCKED_GEAR").find("Gold boots 1"), std::string::npos);
+    for (int i = 0; i < 2; ++i)
+        page.update(1.0f / 30);
+    ui.tick(1.0f / 30);
+    EXPECT_NE(top(), "Popup");
+    page.update(1.0f / 30);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(top(), "Popup");
+    ui.popPage(0, 0, nullptr);
+    page.update(1.0f / 30);
+    ui.tick(1.0f / 30);
+    EXPECT_NE(top(), "Popup") << "once";
+}
+
+TEST_F(ResultsPage, TheStandingsPageSortsWithY) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.nationalMx;
+    c.startSeason();
+    c.startRound();
+    test::raceRound(c, 0);
+    test::raceRound(c, 3);
+    QvChampStandingsNationals page(ui);
+    page.season = &c;
+    page.trackName = [](int week) { return "Week " + std::to_string(week + 1); };
+    page.beginShow();
+    EXPECT_TRUE(page.standings.inRace);
+    EXPECT_EQ(page.standings.spinner, 2);
+    EXPECT_EQ(text("STR_DYN_STANDINGS_TRACK"), "Week 2");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_TITLE"), text("STR_STANDINGS_TITLE_NAT"));
+    page.onButtonY(nullptr);
+    EXPECT_EQ(page.standings.sortColumn, 1);
+    page.onLeftRight(nullptr, 1);
+    EXPECT_EQ(page.standings.spinner, 1);
+    EXPECT_EQ(text("STR_DYN_STANDINGS_TRACK"), "Week 1");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The front end's standings write the front end's table and open on the first week.
+TEST(FrontEndStandings, TheFrontEndTableAndTheFirstWeek) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    QvUIManager ui;
+    ui.uiMode = QvUIModeFrontEnd;
+    ASSERT_EQ(ui.init(1), 1);
+    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+    engine::Localization* table = ui.findTextTable("FRONTEND");
+    ASSERT_NE(table, nullptr);
+    QvSeasons seasons;
+    QvChampionship& c = seasons.supercrossMx;
+    c.startSeason();
+    c.startRound();
+    for (int w = 0; w < 3; ++w)
+        test::raceRound(c, 0);
+    QvChampStandingsSupercross page(ui);
+    page.season = &c;
+    page.beginShow();
+    EXPECT_FALSE(page.standings.inRace);
+    EXPECT_EQ(page.standings.spinner, 1);
+    const std::string title = table->getText("STR_DYN_STANDINGS_TITLE");
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(title, table->getText("STR_STANDINGS_TITLE_SX"));
+    EXPECT_EQ(std::string(table->getText("STR_DYN_STANDINGS_LINE_1_POS")), "1st");
+    EXPECT_EQ(std::string(table->getText("STR_DYN_STANDINGS_LINE_1_PTS")), "30") << "three won main events";
+    for (int i = 0; i < 6; ++i)
+        page.onUpDown(nullptr, 0);
+    EXPECT_EQ(std::string(table->getText("STR_DYN_STANDINGS_LINE_6_POS")), "12th");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// A supercross week whose heats are in: the player fourth in the first heat.
+void sxHeats(QvChampionship& c) {
+    c.startSeason();
+    c.startRound();
+    c.phase = QvChampionship::Race1;
+    int others = 0;
+    for (int i = 0; i < c.riderCount(); ++i) {
+        QvChampionshipRound& r = c.rider(i).rounds[std::size_t(c.week - 1)];
+        const int slot = c.rider(i).isPlayer() ? 3 : (others < 3 ? others++ : ++others);
+        r.heat1 = slot < 6 ? 1 : 0;
+        r.heatPosition = std::uint8_t(slot % 6);
+        r.heatTime = 60.0f + float(slot % 6);
+    }
+}
+
+TEST_F(ResultsPage, TheSupercrossHeatPageShowsTheHeatAndFlipsToTheOther) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.supercrossMx;
+    sxHeats(c);
+    QvPageRaceResultsSXHeat page(ui);
+    page.season = &c;
+    page.beginShow();
+    EXPECT_TRUE(page.heat1);
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_4_NAME"), c.displayName(*c.player()));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_1_POS"), "1ST");
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_4_STAT_3"), text("STR_LCQ"));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_6_STAT_3"), text("STR_FAIL"));
+    EXPECT_FALSE(text("STR_LCQ").empty());
+    EXPECT_EQ(page.description, "STR_CHAMP_ADVANCE_LCQ");
+    page.chooseNextPage();
+    EXPECT_EQ(page.nextPage, "Gate Selection");
+    page.onButtonX(nullptr);
+    EXPECT_FALSE(page.heat1);
+    EXPECT_EQ(page.view.highlighted, QvResultsTable::NoHighlight) << "the player raced the other heat";
+    page.chooseNextPage();
+    EXPECT_EQ(page.nextPage, "Gate Selection") << "the player's own heat decides";
+}
+
+TEST_F(ResultsPage, TheFinalStandingsCloseTheSeasonAndWriteTheTotals) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.nationalMx;
+    c.startSeason();
+    c.startRound();
+    for (int w = 0; w < 15; ++w)
+        test::raceRound(c, 0);
+    QvPageChampFinalResults page(ui);
+    page.season = &c;
+    page.beginShow();
+    EXPECT_EQ(c.week, 17);
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_1_NAME"), c.displayName(*c.player()));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_1"), text("STR_POINTS"));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_LINE_1_STAT_1"), "300 " + text("STR_PTS")) << "fifteen won weeks";
+    EXPECT_EQ(QvPageRaceResults::table().highlighted, 0);
+    const int depth = ui.getPageStack(0)->count();
+    page.onBack(nullptr);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(ui.getPageStack(0)->count(), depth) << "back leads nowhere";
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(ResultsPage, TheHillClimbPageSaysHowTheClimbWentAndGoesOnOrAgain) {
+    QvPageHillClimbRestart page(ui);
+    for (int outcome : {0, 1, 2}) {
+        SCOPED_TRACE(outcome);
+        page.outcome = outcome;
+        page.beginShow();
+        const QvHillClimbTexts want = hillClimbTexts(outcome);
+        EXPECT_EQ(text("STR_DYN_HILL_CLIMB_CONGRATULATIONS_TITLE"), text(want.title));
+        EXPECT_EQ(text("STR_DYN_HILL_CLIMB_CONGRATULATIONS_DESC"), text(want.description));
+        EXPECT_FALSE(text(want.description).empty());
+    }
+    int advanced = 0;
+    page.advanceToNextHillClimb = [&advanced] { ++advanced; };
+    page.runChoice("Continue");
+    EXPECT_EQ(advanced, 1);
+    EXPECT_EQ(race.restarts, 0);
+    page.runChoice("Restart");
+    EXPECT_EQ(race.restarts, 1);
+    page.advanceToNextHillClimb = nullptr;
+    page.runChoice("Continue");
+    EXPECT_EQ(race.restarts, 2) << "without a next climb the climb starts again";
+}
+
+TEST_F(ResultsPage, AHillClimbsResultsGiveTheirOutcomeToTheRestartPage) {
+    engine::ParamFile pages;
+    pages.loadText("[Hill Climb Restart]\nlayer = \"PauseMain, PauseMain\"\nMainLayer = PauseMain\n");
+    ui.loadPages(pages);
+    auto* restart = dynamic_cast<QvPageHillClimbRestart*>(ui.findPage(QvPageHillClimbRestart::PageName));
+    ASSERT_NE(restart, nullptr);
+    QvResultsActivity climb;
+    climb.type = QvResultsActivity::HillClimb;
+    QvResultsRacer r = racer("Ana", 40.0f, true);
+    r.finished = false;
+    r.didNotFinish = true;
+    r.progress = 9.0f;
+    climb.racers = {racer("Bo", 30.0f, false), r};
+    QvPageRaceResults::setResultsActivity(&climb);
+    QvPageRaceResults page(ui);
+    page.beginShow();
+    EXPECT_EQ(restart->outcome, 0) << "failed short of 15";
+    page.chooseNextPage();
+    EXPECT_EQ(page.nextPage, "Hill Climb Restart");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(ResultsPage, TheNationalsTotalAndThePlayersWeek) {
+    QvSeasons seasons;
+    QvChampionship& c = seasons.nationalMx;
+    c.startSeason();
+    c.startRound();
+    for (int i = 0; i < c.riderCount(); ++i) {
+        QvChampionshipRound& r = c.rider(i).rounds[0];
+        const int slot = c.rider(i).isPlayer() ? 3 : (i < 4 ? i - (i > 0 && c.rider(0).isPlayer()) : i);
+        r.roundPoints = std::uint8_t(40 - slot * 4);
+        r.moto1Points = std::uint8_t(20 - slot * 2);
+        r.moto2Points = std::uint8_t(20 - slot * 2);
+    }
+    c.phase = QvChampionship::Race2;
+    QvPageRaceResultsNationalsTotal total(ui);
+    total.season = &c;
+    total.beginShow();
+    EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_1"), text("STR_MOTO1"));
+    EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_3"), text("STR_POINTS"));
+    const QvResultsTable& t = QvPageRaceResults::table();
+    for (int i = 1; i < 6; ++i)
+        EXPECT_GE(t.rows[std::size_t(i - 1)].stat[2], t.rows[std::size_t(i)].stat[2]) << i;
+    ASSERT_GE(t.highlighted, 0);
+    EXPECT_EQ(t.rows[std::size_t(t.highlighted)].name, c.displayName(*c.player()));
+    total.chooseNextPage();
+    EXPECT_EQ(total.nextPage, "Player Results Champ");
+
+    QvPlayerResultsChamp week(ui);
+    week.season = &c;
+    int unlocked = 0;
+    week.trackLocked = [] { return true; };
+    week.unlockTrack = [&unlocked] { ++unlocked; };
+    week.challengeOffered = [] { return true; };
+    week.beginShow();
+    EXPECT_EQ(week.week.place, t.highlighted);
+    EXPECT_EQ(unlocked, week.week.place <= 2 ? 1 : 0);
+    EXPECT_EQ(week.week.text.find("STR_"), std::string::npos)
+        << "the table's words, never ids: " << week.week.text;
+    week.chooseNextPage();
+    EXPECT_EQ(week.nextPage, week.week.place >= 4 ? "Champ Failed" : "Champ Challenge")
+        << "after the first week";
+}
+
+} // namespace
+} // namespace game

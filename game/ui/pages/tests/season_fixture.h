@@ -1,0 +1,42 @@
+// A season raced round by round as the championship's own tests do: the player finishes each
+// race of a round in the given place, the others in simulated order.
+#pragma once
+
+#include "game/shell/profile/qv_championship.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace game::test {
+
+inline void raceRound(QvChampionship& c, int playerPlace) {
+    c.phase = QvChampionship::Start;
+    c.prepareNextRace();
+    c.advanceToNextRace();
+    while (true) {
+        if (c.phase == QvChampionship::Out) {
+            c.simulateRace();
+            break;
+        }
+        std::vector<QvChampionshipRider*> order;
+        QvChampionshipRider* player = nullptr;
+        for (int i = 0; i < c.riderCount(); ++i)
+            if (c.rider(i).participantId >= 0)
+                (c.rider(i).isPlayer() ? player : order.emplace_back()) = &c.rider(i);
+        if (player)
+            order.insert(order.begin() + std::min<std::ptrdiff_t>(playerPlace, std::ptrdiff_t(order.size())),
+                         player);
+        std::vector<QvRaceFinish> finishers;
+        for (QvChampionshipRider* r : order) {
+            const float t = 100.0f + float(finishers.size());
+            finishers.push_back({r->participantId, t, t, 0, r->isPlayer() ? 25.0f : 0.0f});
+        }
+        c.collectRaceResults(finishers);
+        if (c.isFinalRace()) break;
+        c.prepareNextRace();
+        c.advanceToNextRace();
+    }
+    c.nextWeek();
+}
+
+} // namespace game::test

@@ -1,0 +1,80 @@
+// Hosting and joining through the online service's game list: the host registers its game
+// with the game list's attributes and refreshes it (a heartbeat, and at once when the
+// attributes change); the client searches with a filter and joins a listed game at the
+// address the list gives (the private one when both machines share a public address).
+#pragma once
+
+#include "net/modules/network_game.h"
+#include "net/modules/service_modules.h"
+#include "net/online/online_service.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace online {
+
+class ServiceNetworkHost final : public net::NetworkHost {
+public:
+    static constexpr float HeartbeatSeconds = 20.0f; // well inside the list's minute
+
+    explicit ServiceNetworkHost(std::shared_ptr<OnlineService> service) : service_(std::move(service)) {}
+    ~ServiceNetworkHost() override;
+    // The keys come from the server list's attributes, or without one from the game's own.
+    void attachTo(net::NetworkSession* session, net::NetworkServer* server);
+    // The base's start, then the registration; its outcome goes to onRegistered.
+    bool startHosting(const char* name);
+    void stopHosting();
+    // The attributes changed: the list is told at once.
+    void reportChange();
+    int tick(float seconds) override;
+    std::int64_t gameId() const { return gameId_; }
+    // The address other machines behind this one's router join at (host order); 0: the
+    // session's own local address.
+    std::uint32_t privateIp = 0;
+    std::function<void(bool)> onRegistered;
+
+private:
+    void publish();
+    Fields keys() const;
+    std::shared_ptr<OnlineService> service_;
+    net::NetworkServer* server_ = nullptr;
+    std::int64_t gameId_ = 0;
+    bool publishing_ = false, republish_ = false;
+    float sinceBeat_ = 0.0f;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class ServiceNetworkClient final : public net::NetworkClient {
+public:
+    explicit ServiceNetworkClient(std::shared_ptr<OnlineService> service) : service_(std::move(service)) {}
+    ~ServiceNetworkClient() override { *alive_ = false; }
+    void attachTo(net::NetworkSession* session) { attach(session); }
+    // Lists the games the filter matches; onGameFound is told each and onSearchComplete the
+    // end (also when the search failed: the list is then empty).
+    bool search(const std::string& filter);
+    bool searching() const { return searching_; }
+    Status lastSearch() const { return lastSearch_; }
+    const std::vector<GameListing>& found() const { return found_; }
+    // The listed game's keys as game attributes (values cut to the attributes' size).
+    void fillGameAttributes(int index, net::NetworkGameAttributeList& out) const;
+    // This machine's public address as the service saw it (SignedIn::publicIp).
+    std::uint32_t ownPublicIp = 0;
+    // False for an index that names no listed game, or a join the session cannot start.
+    bool join(int index, const char* name);
+    int tick(float seconds) override {
+        service_->update();
+        return NetworkClient::tick(seconds);
+    }
+    std::function<void(int)> onGameFound;
+    std::function<void()> onSearchComplete;
+
+private:
+    std::shared_ptr<OnlineService> service_;
+    std::vector<GameListing> found_;
+    bool searching_ = false;
+    Status lastSearch_ = Status::Ok;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace online

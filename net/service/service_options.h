@@ -1,0 +1,24 @@
+// The command line of kestrun-service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace service {
+
+struct ServiceOptions {
+    std::string store; // "" : the SQLite file under the user's data folder
+    std::uint32_t ip = 0x7F000001u;
+    std::uint16_t port = 7001;
+    int cost = 15;   // scrypt's log2 N
+    int threads = 4; // serving threads, each with its own store connection
+    bool help = false;
+};
+
+extern const char* const ServiceUsage;
+
+// False with the reason for arguments that are not understood.
+bool parseServiceOptions(const std::vector<std::string>& args, ServiceOptions& out, std::string& error);
+
+} // namespace service

@@ -1,0 +1,469 @@
+#include "net/online/game_filter.h"
+#include "net/online/message_service.h"
+#include "net/online/service_client.h"
+#include "net/service/password.h"
+#include "net/service/service.h"
+#include "net/service/tcp_server.h"
+#include "net/service/tests/service_stores.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace service {
+namespace {
+
+using online::Message;
+using online::Op;
+using online::Status;
+
+constexpr std::uint32_t HostIp = 0x7F000001u, OtherIp = 0x7F000002u;
+
+class ServiceTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        std::string why;
+        auto db = testing::freshStore(GetParam(), folder_, &why);
+        if (!db && GetParam() == "postgres") GTEST_SKIP() << why;
+        ASSERT_TRUE(db) << why;
+        ServiceConfig config;
+        config.cost.log2N = 10;
+        service_ = std::make_unique<Service>(std::move(db), config, [this] { return now_; });
+        ASSERT_TRUE(service_->migrate(&why)) << why;
+        ASSERT_TRUE(service_->migrate(&why)) << "a second migration of the same store: " << why;
+    }
+
+    Message call(Op op, online::Fields fields, std::uint32_t peer = HostIp) {
+        Message m;
+        m.code = static_cast<std::uint16_t>(op);
+        m.fields = std::move(fields);
+        return service_->handle(m, peer);
+    }
+    static Status status(const Message& m) { return static_cast<Status>(m.code); }
+    // A new account, signed in: its token.
+    std::string signedIn(const std::string& name) {
+        EXPECT_EQ(status(call(Op::CreateAccount, {{"name", name}, {"password", "pass-" + name}})),
+                  Status::Ok);
+        Message a = call(Op::SignIn, {{"name", name}, {"password", "pass-" + name}});
+        EXPECT_EQ(status(a), Status::Ok);
+        return a.get("token");
+    }
+    std::vector<online::GameListing> search(const std::string& token, const std::string& filter) {
+        Message a = call(Op::SearchGames, {{"token", token}, {"filter", filter}});
+        EXPECT_EQ(status(a), Status::Ok);
+        std::vector<online::GameListing> list;
+        EXPECT_TRUE(online::readListings(a, list));
+        return list;
+    }
+
+    testing::TempFolder folder_;
+    std::int64_t now_ = 1'000'000;
+    std::unique_ptr<Service> service_;
+};
+
+TEST_P(ServiceTest, AccountsSignInWithTheirPasswordOnly) {
+    EXPECT_EQ(status(call(Op::CreateAccount, {{"name", "rider"}, {"password", "correct horse"}})),
+              Status::Ok);
+    EXPECT_EQ(status(call(Op::CreateAccount, {{"name", "rider"}, {"password", "another one"}})),
+              Status::Exists);
+    for (const auto& [name, password] : std::vector<std::pair<std::string, std::string>>{
+             {"ri", "correct horse"},
+             {"rider'; --", "correct horse"},
+             {"rider2", "short"},
+             {"rider3", std::string(online::MaxPasswordBytes + 1, 'p')}})
+        EXPECT_EQ(status(call(Op::CreateAccount, {{"name", name}, {"password", password}})),
+                  Status::BadRequest)
+            << name;
+
+    Message ok = call(Op::SignIn, {{"name", "rider"}, {"password", "correct horse"}});
+    ASSERT_EQ(status(ok), Status::Ok);
+    online::SignedIn who;
+    ASSERT_TRUE(online::readSignedIn(ok, who));
+    EXPECT_EQ(who.name, "rider");
+    EXPECT_EQ(who.publicIp, HostIp); // as the service saw the connection
+    EXPECT_EQ(status(call(Op::SignIn, {{"name", "rider"}, {"password", "correct horsE"}})),
+              Status::Unauthorized);
+    EXPECT_EQ(status(call(Op::SignIn, {{"name", "nobody"}, {"password", "correct horse"}})),
+              Status::Unauthorized);
+
+    // The session resumes from its token alone, which is then replaced.
+    Message resumed = call(Op::SignIn, {{"token", who.token}});
+    ASSERT_EQ(status(resumed), Status::Ok);
+    EXPECT_NE(resumed.get("token"), who.token);
+    EXPECT_EQ(status(call(Op::SignIn, {{"token", who.token}})), Status::Unauthorized);
+    EXPECT_EQ(status(call(Op::Friends, {{"token", who.token}})), Status::Unauthorized);
+    EXPECT_EQ(status(call(Op::Friends, {{"token", resumed.get("token")}})), Status::Ok);
+    EXPECT_EQ(status(call(Op::SignOut, {{"token", resumed.get("token")}})), Status::Ok);
+    EXPECT_EQ(status(call(Op::Friends, {{"token", resumed.get("token")}})), Status::Unauthorized);
+    EXPECT_EQ(status(call(Op::Friends, {})), Status::Unauthorized);
+}
+
+TEST_P(ServiceTest, RepeatedFailedSignInsAreRefusedForAWhile) {
+    signedIn("target");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(status(call(Op::SignIn, {{"name", "target"}, {"password", "guess" + std::to_string(i)}})),
+                  Status::Unauthorized);
+    // Even the right password waits for the window to end.
+    EXPECT_EQ(status(call(Op::SignIn, {{"name", "target"}, {"password", "pass-target"}})),
+              Status::RateLimited);
+    now_ += 61;
+    EXPECT_EQ(status(call(Op::SignIn, {{"name", "target"}, {"password", "pass-target"}})), Status::Ok);
+    // A success clears the count.
+    for (int i = 0; i < 4; ++i)
+        call(Op::SignIn, {{"name", "target"}, {"password", "nope"}});
+    EXPECT_EQ(status(call(Op::SignIn, {{"name", "target"}, {"password", "pass-target"}})), Status::Ok);
+}
+
+TEST_P(ServiceTest, HostedGamesAreListedByFilterAndLeaveWhenNotRefreshed) {
+    const std::string host = signedIn("host_a"), other = signedIn("host_b"), browser = signedIn("browser");
+    Message a = call(Op::HostGame, {{"token", host},
+                                    {"private", "192.168.1.5"},
+                                    {"port", "1000"},
+                                    {"k_hostname", "host_a"},
+                                    {"k_maxplayers", "6"},
+                                    {"k_trackID", "12"}});
+    ASSERT_EQ(status(a), Status::Ok);
+    const std::string gameA = a.get("game");
+    ASSERT_EQ(status(call(Op::HostGame,
+                          {{"token", other},
+                           {"private", ""},
+                           {"port", "1001"},
+                           {"k_hostname", "host_b"},
+                           {"k_maxplayers", "10"},
+                           {"k_trackID", "12"}},
+                          OtherIp)),
+              Status::Ok);
+
+    EXPECT_EQ(search(browser, "").size(), 2u);
+    auto list = search(browser, online::buildFilter({{"maxplayers", "6"}, {"trackID", "12"}}));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].hostName, "host_a");
+    EXPECT_EQ(list[0].publicIp, HostIp); // as the service saw the host
+    EXPECT_EQ(list[0].privateIp, 0xC0A80105u);
+    EXPECT_EQ(list[0].port, 1000);
+    EXPECT_EQ(*online::findField(list[0].keys, "trackID"), "12");
+    EXPECT_EQ(search(browser, "hostname = 'host_b'").size(), 1u);
+    EXPECT_EQ(status(call(Op::SearchGames, {{"token", browser}, {"filter", "hostname = 'x' or 1=1"}})),
+              Status::BadRequest);
+
+    // Only the refreshed game stays past its time.
+    now_ += 50;
+    ASSERT_EQ(status(call(Op::HostGame, {{"token", host},
+                                         {"game", gameA},
+                                         {"private", "192.168.1.5"},
+                                         {"port", "1000"},
+                                         {"k_hostname", "host_a"}})),
+              Status::Ok);
+    now_ += 20;
+    list = search(browser, "");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].hostName, "host_a");
+    // Another account can neither refresh nor stop it.
+    EXPECT_EQ(status(call(Op::HostGame, {{"token", other}, {"game", gameA}, {"private", ""}, {"port", "9"}})),
+              Status::NotFound);
+    EXPECT_EQ(status(call(Op::StopHosting, {{"token", other}, {"game", gameA}})), Status::NotFound);
+    EXPECT_EQ(status(call(Op::StopHosting, {{"token", host}, {"game", gameA}})), Status::Ok);
+    EXPECT_TRUE(search(browser, "").empty());
+}
+
+TEST_P(ServiceTest, HostedGamesRefuseKeysOutOfBounds) {
+    const std::string host = signedIn("host_a");
+    struct Case {
+        const char* what;
+        online::Fields fields;
+    };
+    const Case cases[] = {
+        {"no port", {{"private", ""}}},
+        {"port 0", {{"private", ""}, {"port", "0"}}},
+        {"a bad private address", {{"private", "10.0.0"}, {"port", "5"}}},
+        {"a long value",
+         {{"private", ""}, {"port", "5"}, {"k_hostname", std::string(MaxHostValueBytes + 1, 'x')}}},
+        {"an unprintable value", {{"private", ""}, {"port", "5"}, {"k_hostname", "a\nb"}}},
+        {"an empty key name", {{"private", ""}, {"port", "5"}, {"k_", "a"}}},
+    };
+    for (const Case& c : cases) {
+        online::Fields f = c.fields;
+        f.emplace_back("token", host);
+        EXPECT_EQ(status(call(Op::HostGame, f)), Status::BadRequest) << c.what;
+    }
+    online::Fields many{{"token", host}, {"private", ""}, {"port", "5"}};
+    for (std::size_t i = 0; i <= MaxHostKeys; ++i)
+        many.emplace_back("k_" + std::to_string(i), "v");
+    EXPECT_EQ(status(call(Op::HostGame, many)), Status::BadRequest);
+}
+
+TEST_P(ServiceTest, RaceReportsMakeStatisticsAndLeaderboardsOnce) {
+    const std::string a = signedIn("alpha"), b = signedIn("bravo"), c = signedIn("charlie");
+    auto report = [&](const std::string& token, int id, const char* track, int ms, int pos, int hole) {
+        return status(call(Op::ReportRace, {{"token", token},
+                                            {"report", std::to_string(id)},
+                                            {"track", track},
+                                            {"time", std::to_string(ms)},
+                                            {"position", std::to_string(pos)},
+                                            {"holeshot", std::to_string(hole)}}));
+    };
+    EXPECT_EQ(report(a, 1, "t12", 61000, 1, 1), Status::Ok);
+    EXPECT_EQ(report(a, 1, "t12", 61000, 1, 1), Status::Ok); // sent again: taken once
+    EXPECT_EQ(report(a, 2, "t12", 65000, 2, 0), Status::Ok);
+    EXPECT_EQ(report(b, 1, "t12", 62000, 2, 0), Status::Ok);
+    EXPECT_EQ(report(c, 1, "t12", 62000, 3, 0), Status::Ok);
+    EXPECT_EQ(report(c, 2, "t7", 30000, 1, 0), Status::Ok);
+    for (auto bad :
+         {report(a, 3, "t 12", 1, 1, 0), report(a, 3, "t12", 0, 1, 0), report(a, 3, "t12", 1, 7, 0),
+          report(a, 3, "t12", 1, 1, 2), report(a, -1, "t12", 1, 1, 0)})
+        EXPECT_EQ(bad, Status::BadRequest);
+
+    Message board = call(Op::Leaderboard, {{"token", a}, {"track", "t12"}, {"count", "10"}});
+    std::vector<online::LeaderboardRow> rows;
+    ASSERT_TRUE(online::readLeaderboard(board, rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "alpha");
+    EXPECT_EQ(rows[0].bestMs, 61000);
+    // Equal best times share their rank.
+    EXPECT_EQ(rows[1].rank, 2);
+    EXPECT_EQ(rows[2].rank, 2);
+    board = call(Op::Leaderboard, {{"token", a}, {"track", "t12"}, {"count", "1"}});
+    ASSERT_TRUE(online::readLeaderboard(board, rows));
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_EQ(status(call(Op::Leaderboard, {{"token", a}, {"track", "t12"}, {"count", "101"}})),
+              Status::BadRequest);
+
+    online::PlayerStats stats;
+    ASSERT_TRUE(online::readPlayerStats(call(Op::PlayerStats, {{"token", b}, {"name", "alpha"}}), stats));
+    EXPECT_EQ(stats.races, 2);
+    EXPECT_EQ(stats.wins, 1);
+    EXPECT_EQ(stats.holeShots, 1);
+    signedIn("delta");
+    ASSERT_TRUE(online::readPlayerStats(call(Op::PlayerStats, {{"token", b}, {"name", "delta"}}), stats));
+    EXPECT_EQ(stats.races, 0);
+    EXPECT_EQ(status(call(Op::PlayerStats, {{"token", b}, {"name", "nobody"}})), Status::NotFound);
+}
+
+TEST_P(ServiceTest, TwoInstancesOnOneStoreTakeEveryReportOnce) {
+    std::string why;
+    ServiceConfig config;
+    config.cost.log2N = 10;
+    Service second(testing::sameStore(GetParam(), folder_, &why), config, [this] { return now_; });
+    const std::string a = signedIn("alpha");
+    // A session made by one instance is good at the other.
+    Message list = second.handle(
+        [&] {
+            Message m;
+            m.code = static_cast<std::uint16_t>(Op::Friends);
+            m.set("token", a);
+            return m;
+        }(),
+        HostIp);
+    ASSERT_EQ(status(list), Status::Ok);
+    // Reports sent to both, each one again to the other (an answer lost, the game retrying
+    // at the other address).
+    for (int id = 1; id <= 40; ++id) {
+        Message m;
+        m.code = static_cast<std::uint16_t>(Op::ReportRace);
+        m.fields = {{"token", a},      {"report", std::to_string(id)},
+                    {"track", "t1"},   {"time", "60000"},
+                    {"position", "2"}, {"holeshot", id % 4 == 0 ? "1" : "0"}};
+        Service& first = id % 2 ? *service_ : second;
+        Service& other = id % 2 ? second : *service_;
+        ASSERT_EQ(status(first.handle(m, HostIp)), Status::Ok);
+        ASSERT_EQ(status(other.handle(m, HostIp)), Status::Ok);
+    }
+    online::PlayerStats stats;
+    ASSERT_TRUE(online::readPlayerStats(call(Op::PlayerStats, {{"token", a}, {"name", "alpha"}}), stats));
+    EXPECT_EQ(stats.races, 40);
+    EXPECT_EQ(stats.holeShots, 10);
+    EXPECT_EQ(stats.wins, 0);
+}
+
+TEST_P(ServiceTest, FriendsSeePresenceUntilItGoesStale) {
+    const std::string a = signedIn("alpha"), b = signedIn("bravo");
+    EXPECT_EQ(status(call(Op::AddFriend, {{"token", a}, {"name", "bravo"}})), Status::Ok);
+    EXPECT_EQ(status(call(Op::AddFriend, {{"token", a}, {"name", "bravo"}})), Status::Ok);
+    EXPECT_EQ(status(call(Op::AddFriend, {{"token", a}, {"name", "alpha"}})), Status::BadRequest);
+    EXPECT_EQ(status(call(Op::AddFriend, {{"token", a}, {"name", "nobody"}})), Status::NotFound);
+    // A location text with a quote is kept as it stands: it is only ever shown or quoted.
+    EXPECT_EQ(status(call(Op::SetPresence, {{"token", b}, {"status", "3"}, {"text", "qvfa05pc:o'brien"}})),
+              Status::Ok);
+    EXPECT_EQ(status(call(Op::SetPresence, {{"token", b}, {"status", "3"}, {"text", std::string(65, 'x')}})),
+              Status::BadRequest);
+    std::vector<online::FriendEntry> list;
+    ASSERT_TRUE(online::readFriends(call(Op::Friends, {{"token", a}}), list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "bravo");
+    EXPECT_EQ(list[0].status, 3);
+    EXPECT_EQ(list[0].text, "qvfa05pc:o'brien");
+    now_ += 301;
+    ASSERT_TRUE(online::readFriends(call(Op::Friends, {{"token", a}}), list));
+    EXPECT_EQ(list[0].status, 0);
+    EXPECT_EQ(status(call(Op::RemoveFriend, {{"token", a}, {"name", "bravo"}})), Status::Ok);
+    ASSERT_TRUE(online::readFriends(call(Op::Friends, {{"token", a}}), list));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_P(ServiceTest, FilesAreWrittenOnlyInTheirOwnersFolder) {
+    const std::string a = signedIn("alpha");
+    Message who = call(Op::SignIn, {{"name", "alpha"}, {"password", "pass-alpha"}});
+    const std::string mine = "u/" + who.get("profile") + "/ghost.bin";
+    EXPECT_EQ(status(call(Op::HttpPost, {{"token", a}, {"path", mine}, {"body", "data"}})), Status::Ok);
+    EXPECT_EQ(status(call(Op::HttpPost, {{"token", a}, {"path", "rankings/t12"}, {"body", "x"}})),
+              Status::Unauthorized);
+    for (const char* bad : {"../etc/passwd", "/abs", "a b", ""})
+        EXPECT_EQ(status(call(Op::HttpGet, {{"token", a}, {"path", bad}})), Status::BadRequest) << bad;
+    Message got = call(Op::HttpGet, {{"token", a}, {"path", mine}});
+    EXPECT_EQ(status(got), Status::Ok);
+    EXPECT_EQ(got.get("body"), "data");
+    EXPECT_EQ(status(call(Op::HttpGet, {{"token", a}, {"path", "u/none"}})), Status::NotFound);
+}
+
+TEST_P(ServiceTest, PasswordsAreStoredOnlyAsSaltedHashes) {
+    signedIn("alpha");
+    signedIn("bravo");
+    if (GetParam() != "sqlite") GTEST_SKIP() << "the file is read on SQLite";
+    service_.reset();
+    std::ifstream in(folder_.path() + "/service.db", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::ifstream wal(folder_.path() + "/service.db-wal", std::ios::binary);
+    all << wal.rdbuf();
+    EXPECT_EQ(all.str().find("pass-alpha"), std::string::npos);
+    EXPECT_EQ(all.str().find("pass-bravo"), std::string::npos);
+}
+
+// The game's client against the real service over loopback.
+TEST_P(ServiceTest, TheClientSignsInHostsAndFindsTheGameOverLoopback) {
+    TcpServer server(*service_);
+    std::string why;
+    ASSERT_TRUE(server.listen(HostIp, 0, &why)) << why;
+    std::atomic<bool> stop{false};
+    std::thread t([&] {
+        while (!stop)
+            server.step(20);
+    });
+    online::ServiceClient host(HostIp, server.port()), browser(HostIp, server.port());
+    auto wait = [](online::OnlineService& s, const bool& done) {
+        for (int i = 0; i < 2000 && !done; ++i) {
+            s.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done;
+    };
+    bool done = false;
+    Status got = Status::ServerError;
+    host.checkAvailability([&](Status s) { got = s, done = true; });
+    ASSERT_TRUE(wait(host, done));
+    EXPECT_EQ(got, Status::Ok);
+    for (online::ServiceClient* c : {&host, &browser}) {
+        const std::string name = c == &host ? "hoster" : "joiner";
+        done = false;
+        c->createAccount(name, "password1", [&](Status s) { got = s, done = true; });
+        ASSERT_TRUE(wait(*c, done));
+        EXPECT_EQ(got, Status::Ok);
+        done = false;
+        c->signIn(name, "password1", [&](Status s, online::SignedIn) { got = s, done = true; });
+        ASSERT_TRUE(wait(*c, done));
+        ASSERT_EQ(got, Status::Ok);
+    }
+    done = false;
+    std::int64_t gameId = 0;
+    online::HostedGame g;
+    g.port = 1000;
+    g.keys = {{"hostname", "hoster"}, {"maxplayers", "6"}};
+    host.hostGame(g, [&](Status s, std::int64_t id) { got = s, gameId = id, done = true; });
+    ASSERT_TRUE(wait(host, done));
+    ASSERT_EQ(got, Status::Ok);
+    EXPECT_GT(gameId, 0);
+    done = false;
+    std::vector<online::GameListing> list;
+    browser.searchGames("maxplayers <= '6'", [&](Status s, std::vector<online::GameListing> l) {
+        got = s, list = std::move(l), done = true;
+    });
+    ASSERT_TRUE(wait(browser, done));
+    ASSERT_EQ(got, Status::Ok);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].gameId, gameId);
+    EXPECT_EQ(list[0].publicIp, HostIp);
+    EXPECT_EQ(list[0].port, 1000);
+    stop = true;
+    t.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+TEST(ServiceClientTest, NoServiceAtTheAddressAnswersUnavailable) {
+    // A port nothing listens on: bound and closed at once.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(HostIp);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::uint16_t port = ntohs(a.sin_port);
+    ::close(fd);
+    online::ServiceClient client(HostIp, port);
+    bool done = false;
+    Status got = Status::Ok;
+    client.checkAvailability([&](Status s) { got = s, done = true; });
+    for (int i = 0; i < 1000 && !done; ++i) {
+        client.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(got, Status::Unavailable);
+}
+
+TEST(ServiceClientTest, AServiceThatNeverAnswersTimesOutOnTheClientsClock) {
+    // A listener that accepts and never answers.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(HostIp);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    std::int64_t now = 0;
+    online::ServiceClient client(HostIp, ntohs(a.sin_port), [&] { return now; });
+    client.timeoutMs = 1000;
+    bool done = false;
+    Status got = Status::Ok;
+    client.checkAvailability([&](Status s) { got = s, done = true; });
+    for (int i = 0; i < 20; ++i)
+        client.update();
+    EXPECT_FALSE(done);
+    now = 1001;
+    client.update();
+    client.update();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(got, Status::Unavailable);
+    ::close(fd);
+}
+
+TEST(PasswordTest, HashesAreSaltedAndVerifiedOnlyWhole) {
+    const ScryptCost cost{10, 8, 1};
+    const std::string h1 = hashPassword("secret", cost), h2 = hashPassword("secret", cost);
+    ASSERT_FALSE(h1.empty());
+    EXPECT_NE(h1, h2); // salted
+    EXPECT_EQ(h1.find("secret"), std::string::npos);
+    EXPECT_TRUE(verifyPassword("secret", h1));
+    EXPECT_TRUE(verifyPassword("secret", h2));
+    EXPECT_FALSE(verifyPassword("Secret", h1));
+    EXPECT_FALSE(verifyPassword("", h1));
+    for (const std::string& bad : {std::string(), std::string("secret"), h1.substr(0, h1.size() - 2),
+                                   "scrypt$40$8$1$" + h1.substr(h1.find('$', 12) + 1), h1 + "$x"})
+        EXPECT_FALSE(verifyPassword("secret", bad)) << bad;
+    EXPECT_TRUE(hashPassword("secret", ScryptCost{30, 8, 1}).empty());
+    EXPECT_EQ(randomToken().size(), 64u);
+    EXPECT_NE(randomToken(), randomToken());
+}
+
+} // namespace
+} // namespace service
