@@ -1,6 +1,7 @@
 #include "game/ui/pause/qv_pause_race.h"
 
 #include "game/shell/activities/qv_activity.h"
+#include "game/shell/activities/qv_activity_ghost.h"
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/network/qv_network.h"
@@ -28,6 +29,13 @@ bool QvWorldPauseRace::hostsNetworkGame() const {
 
 int QvWorldPauseRace::activityType(int) const {
     return world_.activity() ? hudLinkOfWorld(world_, nullptr).activityType : -1;
+}
+
+void QvWorldPauseRace::clearGhost(int) {
+    if (auto* ghost = dynamic_cast<QvActivityGhostRace*>(world_.activity())) {
+        ghost->clearGhost();
+        platform::trace(platform::TraceLevel::Info, "UI", "the ghost cleared");
+    }
 }
 
 void QvWorldPauseRace::pauseWorld(bool paused) {
