@@ -119,20 +119,14 @@ TEST(ChampResults, SupercrossHeatRowsWhereEachGoesAndThePageAfter) {
 TEST(ChampResults, TheNationalsTotalSortsByWeekPointsHighestFirst) {
     QvSeasons seasons;
     QvChampionship& c = seasons.nationalMx;
-    c.startSeason();
-    c.startRound();
-    for (int i = 0; i < c.riderCount(); ++i) {
-        QvChampionshipRound& r = c.rider(i).rounds[0];
+    test::startFirstRound(c, [](int i, QvChampionshipRound& r) {
         r.moto1Points = std::uint8_t(i);
         r.moto2Points = std::uint8_t(i * 2);
         r.roundPoints = std::uint8_t(i * 3);
-    }
+    });
     QvResultsTable table;
     fillFromChampionship(table, c, 5, 6, 7, 2, 1);
-    for (int i = 1; i < 6; ++i)
-        EXPECT_GE(table.rows[std::size_t(i - 1)].stat[2], table.rows[std::size_t(i)].stat[2]) << i;
-    ASSERT_GE(table.highlighted, 0);
-    EXPECT_EQ(table.rows[std::size_t(table.highlighted)].name, c.displayName(*c.player()));
+    ASSERT_NO_FATAL_FAILURE(test::expectTotalSortedWithThePlayerLit(table, c));
 }
 
 TEST(ChampResults, FourthAdvancesExceptInTheLastWeekAndFifthFails) {

@@ -335,15 +335,12 @@ namespace {
 TEST_F(ResultsPage, TheNationalsTotalAndThePlayersWeek) {
     QvSeasons seasons;
     QvChampionship& c = seasons.nationalMx;
-    c.startSeason();
-    c.startRound();
-    for (int i = 0; i < c.riderCount(); ++i) {
-        QvChampionshipRound& r = c.rider(i).rounds[0];
+    test::startFirstRound(c, [&c](int i, QvChampionshipRound& r) {
         const int slot = c.rider(i).isPlayer() ? 3 : (i < 4 ? i - (i > 0 && c.rider(0).isPlayer()) : i);
         r.roundPoints = std::uint8_t(40 - slot * 4);
         r.moto1Points = std::uint8_t(20 - slot * 2);
         r.moto2Points = std::uint8_t(20 - slot * 2);
-    }
+    });
     c.phase = QvChampionship::Race2;
     QvPageRaceResultsNationalsTotal total(ui);
     total.season = &c;
@@ -351,10 +348,7 @@ TEST_F(ResultsPage, TheNationalsTotalAndThePlayersWeek) {
     EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_1"), text("STR_MOTO1"));
     EXPECT_EQ(text("STR_DYN_STANDINGS_HEADER_STAT_3"), text("STR_POINTS"));
     const QvResultsTable& t = QvPageRaceResults::table();
-    for (int i = 1; i < 6; ++i)
-        EXPECT_GE(t.rows[std::size_t(i - 1)].stat[2], t.rows[std::size_t(i)].stat[2]) << i;
-    ASSERT_GE(t.highlighted, 0);
-    EXPECT_EQ(t.rows[std::size_t(t.highlighted)].name, c.displayName(*c.player()));
+    ASSERT_NO_FATAL_FAILURE(test::expectTotalSortedWithThePlayerLit(t, c));
     total.chooseNextPage();
     EXPECT_EQ(total.nextPage, "Player Results Champ");
 

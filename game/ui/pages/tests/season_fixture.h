@@ -3,8 +3,13 @@
 #pragma once
 
 #include "game/shell/profile/qv_championship.h"
+#include "game/ui/pages/qv_pages_race_results.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace game::test {
@@ -37,6 +42,23 @@ inline void raceRound(QvChampionship& c, int playerPlace) {
         c.advanceToNextRace();
     }
     c.nextWeek();
+}
+
+// The season's first round under way, each rider's round as the test sets it.
+inline void startFirstRound(QvChampionship& c,
+                            const std::function<void(int rider, QvChampionshipRound& r)>& set) {
+    c.startSeason();
+    c.startRound();
+    for (int i = 0; i < c.riderCount(); ++i)
+        set(i, c.rider(i).rounds[0]);
+}
+
+// A nationals total: the first six rows by the third figure, highest first, the player's lit.
+inline void expectTotalSortedWithThePlayerLit(const QvResultsTable& t, QvChampionship& c) {
+    for (int i = 1; i < 6; ++i)
+        EXPECT_GE(t.rows[std::size_t(i - 1)].stat[2], t.rows[std::size_t(i)].stat[2]) << i;
+    ASSERT_GE(t.highlighted, 0);
+    EXPECT_EQ(t.rows[std::size_t(t.highlighted)].name, c.displayName(*c.player()));
 }
 
 } // namespace game::test
