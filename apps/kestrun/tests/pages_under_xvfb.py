@@ -25,6 +25,11 @@ PAGES = [
     'Video options',
     'Profile',
     'Controller Settings',
+    # The network pages, shown without a session.
+    'Multiplayer Type',
+    'Network Main',
+    'Lan Main',
+    'Network Game List',
 ]
 
 work = tempfile.mkdtemp()
