@@ -30,6 +30,12 @@ PAGES = [
     'Network Main',
     'Lan Main',
     'Network Game List',
+    # Without a session the two lobbies look alike: a page between them.
+    'Network Lobby Host',
+    'Network Event Preferences',
+    'Network Event Preferences LAN',
+    'Network Lobby Client',
+    'Network Chat',
 ]
 
 work = tempfile.mkdtemp()
