@@ -25,6 +25,17 @@ PAGES = [
     'Video options',
     'Profile',
     'Controller Settings',
+    # The network pages, shown without a session.
+    'Multiplayer Type',
+    'Network Main',
+    'Lan Main',
+    'Network Game List',
+    # Without a session the two lobbies look alike: a page between them.
+    'Network Lobby Host',
+    'Network Event Preferences',
+    'Network Event Preferences LAN',
+    'Network Lobby Client',
+    'Network Chat',
 ]
 
 work = tempfile.mkdtemp()

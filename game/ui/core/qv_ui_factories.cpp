@@ -450,6 +450,8 @@ const std::vector<QvLayoutRow>& qvLayoutTable() {
         {"QvUICursorGrid", "QvUICursorGridLayout", layout<QvUICursorGridLayout>},
         {"QvUIVisualKeyboard", "QvUIVisualKeyboardLayout", layout<QvUIVisualKeyboardLayout>},
         {"QvUITextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
+        // A spinner is a text too: without a text layout it could not be placed on its page.
+        {"QvUISpinner", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
         {"QvUIDynamicTextToggle", "UITextComponentLayout", layout<engine::UITextComponentLayout>},
         {"QvUIScrollingIconComponent", "QvUIScrollingIconLayout", layout<QvUIScrollingIconLayout>},
     };

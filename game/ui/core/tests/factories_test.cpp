@@ -79,7 +79,7 @@ TEST(QvUIFactories, TheTablesHoldEveryNameOnce) {
     EXPECT_EQ(qvCommonPageTable().names.size(), 19u);
     EXPECT_EQ(qvLayerTable().size(), 57u);
     EXPECT_EQ(qvWidgetTable().size(), 24u);
-    EXPECT_EQ(qvLayoutTable().size(), 14u);
+    EXPECT_EQ(qvLayoutTable().size(), 15u);
 }
 
 class Factories : public ::testing::Test {
@@ -204,17 +204,20 @@ TEST(QvUIFactories, WidgetsAndLayoutsFallBackToTheFramework) {
     ui.init(1);
     engine::UILayout layout;
     engine::ParamFile cfg;
-    cfg.loadText("[A]\nX = 1\n[B]\nX = 2\n[C]\n[D]\n");
+    cfg.loadText("[A]\nX = 1\n[B]\nX = 2\n[C]\nX = 330\nY = 224\n[D]\n");
     ui.createComponentLayout("QvUIContainer", "A", cfg, &layout, 1);
     ui.createComponentLayout("QvUIRiderComponent", "B", cfg, &layout, 1);
-    // The spinner is not the game's layout table's: the framework's plain layout.
+    // The spinner is a text: its layout places it where its section says.
     ui.createComponentLayout("QvUISpinner", "C", cfg, &layout, 1);
     // The game's own layout classes.
     ui.createComponentLayout("QvUICursorGrid", "D", cfg, &layout, 1);
     ASSERT_EQ(layout.count(), 4);
     EXPECT_STREQ(layout.getLayoutAt(0)->getTypeName(), engine::UIContainerLayout("x").getTypeName());
     EXPECT_STREQ(layout.getLayoutAt(1)->getTypeName(), engine::UI3DComponentLayout("x").getTypeName());
-    EXPECT_STREQ(layout.getLayoutAt(2)->getTypeName(), engine::UIComponentLayout("x").getTypeName());
+    ASSERT_STREQ(layout.getLayoutAt(2)->getTypeName(), engine::UITextComponentLayout("x").getTypeName());
+    const auto* spinner = static_cast<const engine::UITextComponentLayout*>(layout.getLayoutAt(2));
+    EXPECT_FLOAT_EQ(spinner->x, 330.0f);
+    EXPECT_FLOAT_EQ(spinner->y, 224.0f);
     EXPECT_STREQ(layout.getLayoutAt(3)->getTypeName(), "QvUICursorGridLayout");
 }
 
