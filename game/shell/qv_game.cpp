@@ -583,6 +583,7 @@ int QvGame::shutdown() {
     stopControllerPoll();
     restoreClock();
     if (audio_) audio_->stopGameSounds();
+    if (ui_) ui_->releaseAudio();
     audio_ = nullptr;
     if (ui_) ui_->unloadUI();
     // The track's scene and tables go while the device they drew on is still there.

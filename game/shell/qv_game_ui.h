@@ -35,6 +35,9 @@ public:
     // nothing was drawn.
     virtual bool drawFrame() { return false; }
     virtual void unloadUI() = 0;
+    // The interface's own sounds and music let go: the game's audio goes next, and what they
+    // hold of it with it.
+    virtual void releaseAudio() {}
     // The race's own interface over the world once it is loaded; null before the world goes.
     virtual void raceLoaded(QvWorld* /*world*/) {}
     // The race's pause: the pause menu opened over the stopped race (false when the race has

@@ -104,6 +104,10 @@ void QvUI::loadUIAudio(bool race) {
     audio.load(std::move(bank), std::move(music), race);
 }
 
+void QvUI::releaseAudio() {
+    manager_->audio().unload();
+}
+
 void QvUI::releaseManager() {
     uiLoaded_ = false;
     manager_->onModelsLoaded = nullptr;

@@ -48,6 +48,7 @@ public:
     bool loadUI(int mode, const std::string& group, const std::string& firstPage,
                 const std::string& interfaceName) override;
     void unloadUI() override;
+    void releaseAudio() override;
     // Why the last loadUI of the front end failed: the file that keeps it from a working page.
     std::string loadError() const override { return loadError_; }
     // The in-race interface "InGame" over the world, drawn with the race's tables, and the
