@@ -25,6 +25,10 @@ PAGES = [
     'Video options',
     'Profile',
     'Controller Settings',
+    # The cheats, the credits and the game statistics.
+    'Cheat Codes',
+    'Credits',
+    'Game Statistics',
 ]
 
 work = tempfile.mkdtemp()
