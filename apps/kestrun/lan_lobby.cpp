@@ -1,12 +1,23 @@
 #include "apps/kestrun/lan_lobby.h"
 
+#include "engine/race/race_status_class.h"
+#include "game/shell/activities/qv_activity.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/world/qv_world.h"
+#include "game/vehicles/qv_vehicle.h"
 #include "net/manager/net_manager.h"
+#include "net/modules/game_session_link.h"
+#include "net/modules/racer_replication.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -64,7 +75,169 @@ bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::st
     return true;
 }
 
-bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& error) {
+// Where a racer of this machine's race stood, by race time, the whole race long (up to half
+// an hour of steps): a state heard of the racer is set against where this machine had it at
+// the same race time, once its own race got there.
+struct RacerTrail {
+    struct Sample {
+        float raceTime = 0.0f;
+        float position[3] = {};
+    };
+    static constexpr std::size_t Longest = 30 * 60 * 120;
+    std::vector<Sample> samples;
+    void add(float raceTime, const engine::Vec3& p) {
+        if (samples.size() < Longest && (samples.empty() || raceTime > samples.back().raceTime))
+            samples.push_back({raceTime, {p.x, p.y, p.z}});
+    }
+    const Sample* at(float raceTime) const {
+        auto it = std::lower_bound(samples.begin(), samples.end(), raceTime,
+                                   [](const Sample& s, float t) { return s.raceTime < t; });
+        const Sample* best = nullptr;
+        if (it != samples.end()) best = &*it;
+        if (it != samples.begin() &&
+            (!best || raceTime - std::prev(it)->raceTime < best->raceTime - raceTime))
+            best = &*std::prev(it);
+        return best && std::fabs(best->raceTime - raceTime) < 0.02f ? best : nullptr;
+    }
+};
+
+struct LanGame::Parts {
+    net::NetworkSession session;
+    net::NetworkGlobalTime clock;
+    net::LanNetworkStack stack;
+    std::unique_ptr<net::NetManager> manager;
+    std::unique_ptr<net::GameSessionLink> link;
+    std::unique_ptr<net::RacerReplication> racers;
+    game::QvGame* game = nullptr;
+    net::PreparedRace race;
+    int ownRacer = -1;
+    std::array<RacerTrail, net::RacerSlots> trails{};
+    float lastRaceTime = -1.0f;
+    // States heard of racers ahead of this machine's race, set against it when it gets there.
+    std::deque<net::RacerState> ahead;
+    static constexpr std::size_t AheadMost = 8192;
+    // What this machine sent while its race ran, and for how long of race time.
+    std::uint64_t bytesAtStart = 0, bytesAtEnd = 0;
+    float firstRaceTime = -1.0f;
+    // Host against peers: the largest and the summed difference of a racer's position.
+    double largest = 0.0, summed = 0.0;
+    std::uint64_t compared = 0;
+
+    ~Parts() {
+        // The race's listeners go before the session they listen to.
+        racers.reset();
+        link.reset();
+        manager.reset();
+    }
+
+    // The race as it runs here, or null before it runs and after.
+    const engine::RaceStatusClass* runningRace() const {
+        const game::QvWorld* world = game ? game->world() : nullptr;
+        const game::QvActivity* activity = world ? world->activity() : nullptr;
+        if (!activity || !(activity->race().flags & engine::RaceStatusClass::FlagRunning)) return nullptr;
+        return &activity->race();
+    }
+    const game::QvVehicle* racer(int index) const {
+        const game::QvWorld* world = game ? game->world() : nullptr;
+        if (!world || index < 0 || index >= int(world->vehicles().size())) return nullptr;
+        return world->vehicles()[std::size_t(index)];
+    }
+    int racerOfSlot(int slot) const {
+        for (std::size_t i = 0; i < race.participants.size(); ++i)
+            if (race.participants[i].slot == slot) return int(i);
+        return -1;
+    }
+    // Each step of the race: where every racer stands.
+    void keepTrails() {
+        const engine::RaceStatusClass* r = runningRace();
+        // The countdown holds the race time at 0 while the racers settle: a time tells one
+        // moment only once it runs.
+        if (!r || r->raceTime <= 0.0f || r->raceTime == lastRaceTime) return;
+        lastRaceTime = r->raceTime;
+        bytesAtEnd = session.transport().sentBytes();
+        if (firstRaceTime < 0.0f) {
+            firstRaceTime = r->raceTime;
+            bytesAtStart = bytesAtEnd;
+        }
+        for (int i = 0; i < net::RacerSlots; ++i)
+            if (const game::QvVehicle* v = racer(i))
+                trails[std::size_t(i)].add(r->raceTime, v->worldPosition);
+        while (!ahead.empty() && ahead.front().raceTime <= lastRaceTime) {
+            compare(ahead.front());
+            ahead.pop_front();
+        }
+    }
+    void heard(const net::RacerState& s) {
+        if (s.raceTime <= lastRaceTime)
+            compare(s);
+        else if (ahead.size() < AheadMost)
+            ahead.push_back(s);
+    }
+    bool ownState(net::RacerState& s) const {
+        const engine::RaceStatusClass* r = runningRace();
+        const game::QvVehicle* v = racer(ownRacer);
+        if (!r || !v || ownRacer < 0 || r->raceTime <= 0.0f) return false;
+        s.slot = std::uint8_t(race.participants[std::size_t(ownRacer)].slot);
+        s.lap = 0;
+        s.raceTime = r->raceTime;
+        s.position[0] = v->worldPosition.x;
+        s.position[1] = v->worldPosition.y;
+        s.position[2] = v->worldPosition.z;
+        s.speed =
+            std::sqrt(v->groundVelocity.x * v->groundVelocity.x + v->groundVelocity.z * v->groundVelocity.z);
+        return true;
+    }
+    void compare(const net::RacerState& s) {
+        const int index = racerOfSlot(s.slot);
+        if (index < 0) return;
+        const RacerTrail::Sample* here = trails[std::size_t(index)].at(s.raceTime);
+        if (!here) return;
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k)
+            d2 += double(here->position[k] - s.position[k]) * double(here->position[k] - s.position[k]);
+        const double d = std::sqrt(d2);
+        largest = std::max(largest, d);
+        summed += d;
+        ++compared;
+    }
+};
+
+LanGame::LanGame() : parts_(std::make_unique<Parts>()) {}
+
+LanGame::~LanGame() {
+    if (!parts_->link) return;
+    if (parts_->racers) {
+        const Parts& p = *parts_;
+        const double raced = p.firstRaceTime < 0.0f ? 0.0 : double(p.lastRaceTime - p.firstRaceTime);
+        std::printf("LAN racers: %llu states sent, %llu compared, %llu refused; position against the "
+                    "other machines' largest %.3f m, mean %.3f m; sent %.0f bytes a race second\n",
+                    static_cast<unsigned long long>(p.racers->sent),
+                    static_cast<unsigned long long>(p.compared),
+                    static_cast<unsigned long long>(p.racers->refused), p.largest,
+                    p.compared ? p.summed / double(p.compared) : 0.0,
+                    raced > 0.0 ? double(p.bytesAtEnd - p.bytesAtStart) / raced : 0.0);
+        std::fflush(stdout);
+    }
+    // The last results and acknowledgements leave before the session closes.
+    for (int i = 0; i < 30; ++i) {
+        turn(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void LanGame::turn(float seconds) {
+    for (int k = 0; k < 3; ++k)
+        parts_->session.transport().turn();
+    parts_->session.flush();
+    parts_->clock.tick(seconds);
+    if (parts_->racers) {
+        parts_->keepTrails();
+        parts_->racers->update(seconds);
+    }
+    if (parts_->manager) parts_->manager->update(seconds);
+}
+
+bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::string& error) {
     int trackId = -1;
     for (int i = 0; i < int(std::size(LanTracks)); ++i)
         if (game.race.track == LanTracks[i]) trackId = i;
@@ -72,10 +245,10 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
         error = "a LAN game races a stock track (Valley, Arena)";
         return false;
     }
-    net::NetworkSession session;
+    net::NetworkSession& session = parts_->session;
+    net::NetworkGlobalTime& clock = parts_->clock;
+    net::LanNetworkStack& stack = parts_->stack;
     session.init(59);
-    net::NetworkGlobalTime clock;
-    net::LanNetworkStack stack;
     net::LanSettings settings;
     settings.address = command.address;
     settings.discoveryPort = std::uint16_t(command.port);
@@ -92,7 +265,8 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
         return false;
     }
     clock.init(&session);
-    net::NetManager manager(session, clock);
+    parts_->manager = std::make_unique<net::NetManager>(session, clock);
+    net::NetManager& manager = *parts_->manager;
     manager.init();
     manager.lan = settings;
     manager.broadcastIp = stack.lanInterface().broadcast;
@@ -125,10 +299,7 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
         const Clock::time_point now = Clock::now();
         const float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        for (int k = 0; k < 3; ++k)
-            session.transport().turn();
-        session.flush();
-        manager.update(dt);
+        turn(dt);
         if (command.hostPlayers) {
             int full = 0;
             for (int i = 0; i < net::LobbySlots; ++i)
@@ -147,12 +318,7 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
             }
         }
     }
-    // The last records and acknowledgements leave before the session closes.
-    for (int i = 0; i < 30; ++i) {
-        session.transport().turn();
-        session.flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    manager.launchRace = nullptr;
     if (!launched) {
         error = "no LAN race started within a minute";
         return false;
@@ -168,6 +334,33 @@ bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& err
     game.raceFromCommandLine = true;
     game.seeded = true;
     game.seed = std::uint32_t(session.sessionUID());
+    // The race runs on this session: its start time and results cross it.
+    session.networkMode = net::NetworkSession::ModeLan;
+    parts_->link = std::make_unique<net::GameSessionLink>(session, clock);
+    // The host hears every machine of the race before it fixes the start; a client follows
+    // the host's start time.
+    if (command.hostPlayers) {
+        std::uint32_t machines = 0;
+        for (const net::RaceParticipant& p : race.participants)
+            if (p.connection >= 0 && p.connection < net::LobbySlots) machines |= 1u << p.connection;
+        parts_->link->setRacingMachines(machines);
+    }
+    // Each machine tells the others where the racer of its slot is; what it hears of theirs is
+    // set against its own run of the race.
+    parts_->game = &game;
+    parts_->race = race;
+    for (std::size_t i = 0; i < race.participants.size(); ++i)
+        if (race.participants[i].kind == net::RaceParticipant::Local) parts_->ownRacer = int(i);
+    parts_->racers = std::make_unique<net::RacerReplication>(session);
+    parts_->racers->localRacer = [this](net::RacerState& s) { return parts_->ownState(s); };
+    parts_->racers->slotOf = [this](int connection) {
+        for (const net::RaceParticipant& p : parts_->race.participants)
+            if (connection >= 0 && p.connection == connection) return int(p.slot);
+        return -1;
+    };
+    parts_->racers->heard = [this](const net::RacerState& s, int) { parts_->heard(s); };
+    game.networkSession = parts_->link.get();
+    game.networkFrame = [this](float seconds) { turn(seconds); };
     std::printf("LAN race: %s, %d laps, %zu players, seed %u\n", game.race.track.c_str(), game.race.laps,
                 race.participants.size(), game.seed);
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 //   --lan-port P      the discovery port, 1024 to 65535 (11001 unless told)
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,27 @@ struct LanCommand {
 // for a LAN option the game does not take.
 bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::string& error);
 
-// Runs the lobby (at most a minute for the players and the start); on success the game's race
-// is the one the start record prepared, on every machine the same: its track and laps, a
-// computer driver for every other player, and the session's id as the seed.
-bool runLanLobby(const LanCommand& command, game::QvGame& game, std::string& error);
+// A LAN game's network: its session, shared clock, stack and manager, alive from the lobby
+// to the end of the game's races, which run on its session.
+class LanGame {
+public:
+    LanGame();
+    ~LanGame();
+    LanGame(const LanGame&) = delete;
+    LanGame& operator=(const LanGame&) = delete;
+
+    // Runs the lobby (at most a minute for the players and the start); on success the game's
+    // race is the one the start record prepared, on every machine the same: its track and laps,
+    // a computer driver for every other player, and the session's id as the seed; and the
+    // game's races run on this game's session, which its steps turn.
+    bool runLobby(const LanCommand& command, game::QvGame& game, std::string& error);
+    // One step of the network with the step's seconds: the transport's events, the session's
+    // flush, the shared clock and the manager.
+    void turn(float seconds);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 } // namespace engine

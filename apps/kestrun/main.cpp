@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     entry.handleUIMouse = uiMouse;
     entry.handleUIButtonDown = uiButtonDown;
     entry.handleUIWheel = uiWheel;
+    // The LAN game's network outlives the game's races, which run on it.
+    engine::LanGame lanGame;
     game::QvGame game;
     std::string error;
     engine::CommandLineAnswer answer = engine::CommandLineAnswer::None;
@@ -128,7 +130,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) std::filesystem::current_path(program.parent_path(), ec);
 
-    if (lan.wanted() && !engine::runLanLobby(lan, game, error)) {
+    if (lan.wanted() && !lanGame.runLobby(lan, game, error)) {
         std::fprintf(stderr, "kestrun: %s\n", error.c_str());
         return engine::ExitStartupFailed;
     }

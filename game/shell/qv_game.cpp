@@ -280,6 +280,8 @@ bool QvGame::loadRaceWorld(std::string& error) {
     raceFrameTold_ = false;
     if (probe) {
         world_ = new QvWorld();
+        world_->networkSession = networkSession;
+        world_->sessionFrame = networkFrame;
         world_->onResults = [this](const std::string& table) {
             std::fputs(table.c_str(), stdout);
             // The lap record and the ghost kept for the next run.

@@ -13,6 +13,7 @@
 #include "platform/input/key_codes.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,7 @@ namespace game {
 
 class QvGameRecords;
 class QvGameUI;
+class QvActivitySession;
 class QvNetworkServices;
 class QvWorld;
 class TrackView;
@@ -91,6 +93,10 @@ public:
     // A race asked for on the command line: the game goes straight into it, and ends with
     // the reason when it cannot be had.
     bool raceFromCommandLine = false;
+    // A network game's session (it outlives the game's races): each race runs on it, and
+    // networkFrame turns it at the start of every step of the race. Null: offline.
+    QvActivitySession* networkSession = nullptr;
+    std::function<void(float)> networkFrame;
     // When set, the picture of frame number screenshotFrame (from 1) is written there as a
     // TGA and the game ends. Each frame of such a run follows exactly one step of the clock,
     // and the game's milliseconds (its random seed among them) follow those steps, so that

@@ -1,7 +1,7 @@
 // The race's view of a real message session and its shared clock: what the networked
 // activities of the game ask of a session, carried by net's session, with the session's
 // messages handed to the game's listeners as they expect them ([type][length][payload]).
-// The game still runs on its offline stand-in; a network game's set-up makes one of these.
+// A network game's set-up makes one of these, and the game's races run on it.
 #pragma once
 
 #include "game/shell/activities/qv_activity_networked.h"
@@ -32,9 +32,12 @@ public:
     void addCallbacks(game::NetworkSessionCallbacks* listener) override;
     void removeCallbacks(game::NetworkSessionCallbacks* listener) override;
     void resetClock() override { clock_.resetSync(); }
+    std::uint32_t racingMachines() const override { return racingMachines_; }
 
     // Where a participant plays: the connection of its machine (-1 this one) and its index there.
     void setPlayerMachine(const engine::PlayerBase* player, std::int32_t connection, std::int32_t index);
+    // The connections whose machines run every racer of the race themselves (a LAN game's).
+    void setRacingMachines(std::uint32_t connections) { racingMachines_ = connections; }
     // Messages the game asked to send that were not whole ([type][length] and that many bytes).
     std::uint64_t refusedSends = 0;
 
@@ -51,6 +54,7 @@ private:
     std::vector<game::NetworkSessionCallbacks*> listeners_;
     std::unordered_map<const engine::PlayerBase*, std::pair<std::int32_t, std::int32_t>> machines_;
     std::uint8_t message_[2 + 255] = {};
+    std::uint32_t racingMachines_ = 0;
 };
 
 } // namespace net

@@ -59,7 +59,7 @@ int NetworkGlobalTime::tick(float seconds) {
             const std::array<std::uint32_t, 6> words = {
                 TimeMessage, clockWord(localClockMs), 0, 0, 0, 0x40u + std::uint32_t(requestCounter)};
             requestCounter = requestCounter >= 15 ? 1 : requestCounter + 1;
-            requestTimer = RequestInterval;
+            requestTimer = synced_ ? RequestInterval : UnansweredRetry;
             state_ = 1;
             send(serverConnection_, words);
         }
@@ -96,6 +96,8 @@ int NetworkGlobalTime::onMessage(NetworkSession*, const Message& m, int connecti
         offsetSeconds = ((t2 - t1) + (t3 - t4)) * 0.0005;
         synced_ = true;
         state_ = 0;
+        // Answered: the next question a minute from now.
+        requestTimer = RequestInterval;
     }
     return 1;
 }

@@ -21,6 +21,9 @@ inline constexpr std::size_t TimeMessageSize = 24;
 class NetworkGlobalTime : public NetworkModule, private SessionListener {
 public:
     static constexpr float RequestInterval = 60.0f;
+    // A client without an answer asks again this soon: one lost datagram would otherwise keep
+    // it off the shared clock (and out of the race's start) for a minute.
+    static constexpr float UnansweredRetry = 1.0f;
 
     ~NetworkGlobalTime() override;
     NetworkModule* init(NetworkSession* session) override;

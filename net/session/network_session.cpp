@@ -303,8 +303,11 @@ void NetworkSession::parsePacket(int connection, const std::uint8_t* data, std::
         int handled = 0;
         if ((m.type & 0x7F) >= 2)
             if (NetworkObject* o = objectOfType(m.type & 0x7F);
-                o && (o->flags & NetworkObject::ReceivesMessages))
+                o && (o->flags & NetworkObject::ReceivesMessages)) {
+                receiving_ = connection;
                 handled = o->receive(this, m.payload, m.length, (m.type & 0x80) != 0);
+                receiving_ = -1;
+            }
         if (!handled)
             for (SessionListener* l : std::vector<SessionListener*>(listeners_))
                 if (l->onMessage(this, m, connection)) break;

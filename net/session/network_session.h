@@ -154,6 +154,9 @@ public:
     bool registerObjectType(NetworkObject* object);
     void unregisterObjectType(NetworkObject* object);
     NetworkObject* objectOfType(int type) const;
+    // The connection whose message an object is receiving (-1 outside a receive): objects
+    // check their sender with it.
+    int receivingConnection() const { return receiving_; }
 
     // The per-frame send, then the transport's events.
     void flush();
@@ -221,6 +224,7 @@ private:
     bool open_ = false;
     int typeTableSize_ = 0;
     int nextTypeNumber_ = 2;
+    int receiving_ = -1;
     std::vector<SessionListener*> listeners_;
     std::vector<NetworkObject*> registered_;
     std::unordered_map<int, NetworkObject*> types_;

@@ -115,4 +115,17 @@ void NetworkModulePacketRecorder::removeListener(PacketRecorderListener* l) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
 }
 
+std::uint32_t NetworkModulePacketRecorder::recordingLength() const {
+    return vcr_ ? 1 + vcr_->ringSize() : 0;
+}
+
+std::uint32_t NetworkModulePacketRecorder::writeRecording(std::uint8_t* out, std::uint32_t size,
+                                                          bool fromRecordRing) const {
+    return vcr_ && out ? vcr_->exportRecording(out, size, fromRecordRing) : 0;
+}
+
+bool NetworkModulePacketRecorder::readRecording(const std::uint8_t* data, std::uint32_t length) {
+    return vcr_ && data && vcr_->importRecording(data, length) == 1;
+}
+
 } // namespace net

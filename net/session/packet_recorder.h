@@ -44,6 +44,13 @@ public:
     void addListener(PacketRecorderListener* l);
     void removeListener(PacketRecorderListener* l);
     engine::VCR* vcr() const { return vcr_; }
+    // The VCR's own reading and writing of a recording, passed through: the bytes a recording
+    // takes, written out (0 when out is too small or nothing is recorded), and read back
+    // (false, nothing changed, for bytes the VCR refuses). A recording read back plays as one
+    // made here.
+    std::uint32_t recordingLength() const;
+    std::uint32_t writeRecording(std::uint8_t* out, std::uint32_t size, bool fromRecordRing) const;
+    bool readRecording(const std::uint8_t* data, std::uint32_t length);
     std::uint64_t packetsRecorded() const { return recorded_; }
 
     std::uint32_t flags = RecordSent | RecordReceived;

@@ -204,6 +204,7 @@ void Transport::freeConnection(Session& s, Connection& c) {
 
 long Transport::rawSend(int session, const SocketAddress& to, const std::uint8_t* data, std::size_t length) {
     ++sentByType_[data[0] & 15];
+    sentBytes_ += length;
     if (sendFilter_ && !sendFilter_(session, to, data, length)) return long(length); // lost on the way
     return sessions_[session].socket.sendTo(to, data, length);
 }
@@ -719,6 +720,11 @@ std::size_t Transport::pendingEvents() const {
 std::uint64_t Transport::sentOfType(std::uint8_t type) const {
     std::lock_guard lock(sessionMutex_);
     return sentByType_[type & 15];
+}
+
+std::uint64_t Transport::sentBytes() const {
+    std::lock_guard lock(sessionMutex_);
+    return sentBytes_;
 }
 
 void Transport::setSendFilter(SendFilter filter) {

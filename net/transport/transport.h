@@ -158,6 +158,8 @@ public:
     std::size_t pendingEvents() const;
     // What the socket was asked to send, for the tests' count of datagrams by type.
     std::uint64_t sentOfType(std::uint8_t type) const;
+    // The bytes of every datagram the socket was asked to send, headers and all.
+    std::uint64_t sentBytes() const;
 
     void setSendFilter(SendFilter filter);
 
@@ -253,6 +255,7 @@ private:
     bool ackPassStarted_ = false;
     int lastConnectStatus_ = 1;
     std::array<std::uint64_t, 16> sentByType_{};
+    std::uint64_t sentBytes_ = 0;
     SendFilter sendFilter_;
     std::thread thread_;
 };

@@ -51,7 +51,8 @@ TEST(LanOptions, AHostRacesOnlyAStockTrack) {
     LanCommand c;
     c.hostPlayers = 2;
     std::string error;
-    EXPECT_FALSE(engine::runLanLobby(c, game, error));
+    engine::LanGame lan;
+    EXPECT_FALSE(lan.runLobby(c, game, error));
     EXPECT_NE(error.find("stock track"), std::string::npos);
 }
 

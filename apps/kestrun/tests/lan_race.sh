@@ -2,7 +2,8 @@
 # Six games, each in a network namespace of its own on one bridge: one hosts a LAN race from
 # its command line, five find it by discovery and join, and all six run the race the start
 # record prepared to its end (a computer driver for the player, the clock in time-lapse); the
-# results tables must be the same on all six. With "lossy", every link is delayed 80 ms and
+# results tables must be the same on all six, and each game hears where the others' racers
+# are and sets it against its own run of the race. With "lossy", every link is delayed 80 ms and
 # loses 5% (vde's wirefilter). Needs root for the namespaces: skipped (77) otherwise.
 #
 #   lan_race.sh <kestrun> [lossy]
@@ -70,6 +71,19 @@ end=$(date +%s.%N)
 for i in 0 1 2 3 4 5; do sed -n '/^Race 1/,/^  lap record/p' "$work/out$i" | grep -v '^  lap record' >"$work/table$i"; done
 [[ -s $work/table0 ]] || fail "the host printed no results: $(cat "$work/out0")"
 for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i")"; done
+# Every game told the others where its racer was and set what it heard against its own run:
+# the largest difference of a racer's position between two machines at the same race time.
+largest=0
+for i in 0 1 2 3 4 5; do
+  line=$(grep '^LAN racers:' "$work/out$i") || fail "game $i told nothing of its racers"
+  read -r sent compared refused far < <(sed -E 's/^LAN racers: ([0-9]+) states sent, ([0-9]+) compared, ([0-9]+) refused;.*largest ([0-9.]+) m.*/\1 \2 \3 \4/' <<<"$line")
+  [[ $sent -gt 0 && $compared -gt 0 ]] || fail "game $i: $line"
+  [[ $refused == 0 ]] || fail "game $i refused states of its peers: $line"
+  largest=$(echo "if ($far > $largest) $far else $largest" | bc)
+done
 head -1 "$work/out0"
 cat "$work/table0"
+grep '^LAN racers:' "$work/out0" | sed 's/^/host: /'
+echo "largest difference of a racer's position between two machines: $largest m"
+echo "bytes each game sent a race second: $(for i in 0 1 2 3 4 5; do sed -nE 's/^LAN racers:.*sent ([0-9]+) bytes a race second/\1/p' "$work/out$i"; done | tr '\n' ' ')"
 echo "six games${lossy:+ (80 ms, 5% loss)}: lobby and race done in $(echo "$end - $start" | bc) s, the same results on all six"

@@ -11,82 +11,27 @@
 # left through its pause menu: Esc on the keyboard, or the pad's Start, opens it; Quit, then
 # Yes.
 import os
-import runpy
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import types
+
+# The shared helpers beside this script, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_game import Game  # noqa: E402
 
 args = sys.argv[1:]
 use_pad = args[:1] == ['--pad']
 if use_pad:
     args = args[1:]
-game, converter = args[0], args[1]
 keep = args[2] if len(args) > 2 else None
-# The converter is a script without a .py ending: its functions, taken as a namespace.
-xwd = types.SimpleNamespace(**runpy.run_path(converter))
-
-work = tempfile.mkdtemp()
-env = dict(os.environ, XDG_RUNTIME_DIR=work + '/runtime', XDG_CONFIG_HOME=work + '/config',
-           XDG_DATA_HOME=work + '/share', KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
-           SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null')
-if use_pad:
-    env['KESTRUN_TEST_PAD'] = 'stdin'
-os.makedirs(env['XDG_RUNTIME_DIR'])
-log_path, out_path = work + '/game.log', work + '/game.out'
-log, out = open(log_path, 'w'), open(out_path, 'w')
-proc = subprocess.Popen([game], env=env, stdout=out, stderr=log, stdin=subprocess.PIPE if use_pad else None)
-shots = 0
+game = Game(args[0], args[1], keep, pad=use_pad)
+fail, wait_for, xdo, pad, key = game.fail, game.wait_for, game.xdo, game.pad, game.key
+proc = game.proc
 
 
-def fail(why):
-    print('FAIL: ' + why)
-    print('--- game log')
-    print(open(log_path).read())
-    print('--- game output')
-    print(open(out_path).read())
-    if proc.poll() is None:
-        proc.kill()
-    sys.exit(1)
-
-
-def wait_for(text, seconds, path=log_path, count=1):
-    end = time.time() + seconds
-    while time.time() < end:
-        if open(path).read().count(text) >= count:
-            return
-        if proc.poll() is not None:
-            fail('the game ended (%d) waiting for "%s"' % (proc.returncode, text))
-        time.sleep(0.1)
-    fail('no "%s" within %d s' % (text, seconds))
-
-
-def xdo(*args):
-    subprocess.run(['xdotool'] + list(args), check=True, env=env)
-
-
-# The pad's buttons for the keys, by SDL's names.
-PAD_BUTTONS = {'Up': 'dpup', 'Down': 'dpdown', 'Left': 'dpleft', 'Right': 'dpright', 'Return': 'a',
-               'Escape': 'b'}
-
-
-def pad(button):
-    for verb in ('press', 'release'):
-        proc.stdin.write(('%s %s\n' % (verb, button)).encode())
-        proc.stdin.flush()
-        time.sleep(0.12)
-
-
-# A key, or with --pad the pad's button for it.
-def key(*names):
-    for name in names:
-        if use_pad:
-            pad(PAD_BUTTONS[name])
-        else:
-            xdo('key', '--delay', '60', name)
-        time.sleep(0.15)
+def Shot(name):
+    return game.shot(name)
 
 
 # The way down the rows: the mouse's wheel, or the pad's D-pad.
@@ -96,27 +41,6 @@ def wheel_down():
     else:
         xdo('click', '5')
     time.sleep(0.15)
-
-
-class Shot:
-    def __init__(self, name):
-        global shots
-        shots += 1
-        path = '%s/%02d-%s.xwd' % (work, shots, name)
-        with open(path, 'wb') as f:
-            subprocess.run(['xwd', '-root', '-silent'], stdout=f, check=True, env=env)
-        self.w, self.h, self.rows = xwd.read_xwd(path)
-        if keep:
-            os.makedirs(keep, exist_ok=True)
-            xwd.write_png('%s/%02d-%s.png' % (keep, shots, name), self.w, self.h, self.rows)
-
-    def pixel(self, x, y):
-        row = self.rows[y]
-        return row[3 * x], row[3 * x + 1], row[3 * x + 2]
-
-    # How many pixels of the box, sampled every other one, pass the test.
-    def count(self, x0, y0, x1, y1, test):
-        return sum(1 for y in range(y0, y1, 2) for x in range(x0, x1, 2) if test(*self.pixel(x, y)))
 
 
 def bright(r, g, b):
@@ -141,12 +65,12 @@ ROWS_Y = [208, 272, 336, 400, 464, 528]
 
 
 def is_menu(s):
-    return (s.count(60, 60, 300, 115, bright) > 100 and s.count(120, 190, 290, 545, lit) > 150 and
-            s.count(320, 190, 560, 420, lit) > 100 and s.count(240, 725, 790, 760, lit) > 100 and s.count(600, 150, 1000, 700, dark) > 20000)
+    return (s.count((60, 60, 300, 115), bright) > 100 and s.count((120, 190, 290, 545), lit) > 150 and
+            s.count((320, 190, 560, 420), lit) > 100 and s.count((240, 725, 790, 760), lit) > 100 and s.count((600, 150, 1000, 700), dark) > 20000)
 
 
 def selected_row(s):
-    counts = [s.count(120, y - 15, 290, y + 15, yellow) for y in ROWS_Y]
+    counts = [s.count((120, y - 15, 290, y + 15), yellow) for y in ROWS_Y]
     best = max(range(len(counts)), key=lambda i: counts[i])
     return best if counts[best] > 30 else -1
 
@@ -208,8 +132,8 @@ def check_race(name, track):
     time.sleep(1.5)
     s = Shot(name)
     # A sky above, the ground below, many colours, and no menu.
-    sky = s.count(0, 0, 1024, 150, lambda r, g, b: not dark(r, g, b))
-    ground = s.count(0, 500, 1024, 768, lambda r, g, b: r + g + b > 120)
+    sky = s.count((0, 0, 1024, 150), lambda r, g, b: not dark(r, g, b))
+    ground = s.count((0, 500, 1024, 768), lambda r, g, b: r + g + b > 120)
     colours = len({s.pixel(x, y) for y in range(0, 768, 8) for x in range(0, 1024, 8)})
     if is_menu(s) or sky < 20000 or ground < 30000 or colours < 500:
         fail('%s: no race on the screen (sky %d, ground %d, colours %d)' % (name, sky, ground, colours))
@@ -223,10 +147,10 @@ def leave_race(count):
         xdo('key', 'Escape')
     wait_for('the race paused', 10, count=count)
     # A slow machine (a sanitizer build beside other tests) draws the pause menu and its
-    # question slowly: each waits its time before the keys.
-    time.sleep(1.5)
+    # question slowly: each is waited for until it takes its keys.
+    wait_for('the page Pause Main Activity takes its keys', 20, count=count)
     key('Down', 'Down', 'Return')
-    time.sleep(1.5)
+    wait_for('the page Popup takes its keys', 20, count=count)
     key('Up', 'Return')
 
 
@@ -241,7 +165,7 @@ try:
     while True:
         time.sleep(0.5)
         s = Shot('loading')
-        black, icon = s.count(0, 0, 1024, 768, dark) > 20000, s.count(880, 630, 990, 730, yellow) >= 50
+        black, icon = s.count((0, 0, 1024, 768), dark) > 20000, s.count((880, 630, 990, 730), yellow) >= 50
         if not black and icon:
             break
         if time.time() > end:
@@ -249,7 +173,7 @@ try:
     wait_for('first frame presented', 20)
     time.sleep(0.5)
     s = Shot('splash')
-    if s.count(380, 250, 650, 320, bright) < 200 or is_menu(s):
+    if s.count((380, 250, 650, 320), bright) < 200 or is_menu(s):
         fail('splash: no title in the middle')
     # A click, or the pad's A, goes on from the splash.
     if use_pad:
@@ -290,7 +214,7 @@ try:
         check_race('race-valley-%d' % round, 'Valley')
         leave_race(2 * round + 1)
         wait_for('back to the menu', 30, count=2 * round + 1)
-        wait_for('Race 1 on Valley', 5, path=out_path, count=round + 1)
+        wait_for('Race 1 on Valley', 5, count=round + 1, output=True)
         # Back at the first row, the same choice, the vehicle on its stand again.
         back = check_menu('back-valley-%d' % round, 0)
         if sum(stand_pixels(back)) < 400:
@@ -305,7 +229,7 @@ try:
         check_race('race-arena-%d' % round, 'Arena')
         leave_race(2 * round + 2)
         wait_for('back to the menu', 30, count=2 * round + 2)
-        wait_for('Race 1 on Arena', 5, path=out_path, count=round + 1)
+        wait_for('Race 1 on Arena', 5, count=round + 1, output=True)
         arena = track_value(check_menu('back-arena-%d' % round, 0))
         if arena == valley:
             fail('back from the arena, the menu does not show the arena chosen')
@@ -325,8 +249,6 @@ try:
         fail('still running 10 s after Quit')
     if code != 0:
         fail('ended with %d after Quit' % code)
-    print('ok: %d pictures, 4 races, exit 0%s' % (shots, ' (pad)' if use_pad else ''))
+    print('ok: %d pictures, 4 races, exit 0%s' % (game.shots, ' (pad)' if use_pad else ''))
 finally:
-    if proc.poll() is None:
-        proc.kill()
-    shutil.rmtree(work, ignore_errors=True)
+    game.close()

@@ -1,207 +1,296 @@
 #!/usr/bin/env python3
-# Pauses a race in the real game on an X server of its own (run under `xvfb-run` at 1024x768):
-# from the menu into a race, Esc opens the pause menu and the race stands still under it (the
-# picture outside the menu and the lap time do not change), Esc resumes it; the pad's Start
-# (the game's scripted pad on standard input) pauses it again, Restart and Yes run the race
-# from the grid, then Quit and Yes go back to the menu. The screen is captured with
-# `xwd -root` at each step.
+# Pauses a race in the real game on an X server of its own (run under `xvfb-run`, at 1024x768
+# or any other size: the interface fills the height): from the menu into a race, Esc opens the pause menu and the race stands
+# still under it (the picture outside the menu and the lap time do not change), Esc resumes it;
+# the pad's Start (the game's scripted pad on standard input) pauses it again, Restart and Yes
+# run the race from the grid, then Quit and No come back to the pause menu, Quit and Yes go
+# back to the menu. The pause menu is checked as drawn: its dark panel in the middle of the
+# screen where the race was lighter before the pause, its title and lines centred on it, the
+# chosen line in the highlight and the others dim.
 #   pause_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
-import runpy
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
-import types
 
-game, converter = sys.argv[1], sys.argv[2]
+# The shared helpers beside this script, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_game import Game, changed  # noqa: E402
+
+program, converter = sys.argv[1], sys.argv[2]
 keep = sys.argv[3] if len(sys.argv) > 3 else None
-xwd = types.SimpleNamespace(**runpy.run_path(converter))
-
-work = tempfile.mkdtemp()
-env = dict(os.environ, XDG_RUNTIME_DIR=work + '/runtime', XDG_CONFIG_HOME=work + '/config',
-           XDG_DATA_HOME=work + '/share', KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
-           SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null', KESTRUN_TEST_PAD='stdin')
-os.makedirs(env['XDG_RUNTIME_DIR'])
 # The picture at the screen's own size.
-os.makedirs(env['XDG_CONFIG_HOME'] + '/Zuv')
-open(env['XDG_CONFIG_HOME'] + '/Zuv/Kestrun.reg', 'w').write('Settings\\Display\\Resolution=dword:2\n')
-log_path, out_path = work + '/game.log', work + '/game.out'
-proc = subprocess.Popen([game], env=env, stdout=open(out_path, 'w'), stderr=open(log_path, 'w'),
-                        stdin=subprocess.PIPE)
-shots = 0
+game = Game(program, converter, keep, pad=True, settings=['Settings\\Display\\Resolution=dword:2'])
+
+# The pause pages' layer files, in the 640 x 480 interface that fills the screen: the panels,
+# the title's row and the lines' rows (their middles) of the pause menu and of its question.
+MENU_PANEL = (180, 128, 460, 352)
+QUESTION_PANEL = (100, 128, 540, 352)
+TITLE_ROW = (148, 178)
+MENU_LINES = [236, 276, 316]
+QUESTION_LINES = [266, 306]
+# What the race shows outside the panels while paused, and the running lap time top right.
+RACE = [(0, 60, 96, 480), (548, 60, 640, 380), (96, 360, 548, 480)]
+LAP_TIME = (530, 12, 628, 36)
 
 
-def fail(why):
-    print('FAIL: ' + why)
-    print('--- game log')
-    print(open(log_path).read()[-8000:])
-    if proc.poll() is None:
-        proc.kill()
-    sys.exit(1)
+def fit(s):
+    """The interface on the shot's screen: its scale and left edge (a wide screen shows it in the
+    middle, bars either side)."""
+    scale = min(s.w / 640.0, s.h / 480.0)
+    return scale, (s.w - 640 * scale) / 2.0
 
 
-def wait_for(text, seconds, count=1):
-    end = time.time() + seconds
-    while time.time() < end:
-        if open(log_path).read().count(text) >= count:
-            return
-        if proc.poll() is not None:
-            fail('the game ended (%d) waiting for "%s"' % (proc.returncode, text))
-        time.sleep(0.1)
-    fail('no "%s" within %d s' % (text, seconds))
+def screen(s, box):
+    """An interface box on the screen of the shot."""
+    x0, y0, x1, y1 = box
+    scale, left = fit(s)
+    return int(left + x0 * scale), int(y0 * scale), int(left + x1 * scale), int(y1 * scale)
 
 
-def xdo(*args):
-    subprocess.run(['xdotool'] + list(args), check=True, env=env)
+def near(colour, tolerance=16):
+    return lambda r, g, b: abs(r - colour[0]) <= tolerance and abs(g - colour[1]) <= tolerance and abs(
+        b - colour[2]) <= tolerance
 
 
-def key(*names):
-    for name in names:
-        xdo('key', '--delay', '60', name)
-        time.sleep(0.25)
+# The interface's style sheet: the title's plain colour, the lines' dim and hot (the highlight).
+plain, dim, hot = near((240, 240, 232)), near((190, 190, 180)), near((255, 196, 64))
+text_plain = near((240, 240, 232), 3)
 
 
-def pad(button):
-    for verb in ('press', 'release'):
-        proc.stdin.write(('%s %s\n' % (verb, button)).encode())
-        proc.stdin.flush()
-        time.sleep(0.15)
+def darkish(r, g, b):
+    # The panel lets a fifth of the race through: nothing under it comes out lighter.
+    return max(r, g, b) < 88
 
 
-class Shot:
-    def __init__(self, name):
-        global shots
-        shots += 1
-        path = '%s/%02d-%s.xwd' % (work, shots, name)
-        with open(path, 'wb') as f:
-            subprocess.run(['xwd', '-root', '-silent'], stdout=f, check=True, env=env)
-        self.w, self.h, self.rows = xwd.read_xwd(path)
-        os.remove(path)
-        if keep:
-            os.makedirs(keep, exist_ok=True)
-            xwd.write_png('%s/%02d-%s.png' % (keep, shots, name), self.w, self.h, self.rows)
-
-    def pixel(self, x, y):
-        row = self.rows[y]
-        return row[3 * x], row[3 * x + 1], row[3 * x + 2]
-
-    def count(self, box, test):
-        x0, y0, x1, y1 = box
-        return sum(1 for y in range(y0, y1, 2) for x in range(x0, x1, 2) if test(*self.pixel(x, y)))
-
-    def region(self, box):
-        x0, y0, x1, y1 = box
-        return [bytes(self.rows[y][3 * x0:3 * x1]) for y in range(y0, y1)]
+def inset(box, by):
+    return box[0] + by, box[1] + by, box[2] - by, box[3] - by
 
 
-# The interface is 640 x 480 on the 1024 x 768 screen; the pause menu's lines from x 420, y 240
-# to 440 of the interface: its box on the screen, and the race's picture left of it.
-MENU = (660, 380, 1000, 700)
-RACE = (0, 120, 640, 768)
-# The running lap time, top left of the HUD.
-LAP_TIME = (0, 0, 400, 110)
+def dark_share(s, box):
+    b = screen(s, box)
+    total = max(1, ((b[2] - b[0] + 1) // 2) * ((b[3] - b[1] + 1) // 2))
+    return s.count(b, darkish) / total
 
 
-def hot(r, g, b):
-    return r > 200 and 150 < g < 230 and b < 110
+def text_span(s, before, row, test):
+    """The leftmost and rightmost interface x of the row's pixels of the page's text (passing the
+    test where the picture before the pause did not: the HUD's own texts stay out), and their
+    count."""
+    x0, y0, x1, y1 = screen(s, (0, row[0], 640, row[1]))
+    xs = [x for y in range(y0, y1, 2) for x in range(x0, x1, 2)
+          if test(*s.pixel(x, y)) and not test(*before.pixel(x, y))]
+    if not xs:
+        return None, None, 0
+    scale, left = fit(s)
+    return (min(xs) - left) / scale, (max(xs) - left) / scale, len(xs)
 
 
-def menu_shown(s):
-    return s.count(MENU, hot) > 20
+# Each check gives what is wrong with the picture, or None.
+def panel_fault(s, before, panel):
+    """The panel drawn: dark inside where the race before the pause was not."""
+    inside, earlier = dark_share(s, inset(panel, 6)), dark_share(before, inset(panel, 6))
+    if inside < 0.7:
+        return 'no dark panel in the middle (%.0f%% dark)' % (100 * inside)
+    if earlier > 0.5:
+        return 'the race itself was dark where the panel goes (%.0f%%)' % (100 * earlier)
+    return None
 
 
-def changed(a, b, box):
-    """How many pixels of the box differ between two pictures."""
-    return sum(1 for x, y in zip(a.region(box), b.region(box)) for i in range(0, len(x), 3) if x[i:i + 3] != y[i:i + 3])
+def centring_fault(s, before, panel, row, test, what, least=20):
+    left, right, n = text_span(s, before, row, test)
+    if n < least:
+        return 'no %s drawn (%d pixels)' % (what, n)
+    if left < panel[0] or right > panel[2]:
+        return '%s runs past its panel (%d to %d, the panel %d to %d)' % (what, left, right, panel[0], panel[2])
+    if abs((left + right) / 2.0 - (panel[0] + panel[2]) / 2.0) > 12:
+        return '%s is not centred on its panel (%d to %d)' % (what, left, right)
+    return None
 
 
-def paused_picture(name):
-    wait_for('the race paused under Pause Main Activity', 10, count=pauses)
-    time.sleep(1.0)
-    first = Shot(name)
-    time.sleep(1.5)
-    later = Shot(name + '-later')
-    if not menu_shown(later):
-        fail('%s: no pause menu on the screen' % name)
-    for what, box in (('the race', RACE), ('the lap time', LAP_TIME)):
-        pixels = changed(first, later, box)
-        print('%s: %s: %d pixels changed' % (name, what, pixels))
-        if pixels:
-            fail('%s: %s moved while paused (%d pixels changed)' % (name, what, pixels))
-    return later
+def line_row(y):
+    return y - 12, y + 12
 
 
-def running_picture(name):
-    time.sleep(1.0)
-    first = Shot(name)
-    time.sleep(1.0)
-    later = Shot(name + '-later')
-    if menu_shown(later):
-        fail('%s: the pause menu is still up' % name)
-    if changed(first, later, RACE) < 500:
-        fail('%s: the race does not move' % name)
+def page_fault(s, before, panel, title, lines, line):
+    """A pause page as laid out: its panel, its title and lines centred, the line chosen alone in
+    the highlight, the others dim."""
+    faults = [panel_fault(s, before, panel), centring_fault(s, before, panel, TITLE_ROW, title, 'the title')]
+    for i, y in enumerate(lines):
+        faults.append(centring_fault(s, before, panel, line_row(y), hot if i == line else dim, 'line %d' % (i + 1)))
+        if i != line:
+            # Highlighted: lit across the line's width (the start board over the middle of the
+            # race crosses a line as a narrow column at most).
+            left, right, n = text_span(s, before, line_row(y), hot)
+            dim_left, dim_right, dim_n = text_span(s, before, line_row(y), dim)
+            if n >= 15 and (dim_n < 15 or right - left >= 0.6 * (dim_right - dim_left)):
+                faults.append('line %d is highlighted too' % (i + 1))
+    faults = [f for f in faults if f]
+    return faults[0] if faults else None
+
+
+def menu_fault(s, before, line):
+    return page_fault(s, before, MENU_PANEL, plain, MENU_LINES, line)
+
+
+def question_fault(s, before, line):
+    return page_fault(s, before, QUESTION_PANEL, hot, QUESTION_LINES, line)
+
+
+def wait_shown(name, fault, *args, seconds=20):
+    """Captures until the page is on the screen as it should be."""
+    return game.wait_until(name, lambda s: fault(s, *args) is None, seconds, lambda s: fault(s, *args))
+
+
+def lap_time(s):
+    """The lap time's text as drawn: which pixels of its box are in its own colour."""
+    x0, y0, x1, y1 = screen(s, LAP_TIME)
+    return tuple(text_plain(*s.pixel(x, y)) for y in range(y0, y1) for x in range(x0, x1))
+
+
+def clock_running(s):
+    # Digits, not the dashes of a race before its start: the digits light three times the pixels.
+    return sum(lap_time(s)) >= 120 * fit(s)[0] ** 2
+
+
+def race_moved(a, b):
+    return sum(changed(a, b, screen(a, box)) for box in RACE)
+
+
+def paused_picture(name, before):
+    game.wait_for('the race paused under Pause Main Activity', 20, count=pauses)
+    first = wait_shown(name, menu_fault, before, 0)
+    # Still: the race and its clock under the menu, over a second and a half of pictures.
+    end = game.shot(name)
+    for _ in range(3):
+        later = game.shot(name + '-later')
+        for what, pixels in (('the race', race_moved(first, later)),
+                             ('the lap time', int(lap_time(first) != lap_time(later)))):
+            if pixels:
+                game.fail('%s: %s moved while paused (%d pixels changed)' % (name, what, pixels))
+        end = later
+    print('%s: the pause menu laid out, the race still' % name)
+    return end
+
+
+clock_checked = []
+
+
+def running_picture(name, seconds=60):
+    """The race going on: no pause menu, the picture moving. Its last picture. From the grid the
+    start board has its half minute first (minutes on a loaded machine): when the race has
+    started its lap time is seen running too, and the pauses after check it stands still."""
+    first = game.wait_until(name, lambda s: dark_share(s, inset(MENU_PANEL, 6)) < 0.5, 20, 'the pause menu is still up')
+    seen = [first]
+
+    def going(s):
+        seen.append(s)
+        return race_moved(seen[-2], s) >= 500
+
+    last = game.wait_until(name + '-going', going, seconds, 'the race does not move')
+    if clock_running(seen[-2]) and clock_running(last) and lap_time(seen[-2]) != lap_time(last):
+        clock_checked.append(name)
+    return last
 
 
 pauses = 0
 try:
-    wait_for('scripted pad on standard input', 30)
-    wait_for('first frame presented', 30)
-    time.sleep(0.5)
-    xdo('mousemove', '512', '384')
-    xdo('click', '1')
-    time.sleep(1.0)
+    game.wait_for('scripted pad on standard input', 30)
+    game.wait_for('first frame presented', 30)
+    game.xdo('mousemove', '200', '200')
+    game.xdo('click', '1')
+    game.wait_for("the main menu's first frame drawn", 20)
     # Down to Start, Enter: the race.
-    key('Down', 'Down', 'Down', 'Down', 'Return')
-    wait_for("the race's first frame drawn", 60)
-    running_picture('race')
+    game.key('Down', 'Down', 'Down', 'Down', 'Return', gap=0.25)
+    game.wait_for("the race's first frame drawn", 60)
+    before = running_picture('race')
     # Esc pauses; the race and its clock stand still under the menu; Esc resumes.
-    xdo('key', 'Escape')
+    game.xdo('key', 'Escape')
     pauses += 1
-    paused_picture('paused-by-esc')
-    xdo('key', 'Escape')
-    wait_for('the race resumed', 5, count=1)
-    running_picture('resumed')
+    paused_picture('paused-by-esc', before)
+    game.xdo('key', 'Escape')
+    game.wait_for('the race resumed', 10, count=1)
+    before = running_picture('resumed')
     # P pauses too; P resumes.
-    xdo('key', 'p')
+    game.xdo('key', 'p')
     pauses += 1
-    paused_picture('paused-by-p')
-    xdo('key', 'p')
-    wait_for('the race resumed', 5, count=2)
-    running_picture('resumed-after-p')
+    paused_picture('paused-by-p', before)
+    game.xdo('key', 'p')
+    game.wait_for('the race resumed', 10, count=2)
+    before = running_picture('resumed-after-p')
     # The pad's Start pauses; Restart, then Yes (the question opens on No).
-    pad('start')
+    game.pad('start')
     pauses += 1
-    paused_picture('paused-by-start')
-    key('Down', 'Return')
-    time.sleep(0.5)
-    Shot('restart-question')
-    key('Up', 'Return')
-    wait_for('the race again from the grid', 5)
-    running_picture('restarted')
+    paused_picture('paused-by-start', before)
+    game.xdo('key', 'Down')
+    wait_shown('restart-chosen', menu_fault, before, 1)
+    game.xdo('key', 'Return')
+    wait_shown('restart-question', question_fault, before, 1)
+    game.xdo('key', 'Up')
+    wait_shown('restart-yes', question_fault, before, 0)
+    game.xdo('key', 'Return')
+    game.wait_for('the race again from the grid', 10)
+    before = running_picture('restarted')
     # Quit, then No: the pause menu again; Quit, then Yes: the menu.
-    xdo('key', 'Escape')
+    game.xdo('key', 'Escape')
     pauses += 1
-    paused_picture('paused-to-quit')
-    key('Down', 'Down', 'Return')
-    time.sleep(0.5)
-    Shot('quit-question')
-    key('Return')
-    time.sleep(0.5)
-    if not menu_shown(Shot('no-to-quit')):
-        fail('no-to-quit: the pause menu did not come back')
-    key('Return', 'Up', 'Return')
-    wait_for('back to the menu', 10)
-    time.sleep(2.0)
-    Shot('menu')
-    xdo('key', 'Escape')
-    proc.terminate()
-    proc.wait(20)
-except subprocess.CalledProcessError as e:
-    fail(str(e))
+    paused_picture('paused-to-quit', before)
+    game.xdo('key', 'Down')
+    wait_shown('restart-chosen-again', menu_fault, before, 1)
+    game.xdo('key', 'Down')
+    wait_shown('quit-chosen', menu_fault, before, 2)
+    game.xdo('key', 'Return')
+    wait_shown('quit-question', question_fault, before, 1)
+    game.xdo('key', 'Return')
+    # No goes back to the pause menu, Quit still chosen.
+    wait_shown('no-to-quit', menu_fault, before, 2)
+    game.xdo('key', 'Return')
+    wait_shown('quit-question-again', question_fault, before, 1)
+    game.key('Up', gap=0.25)
+    wait_shown('quit-yes', question_fault, before, 0)
+    game.xdo('key', 'Return')
+    game.wait_for('back to the menu', 20)
+    game.wait_for("the main menu's first frame drawn", 20, count=2)
+    game.stop()
+    print('ok: %d pictures, paused by Esc, P and the pad, restarted and quit; the lap time seen running before '
+          'the pause after: %s' % (game.shots, ', '.join(clock_checked) or 'none (the race had not started)'))
 finally:
-    if proc.poll() is None:
-        proc.kill()
-shutil.rmtree(work, ignore_errors=True)
-print('ok: %d pictures, paused by Esc, P and the pad, restarted and quit' % shots)
+    game.close()
+
+# A ghost race pauses on a page of its own: its lines with a restart without the ghost, which
+# asks first and then clears the ghost before the race goes again from the grid.
+game = Game(program, converter, keep and keep + '/ghost', settings=['Settings\\Display\\Resolution=dword:2'],
+            args=['Valley', '--activity', 'GhostRace', '--vehicle', 'buggy', '--laps', '2'])
+GHOST_LINES = [236, 276, 316, 356]
+GHOST_PANEL = (140, 128, 500, 392)
+pauses = 0
+
+
+def ghost_fault(s, before, line):
+    return page_fault(s, before, GHOST_PANEL, plain, GHOST_LINES, line)
+
+
+try:
+    game.wait_for("the race's first frame drawn", 90)
+    before = running_picture('ghost-race')
+    game.xdo('key', 'Escape')
+    game.wait_for('the race paused under Pause Main Ghost', 20)
+    wait_shown('ghost-paused', ghost_fault, before, 0)
+    game.xdo('key', 'Down')
+    wait_shown('ghost-restart', ghost_fault, before, 1)
+    game.xdo('key', 'Down')
+    wait_shown('ghost-clear', ghost_fault, before, 2)
+    game.xdo('key', 'Return')
+    # The question opens on No: Up, Yes.
+    wait_shown('ghost-question', question_fault, before, 1)
+    game.xdo('key', 'Up')
+    wait_shown('ghost-question-yes', question_fault, before, 0)
+    game.xdo('key', 'Return')
+    game.wait_for('the ghost cleared', 10)
+    game.wait_for('the race again from the grid', 10)
+    if game.log().index('the ghost cleared') > game.log().index('the race again from the grid'):
+        game.fail('the race restarted before its ghost was cleared')
+    running_picture('ghost-restarted')
+    game.stop()
+    print('ok: the ghost race paused on its page and restarted without its ghost')
+finally:
+    game.close()

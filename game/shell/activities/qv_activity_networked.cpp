@@ -83,6 +83,16 @@ bool QvNetworkedActivity::everyParticipantHas(std::uint32_t flags) const {
                        [&](const NetRecord& r) { return (r.flags & flags) == flags; });
 }
 
+// Not bounded by the load's time, which runs on the race's steps (a fixed-step run spends it
+// in moments while a peer still loads): a machine that is gone is lost by its connection.
+bool QvNetworkedActivity::everyMachineHeard() const {
+    if (!session) return true;
+    const std::uint32_t waiting = session->racingMachines() & ~lostMachines_;
+    for (std::int32_t c = 0; c < MaxConnections; ++c)
+        if ((waiting >> c & 1u) && !connectionReady[static_cast<std::size_t>(c)]) return false;
+    return true;
+}
+
 void QvNetworkedActivity::setFlagsOfConnection(std::int32_t connection, std::uint32_t flags) {
     for (NetRecord& r : netRecords_)
         if (playsFrom(r.player, connection)) r.flags |= flags;
@@ -140,6 +150,14 @@ int QvNetworkedActivity::tick(float dt) {
     default:
         break;
     }
+    // A machine that missed the start time (it loaded late, or the host gave up waiting for
+    // it) hears it again each second until the race is over here.
+    const std::int32_t mode = networkMode();
+    if ((mode == 1 || mode == 2) && session && session->isHost() && announceTimer <= 0.0f &&
+        (netState == NetStartTimeFixed || netState == NetStarted)) {
+        sendTime(MsgStartTime, startTime, false);
+        announceTimer = 1.0f;
+    }
     return QvActivity::tick(dt);
 }
 
@@ -153,7 +171,7 @@ void QvNetworkedActivity::tickLoading(float dt) {
         netState = NetWaiting;
         return;
     }
-    if (everyParticipantHas(NetLoaded)) {
+    if (everyParticipantHas(NetLoaded) && everyMachineHeard()) {
         if (!prepared) return;
         netState = NetWaiting;
         loadTimer = 10.0f;
@@ -308,6 +326,7 @@ void QvNetworkedActivity::removeParticipantsOf(std::int32_t connection, bool ann
 
 std::int32_t QvNetworkedActivity::onConnectionLost(QvActivitySession*, std::int32_t connection) {
     if (connection < 0 || connection >= MaxConnections) return 0;
+    lostMachines_ |= 1u << connection;
     removeParticipantsOf(connection, false);
     return 1;
 }
@@ -337,7 +356,8 @@ std::int32_t QvNetworkedActivity::onMessage(QvActivitySession*, const std::uint8
         return 1;
     case MsgStartTime:
         if (length < sizeof(float)) return 0;
-        if (announced) {
+        // A repeat once the race started here changes nothing.
+        if (announced && netState <= NetStartTimeFixed) {
             startTime = readFloat(payload);
             netState = NetStartTimeFixed;
         }

@@ -68,6 +68,9 @@ public:
     virtual void setTimingValues(float /*first*/, float /*second*/) {}
     virtual void setSecondTimingValue(float /*value*/) {}
     virtual void resetClock() {}
+    // The connections (a bit each) whose machines run this race on their own, every racer
+    // there too: the host hears each of them before it fixes the start time. None by default.
+    virtual std::uint32_t racingMachines() const { return 0; }
 };
 
 class QvNetworkedActivity : public QvActivity, public NetworkSessionCallbacks {
@@ -155,6 +158,8 @@ public:
     // A participant's network flags (0 for one that is not a participant).
     std::uint32_t netFlagsOf(const engine::PlayerBase* player) const;
     bool everyParticipantHas(std::uint32_t flags) const;
+    // Every machine that races on its own was heard, or its connection was lost.
+    bool everyMachineHeard() const;
 
     std::int32_t netState = NetLoading;
     float startTime = 0.0f;
@@ -188,6 +193,7 @@ protected:
 
 private:
     float offlineClock_ = 0.0f;
+    std::uint32_t lostMachines_ = 0;
 };
 
 } // namespace game

@@ -393,6 +393,7 @@ void QvWorld::teardown() {
         recorderPool_->release();
         recorderPool_ = nullptr;
     }
+    session_ = nullptr;
     sessionLink_.reset();
     clock_ = nullptr;
     if (mud_ && QvMudSource::current() == mud_.get()) QvMudSource::setCurrent(nullptr);
@@ -424,6 +425,7 @@ void QvWorld::createSession() {
     raceClock_ = 0.0f;
     clock_->setLocalTime(raceClock_);
     sessionLink_ = std::make_unique<QvSessionLink>(*session, *clock_);
+    session_ = networkSession ? networkSession : sessionLink_.get();
 }
 
 engine::GameObject* QvWorld::group() {
@@ -456,7 +458,7 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     // players' to share.
     recorderPool_ = new QvPacketRecorderPool(true);
     addChild(recorderPool_, engine::EventTick);
-    recorderPool_->networkPlay = sessionLink_->networkMode() == 1 || sessionLink_->networkMode() == 2;
+    recorderPool_->networkPlay = session_->networkMode() == 1 || session_->networkMode() == 2;
     // A race a computer drives for the player has no local player: the budget stays whole.
     const std::int32_t localPlayers = setup.computerDrivesPlayer ? 0 : 1;
     localPlayers_ = localPlayers;
@@ -731,7 +733,7 @@ bool QvWorld::loadActivity(std::string& error) {
     }
     // Every race starts through the session, offline as its own host.
     if (auto* networked = dynamic_cast<QvNetworkedActivity*>(activity_.get()))
-        networked->setupNetworked(chosen, scene ? scene->terrain : nullptr, sessionLink_.get());
+        networked->setupNetworked(chosen, scene ? scene->terrain : nullptr, session_);
     else
         activity_->setup(chosen, scene ? scene->terrain : nullptr);
     // A definition without a start of its own starts where the track does.
@@ -1289,8 +1291,12 @@ void QvWorld::setPaused(bool paused) {
 }
 
 int QvWorld::tick(float dt) {
+    if (sessionFrame) sessionFrame(dt);
     // Offline the race's clock is the sum of its steps; the session's shared clock follows it.
-    if (sessionLink_ && sessionLink_->networkMode() == 0) {
+    // A network game's race reads the shared clock its session keeps.
+    if (networkSession) {
+        raceClock_ = networkSession->globalTime();
+    } else if (sessionLink_ && sessionLink_->networkMode() == 0) {
         raceClock_ += dt;
         clock_->setLocalTime(raceClock_);
     } else if (clock_) {

@@ -45,6 +45,7 @@ class QvPacketRecorderPool;
 class QvRiderMotionStore;
 class QvRiderPool;
 class QvSessionLink;
+class QvActivitySession;
 class QvVehiclePool;
 class QvActivity;
 class QvPlayer;
@@ -152,7 +153,12 @@ public:
     QvActivitySoundPool* activitySoundPool() const { return activitySoundPool_; }
     // The session and shared clock the race's activity runs its start through (offline: no
     // connections, this machine the host); null before the load.
-    QvSessionLink* session() const { return sessionLink_.get(); }
+    QvActivitySession* session() const { return session_; }
+    // A network game's session, set before the load and outliving the world: the race runs
+    // on it and on its shared clock instead of the world's own offline one. sessionFrame,
+    // when set, turns that session at the start of every step, with the step's seconds.
+    QvActivitySession* networkSession = nullptr;
+    std::function<void(float)> sessionFrame;
     // What the mud of the race's materials reads of its racers; null before the load.
     const QvMudSource* mudSource() const;
     // Seconds of race since the load, advanced by the world's steps only.
@@ -291,6 +297,7 @@ private:
     NetworkGlobalTime* ownClock_ = nullptr;
     NetworkGlobalTime* clock_ = nullptr;
     std::unique_ptr<QvSessionLink> sessionLink_;
+    QvActivitySession* session_ = nullptr;
     float raceClock_ = 0.0f;
     std::unique_ptr<MudLink> mud_;
     engine::PhysicsManager* physics_ = nullptr;

@@ -14,6 +14,7 @@
 #include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "platform/os/clock.h"
+#include "platform/os/trace.h"
 
 #include <cmath>
 
@@ -486,6 +487,8 @@ void QvMoviePage::onFlashVariableChanged(const char* name, engine::UIFlashCompon
 void QvMoviePage::onAnimOnDone() {
     ui().controllerUnpluggedAllowed = controllerUnpluggedEnabled;
     inputEnabled = 1;
+    // Told on the log: a script driving the game presses its keys once the page takes them.
+    platform::trace(platform::TraceLevel::Info, "UI", "the page %s takes its keys", name().c_str());
     updateNavigationBar();
     qvUIInputLatches().mouse = true;
 }

@@ -223,7 +223,7 @@ const QvPageTable& qvInRacePageTable() {
             {"Pause Ghost Options", "QvPauseGhostOptions", nullptr, 0, false},
             {"Pause Load Ghost", "QvPagePauseLoadGhost", nullptr, 0, false},
             {"Pause Delete Ghost", "QvPagePauseDeleteGhost", nullptr, 0, false},
-            {"Pause Main Ghost", "QvPagePauseMainGhost", nullptr, 0, false},
+            {"Pause Main Ghost", "QvPagePauseMainGhost", page<QvPagePauseMainGhost>, 0, false},
             {"Event Type", "QvPagePauseEventType", nullptr, 0, false},
             {"Track Selection", "QvPagePauseTrackSelection", nullptr, 0, false},
             {"Event Options", "QvPagePauseEventOptions", nullptr, 0, false},

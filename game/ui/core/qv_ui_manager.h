@@ -91,6 +91,8 @@ public:
     virtual bool userTrackMode() const { return false; }
     virtual bool testTrackMode() const { return false; }
     virtual void stopRumble() {}
+    // The ghost of the player's running ghost race dropped: the next start races without one.
+    virtual void clearGhost(int /*localPlayer*/) {}
 };
 
 // What the manager asks of the race pages it drives by name (results, track card, record

@@ -5,6 +5,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_names.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/ui/core/qv_ui_manager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -371,6 +372,17 @@ void QvPageActivity::placeRacersOnMap() {
 
 void QvPageActivity::update(float dt) {
     refreshLink();
+    // Under the pause pages the race stands still, and its HUD with it: the boards' animations
+    // and the timer's blink wait for the resume. The boards in the middle of the screen give way
+    // to the pause pages meanwhile: they would draw over the pages' texts of the same fonts.
+    const auto* ui = dynamic_cast<const QvUIManager*>(&manager_);
+    const bool paused = ui && ui->paused();
+    if (paused != underPause_) {
+        underPause_ = paused;
+        for (const char* board : {"Overlay30Sec", "Overlay321"})
+            if (QvOverlay* layer = findOverlayLayer(board)) layer->setVisible(paused ? 0 : 1);
+    }
+    if (paused) return;
     if (attached_) {
         pollRacer();
         placeRacersOnMap();

@@ -137,6 +137,8 @@ protected:
     QvHudRaceLink link_;
     int playerNumber_ = 0;
     bool attached_ = false;
+    // Whether the HUD stands under the pause pages (its middle boards put away meanwhile).
+    bool underPause_ = false;
     // The common overlays.
     QvOverlaySpeedometer* speedometer_ = nullptr;
     QvOverlayPreloadMeter* preload_ = nullptr;

@@ -306,6 +306,36 @@ void QvPagePauseMainActivity::onPopupResult(QvPagePopup* popup, int result) {
     if (QvUIRace* race = ui().race()) race->quitActivityToFreeRide();
 }
 
+// QvPagePauseMainGhost
+
+void QvPagePauseMainGhost::loadSettings() {
+    QvUIRace* race = ui().race();
+    const bool freeRide = race && race->activityType(ui().activeLocalPlayer) == FreeRide;
+    for (const char* line : {"Ghost Save Options", "Clear Ghost Restart"})
+        if (engine::UIComponent* c = lineNamed(menuList(), line)) c->setSelectable(freeRide ? 0 : 1);
+    QvPagePauseMainActivity::loadSettings();
+}
+
+void QvPagePauseMainGhost::chooseNextPage() {
+    if (isSelectedItem("Ghost Save Options")) {
+        nextPage = "Pause Ghost Options";
+        return;
+    }
+    if (isSelectedItem("Clear Ghost Restart")) {
+        if (QvUIRace* race = ui().race()) race->stopRumble();
+        askQuestion("STR_RESTART_CLEAR_GHOST_QUESTION", QvPauseRestartClearGhost, QvPauseNo);
+        return;
+    }
+    QvPagePauseMainActivity::chooseNextPage();
+}
+
+void QvPagePauseMainGhost::onPopupResult(QvPagePopup* popup, int result) {
+    // The ghost goes before the restart, which then starts the race without it.
+    if (result == QvPauseRestartClearGhost)
+        if (QvUIRace* race = ui().race()) race->clearGhost(ui().activeLocalPlayer);
+    QvPagePauseMainActivity::onPopupResult(popup, result);
+}
+
 // QvPagePauseMainNetwork
 
 void QvPagePauseMainNetwork::beginShow() {

@@ -95,6 +95,17 @@ public:
     bool otherActivityOffered = false;
 };
 
+// A ghost race's main pause page: the activity page's lines, the ghost's options and a restart
+// without the ghost.
+class QvPagePauseMainGhost : public QvPagePauseMainActivity {
+public:
+    static constexpr const char* PageName = "Pause Main Ghost";
+    explicit QvPagePauseMainGhost(QvUIManager& manager) : QvPagePauseMainActivity(manager) {}
+    void loadSettings() override;
+    void chooseNextPage() override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+};
+
 // A networked race's main pause page: the lobby after a quit; online its icons.
 class QvPagePauseMainNetwork : public QvPagePauseMainActivity {
 public:

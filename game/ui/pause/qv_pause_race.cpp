@@ -1,7 +1,9 @@
 #include "game/ui/pause/qv_pause_race.h"
 
 #include "game/shell/activities/qv_activity.h"
+#include "game/shell/activities/qv_activity_ghost.h"
 #include "game/shell/activities/qv_activity_info.h"
+#include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/network/qv_network.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/world/qv_world.h"
@@ -16,17 +18,24 @@ bool QvWorldPauseRace::ghostMode(int) const {
 }
 
 int QvWorldPauseRace::networkMode() const {
-    const QvSessionLink* session = world_.session();
+    const QvActivitySession* session = world_.session();
     return session ? session->networkMode() : 0;
 }
 
 bool QvWorldPauseRace::hostsNetworkGame() const {
-    const QvSessionLink* session = world_.session();
+    const QvActivitySession* session = world_.session();
     return session && session->isHost();
 }
 
 int QvWorldPauseRace::activityType(int) const {
     return world_.activity() ? hudLinkOfWorld(world_, nullptr).activityType : -1;
+}
+
+void QvWorldPauseRace::clearGhost(int) {
+    if (auto* ghost = dynamic_cast<QvActivityGhostRace*>(world_.activity())) {
+        ghost->clearGhost();
+        platform::trace(platform::TraceLevel::Info, "UI", "the ghost cleared");
+    }
 }
 
 void QvWorldPauseRace::pauseWorld(bool paused) {

@@ -30,6 +30,7 @@ public:
     void setAfterRacePage(const std::string& page) override { afterRacePage = page; }
     bool hostsNetworkGame() const override;
     int activityType(int localPlayer) const override;
+    void clearGhost(int localPlayer) override;
 
     // Where the front end opens after a networked race was left; empty for the main menu.
     std::string afterRacePage;

@@ -89,12 +89,22 @@ TEST_F(Clocks, ARequestArrivingTwiceIsAnsweredOnce) {
     EXPECT_EQ(hostClock.repliesSent, 1u);
 }
 
-TEST_F(Clocks, RequestsGoOutOnceAMinute) {
+// Unanswered, a client asks each second; once answered, once a minute.
+TEST_F(Clocks, RequestsGoOutEachSecondUntilAnsweredThenOnceAMinute) {
     clientClock[0].setServerConnection(connection[0]);
+    for (int i = 0; i < 30 * 5; ++i)
+        clientClock[0].tick(1.0f / 30.0f);
+    // At once, then after 1, 2, 3 and 4 s: no host answered.
+    EXPECT_FALSE(clientClock[0].synced());
+    EXPECT_EQ(clientClock[0].requestCounter, 6);
+    for (int i = 0; i < 10; ++i)
+        frame(1.0f / 30.0f);
+    ASSERT_TRUE(clientClock[0].synced());
+    const int answered = clientClock[0].requestCounter;
     for (int i = 0; i < 30 * 125; ++i)
         clientClock[0].tick(1.0f / 30.0f);
-    // The first at once, then at 60 s and 120 s.
-    EXPECT_EQ(clientClock[0].requestCounter, 4);
+    // At 60 s and 120 s.
+    EXPECT_EQ(clientClock[0].requestCounter, answered + 2);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 namespace {
@@ -88,6 +90,28 @@ TEST(PacketRecorder, PacketsRecordedWhileSendingArePlayedBackAsIfFromConnectionZ
         EXPECT_EQ(heard.got[i], (std::pair<int, std::uint32_t>{0, 7000 + i}));
     b.removeCallbacks(&heard);
     recorder.stopPlayback();
+
+    // Written out and read into another session's recorder, the recording plays there the same.
+    std::vector<std::uint8_t> bytes(recorder.recordingLength());
+    ASSERT_GT(bytes.size(), 1u);
+    EXPECT_EQ(recorder.writeRecording(bytes.data(), std::uint32_t(bytes.size() - 1), false), 0u)
+        << "too small";
+    ASSERT_EQ(recorder.writeRecording(bytes.data(), std::uint32_t(bytes.size()), false), bytes.size());
+    NetworkModulePacketRecorder other;
+    ASSERT_TRUE(other.init(&a, 64 * 1024));
+    EXPECT_FALSE(other.readRecording(bytes.data(), 3)) << "a cut recording";
+    std::vector<std::uint8_t> damaged = bytes;
+    damaged[0] ^= 0xFF;
+    EXPECT_FALSE(other.readRecording(damaged.data(), std::uint32_t(damaged.size()))) << "a wrong tag";
+    ASSERT_TRUE(other.readRecording(bytes.data(), std::uint32_t(bytes.size())));
+    Heard replayed;
+    a.addCallbacks(&replayed);
+    other.startPlayback(false);
+    for (int i = 0; i < 60; ++i)
+        other.tick(0.033f);
+    EXPECT_EQ(replayed.got, heard.got);
+    a.removeCallbacks(&replayed);
+    other.stopPlayback();
 }
 
 } // namespace

@@ -142,6 +142,7 @@ TEST_F(Pair, TheAcknowledgementWaitsASecondAndCoversEverythingSinceTheLast) {
     const int c = connect();
     run(1100); // past the handshake's acknowledgement
     const auto acks = b.sentOfType(net::Acknowledgement);
+    const auto bytesBefore = a.sentBytes();
     std::uint32_t quiet = 0;
     for (int i = 0; i < 5; ++i) {
         const auto m = bytes(10, 1);
@@ -158,6 +159,8 @@ TEST_F(Pair, TheAcknowledgementWaitsASecondAndCoversEverythingSinceTheLast) {
     EXPECT_EQ(a.resendCount(sa, c), 0u);
     // Resent while the acknowledgement was delayed: about every 233 ms.
     EXPECT_GE(a.sentOfType(net::Data), 5u + 5u * 3u);
+    // Every datagram counts, resends with it: ten bytes and the header each.
+    EXPECT_GE(a.sentBytes() - bytesBefore, (5u + 5u * 3u) * (10u + net::HeaderSize));
 }
 
 TEST_F(Pair, AnUnansweredConnectFailsAfterItsBudget) {

@@ -36,6 +36,7 @@ public:
         auto it = connectionOfPlayer.find(p);
         return it == connectionOfPlayer.end() ? -1 : it->second;
     }
+    std::uint32_t racingMachines() const override { return machines; }
     std::int32_t indexOnMachine(const engine::PlayerBase* p) const override {
         auto it = indexOfPlayer.find(p);
         return it == indexOfPlayer.end() ? 0 : it->second;
@@ -47,6 +48,7 @@ public:
     std::int32_t mode = 1;
     bool host = true;
     std::int32_t connections = 2;
+    std::uint32_t machines = 0;
     float time = 100.0f;
     std::vector<Sent> sent;
     std::map<const engine::PlayerBase*, std::int32_t> connectionOfPlayer, indexOfPlayer;
@@ -163,6 +165,39 @@ TEST(NetworkedActivity, TheHostWaitsForEveryMachineThenFixesTheStartTime) {
     EXPECT_EQ(race.activity.state, QvActivity::StateCountdown);
 }
 
+// A LAN game's machines each run every racer; the host fixes the start time once each of
+// them was heard, or its connection lost: however long a slow one loads, not before.
+TEST(NetworkedActivity, TheHostHearsEveryMachineThatRacesOnItsOwnBeforeItFixesTheStart) {
+    engine::VirtualNetwork bus(true);
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "a silent machine" : "both heard");
+        FakeSession session;
+        session.connections = 3;
+        session.machines = 0b101;
+        Race race(&session, QvPlayer::ComputerDriver);
+        session.connectionOfPlayer.clear();
+        for (int i = 0; i < 5; ++i)
+            race.activity.tick(0.1f);
+        EXPECT_EQ(race.activity.netState, N::NetLoading) << "no machine heard yet";
+        const float now = 100.0f;
+        race.deliver(message(N::MsgPresence, &now, 4), 0, &session);
+        race.deliver(message(N::MsgPresence, &now, 4), 1, &session);
+        race.activity.tick(0.1f);
+        EXPECT_EQ(race.activity.netState, N::NetLoading) << "connection 2 is not heard";
+        if (!silent) {
+            race.deliver(message(N::MsgPresence, &now, 4), 2, &session);
+        } else {
+            for (int i = 0; i < 1000; ++i)
+                race.activity.tick(0.1f);
+            EXPECT_EQ(race.activity.netState, N::NetLoading) << "the load's time is no bound";
+            race.activity.onConnectionLost(&session, 2);
+        }
+        race.activity.tick(0.1f);
+        EXPECT_EQ(race.activity.netState, N::NetStartTimeFixed);
+        EXPECT_EQ(session.sent.back().bytes[0], N::MsgStartTime);
+    }
+}
+
 TEST(NetworkedActivity, AClientTakesTheLastStartTimeAfterItAnnouncedItself) {
     engine::VirtualNetwork bus(true);
     FakeSession session;
@@ -178,6 +213,49 @@ TEST(NetworkedActivity, AClientTakesTheLastStartTimeAfterItAnnouncedItself) {
     race.deliver(message(N::MsgStartTime, &later, 4), 0, &session);
     EXPECT_EQ(race.activity.netState, N::NetStartTimeFixed);
     EXPECT_EQ(race.activity.startTime, later);
+}
+
+// The host says its start time again each second, for a machine that missed it; a client
+// takes it until its race starts and a repeat after that changes nothing.
+TEST(NetworkedActivity, TheStartTimeIsSaidAgainUntilTheRaceIsOverAndARepeatDoesNotRestart) {
+    engine::VirtualNetwork bus(true);
+    FakeSession host;
+    host.machines = 0b1;
+    Race hosting(&host, QvPlayer::ComputerDriver);
+    const float now = 100.0f;
+    hosting.deliver(message(N::MsgPresence, &now, 4), 0, &host);
+    for (int i = 0; i < 2; ++i)
+        hosting.activity.tick(0.1f);
+    ASSERT_EQ(hosting.activity.netState, N::NetStartTimeFixed);
+    host.sent.clear();
+    for (int i = 0; i < 30; ++i)
+        hosting.activity.tick(0.1f);
+    int repeats = 0;
+    for (const auto& m : host.sent)
+        if (m.bytes[0] == N::MsgStartTime) {
+            ++repeats;
+            EXPECT_FALSE(m.reliable);
+            float at = 0;
+            std::memcpy(&at, m.bytes.data() + 2, 4);
+            EXPECT_EQ(at, hosting.activity.startTime);
+        }
+    EXPECT_GE(repeats, 2);
+    EXPECT_LE(repeats, 3) << "once a second";
+
+    FakeSession client;
+    client.host = false;
+    Race joined(&client, QvPlayer::ComputerDriver);
+    for (int i = 0; i < 2; ++i)
+        joined.activity.tick(0.1f);
+    const float start = 100.5f;
+    joined.deliver(message(N::MsgStartTime, &start, 4), 0, &client);
+    client.time = 101.0f;
+    joined.activity.tick(0.1f);
+    ASSERT_EQ(joined.activity.netState, N::NetStarted);
+    const float later = 150.0f;
+    joined.deliver(message(N::MsgStartTime, &later, 4), 0, &client);
+    EXPECT_EQ(joined.activity.netState, N::NetStarted);
+    EXPECT_EQ(joined.activity.startTime, start);
 }
 
 // Forged messages: too short for their length byte or their payload, from connections the

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -347,6 +348,72 @@ protected:
     QvWorld::VehicleMaker previousMaker = nullptr;
 };
 
+// A network game's session, as a LAN game hands one to the world: a host on its own clock
+// that keeps what the race sends.
+class HostSession : public QvActivitySession {
+public:
+    std::int32_t networkMode() const override { return 2; }
+    bool isHost() const override { return true; }
+    std::int32_t connectionCount() const override { return 1; }
+    float globalTime() const override { return clock; }
+    bool clockSynchronised() const override { return true; }
+    void send(const std::uint8_t* message, std::size_t size, bool) override {
+        sent.emplace_back(message, message + size);
+    }
+    std::int32_t connectionOf(const engine::PlayerBase*) const override { return -1; }
+    std::int32_t indexOnMachine(const engine::PlayerBase*) const override { return 0; }
+    void addCallbacks(NetworkSessionCallbacks* l) override { listeners.push_back(l); }
+    void removeCallbacks(NetworkSessionCallbacks* l) override { std::erase(listeners, l); }
+    float clock = 100.0f;
+    std::vector<std::vector<std::uint8_t>> sent;
+    std::vector<NetworkSessionCallbacks*> listeners;
+};
+
+TEST_F(WorldPools, ANetworkGamesRaceRunsOnItsSessionAndClockAndStartsWhenTheHostSaid) {
+    HostSession session;
+    RaceSetup setup;
+    setup.track = "Arena";
+    setup.vehicle = "golfcart";
+    setup.opponents = 1;
+    world = new QvWorld();
+    world->networkSession = &session;
+    int frames = 0;
+    world->sessionFrame = [&](float seconds) {
+        ++frames;
+        session.clock += seconds;
+    };
+    std::string error;
+    ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+    EXPECT_EQ(world->session(), &session);
+    auto* networked = dynamic_cast<QvNetworkedActivity*>(world->activity());
+    ASSERT_NE(networked, nullptr);
+    EXPECT_EQ(networked->session, &session);
+    ASSERT_EQ(session.listeners.size(), 1u) << "the race listens to the game's session";
+    EXPECT_TRUE(world->recorderPool()->networkPlay);
+    for (int i = 0; i < 30; ++i)
+        root.tick(1.0f / 30.0f);
+    EXPECT_EQ(frames, 30) << "the session turns in each step";
+    EXPECT_NEAR(world->raceClock(), session.clock, 1e-3f) << "the race reads the shared clock";
+    ASSERT_EQ(networked->netState, QvNetworkedActivity::NetStartTimeFixed);
+    const auto start = std::find_if(session.sent.begin(), session.sent.end(), [](const auto& m) {
+        return m.size() == 6 && m[0] == QvNetworkedActivity::MsgStartTime;
+    });
+    ASSERT_NE(start, session.sent.end()) << "the host sent its start time";
+    float at = 0;
+    std::memcpy(&at, start->data() + 2, sizeof at);
+    EXPECT_NEAR(at, networked->startTime, 1e-3f);
+    EXPECT_GT(at, session.clock) << "a network race starts a while after the host fixed it";
+    // The race starts at the host's time, not before.
+    const auto steps = int((at - session.clock) * 30.0f) + 2;
+    for (int i = 0; i < steps; ++i)
+        root.tick(1.0f / 30.0f);
+    EXPECT_EQ(networked->netState, QvNetworkedActivity::NetStarted);
+    world->detach();
+    world->release();
+    world = nullptr;
+    EXPECT_TRUE(session.listeners.empty()) << "the race leaves the session it does not own";
+}
+
 TEST_F(WorldPools, TheRaceTakesItsVehiclesAndDriversFromThePoolsAndStartsThroughTheSession) {
     for (const char* track : {"Valley", "Arena"}) {
         SCOPED_TRACE(track);
@@ -372,7 +439,9 @@ TEST_F(WorldPools, TheRaceTakesItsVehiclesAndDriversFromThePoolsAndStartsThrough
         auto* networked = dynamic_cast<QvNetworkedActivity*>(world->activity());
         ASSERT_NE(networked, nullptr);
         EXPECT_EQ(networked->session, world->session());
-        ASSERT_EQ(world->session()->session().callbacks().size(), 1u);
+        auto* offline = dynamic_cast<QvSessionLink*>(world->session());
+        ASSERT_NE(offline, nullptr) << "offline, the world's own session";
+        ASSERT_EQ(offline->session().callbacks().size(), 1u);
 
         // The race clock is the world's steps, and the session's clock follows it.
         for (int i = 0; i < 90; ++i)

@@ -404,6 +404,34 @@ TEST_F(InGamePages, TheCountdownOfTheActivityDrivesTheBoardOrTheThreeTwoOne) {
     way->detachPlayer();
 }
 
+TEST_F(InGamePages, UnderThePauseMenuTheHudStandsStillAndGoesOnAfterTheResume) {
+    QvPageActivity* way = page("Activity Waypoint");
+    way->attachPlayer(race.link(ActivityOpenClassWaypoint, 0, 1), 0);
+    ticks(2);
+    engine::VNMessage m;
+    m.kind = QvPageActivity::ActivityKind;
+    for (int type : {1, 3}) {
+        m.type = type;
+        way->onMessage(nullptr, m);
+    }
+    ASSERT_TRUE(componentShown("Overlay321", "321 Go Countdown"));
+    const std::string time = text("OverlayLapTime", "Time");
+    ui.setPaused(1, 1, 0);
+    race.racers[4].lapTime = 12.5f;
+    ticks(70);
+    EXPECT_TRUE(componentShown("Overlay321", "321 Go Countdown")) << "the Go! board went on under the pause";
+    EXPECT_FALSE(layerShown("Overlay321")) << "the board in the middle stays over the pause pages";
+    EXPECT_EQ(text("OverlayLapTime", "Time"), time);
+    EXPECT_TRUE(layerShown("OverlayLapTime"));
+    ui.setPaused(0, 0, 0);
+    ticks(1);
+    EXPECT_TRUE(layerShown("Overlay321"));
+    ticks(69);
+    EXPECT_FALSE(componentShown("Overlay321", "321 Go Countdown"));
+    EXPECT_NE(text("OverlayLapTime", "Time"), time);
+    way->detachPlayer();
+}
+
 TEST_F(InGamePages, PreferencesHideTheirOverlaysAndStuntScoresShowOnlyForBikesAndAtvs) {
     QvPageActivity* p = page("Activity Race");
     p->preferences.set("LapTime", false);

@@ -3,6 +3,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 
@@ -17,7 +18,7 @@ namespace {
 class FakeRace : public QvUIRace {
 public:
     int localPlayerCount() const override { return 1; }
-    bool ghostMode(int) const override { return false; }
+    bool ghostMode(int) const override { return ghost; }
     bool championshipCurrent() const override { return false; }
     bool challengeCurrent() const override { return false; }
     bool networkGame() const override { return netMode != 0; }
@@ -27,15 +28,23 @@ public:
     int splitScreenLayout() const override { return 0; }
     void pauseWorld(bool paused) override { worldPauses.push_back(paused); }
     void clearMenuInputReasons() override {}
-    void restartActivity() override { ++restarts; }
+    void restartActivity() override {
+        ++restarts;
+        calls.push_back("restart");
+    }
+    void clearGhost(int) override {
+        ++ghostClears;
+        calls.push_back("clear ghost");
+    }
     void stopActivity() override { ++stops; }
     void leaveRace() override { ++leaves; }
     void setAfterRacePage(const std::string& page) override { afterRace = page; }
     bool hostsNetworkGame() const override { return host; }
     int activityType(int) const override { return type; }
 
-    int netMode = 0, type = 0, restarts = 0, stops = 0, leaves = 0;
-    bool host = false;
+    int netMode = 0, type = 0, restarts = 0, stops = 0, leaves = 0, ghostClears = 0;
+    bool host = false, ghost = false;
+    std::vector<std::string> calls;
     std::string afterRace;
     std::vector<bool> worldPauses;
     bool worldPaused() const { return !worldPauses.empty() && worldPauses.back(); }
@@ -75,7 +84,8 @@ public:
     void pause() {
         ASSERT_EQ(requestPause(ui), QvPauseRequest::Opened);
         ticks(2);
-        pausePage = race.netMode == 0   ? "Pause Main Activity"
+        pausePage = race.ghost          ? "Pause Main Ghost"
+                    : race.netMode == 0 ? "Pause Main Activity"
                     : race.netMode == 2 ? "Pause Main Network LAN"
                                         : "Pause Main Network";
         ASSERT_EQ(top(), pausePage);
@@ -284,17 +294,17 @@ TEST_F(PauseMenu, WithoutARaceOrItsPageNothingPauses) {
     EXPECT_EQ(requestPause(ui), QvPauseRequest::NotAllowed);
     EXPECT_FALSE(ui.paused());
     EXPECT_EQ(depth(), baseDepth);
-    // A ghost race's page is not in this interface: the race goes on rather than stand still
-    // with nothing to resume it.
-    struct GhostRace : FakeRace {
-        bool ghostMode(int) const override { return true; }
-    } ghost;
-    ui.setRace(&ghost);
+    // A two-player race's page is not in this interface: the race goes on rather than stand
+    // still with nothing to resume it.
+    struct TwoPlayerRace : FakeRace {
+        int localPlayerCount() const override { return 2; }
+    } two;
+    ui.setRace(&two);
     EXPECT_EQ(requestPause(ui), QvPauseRequest::NotAllowed);
     ticks(2);
     EXPECT_FALSE(ui.paused());
     EXPECT_EQ(depth(), baseDepth);
-    EXPECT_TRUE(ghost.worldPauses.empty());
+    EXPECT_TRUE(two.worldPauses.empty());
 }
 
 TEST_F(PauseMenu, QuitActivityIsNotOfferedInFreeRide) {
@@ -304,6 +314,80 @@ TEST_F(PauseMenu, QuitActivityIsNotOfferedInFreeRide) {
     engine::UIListContainer* list = pauseMain()->menuList();
     for (int i = 0; i < list->childCount(); ++i)
         EXPECT_TRUE(list->getChild(i)->selectable) << list->getChild(i)->name();
+}
+
+TEST_F(PauseMenu, AGhostRacePausesOnItsPageAndRestartsWithoutItsGhostOnlyWhenAsked) {
+    race.ghost = true;
+    struct Case {
+        const char* line;
+        int answer; // 0 yes, 1 no
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"Clear Ghost Restart", 0, {"clear ghost", "restart"}},
+        {"Clear Ghost Restart", 1, {}},
+        {"Restart", 0, {"restart"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.answer ? " no" : " yes"));
+        race.calls.clear();
+        pause();
+        ASSERT_NE(dynamic_cast<QvPagePauseMainGhost*>(pauseMain()), nullptr);
+        select(pauseMain(), c.line);
+        accept(pauseMain());
+        EXPECT_EQ(popup()->messageText(), c.line == std::string("Restart")
+                                              ? "Start the race again from the grid?"
+                                              : "Start again from the grid without the ghost?");
+        answer(c.answer);
+        EXPECT_EQ(race.calls, c.calls);
+        if (c.answer == 1) {
+            EXPECT_EQ(top(), pausePage);
+            EXPECT_TRUE(pauseMain()->isSelectedItem(c.line));
+            EXPECT_TRUE(pauseKeyWhilePaused(ui));
+            ticks(2);
+        }
+        expectResumed();
+    }
+}
+
+TEST_F(PauseMenu, AGhostFreeRideOffersNeitherGhostLine) {
+    race.ghost = true;
+    for (int type : {0, int(QvPagePauseMainActivity::FreeRide)}) {
+        SCOPED_TRACE(type);
+        race.type = type;
+        pause();
+        engine::UIListContainer* list = pauseMain()->menuList();
+        const engine::UIComponent* clear = list->findComponent("Clear Ghost Restart");
+        ASSERT_NE(clear, nullptr);
+        EXPECT_EQ(clear->selectable, type == QvPagePauseMainActivity::FreeRide ? 0 : 1);
+        EXPECT_TRUE(pauseMain()->isSelectedItem("Resume"));
+        EXPECT_TRUE(pauseKeyWhilePaused(ui));
+        ticks(2);
+        expectResumed();
+    }
+}
+
+TEST_F(PauseMenu, EveryQuestionIsDrawnWhole) {
+    struct Case {
+        bool ghost;
+        const char* line;
+    };
+    for (const Case& c : {Case{false, "Restart"}, Case{false, "Quit"}, Case{true, "Clear Ghost Restart"}}) {
+        SCOPED_TRACE(c.line);
+        race.ghost = c.ghost;
+        pause();
+        select(pauseMain(), c.line);
+        accept(pauseMain());
+        ASSERT_EQ(top(), "Popup");
+        const auto* message =
+            dynamic_cast<const engine::UITextComponent*>(ui.findLayer("Popup")->findComponent("Message"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->line().text(), popup()->messageText());
+        answer(1);
+        EXPECT_TRUE(pauseKeyWhilePaused(ui));
+        ticks(2);
+        expectResumed();
+    }
 }
 
 } // namespace

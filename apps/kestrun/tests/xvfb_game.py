@@ -1,0 +1,165 @@
+# The real game on an X server of its own, as the xvfb scripts drive it: started with saves of
+# its own, waited on through its log, played with xdotool's keys and the mouse or with the
+# game's scripted pad (KESTRUN_TEST_PAD=stdin, platform/input/scripted_pad.h) on its standard
+# input, and its screen captured with `xwd -root`. The scripts wait for log lines or for the
+# picture to change, never for a fixed time alone: a loaded machine draws slowly.
+import os
+import runpy
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import types
+
+# The pad's buttons for the keys, by SDL's names.
+PAD_BUTTONS = {'Up': 'dpup', 'Down': 'dpdown', 'Left': 'dpleft', 'Right': 'dpright', 'Return': 'a',
+               'Escape': 'b'}
+
+
+def load_converter(path):
+    """The xwd-to-png script's functions (read_xwd, write_png): a script without a .py ending."""
+    return types.SimpleNamespace(**runpy.run_path(path))
+
+
+class Shot:
+    """One `xwd -root` capture: its size and rows of RGB bytes."""
+
+    def __init__(self, game, name):
+        game.shots += 1
+        path = '%s/%02d-%s.xwd' % (game.work, game.shots, name)
+        with open(path, 'wb') as f:
+            subprocess.run(['xwd', '-root', '-silent'], stdout=f, check=True, env=game.env)
+        self.name = name
+        self.w, self.h, self.rows = game.xwd.read_xwd(path)
+        os.remove(path)
+        if game.keep:
+            os.makedirs(game.keep, exist_ok=True)
+            game.xwd.write_png('%s/%02d-%s.png' % (game.keep, game.shots, name), self.w, self.h, self.rows)
+
+    def pixel(self, x, y):
+        row = self.rows[y]
+        return row[3 * x], row[3 * x + 1], row[3 * x + 2]
+
+    def count(self, box, test, step=2):
+        """How many pixels of the box (x0, y0, x1, y1), sampled every step-th one, pass the test."""
+        x0, y0, x1, y1 = self.clip(box)
+        return sum(1 for y in range(y0, y1, step) for x in range(x0, x1, step) if test(*self.pixel(x, y)))
+
+    def region(self, box):
+        x0, y0, x1, y1 = self.clip(box)
+        return [bytes(self.rows[y][3 * x0:3 * x1]) for y in range(y0, y1)]
+
+    def clip(self, box):
+        x0, y0, x1, y1 = box
+        return max(x0, 0), max(y0, 0), min(x1, self.w), min(y1, self.h)
+
+
+def changed(a, b, box):
+    """How many pixels of the box differ between two pictures."""
+    return sum(1 for x, y in zip(a.region(box), b.region(box)) for i in range(0, len(x), 3) if x[i:i + 3] != y[i:i + 3])
+
+
+class Game:
+    """One run of the game. settings: lines for its registry (Kestrun.reg) before it starts."""
+
+    def __init__(self, program, converter=None, keep=None, pad=False, args=(), settings=()):
+        self.xwd = load_converter(converter) if converter else None
+        self.keep, self.use_pad, self.shots = keep, pad, 0
+        self.work = tempfile.mkdtemp()
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.work + '/runtime', XDG_CONFIG_HOME=self.work + '/config',
+                        XDG_DATA_HOME=self.work + '/share', KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
+                        SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null')
+        if pad:
+            self.env['KESTRUN_TEST_PAD'] = 'stdin'
+        os.makedirs(self.env['XDG_RUNTIME_DIR'], exist_ok=True)
+        if settings:
+            os.makedirs(self.env['XDG_CONFIG_HOME'] + '/Zuv', exist_ok=True)
+            open(self.env['XDG_CONFIG_HOME'] + '/Zuv/Kestrun.reg', 'w').write(''.join(s + '\n' for s in settings))
+        self.program = program
+        self.start(args)
+
+    def start(self, args=(), run='game'):
+        """Starts the program (again, on the same saves, with run naming its log)."""
+        stem = '%s/%s' % (self.work, run)
+        self.log_path, self.out_path = stem + '.log', stem + '.out'
+        self.proc = subprocess.Popen([self.program] + list(args), env=self.env, stdout=open(self.out_path, 'w'),
+                                     stderr=open(self.log_path, 'w'),
+                                     stdin=subprocess.PIPE if self.use_pad else None)
+
+    def log(self):
+        return open(self.log_path).read()
+
+    def fail(self, why):
+        print('FAIL: ' + why)
+        print('--- game log')
+        print(self.log()[-8000:])
+        print('--- game output')
+        print(open(self.out_path).read()[-2000:])
+        self.stop(kill=True)
+        sys.exit(1)
+
+    def wait_for(self, text, seconds, count=1, output=False):
+        """Until the log (or with output the standard output) holds the text count times."""
+        path = self.out_path if output else self.log_path
+        end = time.time() + seconds
+        while time.time() < end:
+            if open(path).read().count(text) >= count:
+                return
+            if self.proc.poll() is not None:
+                self.fail('the game ended (%d) waiting for "%s"' % (self.proc.returncode, text))
+            time.sleep(0.1)
+        self.fail('no "%s" within %d s' % (text, seconds))
+
+    def shot(self, name):
+        return Shot(self, name)
+
+    def wait_until(self, name, test, seconds, why):
+        """Captures until a picture passes the test; that picture. Fails with why after seconds."""
+        end = time.time() + seconds
+        while True:
+            s = self.shot(name)
+            if test(s):
+                return s
+            if time.time() > end or self.proc.poll() is not None:
+                self.fail('%s: %s' % (name, why(s) if callable(why) else why))
+            time.sleep(0.3)
+
+    def xdo(self, *args):
+        subprocess.run(['xdotool'] + list(args), check=True, env=self.env)
+
+    def pad(self, button, gap=0.12):
+        for verb in ('press', 'release'):
+            self.proc.stdin.write(('%s %s\n' % (verb, button)).encode())
+            self.proc.stdin.flush()
+            time.sleep(gap)
+
+    def key(self, *names, gap=0.15):
+        """Keys by xdotool's names, or on a pad game the pad's buttons for them."""
+        for name in names:
+            if self.use_pad:
+                self.pad(PAD_BUTTONS[name])
+            else:
+                self.xdo('key', '--delay', '60', name)
+            time.sleep(gap)
+
+    def wait_exit(self, seconds):
+        try:
+            return self.proc.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.fail('still running %d s after Quit' % seconds)
+
+    def stop(self, kill=False):
+        if self.proc.poll() is None:
+            if kill:
+                self.proc.kill()
+            else:
+                self.proc.terminate()
+                try:
+                    self.proc.wait(20)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+
+    def close(self):
+        self.stop(kill=True)
+        shutil.rmtree(self.work, ignore_errors=True)
