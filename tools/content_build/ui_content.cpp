@@ -11,6 +11,7 @@
 #include "engine/ui/ui_file_writer.h"
 #include "game/shell/catalogues/qv_cheat_list.h"
 #include "game/shell/catalogues/qv_credits_file.h"
+#include "game/ui/pages/qv_pages_points_store.h"
 #include "tools/content_build/common_content.h"
 #include "tools/content_build/loading_content.h"
 #include "tools/flash_build/flash_writer.h"
@@ -344,6 +345,23 @@ bool addCredits(const fs::path& ui, ContentArchive& out, std::string* error) {
     return true;
 }
 
+// The store's catalogue, read as the store page reads it (a damaged one fails the build rather
+// than leaving the store empty) and written by our writer.
+bool addStoreCatalogue(const fs::path& ui, ContentArchive& out, std::string* error) {
+    std::string text, reason;
+    if (!readSourceFile(ui / "Store.dat", text, error)) return false;
+    engine::ParamFile file;
+    file.loadText(text);
+    game::QvStoreCatalogue catalogue;
+    if (!catalogue.read(file, &reason)) return failIn("Store.dat", reason, error);
+    if (catalogue.categories.empty()) return failIn("Store.dat", "it lists no category", error);
+    std::string written;
+    if (!catalogue.write(written)) return failIn("Store.dat", "no parameter file holds its texts", error);
+    out.loose.push_back(
+        textFile(game::QvStoreCatalogue::FileName, written, {"store_catalogue", "param_file"}));
+    return true;
+}
+
 } // namespace
 
 fs::path findHostFont(const std::string& fileName) {
@@ -382,7 +400,7 @@ bool buildFrontEnd(const fs::path& ui, ContentArchive& out, std::string* error) 
            addTextTables(ui / "text", out, error) && addFonts(ui / "fonts.txt", out, fonts, error) &&
            addMovies(ui / "movies", out, error) && addMaterials(ui / "materials.txt", out, error) &&
            addLoadingScreens(ui / "loading.txt", fonts, out, error) && addCheatList(ui, out, error) &&
-           addCredits(ui, out, error);
+           addCredits(ui, out, error) && addStoreCatalogue(ui, out, error);
 }
 
 } // namespace content

@@ -36,6 +36,10 @@ PAGES = [
     'Network Event Preferences LAN',
     'Network Lobby Client',
     'Network Chat',
+    # The cheats, the credits and the game statistics.
+    'Cheat Codes',
+    'Credits',
+    'Game Statistics',
 ]
 
 work = tempfile.mkdtemp()

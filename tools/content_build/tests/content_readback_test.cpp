@@ -61,6 +61,7 @@
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_options.h"
+#include "game/ui/pages/qv_pages_points_store.h"
 #include "game/vehicles/aircraft_physics_file.h"
 #include "game/vehicles/car_physics_file.h"
 #include "game/vehicles/qv_vehicle_helicopter.h"
@@ -372,6 +373,13 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             std::string error;
             EXPECT_TRUE(game::readCredits(f, credits, &error)) << error;
             EXPECT_FALSE(credits.sections.empty());
+        } else if (n == game::QvStoreCatalogue::FileName) {
+            engine::ParamFile f;
+            ASSERT_NE(f.load(n), 0);
+            game::QvStoreCatalogue catalogue;
+            std::string error;
+            EXPECT_TRUE(catalogue.read(f, &error)) << error;
+            EXPECT_FALSE(catalogue.categories.empty());
         } else if (n == game::QvCheatList::FileName) {
             engine::ParamFile f;
             ASSERT_NE(f.load(n), 0);
@@ -478,6 +486,52 @@ TEST_F(ContentReadBack, TheCataloguesOfferEveryVehicleOnBothTracksAndTheirChalle
         EXPECT_NE(g, nullptr);
     EXPECT_EQ(library.getList(game::QvAssetLibrary::MadeGear)->count(), 0)
         << "the set wears the catalogue's own gear";
+}
+
+// The store sells what our catalogues hold: every item finds its entry once bound, every machine
+// and both tracks have an item, and what starts locked is for sale.
+TEST_F(ContentReadBack, TheStoreSellsEveryMachineAndBothTracksByTheirCatalogueNames) {
+    engine::DataAccess& data = *engine::DataAccess::current();
+    game::QvSettings settings;
+    game::QvAssetLibrary library(&settings);
+    game::QvTrackList tracks(true, &library);
+    ASSERT_NE(data.mount("TrackList.res"), 0);
+    ASSERT_TRUE(tracks.loadTracks());
+    data.unmount("TrackList.res", true);
+    library.load(false);
+    engine::ParamFile file;
+    ASSERT_NE(file.load(game::QvStoreCatalogue::FileName), 0);
+    game::QvStoreCatalogue catalogue;
+    std::string error;
+    ASSERT_TRUE(catalogue.read(file, &error)) << error;
+    catalogue.bind(library);
+    const game::QvStoreRules rules(library);
+    for (const game::QvStoreCategory& c : catalogue.categories)
+        for (const game::QvStoreSubCategory& s : c.subCategories) {
+            EXPECT_FALSE(s.items.empty()) << s.section;
+            for (const game::QvStoreItem& i : s.items) {
+                ASSERT_NE(i.entry, nullptr) << i.assetName << " is no entry of the catalogues";
+                EXPECT_FALSE(i.text.empty()) << i.section;
+                EXPECT_LE(i.text.size(), std::size_t(game::QvUIStore::RowTextCapacity)) << i.section;
+                EXPECT_EQ(rules.forSale(i), i.entry->isLocked()) << i.section;
+            }
+        }
+    for (int type = 2; type < game::VehicleTypeCount; ++type) {
+        game::QvAssetList* list = library.getVehicleList(type, 2);
+        for (int n = 0; n < list->count(); ++n)
+            EXPECT_NE(catalogue.findItemOfAsset(list->entryAt(n)), nullptr) << list->entryAt(n)->name;
+    }
+    for (int t = 0; t < tracks.trackCount(); ++t) {
+        const game::QvAssetEntry* entry = library.findEntry(tracks.getTrack(t)->name);
+        ASSERT_NE(entry, nullptr) << tracks.getTrack(t)->name;
+        EXPECT_NE(catalogue.findItemOfAsset(entry), nullptr) << tracks.getTrack(t)->name;
+    }
+    int forSale = 0;
+    for (const game::QvStoreCategory& c : catalogue.categories)
+        for (const game::QvStoreSubCategory& s : c.subCategories)
+            for (const game::QvStoreItem& i : s.items)
+                forSale += rules.forSale(i) ? 1 : 0;
+    EXPECT_GE(forSale, 1) << "the prizes of the challenges can be bought too";
 }
 
 TEST_F(ContentReadBack, ModelsLieInTheScenesFogAndTheSkyDoesNot) {

@@ -1,4 +1,4 @@
-// The store's and the challenges' pages of the built-in front end drawn headless through the
+// Pages of the built-in front end drawn headless through the
 // device over a target that shows the whole 640 x 480 interface, a pixel 20 x 15 of its
 // units: their titles, labels, rows and figures where their layers put them.
 #include "engine/core/data/param_file.h"
@@ -50,12 +50,39 @@ TEST_F(PagesDraw, TheStoreShowsItsTitleAndThePointsLeft) {
     show("Store");
     const std::string shown = grid();
     // The title at the top left (y 36 to 68: pixels 2 to 4); the points' label from x 400
-    // (pixel 20) at y 140 (pixel 9) and the figure below it (y 180: pixel 12); no catalogue,
-    // so no rows on the left.
+    // (pixel 20) at y 140 (pixel 9) and the figure below it (y 180: pixel 12); the built-in
+    // catalogue's first sub-category in rows on the left from y 140, none below the last.
     EXPECT_GT(brightest(1, 2, 9, 5), 450) << "the title" << shown;
     EXPECT_GT(brightest(20, 8, 26, 10), 300) << "the points' label" << shown;
     EXPECT_GT(brightest(20, 11, 26, 13), 300) << "the points" << shown;
-    EXPECT_LT(brightest(3, 9, 12, 25), 100) << "no rows" << shown;
+    EXPECT_GT(brightest(4, 8, 12, 10), 200) << "the first row" << shown;
+    EXPECT_GT(brightest(4, 19, 12, 21), 200) << "the fifth row" << shown;
+    EXPECT_LT(brightest(3, 23, 12, 29), 100) << "no sixth row" << shown;
+}
+
+// The cheats, the credits and the statistics: each its title at the top left and its own
+// lines where its layer puts them.
+TEST_F(PagesDraw, TheCheatsCreditsAndStatisticsShowTheirTitlesAndFirstLines) {
+    const struct {
+        const char* page;
+        const char* what;
+        int x0, y0, x1, y1;
+    } cases[] = {
+        {"Cheat Codes", "the prompt at y 120", 4, 8, 12, 10},
+        {"Cheat Codes", "the keys' first row at y 240", 4, 16, 12, 18},
+        {"Credits", "the lines of the list from y 162", 6, 10, 16, 12},
+        {"Game Statistics", "the title alone: no record here, so no rows", 1, 2, 9, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        show(c.page);
+        const std::string shown = grid();
+        EXPECT_GT(brightest(1, 2, 9, 5), 450) << "the title" << shown;
+        EXPECT_GT(brightest(c.x0, c.y0, c.x1, c.y1), 200) << c.what << shown;
+        ui.popAllPages(0, 0);
+        for (int i = 0; i < 10; ++i)
+            ui.tick(1.0f / 30);
+    }
 }
 
 TEST_F(PagesDraw, TheChallengesShowTheirListAndTheChosenOne) {
