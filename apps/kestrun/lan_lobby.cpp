@@ -225,6 +225,10 @@ LanGame::~LanGame() {
     }
 }
 
+void LanGame::leaveGame() {
+    parts_->game = nullptr;
+}
+
 void LanGame::turn(float seconds) {
     for (int k = 0; k < 3; ++k)
         parts_->session.transport().turn();

@@ -48,6 +48,8 @@ public:
     // One step of the network with the step's seconds: the transport's events, the session's
     // flush, the shared clock and the manager.
     void turn(float seconds);
+    // The game has ended: the last turns at the end look at no race of it.
+    void leaveGame();
 
 private:
     struct Parts;

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     }
     const std::unique_ptr<platform::ScriptedPad> pad = testPad();
     const int code = engine::gameMain(game);
+    lanGame.leaveGame();
     if (code == engine::ExitNormal && game.loadFailed()) return engine::ExitStartupFailed;
     return code == engine::ExitNormal && game.screenshotFailed() ? engine::ExitRunFailed : code;
 }

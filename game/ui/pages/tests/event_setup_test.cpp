@@ -153,12 +153,13 @@ TEST(EventSetup, GhostRacingSeatsAGhostOnTheSecondSlot) {
 }
 
 TEST(EventSetup, ASecondFillLeavesNoParticipantInTheFirstActivity) {
+    // The second activity outlives the participants that join it, as the catalogue's do.
+    QvActivityInfo other;
     Participants p;
     p.o.group = 2;
     p.o.opponentCount = 5;
     p.fill();
     EXPECT_EQ(p.activity.settings.countParticipants(), 6);
-    QvActivityInfo other;
     EXPECT_EQ(fillEventParticipants(p.settings, other, p.o, "fs10", p.random), 1);
     EXPECT_EQ(p.activity.settings.countParticipants(), 0);
     EXPECT_EQ(other.settings.countParticipants(), 1);
