@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +48,10 @@ public:
                   float) override {
             for (char c : text)
                 seen += static_cast<unsigned char>(c);
-            seen += static_cast<unsigned>(at.m[3][0]);
+            // The place's bits, whatever the number: a cast of one out of range would be undefined.
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &at.m[3][0], sizeof bits);
+            seen += bits;
         }
         unsigned seen = 0;
     };
