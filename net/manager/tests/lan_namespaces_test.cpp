@@ -300,7 +300,12 @@ void runSixGames(bool lossy) {
             continue;
         }
         EXPECT_EQ(g.launched, 1) << i;
-        ASSERT_EQ(g.race.participants.size(), std::size_t(players)) << i;
+        // Through loss the host may count a joiner whose last acknowledgement was lost and who
+        // gave up: the race is then of the machines the start record names, the same on all.
+        if (lossy)
+            ASSERT_EQ(g.race.participants.size(), games[0]->race.participants.size()) << i;
+        else
+            ASSERT_EQ(g.race.participants.size(), std::size_t(players)) << i;
         EXPECT_EQ(g.race.setup, games[0]->race.setup) << i;
         // The same racers in the same slots everywhere; the own one is the local one.
         for (std::size_t p = 0; p < g.race.participants.size(); ++p) {
