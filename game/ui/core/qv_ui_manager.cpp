@@ -108,7 +108,12 @@ QvBikeClassUnlock QvUIManager::offerBikeClassUnlock() {
                 refreshStyles("FRONTEND");
         }
     }
-    if (offer.popup && onBikeClassPopup) onBikeClassPopup(offer);
+    if (offer.popup) {
+        if (onBikeClassPopup)
+            onBikeClassPopup(offer);
+        else
+            showBikeClassPopup(*this);
+    }
     return offer;
 }
 

@@ -214,7 +214,7 @@ public:
 
     // The bike-class unlock offer of every menu page shown outside a race and a network
     // game, and with no "Popup" on the first user's stack: the class's name into the
-    // "FRONTEND" table's "STR_DYN_CHAMP_BIKE_CLASS", the popup asked of onBikeClassPopup.
+    // "FRONTEND" table's "STR_DYN_CHAMP_BIKE_CLASS", the congratulations popup (onBikeClassPopup when set).
     QvBikeClassUnlock offerBikeClassUnlock();
     // The profile's overall completion in percent; unset, nothing is offered.
     std::function<float()> profileCompletion;
