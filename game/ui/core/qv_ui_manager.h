@@ -5,6 +5,7 @@
 // the front end's page history across a race.
 #pragma once
 
+#include "engine/core/data/async_file_loader.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_manager.h"
 #include "game/ui/core/qv_bike_class_unlock.h"
@@ -12,6 +13,7 @@
 #include "game/ui/core/qv_ui_factories.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -229,6 +231,9 @@ public:
     // Called when a page has loaded models: their materials, textures and shaders want readying.
     std::function<void()> onModelsLoaded;
 
+    // The file loader the layers read their pictures through, ticked with the manager.
+    engine::AsyncFileLoader* fileLoader() const { return loader_.get(); }
+
     static std::string uiBundleName(std::string_view name);
     static std::string groupBundleName(std::string_view group);
     static std::string layerFileName(std::string_view layoutName);
@@ -239,6 +244,7 @@ private:
 
     QvMenuSource* menuSource_ = nullptr;
     QvUIRace* race_ = nullptr;
+    std::unique_ptr<engine::AsyncFileLoader> loader_;
     QvUIAudio audio_;
     std::vector<int> pageHistory_;
     int pauseFlags_ = 0;

@@ -1,5 +1,6 @@
 #include "game/ui/layers/qv_background_layers.h"
 
+#include "engine/core/data/async_file_loader.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/pc/xbox_camera.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace game {
 
@@ -68,7 +70,22 @@ std::string QvBackgroundLayer::setName(int category, int number) {
     return text;
 }
 
+namespace {
+
+// The slide shows alive: a read done after its layer went finds it gone.
+std::set<const QvBackgroundLayer*>& liveSlideShows() {
+    static std::set<const QvBackgroundLayer*> live;
+    return live;
+}
+
+} // namespace
+
+QvBackgroundLayer::QvBackgroundLayer() {
+    liveSlideShows().insert(this);
+}
+
 QvBackgroundLayer::~QvBackgroundLayer() {
+    liveSlideShows().erase(this);
     if (qvUIGlobals().background == this) qvUIGlobals().background = nullptr;
 }
 
@@ -111,6 +128,10 @@ int QvBackgroundLayer::load(std::string_view name, engine::ParamFile& cfg) {
 
 void QvBackgroundLayer::loadSet(const std::string& set, int picture) {
     loaded_.push_back(set);
+    giveSet(set, picture);
+}
+
+void QvBackgroundLayer::giveSet(const std::string& set, int picture) {
     if (const QvPictureSetLoader& loader = qvPictureSetLoader())
         if (!loader(set, pictures_[std::size_t(picture & 1)]))
             if (auto* m = dynamic_cast<QvUIManager*>(engine::UIManager::instance()))
@@ -126,11 +147,55 @@ void QvBackgroundLayer::advance() {
     const std::vector<int>& order = orders_[std::size_t(next_)];
     const int number =
         order.empty() ? 1 : order[std::size_t(positions_[std::size_t(next_)]) % order.size()] + 1;
-    loadSet(setName(next_, number), picture_ ^ 1);
+    requestSet(setName(next_, number), picture_ ^ 1);
+}
+
+// The loader holds one read: ours wait in turn, and a read of another's waiting on it is
+// not dropped for ours.
+void QvBackgroundLayer::requestSet(const std::string& set, int picture) {
+    loaded_.push_back(set);
+    engine::AsyncFileLoader* loader = qvUIGlobals().asyncLoader;
+    if (!loader || (waiting_.empty() && !loader->pendingPath().empty())) {
+        giveSet(set, picture);
+        return;
+    }
+    waiting_.push_back({set, picture});
+    if (waiting_.size() == 1)
+        loader->requestLoad(pictureSetBundle(set).c_str(), &QvBackgroundLayer::onSetRead, this);
+}
+
+void QvBackgroundLayer::onSetRead(void*, std::uint32_t, void* user) {
+    auto* layer = static_cast<QvBackgroundLayer*>(user);
+    if (!liveSlideShows().count(layer) || layer->waiting_.empty()) return;
+    const WaitingSet done = layer->waiting_.front();
+    layer->waiting_.pop_front();
+    // The loader delivers no bytes: the set's bundle is mounted where it lies.
+    layer->giveSet(done.set, done.picture);
+    layer->readNext();
+}
+
+void QvBackgroundLayer::readNext() {
+    engine::AsyncFileLoader* loader = qvUIGlobals().asyncLoader;
+    // Without the loader (or with another's read on it) the rest is read at once.
+    while (!waiting_.empty() && (!loader || !loader->pendingPath().empty())) {
+        giveSet(waiting_.front().set, waiting_.front().picture);
+        waiting_.pop_front();
+    }
+    if (!waiting_.empty())
+        loader->requestLoad(pictureSetBundle(waiting_.front().set).c_str(), &QvBackgroundLayer::onSetRead,
+                            this);
 }
 
 void QvBackgroundLayer::update(float dt) {
     QvFadingLayer::update(dt);
+    // Our read dropped from the loader for another's: it is read now.
+    if (engine::AsyncFileLoader* loader = qvUIGlobals().asyncLoader; !waiting_.empty()) {
+        if (!loader || loader->pendingPath() != pictureSetBundle(waiting_.front().set)) {
+            giveSet(waiting_.front().set, waiting_.front().picture);
+            waiting_.pop_front();
+            readNext();
+        }
+    }
     timer_ += dt;
     if (done_) {
         applyAlpha(0.0f);

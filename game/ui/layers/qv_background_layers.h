@@ -7,6 +7,8 @@
 #include "game/ui/layers/qv_ui_layer_bases.h"
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +41,7 @@ public:
     enum Category : int { Atv, Motocross, Other, Categories };
     static constexpr int Tiles = 6;
 
+    QvBackgroundLayer();
     // The pages' record of the background goes with the layer.
     ~QvBackgroundLayer() override;
 
@@ -49,6 +52,9 @@ public:
     void buildResources() override;
     // The next picture starts, when the last cross-fade is done and the layer shows.
     void refresh() override;
+    // The next picture: the set after it read through the manager's file loader, given to
+    // the hidden picture once the read is done (at once without a loader, or while the loader
+    // waits on another's read).
     void advance();
 
     // The set name of a category and image number (from 1).
@@ -60,13 +66,23 @@ public:
     float timer() const { return timer_; }
     float blend() const { return blend_; }
     const std::vector<std::string>& setsLoaded() const { return loaded_; }
+    // Sets whose read is asked for and not yet done, oldest first.
+    int setsWaiting() const { return int(waiting_.size()); }
     const std::vector<int>& order(int category) const { return orders_[std::size_t(category)]; }
 
     float freezeLength = 1.0f, crossFadeLength = 1.0f;
     int totals[Categories] = {2, 2, 2};
 
 private:
+    struct WaitingSet {
+        std::string set;
+        int picture;
+    };
     void loadSet(const std::string& set, int picture);
+    void giveSet(const std::string& set, int picture);
+    void requestSet(const std::string& set, int picture);
+    void readNext();
+    static void onSetRead(void* buffer, std::uint32_t bytes, void* user);
     int drawOther(int than) const;
 
     std::array<std::vector<engine::UIComponent*>, 2> pictures_;
@@ -78,6 +94,7 @@ private:
     float timer_ = 0.0f;
     float blend_ = 1.0f;
     std::vector<std::string> loaded_;
+    std::deque<WaitingSet> waiting_;
 };
 
 class QvLayerProRider : public QvFadingLayer, public QvUIResourceBuilder {

@@ -1,5 +1,6 @@
 #include "game/ui/layers/qv_ui_layers.h"
 
+#include "engine/core/data/async_file_loader.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
@@ -250,6 +251,58 @@ TEST_F(Layers, BuildingTheResourcesLoadsTheSetsInTheirOrder) {
     EXPECT_TRUE(bg->pending());
     bg->onPageActivated();
     EXPECT_FALSE(bg->pending());
+}
+
+// The slide show's next sets are read through the manager's file loader, one after the
+// other, each given to the picture it was asked for once the loader has ticked; a read of
+// another's on the loader is not dropped for them, and a layer gone before its read is done
+// is not reached.
+TEST_F(Layers, TheSlideShowReadsItsNextSetsThroughTheFileLoaderInTurn) {
+    ASSERT_NE(qvUIGlobals().asyncLoader, nullptr);
+    ASSERT_EQ(qvUIGlobals().asyncLoader, ui.fileLoader());
+    std::vector<std::pair<std::string, std::string>> given; // set, its first tile
+    qvPictureSetLoader() = [&](const std::string& set, const std::vector<engine::UIComponent*>& tiles) {
+        given.emplace_back(set, tiles.empty() || !tiles[0] ? std::string() : std::string(tiles[0]->name()));
+        return true;
+    };
+    auto bg = load<QvBackgroundLayer>("QvBackground", BackgroundFile);
+    bg->onPageActivated(); // two pictures started
+    ASSERT_EQ(bg->setsLoaded().size(), 2u);
+    EXPECT_TRUE(given.empty()) << "nothing read before the loader ticks";
+    EXPECT_EQ(bg->setsWaiting(), 2);
+    EXPECT_EQ(ui.fileLoader()->pendingPath(), pictureSetBundle(bg->setsLoaded()[0]));
+    ui.tick(0);
+    ASSERT_EQ(given.size(), 1u);
+    ui.tick(0);
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(bg->setsWaiting(), 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(given[std::size_t(i)].first, bg->setsLoaded()[std::size_t(i)]);
+    // The first went to the picture hidden then, the second to the other: each ends on one
+    // picture of its own, the one hidden after the second start.
+    EXPECT_NE(given[0].second, given[1].second);
+    EXPECT_EQ(given[1].second, bg->currentPicture() == 0 ? "B1" : "A1");
+
+    // Another's read waits on the loader: the next set is read at once.
+    auto done = [](void*, std::uint32_t, void* user) { ++*static_cast<int*>(user); };
+    int others = 0;
+    ui.fileLoader()->requestLoad("UI\\Res\\prev_Valley.res", done, &others);
+    for (int i = 0; i < 25; ++i)
+        bg->update(0.1f);
+    bg->refresh();
+    EXPECT_EQ(given.size(), 3u);
+    ui.tick(0);
+    EXPECT_EQ(others, 1);
+
+    // A layer gone while its read waits.
+    for (int i = 0; i < 25; ++i)
+        bg->update(0.1f);
+    bg->refresh();
+    EXPECT_EQ(bg->setsWaiting(), 1);
+    bg.reset();
+    ui.tick(0);
+    EXPECT_EQ(given.size(), 3u);
+    qvPictureSetLoader() = nullptr;
 }
 
 TEST_F(Layers, ProRiderBackgroundsByNumber) {
