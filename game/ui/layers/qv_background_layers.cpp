@@ -545,6 +545,8 @@ void QvRiderVehicleLayer::showVehicle(int type, int index, int variant, bool res
         if (auto* animated = dynamic_cast<engine::UIAnimated3DComponent*>(shown_))
             animated->restartAnimation();
     applyShownLayout(vehicleName);
+    // A machine of any size looks as large as the others where the layout puts it.
+    if (auto* machine = dynamic_cast<engine::UIStatic3DComponent*>(shown_)) fitOnStand(*machine);
     if (auto* now = dynamic_cast<engine::UI3DComponent*>(shown_); now && keepRotation) {
         now->angle = turn;
         now->updateObjectTransform(turn);
