@@ -368,7 +368,7 @@ void QvUIRiderComponent::show(std::string_view name, std::string_view number) {
 void QvUIRiderComponent::showTexts() {
     if (look.customRider) {
         show(playerName_, playerNumber_);
-    } else if (const QvProRiderAsset* pro = proRider()) {
+    } else if (const QvRiderAsset* pro = proRider()) {
         show(pro->lastName.empty() ? pro->firstName : pro->firstName + " " + pro->lastName,
              std::to_string(pro->number));
     }
@@ -396,20 +396,20 @@ QvRiderCustomization* QvUIRiderComponent::riderSetup() const {
     return setup ? setup : QvSettings::currentCustomization();
 }
 
-QvProRiderAsset* QvUIRiderComponent::proRider() const {
+QvRiderAsset* QvUIRiderComponent::proRider() const {
     QvAssetLibrary* lib = riderLibrary(library);
     const int kind = look.proRiderKind;
     if (!lib || !proKind(kind)) return nullptr;
     int choice = look.proRider[std::size_t(kind)];
     if (choice < 0 && profile) choice = profile->getProRiderSelection(kind);
-    return dynamic_cast<QvProRiderAsset*>(lib->getProRider(choice, kind));
+    return dynamic_cast<QvRiderAsset*>(lib->getProRider(choice, kind));
 }
 
 QvRiderGearAsset* QvUIRiderComponent::getGearItem(int slot) const {
     QvAssetLibrary* lib = riderLibrary(library);
     if (!lib || slot < 0 || slot >= GearSlots) return nullptr;
     if (!look.customRider) {
-        const QvProRiderAsset* pro = proRider();
+        const auto* pro = dynamic_cast<const QvProRiderAsset*>(proRider());
         return pro ? pro->gearItem(look.proRiderExtra[std::size_t(look.proRiderKind)], slot) : nullptr;
     }
     int choice = look.gear[std::size_t(slot)];
@@ -433,7 +433,7 @@ void QvUIRiderComponent::stepOutfit(bool back) {
     QvAssetLibrary* lib = riderLibrary(library);
     if (!lib) return;
     if (!look.customRider) {
-        const QvProRiderAsset* pro = proRider();
+        const auto* pro = dynamic_cast<const QvProRiderAsset*>(proRider());
         if (!pro || pro->variantCount() < 2) return;
         int& variant = look.proRiderExtra[std::size_t(look.proRiderKind)];
         variant = stepVariant(variant, pro->variantCount(), back);

@@ -26,6 +26,7 @@ class QvMotoSharedAsset;
 class QvAssetLibrary;
 class QvRiderGearAsset;
 class QvProRiderAsset;
+class QvRiderAsset;
 struct QvRiderCustomization;
 class QvNameTextureSet;
 
@@ -161,8 +162,9 @@ public:
     // standing in for an unset one; a pro rider's in its colour variant. Null for a bad slot
     // or an item not there.
     QvRiderGearAsset* getGearItem(int slot) const;
-    // The pro rider the look chose for its kind (the profile's selection when unset), or null.
-    QvProRiderAsset* proRider() const;
+    // The pro rider the look chose for its kind (the profile's selection when unset), or null;
+    // its colour variants when it has them (a QvProRiderAsset).
+    QvRiderAsset* proRider() const;
     void setGearItem(int slot, int index);
     void setCustom(int on);
     // A custom rider: the next (previous) unlocked gear set, each slot taking the set's item

@@ -521,6 +521,19 @@ TEST_F(RiderGear, AProRiderWearsItsColourVariantAndStepsAroundThem) {
     EXPECT_EQ(rider.look.proRiderExtra[0], 0);
     rider.look.proRiderExtra[0] = 5;
     EXPECT_EQ(rider.getGearItem(0), nullptr);
+    // A pro rider of no colours shows its name and number and wears nothing new.
+    auto plain = std::make_unique<QvRiderAsset>();
+    plain->firstName = "PLAIN";
+    plain->number = 5;
+    library.getProRiderList(1)->add("Plain", nullptr, std::move(plain))->setLocked(false);
+    rider.look.proRiderKind = 1;
+    rider.look.proRider[1] = 0;
+    rider.setCustom(0);
+    EXPECT_EQ(rider.riderName(), "PLAIN");
+    EXPECT_EQ(rider.riderNumber(), "5");
+    EXPECT_EQ(rider.getGearItem(1), nullptr);
+    rider.stepOutfit(false);
+    EXPECT_EQ(rider.look.proRiderExtra[1], 0);
     rider.look.proRiderKind = 3;
     EXPECT_EQ(rider.proRider(), nullptr);
     EXPECT_EQ(rider.getGearItem(0), nullptr);
