@@ -520,8 +520,9 @@ void QvUIRiderComponent::refresh() {
 
 void QvUIRiderComponent::printJersey() {
     engine::ScreenTextFontList* list = fonts;
-    if (!list)
+    if (!list && nameTextures)
         if (engine::UIManager* ui = engine::UIManager::instance()) list = &ui->fontList();
+    // Without a set to print into, the print waits for one.
     jerseyPending_ = !nameTextures || !list;
     if (!jerseyPending_) redrawJersey(*list, *nameTextures);
 }
