@@ -2,6 +2,7 @@
 
 #include "engine/core/data/param_file.h"
 #include "engine/render/icon.h"
+#include "engine/render/render_target.h"
 #include "engine/render/surface_geometry.h"
 #include "engine/render/texture_map.h"
 #include "engine/ui/ui_layer.h"
@@ -52,17 +53,72 @@ std::string iconMaterialName(const std::string& name) {
 UIBltComponent::UIBltComponent() = default;
 
 UIBltComponent::~UIBltComponent() {
-    if (UIManager* m = UIManager::instance(); m && m->pendingBlitTexture() == texture_)
-        m->setPendingBlitTexture(nullptr);
     if (texture_) texture_->release();
 }
 
-void UIBltComponent::render() {
-    if (!texture_) return;
-    if (UIManager* m = UIManager::instance()) m->setPendingBlitTexture(texture_);
+void UIBltComponent::getSize(float* w, float* h) const {
+    if (w) *w = width_;
+    if (h) *h = height_;
 }
 
-int UIBltComponent::load(std::string_view name, ParamFile& cfg, UILayer*) {
+void UIBltComponent::setSize(float w, float h) {
+    width_ = finiteOr(w, width_);
+    height_ = finiteOr(h, height_);
+}
+
+UIRect justifiedBounds(float x, float y, float w, float h, int hj, int vj);
+
+void UIBltComponent::getBounds(UIRect* out) const {
+    if (out)
+        *out = justifiedBounds(x_, y_, width_, height_, horizontalJustification_, verticalJustification_);
+}
+
+void UIBltComponent::getPosition(float* x, float* y) const {
+    if (x) *x = x_;
+    if (y) *y = y_;
+}
+
+void UIBltComponent::setPosition(float x, float y) {
+    x_ = finiteOr(x, x_);
+    y_ = finiteOr(y, y_);
+}
+
+void UIBltComponent::updateWorldTransform(const Matrix4* parentWorld) {
+    // A picture stays upright and unscaled: only the parents' offset moves it.
+    worldX_ = parentWorld ? finiteOr(parentWorld->m[3][0], 0.0f) : 0.0f;
+    worldY_ = parentWorld ? finiteOr(parentWorld->m[3][1], 0.0f) : 0.0f;
+}
+
+void UIBltComponent::applyLayout(const UIComponentLayout* layout) {
+    UIComponent::applyLayout(layout);
+    const auto* l = dynamic_cast<const UIIconComponentLayout*>(layout);
+    if (!l) return;
+    setPosition(l->x, l->y);
+    setSize(l->width, l->height);
+    horizontalJustification_ = l->horizontalJustification;
+    verticalJustification_ = l->verticalJustification;
+    if (l->hasColor) color_ = l->color;
+}
+
+void UIBltComponent::render() {
+    if (!texture_ || (color_ >> 24) == 0) return;
+    RenderTarget* target = RenderTarget::current();
+    if (!target) return;
+    const UIRect r = justifiedBounds(x_ + worldX_, y_ + worldY_, width_, height_, horizontalJustification_,
+                                     verticalJustification_);
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const ScreenRect destination{r.left, r.top, r.right, r.bottom};
+    target->drawScreenRect(&destination, texture_, nullptr, 0, 1, 1, color_);
+}
+
+int UIBltComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer) {
+    float v = 0.0f;
+    if (hasUIKey(cfg, "X") && cfg.readFloat("X", x_, &v)) x_ = finiteOr(v, x_);
+    if (hasUIKey(cfg, "Y") && cfg.readFloat("Y", y_, &v)) y_ = finiteOr(v, y_);
+    if (hasUIKey(cfg, "Width") && cfg.readFloat("Width", width_, &v)) width_ = finiteOr(v, width_);
+    if (hasUIKey(cfg, "Height") && cfg.readFloat("Height", height_, &v)) height_ = finiteOr(v, height_);
+    UIColorStyle* style = nullptr; // a picture takes the style's colour once, it follows no changes
+    readColor(cfg, "Color", layer, &color_, &style);
     const std::string file = readUIText(cfg, "TextureMap", "", 79);
     if (file.empty()) {
         setName(name);
@@ -104,8 +160,6 @@ void UIIconComponent::setSize(float w, float h) {
     p.height = finiteOr(h, p.height);
     icon_->setPlacement(p);
 }
-
-UIRect justifiedBounds(float x, float y, float w, float h, int hj, int vj);
 
 void UIIconComponent::getBounds(UIRect* out) const {
     if (!out) return;

@@ -1,5 +1,5 @@
-// The picture widgets: a full-screen picture handed to the manager's blit, a textured and
-// coloured quad, the quad an analog stick moves, and the quad with one look per state
+// The picture widgets: a picture drawn straight from its texture into a rectangle, a textured
+// and coloured quad, the quad an analog stick moves, and the quad with one look per state
 // (selected, focused, normal, unselectable) that menus use.
 #pragma once
 
@@ -28,13 +28,28 @@ enum UIWidgetType : int {
 // The look indices of the multi-state widgets, also their precedence.
 enum UILook : int { UILookSelected = 0, UILookFocused = 1, UILookNormal = 2, UILookUnselectable = 3 };
 
+// A picture in a rectangle of the 640 x 480 interface: the whole of it unless its section or
+// a layout places it, moved with its parents, modulated by its colour (alpha included, so
+// pictures cross-fade). It draws at once while its page renders: blits stack in page order,
+// beneath the quads and texts that the frame draws from its queue afterwards.
 class UIBltComponent : public UIComponent {
 public:
     UIBltComponent();
     ~UIBltComponent() override;
+    void getSize(float* w, float* h) const override;
+    void setSize(float w, float h) override;
+    void getBounds(UIRect* out) const override;
+    float getWidth() const override { return width_; }
+    float getHeight() const override { return height_; }
+    void getPosition(float* x, float* y) const override;
+    void setPosition(float x, float y) override;
+    void updateWorldTransform(const Matrix4* parentWorld) override;
+    void applyLayout(const UIComponentLayout* layout) override;
+    std::uint32_t getColor() const override { return color_; }
+    void setColor(std::uint32_t argb) override { color_ = argb; }
     int getType() const override { return UITypeBlt; }
     void render() override;
-    // Reads "TextureMap".
+    // Reads "TextureMap", and "X", "Y", "Width", "Height" and "Color" when present.
     int load(std::string_view name, ParamFile& cfg, UILayer* layer) override;
 
     // Names the component and reads "UI\Tex\<textureName>.tga"; 0 when it does not load.
@@ -43,6 +58,10 @@ public:
 
 private:
     BaseTextureMap* texture_ = nullptr; // one use held
+    float x_ = 0.0f, y_ = 0.0f, width_ = 640.0f, height_ = 480.0f;
+    std::int32_t horizontalJustification_ = 0, verticalJustification_ = 0;
+    float worldX_ = 0.0f, worldY_ = 0.0f; // the parents' offset
+    std::uint32_t color_ = 0xFFFFFFFFu;
 };
 
 class UIIconComponent : public UIComponent, public UIColorStyleChangedEventListener {

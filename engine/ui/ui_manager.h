@@ -23,7 +23,6 @@ class SWFFontList;
 
 namespace engine {
 
-class BaseTextureMap;
 class Localization;
 class ParamFile;
 class ScreenTextFontList;
@@ -123,9 +122,6 @@ public:
     void popAllPages(int user, int keepPending);
     void setPendingBlit(platform::Surface* surface) { pendingBlit_ = surface; }
     platform::Surface* pendingBlit() const { return pendingBlit_; }
-    // The picture a blit component asks the next 3D pass to draw over the whole screen.
-    void setPendingBlitTexture(BaseTextureMap* texture) { pendingBlitTexture_ = texture; }
-    BaseTextureMap* pendingBlitTexture() const { return pendingBlitTexture_; }
     // The video manager that plays the pages' movies; not owned.
     void setVideoManager(UIVideoManager* videos) { videoManager_ = videos; }
     UIVideoManager* videoManager() const { return videoManager_; }
@@ -289,7 +285,6 @@ private:
     std::vector<std::unique_ptr<UIUser>> users_;
     const UIInputSource* input_ = nullptr;
     platform::Surface* pendingBlit_ = nullptr;
-    BaseTextureMap* pendingBlitTexture_ = nullptr;
     UIVideoManager* videoManager_ = nullptr;
 
     std::vector<LayerRow> layers_;

@@ -1,5 +1,5 @@
 // The widgets whose picture is their behaviour, drawn headless through the device and read
-// back: an icon's fade, a text's alignment and a list's selection highlight.
+// back: an icon's fade, a text's alignment, a list's selection highlight and a blit's picture.
 #include "engine/core/data/localization_writer.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/ui/cel_file.h"
@@ -51,6 +51,11 @@ protected:
         const auto white = test::argbTexture(2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; });
         content->tables.materials.add("UI\\Tex\\iconmat", nullptr);
         content->tables.materials.add("Font\\fontmat", nullptr);
+        const auto solid = [](std::uint32_t argb) {
+            return test::argbTexture(2, 2, [argb](std::uint32_t, std::uint32_t) { return argb; });
+        };
+        content->add(
+            {{"UI\\Tex\\redpic.dxt", solid(0xFFFF0000u)}, {"UI\\Tex\\bluepic.dxt", solid(0xFF0000FFu)}});
         content->add({{"UI\\Tex\\white.dxt", white},
                       {"Font\\white.dxt", white},
                       {"shaders\\default.xpu", {0, 0, 0, 0}}});
@@ -66,7 +71,18 @@ protected:
         engine::UIFileSection menu{"Menu", {{"Type", "UIListContainer"}}};
         std::vector<engine::UIFileSection> lyr = {
             {"Root",
-             {{"Type", "UIContainer"}, {"component", "Fade"}, {"component", "Text"}, {"component", "Menu"}}},
+             {{"Type", "UIContainer"},
+              {"component", "Fade"},
+              {"component", "Text"},
+              {"component", "Menu"},
+              {"component", "Backdrop"}}},
+            {"Backdrop",
+             {{"Type", "UIBltComponent"},
+              {"TextureMap", "redpic"},
+              {"X", "160"},
+              {"Y", "120"},
+              {"Width", "320"},
+              {"Height", "240"}}},
             {"Fade", {{"Type", "UIIconComponent"}, {"Material", "iconmat"}}},
             {"Text", {{"Type", "UITextComponent"}, {"Font", "Body"}, {"Material", "fontmat"}}}};
         for (int i = 0; i < 3; ++i) {
@@ -192,6 +208,94 @@ TEST_F(WidgetDraw, AListShowsItsSelectedItemHighlighted) {
             EXPECT_TRUE(nearRgb(pixel(6 + 10 * i, 16), i == selected ? kRed : kBlue)) << selected << " " << i;
         EXPECT_TRUE(nearRgb(pixel(11, 16), kBlack));
     }
+}
+
+// A picture: where it lands (the whole interface unless placed by its section, a layout or
+// its parents) and nowhere else.
+TEST_F(WidgetDraw, ABlitDrawsItsPictureInItsBoundsOnly) {
+    struct Case {
+        const char* how;
+        int left, top, right, bottom; // pixels, right and bottom excluded
+    };
+    const Case cases[] = {{"unplaced", 0, 0, 32, 32},
+                          {"section", 8, 8, 24, 24},
+                          {"layout", 8, 8, 24, 24},
+                          {"parent", 8, 0, 24, 16},
+                          {"off screen", 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        const std::string how = c.how;
+        engine::UIBltComponent own;
+        engine::UIBltComponent* blit = &own;
+        if (how == "section") {
+            blit = get<engine::UIBltComponent>("Backdrop");
+            ASSERT_NE(blit, nullptr);
+        } else {
+            ASSERT_EQ(own.loadTexture("Picture", "redpic"), 1);
+        }
+        if (how == "layout") {
+            engine::UIIconComponentLayout l("Picture");
+            l.x = 320;
+            l.y = 240;
+            l.width = 320;
+            l.height = 240;
+            l.horizontalJustification = l.verticalJustification = 1;
+            own.applyLayout(&l);
+        }
+        if (how == "parent" || how == "off screen") {
+            own.setSize(320, 240);
+            engine::Matrix4 moved = engine::IdentityMatrix4;
+            moved.m[3][0] = how == "parent" ? 160.0f : 700.0f;
+            own.updateWorldTransform(&moved);
+        }
+        frameWith([&] { blit->render(); });
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ASSERT_TRUE(nearRgb(pixel(x, y), inside ? kRed : kBlack, 4)) << how << " " << x << "," << y;
+            }
+    }
+}
+
+// Its colour's alpha fades it, so that pictures cross-fade; the later blit of a frame lies
+// over the earlier, and every blit beneath the queued quads.
+TEST_F(WidgetDraw, ABlitFadesWithItsAlphaOverWhatIsBeneath) {
+    engine::UIBltComponent red, blue;
+    ASSERT_EQ(red.loadTexture("Red", "redpic"), 1);
+    ASSERT_EQ(blue.loadTexture("Blue", "bluepic"), 1);
+    struct Case {
+        int alpha;
+        std::uint8_t level;
+    };
+    const Case cases[] = {{255, 255}, {128, 128}, {64, 64}, {0, 0}, {-5, 0}, {999, 255}};
+    for (const Case& c : cases) {
+        red.setAlpha(c.alpha);
+        frameWith([&] { red.render(); });
+        EXPECT_TRUE(nearRgb(pixel(16, 16), Bgra{0, 0, c.level, 255}, 4)) << c.alpha;
+    }
+    // Half of each: the blue one, drawn second, blends over the red.
+    red.setAlpha(255);
+    blue.setAlpha(128);
+    frameWith([&] {
+        red.render();
+        blue.render();
+    });
+    EXPECT_TRUE(nearRgb(pixel(16, 16), Bgra{128, 0, 127, 255}, 4));
+    // A component whose picture did not load draws nothing.
+    engine::UIBltComponent missing;
+    EXPECT_EQ(missing.loadTexture("Missing", "NoSuchPicture"), 0);
+    frameWith([&] { missing.render(); });
+    EXPECT_TRUE(nearRgb(pixel(16, 16), kBlack));
+    // An icon queued before the blit still covers it.
+    auto* icon = get<engine::UIIconComponent>("Fade");
+    ASSERT_NE(icon, nullptr);
+    place(icon, 320, 240, 320, 240);
+    icon->setAlpha(255);
+    frameWith([&] {
+        icon->render();
+        red.render();
+    });
+    EXPECT_TRUE(nearRgb(pixel(16, 16), kWhite));
+    EXPECT_TRUE(nearRgb(pixel(2, 16), kRed));
 }
 
 } // namespace
