@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
 
     service::ServiceConfig config;
     config.cost.log2N = cost;
+    // Every simulated player creates its account from loopback.
+    config.accountsPerAddress = players;
     std::vector<std::unique_ptr<service::Service>> services;
     std::vector<std::unique_ptr<service::TcpServer>> servers;
     std::atomic<bool> stop{false};

@@ -121,6 +121,34 @@ TEST_P(ServiceTest, RepeatedFailedSignInsAreRefusedForAWhile) {
     EXPECT_EQ(status(call(Op::SignIn, {{"name", "target"}, {"password", "pass-target"}})), Status::Ok);
 }
 
+TEST_P(ServiceTest, AccountCreationsFromOneAddressAreLimitedForAWhileOnEveryInstance) {
+    std::string why;
+    ServiceConfig config;
+    config.cost.log2N = 10;
+    Service second(testing::sameStore(GetParam(), folder_, &why), config, [this] { return now_; });
+    auto create = [&](Service& s, const std::string& name, std::uint32_t peer) {
+        Message m;
+        m.code = static_cast<std::uint16_t>(Op::CreateAccount);
+        m.set("name", name);
+        m.set("password", "pass-" + name);
+        return status(s.handle(m, peer));
+    };
+    // The two instances share one count per address.
+    for (int i = 0; i < config.accountsPerAddress; ++i)
+        EXPECT_EQ(create(i % 2 ? second : *service_, "maker" + std::to_string(i), HostIp), Status::Ok) << i;
+    EXPECT_EQ(create(*service_, "late", HostIp), Status::RateLimited);
+    EXPECT_EQ(create(second, "late", HostIp), Status::RateLimited);
+    // A name already taken costs nothing; another address has a count of its own.
+    for (int i = 0; i < 2 * config.accountsPerAddress; ++i)
+        EXPECT_EQ(create(*service_, "maker0", OtherIp), Status::Exists);
+    EXPECT_EQ(create(*service_, "other", OtherIp), Status::Ok);
+    // A refused creation took no name, and the window's end lets the address create again.
+    now_ += config.accountWindowSeconds - 1;
+    EXPECT_EQ(create(*service_, "late", HostIp), Status::RateLimited);
+    now_ += 1;
+    EXPECT_EQ(create(second, "late", HostIp), Status::Ok);
+}
+
 TEST_P(ServiceTest, HostedGamesAreListedByFilterAndLeaveWhenNotRefreshed) {
     const std::string host = signedIn("host_a"), other = signedIn("host_b"), browser = signedIn("browser");
     Message a = call(Op::HostGame, {{"token", host},
