@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     bool measuring = false;
     for (int i = 0; i < players; ++i) {
         all[i].client =
-            std::make_unique<online::ServiceClient>(0x7F000001u, ports[std::size_t(i % instances)]);
+            std::make_unique<online::ServiceClient>(0x7F000001u, ports[std::size_t(i % instances)], nullptr);
         all[i].name = "player_" + std::to_string(i);
     }
     auto done = [&](Player& p, online::Status s) {

@@ -1,6 +1,8 @@
 #include "net/online/game_filter.h"
 #include "net/online/message_service.h"
+#include "net/online/online_settings.h"
 #include "net/online/service_client.h"
+#include "net/online/tls.h"
 #include "net/service/password.h"
 #include "net/service/service.h"
 #include "net/service/tcp_server.h"
@@ -10,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
@@ -366,15 +369,26 @@ TEST_P(ServiceTest, PasswordsAreStoredOnlyAsSaltedHashes) {
 
 // The game's client against the real service over loopback.
 TEST_P(ServiceTest, TheClientSignsInHostsAndFindsTheGameOverLoopback) {
-    TcpServer server(*service_);
+    // Under TLS, as the program serves: a certificate made now, pinned by the game.
+    const std::string cert = folder_.path() + "/service.crt", key = folder_.path() + "/service.key";
     std::string why;
+    ASSERT_TRUE(online::makeSelfSignedCertificate(cert, key, {HostIp}, why)) << why;
+    auto tls = online::TlsContext::forService(cert, key, why);
+    ASSERT_TRUE(tls) << why;
+    TcpServer server(*service_);
+    server.useTls(tls.get());
     ASSERT_TRUE(server.listen(HostIp, 0, &why)) << why;
     std::atomic<bool> stop{false};
     std::thread t([&] {
         while (!stop)
             server.step(20);
     });
-    online::ServiceClient host(HostIp, server.port()), browser(HostIp, server.port());
+    online::OnlineSettings settings;
+    settings.service = "127.0.0.1:" + std::to_string(server.port());
+    settings.fingerprint = online::certificateFingerprint(cert);
+    auto hostService = online::makeOnlineService(settings),
+         browserService = online::makeOnlineService(settings);
+    online::OnlineService &host = *hostService, &browser = *browserService;
     auto wait = [](online::OnlineService& s, const bool& done) {
         for (int i = 0; i < 2000 && !done; ++i) {
             s.update();
@@ -387,7 +401,7 @@ TEST_P(ServiceTest, TheClientSignsInHostsAndFindsTheGameOverLoopback) {
     host.checkAvailability([&](Status s) { got = s, done = true; });
     ASSERT_TRUE(wait(host, done));
     EXPECT_EQ(got, Status::Ok);
-    for (online::ServiceClient* c : {&host, &browser}) {
+    for (online::OnlineService* c : {&host, &browser}) {
         const std::string name = c == &host ? "hoster" : "joiner";
         done = false;
         c->createAccount(name, "password1", [&](Status s) { got = s, done = true; });
@@ -425,6 +439,120 @@ TEST_P(ServiceTest, TheClientSignsInHostsAndFindsTheGameOverLoopback) {
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
+// A TLS service on 127.0.0.1 and a plain one, and the games that reach them with the settings
+// of each case: only a game whose check the service's certificate passes gets an answer.
+TEST(ServiceTlsTest, TheGameTalksOnlyToTheServiceItWasToldToTrust) {
+    testing::TempFolder folder;
+    std::string why;
+    auto db = testing::freshStore("sqlite", folder, &why);
+    ASSERT_TRUE(db) << why;
+    ServiceConfig config;
+    config.cost.log2N = 10;
+    Service service(std::move(db), config);
+    ASSERT_TRUE(service.migrate(&why)) << why;
+    const std::string cert = folder.path() + "/service.crt", key = folder.path() + "/service.key";
+    const std::string otherCert = folder.path() + "/other.crt", otherKey = folder.path() + "/other.key";
+    ASSERT_TRUE(online::makeSelfSignedCertificate(cert, key, {HostIp}, why)) << why;
+    ASSERT_TRUE(online::makeSelfSignedCertificate(otherCert, otherKey, {HostIp}, why)) << why;
+    const std::string pin = online::certificateFingerprint(cert);
+    ASSERT_EQ(pin.size(), 64u);
+    EXPECT_NE(pin, online::certificateFingerprint(otherCert)) << "every certificate made is its own";
+    EXPECT_EQ(online::certificateFingerprint(folder.path() + "/none.crt"), "");
+    auto tls = online::TlsContext::forService(cert, key, why);
+    ASSERT_TRUE(tls) << why;
+    EXPECT_FALSE(online::TlsContext::forService(cert, otherKey, why))
+        << "a key that is not the certificate's";
+    EXPECT_FALSE(online::TlsContext::forService(folder.path() + "/none.crt", key, why));
+
+    // A certificate that names another address: signed by itself, trusted, and still refused.
+    const std::string namedCert = folder.path() + "/named.crt", namedKey = folder.path() + "/named.key";
+    ASSERT_TRUE(online::makeSelfSignedCertificate(namedCert, namedKey, {0x7F000009u}, why)) << why;
+    auto namedTls = online::TlsContext::forService(namedCert, namedKey, why);
+    ASSERT_TRUE(namedTls) << why;
+    TcpServer secure(service), plain(service), named(service);
+    secure.useTls(tls.get());
+    named.useTls(namedTls.get());
+    ASSERT_TRUE(secure.listen(HostIp, 0, &why)) << why;
+    ASSERT_TRUE(plain.listen(HostIp, 0, &why)) << why;
+    ASSERT_TRUE(named.listen(HostIp, 0, &why)) << why;
+    std::atomic<bool> stop{false};
+    std::thread t([&] {
+        while (!stop) {
+            secure.step(5);
+            plain.step(5);
+            named.step(5);
+        }
+    });
+    const std::string at = ":" + std::to_string(secure.port());
+    std::string colons;
+    for (std::size_t i = 0; i < pin.size(); i += 2)
+        colons += (i ? ":" : "") + pin.substr(i, 2);
+    std::string upper = colons;
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    struct Case {
+        const char* what;
+        online::OnlineSettings settings;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"pinned", {"127.0.0.1" + at, "", pin}, Status::Ok},
+        {"pinned with colons, upper case", {"127.0.0.1" + at, "", upper}, Status::Ok},
+        {"signed by the CA file", {"127.0.0.1" + at, cert, ""}, Status::Ok},
+        {"another certificate pinned",
+         {"127.0.0.1" + at, "", online::certificateFingerprint(otherCert)},
+         Status::Unavailable},
+        {"another CA", {"127.0.0.1" + at, otherCert, ""}, Status::Unavailable},
+        {"an address the certificate does not name",
+         {"127.0.0.1:" + std::to_string(named.port()), namedCert, ""},
+         Status::Unavailable},
+        {"the same, pinned",
+         {"127.0.0.1:" + std::to_string(named.port()), "", online::certificateFingerprint(namedCert)},
+         Status::Ok},
+        {"the system's authorities only", {"127.0.0.1" + at, "", ""}, Status::Unavailable},
+        {"a service without TLS",
+         {"127.0.0.1:" + std::to_string(plain.port()), "", pin},
+         Status::Unavailable},
+        {"no address", {"", "", pin}, Status::Unavailable},
+        {"a CA file that is not there",
+         {"127.0.0.1" + at, folder.path() + "/none.pem", ""},
+         Status::Unavailable},
+    };
+    for (const Case& c : cases) {
+        auto game = online::makeOnlineService(c.settings);
+        bool done = false;
+        Status got = Status::ServerError;
+        game->checkAvailability([&](Status s) { got = s, done = true; });
+        for (int i = 0; i < 5000 && !done; ++i) {
+            game->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(done) << c.what;
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // A plain game at the TLS service is refused too, and the service goes on serving.
+    online::ServiceClient bare(HostIp, secure.port(), nullptr);
+    bool done = false;
+    Status got = Status::Ok;
+    bare.checkAvailability([&](Status s) { got = s, done = true; });
+    for (int i = 0; i < 5000 && !done; ++i) {
+        bare.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(done);
+    EXPECT_NE(got, Status::Ok);
+    auto game = online::makeOnlineService({"127.0.0.1" + at, "", pin});
+    done = false;
+    game->checkAvailability([&](Status s) { got = s, done = true; });
+    for (int i = 0; i < 5000 && !done; ++i) {
+        game->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(got, Status::Ok);
+    stop = true;
+    t.join();
+}
+
 TEST(ServiceClientTest, NoServiceAtTheAddressAnswersUnavailable) {
     // A port nothing listens on: bound and closed at once.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -436,7 +564,7 @@ TEST(ServiceClientTest, NoServiceAtTheAddressAnswersUnavailable) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     const std::uint16_t port = ntohs(a.sin_port);
     ::close(fd);
-    online::ServiceClient client(HostIp, port);
+    online::ServiceClient client(HostIp, port, nullptr);
     bool done = false;
     Status got = Status::Ok;
     client.checkAvailability([&](Status s) { got = s, done = true; });
@@ -458,20 +586,27 @@ TEST(ServiceClientTest, AServiceThatNeverAnswersTimesOutOnTheClientsClock) {
     ASSERT_EQ(::listen(fd, 4), 0);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    std::int64_t now = 0;
-    online::ServiceClient client(HostIp, ntohs(a.sin_port), [&] { return now; });
-    client.timeoutMs = 1000;
-    bool done = false;
-    Status got = Status::Ok;
-    client.checkAvailability([&](Status s) { got = s, done = true; });
-    for (int i = 0; i < 20; ++i)
+    // Plain, and under TLS, whose handshake then never ends.
+    std::string why;
+    std::shared_ptr<const online::TlsContext> pinned =
+        online::TlsContext::forClient("", std::string(64, 'a'), why);
+    ASSERT_TRUE(pinned) << why;
+    for (const auto& tls : {std::shared_ptr<const online::TlsContext>(), pinned}) {
+        std::int64_t now = 0;
+        online::ServiceClient client(HostIp, ntohs(a.sin_port), tls, [&] { return now; });
+        client.timeoutMs = 1000;
+        bool done = false;
+        Status got = Status::Ok;
+        client.checkAvailability([&](Status s) { got = s, done = true; });
+        for (int i = 0; i < 20; ++i)
+            client.update();
+        EXPECT_FALSE(done) << (tls ? "TLS" : "plain");
+        now = 1001;
         client.update();
-    EXPECT_FALSE(done);
-    now = 1001;
-    client.update();
-    client.update();
-    ASSERT_TRUE(done);
-    EXPECT_EQ(got, Status::Unavailable);
+        client.update();
+        ASSERT_TRUE(done) << (tls ? "TLS" : "plain");
+        EXPECT_EQ(got, Status::Unavailable);
+    }
     ::close(fd);
 }
 
