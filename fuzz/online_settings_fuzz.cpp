@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     online::OnlineSettings back;
-    if (!online::readOnlineSettings(online::writeOnlineSettings(s), back, error) || !(back == s)) std::abort();
+    if (!online::readOnlineSettings(online::writeOnlineSettings(s), back, error) || !(back == s))
+        std::abort();
     return 0;
 }
