@@ -1,6 +1,8 @@
 #include "net/online/game_filter.h"
+#include "net/online/game_stats.h"
 #include "net/online/message_service.h"
 #include "net/online/online_settings.h"
+#include "net/online/race_reporter.h"
 #include "net/online/service_client.h"
 #include "net/online/tls.h"
 #include "net/service/password.h"
@@ -275,6 +277,87 @@ TEST_P(ServiceTest, RaceReportsMakeStatisticsAndLeaderboardsOnce) {
     ASSERT_TRUE(online::readPlayerStats(call(Op::PlayerStats, {{"token", b}, {"name", "delta"}}), stats));
     EXPECT_EQ(stats.races, 0);
     EXPECT_EQ(status(call(Op::PlayerStats, {{"token", b}, {"name", "nobody"}})), Status::NotFound);
+}
+
+// The game's side on the service itself, in this process; the first answer to a report can
+// be lost on its way back, as a cut connection loses it.
+class InProcessService final : public online::MessageService {
+public:
+    InProcessService(Service& service, std::uint32_t peer) : service_(service), peer_(peer) {}
+    bool loseNextReportAnswer = false;
+
+protected:
+    void send(const Message& request, Answer onAnswer) override {
+        Message a = service_.handle(request, peer_);
+        if (loseNextReportAnswer && request.code == static_cast<std::uint16_t>(Op::ReportRace)) {
+            loseNextReportAnswer = false;
+            a = Message{};
+            a.code = static_cast<std::uint16_t>(Status::Unavailable);
+        }
+        defer([onAnswer, a] { onAnswer(a); });
+    }
+
+private:
+    Service& service_;
+    std::uint32_t peer_;
+};
+
+TEST_P(ServiceTest, AnOnlineRacesStatisticsReachTheLeaderboardOnceThoughAnAnswerIsLost) {
+    auto game = std::make_shared<InProcessService>(*service_, HostIp);
+    bool done = false;
+    game->createAccount("racer", "password1", [&](Status) { done = true; });
+    game->update();
+    game->signIn("racer", "password1", [&](Status s, online::SignedIn) { EXPECT_EQ(s, Status::Ok); });
+    game->update();
+    ASSERT_TRUE(done);
+
+    online::GameStats stats;
+    online::RaceStart race;
+    race.trackId = "valley";
+    race.activityType = 0;
+    race.networkMode = 1;
+    stats.raceStarted(race);
+    stats.registerParticipant(0, "racer", true, {});
+    stats.registerParticipant(1, "rival", false, {});
+    stats.holeShot(0, 1);
+    std::vector<online::ParticipantResult> results(2);
+    results[0].slot = 0, results[0].place = 2, results[0].raceTime = 201.25f, results[0].laps = 5;
+    results[1].slot = 1, results[1].place = 1, results[1].raceTime = 199.0f, results[1].laps = 5;
+    stats.accumulateRace(results, true);
+    const std::optional<online::RaceReport> report =
+        stats.raceLeft(results, online::RaceReporter::newReportId());
+    ASSERT_TRUE(report);
+
+    online::RaceReporter reporter(game);
+    game->loseNextReportAnswer = true;
+    reporter.submit(*report);
+    reporter.tick(0);
+    EXPECT_EQ(reporter.waiting(), 1u) << "the answer was lost: the report waits";
+    reporter.tick(online::RaceReporter::RetrySeconds);
+    reporter.tick(0);
+    EXPECT_EQ(reporter.delivered(), 1u);
+    EXPECT_EQ(reporter.waiting(), 0u);
+
+    std::vector<online::LeaderboardRow> board;
+    game->leaderboard("valley", 10, [&](Status s, std::vector<online::LeaderboardRow> rows) {
+        EXPECT_EQ(s, Status::Ok);
+        board = std::move(rows);
+    });
+    online::PlayerStats figures;
+    game->playerStats("racer", [&](Status s, online::PlayerStats p) {
+        EXPECT_EQ(s, Status::Ok);
+        figures = p;
+    });
+    game->update();
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].name, "racer");
+    EXPECT_EQ(board[0].bestMs, 201250);
+    EXPECT_EQ(board[0].rank, 1);
+    EXPECT_EQ(figures.races, 1) << "sent twice, stored once";
+    EXPECT_EQ(figures.wins, 0);
+    EXPECT_EQ(figures.holeShots, 1);
+    EXPECT_EQ(stats.career().racesCompleted, 1);
+    EXPECT_EQ(stats.career().holeShotWins, 1);
 }
 
 TEST_P(ServiceTest, TwoInstancesOnOneStoreTakeEveryReportOnce) {
