@@ -279,31 +279,8 @@ TEST_P(ServiceTest, RaceReportsMakeStatisticsAndLeaderboardsOnce) {
     EXPECT_EQ(status(call(Op::PlayerStats, {{"token", b}, {"name", "nobody"}})), Status::NotFound);
 }
 
-// The game's side on the service itself, in this process; the first answer to a report can
-// be lost on its way back, as a cut connection loses it.
-class InProcessService final : public online::MessageService {
-public:
-    InProcessService(Service& service, std::uint32_t peer) : service_(service), peer_(peer) {}
-    bool loseNextReportAnswer = false;
-
-protected:
-    void send(const Message& request, Answer onAnswer) override {
-        Message a = service_.handle(request, peer_);
-        if (loseNextReportAnswer && request.code == static_cast<std::uint16_t>(Op::ReportRace)) {
-            loseNextReportAnswer = false;
-            a = Message{};
-            a.code = static_cast<std::uint16_t>(Status::Unavailable);
-        }
-        defer([onAnswer, a] { onAnswer(a); });
-    }
-
-private:
-    Service& service_;
-    std::uint32_t peer_;
-};
-
 TEST_P(ServiceTest, AnOnlineRacesStatisticsReachTheLeaderboardOnceThoughAnAnswerIsLost) {
-    auto game = std::make_shared<InProcessService>(*service_, HostIp);
+    auto game = std::make_shared<testing::DirectService>(*service_, HostIp);
     bool done = false;
     game->createAccount("racer", "password1", [&](Status) { done = true; });
     game->update();
@@ -329,7 +306,7 @@ TEST_P(ServiceTest, AnOnlineRacesStatisticsReachTheLeaderboardOnceThoughAnAnswer
     ASSERT_TRUE(report);
 
     online::RaceReporter reporter(game);
-    game->loseNextReportAnswer = true;
+    game->loseNextAnswerOf(Op::ReportRace);
     reporter.submit(*report);
     reporter.tick(0);
     EXPECT_EQ(reporter.waiting(), 1u) << "the answer was lost: the report waits";
