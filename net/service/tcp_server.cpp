@@ -20,6 +20,8 @@ std::int64_t monoSeconds() {
 }
 } // namespace
 
+TcpServer::TcpServer(Service& service) : clock(monoSeconds), service_(service) {}
+
 TcpServer::~TcpServer() {
     for (Connection& c : connections_) {
         c.tls.reset();
@@ -71,7 +73,7 @@ void TcpServer::accept() {
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Connection c{fd, ntohl(a.sin_addr.s_addr), {}, {}, monoSeconds(), nullptr};
+        Connection c{fd, ntohl(a.sin_addr.s_addr), {}, {}, now(), now(), nullptr};
         if (tls_) c.tls = std::make_unique<online::TlsStream>(*tls_, fd, c.peer);
         connections_.push_back(std::move(c));
     }
@@ -87,7 +89,7 @@ bool TcpServer::serve(Connection& c, bool& more) {
         if (!c.tls->established()) {
             const online::TlsStream::Result r = c.tls->handshake();
             if (r == online::TlsStream::Failed || r == online::TlsStream::Closed) return false;
-            c.lastActive = monoSeconds();
+            c.lastActive = now();
             if (r == online::TlsStream::Waiting) return true;
         }
         const std::size_t before = c.in.size();
@@ -95,14 +97,14 @@ bool TcpServer::serve(Connection& c, bool& more) {
         if (r == online::TlsStream::Failed) return false;
         closed = r == online::TlsStream::Closed;
         more = r == online::TlsStream::Ok;
-        if (c.in.size() != before) c.lastActive = monoSeconds();
+        if (c.in.size() != before) c.lastActive = now();
     }
     std::uint8_t buffer[16384];
     for (; !c.tls;) {
         const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
         if (n > 0) {
             c.in.insert(c.in.end(), buffer, buffer + n);
-            c.lastActive = monoSeconds();
+            c.lastActive = now();
             if (c.in.size() >= readLimit) break;
             continue;
         }
@@ -151,7 +153,7 @@ void TcpServer::step(int timeoutMs) {
             static_cast<short>(POLLIN | (c.out.empty() && !(c.tls && c.tls->wantsWrite()) ? 0 : POLLOUT)),
             0});
     if (::poll(fds.data(), fds.size(), timeoutMs) < 0) return;
-    const std::int64_t now = monoSeconds();
+    const std::int64_t at = now();
     std::vector<Connection> kept;
     kept.reserve(connections_.size());
     for (std::size_t i = 0; i < connections_.size(); ++i) {
@@ -161,8 +163,10 @@ void TcpServer::step(int timeoutMs) {
             bool more = true;
             while (keep && more)
                 keep = serve(c, more);
-        } else if (now - c.lastActive > idleSeconds)
+        } else if (at - c.lastActive > idleSeconds) {
             keep = false;
+        }
+        if (keep && c.tls && !c.tls->established() && at - c.opened > handshakeSeconds) keep = false;
         if (keep) {
             kept.push_back(std::move(c));
         } else {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace service {
 class TcpServer {
 public:
     static constexpr std::size_t MaxConnections = 1024, MaxPendingBytes = 4 * 1024 * 1024;
-    explicit TcpServer(Service& service) : service_(service) {}
+    explicit TcpServer(Service& service);
     ~TcpServer();
     TcpServer(const TcpServer&) = delete;
     TcpServer& operator=(const TcpServer&) = delete;
@@ -38,16 +39,22 @@ public:
     void useTls(const online::TlsContext* context) { tls_ = context; }
 
     int idleSeconds = 120;
+    // A TLS connection that has not finished its handshake within this is closed: a peer that
+    // opens connections and says nothing holds the service's slots no longer.
+    int handshakeSeconds = 30;
+    // Seconds, steady; tests set their own.
+    std::function<std::int64_t()> clock;
 
 private:
     struct Connection {
         int fd = -1;
         std::uint32_t peer = 0;
         std::vector<std::uint8_t> in, out;
-        std::int64_t lastActive = 0;
+        std::int64_t lastActive = 0, opened = 0;
         std::unique_ptr<online::TlsStream> tls;
     };
     void accept();
+    std::int64_t now() const { return clock(); }
     bool serve(Connection& c, bool& more);
     Service& service_;
     int listenFd_ = -1;

@@ -613,6 +613,74 @@ TEST(ServiceTlsTest, TheGameTalksOnlyToTheServiceItWasToldToTrust) {
     t.join();
 }
 
+TEST(ServiceTlsTest, AConnectionThatNeverFinishesItsHandshakeIsClosedOnTheServersClock) {
+    testing::TempFolder folder;
+    std::string why;
+    auto db = testing::freshStore("sqlite", folder, &why);
+    ASSERT_TRUE(db) << why;
+    ServiceConfig config;
+    config.cost.log2N = 10;
+    Service service(std::move(db), config);
+    ASSERT_TRUE(service.migrate(&why)) << why;
+    const std::string cert = folder.path() + "/service.crt", key = folder.path() + "/service.key";
+    ASSERT_TRUE(online::makeSelfSignedCertificate(cert, key, {HostIp}, why)) << why;
+    auto tls = online::TlsContext::forService(cert, key, why);
+    ASSERT_TRUE(tls) << why;
+    std::int64_t now = 1000;
+    TcpServer server(service);
+    server.clock = [&] { return now; };
+    server.useTls(tls.get());
+    ASSERT_TRUE(server.listen(HostIp, 0, &why)) << why;
+
+    // One that says nothing, and one that trickles bytes that never make a handshake.
+    auto connect = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(server.port());
+        a.sin_addr.s_addr = htonl(HostIp);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return fd;
+    };
+    const int silent = connect(), trickle = connect();
+    // A game that finished its handshake and then waits is kept.
+    online::ServiceClient game(HostIp, server.port(),
+                               online::TlsContext::forClient("", online::certificateFingerprint(cert), why));
+    auto ask = [&] {
+        bool done = false;
+        Status got = Status::ServerError;
+        game.checkAvailability([&](Status s) { got = s, done = true; });
+        for (int i = 0; i < 2000 && !done; ++i) {
+            server.step(1);
+            game.update();
+        }
+        return got;
+    };
+    ASSERT_EQ(ask(), Status::Ok);
+    auto open = [](int fd) {
+        char b;
+        const ssize_t n = ::recv(fd, &b, 1, MSG_DONTWAIT);
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    };
+    // A handshake record's header, then its body a byte a second.
+    ::send(trickle, "\x16\x03\x01\x01\x00", 5, MSG_NOSIGNAL);
+    for (int s = 0; s < server.handshakeSeconds + 5; ++s) {
+        now += 1;
+        ::send(trickle, "\x01", 1, MSG_NOSIGNAL);
+        for (int i = 0; i < 5; ++i)
+            server.step(1);
+        if (s < server.handshakeSeconds) {
+            EXPECT_TRUE(open(silent)) << s;
+            EXPECT_TRUE(open(trickle)) << s;
+        }
+    }
+    EXPECT_FALSE(open(silent));
+    EXPECT_FALSE(open(trickle));
+    EXPECT_EQ(ask(), Status::Ok) << "the game's connection, well past the handshake's time";
+    ::close(silent);
+    ::close(trickle);
+}
+
 TEST(ServiceClientTest, NoServiceAtTheAddressAnswersUnavailable) {
     // A port nothing listens on: bound and closed at once.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
