@@ -4,6 +4,7 @@
 #include "net/online/online_settings.h"
 #include "net/online/race_reporter.h"
 #include "net/online/service_client.h"
+#include "net/online/service_http.h"
 #include "net/online/tls.h"
 #include "net/service/password.h"
 #include "net/service/service.h"
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace service {
@@ -411,6 +413,46 @@ TEST_P(ServiceTest, FilesAreWrittenOnlyInTheirOwnersFolder) {
     EXPECT_EQ(status(got), Status::Ok);
     EXPECT_EQ(got.get("body"), "data");
     EXPECT_EQ(status(call(Op::HttpGet, {{"token", a}, {"path", "u/none"}})), Status::NotFound);
+}
+
+// The game's web requests on the file store: each ends once, with its value, unless cancelled.
+TEST_P(ServiceTest, TheGamesWebRequestsReadAndWriteTheFileStore) {
+    auto game = std::make_shared<testing::DirectService>(*service_, HostIp);
+    game->createAccount("webber", "password1", [](Status) {});
+    online::SignedIn who;
+    game->signIn("webber", "password1", [&](Status, online::SignedIn w) { who = w; });
+    game->update();
+    game->update();
+    ASSERT_GT(who.profileId, 0);
+    const std::string mine = "/u/" + std::to_string(who.profileId) + "/ghost.txt";
+
+    struct Heard : online::HttpListener {
+        std::vector<std::tuple<std::int32_t, std::string, std::int32_t>> done;
+        void onComplete(std::int32_t result, const std::uint8_t* data, std::size_t size,
+                        std::int32_t value) override {
+            done.emplace_back(result, std::string(reinterpret_cast<const char*>(data), size), value);
+        }
+    } heard;
+    online::ServiceNetworkModuleHTTP http(game);
+    const std::int32_t posted = http.postWithValue(mine.c_str(), "lap 41.5", &heard, 7);
+    EXPECT_EQ(http.requestState(posted), online::ServiceNetworkModuleHTTP::Waiting);
+    const std::int32_t refused = http.postWithValue("rankings/t12", "x", &heard, 8);
+    const std::int32_t read = http.getWithValue(mine.c_str(), &heard, 9);
+    const std::int32_t missing = http.get("u/none", &heard);
+    const std::int32_t dropped = http.get(mine.c_str(), &heard);
+    EXPECT_EQ(http.cancel(dropped), 1);
+    EXPECT_EQ(http.cancel(dropped), 0);
+    EXPECT_EQ(http.get("", &heard), 0) << "no address";
+    http.tick(0.0f);
+    http.tick(0.0f);
+    using Done = std::tuple<std::int32_t, std::string, std::int32_t>;
+    EXPECT_EQ(heard.done, (std::vector<Done>{{0, "", 7},
+                                             {static_cast<std::int32_t>(Status::Unauthorized), "", 8},
+                                             {0, "lap 41.5", 9},
+                                             {static_cast<std::int32_t>(Status::NotFound), "", 0}}));
+    for (std::int32_t id : {posted, refused, read, missing, dropped})
+        EXPECT_EQ(http.requestState(id), online::ServiceNetworkModuleHTTP::Unknown) << id;
+    EXPECT_TRUE(http.requests.empty());
 }
 
 TEST_P(ServiceTest, PasswordsAreStoredOnlyAsSaltedHashes) {
