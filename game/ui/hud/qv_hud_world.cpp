@@ -9,14 +9,17 @@
 #include "engine/scene/toy_manager.h"
 #include "engine/scene/trigger_object.h"
 #include "game/shell/activities/qv_activity.h"
+#include "game/shell/activities/qv_activity_follow_leader.h"
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/activities/qv_activity_manager.h"
 #include "game/shell/activities/qv_activity_start_zone.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/world/qv_player.h"
 #include "game/shell/world/qv_world.h"
 #include "game/shell/world/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -77,6 +80,27 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
             const QvActivityInfo* info = findActivityNamed(*track, name);
             return info ? info->type : -1;
         };
+    // Follow the leader: the player's combos still to follow, each move its stunt's code.
+    if (auto* leader = dynamic_cast<QvActivityFollowTheLeader*>(activity))
+        for (const auto& entry : leader->players)
+            if (entry && entry->player == static_cast<engine::PlayerBase*>(world.player())) {
+                const FollowTheLeaderPlayerData* mine = entry.get();
+                link.leaderEntry = entry.get();
+                link.pendingCombos = [mine](QvComboMoves* out, int cap, int* remaining) {
+                    const int n =
+                        std::clamp(int(mine->comboCount), 0, std::min(cap, int(mine->combos.size())));
+                    for (int i = 0; i < n; ++i) {
+                        const FollowTheLeaderCombo& c = mine->combos[std::size_t(i)];
+                        out[i] = {};
+                        out[i].done = c.done != 0;
+                        out[i].count = std::clamp(int(c.stuntCount), 0, FollowTheLeaderCombo::MaxStunts);
+                        for (int k = 0; k < out[i].count; ++k)
+                            out[i].moves[std::size_t(k)] = std::uint32_t(c.codes[std::size_t(k)]);
+                    }
+                    *remaining = mine->remaining;
+                    return n;
+                };
+            }
     // The free ride's start zones, in the level's order: the first start-zone action of each
     // trigger names its activity.
     if (link.activityType == ActivityFreeRide)

@@ -148,6 +148,13 @@ void QvPageActivity::applyPreferences(const QvOverlayPreferences& p) {
 void QvPageActivity::onActivated() {
     UIPage::onActivated();
     applyPreferences(preferences);
+    if (auto* ui = dynamic_cast<QvUIManager*>(&manager_)) ui->controllerUnpluggedAllowed = 1;
+}
+
+void QvPageActivity::setTopState(int state) {
+    UIPage::setTopState(state);
+    if (state == 1)
+        if (auto* ui = dynamic_cast<QvUIManager*>(&manager_)) ui->controllerUnpluggedAllowed = 1;
 }
 
 void QvPageActivity::clearOverlayResets() {
@@ -228,6 +235,7 @@ void QvPageActivity::attachPlayer(const QvHudRaceLink& link, int playerNumber) {
     if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) {
         if (link_.activity) bus->connect(this, link_.activity, engine::VNConnectMessages);
         if (link_.camera) bus->connect(this, link_.camera, engine::VNConnectMessages);
+        if (link_.leaderEntry) bus->connect(this, link_.leaderEntry, engine::VNConnectMessages);
         // The free ride hears the level's start zones.
         if (link_.activityType == ActivityFreeRide)
             bus->subscribeMask(this, StartZoneTriggerAction::MessageGroup, engine::VNConnectMessages);
@@ -656,6 +664,12 @@ bool QvPageActivityHSC::onOwnMessage(const engine::VNMessage& m) {
 
 void QvPageActivityFTL::collectOverlays() {
     QvPageActivity::collectOverlays();
+    comboList_ = as<QvOverlayComboList>(findOverlayLayer("OverlayComboList"));
+    comboRemain_ = as<QvOverlayComboRemain>(findOverlayLayer("OverlayComboRemain"));
+    if (comboList_) {
+        comboList_->stuntButtons = link_.stuntButtons;
+        comboList_->bindingName = link_.bindingName;
+    }
     countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
     timer_ = as<QvOverlayTimer>(findOverlayLayer("OverlayTimer"));
     position_ = slot_ == 0 ? as<QvOverlayRacePosition>(findOverlayLayer("OverlayRacePosition")) : nullptr;
@@ -665,6 +679,15 @@ void QvPageActivityFTL::collectOverlays() {
 }
 
 bool QvPageActivityFTL::onOwnMessage(const engine::VNMessage& m) {
+    if (m.kind == LeaderKind && m.type == 1) {
+        if (!link_.pendingCombos) return true;
+        QvComboMoves combos[20];
+        int remaining = 0;
+        const int n = std::clamp(link_.pendingCombos(combos, 20, &remaining), 0, 20);
+        if (comboList_) comboList_->showCombos(combos, n);
+        if (comboRemain_) comboRemain_->showRemaining(remaining);
+        return true;
+    }
     if (m.kind == ActivityKind) {
         if (countdown321_) countdown321_->onActivityEvent(m.type);
         return true;

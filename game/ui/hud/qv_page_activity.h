@@ -64,6 +64,14 @@ struct QvHudRaceLink {
     QvRadarZones startZones;
     // The type of the track's activity of a name (a start zone's), or -1 when none has it.
     std::function<int(std::string_view)> activityTypeNamed;
+    // Follow the leader: the player's combos still to follow into out (at most cap), their
+    // number returned and the count left into *remaining; the combo rows' stunt buttons and
+    // input names. Any may be empty.
+    std::function<int(QvComboMoves* out, int cap, int* remaining)> pendingCombos;
+    // The player's entry of the follow the leader, which tells its combos' changes; or null.
+    engine::VNObject* leaderEntry = nullptr;
+    std::function<int(int stuntId)> stuntButtons;
+    std::function<std::string(int action)> bindingName;
     // Whether a collision object is the player's vehicle's (a start zone's visitor).
     std::function<bool(const void*)> ownsObject;
 };
@@ -106,6 +114,8 @@ public:
     static constexpr std::int32_t ActivityKind = 1;
     // The camera controller's message of a camera chosen (type 0, data: its name).
     static constexpr std::int32_t CameraKind = 16;
+    // Follow-the-leader events (type 1: the player's combos changed).
+    static constexpr std::int32_t LeaderKind = 10;
 
     QvPageActivity(engine::UIManager& manager, int slot);
     ~QvPageActivity() override;
@@ -113,6 +123,8 @@ public:
     void onLoaded() override;
     void update(float dt) override;
     void onActivated() override;
+    // On top (state 1) the race's page lets an unplugged controller raise its prompt.
+    void setTopState(int state) override;
 
     // The page's player and race: collects the overlays, clears their resets, hears the
     // activity and pushes itself on the player number's stack.

@@ -452,6 +452,8 @@ TEST_F(InGamePages, UnderThePauseMenuTheHudStandsStillAndGoesOnAfterTheResume) {
 
 TEST_F(InGamePages, PreferencesHideTheirOverlaysAndStuntScoresShowOnlyForBikesAndAtvs) {
     QvPageActivity* p = page("Activity Race");
+    // A menu before the race had forbidden the unplugged prompt; the race's page allows it.
+    ui.controllerUnpluggedAllowed = 0;
     p->preferences.set("LapTime", false);
     p->preferences.set("Speedometer", false);
     p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
@@ -460,6 +462,7 @@ TEST_F(InGamePages, PreferencesHideTheirOverlaysAndStuntScoresShowOnlyForBikesAn
     EXPECT_FALSE(layerShown("OverlaySpeedometer"));
     EXPECT_TRUE(layerShown("OverlayLapCount"));
     EXPECT_TRUE(layerShown("OverlayBestLapTime")); // "LapTime" acts on the first layer holding it
+    EXPECT_EQ(ui.controllerUnpluggedAllowed, 1);
     p->detachPlayer();
 }
 
@@ -631,6 +634,50 @@ TEST_F(InGamePages, TheFreeRideShowsItsStartZonesAndOffersTheZonesActivityWhileS
     ticks(1);
     EXPECT_FALSE(layerShown("OverlaySwitchActivity1"));
     race.speed = 0.0f;
+    p->detachPlayer();
+}
+
+TEST_F(InGamePages, FollowTheLeaderListsThePendingCombosWithTheirButtonsAndTheCountLeft) {
+    QvPageActivity* p = page("Activity FTL");
+    QvHudRaceLink l = race.link(ActivityFollowTheLeader, 0, 1);
+    l.pendingCombos = [](QvComboMoves* out, int cap, int* remaining) {
+        const auto combo = [](bool done, std::initializer_list<std::uint32_t> moves) {
+            QvComboMoves c;
+            c.done = done;
+            for (std::uint32_t m : moves)
+                c.moves[std::size_t(c.count++)] = m;
+            return c;
+        };
+        const QvComboMoves all[] = {combo(true, {2}),
+                                    combo(false, {QvComboMoves::Backflip, QvComboMoves::Wheelie}),
+                                    combo(false, {2, 5}), combo(false, {5}), combo(false, {2})};
+        int n = 0;
+        for (const QvComboMoves& c : all)
+            if (n < cap) out[n++] = c;
+        *remaining = 4;
+        return n;
+    };
+    // Stunt 2: a button bound to an action and the "D" button; stunt 5: the "B" button.
+    l.stuntButtons = [](int id) { return id == 2 ? 0x11 : id == 5 ? 0x80 : -1; };
+    l.bindingName = [](int action) { return action == 5 ? std::string("Space") : std::string("?"); };
+    p->attachPlayer(l, 0);
+    ticks(1);
+    engine::VNMessage m;
+    m.kind = QvPageActivity::LeaderKind;
+    m.type = 1;
+    p->onMessage(nullptr, m);
+    // The done combo is skipped; named moves run together; a glyph sits under its move.
+    EXPECT_EQ(text("OverlayComboList", "Button Combo 1"), "BackflipWheelie");
+    EXPECT_EQ(text("OverlayComboList", "Button Arrow 1"), "");
+    const std::string second = text("OverlayComboList", "Button Combo 2"),
+                      glyphs = text("OverlayComboList", "Button Arrow 2");
+    EXPECT_EQ(second.rfind("+Space, ", 0), 0u) << second;
+    ASSERT_GE(glyphs.size(), 3u) << glyphs;
+    EXPECT_EQ(glyphs.front(), 'D');
+    EXPECT_EQ(glyphs.back(), 'B');
+    EXPECT_EQ(glyphs.find_first_not_of(' ', 1), glyphs.size() - 1) << glyphs; // spaces between
+    EXPECT_EQ(text("OverlayComboList", "Button Arrow 3"), "B");
+    EXPECT_EQ(text("OverlayComboRemain", "Remain"), "4");
     p->detachPlayer();
 }
 
