@@ -76,6 +76,7 @@ struct Hud {
         link.activityType = game::ActivityNational;
         link.raceMode = 0;
         link.laps = 3;
+        link.vehicleType = 4; // a buggy: no stunt score
         // The map with the six racers' markers, each going round a loop of its own.
         link.mapBounds = game::QvMapBounds{0.0f, 1024.0f, 1024.0f, 0.0f};
         link.mapMaterial = "Valley";

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_names.h"
 #include "game/shell/activities/activity_types.h"
 #include "game/shell/activities/qv_activity_start_zone.h"
+#include "game/shell/world/qv_gap.h"
 #include "game/ui/core/qv_ui_manager.h"
 
 #include <algorithm>
@@ -236,6 +237,8 @@ void QvPageActivity::attachPlayer(const QvHudRaceLink& link, int playerNumber) {
         if (link_.activity) bus->connect(this, link_.activity, engine::VNConnectMessages);
         if (link_.camera) bus->connect(this, link_.camera, engine::VNConnectMessages);
         if (link_.leaderEntry) bus->connect(this, link_.leaderEntry, engine::VNConnectMessages);
+        // Every page hears the gaps.
+        bus->subscribeMask(this, GapGroupMask, engine::VNConnectMessages);
         // The free ride hears the level's start zones.
         if (link_.activityType == ActivityFreeRide)
             bus->subscribeMask(this, StartZoneTriggerAction::MessageGroup, engine::VNConnectMessages);
@@ -247,7 +250,11 @@ void QvPageActivity::attachPlayer(const QvHudRaceLink& link, int playerNumber) {
 
 void QvPageActivity::detachPlayer() {
     if (!attached_) return;
-    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) bus->disconnect(this);
+    // The groups' subscriptions outlive a disconnect: senders made later would still reach it.
+    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) {
+        bus->unsubscribeMask(this, GapGroupMask | StartZoneTriggerAction::MessageGroup);
+        bus->disconnect(this);
+    }
     if (manager_.isPageOnStack(this, playerNumber_)) manager_.popPage(playerNumber_, 0, name_.c_str());
     if (countdown321_) countdown321_->reset();
     if (board30_) board30_->stop();
@@ -371,6 +378,18 @@ void QvPageActivity::stuntMessage(const engine::VNMessage& m) {
             break;
         default:
             break;
+        }
+        return;
+    }
+    // A gap jump of this page's player: the gap is the stunt in progress, then lands or not.
+    if (m.kind == GapMessageKind && stuntDisplay_ && m.data && link_.ownsGapRider) {
+        if (m.type == GapEntered) {
+            const auto* entered = static_cast<const QvGapEnteredMessage*>(m.data);
+            if (entered->gap && link_.ownsGapRider(entered->player))
+                stuntDisplay_->setCurrent(entered->gap->gapName, entered->gap->pointValue);
+        } else if (m.type == GapResult) {
+            const auto* result = static_cast<const QvGapResultMessage*>(m.data);
+            if (link_.ownsGapRider(result->player)) stuntDisplay_->setLanded(result->success != 0);
         }
         return;
     }
@@ -552,7 +571,9 @@ bool QvPageActivityRace::onOwnMessage(const engine::VNMessage& m) {
         if (countdown321_) countdown321_->onActivityEvent(m.type);
         if (m.type == 1 && board30_) board30_->start();
         if (m.type == 3 && board30_) board30_->stop();
-        return m.type == 1 || m.type == 3;
+        // A racer that left the race leaves the map.
+        if (m.type == 12 && map_) map_->removeRacer(m.data);
+        return m.type == 1 || m.type == 3 || m.type == 12;
     }
     if (m.kind != VehicleKind) return false;
     switch (m.type) {

@@ -72,6 +72,8 @@ struct QvHudRaceLink {
     engine::VNObject* leaderEntry = nullptr;
     std::function<int(int stuntId)> stuntButtons;
     std::function<std::string(int action)> bindingName;
+    // Whether a gap's rider is the player's.
+    std::function<bool(const void* rider)> ownsGapRider;
     // Whether a collision object is the player's vehicle's (a start zone's visitor).
     std::function<bool(const void*)> ownsObject;
 };

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/activities/activity_types.h"
 #include "game/shell/activities/qv_activity_start_zone.h"
+#include "game/shell/world/qv_gap.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_family.h"
 #include "game/ui/hud/qv_hud_world.h"
@@ -241,6 +242,14 @@ TEST_F(InGamePages, TheRacePlacesItsRacersOnTheMapAndATrackWithoutAMapShowsNone)
         EXPECT_FLOAT_EQ(y, map->rect().top + 64.0f) << i;
     }
     EXPECT_EQ(map->iconOf(4)->getColor(), QvOverlayRacingMap::FirstHumanColor);
+    // A racer that leaves the race leaves the map: its icon back to the pool, the rest up.
+    engine::VNMessage left;
+    left.kind = QvPageActivity::ActivityKind;
+    left.type = 12;
+    left.data = &race.racers[1];
+    p->onMessage(nullptr, left);
+    EXPECT_EQ(map->racers(), 5);
+    EXPECT_EQ(map->freeIcons(false), 1);
     p->detachPlayer();
     EXPECT_EQ(map->racers(), 0);
     EXPECT_EQ(map->freeIcons(false), 5);
@@ -507,6 +516,42 @@ TEST_F(InGamePages, TheStuntDisplayNamesTheCameraAndABonusOnlyOnItsRacersPageOnA
         race.racers[4].score = race.racers[4].pendingTrickPoints = 0.0f;
         p->detachPlayer();
     }
+}
+
+TEST_F(InGamePages, AGapJumpOfThePlayerIsTheStuntUnderWayAndLandsOrNot) {
+    QvPageActivity* p = page("Activity Race");
+    QvGap gap(nullptr);
+    gap.gapName = "River Gap";
+    gap.pointValue = 2500;
+    int mine = 0, theirs = 0;
+    QvHudRaceLink l = race.link(ActivitySupercross, 0, 3);
+    l.ownsGapRider = [&mine](const void* rider) { return rider == &mine; };
+    p->attachPlayer(l, 0);
+    ticks(2);
+    const auto send = [p](int type, void* data) {
+        engine::VNMessage m;
+        m.kind = GapMessageKind;
+        m.type = type;
+        m.data = data;
+        p->onMessage(nullptr, m);
+    };
+    // Another rider's gap is not this page's.
+    QvGapEnteredMessage entered{&gap, reinterpret_cast<QvGapRider*>(&theirs)};
+    send(GapEntered, &entered);
+    ticks(1);
+    EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "");
+    entered.player = reinterpret_cast<QvGapRider*>(&mine);
+    send(GapEntered, &entered);
+    ticks(1);
+    EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "River Gap");
+    EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "2500");
+    QvGapResultMessage result{&gap, reinterpret_cast<QvGapRider*>(&mine), 80.0f, 2500, 1};
+    send(GapResult, &result);
+    ticks(1);
+    EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "2500"); // held as the result
+    ticks(45);
+    EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "");
+    p->detachPlayer();
 }
 
 TEST_F(InGamePages, TheRaceMapDrawsTheTracksPictureWholeOrHalvedInSplitScreen) {
