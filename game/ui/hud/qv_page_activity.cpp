@@ -59,6 +59,14 @@ bool QvOverlayPreferences::set(std::string_view name, bool value) {
     return true;
 }
 
+std::string cameraTextId(std::string_view camera) {
+    std::string id = "STR_CAMERA_";
+    for (const char c : camera.substr(0, 64))
+        id += std::isalnum(static_cast<unsigned char>(c)) ? char(std::toupper(static_cast<unsigned char>(c)))
+                                                          : '_';
+    return id;
+}
+
 const char* activityPageBase(int type) {
     switch (type) {
     case ActivitySupercross:
@@ -353,7 +361,12 @@ std::int32_t QvPageActivity::onMessage(engine::VNObject*, const engine::VNMessag
 void QvPageActivity::stuntMessage(const engine::VNMessage& m) {
     const engine::RacerRecord* r = link_.racer;
     if (m.kind == CameraKind && m.type == 0) {
-        if (stuntDisplay_ && m.data) stuntDisplay_->showCamera(static_cast<const char*>(m.data));
+        // The camera's name is the table's text of it; a camera the table does not name shows
+        // nothing.
+        if (stuntDisplay_ && m.data)
+            if (const std::string name = hudText(cameraTextId(static_cast<const char*>(m.data)).c_str());
+                !name.empty())
+                stuntDisplay_->showCamera(name);
         return;
     }
     if (m.kind == ActivityKind) {

@@ -275,6 +275,10 @@ protected:
     bool onOwnMessage(const engine::VNMessage& message) override;
 };
 
+// The text id of a camera's name: "STR_CAMERA_" and the name in capitals, each character
+// that is no letter or digit an underscore ("Chase Near": "STR_CAMERA_CHASE_NEAR").
+std::string cameraTextId(std::string_view camera);
+
 // The page family's base name of an activity type ("Activity Race", ...); null for a type
 // without a page (the gaps).
 const char* activityPageBase(int activityType);

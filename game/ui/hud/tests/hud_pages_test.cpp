@@ -484,15 +484,18 @@ TEST_F(InGamePages, TheStuntDisplayNamesTheCameraAndABonusOnlyOnItsRacersPageOnA
         m.data = data;
         p->onMessage(nullptr, m);
     };
-    char camera[] = "Chase Far";
+    char camera[] = "Chase Far", unnamed[] = "Drone";
     for (const int vehicleType : {0, 1, 4}) {
         QvHudRaceLink l = race.link(ActivitySupercross, 0, 3);
         l.vehicleType = vehicleType;
         p->attachPlayer(l, 0);
         ticks(2);
         EXPECT_EQ(layerShown("OverlayStuntScore"), vehicleType <= 1) << vehicleType;
+        // A camera the table does not name shows nothing; one it names, the table's text.
+        send(QvPageActivity::CameraKind, 0, unnamed);
+        EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "");
         send(QvPageActivity::CameraKind, 0, camera);
-        EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "Chase Far");
+        EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "Chase, far");
         EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "");
         ticks(46);
         EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "");
@@ -552,6 +555,20 @@ TEST_F(InGamePages, AGapJumpOfThePlayerIsTheStuntUnderWayAndLandsOrNot) {
     ticks(45);
     EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "");
     p->detachPlayer();
+}
+
+TEST(HudCameras, ACamerasNameIsTheTextIdOfItsCapitals) {
+    const struct {
+        const char* camera;
+        const char* id;
+    } cases[] = {{"Chase Near", "STR_CAMERA_CHASE_NEAR"},
+                 {"1p Stunt", "STR_CAMERA_1P_STUNT"},
+                 {"Helmet Cam", "STR_CAMERA_HELMET_CAM"},
+                 {"", "STR_CAMERA_"},
+                 {"a-b\xff", "STR_CAMERA_A_B_"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cameraTextId(c.camera), c.id) << c.camera;
+    EXPECT_EQ(cameraTextId(std::string(300, 'x')).size(), std::string("STR_CAMERA_").size() + 64);
 }
 
 TEST_F(InGamePages, TheRaceMapDrawsTheTracksPictureWholeOrHalvedInSplitScreen) {
