@@ -93,6 +93,12 @@ public:
     virtual void stopRumble() {}
     // The ghost of the player's running ghost race dropped: the next start races without one.
     virtual void clearGhost(int /*localPlayer*/) {}
+    // The pausing player's pad vibration, and the music the pause jukebox plays (null: none).
+    virtual bool vibrationEnabled(int /*localPlayer*/) const { return false; }
+    virtual void setVibrationEnabled(int /*localPlayer*/, bool) {}
+    virtual engine::Music* music() const { return nullptr; }
+    // Whether the player's running ghost race has a run recorded to save.
+    virtual bool ghostRunRecorded(int /*localPlayer*/) const { return false; }
 };
 
 // What the manager asks of the race pages it drives by name (results, track card, record

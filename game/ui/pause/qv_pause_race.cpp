@@ -1,5 +1,9 @@
 #include "game/ui/pause/qv_pause_race.h"
 
+#include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_music.h"
+#include "engine/pc/xbox_control_interface.h"
+#include "engine/pc/xbox_joystick_device.h"
 #include "game/shell/activities/qv_activity.h"
 #include "game/shell/activities/qv_activity_ghost.h"
 #include "game/shell/activities/qv_activity_info.h"
@@ -36,6 +40,34 @@ void QvWorldPauseRace::clearGhost(int) {
         ghost->clearGhost();
         platform::trace(platform::TraceLevel::Info, "UI", "the ghost cleared");
     }
+}
+
+namespace {
+
+pc::XboxJoystickDevice* firstPad(QvGame* game) {
+    pc::XboxControlInterface* controls = game ? game->controls() : nullptr;
+    return controls ? controls->xboxPad(0) : nullptr;
+}
+
+} // namespace
+
+bool QvWorldPauseRace::vibrationEnabled(int) const {
+    const pc::XboxJoystickDevice* pad = firstPad(game_);
+    return pad && pad->isVibrationEnabled() != 0;
+}
+
+void QvWorldPauseRace::setVibrationEnabled(int, bool enabled) {
+    if (pc::XboxJoystickDevice* pad = firstPad(game_)) pad->setVibrationEnabled(enabled);
+}
+
+engine::Music* QvWorldPauseRace::music() const {
+    engine::QvAudioManager* audio = game_ ? game_->audioManager() : nullptr;
+    return audio ? audio->music() : nullptr;
+}
+
+bool QvWorldPauseRace::ghostRunRecorded(int) const {
+    const auto* ghost = dynamic_cast<const QvActivityGhostRace*>(world_.activity());
+    return ghost && ghost->ghostLapTime > 0.0f;
 }
 
 void QvWorldPauseRace::pauseWorld(bool paused) {

@@ -31,6 +31,10 @@ public:
     bool hostsNetworkGame() const override;
     int activityType(int localPlayer) const override;
     void clearGhost(int localPlayer) override;
+    bool vibrationEnabled(int localPlayer) const override;
+    void setVibrationEnabled(int localPlayer, bool enabled) override;
+    engine::Music* music() const override;
+    bool ghostRunRecorded(int localPlayer) const override;
 
     // Where the front end opens after a networked race was left; empty for the main menu.
     std::string afterRacePage;
