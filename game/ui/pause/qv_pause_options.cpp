@@ -61,6 +61,15 @@ void QvPagePauseOptionPage::updateNavigationBar() {
     setNavigation("STR_SELECT");
 }
 
+void QvPagePauseOptionPage::update(float dt) {
+    QvPagePauseMenu::update(dt);
+    engine::UIListContainer* list = menuList();
+    if (!list) return;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (auto* row = dynamic_cast<engine::UIContainer*>(list->getChild(i)))
+            row->setSelectedAll(i == list->selectedIndex() ? 1 : 0);
+}
+
 // The overlays.
 
 int QvPagePauseOverlays::profileFlag(std::string_view overlay) {
@@ -160,6 +169,9 @@ void QvPagePauseJukebox::loadSettings() {
         l->setItemCount(songCount());
         l->setVisible(0);
     }
+    platform::trace(platform::TraceLevel::Info, "UI", "the jukebox lists %d songs", songCount());
+    // Without a movie to bring the list in, it shows at once.
+    if (!movie()) showList();
 }
 
 void QvPagePauseJukebox::formatRow(engine::UIComponent* row, int, int dataIndex) {
@@ -195,6 +207,10 @@ void QvPagePauseJukebox::beginShow() {
 
 void QvPagePauseJukebox::onAnimOnDone() {
     QvPagePauseMenu::onAnimOnDone();
+    showList();
+}
+
+void QvPagePauseJukebox::showList() {
     const QvUIDynamicList* l = list();
     showScrollBar(l && songCount() > l->visibleRows());
     if (menuList()) menuList()->setVisible(1);

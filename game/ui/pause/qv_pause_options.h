@@ -23,6 +23,8 @@ public:
     // Accept keeps the page's settings and goes back to the page it came from.
     void chooseNextPage() override { nextPage = "Back"; }
     void updateNavigationBar() override;
+    // A row of a name and its value lights whole while it is the chosen one.
+    void update(float dt) override;
 };
 
 class QvPagePauseOverlays : public QvPagePauseOptionPage {
@@ -74,6 +76,7 @@ public:
 private:
     QvUIDynamicList* list() const;
     void showScrollBar(bool on);
+    void showList();
     int playlist() const;
     float cooldown_ = 0.0f;
 };
