@@ -3,8 +3,9 @@
 # or any other size: the interface fills the height): from the menu into a race, Esc opens the pause menu and the race stands
 # still under it (the picture outside the menu and the lap time do not change), Esc resumes it;
 # the pad's Start (the game's scripted pad on standard input) pauses it again, Restart and Yes
-# run the race from the grid, the options' pages open and go back one by one, then Quit and No
-# come back to the pause menu, Quit and Yes go back to the menu. The pause menu is checked as drawn: its dark panel in the middle of the
+# run the race from the grid, the options' pages open and go back one by one, the race's options
+# start it again with a lap more, then Quit and No come back to the pause menu, Quit and Yes go
+# back to the menu. The pause menu is checked as drawn: its dark panel in the middle of the
 # screen where the race was lighter before the pause, its title and lines centred on it, the
 # chosen line in the highlight and the others dim.
 #   pause_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
@@ -53,7 +54,7 @@ plain, dim, hot = near((240, 240, 232)), near((190, 190, 180)), near((255, 196, 
 text_plain = near((240, 240, 232), 3)
 
 PAGES = {
-    'menu': ((180, 128, 460, 392), plain, [236, 276, 316, 356]),
+    'menu': ((180, 128, 460, 392), plain, [228 + 36 * i for i in range(5)]),
     'question': ((100, 128, 540, 352), hot, [266, 306]),
     'ghost': ((140, 128, 500, 404), plain, [228 + 32 * i for i in range(6)]),
     'options': ((180, 128, 460, 392), plain, [236, 276, 316, 356]),
@@ -64,6 +65,8 @@ PAGES = {
     # The race's playlist: its three songs.
     'jukebox': ((120, 128, 520, 412), plain, [236, 266, 296]),
     'sound': ((140, 128, 500, 404), plain, [232] + [258 + 26 * i for i in range(6)]),
+    # A lap race's options: its mode, opponents, laps and their skill.
+    'race options': ((100, 128, 540, 392), plain, [236 + 25 * i for i in range(4)]),
 }
 MENU_PANEL = PAGES['menu'][0]
 
@@ -240,8 +243,8 @@ try:
     game.xdo('key', 'Escape')
     pauses += 1
     paused_picture('paused-for-options', before)
-    game.key('Down', 'Down', gap=0.25)
-    shown('options-chosen', 'menu', before, 2)
+    game.key('Down', 'Down', 'Down', gap=0.25)
+    shown('options-chosen', 'menu', before, 3)
     game.xdo('key', 'Return')
     shown('options', 'options', before, 0)
     # The page, and the line Down reaches on it (the sound's levels are locked to the preset mix).
@@ -259,23 +262,51 @@ try:
         game.xdo('key', 'Escape')
         shown(page + '-back', 'options', before, i)
     game.xdo('key', 'Escape')
-    shown('options-back', 'menu', before, 2)
+    shown('options-back', 'menu', before, 3)
     game.xdo('key', 'Escape')
     game.wait_for('the race resumed', 10, count=4)
     before = running_picture('resumed-after-options')
+    # The race's options: a lap more, and Yes starts the race again from the grid with it, its
+    # racers made again; the HUD counts the laps asked.
+    game.xdo('key', 'Escape')
+    pauses += 1
+    paused_picture('paused-for-race-options', before)
+    game.key('Down', 'Down', gap=0.25)
+    shown('race-options-chosen', 'menu', before, 2)
+    game.xdo('key', 'Return')
+    shown('race-options', 'race options', before, 0)
+    game.key('Down', 'Down', gap=0.25)
+    laps_shown = shown('race-options-laps', 'race options', before, 2)
+    game.xdo('key', 'Right')
+    # The laps' value, right on its row, shows one more before the page takes it.
+    laps_value = screen(laps_shown, (420, 274, 500, 298))
+    game.wait_until('race-options-more-laps', lambda s: changed(laps_shown, s, laps_value) > 0, 10,
+                    'the laps did not change')
+    game.xdo('key', 'Return')
+    shown('race-options-question', 'question', before, 1)
+    game.xdo('key', 'Up')
+    shown('race-options-yes', 'question', before, 0)
+    game.xdo('key', 'Return')
+    game.wait_for('the race again from the grid, its racers made again: 4 laps', 20)
+    game.wait_for('the race resumed', 10, count=5)
+    before = running_picture('restarted-with-options')
+    # The HUD counts the four laps: the lap count's box lit otherwise than before the restart.
+    lap_count = screen(before, (12, 36, 120, 92))
+    if not changed(laps_shown, before, lap_count):
+        game.fail('the HUD does not count the laps asked')
     # Quit, then No: the pause menu again; Quit, then Yes: the menu.
     game.xdo('key', 'Escape')
     pauses += 1
     paused_picture('paused-to-quit', before)
     game.xdo('key', 'Down')
     shown('restart-chosen-again', 'menu', before, 1)
-    game.key('Down', 'Down', gap=0.25)
-    shown('quit-chosen', 'menu', before, 3)
+    game.key('Down', 'Down', 'Down', gap=0.25)
+    shown('quit-chosen', 'menu', before, 4)
     game.xdo('key', 'Return')
     shown('quit-question', 'question', before, 1)
     game.xdo('key', 'Return')
     # No goes back to the pause menu, Quit still chosen.
-    shown('no-to-quit', 'menu', before, 3)
+    shown('no-to-quit', 'menu', before, 4)
     game.xdo('key', 'Return')
     shown('quit-question-again', 'question', before, 1)
     game.key('Up', gap=0.25)

@@ -31,6 +31,7 @@
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pause/qv_pause_activity.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_options.h"
 #include "game/ui/pause/qv_pause_pages.h"
@@ -222,7 +223,7 @@ const QvPageTable& qvInRacePageTable() {
             {"Pause Audio Presets", "QvPagePauseAudio", page<QvPagePauseAudio>, 0, false},
             {"Pause Options", "QvPagePauseMenu", page<QvPagePauseMenu>, 0, false},
             {"Pause Choose Activity", "QvPagePauseChooseActivity", nullptr, 0, false},
-            {"Pause Activity Options", "QvPagePauseActivityOptions", nullptr, 0, false},
+            {"Pause Activity Options", "QvPagePauseActivityOptions", page<QvPagePauseActivityOptions>, 0, false},
             {"Pause Ghost Options", "QvPauseGhostOptions", page<QvPauseGhostOptions>, 0, false},
             {"Pause Load Ghost", "QvPagePauseLoadGhost", nullptr, 0, false},
             {"Pause Delete Ghost", "QvPagePauseDeleteGhost", nullptr, 0, false},

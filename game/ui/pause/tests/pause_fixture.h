@@ -4,6 +4,7 @@
 
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_list_container.h"
+#include "game/shell/activities/qv_activity_info.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pause/qv_pause_pages.h"
@@ -53,8 +54,19 @@ public:
     void setVibrationEnabled(int, bool enabled) override { vibration = enabled; }
     engine::Music* music() const override { return songs; }
     bool ghostRunRecorded(int) const override { return recorded; }
+    bool activitySettings(int, QvActivitySettings& out) const override {
+        settings.copyTo(out, false);
+        return true;
+    }
+    bool restartWithSettings(int, const QvActivitySettings& s) override {
+        restartedWith.push_back(s);
+        calls.push_back("restart with options");
+        return true;
+    }
     bool vibration = true, recorded = false;
     engine::Music* songs = nullptr;
+    QvActivitySettings settings;
+    std::vector<QvActivitySettings> restartedWith;
 };
 
 // The race's own interface, as the game loads it, over a fake race.
