@@ -57,9 +57,10 @@ private:
     void arrangeRows();
     void runPendingAction();
     void askConfirmation();
+    // The options edit the settings through the controls: both outlive them.
+    QvActivitySettings edited_;
     std::unique_ptr<QvPageOptionControls> controls_;
     std::unique_ptr<QvEventOptionControls> options_;
-    QvActivitySettings edited_;
     int type_ = -1;
 };
 
