@@ -189,6 +189,28 @@ TEST_F(PauseOptions, AcceptSwitchesTheOverlaysOnTheHudAndInTheProfileBackSwitche
     }
 }
 
+// A line whose name is no overlay's (a page file's slip) is never offered, and even chosen it
+// writes no flag: not the racing map's, nor any other.
+TEST_F(PauseOptions, ALineOfAnUnknownOverlayIsNotOfferedAndWritesNoFlag) {
+    ASSERT_NO_FATAL_FAILURE(open(QvPagePauseOverlays::PageName));
+    auto* overlays = page<QvPagePauseOverlays>(QvPagePauseOverlays::PageName);
+    engine::UIComponent* line = overlays->menuList()->findComponent("RacingMap");
+    ASSERT_NE(line, nullptr);
+    line->setName("TrackRadar");
+    overlays->loadSettings();
+    EXPECT_EQ(line->selectable, 0);
+    EXPECT_EQ(line->visible, 0);
+    line->setSelectable(1);
+    toggleOf(line)->selectByText("STR_OFF");
+    overlays->saveSettings();
+    for (int i = 0; i < QvOverlayPreferences::Count; ++i) {
+        EXPECT_EQ(profile.overlays[std::size_t(i)], 1) << QvOverlayPreferences::keyOf(i);
+        EXPECT_TRUE(hud()->preferences.on[std::size_t(i)]) << QvOverlayPreferences::keyOf(i);
+    }
+    line->setName("RacingMap");
+    resumeFromTop();
+}
+
 TEST_F(PauseOptions, TheVibrationToggleShowsThePadAndAcceptWritesPadAndProfile) {
     struct Case {
         bool before;
