@@ -31,6 +31,9 @@
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pause/qv_pause_activity.h"
+#include "game/ui/pause/qv_pause_ghost.h"
+#include "game/ui/pause/qv_pause_options.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -214,13 +217,15 @@ const QvPageTable& qvInRacePageTable() {
             {"Pause Main Activity", "QvPagePauseMainActivity", page<QvPagePauseMainActivity>, 0, false},
             {"Pause Main Network", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
             {"Pause Main Network LAN", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
-            {"Pause Overlay Options", "QvPagePauseOverlays", nullptr, 0, false},
-            {"Pause Control Options", "QvPagePauseControls", nullptr, 0, false},
-            {"Pause Jukebox", "QvPagePauseJukebox", nullptr, 0, false},
-            {"Pause Audio Presets", "QvPagePauseAudio", nullptr, 0, false},
+            {"Pause Overlay Options", "QvPagePauseOverlays", page<QvPagePauseOverlays>, 0, false},
+            {"Pause Control Options", "QvPagePauseControls", page<QvPagePauseControls>, 0, false},
+            {"Pause Jukebox", "QvPagePauseJukebox", page<QvPagePauseJukebox>, 0, false},
+            {"Pause Audio Presets", "QvPagePauseAudio", page<QvPagePauseAudio>, 0, false},
+            {"Pause Options", "QvPagePauseMenu", page<QvPagePauseMenu>, 0, false},
             {"Pause Choose Activity", "QvPagePauseChooseActivity", nullptr, 0, false},
-            {"Pause Activity Options", "QvPagePauseActivityOptions", nullptr, 0, false},
-            {"Pause Ghost Options", "QvPauseGhostOptions", nullptr, 0, false},
+            {"Pause Activity Options", "QvPagePauseActivityOptions", page<QvPagePauseActivityOptions>, 0,
+             false},
+            {"Pause Ghost Options", "QvPauseGhostOptions", page<QvPauseGhostOptions>, 0, false},
             {"Pause Load Ghost", "QvPagePauseLoadGhost", nullptr, 0, false},
             {"Pause Delete Ghost", "QvPagePauseDeleteGhost", nullptr, 0, false},
             {"Pause Main Ghost", "QvPagePauseMainGhost", page<QvPagePauseMainGhost>, 0, false},

@@ -126,9 +126,12 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
 
 std::uintptr_t hudRaceIdentity(const QvWorld& world) {
     const QvVehicle* v = world.playerVehicle();
-    return reinterpret_cast<std::uintptr_t>(world.activity()) ^
+    // The laps too: a race started again with other options keeps its racers' records.
+    const QvActivity* activity = world.activity();
+    return reinterpret_cast<std::uintptr_t>(activity) ^
            (reinterpret_cast<std::uintptr_t>(v ? v->racer() : nullptr) << 1) ^
-           std::uintptr_t(world.racesFinished());
+           std::uintptr_t(world.racesFinished()) ^
+           (std::uintptr_t(activity ? activity->race().lapCount : 0) << 20);
 }
 
 } // namespace game
