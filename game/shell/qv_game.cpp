@@ -541,8 +541,9 @@ int QvGame::runFrame() {
     if (screenshotTaken_ || quit_) requestState(QvFrameStates::StateQuit);
     if (world_ && world_->finished() && state() == QvFrameStates::StateRun && ui_ && ui_->resultsShown()) {
         // The player leaves the results page by its questions; a computer-driven player, or a
-        // run of races nobody watches, leaves it after a while by itself.
-        if ((race.computerDrivesPlayer || !menuRace()) &&
+        // run of races nobody watches, leaves it after a while by itself unless a key was
+        // pressed on it.
+        if ((race.computerDrivesPlayer || !menuRace()) && !ui_->resultsTouched() &&
             resultsPageSeconds_ * 1000.0f >= float(ResultsHoldMs)) {
             resultsPageSeconds_ = 0.0f;
             platform::trace(platform::TraceLevel::Info, "Game", "the results page left for the player");

@@ -432,6 +432,7 @@ bool QvUI::pauseMenuShown() const {
 }
 
 void QvUI::pausedKeyDown(const engine::InputEvent& event, const engine::ControlState* control) {
+    if (resultsShown()) resultsTouched_ = true;
     if (manager_) manager_->keyDown(event, control);
 }
 
@@ -449,7 +450,7 @@ void QvUI::pausedStep(float dt) {
 }
 
 void QvUI::raceOver(QvWorld* world) {
-    resultsDue_ = resultsSeen_ = resultsLogged_ = false;
+    resultsDue_ = resultsSeen_ = resultsLogged_ = resultsTouched_ = false;
     if (!world || !uiLoaded_ || !raceLink_ || manager_->uiMode != QvUIModeRace) return;
     const QvSettings* settings = nullptr;
     if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();

@@ -65,6 +65,7 @@ public:
     // The results page of the race's last results, when the race's kind and mode have one.
     void raceOver(QvWorld* world) override;
     bool resultsShown() const override;
+    bool resultsTouched() const override { return resultsTouched_; }
     // The race the manager and the pause pages read while a race interface is up.
     QvUIRace* raceLink() const { return raceLink_.get(); }
     // The player's activity page while a race interface is up; null otherwise.
@@ -176,6 +177,7 @@ private:
     bool resultsDue_ = false;
     mutable bool resultsSeen_ = false;
     bool resultsLogged_ = false;
+    bool resultsTouched_ = false;
     void logResults();
     // The video options' display and its keys, for the front-end pages.
     std::unique_ptr<QvDisplayModes> displayModes_;

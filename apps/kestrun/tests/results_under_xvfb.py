@@ -4,7 +4,9 @@
 # race: the game tells on its log the lines the page shows, which must be the race's racers
 # (its printed results) by place; in `xwd -root` captures the page's dark panel covers the
 # race, each racer's line is drawn where the results layer places it and the lines no racer
-# fills stay dark. The computer's player then leaves the page and the game ends on its own.
+# fills stay dark. On the arena the player's keys ask to leave (no), to race again (yes) and,
+# after the second results, to leave (yes); on the valley the computer's player leaves the page
+# by itself. Each game ends on its own.
 #   results_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
 import os
 import re
@@ -86,8 +88,29 @@ for track, opponents in RUNS:
         dark = shot.count(band, lambda r, g, b: r + g + b < 200)
         if dark < 0.6 * ((band[2] - band[0]) // 2) * ((band[3] - band[1]) // 2):
             game.fail('%s: no dark panel under the lines (%d dark)' % (track, dark))
-        # The computer's player leaves the page, and the run of one race ends.
-        game.wait_for('the results page left for the player', 120)
+        if track == 'Arena':
+            # The player's keys: Esc asks to leave, No stays; Enter asks to race again, Yes runs
+            # the race again from the grid (a key pressed, the page waits for the player); its
+            # results come again, then Esc and Yes leave it (the questions open on No).
+            game.key('Escape')
+            game.wait_for('the page Popup takes its keys', 15)
+            game.key('Return')
+            game.key('Return')
+            game.wait_for('the page Popup takes its keys', 15, count=2)
+            game.key('Up', 'Return')
+            game.wait_for('the race again from the grid', 15)
+            game.wait_for('the results page shown', 240, count=2)
+            game.wait_for('Race 2 on Arena', 15, output=True)
+            game.wait_until('%s-again' % track, lambda s: s.count(line_box(s, 1, NAME_COLUMN), lit) > 20, 30,
+                            'no results line drawn after the race again')
+            game.key('Escape')
+            game.wait_for('the page Popup takes its keys', 15, count=3)
+            game.key('Up', 'Return')
+            if 'the results page left for the player' in game.log():
+                game.fail('the page left by itself while the player had it')
+        else:
+            # The computer's player leaves the page, and the run of one race ends.
+            game.wait_for('the results page left for the player', 120)
         code = game.wait_exit(60)
         if code != 0:
             game.fail('%s: the game ended with %d' % (track, code))
