@@ -497,10 +497,11 @@ int QvGame::rawKeyDown(std::int32_t virtualKey) {
 
 int QvGame::runTimeCallbacks(std::int32_t phase) {
     const int result = XboxGame::runTimeCallbacks(phase);
-    if (phase == engine::PhaseBeforeStep && enginePaused() && world_ && menuOverRace()) {
+    if (phase == engine::PhaseBeforeStep && world_ && menuOverRace()) {
         const float dt = stepLength() > 0.0f ? stepLength() : 1.0f / 60.0f;
+        // The results' time runs by the steps, whether or not the race stands still under them.
         if (ui_->resultsShown()) resultsPageSeconds_ += dt;
-        ui_->pausedStep(dt);
+        if (enginePaused()) ui_->pausedStep(dt);
     }
     // The frame that opened the pause is over: the keys are the menu's from the next one.
     if (phase == engine::PhaseBeforeStep) pauseKeyGuard_ = false;

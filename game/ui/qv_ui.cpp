@@ -459,6 +459,9 @@ void QvUI::raceOver(QvWorld* world) {
     resultsRecord_ = resultsRecordOfRace(link);
     // Free ride and the ghost and practice modes end without results, as the manager has it.
     if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    // A network game's results lead back to its lobby, which the game does not reach from the
+    // race yet: it ends as before.
+    if (raceLink_->networkGame()) return;
     if (!manager_->findPage(QvPageRaceResults::PageName)) {
         manager_->reportMissing("page", QvPageRaceResults::PageName);
         return;
