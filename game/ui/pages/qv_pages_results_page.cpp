@@ -3,6 +3,7 @@
 #include "engine/core/data/localization.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/core/qv_ui_globals.h"
@@ -104,10 +105,36 @@ void QvPageRaceResults::beginShow() {
     }
 }
 
+namespace {
+
+// A results line's text component ("Line<row + 1><field>") of the page's layer, or null.
+engine::UITextComponent* lineComponent(engine::UILayer* layer, int row, const char* field) {
+    if (!layer) return nullptr;
+    const std::string name = "Line" + std::to_string(row + 1) + field;
+    return dynamic_cast<engine::UITextComponent*>(layer->findComponent(name));
+}
+
+} // namespace
+
 void QvPageRaceResults::writeTable() {
     QvResultsTable::Output out;
     out.text = tableWriter(ui(), Table);
     out.lookup = tableLookup(ui(), Table);
+    // Names are measured in the font their column draws them in.
+    if (const engine::UITextComponent* name = lineComponent(mainLayer_, 0, "Name"))
+        if (const engine::ScreenTextFont* font = name->line().font)
+            out.width = [font](std::string_view text) { return font->getTextWidth(text); };
+    // The player's line in the highlight colour of the style sheet, the others plain.
+    const engine::UIStyleSheet* sheet = ui().styleSheet();
+    const engine::UIColorStyle* on =
+        sheet ? sheet->findColorStyle("Standings Human Highlight Color") : nullptr;
+    const engine::UIColorStyle* off = sheet ? sheet->findColorStyle("Standings Unselected") : nullptr;
+    if (on && off)
+        out.highlight = [this, on, off](int row, bool lit) {
+            for (const char* field : {"Place", "Name", "Stat1", "Stat2", "Stat3"})
+                if (engine::UITextComponent* c = lineComponent(mainLayer_, row, field))
+                    c->setColor(lit ? on->color : off->color);
+        };
     table().writeTable(out, !network() ? 0 : host() ? 1 : 2);
     // The layer's texts read their entries again.
     ui().refreshStyles(Table);
