@@ -195,29 +195,39 @@ void QvPageRaceResults::askRestart() {
     ask(false);
 }
 
-void QvPageRaceResults::ask(bool quit) {
-    quitAsked = quit;
-    const QvResultsQuestion q = resultsQuestion(quit);
-    auto* popup = dynamic_cast<QvPagePopup*>(ui().findPage(QvPagePopup::PageName));
+bool askYesNo(QvUIManager& ui, QvPopupListener* listener, const char* table, const char* title,
+              const char* message, int yesCode) {
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.findPage(QvPagePopup::PageName));
     if (!popup) {
-        ui().reportMissing("page", QvPagePopup::PageName);
-        return;
+        ui.reportMissing("page", QvPagePopup::PageName);
+        return false;
     }
-    lastQuestion = q.message;
-    inputEnabled = 0;
-    popup->setStringTable(Table);
-    popup->setTexts(Table, "STR_WARNING", q.message);
-    engine::Localization* texts = ui().findTextTable(Table);
+    popup->setStringTable(table);
+    popup->setTexts(table, title, message);
+    engine::Localization* texts = ui.findTextTable(table);
     QvTextRef buttons[2] = {{texts, -1}, {texts, -1}};
     if (texts) {
         buttons[0].index = std::max(0, texts->indexOf("STR_YES"));
         buttons[1].index = std::max(0, texts->indexOf("STR_NO"));
     }
     popup->setButtons(2, buttons, 1);
-    popup->setButtonResults(2, q.yesCode, 0);
+    popup->setButtonResults(2, yesCode, 0);
     popup->removeListener(popup);
-    popup->addListener(this);
-    ui().pushPage(QvPagePopup::PageName, 0);
+    popup->addListener(listener);
+    ui.pushPage(QvPagePopup::PageName, 0);
+    return true;
+}
+
+void QvPageRaceResults::ask(bool quit) {
+    quitAsked = quit;
+    const QvResultsQuestion q = resultsQuestion(quit);
+    if (!ui().findPage(QvPagePopup::PageName)) {
+        ui().reportMissing("page", QvPagePopup::PageName);
+        return;
+    }
+    lastQuestion = q.message;
+    inputEnabled = 0;
+    askYesNo(ui(), this, Table, "STR_WARNING", q.message, q.yesCode);
 }
 
 void QvPageRaceResults::onPopupResult(QvPagePopup* popup, int result) {
