@@ -238,7 +238,7 @@ const QvPageTable& qvInRacePageTable() {
             {"Race Results Champ", "QvPageRaceResultsChamp", page<QvPageRaceResultsChamp>, 0, false},
             {"Race Results Challenge", "QvPageRaceResultsChallenge", page<QvPageRaceResultsChallenge>, 0,
              false},
-            {"Challenge Reward", "QvPageChallengeReward", nullptr, 0, false},
+            {"Challenge Reward", "QvPageChallengeReward", page<QvPageChallengeReward>, 0, false},
             {"Race Results National Heat", "QvPageRaceResultsNationalHeat",
              page<QvPageRaceResultsNationalHeat>, 0, false},
             {"Race Results SX Heat", "QvPageRaceResultsSXHeat", page<QvPageRaceResultsSXHeat>, 0, false},

@@ -5,6 +5,8 @@
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 
+#include <cctype>
+
 namespace game {
 
 // QvPageRaceResultsChallenge
@@ -43,6 +45,34 @@ void QvPageRaceResultsChallenge::chooseNextPage() {
 
 void QvPageRaceResultsChallenge::updateNavigationBar() {
     applyNavigationBar(results().navigationBar(hillClimbResults));
+}
+
+// QvPageChallengeReward
+
+void QvPageChallengeReward::beginShow() {
+    QvPage::beginShow();
+    const Challenge c = challenge ? challenge() : Challenge{};
+    const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
+    description =
+        challengeRewardText(lookup, c.rewardDescription, c.rewardLocked, c.everyChallengeDone, c.trackLocked);
+    if (c.trackLocked && unlockTrack) unlockTrack();
+    if (completeAndUnlock) completeAndUnlock();
+    if (engine::UILayer* layer = mainLayer())
+        if (auto* text = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Description")))
+            text->setText(description.c_str());
+    std::string title = c.name.substr(0, 80);
+    for (char& ch : title)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    setTitleText(title.c_str());
+}
+
+void QvPageChallengeReward::chooseNextPage() {
+    if (ui().race() && ui().race()->championshipCurrent()) {
+        nextPage = "Champ Next Week";
+        return;
+    }
+    QvPage::chooseNextPage();
+    if (clearChallenge) clearChallenge();
 }
 
 // QvChampFailed

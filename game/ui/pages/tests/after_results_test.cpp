@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace game {
 namespace {
 
@@ -145,6 +148,62 @@ TEST_F(AfterResults, TheFailedWeekRunsTheRaceAgainOrAsksBeforeLeaving) {
     EXPECT_EQ(race.weekResets, 1);
     EXPECT_FALSE(race.worldPaused);
     EXPECT_NE(top(), QvChampFailed::PageName);
+}
+
+TEST_F(AfterResults, TheRewardIsToldThenUnlockedAndTheWayOnFollowsTheChampionship) {
+    struct Case {
+        bool locked, everyDone, trackLocked, champ;
+        std::vector<const char*> lines;
+        const char* next; // empty: the page's own setting, none here (it goes)
+    } cases[] = {
+        {true, false, false, false, {"STR_CHALLENGE_WON", "the gold jersey"}, ""},
+        {false,
+         true,
+         true,
+         false,
+         {"STR_CHALLENGE_WON", "STR_UNLOCKED_50CC", "STR_PLAYER_RESULTS_UNLOCKED"},
+         ""},
+        {true,
+         false,
+         true,
+         true,
+         {"STR_CHALLENGE_WON", "the gold jersey", "STR_PLAYER_RESULTS_UNLOCKED"},
+         "Champ Next Week"},
+    };
+    engine::ParamFile pages;
+    pages.loadText("[Challenge Reward]\nlayer = \"PauseMain, PauseMain\"\nMainLayer = PauseMain\n");
+    ui.loadPages(pages);
+    auto* reward = dynamic_cast<QvPageChallengeReward*>(ui.findPage(QvPageChallengeReward::PageName));
+    ASSERT_NE(reward, nullptr) << "made by the race's page table";
+    QvPageChallengeReward& page = *reward;
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locked << c.everyDone << c.trackLocked << c.champ);
+        race.champ = c.champ;
+        int unlocks = 0, tracks = 0, clears = 0;
+        page.challenge = [&c] {
+            return QvPageChallengeReward::Challenge{"Dune run", "the gold jersey", c.locked, c.everyDone,
+                                                    c.trackLocked};
+        };
+        page.completeAndUnlock = [&unlocks] { ++unlocks; };
+        page.unlockTrack = [&tracks] { ++tracks; };
+        page.clearChallenge = [&clears] { ++clears; };
+        page.beginShow();
+        std::string want;
+        for (const char* line : c.lines) {
+            const std::string text = texts->indexOf(line) >= 0 ? texts->getText(line) : line;
+            ASSERT_FALSE(text.empty()) << line;
+            want += (want.empty() ? "" : "\n") + text;
+        }
+        EXPECT_EQ(page.description, want);
+        EXPECT_EQ(std::string(texts->getText("STR_DYN_PAGE_TITLE")), "DUNE RUN");
+        EXPECT_EQ(unlocks, 1);
+        EXPECT_EQ(tracks, c.trackLocked ? 1 : 0);
+        page.chooseNextPage();
+        EXPECT_EQ(page.nextPage, c.next);
+        EXPECT_EQ(clears, c.champ ? 0 : 1) << "outside a championship the challenge is over";
+    }
 }
 
 } // namespace
