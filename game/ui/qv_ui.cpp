@@ -32,10 +32,12 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/pause/qv_pause_race.h"
 #include "game/ui/qv_picture_sets.h"
+#include "game/ui/qv_race_results_source.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
@@ -378,7 +380,15 @@ void QvUI::raceLoaded(QvWorld* world) {
     manager_->audio().unload();
     manager_->uiMode = QvUIModeRace;
     prepareUsers();
-    raceLink_ = std::make_unique<QvWorldPauseRace>(*world, QvGame::current());
+    auto raceLink = std::make_unique<QvWorldPauseRace>(*world, QvGame::current());
+    // The race again after its results: the overlays the results took away come back.
+    raceLink->onRestart = [this, world] {
+        if (!activityPage_ || activityPage_->attached()) return;
+        const QvSettings* units = nullptr;
+        if (QvGame* game = QvGame::current(); game && game->records()) units = game->records()->settings();
+        activityPage_->attachPlayer(hudLinkOfWorld(*world, units), 0);
+    };
+    raceLink_ = std::move(raceLink);
     manager_->setRace(raceLink_.get());
     engine::mountBundle(RaceTextTableBundle);
     if (manager_->loadTextTables(RaceTextTableList, 0) <= 0)
@@ -442,6 +452,7 @@ bool QvUI::pauseMenuShown() const {
 }
 
 void QvUI::pausedKeyDown(const engine::InputEvent& event, const engine::ControlState* control) {
+    if (resultsShown()) resultsTouched_ = true;
     if (manager_) manager_->keyDown(event, control);
 }
 
@@ -451,9 +462,76 @@ void QvUI::pausedKeyUp(const engine::InputEvent& event, const engine::ControlSta
 
 void QvUI::pausedStep(float dt) {
     if (manager_) manager_->tick(dt);
+    if (resultsDue_ && !resultsLogged_ && pageOnStack(QvPageRaceResults::PageName)) {
+        // The results take the screen: the race's overlays go until it starts again.
+        if (activityPage_) activityPage_->detachPlayer();
+        logResults();
+    }
+}
+
+void QvUI::raceOver(QvWorld* world) {
+    resultsDue_ = resultsSeen_ = resultsLogged_ = resultsTouched_ = false;
+    if (!world || !uiLoaded_ || !raceLink_ || manager_->uiMode != QvUIModeRace) return;
+    const QvSettings* settings = nullptr;
+    if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
+    const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
+    results_ = resultsActivityOfRace(link);
+    resultsRecord_ = resultsRecordOfRace(link);
+    // Free ride and the ghost and practice modes end without results, as the manager has it.
+    if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    // A network game's results lead back to its lobby, which the game does not reach from the
+    // race yet: it ends as before.
+    if (raceLink_->networkGame()) return;
+    if (!manager_->findPage(QvPageRaceResults::PageName)) {
+        manager_->reportMissing("page", QvPageRaceResults::PageName);
+        return;
+    }
+    QvPageRaceResults::setResultsActivity(&results_);
+    // The manager counts results from the race's start: a race run again after its results
+    // starts it anew, then its end brings the page.
+    QvUIRaceMessage message;
+    message.kind = 1;
+    message.activity = &resultsRecord_;
+    message.type = 16;
+    manager_->onRaceMessage(message);
+    message.type = 19;
+    manager_->onRaceMessage(message);
+    resultsDue_ = true;
+}
+
+bool QvUI::resultsShown() const {
+    if (!resultsDue_ || !uiLoaded_ || !raceLink_) return false;
+    if (pageOnStack(QvPageRaceResults::PageName)) {
+        resultsSeen_ = true;
+        return true;
+    }
+    // Coming until it has been up; gone once it went.
+    return !resultsSeen_ && manager_->resultsPending();
+}
+
+// The rows as the page wrote them, told on the log: the tests read what the player sees.
+void QvUI::logResults() {
+    resultsLogged_ = true;
+    const std::string title = text(QvPageRaceResults::Table, "STR_DYN_PAGE_TITLE");
+    platform::trace(platform::TraceLevel::Info, "UI", "the results page shown: %s, %d racers", title.c_str(),
+                    int(results_.racers.size()));
+    for (int line = 1; line <= QvResultsTable::Rows; ++line) {
+        const auto entry = [this, line](const char* field) {
+            const std::string id = "STR_DYN_STANDINGS_LINE_" + std::to_string(line) + "_" + field;
+            return text(QvPageRaceResults::Table, id.c_str());
+        };
+        const std::string name = entry("NAME");
+        if (name.empty()) break;
+        platform::trace(platform::TraceLevel::Info, "UI", "results line %d: %s | %s | %s | %s | %s", line,
+                        entry("POS").c_str(), name.c_str(), entry("STAT_1").c_str(), entry("STAT_2").c_str(),
+                        entry("STAT_3").c_str());
+    }
 }
 
 void QvUI::unloadUI() {
+    if (resultsDue_ || QvPageRaceResults::resultsActivity() == &results_)
+        QvPageRaceResults::setResultsActivity(nullptr);
+    resultsDue_ = false;
     if (manager_) manager_->setRace(nullptr);
     raceLink_.reset();
     activityPage_ = nullptr;

@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_after_results.h"
 #include "game/ui/pages/qv_pages_attract.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_challenges.h"
@@ -240,15 +241,16 @@ const QvPageTable& qvInRacePageTable() {
              page<QvPageRaceResultsNationalsTotal>, 0, false},
             {"SX Heat Display", "QvPageRaceHeatBreakdown", nullptr, 0, false},
             {"Race Results Champ", "QvPageRaceResultsChamp", page<QvPageRaceResultsChamp>, 0, false},
-            {"Race Results Challenge", "QvPageRaceResultsChallenge", nullptr, 0, false},
-            {"Challenge Reward", "QvPageChallengeReward", nullptr, 0, false},
+            {"Race Results Challenge", "QvPageRaceResultsChallenge", page<QvPageRaceResultsChallenge>, 0,
+             false},
+            {"Challenge Reward", "QvPageChallengeReward", page<QvPageChallengeReward>, 0, false},
             {"Race Results National Heat", "QvPageRaceResultsNationalHeat",
              page<QvPageRaceResultsNationalHeat>, 0, false},
             {"Race Results SX Heat", "QvPageRaceResultsSXHeat", page<QvPageRaceResultsSXHeat>, 0, false},
             {"Track Name", "QvTrackName", nullptr, 0, false},
             {"Champ First Week", "QvFirstWeek", nullptr, 0, false},
             {"Champ Start Selection", "QvChampStartSelect", nullptr, 0, false},
-            {"Champ Failed", "QvChampFailed", nullptr, 0, false},
+            {"Champ Failed", "QvChampFailed", page<QvChampFailed>, 0, false},
             {"Player Results Champ", "QvPlayerResultsChamp", page<QvPlayerResultsChamp>, 0, false},
             {"Champ Challenge", "QvChampChallenge", nullptr, 0, false},
             {"Champ Next Week", "QvChampNextWeek", nullptr, 0, false},

@@ -123,9 +123,12 @@ void QvWorldPauseRace::pauseWorld(bool paused) {
 }
 
 void QvWorldPauseRace::restartActivity() {
-    // The same race from the grid: its racers back on their places, its clock from 0.
+    // The same race from the grid: its racers back on their places, its clock from 0; after
+    // the last race's results, one more.
+    world_.oneMoreRace();
     world_.restartRace();
     platform::trace(platform::TraceLevel::Info, "UI", "the race again from the grid");
+    if (onRestart) onRestart();
 }
 
 void QvWorldPauseRace::leaveRace() {

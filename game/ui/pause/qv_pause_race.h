@@ -4,6 +4,9 @@
 
 #include "game/ui/core/qv_ui_manager.h"
 
+#include <functional>
+#include <string>
+
 namespace game {
 
 class QvGame;
@@ -43,6 +46,8 @@ public:
 
     // Where the front end opens after a networked race was left; empty for the main menu.
     std::string afterRacePage;
+    // Told once the race starts again from the grid.
+    std::function<void()> onRestart;
 
 private:
     QvWorld& world_;
