@@ -81,6 +81,8 @@ struct QvFlowServices {
     // The active player's pad: whether it is there, and its number.
     std::function<bool(int)> controllerConnected;
     std::function<int()> activeController;
+    // The UI manager's active player index, which the controller chart gives back as it was.
+    int* activePlayer = nullptr;
     // The silent sign-in panel: whether it shows, and showing it again.
     std::function<bool()> signInPanelShowing;
     std::function<void()> showSignInPanel;
