@@ -134,7 +134,8 @@ void QvPagePopupTRC::onAccept(engine::UIInputEvent*) {
 
 void QvPagePopupTRC::answer(std::int32_t event) {
     if (kind_ == 0 || kind_ == 1) return;
-    if (manager_.getTopPage(0) == this) manager_.popPage(0, 0, nullptr);
+    // The popup stays: the next prompt changes it in place, and the chart closes it at its end
+    // (a pop here too would take the page under it).
     sendToFlow(event);
 }
 

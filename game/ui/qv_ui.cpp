@@ -541,11 +541,12 @@ void QvUI::stepWalk() {
     const bool shown = walkAt_ >= 0;
     if (shown) {
         engine::UIPage* top = manager_->getTopPage(0);
-        // A popup's entry names its page first ("PopupTRC 6").
+        // A popup's entry names its page first, then the prompt's kind ("PopupTRC 6").
         const std::string& entry = walk_[std::size_t(walkAt_)];
+        const std::string page = manager_->findPage(entry) ? entry : entry.substr(0, entry.rfind(' '));
         // Told once the page has been on top for two frames: the first may still be the one
         // before it on the screen.
-        if (top && engine::sameUIName(top->name(), entry.substr(0, entry.find(' '))) && ++walkFrames_ == 2) {
+        if (top && engine::sameUIName(top->name(), page) && ++walkFrames_ == 2) {
             platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", entry.c_str());
             // A popup tells what it shows: its title, message and buttons.
             if (auto* popup = dynamic_cast<QvPagePopup*>(top))
