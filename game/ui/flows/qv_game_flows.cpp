@@ -71,16 +71,29 @@ QvGameFlows::~QvGameFlows() {
 
 void QvGameFlows::attach(engine::GameObject* parent) {
     if (!parent || attached_) return;
-    if (ownEngine_) parent->addChild(engine_, engine::EventAll);
-    parent->addChild(watch_, engine::EventAll);
+    // The tree holds a reference of its own: a tree let go of first cuts them loose alive.
+    for (engine::GameObject* node : treeNodes()) {
+        parent->addChild(node, engine::EventAll);
+        node->addRef();
+    }
     attached_ = true;
 }
 
 void QvGameFlows::detach() {
     if (!attached_) return;
-    if (ownEngine_) engine_->detach();
-    watch_->detach();
+    // Still linked, the tree's reference is given back; cut loose, the tree gave it already.
+    for (engine::GameObject* node : treeNodes())
+        if (node->parent()) {
+            node->detach();
+            node->release();
+        }
     attached_ = false;
+}
+
+std::vector<engine::GameObject*> QvGameFlows::treeNodes() const {
+    std::vector<engine::GameObject*> nodes{watch_};
+    if (ownEngine_) nodes.push_back(engine_);
+    return nodes;
 }
 
 const QvFlowServices& QvGameFlows::refresh() {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class FlowChartEngine;
@@ -52,6 +53,7 @@ public:
     bool showPopupForTest(const std::string& entry);
 
 private:
+    std::vector<engine::GameObject*> treeNodes() const;
     QvUIManager& ui_;
     TRCEngine* saves_;
     QvProfileSaveAccess* profile_;
