@@ -215,6 +215,10 @@ void QvUISavePages::showGhosts(const char* page, const QvGhostHeaderList& list, 
     if (QvPageLoadProfile* shown = raise(page)) shown->showGhosts(list, heading);
 }
 
+bool QvUISavePages::hasPage(const char* page) const {
+    return dynamic_cast<QvPageLoadProfile*>(manager_.findPage(page)) != nullptr;
+}
+
 void QvUISavePages::popTopPage() {
     manager_.popPage(0, 0, nullptr);
 }

@@ -144,6 +144,7 @@ public:
     void showProfiles(const char* page, const QvProfileHeaderList& list, const char* heading) override;
     void showGhosts(const char* page, const QvGhostHeaderList& list, const char* heading) override;
     void popTopPage() override;
+    bool hasPage(const char* page) const override;
     // The popup page as the prompts' interface; null without one.
     TRCElementPromptInterface* popup() const;
 

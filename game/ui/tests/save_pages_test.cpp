@@ -75,6 +75,34 @@ TEST_F(SavePages, ThePopupShowsAPromptAndSendsTheAnswer) {
     EXPECT_EQ(flow->nextElement(), nullptr);
 }
 
+// An interface without the list pages (the front end has no ghost list, the race no profile
+// list): the list backs out at once, so the chart ends rather than waiting for ever.
+TEST_F(SavePages, AListPageTheInterfaceLacksBacksOutAtOnce) {
+    QvUIManager bare;
+    bare.init(1);
+    engine::ParamFile cfg;
+    cfg.loadText("[Main]\nlayer = x\n[PopupTRC]\nlayer = x\n");
+    bare.loadPages(cfg);
+    QvUISavePages none(bare);
+    EXPECT_FALSE(none.hasPage("Load Profile"));
+    EXPECT_TRUE(pages.hasPage("Load Profile"));
+    QvProfileHeaderList profiles;
+    QvGhostHeaderList ghosts;
+    std::int32_t chosen = 3;
+    Stop cancelled;
+    TRCDisplayProfileElement showProfiles(&none, &profiles, &chosen, ChartLoadProfile);
+    TRCDisplayGhostElement showGhosts(&none, &ghosts, &chosen, ChartLoadGhost);
+    for (engine::FlowElement* show :
+         {static_cast<engine::FlowElement*>(&showProfiles), static_cast<engine::FlowElement*>(&showGhosts)}) {
+        showProfiles.cancel = showGhosts.cancel = &cancelled;
+        flow->setCurrent(show);
+        flow->tick(0.0f);
+        EXPECT_EQ(flow->current(), &cancelled);
+        flow->clearCurrent();
+    }
+    EXPECT_EQ(bare.getTopPage(0), nullptr) << "nothing was pushed";
+}
+
 TEST_F(SavePages, TheListPagesShowTheListAndSendTheChoice) {
     QvProfileHeaderList list;
     for (const char* name : {"ann", "BROKEN"}) {
