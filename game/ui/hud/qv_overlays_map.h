@@ -57,7 +57,7 @@ public:
     // Places the racer's icon; human icons turn to the heading (radians). Unknown racers: nothing.
     void onRacerMoved(const void* racer, float worldX, float worldZ, float heading);
     void reset() override;
-    void refresh();
+    void refresh() override;
 
     int racers() const { return count_; }
     bool hasTrack() const { return hasTrack_; }
