@@ -3,10 +3,14 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/flow_chart_engine.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/tests/save_fixture.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace game {
 namespace {
@@ -124,6 +128,81 @@ TEST_F(GameFlows, NoPromptWhileThePagesForbidIt) {
     for (int i = 0; i < 5; ++i)
         frame();
     EXPECT_FALSE(flows->controllerChartRunning());
+}
+
+// One run of the game's save flows on the real save engine: a manager with the popups and the
+// profile list, the player taking the first button of every question and the first profile.
+class SaveRun {
+public:
+    explicit SaveRun(test::FakeProfile& profile) : profile_(profile) {
+        saves.init(0);
+        ui.init(1);
+        engine::ParamFile cfg;
+        cfg.loadText("[Main]\nlayer = x\n[PopupTRC]\nlayer = x\n[PopupController]\nlayer = x\n"
+                     "[Load Profile]\nlayer = x\n");
+        ui.loadPages(cfg);
+        ui.pushPage("Main", 0);
+        ui.tick(0);
+        flows = std::make_unique<QvGameFlows>(ui, &saves, &profile_);
+        flows->refresh();
+    }
+    ~SaveRun() { flows.reset(); }
+    // Runs the chart to its end, answering as the player would; its result.
+    std::int32_t run(QvUIFlowChart& chart) {
+        test::Stop never;
+        struct Done : engine::FlowChartDoneListener {
+            void onFlowChartDone(engine::FlowChart* chart) override { result = chart->result; }
+            std::int32_t result = -100;
+        } done;
+        chart.addDoneListener(&done);
+        flows->start(chart);
+        auto* popup = dynamic_cast<QvPagePopupTRC*>(ui.findPage(QvPagePopupTRC::PageName));
+        for (int i = 0; i < 20000 && done.result == -100; ++i) {
+            flows->engine()->tick(1.0f / 60.0f);
+            ui.tick(1.0f / 60.0f);
+            auto* prompt = dynamic_cast<TRCElementPrompt*>(flows->engine()->current());
+            if (prompt && prompt->kind != 0 && ui.getTopPage(0) == popup) {
+                popup->select(0);
+                popup->confirm();
+            } else if (auto* list = dynamic_cast<QvPageLoadProfile*>(ui.getTopPage(0))) {
+                list->choose(0);
+            }
+            usleep(200);
+        }
+        return done.result;
+    }
+
+    XboxTRCEngine saves;
+    QvUIManager ui;
+    std::unique_ptr<QvGameFlows> flows;
+
+private:
+    test::FakeProfile& profile_;
+};
+
+TEST(GameFlowsSaves, AProfileSavedOnThePopupsLoadsInTheNextRun) {
+    engine::test::ScratchFolder folder;
+    ASSERT_EQ(setenv("XDG_DATA_HOME", (folder.path() + "/data").c_str(), 1), 0);
+    {
+        test::FakeProfile profile;
+        profile.name = "alex";
+        profile.generation = 7;
+        SaveRun first(profile);
+        QvUISaveProfileFlowChart save{QvFlowServices{}};
+        EXPECT_EQ(first.run(save), QvResultDone);
+        EXPECT_EQ(first.ui.getTopPage(0), first.ui.findPage("Main")) << "the popup closed, the page stayed";
+    }
+    {
+        test::FakeProfile profile;
+        profile.generation = 1;
+        SaveRun next(profile);
+        QvUILoadProfileChart load{QvFlowServices{}};
+        EXPECT_EQ(next.run(load), QvResultDone);
+        ASSERT_EQ(load.headers.size(), 1u);
+        EXPECT_EQ(load.headers.front()->name, "alex");
+        EXPECT_EQ(profile.loaded, std::optional<std::uint32_t>(7));
+    }
+    unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace
