@@ -98,6 +98,7 @@ std::vector<engine::GameObject*> QvGameFlows::treeNodes() const {
 
 const QvFlowServices& QvGameFlows::refresh() {
     services_ = qvGameFlowServices(ui_, saves_, &pages_, profile_, nullptr);
+    if (online_) services_.online = online_;
     return services_;
 }
 

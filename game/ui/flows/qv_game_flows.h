@@ -32,6 +32,11 @@ public:
     // UI manager: the tree never owns them.
     void attach(engine::GameObject* parent);
     void detach();
+    // The sign-in charts' online service (the offline one when null); not owned.
+    void setOnline(QvOnlineService* online) {
+        online_ = online;
+        refresh();
+    }
     // The services of the interface now loaded: its popups and list pages.
     const QvFlowServices& refresh();
     const QvFlowServices& services() const { return services_; }
@@ -57,6 +62,7 @@ private:
     QvUIManager& ui_;
     TRCEngine* saves_;
     QvProfileSaveAccess* profile_;
+    QvOnlineService* online_ = nullptr;
     engine::FlowChartEngine* engine_ = nullptr;
     bool ownEngine_ = false;
     bool attached_ = false;

@@ -70,6 +70,10 @@ TEST_F(GameFlows, AChartMadeBeforeTheInterfaceRunsOnItsPopups) {
     flows->start(chart);
     EXPECT_EQ(chart.services().popup, dynamic_cast<QvPagePopupTRC*>(ui.findPage(QvPagePopupTRC::PageName)));
     EXPECT_NE(chart.services().closePopup, nullptr);
+    QvOfflineService given;
+    flows->setOnline(&given);
+    flows->start(chart);
+    EXPECT_EQ(chart.services().online, &given) << "the sign-in charts' service is the one given";
     for (int i = 0; i < 10; ++i)
         frame();
     EXPECT_EQ(chart.result, QvResultFailed);
