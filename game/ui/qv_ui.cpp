@@ -1,11 +1,13 @@
 #include "game/ui/qv_ui.h"
 
+#include "engine/audio/sound_interface.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/string_table.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_camera.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_surface_material.h"
 #include "engine/render/render_string_tables.h"
@@ -120,12 +122,15 @@ void QvUI::releaseManager() {
     manager_->uiMode = QvUIModeNone;
 }
 
-// The front end's materials readied and, once the splash is past, its music resumed.
+// The front end's materials readied, the sounds the race left loaded, and, once the splash is
+// past, its music resumed unless the settings keep the game's hands off the music.
 void QvUI::loadFrontEndMaterials() {
     if (!uiLoaded_ || manager_->uiMode != QvUIModeFrontEnd) return;
     ++frontEndMaterialsLoads_;
     readyDrawing();
-    manager_->audio().resumeMusic();
+    if (engine::SoundInterface* sound = engine::SoundInterface::instance()) sound->loadPendingSounds();
+    const QvSettings* settings = QvSettings::current();
+    if (!settings || !settings->keepMusic) manager_->audio().resumeMusic();
 }
 
 std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
@@ -610,7 +615,19 @@ void QvUI::showLoadingScreen(int kind) {
     loadingKind_ = kind;
     toldPage_ = nullptr;
     ++loadingShown_;
-    loading_->showScreen(loadingKind(kind), loadingSeconds(kind));
+    {
+        // The racing event's screen is asked for through the interface's camera; the target
+        // gets its own camera back after, and the interface's is left as active as it was.
+        engine::UI3DScene* scene = loadingKind(kind) == 2 ? manager_->scene3D() : nullptr;
+        pc::XboxCamera* camera = scene ? scene->camera() : nullptr;
+        engine::RenderTarget* target = engine::RenderTarget::current();
+        engine::Camera* previous = target ? target->camera : nullptr;
+        const bool wasActive = camera && camera->isActive();
+        if (camera) camera->activate();
+        loading_->showScreen(loadingKind(kind), loadingSeconds(kind));
+        if (camera && !wasActive) camera->deactivate();
+        if (camera && target) target->setCamera(previous);
+    }
     // The icon's thread takes the context from this one, which may not touch the device
     // again before the screen ends.
     if (platform::Device* device = pc::renderDevice()) device->releaseContext();

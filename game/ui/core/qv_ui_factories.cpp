@@ -462,4 +462,12 @@ const QvLayoutRow* findLayoutRow(std::string_view type, bool pending) {
     return findTyped(qvLayoutTable(), type, pending);
 }
 
+void showBikeClassPopup(QvUIManager& ui) {
+    if (!ui.findPage(QvPagePopup::PageName)) {
+        ui.reportMissing("page", QvPagePopup::PageName);
+        return;
+    }
+    showPopupMessage(ui, "STR_CONGRATULATIONS", "STR_UNLOCKED_BIKE_CLASS", nullptr, "STR_OK", "FRONTEND");
+}
+
 } // namespace game

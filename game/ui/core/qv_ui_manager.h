@@ -5,6 +5,7 @@
 // the front end's page history across a race.
 #pragma once
 
+#include "engine/core/data/async_file_loader.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_manager.h"
 #include "game/ui/core/qv_bike_class_unlock.h"
@@ -12,6 +13,7 @@
 #include "game/ui/core/qv_ui_factories.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -214,7 +216,7 @@ public:
 
     // The bike-class unlock offer of every menu page shown outside a race and a network
     // game, and with no "Popup" on the first user's stack: the class's name into the
-    // "FRONTEND" table's "STR_DYN_CHAMP_BIKE_CLASS", the popup asked of onBikeClassPopup.
+    // "FRONTEND" table's "STR_DYN_CHAMP_BIKE_CLASS", the congratulations popup (onBikeClassPopup when set).
     QvBikeClassUnlock offerBikeClassUnlock();
     // The profile's overall completion in percent; unset, nothing is offered.
     std::function<float()> profileCompletion;
@@ -229,6 +231,9 @@ public:
     // Called when a page has loaded models: their materials, textures and shaders want readying.
     std::function<void()> onModelsLoaded;
 
+    // The file loader the layers read their pictures through, ticked with the manager.
+    engine::AsyncFileLoader* fileLoader() const { return loader_.get(); }
+
     static std::string uiBundleName(std::string_view name);
     static std::string groupBundleName(std::string_view group);
     static std::string layerFileName(std::string_view layoutName);
@@ -239,6 +244,7 @@ private:
 
     QvMenuSource* menuSource_ = nullptr;
     QvUIRace* race_ = nullptr;
+    std::unique_ptr<engine::AsyncFileLoader> loader_;
     QvUIAudio audio_;
     std::vector<int> pageHistory_;
     int pauseFlags_ = 0;
