@@ -1,35 +1,21 @@
 #include "game/ui/pages/qv_pages_online_service.h"
 
 #include "game/ui/pages/qv_pages_network_port.h"
+#include "net/online/account_outcomes.h"
 
 namespace game {
 
-QvOnlineResult QvPortOnlineService::resultOf(bool creating, online::Status status) {
-    using online::Status;
-    switch (status) {
-    case Status::Ok:
-        return {QvOnlineOutcome::Success, 0};
-    case Status::Unavailable:
-        return {QvOnlineOutcome::ServerUnavailable, 0};
-    case Status::BadRequest:
-        return {QvOnlineOutcome::InvalidParameters, 0};
-    // An unknown name and a wrong password read alike: a sign-in tells no name that exists.
-    case Status::Unauthorized:
-    case Status::NotFound:
-        return {QvOnlineOutcome::BadPassword, 0};
-    case Status::Exists:
-        return {creating ? QvOnlineOutcome::UserNameInUse : QvOnlineOutcome::ServerError, 0};
-    case Status::RateLimited:
-        return {QvOnlineOutcome::ServerTooBusy, 0};
-    case Status::ServerError:
-        return {QvOnlineOutcome::ServerError, 0};
-    }
-    // A status of a newer service: the general error, never a flow left waiting.
-    return {QvOnlineOutcome::ErrorCode, static_cast<std::int32_t>(status)};
+QvOnlineResult QvPortOnlineService::resultOf(bool creating, online::Status status, bool nameValid) {
+    if (status == online::Status::Ok) return {QvOnlineOutcome::Success, 0};
+    // The service not reached: the server list's own status, not the presence's.
+    if (status == online::Status::Unavailable) return {QvOnlineOutcome::ServerUnavailable, 0};
+    // The presence's failure codes, which the error table tells apart (a status no code lists
+    // is a lost connection there, never a flow left waiting).
+    return {QvOnlineOutcome::ErrorCode, online::presenceErrorCode(creating, status, nameValid)};
 }
 
 void QvPortOnlineService::answer(bool creating, online::Status status) {
-    answer_ = resultOf(creating, status);
+    answer_ = resultOf(creating, status, online::validAccountName(name_));
     if (!creating && status == online::Status::Ok) signedIn_ = true;
 }
 
@@ -38,9 +24,9 @@ void QvPortOnlineService::login() {
     const int call = ++call_;
     // The online server list first: the game list and the presence hang on it.
     if (port_) port_->createServer(QvNetOnline);
-    const std::string name = port_ ? port_->accountName : std::string();
+    name_ = port_ ? port_->accountName : std::string();
     const std::string password = port_ ? port_->accountPassword : std::string();
-    service_.signIn(name, password, [this, call](online::Status status, const online::SignedIn&) {
+    service_.signIn(name_, password, [this, call](online::Status status, const online::SignedIn&) {
         if (call == call_) answer(false, status);
     });
 }
@@ -49,9 +35,9 @@ void QvPortOnlineService::createAccount() {
     answer_.reset();
     const int call = ++call_;
     if (port_) port_->createServer(QvNetOnline);
-    const std::string name = port_ ? port_->accountName : std::string();
+    name_ = port_ ? port_->accountName : std::string();
     const std::string password = port_ ? port_->accountPassword : std::string();
-    service_.createAccount(name, password, [this, call](online::Status status) {
+    service_.createAccount(name_, password, [this, call](online::Status status) {
         if (call == call_) answer(true, status);
     });
 }

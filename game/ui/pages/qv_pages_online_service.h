@@ -8,6 +8,7 @@
 #include "net/online/online_service.h"
 
 #include <optional>
+#include <string>
 
 namespace game {
 
@@ -37,14 +38,16 @@ public:
     void tearDown() override;
     void launchGame() override;
 
-    // A status of the service as the charts' outcome of a login (creating false) or creation.
-    static QvOnlineResult resultOf(bool creating, online::Status status);
+    // A status of the service as the charts' outcome of a login (creating false) or creation
+    // under a name that is (or is not) a valid account name.
+    static QvOnlineResult resultOf(bool creating, online::Status status, bool nameValid);
 
 private:
     void answer(bool creating, online::Status status);
     online::OnlineService& service_;
     QvNetPagePort* port_;
     std::optional<QvOnlineResult> answer_;
+    std::string name_;
     bool signedIn_ = false;
     // Raised by each call, so that the answer of one given up is not taken for the next's.
     int call_ = 0;

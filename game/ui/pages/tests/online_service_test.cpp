@@ -84,33 +84,39 @@ protected:
     std::unique_ptr<QvUINetworkLoginFlowChart> chart;
 };
 
-// Every status of the service reads as an outcome the charts have a message for; an unknown
-// name never tells itself apart from a wrong password.
+// Every status of the service reads as an outcome the charts have a message for, with the
+// online library's presence codes; an unknown name never tells itself apart from a wrong
+// password.
 TEST(PortOnlineOutcomes, EveryStatusHasItsMessage) {
     struct Case {
         bool creating;
         Status status;
+        bool nameValid;
         const char* message;
     };
     const Case cases[] = {
-        {false, Status::Unavailable, "STR_QV_SERVER_UNAVAILABLE"},
-        {false, Status::BadRequest, "STR_CLIENT_ERROR_INVALIDPARAMETERS"},
-        {false, Status::Unauthorized, "STR_QV_INVALID_PASSWORD"},
-        {false, Status::NotFound, "STR_QV_INVALID_PASSWORD"},
-        {false, Status::RateLimited, "STR_QV_SERVER_TOO_BUSY"},
-        {false, Status::ServerError, "STR_CLIENT_ERROR_SERVER"},
-        {false, Status::Exists, "STR_CLIENT_ERROR_SERVER"},
-        {true, Status::Exists, "STR_QV_USERNAME_ALREADY_IN_USE"},
-        {true, Status::BadRequest, "STR_CLIENT_ERROR_INVALIDPARAMETERS"},
+        {false, Status::Unavailable, true, "STR_QV_SERVER_UNAVAILABLE"},
+        {true, Status::Unavailable, true, "STR_QV_SERVER_UNAVAILABLE"},
+        {false, Status::Unauthorized, true, "STR_QV_INVALID_PASSWORD"},
+        {false, Status::BadRequest, true, "STR_QV_INVALID_PASSWORD"},
+        {false, Status::BadRequest, false, "STR_GAMESPY_INVALID_NICK"},
+        {true, Status::BadRequest, true, "STR_QV_INVALID_PASSWORD"},
+        {true, Status::BadRequest, false, "STR_GAMESPY_INVALID_NICK"},
+        {true, Status::Exists, true, "STR_GAMESPY_NICK_IN_USE"},
+        {false, Status::NotFound, true, "STR_GAMESPY_BAD_PROFILE"},
+        {false, Status::RateLimited, true, "STR_QV_SERVICE_NOT_AUTHORIZED"},
+        {false, Status::ServerError, true, "STR_QV_CONNECTION_LOST"},
         // A status of a newer service.
-        {false, static_cast<Status>(99), "STR_QV_UNKNOWN_ERROR"},
-        {true, static_cast<Status>(0xFFFF), "STR_QV_UNKNOWN_ERROR"},
+        {false, static_cast<Status>(99), true, "STR_QV_CONNECTION_LOST"},
+        {true, static_cast<Status>(0xFFFF), true, "STR_QV_CONNECTION_LOST"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(qvOnlineErrorOf(c.creating, QvPortOnlineService::resultOf(c.creating, c.status)).message,
-                     c.message)
-            << int(c.status) << (c.creating ? " creating" : "");
-    EXPECT_EQ(QvPortOnlineService::resultOf(true, Status::Ok).outcome, QvOnlineOutcome::Success);
+        EXPECT_STREQ(
+            qvOnlineErrorOf(c.creating, QvPortOnlineService::resultOf(c.creating, c.status, c.nameValid))
+                .message,
+            c.message)
+            << int(c.status) << (c.creating ? " creating" : "") << (c.nameValid ? "" : " bad name");
+    EXPECT_EQ(QvPortOnlineService::resultOf(true, Status::Ok, true).outcome, QvOnlineOutcome::Success);
 }
 
 TEST_F(PortOnline, ALoginMakesTheServerListAndSignsInWithThePortsAccount) {
@@ -147,7 +153,7 @@ TEST_F(PortOnline, AFailedLoginTellsWhyAndTearsTheObjectsDown) {
 
 TEST_F(PortOnline, ANameInUseIsToldWhenCreating) {
     service.scriptStatus(Op::CreateAccount, Status::Exists);
-    EXPECT_EQ(tryLogin(QvEventCreateAccount), "STR_QV_USERNAME_ALREADY_IN_USE");
+    EXPECT_EQ(tryLogin(QvEventCreateAccount), "STR_GAMESPY_NICK_IN_USE");
     EXPECT_EQ(service.requests.back().code, static_cast<std::uint16_t>(Op::CreateAccount));
 }
 
@@ -163,7 +169,7 @@ TEST_F(PortOnline, ALateAnswerOfALoginGivenUpIsNotTaken) {
     for (int i = 0; i < 5 && !answer; ++i)
         answer = online.poll();
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->outcome, QvOnlineOutcome::BadPassword);
+    EXPECT_STREQ(qvOnlineErrorOf(false, *answer).message, "STR_QV_INVALID_PASSWORD");
     EXPECT_FALSE(online.signedIn());
     EXPECT_FALSE(online.poll()) << "one answer, once";
 }
