@@ -12,6 +12,7 @@
 #include "engine/pc/xbox_surface_material.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/render_target.h"
+#include "engine/render/shader_pass_params.h"
 #include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_names.h"
@@ -26,6 +27,7 @@
 #include "game/shell/qv_settings.h"
 #include "game/shell/race_setup.h"
 #include "game/shell/world/qv_world.h"
+#include "game/shell/world/step_bundle.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
@@ -367,6 +369,16 @@ void QvUI::raceLoaded(QvWorld* world) {
     for (const char* bundle : ShaderBundles)
         engine::mountBundle(bundle);
     if (tables) {
+        // The racing map's pictures of the track, whole and split screen: in use from here, so
+        // that they load with the rest before the map takes one; first, so that the markers and
+        // texts, whose passes come after, draw over them.
+        for (const bool split : {false, true}) {
+            const std::string map = "UI\\Tex\\" + mapPictureName(world->setup().track, split);
+            if (tables->materials.findMaterial(map.c_str(), 0) < 0)
+                tables->materials.add(map.c_str(), nullptr);
+            if (const int row = tables->materials.findMaterial(map.c_str(), 0); row >= 0)
+                tables->materials.setUser(row, &engine::shaderPassTemplates().icon);
+        }
         engine::StringTable script(1, false, 16, 16, 1024, 1024);
         script.load(MaterialScript);
         for (int row = 0; row < script.rowCount(); ++row)
@@ -392,6 +404,9 @@ void QvUI::raceLoaded(QvWorld* world) {
             platform::trace(platform::TraceLevel::Warning, "UI", "the resource group %s did not load", group);
     // The overlays' fonts draw with the race's tables, which are current while it is up.
     if (tables) {
+        // The map's pictures lie with the track's own materials.
+        const StepBundle look(world->setup().envFolder + world->setup().track + "\\" + world->setup().track +
+                              "_mat.res");
         tables->materials.loadReferencedMaterials();
         tables->textures.loadReferencedTextures();
         if (pc::PcRenderTables* pcTables = pc::PcRenderTables::current()) {

@@ -141,6 +141,8 @@ public:
     // the load.
     QvWorldGaps* gaps() const { return gaps_; }
     const RaceSetup& setup() const { return setup_; }
+    // The track's activity list; null before the load.
+    const QvTrackInfo* trackInfo() const { return trackInfo_.get(); }
     // The pools the race's vehicles, drivers, recorders and event sounds come from; null
     // before the load (the sound pool also without audio).
     QvVehiclePool* vehiclePool() const;
