@@ -90,6 +90,7 @@ QvUI::~QvUI() {
     qvPagesServices() = {};
     hideLoadingScreen();
     unloadUI();
+    flows_.reset();
     using Loader = bool (*)(const std::string&, const std::vector<engine::UIComponent*>&);
     if (const Loader* ours = qvPictureSetLoader().target<Loader>(); ours && *ours == loadPictureSet)
         qvPictureSetLoader() = nullptr;
@@ -117,6 +118,7 @@ void QvUI::releaseAudio() {
 void QvUI::releaseManager() {
     uiLoaded_ = false;
     manager_->onModelsLoaded = nullptr;
+    if (flows_) flows_->detach();
     manager_->forgetPause();
     manager_->unloadAll();
     if (manager_->parent()) manager_->detach();
@@ -147,6 +149,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     pages.controls = game.controls();
     pages.registry = game.registrySettings;
     pages.profile = game.records() ? game.records()->profile() : nullptr;
+    // The pages' charts run on the game's flow engine, on the popups of the interface loaded.
+    ui->flows_ =
+        std::make_unique<QvGameFlows>(*ui->manager_, game.records() ? game.records()->saves() : nullptr,
+                                      game.records() ? game.records()->profileAccess() : nullptr);
+    pages.flows = ui->flows_->services();
+    pages.startChart = [flows = ui->flows_.get()](engine::FlowChart& chart) { flows->start(chart); };
     pages.closeWindow = [&game] { game.requestState(QvFrameStates::StateQuit); };
     if (engine::QvAudioManager* audio = game.audioManager())
         pages.applyMix = [audio](const QvAudioMix& mix) { applyAudioMix(mix, *audio); };
@@ -325,11 +333,13 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         promptTexts_ = std::make_unique<QvSavePromptTexts>(*manager_);
         const int bound = promptTexts_->bind(*saves_);
         saves_->formatPromptFields();
-        if (auto* popup = dynamic_cast<QvPagePopupTRC*>(manager_->findPage(QvPagePopupTRC::PageName)))
-            popup->setTexts(promptTexts_.get());
+        for (const char* name : {QvPagePopupTRC::PageName, QvPagePopupController::PageName})
+            if (auto* popup = dynamic_cast<QvPagePopupTRC*>(manager_->findPage(name)))
+                popup->setTexts(promptTexts_.get());
         platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
                         TRCEngine::PromptFieldCount);
     }
+    if (flows_) qvPagesServices().flows = flows_->refresh();
     loadUIAudio(false);
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
@@ -345,6 +355,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // The safety splash asks for the materials and the music itself, once it is seen.
     if (!engine::sameUIName(firstPage, QvPageSplash::PageName)) loadFrontEndMaterials();
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
+    if (flows_) flows_->attach(parent_);
     return true;
 }
 
@@ -417,6 +428,7 @@ void QvUI::raceLoaded(QvWorld* world) {
     uiLoaded_ = true;
     loadUIAudio(true);
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
+    if (flows_) flows_->attach(parent_);
     const QvSettings* settings = nullptr;
     if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
     const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
@@ -627,10 +639,19 @@ void QvUI::stepWalk() {
     const bool shown = walkAt_ >= 0;
     if (shown) {
         engine::UIPage* top = manager_->getTopPage(0);
+        // A popup's entry names its page first, then the prompt's kind ("PopupTRC 6").
+        const std::string& entry = walk_[std::size_t(walkAt_)];
+        const std::string page = manager_->findPage(entry) ? entry : entry.substr(0, entry.rfind(' '));
         // Told once the page has been on top for two frames: the first may still be the one
         // before it on the screen.
-        if (top && engine::sameUIName(top->name(), walk_[walkAt_]) && ++walkFrames_ == 2)
-            platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", walk_[walkAt_].c_str());
+        if (top && engine::sameUIName(top->name(), page) && ++walkFrames_ == 2) {
+            platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", entry.c_str());
+            // A popup tells what it shows: its title, message and buttons.
+            if (auto* popup = dynamic_cast<QvPagePopup*>(top))
+                platform::trace(platform::TraceLevel::Info, "UI", "the popup shows \"%s\" \"%s\" [%s] [%s]",
+                                popup->titleText().c_str(), popup->messageText().c_str(),
+                                popup->buttonText(0).c_str(), popup->buttonText(1).c_str());
+        }
         std::error_code ec;
         if (walkStep_.empty() || !std::filesystem::remove(walkStep_, ec)) return;
     }
@@ -641,6 +662,12 @@ void QvUI::stepWalk() {
         manager_->pushPage(QvPageMainMenu::PageName, 0);
         platform::trace(platform::TraceLevel::Info, "UI", "every page walked");
         return;
+    }
+    // A popup over the profile page, shown as the flows show it.
+    if (flows_ && engine::sameUIName(walk_[walkAt_].substr(0, 5), "Popup") &&
+        manager_->findPage(QvPagePopup::PageName)) {
+        manager_->pushPage("Profile", 0);
+        if (flows_->showPopupForTest(walk_[walkAt_])) return;
     }
     if (!manager_->findPage(walk_[walkAt_]) || manager_->pushPage(walk_[walkAt_], 0) == 0)
         platform::trace(platform::TraceLevel::Warning, "UI", "the page %s cannot be shown",

@@ -11,6 +11,7 @@
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_loading_manager.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_game_flows.h"
 #include "game/ui/pages/qv_pages_race_results.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -159,6 +160,8 @@ private:
     int frontEndMaterialsLoads_ = 0;
     // Bound to saves_ while an interface is loaded; it goes before the manager.
     std::unique_ptr<QvSavePromptTexts> promptTexts_;
+    // The game's flows (QvUI::make's); they go before the manager.
+    std::unique_ptr<QvGameFlows> flows_;
     std::string loadError_;
     bool buttonHeld_ = false;
     static constexpr int RateFrames = 150;
