@@ -26,6 +26,7 @@ class UIComponentLayout;
 
 namespace game {
 
+struct QvActivitySettings;
 class QvMenuSource;
 
 // One participant of an activity as the UI sees it.
@@ -95,6 +96,18 @@ public:
     virtual void stopRumble() {}
     // The ghost of the player's running ghost race dropped: the next start races without one.
     virtual void clearGhost(int /*localPlayer*/) {}
+    // The pausing player's pad vibration, and the music the pause jukebox plays (null: none).
+    virtual bool vibrationEnabled(int /*localPlayer*/) const { return false; }
+    virtual void setVibrationEnabled(int /*localPlayer*/, bool) {}
+    virtual engine::Music* music() const { return nullptr; }
+    // Whether the player's running ghost race has a run recorded to save.
+    virtual bool ghostRunRecorded(int /*localPlayer*/) const { return false; }
+    // The player's activity's settings (false for none), and a restart with changed ones: the
+    // heat made again from the grid; false when the race could not take them.
+    virtual bool activitySettings(int /*localPlayer*/, QvActivitySettings&) const { return false; }
+    virtual bool restartWithSettings(int /*localPlayer*/, const QvActivitySettings&) { return false; }
+    // The activity a local player is in, told apart by its identity (null: none).
+    virtual const void* activityOf(int /*localPlayer*/) const { return nullptr; }
 };
 
 // What the manager asks of the race pages it drives by name (results, track card, record
