@@ -121,12 +121,14 @@ TEST_F(PauseOptions, TheOverlayLinesAreTheHudsOverlaysClosedUp) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
+        // The stunt score is an overlay of every activity but the free ride.
         {"Activity Race",
-         {"LapCount", "Position", "LapTime", "TimeBehindLeader", "BestLap", "Speedometer", "RacingMap"}},
+         {"StuntScore", "LapCount", "Position", "LapTime", "TimeBehindLeader", "BestLap", "Speedometer",
+          "RacingMap"}},
         {"Activity Waypoint",
-         {"LapCount", "Position", "LapTime", "TimeBehindLeader", "Speedometer", "GateCount"}},
+         {"StuntScore", "LapCount", "Position", "LapTime", "TimeBehindLeader", "Speedometer", "GateCount"}},
         // The lines of the overlays the HUD lacks leave no gaps.
-        {"Activity HSC", {"Position", "Speedometer"}},
+        {"Activity HSC", {"StuntScore", "Position", "Speedometer"}},
         {"Activity Free Ride", {"Speedometer"}},
     };
     for (const Case& c : cases) {
