@@ -6,9 +6,11 @@
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page.
-#   front_end_walk_under_xvfb.py [--lan] <kestrun> <xwd-to-png script> [folder to keep the pictures in]
+#   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
-# look for LAN games; without it the walk leaves the LAN search alone.
+# look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
+# controller walks instead of the keys and the mouse (the game's scripted pad on its standard
+# input, KESTRUN_TEST_PAD=stdin): its D-pad moves, A accepts, B goes back.
 import os
 import sys
 import time
@@ -19,11 +21,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_game import Game  # noqa: E402
 
 args = sys.argv[1:]
-lan = args[:1] == ['--lan']
-if lan:
-    args = args[1:]
+flags = [a for a in args if a.startswith('--')]
+args = [a for a in args if not a.startswith('--')]
+lan, use_pad = '--lan' in flags, '--pad' in flags
 keep = args[2] if len(args) > 2 else None
-game = Game(args[0], args[1], keep)
+game = Game(args[0], args[1], keep, pad=use_pad)
 fail, wait_for, xdo = game.fail, game.wait_for, game.xdo
 
 # Where things are drawn on the 640 x 480 interface: the main menu's rows 30 apart from y 100
@@ -120,7 +122,7 @@ class Walk:
         self.before, self.title = samples(s), title_samples(s)
         visited.append(page)
         print('ok: %s%s (%d lit, %d bright, %d changed, the title %d, of %d samples)' %
-              (page, ' by the mouse' if self.mouse else '', *s.report))
+              (page, ' by the mouse' if self.mouse else ' by the pad' if use_pad else '', *s.report))
         return s
 
     # From the page on top to the one its action leads to.
@@ -240,15 +242,18 @@ class Walk:
 
 
 try:
+    if use_pad:
+        wait_for('scripted pad on standard input', 30)
     wait_for('[Entry] info: running', 30)
     wait_for('first frame presented', 30)
     keys = Walk(mouse=False)
-    # Enter goes on from the splash.
+    # Enter (or A) goes on from the splash.
     keys.go('Main Menu', lambda: (time.sleep(0.5), game.key('Return')), 'menu')
     keys.run()
-    mouse = Walk(mouse=True)
-    mouse.before, mouse.title, mouse.scale = keys.before, keys.title, keys.scale
-    mouse.run()
+    if not use_pad:
+        mouse = Walk(mouse=True)
+        mouse.before, mouse.title, mouse.scale = keys.before, keys.title, keys.scale
+        mouse.run()
     # Quit, by the keys.
     keys.menu_to(11)
     game.key('Return')
