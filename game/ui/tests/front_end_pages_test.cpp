@@ -301,6 +301,13 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
             ticks(20);
             ASSERT_EQ(top(), c.page);
             EXPECT_EQ(ui.getPageStack(0)->count(), 1) << "the page takes the menu's place";
+            if (c.row == QvPageMainMenu::RowChallenges) {
+                // No asset library here, so no challenge open: the page says so.
+                const engine::UIComponent* none =
+                    ui.findLayer("ChallengeList")->findComponent("No Challenges");
+                ASSERT_NE(none, nullptr);
+                EXPECT_TRUE(none->isVisibleInTree());
+            }
             press(engine::UICodeBack);
             untilTop(QvPageMainMenu::PageName, 20);
             ASSERT_EQ(top(), QvPageMainMenu::PageName);
