@@ -12,9 +12,12 @@
 #include "game/shell/profile/qv_profile_records.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/pages/qv_pages_network_entry.h"
+#include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/qv_front_end_pages.h"
+#include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/tests/menu_source_fixture.h"
@@ -376,6 +379,57 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
             ASSERT_EQ(top(), QvPageMainMenu::PageName);
             EXPECT_EQ(menu().row(), c.row);
         }
+}
+
+// The game's network is the pages' port while it lives and opens nothing until the LAN is
+// asked for; a LAN without its interface, online play without a service and a way whose next
+// page is not built are each said on Multiplayer Type, which stays and takes its keys.
+TEST_F(FrontEnd, MultiplayerSaysWhyAWayCannotBeTakenAndStays) {
+    {
+        QvGameNetwork network;
+        network.lan.address = "no-such-interface";
+        ASSERT_EQ(qvNetPagePort(), &network.port());
+        EXPECT_FALSE(network.lanUp());
+        EXPECT_FALSE(network.port().onlineAvailable());
+        network.turn(std::numeric_limits<float>::quiet_NaN());
+        openMenu();
+        menu().selectRow(QvPageMainMenu::RowMultiplayer);
+        press(engine::UICodeAccept);
+        untilTop(QvMultiplayerTypeSelection::PageName, 20);
+        ASSERT_EQ(top(), QvMultiplayerTypeSelection::PageName);
+        auto& page = *dynamic_cast<QvMultiplayerTypeSelection*>(ui.getTopPage(0));
+        const auto note = [&] {
+            auto* text = dynamic_cast<engine::UITextComponent*>(
+                ui.findLayer("MultiplayerType")->findComponent(QvMultiplayerTypeSelection::NoteName));
+            char out[256] = {};
+            if (text) text->getText(out);
+            return std::string(out);
+        };
+        EXPECT_EQ(note(), "") << "nothing said before a way is chosen";
+        engine::Localization* texts = ui.findTextTable("FRONTEND");
+        ASSERT_NE(texts, nullptr);
+        struct Case {
+            int downs;
+            const char* id;
+        };
+        // Split screen (its event pages are not built), online, the LAN.
+        for (const Case& c : {Case{0, "STR_NET_WAY_UNAVAILABLE"}, Case{1, "STR_NET_ONLINE_UNAVAILABLE"},
+                              Case{1, "STR_NET_LAN_UNAVAILABLE"}}) {
+            SCOPED_TRACE(c.id);
+            for (int i = 0; i < c.downs; ++i)
+                press(engine::UICodeDown);
+            press(engine::UICodeAccept);
+            ticks(20);
+            EXPECT_EQ(top(), QvMultiplayerTypeSelection::PageName);
+            EXPECT_EQ(note(), texts->getText(c.id));
+            EXPECT_EQ(page.inputEnabled, 1);
+        }
+        EXPECT_FALSE(network.lanUp()) << "no interface of that name";
+        press(engine::UICodeBack);
+        untilTop(QvPageMainMenu::PageName, 20);
+        EXPECT_EQ(top(), QvPageMainMenu::PageName);
+    }
+    EXPECT_EQ(qvNetPagePort(), nullptr) << "a network gone is no port";
 }
 
 // The statistics page reached from the extras shows the figures of the records it is given:
