@@ -30,6 +30,7 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pause/qv_pause_pages.h"
@@ -337,8 +338,12 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
                         TRCEngine::PromptFieldCount);
     }
+    // The pages' own hooks into the game: the statistics' figures, the profile the store
+    // spends the points of.
     if (auto* stats = dynamic_cast<QvPageGameStats*>(manager_->findPage(QvPageGameStats::PageName)))
         stats->source = statistics_.get();
+    if (auto* store = dynamic_cast<QvUIStore*>(manager_->findPage("Store")))
+        store->profile = qvPagesServices().profile;
     loadUIAudio(false);
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))

@@ -5,7 +5,8 @@
 # mouse (the rows clicked where they are drawn, the Back key along the bottom). Each page is
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
-# Multiplayer's ways this build cannot take must say so on their page.
+# Multiplayer's ways this build cannot take must say so on their page; the store answers a
+# purchase in its popup.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -44,7 +45,7 @@ BACK_KEY = (80, 457)
 # rows, Multiplayer's ways.
 OPTIONS = ['Game Settings', 'Video options', 'Controller Settings']
 EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics']
-MENU = [(5, 'Challenge List', None), (6, 'Store', None), (7, 'Multiplayer Type', 'multiplayer'),
+MENU = [(5, 'Challenge List', None), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
         (8, 'Profile', None), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
 # LAN leads to its hub, or says that there is no network.
@@ -228,13 +229,30 @@ class Walk:
             self.back('Lan Main', '%s-back-from-%s' % (name, sub))
         self.back(page, name + '-back-from-lan')
 
+    def store(self, name, ready):
+        """The Baja truck (owned from the start) asked for: the store says so in its popup,
+        whose OK goes back to the store. Each waits until it takes its keys. By the keys
+        only: the store keeps its own choice of item, which pointing at a row does not move."""
+        if self.mouse:
+            return
+        wait_for('the page Store takes its keys', 20, count=ready + 1)
+        asked = told('the page Popup takes its keys')
+        if not self.mouse:
+            self.key('Down', 'Down')
+        self.go('Popup', lambda: self.accept_row(120, 180), name + '-popup')
+        wait_for('the page Popup takes its keys', 20, count=asked + 1)
+        self.go('Store', lambda: self.accept_row(320, 266), name + '-after-popup')
+
     def run(self):
         for row, page, then in MENU:
             name = '%s%s' % ('mouse-' if self.mouse else '', page.replace(' ', '-'))
             self.menu_to(row)
+            ready = told('the page %s takes its keys' % page)
             self.go(page, lambda: self.accept_row(200, menu_row_y(row)), name)
             if then == 'multiplayer':
                 self.multiplayer(name)
+            elif then == 'store':
+                self.store(name, ready)
             elif then:
                 self.hub(page, then, name)
             self.back('Main Menu', name + '-back')
