@@ -2,7 +2,8 @@
 // device (the software renderer where that is the machine's driver): the built-in interface
 // "InGame" from the data folder, its lap race page attached to six racers that the bench moves
 // (the lap time runs, a lap is done every ten seconds, two racers swap places every second,
-// the speed changes, the six markers go round the racing map), each frame ticked and drawn and
+// the speed changes, the six markers go round the racing map over the valley's map picture),
+// each frame ticked and drawn and
 // waited for until the driver has made it. Goal: under 1.5 ms a frame more than the empty frame
 // (argument 0). The race frame with the HUD on is race_world_bench's BM_RaceFramesAt1024x768.
 //   SDL_VIDEODRIVER=offscreen build/dev/game/ui/hud_frame_bench
@@ -14,6 +15,7 @@
 #include "engine/pc/xbox_surface_material.h"
 #include "engine/race/racer_record.h"
 #include "engine/render/render_string_tables.h"
+#include "engine/render/shader_pass_params.h"
 #include "game/shell/activities/activity_types.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_page_activity.h"
@@ -37,7 +39,7 @@ struct Hud {
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
         if (!drawing.open("hud bench", Width, Height, pc::test::OffscreenDrawing::Display::Screen).empty())
             return;
-        for (const char* archive : {"Common.pak", "FrontEnd.pak"})
+        for (const char* archive : {"Common.pak", "FrontEnd.pak", "Valley.pak"})
             if (files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive) < 0) return;
         pcTables = std::make_unique<pc::PcRenderTables>();
         tables = std::make_unique<engine::RenderStringTables>();
@@ -45,6 +47,9 @@ struct Hud {
         for (const char* bundle : {"startup.res", "WorldShaders.res"})
             engine::mountBundle(bundle);
         pc::loadShaderPassTemplates();
+        // The valley's map picture first, as the race loads it, so that the markers draw over it.
+        const int map = tables->materials.add("UI\\Tex\\Valley", nullptr);
+        tables->materials.setUser(map, &engine::shaderPassTemplates().icon);
         tables->materials.load("MST\\UI_FrontEnd.mst");
         ui = std::make_unique<game::QvUIManager>();
         ui->init(1);
@@ -52,6 +57,7 @@ struct Hud {
         if (ui->loadTextTables("Loc\\ingame.lst", 0) <= 0 || !ui->loadUI("InGame")) return;
         for (const char* group : {"Fonts", "InGame"})
             if (!ui->loadGroup(group)) return;
+        engine::mountBundle("Env\\Valley\\Valley_mat.res");
         tables->materials.loadReferencedMaterials();
         tables->textures.loadReferencedTextures();
         pcTables->vertexShaders.loadReferencedShaders(drawing.device.get());
@@ -70,8 +76,10 @@ struct Hud {
         link.activityType = game::ActivityNational;
         link.raceMode = 0;
         link.laps = 3;
+        link.vehicleType = 4; // a buggy: no stunt score
         // The map with the six racers' markers, each going round a loop of its own.
         link.mapBounds = game::QvMapBounds{0.0f, 1024.0f, 1024.0f, 0.0f};
+        link.mapMaterial = "Valley";
         link.racerPlace = [this](const engine::RacerRecord* r, float* x, float* z, float* heading) {
             const float a = 0.01f * float(steps) + float(r - racers);
             *x = 512.0f + 400.0f * std::cos(a);

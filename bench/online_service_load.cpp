@@ -7,6 +7,7 @@
 //                       [--threads T] [--cost C] [--interval-ms I]
 #include "net/online/game_filter.h"
 #include "net/online/service_client.h"
+#include "net/online/tls.h"
 #include "net/service/service.h"
 #include "net/service/tcp_server.h"
 
@@ -70,6 +71,22 @@ int main(int argc, char** argv) {
 
     service::ServiceConfig config;
     config.cost.log2N = cost;
+    // Every simulated player creates its account from loopback.
+    config.accountsPerAddress = players;
+    // Under TLS, as the program serves: a certificate made for the run, pinned by the players.
+    const std::string cert = std::string(folder) + "/service.crt", key = std::string(folder) + "/service.key";
+    std::string tlsWhy;
+    if (!online::makeSelfSignedCertificate(cert, key, {0x7F000001u}, tlsWhy)) {
+        std::fprintf(stderr, "certificate: %s\n", tlsWhy.c_str());
+        return 1;
+    }
+    const auto serviceTls = online::TlsContext::forService(cert, key, tlsWhy);
+    const std::shared_ptr<const online::TlsContext> playerTls =
+        online::TlsContext::forClient("", online::certificateFingerprint(cert), tlsWhy);
+    if (!serviceTls || !playerTls) {
+        std::fprintf(stderr, "TLS: %s\n", tlsWhy.c_str());
+        return 1;
+    }
     std::vector<std::unique_ptr<service::Service>> services;
     std::vector<std::unique_ptr<service::TcpServer>> servers;
     std::atomic<bool> stop{false};
@@ -86,6 +103,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             servers.push_back(std::make_unique<service::TcpServer>(*services.back()));
+            servers.back()->useTls(serviceTls.get());
             if (!servers.back()->listen(0x7F000001u, port, &why, threads > 1)) {
                 std::fprintf(stderr, "listen: %s\n", why.c_str());
                 return 1;
@@ -115,8 +133,10 @@ int main(int argc, char** argv) {
     long byStatus[8] = {};
     bool measuring = false;
     for (int i = 0; i < players; ++i) {
-        all[i].client =
-            std::make_unique<online::ServiceClient>(0x7F000001u, ports[std::size_t(i % instances)]);
+        all[i].client = std::make_unique<online::ServiceClient>(0x7F000001u,
+                                                                ports[std::size_t(i % instances)], playerTls);
+        // The sign-up of all at once queues behind every slow hash: not what is measured.
+        all[i].client->timeoutMs = 60000;
         all[i].name = "player_" + std::to_string(i);
     }
     auto done = [&](Player& p, online::Status s) {
@@ -169,14 +189,22 @@ int main(int argc, char** argv) {
             case 0:
                 p.client->createAccount(p.name, "password-" + p.name, [&, me](online::Status s) {
                     me->busy = false;
-                    if (s != online::Status::Ok) ++failures;
+                    if (s != online::Status::Ok) {
+                        ++failures, ++byStatus[static_cast<int>(s) & 7];
+                        std::fprintf(stderr, "account of %s: %s\n", me->name.c_str(),
+                                     me->client->lastError().c_str());
+                    }
                     me->phase = 1;
                 });
                 break;
             case 1:
                 p.client->signIn(p.name, "password-" + p.name, [&, me](online::Status s, online::SignedIn) {
                     me->busy = false;
-                    if (s != online::Status::Ok) ++failures;
+                    if (s != online::Status::Ok) {
+                        ++failures, ++byStatus[static_cast<int>(s) & 7];
+                        std::fprintf(stderr, "sign-in of %s: %s\n", me->name.c_str(),
+                                     me->client->lastError().c_str());
+                    }
                     me->phase = s == online::Status::Ok ? 2 : 1;
                 });
                 break;

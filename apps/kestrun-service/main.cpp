@@ -1,4 +1,5 @@
 // kestrun-service: the game's online service, on a SQLite file by default or on PostgreSQL.
+#include "net/online/tls.h"
 #include "net/service/service_options.h"
 #include "net/service/tcp_server.h"
 #include "platform/net/udp_socket.h"
@@ -33,16 +34,38 @@ int main(int argc, char** argv) {
     }
     std::string where = options.store;
     const bool postgres = where.rfind("postgres", 0) == 0 || where.find("dbname=") != std::string::npos;
-    if (!postgres && where.empty()) {
+    const bool ownCertificate = options.certFile.empty();
+    if ((!postgres && where.empty()) || ownCertificate) {
         const std::filesystem::path folder = platform::userDataFolder();
         if (folder.empty()) {
             std::fprintf(stderr,
-                         "kestrun-service: no data folder (set HOME or XDG_DATA_HOME), or give --store\n");
+                         "kestrun-service: no data folder (set HOME or XDG_DATA_HOME), or give --store, "
+                         "--cert and --key\n");
             return 1;
         }
         std::error_code ec;
         std::filesystem::create_directories(folder / "kestrun", ec);
-        where = (folder / "kestrun" / "service.db").string();
+        if (!postgres && where.empty()) where = (folder / "kestrun" / "service.db").string();
+        if (ownCertificate) {
+            options.certFile = (folder / "kestrun" / "service.crt").string();
+            options.keyFile = (folder / "kestrun" / "service.key").string();
+        }
+    }
+    // The service speaks only TLS: without a certificate of its own it makes one, once.
+    if (ownCertificate &&
+        !(std::filesystem::exists(options.certFile) && std::filesystem::exists(options.keyFile))) {
+        std::vector<std::uint32_t> names{0x7F000001u};
+        if (options.ip != 0 && options.ip != names[0]) names.push_back(options.ip);
+        if (!online::makeSelfSignedCertificate(options.certFile, options.keyFile, names, error)) {
+            std::fprintf(stderr, "kestrun-service: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const std::unique_ptr<online::TlsContext> tls =
+        online::TlsContext::forService(options.certFile, options.keyFile, error);
+    if (!tls) {
+        std::fprintf(stderr, "kestrun-service: %s\n", error.c_str());
+        return 1;
     }
     service::ServiceConfig config;
     config.cost.log2N = options.cost;
@@ -62,6 +85,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         servers.push_back(std::make_unique<service::TcpServer>(*services.back()));
+        servers.back()->useTls(tls.get());
         if (!servers.back()->listen(options.ip, port, &error, options.threads > 1)) {
             std::fprintf(stderr, "kestrun-service: cannot listen on %s:%u: %s\n",
                          platform::formatIPv4(options.ip).c_str(), port, error.c_str());
@@ -76,6 +100,8 @@ int main(int argc, char** argv) {
     std::printf("kestrun-service: serving on %s:%u with %d threads, store %s\n",
                 platform::formatIPv4(options.ip).c_str(), port, options.threads,
                 postgres ? "PostgreSQL" : where.c_str());
+    std::printf("kestrun-service: TLS certificate %s, SHA-256 fingerprint %s\n", options.certFile.c_str(),
+                online::certificateFingerprint(options.certFile).c_str());
     std::fflush(stdout);
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < servers.size(); ++i)

@@ -7,10 +7,11 @@
 namespace engine {
 namespace {
 
-// Every engine alive, so that a dying element can be dropped by each one that holds it.
+// Every engine alive, so that a dying element can be dropped by each one that holds it. Never
+// destroyed: an element of static storage made before the first engine goes after it at exit.
 std::vector<FlowChartEngine*>& liveEngines() {
-    static std::vector<FlowChartEngine*> engines;
-    return engines;
+    static auto* engines = new std::vector<FlowChartEngine*>;
+    return *engines;
 }
 
 template <typename T> void eraseAll(std::vector<T*>& array, const T* item) {

@@ -5,8 +5,7 @@
 namespace engine {
 
 FrameClock::FrameClock(float minimumRate, float stepRate)
-    : minimumRate_(minimumRate), stepRate_(stepRate), maximumStep_(1.0f / minimumRate),
-      step_(1.0f / stepRate) {
+    : maximumStep_(1.0f / minimumRate), step_(1.0f / stepRate) {
     setCounter(platform::performanceCounter, platform::performanceFrequency());
 }
 

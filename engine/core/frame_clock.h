@@ -52,8 +52,6 @@ private:
     std::uint32_t lastTick_ = 0;
     std::uint32_t pauseTick_ = 0;
     bool hasCounter_ = false;
-    float minimumRate_;
-    float stepRate_;
     float maximumStep_;
     float step_;
     bool renderedSinceStep_ = true;

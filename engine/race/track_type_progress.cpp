@@ -295,7 +295,7 @@ int TrackType::nearestOnSegment(const TrackPosition* from, const Vec3& point, Tr
     bool found = false;
     float best = 0.0f;
     // A wrapping walk passes the segment at most twice.
-    for (int spans = 0; node && node->next && (maxWalk < 0.0f || walked < maxWalk); ++spans) {
+    while (node && node->next && (maxWalk < 0.0f || walked < maxWalk)) {
         if (!insideTest || isInsideSpan(point, node)) {
             const float t = track_span::fraction(point, *node);
             const Vec3& q = node->next->centre;

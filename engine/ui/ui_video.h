@@ -34,6 +34,7 @@ public:
     int open(const char* name, const char* folder, int x, int y, int w, int h, int x2, int y2, int w2,
              int h2);
     int play(int pageVisible, int volume);
+    using GameObject::pause;
     void pause(int paused, int keepPageVisible);
     void stop();
     void close();

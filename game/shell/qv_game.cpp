@@ -287,6 +287,9 @@ bool QvGame::loadRaceWorld(std::string& error) {
             // The lap record and the ghost kept for the next run.
             if (records_ && world_) std::fputs(keepRaceRecords(*records_, *world_).c_str(), stdout);
             std::fflush(stdout);
+            // The last race's results on their page; a race of a run that goes on restarts.
+            resultsPageSeconds_ = 0.0f;
+            if (ui_ && world_ && world_->finished()) ui_->raceOver(world_);
         };
         world_->onStatus = [this](const std::string& text) { showStatus(text); };
         // The opponents are the catalogue's computer riders, drawn from the game's seed.
@@ -397,7 +400,7 @@ void QvGame::pollPauseButtons(bool wasPaused) {
         startHeld_[std::size_t(i)] = down;
     }
     const bool racing = world_ && state() == QvFrameStates::StateRun && trackView();
-    if (!pressed || !racing || pauseKeyGuard_) return;
+    if (!pressed || !racing || pauseKeyGuard_ || (ui_ && ui_->resultsShown())) return;
     if (ui_ && (ui_->pauseMenuShown() != wasPaused)) return;
     if (ui_ && ui_->pauseMenuShown()) {
         ui_->pauseKey();
@@ -434,10 +437,15 @@ void QvGame::pauseRace(bool paused) {
     if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(paused ? 0 : 1);
 }
 
+bool QvGame::menuOverRace() const {
+    return ui_ && (ui_->pauseMenuShown() || ui_->resultsShown());
+}
+
 int QvGame::keyDown(const engine::InputEvent& event, const engine::ControlState* control) {
     const bool racing = world_ && state() == QvFrameStates::StateRun;
-    // While the pause menu is up the game's tree stands still: its input goes to the menu.
-    if (racing && ui_ && ui_->pauseMenuShown()) {
+    // While the pause menu or the results are up the game's tree stands still: its input goes
+    // to the page.
+    if (racing && menuOverRace()) {
         if (!pauseKeyGuard_) ui_->pausedKeyDown(event, control);
         return 1;
     }
@@ -446,7 +454,7 @@ int QvGame::keyDown(const engine::InputEvent& event, const engine::ControlState*
 }
 
 int QvGame::keyUp(const engine::InputEvent& event, const engine::ControlState* control) {
-    if (world_ && ui_ && ui_->pauseMenuShown()) {
+    if (world_ && menuOverRace()) {
         ui_->pausedKeyUp(event, control);
         return 1;
     }
@@ -459,6 +467,8 @@ int QvGame::rawKeyDown(std::int32_t virtualKey) {
         // The menus take Esc as their way back.
         if (states_ && states_->inFrontEnd()) return XboxGame::rawKeyDown(virtualKey);
         if (racing && ui_) {
+            // Esc reaches the results page as its way back.
+            if (ui_->resultsShown()) return 1;
             if (ui_->pauseMenuShown()) {
                 // Esc reaches the menu as its way back through the keyboard's pad; P resumes.
                 if (virtualKey == 'P' && !pauseKeyGuard_) {
@@ -487,8 +497,12 @@ int QvGame::rawKeyDown(std::int32_t virtualKey) {
 
 int QvGame::runTimeCallbacks(std::int32_t phase) {
     const int result = XboxGame::runTimeCallbacks(phase);
-    if (phase == engine::PhaseBeforeStep && enginePaused() && world_ && ui_ && ui_->pauseMenuShown())
-        ui_->pausedStep(stepLength() > 0.0f ? stepLength() : 1.0f / 60.0f);
+    if (phase == engine::PhaseBeforeStep && world_ && menuOverRace()) {
+        const float dt = stepLength() > 0.0f ? stepLength() : 1.0f / 60.0f;
+        // The results' time runs by the steps, whether or not the race stands still under them.
+        if (ui_->resultsShown()) resultsPageSeconds_ += dt;
+        if (enginePaused()) ui_->pausedStep(dt);
+    }
     // The frame that opened the pause is over: the keys are the menu's from the next one.
     if (phase == engine::PhaseBeforeStep) pauseKeyGuard_ = false;
     return result;
@@ -526,7 +540,17 @@ int QvGame::runFrame() {
     if (!states_) return 0;
     // A screenshot run ends once its picture is written; a run of so many races after them.
     if (screenshotTaken_ || quit_) requestState(QvFrameStates::StateQuit);
-    if (world_ && world_->finished() && state() == QvFrameStates::StateRun) {
+    if (world_ && world_->finished() && state() == QvFrameStates::StateRun && ui_ && ui_->resultsShown()) {
+        // The player leaves the results page by its questions; a computer-driven player, or a
+        // run of races nobody watches, leaves it after a while by itself unless a key was
+        // pressed on it.
+        if ((race.computerDrivesPlayer || !menuRace()) && !ui_->resultsTouched() &&
+            resultsPageSeconds_ * 1000.0f >= float(ResultsHoldMs)) {
+            resultsPageSeconds_ = 0.0f;
+            platform::trace(platform::TraceLevel::Info, "Game", "the results page left for the player");
+            quitRace();
+        }
+    } else if (world_ && world_->finished() && state() == QvFrameStates::StateRun) {
         if (!menuRace()) {
             requestState(QvFrameStates::StateQuit);
         } else {

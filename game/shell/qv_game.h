@@ -82,7 +82,8 @@ public:
     // The game ended because the race it was asked for could not be had.
     bool loadFailed() const { return states_ && states_->failed(); }
 
-    // How long a menu race's results stay before the menus come back.
+    // How long a menu race's results stay before the menus come back; with a results page,
+    // how long a computer-driven player or a run of races reads it before it leaves.
     static constexpr std::uint32_t ResultsHoldMs = 3000;
 
     // The race the game goes into.
@@ -186,6 +187,11 @@ private:
     bool raceFrameTold_ = false;
     // When a menu race's results came (the game's milliseconds), 0 before.
     std::uint32_t resultsSince_ = 0;
+    // The game's seconds the results page has been up (its steps while the race stands still).
+    float resultsPageSeconds_ = 0.0f;
+    // The interface over the stopped race takes its input and steps: the pause menu or the
+    // results page.
+    bool menuOverRace() const;
     bool screenshotTaken_ = false;
     bool screenshotFailed_ = false;
     bool fixedSteps_ = false;

@@ -51,6 +51,13 @@ public:
     }
     virtual void pausedKeyUp(const engine::InputEvent& /*event*/, const engine::ControlState* /*control*/) {}
     virtual void pausedStep(float /*dt*/) {}
+    // The race's last results: the results page over the stopped race, which the player leaves
+    // by its questions; whether it is up or about to come (its input and step then go as the
+    // pause menu's do), and the player's way out of it, taken for a computer-driven player.
+    virtual void raceOver(QvWorld* /*world*/) {}
+    virtual bool resultsShown() const { return false; }
+    // Whether the player pressed a key on the results page: the game then waits for the player.
+    virtual bool resultsTouched() const { return false; }
     // A loading screen of a kind over whatever the screen holds, until it is hidden.
     virtual void showLoadingScreen(int kind) = 0;
     virtual void hideLoadingScreen() = 0;

@@ -3,9 +3,12 @@
 #include "engine/core/data/localization.h"
 #include "engine/core/flow_chart_engine.h"
 #include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/ui/core/qv_ui_manager.h"
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -67,11 +70,10 @@ std::string QvSavePromptTexts::text(const TRCTextBinding* binding) const {
     return table->text(row);
 }
 
-engine::UITextComponent* QvPagePopupTRC::component(const char* name) const {
-    for (int index = 0; index < layerCount(); ++index)
-        if (engine::UILayer* layer = getLayer(index))
-            if (auto* text = dynamic_cast<engine::UITextComponent*>(layer->findComponent(name))) return text;
-    return nullptr;
+int QvPagePopupTRC::load(std::string_view name, engine::ParamFile& cfg) {
+    const int loaded = QvPagePopup::load(name, cfg);
+    setStringTable("TRC");
+    return loaded;
 }
 
 void QvPagePopupTRC::show(std::int32_t kind, const TRCTextBinding* title, const TRCTextBinding* message) {
@@ -86,16 +88,54 @@ void QvPagePopupTRC::show(std::int32_t kind, const TRCTextBinding* title, const 
     if (const QvPromptButtons byKind = qvPromptButtons(kind); byKind.known) {
         buttons_ = byKind;
         selected_ = byKind.defaultButton;
+        std::array<QvTextRef, 2> refs{};
+        for (std::size_t i = 0; i < refs.size(); ++i)
+            if (engine::Localization* table =
+                    byKind.tables[i] ? ui().findTextTable(byKind.tables[i]) : nullptr)
+                refs[i] = {table, std::max(0, table->indexOf(byKind.texts[i]))};
+        setButtons(byKind.count, refs.data(), byKind.defaultButton);
     }
-    // Raw: a component bound to a table entry must not have the prompt written into it.
-    if (engine::UITextComponent* text = component(TitleComponent)) text->setTextRaw(title_.c_str());
-    if (engine::UITextComponent* text = component(MessageComponent)) text->setTextRaw(message_.c_str());
+    refreshTexts();
+    showAnimation();
+    updateNavigationBar();
+    raise();
+}
+
+void QvPagePopupTRC::raise() {
     if (!manager_.isPageOnStack(this, 0)) manager_.pushPage(name(), 0);
+}
+
+void QvPagePopupTRC::beginShow() {
+    QvPagePopup::beginShow();
+    showAnimation();
+}
+
+void QvPagePopupTRC::showAnimation() {
+    // Busy only while the chart works (kind 0); a notice without buttons shows none.
+    if (engine::UIComponent* busy = component("Animation")) {
+        busy->setVisible(kind_ == 0);
+        busy->setEnabled(kind_ == 0);
+    }
+}
+
+void QvPagePopupTRC::update(float dt) {
+    QvPagePopup::update(dt);
+    if (!menuList_ || buttonCount_ <= 0) return;
+    const int line = selectedLine();
+    placeButtons();
+    menuList_->setSelectedIndex(line);
+}
+
+void QvPagePopupTRC::onAccept(engine::UIInputEvent*) {
+    if (buttonCount_ <= 0) return;
+    playSound(acceptSound);
+    confirm();
 }
 
 void QvPagePopupTRC::answer(std::int32_t event) {
     if (kind_ == 0 || kind_ == 1) return;
-    if (manager_.getTopPage(0) == this) manager_.popPage(0, 0, nullptr);
+    // The popup stays: the next prompt changes it in place, and the chart closes it at its end
+    // (a pop here too would take the page under it).
     sendToFlow(event);
 }
 
@@ -108,12 +148,19 @@ void QvPagePopupTRC::back() {
 }
 
 void QvPagePopupTRC::select(int line) {
-    if (line >= 0 && line < buttons_.count) selected_ = line;
+    if (line < 0 || line >= buttons_.count) return;
+    selected_ = line;
+    if (menuList_) menuList_->setSelectedIndex(line);
+}
+
+int QvPagePopupTRC::selectedLine() const {
+    const int listed = menuList_ && buttonCount_ > 0 ? getSelectedIndex() : -1;
+    return listed >= 0 && listed < buttons_.count ? listed : selected_;
 }
 
 void QvPagePopupTRC::confirm() {
     if (buttons_.count <= 0) return;
-    answer(selected_ == 1 ? TRCElementPrompt::EventSecond : TRCElementPrompt::EventFirst);
+    answer(selectedLine() == 1 ? TRCElementPrompt::EventSecond : TRCElementPrompt::EventFirst);
 }
 
 void QvPagePopupController::enableEvents() {
@@ -121,7 +168,7 @@ void QvPagePopupController::enableEvents() {
         const int row = table->indexOf("STR_CONTROLLER_NUMBER");
         if (row >= 0) table->setText(row, std::to_string(controller + 1).c_str());
     }
-    UIPage::enableEvents();
+    QvPagePopupTRC::enableEvents();
 }
 
 void QvPageLoadProfile::showProfiles(const QvProfileHeaderList& list, const char* heading) {
@@ -166,6 +213,10 @@ void QvUISavePages::showProfiles(const char* page, const QvProfileHeaderList& li
 
 void QvUISavePages::showGhosts(const char* page, const QvGhostHeaderList& list, const char* heading) {
     if (QvPageLoadProfile* shown = raise(page)) shown->showGhosts(list, heading);
+}
+
+bool QvUISavePages::hasPage(const char* page) const {
+    return dynamic_cast<QvPageLoadProfile*>(manager_.findPage(page)) != nullptr;
 }
 
 void QvUISavePages::popTopPage() {

@@ -52,19 +52,27 @@ private:
     TRCEngine* saves_ = nullptr;
 };
 
-class QvPagePopupTRC : public engine::UIPage, public TRCElementPromptInterface {
+// The save and sign-in charts' popup: the general popup, its buttons by prompt kind, its
+// answer sent to the flow engine.
+class QvPagePopupTRC : public QvPagePopup, public TRCElementPromptInterface {
 public:
     static constexpr const char* PageName = "PopupTRC";
-    // The page's text components that show the prompt, found on any of its layers.
+    // The page's text components that show the prompt.
     static constexpr const char* TitleComponent = "Title";
     static constexpr const char* MessageComponent = "Message";
 
-    explicit QvPagePopupTRC(engine::UIManager& manager) : UIPage(manager) {}
+    explicit QvPagePopupTRC(QvUIManager& manager) : QvPagePopup(manager) {}
 
+    using QvPagePopup::setTexts;
     // Where the prompts' texts come from; without it the page shows their identifiers.
     void setTexts(const QvSavePromptTexts* texts) { texts_ = texts; }
-    // Brings the page up on the first user's stack when it is not there.
+    int load(std::string_view name, engine::ParamFile& cfg) override;
+    // Brings the page up on the first user's stack when it is not its top page.
     void show(std::int32_t kind, const TRCTextBinding* title, const TRCTextBinding* message) override;
+    void beginShow() override;
+    // The message's height changes as it wraps: the buttons follow it every update.
+    void update(float dt) override;
+    void onAccept(engine::UIInputEvent* event) override;
     // The player's answers; notices (kinds 0 and 1) answer themselves and ignore them.
     void accept();
     void back();
@@ -72,18 +80,22 @@ public:
     // button, 3 for the second.
     void select(int line);
     void confirm();
-    int selectedLine() const { return selected_; }
+    int selectedLine() const;
     const QvPromptButtons& buttons() const { return buttons_; }
 
     std::int32_t kind() const { return kind_; }
     // The prompt's texts as shown (with the save engine's fields in them), empty when it
     // has none.
-    const std::string& titleText() const { return title_; }
-    const std::string& messageText() const { return message_; }
+    std::string titleText() const override { return title_; }
+    std::string messageText() const override { return message_; }
+
+protected:
+    // Pushes the page where it is seen.
+    virtual void raise();
 
 private:
     void answer(std::int32_t event);
-    engine::UITextComponent* component(const char* name) const;
+    void showAnimation();
     const QvSavePromptTexts* texts_ = nullptr;
     std::int32_t kind_ = -1;
     std::string title_, message_;
@@ -98,6 +110,8 @@ public:
     using QvPagePopupTRC::QvPagePopupTRC;
     // Writes "STR_CONTROLLER_NUMBER" (1-based) into the table "TRC".
     void enableEvents() override;
+    // The prompt is confirmed with start as well.
+    void onStartButton(engine::UIInputEvent* event) override { onAccept(event); }
     // The pad to reconnect, 0-based.
     int controller = 0;
 };
@@ -130,6 +144,7 @@ public:
     void showProfiles(const char* page, const QvProfileHeaderList& list, const char* heading) override;
     void showGhosts(const char* page, const QvGhostHeaderList& list, const char* heading) override;
     void popTopPage() override;
+    bool hasPage(const char* page) const override;
     // The popup page as the prompts' interface; null without one.
     TRCElementPromptInterface* popup() const;
 

@@ -1,15 +1,18 @@
 #include "game/ui/qv_ui.h"
 
+#include "engine/audio/sound_interface.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/string_table.h"
 #include "engine/pc/display_mode.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/shader_tables.h"
+#include "engine/pc/xbox_camera.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_surface_material.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/render/render_target.h"
+#include "engine/render/shader_pass_params.h"
 #include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_names.h"
@@ -25,12 +28,14 @@
 #include "game/shell/qv_settings.h"
 #include "game/shell/race_setup.h"
 #include "game/shell/world/qv_world.h"
+#include "game/shell/world/step_bundle.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/pages/qv_pages_points_store.h"
+#include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pause/qv_pause_pages.h"
@@ -38,6 +43,7 @@
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_picture_sets.h"
+#include "game/ui/qv_race_results_source.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "platform/gfx/device.h"
@@ -92,6 +98,7 @@ QvUI::~QvUI() {
     qvPagesServices() = {};
     hideLoadingScreen();
     unloadUI();
+    flows_.reset();
     using Loader = bool (*)(const std::string&, const std::vector<engine::UIComponent*>&);
     if (const Loader* ours = qvPictureSetLoader().target<Loader>(); ours && *ours == loadPictureSet)
         qvPictureSetLoader() = nullptr;
@@ -119,6 +126,7 @@ void QvUI::releaseAudio() {
 void QvUI::releaseManager() {
     uiLoaded_ = false;
     manager_->onModelsLoaded = nullptr;
+    if (flows_) flows_->detach();
     manager_->forgetPause();
     manager_->unloadAll();
     if (manager_->parent()) manager_->detach();
@@ -126,12 +134,15 @@ void QvUI::releaseManager() {
     manager_->uiMode = QvUIModeNone;
 }
 
-// The front end's materials readied and, once the splash is past, its music resumed.
+// The front end's materials readied, the sounds the race left loaded, and, once the splash is
+// past, its music resumed unless the settings keep the game's hands off the music.
 void QvUI::loadFrontEndMaterials() {
     if (!uiLoaded_ || manager_->uiMode != QvUIModeFrontEnd) return;
     ++frontEndMaterialsLoads_;
     readyDrawing();
-    manager_->audio().resumeMusic();
+    if (engine::SoundInterface* sound = engine::SoundInterface::instance()) sound->loadPendingSounds();
+    const QvSettings* settings = QvSettings::current();
+    if (!settings || !settings->keepMusic) manager_->audio().resumeMusic();
 }
 
 std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
@@ -146,6 +157,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     pages.controls = game.controls();
     pages.registry = game.registrySettings;
     pages.profile = game.records() ? game.records()->profile() : nullptr;
+    // The pages' charts run on the game's flow engine, on the popups of the interface loaded.
+    ui->flows_ =
+        std::make_unique<QvGameFlows>(*ui->manager_, game.records() ? game.records()->saves() : nullptr,
+                                      game.records() ? game.records()->profileAccess() : nullptr);
+    pages.flows = ui->flows_->services();
+    pages.startChart = [flows = ui->flows_.get()](engine::FlowChart& chart) { flows->start(chart); };
     pages.closeWindow = [&game] { game.requestState(QvFrameStates::StateQuit); };
     if (engine::QvAudioManager* audio = game.audioManager())
         pages.applyMix = [audio](const QvAudioMix& mix) { applyAudioMix(mix, *audio); };
@@ -333,8 +350,9 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         promptTexts_ = std::make_unique<QvSavePromptTexts>(*manager_);
         const int bound = promptTexts_->bind(*saves_);
         saves_->formatPromptFields();
-        if (auto* popup = dynamic_cast<QvPagePopupTRC*>(manager_->findPage(QvPagePopupTRC::PageName)))
-            popup->setTexts(promptTexts_.get());
+        for (const char* name : {QvPagePopupTRC::PageName, QvPagePopupController::PageName})
+            if (auto* popup = dynamic_cast<QvPagePopupTRC*>(manager_->findPage(name)))
+                popup->setTexts(promptTexts_.get());
         platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
                         TRCEngine::PromptFieldCount);
     }
@@ -344,6 +362,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         stats->source = statistics_.get();
     if (auto* store = dynamic_cast<QvUIStore*>(manager_->findPage("Store")))
         store->profile = qvPagesServices().profile;
+    if (flows_) qvPagesServices().flows = flows_->refresh();
     loadUIAudio(false);
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
@@ -359,6 +378,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // The safety splash asks for the materials and the music itself, once it is seen.
     if (!engine::sameUIName(firstPage, QvPageSplash::PageName)) loadFrontEndMaterials();
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
+    if (flows_) flows_->attach(parent_);
     return true;
 }
 
@@ -374,6 +394,16 @@ void QvUI::raceLoaded(QvWorld* world) {
     for (const char* bundle : ShaderBundles)
         engine::mountBundle(bundle);
     if (tables) {
+        // The racing map's pictures of the track, whole and split screen: in use from here, so
+        // that they load with the rest before the map takes one; first, so that the markers and
+        // texts, whose passes come after, draw over them.
+        for (const bool split : {false, true}) {
+            const std::string map = "UI\\Tex\\" + mapPictureName(world->setup().track, split);
+            if (tables->materials.findMaterial(map.c_str(), 0) < 0)
+                tables->materials.add(map.c_str(), nullptr);
+            if (const int row = tables->materials.findMaterial(map.c_str(), 0); row >= 0)
+                tables->materials.setUser(row, &engine::shaderPassTemplates().icon);
+        }
         engine::StringTable script(1, false, 16, 16, 1024, 1024);
         script.load(MaterialScript);
         for (int row = 0; row < script.rowCount(); ++row)
@@ -384,7 +414,15 @@ void QvUI::raceLoaded(QvWorld* world) {
     manager_->audio().unload();
     manager_->uiMode = QvUIModeRace;
     prepareUsers();
-    raceLink_ = std::make_unique<QvWorldPauseRace>(*world, QvGame::current());
+    auto raceLink = std::make_unique<QvWorldPauseRace>(*world, QvGame::current());
+    // The race again after its results: the overlays the results took away come back.
+    raceLink->onRestart = [this, world] {
+        if (!activityPage_ || activityPage_->attached()) return;
+        const QvSettings* units = nullptr;
+        if (QvGame* game = QvGame::current(); game && game->records()) units = game->records()->settings();
+        activityPage_->attachPlayer(hudLinkOfWorld(*world, units), 0);
+    };
+    raceLink_ = std::move(raceLink);
     manager_->setRace(raceLink_.get());
     engine::mountBundle(RaceTextTableBundle);
     if (manager_->loadTextTables(RaceTextTableList, 0) <= 0)
@@ -399,6 +437,9 @@ void QvUI::raceLoaded(QvWorld* world) {
             platform::trace(platform::TraceLevel::Warning, "UI", "the resource group %s did not load", group);
     // The overlays' fonts draw with the race's tables, which are current while it is up.
     if (tables) {
+        // The map's pictures lie with the track's own materials.
+        const StepBundle look(world->setup().envFolder + world->setup().track + "\\" + world->setup().track +
+                              "_mat.res");
         tables->materials.loadReferencedMaterials();
         tables->textures.loadReferencedTextures();
         if (pc::PcRenderTables* pcTables = pc::PcRenderTables::current()) {
@@ -410,6 +451,7 @@ void QvUI::raceLoaded(QvWorld* world) {
     uiLoaded_ = true;
     loadUIAudio(true);
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
+    if (flows_) flows_->attach(parent_);
     const QvSettings* settings = nullptr;
     if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
     const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
@@ -445,6 +487,7 @@ bool QvUI::pauseMenuShown() const {
 }
 
 void QvUI::pausedKeyDown(const engine::InputEvent& event, const engine::ControlState* control) {
+    if (resultsShown()) resultsTouched_ = true;
     if (manager_) manager_->keyDown(event, control);
 }
 
@@ -454,9 +497,76 @@ void QvUI::pausedKeyUp(const engine::InputEvent& event, const engine::ControlSta
 
 void QvUI::pausedStep(float dt) {
     if (manager_) manager_->tick(dt);
+    if (resultsDue_ && !resultsLogged_ && pageOnStack(QvPageRaceResults::PageName)) {
+        // The results take the screen: the race's overlays go until it starts again.
+        if (activityPage_) activityPage_->detachPlayer();
+        logResults();
+    }
+}
+
+void QvUI::raceOver(QvWorld* world) {
+    resultsDue_ = resultsSeen_ = resultsLogged_ = resultsTouched_ = false;
+    if (!world || !uiLoaded_ || !raceLink_ || manager_->uiMode != QvUIModeRace) return;
+    const QvSettings* settings = nullptr;
+    if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
+    const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
+    results_ = resultsActivityOfRace(link);
+    resultsRecord_ = resultsRecordOfRace(link);
+    // Free ride and the ghost and practice modes end without results, as the manager has it.
+    if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    // A network game's results lead back to its lobby, which the game does not reach from the
+    // race yet: it ends as before.
+    if (raceLink_->networkGame()) return;
+    if (!manager_->findPage(QvPageRaceResults::PageName)) {
+        manager_->reportMissing("page", QvPageRaceResults::PageName);
+        return;
+    }
+    QvPageRaceResults::setResultsActivity(&results_);
+    // The manager counts results from the race's start: a race run again after its results
+    // starts it anew, then its end brings the page.
+    QvUIRaceMessage message;
+    message.kind = 1;
+    message.activity = &resultsRecord_;
+    message.type = 16;
+    manager_->onRaceMessage(message);
+    message.type = 19;
+    manager_->onRaceMessage(message);
+    resultsDue_ = true;
+}
+
+bool QvUI::resultsShown() const {
+    if (!resultsDue_ || !uiLoaded_ || !raceLink_) return false;
+    if (pageOnStack(QvPageRaceResults::PageName)) {
+        resultsSeen_ = true;
+        return true;
+    }
+    // Coming until it has been up; gone once it went.
+    return !resultsSeen_ && manager_->resultsPending();
+}
+
+// The rows as the page wrote them, told on the log: the tests read what the player sees.
+void QvUI::logResults() {
+    resultsLogged_ = true;
+    const std::string title = text(QvPageRaceResults::Table, "STR_DYN_PAGE_TITLE");
+    platform::trace(platform::TraceLevel::Info, "UI", "the results page shown: %s, %d racers", title.c_str(),
+                    int(results_.racers.size()));
+    for (int line = 1; line <= QvResultsTable::Rows; ++line) {
+        const auto entry = [this, line](const char* field) {
+            const std::string id = "STR_DYN_STANDINGS_LINE_" + std::to_string(line) + "_" + field;
+            return text(QvPageRaceResults::Table, id.c_str());
+        };
+        const std::string name = entry("NAME");
+        if (name.empty()) break;
+        platform::trace(platform::TraceLevel::Info, "UI", "results line %d: %s | %s | %s | %s | %s", line,
+                        entry("POS").c_str(), name.c_str(), entry("STAT_1").c_str(), entry("STAT_2").c_str(),
+                        entry("STAT_3").c_str());
+    }
 }
 
 void QvUI::unloadUI() {
+    if (resultsDue_ || QvPageRaceResults::resultsActivity() == &results_)
+        QvPageRaceResults::setResultsActivity(nullptr);
+    resultsDue_ = false;
     if (manager_) manager_->setRace(nullptr);
     raceLink_.reset();
     activityPage_ = nullptr;
@@ -596,10 +706,19 @@ void QvUI::stepWalk() {
     const bool shown = walkAt_ >= 0;
     if (shown) {
         engine::UIPage* top = manager_->getTopPage(0);
+        // A popup's entry names its page first, then the prompt's kind ("PopupTRC 6").
+        const std::string& entry = walk_[std::size_t(walkAt_)];
+        const std::string page = manager_->findPage(entry) ? entry : entry.substr(0, entry.rfind(' '));
         // Told once the page has been on top for two frames: the first may still be the one
         // before it on the screen.
-        if (top && engine::sameUIName(top->name(), walk_[walkAt_]) && ++walkFrames_ == 2)
-            platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", walk_[walkAt_].c_str());
+        if (top && engine::sameUIName(top->name(), page) && ++walkFrames_ == 2) {
+            platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", entry.c_str());
+            // A popup tells what it shows: its title, message and buttons.
+            if (auto* popup = dynamic_cast<QvPagePopup*>(top))
+                platform::trace(platform::TraceLevel::Info, "UI", "the popup shows \"%s\" \"%s\" [%s] [%s]",
+                                popup->titleText().c_str(), popup->messageText().c_str(),
+                                popup->buttonText(0).c_str(), popup->buttonText(1).c_str());
+        }
         std::error_code ec;
         if (walkStep_.empty() || !std::filesystem::remove(walkStep_, ec)) return;
     }
@@ -610,6 +729,12 @@ void QvUI::stepWalk() {
         manager_->pushPage(QvPageMainMenu::PageName, 0);
         platform::trace(platform::TraceLevel::Info, "UI", "every page walked");
         return;
+    }
+    // A popup over the profile page, shown as the flows show it.
+    if (flows_ && engine::sameUIName(walk_[walkAt_].substr(0, 5), "Popup") &&
+        manager_->findPage(QvPagePopup::PageName)) {
+        manager_->pushPage("Profile", 0);
+        if (flows_->showPopupForTest(walk_[walkAt_])) return;
     }
     if (!manager_->findPage(walk_[walkAt_]) || manager_->pushPage(walk_[walkAt_], 0) == 0)
         platform::trace(platform::TraceLevel::Warning, "UI", "the page %s cannot be shown",
@@ -650,7 +775,19 @@ void QvUI::showLoadingScreen(int kind) {
     loadingKind_ = kind;
     toldPage_ = nullptr;
     ++loadingShown_;
-    loading_->showScreen(loadingKind(kind), loadingSeconds(kind));
+    {
+        // The racing event's screen is asked for through the interface's camera; the target
+        // gets its own camera back after, and the interface's is left as active as it was.
+        engine::UI3DScene* scene = loadingKind(kind) == 2 ? manager_->scene3D() : nullptr;
+        pc::XboxCamera* camera = scene ? scene->camera() : nullptr;
+        engine::RenderTarget* target = engine::RenderTarget::current();
+        engine::Camera* previous = target ? target->camera : nullptr;
+        const bool wasActive = camera && camera->isActive();
+        if (camera) camera->activate();
+        loading_->showScreen(loadingKind(kind), loadingSeconds(kind));
+        if (camera && !wasActive) camera->deactivate();
+        if (camera && target) target->setCamera(previous);
+    }
     // The icon's thread takes the context from this one, which may not touch the device
     // again before the screen ends.
     if (platform::Device* device = pc::renderDevice()) device->releaseContext();

@@ -11,6 +11,8 @@
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_loading_manager.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_game_flows.h"
+#include "game/ui/pages/qv_pages_race_results.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
 
@@ -63,6 +65,10 @@ public:
     void pausedKeyDown(const engine::InputEvent& event, const engine::ControlState* control) override;
     void pausedKeyUp(const engine::InputEvent& event, const engine::ControlState* control) override;
     void pausedStep(float dt) override;
+    // The results page of the race's last results, when the race's kind and mode have one.
+    void raceOver(QvWorld* world) override;
+    bool resultsShown() const override;
+    bool resultsTouched() const override { return resultsTouched_; }
     // The race the manager and the pause pages read while a race interface is up.
     QvUIRace* raceLink() const { return raceLink_.get(); }
     // The player's activity page while a race interface is up; null otherwise.
@@ -157,6 +163,8 @@ private:
     int frontEndMaterialsLoads_ = 0;
     // Bound to saves_ while an interface is loaded; it goes before the manager.
     std::unique_ptr<QvSavePromptTexts> promptTexts_;
+    // The game's flows (QvUI::make's); they go before the manager.
+    std::unique_ptr<QvGameFlows> flows_;
     std::string loadError_;
     bool buttonHeld_ = false;
     static constexpr int RateFrames = 150;
@@ -169,6 +177,14 @@ private:
     std::vector<int> pageHistory_;
     QvPageActivity* activityPage_ = nullptr; // the manager's
     std::unique_ptr<QvUIRace> raceLink_;
+    // The finished race the results page shows, and the manager's record of it.
+    QvResultsActivity results_;
+    QvUIActivityRecord resultsRecord_;
+    bool resultsDue_ = false;
+    mutable bool resultsSeen_ = false;
+    bool resultsLogged_ = false;
+    bool resultsTouched_ = false;
+    void logResults();
     // The video options' display and its keys, for the front-end pages.
     std::unique_ptr<QvDisplayModes> displayModes_;
     std::unique_ptr<QvDisplayRegistry> displayKeys_;

@@ -239,6 +239,7 @@ private:
     void onRemovedByHost(int slot, int code) override;
     // Game list.
     void onServerStatus(NetworkServer*, std::int32_t) override {}
+    using NetworkClientListener::onGameFound;
     void onGameFound(int index) override;
     void onSearchComplete() override;
     // Chat.

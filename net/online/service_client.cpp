@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -35,16 +36,30 @@ bool parseServiceAddress(const std::string& text, std::uint32_t& ip, std::uint16
 }
 
 std::unique_ptr<OnlineService> makeOnlineService(const std::string& address) {
-    std::uint32_t ip = 0;
-    std::uint16_t port = 0;
-    if (!parseServiceAddress(address, ip, port)) return makeNoOnlineService();
-    return std::make_unique<ServiceClient>(ip, port);
+    OnlineSettings settings;
+    settings.service = address;
+    return makeOnlineService(settings);
 }
 
-ServiceClient::ServiceClient(std::uint32_t ip, std::uint16_t port, Clock clock)
-    : ip_(ip), port_(port), clock_(clock ? std::move(clock) : Clock(steadyMs)) {}
+std::unique_ptr<OnlineService> makeOnlineService(const OnlineSettings& settings, std::string* error) {
+    std::uint32_t ip = 0;
+    std::uint16_t port = 0;
+    if (!parseServiceAddress(settings.service, ip, port)) return makeNoOnlineService();
+    std::string why;
+    std::shared_ptr<const TlsContext> tls = TlsContext::forClient(settings.caFile, settings.fingerprint, why);
+    if (!tls) {
+        if (error) *error = why;
+        return makeNoOnlineService();
+    }
+    return std::make_unique<ServiceClient>(ip, port, std::move(tls));
+}
+
+ServiceClient::ServiceClient(std::uint32_t ip, std::uint16_t port, std::shared_ptr<const TlsContext> tls,
+                             Clock clock)
+    : ip_(ip), port_(port), clock_(clock ? std::move(clock) : Clock(steadyMs)), tls_(std::move(tls)) {}
 
 ServiceClient::~ServiceClient() {
+    stream_.reset();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -71,6 +86,8 @@ bool ServiceClient::open() {
 }
 
 void ServiceClient::fail(Status s) {
+    if (stream_ && !stream_->error().empty()) lastError_ = stream_->error();
+    stream_.reset();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     connecting_ = false;
@@ -113,10 +130,32 @@ void ServiceClient::pump() {
         int err = 0;
         socklen_t len = sizeof err;
         ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
-        if (err != 0) return fail(Status::Unavailable);
+        if (err != 0) {
+            lastError_ = std::strerror(err);
+            return fail(Status::Unavailable);
+        }
         connecting_ = false;
+        lastError_.clear();
     }
-    while (!out_.empty()) {
+    if (tls_ && !stream_) stream_ = std::make_unique<TlsStream>(*tls_, fd_, ip_);
+    if (stream_ && !stream_->established()) {
+        const TlsStream::Result r = stream_->handshake();
+        if (r == TlsStream::Failed || r == TlsStream::Closed) return fail(Status::Unavailable);
+        if (r == TlsStream::Waiting) {
+            if (!pending_.empty() && clock_() - pending_.front().sentAt > timeoutMs)
+                fail(Status::Unavailable);
+            return;
+        }
+    }
+    const std::size_t readLimit = MaxFrameBytes + FrameHeaderBytes + 16384;
+    bool closed = false;
+    if (stream_) {
+        if (stream_->write(out_) == TlsStream::Failed) return fail(Status::Unavailable);
+        const TlsStream::Result r = stream_->read(in_, readLimit);
+        if (r == TlsStream::Failed) return fail(Status::Unavailable);
+        closed = r == TlsStream::Closed;
+    }
+    while (!stream_ && !out_.empty()) {
         const ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
         if (n > 0) {
             out_.erase(out_.begin(), out_.begin() + n);
@@ -126,12 +165,11 @@ void ServiceClient::pump() {
         return fail(Status::Unavailable);
     }
     std::uint8_t buffer[16384];
-    bool closed = false;
-    for (;;) {
+    for (; !stream_;) {
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
         if (n > 0) {
             in_.insert(in_.end(), buffer, buffer + n);
-            if (in_.size() > MaxFrameBytes + FrameHeaderBytes + sizeof buffer) break;
+            if (in_.size() > readLimit) break;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;

@@ -1,6 +1,7 @@
 #include "net/online/service_network.h"
 
 #include "net/online/account_outcomes.h"
+#include "net/online/service_friends.h"
 #include "net/online/service_game.h"
 
 namespace online {
@@ -87,6 +88,10 @@ std::unique_ptr<net::NetworkHost> ServiceOnlineServices::createHost() {
 
 std::unique_ptr<net::NetworkClient> ServiceOnlineServices::createClient() {
     return std::make_unique<ServiceNetworkClient>(service_);
+}
+
+std::unique_ptr<net::NetworkFriends> ServiceOnlineServices::createFriends() {
+    return std::make_unique<ServiceNetworkFriends>(service_, net::NetManager::GameName);
 }
 
 } // namespace online

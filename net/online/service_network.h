@@ -59,6 +59,7 @@ public:
     std::unique_ptr<net::NetworkPresence> createPresence() override;
     std::unique_ptr<net::NetworkHost> createHost() override;
     std::unique_ptr<net::NetworkClient> createClient() override;
+    std::unique_ptr<net::NetworkFriends> createFriends() override;
     OnlineService& service() { return *service_; }
 
 private:

@@ -101,6 +101,8 @@ const char* const SharedSchema[] = {
     "NOT NULL)",
     "CREATE TABLE IF NOT EXISTS login_failures (name TEXT PRIMARY KEY, since BIGINT NOT NULL, count INTEGER "
     "NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS account_creations (ip BIGINT PRIMARY KEY, since BIGINT NOT NULL, count "
+    "INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS races (account_id BIGINT NOT NULL, report_id BIGINT NOT NULL, track TEXT NOT "
     "NULL, "
     "time_ms BIGINT NOT NULL, position INTEGER NOT NULL, holeshot INTEGER NOT NULL, reported BIGINT NOT "
@@ -172,6 +174,20 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
         if (!exec("SELECT id FROM accounts WHERE name = ?", {name}, &rows))
             return answer(Status::ServerError);
         if (!rows.empty()) return answer(Status::Exists);
+        // Counted before the slow hash, in one statement, so that instances sharing the store
+        // never let more through between them.
+        const std::string windowStart = num(now - config_.accountWindowSeconds);
+        if (!exec("INSERT INTO account_creations (ip, since, count) VALUES (CAST(? AS BIGINT), "
+                  "CAST(? AS BIGINT), 1) ON CONFLICT (ip) DO UPDATE SET "
+                  "count = CASE WHEN account_creations.since <= CAST(? AS BIGINT) THEN 1 ELSE "
+                  "account_creations.count + 1 END, "
+                  "since = CASE WHEN account_creations.since <= CAST(? AS BIGINT) THEN CAST(? AS BIGINT) "
+                  "ELSE account_creations.since END RETURNING count",
+                  {num(peerIp), num(now), windowStart, windowStart, num(now)}, &rows) ||
+            rows.size() != 1 || !rows[0][0])
+            return answer(Status::ServerError);
+        if (online::parseInt(*rows[0][0], 0, INT32_MAX).value_or(INT32_MAX) > config_.accountsPerAddress)
+            return answer(Status::RateLimited);
         const std::string hash = hashPassword(password, config_.cost);
         if (hash.empty()) return answer(Status::ServerError);
         if (!exec("INSERT INTO accounts (name, pass, created) VALUES (?, ?, CAST(? AS BIGINT)) "

@@ -18,10 +18,12 @@ namespace service {
 struct ServiceConfig {
     ScryptCost cost;
     std::int64_t sessionSeconds = 7 * 24 * 3600;
-    std::int64_t gameSeconds = 60;         // a hosted game not refreshed within this leaves the list
-    std::int64_t presenceSeconds = 300;    // presence not refreshed within this reads as offline
-    int signInFailures = 5;                // failed sign-ins of one name within the window...
-    std::int64_t signInWindowSeconds = 60; // ...refuse further attempts until it ends
+    std::int64_t gameSeconds = 60;            // a hosted game not refreshed within this leaves the list
+    std::int64_t presenceSeconds = 300;       // presence not refreshed within this reads as offline
+    int signInFailures = 5;                   // failed sign-ins of one name within the window...
+    std::int64_t signInWindowSeconds = 60;    // ...refuse further attempts until it ends
+    int accountsPerAddress = 5;               // accounts one address may create within the window...
+    std::int64_t accountWindowSeconds = 3600; // ...before further creations are refused until it ends
 };
 
 // A hosted game's keys: the game declares 32 of at most 19 characters.

@@ -18,6 +18,10 @@ const char* const ServiceUsage =
     "  --cost N           password hashing cost, scrypt's log2 N, 10 to 20 (default 15)\n"
     "  --threads N        serving threads, 1 to 64, each with its own store connection\n"
     "                     (default 4)\n"
+    "  --cert FILE        the TLS certificate (PEM, its chain after it) the game checks\n"
+    "  --key FILE         its private key (PEM); without --cert and --key, a self-signed\n"
+    "                     pair in kestrun/ of the user's data folder, made at the first start;\n"
+    "                     its fingerprint is printed at the start, for the game to pin\n"
     "  --help             this text\n";
 
 bool parseServiceOptions(const std::vector<std::string>& args, ServiceOptions& out, std::string& error) {
@@ -72,10 +76,21 @@ bool parseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
                 return false;
             }
             out.threads = static_cast<int>(*n);
+        } else if (a == "--cert" || a == "--key") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = a + " needs a file";
+                return false;
+            }
+            (a == "--cert" ? out.certFile : out.keyFile) = v;
         } else {
             error = "unknown argument \"" + a + "\"";
             return false;
         }
+    }
+    if (out.certFile.empty() != out.keyFile.empty()) {
+        error = "--cert and --key go together";
+        return false;
     }
     return true;
 }

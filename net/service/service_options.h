@@ -13,6 +13,9 @@ struct ServiceOptions {
     std::uint16_t port = 7001;
     int cost = 15;   // scrypt's log2 N
     int threads = 4; // serving threads, each with its own store connection
+    // The TLS certificate and its key (PEM); both "": a self-signed pair in the data folder,
+    // made at the first start.
+    std::string certFile, keyFile;
     bool help = false;
 };
 

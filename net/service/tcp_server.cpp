@@ -20,9 +20,13 @@ std::int64_t monoSeconds() {
 }
 } // namespace
 
+TcpServer::TcpServer(Service& service) : clock(monoSeconds), service_(service) {}
+
 TcpServer::~TcpServer() {
-    for (Connection& c : connections_)
+    for (Connection& c : connections_) {
+        c.tls.reset();
         ::close(c.fd);
+    }
     if (listenFd_ >= 0) ::close(listenFd_);
 }
 
@@ -69,20 +73,39 @@ void TcpServer::accept() {
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        connections_.push_back(Connection{fd, ntohl(a.sin_addr.s_addr), {}, {}, monoSeconds()});
+        Connection c{fd, ntohl(a.sin_addr.s_addr), {}, {}, now(), now(), nullptr};
+        if (tls_) c.tls = std::make_unique<online::TlsStream>(*tls_, fd, c.peer);
+        connections_.push_back(std::move(c));
     }
 }
 
-// False when the connection is to be closed.
-bool TcpServer::serve(Connection& c) {
-    std::uint8_t buffer[16384];
+// False when the connection is to be closed; more when TLS may hold bytes already read off the
+// socket that poll will not announce.
+bool TcpServer::serve(Connection& c, bool& more) {
+    more = false;
+    const std::size_t readLimit = online::MaxFrameBytes + online::FrameHeaderBytes + 1;
     bool closed = false;
-    for (;;) {
+    if (c.tls) {
+        if (!c.tls->established()) {
+            const online::TlsStream::Result r = c.tls->handshake();
+            if (r == online::TlsStream::Failed || r == online::TlsStream::Closed) return false;
+            c.lastActive = now();
+            if (r == online::TlsStream::Waiting) return true;
+        }
+        const std::size_t before = c.in.size();
+        const online::TlsStream::Result r = c.tls->read(c.in, readLimit);
+        if (r == online::TlsStream::Failed) return false;
+        closed = r == online::TlsStream::Closed;
+        more = r == online::TlsStream::Ok;
+        if (c.in.size() != before) c.lastActive = now();
+    }
+    std::uint8_t buffer[16384];
+    for (; !c.tls;) {
         const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
         if (n > 0) {
             c.in.insert(c.in.end(), buffer, buffer + n);
-            c.lastActive = monoSeconds();
-            if (c.in.size() > online::MaxFrameBytes + online::FrameHeaderBytes) break;
+            c.lastActive = now();
+            if (c.in.size() >= readLimit) break;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
@@ -108,7 +131,8 @@ bool TcpServer::serve(Connection& c) {
         if (c.out.size() > MaxPendingBytes) return false;
     }
     c.in.erase(c.in.begin(), c.in.begin() + static_cast<std::ptrdiff_t>(at));
-    while (!c.out.empty()) {
+    if (c.tls && c.tls->write(c.out) == online::TlsStream::Failed) return false;
+    while (!c.tls && !c.out.empty()) {
         const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
         if (n > 0) {
             c.out.erase(c.out.begin(), c.out.begin() + n);
@@ -124,22 +148,31 @@ void TcpServer::step(int timeoutMs) {
     std::vector<pollfd> fds;
     fds.push_back(pollfd{listenFd_, POLLIN, 0});
     for (const Connection& c : connections_)
-        fds.push_back(pollfd{c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+        fds.push_back(pollfd{
+            c.fd,
+            static_cast<short>(POLLIN | (c.out.empty() && !(c.tls && c.tls->wantsWrite()) ? 0 : POLLOUT)),
+            0});
     if (::poll(fds.data(), fds.size(), timeoutMs) < 0) return;
-    const std::int64_t now = monoSeconds();
+    const std::int64_t at = now();
     std::vector<Connection> kept;
     kept.reserve(connections_.size());
     for (std::size_t i = 0; i < connections_.size(); ++i) {
         Connection& c = connections_[i];
         bool keep = true;
-        if (fds[i + 1].revents)
-            keep = serve(c);
-        else if (now - c.lastActive > idleSeconds)
+        if (fds[i + 1].revents) {
+            bool more = true;
+            while (keep && more)
+                keep = serve(c, more);
+        } else if (at - c.lastActive > idleSeconds) {
             keep = false;
-        if (keep)
+        }
+        if (keep && c.tls && !c.tls->established() && at - c.opened > handshakeSeconds) keep = false;
+        if (keep) {
             kept.push_back(std::move(c));
-        else
+        } else {
+            c.tls.reset();
             ::close(c.fd);
+        }
     }
     connections_ = std::move(kept);
     if (fds[0].revents & POLLIN) accept();

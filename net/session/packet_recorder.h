@@ -33,6 +33,7 @@ public:
     ~NetworkModulePacketRecorder() override;
     // The recorder's ring of bufferSize bytes (at least room for two of the largest packets).
     // False when the channel cannot be made.
+    using NetworkModule::init;
     bool init(NetworkSession* session, std::uint32_t bufferSize);
     void startRecording(double gameTime = 0.0);
     void stopRecording() { flags &= ~Recording; }

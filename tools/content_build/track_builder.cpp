@@ -14,6 +14,7 @@
 #include "engine/scene/toy_file_writer.h"
 #include "tools/content_build/texture_levels.h"
 #include "tools/content_build/track_vegetation.h"
+#include "tools/content_build/ui_content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -819,11 +820,16 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
     look.files.push_back(
         {folder + name + "_d.dxt", engine::writeTextureImage(recipeTexture(detail->second)), {"dxt"}});
     // The racing map's pictures, full screen and split screen.
-    for (const auto& [suffix, size] : {std::pair<const char*, int>{"", 128}, {"_SS", 64}})
+    for (const auto& [suffix, size] : {std::pair<const char*, int>{"", 128}, {"_SS", 64}}) {
         look.files.push_back(
             {"UI\\Tex\\" + name + suffix + ".dxt",
              engine::writeTextureImage(trackMapPicture(ground, track.pathWidth, track.shoulder, size)),
              {"dxt"}});
+        // The material the HUD's map draws it with.
+        look.files.push_back(textFile("UI\\Tex\\" + name + suffix + ".dxm",
+                                      pc::writeMaterialFile(interfaceMaterial(name + suffix)),
+                                      {"dxm", "param_file"}));
+    }
     for (const auto& [sprite, recipe] : sprites) {
         look.files.push_back(
             textFile(sprite + ".dxm", pc::writeMaterialFile(spriteMaterial(sprite)), {"dxm", "param_file"}));

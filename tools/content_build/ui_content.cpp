@@ -236,28 +236,6 @@ bool addMovies(const fs::path& folder, ContentArchive& out, std::string* error) 
     return true;
 }
 
-// One pass through the icon path: no vertex program, the default pixel stage, blended.
-pc::MaterialFileDesc interfaceMaterial(const std::string& texture) {
-    pc::MaterialPassDesc pass;
-    pass.noVertexProgram = true;
-    pass.pixelShaderName = "default.xpu";
-    pass.textureMaps = {{texture, 0, 0}};
-    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter})
-        pass.samplers[0][std::size_t(k)] = 2;
-    const auto set = [&pass](const char* key, std::uint32_t v) {
-        pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
-    };
-    set("CULLMODE", 1); // D3DCULL_NONE
-    set("FOGENABLE", 0);
-    set("ZWRITEENABLE", 0);
-    set("ALPHABLENDENABLE", 1);
-    set("SRCBLEND", 5);  // D3DBLEND_SRCALPHA
-    set("DESTBLEND", 6); // D3DBLEND_INVSRCALPHA
-    pc::MaterialFileDesc file;
-    file.passes = {pass};
-    return file;
-}
-
 bool addMaterials(const fs::path& file, ContentArchive& out, std::string* error) {
     std::string text;
     if (!readSourceFile(file, text, error)) return false;
@@ -363,6 +341,28 @@ bool addStoreCatalogue(const fs::path& ui, ContentArchive& out, std::string* err
 }
 
 } // namespace
+
+// One pass through the icon path: no vertex program, the default pixel stage, blended.
+pc::MaterialFileDesc interfaceMaterial(const std::string& texture) {
+    pc::MaterialPassDesc pass;
+    pass.noVertexProgram = true;
+    pass.pixelShaderName = "default.xpu";
+    pass.textureMaps = {{texture, 0, 0}};
+    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter})
+        pass.samplers[0][std::size_t(k)] = 2;
+    const auto set = [&pass](const char* key, std::uint32_t v) {
+        pass.renderStates[std::size_t(engine::renderStateKeyIndex(key))] = v;
+    };
+    set("CULLMODE", 1); // D3DCULL_NONE
+    set("FOGENABLE", 0);
+    set("ZWRITEENABLE", 0);
+    set("ALPHABLENDENABLE", 1);
+    set("SRCBLEND", 5);  // D3DBLEND_SRCALPHA
+    set("DESTBLEND", 6); // D3DBLEND_INVSRCALPHA
+    pc::MaterialFileDesc file;
+    file.passes = {pass};
+    return file;
+}
 
 fs::path findHostFont(const std::string& fileName) {
     if (fileName.empty() || fileName.find('/') != std::string::npos) return {};

@@ -4,6 +4,7 @@
 // "Loc\ingame.res", the bitmap and glyph fonts below "Font\", and the loading screens.
 #pragma once
 
+#include "engine/pc/material_file_writer.h"
 #include "tools/content_build/content_files.h"
 
 #include <filesystem>
@@ -22,6 +23,10 @@ std::filesystem::path findHostFont(const std::string& fileName);
 // same in every movie, into "Font\Menu.fff") and loading.txt (the loading manager's
 // pictures and icon packages, loading_content.h). Refused, with the file and the reason, for a
 // source that does not read or a font that is not there.
+// The interface's material of a texture beside it: one pass through the icon path, unlit,
+// unfogged, both sides, alpha-blended, without writing depth.
+pc::MaterialFileDesc interfaceMaterial(const std::string& texture);
+
 bool buildFrontEnd(const std::filesystem::path& ui, ContentArchive& out, std::string* error);
 
 } // namespace content

@@ -17,7 +17,22 @@ pid=$!
 for _ in $(seq 100); do grep -q "serving on" "$dir/out" && break; sleep 0.1; done
 grep -q "serving on 127.0.0.1:" "$dir/out" || { cat "$dir/out"; exit 1; }
 test -f "$dir/kestrun/service.db" || { echo "no store in the data folder"; exit 1; }
+# It serves only TLS, on a certificate it made in the data folder, whose fingerprint it tells.
+test -f "$dir/kestrun/service.crt" || { echo "no certificate in the data folder"; exit 1; }
+test "$(stat -c %a "$dir/kestrun/service.key")" = 600 || { echo "the key is readable by others"; exit 1; }
+grep -Eq "SHA-256 fingerprint [0-9a-f]{64}$" "$dir/out" || { cat "$dir/out"; exit 1; }
+first=$(grep -Eo "[0-9a-f]{64}$" "$dir/out")
 kill -TERM $pid
 wait $pid
 pid=
+# A second start keeps the certificate.
+XDG_DATA_HOME=$dir "$program" --listen 127.0.0.1:0 --cost 10 >"$dir/out" 2>&1 &
+pid=$!
+for _ in $(seq 100); do grep -q "fingerprint" "$dir/out" && break; sleep 0.1; done
+test "$(grep -Eo "[0-9a-f]{64}$" "$dir/out")" = "$first" || { echo "the certificate changed"; cat "$dir/out"; exit 1; }
+kill -TERM $pid
+wait $pid
+pid=
+if "$program" --cert "$dir/kestrun/service.crt" 2>"$dir/err"; then echo "a certificate without its key was taken"; exit 1; fi
+grep -q -- "--cert and --key go together" "$dir/err"
 echo "kestrun-service: started on its default store and stopped cleanly"

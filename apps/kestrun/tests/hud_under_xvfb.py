@@ -3,7 +3,9 @@
 # own (run under `xvfb-run` at 1024x768), a computer driving the player, and checks in
 # `xwd -root` captures that the heads-up display is drawn where the interface's layer files
 # place it and that it changes as the race goes: the lap time runs, the lap count and the
-# place list change; a free ride shows its speed.
+# place list change; a free ride shows its speed. The lap races draw the track's map picture
+# with the racers' markers moving on it; the gate races and the free ride draw the compass
+# radar with the player in its middle, the gates (or the start zones) and the other racers.
 #   hud_under_xvfb.py <kestrun> <xwd-to-png script> <the interface's layer folder> [folder to keep pictures in]
 import os
 import re
@@ -96,6 +98,48 @@ def fail(why, log=None):
     sys.exit(1)
 
 
+def near(c, want, tolerance=10):
+    return all(abs(a - b) <= tolerance for a, b in zip(c, want))
+
+
+def around(layer, component, half):
+    """The screen box of a centred picture of the layer file."""
+    c = component_places(layer)[component]
+    x, y = float(c['X']), float(c['Y'])
+    return (int((x - half) * SCALE), int((y - half) * SCALE), int((x + half) * SCALE), int((y + half) * SCALE))
+
+
+def map_box():
+    c = component_places('OverlayRacingMap')['Race Map']
+    x, y, w = float(c['X']), float(c['Y']), float(c['Width'])
+    return (int(x * SCALE), int(y * SCALE), int((x + w) * SCALE), int((y + w) * SCALE))
+
+
+# The map picture's track bed and its markers: the player's red, the others' green.
+MAP = map_box()
+BED, MAP_PLAYER, MAP_OTHER = (236, 226, 198), (255, 0, 0), (0, 255, 0)
+# The radar: the player yellow in the middle, the gate to pass grey, the others red, the free
+# ride's start zones in their activities' colours (a national, a waypoint race).
+RADAR = around('OverlayCompassRadar', 'Compass', 60)
+OWN, GATE, OTHER, ZONES = (255, 255, 0), (200, 200, 200), (255, 0, 0), [(64, 200, 255), (255, 140, 0)]
+
+
+def colours(shot, b, wanted):
+    """How many pixels of the box are near each wanted colour, and where the first one's lie."""
+    x0, y0, x1, y1 = b
+    counts, where = [0] * len(wanted), set()
+    for y in range(max(y0, 0), min(y1, shot.h)):
+        row = shot.rows[y]
+        for x in range(max(x0, 0), min(x1, shot.w)):
+            p = (row[3 * x], row[3 * x + 1], row[3 * x + 2])
+            for i, c in enumerate(wanted):
+                if near(p, c):
+                    counts[i] += 1
+                    if i == 0:
+                        where.add((x, y))
+    return counts, frozenset(where)
+
+
 LAP_TIME = box('OverlayLapTime', 'Time', 120, 22)
 LAP_COUNT = box('OverlayLapCount', 'Count', 110, 56)
 PLACES = box('OverlayRacePosition', 'Player1', 160, 96)
@@ -112,15 +156,27 @@ RUNS = [('Valley', 'LapRace', 'buggy', 'race'), ('Valley', 'GhostRace', 'buggy',
 class Seen:
     """What a picture showed in the HUD's boxes: the boxes' pixels and their HUD-coloured ones."""
 
-    def __init__(self, shot):
+    def __init__(self, shot, picture):
         self.boxes = {b: tuple(map(bytes, shot.pixels(b))) for b in (LAP_TIME, LAP_COUNT, PLACES, SPEED)}
         self.hud = {b: shot.hud(b) for b in (LAP_TIME, LAP_COUNT, PLACES, SPEED)}
+        # The map's markers or the radar's, by what the activity shows.
+        if picture == 'map':
+            (self.bed, self.player, self.other), _ = colours(shot, MAP, [BED, MAP_PLAYER, MAP_OTHER])
+            _, self.others_at = colours(shot, MAP, [MAP_OTHER])
+        else:
+            (self.own, self.gate, self.other, *self.zones), _ = colours(shot, RADAR, [OWN, GATE, OTHER] + ZONES)
+            _, self.others_at = colours(shot, RADAR, [OTHER])
 
 
 places_changed = 0
 for track, activity, vehicle, kind in RUNS:
     race = kind != 'ride'
     name = '%s-%s' % (track, activity)
+    # The path races show the map; the gate races and the free ride the radar.
+    picture = 'map' if activity in ('LapRace', 'GhostRace') else 'radar'
+    # The valley's free ride has start zones of a national and a waypoint race.
+    zones = track == 'Valley' and activity == 'FreeRide'
+    opponents = race and kind != 'ghost'
     env = dict(os.environ, XDG_RUNTIME_DIR=work + '/runtime-' + name, XDG_CONFIG_HOME=work + '/config-' + name,
                XDG_DATA_HOME=work + '/share-' + name, KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
                SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null')
@@ -160,12 +216,35 @@ for track, activity, vehicle, kind in RUNS:
 
         while proc.poll() is None and time.time() < end and not seen_enough():
             try:
-                shots_of_run.append(Seen(Shot(env, name)))
+                shots_of_run.append(Seen(Shot(env, name), picture))
             except subprocess.CalledProcessError:
                 break
             time.sleep(0.3)
         if len(shots_of_run) < 3:
             fail('%s: too few pictures of the race' % name, log)
+        # The map picture with the player's marker and, in a race with others, theirs moving on it.
+        if picture == 'map':
+            if max(s.bed for s in shots_of_run) < 150:
+                fail('%s: no map picture in %s' % (name, MAP), log)
+            if max(s.player for s in shots_of_run) < 10:
+                fail('%s: no player marker on the map' % name, log)
+            if max(s.other for s in shots_of_run) < 10:
+                fail('%s: no other racer on the map' % name, log)
+            if len(set(s.others_at for s in shots_of_run)) < 2:
+                fail('%s: the markers on the map never moved' % name, log)
+        else:
+            # The radar: the player in its middle, and the gates and others or the start zones.
+            if max(s.own for s in shots_of_run) < 10:
+                fail('%s: no player on the radar in %s' % (name, RADAR), log)
+            if race and max(s.gate for s in shots_of_run) < 10:
+                fail('%s: no gate on the radar' % name, log)
+            if opponents and max(s.other for s in shots_of_run) < 10:
+                fail('%s: no other racer on the radar' % name, log)
+            if opponents and len(set(s.others_at for s in shots_of_run)) < 2:
+                fail('%s: the racers on the radar never moved' % name, log)
+            for i, c in enumerate(ZONES):
+                if zones and max(s.zones[i] for s in shots_of_run) < 10:
+                    fail('%s: no start zone of colour %s on the radar' % (name, c), log)
         if race:
             # Drawn where the layer files put them: the lap time, the lap count, the places.
             for what, b in (('lap time', LAP_TIME), ('lap count', LAP_COUNT), ('place list', PLACES)):

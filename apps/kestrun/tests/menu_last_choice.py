@@ -43,7 +43,8 @@ try:
     game.key('Escape')
     game.wait_for('the race paused', 15)
     game.wait_for('the page Pause Main Activity takes its keys', 15)
-    game.key('Down', 'Down', 'Return')
+    # Up wraps round from Resume to Quit, the menu's last line.
+    game.key('Up', 'Return')
     game.wait_for('the page Popup takes its keys', 15)
     game.key('Up', 'Return')
     game.wait_for('back to the menu', 30)

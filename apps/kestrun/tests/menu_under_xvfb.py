@@ -151,7 +151,8 @@ def leave_race(count):
     # A slow machine (a sanitizer build beside other tests) draws the pause menu and its
     # question slowly: each is waited for until it takes its keys.
     wait_for('the page Pause Main Activity takes its keys', 20, count=count)
-    key('Down', 'Down', 'Return')
+    # Up wraps round from Resume to Quit, the menu's last line.
+    key('Up', 'Return')
     wait_for('the page Popup takes its keys', 20, count=count)
     key('Up', 'Return')
 

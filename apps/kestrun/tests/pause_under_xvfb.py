@@ -3,7 +3,8 @@
 # or any other size: the interface fills the height): from the menu into a race, Esc opens the pause menu and the race stands
 # still under it (the picture outside the menu and the lap time do not change), Esc resumes it;
 # the pad's Start (the game's scripted pad on standard input) pauses it again, Restart and Yes
-# run the race from the grid, then Quit and No come back to the pause menu, Quit and Yes go
+# run the race from the grid, the options' pages open and go back one by one, the race's options
+# start it again with a lap more, then Quit and No come back to the pause menu, Quit and Yes go
 # back to the menu. The pause menu is checked as drawn: its dark panel in the middle of the
 # screen where the race was lighter before the pause, its title and lines centred on it, the
 # chosen line in the highlight and the others dim.
@@ -21,15 +22,11 @@ keep = sys.argv[3] if len(sys.argv) > 3 else None
 # The picture at the screen's own size.
 game = Game(program, converter, keep, pad=True, settings=['Settings\\Display\\Resolution=dword:2'])
 
-# The pause pages' layer files, in the 640 x 480 interface that fills the screen: the panels,
-# the title's row and the lines' rows (their middles) of the pause menu and of its question.
-MENU_PANEL = (180, 128, 460, 352)
-QUESTION_PANEL = (100, 128, 540, 352)
+# The pause pages' layer files, in the 640 x 480 interface that fills the screen: the title's row
+# and, by page, its panel, its title's colour (below) and its lines' rows (their middles).
 TITLE_ROW = (148, 178)
-MENU_LINES = [236, 276, 316]
-QUESTION_LINES = [266, 306]
 # What the race shows outside the panels while paused, and the running lap time top right.
-RACE = [(0, 60, 96, 480), (548, 60, 640, 380), (96, 360, 548, 480)]
+RACE = [(0, 60, 96, 480), (548, 60, 640, 380), (96, 400, 548, 480)]
 LAP_TIME = (530, 12, 628, 36)
 
 
@@ -55,6 +52,23 @@ def near(colour, tolerance=16):
 # The interface's style sheet: the title's plain colour, the lines' dim and hot (the highlight).
 plain, dim, hot = near((240, 240, 232)), near((190, 190, 180)), near((255, 196, 64))
 text_plain = near((240, 240, 232), 3)
+
+PAGES = {
+    'menu': ((180, 128, 460, 392), plain, [228 + 36 * i for i in range(5)]),
+    'question': ((100, 128, 540, 352), hot, [266, 306]),
+    'ghost': ((140, 128, 500, 404), plain, [228 + 32 * i for i in range(6)]),
+    'options': ((180, 128, 460, 392), plain, [236, 276, 316, 356]),
+    'ghost options': ((180, 128, 460, 352), plain, [236, 276, 316]),
+    # A lap race's HUD has seven of the overlays, their rows closed up 25 apart.
+    'overlays': ((140, 128, 500, 476), plain, [236 + 25 * i for i in range(7)]),
+    'vibration': ((140, 128, 500, 300), plain, [236]),
+    # The race's playlist: its three songs.
+    'jukebox': ((120, 128, 520, 412), plain, [236, 266, 296]),
+    'sound': ((140, 128, 500, 404), plain, [232] + [258 + 26 * i for i in range(6)]),
+    # A lap race's options: its mode, opponents, laps and their skill.
+    'race options': ((100, 128, 540, 392), plain, [236 + 25 * i for i in range(4)]),
+}
+MENU_PANEL = PAGES['menu'][0]
 
 
 def darkish(r, g, b):
@@ -128,17 +142,11 @@ def page_fault(s, before, panel, title, lines, line):
     return faults[0] if faults else None
 
 
-def menu_fault(s, before, line):
-    return page_fault(s, before, MENU_PANEL, plain, MENU_LINES, line)
-
-
-def question_fault(s, before, line):
-    return page_fault(s, before, QUESTION_PANEL, hot, QUESTION_LINES, line)
-
-
-def wait_shown(name, fault, *args, seconds=20):
-    """Captures until the page is on the screen as it should be."""
-    return game.wait_until(name, lambda s: fault(s, *args) is None, seconds, lambda s: fault(s, *args))
+def shown(name, page, before, line, seconds=20):
+    """Captures until the page is on the screen as it should be, the line chosen."""
+    def fault(s):
+        return page_fault(s, before, *PAGES[page], line)
+    return game.wait_until(name, lambda s: fault(s) is None, seconds, fault)
 
 
 def lap_time(s):
@@ -158,7 +166,7 @@ def race_moved(a, b):
 
 def paused_picture(name, before):
     game.wait_for('the race paused under Pause Main Activity', 20, count=pauses)
-    first = wait_shown(name, menu_fault, before, 0)
+    first = shown(name, 'menu', before, 0)
     # Still: the race and its clock under the menu, over a second and a half of pictures.
     end = game.shot(name)
     for _ in range(3):
@@ -222,31 +230,87 @@ try:
     pauses += 1
     paused_picture('paused-by-start', before)
     game.xdo('key', 'Down')
-    wait_shown('restart-chosen', menu_fault, before, 1)
+    shown('restart-chosen', 'menu', before, 1)
     game.xdo('key', 'Return')
-    wait_shown('restart-question', question_fault, before, 1)
+    shown('restart-question', 'question', before, 1)
     game.xdo('key', 'Up')
-    wait_shown('restart-yes', question_fault, before, 0)
+    shown('restart-yes', 'question', before, 0)
     game.xdo('key', 'Return')
     game.wait_for('the race again from the grid', 10)
     before = running_picture('restarted')
+    # The options: each of their pages opens on its panel with its first line chosen, Down moves
+    # to the next line it offers, Esc goes back a page; the jukebox plays the song chosen.
+    game.xdo('key', 'Escape')
+    pauses += 1
+    paused_picture('paused-for-options', before)
+    game.key('Down', 'Down', 'Down', gap=0.25)
+    shown('options-chosen', 'menu', before, 3)
+    game.xdo('key', 'Return')
+    shown('options', 'options', before, 0)
+    # The page, and the line Down reaches on it (the sound's levels are locked to the preset mix).
+    for i, (page, down) in enumerate((('overlays', 1), ('vibration', 0), ('jukebox', 1), ('sound', 0))):
+        if i:
+            game.xdo('key', 'Down')
+            shown('options-%s-chosen' % page, 'options', before, i)
+        game.xdo('key', 'Return')
+        shown(page, page, before, 0)
+        game.xdo('key', 'Down')
+        shown(page + '-down', page, before, down)
+        if page == 'jukebox':
+            game.xdo('key', 'Return')
+            game.wait_for('the jukebox plays song', 10)
+        game.xdo('key', 'Escape')
+        shown(page + '-back', 'options', before, i)
+    game.xdo('key', 'Escape')
+    shown('options-back', 'menu', before, 3)
+    game.xdo('key', 'Escape')
+    game.wait_for('the race resumed', 10, count=4)
+    before = running_picture('resumed-after-options')
+    # The race's options: a lap more, and Yes starts the race again from the grid with it, its
+    # racers made again; the HUD counts the laps asked.
+    game.xdo('key', 'Escape')
+    pauses += 1
+    paused_picture('paused-for-race-options', before)
+    game.key('Down', 'Down', gap=0.25)
+    shown('race-options-chosen', 'menu', before, 2)
+    game.xdo('key', 'Return')
+    shown('race-options', 'race options', before, 0)
+    game.key('Down', 'Down', gap=0.25)
+    laps_shown = shown('race-options-laps', 'race options', before, 2)
+    game.xdo('key', 'Right')
+    # The laps' value, right on its row, shows one more before the page takes it.
+    laps_value = screen(laps_shown, (420, 274, 500, 298))
+    game.wait_until('race-options-more-laps', lambda s: changed(laps_shown, s, laps_value) > 0, 10,
+                    'the laps did not change')
+    game.xdo('key', 'Return')
+    shown('race-options-question', 'question', before, 1)
+    game.xdo('key', 'Up')
+    shown('race-options-yes', 'question', before, 0)
+    game.xdo('key', 'Return')
+    game.wait_for('the race again from the grid, its racers made again: 4 laps', 20)
+    game.wait_for('the race resumed', 10, count=5)
+    before = running_picture('restarted-with-options')
+    # The HUD counts the four laps: the lap count's box lit otherwise than before the restart.
+    lap_count = screen(before, (12, 36, 120, 92))
+    if not changed(laps_shown, before, lap_count):
+        game.fail('the HUD does not count the laps asked')
     # Quit, then No: the pause menu again; Quit, then Yes: the menu.
     game.xdo('key', 'Escape')
     pauses += 1
     paused_picture('paused-to-quit', before)
     game.xdo('key', 'Down')
-    wait_shown('restart-chosen-again', menu_fault, before, 1)
-    game.xdo('key', 'Down')
-    wait_shown('quit-chosen', menu_fault, before, 2)
+    shown('restart-chosen-again', 'menu', before, 1)
+    game.key('Down', 'Down', 'Down', gap=0.25)
+    shown('quit-chosen', 'menu', before, 4)
     game.xdo('key', 'Return')
-    wait_shown('quit-question', question_fault, before, 1)
+    shown('quit-question', 'question', before, 1)
     game.xdo('key', 'Return')
     # No goes back to the pause menu, Quit still chosen.
-    wait_shown('no-to-quit', menu_fault, before, 2)
+    shown('no-to-quit', 'menu', before, 4)
     game.xdo('key', 'Return')
-    wait_shown('quit-question-again', question_fault, before, 1)
+    shown('quit-question-again', 'question', before, 1)
     game.key('Up', gap=0.25)
-    wait_shown('quit-yes', question_fault, before, 0)
+    shown('quit-yes', 'question', before, 0)
     game.xdo('key', 'Return')
     game.wait_for('back to the menu', 20)
     game.wait_for("the main menu's first frame drawn", 20, count=2)
@@ -260,37 +324,43 @@ finally:
 # asks first and then clears the ghost before the race goes again from the grid.
 game = Game(program, converter, keep and keep + '/ghost', settings=['Settings\\Display\\Resolution=dword:2'],
             args=['Valley', '--activity', 'GhostRace', '--vehicle', 'buggy', '--laps', '2'])
-GHOST_LINES = [236, 276, 316, 356]
-GHOST_PANEL = (140, 128, 500, 392)
 pauses = 0
-
-
-def ghost_fault(s, before, line):
-    return page_fault(s, before, GHOST_PANEL, plain, GHOST_LINES, line)
-
 
 try:
     game.wait_for("the race's first frame drawn", 90)
     before = running_picture('ghost-race')
     game.xdo('key', 'Escape')
     game.wait_for('the race paused under Pause Main Ghost', 20)
-    wait_shown('ghost-paused', ghost_fault, before, 0)
+    shown('ghost-paused', 'ghost', before, 0)
     game.xdo('key', 'Down')
-    wait_shown('ghost-restart', ghost_fault, before, 1)
+    shown('ghost-restart', 'ghost', before, 1)
     game.xdo('key', 'Down')
-    wait_shown('ghost-clear', ghost_fault, before, 2)
+    shown('ghost-clear', 'ghost', before, 2)
     game.xdo('key', 'Return')
     # The question opens on No: Up, Yes.
-    wait_shown('ghost-question', question_fault, before, 1)
+    shown('ghost-question', 'question', before, 1)
     game.xdo('key', 'Up')
-    wait_shown('ghost-question-yes', question_fault, before, 0)
+    shown('ghost-question-yes', 'question', before, 0)
     game.xdo('key', 'Return')
     game.wait_for('the ghost cleared', 10)
     game.wait_for('the race again from the grid', 10)
     if game.log().index('the ghost cleared') > game.log().index('the race again from the grid'):
         game.fail('the race restarted before its ghost was cleared')
-    running_picture('ghost-restarted')
+    before = running_picture('ghost-restarted')
+    # The ghost's own page: without a lap recorded there is nothing to save, Load is chosen.
+    game.xdo('key', 'Escape')
+    game.wait_for('the race paused under Pause Main Ghost', 20, count=2)
+    shown('ghost-paused-again', 'ghost', before, 0)
+    game.key('Down', 'Down', 'Down', gap=0.25)
+    shown('ghost-options-chosen', 'ghost', before, 3)
+    game.xdo('key', 'Return')
+    shown('ghost-options', 'ghost options', before, 1)
+    game.xdo('key', 'Escape')
+    shown('ghost-options-back', 'ghost', before, 3)
+    game.xdo('key', 'Escape')
+    game.wait_for('the race resumed', 10, count=2)
+    running_picture('ghost-resumed')
     game.stop()
-    print('ok: the ghost race paused on its page and restarted without its ghost')
+    print('ok: the ghost race paused on its page, restarted without its ghost and showed its ghost page')
 finally:
     game.close()

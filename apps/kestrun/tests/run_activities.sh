@@ -3,13 +3,14 @@
 # name in the track's activity list, and checks that each ends with its results.
 #   run_activities.sh <kestrun> <track>:<activity>[:<laps>[:<vehicle>]] ...
 # A ghost race must have raced a lap against the ghost of an earlier one, its playback every
-# step as recorded.
+# step as recorded. A competition's results page shows every racer's line and leaves by
+# itself for the computer's player; a free ride and a ghost race end without one.
 set -uo pipefail
 game=$1; shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-export MESA_SHADER_CACHE_DISABLE=true
+export MESA_SHADER_CACHE_DISABLE=true KESTRUN_TRACE=info
 mkdir -p "$XDG_RUNTIME_DIR"
 for pick in "$@"; do
   IFS=: read -r track activity laps vehicle <<<"$pick"
@@ -36,6 +37,16 @@ for pick in "$@"; do
     then
       echo "FAIL: the ghost of $activity on $track did not race its recorded lap"; cat "$log"; exit 1
     fi
+  fi
+  racers=$(grep -A12 "^Race 1 on" "$log" | grep -cE '^ +[0-9]+ ')
+  lines=$(grep -c "results line [0-9]*: " "$log")
+  if [[ $activity == *FreeRide* || $activity == *Ghost* ]]; then
+    if grep -q "the results page shown" "$log"; then
+      echo "FAIL: $activity on $track showed a results page"; cat "$log"; exit 1
+    fi
+  elif ! grep -q "results line 1: 1st | " "$log" || [[ $lines != "$racers" ]] ||
+    ! grep -q "the results page left for the player" "$log"; then
+    echo "FAIL: $activity on $track: $lines results lines shown for $racers racers"; cat "$log"; exit 1
   fi
   echo "ok: $activity on $track by $vehicle"; grep -A12 "^Race 1 on" "$log"
 done

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -371,6 +372,20 @@ TEST_F(FlowTest, DeletedElementIsForgottenByTheEngine) {
     flow->sendEvent(1);
     tick(2);
     EXPECT_EQ(flow->current(), nullptr);
+}
+
+// A program that ends with exit() while an element of static storage made before the first
+// engine is still there: the element goes after every other static, the engines' register too.
+TEST(FlowElementAtExit, AStaticElementMadeBeforeTheFirstEngineEndsQuietly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::vector<std::string> log;
+            static Step early(log, "early");
+            engine::createFlowChartEngine()->setCurrent(&early);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(TreeQueries, BoxQueriesAgreeWithEveryLeaf) {
         const Matrix4 boxPlace = placement(randomIn(-3, 3), world.x, world.y, world.z);
         const Vec3 centre{0, 0, 0, 1};
         // Brute force in the box frame.
-        Matrix4 inverseBox, meshToBox, treeToBox;
+        Matrix4 inverseBox, meshToBox;
         invertRigid(inverseBox, boxPlace);
         multiplyMatrix(meshToBox, meshPlace, inverseBox);
         queryContext().vertices = mesh;

@@ -125,6 +125,7 @@ public:
 
     // The scene (not owned; may be null) and the definitions of the track (null or empty:
     // none).
+    using engine::GameObject::initialize;
     void initialize(QvActivityScene* scene, QvTrackInfo* track);
     std::int32_t getCount() const;
     // Counting from the definition after `after` (the first when null), the n-th one, of

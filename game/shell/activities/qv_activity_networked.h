@@ -132,6 +132,8 @@ public:
     std::int32_t onRaceOver() override;
 
     std::int32_t onConnectionLost(QvActivitySession* session, std::int32_t connection) override;
+    // The virtual network's messages stay the activity's; these are the session's.
+    using QvActivity::onMessage;
     std::int32_t onMessage(QvActivitySession* session, const std::uint8_t* message, std::size_t size,
                            std::int32_t connection) override;
 

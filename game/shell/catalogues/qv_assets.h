@@ -150,6 +150,23 @@ private:
     mutable QvComputerRiderEntry entry_;
 };
 
+// A pro rider: its outfits, each a colour variant of four gear items (a gear set), the
+// picture number behind it and its own jersey's entry.
+class QvProRiderAsset : public QvComputerPlayerAsset {
+public:
+    std::vector<QvRiderGearSetAsset*> uniforms;
+    std::int32_t backgroundNumber = 0;
+    QvAssetEntry* jersey = nullptr;
+
+    int variantCount() const { return static_cast<int>(uniforms.size()); }
+    // The slot's item in the variant; null for a variant, slot or item not there.
+    QvRiderGearAsset* gearItem(int variant, int slot) const {
+        if (variant < 0 || variant >= variantCount() || slot < 0 || slot > 3) return nullptr;
+        const QvRiderGearSetAsset* set = uniforms[static_cast<std::size_t>(variant)];
+        return set ? set->gear[static_cast<std::size_t>(slot)] : nullptr;
+    }
+};
+
 class QvAssetChallenge : public QvAsset {
 public:
     void serialize(engine::BitStream& stream) override;

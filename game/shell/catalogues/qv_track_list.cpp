@@ -63,8 +63,7 @@ bool userTrackNameFromArchive(std::string_view fileName, std::string& out, std::
     return true;
 }
 
-QvTrackList::QvTrackList(bool main, QvAssetLibrary* library)
-    : QvAssetList(library), library_(library), main_(main) {
+QvTrackList::QvTrackList(bool main, QvAssetLibrary* library) : QvAssetList(library), library_(library) {
     if (main) {
         g_active = g_stock = this;
     } else {

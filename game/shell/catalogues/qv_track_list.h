@@ -83,7 +83,6 @@ private:
     void registerTrack(QvTrackInfo& track, engine::ParamFile* tracksFile);
 
     QvAssetLibrary* library_ = nullptr;
-    bool main_ = false;
     std::vector<std::unique_ptr<QvTrackInfo>> tracks_;
     std::vector<std::string> refused_;
 };

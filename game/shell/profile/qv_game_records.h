@@ -91,6 +91,8 @@ public:
     QvStuntTable* stuntTable(int kind) const { return stunts_[static_cast<std::size_t>(kind)].get(); }
     QvProfile* profile() const { return profile_.get(); }
     TRCEngine* saves() const { return saves_.get(); }
+    // The profile as the save flows meet it; null before create.
+    QvProfileSaveAccess* profileAccess() const { return access_.get(); }
     QvSeasons& seasons() { return seasons_; }
 
 private:

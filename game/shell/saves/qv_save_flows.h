@@ -141,6 +141,8 @@ public:
     virtual void showProfiles(const char* page, const QvProfileHeaderList& list, const char* heading) = 0;
     virtual void showGhosts(const char* page, const QvGhostHeaderList& list, const char* heading) = 0;
     virtual void popTopPage() = 0;
+    // Whether the interface has the page: a list nobody can see or answer backs out at once.
+    virtual bool hasPage(const char* /*page*/) const { return true; }
 };
 
 class QvPromptElement : public TRCElementPrompt {
@@ -316,6 +318,7 @@ public:
 
     engine::FlowElement* run() override {
         const char* heading = chartId_ == Page.deleteChart ? Page.deleteHeading : Page.heading;
+        if (pages_ && !pages_->hasPage(Page.page)) return handleEvent(-1);
         if (pages_ && list_) showSaveList(*pages_, Page.page, *list_, heading);
         return nullptr;
     }

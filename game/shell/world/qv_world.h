@@ -141,6 +141,8 @@ public:
     // the load.
     QvWorldGaps* gaps() const { return gaps_; }
     const RaceSetup& setup() const { return setup_; }
+    // The track's activity list; null before the load.
+    const QvTrackInfo* trackInfo() const { return trackInfo_.get(); }
     // The pools the race's vehicles, drivers, recorders and event sounds come from; null
     // before the load (the sound pool also without audio).
     QvVehiclePool* vehiclePool() const;
@@ -183,6 +185,10 @@ public:
     std::int32_t racesFinished() const { return racesFinished_; }
     // The setup's races are all run.
     bool finished() const { return setup_.races > 0 && racesFinished_ >= setup_.races; }
+    // The run of races one longer once it has finished: the race again after its results.
+    void oneMoreRace() {
+        if (finished()) setup_.races = racesFinished_ + 1;
+    }
 
     // Hears each race's results (the table), and the title as it changes.
     std::function<void(const std::string&)> onResults;

@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_ui_layers.h"
+#include "game/ui/pages/qv_pages_after_results.h"
 #include "game/ui/pages/qv_pages_attract.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_challenges.h"
@@ -31,6 +32,9 @@
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pause/qv_pause_activity.h"
+#include "game/ui/pause/qv_pause_ghost.h"
+#include "game/ui/pause/qv_pause_options.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_save_pages.h"
@@ -214,13 +218,15 @@ const QvPageTable& qvInRacePageTable() {
             {"Pause Main Activity", "QvPagePauseMainActivity", page<QvPagePauseMainActivity>, 0, false},
             {"Pause Main Network", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
             {"Pause Main Network LAN", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
-            {"Pause Overlay Options", "QvPagePauseOverlays", nullptr, 0, false},
-            {"Pause Control Options", "QvPagePauseControls", nullptr, 0, false},
-            {"Pause Jukebox", "QvPagePauseJukebox", nullptr, 0, false},
-            {"Pause Audio Presets", "QvPagePauseAudio", nullptr, 0, false},
+            {"Pause Overlay Options", "QvPagePauseOverlays", page<QvPagePauseOverlays>, 0, false},
+            {"Pause Control Options", "QvPagePauseControls", page<QvPagePauseControls>, 0, false},
+            {"Pause Jukebox", "QvPagePauseJukebox", page<QvPagePauseJukebox>, 0, false},
+            {"Pause Audio Presets", "QvPagePauseAudio", page<QvPagePauseAudio>, 0, false},
+            {"Pause Options", "QvPagePauseMenu", page<QvPagePauseMenu>, 0, false},
             {"Pause Choose Activity", "QvPagePauseChooseActivity", nullptr, 0, false},
-            {"Pause Activity Options", "QvPagePauseActivityOptions", nullptr, 0, false},
-            {"Pause Ghost Options", "QvPauseGhostOptions", nullptr, 0, false},
+            {"Pause Activity Options", "QvPagePauseActivityOptions", page<QvPagePauseActivityOptions>, 0,
+             false},
+            {"Pause Ghost Options", "QvPauseGhostOptions", page<QvPauseGhostOptions>, 0, false},
             {"Pause Load Ghost", "QvPagePauseLoadGhost", nullptr, 0, false},
             {"Pause Delete Ghost", "QvPagePauseDeleteGhost", nullptr, 0, false},
             {"Pause Main Ghost", "QvPagePauseMainGhost", page<QvPagePauseMainGhost>, 0, false},
@@ -235,15 +241,16 @@ const QvPageTable& qvInRacePageTable() {
              page<QvPageRaceResultsNationalsTotal>, 0, false},
             {"SX Heat Display", "QvPageRaceHeatBreakdown", nullptr, 0, false},
             {"Race Results Champ", "QvPageRaceResultsChamp", page<QvPageRaceResultsChamp>, 0, false},
-            {"Race Results Challenge", "QvPageRaceResultsChallenge", nullptr, 0, false},
-            {"Challenge Reward", "QvPageChallengeReward", nullptr, 0, false},
+            {"Race Results Challenge", "QvPageRaceResultsChallenge", page<QvPageRaceResultsChallenge>, 0,
+             false},
+            {"Challenge Reward", "QvPageChallengeReward", page<QvPageChallengeReward>, 0, false},
             {"Race Results National Heat", "QvPageRaceResultsNationalHeat",
              page<QvPageRaceResultsNationalHeat>, 0, false},
             {"Race Results SX Heat", "QvPageRaceResultsSXHeat", page<QvPageRaceResultsSXHeat>, 0, false},
             {"Track Name", "QvTrackName", nullptr, 0, false},
             {"Champ First Week", "QvFirstWeek", nullptr, 0, false},
             {"Champ Start Selection", "QvChampStartSelect", nullptr, 0, false},
-            {"Champ Failed", "QvChampFailed", nullptr, 0, false},
+            {"Champ Failed", "QvChampFailed", page<QvChampFailed>, 0, false},
             {"Player Results Champ", "QvPlayerResultsChamp", page<QvPlayerResultsChamp>, 0, false},
             {"Champ Challenge", "QvChampChallenge", nullptr, 0, false},
             {"Champ Next Week", "QvChampNextWeek", nullptr, 0, false},
@@ -460,6 +467,14 @@ const std::vector<QvLayoutRow>& qvLayoutTable() {
 
 const QvLayoutRow* findLayoutRow(std::string_view type, bool pending) {
     return findTyped(qvLayoutTable(), type, pending);
+}
+
+void showBikeClassPopup(QvUIManager& ui) {
+    if (!ui.findPage(QvPagePopup::PageName)) {
+        ui.reportMissing("page", QvPagePopup::PageName);
+        return;
+    }
+    showPopupMessage(ui, "STR_CONGRATULATIONS", "STR_UNLOCKED_BIKE_CLASS", nullptr, "STR_OK", "FRONTEND");
 }
 
 } // namespace game

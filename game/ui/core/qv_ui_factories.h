@@ -76,4 +76,8 @@ struct QvLayoutRow {
 const QvLayoutRow* findLayoutRow(std::string_view type, bool pending = false);
 const std::vector<QvLayoutRow>& qvLayoutTable();
 
+// The menus' congratulations for a bike class a visit unlocked: the one-button popup, through
+// the popups' own call (they are made here by name like every page).
+void showBikeClassPopup(QvUIManager& ui);
+
 } // namespace game

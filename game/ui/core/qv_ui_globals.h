@@ -7,8 +7,9 @@
 #include <cstdint>
 
 namespace engine {
+class AsyncFileLoader;
 class UILayer;
-}
+} // namespace engine
 
 namespace game {
 
@@ -25,7 +26,8 @@ struct QvUIGlobals {
     // Set by an in-race overlay.
     int overlayFlag = 0;
     QvUIAudio* audio = nullptr;
-    void* asyncLoader = nullptr;
+    // The UI manager's, while it lives.
+    engine::AsyncFileLoader* asyncLoader = nullptr;
     // Milliseconds; the mouse is honoured again 2000 ms after it.
     std::uint32_t lastAcceptTick = 0;
     QvBaseNavigationLayer* navigationBar = nullptr;

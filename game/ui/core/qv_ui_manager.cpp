@@ -1,5 +1,6 @@
 #include "game/ui/core/qv_ui_manager.h"
 
+#include "engine/core/data/async_file_loader.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
@@ -60,10 +61,14 @@ QvUIManager::~QvUIManager() {
     if (engine::UIUser* user = getUser(0)) user->removeControllerListener(this);
     unloadAll();
     if (qvUIGlobals().audio == &audio_) qvUIGlobals().audio = nullptr;
+    if (qvUIGlobals().asyncLoader == loader_.get()) qvUIGlobals().asyncLoader = nullptr;
 }
 
 int QvUIManager::init(int userCount) {
     const int done = UIManager::init(userCount);
+    // Not a child: the tree's release of the manager frees its children before the manager.
+    if (!loader_) loader_ = std::make_unique<engine::AsyncFileLoader>(true);
+    qvUIGlobals().asyncLoader = loader_.get();
     if (engine::UIUser* user = getUser(0)) {
         user->setRepeat(65, 1);
         user->setRepeat(64, 1);
@@ -108,7 +113,12 @@ QvBikeClassUnlock QvUIManager::offerBikeClassUnlock() {
                 refreshStyles("FRONTEND");
         }
     }
-    if (offer.popup && onBikeClassPopup) onBikeClassPopup(offer);
+    if (offer.popup) {
+        if (onBikeClassPopup)
+            onBikeClassPopup(offer);
+        else
+            showBikeClassPopup(*this);
+    }
     return offer;
 }
 
@@ -209,6 +219,8 @@ void QvUIManager::resetUIState() {
 }
 
 int QvUIManager::tick(float dt) {
+    // The reads asked for last frame are done before the pages' updates.
+    if (loader_) loader_->tick(dt);
     if (frontEndMaterialsRequested) {
         frontEndMaterialsRequested = 0;
         if (onFrontEndMaterials) onFrontEndMaterials();

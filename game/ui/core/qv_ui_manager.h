@@ -5,6 +5,7 @@
 // the front end's page history across a race.
 #pragma once
 
+#include "engine/core/data/async_file_loader.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_manager.h"
 #include "game/ui/core/qv_bike_class_unlock.h"
@@ -12,6 +13,7 @@
 #include "game/ui/core/qv_ui_factories.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@ class UIComponentLayout;
 
 namespace game {
 
+struct QvActivitySettings;
 class QvMenuSource;
 
 // One participant of an activity as the UI sees it.
@@ -93,6 +96,18 @@ public:
     virtual void stopRumble() {}
     // The ghost of the player's running ghost race dropped: the next start races without one.
     virtual void clearGhost(int /*localPlayer*/) {}
+    // The pausing player's pad vibration, and the music the pause jukebox plays (null: none).
+    virtual bool vibrationEnabled(int /*localPlayer*/) const { return false; }
+    virtual void setVibrationEnabled(int /*localPlayer*/, bool) {}
+    virtual engine::Music* music() const { return nullptr; }
+    // Whether the player's running ghost race has a run recorded to save.
+    virtual bool ghostRunRecorded(int /*localPlayer*/) const { return false; }
+    // The player's activity's settings (false for none), and a restart with changed ones: the
+    // heat made again from the grid; false when the race could not take them.
+    virtual bool activitySettings(int /*localPlayer*/, QvActivitySettings&) const { return false; }
+    virtual bool restartWithSettings(int /*localPlayer*/, const QvActivitySettings&) { return false; }
+    // The activity a local player is in, told apart by its identity (null: none).
+    virtual const void* activityOf(int /*localPlayer*/) const { return nullptr; }
 };
 
 // What the manager asks of the race pages it drives by name (results, track card, record
@@ -214,7 +229,7 @@ public:
 
     // The bike-class unlock offer of every menu page shown outside a race and a network
     // game, and with no "Popup" on the first user's stack: the class's name into the
-    // "FRONTEND" table's "STR_DYN_CHAMP_BIKE_CLASS", the popup asked of onBikeClassPopup.
+    // "FRONTEND" table's "STR_DYN_CHAMP_BIKE_CLASS", the congratulations popup (onBikeClassPopup when set).
     QvBikeClassUnlock offerBikeClassUnlock();
     // The profile's overall completion in percent; unset, nothing is offered.
     std::function<float()> profileCompletion;
@@ -229,6 +244,9 @@ public:
     // Called when a page has loaded models: their materials, textures and shaders want readying.
     std::function<void()> onModelsLoaded;
 
+    // The file loader the layers read their pictures through, ticked with the manager.
+    engine::AsyncFileLoader* fileLoader() const { return loader_.get(); }
+
     static std::string uiBundleName(std::string_view name);
     static std::string groupBundleName(std::string_view group);
     static std::string layerFileName(std::string_view layoutName);
@@ -239,6 +257,7 @@ private:
 
     QvMenuSource* menuSource_ = nullptr;
     QvUIRace* race_ = nullptr;
+    std::unique_ptr<engine::AsyncFileLoader> loader_;
     QvUIAudio audio_;
     std::vector<int> pageHistory_;
     int pauseFlags_ = 0;

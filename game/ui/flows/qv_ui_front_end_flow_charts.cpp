@@ -51,6 +51,103 @@ engine::FlowElement* QvUIFlowChart::resultStep(std::int32_t value) {
     return step;
 }
 
+// The load and delete charts of profiles and ghosts: the same steps over their own elements.
+template <class Read, class Display, class Load, class List, class Access>
+void QvUIFlowChart::buildLoadChart(List& headers, std::int32_t& chosen, Access* access,
+                                   const QvLoadPrompts& texts) {
+    result = QvResultLeftList;
+    headers.clear();
+    chosen = -1;
+    TRCEngine* saves = services_.saves;
+    engine::FlowElement* done = resultStep(QvResultDone);
+    engine::FlowElement* failed = resultStep(QvResultFailed);
+    engine::FlowElement* declined = resultStep(QvResultDeclined);
+    engine::FlowElement* left = resultStep(QvResultLeftList);
+
+    auto* storage = own<TRCXboxInitPortAndSlotElement>(saves);
+    auto* accessing = prompt(0, "STR_TITLE_ACCESS", texts.accessing);
+    auto* read = own<Read>(saves, &headers, access);
+    auto* none = prompt(3, texts.none.title, texts.none.message);
+    auto* list = own<Display>(services_.pages, &headers, &chosen, chartId);
+    // A question before the one that asks whether the player is sure, when there is one.
+    QvPromptElement* question = texts.question ? prompt(2, nullptr, texts.question) : nullptr;
+    auto* sure = prompt(6, nullptr, texts.sure);
+    auto* loading = prompt(0, "STR_QV_TITLE_LOAD", texts.loading);
+    auto* load = own<Load>(saves, &headers, &chosen, access);
+    auto* loaded = prompt(3, texts.loaded.title, texts.loaded.message);
+    auto* damaged = prompt(3, texts.damaged.title, texts.damaged.message);
+    auto* failure = prompt(3, texts.failure.title, texts.failure.message);
+
+    storage->onState0 = failure;
+    storage->onState2 = storage->onOther = accessing;
+    accessing->firstOption = read;
+    read->found = list;
+    read->none = none;
+    // The device gone while reading.
+    read->onState0 = failure;
+    none->firstOption = declined;
+    list->chosen = question ? static_cast<engine::FlowElement*>(question) : sure;
+    list->cancel = left;
+    if (question) {
+        question->firstOption = sure;
+        question->secondOption = declined;
+    }
+    sure->firstOption = loading;
+    sure->secondOption = declined;
+    loading->firstOption = load;
+    load->setSuccess(loaded);
+    load->setFailure(failure);
+    load->damagedNext = damaged;
+    loaded->firstOption = done;
+    damaged->firstOption = failed;
+    failure->firstOption = failed;
+    start(storage);
+}
+
+template <class Read, class Display, class Delete, class List, class Access>
+void QvUIFlowChart::buildDeleteChart(List& headers, std::int32_t& chosen, Access* access,
+                                     const QvDeletePrompts& texts) {
+    result = 12;
+    headers.clear();
+    chosen = -1;
+    TRCEngine* saves = services_.saves;
+    engine::FlowElement* done = resultStep(QvResultDone);
+    engine::FlowElement* failed = resultStep(QvResultFailed);
+    engine::FlowElement* declined = resultStep(QvResultDeclined);
+    engine::FlowElement* left = resultStep(QvResultLeftList);
+
+    auto* storage = own<TRCXboxInitPortAndSlotElement>(saves);
+    auto* accessing = prompt(0, "STR_TITLE_ACCESS", texts.accessing);
+    auto* read = own<Read>(saves, &headers, access);
+    auto* none = prompt(3, nullptr, texts.none);
+    auto* list = own<Display>(services_.pages, &headers, &chosen, chartId);
+    auto* question = prompt(6, "STR_QV_TITLE_DELETE", texts.question);
+    auto* deleting = prompt(0, "STR_QV_TITLE_DELETE", "STR_QV_DELETING");
+    auto* erase = own<Delete>(saves, &headers, &chosen);
+    auto* deleted = prompt(3, nullptr, texts.deleted);
+    auto* failure = prompt(5, nullptr, texts.failure);
+
+    storage->onState0 = failure;
+    storage->onState2 = storage->onOther = accessing;
+    accessing->firstOption = read;
+    read->found = list;
+    read->none = none;
+    read->onState0 = failure;
+    none->firstOption = declined;
+    list->chosen = question;
+    list->cancel = left;
+    question->firstOption = deleting;
+    question->secondOption = declined;
+    deleting->firstOption = erase;
+    erase->setSuccess(deleted);
+    erase->setFailure(failure);
+    deleted->firstOption = done;
+    // Both answers end the chart: "STR_CANCEL" leads somewhere too.
+    failure->firstOption = failed;
+    failure->secondOption = failed;
+    start(storage);
+}
+
 // Profile save ---------------------------------------------------------------------------
 
 void QvUISaveProfileFlowChart::build() {
@@ -113,49 +210,17 @@ void QvUISaveProfileFlowChart::finish() {
 // Profile load and delete ---------------------------------------------------------------
 
 void QvUILoadProfileChart::build() {
-    result = QvResultLeftList;
-    headers.clear();
-    chosen = -1;
-    TRCEngine* saves = services_.saves;
-    engine::FlowElement* done = resultStep(QvResultDone);
-    engine::FlowElement* failed = resultStep(QvResultFailed);
-    engine::FlowElement* declined = resultStep(QvResultDeclined);
-    engine::FlowElement* left = resultStep(QvResultLeftList);
-
-    auto* storage = own<TRCXboxInitPortAndSlotElement>(saves);
-    auto* accessing = prompt(0, "STR_TITLE_ACCESS", "STR_QV_PROFILE_ACCESSING");
-    auto* read = own<TRCReadProfileHeadersElement>(saves, &headers, services_.profile);
-    auto* none = prompt(3, "STR_TITLE_LOAD_FAILED", "STR_QV_PROFILE_NOT_INSTALLED");
-    auto* list = own<TRCDisplayProfileElement>(services_.pages, &headers, &chosen, chartId);
-    auto* question = prompt(6, nullptr,
-                            chartId == QvChartLoadProfileOffered ? "STR_QV_PROFILE_LOAD_QUESTION_SURE_NO_WARN"
-                                                                 : "STR_QV_PROFILE_LOAD_QUESTION_SURE");
-    auto* loading = prompt(0, "STR_QV_TITLE_LOAD", "STR_QV_PROFILE_LOADING");
-    auto* load = own<TRCLoadProfileElement>(saves, &headers, &chosen, services_.profile);
-    auto* loaded = prompt(3, "STR_TITLE_LOAD_SUCCESSFUL", "STR_QV_PROFILE_LOAD_SUCCESS");
-    auto* damaged = prompt(3, "STR_TITLE_LOAD_FAILED", "STR_QV_PROFILE_LOAD_FAILURE");
-    auto* failure = prompt(3, "STR_TITLE_LOAD_FAILED", "STR_QV_PROFILE_LOAD_FAILURE");
-
-    storage->onState0 = failure;
-    storage->onState2 = storage->onOther = accessing;
-    accessing->firstOption = read;
-    read->found = list;
-    read->none = none;
-    // The device gone while reading.
-    read->onState0 = failure;
-    none->firstOption = declined;
-    list->chosen = question;
-    list->cancel = left;
-    question->firstOption = loading;
-    question->secondOption = declined;
-    loading->firstOption = load;
-    load->setSuccess(loaded);
-    load->setFailure(failure);
-    load->damagedNext = damaged;
-    loaded->firstOption = done;
-    damaged->firstOption = failed;
-    failure->firstOption = failed;
-    start(storage);
+    const bool offered = chartId == QvChartLoadProfileOffered;
+    buildLoadChart<TRCReadProfileHeadersElement, TRCDisplayProfileElement, TRCLoadProfileElement>(
+        headers, chosen, services_.profile,
+        {"STR_QV_PROFILE_ACCESSING",
+         {"STR_TITLE_LOAD_FAILED", "STR_QV_PROFILE_NOT_INSTALLED"},
+         nullptr,
+         offered ? "STR_QV_PROFILE_LOAD_QUESTION_SURE_NO_WARN" : "STR_QV_PROFILE_LOAD_QUESTION_SURE",
+         "STR_QV_PROFILE_LOADING",
+         {"STR_TITLE_LOAD_SUCCESSFUL", "STR_QV_PROFILE_LOAD_SUCCESS"},
+         {"STR_TITLE_LOAD_FAILED", "STR_QV_PROFILE_LOAD_FAILURE"},
+         {"STR_TITLE_LOAD_FAILED", "STR_QV_PROFILE_LOAD_FAILURE"}});
 }
 
 void QvUILoadProfileChart::finish() {
@@ -164,45 +229,10 @@ void QvUILoadProfileChart::finish() {
 }
 
 void QvUIDeleteProfileFlowChart::build() {
-    result = 12;
-    headers.clear();
-    chosen = -1;
-    TRCEngine* saves = services_.saves;
-    engine::FlowElement* done = resultStep(QvResultDone);
-    engine::FlowElement* failed = resultStep(QvResultFailed);
-    engine::FlowElement* declined = resultStep(QvResultDeclined);
-    engine::FlowElement* left = resultStep(QvResultLeftList);
-
-    auto* storage = own<TRCXboxInitPortAndSlotElement>(saves);
-    auto* accessing = prompt(0, "STR_TITLE_ACCESS", "STR_QV_PROFILE_ACCESSING");
-    auto* read = own<TRCReadProfileHeadersElement>(saves, &headers, services_.profile);
-    auto* none = prompt(3, nullptr, "STR_QV_PROFILE_NOT_INSTALLED");
-    auto* list = own<TRCDisplayProfileElement>(services_.pages, &headers, &chosen, chartId);
-    auto* question = prompt(6, "STR_QV_TITLE_DELETE", "STR_QV_PROFILE_DELETE_QUESTION");
-    auto* deleting = prompt(0, "STR_QV_TITLE_DELETE", "STR_QV_DELETING");
-    auto* erase = own<TRCDeleteProfileElement>(saves, &headers, &chosen);
-    auto* deleted = prompt(3, nullptr, "STR_QV_PROFILE_DELETE_SUCCESS");
-    auto* failure = prompt(5, nullptr, "STR_DELETE_FAILURE");
-
-    storage->onState0 = failure;
-    storage->onState2 = storage->onOther = accessing;
-    accessing->firstOption = read;
-    read->found = list;
-    read->none = none;
-    read->onState0 = failure;
-    none->firstOption = declined;
-    list->chosen = question;
-    list->cancel = left;
-    question->firstOption = deleting;
-    question->secondOption = declined;
-    deleting->firstOption = erase;
-    erase->setSuccess(deleted);
-    erase->setFailure(failure);
-    deleted->firstOption = done;
-    // Both answers end the chart: "STR_CANCEL" leads somewhere too.
-    failure->firstOption = failed;
-    failure->secondOption = failed;
-    start(storage);
+    buildDeleteChart<TRCReadProfileHeadersElement, TRCDisplayProfileElement, TRCDeleteProfileElement>(
+        headers, chosen, services_.profile,
+        {"STR_QV_PROFILE_ACCESSING", "STR_QV_PROFILE_NOT_INSTALLED", "STR_QV_PROFILE_DELETE_QUESTION",
+         "STR_QV_PROFILE_DELETE_SUCCESS", "STR_DELETE_FAILURE"});
 }
 
 void QvUIDeleteProfileFlowChart::finish() {
@@ -353,47 +383,16 @@ void QvUISaveGhostFlowChart::finish() {
 }
 
 void QvUILoadGhostFlowChart::build() {
-    result = QvResultLeftList;
-    headers.clear();
-    chosen = -1;
-    TRCEngine* saves = services_.saves;
-    engine::FlowElement* done = resultStep(QvResultDone);
-    engine::FlowElement* failed = resultStep(QvResultFailed);
-    engine::FlowElement* declined = resultStep(QvResultDeclined);
-    engine::FlowElement* left = resultStep(QvResultLeftList);
-
-    auto* storage = own<TRCXboxInitPortAndSlotElement>(saves);
-    auto* accessing = prompt(0, "STR_TITLE_ACCESS", "STR_QV_GHOST_ACCESSING_MEM_CARD");
-    auto* read = own<TRCReadGhostHeadersElement>(saves, &headers, services_.ghost);
-    auto* none = prompt(3, nullptr, "STR_QV_GHOST_NOT_INSTALLED");
-    auto* list = own<TRCDisplayGhostElement>(services_.pages, &headers, &chosen, chartId);
-    auto* question = prompt(2, nullptr, "STR_QV_LOAD_GHOST");
-    auto* confirm = prompt(6, nullptr, "STR_QV_LOAD_GHOST_SURE");
-    auto* loading = prompt(0, "STR_QV_TITLE_LOAD", "STR_QV_GHOST_LOADING");
-    auto* load = own<TRCLoadGhostElement>(saves, &headers, &chosen, services_.ghost);
-    auto* loaded = prompt(3, nullptr, "STR_QV_LOAD_GHOST_SUCCESS");
-    auto* failure = prompt(3, nullptr, "STR_QV_LOAD_GHOST_FAILED");
-
-    storage->onState0 = failure;
-    storage->onState2 = storage->onOther = accessing;
-    accessing->firstOption = read;
-    read->found = list;
-    read->none = none;
-    read->onState0 = failure;
-    none->firstOption = declined;
-    list->chosen = question;
-    list->cancel = left;
-    question->firstOption = confirm;
-    question->secondOption = declined;
-    confirm->firstOption = loading;
-    confirm->secondOption = declined;
-    loading->firstOption = load;
-    load->setSuccess(loaded);
-    load->setFailure(failure);
-    load->damagedNext = failure;
-    loaded->firstOption = done;
-    failure->firstOption = failed;
-    start(storage);
+    buildLoadChart<TRCReadGhostHeadersElement, TRCDisplayGhostElement, TRCLoadGhostElement>(
+        headers, chosen, services_.ghost,
+        {"STR_QV_GHOST_ACCESSING_MEM_CARD",
+         {nullptr, "STR_QV_GHOST_NOT_INSTALLED"},
+         "STR_QV_LOAD_GHOST",
+         "STR_QV_LOAD_GHOST_SURE",
+         "STR_QV_GHOST_LOADING",
+         {nullptr, "STR_QV_LOAD_GHOST_SUCCESS"},
+         {nullptr, "STR_QV_LOAD_GHOST_FAILED"},
+         {nullptr, "STR_QV_LOAD_GHOST_FAILED"}});
 }
 
 void QvUILoadGhostFlowChart::finish() {
@@ -402,44 +401,10 @@ void QvUILoadGhostFlowChart::finish() {
 }
 
 void QvUIDeleteGhostFlowChart::build() {
-    result = 12;
-    headers.clear();
-    chosen = -1;
-    TRCEngine* saves = services_.saves;
-    engine::FlowElement* done = resultStep(QvResultDone);
-    engine::FlowElement* failed = resultStep(QvResultFailed);
-    engine::FlowElement* declined = resultStep(QvResultDeclined);
-    engine::FlowElement* left = resultStep(QvResultLeftList);
-
-    auto* storage = own<TRCXboxInitPortAndSlotElement>(saves);
-    auto* accessing = prompt(0, "STR_TITLE_ACCESS", "STR_QV_GHOST_ACCESSING_MEM_CARD");
-    auto* read = own<TRCReadGhostHeadersElement>(saves, &headers, services_.ghost);
-    auto* none = prompt(3, nullptr, "STR_QV_GHOST_NOT_INSTALLED");
-    auto* list = own<TRCDisplayGhostElement>(services_.pages, &headers, &chosen, chartId);
-    auto* question = prompt(6, "STR_QV_TITLE_DELETE", "STR_QV_GHOST_DELETE_QUESTION");
-    auto* deleting = prompt(0, "STR_QV_TITLE_DELETE", "STR_QV_DELETING");
-    auto* erase = own<TRCDeleteGhostElement>(saves, &headers, &chosen);
-    auto* deleted = prompt(3, nullptr, "STR_QV_GHOST_DELETE_SUCCESS");
-    auto* failure = prompt(5, nullptr, "STR_QV_GHOST_DELETE_FAILED");
-
-    storage->onState0 = failure;
-    storage->onState2 = storage->onOther = accessing;
-    accessing->firstOption = read;
-    read->found = list;
-    read->none = none;
-    read->onState0 = failure;
-    none->firstOption = declined;
-    list->chosen = question;
-    list->cancel = left;
-    question->firstOption = deleting;
-    question->secondOption = declined;
-    deleting->firstOption = erase;
-    erase->setSuccess(deleted);
-    erase->setFailure(failure);
-    deleted->firstOption = done;
-    failure->firstOption = failed;
-    failure->secondOption = failed;
-    start(storage);
+    buildDeleteChart<TRCReadGhostHeadersElement, TRCDisplayGhostElement, TRCDeleteGhostElement>(
+        headers, chosen, services_.ghost,
+        {"STR_QV_GHOST_ACCESSING_MEM_CARD", "STR_QV_GHOST_NOT_INSTALLED", "STR_QV_GHOST_DELETE_QUESTION",
+         "STR_QV_GHOST_DELETE_SUCCESS", "STR_QV_GHOST_DELETE_FAILED"});
 }
 
 void QvUIDeleteGhostFlowChart::finish() {

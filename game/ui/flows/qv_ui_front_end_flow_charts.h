@@ -81,11 +81,35 @@ struct QvFlowServices {
     // The active player's pad: whether it is there, and its number.
     std::function<bool(int)> controllerConnected;
     std::function<int()> activeController;
+    // The UI manager's active player index, which the controller chart gives back as it was.
+    int* activePlayer = nullptr;
     // The silent sign-in panel: whether it shows, and showing it again.
     std::function<bool()> signInPanelShowing;
     std::function<void()> showSignInPanel;
     // The game's controller check, off while the controller chart runs.
     std::function<void(bool)> setControllerCheck;
+};
+
+// The texts of a load chart's prompts: a title (null for none) and a message each.
+struct QvPromptTexts {
+    const char* title;
+    const char* message;
+};
+struct QvLoadPrompts {
+    const char* accessing;
+    QvPromptTexts none;
+    // Asked before "sure" when set.
+    const char* question;
+    const char* sure;
+    const char* loading;
+    QvPromptTexts loaded, damaged, failure;
+};
+struct QvDeletePrompts {
+    const char* accessing;
+    const char* none;
+    const char* question;
+    const char* deleted;
+    const char* failure;
 };
 
 // The base of the charts here: their services, the prompts and the result steps.
@@ -106,6 +130,11 @@ protected:
     void closePopup() const {
         if (services_.closePopup) services_.closePopup();
     }
+    // The load and delete charts of a kind of save, on its elements, with its texts.
+    template <class Read, class Display, class Load, class List, class Access>
+    void buildLoadChart(List& headers, std::int32_t& chosen, Access* access, const QvLoadPrompts& texts);
+    template <class Read, class Display, class Delete, class List, class Access>
+    void buildDeleteChart(List& headers, std::int32_t& chosen, Access* access, const QvDeletePrompts& texts);
     template <typename T, typename... Args> T* own(Args&&... args) {
         T* made = makeElement<T>(std::forward<Args>(args)...);
         made->engine = chartEngine;

@@ -2,6 +2,7 @@
 
 #include "engine/core/flow_chart_engine.h"
 #include "engine/ui/ui_names.h"
+#include "engine/ui/ui_user.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_save_pages.h"
@@ -355,6 +356,10 @@ void QvUIControllerUnpluggedFlowChart::build() {
     if (services_.setControllerCheck) services_.setControllerCheck(false);
     panelWasShowing_ = ask(services_.signInPanelShowing);
     const int controller = services_.activeController ? services_.activeController() : 0;
+    if (services_.activePlayer) savedActivePlayer_ = *services_.activePlayer;
+    // The number of the pad to plug in again.
+    if (auto* page = dynamic_cast<QvPagePopupController*>(services_.controllerPopup))
+        page->controller = controller;
     // The prompt listens to the active user only.
     savedListenToUser1_ = qvUIInputLatches().listenToUser1;
     qvUIInputLatches().listenToUser1 = controller == 0 ? 1 : 0;
@@ -376,6 +381,7 @@ void QvUIControllerUnpluggedFlowChart::build() {
 void QvUIControllerUnpluggedFlowChart::finish() {
     if (result == 0) closePopup();
     qvUIInputLatches().listenToUser1 = savedListenToUser1_;
+    if (services_.activePlayer) *services_.activePlayer = savedActivePlayer_;
     QvUIFlowChart::finish();
     if (services_.setControllerCheck) services_.setControllerCheck(true);
     if (panelWasShowing_ && services_.showSignInPanel) services_.showSignInPanel();
@@ -401,6 +407,20 @@ QvFlowServices qvGameFlowServices(QvUIManager& ui, TRCEngine* saves, QvSavePages
             manager->popPage(0, 0, nullptr);
     };
     services.popTopPage = [manager] { manager->popPage(0, 0, nullptr); };
+    // The active player is the manager's; its controller is any its user answers.
+    services.activePlayer = &manager->activeLocalPlayer;
+    services.activeController = [manager] { return manager->activeLocalPlayer; };
+    services.controllerConnected = [manager](int player) {
+        const engine::UIUser* user =
+            player >= 0 && player < manager->userCount() ? manager->getUser(player) : nullptr;
+        return !user || user->isAnyControllerConnected();
+    };
+    services.inRace = [manager] { return manager->race() != nullptr; };
+    services.racePaused = [manager] { return manager->race() && manager->paused(); };
+    services.pauseRace = [manager] {
+        manager->activeLocalPlayer = 0;
+        if (QvUIRace* race = manager->race()) race->pauseWorld(true);
+    };
     services.quit = [] {
         if (QvPagePopup::quitProgram()) QvPagePopup::quitProgram()();
     };

@@ -174,6 +174,7 @@ public:
 
 private:
     std::int32_t missing_ = 0;
+    int savedActivePlayer_ = 0;
     bool panelWasShowing_ = false;
     int savedListenToUser1_ = 1;
 };

@@ -10,6 +10,7 @@
 #include "game/ui/layers/qv_navigation_layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 namespace {
@@ -20,8 +21,11 @@ QvTextRef refOf(engine::Localization* table, const char* name) {
     return {table, std::max(0, table->indexOf(name))};
 }
 
-engine::UITextComponent* textOn(engine::UILayer* layer, const char* name) {
-    return layer ? dynamic_cast<engine::UITextComponent*>(layer->findComponent(name)) : nullptr;
+// The height of one line of a message, one line or wrapped.
+float lineHeightOf(const engine::UIComponent* message) {
+    if (const auto* lines = dynamic_cast<const engine::UIMultiLineTextComponent*>(message))
+        return lines->lineSpacing;
+    return message ? message->getHeight() : 0.0f;
 }
 
 } // namespace
@@ -133,19 +137,52 @@ std::string QvPagePopup::buttonText(int line) const {
     return line >= 0 && line < buttonCount_ ? buttons_[std::size_t(line)].text() : std::string();
 }
 
+engine::UIComponent* QvPagePopup::component(const char* name) const {
+    if (mainLayer_) return mainLayer_->findComponent(name);
+    // A page without a main layer: the first of its layers that holds it.
+    for (int index = 0; index < layerCount(); ++index)
+        if (engine::UILayer* layer = getLayer(index))
+            if (engine::UIComponent* found = layer->findComponent(name)) return found;
+    return nullptr;
+}
+
+engine::UIComponent* QvPagePopup::messageComponent() const {
+    return component("Message");
+}
+
 void QvPagePopup::refreshTexts() {
-    if (engine::UITextComponent* title = textOn(mainLayer_, "Title")) title->setTextRaw(titleText().c_str());
-    if (engine::UITextComponent* message = textOn(mainLayer_, "Message"))
-        message->setTextRaw(messageText().c_str());
+    if (auto* title = dynamic_cast<engine::UITextComponent*>(component("Title")))
+        title->setTextRaw(titleText().c_str());
+    // Raw, or into a wrapped text that names no entry: the message must not overwrite a table.
+    engine::UIComponent* message = messageComponent();
+    if (auto* line = dynamic_cast<engine::UITextComponent*>(message))
+        line->setTextRaw(messageText().c_str());
+    else if (auto* lines = dynamic_cast<engine::UIMultiLineTextComponent*>(message);
+             lines && lines->stringId() < 0)
+        lines->setText(messageText().c_str());
+    placeButtons();
+}
+
+void QvPagePopup::placeButtons() {
+    engine::UIComponent* message = messageComponent();
+    engine::UIComponent* first = menuList_ && menuList_->childCount() > 0 ? menuList_->getChild(0) : nullptr;
+    if (!message || !first) return;
+    float messageY = 0, listX = 0, listY = 0, lineY = 0;
+    message->getPosition(nullptr, &messageY);
+    menuList_->getPosition(&listX, &listY);
+    first->getPosition(nullptr, &lineY);
+    // The first line one line below the message's last; the list keeps its x.
+    const float wanted = messageY + message->getHeight() + lineHeightOf(message);
+    const float offset = wanted - lineY;
+    if (std::isfinite(offset) && offset != listY) menuList_->setPosition(listX, offset);
 }
 
 void QvPagePopup::refreshButtons() {
     const bool any = buttonCount_ > 0;
-    if (mainLayer_)
-        if (engine::UIComponent* busy = mainLayer_->findComponent("Animation")) {
-            busy->setVisible(!any);
-            busy->setEnabled(!any);
-        }
+    if (engine::UIComponent* busy = component("Animation")) {
+        busy->setVisible(!any);
+        busy->setEnabled(!any);
+    }
     // A message without buttons cannot be dismissed: its owner closes it.
     inputEnabled = any ? 1 : 0;
     if (!menuList_) return;
@@ -161,6 +198,7 @@ void QvPagePopup::refreshButtons() {
             if (auto* text = dynamic_cast<engine::UITextComponent*>(line))
                 text->setTextRaw(buttonText(i).c_str());
         }
+    placeButtons();
     if (defaultButton_ >= 0 && defaultButton_ < buttonCount_) menuList_->setSelectedIndex(defaultButton_);
     menuList_->refresh();
 }

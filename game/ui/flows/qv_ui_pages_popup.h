@@ -76,8 +76,8 @@ public:
 
     // The line accepted: the menu list's selection, or the default without a list.
     int selectedLine() const;
-    std::string titleText() const { return title_.text(); }
-    std::string messageText() const;
+    virtual std::string titleText() const { return title_.text(); }
+    virtual std::string messageText() const;
     std::string buttonText(int line) const;
     int buttonCount() const { return buttonCount_; }
     int resultOf(int line) const { return line >= 0 && line < 2 ? results_[std::size_t(line)] : -1; }
@@ -93,6 +93,11 @@ public:
 protected:
     void refreshTexts();
     void refreshButtons();
+    // The button list under the message, whose height grows with its wrapped lines.
+    void placeButtons();
+    engine::UIComponent* messageComponent() const;
+    // A component of the main layer, or of the first layer holding it without one.
+    engine::UIComponent* component(const char* name) const;
 
     bool literal_ = false;
     std::string literalText_;

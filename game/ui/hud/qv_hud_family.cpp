@@ -3,6 +3,7 @@
 #include "engine/ui/ui_names.h"
 #include "game/ui/hud/qv_overlays_info.h"
 #include "game/ui/hud/qv_overlays_map.h"
+#include "game/ui/hud/qv_overlays_stunt.h"
 #include "game/ui/hud/qv_page_activity.h"
 
 namespace game {
@@ -43,7 +44,12 @@ constexpr OverlayMaker Overlays[] = {
     {"Logo", make<QvOverlayLogo>},
     {"OverlayInfoText", make<QvOverlayInfoText>},
     {"OverlayRacingMap", make<QvOverlayRacingMap>},
-    {"OverlayRadar", make<QvOverlayRadar>},
+    {"OverlayCompassRadar", make<QvOverlayRadar>},
+    {"OverlayStuntScore", make<QvOverlayStuntScore>},
+    {"OverlayStuntDisplay", make<QvOverlayStuntDisplay>},
+    {"OverlayRunScores", make<QvOverlayRunScore>},
+    {"OverlayComboList", make<QvOverlayComboList>},
+    {"OverlayComboRemain", make<QvOverlayComboRemain>},
 };
 
 struct PageMaker {

@@ -1,12 +1,26 @@
 #include "game/ui/hud/qv_hud_world.h"
 
+#include "engine/race/game/qv_camera_controller.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
+#include "engine/scene/basic_scene.h"
+#include "engine/scene/terrain.h"
+#include "engine/scene/toy_manager.h"
+#include "engine/scene/trigger_object.h"
 #include "game/shell/activities/qv_activity.h"
+#include "game/shell/activities/qv_activity_follow_leader.h"
+#include "game/shell/activities/qv_activity_info.h"
+#include "game/shell/activities/qv_activity_manager.h"
+#include "game/shell/activities/qv_activity_start_zone.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/world/qv_player.h"
 #include "game/shell/world/qv_world.h"
+#include "game/shell/world/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -16,6 +30,7 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
     QvVehicle* vehicle = world.playerVehicle();
     if (!activity || !vehicle) return link;
     link.activity = activity;
+    link.camera = world.cameraController();
     link.racer = vehicle->racer();
     link.firstRacer = [activity] { return activity->race().firstRacer(); };
     QvWorld* w = &world;
@@ -37,6 +52,70 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
         ++gates;
     link.gates = gates;
     link.vehicleType = vehicle->vehicleType;
+    // The map's picture spans the ground: its left edge at the least x, its top at the most z.
+    const engine::BasicScene* scene = world.track() ? world.track()->scene() : nullptr;
+    if (const engine::Terrain* ground = scene ? scene->terrain : nullptr) {
+        const engine::Vec3 lo = ground->boundsMinimum(), hi = ground->boundsMaximum();
+        if (std::isfinite(lo.x) && std::isfinite(hi.x) && std::isfinite(lo.z) && std::isfinite(hi.z) &&
+            hi.x > lo.x && hi.z > lo.z) {
+            link.mapBounds = QvMapBounds{lo.x, hi.z, hi.x, lo.z};
+            link.worldTiles = int(std::ceil(std::max(hi.x - lo.x, hi.z - lo.z) / 256.0f));
+        }
+    }
+    link.mapMaterial = world.setup().track;
+    link.racerPlace = [](const engine::RacerRecord* r, float* x, float* z, float* heading) {
+        if (!r) return false;
+        *x = r->worldPosition.x;
+        *z = r->worldPosition.z;
+        *heading = std::atan2(r->forward.x, r->forward.z);
+        return std::isfinite(*x) && std::isfinite(*z);
+    };
+    // The player's racer is this machine's even when the computer drives it.
+    link.localHuman = [me = link.racer](const engine::RacerRecord* r) {
+        return r && (r == me || r->has(engine::RacerRecord::FlagLocalPlayer));
+    };
+    link.radar = !activity->info || activity->info->allowRadar;
+    if (const QvTrackInfo* track = world.trackInfo())
+        link.activityTypeNamed = [track](std::string_view name) {
+            const QvActivityInfo* info = findActivityNamed(*track, name);
+            return info ? info->type : -1;
+        };
+    // Follow the leader: the player's combos still to follow, each move its stunt's code.
+    if (auto* leader = dynamic_cast<QvActivityFollowTheLeader*>(activity))
+        for (const auto& entry : leader->players)
+            if (entry && entry->player == static_cast<engine::PlayerBase*>(world.player())) {
+                const FollowTheLeaderPlayerData* mine = entry.get();
+                link.leaderEntry = entry.get();
+                link.pendingCombos = [mine](QvComboMoves* out, int cap, int* remaining) {
+                    const int n =
+                        std::clamp(int(mine->comboCount), 0, std::min(cap, int(mine->combos.size())));
+                    for (int i = 0; i < n; ++i) {
+                        const FollowTheLeaderCombo& c = mine->combos[std::size_t(i)];
+                        out[i] = {};
+                        out[i].done = c.done != 0;
+                        out[i].count = std::clamp(int(c.stuntCount), 0, FollowTheLeaderCombo::MaxStunts);
+                        for (int k = 0; k < out[i].count; ++k)
+                            out[i].moves[std::size_t(k)] = std::uint32_t(c.codes[std::size_t(k)]);
+                    }
+                    *remaining = mine->remaining;
+                    return n;
+                };
+            }
+    // The free ride's start zones, in the level's order: the first start-zone action of each
+    // trigger names its activity.
+    if (link.activityType == ActivityFreeRide)
+        if (engine::ToyManager* toys = engine::ToyManager::current)
+            for (int n = 0; n < toys->triggerCount(); ++n) {
+                engine::TriggerObject* t = toys->trigger(n);
+                for (int i = 0; t && i < t->actionCount(); ++i)
+                    if (const auto* zone = dynamic_cast<const StartZoneTriggerAction*>(t->action(i))) {
+                        const int type =
+                            link.activityTypeNamed ? link.activityTypeNamed(zone->activityName) : -1;
+                        link.startZones.add(type >= 0 ? type : ActivityFreeRide, t->position.x,
+                                            t->position.z);
+                        break;
+                    }
+            }
     if (settings) {
         link.units.speedFactor = settings->speedFactor;
         link.units.distanceFactor = settings->distanceFactor;
@@ -47,9 +126,12 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
 
 std::uintptr_t hudRaceIdentity(const QvWorld& world) {
     const QvVehicle* v = world.playerVehicle();
-    return reinterpret_cast<std::uintptr_t>(world.activity()) ^
+    // The laps too: a race started again with other options keeps its racers' records.
+    const QvActivity* activity = world.activity();
+    return reinterpret_cast<std::uintptr_t>(activity) ^
            (reinterpret_cast<std::uintptr_t>(v ? v->racer() : nullptr) << 1) ^
-           std::uintptr_t(world.racesFinished());
+           std::uintptr_t(world.racesFinished()) ^
+           (std::uintptr_t(activity ? activity->race().lapCount : 0) << 20);
 }
 
 } // namespace game

@@ -86,6 +86,18 @@ void QvOverlaySwitchActivity::setTarget(const Target& target, bool ghostMode) {
     refreshPrompt();
 }
 
+void QvOverlaySwitchActivity::enterZone(const Target& target, bool ghostMode) {
+    setEnabled(1);
+    setTarget(target, ghostMode);
+}
+
+void QvOverlaySwitchActivity::leaveZone() {
+    setEnabled(0);
+    allowed_ = false;
+    target_ = {};
+    refreshPrompt();
+}
+
 void QvOverlaySwitchActivity::onVehicleState(float speed, bool blocked) {
     if (!isEnabled()) return;
     // A speed that is no number allows nothing.

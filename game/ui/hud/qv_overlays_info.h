@@ -52,6 +52,10 @@ public:
     // The vehicle's state of the frame: allowed while slow enough and not blocked.
     void onVehicleState(float speed, bool blocked);
     void setTarget(const Target& target, bool ghostMode);
+    // A start zone entered: the prompt is enabled for its activity; left: disabled, hidden
+    // and not allowed until the next zone.
+    void enterZone(const Target& target, bool ghostMode);
+    void leaveZone();
     // The id of the prompt's message as it stands; empty while not allowed.
     const std::string& messageId() const { return messageId_; }
     bool allowed() const { return allowed_; }

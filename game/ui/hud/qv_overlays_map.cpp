@@ -1,7 +1,11 @@
 #include "game/ui/hud/qv_overlays_map.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/render/icon.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/ui/ui_component.h"
+#include "engine/ui/ui_icon_component.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,8 +66,16 @@ void QvOverlayRacingMap::loadSettings(engine::ParamFile& cfg) {
     refresh();
 }
 
-void QvOverlayRacingMap::setTrack(const QvMapBounds* bounds, bool split) {
+void QvOverlayRacingMap::setTrack(const QvMapBounds* bounds, bool split, const std::string& material) {
     hasTrack_ = bounds != nullptr;
+    // The picture is an icon's material, found in the icons' folder as the layer's are.
+    if (auto* picture = dynamic_cast<engine::UIIconComponent*>(map_);
+        picture && hasTrack_ && !material.empty() && material != material_)
+        if (engine::DynamicImageIcon* icon = picture->icon(); icon && icon->geometry()) {
+            icon->geometry()->setMaterialByName(material.c_str(), &engine::shaderPassTemplates().icon,
+                                                nullptr);
+            material_ = material;
+        }
     if (bounds) bounds_ = *bounds;
     split_ = split;
     reset();
@@ -191,17 +203,32 @@ bool QvRadarZones::add(int activityType, float x, float z) {
     return true;
 }
 
+namespace {
+constexpr const char* GateMarkers[8] = {"Previous Gate Point", "Previous Gate Arrow", "Current Gate Point",
+                                        "Current Gate Arrow",  "Next Gate Point",     "Next Gate Arrow",
+                                        "Machine Point",       "Machine Arrow"};
+} // namespace
+
 void QvOverlayRadar::loadSettings(engine::ParamFile& cfg) {
     char name[24];
     for (int i = 0; i < QvRadarZones::Cap; ++i) {
         std::snprintf(name, sizeof name, "Start Zone %d", i + 1);
         zoneMarkers_[std::size_t(i)] = findComponent(name);
-        showComponent(zoneMarkers_[std::size_t(i)], false);
     }
-    for (const char* gate :
-         {"Machine Point", "Machine Arrow", "Current Gate Point", "Current Gate Arrow", "Next Gate Point",
-          "Next Gate Arrow", "Previous Gate Point", "Previous Gate Arrow"})
-        showComponent(findComponent(gate), false);
+    for (std::size_t i = 0; i < gateMarkers_.size(); ++i)
+        gateMarkers_[i] = findComponent(GateMarkers[i]);
+    compass_ = findComponent("Compass");
+    humanIcons_ = findComponent("Human Icons");
+    otherIcons_ = findComponent("AI Icons");
+    for (std::size_t i = 0; i < humanIconPool_.size(); ++i) {
+        std::snprintf(name, sizeof name, "Human %d", int(i) + 1);
+        humanIconPool_[i] = findComponent(name);
+    }
+    for (std::size_t i = 0; i < otherIconPool_.size(); ++i) {
+        std::snprintf(name, sizeof name, "AI %d", int(i) + 1);
+        otherIconPool_[i] = findComponent(name);
+    }
+    hideMarkers();
     if (!cfg.selectSection("Radar")) {
         maxUnit_ = extent_ * 2.0f / 3.0f;
         return;
@@ -267,6 +294,149 @@ void QvOverlayRadar::gatePassed(bool hasNext, float distanceToNext) {
 void QvOverlayRadar::update(float dt) {
     QvOverlay::update(dt);
     if (std::isfinite(dt)) fade_ = std::max(0.0f, fade_ - dt);
+}
+
+void QvOverlayRadar::hideMarkers() {
+    for (engine::UIComponent* m : gateMarkers_)
+        showComponent(m, false);
+    for (engine::UIComponent* m : zoneMarkers_)
+        showComponent(m, false);
+}
+
+void QvOverlayRadar::reset() {
+    centre_ = {};
+    if (compass_) compass_->getPosition(&centre_.x, &centre_.y);
+    // In the top-and-bottom split the gate races' compass moves right, clear of the counters.
+    if (shiftCentre_ && slot_ != 0) centre_.x += 50.0f;
+    if (compass_) compass_->setPosition(centre_.x, centre_.y);
+}
+
+void QvOverlayRadar::setActivity(bool wanted, int activityType) {
+    hideMarkers();
+    activityType_ = activityType;
+    freeRide_ = activityType == 17;
+    shiftCentre_ = activityType == 4 || activityType == 6 || activityType == 10;
+    enabled_ = wanted;
+    setVisible(wanted ? 1 : 0);
+    setZones(zones_);
+    if (!freeRide_) setZones({});
+}
+
+void QvOverlayRadar::clearRacers() {
+    for (Racer& r : racers_)
+        showComponent(r.icon, false);
+    racers_ = {};
+    racerCount_ = humans_ = others_ = 0;
+    ownIcon_ = nullptr;
+    for (engine::UIComponent* c : humanIconPool_)
+        showComponent(c, false);
+    for (engine::UIComponent* c : otherIconPool_)
+        showComponent(c, false);
+}
+
+void QvOverlayRadar::addRacer(const void* racer, int playerType, bool own) {
+    if (!racer || racerCount_ >= Racers) return;
+    showComponent(humanIcons_, true);
+    showComponent(otherIcons_, true);
+    engine::UIComponent* icon = nullptr;
+    if (playerType == 1 && humans_ < int(humanIconPool_.size()))
+        icon = humanIconPool_[std::size_t(humans_++)];
+    else if ((playerType == 2 || playerType == 4) && others_ < int(otherIconPool_.size()))
+        icon = otherIconPool_[std::size_t(others_++)];
+    racers_[std::size_t(racerCount_++)] = {racer, playerType, icon};
+    showComponent(icon, icon != nullptr);
+    if (own) ownIcon_ = icon;
+}
+
+void QvOverlayRadar::hideRacer(const void* racer) {
+    for (int i = 0; i < racerCount_; ++i)
+        if (racers_[std::size_t(i)].racer == racer) showComponent(racers_[std::size_t(i)].icon, false);
+}
+
+engine::UIComponent* QvOverlayRadar::iconOf(const void* racer) const {
+    for (int i = 0; i < racerCount_; ++i)
+        if (racers_[std::size_t(i)].racer == racer) return racers_[std::size_t(i)].icon;
+    return nullptr;
+}
+
+void QvOverlayRadar::setGates(const Gate& previous, const Gate& toPass, const Gate& after) {
+    gates_[0] = previous;
+    gates_[1] = toPass;
+    gates_[2] = after;
+}
+
+void QvOverlayRadar::placeGate(const Gate& gate, engine::UIComponent* point, engine::UIComponent* arrow,
+                               std::uint32_t color, float* distance) {
+    if (!gate.exists) {
+        showComponent(point, false);
+        showComponent(arrow, false);
+        return;
+    }
+    const QvRadarPlacement p =
+        radarPlace(centre_, pixelsPerFoot(), maxUnit_, gate.x - ownX_, gate.z - ownZ_, ownHx_, ownHz_);
+    if (distance) *distance = p.distance;
+    showComponent(point, !p.far);
+    showComponent(arrow, p.far);
+    for (engine::UIComponent* m : {point, arrow})
+        if (m) {
+            m->setPosition(p.at.x, p.at.y);
+            setColor(m, color);
+        }
+    setScaleRotation(arrow, 1.0f, p.angle);
+    setScaleRotation(point, 1.0f, compassAngle_ + radarFacingAngle(gate.fx, gate.fz));
+}
+
+void QvOverlayRadar::onOwnState(float x, float z, float hx, float hz) {
+    if (!enabled_ || !std::isfinite(x) || !std::isfinite(z)) return;
+    ownX_ = x;
+    ownZ_ = z;
+    const float len = std::sqrt(hx * hx + hz * hz);
+    if (len > 0.0f && std::isfinite(len)) {
+        ownHx_ = hx / len;
+        ownHz_ = hz / len;
+    }
+    // The heading as the ground direction's angle from +z, toward +x.
+    float heading = std::atan2(ownHx_, ownHz_);
+    if (heading < 0.0f) heading += 6.2831853f;
+    compassAngle_ = 6.2831853f - heading;
+    setScaleRotation(compass_, 1.0f, compassAngle_);
+    if (freeRide_) {
+        for (int i = 0; i < zones_.count; ++i) {
+            const QvRadarZones::Zone& zone = zones_.zones[std::size_t(i)];
+            engine::UIComponent* m = zoneMarkers_[std::size_t(i)];
+            if (!m) continue;
+            const QvRadarPlacement p =
+                radarPlace(centre_, pixelsPerFoot(), maxUnit_, zone.x - x, zone.z - z, ownHx_, ownHz_);
+            m->setPosition(p.at.x, p.at.y);
+            setColor(m, zoneColor(zone.activityType));
+        }
+    } else {
+        float previous = 0.0f, toPass = 0.0f;
+        placeGate(gates_[0], gateMarkers_[0], gateMarkers_[1], radarPreviousGateColor(fade_), &previous);
+        placeGate(gates_[1], gateMarkers_[2], gateMarkers_[3], 0xFFC8C8C8u, &toPass);
+        const float g = radarNextGateFade(referenceD_, gates_[0].exists, previous, toPass);
+        placeGate(gates_[2], gateMarkers_[4], gateMarkers_[5], radarNextGateColor(g), nullptr);
+    }
+    if (ownIcon_) {
+        ownIcon_->setPosition(centre_.x, centre_.y);
+        setColor(ownIcon_, OwnColor);
+    }
+}
+
+void QvOverlayRadar::onRacerState(const void* racer, float x, float z, float hx, float hz) {
+    if (!enabled_) return;
+    for (int i = 0; i < racerCount_; ++i) {
+        const Racer& r = racers_[std::size_t(i)];
+        if (r.racer != racer || !r.icon || r.type == 3 || r.icon == ownIcon_) continue;
+        const QvRadarPlacement p =
+            radarPlace(centre_, pixelsPerFoot(), maxUnit_, x - ownX_, z - ownZ_, ownHx_, ownHz_);
+        r.icon->setPosition(p.at.x, p.at.y);
+        setColor(r.icon, r.type == 1 ? HumanColor : OtherColor);
+        const float len = std::sqrt(hx * hx + hz * hz);
+        const float facing = len > 0.0f && std::isfinite(len) ? radarFacingAngle(hx / len, hz / len) : 0.0f;
+        setScaleRotation(r.icon, 1.0f, compassAngle_ + facing);
+        return;
+    }
 }
 
 // Direction arrow -------------------------------------------------------------------

@@ -46,8 +46,11 @@ public:
     static constexpr std::uint32_t SecondHumanColor = 0xFF0000FFu;
     static constexpr std::uint32_t OtherColor = 0xFF00FF00u;
 
-    // The activity's track; null (a track without a map picture) hides the map.
-    void setTrack(const QvMapBounds* bounds, bool split);
+    // The activity's track; null (a track without a map picture) hides the map. material: the
+    // icon material that draws the track's picture ("<track>" or "<track>_SS"; empty: the
+    // layer's own).
+    void setTrack(const QvMapBounds* bounds, bool split, const std::string& material = {});
+    const std::string& material() const { return material_; }
     // A record for the racer: its icon from the pool of its kind. False, and nothing taken,
     // when the six records or the kind's icons are all in use or the racer has one.
     bool addRacer(const void* racer, bool localHuman);
@@ -57,7 +60,7 @@ public:
     // Places the racer's icon; human icons turn to the heading (radians). Unknown racers: nothing.
     void onRacerMoved(const void* racer, float worldX, float worldZ, float heading);
     void reset() override;
-    void refresh();
+    void refresh() override;
 
     int racers() const { return count_; }
     bool hasTrack() const { return hasTrack_; }
@@ -86,6 +89,7 @@ private:
     QvMapBounds bounds_;
     QvMapRect rect_;
     bool split_ = false, hasTrack_ = false;
+    std::string material_;
 };
 
 // Compass radar ---------------------------------------------------------------------
@@ -148,11 +152,62 @@ public:
     float referenceDistance() const { return referenceD_; }
     float fadeTimer() const { return fade_; }
     void update(float dt) override;
+    void reset() override;
+
+    // The activity: every marker hidden; the radar shown only when the activity asks for one.
+    void setActivity(bool wanted, int activityType);
+    bool enabled() const { return enabled_; }
+    // The racers' icons: a local human (player type 1) the next "Human %d", a computer or
+    // network racer (2, 4) the next "AI %d", a ghost (3) none.
+    void clearRacers();
+    void addRacer(const void* racer, int playerType, bool own);
+    void hideRacer(const void* racer);
+    // A gate of the course as the radar places it: where it stands and the way it faces.
+    struct Gate {
+        bool exists = false;
+        float x = 0.0f, z = 0.0f, fx = 0.0f, fz = 1.0f;
+    };
+    // The previous gate, the one to pass and the one after it, before the player's state.
+    void setGates(const Gate& previous, const Gate& toPass, const Gate& after);
+    // The player's own vehicle at (x, z) heading along (hx, hz): the compass turns, the gates
+    // or start zones are placed around the centre and the own icon in its middle.
+    void onOwnState(float x, float z, float hx, float hz);
+    // Another racer's vehicle; a ghost or an unknown racer: nothing.
+    void onRacerState(const void* racer, float x, float z, float hx, float hz);
+    QvPoint2 centre() const { return centre_; }
+    float compassAngle() const { return compassAngle_; }
+    // The icon of a racer, or null.
+    engine::UIComponent* iconOf(const void* racer) const;
+    engine::UIComponent* marker(const char* name) const { return findComponent(name); }
 
 protected:
     void loadSettings(engine::ParamFile& cfg) override;
 
 private:
+    void placeGate(const Gate& gate, engine::UIComponent* point, engine::UIComponent* arrow,
+                   std::uint32_t color, float* distance);
+    void hideMarkers();
+    struct Racer {
+        const void* racer = nullptr;
+        int type = 0;
+        engine::UIComponent* icon = nullptr;
+    };
+    static constexpr int Racers = 6;
+    std::array<Racer, Racers> racers_{};
+    int racerCount_ = 0, humans_ = 0, others_ = 0;
+    engine::UIComponent* ownIcon_ = nullptr;
+    engine::UIComponent* compass_ = nullptr;
+    engine::UIComponent* humanIcons_ = nullptr;
+    engine::UIComponent* otherIcons_ = nullptr;
+    std::array<engine::UIComponent*, 8> gateMarkers_{};
+    std::array<engine::UIComponent*, 2> humanIconPool_{};
+    std::array<engine::UIComponent*, 5> otherIconPool_{};
+    Gate gates_[3];
+    bool enabled_ = false, freeRide_ = false, shiftCentre_ = false;
+    int activityType_ = -1;
+    QvPoint2 centre_;
+    float ownX_ = 0.0f, ownZ_ = 0.0f, ownHx_ = 0.0f, ownHz_ = 1.0f;
+    float compassAngle_ = 0.0f;
     float radius_ = 64.0f;
     float maxUnit_ = 0.0f;
     bool maxUnitSet_ = false;

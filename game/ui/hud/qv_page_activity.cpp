@@ -1,10 +1,13 @@
 #include "game/ui/hud/qv_page_activity.h"
 
 #include "engine/race/racer_record.h"
+#include "engine/race/track_gate_class.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_names.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/shell/activities/qv_activity_start_zone.h"
+#include "game/shell/world/qv_gap.h"
 #include "game/ui/core/qv_ui_manager.h"
 
 #include <algorithm>
@@ -54,6 +57,14 @@ bool QvOverlayPreferences::set(std::string_view name, bool value) {
     if (i < 0) return false;
     on[std::size_t(i)] = value;
     return true;
+}
+
+std::string cameraTextId(std::string_view camera) {
+    std::string id = "STR_CAMERA_";
+    for (const char c : camera.substr(0, 64))
+        id += std::isalnum(static_cast<unsigned char>(c)) ? char(std::toupper(static_cast<unsigned char>(c)))
+                                                          : '_';
+    return id;
 }
 
 const char* activityPageBase(int type) {
@@ -146,6 +157,13 @@ void QvPageActivity::applyPreferences(const QvOverlayPreferences& p) {
 void QvPageActivity::onActivated() {
     UIPage::onActivated();
     applyPreferences(preferences);
+    if (auto* ui = dynamic_cast<QvUIManager*>(&manager_)) ui->controllerUnpluggedAllowed = 1;
+}
+
+void QvPageActivity::setTopState(int state) {
+    UIPage::setTopState(state);
+    if (state == 1)
+        if (auto* ui = dynamic_cast<QvUIManager*>(&manager_)) ui->controllerUnpluggedAllowed = 1;
 }
 
 void QvPageActivity::clearOverlayResets() {
@@ -162,6 +180,27 @@ void QvPageActivity::collectOverlays() {
     preload_ = as<QvOverlayPreloadMeter>(findPlayerOverlayLayer("OverlayPreloadMeter"));
     speedometer_ = as<QvOverlaySpeedometer>(findOverlayLayer("OverlaySpeedometer"));
     if (!speedometer_) speedometer_ = as<QvOverlaySpeedometer>(findOverlayLayer("OverlaySpeedometerDigital"));
+    stuntDisplay_ = link_.activityType == ActivityFollowTheLeader
+                        ? nullptr
+                        : as<QvOverlayStuntDisplay>(findPlayerOverlayLayer("OverlayStuntDisplay"));
+    stuntScore_ = as<QvOverlayStuntScore>(findOverlayLayer("OverlayStuntScore"));
+}
+
+void QvPageActivity::collectRadar() {
+    radar_ = as<QvOverlayRadar>(findPlayerOverlayLayer("OverlayCompassRadar"));
+    if (!radar_) return;
+    radar_->setWorldSize(link_.worldTiles);
+    radar_->setZones(link_.activityType == ActivityFreeRide ? link_.startZones : QvRadarZones{});
+    radar_->setActivity(link_.radar && link_.activity, link_.activityType);
+    radar_->clearRacers();
+    if (!link_.firstRacer || !link_.radar) return;
+    int n = 0;
+    for (const engine::RacerRecord* r = link_.firstRacer(); r && n < QvOverlayRacingMap::Racers;
+         r = r->next, ++n) {
+        const bool human = link_.localHuman ? link_.localHuman(r) : r == link_.racer;
+        const int type = human ? 1 : r->has(engine::RacerRecord::FlagGhost) ? 3 : 2;
+        radar_->addRacer(r, type, r == link_.racer);
+    }
 }
 
 void QvPageActivity::collectRacingSet() {
@@ -198,9 +237,20 @@ void QvPageActivity::attachPlayer(const QvHudRaceLink& link, int playerNumber) {
     seenBest_ = link_.racer ? link_.racer->bestLapTime : 0.0f;
     seenRaceTime_ = link_.racer ? link_.racer->raceTime : 0.0f;
     seenOffTrack_ = false;
+    seenScore_ = link_.racer ? link_.racer->score : 0.0f;
+    seenPending_ = link_.racer ? link_.racer->pendingTrickPoints : 0.0f;
+    seenNextGate_ = previousGate_ = nullptr;
     std::fill(std::begin(seenOrder_), std::end(seenOrder_), nullptr);
-    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance())
+    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) {
         if (link_.activity) bus->connect(this, link_.activity, engine::VNConnectMessages);
+        if (link_.camera) bus->connect(this, link_.camera, engine::VNConnectMessages);
+        if (link_.leaderEntry) bus->connect(this, link_.leaderEntry, engine::VNConnectMessages);
+        // Every page hears the gaps.
+        bus->subscribeMask(this, GapGroupMask, engine::VNConnectMessages);
+        // The free ride hears the level's start zones.
+        if (link_.activityType == ActivityFreeRide)
+            bus->subscribeMask(this, StartZoneTriggerAction::MessageGroup, engine::VNConnectMessages);
+    }
     collectOverlays();
     clearOverlayResets();
     manager_.pushPage(name_, playerNumber_);
@@ -208,11 +258,17 @@ void QvPageActivity::attachPlayer(const QvHudRaceLink& link, int playerNumber) {
 
 void QvPageActivity::detachPlayer() {
     if (!attached_) return;
-    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) bus->disconnect(this);
+    // The groups' subscriptions outlive a disconnect: senders made later would still reach it.
+    if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) {
+        bus->unsubscribeMask(this, GapGroupMask | StartZoneTriggerAction::MessageGroup);
+        bus->disconnect(this);
+    }
     if (manager_.isPageOnStack(this, playerNumber_)) manager_.popPage(playerNumber_, 0, name_.c_str());
     if (countdown321_) countdown321_->reset();
     if (board30_) board30_->stop();
     if (map_) map_->clearRacers();
+    if (radar_) radar_->clearRacers();
+    if (switch_) switch_->leaveZone();
     if (offTrack_) {
         offTrack_->showCountdown(0.0f);
         offTrack_->showWrongWay(offTrack_->wrongWayFlag);
@@ -294,10 +350,76 @@ std::int32_t QvPageActivity::onMessage(engine::VNObject*, const engine::VNMessag
     if (m.kind == VehicleKind && m.type == VehicleState) {
         const float speed = link_.speed ? link_.speed() : 0.0f;
         if (speedometer_) speedometer_->setSpeed(std::max(0.0f, speed * link_.units.speedFactor));
+        if (switch_) switch_->onVehicleState(speed, false);
         return 1;
     }
+    stuntMessage(m);
     racingSet(m);
     return 1;
+}
+
+void QvPageActivity::stuntMessage(const engine::VNMessage& m) {
+    const engine::RacerRecord* r = link_.racer;
+    if (m.kind == CameraKind && m.type == 0) {
+        // The camera's name is the table's text of it; a camera the table does not name shows
+        // nothing.
+        if (stuntDisplay_ && m.data)
+            if (const std::string name = hudText(cameraTextId(static_cast<const char*>(m.data)).c_str());
+                !name.empty())
+                stuntDisplay_->showCamera(name);
+        return;
+    }
+    if (m.kind == ActivityKind) {
+        if (!stuntDisplay_) return;
+        switch (m.type) {
+        case 5:
+        case 6:
+        case 15:
+        case 16:
+        case 20:
+            stuntDisplay_->showCurrent(false);
+            break;
+        case HoleshotBonus:
+        case DashForCashBonus:
+            // Only the page of the racer that earned it, on a bike or an ATV.
+            if (r && m.data == r && (link_.vehicleType == 0 || link_.vehicleType == 1)) {
+                const bool holeshot = m.type == HoleshotBonus;
+                stuntDisplay_->showBonus(
+                    hudText(holeshot ? "STR_HOLESHOT_STUNT_TEXT" : "STR_DASH_FOR_CASH_STUNT_TEXT"),
+                    holeshot ? 5000 : 15000);
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    // A gap jump of this page's player: the gap is the stunt in progress, then lands or not.
+    if (m.kind == GapMessageKind && stuntDisplay_ && m.data && link_.ownsGapRider) {
+        if (m.type == GapEntered) {
+            const auto* entered = static_cast<const QvGapEnteredMessage*>(m.data);
+            if (entered->gap && link_.ownsGapRider(entered->player))
+                stuntDisplay_->setCurrent(entered->gap->gapName, entered->gap->pointValue);
+        } else if (m.type == GapResult) {
+            const auto* result = static_cast<const QvGapResultMessage*>(m.data);
+            if (link_.ownsGapRider(result->player)) stuntDisplay_->setLanded(result->success != 0);
+        }
+        return;
+    }
+    if (m.kind != VehicleKind || !r) return;
+    if (m.type == StuntEvent) {
+        if (stuntScore_) stuntScore_->showScore(r->score);
+        if (stuntDisplay_) stuntDisplay_->showCurrent(m.value != 0);
+    } else if (m.type == StuntCombination) {
+        if (stuntScore_) stuntScore_->showScore(r->pendingTrickPoints + r->score);
+        if (stuntDisplay_) {
+            QvOverlayStuntDisplay::Trick tricks[16];
+            int n = 0;
+            for (const engine::TrickRecord* t = r->tricks; t && n < 16; t = t->next, ++n)
+                tricks[n] = {t->id, (t->flags & engine::TrickRecord::FlagInProgress) != 0};
+            stuntDisplay_->onStuntFlags(tricks, n, r->trickCount, r->pendingTrickPoints, -1, -1, -1);
+        }
+    }
 }
 
 void QvPageActivity::pollRacer() {
@@ -329,6 +451,16 @@ void QvPageActivity::pollRacer() {
         seenGates_ = r->gatesPassed;
         send(GatePassed);
     }
+    // The race status scores the tricks: a new pending value is a combination under way, a new
+    // score a trick landed.
+    if (r->pendingTrickPoints != seenPending_) {
+        seenPending_ = r->pendingTrickPoints;
+        send(StuntCombination);
+    }
+    if (r->score != seenScore_) {
+        seenScore_ = r->score;
+        send(StuntEvent, 1);
+    }
     const bool wrongWay = r->has(engine::RacerRecord::FlagWrongWayShown);
     if (wrongWay != seenOffTrack_) {
         seenOffTrack_ = wrongWay;
@@ -352,7 +484,8 @@ void QvPageActivity::collectMap() {
     map_ = as<QvOverlayRacingMap>(findOverlayLayer("OverlayRacingMap"));
     if (!map_) return;
     map_->clearRacers();
-    map_->setTrack(link_.mapBounds ? &*link_.mapBounds : nullptr, slot_ != 0);
+    map_->setTrack(link_.mapBounds ? &*link_.mapBounds : nullptr, slot_ != 0,
+                   link_.mapMaterial.empty() ? std::string() : mapPictureName(link_.mapMaterial, slot_ != 0));
     if (!link_.firstRacer) return;
     int n = 0;
     for (const engine::RacerRecord* r = link_.firstRacer(); r && n < QvOverlayRacingMap::Racers;
@@ -368,6 +501,49 @@ void QvPageActivity::placeRacersOnMap() {
         float x = 0, z = 0, heading = 0;
         if (link_.racerPlace(r, &x, &z, &heading)) map_->onRacerMoved(r, x, z, heading);
     }
+}
+
+void QvPageActivity::placeOnRadar() {
+    const engine::RacerRecord* me = link_.racer;
+    if (!radar_ || !radar_->enabled() || !me) return;
+    const auto gateOf = [](const engine::TrackGateClass* g) {
+        QvOverlayRadar::Gate gate;
+        if (!g) return gate;
+        gate.exists = true;
+        gate.x = g->position.x;
+        gate.z = g->position.z;
+        const float len = std::sqrt(g->normal.x * g->normal.x + g->normal.z * g->normal.z);
+        if (len > 0.0f && std::isfinite(len)) {
+            gate.fx = g->normal.x / len;
+            gate.fz = g->normal.z / len;
+        }
+        return gate;
+    };
+    const auto distanceTo = [me](const engine::TrackGateClass* g) {
+        const float dx = g->position.x - me->worldPosition.x, dy = g->position.y - me->worldPosition.y,
+                    dz = g->position.z - me->worldPosition.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    const engine::TrackGateClass* toPass = me->nextGate;
+    if (toPass != seenNextGate_) {
+        if (!seenNextGate_) {
+            previousGate_ = nullptr;
+            radar_->raceStarted(toPass != nullptr, toPass ? distanceTo(toPass) : 1.0f);
+        } else {
+            previousGate_ = seenNextGate_;
+            radar_->gatePassed(toPass != nullptr, toPass ? distanceTo(toPass) : 0.0f);
+        }
+        seenNextGate_ = toPass;
+    }
+    const auto* previous = static_cast<const engine::TrackGateClass*>(previousGate_);
+    radar_->setGates(gateOf(previous), gateOf(toPass), gateOf(toPass ? toPass->next : nullptr));
+    radar_->onOwnState(me->worldPosition.x, me->worldPosition.z, me->forward.x, me->forward.z);
+    if (!link_.firstRacer) return;
+    int n = 0;
+    for (const engine::RacerRecord* r = link_.firstRacer(); r && n < QvOverlayRacingMap::Racers;
+         r = r->next, ++n)
+        if (r != me)
+            radar_->onRacerState(r, r->worldPosition.x, r->worldPosition.z, r->forward.x, r->forward.z);
 }
 
 void QvPageActivity::update(float dt) {
@@ -386,6 +562,7 @@ void QvPageActivity::update(float dt) {
     if (attached_) {
         pollRacer();
         placeRacersOnMap();
+        placeOnRadar();
     }
     UIPage::update(dt);
 }
@@ -407,7 +584,9 @@ bool QvPageActivityRace::onOwnMessage(const engine::VNMessage& m) {
         if (countdown321_) countdown321_->onActivityEvent(m.type);
         if (m.type == 1 && board30_) board30_->start();
         if (m.type == 3 && board30_) board30_->stop();
-        return m.type == 1 || m.type == 3;
+        // A racer that left the race leaves the map.
+        if (m.type == 12 && map_) map_->removeRacer(m.data);
+        return m.type == 1 || m.type == 3 || m.type == 12;
     }
     if (m.kind != VehicleKind) return false;
     switch (m.type) {
@@ -447,10 +626,12 @@ void QvPageActivityWaypoint::collectOverlays() {
     gateCount_ = as<QvOverlayGateCount>(findOverlayLayer("OverlayGateCount"));
     collectRacingSet();
     countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
+    collectRadar();
 }
 
 bool QvPageActivityWaypoint::onOwnMessage(const engine::VNMessage& m) {
     if (m.kind == ActivityKind && countdown321_) countdown321_->onActivityEvent(m.type);
+    if (m.kind == ActivityKind && m.type == 12 && radar_) radar_->hideRacer(m.data);
     return m.kind == VehicleKind && m.type == 5;
 }
 
@@ -507,7 +688,9 @@ bool QvPageActivityHSC::onOwnMessage(const engine::VNMessage& m) {
         positionSplit_->setPosition(link_.racer->position);
         return true;
     }
-    if (m.kind == VehicleKind && m.type == VehicleState) return false;
+    if (m.kind == VehicleKind &&
+        (m.type == VehicleState || m.type == StuntEvent || m.type == StuntCombination))
+        return false;
     return m.kind == VehicleKind;
 }
 
@@ -515,6 +698,12 @@ bool QvPageActivityHSC::onOwnMessage(const engine::VNMessage& m) {
 
 void QvPageActivityFTL::collectOverlays() {
     QvPageActivity::collectOverlays();
+    comboList_ = as<QvOverlayComboList>(findOverlayLayer("OverlayComboList"));
+    comboRemain_ = as<QvOverlayComboRemain>(findOverlayLayer("OverlayComboRemain"));
+    if (comboList_) {
+        comboList_->stuntButtons = link_.stuntButtons;
+        comboList_->bindingName = link_.bindingName;
+    }
     countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
     timer_ = as<QvOverlayTimer>(findOverlayLayer("OverlayTimer"));
     position_ = slot_ == 0 ? as<QvOverlayRacePosition>(findOverlayLayer("OverlayRacePosition")) : nullptr;
@@ -524,6 +713,15 @@ void QvPageActivityFTL::collectOverlays() {
 }
 
 bool QvPageActivityFTL::onOwnMessage(const engine::VNMessage& m) {
+    if (m.kind == LeaderKind && m.type == 1) {
+        if (!link_.pendingCombos) return true;
+        QvComboMoves combos[20];
+        int remaining = 0;
+        const int n = std::clamp(link_.pendingCombos(combos, 20, &remaining), 0, 20);
+        if (comboList_) comboList_->showCombos(combos, n);
+        if (comboRemain_) comboRemain_->showRemaining(remaining);
+        return true;
+    }
     if (m.kind == ActivityKind) {
         if (countdown321_) countdown321_->onActivityEvent(m.type);
         return true;
@@ -532,13 +730,36 @@ bool QvPageActivityFTL::onOwnMessage(const engine::VNMessage& m) {
         if (timer_ && link_.racer) timer_->showTime(link_.racer->raceTime);
         return false;
     }
-    return m.kind == VehicleKind;
+    return m.kind == VehicleKind && m.type != StuntEvent && m.type != StuntCombination;
 }
 
 // Free ride -----------------------------------------------------------------------
 
 void QvPageActivityFreeRide::collectOverlays() {
     QvPageActivity::collectOverlays();
+    switch_ = as<QvOverlaySwitchActivity>(findPlayerOverlayLayer("OverlaySwitchActivity"));
+    if (switch_) switch_->leaveZone();
+    collectRadar();
+}
+
+void QvPageActivityFreeRide::onStartZone(std::string_view activity, bool entered) {
+    if (!switch_) return;
+    if (!entered) {
+        switch_->leaveZone();
+        return;
+    }
+    QvOverlaySwitchActivity::Target target;
+    target.set = !link_.activityTypeNamed || link_.activityTypeNamed(activity) >= 0;
+    switch_->enterZone(target, link_.raceMode == 1);
+}
+
+bool QvPageActivityFreeRide::onOwnMessage(const engine::VNMessage& m) {
+    if (m.kind != StartZoneTriggerAction::MessageKind) return false;
+    const auto* zone = static_cast<const StartZoneTriggerAction::Zone*>(m.data);
+    if (zone && zone->activityName &&
+        (!link_.ownsObject || link_.ownsObject(static_cast<const void*>(zone->object))))
+        onStartZone(zone->activityName, m.type == StartZoneTriggerAction::MessageEntered);
+    return true;
 }
 
 } // namespace game

@@ -6,8 +6,10 @@
 
 #include "engine/core/virtual_network.h"
 #include "engine/ui/ui_page.h"
+#include "game/ui/hud/qv_overlays_info.h"
 #include "game/ui/hud/qv_overlays_map.h"
 #include "game/ui/hud/qv_overlays_meters.h"
+#include "game/ui/hud/qv_overlays_stunt.h"
 #include "game/ui/hud/qv_overlays_timing.h"
 
 #include <array>
@@ -31,6 +33,8 @@ class QvVehicle;
 struct QvHudRaceLink {
     // The sender whose messages the page hears (the activity), or null.
     engine::VNObject* activity = nullptr;
+    // The player's camera controller, which names each camera chosen; or null.
+    engine::VNObject* camera = nullptr;
     engine::RacerRecord* racer = nullptr;
     // The racers in race order (the race status's list), or null.
     std::function<const engine::RacerRecord*()> firstRacer;
@@ -46,10 +50,32 @@ struct QvHudRaceLink {
     QvHudUnits units;
     // The track's bounds on its map picture; none when the track has no map.
     std::optional<QvMapBounds> mapBounds;
+    // The material that draws the track's map picture ("_SS" added in split screen); empty:
+    // the layer's own.
+    std::string mapMaterial;
     // Where a racer is on the ground (x, z) and its heading in radians; false when unknown.
     std::function<bool(const engine::RacerRecord*, float*, float*, float*)> racerPlace;
     // Whether a racer is one of this machine's human players.
     std::function<bool(const engine::RacerRecord*)> localHuman;
+    // The radar's world: the terrain's larger dimension in tiles, whether the activity asks
+    // for a radar, and the free ride's start zones (activity type, x, z).
+    int worldTiles = 0;
+    bool radar = true;
+    QvRadarZones startZones;
+    // The type of the track's activity of a name (a start zone's), or -1 when none has it.
+    std::function<int(std::string_view)> activityTypeNamed;
+    // Follow the leader: the player's combos still to follow into out (at most cap), their
+    // number returned and the count left into *remaining; the combo rows' stunt buttons and
+    // input names. Any may be empty.
+    std::function<int(QvComboMoves* out, int cap, int* remaining)> pendingCombos;
+    // The player's entry of the follow the leader, which tells its combos' changes; or null.
+    engine::VNObject* leaderEntry = nullptr;
+    std::function<int(int stuntId)> stuntButtons;
+    std::function<std::string(int action)> bindingName;
+    // Whether a gap's rider is the player's.
+    std::function<bool(const void* rider)> ownsGapRider;
+    // Whether a collision object is the player's vehicle's (a start zone's visitor).
+    std::function<bool(const void*)> ownsObject;
 };
 
 // The ten overlay preferences of a profile, in profile order.
@@ -77,10 +103,21 @@ public:
         OffTrack = 17,
         OffTrackCountdown = 18,
         WrongWay = 19,
+        StuntEvent = 8,
+        StuntCombination = 9,
         GatePassed = 20,
+    };
+    // Activity events (kind 1) the stunt display and its bonuses answer.
+    enum ActivityEvent {
+        HoleshotBonus = 21,
+        DashForCashBonus = 22,
     };
     static constexpr std::int32_t VehicleKind = 8;
     static constexpr std::int32_t ActivityKind = 1;
+    // The camera controller's message of a camera chosen (type 0, data: its name).
+    static constexpr std::int32_t CameraKind = 16;
+    // Follow-the-leader events (type 1: the player's combos changed).
+    static constexpr std::int32_t LeaderKind = 10;
 
     QvPageActivity(engine::UIManager& manager, int slot);
     ~QvPageActivity() override;
@@ -88,6 +125,8 @@ public:
     void onLoaded() override;
     void update(float dt) override;
     void onActivated() override;
+    // On top (state 1) the race's page lets an unplugged controller raise its prompt.
+    void setTopState(int state) override;
 
     // The page's player and race: collects the overlays, clears their resets, hears the
     // activity and pushes itself on the player number's stack.
@@ -123,6 +162,11 @@ protected:
     // The subclass's own messages; false hands them to the common handling.
     virtual bool onOwnMessage(const engine::VNMessage&) { return false; }
     void racingSet(const engine::VNMessage& message);
+    // The stunt display's and the stunt score's share of every page's messages.
+    void stuntMessage(const engine::VNMessage& message);
+    // The radar's frame: the player, the gates or start zones, the other racers.
+    void placeOnRadar();
+    void collectRadar();
     void collectRacingSet();
     void updatePositions(int animate);
     // The racers of the race on the map, and their places each frame.
@@ -157,9 +201,18 @@ protected:
     QvOverlayTimer* timer_ = nullptr;
     QvOverlayDistance* distance_ = nullptr;
     QvOverlayRacingMap* map_ = nullptr;
+    QvOverlayStuntDisplay* stuntDisplay_ = nullptr;
+    QvOverlayStuntScore* stuntScore_ = nullptr;
+    QvOverlayRadar* radar_ = nullptr;
+    QvOverlaySwitchActivity* switch_ = nullptr;
+    QvOverlayComboList* comboList_ = nullptr;
+    QvOverlayComboRemain* comboRemain_ = nullptr;
     // What the last poll saw of the racer.
     int seenLaps_ = 0, seenPosition_ = -1, seenGates_ = 0;
     float seenBest_ = 0.0f, seenRaceTime_ = 0.0f;
+    float seenScore_ = 0.0f, seenPending_ = 0.0f;
+    const void* seenNextGate_ = nullptr;
+    const void* previousGate_ = nullptr;
     bool relinking_ = false;
     bool seenOffTrack_ = false;
     const void* seenOrder_[QvOverlayRacePosition::Rows] = {};
@@ -213,10 +266,18 @@ protected:
 class QvPageActivityFreeRide : public QvPageActivity {
 public:
     using QvPageActivity::QvPageActivity;
+    // The start zone a vehicle of this machine entered (true) or left: the switch prompt
+    // offers that zone's activity meanwhile.
+    void onStartZone(std::string_view activity, bool entered);
 
 protected:
     void collectOverlays() override;
+    bool onOwnMessage(const engine::VNMessage& message) override;
 };
+
+// The text id of a camera's name: "STR_CAMERA_" and the name in capitals, each character
+// that is no letter or digit an underscore ("Chase Near": "STR_CAMERA_CHASE_NEAR").
+std::string cameraTextId(std::string_view camera);
 
 // The page family's base name of an activity type ("Activity Race", ...); null for a type
 // without a page (the gaps).

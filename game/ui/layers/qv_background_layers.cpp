@@ -1,23 +1,33 @@
 #include "game/ui/layers/qv_background_layers.h"
 
+#include "engine/core/data/async_file_loader.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/pc/xbox_camera.h"
+#include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_component.h"
+#include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_names.h"
+#include "engine/ui/ui_page.h"
 #include "engine/ui/ui_param_reading.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_video.h"
+#include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_track_list.h"
+#include "game/shell/catalogues/qv_vehicle_stand.h"
+#include "game/shell/qv_settings.h"
+#include "game/shell/race_setup.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/core/qv_ui_random.h"
+#include "game/ui/widgets/qv_ui_sub_tree.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace game {
 
@@ -60,7 +70,22 @@ std::string QvBackgroundLayer::setName(int category, int number) {
     return text;
 }
 
+namespace {
+
+// The slide shows alive: a read done after its layer went finds it gone.
+std::set<const QvBackgroundLayer*>& liveSlideShows() {
+    static std::set<const QvBackgroundLayer*> live;
+    return live;
+}
+
+} // namespace
+
+QvBackgroundLayer::QvBackgroundLayer() {
+    liveSlideShows().insert(this);
+}
+
 QvBackgroundLayer::~QvBackgroundLayer() {
+    liveSlideShows().erase(this);
     if (qvUIGlobals().background == this) qvUIGlobals().background = nullptr;
 }
 
@@ -103,6 +128,10 @@ int QvBackgroundLayer::load(std::string_view name, engine::ParamFile& cfg) {
 
 void QvBackgroundLayer::loadSet(const std::string& set, int picture) {
     loaded_.push_back(set);
+    giveSet(set, picture);
+}
+
+void QvBackgroundLayer::giveSet(const std::string& set, int picture) {
     if (const QvPictureSetLoader& loader = qvPictureSetLoader())
         if (!loader(set, pictures_[std::size_t(picture & 1)]))
             if (auto* m = dynamic_cast<QvUIManager*>(engine::UIManager::instance()))
@@ -118,11 +147,55 @@ void QvBackgroundLayer::advance() {
     const std::vector<int>& order = orders_[std::size_t(next_)];
     const int number =
         order.empty() ? 1 : order[std::size_t(positions_[std::size_t(next_)]) % order.size()] + 1;
-    loadSet(setName(next_, number), picture_ ^ 1);
+    requestSet(setName(next_, number), picture_ ^ 1);
+}
+
+// The loader holds one read: ours wait in turn, and a read of another's waiting on it is
+// not dropped for ours.
+void QvBackgroundLayer::requestSet(const std::string& set, int picture) {
+    loaded_.push_back(set);
+    engine::AsyncFileLoader* loader = qvUIGlobals().asyncLoader;
+    if (!loader || (waiting_.empty() && !loader->pendingPath().empty())) {
+        giveSet(set, picture);
+        return;
+    }
+    waiting_.push_back({set, picture});
+    if (waiting_.size() == 1)
+        loader->requestLoad(pictureSetBundle(set).c_str(), &QvBackgroundLayer::onSetRead, this);
+}
+
+void QvBackgroundLayer::onSetRead(void*, std::uint32_t, void* user) {
+    auto* layer = static_cast<QvBackgroundLayer*>(user);
+    if (!liveSlideShows().count(layer) || layer->waiting_.empty()) return;
+    const WaitingSet done = layer->waiting_.front();
+    layer->waiting_.pop_front();
+    // The loader delivers no bytes: the set's bundle is mounted where it lies.
+    layer->giveSet(done.set, done.picture);
+    layer->readNext();
+}
+
+void QvBackgroundLayer::readNext() {
+    engine::AsyncFileLoader* loader = qvUIGlobals().asyncLoader;
+    // Without the loader (or with another's read on it) the rest is read at once.
+    while (!waiting_.empty() && (!loader || !loader->pendingPath().empty())) {
+        giveSet(waiting_.front().set, waiting_.front().picture);
+        waiting_.pop_front();
+    }
+    if (!waiting_.empty())
+        loader->requestLoad(pictureSetBundle(waiting_.front().set).c_str(), &QvBackgroundLayer::onSetRead,
+                            this);
 }
 
 void QvBackgroundLayer::update(float dt) {
     QvFadingLayer::update(dt);
+    // Our read dropped from the loader for another's: it is read now.
+    if (engine::AsyncFileLoader* loader = qvUIGlobals().asyncLoader; !waiting_.empty()) {
+        if (!loader || loader->pendingPath() != pictureSetBundle(waiting_.front().set)) {
+            giveSet(waiting_.front().set, waiting_.front().picture);
+            waiting_.pop_front();
+            readNext();
+        }
+    }
     timer_ += dt;
     if (done_) {
         applyAlpha(0.0f);
@@ -369,12 +442,24 @@ const char* QvRiderVehicleLayer::kindName(int type) {
     return type >= BiPlane && type <= SandRail ? Kinds[type - BiPlane] : nullptr;
 }
 
+// The race's models of our machines: the showroom shows what the race drives.
+std::string QvRiderVehicleLayer::modelName(int type, int index) {
+    if (!kindName(type) || index < 0 || index > 98) return {};
+    for (const QvVehicleKind& kind : QvVehicleKinds)
+        if (int(kind.type) == type) return index == 0 ? kind.model : kind.model + std::to_string(index + 1);
+    return {};
+}
+
 QvRiderVehicleLayer::QvRiderVehicleLayer() {
     qvUIGlobals().riderVehicleLayer = this;
 }
 
 QvRiderVehicleLayer::~QvRiderVehicleLayer() {
     if (qvUIGlobals().riderVehicleLayer == this) qvUIGlobals().riderVehicleLayer = nullptr;
+    // The container does not own its children: the machines leave it before they go.
+    if (auto* container = dynamic_cast<engine::UIContainer*>(vehicles_))
+        for (const auto& machine : owned_)
+            container->removeChild(machine.get());
 }
 
 int QvRiderVehicleLayer::load(std::string_view name, engine::ParamFile& cfg) {
@@ -383,7 +468,35 @@ int QvRiderVehicleLayer::load(std::string_view name, engine::ParamFile& cfg) {
     atv_ = findComponent("Atv");
     rider_ = findComponent("Rider");
     vehicles_ = findComponent("Vehicles");
+    makeMachines();
     return loaded;
+}
+
+// One static model a machine of the library, loaded when it is first shown.
+void QvRiderVehicleLayer::makeMachines() {
+    auto* container = dynamic_cast<engine::UIContainer*>(vehicles_);
+    QvAssetLibrary* assets = QvAssetLibrary::current();
+    if (!container || !assets || !owned_.empty()) return;
+    for (int type = BiPlane; type <= SandRail; ++type) {
+        QvAssetList* list = assets->getVehicleList(type, 2);
+        for (int i = 0; list && i < list->count() && i < 99; ++i) {
+            auto machine = std::make_unique<engine::UIStatic3DComponent>();
+            machine->init(std::string(kindName(type)) + " " + std::to_string(i + 1), modelName(type, i),
+                          nullptr, nullptr, nullptr, 1, 1);
+            machine->setGeometryDirectory(StandGeometryFolder);
+            machine->setTextureDirectory(StandTextureFolder);
+            machine->setAnimationDirectory("Veh\\Anim\\");
+            machine->setVisible(0);
+            container->addChild(machine.get());
+            owned_.push_back(std::move(machine));
+        }
+    }
+}
+
+void QvRiderVehicleLayer::onPageActivated() {
+    UILayer::onPageActivated();
+    if (auto* rider = dynamic_cast<engine::UI3DComponent*>(rider_); rider && !rider->isLoaded())
+        rider->setModel(nullptr);
 }
 
 engine::UIComponent* QvRiderVehicleLayer::vehicleComponent(int type, int index) const {
@@ -396,18 +509,85 @@ engine::UIComponent* QvRiderVehicleLayer::vehicleComponent(int type, int index) 
     return vehicles_->findComponent(text);
 }
 
-void QvRiderVehicleLayer::showVehicle(int type, int index, int variant, bool) {
+void QvRiderVehicleLayer::showVehicle(int type, int index, int variant, bool restart) {
     for (engine::UIComponent* c : childrenOf(vehicles_))
         if (c) c->setVisible(0);
     if (bike_) bike_->setVisible(0);
     if (atv_) atv_->setVisible(0);
+    auto* before = dynamic_cast<engine::UI3DComponent*>(shown_);
+    const float turn = before && keepRotation ? before->getAngle() : 0.0f;
+    if (auto* machine = dynamic_cast<engine::UIStatic3DComponent*>(before)) machine->unloadModel();
     shown_ = nullptr;
+    layoutApplied_.clear();
     type_ = std::clamp(type, 0, int(None));
     index_ = index;
     variant_ = variant;
     if (type_ == None) return;
     shown_ = vehicleComponent(type_, index);
-    if (shown_) shown_->setVisible(1);
+    if (!shown_) return;
+    shown_->setVisible(1);
+    std::string vehicleName;
+    QvAssetLibrary* assets = QvAssetLibrary::current();
+    if (auto* machine = dynamic_cast<engine::UIStatic3DComponent*>(shown_)) {
+        machine->setModel(nullptr);
+        QvAssetList* list = assets ? assets->getVehicleList(type_, 2) : nullptr;
+        if (const char* name = list ? list->getName(index) : nullptr) vehicleName = name;
+    } else if (auto* moto = dynamic_cast<QvUIMotoSharedComponent*>(shown_); moto && assets) {
+        QvVehicleChoice choice;
+        choice.vehicleType = type_;
+        choice.bikeClass = 2;
+        if (auto* record = dynamic_cast<QvMotoSharedAsset*>(assets->findVehicleAsset(&choice, index))) {
+            moto->setVehicle(*record, true);
+            if (record->entry) vehicleName = record->entry->name;
+        }
+    }
+    if (restart)
+        if (auto* animated = dynamic_cast<engine::UIAnimated3DComponent*>(shown_))
+            animated->restartAnimation();
+    applyShownLayout(vehicleName);
+    // A machine of any size looks as large as the others where the layout puts it.
+    if (auto* machine = dynamic_cast<engine::UIStatic3DComponent*>(shown_)) fitOnStand(*machine);
+    if (auto* now = dynamic_cast<engine::UI3DComponent*>(shown_); now && keepRotation) {
+        now->angle = turn;
+        now->updateObjectTransform(turn);
+    }
+    if (auto* m = dynamic_cast<QvUIManager*>(engine::UIManager::instance()); m && m->onModelsLoaded)
+        m->onModelsLoaded();
+}
+
+// The first of the names that one of the page's layouts defines places the vehicle.
+void QvRiderVehicleLayer::applyShownLayout(const std::string& vehicleName) {
+    engine::UIPage* page = this->page();
+    if (!page || !shown_) return;
+    std::vector<std::string> names;
+    if (!vehicleName.empty()) names.push_back(vehicleName);
+    names.push_back(shown_->name());
+    if (const char* kind = kindName(type_)) names.push_back(std::string(kind) + " 1");
+    for (const std::string& name : names)
+        for (int i = 0; i < page->layerCount(); ++i)
+            if (engine::UILayout* layout = page->getLayout(i))
+                if (engine::UIComponentLayout* record = layout->findLayout(name)) {
+                    shown_->applyLayout(record);
+                    layoutApplied_ = name;
+                    return;
+                }
+}
+
+void QvRiderVehicleLayer::showVehicleFor(const QvVehicleChoice* selection, bool restart) {
+    if (!selection) {
+        QvRiderCustomization* current = QvSettings::currentCustomization();
+        selection = current ? &current->vehicle : nullptr;
+    }
+    if (!selection) return;
+    // The vehicle's place in its type's list, by the name the selection keeps.
+    int index = 0;
+    if (QvAssetLibrary* assets = QvAssetLibrary::current())
+        if (QvAsset* asset = assets->findVehicleAsset(selection, -1))
+            if (QvAssetList* list = assets->getVehicleList(selection->vehicleType, selection->bikeClass))
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->getAsset(i) == asset) index = i;
+    const bool machine = selection->vehicleType >= BiPlane && selection->vehicleType <= SandRail;
+    showVehicle(selection->vehicleType, index, machine ? 2 : selection->variant, machine ? false : restart);
 }
 
 void QvRiderVehicleLayer::setAlpha(float a) {

@@ -7,19 +7,25 @@
 #include "game/ui/layers/qv_ui_layer_bases.h"
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 class UIComponent;
+class UIStatic3DComponent;
 class UIContainer;
 class UITextComponent;
 class UIVideoComponent;
 } // namespace engine
 
 namespace game {
+
+struct QvVehicleChoice;
 
 // Gives a picture set's six textures to the tiles (null tiles are passed over); false when
 // the set or one of its textures is missing. The game binds it to its texture tables; until
@@ -35,6 +41,7 @@ public:
     enum Category : int { Atv, Motocross, Other, Categories };
     static constexpr int Tiles = 6;
 
+    QvBackgroundLayer();
     // The pages' record of the background goes with the layer.
     ~QvBackgroundLayer() override;
 
@@ -45,6 +52,9 @@ public:
     void buildResources() override;
     // The next picture starts, when the last cross-fade is done and the layer shows.
     void refresh() override;
+    // The next picture: the set after it read through the manager's file loader, given to
+    // the hidden picture once the read is done (at once without a loader, or while the loader
+    // waits on another's read).
     void advance();
 
     // The set name of a category and image number (from 1).
@@ -56,13 +66,23 @@ public:
     float timer() const { return timer_; }
     float blend() const { return blend_; }
     const std::vector<std::string>& setsLoaded() const { return loaded_; }
+    // Sets whose read is asked for and not yet done, oldest first.
+    int setsWaiting() const { return int(waiting_.size()); }
     const std::vector<int>& order(int category) const { return orders_[std::size_t(category)]; }
 
     float freezeLength = 1.0f, crossFadeLength = 1.0f;
     int totals[Categories] = {2, 2, 2};
 
 private:
+    struct WaitingSet {
+        std::string set;
+        int picture;
+    };
     void loadSet(const std::string& set, int picture);
+    void giveSet(const std::string& set, int picture);
+    void requestSet(const std::string& set, int picture);
+    void readNext();
+    static void onSetRead(void* buffer, std::uint32_t bytes, void* user);
     int drawOther(int than) const;
 
     std::array<std::vector<engine::UIComponent*>, 2> pictures_;
@@ -74,6 +94,7 @@ private:
     float timer_ = 0.0f;
     float blend_ = 1.0f;
     std::vector<std::string> loaded_;
+    std::deque<WaitingSet> waiting_;
 };
 
 class QvLayerProRider : public QvFadingLayer, public QvUIResourceBuilder {
@@ -145,8 +166,9 @@ private:
 };
 
 // The showroom: the chosen vehicle and the rider in 3D. The bike, the ATV and the rider are
-// the layer file's; the other kinds' vehicles are the children of "Vehicles", named after
-// the kind and a number from 1 ("Buggy 2").
+// the layer file's; the other kinds' vehicles are made at load, one a vehicle of the asset
+// library's lists, as the children of "Vehicles" named after the kind and a number from 1
+// ("Buggy 2"), each showing its kind's model ("Buggy", "Buggy2" for the second).
 class QvRiderVehicleLayer : public engine::UILayer {
 public:
     enum Type : int {
@@ -163,28 +185,45 @@ public:
     };
     // The components' names of the kinds 2 to 8.
     static const char* kindName(int type);
+    // The model of a kind's vehicle (index from 0); empty for a type without machines.
+    static std::string modelName(int type, int index);
 
     QvRiderVehicleLayer();
     ~QvRiderVehicleLayer() override;
     int load(std::string_view name, engine::ParamFile& cfg) override;
-    // Type 9 shows nothing; an index the layer has no vehicle for shows nothing either.
+    void onPageActivated() override;
+    // Type 9 shows nothing; an index the layer has no vehicle for shows nothing either. The
+    // shown vehicle takes the first layout its page defines among its library entry's name
+    // ("Buggy Skin 1"), its component's name and the kind's first ("Buggy 1"), and keeps
+    // the turn of the one before when keepRotation is set.
     void showVehicle(int type, int index, int variant, bool restart);
+    // The selection's vehicle (the current profile's when null), found by its name in the
+    // asset library's list of its type.
+    void showVehicleFor(const QvVehicleChoice* selection, bool restart);
     void setAlpha(float a);
     engine::UIComponent* findRiderComponent() const { return rider_; }
     // The component of a type and index (from 0), null for none.
     engine::UIComponent* vehicleComponent(int type, int index) const;
     engine::UIComponent* shown() const { return shown_; }
+    // The name of the layout the shown vehicle took; empty for none.
+    const std::string& layoutApplied() const { return layoutApplied_; }
+    int machineCount() const { return int(owned_.size()); }
     int type() const { return type_; }
     int index() const { return index_; }
     int variant() const { return variant_; }
     bool keepRotation = true;
 
 private:
+    void makeMachines();
+    void applyShownLayout(const std::string& vehicleName);
+
     engine::UIComponent* bike_ = nullptr;
     engine::UIComponent* atv_ = nullptr;
     engine::UIComponent* rider_ = nullptr;
     engine::UIComponent* vehicles_ = nullptr;
     engine::UIComponent* shown_ = nullptr;
+    std::vector<std::unique_ptr<engine::UIStatic3DComponent>> owned_;
+    std::string layoutApplied_;
     int type_ = None, index_ = 0, variant_ = 2;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/data/localization.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/core/qv_ui_globals.h"
@@ -104,10 +105,36 @@ void QvPageRaceResults::beginShow() {
     }
 }
 
+namespace {
+
+// A results line's text component ("Line<row + 1><field>") of the page's layer, or null.
+engine::UITextComponent* lineComponent(engine::UILayer* layer, int row, const char* field) {
+    if (!layer) return nullptr;
+    const std::string name = "Line" + std::to_string(row + 1) + field;
+    return dynamic_cast<engine::UITextComponent*>(layer->findComponent(name));
+}
+
+} // namespace
+
 void QvPageRaceResults::writeTable() {
     QvResultsTable::Output out;
     out.text = tableWriter(ui(), Table);
     out.lookup = tableLookup(ui(), Table);
+    // Names are measured in the font their column draws them in.
+    if (const engine::UITextComponent* name = lineComponent(mainLayer_, 0, "Name"))
+        if (const engine::ScreenTextFont* font = name->line().font)
+            out.width = [font](std::string_view text) { return font->getTextWidth(text); };
+    // The player's line in the highlight colour of the style sheet, the others plain.
+    const engine::UIStyleSheet* sheet = ui().styleSheet();
+    const engine::UIColorStyle* on =
+        sheet ? sheet->findColorStyle("Standings Human Highlight Color") : nullptr;
+    const engine::UIColorStyle* off = sheet ? sheet->findColorStyle("Standings Unselected") : nullptr;
+    if (on && off)
+        out.highlight = [this, on, off](int row, bool lit) {
+            for (const char* field : {"Place", "Name", "Stat1", "Stat2", "Stat3"})
+                if (engine::UITextComponent* c = lineComponent(mainLayer_, row, field))
+                    c->setColor(lit ? on->color : off->color);
+        };
     table().writeTable(out, !network() ? 0 : host() ? 1 : 2);
     // The layer's texts read their entries again.
     ui().refreshStyles(Table);
@@ -168,29 +195,39 @@ void QvPageRaceResults::askRestart() {
     ask(false);
 }
 
-void QvPageRaceResults::ask(bool quit) {
-    quitAsked = quit;
-    const QvResultsQuestion q = resultsQuestion(quit);
-    auto* popup = dynamic_cast<QvPagePopup*>(ui().findPage(QvPagePopup::PageName));
+bool askYesNo(QvUIManager& ui, QvPopupListener* listener, const char* table, const char* title,
+              const char* message, int yesCode) {
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.findPage(QvPagePopup::PageName));
     if (!popup) {
-        ui().reportMissing("page", QvPagePopup::PageName);
-        return;
+        ui.reportMissing("page", QvPagePopup::PageName);
+        return false;
     }
-    lastQuestion = q.message;
-    inputEnabled = 0;
-    popup->setStringTable(Table);
-    popup->setTexts(Table, "STR_WARNING", q.message);
-    engine::Localization* texts = ui().findTextTable(Table);
+    popup->setStringTable(table);
+    popup->setTexts(table, title, message);
+    engine::Localization* texts = ui.findTextTable(table);
     QvTextRef buttons[2] = {{texts, -1}, {texts, -1}};
     if (texts) {
         buttons[0].index = std::max(0, texts->indexOf("STR_YES"));
         buttons[1].index = std::max(0, texts->indexOf("STR_NO"));
     }
     popup->setButtons(2, buttons, 1);
-    popup->setButtonResults(2, q.yesCode, 0);
+    popup->setButtonResults(2, yesCode, 0);
     popup->removeListener(popup);
-    popup->addListener(this);
-    ui().pushPage(QvPagePopup::PageName, 0);
+    popup->addListener(listener);
+    ui.pushPage(QvPagePopup::PageName, 0);
+    return true;
+}
+
+void QvPageRaceResults::ask(bool quit) {
+    quitAsked = quit;
+    const QvResultsQuestion q = resultsQuestion(quit);
+    if (!ui().findPage(QvPagePopup::PageName)) {
+        ui().reportMissing("page", QvPagePopup::PageName);
+        return;
+    }
+    lastQuestion = q.message;
+    inputEnabled = 0;
+    askYesNo(ui(), this, Table, "STR_WARNING", q.message, q.yesCode);
 }
 
 void QvPageRaceResults::onPopupResult(QvPagePopup* popup, int result) {

@@ -18,6 +18,10 @@ void applyNavigationBar(const std::vector<QvNavButton>& buttons);
 // Writes dynamic entries of a named text table; an id the table lacks is named once.
 QvTextSink tableWriter(QvUIManager& ui, const char* table);
 TextLookup tableLookup(QvUIManager& ui, const char* table);
+// The two-button question "Popup" of a table's texts (yes, then no, no chosen first), its
+// answer to the listener: yesCode or 0. False without the popup page.
+bool askYesNo(QvUIManager& ui, QvPopupListener* listener, const char* table, const char* title,
+              const char* message, int yesCode);
 
 class QvPageRaceResults : public QvPage, public QvRacePageHooks, public QvPopupListener {
 public:

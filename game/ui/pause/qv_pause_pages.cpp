@@ -121,16 +121,12 @@ void QvPagePauseMenu::onStartButton(engine::UIInputEvent*) {
 
 // QvPagePauseMainBase
 
-void QvPagePauseMainBase::askQuestion(const char* message, int yes, int no) {
-    QvUIManager& m = ui();
+bool askPauseQuestion(QvUIManager& m, QvPopupListener& listener, const char* message, int yes, int no) {
     if (m.race()) m.race()->stopRumble();
-    lastQuestion = message ? message : "";
     auto* popup = dynamic_cast<QvPagePopup*>(m.findPage(QvPagePopup::PageName));
     if (!popup) {
-        // Without the popup the question cannot be asked: the page stays as it is.
         m.reportMissing("page", QvPagePopup::PageName);
-        nextPage = name();
-        return;
+        return false;
     }
     popup->setStringTable(Table);
     popup->setTexts(Table, "STR_WARNING", message);
@@ -143,8 +139,27 @@ void QvPagePauseMainBase::askQuestion(const char* message, int yes, int no) {
     popup->setButtons(2, buttons, 1);
     popup->setButtonResults(2, yes, no);
     popup->removeListener(popup);
-    popup->addListener(this);
-    nextPage = QvPagePopup::PageName;
+    popup->addListener(&listener);
+    return true;
+}
+
+void returnFromPauseQuestion(QvPagePopup* popup, QvPage& page) {
+    QvUIManager& m = page.ui();
+    if (!popup || !m.isPageOnStack(popup, 0)) return;
+    m.popPage(0, 0, nullptr);
+    if (m.isPageOnStack(&page, 0)) {
+        page.inputEnabled = 1;
+        page.enteredForward = 0;
+        page.beginShow();
+    } else {
+        m.pushPage(page.name(), 0);
+    }
+}
+
+void QvPagePauseMainBase::askQuestion(const char* message, int yes, int no) {
+    lastQuestion = message ? message : "";
+    // Without the popup the question cannot be asked: the page stays as it is.
+    nextPage = askPauseQuestion(ui(), *this, message, yes, no) ? QvPagePopup::PageName : name();
 }
 
 void QvPagePauseMainBase::chooseNextPage() {
@@ -179,16 +194,7 @@ bool QvPagePauseMainBase::handleCommonResult(QvPagePopup* popup, int result) {
     switch (result) {
     case QvPauseNo:
         // The question goes; this page comes back with its line as it was.
-        if (popup && ui().isPageOnStack(popup, 0)) {
-            ui().popPage(0, 0, nullptr);
-            if (ui().isPageOnStack(this, 0)) {
-                inputEnabled = 1;
-                enteredForward = 0;
-                beginShow();
-            } else {
-                ui().pushPage(name(), 0);
-            }
-        }
+        returnFromPauseQuestion(popup, *this);
         return true;
     case QvPauseQuit:
         quitRaceToFrontEnd(ui());

@@ -113,6 +113,13 @@ public:
     void beginShow() override;
 };
 
+// The two-button question "Popup" over a pause page: its message (a text id of the race's
+// table), its answers (yes, no) and the listener told of them. False, and nothing asked,
+// without the popup.
+bool askPauseQuestion(QvUIManager& ui, QvPopupListener& listener, const char* message, int yes, int no);
+// A "No": the question goes and the page that asked comes back with its line as it was.
+void returnFromPauseQuestion(QvPagePopup* popup, QvPage& page);
+
 // The race left for the front end (or a networked race for the lobby); the world stays
 // paused without a pause menu until it goes.
 void quitRaceToFrontEnd(QvUIManager& ui);

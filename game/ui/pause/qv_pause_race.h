@@ -4,6 +4,9 @@
 
 #include "game/ui/core/qv_ui_manager.h"
 
+#include <functional>
+#include <string>
+
 namespace game {
 
 class QvGame;
@@ -31,9 +34,20 @@ public:
     bool hostsNetworkGame() const override;
     int activityType(int localPlayer) const override;
     void clearGhost(int localPlayer) override;
+    bool vibrationEnabled(int localPlayer) const override;
+    void setVibrationEnabled(int localPlayer, bool enabled) override;
+    engine::Music* music() const override;
+    bool ghostRunRecorded(int localPlayer) const override;
+    bool activitySettings(int localPlayer, QvActivitySettings& out) const override;
+    // The options the world's activity takes (laps, duration, race mode, the opponents' skill;
+    // it keeps its racers), then its racers made again for a heat from the grid.
+    bool restartWithSettings(int localPlayer, const QvActivitySettings& settings) override;
+    const void* activityOf(int localPlayer) const override;
 
     // Where the front end opens after a networked race was left; empty for the main menu.
     std::string afterRacePage;
+    // Told once the race starts again from the grid.
+    std::function<void()> onRestart;
 
 private:
     QvWorld& world_;

@@ -2,16 +2,21 @@
 // leaves nothing behind in the tree; the loading screens it is asked for.
 #include "game/ui/qv_ui.h"
 
+#include "engine/audio/tests/scape_test_support.h"
 #include "engine/core/data/bundle_writer.h"
 #include "engine/core/data/localization_writer.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/display_mode.h"
+#include "engine/pc/xbox_camera.h"
+#include "engine/render/tests/render_test_support.h"
+#include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/network/qv_network_services.h"
+#include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/qv_front_end_pages.h"
 
@@ -237,6 +242,84 @@ TEST(QvUI, TheSplashAsksForTheFrontEndMaterialsOnItsSecondUpdate) {
     ui.uiManager().frontEndMaterialsRequested = 1;
     ui.uiManager().tick(0.1f);
     EXPECT_EQ(ui.frontEndMaterialsLoads(), 2) << "no interface, nothing to ready";
+}
+
+// Readying the front end also loads the sounds that waited on their names, and starts the
+// menu music unless the settings keep the game's hands off it; the safety splash has both
+// wait for its second update.
+TEST(QvUI, TheFrontEndReadiesItsSoundsAndItsMusicUnlessTheMusicIsKept) {
+    class Sounds : public engine::test::FakeSoundInterface {
+    public:
+        void loadPendingSounds() override { ++sweeps; }
+        int sweeps = 0;
+    };
+    class Music : public QvUIMusic {
+    public:
+        bool playing() const override { return on; }
+        void start() override { on = true; }
+        void fadeTo(float, int) override {}
+        bool on = false;
+    };
+    engine::test::FileSystemFixture files;
+    addFrontEnd(files, workingFrontEnd());
+    struct Case {
+        const char* firstPage;
+        int keepMusic;
+        int ticks; // of the tree after the load
+        int sweeps;
+        bool music;
+    };
+    for (const Case c : {Case{"Main Menu", 0, 0, 1, true}, Case{"Main Menu", 1, 0, 1, false},
+                         Case{"ZUV Splash", 0, 0, 0, false}, Case{"ZUV Splash", 0, 4, 1, true},
+                         Case{"ZUV Splash", 1, 4, 1, false}}) {
+        SCOPED_TRACE(std::string(c.firstPage) + " keep " + std::to_string(c.keepMusic) + " ticks " +
+                     std::to_string(c.ticks));
+        Sounds sounds;
+        QvSettings settings;
+        settings.keepMusic = c.keepMusic;
+        engine::GameObject root(true);
+        QvUI ui(&root);
+        auto music = std::make_unique<Music>();
+        Music* playing = music.get();
+        ui.uiManager().audio().load(nullptr, std::move(music), false);
+        ASSERT_TRUE(ui.loadUI(1, "Main", c.firstPage, "FrontEnd"));
+        for (int i = 0; i < c.ticks; ++i)
+            root.tick(0.1f);
+        EXPECT_EQ(sounds.sweeps, c.sweeps);
+        EXPECT_EQ(playing->on, c.music);
+        ui.unloadUI();
+    }
+}
+
+// The racing event's loading screen is asked for through the interface's camera; the target's
+// own camera comes back after it, and the other screens leave the target alone.
+TEST(QvUI, TheRaceLoadingScreenIsAskedForThroughTheInterfacesCamera) {
+    class Loading : public QvLoadingManager {
+    public:
+        void drawPicture(const std::string&, const std::string&) override {
+            seen = engine::RenderTarget::current() ? engine::RenderTarget::current()->camera : nullptr;
+        }
+        engine::LoadingIcon* startIcon(const std::string&) override { return nullptr; }
+        engine::Camera* seen = nullptr;
+    };
+    engine::test::StubTarget target;
+    for (int kind : {QvGameUI::LoadingRace, QvGameUI::LoadingFrontEnd, 0}) {
+        SCOPED_TRACE(kind);
+        auto owned = std::make_unique<Loading>();
+        Loading* loading = owned.get();
+        QvUI ui(nullptr, std::move(owned));
+        engine::UI3DScene* scene = ui.uiManager().scene3D();
+        ASSERT_TRUE(scene && scene->camera());
+        engine::Camera race(true);
+        target.setCamera(&race);
+        ui.showLoadingScreen(kind);
+        EXPECT_EQ(loading->seen,
+                  kind == QvGameUI::LoadingRace ? static_cast<engine::Camera*>(scene->camera()) : &race);
+        EXPECT_EQ(target.camera, &race);
+        EXPECT_TRUE(scene->camera()->isActive());
+        ui.hideLoadingScreen();
+        target.setCamera(nullptr);
+    }
 }
 
 // The jukebox's page lies under every first page but the splash screens; the page history

@@ -10,6 +10,7 @@
 #include "engine/ui/cel_file.h"
 #include "engine/ui/ui_file_writer.h"
 #include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
 
@@ -72,6 +73,34 @@ TEST_F(SavePages, ThePopupShowsAPromptAndSendsTheAnswer) {
     flow->tick(0.0f);
     popup->accept();
     EXPECT_EQ(flow->nextElement(), nullptr);
+}
+
+// An interface without the list pages (the front end has no ghost list, the race no profile
+// list): the list backs out at once, so the chart ends rather than waiting for ever.
+TEST_F(SavePages, AListPageTheInterfaceLacksBacksOutAtOnce) {
+    QvUIManager bare;
+    bare.init(1);
+    engine::ParamFile cfg;
+    cfg.loadText("[Main]\nlayer = x\n[PopupTRC]\nlayer = x\n");
+    bare.loadPages(cfg);
+    QvUISavePages none(bare);
+    EXPECT_FALSE(none.hasPage("Load Profile"));
+    EXPECT_TRUE(pages.hasPage("Load Profile"));
+    QvProfileHeaderList profiles;
+    QvGhostHeaderList ghosts;
+    std::int32_t chosen = 3;
+    Stop cancelled;
+    TRCDisplayProfileElement showProfiles(&none, &profiles, &chosen, ChartLoadProfile);
+    TRCDisplayGhostElement showGhosts(&none, &ghosts, &chosen, ChartLoadGhost);
+    for (engine::FlowElement* show :
+         {static_cast<engine::FlowElement*>(&showProfiles), static_cast<engine::FlowElement*>(&showGhosts)}) {
+        showProfiles.cancel = showGhosts.cancel = &cancelled;
+        flow->setCurrent(show);
+        flow->tick(0.0f);
+        EXPECT_EQ(flow->current(), &cancelled);
+        flow->clearCurrent();
+    }
+    EXPECT_EQ(bare.getTopPage(0), nullptr) << "nothing was pushed";
 }
 
 TEST_F(SavePages, TheListPagesShowTheListAndSendTheChoice) {
@@ -231,14 +260,12 @@ TEST_F(PromptTexts, ThePopupShowsTheMessageWithTheEnginesFields) {
     EXPECT_EQ(prompt.message()->row, -1);
 }
 
-// The popup page of an interface whose layer has the two text components, over the table
-// "TRC": the texts go into the components, and the table's entries stay as they were.
-TEST(PopupOnItsLayer, ThePromptsTextsGoIntoThePagesComponents) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("kestrun-popup-layer-" + std::to_string(reinterpret_cast<std::uintptr_t>(&folder)));
-    std::filesystem::create_directories(folder);
-    {
+// The popup pages of an interface over the table "TRC": "PopupTRC" with a message bound to an
+// entry of the table, "PopupController" with a wrapped message above its two buttons.
+class PopupOnItsLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder);
         engine::PakWriter pak;
         engine::LocalizationSetSource set;
         std::string error;
@@ -250,11 +277,15 @@ TEST(PopupOnItsLayer, ThePromptsTextsGoIntoThePagesComponents) {
         std::string list;
         ASSERT_TRUE(engine::writeTextTableList({"TRC"}, list));
         ASSERT_TRUE(pak.add("data\\Loc\\trc.lst", {list.begin(), list.end()}));
+        // Every printable character 6 units wide.
         engine::CelFile font;
-        engine::CelGlyph glyph;
-        glyph.advance = 6;
-        glyph.height = 12;
-        font.glyphs.push_back(glyph);
+        for (std::uint32_t code = 32; code < 127; ++code) {
+            engine::CelGlyph glyph;
+            glyph.code = code;
+            glyph.advance = 6;
+            glyph.height = 12;
+            font.glyphs.push_back(glyph);
+        }
         std::vector<std::uint8_t> bytes;
         ASSERT_TRUE(engine::writeCelFile(font, bytes));
         ASSERT_TRUE(pak.add("data\\Font\\Body.cel", bytes));
@@ -264,10 +295,11 @@ TEST(PopupOnItsLayer, ThePromptsTextsGoIntoThePagesComponents) {
             ASSERT_TRUE(pak.add(std::string("data\\UI\\") + name, {text.begin(), text.end()}));
         };
         ui("Popup.pag", {{"General", {{"StyleSheet", "Looks"}}},
-                         {"Layers", {{"layer", "Prompt, Prompt"}}},
+                         {"Layers", {{"layer", "Prompt, Prompt"}, {"layer", "Wrapped, Wrapped"}}},
                          {"Fonts", {{"font", "Body"}}},
-                         {"PopupTRC", {{"layer", "Prompt, Prompt"}}}});
-        ui("Popup.lod", {{"All", {{"layer", "Prompt"}, {"font", "Body"}}}});
+                         {"PopupTRC", {{"layer", "Prompt, Prompt"}}},
+                         {"PopupController", {{"layer", "Wrapped, Wrapped"}, {"MainLayer", "Wrapped"}}}});
+        ui("Popup.lod", {{"All", {{"layer", "Prompt"}, {"layer", "Wrapped"}, {"font", "Body"}}}});
         ui("Looks.sty", {{"Trc", {{"Type", "GameText"}, {"GameText", "TRC"}}}});
         ui("Prompt.lyr",
            {{"Root", {{"Type", "UIContainer"}, {"component", "Title"}, {"component", "Message"}}},
@@ -279,55 +311,118 @@ TEST(PopupOnItsLayer, ThePromptsTextsGoIntoThePagesComponents) {
               {"GameText", "Trc"},
               {"TextID", "STR_TITLE_SAVE"},
               {"MaxTextLength", "64"}}}});
+        const auto line = [](const char* y) -> std::vector<std::pair<std::string, std::string>> {
+            return {{"Type", "UIMultiStateTextComponent"}, {"Font", "Body"}, {"X", "100"}, {"Y", y}};
+        };
+        ui("Wrapped.lyr",
+           {{"Root", {{"Type", "UIContainer"}, {"component", "Message"}, {"component", "Menu"}}},
+            // Ten characters a line, 20 units apart.
+            {"Message",
+             {{"Type", "UIMultiLineTextComponent"},
+              {"Font", "Body"},
+              {"X", "100"},
+              {"Y", "50"},
+              {"WordWrap", "1"},
+              {"MaxLineWidth", "60"},
+              {"LineSpacing", "20"},
+              {"MaxNumberOfLines", "8"}}},
+            {"Menu", {{"Type", "UIListContainer"}, {"component", "Yes"}, {"component", "No"}}},
+            {"Yes", line("300")},
+            {"No", line("340")}});
         ASSERT_TRUE(pak.write((folder / "popup.pak").string()));
-    }
-    {
-        engine::PakFileSystem paks;
         paks.addArchive((folder / "popup.pak").string());
-        engine::DataAccess data;
-        engine::FlowChartEngine* flow = engine::createFlowChartEngine();
-        {
-            QvUIManager ui;
-            ASSERT_EQ(ui.init(1), 1);
-            ASSERT_EQ(ui.loadTextTables("Loc\\trc.lst", 0), 1);
-            ASSERT_EQ(ui.loadUI("Popup"), 1);
-            ui.loadResourceGroup("All", 0, 0, 0);
-            QvUISavePages pages(ui);
-            auto* popup = dynamic_cast<QvPagePopupTRC*>(pages.popup());
-            ASSERT_NE(popup, nullptr);
-            engine::UILayer* layer = ui.findLayer("Prompt");
-            ASSERT_NE(layer, nullptr);
-            auto* title = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Title"));
-            auto* message = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Message"));
-            ASSERT_NE(title, nullptr);
-            ASSERT_NE(message, nullptr);
-
-            XboxTRCEngine saves;
-            QvSavePromptTexts texts(ui);
-            texts.bind(saves);
-            popup->setTexts(&texts);
-            saves.neededKB = 32;
-            TRCElementPrompt prompt(&saves, 2, 1);
-            prompt.page = popup;
-            prompt.setTitle("TRC", "STR_TITLE_SAVE");
-            prompt.setMessage("TRC", "STR_NEED_SPACE");
-            flow->setCurrent(&prompt);
-            flow->tick(0.0f);
-            char shown[128] = {};
-            title->getText(shown);
-            EXPECT_STREQ(shown, "Save");
-            message->getText(shown);
-            // The free blocks are not known yet: that field keeps the table's own text.
-            EXPECT_STREQ(shown, "Kestrun Farrowind needs 2 blocks, 0      free.");
-            EXPECT_STREQ(ui.findTextTable("TRC")->getText("STR_TITLE_SAVE"), "Save")
-                << "the entry is untouched";
-            ui.tick(0.0f);
-            EXPECT_EQ(ui.getTopPage(0), popup);
-        }
-        flow->release();
+        flow = engine::createFlowChartEngine();
+        ASSERT_EQ(manager.init(1), 1);
+        ASSERT_EQ(manager.loadTextTables("Loc\\trc.lst", 0), 1);
+        ASSERT_EQ(manager.loadUI("Popup"), 1);
+        manager.loadResourceGroup("All", 0, 0, 0);
+        texts.bind(saves);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    void TearDown() override {
+        flow->clearCurrent();
+        flow->release();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    // Shows a prompt of the kind on the page and lets the manager take it.
+    void show(QvPagePopupTRC& page, std::int32_t kind, const char* title, const char* message) {
+        prompt = std::make_unique<TRCElementPrompt>(&saves, kind, 1);
+        prompt->page = &page;
+        if (title) prompt->setTitle("TRC", title);
+        prompt->setMessage("TRC", message);
+        flow->setCurrent(prompt.get());
+        flow->tick(0.0f);
+        manager.tick(0.0f);
+    }
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("kestrun-popup-layer-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    engine::PakFileSystem paks;
+    engine::DataAccess data;
+    engine::FlowChartEngine* flow = nullptr;
+    QvUIManager manager;
+    XboxTRCEngine saves;
+    QvSavePromptTexts texts{manager};
+    std::unique_ptr<TRCElementPrompt> prompt;
+};
+
+TEST_F(PopupOnItsLayer, ThePromptsTextsGoIntoThePagesComponents) {
+    QvUISavePages pages(manager);
+    auto* popup = dynamic_cast<QvPagePopupTRC*>(pages.popup());
+    ASSERT_NE(popup, nullptr);
+    engine::UILayer* layer = manager.findLayer("Prompt");
+    ASSERT_NE(layer, nullptr);
+    auto* title = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Title"));
+    auto* message = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Message"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(message, nullptr);
+
+    popup->setTexts(&texts);
+    saves.neededKB = 32;
+    show(*popup, 2, "STR_TITLE_SAVE", "STR_NEED_SPACE");
+    char shown[128] = {};
+    title->getText(shown);
+    EXPECT_STREQ(shown, "Save");
+    message->getText(shown);
+    // The free blocks are not known yet: that field keeps the table's own text.
+    EXPECT_STREQ(shown, "Kestrun Farrowind needs 2 blocks, 0      free.");
+    EXPECT_STREQ(manager.findTextTable("TRC")->getText("STR_TITLE_SAVE"), "Save") << "the entry is untouched";
+    EXPECT_EQ(manager.getTopPage(0), popup);
+}
+
+// The buttons stand one line under the message's last line, however many lines it wraps to,
+// and the line selected stays selected as they move.
+TEST_F(PopupOnItsLayer, TheButtonsFollowTheWrappedMessage) {
+    auto* popup = dynamic_cast<QvPagePopupController*>(manager.findPage(QvPagePopupController::PageName));
+    ASSERT_NE(popup, nullptr);
+    popup->setTexts(&texts);
+    engine::UILayer* layer = manager.findLayer("Wrapped");
+    ASSERT_NE(layer, nullptr);
+    auto* message = dynamic_cast<engine::UIMultiLineTextComponent*>(layer->findComponent("Message"));
+    auto* menu = dynamic_cast<engine::UIListContainer*>(layer->findComponent("Menu"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(menu, nullptr);
+    // The first button's place: the list's offset over its own place in the layer (300).
+    const auto firstButtonY = [menu] {
+        float y = 0;
+        menu->getPosition(nullptr, &y);
+        return y + 300.0f;
+    };
+    struct Case {
+        const char* message;
+        int lines;
+    };
+    // "Save" on one line; the long message on five of ten characters.
+    for (const Case& c : {Case{"STR_TITLE_SAVE", 1}, Case{"STR_NEED_SPACE", 5}, Case{"STR_TITLE_SAVE", 1}}) {
+        show(*popup, 6, nullptr, c.message);
+        ASSERT_EQ(message->linesUsed(), c.lines) << c.message;
+        EXPECT_FLOAT_EQ(firstButtonY(), 50.0f + 20.0f * float(c.lines) + 20.0f) << c.message;
+        EXPECT_EQ(popup->selectedLine(), 1) << "kind 6 starts on its second button";
+        popup->select(0);
+        popup->update(0.0f);
+        EXPECT_EQ(popup->selectedLine(), 0) << c.message;
+    }
 }
 
 } // namespace

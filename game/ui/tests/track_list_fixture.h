@@ -13,17 +13,20 @@
 
 namespace game::test {
 
+// The built-in tracks' archives open in the files, their track list read into tracks.
+inline void loadBuiltInTracks(engine::test::FileSystemFixture& files, QvTrackList& tracks) {
+    for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
+            << "build the content first: " << archive;
+    engine::DataAccess& data = *engine::DataAccess::current();
+    ASSERT_NE(data.mount("TrackList.res"), 0);
+    ASSERT_TRUE(tracks.loadTracks());
+    data.unmount("TrackList.res", true);
+}
+
 class TrackListFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* archive : {"Common.pak", "Valley.pak", "Arena.pak"})
-            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/" + archive), 0)
-                << "build the content first: " << archive;
-        engine::DataAccess& data = *engine::DataAccess::current();
-        ASSERT_NE(data.mount("TrackList.res"), 0);
-        ASSERT_TRUE(tracks.loadTracks());
-        data.unmount("TrackList.res", true);
-    }
+    void SetUp() override { loadBuiltInTracks(files, tracks); }
 
     engine::test::FileSystemFixture files;
     QvSettings settings;

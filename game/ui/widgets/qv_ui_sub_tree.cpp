@@ -3,14 +3,18 @@
 #include "engine/core/data/param_file.h"
 #include "engine/render/render_string_tables.h"
 #include "engine/ui/screen_text_font.h"
+#include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_param_reading.h"
 #include "engine/world/velmiran_object.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_vehicle_models.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
+#include "game/shell/qv_settings.h"
 #include "game/shell/race_setup.h"
 #include "game/shell/world/qv_name_textures.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/layers/qv_background_layers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -149,6 +153,8 @@ void UISubTree::attachRoot(engine::UI3DComponent* root) {
     root_ = root;
     if (!root_) return;
     rootObjectName = qvRootObjectName(root_->modelName);
+    // The models draw at their finest level as every UI model does (the component forces
+    // it); the renderer's process-wide detail scales stay as the race left them.
     addChild(root_);
     if (layout3d_) root_->applyLayout(layout3d_);
 }
@@ -304,6 +310,10 @@ void QvUIMotoSharedComponent::setVehicle(QvMotoSharedAsset& record, bool activat
         for (std::size_t i = 0; i < chosen; ++i)
             setSlotMaterial(int(i), models->changedMaterials[i]);
     }
+    // The showroom's rider prints the vehicle's plate number in the vehicle's font.
+    if (auto* layer = dynamic_cast<QvRiderVehicleLayer*>(qvUIGlobals().riderVehicleLayer))
+        if (auto* rider = dynamic_cast<QvUIRiderComponent*>(layer->findRiderComponent()))
+            rider->setSecondNumberFont(record.plateNumberFont);
     refresh();
 }
 
@@ -331,18 +341,37 @@ int QvUIRiderComponent::load(std::string_view name, engine::ParamFile& cfg, engi
 
 void QvUIRiderComponent::setRiderName(std::string_view text) {
     const std::string cut(text.substr(0, NameCapacity));
-    if (cut == name_) return;
-    name_ = cut;
+    if (cut == name_ && cut == playerName_) return;
+    playerName_ = cut;
+    show(cut, number_);
     nameDirty_ = true;
     refresh();
 }
 
 void QvUIRiderComponent::setRiderNumber(std::string_view text) {
     const std::string cut(text.substr(0, NumberCapacity));
-    if (cut == number_) return;
-    number_ = cut;
+    if (cut == number_ && cut == playerNumber_) return;
+    playerNumber_ = cut;
+    show(name_, cut);
     nameDirty_ = true;
     refresh();
+}
+
+void QvUIRiderComponent::show(std::string_view name, std::string_view number) {
+    const std::string n(name.substr(0, NameCapacity)), d(number.substr(0, NumberCapacity));
+    if (n == name_ && d == number_) return;
+    name_ = n;
+    number_ = d;
+    nameDirty_ = true;
+}
+
+void QvUIRiderComponent::showTexts() {
+    if (look.customRider) {
+        show(playerName_, playerNumber_);
+    } else if (const QvRiderAsset* pro = proRider()) {
+        show(pro->lastName.empty() ? pro->firstName : pro->firstName + " " + pro->lastName,
+             std::to_string(pro->number));
+    }
 }
 
 namespace {
@@ -357,11 +386,32 @@ int indexIn(QvAssetList* list, const QvAsset* asset) {
     return -1;
 }
 
+bool proKind(int kind) {
+    return kind >= 0 && kind <= 2;
+}
+
 } // namespace
+
+QvRiderCustomization* QvUIRiderComponent::riderSetup() const {
+    return setup ? setup : QvSettings::currentCustomization();
+}
+
+QvRiderAsset* QvUIRiderComponent::proRider() const {
+    QvAssetLibrary* lib = riderLibrary(library);
+    const int kind = look.proRiderKind;
+    if (!lib || !proKind(kind)) return nullptr;
+    int choice = look.proRider[std::size_t(kind)];
+    if (choice < 0 && profile) choice = profile->getProRiderSelection(kind);
+    return dynamic_cast<QvRiderAsset*>(lib->getProRider(choice, kind));
+}
 
 QvRiderGearAsset* QvUIRiderComponent::getGearItem(int slot) const {
     QvAssetLibrary* lib = riderLibrary(library);
-    if (!lib || slot < 0 || slot >= GearSlots || !look.customRider) return nullptr;
+    if (!lib || slot < 0 || slot >= GearSlots) return nullptr;
+    if (!look.customRider) {
+        const auto* pro = dynamic_cast<const QvProRiderAsset*>(proRider());
+        return pro ? pro->gearItem(look.proRiderExtra[std::size_t(look.proRiderKind)], slot) : nullptr;
+    }
     int choice = look.gear[std::size_t(slot)];
     if (choice < 0 && profile) choice = profile->gear[std::size_t(slot)];
     return dynamic_cast<QvRiderGearAsset*>(lib->getEntryAsset(lib->getList(slot), choice));
@@ -375,12 +425,21 @@ void QvUIRiderComponent::setGearItem(int slot, int index) {
 
 void QvUIRiderComponent::setCustom(int on) {
     look.customRider = on ? 1 : 0;
+    showTexts();
     refresh();
 }
 
 void QvUIRiderComponent::stepOutfit(bool back) {
     QvAssetLibrary* lib = riderLibrary(library);
-    if (!lib || !look.customRider) return;
+    if (!lib) return;
+    if (!look.customRider) {
+        const auto* pro = dynamic_cast<const QvProRiderAsset*>(proRider());
+        if (!pro || pro->variantCount() < 2) return;
+        int& variant = look.proRiderExtra[std::size_t(look.proRiderKind)];
+        variant = stepVariant(variant, pro->variantCount(), back);
+        refresh();
+        return;
+    }
     QvAssetList* sets = lib->getList(QvAssetLibrary::GearSets);
     const int next = sets ? sets->stepUnlocked(look.gearSetIndex, !back) : -1;
     if (next < 0) return;
@@ -395,49 +454,84 @@ void QvUIRiderComponent::stepOutfit(bool back) {
 void QvUIRiderComponent::stepProRider(bool back) {
     QvAssetLibrary* lib = riderLibrary(library);
     const int kind = look.proRiderKind;
-    if (!lib || kind < 0 || kind > 2) return;
+    if (!lib || !proKind(kind)) return;
     QvAssetList* list = lib->getProRiderList(kind);
     const int next = list ? list->stepUnlocked(look.proRider[std::size_t(kind)], !back) : -1;
     if (next < 0) return;
     look.proRider[std::size_t(kind)] = next;
     look.proRiderExtra[std::size_t(kind)] = 0;
-    if (auto* pro = dynamic_cast<QvRiderAsset*>(list->getAsset(next))) {
-        setRiderName(pro->firstName + " " + pro->lastName);
-        setRiderNumber(std::to_string(pro->number));
-    }
+    showTexts();
     refresh();
 }
 
 void QvUIRiderComponent::loadFromProfile(bool useProfileCustom) {
     if (!profile) return;
-    const int custom = look.customRider;
+    QvAssetLibrary* lib = riderLibrary(library);
+    playerName_ = std::string(profile->customDisplayName()).substr(0, NameCapacity);
+    playerNumber_ = std::string(profile->customNumber).substr(0, NumberCapacity);
+    const QvRiderCustomization* rec = riderSetup();
+    const int type = rec ? rec->vehicle.vehicleType : 9, cls = rec ? rec->vehicle.bikeClass : 4;
+    const int kind = lib ? lib->getProRiderKind(type, cls) : 3;
+    int custom = look.customRider;
+    if (useProfileCustom) custom = profile->usesCustomRider(type, cls) ? 1 : 0;
+    // The profile's choice of pro rider made valid: the first unlocked one when unset.
+    if (proKind(kind)) profile->getProRiderSelection(kind);
     look.copyFrom(*profile);
-    if (!useProfileCustom) look.customRider = custom;
-    setRiderName(profile->customDisplayName());
-    setRiderNumber(profile->customNumber);
+    look.customRider = custom;
+    look.proRiderKind = kind;
+    showTexts();
     refresh();
 }
 
 void QvUIRiderComponent::saveToProfile() const {
     if (!profile) return;
+    if (QvRiderCustomization* rec = riderSetup()) {
+        for (int slot = 0; slot < GearSlots; ++slot)
+            if (const QvRiderGearAsset* item = getGearItem(slot))
+                rec->look.setGearItem(slot, item->getName());
+        std::snprintf(rec->look.riderName, sizeof rec->look.riderName, "%s", name_.c_str());
+        std::snprintf(rec->look.riderNumber, sizeof rec->look.riderNumber, "%s", number_.c_str());
+    }
     const int custom = profile->customRider;
     profile->MaterialSnapShot::copyFrom(look);
+    const int kind = look.proRiderKind;
     // Without pro riders for the vehicle the profile keeps its own choice.
-    if (look.proRiderKind == 3)
+    if (!proKind(kind))
         profile->customRider = custom;
     else if (!look.customRider)
-        profile->setProRiderSelection(look.proRiderKind, look.proRider[std::size_t(look.proRiderKind)]);
-    if (look.customRider) {
-        profile->setCustomRiderName(name_);
-        std::snprintf(profile->customNumber, sizeof profile->customNumber, "%s", number_.c_str());
-    }
+        profile->setProRiderSelection(kind, look.proRider[std::size_t(kind)]);
+    profile->setRiderName(name_);
+    profile->setCustomRiderName(playerName_);
+    std::snprintf(profile->customNumber, sizeof profile->customNumber, "%s", playerNumber_.c_str());
 }
 
 void QvUIRiderComponent::refresh() {
+    bool jersey = false;
     for (int slot = 0; slot < GearSlots && slot < int(currentMaterials.size()); ++slot)
-        if (const QvRiderGearAsset* item = getGearItem(slot))
-            setSlotMaterial(slot, textureDirectory + item->getName());
+        if (const QvRiderGearAsset* item = getGearItem(slot)) {
+            const std::string material = textureDirectory + item->getName();
+            if (currentMaterials[std::size_t(slot)] == material) continue;
+            setSlotMaterial(slot, material);
+            jersey = jersey || slot == 1;
+        }
+    if (jersey || nameDirty_ || jerseyPending_) printJersey();
     UISubTree::refresh();
+}
+
+void QvUIRiderComponent::printJersey() {
+    engine::ScreenTextFontList* list = fonts;
+    if (!list && nameTextures)
+        if (engine::UIManager* ui = engine::UIManager::instance()) list = &ui->fontList();
+    // Without a set to print into, the print waits for one.
+    jerseyPending_ = !nameTextures || !list;
+    if (!jerseyPending_) redrawJersey(*list, *nameTextures);
+}
+
+void QvUIRiderComponent::setSecondNumberFont(std::string_view font) {
+    if (font == secondNumberFont) return;
+    secondNumberFont = std::string(font);
+    jerseyPending_ = true;
+    refresh();
 }
 
 namespace {
@@ -452,21 +546,29 @@ std::string sizedFont(std::string_view set, int size) {
 
 } // namespace
 
-bool QvUIRiderComponent::redrawJersey(engine::ScreenTextFontList& fonts, QvNameTextureSet& set) {
+bool QvUIRiderComponent::redrawJersey(engine::ScreenTextFontList& fontList, QvNameTextureSet& set) {
     const auto* jersey = dynamic_cast<const QvJerseyAsset*>(getGearItem(1));
     const std::string nameSet = jersey ? jersey->nameFont : DefaultNameFont;
     const std::string numberSet = jersey ? jersey->numberFont : DefaultNumberFont;
+    // The default vehicle's plate font until a vehicle gives its own.
+    const std::string secondSet = secondNumberFont.empty() ? DefaultPlateTexture : secondNumberFont;
     float widths[3];
     for (int size = 0; size < 3; ++size) {
-        const engine::ScreenTextFont* font = fonts.findFont(sizedFont(nameSet, size).c_str());
+        const engine::ScreenTextFont* font = fontList.findFont(sizedFont(nameSet, size).c_str());
         // A size the registry lacks cannot hold the name.
         widths[size] = font ? font->getTextWidth(std::string_view(name_)) : NameWidthLimit + 1;
     }
+    const int numberSize = numberFontSize(number_);
     const std::string nameFont = sizedFont(nameSet, nameFontSize(widths));
-    const std::string numberFont = sizedFont(numberSet, numberFontSize(number_));
-    if (!nameDirty_ && nameFont == jerseyNameFont && numberFont == jerseyNumberFont) return false;
+    const std::string numberFont = sizedFont(numberSet, numberSize);
+    const std::string secondFont = sizedFont(secondSet, numberSize);
+    jerseyPending_ = false;
+    if (!nameDirty_ && nameFont == jerseyNameFont && numberFont == jerseyNumberFont &&
+        secondFont == jerseySecondFont)
+        return false;
     jerseyNameFont = nameFont;
     jerseyNumberFont = numberFont;
+    jerseySecondFont = secondFont;
     // The models carry a blank name material until the first print takes its place.
     if (!nameDefaultReplaced) {
         replaceMaterial(textureDirectory + "NameDefault", textureDirectory + "NameDefault0");
@@ -475,6 +577,7 @@ bool QvUIRiderComponent::redrawJersey(engine::ScreenTextFontList& fonts, QvNameT
     const int digits = number_.size() == 3 || number_.size() == 2 ? int(number_.size()) : 0;
     jerseyNameTexture = set.nameTexture(name_, nameFont, int(NameWidthLimit));
     jerseyNumberTexture = set.numberTexture(number_, numberFont, digits);
+    jerseyPlateTexture = set.plateTexture(number_, secondFont, digits);
     set.finish();
     jerseyDrawn();
     return true;
@@ -485,10 +588,9 @@ void QvUIRiderComponent::unload() {
         replaceMaterial(textureDirectory + "NameDefault0", textureDirectory + "NameDefault");
         nameDefaultReplaced = false;
     }
-    jerseyNameFont.clear();
-    jerseyNumberFont.clear();
-    jerseyNameTexture.clear();
-    jerseyNumberTexture.clear();
+    for (std::string* s : {&jerseyNameFont, &jerseyNumberFont, &jerseySecondFont, &jerseyNameTexture,
+                           &jerseyNumberTexture, &jerseyPlateTexture})
+        s->clear();
     UISubTree::unload();
 }
 

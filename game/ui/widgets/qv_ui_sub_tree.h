@@ -25,6 +25,9 @@ struct QvVehicleKind;
 class QvMotoSharedAsset;
 class QvAssetLibrary;
 class QvRiderGearAsset;
+class QvProRiderAsset;
+class QvRiderAsset;
+struct QvRiderCustomization;
 class QvNameTextureSet;
 
 // The node the layout places: "250q_atv_chasis" for the ATVs' models (a file name that begins
@@ -135,44 +138,66 @@ public:
     int load(std::string_view name, engine::ParamFile& cfg, engine::UILayer* layer) override;
     static constexpr float NameWidthLimit = 60;
     static constexpr std::size_t NameCapacity = 31, NumberCapacity = 3;
-    // The jersey's name and number (the component keeps its own name).
+    // The player's jersey name and number (the component keeps its own name): the player's
+    // copy and, for a custom rider, the shown one.
     void setRiderName(std::string_view text);
     void setRiderNumber(std::string_view text);
+    // What the jersey shows: the player's texts for a custom rider, the pro rider's own.
     const std::string& riderName() const { return name_; }
     const std::string& riderNumber() const { return number_; }
+    const std::string& playerName() const { return playerName_; }
+    const std::string& playerNumber() const { return playerNumber_; }
     bool nameDirty() const { return nameDirty_; }
     void jerseyDrawn() { nameDirty_ = false; }
 
-    // The gear and outfit: the profile and library the rider reads (the library's current
-    // one when none is given); nothing without them.
+    // The gear and outfit: the profile, the library (the library's current one when none is
+    // given) and the race setup's rider record (the current one when none is given) the rider
+    // reads and writes; nothing without a profile.
     QvProfile* profile = nullptr;
     QvAssetLibrary* library = nullptr;
+    QvRiderCustomization* setup = nullptr;
     MaterialSnapShot look;
     static constexpr int GearSlots = 4;
-    // A custom rider's item of the slot (helmet, jersey, boots, goggles), the profile's choice
-    // standing in for an unset one; null for a pro rider, a bad slot or an item not there.
+    // The slot's item (helmet, jersey, boots, goggles): a custom rider's choice, the profile's
+    // standing in for an unset one; a pro rider's in its colour variant. Null for a bad slot
+    // or an item not there.
     QvRiderGearAsset* getGearItem(int slot) const;
+    // The pro rider the look chose for its kind (the profile's selection when unset), or null;
+    // its colour variants when it has them (a QvProRiderAsset).
+    QvRiderAsset* proRider() const;
     void setGearItem(int slot, int index);
     void setCustom(int on);
-    // The next (previous) unlocked gear set, each slot taking the set's item where it has one.
+    // A custom rider: the next (previous) unlocked gear set, each slot taking the set's item
+    // where it has one. A pro rider: the next (previous) colour variant, around.
     void stepOutfit(bool back);
     // The next (previous) unlocked pro rider of the look's kind, in its first colour.
     void stepProRider(bool back);
-    // The look, name and number from the profile; the custom flag too when asked.
+    // The look, name and number from the profile, the pro-rider kind from the race setup's
+    // vehicle, and the custom flag too when asked (the profile's for that vehicle).
     void loadFromProfile(bool useProfileCustom);
+    // The look back to the profile, and the gear, name and number shown to the race setup.
     void saveToProfile() const;
-    // Each slot shows its gear item's material.
+    // Each slot shows its gear item's material; a new jersey or new texts print the jersey
+    // when there is a set to print into.
     void refresh() override;
     // The printed name material gives its place back to the blank one.
     void unload() override;
 
     // Prints the name and number with the jersey's font sets (their normal, "_2" and "_3"
     // fonts of the registry) into the set's textures: the name in the first size that fits
-    // the width, the number in the size of its digits. Nothing is printed again while the
-    // fonts and the texts stay as they were; true when printed.
+    // the width, the number in the size of its digits, and the plate's number in the second
+    // number font. Nothing is printed again while the fonts and the texts stay as they were;
+    // true when printed.
     bool redrawJersey(engine::ScreenTextFontList& fonts, QvNameTextureSet& set);
-    std::string jerseyNameFont, jerseyNumberFont;
-    std::string jerseyNameTexture, jerseyNumberTexture;
+    // The vehicle's plate font for the second number (empty: the default vehicle's); a new
+    // one prints the jersey again.
+    void setSecondNumberFont(std::string_view font);
+    // Where refresh prints: the set a page gives, with the UI manager's fonts unless given.
+    QvNameTextureSet* nameTextures = nullptr;
+    engine::ScreenTextFontList* fonts = nullptr;
+    std::string secondNumberFont;
+    std::string jerseyNameFont, jerseyNumberFont, jerseySecondFont;
+    std::string jerseyNameTexture, jerseyNumberTexture, jerseyPlateTexture;
     // Whether the models' default name material gave way to the printed one.
     bool nameDefaultReplaced = false;
 
@@ -184,8 +209,14 @@ public:
     static int stepVariant(int variant, int count, bool back);
 
 private:
-    std::string name_, number_;
+    // The shown texts follow the look: the player's or the pro rider's.
+    void showTexts();
+    void show(std::string_view name, std::string_view number);
+    void printJersey();
+    QvRiderCustomization* riderSetup() const;
+    std::string name_, number_, playerName_, playerNumber_;
     bool nameDirty_ = false;
+    bool jerseyPending_ = false;
 };
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "net/online/message_service.h"
 #include "net/online/service_game.h"
 #include "net/service/service.h"
+#include "net/service/tests/service_stores.h"
 #include "net/session/tests/support/session_pair.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,7 @@
 namespace service {
 namespace {
 
-// The game's client talking to the service in this process, each machine with its own
-// address as the service sees it.
-class DirectService final : public online::MessageService {
-public:
-    DirectService(Service& s, std::uint32_t peer) : service_(s), peer_(peer) {}
-
-protected:
-    void send(const online::Message& request, Answer onAnswer) override {
-        online::Message a = service_.handle(request, peer_);
-        defer([onAnswer, a] { onAnswer(a); });
-    }
-
-private:
-    Service& service_;
-    std::uint32_t peer_;
-};
+using testing::DirectService;
 
 struct JoinResult : net::NetworkClientListener {
     int result = 99;

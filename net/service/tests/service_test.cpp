@@ -1,6 +1,11 @@
 #include "net/online/game_filter.h"
+#include "net/online/game_stats.h"
 #include "net/online/message_service.h"
+#include "net/online/online_settings.h"
+#include "net/online/race_reporter.h"
 #include "net/online/service_client.h"
+#include "net/online/service_http.h"
+#include "net/online/tls.h"
 #include "net/service/password.h"
 #include "net/service/service.h"
 #include "net/service/tcp_server.h"
@@ -10,11 +15,13 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace service {
@@ -119,6 +126,34 @@ TEST_P(ServiceTest, RepeatedFailedSignInsAreRefusedForAWhile) {
     for (int i = 0; i < 4; ++i)
         call(Op::SignIn, {{"name", "target"}, {"password", "nope"}});
     EXPECT_EQ(status(call(Op::SignIn, {{"name", "target"}, {"password", "pass-target"}})), Status::Ok);
+}
+
+TEST_P(ServiceTest, AccountCreationsFromOneAddressAreLimitedForAWhileOnEveryInstance) {
+    std::string why;
+    ServiceConfig config;
+    config.cost.log2N = 10;
+    Service second(testing::sameStore(GetParam(), folder_, &why), config, [this] { return now_; });
+    auto create = [&](Service& s, const std::string& name, std::uint32_t peer) {
+        Message m;
+        m.code = static_cast<std::uint16_t>(Op::CreateAccount);
+        m.set("name", name);
+        m.set("password", "pass-" + name);
+        return status(s.handle(m, peer));
+    };
+    // The two instances share one count per address.
+    for (int i = 0; i < config.accountsPerAddress; ++i)
+        EXPECT_EQ(create(i % 2 ? second : *service_, "maker" + std::to_string(i), HostIp), Status::Ok) << i;
+    EXPECT_EQ(create(*service_, "late", HostIp), Status::RateLimited);
+    EXPECT_EQ(create(second, "late", HostIp), Status::RateLimited);
+    // A name already taken costs nothing; another address has a count of its own.
+    for (int i = 0; i < 2 * config.accountsPerAddress; ++i)
+        EXPECT_EQ(create(*service_, "maker0", OtherIp), Status::Exists);
+    EXPECT_EQ(create(*service_, "other", OtherIp), Status::Ok);
+    // A refused creation took no name, and the window's end lets the address create again.
+    now_ += config.accountWindowSeconds - 1;
+    EXPECT_EQ(create(*service_, "late", HostIp), Status::RateLimited);
+    now_ += 1;
+    EXPECT_EQ(create(second, "late", HostIp), Status::Ok);
 }
 
 TEST_P(ServiceTest, HostedGamesAreListedByFilterAndLeaveWhenNotRefreshed) {
@@ -246,6 +281,64 @@ TEST_P(ServiceTest, RaceReportsMakeStatisticsAndLeaderboardsOnce) {
     EXPECT_EQ(status(call(Op::PlayerStats, {{"token", b}, {"name", "nobody"}})), Status::NotFound);
 }
 
+TEST_P(ServiceTest, AnOnlineRacesStatisticsReachTheLeaderboardOnceThoughAnAnswerIsLost) {
+    auto game = std::make_shared<testing::DirectService>(*service_, HostIp);
+    bool done = false;
+    game->createAccount("racer", "password1", [&](Status) { done = true; });
+    game->update();
+    game->signIn("racer", "password1", [&](Status s, online::SignedIn) { EXPECT_EQ(s, Status::Ok); });
+    game->update();
+    ASSERT_TRUE(done);
+
+    online::GameStats stats;
+    online::RaceStart race;
+    race.trackId = "valley";
+    race.activityType = 0;
+    race.networkMode = 1;
+    stats.raceStarted(race);
+    stats.registerParticipant(0, "racer", true, {});
+    stats.registerParticipant(1, "rival", false, {});
+    stats.holeShot(0, 1);
+    std::vector<online::ParticipantResult> results(2);
+    results[0].slot = 0, results[0].place = 2, results[0].raceTime = 201.25f, results[0].laps = 5;
+    results[1].slot = 1, results[1].place = 1, results[1].raceTime = 199.0f, results[1].laps = 5;
+    stats.accumulateRace(results, true);
+    const std::optional<online::RaceReport> report =
+        stats.raceLeft(results, online::RaceReporter::newReportId());
+    ASSERT_TRUE(report);
+
+    online::RaceReporter reporter(game);
+    game->loseNextAnswerOf(Op::ReportRace);
+    reporter.submit(*report);
+    reporter.tick(0);
+    EXPECT_EQ(reporter.waiting(), 1u) << "the answer was lost: the report waits";
+    reporter.tick(online::RaceReporter::RetrySeconds);
+    reporter.tick(0);
+    EXPECT_EQ(reporter.delivered(), 1u);
+    EXPECT_EQ(reporter.waiting(), 0u);
+
+    std::vector<online::LeaderboardRow> board;
+    game->leaderboard("valley", 10, [&](Status s, std::vector<online::LeaderboardRow> rows) {
+        EXPECT_EQ(s, Status::Ok);
+        board = std::move(rows);
+    });
+    online::PlayerStats figures;
+    game->playerStats("racer", [&](Status s, online::PlayerStats p) {
+        EXPECT_EQ(s, Status::Ok);
+        figures = p;
+    });
+    game->update();
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].name, "racer");
+    EXPECT_EQ(board[0].bestMs, 201250);
+    EXPECT_EQ(board[0].rank, 1);
+    EXPECT_EQ(figures.races, 1) << "sent twice, stored once";
+    EXPECT_EQ(figures.wins, 0);
+    EXPECT_EQ(figures.holeShots, 1);
+    EXPECT_EQ(stats.career().racesCompleted, 1);
+    EXPECT_EQ(stats.career().holeShotWins, 1);
+}
+
 TEST_P(ServiceTest, TwoInstancesOnOneStoreTakeEveryReportOnce) {
     std::string why;
     ServiceConfig config;
@@ -322,6 +415,46 @@ TEST_P(ServiceTest, FilesAreWrittenOnlyInTheirOwnersFolder) {
     EXPECT_EQ(status(call(Op::HttpGet, {{"token", a}, {"path", "u/none"}})), Status::NotFound);
 }
 
+// The game's web requests on the file store: each ends once, with its value, unless cancelled.
+TEST_P(ServiceTest, TheGamesWebRequestsReadAndWriteTheFileStore) {
+    auto game = std::make_shared<testing::DirectService>(*service_, HostIp);
+    game->createAccount("webber", "password1", [](Status) {});
+    online::SignedIn who;
+    game->signIn("webber", "password1", [&](Status, online::SignedIn w) { who = w; });
+    game->update();
+    game->update();
+    ASSERT_GT(who.profileId, 0);
+    const std::string mine = "/u/" + std::to_string(who.profileId) + "/ghost.txt";
+
+    struct Heard : online::HttpListener {
+        std::vector<std::tuple<std::int32_t, std::string, std::int32_t>> done;
+        void onComplete(std::int32_t result, const std::uint8_t* data, std::size_t size,
+                        std::int32_t value) override {
+            done.emplace_back(result, std::string(reinterpret_cast<const char*>(data), size), value);
+        }
+    } heard;
+    online::ServiceNetworkModuleHTTP http(game);
+    const std::int32_t posted = http.postWithValue(mine.c_str(), "lap 41.5", &heard, 7);
+    EXPECT_EQ(http.requestState(posted), online::ServiceNetworkModuleHTTP::Waiting);
+    const std::int32_t refused = http.postWithValue("rankings/t12", "x", &heard, 8);
+    const std::int32_t read = http.getWithValue(mine.c_str(), &heard, 9);
+    const std::int32_t missing = http.get("u/none", &heard);
+    const std::int32_t dropped = http.get(mine.c_str(), &heard);
+    EXPECT_EQ(http.cancel(dropped), 1);
+    EXPECT_EQ(http.cancel(dropped), 0);
+    EXPECT_EQ(http.get("", &heard), 0) << "no address";
+    http.tick(0.0f);
+    http.tick(0.0f);
+    using Done = std::tuple<std::int32_t, std::string, std::int32_t>;
+    EXPECT_EQ(heard.done, (std::vector<Done>{{0, "", 7},
+                                             {static_cast<std::int32_t>(Status::Unauthorized), "", 8},
+                                             {0, "lap 41.5", 9},
+                                             {static_cast<std::int32_t>(Status::NotFound), "", 0}}));
+    for (std::int32_t id : {posted, refused, read, missing, dropped})
+        EXPECT_EQ(http.requestState(id), online::ServiceNetworkModuleHTTP::Unknown) << id;
+    EXPECT_TRUE(http.requests.empty());
+}
+
 TEST_P(ServiceTest, PasswordsAreStoredOnlyAsSaltedHashes) {
     signedIn("alpha");
     signedIn("bravo");
@@ -338,15 +471,26 @@ TEST_P(ServiceTest, PasswordsAreStoredOnlyAsSaltedHashes) {
 
 // The game's client against the real service over loopback.
 TEST_P(ServiceTest, TheClientSignsInHostsAndFindsTheGameOverLoopback) {
-    TcpServer server(*service_);
+    // Under TLS, as the program serves: a certificate made now, pinned by the game.
+    const std::string cert = folder_.path() + "/service.crt", key = folder_.path() + "/service.key";
     std::string why;
+    ASSERT_TRUE(online::makeSelfSignedCertificate(cert, key, {HostIp}, why)) << why;
+    auto tls = online::TlsContext::forService(cert, key, why);
+    ASSERT_TRUE(tls) << why;
+    TcpServer server(*service_);
+    server.useTls(tls.get());
     ASSERT_TRUE(server.listen(HostIp, 0, &why)) << why;
     std::atomic<bool> stop{false};
     std::thread t([&] {
         while (!stop)
             server.step(20);
     });
-    online::ServiceClient host(HostIp, server.port()), browser(HostIp, server.port());
+    online::OnlineSettings settings;
+    settings.service = "127.0.0.1:" + std::to_string(server.port());
+    settings.fingerprint = online::certificateFingerprint(cert);
+    auto hostService = online::makeOnlineService(settings),
+         browserService = online::makeOnlineService(settings);
+    online::OnlineService &host = *hostService, &browser = *browserService;
     auto wait = [](online::OnlineService& s, const bool& done) {
         for (int i = 0; i < 2000 && !done; ++i) {
             s.update();
@@ -359,7 +503,7 @@ TEST_P(ServiceTest, TheClientSignsInHostsAndFindsTheGameOverLoopback) {
     host.checkAvailability([&](Status s) { got = s, done = true; });
     ASSERT_TRUE(wait(host, done));
     EXPECT_EQ(got, Status::Ok);
-    for (online::ServiceClient* c : {&host, &browser}) {
+    for (online::OnlineService* c : {&host, &browser}) {
         const std::string name = c == &host ? "hoster" : "joiner";
         done = false;
         c->createAccount(name, "password1", [&](Status s) { got = s, done = true; });
@@ -397,6 +541,188 @@ TEST_P(ServiceTest, TheClientSignsInHostsAndFindsTheGameOverLoopback) {
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
+// A TLS service on 127.0.0.1 and a plain one, and the games that reach them with the settings
+// of each case: only a game whose check the service's certificate passes gets an answer.
+TEST(ServiceTlsTest, TheGameTalksOnlyToTheServiceItWasToldToTrust) {
+    testing::TempFolder folder;
+    std::string why;
+    auto db = testing::freshStore("sqlite", folder, &why);
+    ASSERT_TRUE(db) << why;
+    ServiceConfig config;
+    config.cost.log2N = 10;
+    Service service(std::move(db), config);
+    ASSERT_TRUE(service.migrate(&why)) << why;
+    const std::string cert = folder.path() + "/service.crt", key = folder.path() + "/service.key";
+    const std::string otherCert = folder.path() + "/other.crt", otherKey = folder.path() + "/other.key";
+    ASSERT_TRUE(online::makeSelfSignedCertificate(cert, key, {HostIp}, why)) << why;
+    ASSERT_TRUE(online::makeSelfSignedCertificate(otherCert, otherKey, {HostIp}, why)) << why;
+    const std::string pin = online::certificateFingerprint(cert);
+    ASSERT_EQ(pin.size(), 64u);
+    EXPECT_NE(pin, online::certificateFingerprint(otherCert)) << "every certificate made is its own";
+    EXPECT_EQ(online::certificateFingerprint(folder.path() + "/none.crt"), "");
+    auto tls = online::TlsContext::forService(cert, key, why);
+    ASSERT_TRUE(tls) << why;
+    EXPECT_FALSE(online::TlsContext::forService(cert, otherKey, why))
+        << "a key that is not the certificate's";
+    EXPECT_FALSE(online::TlsContext::forService(folder.path() + "/none.crt", key, why));
+
+    // A certificate that names another address: signed by itself, trusted, and still refused.
+    const std::string namedCert = folder.path() + "/named.crt", namedKey = folder.path() + "/named.key";
+    ASSERT_TRUE(online::makeSelfSignedCertificate(namedCert, namedKey, {0x7F000009u}, why)) << why;
+    auto namedTls = online::TlsContext::forService(namedCert, namedKey, why);
+    ASSERT_TRUE(namedTls) << why;
+    TcpServer secure(service), plain(service), named(service);
+    secure.useTls(tls.get());
+    named.useTls(namedTls.get());
+    ASSERT_TRUE(secure.listen(HostIp, 0, &why)) << why;
+    ASSERT_TRUE(plain.listen(HostIp, 0, &why)) << why;
+    ASSERT_TRUE(named.listen(HostIp, 0, &why)) << why;
+    std::atomic<bool> stop{false};
+    std::thread t([&] {
+        while (!stop) {
+            secure.step(5);
+            plain.step(5);
+            named.step(5);
+        }
+    });
+    const std::string at = ":" + std::to_string(secure.port());
+    std::string colons;
+    for (std::size_t i = 0; i < pin.size(); i += 2)
+        colons += (i ? ":" : "") + pin.substr(i, 2);
+    std::string upper = colons;
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    struct Case {
+        const char* what;
+        online::OnlineSettings settings;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"pinned", {"127.0.0.1" + at, "", pin}, Status::Ok},
+        {"pinned with colons, upper case", {"127.0.0.1" + at, "", upper}, Status::Ok},
+        {"signed by the CA file", {"127.0.0.1" + at, cert, ""}, Status::Ok},
+        {"another certificate pinned",
+         {"127.0.0.1" + at, "", online::certificateFingerprint(otherCert)},
+         Status::Unavailable},
+        {"another CA", {"127.0.0.1" + at, otherCert, ""}, Status::Unavailable},
+        {"an address the certificate does not name",
+         {"127.0.0.1:" + std::to_string(named.port()), namedCert, ""},
+         Status::Unavailable},
+        {"the same, pinned",
+         {"127.0.0.1:" + std::to_string(named.port()), "", online::certificateFingerprint(namedCert)},
+         Status::Ok},
+        {"the system's authorities only", {"127.0.0.1" + at, "", ""}, Status::Unavailable},
+        {"a service without TLS",
+         {"127.0.0.1:" + std::to_string(plain.port()), "", pin},
+         Status::Unavailable},
+        {"no address", {"", "", pin}, Status::Unavailable},
+        {"a CA file that is not there",
+         {"127.0.0.1" + at, folder.path() + "/none.pem", ""},
+         Status::Unavailable},
+    };
+    for (const Case& c : cases) {
+        auto game = online::makeOnlineService(c.settings);
+        bool done = false;
+        Status got = Status::ServerError;
+        game->checkAvailability([&](Status s) { got = s, done = true; });
+        for (int i = 0; i < 5000 && !done; ++i) {
+            game->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(done) << c.what;
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // A plain game at the TLS service is refused too, and the service goes on serving.
+    online::ServiceClient bare(HostIp, secure.port(), nullptr);
+    bool done = false;
+    Status got = Status::Ok;
+    bare.checkAvailability([&](Status s) { got = s, done = true; });
+    for (int i = 0; i < 5000 && !done; ++i) {
+        bare.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(done);
+    EXPECT_NE(got, Status::Ok);
+    auto game = online::makeOnlineService({"127.0.0.1" + at, "", pin});
+    done = false;
+    game->checkAvailability([&](Status s) { got = s, done = true; });
+    for (int i = 0; i < 5000 && !done; ++i) {
+        game->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(got, Status::Ok);
+    stop = true;
+    t.join();
+}
+
+TEST(ServiceTlsTest, AConnectionThatNeverFinishesItsHandshakeIsClosedOnTheServersClock) {
+    testing::TempFolder folder;
+    std::string why;
+    auto db = testing::freshStore("sqlite", folder, &why);
+    ASSERT_TRUE(db) << why;
+    ServiceConfig config;
+    config.cost.log2N = 10;
+    Service service(std::move(db), config);
+    ASSERT_TRUE(service.migrate(&why)) << why;
+    const std::string cert = folder.path() + "/service.crt", key = folder.path() + "/service.key";
+    ASSERT_TRUE(online::makeSelfSignedCertificate(cert, key, {HostIp}, why)) << why;
+    auto tls = online::TlsContext::forService(cert, key, why);
+    ASSERT_TRUE(tls) << why;
+    std::int64_t now = 1000;
+    TcpServer server(service);
+    server.clock = [&] { return now; };
+    server.useTls(tls.get());
+    ASSERT_TRUE(server.listen(HostIp, 0, &why)) << why;
+
+    // One that says nothing, and one that trickles bytes that never make a handshake.
+    auto connect = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(server.port());
+        a.sin_addr.s_addr = htonl(HostIp);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return fd;
+    };
+    const int silent = connect(), trickle = connect();
+    // A game that finished its handshake and then waits is kept.
+    online::ServiceClient game(HostIp, server.port(),
+                               online::TlsContext::forClient("", online::certificateFingerprint(cert), why));
+    auto ask = [&] {
+        bool done = false;
+        Status got = Status::ServerError;
+        game.checkAvailability([&](Status s) { got = s, done = true; });
+        for (int i = 0; i < 2000 && !done; ++i) {
+            server.step(1);
+            game.update();
+        }
+        return got;
+    };
+    ASSERT_EQ(ask(), Status::Ok);
+    auto open = [](int fd) {
+        char b;
+        const ssize_t n = ::recv(fd, &b, 1, MSG_DONTWAIT);
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    };
+    // A handshake record's header, then its body a byte a second.
+    ::send(trickle, "\x16\x03\x01\x01\x00", 5, MSG_NOSIGNAL);
+    for (int s = 0; s < server.handshakeSeconds + 5; ++s) {
+        now += 1;
+        ::send(trickle, "\x01", 1, MSG_NOSIGNAL);
+        for (int i = 0; i < 5; ++i)
+            server.step(1);
+        if (s < server.handshakeSeconds) {
+            EXPECT_TRUE(open(silent)) << s;
+            EXPECT_TRUE(open(trickle)) << s;
+        }
+    }
+    EXPECT_FALSE(open(silent));
+    EXPECT_FALSE(open(trickle));
+    EXPECT_EQ(ask(), Status::Ok) << "the game's connection, well past the handshake's time";
+    ::close(silent);
+    ::close(trickle);
+}
+
 TEST(ServiceClientTest, NoServiceAtTheAddressAnswersUnavailable) {
     // A port nothing listens on: bound and closed at once.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -408,7 +734,7 @@ TEST(ServiceClientTest, NoServiceAtTheAddressAnswersUnavailable) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     const std::uint16_t port = ntohs(a.sin_port);
     ::close(fd);
-    online::ServiceClient client(HostIp, port);
+    online::ServiceClient client(HostIp, port, nullptr);
     bool done = false;
     Status got = Status::Ok;
     client.checkAvailability([&](Status s) { got = s, done = true; });
@@ -430,20 +756,27 @@ TEST(ServiceClientTest, AServiceThatNeverAnswersTimesOutOnTheClientsClock) {
     ASSERT_EQ(::listen(fd, 4), 0);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    std::int64_t now = 0;
-    online::ServiceClient client(HostIp, ntohs(a.sin_port), [&] { return now; });
-    client.timeoutMs = 1000;
-    bool done = false;
-    Status got = Status::Ok;
-    client.checkAvailability([&](Status s) { got = s, done = true; });
-    for (int i = 0; i < 20; ++i)
+    // Plain, and under TLS, whose handshake then never ends.
+    std::string why;
+    std::shared_ptr<const online::TlsContext> pinned =
+        online::TlsContext::forClient("", std::string(64, 'a'), why);
+    ASSERT_TRUE(pinned) << why;
+    for (const auto& tls : {std::shared_ptr<const online::TlsContext>(), pinned}) {
+        std::int64_t now = 0;
+        online::ServiceClient client(HostIp, ntohs(a.sin_port), tls, [&] { return now; });
+        client.timeoutMs = 1000;
+        bool done = false;
+        Status got = Status::Ok;
+        client.checkAvailability([&](Status s) { got = s, done = true; });
+        for (int i = 0; i < 20; ++i)
+            client.update();
+        EXPECT_FALSE(done) << (tls ? "TLS" : "plain");
+        now = 1001;
         client.update();
-    EXPECT_FALSE(done);
-    now = 1001;
-    client.update();
-    client.update();
-    ASSERT_TRUE(done);
-    EXPECT_EQ(got, Status::Unavailable);
+        client.update();
+        ASSERT_TRUE(done) << (tls ? "TLS" : "plain");
+        EXPECT_EQ(got, Status::Unavailable);
+    }
     ::close(fd);
 }
 

@@ -267,12 +267,20 @@ TEST(TrackBuilds, ATrackMakesItsThreeBundlesOrSaysWhyNot) {
     EXPECT_EQ(out.bundles[2].name, "Env\\Square\\Square_mst.res");
     const std::string script(out.bundles[2].files[0].bytes.begin(), out.bundles[2].files[0].bytes.end());
     EXPECT_NE(script.find("\nEnv\\Square\\TerrainLOD\n"), std::string::npos) << script;
-    // The racing map's pictures ride with the track's look.
-    for (const char* picture : {"UI\\Tex\\Square.dxt", "UI\\Tex\\Square_SS.dxt"}) {
-        bool found = false;
+    // The racing map's pictures ride with the track's look, each with the material that draws
+    // the texture beside it.
+    for (const char* picture :
+         {"UI\\Tex\\Square.dxt", "UI\\Tex\\Square_SS.dxt", "UI\\Tex\\Square.dxm", "UI\\Tex\\Square_SS.dxm"}) {
+        const ContentFile* found = nullptr;
         for (const auto& f : out.bundles[1].files)
-            found = found || f.name == picture;
-        EXPECT_TRUE(found) << picture;
+            if (f.name == picture) found = &f;
+        ASSERT_NE(found, nullptr) << picture;
+        const std::string text(found->bytes.begin(), found->bytes.end());
+        if (std::string_view(picture).ends_with(".dxm")) {
+            EXPECT_NE(text.find(std::string_view(picture).ends_with("_SS.dxm") ? "Square_SS" : "Square"),
+                      std::string::npos)
+                << text;
+        }
     }
 
     // The script's order is the drawing's: the ground, the cut-out sprites, the sky in what

@@ -89,8 +89,9 @@ TEST_F(RaceScene, TheSectionsTypeChoosesTheClassWithoutRegardToCaseAndTheActivit
     EXPECT_EQ(model<PlayerFacingStaticModel>(3).playerToFace, -1);
     EXPECT_EQ(model<PlayerFacingStaticModel>(3).maxHeading, FLT_MAX);
     for (std::size_t i : {4u, 5u}) {
-        EXPECT_EQ(dynamic_cast<ActivityStaticModel*>(s.models()[i]), nullptr) << "the base scene's model";
-        EXPECT_EQ(typeid(*s.models()[i]), typeid(engine::StaticModel));
+        const engine::StaticModel& m = *s.models()[i];
+        EXPECT_EQ(dynamic_cast<const ActivityStaticModel*>(&m), nullptr) << "the base scene's model";
+        EXPECT_EQ(typeid(m), typeid(engine::StaticModel));
     }
     EXPECT_NE(QvScene::activityBit() & QvScene::waypointBit(), QvScene::waypointBit());
     for (std::size_t i = 0; i < 3; ++i)

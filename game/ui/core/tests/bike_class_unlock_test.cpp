@@ -3,14 +3,18 @@
 #include "game/ui/core/qv_bike_class_unlock.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_page.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace game {
 namespace {
@@ -105,6 +109,35 @@ TEST(BikeClassUnlock, TheMenusOfferItOnlyInTheFrontEndOutsideANetworkGame) {
     EXPECT_EQ(popups, 1);
     EXPECT_EQ(manager.offerBikeClassUnlock().classReward, -1);
     EXPECT_EQ(popups, 1);
+}
+
+// Without a listener of its own the offer shows the congratulations on "Popup", one button,
+// in the built-in front end's texts, the class named in them; while that popup is up the
+// next visit offers nothing.
+TEST(BikeClassUnlock, AClassUnlockedShowsTheCongratulationsPopup) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0);
+    Catalogue cat(true);
+    QvUIManager manager;
+    manager.init(1);
+    ASSERT_GT(manager.loadTextTables("Loc\\frontend.lst", 0), 0);
+    engine::ParamFile pages;
+    pages.loadText("[Main Menu]\nlayer = x\n[Popup]\nlayer = x\n");
+    manager.loadPages(pages);
+    manager.uiMode = QvUIModeFrontEnd;
+    manager.profileCompletion = [] { return 70.0f; };
+    manager.pushPage("Main Menu", 0);
+    manager.tick(0);
+    EXPECT_EQ(manager.offerBikeClassUnlock().classReward, QvBikeClassUnlock::Reward125);
+    manager.tick(0);
+    auto* popup = dynamic_cast<QvPagePopup*>(manager.getTopPage(0));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->buttonCount(), 1);
+    EXPECT_EQ(popup->resultOf(0), QvPagePopup::ResultMessage);
+    EXPECT_EQ(popup->titleText(), "Congratulations!");
+    EXPECT_EQ(popup->messageText(), "You unlocked the 125cc bike class.");
+    EXPECT_EQ(manager.offerBikeClassUnlock().classReward, -1) << "the popup is up";
+    EXPECT_TRUE(cat.locked(3));
 }
 
 } // namespace

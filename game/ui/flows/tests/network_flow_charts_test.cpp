@@ -317,6 +317,8 @@ TEST_F(NetworkFlows, AControllerPluggedInAgainEndsWithoutAPopup) {
     services.signInPanelShowing = [&] { return panel; };
     services.showSignInPanel = [&] { ++panelShown; };
     services.setControllerCheck = [&](bool on) { checks.push_back(on); };
+    int activePlayer = 1;
+    services.activePlayer = &activePlayer;
     QvUIControllerUnpluggedFlowChart chart(services);
     chart.addDoneListener(&listener);
     flow->pushPending(&chart);
@@ -329,8 +331,11 @@ TEST_F(NetworkFlows, AControllerPluggedInAgainEndsWithoutAPopup) {
     ASSERT_TRUE(waitFor("STR_CONTROLLER_UNPLUGGED"));
     // The second pad's user is the active one: the prompt does not listen to the first.
     EXPECT_EQ(qvUIInputLatches().listenToUser1, 0);
+    // A race's pause meanwhile makes the first player the active one: given back after.
+    activePlayer = 0;
     send(TRCElementPrompt::EventFirst);
     EXPECT_EQ(listener.results.back(), 0);
+    EXPECT_EQ(activePlayer, 1);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(panelShown, 2);
     EXPECT_EQ(qvUIInputLatches().listenToUser1, 7);

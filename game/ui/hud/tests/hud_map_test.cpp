@@ -129,7 +129,7 @@ TEST_F(MapOverlay, ALayerWithoutItsComponentsGivesAMapWithoutThem) {
     EXPECT_FALSE(bare.addRacer(&racers[0], true));
     bare.onRacerMoved(&racers[0], 1, 1, 0);
     EXPECT_NE(makeOverlay("OverlayRacingMap"), nullptr);
-    EXPECT_NE(makeOverlay("OverlayRadar"), nullptr);
+    EXPECT_NE(makeOverlay("OverlayCompassRadar"), nullptr);
 }
 
 TEST(HudRadar, AnglesOnTheGroundPlane) {

@@ -7,6 +7,7 @@
 #include "game/ui/hud/qv_hud_family.h"
 #include "game/ui/hud/qv_overlays_info.h"
 #include "game/ui/hud/qv_overlays_meters.h"
+#include "game/ui/hud/qv_overlays_stunt.h"
 #include "game/ui/hud/qv_overlays_timing.h"
 #include "game/ui/hud/qv_page_activity.h"
 
@@ -587,6 +588,172 @@ TEST_F(Overlays, TheSwitchPromptHidesAboveItsSpeedAndNamesWhatTheZoneAllows) {
     prompt->setEnabled(0); // a disabled prompt follows no speed
     prompt->onVehicleState(100.0f, false);
     EXPECT_TRUE(prompt->allowed());
+    // Leaving the zone disables and hides it until the next zone, whatever the speed.
+    prompt->leaveZone();
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_FALSE(prompt->allowed());
+    prompt->onVehicleState(0.0f, false);
+    EXPECT_FALSE(prompt->isVisible());
+    prompt->enterZone({true, false, true, true}, false);
+    prompt->onVehicleState(0.0f, false);
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_TRUE(prompt->switchPossible());
+}
+
+TEST(HudStunts, EachStuntButtonHasItsGlyphByControllerConfiguration) {
+    const struct {
+        int bit, configuration;
+        const char* glyph;
+    } cases[] = {{1, 0, "3"}, {1, 4, "1"},   {2, 0, "1"},  {2, 5, "3"},   {4, 2, "6"},    {4, 3, "0"},
+                 {4, 4, "2"}, {8, 1, "5"},   {16, 0, "D"}, {32, 3, "C"},  {64, 5, "A"},   {128, 2, "B"},
+                 {1, 6, "0"}, {2, -1, "0"},  {4, 99, "0"}, {16, 99, "D"}, {128, -7, "B"}, {0, 0, "0"},
+                 {3, 0, "0"}, {256, 0, "0"}, {-1, 0, "0"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(buttonGlyphForStuntButton(c.bit, c.configuration), c.glyph)
+            << c.bit << " " << c.configuration;
+}
+
+TEST_F(Overlays, TheStuntScoreShowsTheWholePartOfTheScore) {
+    auto score = load<QvOverlayStuntScore>(layerText({"Display"}));
+    score->setPlayer(0);
+    score->reset();
+    EXPECT_EQ(textOf(*score, "Display"), "0");
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {{1234.9f, "1234"}, {-3.7f, "-3"}, {Nan, "0"}, {Inf, "0"}, {3e12f, "2147483647"}};
+    for (const auto& c : cases) {
+        score->showScore(c.value);
+        EXPECT_EQ(textOf(*score, "Display"), c.text) << c.value;
+    }
+}
+
+TEST_F(Overlays, ALandedTrickShowsItsNameAndPointsForHoldTimeThenEmpties) {
+    auto display = load<QvOverlayStuntDisplay>(layerText({"Stunt", "Score"}));
+    display->setPlayer(0);
+    display->reset();
+    display->setCurrent("Superman", 500);
+    display->setLanded(true);
+    EXPECT_EQ(textOf(*display, "Stunt"), "Superman");
+    EXPECT_EQ(textOf(*display, "Score"), "500");
+    display->update(1.4f);
+    EXPECT_EQ(textOf(*display, "Score"), "500");
+    display->update(0.1f);
+    EXPECT_EQ(textOf(*display, "Stunt"), "");
+    EXPECT_EQ(textOf(*display, "Score"), "");
+    EXPECT_FALSE(display->holding());
+    // A bonus and a camera are held the same way; a camera shows no score.
+    display->showBonus("Holeshot", 5000);
+    EXPECT_EQ(textOf(*display, "Score"), "5000");
+    display->update(1.5f);
+    display->showCamera(std::string(120, 'c'));
+    EXPECT_EQ(display->nameShown().size(), std::size_t(QvOverlayStuntDisplay::NameCapacity));
+    EXPECT_EQ(textOf(*display, "Score"), "");
+    // While held nothing else is shown.
+    display->setCurrent("Nac-nac", 100);
+    display->showCurrent(true);
+    EXPECT_EQ(textOf(*display, "Score"), "");
+}
+
+TEST_F(Overlays, AComboNamesItsTricksAndScoresCountTimesValuePlusTheCurrentTrick) {
+    auto display = load<QvOverlayStuntDisplay>(layerText({"Stunt", "Score"}));
+    display->stuntName = [](int id) {
+        return id == 3 ? std::string("Heel Clicker") : "Stunt " + std::to_string(id);
+    };
+    display->setPlayer(0);
+    display->reset();
+    // Newest first: a landed 3 and the combination's first trick 7.
+    const QvOverlayStuntDisplay::Trick tricks[] = {{3, true}, {7, true}, {9, false}};
+    display->onStuntFlags(tricks, 3, 2, 1200.6f, 3, -1, -1);
+    display->setCurrent("Can-can", 300);
+    display->update(0.0f);
+    EXPECT_EQ(display->nameShown(), "Heel Clicker+\nCan-can");
+    EXPECT_EQ(display->scoreShown(), "2x1200+300");
+    display->clearCurrent();
+    display->update(0.0f);
+    EXPECT_EQ(display->scoreShown(), "2x1200");
+    // The result: count times value plus the current trick's points.
+    display->setCurrent("Can-can", 300);
+    display->showCurrent(true);
+    EXPECT_EQ(display->scoreShown(), "2700");
+    // A trick of none of the named ids becomes the combo's name.
+    display->update(1.5f);
+    const QvOverlayStuntDisplay::Trick other[] = {{7, true}};
+    display->onStuntFlags(other, 1, 1, 400.0f, 3, 4, 5);
+    display->update(0.0f);
+    EXPECT_EQ(display->nameShown(), "Stunt 7");
+    EXPECT_EQ(display->scoreShown(), "1x400");
+    display->onStuntFlags(nullptr, 5, 1, Nan, 1, 2, 3);
+}
+
+TEST_F(Overlays, TheRunScoresBindTheirLinesAndResetEmpty) {
+    auto runs = load<QvOverlayRunScore>(layerText({"Score1", "Score2", "Score3"}));
+    runs->setPlayer(2);
+    runs->reset();
+    for (const char* line : {"Score1", "Score2", "Score3"})
+        EXPECT_EQ(textOf(*runs, line), "") << line;
+    auto missing = load<QvOverlayRunScore>(layerText({"Score2"}));
+    missing->setPlayer(0);
+    missing->reset();
+}
+
+class ComboRows : public Overlays {
+protected:
+    void SetUp() override {
+        Overlays::SetUp();
+        list = load<QvOverlayComboList>(layerText({"Button Combo 1", "Button Arrow 1", "Button Combo 2",
+                                                   "Button Arrow 2", "Button Combo 3", "Button Arrow 3"}));
+        list->setPlayer(0);
+        // Stunt 2: buttons 0 and 16; stunt 5: buttons 1 and 128; stunt 9 has no entry.
+        list->stuntButtons = [](int id) { return id == 2 ? 0x11 : id == 5 ? 0x82 : -1; };
+        list->bindingName = [this](int action) {
+            return action == 5 ? binding : "Key" + std::to_string(action);
+        };
+    }
+    static QvComboMoves combo(std::initializer_list<std::uint32_t> moves, bool done = false) {
+        QvComboMoves c;
+        c.done = done;
+        for (std::uint32_t m : moves)
+            c.moves[std::size_t(c.count++)] = m;
+        return c;
+    }
+    std::unique_ptr<QvOverlayComboList> list;
+    std::string binding = "Space";
+};
+
+TEST_F(ComboRows, PendingCombosFillThreeRowsSkippingTheDoneOnes) {
+    const QvComboMoves combos[] = {combo({2}), combo({5}, true), combo({5}), combo({2, 5}), combo({2})};
+    list->showCombos(combos, 5);
+    EXPECT_EQ(textOf(*list, "Button Combo 1"), "+Space");
+    EXPECT_EQ(textOf(*list, "Button Arrow 1"), "D");
+    EXPECT_EQ(textOf(*list, "Button Combo 2"), "+Key7");
+    EXPECT_EQ(textOf(*list, "Button Arrow 2"), "B");
+    EXPECT_EQ(textOf(*list, "Button Combo 3"), "+Space, +Key7");
+    EXPECT_EQ(textOf(*list, "Button Arrow 3"), "DB");
+    // Fewer combos empty the rows they leave.
+    list->showCombos(combos, 1);
+    EXPECT_EQ(textOf(*list, "Button Combo 2"), "");
+    list->showCombos(nullptr, 3);
+    EXPECT_EQ(textOf(*list, "Button Combo 1"), "");
+}
+
+TEST_F(ComboRows, NamedMovesRunTogetherAndUnknownStuntsShowNothing) {
+    const QvComboMoves named[] = {combo({QvComboMoves::Backflip, QvComboMoves::Wheelie | 2u, 9})};
+    list->showCombos(named, 1);
+    // Without the text table the names are empty: only the unknown stunt could add, and it does not.
+    EXPECT_EQ(textOf(*list, "Button Combo 1"), "");
+    EXPECT_EQ(textOf(*list, "Button Arrow 1"), "");
+}
+
+TEST_F(ComboRows, ARowHoldsNinetyNineCharactersWhateverItsMovesAdd) {
+    binding = std::string(300, 'k');
+    QvComboMoves longest = combo({});
+    longest.count = 40; // more moves than a combination holds: its twelve are read
+    for (std::uint32_t& m : longest.moves)
+        m = 2;
+    list->showCombos(&longest, 1);
+    EXPECT_EQ(list->rowText(0).size(), std::size_t(QvOverlayComboList::RowCapacity));
+    EXPECT_EQ(list->glyphText(0), std::string(12, 'D'));
 }
 
 TEST(HudLogo, TheLogoPulsesFromHalfToFullAndBackEveryElevenSeconds) {

@@ -3,11 +3,16 @@
 // preferences, and reset once each time they are attached.
 #include "engine/core/tests/data_test_support.h"
 #include "engine/race/racer_record.h"
+#include "engine/race/track_gate_class.h"
+#include "engine/ui/ui_icon_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/shell/activities/qv_activity_start_zone.h"
+#include "game/shell/world/qv_gap.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_family.h"
+#include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_overlays_map.h"
 #include "game/ui/hud/qv_page_activity.h"
 
@@ -152,6 +157,20 @@ protected:
         engine::UILayer* l = ui.findLayer(layer);
         return l && l->isVisible();
     }
+    std::string lines(const char* layer, const char* component) const {
+        engine::UILayer* l = ui.findLayer(layer);
+        const auto* t =
+            l ? dynamic_cast<const engine::UIMultiLineTextComponent*>(l->findComponent(component)) : nullptr;
+        if (!t) return "(none)";
+        std::string all;
+        for (int i = 0; i < t->linesUsed(); ++i)
+            all += std::string(i ? "|" : "") + t->lineAt(i).text();
+        return all;
+    }
+    engine::UIComponent* component(const char* layer, const char* name) const {
+        engine::UILayer* l = ui.findLayer(layer);
+        return l ? l->findComponent(name) : nullptr;
+    }
     bool componentShown(const char* layer, const char* component) const {
         engine::UILayer* l = ui.findLayer(layer);
         const engine::UIComponent* c = l ? l->findComponent(component) : nullptr;
@@ -223,6 +242,14 @@ TEST_F(InGamePages, TheRacePlacesItsRacersOnTheMapAndATrackWithoutAMapShowsNone)
         EXPECT_FLOAT_EQ(y, map->rect().top + 64.0f) << i;
     }
     EXPECT_EQ(map->iconOf(4)->getColor(), QvOverlayRacingMap::FirstHumanColor);
+    // A racer that leaves the race leaves the map: its icon back to the pool, the rest up.
+    engine::VNMessage left;
+    left.kind = QvPageActivity::ActivityKind;
+    left.type = 12;
+    left.data = &race.racers[1];
+    p->onMessage(nullptr, left);
+    EXPECT_EQ(map->racers(), 5);
+    EXPECT_EQ(map->freeIcons(false), 1);
     p->detachPlayer();
     EXPECT_EQ(map->racers(), 0);
     EXPECT_EQ(map->freeIcons(false), 5);
@@ -434,6 +461,8 @@ TEST_F(InGamePages, UnderThePauseMenuTheHudStandsStillAndGoesOnAfterTheResume) {
 
 TEST_F(InGamePages, PreferencesHideTheirOverlaysAndStuntScoresShowOnlyForBikesAndAtvs) {
     QvPageActivity* p = page("Activity Race");
+    // A menu before the race had forbidden the unplugged prompt; the race's page allows it.
+    ui.controllerUnpluggedAllowed = 0;
     p->preferences.set("LapTime", false);
     p->preferences.set("Speedometer", false);
     p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
@@ -442,11 +471,280 @@ TEST_F(InGamePages, PreferencesHideTheirOverlaysAndStuntScoresShowOnlyForBikesAn
     EXPECT_FALSE(layerShown("OverlaySpeedometer"));
     EXPECT_TRUE(layerShown("OverlayLapCount"));
     EXPECT_TRUE(layerShown("OverlayBestLapTime")); // "LapTime" acts on the first layer holding it
+    EXPECT_EQ(ui.controllerUnpluggedAllowed, 1);
+    p->detachPlayer();
+}
+
+TEST_F(InGamePages, TheStuntDisplayNamesTheCameraAndABonusOnlyOnItsRacersPageOnABikeOrAtv) {
+    QvPageActivity* p = page("Activity Race");
+    const auto send = [p](int kind, int type, void* data) {
+        engine::VNMessage m;
+        m.kind = kind;
+        m.type = type;
+        m.data = data;
+        p->onMessage(nullptr, m);
+    };
+    char camera[] = "Chase Far", unnamed[] = "Drone";
+    for (const int vehicleType : {0, 1, 4}) {
+        QvHudRaceLink l = race.link(ActivitySupercross, 0, 3);
+        l.vehicleType = vehicleType;
+        p->attachPlayer(l, 0);
+        ticks(2);
+        EXPECT_EQ(layerShown("OverlayStuntScore"), vehicleType <= 1) << vehicleType;
+        // A camera the table does not name shows nothing; one it names, the table's text.
+        send(QvPageActivity::CameraKind, 0, unnamed);
+        EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "");
+        send(QvPageActivity::CameraKind, 0, camera);
+        EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "Chase, far");
+        EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "");
+        ticks(46);
+        EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "");
+        // Another racer's holeshot is not this page's.
+        send(QvPageActivity::ActivityKind, QvPageActivity::HoleshotBonus, &race.racers[1]);
+        EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "");
+        send(QvPageActivity::ActivityKind, QvPageActivity::HoleshotBonus, &race.racers[4]);
+        EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), vehicleType <= 1 ? "5000" : "") << vehicleType;
+        EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), vehicleType <= 1 ? "Holeshot!" : "");
+        ticks(46);
+        send(QvPageActivity::ActivityKind, QvPageActivity::DashForCashBonus, &race.racers[4]);
+        EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), vehicleType <= 1 ? "15000" : "") << vehicleType;
+        ticks(46);
+        // A trick scored by the race status reaches the stunt score.
+        race.racers[4].score = 2750.5f;
+        ticks(1);
+        EXPECT_EQ(text("OverlayStuntScore", "Display"), "2750");
+        race.racers[4].pendingTrickPoints = 400.0f;
+        ticks(1);
+        EXPECT_EQ(text("OverlayStuntScore", "Display"), "3150");
+        race.racers[4].score = race.racers[4].pendingTrickPoints = 0.0f;
+        p->detachPlayer();
+    }
+}
+
+TEST_F(InGamePages, AGapJumpOfThePlayerIsTheStuntUnderWayAndLandsOrNot) {
+    QvPageActivity* p = page("Activity Race");
+    QvGap gap(nullptr);
+    gap.gapName = "River Gap";
+    gap.pointValue = 2500;
+    int mine = 0, theirs = 0;
+    QvHudRaceLink l = race.link(ActivitySupercross, 0, 3);
+    l.ownsGapRider = [&mine](const void* rider) { return rider == &mine; };
+    p->attachPlayer(l, 0);
+    ticks(2);
+    const auto send = [p](int type, void* data) {
+        engine::VNMessage m;
+        m.kind = GapMessageKind;
+        m.type = type;
+        m.data = data;
+        p->onMessage(nullptr, m);
+    };
+    // Another rider's gap is not this page's.
+    QvGapEnteredMessage entered{&gap, reinterpret_cast<QvGapRider*>(&theirs)};
+    send(GapEntered, &entered);
+    ticks(1);
+    EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "");
+    entered.player = reinterpret_cast<QvGapRider*>(&mine);
+    send(GapEntered, &entered);
+    ticks(1);
+    EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "River Gap");
+    EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "2500");
+    QvGapResultMessage result{&gap, reinterpret_cast<QvGapRider*>(&mine), 80.0f, 2500, 1};
+    send(GapResult, &result);
+    ticks(1);
+    EXPECT_EQ(text("OverlayStuntDisplay1", "Score"), "2500"); // held as the result
+    ticks(45);
+    EXPECT_EQ(lines("OverlayStuntDisplay1", "Stunt"), "");
+    p->detachPlayer();
+}
+
+TEST(HudCameras, ACamerasNameIsTheTextIdOfItsCapitals) {
+    const struct {
+        const char* camera;
+        const char* id;
+    } cases[] = {{"Chase Near", "STR_CAMERA_CHASE_NEAR"},
+                 {"1p Stunt", "STR_CAMERA_1P_STUNT"},
+                 {"Helmet Cam", "STR_CAMERA_HELMET_CAM"},
+                 {"", "STR_CAMERA_"},
+                 {"a-b\xff", "STR_CAMERA_A_B_"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cameraTextId(c.camera), c.id) << c.camera;
+    EXPECT_EQ(cameraTextId(std::string(300, 'x')).size(), std::string("STR_CAMERA_").size() + 64);
+}
+
+TEST_F(InGamePages, TheRaceMapDrawsTheTracksPictureWholeOrHalvedInSplitScreen) {
+    QvPageActivity* p = page("Activity Race");
+    QvHudRaceLink l = race.link(ActivityNational, 0, 3);
+    l.mapBounds = QvMapBounds{0.0f, 1280.0f, 1280.0f, 0.0f};
+    l.mapMaterial = "Valley";
+    p->attachPlayer(l, 0);
+    ticks(1);
+    auto* map = dynamic_cast<QvOverlayRacingMap*>(p->findOverlayLayer("OverlayRacingMap"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->material(), "Valley");
+    const auto* picture =
+        dynamic_cast<const engine::UIIconComponent*>(component("OverlayRacingMap", "Race Map"));
+    ASSERT_NE(picture, nullptr);
+    float w = 0, h = 0;
+    picture->getSize(&w, &h);
+    EXPECT_FLOAT_EQ(w, 128.0f); // the rectangle the racers are placed in
+    p->detachPlayer();
+    map->setTrack(&*l.mapBounds, true, mapPictureName("Valley", true));
+    EXPECT_EQ(map->material(), "Valley_SS");
+    EXPECT_FLOAT_EQ(map->rect().right - map->rect().left, 64.0f);
+}
+
+TEST_F(InGamePages, TheWaypointRadarPlacesTheGatesAroundThePlayerAndFadesThePassedOne) {
+    engine::TrackGateClass gates[3];
+    const float at[3][2] = {{0, 100}, {100, 100}, {0, 5000}};
+    for (int i = 0; i < 3; ++i) {
+        gates[i].position = {at[i][0], 0, at[i][1], 1};
+        gates[i].normal = {0, 0, 1, 0};
+        gates[i].next = i < 2 ? &gates[i + 1] : nullptr;
+    }
+    engine::RacerRecord& me = race.racers[4];
+    me.worldPosition = {0, 0, 0, 1};
+    me.forward = {0, 0, 1, 0};
+    me.nextGate = &gates[0];
+    race.racers[1].worldPosition = {50, 0, 0, 1};
+    race.racers[1].forward = {1, 0, 0, 0};
+    QvPageActivity* p = page("Activity Waypoint");
+    QvHudRaceLink l = race.link(ActivityOpenClassWaypoint, 0, 1);
+    l.worldTiles = 4; // 1024 ft across
+    engine::VNObject activity(0);
+    l.activity = &activity;
+    p->attachPlayer(l, 0);
+    ticks(1);
+    auto* radar = dynamic_cast<QvOverlayRadar*>(p->findPlayerOverlayLayer("OverlayCompassRadar"));
+    ASSERT_NE(radar, nullptr);
+    ASSERT_TRUE(radar->enabled());
+    const float ppf = radar->pixelsPerFoot();
+    const QvPoint2 c = radar->centre();
+    const auto placed = [&](const char* name, float dx, float dy) {
+        float x = 0, y = 0;
+        component("OverlayCompassRadar1", name)->getPosition(&x, &y);
+        EXPECT_NEAR(x, c.x + dx, 1e-3f) << name;
+        EXPECT_NEAR(y, c.y + dy, 1e-3f) << name;
+    };
+    EXPECT_TRUE(componentShown("OverlayCompassRadar1", "Current Gate Point"));
+    EXPECT_FALSE(componentShown("OverlayCompassRadar1", "Current Gate Arrow"));
+    placed("Current Gate Point", 0, -100 * ppf);
+    // Before the first gate the one after it waits, transparent, as far as the first one is.
+    EXPECT_EQ(component("OverlayCompassRadar1", "Next Gate Point")->getColor(), 0x00D45400u);
+    EXPECT_FALSE(componentShown("OverlayCompassRadar1", "Previous Gate Point"));
+    // A computer racer to the right sits right of the player, turned the way it faces.
+    engine::UIComponent* other = radar->iconOf(&race.racers[1]);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->visible);
+    EXPECT_EQ(other->getColor(), QvOverlayRadar::OtherColor);
+    float ox = 0, oy = 0;
+    other->getPosition(&ox, &oy);
+    EXPECT_NEAR(ox, c.x + 50 * ppf, 1e-3f);
+    EXPECT_NEAR(oy, c.y, 1e-3f);
+    EXPECT_EQ(radar->iconOf(&race.racers[4])->getColor(), QvOverlayRadar::OwnColor);
+    // The first gate passed: it fades from alpha 102 over 0.2 s.
+    me.nextGate = &gates[1];
+    ticks(1);
+    EXPECT_EQ(component("OverlayCompassRadar1", "Previous Gate Point")->getColor(), 0x66C8C8C8u);
+    ticks(10);
+    EXPECT_EQ(component("OverlayCompassRadar1", "Previous Gate Point")->getColor() >> 24, 0u);
+    EXPECT_EQ(component("OverlayCompassRadar1", "Current Gate Point")->getColor(), 0xFFC8C8C8u);
+    // The next gate is beyond the disc: its arrow on the edge instead of its point.
+    EXPECT_FALSE(componentShown("OverlayCompassRadar1", "Next Gate Point"));
+    EXPECT_TRUE(componentShown("OverlayCompassRadar1", "Next Gate Arrow"));
+    placed("Next Gate Arrow", 0, -radar->maxUnitDistance() * ppf);
+    // The player turned to face +x: the gate ahead now lies to the left.
+    me.forward = {1, 0, 0, 0};
+    ticks(1);
+    placed("Current Gate Point", -100 * ppf, -100 * ppf);
+    p->detachPlayer();
+    me.nextGate = nullptr;
+}
+
+TEST_F(InGamePages, TheFreeRideShowsItsStartZonesAndOffersTheZonesActivityWhileSlow) {
+    QvPageActivity* p = page("Activity Free Ride");
+    QvHudRaceLink l = race.link(ActivityFreeRide, 2, 0);
+    l.worldTiles = 4;
+    engine::VNObject activity(0);
+    l.activity = &activity;
+    l.startZones.add(ActivityNational, 0.0f, 200.0f);
+    l.activityTypeNamed = [](std::string_view name) { return name == "LapRace" ? 1 : -1; };
+    race.racers[4].worldPosition = {0, 0, 0, 1};
+    race.racers[4].forward = {0, 0, 1, 0};
+    p->attachPlayer(l, 0);
+    ticks(1);
+    EXPECT_TRUE(componentShown("OverlayCompassRadar1", "Start Zone 1"));
+    EXPECT_FALSE(componentShown("OverlayCompassRadar1", "Start Zone 2"));
+    EXPECT_FALSE(componentShown("OverlayCompassRadar1", "Current Gate Point"));
+    EXPECT_FALSE(layerShown("OverlaySwitchActivity1"));
+    const auto zone = [p](const char* activity, int type) {
+        StartZoneTriggerAction::Zone z{activity, nullptr};
+        engine::VNMessage m;
+        m.kind = StartZoneTriggerAction::MessageKind;
+        m.type = type;
+        m.data = &z;
+        p->onMessage(nullptr, m);
+    };
+    zone("LapRace", StartZoneTriggerAction::MessageEntered);
+    race.speed = 40.0f; // riding through
+    ticks(1);
+    EXPECT_FALSE(layerShown("OverlaySwitchActivity1"));
+    race.speed = 5.0f;
+    ticks(1);
+    EXPECT_TRUE(layerShown("OverlaySwitchActivity1"));
+    EXPECT_EQ(text("OverlaySwitchActivity1", "Switch Message"), "A race starts here");
+    zone("LapRace", StartZoneTriggerAction::MessageLeft);
+    ticks(1);
+    EXPECT_FALSE(layerShown("OverlaySwitchActivity1"));
+    race.speed = 0.0f;
+    p->detachPlayer();
+}
+
+TEST_F(InGamePages, FollowTheLeaderListsThePendingCombosWithTheirButtonsAndTheCountLeft) {
+    QvPageActivity* p = page("Activity FTL");
+    QvHudRaceLink l = race.link(ActivityFollowTheLeader, 0, 1);
+    l.pendingCombos = [](QvComboMoves* out, int cap, int* remaining) {
+        const auto combo = [](bool done, std::initializer_list<std::uint32_t> moves) {
+            QvComboMoves c;
+            c.done = done;
+            for (std::uint32_t m : moves)
+                c.moves[std::size_t(c.count++)] = m;
+            return c;
+        };
+        const QvComboMoves all[] = {combo(true, {2}),
+                                    combo(false, {QvComboMoves::Backflip, QvComboMoves::Wheelie}),
+                                    combo(false, {2, 5}), combo(false, {5}), combo(false, {2})};
+        int n = 0;
+        for (const QvComboMoves& c : all)
+            if (n < cap) out[n++] = c;
+        *remaining = 4;
+        return n;
+    };
+    // Stunt 2: a button bound to an action and the "D" button; stunt 5: the "B" button.
+    l.stuntButtons = [](int id) { return id == 2 ? 0x11 : id == 5 ? 0x80 : -1; };
+    l.bindingName = [](int action) { return action == 5 ? std::string("Space") : std::string("?"); };
+    p->attachPlayer(l, 0);
+    ticks(1);
+    engine::VNMessage m;
+    m.kind = QvPageActivity::LeaderKind;
+    m.type = 1;
+    p->onMessage(nullptr, m);
+    // The done combo is skipped; named moves run together; a glyph sits under its move.
+    EXPECT_EQ(text("OverlayComboList", "Button Combo 1"), "BackflipWheelie");
+    EXPECT_EQ(text("OverlayComboList", "Button Arrow 1"), "");
+    const std::string second = text("OverlayComboList", "Button Combo 2"),
+                      glyphs = text("OverlayComboList", "Button Arrow 2");
+    EXPECT_EQ(second.rfind("+Space, ", 0), 0u) << second;
+    ASSERT_GE(glyphs.size(), 3u) << glyphs;
+    EXPECT_EQ(glyphs.front(), 'D');
+    EXPECT_EQ(glyphs.back(), 'B');
+    EXPECT_EQ(glyphs.find_first_not_of(' ', 1), glyphs.size() - 1) << glyphs; // spaces between
+    EXPECT_EQ(text("OverlayComboList", "Button Arrow 3"), "B");
+    EXPECT_EQ(text("OverlayComboRemain", "Remain"), "4");
     p->detachPlayer();
 }
 
 TEST_F(InGamePages, APageWithoutAnOverlayTakesEveryMessageWithoutIt) {
-    // The free ride's page holds only the speedometer.
+    // The free ride's page holds none of the racing overlays.
     QvPageActivity* p = page("Activity Free Ride");
     p->attachPlayer(race.link(ActivityFreeRide, 2, 0), 0);
     ticks(2);

@@ -1,13 +1,21 @@
 #include "game/ui/layers/qv_ui_layers.h"
 
+#include "engine/core/data/async_file_loader.h"
+#include "engine/core/data/pak_writer.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/tests/data_test_support.h"
 #include "engine/pc/xbox_camera.h"
 #include "engine/ui/cel_file.h"
 #include "engine/ui/screen_text_font.h"
+#include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_3d_scene.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_file_writer.h"
+#include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
@@ -243,6 +251,58 @@ TEST_F(Layers, BuildingTheResourcesLoadsTheSetsInTheirOrder) {
     EXPECT_TRUE(bg->pending());
     bg->onPageActivated();
     EXPECT_FALSE(bg->pending());
+}
+
+// The slide show's next sets are read through the manager's file loader, one after the
+// other, each given to the picture it was asked for once the loader has ticked; a read of
+// another's on the loader is not dropped for them, and a layer gone before its read is done
+// is not reached.
+TEST_F(Layers, TheSlideShowReadsItsNextSetsThroughTheFileLoaderInTurn) {
+    ASSERT_NE(qvUIGlobals().asyncLoader, nullptr);
+    ASSERT_EQ(qvUIGlobals().asyncLoader, ui.fileLoader());
+    std::vector<std::pair<std::string, std::string>> given; // set, its first tile
+    qvPictureSetLoader() = [&](const std::string& set, const std::vector<engine::UIComponent*>& tiles) {
+        given.emplace_back(set, tiles.empty() || !tiles[0] ? std::string() : std::string(tiles[0]->name()));
+        return true;
+    };
+    auto bg = load<QvBackgroundLayer>("QvBackground", BackgroundFile);
+    bg->onPageActivated(); // two pictures started
+    ASSERT_EQ(bg->setsLoaded().size(), 2u);
+    EXPECT_TRUE(given.empty()) << "nothing read before the loader ticks";
+    EXPECT_EQ(bg->setsWaiting(), 2);
+    EXPECT_EQ(ui.fileLoader()->pendingPath(), pictureSetBundle(bg->setsLoaded()[0]));
+    ui.tick(0);
+    ASSERT_EQ(given.size(), 1u);
+    ui.tick(0);
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(bg->setsWaiting(), 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(given[std::size_t(i)].first, bg->setsLoaded()[std::size_t(i)]);
+    // The first went to the picture hidden then, the second to the other: each ends on one
+    // picture of its own, the one hidden after the second start.
+    EXPECT_NE(given[0].second, given[1].second);
+    EXPECT_EQ(given[1].second, bg->currentPicture() == 0 ? "B1" : "A1");
+
+    // Another's read waits on the loader: the next set is read at once.
+    auto done = [](void*, std::uint32_t, void* user) { ++*static_cast<int*>(user); };
+    int others = 0;
+    ui.fileLoader()->requestLoad("UI\\Res\\prev_Valley.res", done, &others);
+    for (int i = 0; i < 25; ++i)
+        bg->update(0.1f);
+    bg->refresh();
+    EXPECT_EQ(given.size(), 3u);
+    ui.tick(0);
+    EXPECT_EQ(others, 1);
+
+    // A layer gone while its read waits.
+    for (int i = 0; i < 25; ++i)
+        bg->update(0.1f);
+    bg->refresh();
+    EXPECT_EQ(bg->setsWaiting(), 1);
+    bg.reset();
+    ui.tick(0);
+    EXPECT_EQ(given.size(), 3u);
+    qvPictureSetLoader() = nullptr;
 }
 
 TEST_F(Layers, ProRiderBackgroundsByNumber) {
@@ -495,6 +555,103 @@ TEST_F(Layers, TheShowroomShowsOneVehicleOrNone) {
     EXPECT_EQ(room->shown(), nullptr);
     room.reset();
     EXPECT_EQ(qvUIGlobals().riderVehicleLayer, nullptr);
+}
+
+// The machines of the library's lists become the showroom's models, one a vehicle of every
+// kind, numbered from 1, the second of a kind on a model of its own; a shown machine takes
+// the first layout its page defines (the entry's name before the component's before the
+// kind's first) and the turn of the one before.
+TEST_F(Layers, TheShowroomMakesAModelForEveryMachineAndPlacesItByItsPagesLayout) {
+    QvSettings settings;
+    QvAssetLibrary library{&settings};
+    std::string catalogue;
+    for (int type = QvRiderVehicleLayer::BiPlane; type <= QvRiderVehicleLayer::SandRail; ++type)
+        catalogue += "[" + std::string(vehicleTypeName(type)) +
+                     "]\nnumSkins = " + (type == QvRiderVehicleLayer::Buggy ? "2" : "1") + "\n";
+    engine::ParamFile vehicles;
+    vehicles.loadText(catalogue);
+    library.loadCatalogues(&vehicles, nullptr, nullptr, nullptr);
+    ASSERT_EQ(QvAssetLibrary::current(), &library);
+
+    engine::test::FileSystemFixture files;
+    engine::PakWriter pak;
+    const std::string buggy2 = std::string(vehicleTypeName(QvRiderVehicleLayer::Buggy)) + " Skin 2";
+    pak.add(
+        "data\\UI\\Showroom.lyt",
+        engine::test::bytesOf(quoted("[" + buggy2 +
+                                     "]\nType = UIStatic3DComponent\nPosition = 1, 2, 3\n"
+                                     "[Golfcart 1]\nType = UIStatic3DComponent\nPosition = 4, 5, 6\n"
+                                     "[Helicopter 1]\nType = UIStatic3DComponent\nPosition = 7, 8, 9\n")));
+    files.addPak(pak);
+    engine::ParamFile pages;
+    pages.loadText("[Layouts]\nlayout = Showroom\n[Layers]\nlayer = \"QvRiderVehicle, QvRiderVehicle\"\n"
+                   "[Showroom]\nlayer = \"QvRiderVehicle, Showroom\"\n");
+    ASSERT_EQ(ui.loadPages(pages), 1);
+    ui.loadLayouts();
+
+    auto room =
+        load<QvRiderVehicleLayer>("QvRiderVehicle", "[Root]\nType = UIContainer\ncomponent = Vehicles\n"
+                                                    "[Vehicles]\nType = UIContainer\n");
+    room->setPage(ui.findPage("Showroom"));
+    EXPECT_EQ(room->machineCount(), 8);
+    for (int type = QvRiderVehicleLayer::BiPlane; type <= QvRiderVehicleLayer::SandRail; ++type) {
+        SCOPED_TRACE(type);
+        auto* first = dynamic_cast<engine::UI3DComponent*>(room->vehicleComponent(type, 0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->name(), std::string(QvRiderVehicleLayer::kindName(type)) + " 1");
+        EXPECT_EQ(first->modelName, QvRiderVehicleLayer::modelName(type, 0));
+        EXPECT_FALSE(first->modelName.empty());
+        EXPECT_EQ(first->visible, 0);
+    }
+    auto* second =
+        dynamic_cast<engine::UI3DComponent*>(room->vehicleComponent(QvRiderVehicleLayer::Buggy, 1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->name(), "Buggy 2");
+    EXPECT_EQ(second->modelName, QvRiderVehicleLayer::modelName(QvRiderVehicleLayer::Buggy, 0) + "2");
+    EXPECT_EQ(room->vehicleComponent(QvRiderVehicleLayer::Buggy, 2), nullptr);
+
+    struct Case {
+        int type, index;
+        std::string layout;
+        float x;
+    };
+    for (const Case& c : {Case{QvRiderVehicleLayer::Buggy, 1, buggy2, 1}, // the entry's name
+                          Case{QvRiderVehicleLayer::Golfcart, 0, "Golfcart 1", 4},
+                          Case{QvRiderVehicleLayer::Helicopter, 0, "Helicopter 1", 7},
+                          Case{QvRiderVehicleLayer::SandRail, 0, "", 0}}) { // no layout of its own
+        SCOPED_TRACE(c.layout);
+        room->showVehicle(c.type, c.index, 2, false);
+        auto* shown = dynamic_cast<engine::UI3DComponent*>(room->shown());
+        ASSERT_EQ(shown, room->vehicleComponent(c.type, c.index));
+        EXPECT_EQ(shown->visible, 1);
+        EXPECT_EQ(room->layoutApplied(), c.layout);
+        EXPECT_EQ(shown->position.x, c.x);
+        int visible = 0;
+        for (int t = QvRiderVehicleLayer::BiPlane; t <= QvRiderVehicleLayer::SandRail; ++t)
+            for (int i = 0; i < 2; ++i)
+                if (engine::UIComponent* v = room->vehicleComponent(t, i)) visible += v->visible;
+        EXPECT_EQ(visible, 1);
+    }
+    // The turn goes on from the vehicle before, or starts again without keepRotation.
+    auto* heli =
+        dynamic_cast<engine::UI3DComponent*>(room->vehicleComponent(QvRiderVehicleLayer::Helicopter, 0));
+    room->showVehicle(QvRiderVehicleLayer::Helicopter, 0, 2, false);
+    heli->angle = 1.25f;
+    room->showVehicle(QvRiderVehicleLayer::Buggy, 0, 2, false);
+    EXPECT_EQ(dynamic_cast<engine::UI3DComponent*>(room->shown())->getAngle(), 1.25f);
+    room->keepRotation = false;
+    room->showVehicle(QvRiderVehicleLayer::Helicopter, 0, 2, false);
+    EXPECT_EQ(heli->getAngle(), 0.0f);
+    // The selection's machine, by the name it keeps.
+    QvVehicleChoice choice;
+    choice.vehicleType = QvRiderVehicleLayer::Buggy;
+    choice.bikeClass = 2;
+    std::snprintf(choice.vehicleName, sizeof choice.vehicleName, "%s", buggy2.c_str());
+    room->showVehicleFor(&choice, true);
+    EXPECT_EQ(room->shown(), room->vehicleComponent(QvRiderVehicleLayer::Buggy, 1));
+    EXPECT_EQ(room->variant(), 2);
+    room->showVehicle(QvRiderVehicleLayer::None, 0, 2, false);
+    EXPECT_EQ(room->shown(), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The race's results drawn headless through the device over a target that shows the whole
 // 640 x 480 interface, a pixel 20 x 15 of its units: the lines of the racers where the
 // results layer puts them, and nothing in the lines no racer fills.
+#include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/tests/interface_draw_fixture.h"
 
@@ -53,6 +56,47 @@ TEST_F(ResultsDraw, TheRacersLinesShowAndTheEmptyLinesStayDark) {
     EXPECT_GT(brightest(2, 9, 10, 10), 300) << "the second line" << shown;
     EXPECT_GT(brightest(16, 6, 31, 10), 300) << "the times" << shown;
     EXPECT_LT(brightest(0, 12, 31, 25), 100) << "the empty lines" << shown;
+}
+
+// A name too wide for its column is cut to it in the column's own font, and the player's line
+// takes the highlight colour while the others stay plain.
+TEST_F(ResultsDraw, AWideNameIsCutToItsColumnAndThePlayersLineIsHighlighted) {
+    QvResultsActivity race;
+    const std::string wide = "Maximilian Featherstonehaugh-Worthington of the Long Valley";
+    for (const std::string& name : {wide, std::string("You")}) {
+        QvResultsRacer r;
+        r.name = name;
+        r.totalTime = 120.0f + float(race.racers.size());
+        r.finished = true;
+        r.localHuman = name == "You";
+        race.racers.push_back(r);
+    }
+    QvPageRaceResults::setResultsActivity(&race);
+    ui.pushPage(QvPageRaceResults::PageName, 0);
+    frames(2);
+    engine::Localization* texts = ui.findTextTable(QvPageRaceResults::Table);
+    ASSERT_NE(texts, nullptr);
+    const std::string shown = texts->getText("STR_DYN_STANDINGS_LINE_1_NAME");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(shown.size(), wide.size());
+    EXPECT_EQ(wide.compare(0, shown.size(), shown), 0) << shown;
+    engine::UILayer* layer = ui.findLayer("RaceResults");
+    ASSERT_NE(layer, nullptr);
+    auto* name = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Line1Name"));
+    ASSERT_TRUE(name && name->line().font);
+    EXPECT_LE(name->line().font->getTextWidth(shown), QvResultsTable::NameWidth);
+    EXPECT_GT(name->line().font->getTextWidth(wide), QvResultsTable::NameWidth);
+    const auto colour = [layer](const char* component) {
+        auto* c = dynamic_cast<engine::UITextComponent*>(layer->findComponent(component));
+        return c ? c->line().color : 0u;
+    };
+    const std::uint32_t highlight = ui.styleSheet()->findColorStyle("Standings Human Highlight Color")->color;
+    const std::uint32_t plain = ui.styleSheet()->findColorStyle("Standings Unselected")->color;
+    ASSERT_NE(highlight, plain);
+    for (const char* c : {"Line2Place", "Line2Name", "Line2Stat1", "Line2Stat3"})
+        EXPECT_EQ(colour(c), highlight) << c;
+    for (const char* c : {"Line1Place", "Line1Name", "Line1Stat2"})
+        EXPECT_EQ(colour(c), plain) << c;
 }
 
 } // namespace

@@ -1,14 +1,10 @@
 #include "game/ui/pause/qv_pause_pages.h"
 
-#include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
-#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
-#include "game/ui/tests/race_interface_fixture.h"
-
-#include <gtest/gtest.h>
+#include "game/ui/pause/tests/pause_fixture.h"
 
 #include <string>
 #include <vector>
@@ -16,105 +12,8 @@
 namespace game {
 namespace {
 
-class FakeRace : public QvUIRace {
-public:
-    int localPlayerCount() const override { return 1; }
-    bool ghostMode(int) const override { return ghost; }
-    bool championshipCurrent() const override { return false; }
-    bool challengeCurrent() const override { return false; }
-    bool networkGame() const override { return netMode != 0; }
-    int networkMode() const override { return netMode; }
-    int championshipStage() const override { return 0; }
-    bool supercross() const override { return false; }
-    int splitScreenLayout() const override { return 0; }
-    void pauseWorld(bool paused) override { worldPauses.push_back(paused); }
-    void clearMenuInputReasons() override {}
-    void restartActivity() override {
-        ++restarts;
-        calls.push_back("restart");
-    }
-    void clearGhost(int) override {
-        ++ghostClears;
-        calls.push_back("clear ghost");
-    }
-    void stopActivity() override { ++stops; }
-    void leaveRace() override { ++leaves; }
-    void setAfterRacePage(const std::string& page) override { afterRace = page; }
-    bool hostsNetworkGame() const override { return host; }
-    int activityType(int) const override { return type; }
-
-    int netMode = 0, type = 0, restarts = 0, stops = 0, leaves = 0, ghostClears = 0;
-    bool host = false, ghost = false;
-    std::vector<std::string> calls;
-    std::string afterRace;
-    std::vector<bool> worldPauses;
-    bool worldPaused() const { return !worldPauses.empty() && worldPauses.back(); }
-};
-
-// The race's own interface, as the game loads it, over a fake race.
-class PauseMenu : public ::testing::Test {
-public:
-    static constexpr float Frame = 1.0f / 30;
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(test::loadRaceInterface(files, ui));
-        ui.setRace(&race);
-        ui.pushPage("Activity Race", 0);
-        ticks(2);
-        baseDepth = depth();
-    }
-    void ticks(int n) {
-        for (int i = 0; i < n; ++i)
-            ui.tick(Frame);
-    }
-    int depth() const { return ui.getPageStack(0)->count(); }
-    std::string top() const {
-        return ui.getTopPage(0) ? std::string(ui.getTopPage(0)->name()) : std::string();
-    }
-    // The main pause page the last pause opened.
-    QvPagePauseMainActivity* pauseMain() const {
-        return dynamic_cast<QvPagePauseMainActivity*>(ui.findPage(pausePage));
-    }
-    QvPagePopup* popup() const { return dynamic_cast<QvPagePopup*>(ui.findPage("Popup")); }
-    void pause() {
-        ASSERT_EQ(requestPause(ui), QvPauseRequest::Opened);
-        ticks(2);
-        pausePage = race.ghost          ? "Pause Main Ghost"
-                    : race.netMode == 0 ? "Pause Main Activity"
-                    : race.netMode == 2 ? "Pause Main Network LAN"
-                                        : "Pause Main Network";
-        ASSERT_EQ(top(), pausePage);
-        ASSERT_NE(pauseMain(), nullptr);
-    }
-    void select(QvBasicMenuPage* page, const char* line) {
-        engine::UIListContainer* list = page->menuList();
-        ASSERT_NE(list, nullptr);
-        list->selectByName(line);
-        ASSERT_TRUE(page->isSelectedItem(line)) << line;
-    }
-    // Accepts a line of the pause page, then answers its question (0 yes, 1 no).
-    void accept(QvBasicMenuPage* page) {
-        page->onAccept(nullptr);
-        ticks(2);
-    }
-    void answer(int line) {
-        QvPagePopup* p = popup();
-        ASSERT_EQ(top(), "Popup");
-        p->menuList()->setSelectedIndex(line);
-        p->onAccept(nullptr);
-        ticks(2);
-    }
-    void expectResumed() {
-        EXPECT_FALSE(ui.paused());
-        EXPECT_EQ(depth(), baseDepth);
-        EXPECT_FALSE(race.worldPaused());
-    }
-
-    engine::test::FileSystemFixture files;
-    QvUIManager ui;
-    FakeRace race;
-    int baseDepth = 0;
-    std::string pausePage = "Pause Main Activity";
-};
+using test::FakeRace;
+using test::PauseMenu;
 
 TEST_F(PauseMenu, ThePauseOpensOnResumeAndASecondPauseChangesNothing) {
     pause();

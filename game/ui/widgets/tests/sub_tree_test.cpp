@@ -10,6 +10,7 @@
 #include "game/shell/catalogues/qv_vehicle_models.h"
 #include "game/shell/race_setup.h"
 #include "game/shell/world/qv_name_textures.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/widgets/tests/widget_fixture.h"
 
 #include <algorithm>
@@ -350,6 +351,30 @@ protected:
         rider.baseMaterials =
             rider.currentMaterials = {"Rider\\Helmet", "Rider\\Jersey", "Rider\\Boots", "Rider\\Goggles"};
     }
+    // Three pro riders of the kind, the second locked; the first in three colours (the
+    // last without goggles), the second in two, the third in one.
+    void addProRiders(int kind) {
+        QvAssetList* pros = library.getProRiderList(kind);
+        QvAssetList* sets = library.getList(QvAssetLibrary::GearSets);
+        const std::vector<std::vector<QvRiderGearSetAsset*>> colours = {
+            {setAt(sets, 0), setAt(sets, 2), &noGoggles}, {setAt(sets, 0), setAt(sets, 2)}, {setAt(sets, 2)}};
+        noGoggles.gear = {itemAt(0, 1), itemAt(1, 0), itemAt(2, 1), nullptr};
+        for (int i = 0; i < 3; ++i) {
+            auto pro = std::make_unique<QvProRiderAsset>();
+            pro->firstName = "PRO_" + std::to_string(i + 1);
+            pro->lastName = "RIDER";
+            pro->number = i * 10 + 7;
+            pro->uniforms = colours[std::size_t(i)];
+            const std::string name = pro->firstName + std::to_string(kind);
+            pros->add(name, nullptr, std::move(pro))->setLocked(i == 1);
+        }
+    }
+    QvRiderGearAsset* itemAt(int slot, int i) {
+        return dynamic_cast<QvRiderGearAsset*>(library.getList(slot)->getAsset(i));
+    }
+    static QvRiderGearSetAsset* setAt(QvAssetList* sets, int i) {
+        return dynamic_cast<QvRiderGearSetAsset*>(sets->getAsset(i));
+    }
     static QvProfileLinks linksTo(QvAssetLibrary& library) {
         QvProfileLinks links;
         links.library = &library;
@@ -358,6 +383,7 @@ protected:
     QvAssetLibrary library;
     QvProfile profile{false, linksTo(library)};
     QvUIRiderComponent rider;
+    QvRiderGearSetAsset noGoggles;
 };
 
 TEST_F(RiderGear, GearItemsShowTheirMaterialsAndFallBackOnTheProfile) {
@@ -434,14 +460,7 @@ TEST_F(RiderGear, TheLookNameAndNumberGoThroughTheProfile) {
 }
 
 TEST_F(RiderGear, ProRidersStepOverLockedOnesAndTakeTheirNameAndNumber) {
-    QvAssetList* pros = library.getProRiderList(0);
-    for (const char* name : {"Pro_1", "Pro_2", "Pro_3"}) {
-        auto pro = std::make_unique<QvRiderAsset>();
-        pro->firstName = name;
-        pro->lastName = "Rider";
-        pro->number = int(pros->count()) * 10 + 7;
-        pros->add(name, nullptr, std::move(pro))->setLocked(std::string(name) == "Pro_2");
-    }
+    addProRiders(0);
     rider.look.customRider = 0;
     rider.look.proRiderKind = 0;
     rider.look.proRider[0] = 0;
@@ -449,7 +468,7 @@ TEST_F(RiderGear, ProRidersStepOverLockedOnesAndTakeTheirNameAndNumber) {
     rider.stepProRider(false);
     EXPECT_EQ(rider.look.proRider[0], 2);
     EXPECT_EQ(rider.look.proRiderExtra[0], 0);
-    EXPECT_EQ(rider.riderName(), "Pro_3 Rider");
+    EXPECT_EQ(rider.riderName(), "PRO_3 RIDER");
     EXPECT_EQ(rider.riderNumber(), "27");
     rider.stepProRider(false); // around
     EXPECT_EQ(rider.look.proRider[0], 0);
@@ -465,6 +484,131 @@ TEST_F(RiderGear, ProRidersStepOverLockedOnesAndTakeTheirNameAndNumber) {
     rider.look.proRiderKind = 0;
     rider.saveToProfile();
     EXPECT_EQ(profile.getProRiderSelection(0), 2);
+    // Back to the custom rider: the player's own texts again.
+    rider.setRiderName("ROSA");
+    rider.setCustom(1);
+    EXPECT_EQ(rider.riderName(), "ROSA");
+}
+
+TEST_F(RiderGear, AProRiderWearsItsColourVariantAndStepsAroundThem) {
+    addProRiders(0);
+    rider.look.customRider = 0;
+    rider.look.proRiderKind = 0;
+    // Unset: the profile's selection, the first unlocked pro rider, in its first colour.
+    ASSERT_NE(rider.proRider(), nullptr);
+    EXPECT_EQ(rider.proRider()->firstName, "PRO_1");
+    EXPECT_STREQ(rider.getGearItem(1)->getName(), "Jersey_A");
+    rider.refresh();
+    EXPECT_EQ(rider.currentMaterials, (std::vector<std::string>{"Rider\\Helmet_A", "Rider\\Jersey_A",
+                                                                "Rider\\Boots_A", "Rider\\Goggles_A"}));
+    // Back from the first colour is the last; the third keeps no goggles of its own.
+    rider.stepOutfit(true);
+    EXPECT_EQ(rider.look.proRiderExtra[0], 2);
+    EXPECT_EQ(rider.getGearItem(3), nullptr);
+    EXPECT_EQ(rider.currentMaterials, (std::vector<std::string>{"Rider\\Helmet_B", "Rider\\Jersey_A",
+                                                                "Rider\\Boots_B", "Rider\\Goggles_A"}));
+    rider.stepOutfit(false);
+    EXPECT_EQ(rider.look.proRiderExtra[0], 0);
+    rider.stepOutfit(false);
+    EXPECT_EQ(rider.look.proRiderExtra[0], 1);
+    EXPECT_EQ(rider.currentMaterials[1], "Rider\\Jersey_B");
+    // The custom rider's gear set is not touched by a pro rider's colours.
+    EXPECT_EQ(rider.look.gearSetIndex, 0);
+    // A pro rider of one colour, a variant out of range, a kind without pro riders.
+    rider.look.proRider[0] = 2;
+    rider.look.proRiderExtra[0] = 0;
+    rider.stepOutfit(false);
+    EXPECT_EQ(rider.look.proRiderExtra[0], 0);
+    rider.look.proRiderExtra[0] = 5;
+    EXPECT_EQ(rider.getGearItem(0), nullptr);
+    // A pro rider of no colours shows its name and number and wears nothing new.
+    auto plain = std::make_unique<QvRiderAsset>();
+    plain->firstName = "PLAIN";
+    plain->number = 5;
+    library.getProRiderList(1)->add("Plain", nullptr, std::move(plain))->setLocked(false);
+    rider.look.proRiderKind = 1;
+    rider.look.proRider[1] = 0;
+    rider.setCustom(0);
+    EXPECT_EQ(rider.riderName(), "PLAIN");
+    EXPECT_EQ(rider.riderNumber(), "5");
+    EXPECT_EQ(rider.getGearItem(1), nullptr);
+    rider.stepOutfit(false);
+    EXPECT_EQ(rider.look.proRiderExtra[1], 0);
+    rider.look.proRiderKind = 3;
+    EXPECT_EQ(rider.proRider(), nullptr);
+    EXPECT_EQ(rider.getGearItem(0), nullptr);
+    rider.stepOutfit(false);
+}
+
+TEST_F(RiderGear, TheRaceSetupsVehicleGivesTheKindAndTakesTheShownRiderBack) {
+    for (int kind : {0, 1, 2})
+        addProRiders(kind);
+    struct Case {
+        int type, bikeClass;
+        int profileCustom;
+        int kind;
+        int custom;
+        const char* name;
+        const char* number;
+        const char* jersey;
+    } cases[] = {
+        {0, 1, 0, 0, 0, "PRO_1 RIDER", "7", "Jersey_A"}, // the first unlocked pro rider
+        {0, 2, 0, 1, 0, "PRO_1 RIDER", "7", "Jersey_A"},
+        {1, 2, 0, 2, 0, "PRO_1 RIDER", "7", "Jersey_A"},
+        {0, 2, 1, 1, 1, "ROSA", "27", "Jersey_B"},
+        {4, 2, 0, 3, 1, "ROSA", "27", "Jersey_B"}, // no pro riders: the custom rider
+        {0, 0, 0, 3, 1, "ROSA", "27", "Jersey_B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.bikeClass);
+        QvRiderCustomization record;
+        record.vehicle.vehicleType = c.type;
+        record.vehicle.bikeClass = c.bikeClass;
+        profile.customRider = c.profileCustom;
+        profile.proRider = {-1, -1, -1};
+        profile.gear = {1, 1, 0, 1};
+        profile.setCustomRiderName("ROSA");
+        std::snprintf(profile.customNumber, sizeof profile.customNumber, "27");
+        QvUIRiderComponent shown;
+        shown.library = &library;
+        shown.profile = &profile;
+        shown.setup = &record;
+        shown.textureDirectory = "Rider\\";
+        shown.baseMaterials = shown.currentMaterials = rider.baseMaterials;
+        shown.loadFromProfile(true);
+        EXPECT_EQ(shown.look.proRiderKind, c.kind);
+        EXPECT_EQ(shown.look.customRider, c.custom);
+        EXPECT_EQ(shown.riderName(), c.name);
+        EXPECT_EQ(shown.riderNumber(), c.number);
+        EXPECT_EQ(shown.playerName(), "ROSA");
+        EXPECT_EQ(shown.currentMaterials[1], std::string("Rider\\") + c.jersey);
+        if (c.kind < 3) {
+            EXPECT_EQ(profile.proRider[std::size_t(c.kind)], 0); // made valid
+        }
+
+        shown.saveToProfile();
+        EXPECT_STREQ(record.look.gear[1], c.jersey);
+        EXPECT_EQ(record.look.customGear, 1);
+        EXPECT_STREQ(record.look.riderName, c.name);
+        EXPECT_STREQ(record.look.riderNumber, c.number);
+        EXPECT_EQ(profile.displayName(), c.name);
+        EXPECT_EQ(profile.customDisplayName(), "ROSA");
+        EXPECT_STREQ(profile.customNumber, "27");
+        // A vehicle without pro riders leaves the profile's own custom flag.
+        EXPECT_EQ(profile.customRider, c.kind == 3 ? c.profileCustom : c.custom);
+    }
+    // Not asked, the flag stays as the component had it.
+    QvRiderCustomization atv;
+    atv.vehicle.vehicleType = 1;
+    profile.customRider = 1;
+    QvUIRiderComponent kept;
+    kept.library = &library;
+    kept.profile = &profile;
+    kept.setup = &atv;
+    kept.look.customRider = 0;
+    kept.loadFromProfile(false);
+    EXPECT_EQ(kept.look.customRider, 0);
+    EXPECT_EQ(kept.riderName(), "PRO_1 RIDER");
 }
 
 // Records what is printed.
@@ -477,9 +621,12 @@ struct PrintedSet : QvNameTextureSet {
         numbers.push_back(std::string(number) + "|" + std::string(font) + "|" + std::to_string(length));
         return "number" + std::to_string(numbers.size());
     }
-    std::string plateTexture(std::string_view, std::string_view, int) override { return {}; }
+    std::string plateTexture(std::string_view number, std::string_view font, int length) override {
+        plates.push_back(std::string(number) + "|" + std::string(font) + "|" + std::to_string(length));
+        return "plate" + std::to_string(plates.size());
+    }
     void finish() override { ++finished; }
-    std::vector<std::string> names, numbers;
+    std::vector<std::string> names, numbers, plates;
     int finished = 0;
 };
 
@@ -569,6 +716,42 @@ TEST_F(RiderLayer, ARiderWithoutItsOwnTreeShowsOurDriver) {
         loadLayer({root({"Tree"}), {"Tree", {{"Type", "UISubTree"}, {"AutoLoad", "0"}}}})
             ->findComponent("Tree"));
     (void)tree;
+}
+
+TEST_F(RiderLayer, TheShownVehiclesPlateFontPrintsTheRidersSecondNumber) {
+    auto layer = loadLayer<QvRiderVehicleLayer>(
+        {root({"Rider"}), {"Rider", {{"Type", "QvUIRiderComponent"}, {"AutoLoad", "1"}}}});
+    auto* rider = dynamic_cast<QvUIRiderComponent*>(layer->findRiderComponent());
+    ASSERT_NE(rider, nullptr);
+    // Without a set to print into, the print waits for one.
+    rider->setRiderNumber("42");
+    PrintedSet set;
+    rider->nameTextures = &set;
+    rider->refresh();
+    ASSERT_EQ(set.plates.size(), 1u);
+    EXPECT_EQ(set.plates[0], "42|qvplate_2|2"); // the default vehicle's plate font
+    EXPECT_EQ(rider->jerseyPlateTexture, "plate1");
+    // Every vehicle record hands its own font over, and a new font prints again.
+    QvUIMotoSharedComponent preview;
+    for (const char* font : {"atvplate", "qvplate_black", "qvplate"}) {
+        QvMotoSharedAsset record;
+        record.plateNumberFont = font;
+        preview.setVehicle(record, false);
+        EXPECT_EQ(rider->secondNumberFont, font);
+        EXPECT_EQ(set.plates.back(), "42|" + std::string(font) + "_2|2");
+        preview.clearVehicle();
+    }
+    EXPECT_EQ(set.plates.size(), 4u);
+    // The same font again prints nothing; a three-digit number takes the font's "_3" size.
+    rider->setSecondNumberFont("qvplate");
+    EXPECT_EQ(set.plates.size(), 4u);
+    rider->setRiderNumber("420");
+    EXPECT_EQ(set.plates.back(), "420|qvplate_3|3");
+    // Without the showroom the record reaches no rider.
+    layer.reset();
+    QvMotoSharedAsset record;
+    preview.setVehicle(record, false);
+    EXPECT_EQ(qvUIGlobals().riderVehicleLayer, nullptr);
 }
 
 TEST(RiderPreview, NameNumberAndTheirFonts) {

@@ -1,5 +1,7 @@
 #include "game/ui/widgets/qv_ui_typed_toggles.h"
 
+#include "game/shell/activities/activity_types.h"
+#include "game/ui/tests/track_list_fixture.h"
 #include "game/ui/widgets/tests/widget_fixture.h"
 
 namespace game {
@@ -100,6 +102,111 @@ TEST_F(TypedToggles, FillsWithoutDataLeaveNoOptions) {
     a->fillFromTrack(nullptr, 0);
     EXPECT_EQ(a->getSelectedValue(), nullptr);
     EXPECT_FALSE(rowSelectable());
+}
+
+// The toggles over the built-in tracks: the valley's nationals, waypoint races and free ride,
+// the stadium's supercross and free ride.
+class TrackToggles : public TypedToggles {
+protected:
+    void SetUp() override {
+        TypedToggles::SetUp();
+        test::loadBuiltInTracks(files, tracks);
+        valley = tracks.findTrackByName("Valley");
+        ASSERT_NE(valley, nullptr);
+    }
+    template <class T> std::vector<std::string> options(const T& toggle) {
+        std::vector<std::string> out;
+        for (int i = 0; i < toggle.optionCount(); ++i)
+            out.push_back(toggle.optionText(i));
+        return out;
+    }
+    engine::test::FileSystemFixture files;
+    QvSettings settings;
+    QvAssetLibrary library{&settings};
+    QvTrackList tracks{true, &library};
+    QvTrackInfo* valley = nullptr;
+};
+
+TEST_F(TrackToggles, TheEventsTracksAreTheOnesWithItsActivities) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        int event;
+        Names tracks;
+    } cases[] = {
+        {EventFreeRide, {"VALLEY", "ARENA"}},
+        {EventNationals, {"VALLEY"}},
+        {EventSupercross, {"ARENA"}},
+        {EventWaypoint, {"VALLEY"}},
+        {EventShortTrack, {}},
+        {EventBigAir, {}},
+        {EventNone, {}},
+        {-1, {}},
+    };
+    auto* t = make<QvUITextToggleTrack>("QvUITextToggleTrack");
+    ASSERT_NE(t, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        t->fillFromTrackList(c.event, &tracks);
+        EXPECT_EQ(options(*t), c.tracks);
+        EXPECT_EQ(rowSelectable(), c.tracks.size() > 1);
+        if (c.tracks.empty()) {
+            EXPECT_EQ(t->getSelectedValue(), nullptr);
+        } else {
+            ASSERT_NE(t->getSelectedValue(), nullptr);
+            EXPECT_TRUE(engine::sameUIName(t->getSelectedValue()->displayName, c.tracks[0]));
+        }
+    }
+    // The event toggle over the same list offers exactly the events with activities.
+    auto* e = make<QvUITextToggleEvent>("QvUITextToggleEvent");
+    ASSERT_NE(e, nullptr);
+    e->refreshAvailable(0, &tracks);
+    for (int event = 0; event < EventNone; ++event)
+        EXPECT_EQ(e->isOptionEnabled(event), event == EventSupercross || event == EventNationals ||
+                                                 event == EventWaypoint || event == EventFreeRide)
+            << event;
+    EXPECT_TRUE(rowSelectable());
+}
+
+TEST_F(TrackToggles, LockedActivitiesCountOnlyWithoutTheLockCheck) {
+    for (QvActivityInfo& a : valley->activities)
+        if (a.type == ActivityFreeRide) a.setLocked(true);
+    ASSERT_TRUE(valley->findActivityByName("FreeRide")->isLocked());
+    struct Case {
+        const char* check;
+        bool givenList;
+        std::vector<std::string> tracks;
+    } cases[] = {
+        {"1", false, {"ARENA"}},          // the game's list, its locked valley free ride left out
+        {"1", true, {"VALLEY", "ARENA"}}, // a list given counts every activity
+        {"0", false, {"VALLEY", "ARENA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.check) + (c.givenList ? " given" : " the game's"));
+        auto* t = make<QvUITextToggleTrack>("QvUITextToggleTrack", {{"CheckLockedStatus", c.check}});
+        ASSERT_NE(t, nullptr);
+        t->fillFromTrackList(EventFreeRide, c.givenList ? &tracks : nullptr);
+        EXPECT_EQ(options(*t), c.tracks);
+    }
+
+    // The activity toggle: the track's activities of the event, locked ones left out when it
+    // checks, except in user-track mode.
+    valley->findActivityByName("WaypointRace")->setLocked(true);
+    auto* a = make<QvUITextToggleActivity>("QvUITextToggleActivity", {{"CheckLockedStatus", "1"}});
+    ASSERT_NE(a, nullptr);
+    a->fillFromTrack(valley, EventWaypoint);
+    EXPECT_EQ(options(*a), (std::vector<std::string>{"VALLEY"}));
+    ASSERT_NE(a->getSelectedValue(), nullptr);
+    EXPECT_EQ(a->getSelectedValue()->name, "AirRace");
+    EXPECT_FALSE(rowSelectable());
+    QvTrackList::enterUserTrackMode(&tracks);
+    a->fillFromTrack(valley, EventWaypoint);
+    QvTrackList::enterUserTrackMode(nullptr);
+    EXPECT_EQ(options(*a), (std::vector<std::string>{"VALLEY", "VALLEY"}));
+    EXPECT_EQ(a->getSelectedValue()->name, "WaypointRace");
+    EXPECT_TRUE(rowSelectable());
+    a->fillFromTrack(valley, EventSupercross);
+    EXPECT_EQ(a->optionCount(), 0);
+    EXPECT_EQ(a->getSelectedValue(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+# Races on both tracks in the real game on an X server of its own (run under `xvfb-run` at
+# 1024x768), a computer driving the player, and checks the results page that comes after the
+# race: the game tells on its log the lines the page shows, which must be the race's racers
+# (its printed results) by place; in `xwd -root` captures the page's dark panel covers the
+# race, each racer's line is drawn where the results layer places it and the lines no racer
+# fills stay dark. On the arena the player's keys ask to leave (no), to race again (yes) and,
+# after the second results, to leave (yes); on the valley the computer's player leaves the page
+# by itself. Each game ends on its own.
+#   results_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
+import os
+import re
+import sys
+
+# The shared helpers beside this script, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_game import Game  # noqa: E402
+
+program, converter = sys.argv[1], sys.argv[2]
+keep = sys.argv[3] if len(sys.argv) > 3 else None
+
+# The results layer in the 640 x 480 interface: the lines' tops (36 apart from 100), the
+# name's column and the times' columns, the panel's box.
+LINE_TOP, LINE_STEP, LINE_HEIGHT = 100, 36, 20
+NAME_COLUMN = (90, 300)
+TIMES_COLUMN = (330, 620)
+PANEL = (20, 16, 620, 456)
+
+
+
+def lit(r, g, b):
+    return r + g + b > 450
+
+
+def scale_box(s, box):
+    k = s.h / 480.0
+    left = (s.w - 640 * k) / 2.0
+    x0, y0, x1, y1 = box
+    return int(left + x0 * k), int(y0 * k), int(left + x1 * k), int(y1 * k)
+
+
+def line_box(s, line, column):
+    top = LINE_TOP + LINE_STEP * (line - 1)
+    return scale_box(s, (column[0], top, column[1], top + LINE_HEIGHT))
+
+
+RUNS = [('Arena', 3), ('Valley', 5)]
+for track, opponents in RUNS:
+    game = Game(program, converter, keep and os.path.join(keep, track),
+                args=[track, '--activity', 'LapRace', '--vehicle', 'buggy', '--ai-player', '--races', '1',
+                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '1'],
+                settings=['Settings\\Display\\Resolution=dword:2'])
+    try:
+        game.wait_for('the results page shown', 240)
+        # Drawn over the stopped race: the first picture whose first line is lit.
+        shot = game.wait_until('%s-results' % track, lambda s: s.count(line_box(s, 1, NAME_COLUMN), lit) > 20,
+                               30, 'no results line drawn')
+        log = game.log()
+        lines = re.findall(r'results line (\d+): (.*?) \| (.*?) \| (.*?) \| (.*?) \| (.*)', log)
+        out = open(game.out_path).read()
+        race = re.search(r'Race 1 on %s, \d+ laps:\n.*?\n((?:  +\d+ .*\n)+)' % track, out)
+        if not race:
+            game.fail('no results printed for %s' % track)
+        printed = [re.match(r'\s*(\d+)\s+(.*?)\s{2,}', row).groups() for row in race.group(1).splitlines()]
+        names = sorted(n for _, n in printed)
+        if len(lines) != opponents + 1 or len(printed) != opponents + 1:
+            game.fail('%s: %d lines shown, %d racers printed, %d in the race' %
+                      (track, len(lines), len(printed), opponents + 1))
+        if sorted(l[2] for l in lines) != names:
+            game.fail('%s: the page names %s, the race %s' % (track, [l[2] for l in lines], names))
+        ordinals = ['1st', '2nd', '3rd', '4th', '5th', '6th', '7th', '8th']
+        if [l[1] for l in lines] != ordinals[:len(lines)]:
+            game.fail('%s: places %s' % (track, [l[1] for l in lines]))
+        winner = [n for p, n in printed if p == '1'][0]
+        if lines[0][2] != winner:
+            game.fail('%s: the page puts %s first, the race %s' % (track, lines[0][2], winner))
+        # Each racer's line drawn, its name and its times; the lines beyond them dark.
+        for line in range(1, 9):
+            name = shot.count(line_box(shot, line, NAME_COLUMN), lit)
+            times = shot.count(line_box(shot, line, TIMES_COLUMN), lit)
+            if line <= len(lines) and (name < 20 or times < 20):
+                game.fail('%s: line %d not drawn (%d, %d lit)' % (track, line, name, times))
+            if line > len(lines) and name + times > 0:
+                game.fail('%s: line %d drawn with no racer' % (track, line))
+        # The panel darkens the race under it.
+        band = scale_box(shot, (PANEL[0], 80, PANEL[2], 98))
+        dark = shot.count(band, lambda r, g, b: r + g + b < 200)
+        if dark < 0.6 * ((band[2] - band[0]) // 2) * ((band[3] - band[1]) // 2):
+            game.fail('%s: no dark panel under the lines (%d dark)' % (track, dark))
+        if track == 'Arena':
+            # The player's keys: Esc asks to leave, No stays; Enter asks to race again, Yes runs
+            # the race again from the grid (a key pressed, the page waits for the player); its
+            # results come again, then Esc and Yes leave it (the questions open on No).
+            game.key('Escape')
+            game.wait_for('the page Popup takes its keys', 15)
+            game.key('Return')
+            game.key('Return')
+            game.wait_for('the page Popup takes its keys', 15, count=2)
+            game.key('Up', 'Return')
+            game.wait_for('the race again from the grid', 15)
+            game.wait_for('the results page shown', 240, count=2)
+            game.wait_for('Race 2 on Arena', 15, output=True)
+            game.wait_until('%s-again' % track, lambda s: s.count(line_box(s, 1, NAME_COLUMN), lit) > 20, 30,
+                            'no results line drawn after the race again')
+            game.key('Escape')
+            game.wait_for('the page Popup takes its keys', 15, count=3)
+            game.key('Up', 'Return')
+            if 'the results page left for the player' in game.log():
+                game.fail('the page left by itself while the player had it')
+        else:
+            # The computer's player leaves the page, and the run of one race ends.
+            game.wait_for('the results page left for the player', 120)
+        code = game.wait_exit(60)
+        if code != 0:
+            game.fail('%s: the game ended with %d' % (track, code))
+        print('ok: %s, %d lines: %s' % (track, len(lines), ', '.join('%s %s' % (l[1], l[2]) for l in lines)))
+    finally:
+        game.close()
+print('ok: the results of %d races' % len(RUNS))

@@ -1,0 +1,125 @@
+#include "game/ui/pages/qv_pages_after_results.h"
+
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_text_component.h"
+#include "game/shell/profile/qv_championship.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
+
+#include <cctype>
+
+namespace game {
+
+// QvPageRaceResultsChallenge
+
+QvChallengeResults QvPageRaceResultsChallenge::results() const {
+    QvChallengeResults r;
+    r.championshipRunning = ui().race() && ui().race()->championshipCurrent();
+    r.won = table().highlighted == 0;
+    r.rewardPending = rewardPending && rewardPending();
+    r.network = network();
+    return r;
+}
+
+void QvPageRaceResultsChallenge::beginShow() {
+    QvPageRaceResults::beginShow();
+    if (results().won && markCompleted) markCompleted();
+}
+
+void QvPageRaceResultsChallenge::onAccept(engine::UIInputEvent* event) {
+    if (results().acceptLeadsOn()) {
+        QvPage::onAccept(event);
+        return;
+    }
+    nextPage.clear();
+    if (!network()) continueFromResults();
+}
+
+void QvPageRaceResultsChallenge::onBack(engine::UIInputEvent*) {
+    if (results().backAsksQuit()) askQuit();
+}
+
+void QvPageRaceResultsChallenge::chooseNextPage() {
+    nextPage = results().nextPage();
+    if (nextPage.empty()) QvPageRaceResults::chooseNextPage();
+}
+
+void QvPageRaceResultsChallenge::updateNavigationBar() {
+    applyNavigationBar(results().navigationBar(hillClimbResults));
+}
+
+// QvPageChallengeReward
+
+void QvPageChallengeReward::beginShow() {
+    QvPage::beginShow();
+    const Challenge c = challenge ? challenge() : Challenge{};
+    const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
+    description =
+        challengeRewardText(lookup, c.rewardDescription, c.rewardLocked, c.everyChallengeDone, c.trackLocked);
+    if (c.trackLocked && unlockTrack) unlockTrack();
+    if (completeAndUnlock) completeAndUnlock();
+    if (engine::UILayer* layer = mainLayer())
+        if (auto* text = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Description")))
+            text->setText(description.c_str());
+    std::string title = c.name.substr(0, 80);
+    for (char& ch : title)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    setTitleText(title.c_str());
+}
+
+void QvPageChallengeReward::chooseNextPage() {
+    if (ui().race() && ui().race()->championshipCurrent()) {
+        nextPage = "Champ Next Week";
+        return;
+    }
+    QvPage::chooseNextPage();
+    if (clearChallenge) clearChallenge();
+}
+
+// QvChampFailed
+
+void QvChampFailed::beginShow() {
+    QvPagePauseMenu::beginShow();
+    quitAsked = false;
+    const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
+    setTitleText(lookup("STR_CHAMP_PAGE_FAILED_TITLE").c_str());
+    if (engine::UILayer* layer = mainLayer())
+        if (auto* description = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Description")))
+            description->setText(lookup("STR_CHAMP_PAGE_FAILED_DESC").c_str());
+}
+
+void QvChampFailed::chooseNextPage() {
+    nextPage = "Track Name";
+    if (QvChampionship* season = QvChampionship::current()) season->resetRoundResults();
+}
+
+void QvChampFailed::onAccept(engine::UIInputEvent*) {
+    runLine(getSelectedItemName());
+}
+
+void QvChampFailed::runLine(const std::string& line) {
+    if (line == "Restart") {
+        // The week's race again from the grid, its results gone.
+        ui().popPage(0, 0, nullptr);
+        restartPausedActivity(ui());
+    } else if (line == "Quit") {
+        quitAsked =
+            askYesNo(ui(), this, QvPageRaceResults::Table, "STR_PAUSE_QUIT", "STR_QUIT_QUESTION_CHAMP", 1);
+        if (quitAsked) inputEnabled = 0;
+    }
+}
+
+void QvChampFailed::onPopupResult(QvPagePopup* popup, int result) {
+    inputEnabled = 1;
+    quitAsked = false;
+    if (popup) {
+        popup->removeListener(this);
+        if (ui().isPageOnStack(popup, 0)) ui().popPage(0, 0, nullptr);
+    }
+    if (result == 0) return;
+    if (QvUIRace* race = ui().race()) {
+        race->pauseWorld(true);
+        race->leaveRace();
+    }
+}
+
+} // namespace game

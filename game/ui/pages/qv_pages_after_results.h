@@ -1,0 +1,76 @@
+// The pages a results page leads to in a championship or a challenge: the challenge's results
+// (won, the reward still to come), its reward, and the failed week, which runs the week again
+// or leaves.
+#pragma once
+
+#include "game/ui/pages/qv_pages_announcements.h"
+#include "game/ui/pages/qv_pages_results_page.h"
+
+#include <functional>
+#include <string>
+
+namespace game {
+
+class QvPageRaceResultsChallenge : public QvPageRaceResults {
+public:
+    static constexpr const char* PageName = "Race Results Challenge";
+    explicit QvPageRaceResultsChallenge(QvUIManager& manager) : QvPageRaceResults(manager) {}
+
+    void beginShow() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    void chooseNextPage() override;
+    void updateNavigationBar() override;
+
+    // What the current challenge says: whether its reward is still locked, and the challenge
+    // marked completed once won. Unset: no reward, nothing marked.
+    std::function<bool()> rewardPending;
+    std::function<void()> markCompleted;
+    // The state the page's buttons follow: the human first is a win.
+    QvChallengeResults results() const;
+};
+
+// "Challenge Reward": the won challenge's reward told, then unlocked.
+class QvPageChallengeReward : public QvPage {
+public:
+    static constexpr const char* PageName = "Challenge Reward";
+    explicit QvPageChallengeReward(QvUIManager& manager) : QvPage(manager) {}
+
+    void beginShow() override;
+    void chooseNextPage() override;
+    void updateNavigationBar() override { applyNavigationBar({{1, "STR_BACK", 56}, {0, "STR_PROCEED", 58}}); }
+
+    // What the current challenge and its track say, read before the reward is unlocked.
+    struct Challenge {
+        std::string name;
+        std::string rewardDescription;
+        bool rewardLocked = false;
+        // Every challenge completed once this one is.
+        bool everyChallengeDone = false;
+        bool trackLocked = false;
+    };
+    std::function<Challenge()> challenge;
+    // The challenge marked completed with its reward unlocked; the track unlocked; the current
+    // challenge cleared. Each may be unset.
+    std::function<void()> completeAndUnlock;
+    std::function<void()> unlockTrack;
+    std::function<void()> clearChallenge;
+    // The description shown last.
+    std::string description;
+};
+
+class QvChampFailed : public QvPagePauseMenu, public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Champ Failed";
+    explicit QvChampFailed(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+
+    void beginShow() override;
+    void chooseNextPage() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+    // "Restart" runs the week's race again; "Quit" asks first.
+    void runLine(const std::string& line);
+    bool quitAsked = false;
+};
+
+} // namespace game

@@ -1,0 +1,84 @@
+#include "game/ui/pages/qv_pages_online_service.h"
+
+#include "game/ui/pages/qv_pages_network_port.h"
+#include "net/online/account_outcomes.h"
+
+namespace game {
+
+QvOnlineResult QvPortOnlineService::resultOf(bool creating, online::Status status, bool nameValid) {
+    if (status == online::Status::Ok) return {QvOnlineOutcome::Success, 0};
+    // The service not reached: the server list's own status, not the presence's.
+    if (status == online::Status::Unavailable) return {QvOnlineOutcome::ServerUnavailable, 0};
+    // The presence's failure codes, which the error table tells apart (a status no code lists
+    // is a lost connection there, never a flow left waiting).
+    return {QvOnlineOutcome::ErrorCode, online::presenceErrorCode(creating, status, nameValid)};
+}
+
+void QvPortOnlineService::answer(bool creating, online::Status status) {
+    answer_ = resultOf(creating, status, online::validAccountName(name_));
+    if (!creating && status == online::Status::Ok) signedIn_ = true;
+}
+
+void QvPortOnlineService::login() {
+    answer_.reset();
+    const int call = ++call_;
+    // The online server list first: the game list and the presence hang on it.
+    if (port_) port_->createServer(QvNetOnline);
+    name_ = port_ ? port_->accountName : std::string();
+    const std::string password = port_ ? port_->accountPassword : std::string();
+    service_.signIn(name_, password, [this, call](online::Status status, const online::SignedIn&) {
+        if (call == call_) answer(false, status);
+    });
+}
+
+void QvPortOnlineService::createAccount() {
+    answer_.reset();
+    const int call = ++call_;
+    if (port_) port_->createServer(QvNetOnline);
+    name_ = port_ ? port_->accountName : std::string();
+    const std::string password = port_ ? port_->accountPassword : std::string();
+    service_.createAccount(name_, password, [this, call](online::Status status) {
+        if (call == call_) answer(true, status);
+    });
+}
+
+std::optional<QvOnlineResult> QvPortOnlineService::poll() {
+    service_.update();
+    std::optional<QvOnlineResult> given = answer_;
+    answer_.reset();
+    return given;
+}
+
+bool QvPortOnlineService::shutDown() {
+    ++call_;
+    if (signedIn_) service_.signOut([](online::Status) {});
+    signedIn_ = false;
+    if (port_) port_->shutDownOnline(false);
+    return true;
+}
+
+bool QvPortOnlineService::friendListOpen() const {
+    return port_ && port_->friendListOpen();
+}
+
+void QvPortOnlineService::closeFriendList() {
+    if (port_) port_->closeFriendList();
+}
+
+void QvPortOnlineService::tearDown() {
+    ++call_;
+    signedIn_ = false;
+    if (!port_) return;
+    port_->destroyFriends();
+    port_->statsLogout();
+    port_->stopServerSearch();
+    port_->destroyServer();
+    port_->destroyPresence();
+    port_->shutdownNetwork();
+}
+
+void QvPortOnlineService::launchGame() {
+    if (port_) port_->launchRace();
+}
+
+} // namespace game

@@ -1,0 +1,56 @@
+// The sign-in charts' online service in the game: the account calls go to the online service,
+// whose answers read as the charts' outcomes, and the online objects (the server list, the
+// friends, the presence, the statistics) are made and let go through the network manager's
+// port.
+#pragma once
+
+#include "game/ui/flows/qv_ui_network_flow_charts.h"
+#include "net/online/online_service.h"
+
+#include <optional>
+#include <string>
+
+namespace game {
+
+class QvNetPagePort;
+
+class QvPortOnlineService : public QvOnlineService {
+public:
+    // The port may be missing (no network manager): the account calls still go to the service.
+    QvPortOnlineService(online::OnlineService& service, QvNetPagePort* port)
+        : service_(service), port_(port) {}
+
+    // With the port's account name and password.
+    void login() override;
+    void createAccount() override;
+    // Turns the service; the answer of the call started last, once.
+    std::optional<QvOnlineResult> poll() override;
+    bool shutDown() override;
+    // Our service is on this machine: no cable to pull.
+    bool cableConnected() const override { return true; }
+    bool signedIn() const override { return signedIn_; }
+    void setSignedIn(bool on) override { signedIn_ = on; }
+    bool inLobby() const override { return false; }
+    bool shutdownDeferred() const override { return false; }
+    bool friendListOpen() const override;
+    void closeFriendList() override;
+    // Friends, statistics, the server list's search and the list, presence, then the network.
+    void tearDown() override;
+    void launchGame() override;
+
+    // A status of the service as the charts' outcome of a login (creating false) or creation
+    // under a name that is (or is not) a valid account name.
+    static QvOnlineResult resultOf(bool creating, online::Status status, bool nameValid);
+
+private:
+    void answer(bool creating, online::Status status);
+    online::OnlineService& service_;
+    QvNetPagePort* port_;
+    std::optional<QvOnlineResult> answer_;
+    std::string name_;
+    bool signedIn_ = false;
+    // Raised by each call, so that the answer of one given up is not taken for the next's.
+    int call_ = 0;
+};
+
+} // namespace game

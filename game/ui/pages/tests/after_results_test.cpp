@@ -1,0 +1,210 @@
+// The pages after a results page in a championship or a challenge, in the race's own
+// interface: the challenge's results lead on to the reward or the next week, or ask as the
+// race's results do; the failed week runs the race again or asks before leaving.
+#include "game/ui/pages/qv_pages_after_results.h"
+
+#include "engine/core/data/localization.h"
+#include "engine/core/data/param_file.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_list_container.h"
+#include "game/ui/tests/race_interface_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+class ChampRace : public QvUIRace {
+public:
+    int localPlayerCount() const override { return 1; }
+    bool ghostMode(int) const override { return false; }
+    bool championshipCurrent() const override { return champ; }
+    bool challengeCurrent() const override { return true; }
+    bool networkGame() const override { return false; }
+    int networkMode() const override { return 0; }
+    int championshipStage() const override { return 0; }
+    bool supercross() const override { return false; }
+    int splitScreenLayout() const override { return 0; }
+    void pauseWorld(bool paused) override { worldPaused = paused; }
+    void clearMenuInputReasons() override {}
+    void restartActivity() override { ++restarts; }
+    void leaveRace() override { ++leaves; }
+    void resetChampionshipWeek() override { ++weekResets; }
+    bool champ = false;
+    bool worldPaused = false;
+    int restarts = 0, leaves = 0, weekResets = 0;
+};
+
+class AfterResults : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(test::loadRaceInterface(files, ui));
+        ui.setRace(&race);
+        engine::ParamFile pages;
+        pages.loadText("[Champ Failed]\nlayer = \"PauseMain, PauseMain\"\nMainLayer = PauseMain\n");
+        ui.loadPages(pages);
+    }
+    void TearDown() override { QvPageRaceResults::setResultsActivity(nullptr); }
+    std::string top() const {
+        return ui.getTopPage(0) ? std::string(ui.getTopPage(0)->name()) : std::string();
+    }
+    // A race of two, the human at the place given (1 or 2).
+    void raceWithHumanAt(int place) {
+        QvResultsRacer a, b;
+        a.name = "Ana";
+        a.totalTime = 100.0f;
+        b.name = "Bo";
+        b.totalTime = 110.0f;
+        a.finished = b.finished = true;
+        (place == 1 ? a : b).localHuman = true;
+        activity.racers = {a, b};
+        QvPageRaceResults::setResultsActivity(&activity);
+    }
+
+    engine::test::FileSystemFixture files;
+    QvUIManager ui;
+    ChampRace race;
+    QvResultsActivity activity;
+};
+
+TEST_F(AfterResults, TheChallengesResultsLeadOnByTheWinTheRewardAndTheChampionship) {
+    struct Case {
+        int place;
+        bool reward;
+        bool champ;
+        const char* next; // empty: the page asks to race again on accept
+        bool backAsks;
+        int completions;
+    } cases[] = {
+        {1, true, false, "Challenge Reward", false, 1},
+        {1, false, false, "", true, 1},
+        {2, true, false, "", true, 0},
+        {2, false, true, "Champ Next Week", false, 0},
+        {1, true, true, "Challenge Reward", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "place " << c.place << " reward " << c.reward << " champ " << c.champ);
+        race.champ = c.champ;
+        raceWithHumanAt(c.place);
+        QvPageRaceResultsChallenge page(ui);
+        int completions = 0;
+        page.rewardPending = [&c] { return c.reward; };
+        page.markCompleted = [&completions] { ++completions; };
+        page.beginShow();
+        EXPECT_EQ(completions, c.completions) << "a win marks the challenge completed";
+        page.chooseNextPage();
+        EXPECT_EQ(page.nextPage, *c.next ? c.next : "Back");
+        page.onBack(nullptr);
+        ui.tick(1.0f / 30);
+        EXPECT_EQ(top() == "Popup", c.backAsks);
+        if (top() == "Popup") ui.popPage(0, 0, nullptr);
+        ui.tick(1.0f / 30);
+        page.onAccept(nullptr);
+        ui.tick(1.0f / 30);
+        EXPECT_EQ(page.lastQuestion == "STR_RESTART_QUESTION_NO_WARNING", *c.next == '\0')
+            << "without a page to go on to, accept asks to race again";
+        if (top() == "Popup") ui.popPage(0, 0, nullptr);
+        ui.tick(1.0f / 30);
+    }
+}
+
+TEST_F(AfterResults, TheFailedWeekRunsTheRaceAgainOrAsksBeforeLeaving) {
+    race.champ = true;
+    auto* page = dynamic_cast<QvChampFailed*>(ui.findPage(QvChampFailed::PageName));
+    ASSERT_NE(page, nullptr) << "made by the race's page table";
+    ui.pushPage(QvChampFailed::PageName, 0);
+    ui.tick(1.0f / 30);
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(std::string(texts->getText("STR_DYN_PAGE_TITLE")),
+              texts->getText("STR_CHAMP_PAGE_FAILED_TITLE"));
+    page->chooseNextPage();
+    EXPECT_EQ(page->nextPage, "Track Name");
+
+    // Quit, then No: the page stays, nothing left.
+    page->runLine("Quit");
+    ui.tick(1.0f / 30);
+    ASSERT_EQ(top(), "Popup");
+    page->onPopupResult(dynamic_cast<QvPagePopup*>(ui.findPage("Popup")), 0);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(top(), QvChampFailed::PageName);
+    EXPECT_EQ(race.leaves, 0);
+    EXPECT_EQ(page->inputEnabled, 1);
+    // Quit, then Yes: the race stands still and is left.
+    page->runLine("Quit");
+    ui.tick(1.0f / 30);
+    page->onPopupResult(dynamic_cast<QvPagePopup*>(ui.findPage("Popup")), 1);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(race.leaves, 1);
+    EXPECT_TRUE(race.worldPaused);
+    // Restart: the week's results go, the page goes, the race runs again from the grid.
+    page->runLine("Restart");
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(race.restarts, 1);
+    EXPECT_EQ(race.weekResets, 1);
+    EXPECT_FALSE(race.worldPaused);
+    EXPECT_NE(top(), QvChampFailed::PageName);
+}
+
+TEST_F(AfterResults, TheRewardIsToldThenUnlockedAndTheWayOnFollowsTheChampionship) {
+    struct Case {
+        bool locked, everyDone, trackLocked, champ;
+        std::vector<const char*> lines;
+        const char* next; // empty: the page's own setting, none here (it goes)
+    } cases[] = {
+        {true, false, false, false, {"STR_CHALLENGE_WON", "the gold jersey"}, ""},
+        {false,
+         true,
+         true,
+         false,
+         {"STR_CHALLENGE_WON", "STR_UNLOCKED_50CC", "STR_PLAYER_RESULTS_UNLOCKED"},
+         ""},
+        {true,
+         false,
+         true,
+         true,
+         {"STR_CHALLENGE_WON", "the gold jersey", "STR_PLAYER_RESULTS_UNLOCKED"},
+         "Champ Next Week"},
+    };
+    engine::ParamFile pages;
+    pages.loadText("[Challenge Reward]\nlayer = \"PauseMain, PauseMain\"\nMainLayer = PauseMain\n");
+    ui.loadPages(pages);
+    auto* reward = dynamic_cast<QvPageChallengeReward*>(ui.findPage(QvPageChallengeReward::PageName));
+    ASSERT_NE(reward, nullptr) << "made by the race's page table";
+    QvPageChallengeReward& page = *reward;
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locked << c.everyDone << c.trackLocked << c.champ);
+        race.champ = c.champ;
+        int unlocks = 0, tracks = 0, clears = 0;
+        page.challenge = [&c] {
+            return QvPageChallengeReward::Challenge{"Dune run", "the gold jersey", c.locked, c.everyDone,
+                                                    c.trackLocked};
+        };
+        page.completeAndUnlock = [&unlocks] { ++unlocks; };
+        page.unlockTrack = [&tracks] { ++tracks; };
+        page.clearChallenge = [&clears] { ++clears; };
+        page.beginShow();
+        std::string want;
+        for (const char* line : c.lines) {
+            const std::string text = texts->indexOf(line) >= 0 ? texts->getText(line) : line;
+            ASSERT_FALSE(text.empty()) << line;
+            want += (want.empty() ? "" : "\n") + text;
+        }
+        EXPECT_EQ(page.description, want);
+        EXPECT_EQ(std::string(texts->getText("STR_DYN_PAGE_TITLE")), "DUNE RUN");
+        EXPECT_EQ(unlocks, 1);
+        EXPECT_EQ(tracks, c.trackLocked ? 1 : 0);
+        page.chooseNextPage();
+        EXPECT_EQ(page.nextPage, c.next);
+        EXPECT_EQ(clears, c.champ ? 0 : 1) << "outside a championship the challenge is over";
+    }
+}
+
+} // namespace
+} // namespace game

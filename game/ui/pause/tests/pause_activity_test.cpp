@@ -1,0 +1,167 @@
+#include "game/ui/pause/qv_pause_activity.h"
+
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "game/shell/qv_settings.h"
+#include "game/ui/pages/qv_pages_services.h"
+#include "game/ui/pause/tests/pause_fixture.h"
+#include "game/ui/widgets/qv_ui_small_widgets.h"
+#include "game/ui/widgets/qv_ui_toggles.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+using Options = QvPagePauseActivityOptions;
+
+TEST(TwoPlayerRelation, SplitsJoinsOrLeavesTheOtherPlayerAsTheActivitiesStand) {
+    const int a = 0, b = 0, c = 0;
+    struct Case {
+        int players;
+        const void *pausing, *other, *target;
+        int relation;
+    };
+    const Case cases[] = {
+        {1, &a, &a, &b, 4},      {0, nullptr, nullptr, nullptr, 4}, // fewer than two players
+        {2, &a, &a, &a, 0},                                         // together, staying
+        {2, &a, &a, &b, 1},                                         // together, leaving the other
+        {2, &a, &b, &b, 2},                                         // apart, joining the other
+        {2, &a, &b, &c, 3},      {2, &a, &b, &a, 3},                // apart, not joining
+        {2, &a, nullptr, &b, 3},                                    // the other in no activity
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(twoPlayerRelation(k.players, k.pausing, k.other, k.target), k.relation)
+            << k.players << " " << (k.pausing == k.other) << " " << (k.target == k.other);
+}
+
+class PauseActivity : public test::PauseMenu {
+public:
+    void SetUp() override {
+        test::PauseMenu::SetUp();
+        race.settings.laps = 3;
+        race.settings.opponentCount = 5;
+        race.settings.computerSkill = 75;
+        race.settings.raceMode = QvActivitySettings::RaceCompetition;
+    }
+    void open() {
+        ASSERT_NO_FATAL_FAILURE(pause());
+        select(pauseMain(), Options::PageName);
+        accept(pauseMain());
+        ASSERT_EQ(top(), Options::PageName);
+    }
+    Options* options() const { return dynamic_cast<Options*>(ui.findPage(Options::PageName)); }
+    template <class T> T* control(const char* name) const {
+        return dynamic_cast<T*>(ui.findLayer("PauseActivityOptions")->findComponent(name));
+    }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        engine::UIListContainer* list = options()->menuList();
+        for (int i = 0; i < list->childCount(); ++i) {
+            engine::UIComponent* row = list->getChild(i);
+            EXPECT_EQ(row->visible, row->selectable) << row->name();
+            if (!row->selectable) continue;
+            float x = 0, y = -1;
+            row->getPosition(&x, &y);
+            EXPECT_FLOAT_EQ(y, Options::Spacing * float(out.size())) << row->name();
+            out.push_back(std::string(row->name()));
+        }
+        return out;
+    }
+    QvSettings settings;
+};
+
+TEST_F(PauseActivity, TheRowsAreTheOptionsTheActivitysKindHasClosedUp) {
+    struct Case {
+        const char* name;
+        int type;
+        bool ghost;
+        std::vector<std::string> rows;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"lap race",
+         0,
+         false,
+         {Options::RaceModeRow, Options::OpponentsRow, Options::LapsRow, Options::DifficultyRow},
+         "STR_SINGLE_PLAY"},
+        {"score",
+         13,
+         false,
+         {Options::RaceModeRow, Options::OpponentsRow, Options::DurationRow, Options::DifficultyRow},
+         "STR_SINGLE_PLAY"},
+        {"free ride", 17, false, {Options::StartPositionRow}, "STR_SINGLE_PLAY"},
+        // A ghost race is raced alone and stays one.
+        {"ghost race", 0, true, {Options::RaceModeRow, Options::LapsRow}, "STR_GHOST_RACING"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        race.type = c.type;
+        ASSERT_NO_FATAL_FAILURE(open());
+        race.ghost = c.ghost;
+        options()->loadSettings();
+        EXPECT_EQ(rows(), c.rows);
+        auto* mode = control<QvUITextToggle>("Race Modes Value");
+        ASSERT_NE(mode, nullptr);
+        EXPECT_TRUE(mode->isSelectedText(c.mode));
+        race.ghost = false;
+        EXPECT_TRUE(pauseKeyWhilePaused(ui));
+        ticks(2);
+        expectResumed();
+    }
+}
+
+TEST_F(PauseActivity, YesRestartsWithTheOptionsNoComesBackToThem) {
+    for (int reply : {1, 0}) {
+        SCOPED_TRACE(reply ? "no" : "yes");
+        race.calls.clear();
+        ASSERT_NO_FATAL_FAILURE(open());
+        auto* laps = control<QvUISpinner>("Number of Laps Value");
+        auto* opponents = control<QvUISpinner>("Number of Opponents Value");
+        ASSERT_NE(laps, nullptr);
+        ASSERT_NE(opponents, nullptr);
+        EXPECT_EQ(laps->value, 3);
+        // No more opponents than the race has racers for.
+        EXPECT_EQ(opponents->max, 5);
+        EXPECT_EQ(opponents->value, 5);
+        laps->setValue(7, 0);
+        options()->onAccept(nullptr);
+        ticks(2);
+        ASSERT_EQ(top(), "Popup");
+        EXPECT_EQ(popup()->messageText(), "Start again from the grid with these options?");
+        answer(reply);
+        if (reply == 1) {
+            EXPECT_EQ(top(), Options::PageName);
+            EXPECT_TRUE(race.calls.empty());
+            EXPECT_TRUE(pauseKeyWhilePaused(ui));
+            ticks(2);
+        } else {
+            EXPECT_EQ(race.calls, std::vector<std::string>{"restart with options"});
+            ASSERT_EQ(race.restartedWith.size(), 1u);
+            EXPECT_EQ(race.restartedWith.back().laps, 7);
+            EXPECT_EQ(race.restartedWith.back().computerSkill, 75);
+        }
+        expectResumed();
+    }
+}
+
+TEST_F(PauseActivity, BackWithNoPageBeforeItResumesTheRace) {
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "from the pause menu" : "alone");
+        ASSERT_NO_FATAL_FAILURE(open());
+        if (!before) options()->previousPage.clear();
+        options()->onBack(nullptr);
+        ticks(2);
+        if (before) {
+            EXPECT_EQ(top(), pausePage);
+            EXPECT_TRUE(ui.paused());
+            EXPECT_TRUE(pauseKeyWhilePaused(ui));
+            ticks(2);
+        }
+        expectResumed();
+    }
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,107 @@
+// The finished race as the results page reads it: every racer of the race's list in its
+// order, with the names the HUD gives them, the player's own row marked, and which activity
+// kinds and modes the manager shows results for.
+#include "engine/race/racer_record.h"
+#include "game/shell/activities/activity_types.h"
+#include "game/ui/qv_race_results_source.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace game {
+namespace {
+
+using engine::RacerRecord;
+
+struct Race {
+    std::array<RacerRecord, 3> racers{};
+    QvHudRaceLink link;
+    Race() {
+        const char* names[] = {"Ana Ashworth", "the ghost", "Bo Birchley"};
+        for (int i = 0; i < 3; ++i) {
+            racers[i].index = i;
+            racers[i].position = i + 1;
+            racers[i].raceTime = 100.0f + 10.0f * float(i);
+            racers[i].bestLapTime = 30.0f + float(i);
+            racers[i].progress = 500.0f - float(i);
+            racers[i].flags = RacerRecord::FlagFinished;
+            if (i + 1 < 3) racers[i].next = &racers[i + 1];
+        }
+        racers[0].flags |= RacerRecord::FlagAi;
+        racers[1].flags |= RacerRecord::FlagGhost;
+        // The player, last and out of time.
+        racers[2].flags = RacerRecord::FlagLocalPlayer | RacerRecord::FlagTimedOut;
+        link.racer = &racers[2];
+        link.firstRacer = [this] { return &racers[0]; };
+        link.racerName = [this, names](const RacerRecord* r) {
+            return std::string(names[r - racers.data()]);
+        };
+        link.activityType = ActivityOpenClass;
+        link.units = QvHudUnits::metric();
+    }
+};
+
+TEST(RaceResultsSource, EveryRacerInPlaceOrderWithItsNameTimesAndThePlayersRow) {
+    Race race;
+    const QvResultsActivity results = resultsActivityOfRace(race.link);
+    ASSERT_EQ(results.racers.size(), 3u);
+    EXPECT_EQ(results.type, ActivityOpenClass);
+    EXPECT_EQ(results.distanceSuffix, "m");
+    const char* names[] = {"Ana Ashworth", "the ghost", "Bo Birchley"};
+    for (int i = 0; i < 3; ++i) {
+        const QvResultsRacer& r = results.racers[std::size_t(i)];
+        EXPECT_EQ(r.name, names[i]);
+        EXPECT_FLOAT_EQ(r.totalTime, 100.0f + 10.0f * float(i));
+        EXPECT_FLOAT_EQ(r.bestLap, 30.0f + float(i));
+        EXPECT_EQ(r.localHuman, i == 2) << i;
+        EXPECT_EQ(r.finished, i < 2) << i;
+        EXPECT_EQ(r.didNotFinish, i == 2) << i;
+    }
+    EXPECT_TRUE(results.racers[0].computer);
+    // The table the page builds from it highlights the player's row.
+    QvResultsTable table;
+    table.setColumns(&results, *QvResultsTable::columnSetFor(results.type));
+    EXPECT_EQ(table.rows[std::size_t(table.highlighted)].name, "Bo Birchley");
+}
+
+TEST(RaceResultsSource, AListThatLoopsStopsAndNoListGivesNoRows) {
+    Race race;
+    race.racers[2].next = &race.racers[0];
+    EXPECT_LE(resultsActivityOfRace(race.link).racers.size(), 64u);
+    race.link.firstRacer = nullptr;
+    EXPECT_TRUE(resultsActivityOfRace(race.link).racers.empty());
+}
+
+TEST(RaceResultsSource, TheKindAndModeDecideWhetherTheManagerShowsResults) {
+    struct Case {
+        int type;
+        int mode;
+        int kind;
+    } cases[] = {
+        {ActivityOpenClass, 0, ActivityKindRace},
+        {ActivityOpenClassWaypoint, 0, ActivityKindRace},
+        {ActivityMachineChallenge, 0, ActivityKindRace},
+        {ActivityHillClimb, 0, ActivityKindRace},
+        {ActivityGaps, 0, ActivityKindScore},
+        {ActivityHighScoreChallenge, 0, ActivityKindScore},
+        {ActivityFollowTheLeader, 0, ActivityKindScore},
+        {ActivityFreeRide, 2, ActivityKindFreeRide},
+        {ActivityOpenClass, 1, ActivityKindRace},
+    };
+    for (const Case& c : cases) {
+        Race race;
+        race.link.activityType = c.type;
+        race.link.raceMode = c.mode;
+        const QvUIActivityRecord record = resultsRecordOfRace(race.link);
+        EXPECT_EQ(record.activityKind, c.kind) << c.type;
+        EXPECT_EQ(record.raceMode, c.mode) << c.type;
+        // The race's page is the interface's own: the manager attaches nothing.
+        EXPECT_TRUE(record.participants.empty());
+        EXPECT_EQ(resultsActivityOfRace(race.link).practice, c.mode == 2) << c.type;
+    }
+}
+
+} // namespace
+} // namespace game
