@@ -8,6 +8,7 @@
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
+#include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "platform/os/trace.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace game {
 
@@ -31,16 +33,22 @@ bool pressed(const engine::UIInputEvent& event, std::int32_t code) {
 }
 
 // The movie variables of the rows, in row order, then the movie's own.
-constexpr const char* RowVariables[] = {"track", "activity", "vehicle", "opponents", "go", "quit"};
+constexpr const char* RowVariables[] = {"track",   "activity",   "vehicle", "opponents",
+                                        "go",      "challenges", "store",   "multiplayer",
+                                        "profile", "options",    "extras",  "quit"};
 constexpr const char* GoneVariable = "gone";
 constexpr const char* ValueNames[] = {"ValueTrack", "ValueActivity", "ValueVehicle", "ValueOpponents"};
 // The movie's row buttons, in row order, by their instance names.
-constexpr const char* RowButtons[] = {"trackRow",     "activityRow", "vehicleRow",
-                                      "opponentsRow", "goRow",       "quitRow"};
+constexpr const char* RowButtons[] = {"trackRow",   "activityRow",   "vehicleRow", "opponentsRow",
+                                      "goRow",      "challengesRow", "storeRow",   "multiplayerRow",
+                                      "profileRow", "optionsRow",    "extrasRow",  "quitRow"};
+static_assert(std::size(RowVariables) == QvPageMainMenu::RowCount);
+static_assert(std::size(RowButtons) == QvPageMainMenu::RowCount);
 // What the keys do on a value row, on Start and on Quit.
 constexpr const char* HintValue = "STR_MENU_HINT";
 constexpr const char* HintStart = "STR_MENU_HINT_START";
 constexpr const char* HintQuit = "STR_MENU_HINT_QUIT";
+constexpr const char* HintPage = "STR_MENU_HINT_PAGE";
 
 double numberOf(const ui::SWFVariable& v) {
     switch (v.type) {
@@ -147,6 +155,25 @@ void QvPageSplash::goOn() {
 
 // The main menu.
 
+const char* QvPageMainMenu::pageOfRow(int row) {
+    switch (row) {
+    case RowChallenges:
+        return "Challenge List";
+    case RowStore:
+        return "Store";
+    case RowMultiplayer:
+        return "Multiplayer Type";
+    case RowProfile:
+        return "Profile";
+    case RowOptions:
+        return OptionsPage;
+    case RowExtras:
+        return ExtrasPage;
+    default:
+        return nullptr;
+    }
+}
+
 QvPageMainMenu::QvPageMainMenu(engine::UIManager& manager) : QvInputPage(manager) {}
 
 QvPageMainMenu::~QvPageMainMenu() {
@@ -197,7 +224,8 @@ void QvPageMainMenu::activate() {
     QvInputPage::activate();
     leaving_ = -1;
     hoverRow_ = -1;
-    if (QvMenuSource* s = source()) choice_ = fitMenuChoice(*s, s->lastChoice());
+    if (QvMenuSource* s = source()) choice_ = fitMenuChoice(*s, keepChoice_ ? choice_ : s->lastChoice());
+    keepChoice_ = false;
     if (engine::UIFlashComponent* m = movie()) {
         m->restart();
         if (watched_ != m) {
@@ -227,7 +255,10 @@ void QvPageMainMenu::selectRow(int row) {
     if (auto* list = dynamic_cast<engine::UIListContainer*>(menuList())) list->setSelectedIndex(row_);
     if (engine::UILayer* layer = getLayer(0))
         if (auto* hint = dynamic_cast<engine::UITextComponent*>(layer->findComponent("MenuHint"))) {
-            const char* id = row_ == RowStart ? HintStart : row_ == RowQuit ? HintQuit : HintValue;
+            const char* id = row_ == RowStart  ? HintStart
+                             : row_ == RowQuit ? HintQuit
+                             : pageOfRow(row_) ? HintPage
+                                               : HintValue;
             hint->setTextId(id);
             hint->setTextById(id);
         }
@@ -319,8 +350,8 @@ void QvPageMainMenu::onInputPressed(engine::UIInputEvent* event) {
     if (pressed(*event, engine::UICodeRight)) step(row_, 1);
     if (event->hasInput(engine::UICodeAccept, engine::UIInputPressed) ||
         event->hasInput(engine::UICodeStart, engine::UIInputPressed)) {
-        if (row_ == RowQuit)
-            quit();
+        if (row_ == RowQuit || pageOfRow(row_))
+            act(row_);
         else if (row_ == RowStart || event->hasInput(engine::UICodeStart, engine::UIInputPressed))
             start();
         else
@@ -340,13 +371,20 @@ void QvPageMainMenu::onFlashVariableChanged(const char* name, engine::UIFlashCom
     for (int row = 0; row < RowCount; ++row) {
         if (std::strcmp(name, RowVariables[row]) != 0) continue;
         selectRow(row);
-        if (row == RowStart)
-            start();
-        else if (row == RowQuit)
-            quit();
-        else
+        if (row < RowStart)
             step(row, 1);
+        else
+            act(row);
     }
+}
+
+void QvPageMainMenu::act(int row) {
+    if (row == RowStart)
+        start();
+    else if (row == RowQuit)
+        quit();
+    else if (pageOfRow(row))
+        open(row);
 }
 
 void QvPageMainMenu::onPointer(float x, float y, bool down) {
@@ -382,12 +420,34 @@ void QvPageMainMenu::leave(int action) {
 
 void QvPageMainMenu::finish() {
     const int action = leaving_;
+    if (const char* page = pageOfRow(action)) {
+        openPage(page);
+        return;
+    }
     QvMenuSource* s = source();
     if (!s || action < 0) return;
     if (action == RowStart)
         s->startRace(choice_);
     else
         s->quitGame();
+}
+
+// The page takes the main menu's place and comes back to it on Back; the choice made
+// stays. A page the interface lacks leaves the menu where it was.
+void QvPageMainMenu::openPage(const char* page) {
+    auto* next = dynamic_cast<QvPage*>(manager_.findPage(page));
+    if (!next) {
+        platform::trace(platform::TraceLevel::Warning, "UI", "the main menu has no page %s to open", page);
+        leaving_ = -1;
+        if (engine::UIFlashComponent* m = movie()) m->restart();
+        return;
+    }
+    next->previousPage = PageName;
+    next->enteredForward = 1;
+    keepChoice_ = true;
+    platform::trace(platform::TraceLevel::Info, "UI", "the main menu opens the page %s", page);
+    manager_.popPage(0, 0, nullptr);
+    manager_.pushPage(page, 0);
 }
 
 } // namespace game

@@ -1,7 +1,8 @@
-// The least front end, standing in for the front-end pages until they come: the splash
-// "ZUV Splash", which goes on to the main menu, and the main menu "Main Menu", where the
-// player chooses the track, the activity from that track's list, the vehicle and the
-// number of computer opponents, then starts or quits. The pages know the game only through
+// The front end's first pages: the splash "ZUV Splash", which goes on to the main menu, and
+// the main menu "Main Menu", where the player chooses the track, the activity from that
+// track's list, the vehicle and the number of computer opponents and starts the race, opens
+// the other pages of the front end (the challenges, the store, multiplayer, the profile and
+// the hubs of the options and the extras), or quits. The pages know the game only through
 // QvMenuSource; the game object hands its own to the UI manager.
 #pragma once
 
@@ -90,7 +91,26 @@ private:
 class QvPageMainMenu : public QvInputPage, public engine::UIFlashComponentVariableListener {
 public:
     static constexpr const char* PageName = "Main Menu";
-    enum Row : int { RowTrack, RowActivity, RowVehicle, RowOpponents, RowStart, RowQuit, RowCount };
+    enum Row : int {
+        RowTrack,
+        RowActivity,
+        RowVehicle,
+        RowOpponents,
+        RowStart,
+        RowChallenges,
+        RowStore,
+        RowMultiplayer,
+        RowProfile,
+        RowOptions,
+        RowExtras,
+        RowQuit,
+        RowCount
+    };
+    // The hubs of the options and the extras (plain menu pages of the page list).
+    static constexpr const char* OptionsPage = "Options";
+    static constexpr const char* ExtrasPage = "Extras";
+    // The page a row opens, null for the rows of the race and Quit.
+    static const char* pageOfRow(int row);
 
     explicit QvPageMainMenu(engine::UIManager& manager);
     ~QvPageMainMenu() override;
@@ -99,10 +119,10 @@ public:
     void deactivate() override;
     void update(float dt) override;
     // Up and Down move between the rows (wrapping), Left and Right step the row's value,
-    // Accept steps it too or, on Start and Quit, does what they say; Back quits.
+    // Accept steps it too or, on Start, a page's row and Quit, does what they say; Back quits.
     void onInputPressed(engine::UIInputEvent* event) override;
-    // The movie's rows count the clicks on them: each click steps that row's value; Start
-    // and Quit do what they say.
+    // The movie's rows count the clicks on them: each click steps that row's value; Start,
+    // the pages' rows and Quit do what they say.
     void onFlashVariableChanged(const char* name, engine::UIFlashComponent* component,
                                 const ui::SWFVariable& variable) override;
     // The pointer in interface pixels, handed to the movie's buttons; the row whose button
@@ -120,6 +140,8 @@ public:
     void step(int row, int delta);
     void start() { leave(RowStart); }
     void quit() { leave(RowQuit); }
+    // Leaves for the page of the row, which comes back here on Back.
+    void open(int row) { leave(row); }
 
     int row() const { return row_; }
     const QvMenuChoice& choice() const { return choice_; }
@@ -140,6 +162,9 @@ private:
     void unwatch();
     void show();
     void showVehicle();
+    void openPage(const char* page);
+    // What Accept or a click does on a row that is not a value's.
+    void act(int row);
     engine::UITextComponent* value(int row) const;
     engine::UIFlashComponent* movie() const;
 
@@ -147,6 +172,8 @@ private:
     int row_ = 0;
     int leaving_ = -1;
     int hoverRow_ = -1;
+    // The choice made before a page was opened, kept for the menu's return.
+    bool keepChoice_ = false;
     engine::UIFlashComponent* watched_ = nullptr;
 };
 

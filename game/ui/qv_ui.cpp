@@ -17,6 +17,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_page.h"
+#include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
@@ -28,16 +29,22 @@
 #include "game/shell/race_setup.h"
 #include "game/shell/world/qv_world.h"
 #include "game/shell/world/step_bundle.h"
+#include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
+#include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/pause/qv_pause_race.h"
+#include "game/ui/qv_game_network.h"
+#include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_picture_sets.h"
 #include "game/ui/qv_race_results_source.h"
+#include "game/ui/qv_record_statistics.h"
 #include "game/ui/qv_track_menu_source.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
@@ -45,6 +52,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 namespace game {
@@ -163,6 +171,15 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     if (game.registrySettings) {
         ui->displayKeys_ = std::make_unique<QvRegistryDisplayKeys>(*game.registrySettings);
         pages.displayRegistry = ui->displayKeys_.get();
+    }
+    // The network pages' port over the game's own network, brought up when a page asks.
+    ui->network_ = std::make_unique<QvGameNetwork>();
+    // The statistics page reads the profile loaded at the time, and its records.
+    if (QvGameRecords* records = game.records()) {
+        QvUI* self = ui.get();
+        ui->statistics_ = std::make_unique<QvRecordStatistics>(
+            [records] { return records->profile(); }, [records] { return &records->raceRecords(); },
+            [self](const char* id) { return self->text("FRONTEND", id); });
     }
     // The menus' bike-class offer reads the profile loaded at the time.
     ui->manager_->profileCompletion = [&game] {
@@ -339,6 +356,12 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
                         TRCEngine::PromptFieldCount);
     }
+    // The pages' own hooks into the game: the statistics' figures, the profile the store
+    // spends the points of.
+    if (auto* stats = dynamic_cast<QvPageGameStats*>(manager_->findPage(QvPageGameStats::PageName)))
+        stats->source = statistics_.get();
+    if (auto* store = dynamic_cast<QvUIStore*>(manager_->findPage("Store")))
+        store->profile = qvPagesServices().profile;
     if (flows_) qvPagesServices().flows = flows_->refresh();
     loadUIAudio(false);
     // The jukebox's panel lies under every page but the splash screens.
@@ -589,11 +612,22 @@ void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeig
         splash->onPointer(ix, iy, button == 1);
     else if (auto* menu = dynamic_cast<QvPageMainMenu*>(top))
         menu->onPointer(ix, iy, buttonHeld_);
+    else if (auto* page = dynamic_cast<QvPage*>(top))
+        qvPagePointer(*page, ix, iy, button);
 }
 
 void QvUI::wheel(float notches) {
     if (!uiLoaded_ || !ready) return;
-    if (auto* menu = dynamic_cast<QvPageMainMenu*>(manager_->getTopPage(0))) menu->onWheel(notches);
+    engine::UIPage* top = manager_->getTopPage(0);
+    if (auto* menu = dynamic_cast<QvPageMainMenu*>(top)) {
+        menu->onWheel(notches);
+    } else if (auto* page = dynamic_cast<QvPage*>(top); page && std::isfinite(notches) && notches != 0) {
+        // The wheel steps through the page's rows as Up and Down do.
+        engine::UIInputEvent event;
+        event.addCode(notches > 0 ? QvCodeUp : QvCodeDown, engine::UIInputPressed);
+        event.user = manager_->getUser(0);
+        page->onInputPressed(&event);
+    }
 }
 
 bool QvUI::drawFrame() {
@@ -609,9 +643,16 @@ bool QvUI::drawFrame() {
         platform::trace(platform::TraceLevel::Info, "UI", "the main menu's first frame drawn");
         menuDrawn_ = true;
     }
+    if (top != toldPage_ && top) tellShownTexts(*top);
     toldPage_ = top;
     stepWalk();
     const std::uint32_t now = platform::tickCount();
+    // The network pages' session turns with the front end's frames.
+    if (network_) {
+        if (networkTurned_) network_->turn(float(now - networkTurnedAt_) / 1000.0f);
+        networkTurned_ = true;
+        networkTurnedAt_ = now;
+    }
     if (framesDrawn_++ == 0) {
         rateSince_ = now;
     } else if (framesDrawn_ % RateFrames == 0) {
@@ -626,6 +667,32 @@ bool QvUI::drawFrame() {
     target->renderQueue();
     if (scene) scene->endFrame();
     return true;
+}
+
+namespace {
+
+void shownTexts(const engine::UIComponent* component, std::string& out) {
+    if (!component || !component->visible) return;
+    if (const auto* text = dynamic_cast<const engine::UITextComponent*>(component);
+        text && text->line().length() > 0) {
+        if (!out.empty()) out += " | ";
+        out += text->line().text();
+    }
+    if (const auto* container = dynamic_cast<const engine::UIContainer*>(component))
+        for (int i = 0; i < container->childCount(); ++i)
+            shownTexts(container->getChild(i), out);
+}
+
+} // namespace
+
+// Told on the log once a page comes on top, for the scripts that check what the player reads:
+// the texts of its layers' visible text components, in the layers' order.
+void QvUI::tellShownTexts(const engine::UIPage& page) const {
+    std::string texts;
+    for (int i = 0; i < page.layerCount(); ++i)
+        if (const engine::UILayer* layer = page.getLayer(i)) shownTexts(layer->root(), texts);
+    platform::trace(platform::TraceLevel::Info, "UI", "the page %s shows: %s", page.name().c_str(),
+                    texts.c_str());
 }
 
 void QvUI::walkPages(std::vector<std::string> pages, std::string step) {

@@ -30,6 +30,8 @@ class QvDisplayModes;
 class QvDisplayRegistry;
 class QvGame;
 class QvPageActivity;
+class QvStatisticsSource;
+class QvGameNetwork;
 class QvUIManager;
 
 class QvUI : public QvGameUI {
@@ -132,6 +134,7 @@ private:
                                     const std::string& firstPage) const;
     void releaseDrawing();
     void stepWalk();
+    void tellShownTexts(const engine::UIPage& page) const;
     // Loads the textures and shaders of the materials the interface's components ask for.
     void readyDrawing();
 
@@ -185,6 +188,12 @@ private:
     // The video options' display and its keys, for the front-end pages.
     std::unique_ptr<QvDisplayModes> displayModes_;
     std::unique_ptr<QvDisplayRegistry> displayKeys_;
+    // The statistics page's figures, from the game's records; null without them.
+    std::unique_ptr<QvStatisticsSource> statistics_;
+    // The network pages' port and what it runs on; null without the game.
+    std::unique_ptr<QvGameNetwork> network_;
+    bool networkTurned_ = false;
+    std::uint32_t networkTurnedAt_ = 0;
 };
 
 } // namespace game

@@ -59,14 +59,16 @@ def yellow(r, g, b):
     return r > 180 and g > 120 and b < 110
 
 
-# The menu at 1024x768: the title top left, the rows' names in a column, their values beside
-# them, the hint along the bottom, the selected row's name in yellow.
-ROWS_Y = [208, 272, 336, 400, 464, 528]
+# The menu at 1024x768: the title top left, the rows' names in a column (the race's four
+# choices and Start, the pages' rows, Quit), the choices' values beside them, the hint along
+# the bottom, the selected row's name in yellow.
+ROWS_Y = [160 + 48 * row for row in range(12)]
+START, QUIT = 4, 11
 
 
 def is_menu(s):
-    return (s.count((60, 60, 300, 115), bright) > 100 and s.count((120, 190, 290, 545), lit) > 150 and
-            s.count((320, 190, 560, 420), lit) > 100 and s.count((240, 725, 790, 760), lit) > 100 and s.count((600, 150, 1000, 700), dark) > 20000)
+    return (s.count((60, 60, 300, 115), bright) > 100 and s.count((120, 145, 290, 705), lit) > 150 and
+            s.count((320, 145, 560, 320), lit) > 100 and s.count((240, 725, 790, 760), lit) > 100 and s.count((600, 150, 1000, 700), dark) > 20000)
 
 
 def selected_row(s):
@@ -121,7 +123,7 @@ def check_menu(name, row, within=15):
 
 # The track's value as drawn: which pixels of its box are lit.
 def track_value(s):
-    return tuple(lit(*s.pixel(x, y)) for y in range(190, 228, 2) for x in range(318, 560, 2))
+    return tuple(lit(*s.pixel(x, y)) for y in range(142, 180, 2) for x in range(318, 560, 2))
 
 
 def check_race(name, track):
@@ -210,7 +212,7 @@ try:
     for round in range(2):
         # Valley with the keys: down to Start, Enter.
         key('Down', 'Down', 'Down', 'Down')
-        check_menu('start-valley-%d' % round, 4)
+        check_menu('start-valley-%d' % round, START)
         key('Return')
         check_race('race-valley-%d' % round, 'Valley')
         leave_race(2 * round + 1)
@@ -225,7 +227,7 @@ try:
         key('Right')
         for _ in range(4):
             wheel_down()
-        s = check_menu('start-arena-%d' % round, 4)
+        s = check_menu('start-arena-%d' % round, START)
         key('Return')
         check_race('race-arena-%d' % round, 'Arena')
         leave_race(2 * round + 2)
@@ -242,7 +244,7 @@ try:
         key('Left')
     # Up wraps to Quit; Enter leaves.
     key('Up')
-    check_menu('quit', 5)
+    check_menu('quit', QUIT)
     key('Return')
     try:
         code = proc.wait(10)

@@ -293,6 +293,14 @@ void QvPage::goToNextPage() {
         auto* target = dynamic_cast<QvPage*>(m.findPage(nextPage));
         if (!m.findPage(nextPage)) m.reportMissing("page", nextPage);
         m.pushPageHistory(this);
+        if (!m.findPage(nextPage)) {
+            // A page the interface lacks never comes: this one takes its keys again rather
+            // than wait for it without input.
+            inputEnabled = 1;
+            enteredForward = 0;
+            beginShow();
+            return;
+        }
         if (target) {
             target->previousPage = name();
             target->enteredForward = 1;

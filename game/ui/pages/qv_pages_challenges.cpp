@@ -75,6 +75,7 @@ void QvPageChallenges::bindLayer(engine::UILayer* layer) {
     if (QvUIDynamicList* l = list()) l->setFormatter(this);
     title_ = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Challenge Title"));
     description_ = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Challenge Description"));
+    none_ = layer->findComponent("No Challenges");
 }
 
 QvUIDynamicList* QvPageChallenges::list() const {
@@ -88,6 +89,7 @@ void QvPageChallenges::showTexts(bool on) {
 
 void QvPageChallenges::beginShow() {
     showTexts(false);
+    if (none_) none_->setVisible(0);
     if (QvAssetLibrary* assets = QvAssetLibrary::current())
         list_.collect(*assets);
     else {
@@ -132,12 +134,14 @@ void QvPageChallenges::refresh() {
 void QvPageChallenges::onAnimOnDone() {
     QvBasicMenuPage::onAnimOnDone();
     showTexts(list_.count() > 0);
+    if (none_) none_->setVisible(list_.count() == 0 ? 1 : 0);
     refresh();
 }
 
 void QvPageChallenges::onHideStarted() {
     QvBasicMenuPage::onHideStarted();
     showTexts(false);
+    if (none_) none_->setVisible(0);
 }
 
 void QvPageChallenges::saveSettings() {

@@ -73,6 +73,8 @@ private:
     QvUIDynamicList* list() const;
     engine::UITextComponent* title_ = nullptr;
     engine::UITextComponent* description_ = nullptr;
+    // Said instead of the list while no challenge is open.
+    engine::UIComponent* none_ = nullptr;
 };
 
 } // namespace game

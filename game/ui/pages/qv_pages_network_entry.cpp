@@ -5,9 +5,11 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_names.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "platform/os/trace.h"
 
 namespace game {
 
@@ -62,8 +64,39 @@ QvNetRouteStep qvNetRouteStep(int route, const QvNetPagePort& port) {
 
 void QvMultiplayerTypeSelection::onAccept(engine::UIInputEvent* event) {
     const engine::UIComponent* line = menuList_ ? menuList_->getSelectedComponent() : nullptr;
-    prepareFor(getSelectedItemName(), line && line->selectable);
+    const std::string item = getSelectedItemName();
+    prepareFor(item, line && line->selectable);
+    // A way this build cannot take is said on the page, which stays.
+    if (const char* why = unavailable(item)) {
+        showNote(why);
+        return;
+    }
     QvBasicMenuPage::onAccept(event);
+}
+
+void QvMultiplayerTypeSelection::beginShow() {
+    QvBasicMenuPage::beginShow();
+    showNote(nullptr);
+}
+
+const char* QvMultiplayerTypeSelection::unavailable(const std::string& item) {
+    QvNetPagePort* port = qvNetPagePort();
+    if (named(item, "Online") && !(port && port->onlineAvailable())) return "STR_NET_ONLINE_UNAVAILABLE";
+    if (named(item, "LAN") && !(port && port->networkReady())) return "STR_NET_LAN_UNAVAILABLE";
+    const std::string before = nextPage;
+    chooseFor(item);
+    const bool missing = !nextPage.empty() && !ui().findPage(nextPage);
+    nextPage = before;
+    return missing ? "STR_NET_WAY_UNAVAILABLE" : nullptr;
+}
+
+void QvMultiplayerTypeSelection::showNote(const char* id) {
+    auto* note =
+        mainLayer_ ? dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent(NoteName)) : nullptr;
+    if (!note) return;
+    note->setTextId(id ? id : "STR_NONE");
+    note->setTextById(id ? id : "STR_NONE");
+    platform::trace(platform::TraceLevel::Info, "UI", "the page %s says %s", PageName, id ? id : "nothing");
 }
 
 void QvMultiplayerTypeSelection::prepareFor(const std::string& item, bool selectable) {

@@ -29,10 +29,20 @@ public:
     static constexpr const char* PageName = "Multiplayer Type";
     explicit QvMultiplayerTypeSelection(QvUIManager& manager) : QvBasicMenuPage(manager) {}
 
+    // The text component where the page says why a way cannot be taken.
+    static constexpr const char* NoteName = "Multiplayer Note";
+
     void onAccept(engine::UIInputEvent* event) override;
+    void beginShow() override;
     void chooseNextPage() override { chooseFor(getSelectedItemName()); }
     void goBack() override;
     void updateNavigationBar() override;
+
+    // Why the item cannot be taken in this build, as a text id, or null when it can: online
+    // without a service, a LAN without a network, a way whose next page the interface lacks.
+    const char* unavailable(const std::string& item);
+    // The note set to the text (null: cleared).
+    void showNote(const char* id);
 
     // The network preparation of an accepted item (nothing for an item not selectable).
     void prepareFor(const std::string& item, bool selectable);

@@ -9,6 +9,7 @@
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
 #include "platform/os/clock.h"
+#include "platform/os/trace.h"
 
 #include <cstring>
 #include <limits>
@@ -144,6 +145,9 @@ void QvPageNetGameList::onNetEvent(std::int32_t code, const void* data) {
         show(mainLayer_, "Info", true);
     } else if (code == net::EventSearchComplete) {
         searchFinished_ = true;
+        // Told on the log: the page takes its keys again once the search is over.
+        platform::trace(platform::TraceLevel::Info, "UI", "the search for games ended: %d found",
+                        int(entries_.size()));
         if (entries_.empty()) show(mainLayer_, "No Tracks", true);
         showSearching(false);
         stopListening();

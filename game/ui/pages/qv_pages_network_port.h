@@ -135,6 +135,10 @@ public:
 
     // The network stack and the services.
     virtual void startNetworkStack(int linkKind) = 0;
+    // Whether the stack asked for last came up (a LAN without an interface does not).
+    virtual bool networkReady() const { return true; }
+    // Whether there is an online service to play on.
+    virtual bool onlineAvailable() const { return false; }
     virtual void createServer(int mode) = 0;
     virtual void openSession() = 0;
     // keep 1: the pages belong to a session; 0: network play ends and its objects go.

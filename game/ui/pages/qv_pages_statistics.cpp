@@ -37,9 +37,10 @@ void QvPageGameStats::findComponents() {
 }
 
 void QvPageGameStats::beginShow() {
-    QvBasicMenuPage::beginShow();
-    // The rows wait for the on-animation.
+    // The rows wait for the on-animation, which without a movie is over before the base's
+    // show returns: hidden after it, they would never come.
     if (list_) list_->setVisibleAll(0, 1);
+    QvBasicMenuPage::beginShow();
 }
 
 void QvPageGameStats::onAnimOnDone() {

@@ -9,8 +9,17 @@
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/profile/qv_profile_records.h"
+#include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/pages/qv_pages_network_entry.h"
+#include "game/ui/pages/qv_pages_network_port.h"
+#include "game/ui/pages/qv_pages_services.h"
+#include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/qv_front_end_pages.h"
+#include "game/ui/qv_game_network.h"
+#include "game/ui/qv_page_pointer.h"
+#include "game/ui/qv_record_statistics.h"
 #include "game/ui/tests/menu_source_fixture.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +62,8 @@ protected:
         ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
             << "build the content first: FrontEnd.pak";
         ui.setMenuSource(&source);
+        // The front end's pages, as the game loads them.
+        ui.uiMode = QvUIModeFrontEnd;
         ASSERT_EQ(ui.init(1), 1);
         ui.setInputSource(&input);
         engine::UIUser* user = ui.getUser(0);
@@ -97,7 +108,7 @@ protected:
         auto* text =
             dynamic_cast<engine::UITextComponent*>(ui.findLayer("MainMenu")->findComponent(component));
         char out[256] = {};
-        if (text) text->getText(out);
+        if (text && text->isVisibleInTree()) text->getText(out);
         return out;
     }
     // Into the menu, its rows in.
@@ -113,7 +124,14 @@ protected:
         }
         ticks(1);
     }
-    static float rowY(int row) { return 130.0f + 40.0f * float(row); }
+    static float rowY(int row) { return 100.0f + 30.0f * float(row); }
+    // Frames until the page is on top, at most n (the credits end their roll first; the menu's
+    // rows slide in after it comes).
+    void untilTop(const char* page, int n) {
+        for (int i = 0; i < n && top() != page; ++i)
+            ticks(1);
+        ticks(40);
+    }
 
     engine::test::FileSystemFixture files;
     FakeSource source;
@@ -208,8 +226,8 @@ TEST_F(FrontEnd, TheKeysMoveBetweenTheRowsAndStepTheirValuesWithinTheTracksLists
 TEST_F(FrontEnd, StartLetsTheRowsLeaveThenStartsTheRaceOfTheChoiceAndTheMenuComesBackWithIt) {
     openMenu();
     press(engine::UICodeRight); // the arena
-    press(engine::UICodeUp);
-    press(engine::UICodeUp); // Start
+    for (int i = 0; i < QvPageMainMenu::RowStart; ++i)
+        press(engine::UICodeDown);
     ASSERT_EQ(menu().row(), QvPageMainMenu::RowStart);
     press(engine::UICodeAccept);
     EXPECT_EQ(menu().leaving(), QvPageMainMenu::RowStart);
@@ -258,6 +276,219 @@ TEST_F(FrontEnd, TheMouseStepsTheRowItClicksAndTheWheelMovesBetweenRows) {
     EXPECT_TRUE(source.started.empty());
 }
 
+// Each page's row opens its page in the menu's place, by Enter or by a click, and Back comes
+// back to the menu on that row with the choice made before (a track chosen, no race run).
+TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
+    struct Case {
+        int row;
+        const char* page;
+    };
+    const Case cases[] = {{QvPageMainMenu::RowChallenges, "Challenge List"},
+                          {QvPageMainMenu::RowStore, "Store"},
+                          {QvPageMainMenu::RowMultiplayer, "Multiplayer Type"},
+                          {QvPageMainMenu::RowProfile, "Profile"},
+                          {QvPageMainMenu::RowOptions, "Options"},
+                          {QvPageMainMenu::RowExtras, "Extras"}};
+    openMenu();
+    press(engine::UICodeRight); // the arena, chosen but not raced
+    for (const Case& c : cases)
+        for (const bool byClick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.page << (byClick ? " by a click" : " by Enter"));
+            EXPECT_EQ(QvPageMainMenu::pageOfRow(c.row), std::string(c.page));
+            if (byClick) {
+                click(210, rowY(c.row));
+            } else {
+                menu().selectRow(c.row);
+                press(engine::UICodeAccept);
+            }
+            ticks(20);
+            ASSERT_EQ(top(), c.page);
+            EXPECT_EQ(ui.getPageStack(0)->count(), 1) << "the page takes the menu's place";
+            if (c.row == QvPageMainMenu::RowChallenges) {
+                // No asset library here, so no challenge open: the page says so.
+                const engine::UIComponent* none =
+                    ui.findLayer("ChallengeList")->findComponent("No Challenges");
+                ASSERT_NE(none, nullptr);
+                EXPECT_TRUE(none->isVisibleInTree());
+            }
+            press(engine::UICodeBack);
+            untilTop(QvPageMainMenu::PageName, 20);
+            ASSERT_EQ(top(), QvPageMainMenu::PageName);
+            EXPECT_EQ(menu().row(), c.row);
+            EXPECT_EQ(menu().choice().track, 1) << "the choice made stays";
+            EXPECT_EQ(shown("ValueTrack"), "Arena");
+        }
+    EXPECT_TRUE(source.started.empty());
+    EXPECT_EQ(source.quits, 0);
+    for (const int row : {QvPageMainMenu::RowTrack, QvPageMainMenu::RowStart, QvPageMainMenu::RowQuit})
+        EXPECT_EQ(QvPageMainMenu::pageOfRow(row), nullptr);
+}
+
+// The hubs of the options and the extras lead to each of their pages and back to themselves
+// on the row left, by the keys and by the mouse (a row pointed at is chosen, a click on it
+// opens it, a click on the Back key goes back); Back on a hub returns to the main menu.
+TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
+    struct Case {
+        int row;
+        const char* hub;
+        std::vector<const char*> pages;
+    };
+    const Case cases[] = {
+        {QvPageMainMenu::RowOptions, "Options", {"Game Settings", "Video options", "Controller Settings"}},
+        {QvPageMainMenu::RowExtras, "Extras", {"Cheat Codes", "Credits", "Game Statistics"}}};
+    openMenu();
+    const auto topPage = [this] { return dynamic_cast<QvPage*>(ui.getTopPage(0)); };
+    const auto selected = [&] {
+        auto* hub = dynamic_cast<QvBasicMenuPage*>(topPage());
+        return hub ? hub->getSelectedIndex() : -1;
+    };
+    // The hubs' rows stand 40 apart from y 130, the Back key at the bottom left.
+    const auto rowAt = [](int i) { return 130.0f + 40.0f * float(i); };
+    for (const Case& c : cases)
+        for (const bool byMouse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.hub << (byMouse ? " by the mouse" : " by the keys"));
+            menu().selectRow(c.row);
+            press(engine::UICodeAccept);
+            ticks(20);
+            ASSERT_EQ(top(), c.hub);
+            for (int i = 0; i < int(c.pages.size()); ++i) {
+                if (byMouse) {
+                    qvPagePointer(*topPage(), 120, rowAt(i), -1);
+                    EXPECT_EQ(selected(), i) << "pointed at";
+                    EXPECT_EQ(qvMenuRowAt(*topPage(), 600, rowAt(i)), -1) << "far beside the rows";
+                    qvPagePointer(*topPage(), 120, rowAt(i) + 5, 1);
+                } else {
+                    while (selected() < i)
+                        press(engine::UICodeDown);
+                    press(engine::UICodeAccept);
+                }
+                ticks(20);
+                ASSERT_EQ(top(), c.pages[std::size_t(i)]);
+                if (byMouse) {
+                    EXPECT_EQ(qvPageKeyAt(*topPage(), 60, 457), QvCodeBack);
+                    qvPagePointer(*topPage(), 60, 457, 1);
+                } else {
+                    press(engine::UICodeBack);
+                }
+                untilTop(c.hub, 200);
+                ASSERT_EQ(top(), c.hub);
+                EXPECT_EQ(selected(), i) << "back on the row it left";
+            }
+            press(engine::UICodeBack);
+            untilTop(QvPageMainMenu::PageName, 20);
+            ASSERT_EQ(top(), QvPageMainMenu::PageName);
+            EXPECT_EQ(menu().row(), c.row);
+        }
+}
+
+// The game's network is the pages' port while it lives and opens nothing until the LAN is
+// asked for; a LAN without its interface, online play without a service and a way whose next
+// page is not built are each said on Multiplayer Type, which stays and takes its keys.
+TEST_F(FrontEnd, MultiplayerSaysWhyAWayCannotBeTakenAndStays) {
+    {
+        QvGameNetwork network;
+        network.lan.address = "no-such-interface";
+        ASSERT_EQ(qvNetPagePort(), &network.port());
+        EXPECT_FALSE(network.lanUp());
+        EXPECT_FALSE(network.port().onlineAvailable());
+        network.turn(std::numeric_limits<float>::quiet_NaN());
+        openMenu();
+        menu().selectRow(QvPageMainMenu::RowMultiplayer);
+        press(engine::UICodeAccept);
+        untilTop(QvMultiplayerTypeSelection::PageName, 20);
+        ASSERT_EQ(top(), QvMultiplayerTypeSelection::PageName);
+        auto& page = *dynamic_cast<QvMultiplayerTypeSelection*>(ui.getTopPage(0));
+        const auto note = [&] {
+            auto* text = dynamic_cast<engine::UITextComponent*>(
+                ui.findLayer("MultiplayerType")->findComponent(QvMultiplayerTypeSelection::NoteName));
+            char out[256] = {};
+            if (text) text->getText(out);
+            return std::string(out);
+        };
+        EXPECT_EQ(note(), "") << "nothing said before a way is chosen";
+        engine::Localization* texts = ui.findTextTable("FRONTEND");
+        ASSERT_NE(texts, nullptr);
+        struct Case {
+            int downs;
+            const char* id;
+        };
+        // Split screen (its event pages are not built), online, the LAN.
+        for (const Case& c : {Case{0, "STR_NET_WAY_UNAVAILABLE"}, Case{1, "STR_NET_ONLINE_UNAVAILABLE"},
+                              Case{1, "STR_NET_LAN_UNAVAILABLE"}}) {
+            SCOPED_TRACE(c.id);
+            for (int i = 0; i < c.downs; ++i)
+                press(engine::UICodeDown);
+            press(engine::UICodeAccept);
+            ticks(20);
+            EXPECT_EQ(top(), QvMultiplayerTypeSelection::PageName);
+            EXPECT_EQ(note(), texts->getText(c.id));
+            EXPECT_EQ(page.inputEnabled, 1);
+        }
+        EXPECT_FALSE(network.lanUp()) << "no interface of that name";
+        press(engine::UICodeBack);
+        untilTop(QvPageMainMenu::PageName, 20);
+        EXPECT_EQ(top(), QvPageMainMenu::PageName);
+    }
+    EXPECT_EQ(qvNetPagePort(), nullptr) << "a network gone is no port";
+}
+
+// The statistics page reached from the extras shows the figures of the records it is given:
+// the lap records held, the best lap of each track and activity, the fastest laps; without
+// a profile its own figures are left out, and an index outside the categories says nothing.
+TEST_F(FrontEnd, TheStatisticsShowTheRecordsFigures) {
+    QvProfileRecords records;
+    ASSERT_TRUE(records.offerLap("Valley", "Lap race", "Buggy", 75.5f));
+    ASSERT_TRUE(records.offerLap("Valley", "Lap race", "Baja", 71.25f));
+    ASSERT_TRUE(records.offerLap("Arena", "Lap race", "Buggy", 40.0f));
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    QvRecordStatistics figures([] { return nullptr; }, [&] { return &records; },
+                               [&](const char* id) { return std::string(texts->getText(id)); });
+    auto* stats = dynamic_cast<QvPageGameStats*>(ui.findPage(QvPageGameStats::PageName));
+    ASSERT_NE(stats, nullptr);
+    stats->source = &figures;
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    untilTop("Extras", 20);
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvPageGameStats::PageName, 20);
+    ASSERT_EQ(top(), QvPageGameStats::PageName);
+    const auto rows = [&] {
+        std::string all;
+        for (int i = 1; i <= 9; ++i)
+            for (const char* part : {"Statistic Text ", "Statistic Value "}) {
+                auto* text = dynamic_cast<engine::UITextComponent*>(
+                    qvFindOnLayer(ui.findLayer("GameStats"), part + std::to_string(i)));
+                char out[256] = {};
+                if (text && text->isVisibleInTree()) text->getText(out);
+                all += std::string(out) + "|";
+            }
+        return all;
+    };
+    EXPECT_NE(rows().find(std::string(texts->getText("STR_STAT_LAP_RECORDS")) + "|3|"), std::string::npos)
+        << rows();
+    // The other categories' figures, as the page asks for them.
+    struct Case {
+        int index;
+        const char* text;
+        const char* value;
+    };
+    const int races = QvPageGameStats::Categories[1].first, fastest = QvPageGameStats::Categories[2].first;
+    for (const Case& c :
+         {Case{races, "Valley, Lap race", "01:11.25"}, Case{races + 1, "Arena, Lap race", "00:40.00"},
+          Case{races + 2, "", ""}, Case{fastest, "Arena, Buggy", "00:40.00"},
+          Case{fastest + 1, "Valley, Baja", "01:11.25"}, Case{fastest + 3, "", ""}, Case{0, "", ""},
+          Case{-1, "", ""}, Case{1000, "", ""}}) {
+        std::string text = "x", value = "x";
+        figures.statistic(c.index, text, value);
+        EXPECT_EQ(text, c.text) << c.index;
+        EXPECT_EQ(value, c.value) << c.index;
+    }
+}
+
 // The hint along the bottom says what the keys do on the row chosen, from the text table:
 // Enter changes a value, races on Start and quits on Quit.
 TEST_F(FrontEnd, TheHintSaysWhatTheKeysDoOnTheRowChosen) {
@@ -272,7 +503,8 @@ TEST_F(FrontEnd, TheHintSaysWhatTheKeysDoOnTheRowChosen) {
     for (const Case c : {Case{QvPageMainMenu::RowTrack, "STR_MENU_HINT"},
                          Case{QvPageMainMenu::RowOpponents, "STR_MENU_HINT"},
                          Case{QvPageMainMenu::RowStart, "STR_MENU_HINT_START"},
-                         Case{QvPageMainMenu::RowQuit, "STR_MENU_HINT_QUIT"}}) {
+                         Case{QvPageMainMenu::RowQuit, "STR_MENU_HINT_QUIT"},
+                         Case{QvPageMainMenu::RowOptions, "STR_MENU_HINT_PAGE"}}) {
         menu().selectRow(c.row);
         ticks(1);
         ASSERT_GE(texts->indexOf(c.id), 0) << c.id;
@@ -281,6 +513,7 @@ TEST_F(FrontEnd, TheHintSaysWhatTheKeysDoOnTheRowChosen) {
     }
     EXPECT_NE(seen[1], seen[2]);
     EXPECT_NE(seen[2], seen[3]);
+    EXPECT_NE(seen[3], seen[4]);
     // Keys move the row and the hint with it; the pointer resting on a row leaves them alone.
     menu().onPointer(210, rowY(QvPageMainMenu::RowActivity), false);
     EXPECT_EQ(menu().row(), QvPageMainMenu::RowActivity);

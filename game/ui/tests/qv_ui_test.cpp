@@ -441,7 +441,7 @@ TEST(QvUI, TheMouseLandsOnTheRowDrawnUnderItAtEveryWindowSize) {
         frames(40); // the rows slide in
         auto* page = dynamic_cast<QvPageMainMenu*>(ui.manager()->getTopPage(0));
         ASSERT_NE(page, nullptr);
-        // A row's bar as drawn: x 70 to 350, 30 high around 130 + 40 per row.
+        // A row's bar as drawn: x 70 to 350, 28 high around 100 + 30 per row.
         const auto at = [&](float x, float y, int button) {
             ui.pointer(c.left + x * c.width / 640, c.top + y * c.height / 480, button, c.windowWidth,
                        c.windowHeight);
@@ -449,11 +449,11 @@ TEST(QvUI, TheMouseLandsOnTheRowDrawnUnderItAtEveryWindowSize) {
         };
         for (const int row :
              {QvPageMainMenu::RowVehicle, QvPageMainMenu::RowOpponents, QvPageMainMenu::RowTrack}) {
-            at(300, 130.0f + 40.0f * float(row) + 10, -1);
+            at(300, 100.0f + 30.0f * float(row) + 10, -1);
             EXPECT_EQ(page->row(), row) << "pointed at";
         }
         // A click on the vehicle row steps the vehicle, and nothing else.
-        const float vehicleY = 130.0f + 40.0f * float(QvPageMainMenu::RowVehicle) - 8;
+        const float vehicleY = 100.0f + 30.0f * float(QvPageMainMenu::RowVehicle) - 8;
         for (const int button : {-1, 1, 0})
             at(100, vehicleY, button);
         frames(2);

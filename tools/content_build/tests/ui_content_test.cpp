@@ -18,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 namespace content {
 namespace {
@@ -174,7 +177,8 @@ TEST_F(FrontEndContent, TheMenuMovieSlidesItsRowsInThenOutAndCountsTheClicksOnTh
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(movie("Splash", "SplashMovie"), nullptr);
     ASSERT_NE(movie("Splash", "SplashMovie")->movie.root, nullptr);
-    for (const char* name : {"track", "activity", "vehicle", "opponents", "go", "quit", "gone"})
+    for (const char* name : {"track", "activity", "vehicle", "opponents", "go", "challenges", "store",
+                             "multiplayer", "profile", "options", "extras", "quit", "gone"})
         EXPECT_EQ(number(*menu, name), 0) << name;
     ui::SWFDLDepthNodeSprite* root = menu->player.root();
     ASSERT_NE(root, nullptr);
@@ -185,8 +189,8 @@ TEST_F(FrontEndContent, TheMenuMovieSlidesItsRowsInThenOutAndCountsTheClicksOnTh
         menu->update(1.0f / 30);
     EXPECT_EQ(root->currentFrame, idle) << "the rows stop when they are in";
     EXPECT_EQ(number(*menu, "gone"), 0);
-    // A click on a row counts on its variable; one on Start or Quit sets its own. The rows
-    // stand 40 pixels apart from y 130, 30 high, around x 210.
+    // A click on a row counts on its variable; one on Start, a page's row or Quit sets its
+    // own. The rows stand 30 pixels apart from y 100, 28 high, around x 210.
     const auto click = [&](float y) {
         for (bool down : {false, true, false}) {
             menu->setPointer(210, y, down);
@@ -195,14 +199,17 @@ TEST_F(FrontEndContent, TheMenuMovieSlidesItsRowsInThenOutAndCountsTheClicksOnTh
         }
         menu->update(1.0f / 30);
     };
-    click(130);
-    click(130);
-    click(130 + 3 * 40);
-    click(130 + 4 * 40);
+    click(100);
+    click(100);
+    click(100 + 3 * 30);
+    click(100 + 4 * 30);
+    click(100 + 9 * 30);
     EXPECT_EQ(number(*menu, "track"), 2);
     EXPECT_EQ(number(*menu, "activity"), 0);
     EXPECT_EQ(number(*menu, "opponents"), 1);
     EXPECT_EQ(number(*menu, "go"), 1);
+    EXPECT_EQ(number(*menu, "options"), 1);
+    EXPECT_EQ(number(*menu, "extras"), 0);
     EXPECT_EQ(number(*menu, "quit"), 0);
     click(20);
     EXPECT_EQ(number(*menu, "track"), 2) << "a click beside the rows counts on none";
@@ -212,6 +219,43 @@ TEST_F(FrontEndContent, TheMenuMovieSlidesItsRowsInThenOutAndCountsTheClicksOnTh
     for (int i = 0; i < 20; ++i)
         menu->update(1.0f / 30);
     EXPECT_EQ(number(*menu, "gone"), 1);
+}
+
+// Every text id the front end's layers name, and every one the main menu and the pages it
+// leads to look up in their code, is an entry of the built text tables: none is shown raw.
+TEST_F(FrontEndContent, EveryTextIdTheMenusAndTheirPagesNameIsInTheTextTables) {
+    loadFrontEnd();
+    std::vector<engine::Localization*> tables;
+    for (const char* name : {"FRONTEND", "NETWORK", "TRC", "TQ"}) {
+        engine::Localization* table = ui.findTextTable(name);
+        ASSERT_NE(table, nullptr) << name;
+        tables.push_back(table);
+    }
+    const fs::path source = fs::path(KESTRUN_CONTENT).parent_path();
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(source / "content" / "ui" / "definitions"))
+        if (e.path().extension() == ".lyr") files.push_back(e.path());
+    for (const char* code :
+         {"qv_front_end_pages.cpp", "qv_record_statistics.cpp", "pages/qv_pages_network_entry.cpp",
+          "pages/qv_pages_statistics.cpp", "pages/qv_pages_challenges.cpp", "pages/qv_pages_points_store.cpp",
+          "pages/qv_pages_cheats.cpp", "pages/qv_pages_network_attributes.cpp",
+          "pages/qv_pages_network_chat.cpp"})
+        files.push_back(source / "game" / "ui" / code);
+    const std::regex id("STR_[A-Z0-9_]*[A-Z0-9]");
+    int seen = 0;
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        ASSERT_TRUE(in) << file;
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (std::sregex_iterator it(text.begin(), text.end(), id), end; it != end; ++it) {
+            const std::string name = it->str();
+            ++seen;
+            EXPECT_TRUE(std::any_of(tables.begin(), tables.end(),
+                                    [&](engine::Localization* t) { return t->indexOf(name.c_str()) >= 0; }))
+                << name << " in " << file.filename();
+        }
+    }
+    EXPECT_GT(seen, 200) << "the files were read";
 }
 
 struct Icon : engine::LoadingIcon {

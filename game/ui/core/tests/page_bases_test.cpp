@@ -139,10 +139,15 @@ TEST_F(PageBases, StartGameAsksForTheRaceAndHoldsThePage) {
     EXPECT_EQ(ui.pageHistory().size(), 1u);
 }
 
+// It records the history, and the page stays, taking its keys again: the page it names never
+// comes to take them.
 TEST_F(PageBases, ANextPageThatIsNotLoadedStillRecordsTheHistory) {
     show("E");
     accept("E");
     EXPECT_EQ(ui.pageHistory().size(), 1u);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"A", "E"}));
+    EXPECT_EQ(page("E")->inputEnabled, 1);
+    accept("E");
     EXPECT_EQ(stack(), (std::vector<std::string>{"A", "E"}));
 }
 

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+# Every page of the front end as a player reaches it from the main menu, on an X server of its
+# own (run under `xvfb-run` at 1024x768): from the splash to the main menu, to each page the
+# menu opens and each page its hubs open, and back again, first with the keys, then with the
+# mouse (the rows clicked where they are drawn, the Back key along the bottom). Each page is
+# captured with `xwd -root` once the game says it is on top and checked: lit, with text on
+# it, not the page before, and none of the texts the game tells it shows a raw text id.
+# Multiplayer's ways this build cannot take must say so on their page; the store answers a
+# purchase in its popup.
+#   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
+# --lan: the game runs on a private network of its own (the test's namespace), where it may
+# look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
+# controller walks instead of the keys and the mouse (the game's scripted pad on its standard
+# input, KESTRUN_TEST_PAD=stdin): its D-pad moves, A accepts, B goes back.
+import os
+import sys
+import time
+
+# The shared helpers beside this script, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_game import Game  # noqa: E402
+
+args = sys.argv[1:]
+flags = [a for a in args if a.startswith('--')]
+args = [a for a in args if not a.startswith('--')]
+lan, use_pad = '--lan' in flags, '--pad' in flags
+keep = args[2] if len(args) > 2 else None
+game = Game(args[0], args[1], keep, pad=use_pad)
+fail, wait_for, xdo = game.fail, game.wait_for, game.xdo
+
+# Where things are drawn on the 640 x 480 interface: the main menu's rows 30 apart from y 100
+# (their bars from x 70 to 350), a hub's 40 apart from y 130 (names from x 80), and the Back
+# key at the bottom left.
+def menu_row_y(row):
+    return 100 + 30 * row
+
+
+def hub_row_y(row):
+    return 130 + 40 * row
+
+
+BACK_KEY = (80, 457)
+# The main menu's rows of the pages, and what each page leads to: a hub's pages by their
+# rows, Multiplayer's ways.
+OPTIONS = ['Game Settings', 'Video options', 'Controller Settings']
+EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics']
+MENU = [(5, 'Challenge List', None), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
+        (8, 'Profile', None), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
+# Multiplayer Type's rows: split screen and online are not in this build and say so; the
+# LAN leads to its hub, or says that there is no network.
+SPLIT, ONLINE, LAN = 0, 1, 2
+# The LAN hub's rows that lead to pages (the host's choices; the search, on a private network).
+LAN_HOST, LAN_SEARCH = 1, 3
+
+visited = []
+
+
+def samples(s):
+    return [s.pixel(x, y) for y in range(0, s.h, 4) for x in range(0, s.w, 4)]
+
+
+# The title's place (the interface's x 30 to 330, y 30 to 80), every second pixel.
+def title_samples(s):
+    kx, ky = s.w / 640.0, s.h / 480.0
+    return [s.pixel(x, y) for y in range(int(30 * ky), int(80 * ky), 2) for x in range(int(30 * kx), int(330 * kx), 2)]
+
+
+def told(text):
+    return game.log().count(text)
+
+
+def shows_line(page):
+    lines = [l for l in game.log().splitlines() if 'the page %s shows: ' % page in l]
+    return lines[-1].split(' shows: ', 1)[1] if lines else ''
+
+
+class Walk:
+    def __init__(self, mouse):
+        self.mouse = mouse
+        self.before = self.title = None
+        self.scale = None
+
+    def point(self, x, y):
+        return str(int(x * self.scale[0])), str(int(y * self.scale[1]))
+
+    def click(self, x, y):
+        sx, sy = self.point(x, y)
+        xdo('mousemove', sx, sy)
+        time.sleep(0.3)
+        xdo('click', '1')
+        time.sleep(0.2)
+
+    def key(self, *names):
+        game.key(*names)
+
+    # Waits for the page to come on top (told once more than before), then for a picture of
+    # it: lit, with text, unlike the page before.
+    def arrive(self, page, since, name):
+        wait_for('the page %s shows: ' % page, 40, count=since + 1)
+        texts = shows_line(page)
+        if 'STR_' in texts:
+            fail('%s: a raw text id is shown: %s' % (page, texts))
+        if not texts.strip():
+            fail('%s: no text shown' % page)
+        before, title_before = self.before, self.title
+
+        def drawn(s):
+            p = samples(s)
+            lit = sum(1 for r, g, b in p if r + g + b > 60)
+            bright = sum(1 for r, g, b in p if r + g + b > 500)
+            moved = sum(1 for a, b in zip(before or [], p) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
+            # Every page has a title of its own at the top left: the one before must be gone.
+            title = title_samples(s)
+            retitled = sum(1 for a, b in zip(title_before or [], title) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
+            s.report = (lit, bright, moved, retitled, len(p))
+            return lit > 150 and bright > 40 and (before is None or (moved > 100 and retitled > 20))
+
+        s = game.wait_until(name.replace(' ', '-'), drawn, 15,
+                            lambda s: 'not drawn (%d lit, %d bright, %d changed, the title %d, of %d)' % s.report)
+        if self.scale is None:
+            self.scale = (s.w / 640.0, s.h / 480.0)
+        self.before, self.title = samples(s), title_samples(s)
+        visited.append(page)
+        print('ok: %s%s (%d lit, %d bright, %d changed, the title %d, of %d samples)' %
+              (page, ' by the mouse' if self.mouse else ' by the pad' if use_pad else '', *s.report))
+        return s
+
+    # From the page on top to the one its action leads to.
+    def go(self, page, action, name):
+        since = told('the page %s shows: ' % page)
+        action()
+        return self.arrive(page, since, name)
+
+    def back(self, page, name):
+        if self.mouse:
+            return self.go(page, lambda: self.click(*BACK_KEY), name)
+        return self.go(page, lambda: self.key('Escape'), name)
+
+    def menu_to(self, row):
+        """The main menu's row, by the keys or by pointing at it."""
+        if self.mouse:
+            # The row is chosen when the pointer comes onto its bar, which may still be sliding
+            # in: the pointer comes again until the menu tells the row.
+            sx, sy = self.point(200, menu_row_y(row))
+            off = self.point(600, menu_row_y(row))
+            for _ in range(30):
+                n = told('the main menu on row %d' % row)
+                xdo('mousemove', *off)
+                time.sleep(0.1)
+                xdo('mousemove', sx, sy)
+                end = time.time() + 0.6
+                while time.time() < end and told('the main menu on row %d' % row) == n:
+                    time.sleep(0.1)
+                if told('the main menu on row %d' % row) > n:
+                    break
+        else:
+            for _ in range(40):
+                at = [l for l in game.log().splitlines() if 'the main menu on row ' in l]
+                now = int(at[-1].rsplit(' ', 1)[1]) if at else 0
+                if now == row:
+                    break
+                n = told('the main menu on row')
+                self.key('Down' if now < row else 'Up')
+                wait_for('the main menu on row', 10, count=n + 1)
+        wait_for('the main menu on row %d' % row, 10)
+
+    def accept_row(self, x, y):
+        if self.mouse:
+            self.click(x, y)
+        else:
+            self.key('Return')
+
+    def hub_to(self, at, row):
+        """A hub's row from the row at, by the keys (the mouse points at it when it clicks)."""
+        if not self.mouse:
+            for _ in range(row - at):
+                self.key('Down')
+            for _ in range(at - row):
+                self.key('Up')
+        return row
+
+    def hub(self, page, rows, name):
+        at = 0
+        for i, sub in enumerate(rows):
+            at = self.hub_to(at, i)
+            self.go(sub, lambda: self.accept_row(150, hub_row_y(i)), '%s-%s' % (name, sub))
+            self.back(page, '%s-back-from-%s' % (name, sub))
+
+    def multiplayer(self, name):
+        page = 'Multiplayer Type'
+        at = 0
+        for row, why in ((SPLIT, 'STR_NET_WAY_UNAVAILABLE'), (ONLINE, 'STR_NET_ONLINE_UNAVAILABLE')):
+            at = self.hub_to(at, row)
+            n = told('the page %s says %s' % (page, why))
+            self.accept_row(150, hub_row_y(row))
+            wait_for('the page %s says %s' % (page, why), 15, count=n + 1)
+            time.sleep(1.0)
+            note = game.shot(('%s-%s' % (name, why)).replace(' ', '-'))
+            # The note below the rows, in the selected colour.
+            box = tuple(int(v * k) for v, k in zip((70, 290, 560, 325), self.scale * 2))
+            if note.count(box, lambda r, g, b: r > 180 and g > 120 and b < 110) < 30:
+                fail('%s: the note %s is not drawn' % (page, why))
+            print('ok: %s says %s%s' % (page, why, ' by the mouse' if self.mouse else ''))
+        at = self.hub_to(at, LAN)
+        n_lan = told('the page Lan Main shows: ')
+        n_none = told('the page %s says STR_NET_LAN_UNAVAILABLE' % page)
+        self.accept_row(150, hub_row_y(LAN))
+        end = time.time() + 20
+        while time.time() < end:
+            if told('the page Lan Main shows: ') > n_lan:
+                break
+            if told('the page %s says STR_NET_LAN_UNAVAILABLE' % page) > n_none:
+                if lan:
+                    fail('%s: no LAN on the private network' % page)
+                print('ok: %s says there is no network for LAN play' % page)
+                return
+            time.sleep(0.2)
+        self.arrive('Lan Main', n_lan, name + '-lan')
+        at = 0
+        ways = [(LAN_HOST, 'Network Event Preferences LAN')] + ([(LAN_SEARCH, 'Network Game List')] if lan else [])
+        for row, sub in ways:
+            at = self.hub_to(at, row)
+            searches = told('the search for games ended')
+            self.go(sub, lambda: self.accept_row(150, hub_row_y(row)), '%s-%s' % (name, sub))
+            # The game list takes no keys while it looks for games on the network.
+            if sub == 'Network Game List':
+                wait_for('the search for games ended', 30, count=searches + 1)
+            self.back('Lan Main', '%s-back-from-%s' % (name, sub))
+        self.back(page, name + '-back-from-lan')
+
+    def store(self, name, ready):
+        """The Baja truck (owned from the start) asked for: the store says so in its popup,
+        whose OK goes back to the store. Each waits until it takes its keys. By the keys
+        only: the store keeps its own choice of item, which pointing at a row does not move."""
+        if self.mouse:
+            return
+        wait_for('the page Store takes its keys', 20, count=ready + 1)
+        asked = told('the page Popup takes its keys')
+        if not self.mouse:
+            self.key('Down', 'Down')
+        self.go('Popup', lambda: self.accept_row(120, 180), name + '-popup')
+        wait_for('the page Popup takes its keys', 20, count=asked + 1)
+        self.go('Store', lambda: self.accept_row(320, 266), name + '-after-popup')
+
+    def run(self):
+        for row, page, then in MENU:
+            name = '%s%s' % ('mouse-' if self.mouse else '', page.replace(' ', '-'))
+            self.menu_to(row)
+            ready = told('the page %s takes its keys' % page)
+            self.go(page, lambda: self.accept_row(200, menu_row_y(row)), name)
+            if then == 'multiplayer':
+                self.multiplayer(name)
+            elif then == 'store':
+                self.store(name, ready)
+            elif then:
+                self.hub(page, then, name)
+            self.back('Main Menu', name + '-back')
+            wait_for('the main menu on row %d' % row, 10)
+
+
+try:
+    if use_pad:
+        wait_for('scripted pad on standard input', 30)
+    wait_for('[Entry] info: running', 30)
+    wait_for('first frame presented', 30)
+    keys = Walk(mouse=False)
+    # Enter (or A) goes on from the splash.
+    keys.go('Main Menu', lambda: (time.sleep(0.5), game.key('Return')), 'menu')
+    keys.run()
+    if not use_pad:
+        mouse = Walk(mouse=True)
+        mouse.before, mouse.title, mouse.scale = keys.before, keys.title, keys.scale
+        mouse.run()
+    # Quit, by the keys.
+    keys.menu_to(11)
+    game.key('Return')
+    code = game.wait_exit(15)
+    if code != 0:
+        fail('ended with %d after Quit' % code)
+    print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))
+finally:
+    game.close()

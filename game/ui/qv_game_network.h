@@ -1,0 +1,38 @@
+// The game's own network for the front end's pages: the message session, its clock, the LAN
+// stack and the network manager, with the pages' port over them. Nothing is opened until a
+// page asks for the LAN (Multiplayer Type's LAN row): then the stack looks for this machine's
+// interface and the session binds to it. Online play needs a service this object does not
+// have: it says so, and the pages show why.
+#pragma once
+
+#include "net/lan/lan_play.h"
+
+#include <memory>
+
+namespace game {
+
+class QvNetPagePort;
+
+class QvGameNetwork {
+public:
+    QvGameNetwork();
+    ~QvGameNetwork();
+    QvGameNetwork(const QvGameNetwork&) = delete;
+    QvGameNetwork& operator=(const QvGameNetwork&) = delete;
+
+    // The pages' port; the process's port (qvNetPagePort) while this object lives.
+    QvNetPagePort& port() const;
+    // One turn of the session, its clock and the manager (nothing until the LAN is up).
+    void turn(float seconds);
+    // Whether the LAN stack found an interface and the session is bound to it.
+    bool lanUp() const;
+    // Where the LAN is looked for, read when the LAN is first asked for.
+    net::LanSettings lan;
+
+    struct Parts;
+
+private:
+    std::unique_ptr<Parts> parts_;
+};
+
+} // namespace game

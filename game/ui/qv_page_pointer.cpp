@@ -1,0 +1,96 @@
+#include "game/ui/qv_page_pointer.h"
+
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_user.h"
+#include "game/ui/core/qv_page.h"
+#include "game/ui/core/qv_ui_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+// The band around a row's text: rows stand 30 or more pixels apart, their texts 18 high.
+constexpr float BandAbove = 6.0f, BandLeft = 10.0f, LeastWidth = 240.0f;
+
+struct Key {
+    const char* component;
+    int code;
+};
+constexpr Key Keys[] = {{"Page Back", QvCodeBack}, {"Page Accept", QvCodeAccept}};
+
+bool inside(const engine::UIRect& r, float x, float y, float left, float right, float above) {
+    return x >= float(r.left) - left && x <= float(r.right) + right && y >= float(r.top) - above &&
+           y <= float(r.bottom) + above;
+}
+
+engine::UIListContainer* listOf(const QvPage& page) {
+    const auto* menu = dynamic_cast<const QvBasicMenuPage*>(&page);
+    return menu ? menu->menuList() : nullptr;
+}
+
+void send(QvPage& page, int code) {
+    engine::UIInputEvent event;
+    event.addCode(code, engine::UIInputPressed);
+    event.user = page.ui().getUser(0);
+    page.onInputPressed(&event);
+}
+
+} // namespace
+
+int qvMenuRowAt(const QvPage& page, float x, float y) {
+    engine::UIListContainer* list = listOf(page);
+    if (!list || !list->isVisibleInTree() || !std::isfinite(x) || !std::isfinite(y)) return -1;
+    float right = 0;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (const engine::UIComponent* row = list->getChild(i)) {
+            engine::UIRect r;
+            row->getBounds(&r);
+            right = std::max({right, float(r.right), float(r.left) + LeastWidth});
+        }
+    for (int i = 0; i < list->childCount(); ++i) {
+        const engine::UIComponent* row = list->getChild(i);
+        if (!row || !row->selectable || !row->isVisibleInTree()) continue;
+        engine::UIRect r;
+        row->getBounds(&r);
+        if (inside(r, x, y, BandLeft, std::max(0.0f, right - float(r.right)), BandAbove)) return i;
+    }
+    return -1;
+}
+
+int qvPageKeyAt(const QvPage& page, float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return -1;
+    for (int i = 0; i < page.layerCount(); ++i) {
+        engine::UILayer* layer = page.getLayer(i);
+        for (const Key& key : Keys) {
+            const engine::UIComponent* shown = layer ? layer->findComponent(key.component) : nullptr;
+            if (!shown || !shown->isVisibleInTree()) continue;
+            engine::UIRect r;
+            shown->getBounds(&r);
+            if (inside(r, x, y, BandLeft, BandLeft, BandAbove)) return key.code;
+        }
+    }
+    return -1;
+}
+
+void qvPagePointer(QvPage& page, float x, float y, int button) {
+    if (!page.topState || !page.inputEnabled) return;
+    if (button == 1)
+        if (const int code = qvPageKeyAt(page, x, y); code >= 0) {
+            send(page, code);
+            return;
+        }
+    const int row = qvMenuRowAt(page, x, y);
+    engine::UIListContainer* list = listOf(page);
+    if (row < 0 || !list) return;
+    if (row != list->selectedIndex()) {
+        list->setSelectedIndex(row);
+        list->refresh();
+    }
+    if (button == 1) send(page, dynamic_cast<QvOptionPage*>(&page) ? QvCodeRight : QvCodeAccept);
+}
+
+} // namespace game
