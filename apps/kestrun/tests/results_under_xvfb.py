@@ -53,9 +53,15 @@ for track, opponents in RUNS:
                 settings=['Settings\\Display\\Resolution=dword:2'])
     try:
         game.wait_for('the results page shown', 240)
-        # Drawn over the stopped race: the first picture whose first line is lit.
-        shot = game.wait_until('%s-results' % track, lambda s: s.count(line_box(s, 1, NAME_COLUMN), lit) > 20,
-                               30, 'no results line drawn')
+        # Drawn over the stopped race: the first picture with every racer's line lit (a loaded
+        # machine may catch the page between its lines).
+        shown = int(re.findall(r'the results page shown: .*?, (\d+) racers', game.log())[-1])
+
+        def all_lines_lit(s):
+            return all(s.count(line_box(s, line, NAME_COLUMN), lit) >= 20 and
+                       s.count(line_box(s, line, TIMES_COLUMN), lit) >= 20 for line in range(1, shown + 1))
+
+        shot = game.wait_until('%s-results' % track, all_lines_lit, 30, 'not every results line drawn')
         log = game.log()
         lines = re.findall(r'results line (\d+): (.*?) \| (.*?) \| (.*?) \| (.*?) \| (.*)', log)
         out = open(game.out_path).read()
