@@ -84,12 +84,10 @@ void qvPagePointer(QvPage& page, float x, float y, int button) {
             return;
         }
     const int row = qvMenuRowAt(page, x, y);
-    engine::UIListContainer* list = listOf(page);
-    if (row < 0 || !list) return;
-    if (row != list->selectedIndex()) {
-        list->setSelectedIndex(row);
-        list->refresh();
-    }
+    auto* menu = dynamic_cast<QvBasicMenuPage*>(&page);
+    if (row < 0 || !menu || !menu->menuList()) return;
+    // The page moves its own choice with the row, as a key would.
+    menu->pointAtMenuRow(row);
     if (button == 1) send(page, dynamic_cast<QvOptionPage*>(&page) ? QvCodeRight : QvCodeAccept);
 }
 

@@ -580,6 +580,12 @@ int QvBasicMenuPage::load(std::string_view name, engine::ParamFile& cfg) {
     return loaded;
 }
 
+void QvBasicMenuPage::pointAtMenuRow(int row) {
+    if (!menuList_ || row == menuList_->selectedIndex()) return;
+    menuList_->setSelectedIndex(row);
+    menuList_->refresh();
+}
+
 void QvBasicMenuPage::onLoaded() {
     QvMoviePage::onLoaded();
     QvUIGlobals& g = qvUIGlobals();

@@ -186,6 +186,8 @@ public:
     void chooseNextPage() override;
     void updateNavigationBar() override;
     virtual void showMenuLine(int index, int on);
+    // The pointer rests on a row of the menu list: the row is chosen as the keys would choose it.
+    virtual void pointAtMenuRow(int row);
 
     int getSelectedIndex() const;
     std::string getSelectedItemName() const;

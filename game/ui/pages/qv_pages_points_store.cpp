@@ -424,6 +424,23 @@ void QvUIStore::beginShow() {
     setCategoryMode(true);
 }
 
+void QvUIStore::onBecameTop() {
+    QvBasicMenuPage::onBecameTop();
+    // Coming back on top (a popup closed) the layer's texts were read again from the text
+    // table; the rows and figures this page writes are written again.
+    if (items_) items_->formatRows();
+    refreshItemInfo();
+}
+
+void QvUIStore::pointAtMenuRow(int row) {
+    if (!items_ || row < 0 || row >= items_->visibleRows()) return;
+    const int item = items_->scrollOffset() + row;
+    if (item >= itemCount() || (!categoryMode_ && item == itemRow_)) return;
+    itemRow_ = item;
+    items_->selectItem(itemRow_);
+    setCategoryMode(false);
+}
+
 const QvStoreSubCategory* QvUIStore::shownSubCategory() const {
     if (category_ < 0 || category_ >= int(catalogue_.categories.size())) return nullptr;
     const QvStoreCategory& c = catalogue_.categories[std::size_t(category_)];

@@ -1,18 +1,23 @@
 // Pages of the built-in front end drawn headless through the
 // device over a target that shows the whole 640 x 480 interface, a pixel 20 x 15 of its
 // units: their titles, labels, rows and figures where their layers put them.
+#include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/profile/qv_profile.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/qv_front_end_pages.h"
+#include "game/ui/qv_page_pointer.h"
 #include "game/ui/tests/interface_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace game {
 namespace {
@@ -58,6 +63,86 @@ TEST_F(PagesDraw, TheStoreShowsItsTitleAndThePointsLeft) {
     EXPECT_GT(brightest(4, 8, 12, 10), 200) << "the first row" << shown;
     EXPECT_GT(brightest(4, 19, 12, 21), 200) << "the fifth row" << shown;
     EXPECT_LT(brightest(3, 23, 12, 29), 100) << "no sixth row" << shown;
+}
+
+// The store's figures and rows are the page's own writing: a popup opening over the page
+// and closing leaves them as they were, whatever the answer.
+TEST_F(PagesDraw, TheStoreKeepsItsFiguresAndRowsAfterItsPopupCloses) {
+    auto* store = dynamic_cast<QvUIStore*>(ui.findPage("Store"));
+    ASSERT_NE(store, nullptr);
+    QvProfile profile;
+    profile.storePoints = 888;
+    store->profile = &profile;
+    engine::UILayer* layer = ui.findLayer("Store");
+    ASSERT_NE(layer, nullptr);
+    const auto text = [layer](const char* name) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(layer->findComponent(name));
+        std::vector<char> out(4096);
+        if (t) t->getText(out.data());
+        return std::string(out.data());
+    };
+    show("Store");
+    ASSERT_GT(store->catalogue().categories.size(), 0u);
+    const std::string firstRow = text("Item 1 Value");
+    ASSERT_FALSE(firstRow.empty());
+    // Every popup the page opens: the refusal of each item shown, answered by its button.
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        store->move(false);
+        ASSERT_EQ(store->itemRow(), row);
+        const std::string cost = text("Item Cost Label");
+        store->onAccept(nullptr);
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+        ASSERT_NE(popup, nullptr);
+        popup->onAccept(nullptr);
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        ASSERT_EQ(ui.getTopPage(0), store);
+        EXPECT_EQ(text("Total Points Value"), "888");
+        EXPECT_EQ(text("Item Cost Label"), cost);
+        EXPECT_EQ(text("Item 1 Value"), firstRow);
+        const std::string shown = grid();
+        EXPECT_GT(brightest(20, 11, 26, 13), 300) << "the points" << shown;
+    }
+}
+
+// Pointing at a row chooses its item, as the keys would: the cost shown is that item's and a
+// click asks about that item, from the categories or from another row.
+TEST_F(PagesDraw, TheStorePointerChoosesTheItemUnderIt) {
+    auto* store = dynamic_cast<QvUIStore*>(ui.findPage("Store"));
+    ASSERT_NE(store, nullptr);
+    QvProfile profile;
+    profile.storePoints = 888;
+    store->profile = &profile;
+    show("Store");
+    ASSERT_GT(store->catalogue().categories.size(), 0u);
+    const QvStoreSubCategory& shown = store->catalogue().categories[0].subCategories.at(0);
+    ASSERT_GE(shown.items.size(), 3u);
+    // The rows stand 40 apart from y 140, their texts from x 80.
+    const auto rowAt = [](int i) { return 140.0f + 40.0f * float(i); };
+    for (const int row : {2, 0, 1, 1}) {
+        SCOPED_TRACE(row);
+        qvPagePointer(*store, 100, rowAt(row), -1);
+        EXPECT_FALSE(store->categoryMode());
+        ASSERT_NE(store->currentItem(), nullptr);
+        EXPECT_EQ(store->currentItem()->section, shown.items[std::size_t(row)].section);
+        EXPECT_EQ(store->menuList()->selectedIndex(), row);
+    }
+    // Back to the categories, then a click straight on the third row.
+    store->setCategoryMode(true);
+    ASSERT_TRUE(store->categoryMode());
+    qvPagePointer(*store, 100, rowAt(2) + 5, 1);
+    ASSERT_NE(store->currentItem(), nullptr);
+    EXPECT_EQ(store->currentItem()->section, shown.items[2].section);
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    ASSERT_NE(dynamic_cast<QvPagePopup*>(ui.getTopPage(0)), nullptr) << "the click asked";
+    EXPECT_EQ(std::string(ui.findTextTable("FRONTEND")->getText("STR_DYN_ITEM_TO_BUY")), shown.items[2].text);
+    // Beside the rows nothing changes.
+    dynamic_cast<QvPagePopup*>(ui.getTopPage(0))->onAccept(nullptr);
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    ASSERT_EQ(ui.getTopPage(0), store);
+    qvPagePointer(*store, 600, rowAt(0), -1);
+    EXPECT_EQ(store->currentItem()->section, shown.items[2].section);
 }
 
 // The cheats, the credits and the statistics: each its title at the top left and its own
