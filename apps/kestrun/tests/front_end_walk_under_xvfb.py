@@ -231,17 +231,15 @@ class Walk:
 
     def store(self, name, ready):
         """The Baja truck (owned from the start) asked for: the store says so in its popup,
-        whose OK goes back to the store. Each waits until it takes its keys. By the keys
-        only: the store keeps its own choice of item, which pointing at a row does not move."""
-        if self.mouse:
-            return
+        whose OK goes back to the store. Each waits until it takes its keys. The mouse
+        clicks the truck's row; the popup's OK is pressed by its key."""
         wait_for('the page Store takes its keys', 20, count=ready + 1)
         asked = told('the page Popup takes its keys')
         if not self.mouse:
             self.key('Down', 'Down')
         self.go('Popup', lambda: self.accept_row(120, 180), name + '-popup')
         wait_for('the page Popup takes its keys', 20, count=asked + 1)
-        self.go('Store', lambda: self.accept_row(320, 266), name + '-after-popup')
+        self.go('Store', lambda: self.key('Return'), name + '-after-popup')
 
     def run(self):
         for row, page, then in MENU:
