@@ -61,9 +61,10 @@ def changed(a, b, box):
 
 
 class Game:
-    """One run of the game. settings: lines for its registry (Kestrun.reg) before it starts."""
+    """One run of the game. settings: lines for its registry (Kestrun.reg) before it starts; extra: a
+    function of the run's folder giving more of its environment (files it names go in that folder)."""
 
-    def __init__(self, program, converter=None, keep=None, pad=False, args=(), settings=()):
+    def __init__(self, program, converter=None, keep=None, pad=False, args=(), settings=(), extra=None):
         self.xwd = load_converter(converter) if converter else None
         self.keep, self.use_pad, self.shots = keep, pad, 0
         self.work = tempfile.mkdtemp()
@@ -72,6 +73,8 @@ class Game:
                         SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null')
         if pad:
             self.env['KESTRUN_TEST_PAD'] = 'stdin'
+        if extra:
+            self.env.update(extra(self.work))
         os.makedirs(self.env['XDG_RUNTIME_DIR'], exist_ok=True)
         if settings:
             os.makedirs(self.env['XDG_CONFIG_HOME'] + '/Zuv', exist_ok=True)
