@@ -263,8 +263,10 @@ try:
     wait_for('[Entry] info: running', 30)
     wait_for('first frame presented', 30)
     keys = Walk(mouse=False)
-    # Enter (or A) goes on from the splash.
-    keys.go('Main Menu', lambda: (time.sleep(0.5), game.key('Return')), 'menu')
+    # Enter (or A) goes on from the splash, through the start-up check, to the title, and
+    # from the title to the menu.
+    keys.go('Title', lambda: (time.sleep(0.5), game.key('Return')), 'title')
+    keys.go('Main Menu', lambda: game.key('Return'), 'menu')
     keys.run()
     if not use_pad:
         mouse = Walk(mouse=True)
