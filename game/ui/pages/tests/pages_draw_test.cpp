@@ -189,5 +189,57 @@ TEST_F(PagesDraw, TheChallengesShowTheirListAndTheChosenOne) {
     EXPECT_LT(brightest(14, 16, 31, 31), 100) << "nothing below" << shown;
 }
 
+struct HeardResults : QvPopupListener {
+    void onPopupResult(QvPagePopup* popup, int result) override {
+        results.push_back(result);
+        popup->removeListener(this);
+        popup->ui().popPage(0, 0, nullptr);
+    }
+    std::vector<int> results;
+};
+
+// A click on a popup's button where it is drawn (under the message, not where its layer put
+// it) answers with that button, as its keys would; a click beside the buttons answers nothing.
+// Either button of a question, the second being the one selected at first.
+TEST_F(PagesDraw, AClickOnAPopupsButtonAnswersWithIt) {
+    const struct {
+        int clicked, heard;
+    } cases[] = {{0, QvPagePopup::ResultFirst}, {1, QvPagePopup::ResultSecond}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        show("Profile");
+        HeardResults heard;
+        showPopupQuestion(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", &heard, "STR_YES", "STR_NO",
+                          "TQ");
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+        ASSERT_NE(popup, nullptr);
+        // Where the buttons are drawn, found on the picture: the last text bands in the middle
+        // column (pixels 13 to 18, a band 15 units high), below the title.
+        std::vector<int> bands;
+        for (int py = 10; py < 30; ++py)
+            if (brightest(13, py, 18, py) > 60 && (bands.empty() || bands.back() != py - 1))
+                bands.push_back(py);
+        const std::string shown = grid();
+        ASSERT_GE(bands.size(), 2u) << shown;
+        const int band = bands[bands.size() - 2 + std::size_t(c.clicked)];
+        const float x = 320.0f, y = 15.0f * float(band) + 10.0f;
+        qvPagePointer(*popup, 40, y, 1);
+        qvPagePointer(*popup, 40, y, 0);
+        qvPagePointer(*popup, x, y - 90.0f, 1);
+        qvPagePointer(*popup, x, y - 90.0f, 0);
+        ASSERT_NO_FATAL_FAILURE(frames(2));
+        EXPECT_TRUE(heard.results.empty()) << "beside the buttons";
+        qvPagePointer(*popup, x, y, -1);
+        qvPagePointer(*popup, x, y, 1);
+        qvPagePointer(*popup, x, y, 0);
+        ASSERT_NO_FATAL_FAILURE(frames(2));
+        EXPECT_EQ(heard.results, std::vector<int>{c.heard});
+        EXPECT_EQ(ui.getTopPage(0)->name(), std::string("Profile"));
+        ui.popAllPages(0, 0);
+        ASSERT_NO_FATAL_FAILURE(frames(2));
+    }
+}
+
 } // namespace
 } // namespace game
