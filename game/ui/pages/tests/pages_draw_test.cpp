@@ -208,6 +208,7 @@ TEST_F(PagesDraw, AClickOnAPopupsButtonAnswersWithIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clicked);
         show("Profile");
+        ASSERT_NO_FATAL_FAILURE(frames(30));
         HeardResults heard;
         showPopupQuestion(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", &heard, "STR_YES", "STR_NO",
                           "TQ");
@@ -216,10 +217,13 @@ TEST_F(PagesDraw, AClickOnAPopupsButtonAnswersWithIt) {
         ASSERT_NE(popup, nullptr);
         // Where the buttons are drawn, found on the picture: the last text bands in the middle
         // column (pixels 13 to 18, a band 15 units high), below the title.
+        // (Brighter than the panel, which is lit too.)
         std::vector<int> bands;
-        for (int py = 10; py < 30; ++py)
-            if (brightest(13, py, 18, py) > 60 && (bands.empty() || bands.back() != py - 1))
-                bands.push_back(py);
+        for (int py = 10, last = -2; py < 30; ++py)
+            if (brightest(13, py, 18, py) > 85) {
+                if (last != py - 1) bands.push_back(py);
+                last = py;
+            }
         const std::string shown = grid();
         ASSERT_GE(bands.size(), 2u) << shown;
         const int band = bands[bands.size() - 2 + std::size_t(c.clicked)];
@@ -239,6 +243,28 @@ TEST_F(PagesDraw, AClickOnAPopupsButtonAnswersWithIt) {
         ui.popAllPages(0, 0);
         ASSERT_NO_FATAL_FAILURE(frames(2));
     }
+}
+
+// The front end draws layer by layer: a popup over the profile page hides the page's texts
+// under its panel (they once showed through it, every text drawn after every panel), while
+// the page stays drawn around the panel.
+TEST_F(PagesDraw, APopupHidesThePageUnderItsPanelOnly) {
+    show("Profile");
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+    // The page's title at the top left, above the panel; the labels of its last figures at
+    // x 260, y 326 and 354 (pixels 13 to 17, 21 to 23), inside the panel but below its texts.
+    const std::string alone = grid();
+    const int labels = brightest(13, 21, 17, 23);
+    ASSERT_GT(labels, 100) << alone;
+    ASSERT_GT(brightest(1, 2, 9, 4), 300) << alone;
+    showPopupQuestion(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", nullptr, "STR_YES", "STR_NO",
+                      "TQ");
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    ASSERT_NE(dynamic_cast<QvPagePopup*>(ui.getTopPage(0)), nullptr);
+    const std::string covered = grid();
+    EXPECT_LT(brightest(13, 21, 17, 23), 100) << "the labels under the panel" << covered;
+    EXPECT_GT(brightest(1, 2, 9, 4), 300) << "the page's title around it" << covered;
+    EXPECT_GT(brightest(14, 14, 17, 18), 60) << "the popup's buttons" << covered;
 }
 
 } // namespace
