@@ -12,6 +12,7 @@
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_page_pointer.h"
+#include "game/ui/qv_save_pages.h"
 #include "game/ui/tests/interface_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,37 @@ TEST_F(PagesDraw, APopupHidesThePageUnderItsPanelOnly) {
     EXPECT_LT(brightest(13, 21, 17, 23), 100) << "the labels under the panel" << covered;
     EXPECT_GT(brightest(1, 2, 9, 4), 300) << "the page's title around it" << covered;
     EXPECT_GT(brightest(14, 14, 17, 18), 60) << "the popup's buttons" << covered;
+}
+
+// The list a load shows: the flow's heading as its title from the text table, a row a saved
+// profile from y 136, 36 apart, the rows past them dark; the rows follow the list shown again.
+TEST_F(PagesDraw, TheListOfSavedProfilesShowsItsTitleAndARowEach) {
+    auto* page = dynamic_cast<QvPageLoadProfile*>(ui.findPage("Load Profile"));
+    ASSERT_NE(page, nullptr);
+    for (const int count : {3, 1}) {
+        SCOPED_TRACE(count);
+        QvProfileHeaderList list;
+        for (int i = 0; i < count; ++i) {
+            list.push_back(std::make_unique<QvProfileListEntry>());
+            // Wide letters, ink enough for the coarse picture.
+            list.back()->name = "WMWMWM" + std::to_string(i);
+        }
+        if (ui.getTopPage(0) != page) show("Load Profile");
+        page->showProfiles(list, "LOAD PROFILE");
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        EXPECT_EQ(std::string(ui.findTextTable("FRONTEND")->getText("STR_DYN_LIST_TITLE")), "Load a profile");
+        const std::string shown = grid();
+        EXPECT_GT(brightest(1, 2, 9, 5), 450) << "the title" << shown;
+        // Rows at y 136, 172, 208, 244: about pixels 9, 11, 14 and 16.
+        const int rowPixels[] = {9, 11, 14, 16};
+        for (int row = 0; row < 4; ++row) {
+            const int lit = brightest(4, rowPixels[row] - 1, 9, rowPixels[row] + 1);
+            if (row < count)
+                EXPECT_GT(lit, 60) << row << shown;
+            else
+                EXPECT_LT(lit, 30) << row << shown;
+        }
+    }
 }
 
 } // namespace
