@@ -111,6 +111,21 @@ QvPageActivity::~QvPageActivity() {
     if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) bus->disconnect(this);
 }
 
+void QvPageActivity::render() {
+    const auto* qv = dynamic_cast<const QvUIManager*>(&manager_);
+    const int viewport = qv ? qv->viewportIndex : 0;
+    if (slot_ == 0 || slot_ == viewport + 1)
+        UIPage::render();
+    else
+        otherViewport();
+}
+
+void QvPageActivityRace::otherViewport() {
+    if (!visible) return;
+    for (int i = 0; i < layerCount(); ++i)
+        if (auto* overlay = dynamic_cast<QvOverlay*>(getLayer(i))) overlay->otherViewportPass();
+}
+
 void QvPageActivity::onLoaded() {
     UIPage::onLoaded();
     collectOverlays();

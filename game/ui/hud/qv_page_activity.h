@@ -134,6 +134,10 @@ public:
 
     void onLoaded() override;
     void update(float dt) override;
+    // A whole-screen page (slot 0) draws in every pass; a split screen's player's page only
+    // while the manager draws its viewport (slot - 1), and the other player's pass goes to
+    // otherViewport instead.
+    void render() override;
     void onActivated() override;
     // On top (state 1) the race's page lets an unplugged controller raise its prompt.
     void setTopState(int state) override;
@@ -168,6 +172,8 @@ public:
     static std::string pageName(std::string_view base, int slot, bool vertical);
 
 protected:
+    // The other split-screen player's viewport is being drawn.
+    virtual void otherViewport() {}
     virtual void collectOverlays();
     // The subclass's own messages; false hands them to the common handling.
     virtual bool onOwnMessage(const engine::VNMessage&) { return false; }
@@ -236,6 +242,8 @@ public:
     using QvPageActivity::QvPageActivity;
 
 protected:
+    // While visible, every overlay hears the other viewport's pass (the arrow shows there).
+    void otherViewport() override;
     void collectOverlays() override;
     bool onOwnMessage(const engine::VNMessage& message) override;
 };
