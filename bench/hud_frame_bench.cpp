@@ -6,7 +6,10 @@
 // each frame ticked and drawn and
 // waited for until the driver has made it. Goal: under 1.5 ms a frame more than the empty frame
 // (argument 0). The race frame with the HUD on is race_world_bench's BM_RaceFramesAt1024x768.
+// "pixels" counts the pixels the draws shade: on the software renderer the HUD's time follows
+// them (about 14 ns a pixel on one of its threads), far more than the number of draws.
 //   SDL_VIDEODRIVER=offscreen build/dev/game/ui/hud_frame_bench
+//   LP_NUM_THREADS=0 SDL_VIDEODRIVER=offscreen build/dev/game/ui/hud_frame_bench  (one thread, steadier)
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/string_table.h"
 #include "engine/core/tests/data_test_support.h"
