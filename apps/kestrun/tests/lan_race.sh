@@ -70,7 +70,7 @@ end=$(date +%s.%N)
 # The results table: the lines from "Race 1" to the lap record, which is each machine's own.
 for i in 0 1 2 3 4 5; do sed -n '/^Race 1/,/^  lap record/p' "$work/out$i" | grep -v '^  lap record' >"$work/table$i"; done
 [[ -s $work/table0 ]] || fail "the host printed no results: $(cat "$work/out0")"
-for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i")"; done
+for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i") against the host's $(cat "$work/table0")"; done
 # Every game told the others where its racer was and set what it heard against its own run:
 # the largest difference of a racer's position between two machines at the same race time.
 largest=0
