@@ -146,6 +146,8 @@ bool NetManager::createClient() {
 
 void NetManager::destroyHost() {
     if (!lanHost_ && !onlineHost_) return;
+    // The rows this machine's own leaving clears are no news to tell.
+    if (game_) game_->removeListener(static_cast<NetworkGameListener*>(this));
     session_.setSessionUID(1);
     hostName.clear();
     game_ = nullptr;
@@ -159,6 +161,8 @@ void NetManager::destroyHost() {
 
 void NetManager::destroyClient() {
     if (!lanClient_ && !onlineClient_) return;
+    // The rows this machine's own leaving clears are no news to tell.
+    if (game_) game_->removeListener(static_cast<NetworkGameListener*>(this));
     session_.setSessionUID(1);
     hostName.clear();
     game_ = nullptr;
