@@ -78,8 +78,8 @@ bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::st
 }
 
 // Where a racer of this machine's race stood, by race time, the whole race long (up to half
-// an hour of steps): a state heard of the racer is set against where this machine had it at
-// the same race time, once its own race got there.
+// an hour of steps): a state heard of the racer is set against where this machine showed it
+// at the same race time, once its own race got there.
 struct RacerTrail {
     struct Sample {
         float raceTime = 0.0f;
@@ -394,8 +394,8 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
             if (p.connection >= 0 && p.connection < net::LobbySlots) machines |= 1u << p.connection;
         parts_->link->setRacingMachines(machines);
     }
-    // Each machine tells the others where the racer of its slot is; what it hears of theirs is
-    // set against its own run of the race.
+    // Each machine tells the others where the racer of its slot is; what it hears of theirs
+    // moves that racer here, and is set against where this machine showed it at that time.
     parts_->game = &game;
     parts_->race = race;
     for (std::size_t i = 0; i < race.participants.size(); ++i)
