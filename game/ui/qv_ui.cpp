@@ -172,8 +172,19 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         ui->displayKeys_ = std::make_unique<QvRegistryDisplayKeys>(*game.registrySettings);
         pages.displayRegistry = ui->displayKeys_.get();
     }
-    // The network pages' port over the game's own network, brought up when a page asks.
-    ui->network_ = std::make_unique<QvGameNetwork>();
+    // The network pages' port over the game's own network, brought up when a page asks; online
+    // on the service the online settings name, whose sign-in the charts run.
+    std::string onlineProblem;
+    const online::OnlineSettings onlineSettings =
+        online::loadOnlineSettings(online::onlineSettingsPath(), onlineProblem);
+    if (!onlineProblem.empty())
+        platform::trace(platform::TraceLevel::Warning, "Net", "the online settings are not read: %s",
+                        onlineProblem.c_str());
+    ui->network_ = std::make_unique<QvGameNetwork>(onlineSettings);
+    if (QvOnlineService* signIn = ui->network_->signIn()) {
+        ui->flows_->setOnline(signIn);
+        pages.flows = ui->flows_->services();
+    }
     // The statistics page reads the profile loaded at the time, and its records.
     if (QvGameRecords* records = game.records()) {
         QvUI* self = ui.get();
@@ -514,6 +525,7 @@ void QvUI::raceOver(QvWorld* world) {
     resultsRecord_ = resultsRecordOfRace(link);
     // Free ride and the ghost and practice modes end without results, as the manager has it.
     if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    reportRaceOnline();
     // A network game's results lead back to its lobby, which the game does not reach from the
     // race yet: it ends as before.
     if (raceLink_->networkGame()) return;
@@ -532,6 +544,21 @@ void QvUI::raceOver(QvWorld* world) {
     message.type = 19;
     manager_->onRaceMessage(message);
     resultsDue_ = true;
+}
+
+// The player's finished race goes to the online service's records when signed in there.
+void QvUI::reportRaceOnline() {
+    QvGame* game = QvGame::current();
+    if (!network_ || !game || results_.userTrackChecksum != 0) return;
+    for (std::size_t place = 0; place < results_.racers.size(); ++place) {
+        const QvResultsRacer& racer = results_.racers[place];
+        if (!racer.localHuman) continue;
+        if (racer.finished && !racer.didNotFinish && std::isfinite(racer.totalTime) && racer.totalTime > 0)
+            network_->reportRace(game->race.track,
+                                 std::int64_t(std::llround(double(racer.totalTime) * 1000.0)), int(place) + 1,
+                                 false);
+        return;
+    }
 }
 
 bool QvUI::resultsShown() const {

@@ -2,6 +2,7 @@
 
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "net/online/account_outcomes.h"
+#include "platform/os/trace.h"
 
 namespace game {
 
@@ -16,7 +17,14 @@ QvOnlineResult QvPortOnlineService::resultOf(bool creating, online::Status statu
 
 void QvPortOnlineService::answer(bool creating, online::Status status) {
     answer_ = resultOf(creating, status, online::validAccountName(name_));
-    if (!creating && status == online::Status::Ok) signedIn_ = true;
+    // A new account is signed in by its creation.
+    if (status == online::Status::Ok) signedIn_ = true;
+    if (status == online::Status::Ok)
+        platform::trace(platform::TraceLevel::Info, "Net", "%s the online service as %s",
+                        creating ? "an account made and signed in on" : "signed in to", name_.c_str());
+    else
+        platform::trace(platform::TraceLevel::Info, "Net", "the online service refused the %s (status %d)",
+                        creating ? "account" : "sign-in", int(status));
 }
 
 void QvPortOnlineService::login() {
