@@ -127,6 +127,22 @@ public:
     }
     bool networkReady() const override { return parts_.up; }
     bool onlineAvailable() const override { return parts_.online != nullptr; }
+    bool requestLeaderboard(const std::string& trackId, int count, ScoreRowsDone done) override {
+        if (!parts_.online || !parts_.signIn || !parts_.signIn->signedIn()) return false;
+        parts_.online->leaderboard(
+            trackId, count,
+            [done = std::move(done)](online::Status status, const std::vector<online::LeaderboardRow>& rows) {
+                if (status != online::Status::Ok)
+                    platform::trace(platform::TraceLevel::Warning, "Net",
+                                    "the online service refused the scoreboard's query (status %d)",
+                                    int(status));
+                std::vector<QvScoreRow> shown;
+                for (const online::LeaderboardRow& row : rows)
+                    shown.push_back({row.rank, row.name, row.bestMs});
+                if (done) done(status == online::Status::Ok, std::move(shown));
+            });
+        return true;
+    }
 
 private:
     QvGameNetwork::Parts& parts_;

@@ -34,6 +34,7 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -234,6 +235,10 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
             game.requestState(QvFrameStates::StateFrontEndToRace);
         };
         menu->onQuit = [&game] { game.requestState(QvFrameStates::StateQuit); };
+        // The online scoreboard ranks the stock tracks, by the names races are reported under.
+        for (int t = 0; t < records->trackList()->trackCount(); ++t)
+            if (const QvTrackInfo* info = menu->track(t))
+                ui->network_->port().scoreboardTracks.push_back(info->name);
         ui->ownSource_ = std::move(source);
         ui->setMenuSource(ui->ownSource_.get());
     }

@@ -4,8 +4,9 @@
 # with the certificate it makes; the game's online settings name it and pin that certificate's
 # fingerprint. From the main menu: Multiplayer, Online, the account page; the name and the
 # password typed on their keyboard; "Create an account" (the service makes it and signs in),
-# its popup answered; "Network Main". Then "Log Off" signs out and Multiplayer comes back; a
-# second visit signs in with the same account. Each page is captured and checked: lit, with
+# its popup answered; "Network Main"; the scoreboards, whose ranking asks the service for two
+# tracks. Then "Log Off" signs out and Multiplayer comes back; a second visit signs in with the
+# same account. Each page is captured and checked: lit, with
 # text, no raw text id among the texts the game says it shows.
 #   online_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
 import os
@@ -156,9 +157,42 @@ try:
         game.wait_until('%d-signed-in' % visit, lambda s: lit(s)[1] > 40, 15, 'the popup is not drawn')
         print('ok: visit %d: %s' % (visit, told_line.split('] ', 1)[-1]))
         go('Network Main', ['Return'], '%d-network-main' % visit, texts=['Host', 'Scoreboards'])
+        if visit == 1:
+            # The scoreboards: the ranking of the first track asked of the service (no race
+            # reported yet: none), the next track's by Right, and back to the hub.
+            go('Online Scoreboard', ['Down', 'Down', 'Down', 'Down', 'Return'], '1-scoreboards',
+               texts=['Race times', 'My scores'])
+            asked = told('the scoreboard of ')
+            go('Race Time Ranking Page', ['Return'], '1-ranking')
+            wait_for('the scoreboard of ', 20, count=asked + 1)
+            first = [l for l in game.log().splitlines() if 'the scoreboard of ' in l][-1]
+            if ': 0 rows' not in first or 'failed' in first:
+                fail('the first ranking: ' + first)
+            time.sleep(1.2)
+            game.shot('1-ranking-answered')
+            game.key('Right')
+            wait_for('the scoreboard of ', 20, count=asked + 2)
+            second = [l for l in game.log().splitlines() if 'the scoreboard of ' in l][-1]
+            if second.split('the scoreboard of ')[1].split(':')[0] == first.split('the scoreboard of ')[1].split(':')[0]:
+                fail('Right did not change the track: ' + second)
+            print('ok: the rankings of two tracks asked: %s; %s' % (first.split('] ', 1)[-1], second.split('] ', 1)[-1]))
+            go('Online Scoreboard', ['Escape'], '1-back-to-scoreboards')
+            go('Network Main', ['Escape'], '1-back-to-network-main')
         # Log Off, the hub's last row: asked (Yes above No, which is chosen), signed out,
         # told, then Multiplayer again.
-        go('Popup Network Log Off', ['Up', 'Return'], '%d-log-off' % visit, texts=['Sign out', 'Yes', 'No'])
+        # The hub keeps the row it left on: Log Off is clicked where it is drawn (the sixth row,
+        # 40 apart from y 130 of the 640 x 480 interface, on this 1024 x 768 screen).
+        since_popup = told('the page Popup Network Log Off shows: ')
+        for _ in range(3):
+            game.xdo('mousemove', '300', '400')
+            time.sleep(0.2)
+            game.xdo('mousemove', str(int(150 * 1.6)), str(int(330 * 1.6)))
+            time.sleep(0.4)
+            game.xdo('click', '1')
+            time.sleep(1.0)
+            if told('the page Popup Network Log Off shows: ') > since_popup:
+                break
+        arrive('Popup Network Log Off', since_popup, '%d-log-off' % visit, texts=['Sign out', 'Yes', 'No'])
         since = told('the page Multiplayer Type shows: ')
         game.key('Up', 'Return')
         for _ in range(8):

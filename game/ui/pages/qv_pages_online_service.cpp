@@ -17,7 +17,6 @@ QvOnlineResult QvPortOnlineService::resultOf(bool creating, online::Status statu
 
 void QvPortOnlineService::answer(bool creating, online::Status status) {
     answer_ = resultOf(creating, status, online::validAccountName(name_));
-    // A new account is signed in by its creation.
     if (status == online::Status::Ok) signedIn_ = true;
     if (status == online::Status::Ok)
         platform::trace(platform::TraceLevel::Info, "Net", "%s the online service as %s",
@@ -45,8 +44,14 @@ void QvPortOnlineService::createAccount() {
     if (port_) port_->createServer(QvNetOnline);
     name_ = port_ ? port_->accountName : std::string();
     const std::string password = port_ ? port_->accountPassword : std::string();
-    service_.createAccount(name_, password, [this, call](online::Status status) {
-        if (call == call_) answer(true, status);
+    // A new account is signed in at once with what made it: the service's session is the
+    // sign-in's.
+    service_.createAccount(name_, password, [this, call, password](online::Status status) {
+        if (call != call_) return;
+        if (status != online::Status::Ok) return answer(true, status);
+        service_.signIn(name_, password, [this, call](online::Status signedIn, const online::SignedIn&) {
+            if (call == call_) answer(true, signedIn);
+        });
     });
 }
 
