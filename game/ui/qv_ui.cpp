@@ -34,6 +34,7 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -172,8 +173,19 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         ui->displayKeys_ = std::make_unique<QvRegistryDisplayKeys>(*game.registrySettings);
         pages.displayRegistry = ui->displayKeys_.get();
     }
-    // The network pages' port over the game's own network, brought up when a page asks.
-    ui->network_ = std::make_unique<QvGameNetwork>();
+    // The network pages' port over the game's own network, brought up when a page asks; online
+    // on the service the online settings name, whose sign-in the charts run.
+    std::string onlineProblem;
+    const online::OnlineSettings onlineSettings =
+        online::loadOnlineSettings(online::onlineSettingsPath(), onlineProblem);
+    if (!onlineProblem.empty())
+        platform::trace(platform::TraceLevel::Warning, "Net", "the online settings are not read: %s",
+                        onlineProblem.c_str());
+    ui->network_ = std::make_unique<QvGameNetwork>(onlineSettings);
+    if (QvOnlineService* signIn = ui->network_->signIn()) {
+        ui->flows_->setOnline(signIn);
+        pages.flows = ui->flows_->services();
+    }
     // The statistics page reads the profile loaded at the time, and its records.
     if (QvGameRecords* records = game.records()) {
         QvUI* self = ui.get();
@@ -223,6 +235,10 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
             game.requestState(QvFrameStates::StateFrontEndToRace);
         };
         menu->onQuit = [&game] { game.requestState(QvFrameStates::StateQuit); };
+        // The online scoreboard ranks the stock tracks, by the names races are reported under.
+        for (int t = 0; t < records->trackList()->trackCount(); ++t)
+            if (const QvTrackInfo* info = menu->track(t))
+                ui->network_->port().scoreboardTracks.push_back(info->name);
         ui->ownSource_ = std::move(source);
         ui->setMenuSource(ui->ownSource_.get());
     }
@@ -514,6 +530,7 @@ void QvUI::raceOver(QvWorld* world) {
     resultsRecord_ = resultsRecordOfRace(link);
     // Free ride and the ghost and practice modes end without results, as the manager has it.
     if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    reportRaceOnline();
     // A network game's results lead back to its lobby, which the game does not reach from the
     // race yet: it ends as before.
     if (raceLink_->networkGame()) return;
@@ -532,6 +549,21 @@ void QvUI::raceOver(QvWorld* world) {
     message.type = 19;
     manager_->onRaceMessage(message);
     resultsDue_ = true;
+}
+
+// The player's finished race goes to the online service's records when signed in there.
+void QvUI::reportRaceOnline() {
+    QvGame* game = QvGame::current();
+    if (!network_ || !game || results_.userTrackChecksum != 0) return;
+    for (std::size_t place = 0; place < results_.racers.size(); ++place) {
+        const QvResultsRacer& racer = results_.racers[place];
+        if (!racer.localHuman) continue;
+        if (racer.finished && !racer.didNotFinish && std::isfinite(racer.totalTime) && racer.totalTime > 0)
+            network_->reportRace(game->race.track,
+                                 std::int64_t(std::llround(double(racer.totalTime) * 1000.0)), int(place) + 1,
+                                 false);
+        return;
+    }
 }
 
 bool QvUI::resultsShown() const {

@@ -766,13 +766,15 @@ QvTextEntryKeyboard* QvTextEntry::keys() const {
 }
 
 void QvTextEntry::beginShow() {
-    QvMoviePage::beginShow();
+    // Hidden until the page is in: first, since a page without a movie is in at once (its
+    // keyboard shown within the movie page's step).
     if (keyboard_) keyboard_->setVisible(0);
+    accepted = 0;
+    QvMoviePage::beginShow();
     if (QvTextEntryKeyboard* k = keys()) {
         k->setKeyMode(0);
         if (clearOnBegin) k->setText("");
     }
-    accepted = 0;
     playSound(QvBasicMenuPage::menuSounds().slideOn);
 }
 

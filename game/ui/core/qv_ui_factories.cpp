@@ -30,6 +30,7 @@
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_profile.h"
 #include "game/ui/pages/qv_pages_results_page.h"
+#include "game/ui/pages/qv_pages_scoreboard.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pause/qv_pause_activity.h"
@@ -107,11 +108,12 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Controller Presets", "QvControllerPresets", page<QvControllerPresets>, 0, false},
             {"Controller Select", "QvControllerSelect", page<QvControllerSelect>, 0, false},
             {"Main Menu", "QvMainMenu", page<QvMainMenu>, 0, false},
-            {"Online Scoreboard", "QvUIPageScoreboard", nullptr, 0, false},
+            {"Online Scoreboard", "QvUIPageScoreboard", page<QvUIPageScoreboard>, 0, false},
             {"Online Scoreboard Selection", "QvUIPageScoreboardSelection", nullptr, 0, false},
             {"Best Lap Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
             {"Combo Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
-            {"Race Time Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
+            {"Race Time Ranking Page", "QvUIPageScoreboardStatsSelection", page<QvUIPageScoreboardStats>, 0,
+             false},
             {"Stunt Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"World Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"Challenge List", "QvPageChallenges", page<QvPageChallenges>, 0, false},
@@ -186,7 +188,8 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Chat", "QvPageNetChat", page<QvPageNetChat>, 0, false},
             {"Network Local Options", "QvPageNetLocalOptions", nullptr, 0, false},
             {"Network Choose Config", "QvPage", page<QvPage>, 0, false},
-            {"Enter Name And Password", "QvEnterNameAndPasswordPage", nullptr, 0, false},
+            {"Enter Name And Password", "QvEnterNameAndPasswordPage", page<QvEnterNameAndPasswordPage>, 0,
+             false},
             {"Network Choose Account", "QvPageDynamicList", nullptr, 0, false},
             {"Multiplayer Type", "QvMultiplayerTypeSelection", page<QvMultiplayerTypeSelection>, 0, false},
             {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", page<QvNameOrPasswordKeyboard>, 0,

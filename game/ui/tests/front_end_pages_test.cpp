@@ -12,6 +12,7 @@
 #include "game/shell/profile/qv_profile_records.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -430,6 +431,62 @@ TEST_F(FrontEnd, MultiplayerSaysWhyAWayCannotBeTakenAndStays) {
         EXPECT_EQ(top(), QvPageMainMenu::PageName);
     }
     EXPECT_EQ(qvNetPagePort(), nullptr) << "a network gone is no port";
+}
+
+// Online play is there when the settings name a service whose check can be made (a pinned
+// fingerprint or a CA file that is there); a race is reported only when signed in. With a
+// service, Online leads to the account page, which shows the password as stars and refuses to
+// sign in without one.
+TEST_F(FrontEnd, TheOnlineSettingsGiveTheServiceAndOnlineLeadsToTheAccount) {
+    const std::string pin(64, 'a');
+    struct Case {
+        online::OnlineSettings settings;
+        bool available;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{"127.0.0.1:7001", "", pin}, true},
+                          Case{{"127.0.0.1:7001", "no-such-folder/ca.pem", ""}, false},
+                          Case{{"service.example:7001", "", pin}, false}}) {
+        SCOPED_TRACE(c.settings.service + " " + c.settings.caFile);
+        QvGameNetwork network(c.settings);
+        EXPECT_EQ(network.port().onlineAvailable(), c.available);
+        EXPECT_EQ(network.signIn() != nullptr, c.available);
+        EXPECT_EQ(network.online() != nullptr, c.available);
+        EXPECT_FALSE(network.reportRace("Valley", 90000, 1, false)) << "not signed in";
+        network.turn(1.0f / 30);
+    }
+    QvGameNetwork network(online::OnlineSettings{"127.0.0.1:7001", "", pin});
+    QvNetPagePort& port = network.port();
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowMultiplayer);
+    press(engine::UICodeAccept);
+    untilTop(QvMultiplayerTypeSelection::PageName, 20);
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvEnterNameAndPasswordPage::PageName, 20);
+    ASSERT_EQ(top(), QvEnterNameAndPasswordPage::PageName);
+    EXPECT_EQ(port.networkMode, QvNetOnline);
+    EXPECT_EQ(port.accountName, QvNetPagePort::DefaultName) << "an empty name is Player";
+    struct Stars {
+        bool entered;
+        std::string password, shown;
+    };
+    for (const Stars& c : {Stars{false, "12345", ""}, Stars{true, "12345", "*****"},
+                           Stars{true, std::string(40, 'x'), std::string(31, '*')}}) {
+        port.passwordEntered = c.entered;
+        port.accountPassword = c.password;
+        EXPECT_EQ(QvEnterNameAndPasswordPage::stars(port), c.shown);
+    }
+    // Signing in without a password: the page says so on its popup and stays beneath it.
+    port.passwordEntered = false;
+    auto& page = *dynamic_cast<QvEnterNameAndPasswordPage*>(ui.getTopPage(0));
+    for (int i = 0; i < 3; ++i)
+        press(engine::UICodeDown);
+    ticks(5);
+    ASSERT_TRUE(page.isSelectedItem("LoginButton"));
+    press(engine::UICodeAccept);
+    untilTop("Popup", 20);
+    EXPECT_EQ(top(), "Popup");
+    EXPECT_TRUE(ui.isPageOnStack(QvEnterNameAndPasswordPage::PageName, 0));
 }
 
 // The statistics page reached from the extras shows the figures of the records it is given:
