@@ -32,6 +32,7 @@
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pages/qv_pages_stunt_mapping.h"
 #include "game/ui/pause/qv_pause_activity.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_options.h"
@@ -143,12 +144,12 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Load Profile", "QvPageLoadProfile", page<QvPageLoadProfile>, 0, false},
             {"Create Profile", "QvPageCreateProfile", page<QvPageCreateProfile>, 0, false},
             {"Control mappings", "QvControlMappings", page<QvControlMappings>, 0, false},
-            {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
+            {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", page<QvStuntMappingVehicle>, 0, false},
             {"Credits", "QvCredits", page<QvCredits>, 0, false},
             {"Video options", "QvVideoOptionsFrontEndPage", page<QvVideoOptionsFrontEndPage>, 0, false},
             {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
             {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},
-            {"Stunt Mappings Config", "QvStuntMapping", nullptr, 0, false},
+            {"Stunt Mappings Config", "QvStuntMapping", page<QvStuntMapping>, 0, false},
             {"Popup Network Host Game", "QvPagePopupNetHostGame", page<QvPagePopupNetHostGame>, 0, false},
             {"Popup Network Host Close Session", "QvPagePopupNetHostCloseSession",
              page<QvPagePopupNetHostCloseSession>, 0, false},

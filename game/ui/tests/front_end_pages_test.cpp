@@ -2,6 +2,7 @@
 // the data folder's FrontEnd.pak, driven through the UI manager's users and the movie's
 // pointer, and the choices it hands the game.
 #include "engine/core/data/localization.h"
+#include "engine/core/data/param_file.h"
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_flash_component.h"
@@ -9,18 +10,23 @@
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/profile/qv_profile_records.h"
+#include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pages/qv_pages_stunt_mapping.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/tests/menu_source_fixture.h"
+#include "game/ui/widgets/qv_ui_toggles.h"
 
 #include <gtest/gtest.h>
 
@@ -334,7 +340,9 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         std::vector<const char*> pages;
     };
     const Case cases[] = {
-        {QvPageMainMenu::RowOptions, "Options", {"Game Settings", "Video options", "Controller Settings"}},
+        {QvPageMainMenu::RowOptions,
+         "Options",
+         {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
         {QvPageMainMenu::RowExtras, "Extras", {"Cheat Codes", "Credits", "Game Statistics"}}};
     openMenu();
     const auto topPage = [this] { return dynamic_cast<QvPage*>(ui.getTopPage(0)); };
@@ -379,6 +387,145 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
             ASSERT_EQ(top(), QvPageMainMenu::PageName);
             EXPECT_EQ(menu().row(), c.row);
         }
+}
+
+// The stunt mappings from the controls: the vehicle first (the 50 cc bikes' row closed while
+// their class is locked), then a row a combination. A stunt given a combination that another
+// held hands the displaced one on to the next free stunt, where the player goes on choosing;
+// back drops every change, accept keeps them in the game's table and the settings, and the
+// defaults come back on the question's yes.
+TEST_F(FrontEnd, TheStuntMappingsMoveADisplacedComboAndKeepChangesOnlyOnAccept) {
+    QvSettings settings;
+    QvStuntTable table;
+    engine::ParamFile file;
+    file.loadText("[Stunt01]\nName = HeelClicker\nDisplayName = \"Heel Clicker\"\nDefaultKeyMapping = UC\n"
+                  "[Stunt02]\nName = Superman\nDefaultKeyMapping = DC\n"
+                  "[Stunt03]\nName = CanCan\nDisplayName = \"Can Can\"\n");
+    std::array<std::uint8_t, QvStuntTable::KeyedStunts> defaults{};
+    table.read(file, &defaults);
+    ASSERT_EQ(defaults[0], 0x41);
+    ASSERT_EQ(defaults[1], 0x81);
+    settings.stuntTables = {&table, &table, &table};
+    int saved = 0;
+    qvPagesServices().saveProfile = [&] { ++saved; };
+    qvPagesServices().stuntDefaults = [&](int) { return &defaults; };
+    openMenu();
+    ui.pushPage(QvStuntMappingVehicle::PageName, 0);
+    untilTop(QvStuntMappingVehicle::PageName, 20);
+    ASSERT_EQ(top(), QvStuntMappingVehicle::PageName);
+    engine::UILayer* vehicles = ui.findLayer("StuntMappingVehicle");
+    ASSERT_NE(vehicles, nullptr);
+    EXPECT_EQ(qvFindOnLayer(vehicles, "Fast Fifty")->selectable, 0) << "the 50 cc class is locked";
+    EXPECT_EQ(qvFindOnLayer(vehicles, "QV")->selectable, 1);
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMapping::PageName, 20);
+    ASSERT_EQ(top(), QvStuntMapping::PageName);
+    auto& page = *dynamic_cast<QvStuntMapping*>(ui.getTopPage(0));
+    EXPECT_EQ(page.table(), QvStuntTable::Motocross);
+    const auto row = [&](const char* stem, int r) {
+        auto* text = dynamic_cast<engine::UITextComponent*>(
+            qvFindOnLayer(ui.findLayer("StuntMappings"), stem + std::string(" ") + std::to_string(r)));
+        char out[128] = {};
+        if (text) text->getText(out);
+        return std::string(out);
+    };
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    EXPECT_EQ(row("Stunt", 1), "HEEL CLICKER");
+    EXPECT_EQ(row("Stunt", 2), "SUPERMAN") << "no display name: its name";
+    EXPECT_EQ(row("Button Arrow", 1), texts->getText("STR_STUNT_DIRECTION_UP"));
+    EXPECT_EQ(row("Button Arrow", 2), texts->getText("STR_STUNT_DIRECTION_DOWN"));
+    EXPECT_EQ(row("Stunt", 3), texts->getText("STR_STUNT_NONE")) << "a combination without a stunt";
+
+    // Superman onto Up: its own Down goes to the next free stunt, chosen there at once.
+    const auto moveSupermanUp = [&] {
+        press(engine::UICodeAccept);
+        ASSERT_TRUE(page.model().choosing());
+        press(engine::UICodeRight);
+        EXPECT_EQ(row("Stunt", 1), "< SUPERMAN >");
+        press(engine::UICodeAccept);
+        ASSERT_TRUE(page.model().choosing());
+        EXPECT_EQ(page.model().row(), 1);
+        EXPECT_EQ(row("Stunt", 1), "SUPERMAN");
+        EXPECT_EQ(row("Stunt", 2), "< CAN CAN >");
+        press(engine::UICodeAccept);
+        EXPECT_FALSE(page.model().choosing());
+        EXPECT_EQ(page.model().keys()[0], 0) << "the heel clicker lost its combination";
+        EXPECT_EQ(page.model().keys()[1], 0x41);
+        EXPECT_EQ(page.model().keys()[2], 0x81);
+    };
+    moveSupermanUp();
+    EXPECT_EQ(table.getStunt(1)->keyFlags, 0x81) << "nothing kept before accept";
+    press(engine::UICodeBack);
+    untilTop(QvStuntMappingVehicle::PageName, 40);
+    ASSERT_EQ(top(), QvStuntMappingVehicle::PageName);
+    EXPECT_EQ(table.getStunt(0)->keyFlags, 0x41) << "back drops the changes";
+    EXPECT_EQ(saved, 0);
+
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMapping::PageName, 20);
+    EXPECT_EQ(row("Stunt", 1), "HEEL CLICKER") << "the working copy starts from the table again";
+    moveSupermanUp();
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMappingVehicle::PageName, 40);
+    ASSERT_EQ(top(), QvStuntMappingVehicle::PageName);
+    for (const auto& [stunt, key] : {std::pair{0, 0x00}, std::pair{1, 0x41}, std::pair{2, 0x81}}) {
+        EXPECT_EQ(table.getStunt(stunt)->keyFlags, key) << stunt;
+        EXPECT_EQ(settings.stuntKeyFlags[0][std::size_t(stunt)], key) << stunt;
+    }
+    EXPECT_EQ(saved, 1) << "kept with the profile";
+
+    // The defaults, on yes, replace the working copy (kept only on accept).
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMapping::PageName, 20);
+    press(QvCodeButtonX);
+    ticks(5);
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+    ASSERT_NE(popup, nullptr) << top();
+    page.onPopupResult(popup, QvPagePopup::ResultFirst);
+    untilTop(QvStuntMapping::PageName, 20);
+    EXPECT_EQ(page.model().keys()[0], 0x41);
+    EXPECT_EQ(page.model().keys()[1], 0x81);
+    EXPECT_EQ(row("Stunt", 1), "HEEL CLICKER");
+    EXPECT_EQ(table.getStunt(0)->keyFlags, 0x00);
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMappingVehicle::PageName, 40);
+    EXPECT_EQ(table.getStunt(0)->keyFlags, 0x41);
+    qvPagesServices().saveProfile = nullptr;
+    qvPagesServices().stuntDefaults = nullptr;
+}
+
+// Each option page's accept keeps its settings with the profile, so they hold at the next
+// start; back, or an accept with nothing changed, saves nothing. The audio page hears a new
+// mix at once and stores it only on accept.
+TEST_F(FrontEnd, AnOptionPageAcceptedSavesTheProfileAndBackDoesNot) {
+    QvSettings settings;
+    int saved = 0;
+    std::vector<int> heard;
+    qvPagesServices().saveProfile = [&] { ++saved; };
+    qvPagesServices().applyMix = [&](const QvAudioMix& mix) { heard.push_back(mix.index); };
+    openMenu();
+    for (const char* name : {"Game Settings", "Video options", "Audio Options", "Controller Presets"}) {
+        SCOPED_TRACE(name);
+        for (const bool accept : {false, true}) {
+            ui.pushPage(name, 0);
+            untilTop(name, 20);
+            ASSERT_EQ(top(), name);
+            const int before = saved;
+            press(engine::UICodeAccept);
+            EXPECT_EQ(top(), name) << "nothing changed: accept stays";
+            press(engine::UICodeRight);
+            press(accept ? engine::UICodeAccept : engine::UICodeBack);
+            untilTop(QvPageMainMenu::PageName, 40);
+            ASSERT_EQ(top(), QvPageMainMenu::PageName);
+            EXPECT_EQ(saved, before + (accept ? 1 : 0));
+        }
+    }
+    // The mix after the game's: heard at the step, stored on accept, the stored one heard
+    // again after a back.
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_EQ(settings.currentMix.index, 1) << testing::PrintToString(heard);
+    qvPagesServices().saveProfile = nullptr;
+    qvPagesServices().applyMix = nullptr;
 }
 
 // The game's network is the pages' port while it lives and opens nothing until the LAN is
