@@ -1,5 +1,7 @@
 #include "game/ui/qv_ui.h"
 
+#include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_music.h"
 #include "engine/audio/sound_interface.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
@@ -189,8 +191,11 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     };
     // One player plays at this machine: split screen is not in this build.
     pages.localPlayers = [] { return 1; };
-    if (engine::QvAudioManager* audio = game.audioManager())
+    if (engine::QvAudioManager* audio = game.audioManager()) {
         pages.applyMix = [audio](const QvAudioMix& mix) { applyAudioMix(mix, *audio); };
+        // The jukebox and the credits play the game's songs.
+        ui->manager_->musicPlayer = audio->music();
+    }
     ui->displayModes_ = std::make_unique<QvXboxDisplayModes>(game);
     pages.displayModes = ui->displayModes_.get();
     if (game.registrySettings) {

@@ -126,7 +126,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Training Movie", "QvTrainingMovie", page<QvTrainingMovie>, 0, false},
             {"Track Selection", "QvTrackSelection", nullptr, 0, false},
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
-            {"Juke Box", "QvJukebox", nullptr, 0, false},
+            {"Juke Box", "QvJukebox", page<QvJukebox>, 0, false},
             {"Opponent Vehicles", "QvSelectOpponentVehicles", nullptr, 0, false},
             {"Player Options", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},

@@ -1,7 +1,10 @@
 // The stand-in front end on the built-in content: the splash and the main menu loaded from
 // the data folder's FrontEnd.pak, driven through the UI manager's users and the movie's
 // pointer, and the choices it hands the game.
+#include "engine/audio/audio_list_writer.h"
+#include "engine/audio/music.h"
 #include "engine/core/data/localization.h"
+#include "engine/core/data/pak_writer.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
@@ -16,6 +19,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -343,7 +347,7 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         {QvPageMainMenu::RowOptions,
          "Options",
          {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
-        {QvPageMainMenu::RowExtras, "Extras", {"Cheat Codes", "Credits", "Game Statistics"}}};
+        {QvPageMainMenu::RowExtras, "Extras", {"Cheat Codes", "Credits", "Game Statistics", "Juke Box"}}};
     openMenu();
     const auto topPage = [this] { return dynamic_cast<QvPage*>(ui.getTopPage(0)); };
     const auto selected = [&] {
@@ -526,6 +530,104 @@ TEST_F(FrontEnd, AnOptionPageAcceptedSavesTheProfileAndBackDoesNot) {
     EXPECT_EQ(settings.currentMix.index, 1) << testing::PrintToString(heard);
     qvPagesServices().saveProfile = nullptr;
     qvPagesServices().applyMix = nullptr;
+}
+
+// Remembers the songs it was asked to play.
+class Songs : public engine::Music {
+public:
+    Songs() : Music(true) {}
+    int initSongs(std::int32_t, std::int32_t) override { return 1; }
+    int playSong(std::int32_t song, bool) override {
+        played.push_back(song);
+        return 1;
+    }
+    bool isPlaying() const override { return !played.empty(); }
+    int playSongRepeat(std::int32_t, bool) override { return 1; }
+    int playSongRepeatAll(std::int32_t, bool) override { return 1; }
+    bool isSongPaused() const override { return false; }
+    void stop(float) override { ++stops; }
+    void setVolume(std::int32_t) override {}
+    void fadeTo(std::int32_t, float, bool) override {}
+    std::int32_t getRequestedSong() const override { return -1; }
+    std::int32_t playRandom(bool) override { return -1; }
+    int playShuffleFrom(std::int32_t, bool) override { return 1; }
+    std::vector<std::int32_t> played;
+    int stops = 0;
+};
+
+// The jukebox lists the game's songs with their mark of being in the playlist the game plays
+// (the last); Y or right toggles a song, kept on accept and dropped on back; X plays the row chosen,
+// not the one playing, and not twice within a second; leaving stops the song.
+TEST_F(FrontEnd, TheJukeboxTogglesSongsOfThePlaylistAndKeepsThemOnlyOnAccept) {
+    engine::MusicListSource list;
+    for (const char* title : {"Dust devil", "Night heat", "Full throttle"}) {
+        engine::MusicListSong song;
+        song.fileName = std::string("Music\\") + title + ".ogg";
+        song.title = title;
+        song.artist = "Kestrun";
+        song.genre = "Rock";
+        list.songs.push_back(song);
+    }
+    const std::string text = engine::writeMusicList(list);
+    engine::PakWriter pak;
+    pak.add("data\\Music\\jukebox.pb", std::vector<std::uint8_t>(text.begin(), text.end()));
+    files.addPak(pak, "songs.pak");
+    Songs music;
+    ASSERT_EQ(music.loadSongList("Music\\jukebox.pb"), 1);
+    const int custom = music.addPlaylist(music.createPlaylist("Custom", 0));
+    music.addToPlaylist(0, custom);
+    music.addToPlaylist(2, custom);
+    ui.musicPlayer = &music;
+    openMenu();
+    const auto open = [&] {
+        ui.pushPage(QvJukebox::PageName, 0);
+        untilTop(QvJukebox::PageName, 20);
+        ASSERT_EQ(top(), QvJukebox::PageName);
+    };
+    const auto rows = [&] {
+        std::string all;
+        for (int r = 1; r <= 3; ++r)
+            for (const char* format : {"Song %d Check Box", "Song %d Title"}) {
+                char name[32];
+                std::snprintf(name, sizeof name, format, r);
+                auto* t =
+                    dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("Jukebox"), name));
+                char out[128] = {};
+                if (t) t->getText(out);
+                all += std::string(out) + "|";
+            }
+        return all;
+    };
+    const auto leave = [&](int code) {
+        press(code);
+        untilTop(QvPageMainMenu::PageName, 40);
+        ASSERT_EQ(top(), QvPageMainMenu::PageName);
+    };
+    const std::string in = ui.findTextTable("FRONTEND")->getText("STR_JUKEBOX_IN");
+    const std::string out = ui.findTextTable("FRONTEND")->getText("STR_JUKEBOX_OUT");
+    const std::string listed =
+        in + "|Kestrun - Dust devil|" + out + "|Kestrun - Night heat|" + in + "|Kestrun - Full throttle|";
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(rows(), listed);
+    press(QvCodeButtonY);
+    EXPECT_EQ(rows().substr(0, out.size()), out) << "out of the playlist";
+    ASSERT_NO_FATAL_FAILURE(leave(engine::UICodeBack));
+    EXPECT_EQ(music.getPlaylistLength(custom), 2) << "back drops the toggle";
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(rows(), listed);
+    press(QvCodeButtonX);
+    EXPECT_TRUE(music.played.empty()) << "the first row is the one playing";
+    press(engine::UICodeDown);
+    press(engine::UICodeRight);
+    press(QvCodeButtonX);
+    press(engine::UICodeDown);
+    press(QvCodeButtonX);
+    EXPECT_EQ(music.played, std::vector<std::int32_t>{1}) << "a second play within a second is refused";
+    ASSERT_NO_FATAL_FAILURE(leave(engine::UICodeAccept));
+    EXPECT_EQ(music.getPlaylistLength(custom), 3);
+    EXPECT_TRUE(music.playlistContains(1, custom));
+    EXPECT_GE(music.stops, 1) << "the song stops with the page";
+    ui.musicPlayer = nullptr;
 }
 
 // The game's network is the pages' port while it lives and opens nothing until the LAN is
