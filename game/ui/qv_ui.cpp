@@ -189,6 +189,10 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         QvGameRecords* records = game.records();
         return records && table >= 0 && table < 3 ? &records->defaultStuntKeys(table) : nullptr;
     };
+    pages.raceRecords = [&game]() -> const QvProfileRecords* {
+        QvGameRecords* records = game.records();
+        return records ? &records->raceRecords() : nullptr;
+    };
     // One player plays at this machine: split screen is not in this build.
     pages.localPlayers = [] { return 1; };
     if (engine::QvAudioManager* audio = game.audioManager()) {

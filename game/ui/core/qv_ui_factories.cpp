@@ -121,7 +121,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Champ Options", "QvChampOptions", nullptr, 0, false},
             {"Champ Continue", "QvChampContinue", nullptr, 0, false},
             {"Game Statistics", "QvPageGameStats", page<QvPageGameStats>, 0, false},
-            {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
+            {"Hall of Fame", "QvPageHOF", page<QvPageHOF>, 0, false},
             {"Store", "QvUIStore", page<QvUIStore>, 0, false},
             {"Training Movie", "QvTrainingMovie", page<QvTrainingMovie>, 0, false},
             {"Track Selection", "QvTrackSelection", nullptr, 0, false},

@@ -27,6 +27,7 @@ class RegistrySettings;
 namespace game {
 
 class QvProfile;
+class QvProfileRecords;
 struct QvActivityInfo;
 
 struct QvPagesServices {
@@ -65,6 +66,8 @@ struct QvPagesServices {
     // The key bytes a stunt table's file gives its stunts (0 motocross, 1 the 50 cc bikes,
     // 2 ATVs); null for none.
     std::function<const std::array<std::uint8_t, 41>*(int)> stuntDefaults;
+    // The lap records the hall of fame shows; null for none.
+    std::function<const QvProfileRecords*()> raceRecords;
     // The display mode (2 widescreen).
     std::function<int()> displayMode;
     // The game object's flag that the main menu was reached once.

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace game {
@@ -343,11 +344,12 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         const char* hub;
         std::vector<const char*> pages;
     };
-    const Case cases[] = {
-        {QvPageMainMenu::RowOptions,
-         "Options",
-         {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
-        {QvPageMainMenu::RowExtras, "Extras", {"Cheat Codes", "Credits", "Game Statistics", "Juke Box"}}};
+    const Case cases[] = {{QvPageMainMenu::RowOptions,
+                           "Options",
+                           {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
+                          {QvPageMainMenu::RowExtras,
+                           "Extras",
+                           {"Cheat Codes", "Credits", "Game Statistics", "Hall of Fame", "Juke Box"}}};
     openMenu();
     const auto topPage = [this] { return dynamic_cast<QvPage*>(ui.getTopPage(0)); };
     const auto selected = [&] {
@@ -628,6 +630,56 @@ TEST_F(FrontEnd, TheJukeboxTogglesSongsOfThePlaylistAndKeepsThemOnlyOnAccept) {
     EXPECT_TRUE(music.playlistContains(1, custom));
     EXPECT_GE(music.stops, 1) << "the song stops with the page";
     ui.musicPlayer = nullptr;
+}
+
+// The hall of fame shows the three fastest laps kept of a track's activity, whatever the
+// vehicle, fastest first; left and right step the tracks the records hold; without records it
+// says so.
+TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestLapsOfTheTrackChosen) {
+    QvProfileRecords records;
+    for (const auto& [track, vehicle, time] :
+         {std::tuple{"Valley", "Buggy", 75.5f}, std::tuple{"Valley", "Baja", 71.25f},
+          std::tuple{"Valley", "Golf cart", 80.0f}, std::tuple{"Valley", "Sand rail", 90.0f},
+          std::tuple{"Arena", "Buggy", 40.0f}})
+        ASSERT_TRUE(records.offerLap(track, "Lap race", vehicle, time));
+    const QvProfileRecords* shown = nullptr;
+    qvPagesServices().raceRecords = [&] { return shown; };
+    openMenu();
+    const auto text = [&](const char* name) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("HallOfFame"), name));
+        char out[128] = {};
+        if (t) t->getText(out);
+        return std::string(out);
+    };
+    const auto ranks = [&] {
+        std::string all;
+        for (int r = 1; r <= 3; ++r)
+            all += text(("Statistic Text " + std::to_string(r)).c_str()) + "=" +
+                   text(("Statistic Value " + std::to_string(r)).c_str()) + "|";
+        return all;
+    };
+    ui.pushPage(QvPageHOF::PageName, 0);
+    untilTop(QvPageHOF::PageName, 20);
+    ASSERT_EQ(top(), QvPageHOF::PageName);
+    EXPECT_EQ(text("Track Value"), ui.findTextTable("FRONTEND")->getText("STR_HOF_NO_RECORDS"));
+    EXPECT_EQ(ranks(), "=|=|=|");
+    press(engine::UICodeBack);
+    untilTop(QvPageMainMenu::PageName, 40);
+
+    shown = &records;
+    ui.pushPage(QvPageHOF::PageName, 0);
+    untilTop(QvPageHOF::PageName, 20);
+    EXPECT_EQ(text("Track Value"), "Valley");
+    EXPECT_EQ(text("Activity Instance Value"), "Lap race");
+    EXPECT_EQ(ranks(), "1. Baja=01:11.25|2. Buggy=01:15.50|3. Golf cart=01:20.00|");
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Track Value"), "Arena");
+    EXPECT_EQ(ranks(), "1. Buggy=00:40.00|=|=|");
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Track Value"), "Valley") << "round again";
+    press(engine::UICodeAccept);
+    EXPECT_EQ(top(), QvPageHOF::PageName) << "nothing to accept";
+    qvPagesServices().raceRecords = nullptr;
 }
 
 // The game's network is the pages' port while it lives and opens nothing until the LAN is
