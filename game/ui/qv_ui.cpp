@@ -1,5 +1,7 @@
 #include "game/ui/qv_ui.h"
 
+#include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_music.h"
 #include "engine/audio/sound_interface.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
@@ -8,6 +10,7 @@
 #include "engine/pc/render_device.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_control_interface.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_surface_material.h"
 #include "engine/render/render_string_tables.h"
@@ -19,6 +22,7 @@
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/controls/qv_key_names.h"
@@ -165,8 +169,38 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     pages.flows = ui->flows_->services();
     pages.startChart = [flows = ui->flows_.get()](engine::FlowChart& chart) { flows->start(chart); };
     pages.closeWindow = [&game] { game.requestState(QvFrameStates::StateQuit); };
-    if (engine::QvAudioManager* audio = game.audioManager())
+    // A setting a page keeps is saved with the profile, so that it holds at the next start.
+    pages.saveProfile = [&game] {
+        if (QvGameRecords* records = game.records()) records->requestProfileSave();
+    };
+    // The menus take the menu's input map.
+    pages.enterMenu = [&game] {
+        if (pc::XboxControlInterface* controls = game.controls()) controls->setInputMode(0);
+    };
+    // Offline play locks the catalogue as it normally is; a new profile starts from its defaults.
+    pages.restoreOffline = [&game] {
+        if (QvGameRecords* records = game.records(); records && records->assets())
+            records->assets()->setDefaultEntryLocking(true);
+    };
+    pages.resetUnlocks = [&game] {
+        if (QvGameRecords* records = game.records(); records && records->assets())
+            records->assets()->resetUnlocks();
+    };
+    pages.stuntDefaults = [&game](int table) -> const std::array<std::uint8_t, 41>* {
+        QvGameRecords* records = game.records();
+        return records && table >= 0 && table < 3 ? &records->defaultStuntKeys(table) : nullptr;
+    };
+    pages.raceRecords = [&game]() -> const QvProfileRecords* {
+        QvGameRecords* records = game.records();
+        return records ? &records->raceRecords() : nullptr;
+    };
+    // One player plays at this machine: split screen is not in this build.
+    pages.localPlayers = [] { return 1; };
+    if (engine::QvAudioManager* audio = game.audioManager()) {
         pages.applyMix = [audio](const QvAudioMix& mix) { applyAudioMix(mix, *audio); };
+        // The jukebox and the credits play the game's songs.
+        ui->manager_->musicPlayer = audio->music();
+    }
     ui->displayModes_ = std::make_unique<QvXboxDisplayModes>(game);
     pages.displayModes = ui->displayModes_.get();
     if (game.registrySettings) {
@@ -239,6 +273,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         for (int t = 0; t < records->trackList()->trackCount(); ++t)
             if (const QvTrackInfo* info = menu->track(t))
                 ui->network_->port().scoreboardTracks.push_back(info->name);
+        // The event the pages set up is the menu's choice.
+        pages.currentActivity = [menu] {
+            const QvMenuChoice choice = menu->lastChoice();
+            return menu->activity(choice.track, choice.activity);
+        };
+        pages.activityHasOpponents = [menu] { return menu->lastChoice().opponents > 0; };
         ui->ownSource_ = std::move(source);
         ui->setMenuSource(ui->ownSource_.get());
     }

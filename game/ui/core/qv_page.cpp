@@ -723,6 +723,14 @@ void QvOptionPage::onInputPressed(engine::UIInputEvent* event) {
     if (optionsChanged != was) updateNavigationBar();
 }
 
+void QvOptionPage::update(float dt) {
+    QvBasicMenuPage::update(dt);
+    if (!menuList_) return;
+    for (int i = 0; i < menuList_->childCount(); ++i)
+        if (auto* row = dynamic_cast<engine::UIContainer*>(menuList_->getChild(i)))
+            row->setSelectedAll(i == menuList_->selectedIndex() ? 1 : 0);
+}
+
 void QvOptionPage::updateNavigationBar() {
     QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
     if (!bar) return;

@@ -33,6 +33,7 @@
 #include "game/ui/pages/qv_pages_scoreboard.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pages/qv_pages_stunt_mapping.h"
 #include "game/ui/pause/qv_pause_activity.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_options.h"
@@ -122,12 +123,12 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Champ Options", "QvChampOptions", nullptr, 0, false},
             {"Champ Continue", "QvChampContinue", nullptr, 0, false},
             {"Game Statistics", "QvPageGameStats", page<QvPageGameStats>, 0, false},
-            {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
+            {"Hall of Fame", "QvPageHOF", page<QvPageHOF>, 0, false},
             {"Store", "QvUIStore", page<QvUIStore>, 0, false},
             {"Training Movie", "QvTrainingMovie", page<QvTrainingMovie>, 0, false},
             {"Track Selection", "QvTrackSelection", nullptr, 0, false},
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
-            {"Juke Box", "QvJukebox", nullptr, 0, false},
+            {"Juke Box", "QvJukebox", page<QvJukebox>, 0, false},
             {"Opponent Vehicles", "QvSelectOpponentVehicles", nullptr, 0, false},
             {"Player Options", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
@@ -145,12 +146,12 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Load Profile", "QvPageLoadProfile", page<QvPageLoadProfile>, 0, false},
             {"Create Profile", "QvPageCreateProfile", page<QvPageCreateProfile>, 0, false},
             {"Control mappings", "QvControlMappings", page<QvControlMappings>, 0, false},
-            {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
+            {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", page<QvStuntMappingVehicle>, 0, false},
             {"Credits", "QvCredits", page<QvCredits>, 0, false},
             {"Video options", "QvVideoOptionsFrontEndPage", page<QvVideoOptionsFrontEndPage>, 0, false},
             {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
             {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},
-            {"Stunt Mappings Config", "QvStuntMapping", nullptr, 0, false},
+            {"Stunt Mappings Config", "QvStuntMapping", page<QvStuntMapping>, 0, false},
             {"Popup Network Host Game", "QvPagePopupNetHostGame", page<QvPagePopupNetHostGame>, 0, false},
             {"Popup Network Host Close Session", "QvPagePopupNetHostCloseSession",
              page<QvPagePopupNetHostCloseSession>, 0, false},
