@@ -33,16 +33,9 @@ def lit(r, g, b):
     return r + g + b > 450
 
 
-def scale_box(s, box):
-    k = s.h / 480.0
-    left = (s.w - 640 * k) / 2.0
-    x0, y0, x1, y1 = box
-    return int(left + x0 * k), int(y0 * k), int(left + x1 * k), int(y1 * k)
-
-
 def line_box(s, line, column):
     top = LINE_TOP + LINE_STEP * (line - 1)
-    return scale_box(s, (column[0], top, column[1], top + LINE_HEIGHT))
+    return s.ui_box((column[0], top, column[1], top + LINE_HEIGHT))
 
 
 RUNS = [('Arena', 3), ('Valley', 5)]
@@ -90,7 +83,7 @@ for track, opponents in RUNS:
             if line > len(lines) and name + times > 0:
                 game.fail('%s: line %d drawn with no racer' % (track, line))
         # The panel darkens the race under it.
-        band = scale_box(shot, (PANEL[0], 80, PANEL[2], 98))
+        band = shot.ui_box((PANEL[0], 80, PANEL[2], 98))
         dark = shot.count(band, lambda r, g, b: r + g + b < 200)
         if dark < 0.6 * ((band[2] - band[0]) // 2) * ((band[3] - band[1]) // 2):
             game.fail('%s: no dark panel under the lines (%d dark)' % (track, dark))

@@ -22,6 +22,30 @@ def load_converter(path):
     return types.SimpleNamespace(**runpy.run_path(path))
 
 
+def interface_area(w, h):
+    """Where the 640 x 480 interface lies on a screen of w x h pixels (left, top, width, height):
+    the game shows its 4:3 picture whole and centred, with bars at the sides of a wider screen
+    or above and below a taller one (the inverse of its window-to-interface mapping)."""
+    if w * 480 > h * 640:
+        width = (h * 640 + 240) // 480
+        return (w - width) // 2, 0, width, h
+    if w * 480 < h * 640:
+        height = (w * 480 + 320) // 640
+        return 0, (h - height) // 2, w, height
+    return 0, 0, w, h
+
+
+def to_screen(w, h, x, y):
+    """An interface point on a screen of w x h pixels."""
+    left, top, width, height = interface_area(w, h)
+    return int(left + x * width / 640.0), int(top + y * height / 480.0)
+
+
+def screen_box(w, h, box):
+    """An interface box (x0, y0, x1, y1) on a screen of w x h pixels."""
+    return to_screen(w, h, box[0], box[1]) + to_screen(w, h, box[2], box[3])
+
+
 class Shot:
     """One `xwd -root` capture: its size and rows of RGB bytes."""
 
@@ -49,6 +73,10 @@ class Shot:
     def region(self, box):
         x0, y0, x1, y1 = self.clip(box)
         return [bytes(self.rows[y][3 * x0:3 * x1]) for y in range(y0, y1)]
+
+    def ui_box(self, box):
+        """An interface box on this screen."""
+        return screen_box(self.w, self.h, box)
 
     def clip(self, box):
         x0, y0, x1, y1 = box
