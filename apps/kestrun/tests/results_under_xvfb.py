@@ -6,7 +6,8 @@
 # race, each racer's line is drawn where the results layer places it and the lines no racer
 # fills stay dark. On the arena the player's keys ask to leave (no), to race again (yes) and,
 # after the second results, to leave (yes); on the valley the computer's player leaves the page
-# by itself. Each game ends on its own.
+# by itself. Each game ends on its own. The races run under a time lapse; the page holds its
+# three seconds a step a frame all the same, long enough to be captured.
 #   results_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
 import os
 import re
@@ -42,7 +43,7 @@ RUNS = [('Arena', 3), ('Valley', 5)]
 for track, opponents in RUNS:
     game = Game(program, converter, keep and os.path.join(keep, track),
                 args=[track, '--activity', 'LapRace', '--vehicle', 'buggy', '--ai-player', '--races', '1',
-                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '1'],
+                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '20'],
                 settings=['Settings\\Display\\Resolution=dword:2'])
     try:
         game.wait_for('the results page shown', 240)
