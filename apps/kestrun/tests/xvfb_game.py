@@ -57,7 +57,7 @@ class Shot:
         self.name = name
         self.w, self.h, self.rows = game.xwd.read_xwd(path)
         os.remove(path)
-        if game.keep:
+        if game.keep and (game.shots - 1) % game.keep_every == 0:
             os.makedirs(game.keep, exist_ok=True)
             game.xwd.write_png('%s/%02d-%s.png' % (game.keep, game.shots, name), self.w, self.h, self.rows)
 
@@ -90,11 +90,13 @@ def changed(a, b, box):
 
 class Game:
     """One run of the game. settings: lines for its registry (Kestrun.reg) before it starts; extra: a
-    function of the run's folder giving more of its environment (files it names go in that folder)."""
+    function of the run's folder giving more of its environment (files it names go in that folder);
+    keep: a folder for the pictures, of which every keep_every-th is written there."""
 
-    def __init__(self, program, converter=None, keep=None, pad=False, args=(), settings=(), extra=None):
+    def __init__(self, program, converter=None, keep=None, pad=False, args=(), settings=(), extra=None,
+                 keep_every=1):
         self.xwd = load_converter(converter) if converter else None
-        self.keep, self.use_pad, self.shots = keep, pad, 0
+        self.keep, self.keep_every, self.use_pad, self.shots = keep, keep_every, pad, 0
         self.work = tempfile.mkdtemp()
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.work + '/runtime', XDG_CONFIG_HOME=self.work + '/config',
                         XDG_DATA_HOME=self.work + '/share', KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
