@@ -85,8 +85,8 @@ function(kestrun_fuzzer name)
   endif()
 endfunction()
 
-# The tests under X. Each runs on an X server of its own (scripts/with-x-server: the server
-# picks its own display number, so that servers started together never share one) and its
+# The tests under X. Each runs on an X server of its own (scripts/with-x-server: each server
+# takes its display number's lock, so that servers started together never share one) and its
 # game on folders of its own (xvfb_game.Game and the tests' scripts give it XDG folders in a
 # temporary folder) with no fixed port or name of this machine: so they run side by side with
 # each other and with the rest, and ctest starts the longest first by their COST (seconds the

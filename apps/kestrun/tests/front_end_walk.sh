@@ -1,6 +1,6 @@
 #!/bin/bash
 # The front end's walk (front_end_walk_under_xvfb.py) on an X server of its own at 1024x768
-# (started by scripts/with-x-server, the script given, here, outside any namespace), on a
+# (started by scripts/with-x-server, the script given, before the namespace), on a
 # private network of its own when this machine lets the test make one: a network namespace
 # holding only a pair of virtual interfaces, so that the LAN pages may look for games without
 # reaching any other machine. Elsewhere the walk leaves the LAN search alone.

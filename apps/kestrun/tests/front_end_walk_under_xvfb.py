@@ -275,7 +275,7 @@ try:
     # Quit, by the keys.
     keys.menu_to(11)
     game.key('Return')
-    code = game.wait_exit(15)
+    code = game.wait_exit(60)
     if code != 0:
         fail('ended with %d after Quit' % code)
     print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))

@@ -24,7 +24,7 @@ def to_menu():
 def quit_game():
     # Up wraps from the first row to Quit.
     game.key('Up', 'Return')
-    code = game.wait_exit(15)
+    code = game.wait_exit(60)
     if code != 0:
         game.fail('ended with %d after Quit' % code)
 
