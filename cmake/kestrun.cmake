@@ -88,11 +88,11 @@ endfunction()
 # The tests under X. Each runs on an X server of its own (scripts/with-x-server: each server
 # takes its display number's lock, so that servers started together never share one) and its
 # game on folders of its own (xvfb_game.Game and the tests' scripts give it XDG folders in a
-# temporary folder) with no fixed port or name of this machine: so they run side by side with
-# each other and with the rest, and ctest starts the longest first by their COST (seconds the
-# test takes, as ctest measured it on a plain build). A new test under X is declared with
-# kestrun_x_test and gives its COST and TIMEOUT; it takes two processors (the game and the
-# script that captures its screen).
+# temporary folder) with no fixed port or name of this machine: so they run two at a time
+# beside the rest, and ctest starts the longest first by their COST (seconds the test takes,
+# as ctest measured it on a plain build). A new test under X is declared with kestrun_x_test
+# and gives its COST and TIMEOUT; it takes two processors (the game and the script that
+# captures its screen) and one of the two lanes.
 find_program(KESTRUN_XVFB Xvfb)
 find_program(KESTRUN_XAUTH xauth)
 if(KESTRUN_XVFB AND KESTRUN_XAUTH)
@@ -123,7 +123,16 @@ function(kestrun_x_test name)
     set(command ${KESTRUN_WITH_X} -s "-screen 0 ${ARG_SCREEN}x24" ${ARG_COMMAND})
   endif()
   add_test(NAME ${name} COMMAND ${command})
+  # Two lanes, the tests dealt to them in turn: at most two games under X at once, for more
+  # starve each other of frames on a loaded machine and miss their waits.
+  get_property(dealt GLOBAL PROPERTY KESTRUN_X_TESTS_DEALT)
+  if(NOT dealt)
+    set(dealt 0)
+  endif()
+  math(EXPR lane "${dealt} % 2")
+  math(EXPR dealt "${dealt} + 1")
+  set_property(GLOBAL PROPERTY KESTRUN_X_TESTS_DEALT ${dealt})
   set(environment SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ${ARG_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES COST ${ARG_COST} TIMEOUT ${ARG_TIMEOUT} PROCESSORS 2
-    ENVIRONMENT "${environment}")
+    RESOURCE_LOCK kestrun_x_lane_${lane} ENVIRONMENT "${environment}")
 endfunction()
