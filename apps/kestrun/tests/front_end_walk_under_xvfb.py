@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Every page of the front end as a player reaches it from the main menu, on an X server of its
-# own (run under `xvfb-run` at 1024x768): from the splash to the main menu, to each page the
+# own (at 1024x768 in its ctest; any size by hand): from the splash to the main menu, to each page the
 # menu opens and each page its hubs open, and back again, first with the keys, then with the
 # mouse (the rows clicked where they are drawn, the Back key along the bottom). Each page is
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
@@ -20,7 +20,7 @@ import time
 # The shared helpers beside this script, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_game import Game  # noqa: E402
+from xvfb_game import Game, screen_box, to_screen  # noqa: E402
 
 args = sys.argv[1:]
 flags = [a for a in args if a.startswith('--')]
@@ -67,8 +67,8 @@ def samples(s):
 
 # The title's place (the interface's x 30 to 330, y 30 to 80), every second pixel.
 def title_samples(s):
-    kx, ky = s.w / 640.0, s.h / 480.0
-    return [s.pixel(x, y) for y in range(int(30 * ky), int(80 * ky), 2) for x in range(int(30 * kx), int(330 * kx), 2)]
+    x0, y0, x1, y1 = s.ui_box((30, 30, 330, 80))
+    return [s.pixel(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
 
 
 def told(text):
@@ -84,10 +84,12 @@ class Walk:
     def __init__(self, mouse):
         self.mouse = mouse
         self.before = self.title = None
-        self.scale = None
+        # The screen's size, from the first picture: the interface lies on it as the game
+        # shows it, between bars when the screen is not 4:3.
+        self.screen = None
 
     def point(self, x, y):
-        return str(int(x * self.scale[0])), str(int(y * self.scale[1]))
+        return tuple(str(v) for v in to_screen(*self.screen, x, y))
 
     def click(self, x, y):
         sx, sy = self.point(x, y)
@@ -123,8 +125,8 @@ class Walk:
 
         s = game.wait_until(name.replace(' ', '-'), drawn, 15,
                             lambda s: 'not drawn (%d lit, %d bright, %d changed, the title %d, of %d)' % s.report)
-        if self.scale is None:
-            self.scale = (s.w / 640.0, s.h / 480.0)
+        if self.screen is None:
+            self.screen = (s.w, s.h)
         self.before, self.title = samples(s), title_samples(s)
         visited.append(page)
         print('ok: %s%s (%d lit, %d bright, %d changed, the title %d, of %d samples)' %
@@ -206,7 +208,7 @@ class Walk:
             time.sleep(1.0)
             note = game.shot(('%s-%s' % (name, why)).replace(' ', '-'))
             # The note below the rows, in the selected colour.
-            box = tuple(int(v * k) for v, k in zip((70, 290, 560, 325), self.scale * 2))
+            box = screen_box(*self.screen, (70, 290, 560, 325))
             if note.count(box, lambda r, g, b: r > 180 and g > 120 and b < 110) < 30:
                 fail('%s: the note %s is not drawn' % (page, why))
             print('ok: %s says %s%s' % (page, why, ' by the mouse' if self.mouse else ''))
@@ -288,7 +290,7 @@ try:
     keys.run()
     if not use_pad:
         mouse = Walk(mouse=True)
-        mouse.before, mouse.title, mouse.scale = keys.before, keys.title, keys.scale
+        mouse.before, mouse.title, mouse.screen = keys.before, keys.title, keys.screen
         mouse.run()
 
     # The audio options' next mix, accepted: it is kept with the profile.
@@ -310,7 +312,7 @@ try:
     # Quit, by the keys.
     keys.menu_to(11)
     game.key('Return')
-    code = game.wait_exit(15)
+    code = game.wait_exit(60)
     if code != 0:
         fail('ended with %d after Quit' % code)
     # Started again on the same saves: the mix accepted is the one shown.

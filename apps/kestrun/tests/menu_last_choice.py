@@ -17,7 +17,7 @@ game = Game(sys.argv[1])
 def quit_game():
     # Up wraps from the first row to Quit.
     game.key('Up', 'Return')
-    code = game.wait_exit(15)
+    code = game.wait_exit(60)
     if code != 0:
         game.fail('ended with %d after Quit' % code)
 

@@ -6,7 +6,8 @@
 # race, each racer's line is drawn where the results layer places it and the lines no racer
 # fills stay dark. On the arena the player's keys ask to leave (no), to race again (yes) and,
 # after the second results, to leave (yes); on the valley the computer's player leaves the page
-# by itself. Each game ends on its own.
+# by itself. Each game ends on its own. The races run under a time lapse; the page holds its
+# three seconds a step a frame all the same, long enough to be captured.
 #   results_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
 import os
 import re
@@ -33,23 +34,16 @@ def lit(r, g, b):
     return r + g + b > 450
 
 
-def scale_box(s, box):
-    k = s.h / 480.0
-    left = (s.w - 640 * k) / 2.0
-    x0, y0, x1, y1 = box
-    return int(left + x0 * k), int(y0 * k), int(left + x1 * k), int(y1 * k)
-
-
 def line_box(s, line, column):
     top = LINE_TOP + LINE_STEP * (line - 1)
-    return scale_box(s, (column[0], top, column[1], top + LINE_HEIGHT))
+    return s.ui_box((column[0], top, column[1], top + LINE_HEIGHT))
 
 
 RUNS = [('Arena', 3), ('Valley', 5)]
 for track, opponents in RUNS:
     game = Game(program, converter, keep and os.path.join(keep, track),
                 args=[track, '--activity', 'LapRace', '--vehicle', 'buggy', '--ai-player', '--races', '1',
-                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '1'],
+                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '20'],
                 settings=['Settings\\Display\\Resolution=dword:2'])
     try:
         game.wait_for('the results page shown', 240)
@@ -90,7 +84,7 @@ for track, opponents in RUNS:
             if line > len(lines) and name + times > 0:
                 game.fail('%s: line %d drawn with no racer' % (track, line))
         # The panel darkens the race under it.
-        band = scale_box(shot, (PANEL[0], 80, PANEL[2], 98))
+        band = shot.ui_box((PANEL[0], 80, PANEL[2], 98))
         dark = shot.count(band, lambda r, g, b: r + g + b < 200)
         if dark < 0.6 * ((band[2] - band[0]) // 2) * ((band[3] - band[1]) // 2):
             game.fail('%s: no dark panel under the lines (%d dark)' % (track, dark))
