@@ -26,6 +26,9 @@ LINE_TOP, LINE_STEP, LINE_HEIGHT = 100, 36, 20
 NAME_COLUMN = (90, 300)
 TIMES_COLUMN = (330, 620)
 PANEL = (20, 16, 620, 456)
+# The keys' lines along the panel's foot: back on the left, accept on the right.
+KEY_BACK = (40, 432, 240, 448)
+KEY_ACCEPT = (400, 432, 600, 448)
 
 
 
@@ -89,6 +92,19 @@ for track, opponents in RUNS:
                 game.fail('%s: line %d not drawn (%d, %d lit)' % (track, line, name, times))
             if line > len(lines) and name + times > 0:
                 game.fail('%s: line %d drawn with no racer' % (track, line))
+        # The keys told on the page in the table's words, drawn at its foot; the store points
+        # a number the race earned or the table's "no".
+        told = re.findall(r'results store points: (.*?); keys: (.*?) \| (.*)', log)
+        if not told:
+            game.fail('%s: the page told no store points and keys' % track)
+        points, back, accept = told[-1]
+        if not re.fullmatch(r'\d+|no', points):
+            game.fail('%s: store points %r' % (track, points))
+        if not back or not accept or 'STR_' in back + accept or ': ' not in back or ': ' not in accept:
+            game.fail('%s: the keys read %r and %r' % (track, back, accept))
+        for box in (KEY_BACK, KEY_ACCEPT):
+            if shot.count(scale_box(shot, box), lit) < 10:
+                game.fail('%s: a key line not drawn at %s' % (track, box))
         # The panel darkens the race under it.
         band = scale_box(shot, (PANEL[0], 80, PANEL[2], 98))
         dark = shot.count(band, lambda r, g, b: r + g + b < 200)
