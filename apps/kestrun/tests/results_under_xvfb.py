@@ -4,9 +4,10 @@
 # race: the game tells on its log the lines the page shows, which must be the race's racers
 # (its printed results) by place; in `xwd -root` captures the page's dark panel covers the
 # race, each racer's line is drawn where the results layer places it and the lines no racer
-# fills stay dark. On the arena the player's keys ask to leave (no), to race again (yes) and,
-# after the second results, to leave (yes); on the valley the computer's player leaves the page
-# by itself. Each game ends on its own.
+# fills stay dark; the keys are told along its foot. On the arena a click on the back key asks
+# to leave (no), the player's keys to race again (yes) and, after the second results, to leave
+# (yes); on the valley the computer's player leaves the page by itself. Each game ends on its
+# own.
 #   results_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
 import os
 import re
@@ -114,7 +115,10 @@ for track, opponents in RUNS:
             # The player's keys: Esc asks to leave, No stays; Enter asks to race again, Yes runs
             # the race again from the grid (a key pressed, the page waits for the player); its
             # results come again, then Esc and Yes leave it (the questions open on No).
-            game.key('Escape')
+            # The first question by a click on the drawn back key.
+            bx0, by0, bx1, by1 = scale_box(shot, KEY_BACK)
+            game.xdo('mousemove', str(bx0 + 20), str((by0 + by1) // 2))
+            game.xdo('click', '1')
             game.wait_for('the page Popup takes its keys', 15)
             game.key('Return')
             game.key('Return')

@@ -19,8 +19,8 @@ void applyNavigationBar(const std::vector<QvNavButton>& buttons);
 QvTextSink tableWriter(QvUIManager& ui, const char* table);
 TextLookup tableLookup(QvUIManager& ui, const char* table);
 // Where the interface has no navigation bar (the race's), the buttons are told in the page's
-// own key lines "KeyBack" and "KeyAccept": each "<key>: <label>", the key by the button's
-// icon (0 accept, 1 back), the label the button's text; a line without its button is empty.
+// own key lines (its table's "STR_DYN_KEY_BACK" and "STR_DYN_KEY_ACCEPT"): each "<key>: <label>", the key by
+// the button's icon (0 accept, 1 back), the label the button's text; a line without its button is empty.
 void writeKeyHints(QvUIManager& ui, const std::vector<QvNavButton>& buttons, const char* table);
 // The two-button question "Popup" of a table's texts (yes, then no, no chosen first), its
 // answer to the listener: yesCode or 0. False without the popup page.
