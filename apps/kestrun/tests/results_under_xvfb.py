@@ -37,6 +37,11 @@ def lit(r, g, b):
     return r + g + b > 450
 
 
+def highlit(r, g, b):
+    # The player's line: yellow, where every other line is white.
+    return r > 180 and g > 120 and b < 110
+
+
 def scale_box(s, box):
     k = s.h / 480.0
     left = (s.w - 640 * k) / 2.0
@@ -127,8 +132,12 @@ for track, opponents in RUNS:
             game.wait_for('the race again from the grid', 15)
             game.wait_for('the results page shown', 240, count=2)
             game.wait_for('Race 2 on Arena', 15, output=True)
-            game.wait_until('%s-again' % track, lambda s: s.count(line_box(s, 1, NAME_COLUMN), lit) > 20, 30,
-                            'no results line drawn after the race again')
+            # The second race's own results: the player's line in the highlight colour again.
+            again = [l for l in re.findall(r'results line (\d+): (.*?) \| (.*?) \|', game.log())
+                     if l[2] == 'You'][-1]
+            game.wait_until('%s-again' % track,
+                            lambda s: s.count(line_box(s, int(again[0]), NAME_COLUMN), highlit) > 20, 30,
+                            "the player's line not highlighted after the race again")
             game.key('Escape')
             game.wait_for('the page Popup takes its keys', 15, count=3)
             game.key('Up', 'Return')
