@@ -587,6 +587,21 @@ void QvUI::raceOver(QvWorld* world) {
     message.activity = &resultsRecord_;
     message.type = 16;
     manager_->onRaceMessage(message);
+    // The activity's end with the player's score, whose half the store adds to the profile.
+    if (auto* page = dynamic_cast<QvPageRaceResults*>(manager_->findPage(QvPageRaceResults::PageName)))
+        page->onStorePoints = [](int points) {
+            platform::trace(platform::TraceLevel::Info, "UI",
+                            "the race brought the profile to %d store points", points);
+            if (QvGame* game = QvGame::current(); game && game->records())
+                game->records()->requestProfileSave();
+        };
+    message.type = 4;
+    for (const QvResultsRacer& racer : results_.racers)
+        if (racer.localHuman) {
+            message.raceScore = racer.raceScore;
+            break;
+        }
+    manager_->onRaceMessage(message);
     message.type = 19;
     manager_->onRaceMessage(message);
     resultsDue_ = true;
@@ -634,6 +649,10 @@ void QvUI::logResults() {
                         entry("POS").c_str(), name.c_str(), entry("STAT_1").c_str(), entry("STAT_2").c_str(),
                         entry("STAT_3").c_str());
     }
+    platform::trace(platform::TraceLevel::Info, "UI", "results store points: %s; keys: %s | %s",
+                    text(QvPageRaceResults::Table, "STR_DYN_STORE_POINTS").c_str(),
+                    text(QvPageRaceResults::Table, "STR_DYN_KEY_BACK").c_str(),
+                    text(QvPageRaceResults::Table, "STR_DYN_KEY_ACCEPT").c_str());
 }
 
 void QvUI::unloadUI() {

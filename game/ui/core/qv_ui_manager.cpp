@@ -323,8 +323,13 @@ void QvUIManager::onRaceMessage(const QvUIRaceMessage& message) {
             if (QvRacePageHooks* hooks = hooksOf(findPage("Champ Start Selection")))
                 hooks->setRaceSetup(record);
             break;
+        case 4:
+            if (QvRacePageHooks* hooks = hooksOf(findPage("Race Results")))
+                hooks->recordRaceScore(message.raceScore);
+            break;
         case 16:
             resultsFlags_ &= ~1;
+            if (QvRacePageHooks* hooks = hooksOf(findPage("Race Results"))) hooks->clearRaceScore();
             enableRaceInput();
             if (record) lastRaceTrack = record->track;
             if (QvRacePageHooks* hooks = hooksOf(findPage("Track Name"))) hooks->proceed();
