@@ -20,7 +20,7 @@ import time
 # The shared helpers beside this script, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_game import Game, screen_box, to_screen  # noqa: E402
+from xvfb_game import Game, interface_area, screen_box, to_screen  # noqa: E402
 
 args = sys.argv[1:]
 flags = [a for a in args if a.startswith('--')]
@@ -253,13 +253,13 @@ class Walk:
         if not self.mouse:
             self.go('Store', lambda: self.key('Return'), name + '-after-popup')
             return
-        sx, sy = self.scale
-        ok = next((y for y in range(int(380 * sy), int(100 * sy), -2)
-                   if shown.count((int(280 * sx), y, int(360 * sx), y + 1), lambda r, g, b: r + g + b > 300, 1) > 2),
-                  None)
+        x0, top, x1, bottom = shown.ui_box((280, 100, 360, 380))
+        ok = next((y for y in range(bottom, top, -2)
+                   if shown.count((x0, y, x1, y + 1), lambda r, g, b: r + g + b > 300, 1) > 2), None)
         if ok is None:
             fail('%s: no button drawn on the popup' % name)
-        self.go('Store', lambda: self.click(320, ok / sy), name + '-after-popup-click')
+        _, area_top, _, area_height = interface_area(shown.w, shown.h)
+        self.go('Store', lambda: self.click(320, (ok - area_top) * 480.0 / area_height), name + '-after-popup-click')
 
     def run(self):
         for row, page, then in MENU:
