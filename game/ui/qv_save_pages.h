@@ -119,12 +119,26 @@ public:
 // What the ghost list shows for a damaged ghost: its folder's name after "GHOST ".
 std::string damagedGhostLabel(const std::string& folderName);
 
-class QvPageLoadProfile : public engine::UIPage {
+// A page the save charts show their lists of save sets on; it sends the index chosen, or -1
+// for back, to the flow engine.
+class QvSaveListPage {
+public:
+    virtual ~QvSaveListPage() = default;
+    virtual void showProfiles(const QvProfileHeaderList& list, const char* heading) = 0;
+    virtual void showGhosts(const QvGhostHeaderList& list, const char* heading) = 0;
+    // Shown over the page on top (a pause page the race comes back to), not in its place.
+    virtual bool showsOverTopPage() const { return false; }
+};
+
+// Sends a list's choice (an index, or -1 for back) to the running chart.
+void sendSaveListChoice(std::int32_t index);
+
+class QvPageLoadProfile : public engine::UIPage, public QvSaveListPage {
 public:
     explicit QvPageLoadProfile(engine::UIManager& manager) : UIPage(manager) {}
 
-    void showProfiles(const QvProfileHeaderList& list, const char* heading);
-    void showGhosts(const QvGhostHeaderList& list, const char* heading);
+    void showProfiles(const QvProfileHeaderList& list, const char* heading) override;
+    void showGhosts(const QvGhostHeaderList& list, const char* heading) override;
     const std::string& heading() const { return heading_; }
     // The names shown, a damaged entry's as the listing named it.
     const std::vector<std::string>& entries() const { return entries_; }
@@ -149,7 +163,7 @@ public:
     TRCElementPromptInterface* popup() const;
 
 private:
-    QvPageLoadProfile* raise(const char* page);
+    QvSaveListPage* raise(const char* page);
     engine::UIManager& manager_;
 };
 

@@ -208,8 +208,9 @@ void QvPage::onInputPressed(engine::UIInputEvent* event) {
     if (!inputEnabled || !event) return;
     QvUIInputLatches& latches = qvUIInputLatches();
     if (latches.enter) {
-        latches.enter = false;
+        // Cleared after the accept: a text entry asks it whether the text is finished.
         onAccept(event);
+        latches.enter = false;
         return;
     }
     struct Route {
@@ -766,13 +767,14 @@ QvTextEntryKeyboard* QvTextEntry::keys() const {
 }
 
 void QvTextEntry::beginShow() {
-    QvMoviePage::beginShow();
+    // Hidden until the page is in: a page without a movie is in at once, within the show.
     if (keyboard_) keyboard_->setVisible(0);
     if (QvTextEntryKeyboard* k = keys()) {
         k->setKeyMode(0);
         if (clearOnBegin) k->setText("");
     }
     accepted = 0;
+    QvMoviePage::beginShow();
     playSound(QvBasicMenuPage::menuSounds().slideOn);
 }
 

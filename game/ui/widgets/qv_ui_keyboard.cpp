@@ -76,8 +76,11 @@ void QvUICursorGrid::applyLayout(const engine::UIComponentLayout* layout) {
     if (auto* grid = dynamic_cast<const QvUICursorGridLayout*>(layout)) {
         // The layout keeps the cursor layer it last placed: the grid holds it as its own.
         layout_ = const_cast<QvUICursorGridLayout*>(grid);
-        rowCount = grid->numRows;
-        rowSizes = grid->rowSizes;
+        // A layout without rows of its own (the type's default) leaves the grid's rows.
+        if (grid->numRows > 0) {
+            rowCount = grid->numRows;
+            rowSizes = grid->rowSizes;
+        }
         refresh();
     }
 }
@@ -182,6 +185,11 @@ int QvUIVisualKeyboard::load(std::string_view name, engine::ParamFile& cfg, engi
         k.keys.resize(std::size_t(k.rowCount));
         k.special.resize(std::size_t(k.rowCount));
         cfg.selectSection(own);
+    }
+    // Without a layout's rows the cursor walks the key rows as written.
+    if (!layout_ || layout_->numRows == 0) {
+        rowCount = modes_.front().rowCount;
+        rowSizes.assign(std::size_t(rowCount), modes_.front().rowSize);
     }
     mode_ = 0;
     selectKeyMode(0);
