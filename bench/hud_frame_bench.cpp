@@ -6,7 +6,10 @@
 // each frame ticked and drawn and
 // waited for until the driver has made it. Goal: under 1.5 ms a frame more than the empty frame
 // (argument 0). The race frame with the HUD on is race_world_bench's BM_RaceFramesAt1024x768.
+// "pixels" counts the pixels the draws shade: on the software renderer the HUD's time follows
+// them (about 14 ns a pixel on one of its threads), far more than the number of draws.
 //   SDL_VIDEODRIVER=offscreen build/dev/game/ui/hud_frame_bench
+//   LP_NUM_THREADS=0 SDL_VIDEODRIVER=offscreen build/dev/game/ui/hud_frame_bench  (one thread, steadier)
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/string_table.h"
 #include "engine/core/tests/data_test_support.h"
@@ -19,6 +22,7 @@
 #include "game/shell/activities/activity_types.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_page_activity.h"
+#include "platform/gfx/query.h"
 #include "platform/os/trace.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +92,7 @@ struct Hud {
             return true;
         };
         page->attachPlayer(link, 0);
+        samples = drawing.device->createQuery(platform::QueryType::Occlusion);
         for (int i = 0; i < 30; ++i)
             frame();
         ready = true;
@@ -118,17 +123,23 @@ struct Hud {
             me.laps = (me.laps + 1) % 3;
         }
     }
-    // hud false: the frame's clear and queue alone, which the HUD's cost is over.
-    double frame(bool hud = true) {
+    // hud false: the frame's clear and queue alone, which the HUD's cost is over. The pixels
+    // the frame's draws shade are counted into *pixels (read after the time is taken).
+    double frame(bool hud = true, std::uint32_t* pixels = nullptr) {
         race();
         const auto start = std::chrono::steady_clock::now();
         if (hud) ui->tick(Step);
         drawing.target->clearColour = 0xFF304050;
         drawing.target->beginScene();
         if (hud) ui->render3D();
+        if (pixels && samples) samples->issue(platform::issue::Begin);
         drawing.target->renderQueue();
+        if (pixels && samples) samples->issue(platform::issue::End);
         drawing.device->finish();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (pixels && samples && samples->getData(pixels, true) != platform::Result::Ok) *pixels = 0;
+        return seconds;
     }
 
     pc::test::OffscreenDrawing drawing;
@@ -137,6 +148,7 @@ struct Hud {
     std::unique_ptr<engine::RenderStringTables> tables;
     std::unique_ptr<pc::XboxSurfaceShaderList> passes;
     std::unique_ptr<game::QvUIManager> ui;
+    platform::RefPtr<platform::Query> samples;
     game::QvPageActivity* page = nullptr;
     engine::RacerRecord racers[6];
     engine::RacerRecord* order[6] = {};
@@ -160,21 +172,37 @@ void BM_HudFrameOfASixCarLapRaceAt1024x768(benchmark::State& state) {
     }
     double slowest = 0;
     platform::DeviceCounts sent;
+    double shaded = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         const platform::DeviceCounts before = h.drawing.device->counts();
-        const double seconds = h.frame(state.range(0) != 0);
+        std::uint32_t pixels = 0;
+        const double seconds = h.frame(state.range(0) != 0, &pixels);
+        shaded += pixels;
         state.SetIterationTime(seconds);
         slowest = std::max(slowest, seconds * 1000);
         const platform::DeviceCounts frame = h.drawing.device->counts() - before;
         sent.draws += frame.draws;
         sent.primitives += frame.primitives;
+        sent.flushes += frame.flushes;
+        sent.textureUploads += frame.textureUploads;
+        sent.bufferUploads += frame.bufferUploads;
+        sent.programChanges += frame.programChanges;
+        sent.framebufferChanges += frame.framebufferChanges;
         ++frames;
     }
     if (frames == 0) return;
     state.counters["slowest_ms"] = slowest;
     state.counters["draws"] = double(sent.draws) / double(frames);
     state.counters["primitives"] = double(sent.primitives) / double(frames);
+    // A software renderer's time goes with the pixels the draws shade, not with their number.
+    state.counters["pixels"] = shaded / double(frames);
+    // What makes a software renderer work beyond its draws: flushes, uploads, program changes.
+    state.counters["flushes"] = double(sent.flushes) / double(frames);
+    state.counters["texture_uploads"] = double(sent.textureUploads) / double(frames);
+    state.counters["buffer_uploads"] = double(sent.bufferUploads) / double(frames);
+    state.counters["programs"] = double(sent.programChanges) / double(frames);
+    state.counters["targets"] = double(sent.framebufferChanges) / double(frames);
 }
 // Argument 1: the HUD ticked and drawn; 0: the empty frame it is drawn into.
 BENCHMARK(BM_HudFrameOfASixCarLapRaceAt1024x768)

@@ -13,9 +13,11 @@
 #   by mapping (the GL driver's code, the other libraries, the heap and other private memory,
 #   shared images) and the game's own figures at the front end's load (the heap in use and
 #   free, blocks mapped on their own);
-# - from the press of A on Start to the race's first frame, for each of four races on the
-#   valley (the first after launch, then three more after a round trip each), and the resident
-#   memory two seconds into each of them.
+# - from the press of A on Start to the race's first frame, for each of ten races on the
+#   valley (the first after launch, then nine more after a round trip each: the race left
+#   through its pause menu), the resident memory two seconds into each of them, and the game's
+#   own figures each time the menu is back (the heap, the device's textures and buffers, the
+#   sounds' PCM, the archives).
 # The machine's load comes first: a loaded machine gives slower figures.
 import os
 import re
@@ -40,6 +42,8 @@ print('== load:', open('/proc/loadavg').read().strip())
 
 
 games = []
+# Races from the menu, each left through the pause menu back to it.
+Trips = 10
 
 
 class Game:
@@ -150,14 +154,19 @@ try:
     told = [line for _, line in g.lines if 'memory with the front end loaded' in line]
     if told:
         print('  the game at the front end\'s load: ' + told[-1].split('loaded: ', 1)[1])
-    print('== from A on Start to the race\'s first frame (valley, the buggy), and its resident memory')
+    print('== from A on Start to the race\'s first frame (valley, the buggy), its resident memory, and ten '
+          'round trips (the race left by its pause menu: Quit, Yes)')
     rss = []
-    for race in range(4):
-        # The menu opens on its first row: down four rows to Start.
+    for race in range(Trips):
+        # Down to Start (row 4), by the rows the menu tells.
         time.sleep(0.5)
-        for _ in range(4):
+        for _ in range(12):
+            g.poll()
+            rows = [line for _, line in g.lines if 'the main menu on row ' in line]
+            if rows and rows[-1].rstrip().endswith('row 4'):
+                break
             g.pad('dpdown')
-            time.sleep(0.15)
+            time.sleep(0.3)
         time.sleep(0.3)
         g.poll()
         pressed = time.monotonic() - g.start
@@ -168,11 +177,25 @@ try:
         rss.append(g.memory('VmRSS'))
         print('race %d: %.0f ms from A (%.0f ms once the menu\'s rows are out), resident %.1f MiB' %
               (race + 1, (drawn - pressed) * 1000, (drawn - started) * 1000, rss[-1]))
-        subprocess.run(['xdotool', 'key', 'Escape'], check=True, env=env)
+        # The pause menu's Quit is its fifth line; its question opens on No.
+        g.pad('start')
+        g.wait('the race paused', count=race + 1)
+        time.sleep(0.5)
+        for _ in range(4):
+            g.pad('dpdown')
+            time.sleep(0.15)
+        g.pad('a')
+        time.sleep(0.5)
+        g.pad('dpup')
+        time.sleep(0.3)
+        g.pad('a')
         g.wait('back to the menu', count=race + 1)
         g.wait("the main menu's first frame drawn", count=race + 2)
-    print('after three round trips: %+.1f MiB against the first race; peak resident %.1f MiB' %
-          (rss[-1] - rss[0], g.memory('VmHWM')))
+        g.wait('memory with the front end loaded', count=race + 2)
+        told = [line for _, line in g.lines if 'memory with the front end loaded' in line][-1]
+        print('  back in the menu: ' + told.split('loaded: ', 1)[1])
+    print('after %d round trips: %+.1f MiB resident against the first race (%+.1f against the second); '
+          'peak resident %.1f MiB' % (Trips - 1, rss[-1] - rss[0], rss[-1] - rss[1], g.memory('VmHWM')))
     g.end()
 finally:
     # A run cut short leaves no game behind.

@@ -25,6 +25,7 @@
 #include "game/shell/world/qv_world.h"
 #include "game/shell/world/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
+#include "platform/gfx/device.h"
 #include "platform/input/direct_input_manager.h"
 #include "platform/os/clock.h"
 #include "platform/os/memory_use.h"
@@ -33,6 +34,7 @@
 #include "platform/os/random.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
+#include "platform/sound/sound_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,10 +228,22 @@ QvGame* QvGame::current() {
 
 namespace {
 
-// Growth from one race to the next shows here, split between the heap and the rest.
+// Growth from one race to the next shows here, split between the heap and the rest, with
+// the largest holders: the device's textures and buffers, the sounds' PCM, the archives.
 void traceMemory(const char* when) {
-    platform::trace(platform::TraceLevel::Info, "Game", "memory %s: %s", when,
-                    platform::describe(platform::memoryUse()).c_str());
+    constexpr double MiB = 1024.0 * 1024.0;
+    platform::DeviceMemory held;
+    if (platform::Device* device = pc::renderDevice()) held = device->memory();
+    const engine::PakFileSystem* archives = engine::PakFileSystem::global();
+    platform::trace(
+        platform::TraceLevel::Info, "Game",
+        "memory %s: %s; textures %llu (%.1f MiB, copies %.1f), buffers %llu (%.1f MiB, copies %.1f), "
+        "sounds %.1f MiB, archives %zu",
+        when, platform::describe(platform::memoryUse()).c_str(),
+        static_cast<unsigned long long>(held.textures), double(held.textureBytes) / MiB,
+        double(held.textureCopyBytes) / MiB, static_cast<unsigned long long>(held.buffers),
+        double(held.bufferBytes) / MiB, double(held.bufferCopyBytes) / MiB,
+        double(platform::soundBytesHeld()) / MiB, archives ? archives->archiveCount() : std::size_t{0});
 }
 
 } // namespace
@@ -292,12 +306,14 @@ bool QvGame::loadRaceWorld(std::string& error) {
             if (ui_ && world_ && world_->finished()) ui_->raceOver(world_);
         };
         world_->onStatus = [this](const std::string& text) { showStatus(text); };
-        // The opponents are the catalogue's computer riders, drawn from the game's seed.
+        // The opponents are the catalogue's computer riders, drawn from the game's seed; a
+        // network game's racers are its players, named by its lobby.
         RaceSetup setup = race;
         if (records_) setup.controllerPreset = records_->profile()->controllerPreset;
         if (const QvSettings* settings = records_ ? records_->settings() : nullptr)
             setup.dynamicShadows = settings->dynamicShadows != 0;
-        if (QvAssetLibrary* assets = records_ ? records_->assets() : nullptr)
+        QvAssetLibrary* assets = records_ ? records_->assets() : nullptr;
+        if (assets && race.localGridSlot < 0)
             setup.opponentNames = assets->opponentNames(RaceSetup::MaxOpponents, raceSeed_ + worldsLoaded_);
         ++worldsLoaded_;
         if (!world_->load(setup, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
@@ -503,6 +519,10 @@ int QvGame::runTimeCallbacks(std::int32_t phase) {
         if (ui_->resultsShown()) resultsPageSeconds_ += dt;
         if (enginePaused()) ui_->pausedStep(dt);
     }
+    // The world stands still under a pause, but a network game's session goes on: its peers
+    // would take a silent machine for lost.
+    if (phase == engine::PhaseBeforeStep && world_ && enginePaused() && networkFrame)
+        networkFrame(stepLength() > 0.0f ? stepLength() : 1.0f / 60.0f);
     // The frame that opened the pause is over: the keys are the menu's from the next one.
     if (phase == engine::PhaseBeforeStep) pauseKeyGuard_ = false;
     return result;

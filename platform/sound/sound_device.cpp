@@ -4,6 +4,8 @@
 #include "platform/sound/sound_mixer.h"
 #include "platform/sound/sound_result.h"
 
+#include <atomic>
+
 namespace platform {
 namespace {
 
@@ -13,7 +15,21 @@ constexpr std::uint32_t KnownFlags = SoundBufferCtrlVolume | SoundBufferCtrlPan 
                                      SoundBufferCtrl3D | SoundBufferCtrlPositionNotify | SoundBufferStatic |
                                      SoundBufferLocDefer | SoundBufferMute3DAtMaxDistance;
 
+std::atomic<std::uint64_t> pcmBytesHeld{0};
+
 } // namespace
+
+SoundPcm::SoundPcm(std::uint32_t size, std::uint8_t silence) : bytes(size, silence) {
+    pcmBytesHeld += bytes.size();
+}
+
+SoundPcm::~SoundPcm() {
+    pcmBytesHeld -= bytes.size();
+}
+
+std::uint64_t soundBytesHeld() {
+    return pcmBytesHeld.load();
+}
 
 std::unique_ptr<SoundDevice> SoundDevice::create(const Window* window, std::int32_t* result) {
     std::int32_t code = SoundOk;
@@ -67,8 +83,7 @@ std::int32_t SoundDevice::createBuffer(const SoundBufferDesc& desc, std::unique_
     if (!desc.format.isPlayable()) return SoundErrorBadFormat;
     // Only a mono sound has a place in the world.
     if ((desc.flags & SoundBufferCtrl3D) && desc.format.channels != 1) return SoundErrorInvalidParam;
-    auto pcm = std::make_shared<SoundPcm>();
-    pcm->bytes.assign(desc.bytes, desc.format.bitsPerSample == 8 ? 0x80 : 0x00);
+    auto pcm = std::make_shared<SoundPcm>(desc.bytes, desc.format.bitsPerSample == 8 ? 0x80 : 0x00);
     std::lock_guard lock(mixer_->mutex);
     auto state = mixer_->addBuffer(desc.flags, desc.format, std::move(pcm));
     if (!state->isStreaming()) {

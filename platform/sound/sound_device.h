@@ -28,6 +28,10 @@ struct SoundDeviceCaps {
     std::uint32_t free3DVoices = 0; // 3D buffers share the same voices
 };
 
+// The PCM bytes every living buffer holds in the process (duplicates share theirs): the
+// memory figures' share of sounds.
+std::uint64_t soundBytesHeld();
+
 class SoundDevice {
 public:
     // Opens the default output for the game window (null: a program without one). On

@@ -22,8 +22,13 @@
 
 namespace platform {
 
-// The PCM bytes of a buffer and of its duplicates.
+// The PCM bytes of a buffer and of its duplicates, counted in soundBytesHeld while they live.
 struct SoundPcm {
+    explicit SoundPcm(std::uint32_t size, std::uint8_t silence);
+    ~SoundPcm();
+    SoundPcm(const SoundPcm&) = delete;
+    SoundPcm& operator=(const SoundPcm&) = delete;
+
     std::vector<std::uint8_t> bytes;
     ALuint alBuffer = 0; // static buffers: the copy the mixer plays
 };

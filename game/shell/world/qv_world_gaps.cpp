@@ -13,11 +13,7 @@ public:
 
     int vehicleType() const override { return vehicle_.vehicleType; }
     bool ownsCollisionObject(const engine::CollisionObject* object) const override {
-        if (!object) return false;
-        if (object->owner == static_cast<const void*>(&vehicle_)) return true;
-        for (const engine::GameObject* node = object; node; node = node->parent())
-            if (node == &vehicle_) return true;
-        return false;
+        return vehicleOwns(vehicle_, object);
     }
     bool hasGroundContact() const override { return vehicle_.onGround != 0; }
     bool racerRecordReady() const override {
@@ -92,6 +88,20 @@ std::vector<QvGap*> QvWorldGaps::gaps() const {
     for (engine::GameObject* child = firstChild(); child; child = child->nextSibling())
         if (auto* gap = dynamic_cast<QvGap*>(child)) out.push_back(gap);
     return out;
+}
+
+bool QvWorldGaps::vehicleOwns(const QvVehicle& vehicle, const engine::CollisionObject* object) {
+    if (!object) return false;
+    if (object->owner == static_cast<const void*>(&vehicle)) return true;
+    for (const engine::GameObject* node = object; node; node = node->parent())
+        if (node == &vehicle) return true;
+    return false;
+}
+
+const QvVehicle* QvWorldGaps::vehicleOf(const void* rider) const {
+    for (const std::unique_ptr<Rider>& r : riders_)
+        if (static_cast<const void*>(static_cast<const QvGapRider*>(r.get())) == rider) return &r->vehicle();
+    return nullptr;
 }
 
 int QvWorldGaps::cleared(const QvVehicle* vehicle) const {

@@ -37,6 +37,10 @@ public:
     int cleared(const QvVehicle* vehicle) const;
     // Every racer's count back to none (a new race from the grid).
     void resetCounts();
+    // The vehicle of one of the riders; null for anything else.
+    const QvVehicle* vehicleOf(const void* rider) const;
+    // Whether a collision object is the vehicle's: its owner, or the vehicle among its parents.
+    static bool vehicleOwns(const QvVehicle& vehicle, const engine::CollisionObject* object);
 
 private:
     std::vector<std::unique_ptr<Rider>> riders_;

@@ -211,6 +211,9 @@ public:
 
     int loadSettingsOnBackDefault = 1;
     int activeLocalPlayer = 0;
+    // The split screen's viewport being drawn: 0 the first player's, 1 the second's (0 while
+    // one player has the whole screen). The race's pages draw in their own player's alone.
+    int viewportIndex = 0;
     int pauseAllowed = 0;
     int lastRaceTrack = -1;
     QvUIActivityRecord* finishedActivity = nullptr;

@@ -1,5 +1,6 @@
 #include "game/ui/hud/qv_hud_world.h"
 
+#include "engine/physics/collision_object.h"
 #include "engine/race/game/qv_camera_controller.h"
 #include "engine/race/race_status_class.h"
 #include "engine/race/racer_record.h"
@@ -16,6 +17,7 @@
 #include "game/shell/qv_settings.h"
 #include "game/shell/world/qv_player.h"
 #include "game/shell/world/qv_world.h"
+#include "game/shell/world/qv_world_gaps.h"
 #include "game/shell/world/track_view.h"
 #include "game/vehicles/qv_vehicle.h"
 
@@ -80,8 +82,19 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
             const QvActivityInfo* info = findActivityNamed(*track, name);
             return info ? info->type : -1;
         };
-    // Follow the leader: the player's combos still to follow, each move its stunt's code.
-    if (auto* leader = dynamic_cast<QvActivityFollowTheLeader*>(activity))
+    // Follow the leader: the follow slots' racers in order, and the player's combos still to
+    // follow, each move its stunt's code.
+    if (auto* leader = dynamic_cast<QvActivityFollowTheLeader*>(activity)) {
+        link.followOrder = [leader](const engine::RacerRecord** out, int cap) {
+            int n = 0;
+            for (const auto& entry : leader->players) {
+                if (n >= cap) break;
+                const auto* p = entry ? dynamic_cast<const QvPlayer*>(entry->player) : nullptr;
+                const QvVehicle* v = p ? p->vehicle() : nullptr;
+                out[n++] = v ? v->racer() : nullptr;
+            }
+            return n;
+        };
         for (const auto& entry : leader->players)
             if (entry && entry->player == static_cast<engine::PlayerBase*>(world.player())) {
                 const FollowTheLeaderPlayerData* mine = entry.get();
@@ -101,6 +114,13 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
                     return n;
                 };
             }
+    }
+    // A gap's rider and a start zone's visitor are the player's when they are its vehicle's.
+    if (const QvWorldGaps* gaps = world.gaps())
+        link.ownsGapRider = [gaps, vehicle](const void* rider) { return gaps->vehicleOf(rider) == vehicle; };
+    link.ownsObject = [vehicle](const void* object) {
+        return QvWorldGaps::vehicleOwns(*vehicle, static_cast<const engine::CollisionObject*>(object));
+    };
     // The free ride's start zones, in the level's order: the first start-zone action of each
     // trigger names its activity.
     if (link.activityType == ActivityFreeRide)

@@ -111,6 +111,21 @@ QvPageActivity::~QvPageActivity() {
     if (engine::VirtualNetwork* bus = engine::VirtualNetwork::instance()) bus->disconnect(this);
 }
 
+void QvPageActivity::render() {
+    const auto* qv = dynamic_cast<const QvUIManager*>(&manager_);
+    const int viewport = qv ? qv->viewportIndex : 0;
+    if (slot_ == 0 || slot_ == viewport + 1)
+        UIPage::render();
+    else
+        otherViewport();
+}
+
+void QvPageActivityRace::otherViewport() {
+    if (!visible) return;
+    for (int i = 0; i < layerCount(); ++i)
+        if (auto* overlay = dynamic_cast<QvOverlay*>(getLayer(i))) overlay->otherViewportPass();
+}
+
 void QvPageActivity::onLoaded() {
     UIPage::onLoaded();
     collectOverlays();
@@ -407,11 +422,13 @@ void QvPageActivity::stuntMessage(const engine::VNMessage& m) {
         return;
     }
     if (m.kind != VehicleKind || !r) return;
+    if (m.type != StuntEvent && m.type != StuntCombination) return;
+    if (stuntScore_)
+        if (const std::optional<float> score = stuntScoreOf(*r, m.type == StuntCombination))
+            stuntScore_->showScore(*score);
     if (m.type == StuntEvent) {
-        if (stuntScore_) stuntScore_->showScore(r->score);
         if (stuntDisplay_) stuntDisplay_->showCurrent(m.value != 0);
-    } else if (m.type == StuntCombination) {
-        if (stuntScore_) stuntScore_->showScore(r->pendingTrickPoints + r->score);
+    } else {
         if (stuntDisplay_) {
             QvOverlayStuntDisplay::Trick tricks[16];
             int n = 0;
@@ -420,6 +437,10 @@ void QvPageActivity::stuntMessage(const engine::VNMessage& m) {
             stuntDisplay_->onStuntFlags(tricks, n, r->trickCount, r->pendingTrickPoints, -1, -1, -1);
         }
     }
+}
+
+std::optional<float> QvPageActivity::stuntScoreOf(const engine::RacerRecord& r, bool combination) const {
+    return combination ? r.pendingTrickPoints + r.score : r.score;
 }
 
 void QvPageActivity::pollRacer() {
@@ -467,8 +488,8 @@ void QvPageActivity::pollRacer() {
         send(WrongWay, wrongWay ? 1 : 0);
     }
     // The race's order as the list shows it; a change the activity did not announce still
-    // moves the rows.
-    if (position_ && link_.firstRacer) {
+    // moves the rows. Follow the leader's list is its follow order, which it announces.
+    if (position_ && link_.firstRacer && !link_.followOrder) {
         int n = 0;
         bool changed = false;
         for (const engine::RacerRecord* o = link_.firstRacer(); n < QvOverlayRacePosition::Rows; ++n) {
@@ -694,6 +715,17 @@ bool QvPageActivityHSC::onOwnMessage(const engine::VNMessage& m) {
     return m.kind == VehicleKind;
 }
 
+std::optional<float> QvPageActivityHSC::stuntScoreOf(const engine::RacerRecord& r, bool combination) const {
+    const float pending = combination ? r.pendingTrickPoints : 0.0f;
+    // A table of runs shows the run's score, and only once the run holds a combination.
+    if (link_.runScore) {
+        float run = 0.0f;
+        if (r.trickCount <= 1 || !link_.runScore(&r, &run)) return std::nullopt;
+        return run + pending;
+    }
+    return r.score + (link_.scoreAlone ? 0.0f : pending);
+}
+
 // Follow the leader ---------------------------------------------------------------
 
 void QvPageActivityFTL::collectOverlays() {
@@ -720,6 +752,27 @@ bool QvPageActivityFTL::onOwnMessage(const engine::VNMessage& m) {
         const int n = std::clamp(link_.pendingCombos(combos, 20, &remaining), 0, 20);
         if (comboList_) comboList_->showCombos(combos, n);
         if (comboRemain_) comboRemain_->showRemaining(remaining);
+        return true;
+    }
+    if (m.kind == LeaderKind && m.type == LeaderRankingChanged) {
+        const engine::RacerRecord* order[QvOverlayRacePosition::Rows] = {};
+        const int n = link_.followOrder ? std::clamp(link_.followOrder(order, QvOverlayRacePosition::Rows), 0,
+                                                     QvOverlayRacePosition::Rows)
+                                        : 0;
+        if (position_) {
+            std::vector<QvPositionRacer> racers;
+            for (int i = 0; i < n; ++i)
+                if (order[i])
+                    racers.push_back({order[i], link_.racerName ? link_.racerName(order[i]) : std::string()});
+            position_->updatePositions(racers, m.data ? *static_cast<const std::int32_t*>(m.data) : 1);
+        }
+        if (positionSplit_) {
+            // The place is the last slot that holds the player; none: 0.
+            int place = 0;
+            for (int i = 0; i < n; ++i)
+                if (order[i] && order[i] == link_.racer) place = i + 1;
+            positionSplit_->setPosition(place);
+        }
         return true;
     }
     if (m.kind == ActivityKind) {

@@ -72,6 +72,14 @@ struct QvHudRaceLink {
     engine::VNObject* leaderEntry = nullptr;
     std::function<int(int stuntId)> stuntButtons;
     std::function<std::string(int action)> bindingName;
+    // Follow the leader's six follow slots in order, each the racer of its player (null for an
+    // empty slot), into out; their number returned.
+    std::function<int(const engine::RacerRecord** out, int cap)> followOrder;
+    // Score challenges that keep a table of runs: the score of the racer's run entry into
+    // *score, false when the racer has none. Empty when the activity keeps no such table.
+    std::function<bool(const engine::RacerRecord*, float* score)> runScore;
+    // Whether the score alone counts (the trick under way adds nothing to the shown score).
+    bool scoreAlone = false;
     // Whether a gap's rider is the player's.
     std::function<bool(const void* rider)> ownsGapRider;
     // Whether a collision object is the player's vehicle's (a start zone's visitor).
@@ -116,14 +124,20 @@ public:
     static constexpr std::int32_t ActivityKind = 1;
     // The camera controller's message of a camera chosen (type 0, data: its name).
     static constexpr std::int32_t CameraKind = 16;
-    // Follow-the-leader events (type 1: the player's combos changed).
+    // Follow-the-leader events (type 1: the player's combos changed; type 2: the follow order
+    // changed, data the animate flag).
     static constexpr std::int32_t LeaderKind = 10;
+    static constexpr std::int32_t LeaderRankingChanged = 2;
 
     QvPageActivity(engine::UIManager& manager, int slot);
     ~QvPageActivity() override;
 
     void onLoaded() override;
     void update(float dt) override;
+    // A whole-screen page (slot 0) draws in every pass; a split screen's player's page only
+    // while the manager draws its viewport (slot - 1), and the other player's pass goes to
+    // otherViewport instead.
+    void render() override;
     void onActivated() override;
     // On top (state 1) the race's page lets an unplugged controller raise its prompt.
     void setTopState(int state) override;
@@ -158,12 +172,17 @@ public:
     static std::string pageName(std::string_view base, int slot, bool vertical);
 
 protected:
+    // The other split-screen player's viewport is being drawn.
+    virtual void otherViewport() {}
     virtual void collectOverlays();
     // The subclass's own messages; false hands them to the common handling.
     virtual bool onOwnMessage(const engine::VNMessage&) { return false; }
     void racingSet(const engine::VNMessage& message);
     // The stunt display's and the stunt score's share of every page's messages.
     void stuntMessage(const engine::VNMessage& message);
+    // The stunt score a stunt event (or, combination true, a combination) shows; none leaves
+    // the score as it stands.
+    virtual std::optional<float> stuntScoreOf(const engine::RacerRecord& racer, bool combination) const;
     // The radar's frame: the player, the gates or start zones, the other racers.
     void placeOnRadar();
     void collectRadar();
@@ -223,6 +242,8 @@ public:
     using QvPageActivity::QvPageActivity;
 
 protected:
+    // While visible, every overlay hears the other viewport's pass (the arrow shows there).
+    void otherViewport() override;
     void collectOverlays() override;
     bool onOwnMessage(const engine::VNMessage& message) override;
 };
@@ -252,6 +273,7 @@ public:
 protected:
     void collectOverlays() override;
     bool onOwnMessage(const engine::VNMessage& message) override;
+    std::optional<float> stuntScoreOf(const engine::RacerRecord& racer, bool combination) const override;
 };
 
 class QvPageActivityFTL : public QvPageActivity {

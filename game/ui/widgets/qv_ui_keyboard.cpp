@@ -76,7 +76,7 @@ void QvUICursorGrid::applyLayout(const engine::UIComponentLayout* layout) {
     if (auto* grid = dynamic_cast<const QvUICursorGridLayout*>(layout)) {
         // The layout keeps the cursor layer it last placed: the grid holds it as its own.
         layout_ = const_cast<QvUICursorGridLayout*>(grid);
-        // A layout without rows of its own (the type's default) leaves the grid's rows.
+        // A layout without rows leaves the grid the component gave itself.
         if (grid->numRows > 0) {
             rowCount = grid->numRows;
             rowSizes = grid->rowSizes;
@@ -186,13 +186,15 @@ int QvUIVisualKeyboard::load(std::string_view name, engine::ParamFile& cfg, engi
         k.special.resize(std::size_t(k.rowCount));
         cfg.selectSection(own);
     }
-    // Without a layout's rows the cursor walks the key rows as written.
-    if (!layout_ || layout_->numRows == 0) {
-        rowCount = modes_.front().rowCount;
-        rowSizes.assign(std::size_t(rowCount), modes_.front().rowSize);
-    }
     mode_ = 0;
     selectKeyMode(0);
+    // Until a layout says otherwise the cursor walks the first mode's rows of keys as written.
+    if (!layout_ || rowCount < 1) {
+        rowCount = modes_[0].rowCount;
+        rowSizes.clear();
+        for (const std::string& keys : modes_[0].keys)
+            rowSizes.push_back(int(keys.size()));
+    }
     return 1;
 }
 
@@ -481,6 +483,8 @@ void QvUIVisualKeyboard::onActivate() {
 }
 
 void QvUIVisualKeyboard::setVisible(int on) {
+    // Shown again, it starts on its first key.
+    if (on && !visible) row = column = 0;
     {
         KeyboardState& s = keyboardState();
         std::lock_guard lock(s.lock);

@@ -49,7 +49,7 @@ protected:
     QvUICursorGridLayout* layout_ = nullptr;
 };
 
-// The text entry pages type, erase and finish through it.
+// The text entry pages reach it as their keyboard (QvTextEntryKeyboard).
 class QvUIVisualKeyboard : public QvUICursorGrid,
                            public engine::UITextStyleChangedEventListener,
                            public QvTextEntryKeyboard {
@@ -81,13 +81,10 @@ public:
     // At most the field's size less the terminator and one spare, as typing allows.
     void setText(const char* text) override;
     const char* getText() const { return text_.c_str(); }
+    const char* text() const override { return getText(); }
     bool isCursorOnDone() const;
-    // What the text entry pages ask of it.
     bool cursorOnDoneKey() const override { return isCursorOnDone(); }
-    int keyModeCount() const override { return int(modes_.size()); }
-    int keyMode() const override { return mode_; }
     void setKeyMode(int mode) override { selectKeyMode(mode); }
-    const char* text() const override { return text_.c_str(); }
     void setMaxLength(int n);
     void setMaxPixelLength(int pixels);
     void selectKeyMode(int mode);
@@ -99,6 +96,8 @@ public:
     bool fits(char c) const;
     Key keyAt(int mode, int r, int c) const;
     Key keyUnderCursor() const { return keyAt(mode_, row, column); }
+    int keyMode() const override { return mode_; }
+    int keyModeCount() const override { return int(modes_.size()); }
     const std::string& shownText() const { return shown_; }
     // The field names a save folder: only characters of the save-name rule are typed.
     int nameEntry = 0;

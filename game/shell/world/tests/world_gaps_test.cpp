@@ -119,5 +119,37 @@ TEST_F(WorldGaps, AJumpThatClearsTheGapCountsForTheRacer) {
     EXPECT_EQ(world->gaps()->cleared(&player), 0);
 }
 
+// The HUD asks whether a gap's rider or a start zone's visitor is the player's: each rider is
+// its own vehicle's, and a collision object is a vehicle's when the vehicle owns it or holds it.
+TEST_F(WorldGaps, EachRiderAndEachCollisionObjectBelongsToItsOwnVehicleAlone) {
+    ASSERT_TRUE(load("Valley", 1));
+    QvWorldGaps& gaps = *world->gaps();
+    QvVehicle& player = *world->vehicles().at(0);
+    QvVehicle& other = *world->vehicles().at(1);
+    ASSERT_EQ(gaps.gapPlayerCount(), 2);
+    EXPECT_EQ(gaps.vehicleOf(gaps.gapPlayer(0)), &player);
+    EXPECT_EQ(gaps.vehicleOf(gaps.gapPlayer(1)), &other);
+    int stranger = 0;
+    EXPECT_EQ(gaps.vehicleOf(&stranger), nullptr);
+    EXPECT_EQ(gaps.vehicleOf(nullptr), nullptr);
+
+    auto* held = new engine::CollisionObject(true);
+    player.addChild(held, 0);
+    auto* owned = new engine::CollisionObject(true);
+    owned->owner = &other;
+    auto* loose = new engine::CollisionObject(true);
+    const struct {
+        const engine::CollisionObject* object;
+        bool player, other;
+    } cases[] = {{held, true, false}, {owned, false, true}, {loose, false, false}, {nullptr, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(QvWorldGaps::vehicleOwns(player, c.object), c.player);
+        EXPECT_EQ(QvWorldGaps::vehicleOwns(other, c.object), c.other);
+    }
+    held->detach();
+    for (engine::CollisionObject* o : {held, owned, loose})
+        o->release();
+}
+
 } // namespace
 } // namespace game

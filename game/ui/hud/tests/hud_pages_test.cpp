@@ -743,6 +743,94 @@ TEST_F(InGamePages, FollowTheLeaderListsThePendingCombosWithTheirButtonsAndTheCo
     p->detachPlayer();
 }
 
+TEST_F(InGamePages, FollowTheLeadersOrderPlacesTheRidersAndItsEmptySlotsCountForNone) {
+    QvPageActivity* p = page("Activity FTL");
+    const engine::RacerRecord* slots[6] = {};
+    QvHudRaceLink l = race.link(ActivityFollowTheLeader, 0, 1);
+    l.followOrder = [&slots](const engine::RacerRecord** out, int cap) {
+        for (int i = 0; i < cap && i < 6; ++i)
+            out[i] = slots[i];
+        return std::min(cap, 6);
+    };
+    p->attachPlayer(l, 0);
+    ticks(2);
+    const auto ranked = [&](std::initializer_list<int> riders, int settle) {
+        int i = 0;
+        for (const engine::RacerRecord*& s : slots)
+            s = nullptr;
+        for (int r : riders)
+            slots[i++] = &race.racers[r];
+        engine::VNMessage m;
+        m.kind = QvPageActivity::LeaderKind;
+        m.type = QvPageActivity::LeaderRankingChanged;
+        std::int32_t animate = 1;
+        m.data = &animate;
+        p->onMessage(nullptr, m);
+        ticks(settle);
+    };
+    // The race's own order says the player is fifth; the follow order alone places it.
+    ranked({0, 1, 2, 4}, 60);
+    EXPECT_EQ(text("OverlayRacePosition", "Position4"), "4");
+    ranked({4, 0}, 60);
+    EXPECT_EQ(text("OverlayRacePosition", "Position1"), "1");
+    EXPECT_EQ(text("OverlayRacePosition", "Position4"), "");
+    // Racer updates of the race's order change nothing on this page.
+    race.setOrder({0, 1, 2, 3, 5, 4});
+    ticks(60);
+    EXPECT_EQ(text("OverlayRacePosition", "Position1"), "1");
+    EXPECT_EQ(text("OverlayRacePosition", "Position4"), "");
+    p->detachPlayer();
+}
+
+TEST_F(InGamePages, AScoreChallengeShowsItsRunsScoreOnceTheRunHoldsACombination) {
+    QvPageActivity* p = page("Activity HSC");
+    const struct {
+        bool table, entry, alone;
+        int tricks;
+        const char* event;       // after a stunt event
+        const char* combination; // after a combination
+    } cases[] = {
+        {false, false, false, 1, "1000", "1300"}, // the racer's score, the trick under way added
+        {false, false, true, 1, "1000", "1000"},  // the score alone counts
+        {true, true, false, 2, "700", "1000"},    // the run's score
+        {true, true, true, 2, "700", "1000"},     // a run's combination counts whatever the flag
+        {true, true, false, 1, "0", "0"},         // one trick in the run: the score stays
+        {true, false, false, 3, "0", "0"},        // no run entry of the racer
+    };
+    for (const auto& c : cases) {
+        QvHudRaceLink l = race.link(ActivityHighScoreChallenge, 0, 1);
+        l.vehicleType = 0;
+        l.scoreAlone = c.alone;
+        if (c.table)
+            l.runScore = [&c](const engine::RacerRecord*, float* score) {
+                *score = 700.0f;
+                return c.entry;
+            };
+        engine::RacerRecord& me = race.racers[4];
+        me.score = 0.0f;
+        me.pendingTrickPoints = 0.0f;
+        me.trickCount = 0;
+        p->attachPlayer(l, 0);
+        ticks(2);
+        ASSERT_EQ(text("OverlayStuntScore", "Display"), "0");
+        me.score = 1000.0f;
+        me.pendingTrickPoints = 300.0f;
+        me.trickCount = c.tricks;
+        engine::VNMessage m;
+        m.kind = QvPageActivity::VehicleKind;
+        m.type = QvPageActivity::StuntEvent;
+        p->onMessage(nullptr, m);
+        EXPECT_EQ(text("OverlayStuntScore", "Display"), c.event) << c.table << c.entry << c.alone << c.tricks;
+        m.type = QvPageActivity::StuntCombination;
+        p->onMessage(nullptr, m);
+        EXPECT_EQ(text("OverlayStuntScore", "Display"), c.combination)
+            << c.table << c.entry << c.alone << c.tricks;
+        p->detachPlayer();
+        me.score = me.pendingTrickPoints = 0.0f;
+        me.trickCount = 0;
+    }
+}
+
 TEST_F(InGamePages, APageWithoutAnOverlayTakesEveryMessageWithoutIt) {
     // The free ride's page holds none of the racing overlays.
     QvPageActivity* p = page("Activity Free Ride");
