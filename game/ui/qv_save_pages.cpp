@@ -21,6 +21,10 @@ void sendToFlow(std::int32_t event) {
 
 } // namespace
 
+void sendSaveListChoice(std::int32_t index) {
+    sendToFlow(index);
+}
+
 std::string damagedGhostLabel(const std::string& folderName) {
     // A damaged ghost is named by its folder (after "GHOST "): the words of no language.
     const std::string prefix = "GHOST ";
@@ -248,27 +252,29 @@ void QvPageLoadProfile::back() {
     sendToFlow(-1);
 }
 
-QvPageLoadProfile* QvUISavePages::raise(const char* page) {
-    auto* shown = dynamic_cast<QvPageLoadProfile*>(manager_.findPage(page));
+QvSaveListPage* QvUISavePages::raise(const char* page) {
+    engine::UIPage* found = manager_.findPage(page);
+    auto* shown = dynamic_cast<QvSaveListPage*>(found);
     if (!shown) return nullptr;
-    // An empty stack, or one without the page: the top page gives way to it.
+    // An empty stack, or one without the page: the top page gives way to it, or the page
+    // comes over it.
     if (!manager_.getTopPage(0) || !manager_.isPageOnStack(page, 0)) {
-        if (manager_.getTopPage(0)) manager_.popPage(0, 0, nullptr);
+        if (manager_.getTopPage(0) && !shown->showsOverTopPage()) manager_.popPage(0, 0, nullptr);
         manager_.pushPage(page, 0);
     }
     return shown;
 }
 
 void QvUISavePages::showProfiles(const char* page, const QvProfileHeaderList& list, const char* heading) {
-    if (QvPageLoadProfile* shown = raise(page)) shown->showProfiles(list, heading);
+    if (QvSaveListPage* shown = raise(page)) shown->showProfiles(list, heading);
 }
 
 void QvUISavePages::showGhosts(const char* page, const QvGhostHeaderList& list, const char* heading) {
-    if (QvPageLoadProfile* shown = raise(page)) shown->showGhosts(list, heading);
+    if (QvSaveListPage* shown = raise(page)) shown->showGhosts(list, heading);
 }
 
 bool QvUISavePages::hasPage(const char* page) const {
-    return dynamic_cast<QvPageLoadProfile*>(manager_.findPage(page)) != nullptr;
+    return dynamic_cast<QvSaveListPage*>(manager_.findPage(page)) != nullptr;
 }
 
 void QvUISavePages::popTopPage() {

@@ -119,19 +119,33 @@ public:
 // What the ghost list shows for a damaged ghost: its folder's name after "GHOST ".
 std::string damagedGhostLabel(const std::string& folderName);
 
+// A page the save charts show their lists of save sets on; it sends the index chosen, or -1
+// for back, to the flow engine.
+class QvSaveListPage {
+public:
+    virtual ~QvSaveListPage() = default;
+    virtual void showProfiles(const QvProfileHeaderList& list, const char* heading) = 0;
+    virtual void showGhosts(const QvGhostHeaderList& list, const char* heading) = 0;
+    // Shown over the page on top (a pause page the race comes back to), not in its place.
+    virtual bool showsOverTopPage() const { return false; }
+};
+
+// Sends a list's choice (an index, or -1 for back) to the running chart.
+void sendSaveListChoice(std::int32_t index);
+
 // The list a load or delete flow shows: a row a saved profile (or ghost), the flow's heading
 // as its title; Accept sends the row chosen, Back -1. Its texts are the table's entries
 // "STR_DYN_LIST_TITLE" and "STR_DYN_LIST_ROW_<n>" (the heading by the table's
 // "STR_LIST_<HEADING>", spaces as underscores).
-class QvPageLoadProfile : public QvBasicMenuPage {
+class QvPageLoadProfile : public QvBasicMenuPage, public QvSaveListPage {
 public:
     static constexpr const char* Table = "FRONTEND";
     // The rows of the list; entries past them are not shown.
     static constexpr int Rows = 8;
     explicit QvPageLoadProfile(QvUIManager& manager) : QvBasicMenuPage(manager) {}
 
-    void showProfiles(const QvProfileHeaderList& list, const char* heading);
-    void showGhosts(const QvGhostHeaderList& list, const char* heading);
+    void showProfiles(const QvProfileHeaderList& list, const char* heading) override;
+    void showGhosts(const QvGhostHeaderList& list, const char* heading) override;
     const std::string& heading() const { return heading_; }
     // The names shown, a damaged entry's as the listing named it.
     const std::vector<std::string>& entries() const { return entries_; }
@@ -163,7 +177,7 @@ public:
     TRCElementPromptInterface* popup() const;
 
 private:
-    QvPageLoadProfile* raise(const char* page);
+    QvSaveListPage* raise(const char* page);
     engine::UIManager& manager_;
 };
 

@@ -31,6 +31,7 @@
 #include "game/shell/qv_game.h"
 #include "game/shell/qv_settings.h"
 #include "game/shell/race_setup.h"
+#include "game/shell/saves/qv_race_saves.h"
 #include "game/shell/world/qv_world.h"
 #include "game/shell/world/step_bundle.h"
 #include "game/ui/core/qv_page.h"
@@ -44,6 +45,7 @@
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/pause/qv_pause_race.h"
 #include "game/ui/qv_game_network.h"
@@ -349,6 +351,19 @@ std::string QvUI::workingPagesProblem(const std::string& interfaceName, const st
     return {};
 }
 
+// The save prompts show the engine's fields inside the texts just loaded.
+void QvUI::bindSavePrompts() {
+    if (!saves_) return;
+    promptTexts_ = std::make_unique<QvSavePromptTexts>(*manager_);
+    const int bound = promptTexts_->bind(*saves_);
+    saves_->formatPromptFields();
+    for (const char* name : {QvPagePopupTRC::PageName, QvPagePopupController::PageName})
+        if (auto* popup = dynamic_cast<QvPagePopupTRC*>(manager_->findPage(name)))
+            popup->setTexts(promptTexts_.get());
+    platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
+                    TRCEngine::PromptFieldCount);
+}
+
 bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPage,
                   const std::string& interfaceName) {
     unloadUI();
@@ -402,17 +417,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
                             name.c_str());
     if (std::string why = workingPagesProblem(interfaceName, group, firstPage); !why.empty())
         return refuse(std::move(why));
-    // The save prompts show the engine's fields inside the texts just loaded.
-    if (saves_) {
-        promptTexts_ = std::make_unique<QvSavePromptTexts>(*manager_);
-        const int bound = promptTexts_->bind(*saves_);
-        saves_->formatPromptFields();
-        for (const char* name : {QvPagePopupTRC::PageName, QvPagePopupController::PageName})
-            if (auto* popup = dynamic_cast<QvPagePopupTRC*>(manager_->findPage(name)))
-                popup->setTexts(promptTexts_.get());
-        platform::trace(platform::TraceLevel::Info, "UI", "save prompts: %d of %d fields bound", bound,
-                        TRCEngine::PromptFieldCount);
-    }
+    bindSavePrompts();
     // The pages' own hooks into the game: the statistics' figures, the profile the store
     // spends the points of.
     if (auto* stats = dynamic_cast<QvPageGameStats*>(manager_->findPage(QvPageGameStats::PageName)))
@@ -492,6 +497,14 @@ void QvUI::raceLoaded(QvWorld* world) {
     for (const char* group : RaceGroups)
         if (!manager_->loadGroup(group))
             platform::trace(platform::TraceLevel::Warning, "UI", "the resource group %s did not load", group);
+    // The pause's ghost charts save and load the race's ghost, their prompts and lists on the
+    // race's own pages.
+    bindSavePrompts();
+    raceGhost_ = std::make_unique<QvRaceGhostAccess>(*world);
+    if (flows_) {
+        flows_->setGhost(raceGhost_.get());
+        qvPagesServices().flows = flows_->services();
+    }
     // The overlays' fonts draw with the race's tables, which are current while it is up.
     if (tables) {
         // The map's pictures lie with the track's own materials.
@@ -554,6 +567,7 @@ void QvUI::pausedKeyUp(const engine::InputEvent& event, const engine::ControlSta
 
 void QvUI::pausedStep(float dt) {
     if (manager_) manager_->tick(dt);
+    if (flows_ && uiLoaded_) flows_->tickWhilePaused(dt);
     if (resultsDue_ && !resultsLogged_ && pageOnStack(QvPageRaceResults::PageName)) {
         // The results take the screen: the race's overlays go until it starts again.
         if (activityPage_) activityPage_->detachPlayer();
@@ -662,6 +676,8 @@ void QvUI::unloadUI() {
     if (manager_) manager_->setRace(nullptr);
     raceLink_.reset();
     activityPage_ = nullptr;
+    if (flows_) flows_->setGhost(nullptr);
+    raceGhost_.reset();
     promptTexts_.reset();
     toldPage_ = nullptr;
     if (uiLoaded_) {
@@ -706,6 +722,8 @@ void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeig
         title->onAccept(nullptr);
     else if (auto* menu = dynamic_cast<QvPageMainMenu*>(top))
         menu->onPointer(ix, iy, buttonHeld_);
+    else if (auto* keyboard = dynamic_cast<QvPagePauseSaveGhost*>(top))
+        keyboard->onPointer(ix, iy, button);
     else if (auto* page = dynamic_cast<QvPage*>(top))
         qvPagePointer(*page, ix, iy, button);
 }

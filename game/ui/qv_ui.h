@@ -125,6 +125,7 @@ public:
 
 private:
     void prepareUsers();
+    void bindSavePrompts();
     // The manager emptied of its interface and out of the tree, kept for the next load.
     void releaseManager();
     void loadUIAudio(bool race);
@@ -177,6 +178,8 @@ private:
     std::vector<int> pageHistory_;
     QvPageActivity* activityPage_ = nullptr; // the manager's
     std::unique_ptr<QvUIRace> raceLink_;
+    // The race's ghost for the pause's ghost charts; it goes before the race.
+    std::unique_ptr<QvGhostSaveAccess> raceGhost_;
     // The finished race the results page shows, and the manager's record of it.
     QvResultsActivity results_;
     QvUIActivityRecord resultsRecord_;

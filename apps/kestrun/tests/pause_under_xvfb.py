@@ -5,12 +5,15 @@
 # the pad's Start (the game's scripted pad on standard input) pauses it again, Restart and Yes
 # run the race from the grid, the options' pages open and go back one by one, the race's options
 # start it again with a lap more, then Quit and No come back to the pause menu, Quit and Yes go
-# back to the menu. The pause menu is checked as drawn: its dark panel in the middle of the
+# back to the menu; a ghost race saves its lap's ghost under a name typed on the keyboard (the
+# pad, the mouse and the PC keyboard), loads it from the list and deletes it. The pause menu is
+# checked as drawn: its dark panel in the middle of the
 # screen where the race was lighter before the pause, its title and lines centred on it, the
 # chosen line in the highlight and the others dim.
 #   pause_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
 import sys
+import time
 
 # The shared helpers beside this script, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
@@ -67,6 +70,8 @@ PAGES = {
     'sound': ((140, 128, 500, 404), plain, [232] + [258 + 26 * i for i in range(6)]),
     # A lap race's options: its mode, opponents, laps and their skill.
     'race options': ((100, 128, 540, 392), plain, [236 + 25 * i for i in range(4)]),
+    # The saved ghosts of the track and racer: one saved.
+    'ghost list': ((120, 128, 520, 412), plain, [212]),
 }
 MENU_PANEL = PAGES['menu'][0]
 
@@ -321,20 +326,204 @@ finally:
 
 # A ghost race pauses on a page of its own: its lines with a restart without the ghost, which
 # asks first and then clears the ghost before the race goes again from the grid.
-game = Game(program, converter, keep and keep + '/ghost', settings=['Settings\\Display\\Resolution=dword:2'],
-            args=['Valley', '--activity', 'GhostRace', '--vehicle', 'buggy', '--laps', '2'])
+# The computer drives it, its clock in steps of ten to a frame: a lap becomes the ghost in
+# seconds. Save asks for the name on the keyboard (keys, the mouse, the pad and typing), the
+# name is saved, Load lists it and races it from the grid, Delete takes it away again.
+game = Game(program, converter, keep and keep + '/ghost', pad=True,
+            settings=['Settings\\Display\\Resolution=dword:2'],
+            args=['Valley', '--activity', 'GhostRace', '--vehicle', 'buggy', '--laps', '40', '--ai-player',
+                  '--time-lapse', '5'])
 pauses = 0
 
+# The name keyboard as laid out: its panel, title and the name in the hot colour; its key rows
+# dim but for the key under the cursor. The rows' middles, the keys 36 apart from x 158 (the
+# last row's Space, Back and Done wider).
+KEYBOARD = (100, 124, 540, 428)
+NAME_ROW = (232, 268)
+KEY_ROWS = [290 + 34 * r for r in range(4)]
+
+
+SPECIAL_KEYS = {6: 388, 7: 450, 8: 510}
+
+
+def key_box(row, column):
+    x = SPECIAL_KEYS[column] if row == 3 and column in SPECIAL_KEYS else 158 + 36 * column
+    y = KEY_ROWS[row]
+    return x - 14, y - 12, x + 14, y + 12
+
+
+def keyboard_fault(s, before, lit, named=True):
+    faults = [panel_fault(s, before, KEYBOARD), centring_fault(s, before, KEYBOARD, TITLE_ROW, plain, 'the title')]
+    if named:
+        faults.append(centring_fault(s, before, KEYBOARD, NAME_ROW, hot, 'the name', least=10))
+    for r, y in enumerate(KEY_ROWS):
+        left, right, n = text_span(s, before, line_row(y), dim)
+        if n < 20:
+            faults.append('key row %d not drawn' % (r + 1))
+    hot_pixels = s.count(screen(s, key_box(*lit)), hot)
+    if hot_pixels < 6:
+        faults.append('the key under the cursor (%d, %d) is not lit' % lit)
+    faults = [f for f in faults if f]
+    return faults[0] if faults else None
+
+
+def keyboard_shown(name, before, lit, named=True):
+    return game.wait_until(name, lambda s: keyboard_fault(s, before, lit, named) is None, 20,
+                           lambda s: keyboard_fault(s, before, lit, named))
+
+
+def name_pixels(s):
+    return s.region(screen(s, (100,) + (NAME_ROW[0],) + (540,) + (NAME_ROW[1],)))
+
+
+def click(x, y):
+    """A click at an interface point of the 1024 x 768 screen."""
+    scale = 768 / 480.0
+    left = (1024 - 640 * scale) / 2.0
+    game.xdo('mousemove', str(int(left + x * scale)), str(int(y * scale)))
+    game.xdo('click', '1')
+
+
+def line_chosen(s, page, before):
+    for i in range(len(PAGES[page][2])):
+        if page_fault(s, before, *PAGES[page], i) is None:
+            return i
+    return None
+
+
+def move_to(name, page, before, target, key='Down'):
+    """The page's line chosen by the key pressed until it is (a key the race's computer driver
+    leaves in the menu's input may move it by another line)."""
+    for _ in range(12):
+        s = game.wait_until(name, lambda s: line_chosen(s, page, before) is not None, 20, 'no line of %s chosen' % page)
+        if line_chosen(s, page, before) == target:
+            return s
+        game.xdo('key', key)
+        time.sleep(0.4)
+    game.fail('%s: line %d of %s never chosen' % (name, target + 1, page))
+
+
+PROMPT = (100, 128, 540, 352)
+MESSAGE_ROW = (196, 236)
+last_prompt = [None]
+
+
+def prompt_fault(s, before):
+    """A prompt's panel with its message and, but for a notice that goes by itself, its answer
+    chosen in the hot colour (some prompts have no title)."""
+    fault = panel_fault(s, before, PROMPT)
+    if fault:
+        return fault
+    if text_span(s, before, MESSAGE_ROW, plain)[2] < 20:
+        return 'no message drawn'
+    if text_span(s, before, (236, 352), hot)[2] < 20:
+        return 'no answer chosen'
+    return None
+
+
+def answer(name, before, up=False):
+    """The next prompt of a save chart (its message other than the last one's), answered: Up
+    first for one that offers No first."""
+    def fault(s):
+        if last_prompt[0] and changed(last_prompt[0], s, screen(s, (100,) + MESSAGE_ROW[:1] + (540,) +
+                                                                   MESSAGE_ROW[1:])) < 300:
+            return 'the prompt before is still up'
+        return prompt_fault(s, before)
+    last_prompt[0] = game.wait_until(name, lambda s: fault(s) is None, 20, fault)
+    if up:
+        game.xdo('key', 'Up')
+        time.sleep(0.4)
+    game.xdo('key', 'Return')
+
+
 try:
+    game.wait_for('scripted pad on standard input', 30)
     game.wait_for("the race's first frame drawn", 90)
-    before = running_picture('ghost-race')
+    game.wait_for('became the ghost', 120)
+    before = running_picture('ghost-lap')
     game.xdo('key', 'Escape')
     game.wait_for('the race paused under Pause Main Ghost', 20)
+    shown('ghost-lap-paused', 'ghost', before, 0)
+    move_to('ghost-lap-options-chosen', 'ghost', before, 3)
+    game.xdo('key', 'Return')
+    # A lap recorded: Save is offered, and chosen first.
+    shown('ghost-save-offered', 'ghost options', before, 0)
+    game.xdo('key', 'Return')
+    game.wait_for('the page In Game Keyboard takes its keys', 10)
+    first = keyboard_shown('keyboard', before, (0, 0))
+    # The pad types the key under the cursor (the first key clears the name offered), Right
+    # moves the cursor, the mouse types the key it presses, the PC keyboard types too.
+    game.pad('a')
+    time.sleep(0.5)
+    click(158, KEY_ROWS[1])
+    typed = keyboard_shown('keyboard-clicked', before, (1, 0))
+    if not changed(first, typed, screen(typed, (100, NAME_ROW[0], 540, NAME_ROW[1]))):
+        game.fail('nothing typed into the name')
+    game.xdo('type', 'xy')
+    game.xdo('key', 'Return')
+    game.wait_for('the ghost to be saved as AKxy', 10)
+    answer('save-question', before)
+    answer('saved', before)
+    game.wait_for("the ghost's save ended: saved", 10)
+    game.wait_for('the page Pause Ghost Options takes its keys', 10, count=2)
+    # Load lists the ghost saved and races it from the grid.
+    shown('ghost-saved', 'ghost options', before, 0)
+    move_to('ghost-load-chosen', 'ghost options', before, 1)
+    game.xdo('key', 'Return')
+    game.wait_for('the ghost list shows 1 ghosts', 10)
+    last_prompt[0] = None
+    shown('ghost-list', 'ghost list', before, 0)
+    game.xdo('key', 'Return')
+    answer('load-question', before)
+    answer('load-sure', before, up=True)
+    answer('loaded', before)
+    game.wait_for('loaded to race against', 10)
+    game.wait_for('a saved ghost loaded: the race again from the grid', 10)
+    before = running_picture('ghost-loaded')
+    # Delete asks first, then the ghost is gone: Load finds none.
+    game.xdo('key', 'Escape')
+    game.wait_for('the race paused under Pause Main Ghost', 20, count=2)
+    shown('ghost-paused-to-delete', 'ghost', before, 0)
+    move_to('ghost-options-chosen-again', 'ghost', before, 3)
+    game.xdo('key', 'Return')
+    shown('ghost-options-again', 'ghost options', before, 0)
+    move_to('ghost-delete-chosen', 'ghost options', before, 2)
+    game.xdo('key', 'Return')
+    game.wait_for('the ghost list shows 1 ghosts', 10, count=2)
+    last_prompt[0] = None
+    shown('ghost-delete-list', 'ghost list', before, 0)
+    game.xdo('key', 'Return')
+    answer('delete-question', before, up=True)
+    answer('deleted', before)
+    game.wait_for("the ghost's delete ended: deleted", 10)
+    move_to('ghost-load-again', 'ghost options', before, 1)
+    game.xdo('key', 'Return')
+    last_prompt[0] = None
+    answer('no-ghost-left', before)
+    # A name of blanks is refused and the keyboard stays.
+    move_to('ghost-save-again', 'ghost options', before, 0, 'Up')
+    game.xdo('key', 'Return')
+    game.wait_for('the page In Game Keyboard takes its keys', 10, count=2)
+    keyboard_shown('keyboard-again', before, (0, 0))
+    # The mouse on the keyboard's own keys: Back seven times, Space, Done.
+    for x in [450] * 7 + [388, 510]:
+        click(x, KEY_ROWS[3])
+        time.sleep(0.2)
+    last_prompt[0] = None
+    answer('blank-name', before)
+    keyboard_shown('keyboard-kept', before, (3, 8), named=False)
+    game.xdo('key', 'Escape')
+    shown('ghost-options-after-keyboard', 'ghost options', before, 0)
+    game.xdo('key', 'Escape')
+    shown('ghost-page-after-options', 'ghost', before, 3)
+    game.xdo('key', 'Escape')
+    game.wait_for('the race resumed', 10, count=2)
+    before = running_picture('ghost-resumed-after-saves')
+    pauses = 2
+    game.xdo('key', 'Escape')
+    game.wait_for('the race paused under Pause Main Ghost', 20, count=3)
     shown('ghost-paused', 'ghost', before, 0)
-    game.xdo('key', 'Down')
-    shown('ghost-restart', 'ghost', before, 1)
-    game.xdo('key', 'Down')
-    shown('ghost-clear', 'ghost', before, 2)
+    move_to('ghost-clear', 'ghost', before, 2)
     game.xdo('key', 'Return')
     # The question opens on No: Up, Yes.
     shown('ghost-question', 'question', before, 1)
@@ -342,24 +531,24 @@ try:
     shown('ghost-question-yes', 'question', before, 0)
     game.xdo('key', 'Return')
     game.wait_for('the ghost cleared', 10)
-    game.wait_for('the race again from the grid', 10)
-    if game.log().index('the ghost cleared') > game.log().index('the race again from the grid'):
+    game.wait_for('the race again from the grid', 10, count=3)
+    if game.log().index('the ghost cleared') > game.log().rindex('the race again from the grid'):
         game.fail('the race restarted before its ghost was cleared')
     before = running_picture('ghost-restarted')
     # The ghost's own page: without a lap recorded there is nothing to save, Load is chosen.
     game.xdo('key', 'Escape')
-    game.wait_for('the race paused under Pause Main Ghost', 20, count=2)
+    game.wait_for('the race paused under Pause Main Ghost', 20, count=4)
     shown('ghost-paused-again', 'ghost', before, 0)
-    game.key('Down', 'Down', 'Down', gap=0.25)
-    shown('ghost-options-chosen', 'ghost', before, 3)
+    move_to('ghost-options-chosen', 'ghost', before, 3)
     game.xdo('key', 'Return')
     shown('ghost-options', 'ghost options', before, 1)
     game.xdo('key', 'Escape')
     shown('ghost-options-back', 'ghost', before, 3)
     game.xdo('key', 'Escape')
-    game.wait_for('the race resumed', 10, count=2)
+    game.wait_for('the race resumed', 10, count=3)
     running_picture('ghost-resumed')
     game.stop()
-    print('ok: the ghost race paused on its page, restarted without its ghost and showed its ghost page')
+    print('ok: the ghost race saved its lap under a typed name, loaded it, deleted it, refused a blank name, '
+          'restarted without its ghost and showed its ghost page')
 finally:
     game.close()

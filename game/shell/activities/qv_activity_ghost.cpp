@@ -447,6 +447,8 @@ std::int32_t QvActivityGhostRace::onGhostImproved(RaceStatusClass*, RacerRecord*
     ghostFromSave = false;
     if (!laps_.empty()) laps_.back().becameGhost = true;
     announce(MessageGhostLap, racer, 1);
+    platform::trace(platform::TraceLevel::Info, "Race", "a lap of %.2f s became the ghost",
+                    double(ghostLapTime));
     return 0;
 }
 

@@ -220,6 +220,41 @@ std::optional<QvSavedGhost> readGhostSave(std::span<const std::uint8_t> save, st
     return ghost;
 }
 
+bool ghostSaveOfExport(std::span<const std::uint8_t> exported,
+                       std::span<const engine::RecordChannelShape> shapes, std::uint32_t ringSize,
+                       float lapTime, std::span<std::uint8_t, GhostSaveSize> out, std::string& why) {
+    engine::RecordingSummary summary;
+    std::string reason;
+    if (!engine::readRecording(exported, ringSize, shapes, summary, &reason)) {
+        why = "the recording cannot be read: " + reason;
+        return false;
+    }
+    // The tag and the frames through the last one; what follows in the ring is not read.
+    const std::size_t used = std::size_t{summary.usedBytes} + 1;
+    std::span<const std::uint8_t> recording = exported.first(std::min(used, exported.size()));
+    // A lap too long to be kept whole is kept packed, when it packs small enough.
+    std::optional<std::vector<std::uint8_t>> packed;
+    if (recording.size() > GhostRecordingMost && (packed = packGhostSteps(recording))) recording = *packed;
+    if (!writeGhostSave(recording, lapTime, out)) {
+        why = "the lap is too long to be saved";
+        return false;
+    }
+    return true;
+}
+
+std::optional<QvSavedGhost> savedGhostOf(std::span<const std::uint8_t> save, std::string* why) {
+    std::optional<QvSavedGhost> ghost = readGhostSave(save, why);
+    if (ghost && !ghost->recording.empty() && ghost->recording[0] == PackedStepsTag) {
+        std::optional<std::vector<std::uint8_t>> plain = unpackGhostSteps(ghost->recording);
+        if (!plain) {
+            if (why) *why = "the packed steps are damaged";
+            return std::nullopt;
+        }
+        ghost->recording = std::move(*plain);
+    }
+    return ghost;
+}
+
 std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view track,
                                            const QvGhostMatchKey& key, std::string* why) {
     if (saves.getDeviceState() != 1) return std::nullopt;
@@ -241,14 +276,7 @@ std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view tr
         }
         if (!read->matches(track, key)) continue;
         std::string reason;
-        std::optional<QvSavedGhost> ghost = readGhostSave(save, &reason);
-        if (ghost && !ghost->recording.empty() && ghost->recording[0] == PackedStepsTag) {
-            std::optional<std::vector<std::uint8_t>> plain = unpackGhostSteps(ghost->recording);
-            if (plain)
-                ghost->recording = std::move(*plain);
-            else
-                ghost.reset(), reason = "the packed steps are damaged";
-        }
+        std::optional<QvSavedGhost> ghost = savedGhostOf(save, &reason);
         if (!ghost) {
             // A later name may hold this ghost's next save, written beside the damaged one.
             if (why) *why = name + ": " + reason;
@@ -275,24 +303,10 @@ engine::FlowElement* QvSaveTrackGhostElement::work() {
         why_ = "no save device";
         return nullptr;
     }
-    engine::RecordingSummary summary;
-    std::string reason;
-    if (!engine::readRecording(exported_, ringSize_, shapes_, summary, &reason)) {
-        why_ = "the recording cannot be read: " + reason;
-        return nullptr;
-    }
-    // The tag and the frames through the last one; what follows in the ring is not read.
-    const std::size_t used = std::size_t{summary.usedBytes} + 1;
-    std::span<const std::uint8_t> recording = std::span(exported_).first(std::min(used, exported_.size()));
-    // A lap too long to be kept whole is kept packed, when it packs small enough.
-    std::optional<std::vector<std::uint8_t>> packed;
-    if (recording.size() > GhostRecordingMost && (packed = packGhostSteps(recording))) recording = *packed;
     std::vector<std::uint8_t> save(GhostSaveSize);
-    if (!writeGhostSave(recording, lapTime_,
-                        std::span<std::uint8_t, GhostSaveSize>(save.data(), GhostSaveSize))) {
-        why_ = "the lap is too long to be saved";
+    if (!ghostSaveOfExport(exported_, shapes_, ringSize_, lapTime_,
+                           std::span<std::uint8_t, GhostSaveSize>(save.data(), GhostSaveSize), why_))
         return nullptr;
-    }
     // The set that holds this ghost whole already, else the first free name: another track's
     // or racer's ghost is never written over, nor a damaged set, which may hold a recording
     // whole behind a damaged header; that one goes only when the player deletes it.

@@ -44,6 +44,15 @@ bool writeGhostSave(std::span<const std::uint8_t> recording, float lapTime,
 // The recording and the lap back; nothing (why says why) for a file write does not make.
 std::optional<QvSavedGhost> readGhostSave(std::span<const std::uint8_t> save, std::string* why = nullptr);
 
+// "Save.dat" of a ghost recorder's export (its tag and whole ring, read against its channels
+// and ring): the recording cut at its last frame, packed when it does not fit whole. False,
+// why saying why, when it cannot be read or is too long even packed.
+bool ghostSaveOfExport(std::span<const std::uint8_t> exported,
+                       std::span<const engine::RecordChannelShape> shapes, std::uint32_t ringSize,
+                       float lapTime, std::span<std::uint8_t, GhostSaveSize> out, std::string& why);
+// The recording and lap of a "Save.dat", unpacked; nothing (why says why) for one refused.
+std::optional<QvSavedGhost> savedGhostOf(std::span<const std::uint8_t> save, std::string* why = nullptr);
+
 // A ghost race's recording (a tag and frames, each one 52-byte step) packed without loss
 // when it does not fit "Save.dat" whole: each frame's time, flags and step held as the bits
 // that changed since the frame before. Nothing for a recording of other frames.

@@ -8,6 +8,7 @@
 #include "game/vehicles/qv_vehicle.h"
 #include "platform/os/trace.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -91,6 +92,47 @@ std::string keepRaceRecords(QvGameRecords& records, QvWorld& world) {
         text += "  ghost of " + lapText(ghost->ghostLapTime) + " handed to the save\n";
     }
     return text;
+}
+
+std::string QvRaceGhostAccess::trackName() const {
+    return world_.setup().track;
+}
+
+QvGhostMatchKey QvRaceGhostAccess::racer() const {
+    const QvVehicleKind* kind = findVehicleKind(world_.setup().vehicle);
+    return kind ? ghostMatchKeyOf(kind->type) : QvGhostMatchKey{};
+}
+
+std::uint32_t QvRaceGhostAccess::exportRecording(std::span<std::uint8_t> out, std::uint32_t& recordingValue) {
+    const auto* ghost = dynamic_cast<const QvActivityGhostRace*>(world_.activity());
+    std::vector<std::uint8_t> exported;
+    std::vector<engine::RecordChannelShape> shapes;
+    std::uint32_t ringSize = 0;
+    if (!ghost || out.size() < GhostSaveSize || !ghost->exportGhost(exported, shapes, ringSize)) return 0;
+    std::string why;
+    if (!ghostSaveOfExport(exported, shapes, ringSize, ghost->ghostLapTime, out.first<GhostSaveSize>(),
+                           why)) {
+        platform::trace(platform::TraceLevel::Warning, "Save", "the ghost cannot be saved: %s", why.c_str());
+        return 0;
+    }
+    recordingValue = std::bit_cast<std::uint32_t>(ghost->ghostLapTime);
+    return GhostSaveSize;
+}
+
+bool QvRaceGhostAccess::importRecording(std::span<const std::uint8_t> bytes, std::uint32_t) {
+    auto* ghost = dynamic_cast<QvActivityGhostRace*>(world_.activity());
+    std::string why;
+    const std::optional<QvSavedGhost> saved = ghost ? savedGhostOf(bytes, &why) : std::nullopt;
+    if (!saved || !ghost->loadSavedGhost(saved->recording, saved->lapTime)) {
+        if (ghost)
+            platform::trace(platform::TraceLevel::Warning, "Save", "the ghost is refused: %s", why.c_str());
+        return false;
+    }
+    // Nothing to save again until a lap beats it.
+    ghost->ghostsSaved = ghost->ghostsRecorded;
+    platform::trace(platform::TraceLevel::Info, "Save", "the ghost of %s loaded to race against",
+                    lapText(saved->lapTime).c_str());
+    return true;
 }
 
 } // namespace game

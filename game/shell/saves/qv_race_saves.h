@@ -4,6 +4,8 @@
 // set, both written on the save worker.
 #pragma once
 
+#include "game/shell/saves/qv_save_flows.h"
+
 #include <string>
 
 namespace game {
@@ -18,5 +20,20 @@ std::string loadRaceGhost(QvGameRecords& records, QvWorld& world);
 // The race's lap record and ghost kept (the saves asked for); the lines the results end
 // with.
 std::string keepRaceRecords(QvGameRecords& records, QvWorld& world);
+
+// A ghost race's ghost as the save charts see it: the ghost raced now is saved under the name
+// the player gives it, and a saved one loaded becomes the ghost raced from the next start.
+// Another activity has nothing to save and takes nothing.
+class QvRaceGhostAccess : public QvGhostSaveAccess {
+public:
+    explicit QvRaceGhostAccess(QvWorld& world) : world_(world) {}
+    std::string trackName() const override;
+    QvGhostMatchKey racer() const override;
+    std::uint32_t exportRecording(std::span<std::uint8_t> out, std::uint32_t& recordingValue) override;
+    bool importRecording(std::span<const std::uint8_t> bytes, std::uint32_t recordingValue) override;
+
+private:
+    QvWorld& world_;
+};
 
 } // namespace game

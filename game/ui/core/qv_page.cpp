@@ -208,8 +208,9 @@ void QvPage::onInputPressed(engine::UIInputEvent* event) {
     if (!inputEnabled || !event) return;
     QvUIInputLatches& latches = qvUIInputLatches();
     if (latches.enter) {
-        latches.enter = false;
+        // Cleared after the accept: a text entry asks it whether the text is finished.
         onAccept(event);
+        latches.enter = false;
         return;
     }
     struct Route {

@@ -217,7 +217,7 @@ const QvPageTable& qvFrontEndPageTable() {
 const QvPageTable& qvInRacePageTable() {
     static const QvPageTable table{
         {
-            {"In Game Keyboard", "QvPagePauseSaveGhost", nullptr, 0, false},
+            {"In Game Keyboard", "QvPagePauseSaveGhost", page<QvPagePauseSaveGhost>, 0, false},
             {"Pause Main Single", "QvPagePauseMainSingle", page<QvPagePauseMainSingle>, 0, false},
             {"Pause Main Activity", "QvPagePauseMainActivity", page<QvPagePauseMainActivity>, 0, false},
             {"Pause Main Network", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
@@ -231,8 +231,8 @@ const QvPageTable& qvInRacePageTable() {
             {"Pause Activity Options", "QvPagePauseActivityOptions", page<QvPagePauseActivityOptions>, 0,
              false},
             {"Pause Ghost Options", "QvPauseGhostOptions", page<QvPauseGhostOptions>, 0, false},
-            {"Pause Load Ghost", "QvPagePauseLoadGhost", nullptr, 0, false},
-            {"Pause Delete Ghost", "QvPagePauseDeleteGhost", nullptr, 0, false},
+            {"Pause Load Ghost", "QvPagePauseLoadGhost", page<QvPagePauseLoadGhost>, 0, false},
+            {"Pause Delete Ghost", "QvPagePauseDeleteGhost", page<QvPagePauseDeleteGhost>, 0, false},
             {"Pause Main Ghost", "QvPagePauseMainGhost", page<QvPagePauseMainGhost>, 0, false},
             {"Event Type", "QvPagePauseEventType", nullptr, 0, false},
             {"Track Selection", "QvPagePauseTrackSelection", nullptr, 0, false},
@@ -337,11 +337,12 @@ const QvPageRow* findPageRow(int uiMode, std::string_view name, std::string_view
         if (const QvPageRow* row = findIn(table.names, name, pending)) return row;
         return findIn(table.types, type, pending);
     };
+    // The race's own pages first: the stand-in ghost list is the front end's.
+    if (uiMode == QvUIModeRace)
+        if (const QvPageRow* row = inTable(qvInRacePageTable())) return row;
     if (const QvPageRow* row = inTable(qvStandInPageTable())) return row;
     if (uiMode == QvUIModeFrontEnd)
         if (const QvPageRow* row = inTable(qvFrontEndPageTable())) return row;
-    if (uiMode == QvUIModeRace)
-        if (const QvPageRow* row = inTable(qvInRacePageTable())) return row;
     return inTable(qvCommonPageTable());
 }
 

@@ -97,7 +97,7 @@ std::vector<engine::GameObject*> QvGameFlows::treeNodes() const {
 }
 
 const QvFlowServices& QvGameFlows::refresh() {
-    services_ = qvGameFlowServices(ui_, saves_, &pages_, profile_, nullptr);
+    services_ = qvGameFlowServices(ui_, saves_, &pages_, profile_, ghost_);
     if (online_) services_.online = online_;
     return services_;
 }
@@ -112,6 +112,10 @@ void QvGameFlows::start(engine::FlowChart& chart) {
             if (row >= 0 && table->setText(row, text.c_str())) ui_.refreshStyles(QvSavePromptTexts::Section);
         };
     chart.build();
+}
+
+void QvGameFlows::tickWhilePaused(float seconds) {
+    if (engine_) engine_->tick(seconds);
 }
 
 void QvGameFlows::watchControllers() {

@@ -37,6 +37,11 @@ public:
         online_ = online;
         refresh();
     }
+    // The race's ghost the ghost charts save and load (none outside a race); not owned.
+    void setGhost(QvGhostSaveAccess* ghost) {
+        ghost_ = ghost;
+        refresh();
+    }
     // The services of the interface now loaded: its popups and list pages.
     const QvFlowServices& refresh();
     const QvFlowServices& services() const { return services_; }
@@ -46,6 +51,9 @@ public:
     QvUIControllerUnpluggedFlowChart& controllerChart() { return *controller_; }
     // Whether the controller chart is under way.
     bool controllerChartRunning() const { return controllerRunning_; }
+    // The turn of the charts while the game's tree stands still under the pause menu (a ghost
+    // saved or loaded from the pause).
+    void tickWhilePaused(float seconds);
     // The watch's turn: the chart goes pending when the active player's controller, there
     // before, is gone.
     void watchControllers();
@@ -63,6 +71,7 @@ private:
     TRCEngine* saves_;
     QvProfileSaveAccess* profile_;
     QvOnlineService* online_ = nullptr;
+    QvGhostSaveAccess* ghost_ = nullptr;
     engine::FlowChartEngine* engine_ = nullptr;
     bool ownEngine_ = false;
     bool attached_ = false;

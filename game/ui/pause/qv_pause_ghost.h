@@ -4,14 +4,22 @@
 #pragma once
 
 #include "engine/core/flow_chart.h"
+#include "game/ui/core/qv_page.h"
 #include "game/ui/pause/qv_pause_pages.h"
+#include "game/ui/qv_save_pages.h"
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace game {
 
 class QvUILoadGhostFlowChart;
 class QvUIDeleteGhostFlowChart;
+class QvUISaveGhostFlowChart;
+class QvUIDynamicList;
+class QvUIVisualKeyboard;
 
 class QvPauseGhostOptions : public QvPagePauseMenu, public engine::FlowChartDoneListener {
 public:
@@ -37,6 +45,90 @@ private:
     void applySaveLine();
     std::unique_ptr<QvUILoadGhostFlowChart> load_;
     std::unique_ptr<QvUIDeleteGhostFlowChart> delete_;
+};
+
+// The saved ghosts of the race's track and racer, a name a row, with the chosen one's track,
+// vehicle and lap below; accept hands the chosen one to the running chart (to load or delete),
+// back leaves the list.
+class QvPagePauseLoadGhost : public QvPagePauseMenu, public QvUIDynamicListFormatter, public QvSaveListPage {
+public:
+    static constexpr const char* PageName = "Pause Load Ghost";
+    explicit QvPagePauseLoadGhost(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+
+    void showProfiles(const QvProfileHeaderList&, const char*) override {}
+    void showGhosts(const QvGhostHeaderList& list, const char* heading) override;
+    bool showsOverTopPage() const override { return true; }
+
+    void loadSettings() override;
+    void beginShow() override;
+    void onAnimOnDone() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    void updateNavigationBar() override;
+    void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+    void onSelectionChanged(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+
+    struct Entry {
+        std::string name, track;
+        int vehicleType = -1;
+        int bikeClass = 0;
+        float lapTime = 0.0f;
+        bool damaged = false;
+    };
+    const std::vector<Entry>& entries() const { return entries_; }
+    // The title's text id: loading or deleting.
+    const std::string& titleId() const { return titleId_; }
+    // The chosen ghost's details written into the race's table (empty for a damaged one).
+    void showDetails(int index);
+
+private:
+    QvUIDynamicList* list() const;
+    void refreshList();
+    std::vector<Entry> entries_;
+    std::string titleId_ = "STR_LOAD_GHOST_TITLE";
+};
+
+// The same list for the delete chart.
+class QvPagePauseDeleteGhost : public QvPagePauseLoadGhost {
+public:
+    static constexpr const char* PageName = "Pause Delete Ghost";
+    using QvPagePauseLoadGhost::QvPagePauseLoadGhost;
+};
+
+// The name the ghost is saved under, typed on the on-screen keyboard (keys, mouse or pad);
+// accept with a name starts the save chart, a blank one is refused with a popup.
+class QvPagePauseSaveGhost : public QvTextEntry,
+                             public engine::FlowChartDoneListener,
+                             public QvPopupListener {
+public:
+    static constexpr const char* PageName = "In Game Keyboard";
+    static constexpr int MaxNameLength = 7;
+    static constexpr const char* FirstName = "Ghost 1";
+    explicit QvPagePauseSaveGhost(QvUIManager& manager);
+    ~QvPagePauseSaveGhost() override;
+
+    void beginShow() override;
+    void update(float dt) override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    // The mouse over the keys: the key under it chosen, a press types it (or finishes).
+    void onPointer(float x, float y, int button);
+    // The start button resumes the race, as on every pause page.
+    void onStartButton(engine::UIInputEvent* event) override;
+    void onFlowChartDone(engine::FlowChart* chart) override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+    // The typed name taken: false, with the invalid-name popup, for one of blanks only.
+    bool enter(const char* typed);
+
+    QvUISaveGhostFlowChart& saveChart() { return *save_; }
+
+private:
+    QvUIVisualKeyboard* keyboard() const;
+    // The keys drawn ("Key <row> <column>", from 1), labelled from the keyboard's rows.
+    void labelKeys();
+    void findKeys();
+    std::vector<std::vector<engine::UIComponent*>> keys_;
+    std::unique_ptr<QvUISaveGhostFlowChart> save_;
 };
 
 } // namespace game

@@ -12,6 +12,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pause/qv_pause_ghost.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -410,7 +411,10 @@ QvPauseRequest requestPause(QvUIManager& ui) {
 
 bool pauseKeyWhilePaused(QvUIManager& ui) {
     if (!ui.paused()) return false;
-    auto* page = dynamic_cast<QvPagePauseMenu*>(ui.getTopPage(0));
+    // The pause pages and the ghost's name keyboard resume as their start button does.
+    engine::UIPage* top = ui.getTopPage(0);
+    QvPage* page = dynamic_cast<QvPagePauseMenu*>(top);
+    if (!page) page = dynamic_cast<QvPagePauseSaveGhost*>(top);
     if (!page || !page->inputEnabled) return false;
     page->onStartButton(nullptr);
     return true;

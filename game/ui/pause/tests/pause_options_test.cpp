@@ -415,19 +415,27 @@ TEST_F(PauseOptions, TheGhostPageSavesOnlyARecordedRunAndComesBackAfterItsCharts
     }
 }
 
-TEST_F(PauseOptions, WithoutItsChartRunnerOrKeyboardTheGhostPageStaysUp) {
+TEST_F(PauseOptions, WithoutItsChartRunnerTheGhostPageStaysUpAndSaveAsksForTheName) {
     race.ghost = true;
     race.recorded = true;
-    for (const char* line : {"Save", "Load", "Delete"}) {
-        SCOPED_TRACE(line);
+    const struct {
+        const char* line;
+        const char* top;
+    } cases[] = {{"Save", QvPagePauseSaveGhost::PageName},
+                 {"Load", QvPauseGhostOptions::PageName},
+                 {"Delete", QvPauseGhostOptions::PageName}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         ASSERT_NO_FATAL_FAILURE(pause());
         select(pauseMain(), "Ghost Save Options");
         accept(pauseMain());
         auto* ghost = page<QvPauseGhostOptions>(QvPauseGhostOptions::PageName);
-        select(ghost, line);
+        select(ghost, c.line);
         accept(ghost);
-        EXPECT_EQ(top(), QvPauseGhostOptions::PageName);
-        EXPECT_TRUE(ghost->inputEnabled);
+        EXPECT_EQ(top(), c.top);
+        if (std::string(c.top) == QvPauseGhostOptions::PageName) {
+            EXPECT_TRUE(ghost->inputEnabled);
+        }
         resumeFromTop();
     }
 }
