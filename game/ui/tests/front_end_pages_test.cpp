@@ -995,6 +995,8 @@ TEST_F(FrontEnd, TheVehiclesCustomizationKeepsTheMachineItShowsForTheNextRaceOnA
                           Case{{-1, -1}, engine::UICodeBack, 1}, Case{{-1}, engine::UICodeAccept, 0}}) {
         const int before = menu().choice().vehicle;
         menu().selectRow(QvPageMainMenu::RowVehicle);
+        EXPECT_EQ(shown("MenuHint"), ui.findTextTable("FRONTEND")->getText("STR_MENU_HINT_VEHICLE"))
+            << "the row's hint is shown whole";
         press(engine::UICodeAccept);
         untilTop(QvCustomizeVehicle::PageName, 40);
         ASSERT_EQ(top(), QvCustomizeVehicle::PageName);
