@@ -9,7 +9,10 @@
 #include "engine/ui/ui_user.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/ui/core/qv_page.h"
+#include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -49,6 +52,7 @@ constexpr const char* HintValue = "STR_MENU_HINT";
 constexpr const char* HintStart = "STR_MENU_HINT_START";
 constexpr const char* HintQuit = "STR_MENU_HINT_QUIT";
 constexpr const char* HintPage = "STR_MENU_HINT_PAGE";
+constexpr const char* HintVehicle = "STR_MENU_HINT_VEHICLE";
 
 double numberOf(const ui::SWFVariable& v) {
     switch (v.type) {
@@ -158,6 +162,8 @@ void QvPageSplash::goOn() {
 
 const char* QvPageMainMenu::pageOfRow(int row) {
     switch (row) {
+    case RowVehicle:
+        return VehiclePage;
     case RowChallenges:
         return "Challenge List";
     case RowStore:
@@ -256,10 +262,11 @@ void QvPageMainMenu::selectRow(int row) {
     if (auto* list = dynamic_cast<engine::UIListContainer*>(menuList())) list->setSelectedIndex(row_);
     if (engine::UILayer* layer = getLayer(0))
         if (auto* hint = dynamic_cast<engine::UITextComponent*>(layer->findComponent("MenuHint"))) {
-            const char* id = row_ == RowStart  ? HintStart
-                             : row_ == RowQuit ? HintQuit
-                             : pageOfRow(row_) ? HintPage
-                                               : HintValue;
+            const char* id = row_ == RowStart     ? HintStart
+                             : row_ == RowQuit    ? HintQuit
+                             : row_ == RowVehicle ? HintVehicle
+                             : pageOfRow(row_)    ? HintPage
+                                                  : HintValue;
             hint->setTextId(id);
             hint->setTextById(id);
         }
@@ -323,11 +330,12 @@ void QvPageMainMenu::show() {
     showVehicle();
 }
 
-void QvPageMainMenu::showVehicle() {
-    auto* stand = dynamic_cast<engine::UIStatic3DComponent*>(vehicleStand());
-    const QvMenuSource* s = source();
-    if (!stand || !s) return;
-    const std::string model = s->vehicleCount() > 0 ? s->vehicleModel(choice_.vehicle) : std::string();
+namespace {
+
+// The vehicle's model on a stand, fitted to it; none for an empty name.
+void showOnStand(engine::UIManager& manager, engine::UIComponent* component, const std::string& model) {
+    auto* stand = dynamic_cast<engine::UIStatic3DComponent*>(component);
+    if (!stand) return;
     if (model.empty()) {
         stand->unloadModel();
         return;
@@ -339,8 +347,23 @@ void QvPageMainMenu::showVehicle() {
     stand->setModel(model.c_str());
     fitOnStand(*stand);
     // What the new model draws with is readied before its first frame.
-    if (auto* game = dynamic_cast<QvUIManager*>(&manager_); game && game->onModelsLoaded)
+    if (auto* game = dynamic_cast<QvUIManager*>(&manager); game && game->onModelsLoaded)
         game->onModelsLoaded();
+}
+
+} // namespace
+
+void QvPageMainMenu::showVehicle() {
+    const QvMenuSource* s = source();
+    if (!s) return;
+    showOnStand(manager_, vehicleStand(),
+                s->vehicleCount() > 0 ? s->vehicleModel(choice_.vehicle) : std::string());
+}
+
+void QvPageMainMenu::keepVehicle(int vehicle) {
+    choice_.vehicle = vehicle;
+    if (QvMenuSource* s = source()) choice_ = fitMenuChoice(*s, choice_);
+    keepChoice_ = true;
 }
 
 void QvPageMainMenu::onInputPressed(engine::UIInputEvent* event) {
@@ -449,6 +472,66 @@ void QvPageMainMenu::openPage(const char* page) {
     platform::trace(platform::TraceLevel::Info, "UI", "the main menu opens the page %s", page);
     manager_.popPage(0, 0, nullptr);
     manager_.pushPage(page, 0);
+}
+
+// The vehicle's customization.
+
+QvPageMainMenu* QvCustomizeVehicle::menu() const {
+    return dynamic_cast<QvPageMainMenu*>(manager_.findPage(QvPageMainMenu::PageName));
+}
+
+engine::UIComponent* QvCustomizeVehicle::stand() const {
+    return qvFindOnLayer(mainLayer_, "VehicleStand");
+}
+
+void QvCustomizeVehicle::beginShow() {
+    QvBasicMenuPage::beginShow();
+    // Entered from the menu, the page starts from the menu's machine; back from a page it
+    // leads to, it keeps its own.
+    if (enteredForward)
+        if (const QvPageMainMenu* m = menu()) shown_ = m->choice().vehicle;
+    show();
+}
+
+void QvCustomizeVehicle::show() {
+    auto* game = dynamic_cast<QvUIManager*>(&manager_);
+    const QvMenuSource* s = game ? game->menuSource() : nullptr;
+    if (!s) return;
+    if (auto* value = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "Model Value")))
+        value->setTextRaw(s->vehicleCount() > 0 ? s->vehicleName(shown_).c_str() : "-");
+    platform::trace(platform::TraceLevel::Info, "UI", "the vehicle customization shows vehicle %d", shown_);
+    showOnStand(manager_, stand(), s->vehicleCount() > 0 ? s->vehicleModel(shown_) : std::string());
+}
+
+void QvCustomizeVehicle::onLeftRight(engine::UIInputEvent*, int left) {
+    auto* game = dynamic_cast<QvUIManager*>(&manager_);
+    const QvMenuSource* s = game ? game->menuSource() : nullptr;
+    const QvPageMainMenu* m = menu();
+    if (!s || !isSelectedItem("Model")) return;
+    QvMenuChoice choice = m ? m->choice() : QvMenuChoice{};
+    choice.vehicle = shown_;
+    shown_ = stepMenuVehicle(*s, choice, left ? -1 : 1);
+    show();
+}
+
+void QvCustomizeVehicle::saveSettings() {
+    if (QvPageMainMenu* m = menu()) m->keepVehicle(shown_);
+}
+
+void QvCustomizeVehicle::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(2);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_ACCEPT", QvCodeAccept);
+}
+
+void QvCustomizeVehicle::update(float dt) {
+    QvBasicMenuPage::update(dt);
+    if (!menuList_) return;
+    for (int i = 0; i < menuList_->childCount(); ++i)
+        if (auto* row = dynamic_cast<engine::UIContainer*>(menuList_->getChild(i)))
+            row->setSelectedAll(i == menuList_->selectedIndex() ? 1 : 0);
 }
 
 } // namespace game

@@ -10,6 +10,7 @@
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_page.h"
+#include "game/ui/core/qv_page.h"
 
 #include <string>
 
@@ -112,6 +113,8 @@ public:
     // The hubs of the options and the extras (plain menu pages of the page list).
     static constexpr const char* OptionsPage = "Options";
     static constexpr const char* ExtrasPage = "Extras";
+    // The vehicle's customization, which Accept on the vehicle's row opens.
+    static constexpr const char* VehiclePage = "Customize Vehicle";
     // The page a row opens, null for the rows of the race and Quit.
     static const char* pageOfRow(int row);
 
@@ -148,6 +151,8 @@ public:
 
     int row() const { return row_; }
     const QvMenuChoice& choice() const { return choice_; }
+    // The vehicle the customization kept: the menu shows it when it comes back, and races it.
+    void keepVehicle(int vehicle);
     // What the value rows show.
     std::string shownValue(int row) const;
     // The row that was acted on while the movie's rows leave, -1 for none.
@@ -178,6 +183,31 @@ private:
     // The choice made before a page was opened, kept for the menu's return.
     bool keepChoice_ = false;
     engine::UIFlashComponent* watched_ = nullptr;
+};
+
+// The vehicle's customization: the machine of the main menu's choice on its stand, turning.
+// Left and right on "Model" step among the machines the choice's activity takes (our machines
+// have one colour each, so Y has none to step to); accept keeps the machine in the menu's
+// choice, which the next race takes, back drops it.
+class QvCustomizeVehicle : public QvBasicMenuPage {
+public:
+    static constexpr const char* PageName = QvPageMainMenu::VehiclePage;
+    explicit QvCustomizeVehicle(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+    void beginShow() override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void saveSettings() override;
+    void chooseNextPage() override { nextPage = "Back"; }
+    void updateNavigationBar() override;
+    // The selected row lights up whole, its name and its value.
+    void update(float dt) override;
+    // The machine shown, an index of the menu's vehicles.
+    int shown() const { return shown_; }
+    engine::UIComponent* stand() const;
+
+private:
+    QvPageMainMenu* menu() const;
+    void show();
+    int shown_ = 0;
 };
 
 } // namespace game

@@ -277,6 +277,46 @@ class Walk:
             wait_for('the main menu on row %d' % row, 10)
 
 
+# Where the vehicle's customization stands its machine (interface pixels).
+STAND_BOX = (STAND_X0, STAND_Y0, STAND_X1, STAND_Y1) = (360, 110, 630, 400)
+VEHICLE_ROW = 2
+
+
+def customize(walk):
+    """The vehicle row's page: its machine drawn on the stand, another one there once Right
+    steps it, and the one accepted shown by the menu, which races it."""
+    walk.menu_to(VEHICLE_ROW)
+    before = shows_line('Main Menu')
+    walk.go('Customize Vehicle', lambda: game.key('Return'), 'customize-vehicle')
+    box = tuple(int(v * k) for v, k in zip(STAND_BOX, walk.scale * 2))
+
+    def stand(name):
+        time.sleep(0.5)
+        s = game.shot(name)
+        pixels = [s.pixel(x, y) for y in range(box[1], box[3], 3) for x in range(box[0], box[2], 3)]
+        lit = sum(1 for r, g, b in pixels if r + g + b > 90)
+        if lit < 200:
+            fail('the vehicle customization draws no machine on its stand (%d lit)' % lit)
+        return pixels, lit
+
+    first, lit = stand('customize-vehicle-stand')
+    n = told('the vehicle customization shows vehicle')
+    game.key('Right')
+    wait_for('the vehicle customization shows vehicle', 10, count=n + 1)
+    second, lit2 = stand('customize-vehicle-stepped')
+    changed = sum(1 for a, b in zip(first, second) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
+    if changed < 300:
+        fail('stepping the machine leaves the stand as it was (%d changed)' % changed)
+    print('ok: the vehicle customization draws its machine (%d, then %d lit) and steps it (%d changed)' %
+          (lit, lit2, changed))
+    game.key('Down')
+    walk.go('Main Menu', lambda: game.key('Return'), 'customize-vehicle-accepted')
+    after = shows_line('Main Menu')
+    if after == before:
+        fail('the machine accepted is not the menu\'s: %s' % after)
+    print('ok: the menu races the machine accepted: %s' % after)
+
+
 try:
     if use_pad:
         wait_for('scripted pad on standard input', 30)
@@ -288,6 +328,7 @@ try:
     keys.go('Title', lambda: (time.sleep(0.5), game.key('Return')), 'title')
     keys.go('Main Menu', lambda: game.key('Return'), 'menu')
     keys.run()
+    customize(keys)
     if not use_pad:
         mouse = Walk(mouse=True)
         mouse.before, mouse.title, mouse.screen = keys.before, keys.title, keys.screen

@@ -132,7 +132,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Opponent Vehicles", "QvSelectOpponentVehicles", nullptr, 0, false},
             {"Player Options", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
-            {"Customize Vehicle", "QvCustomizeVehicle", nullptr, 0, false},
+            {"Customize Vehicle", "QvCustomizeVehicle", page<QvCustomizeVehicle>, 0, false},
             {"Cheat Codes", "QvCheats", page<QvCheats>, 0, false},
             {"Text", "QvTextEntry", page<QvTextEntry>, 0, false},
             {"Safety Screen", "QvSafetySplashScreen", page<QvSafetySplashScreen>, 0, false},

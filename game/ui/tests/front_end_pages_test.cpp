@@ -8,6 +8,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
@@ -978,6 +979,67 @@ TEST(FrontEndChoice, AChoiceIsBroughtWithinTheListsWhateverItHolds) {
     none.tracks.clear();
     none.vehicles.clear();
     EXPECT_EQ(fitMenuChoice(none, {4, 4, 4, 4}), (QvMenuChoice{0, 0, 0, 0}));
+}
+
+// The vehicle row's accept opens the vehicle's customization on the menu's machine, its model
+// on the stand; left and right step the machines (wrapping), accept keeps the one shown in the
+// menu's choice and the next race takes it, back drops it.
+TEST_F(FrontEnd, TheVehiclesCustomizationKeepsTheMachineItShowsForTheNextRaceOnAccept) {
+    source.vehiclesOf({"QvBuggy", "QvBaja", "QvSandRail"});
+    source.last = {0, 0, 1, 2};
+    openMenu();
+    const auto model = [&] {
+        auto* stand = dynamic_cast<engine::UIStatic3DComponent*>(
+            ui.findLayer("CustomizeVehicle")->findComponent("VehicleStand"));
+        return stand ? stand->modelName : std::string("no stand");
+    };
+    const auto value = [&] {
+        auto* t = dynamic_cast<engine::UITextComponent*>(
+            qvFindOnLayer(ui.findLayer("CustomizeVehicle"), "Model Value"));
+        char out[128] = {};
+        if (t) t->getText(out);
+        return std::string(out);
+    };
+    struct Case {
+        std::vector<int> steps; // left (-1) and right (1) on "Model"
+        int leave;              // accept or back
+        int raced;              // the vehicle the menu then races
+    };
+    for (const Case& c : {Case{{1}, engine::UICodeAccept, 2}, Case{{1, 1}, engine::UICodeAccept, 1},
+                          Case{{-1, -1}, engine::UICodeBack, 1}, Case{{-1}, engine::UICodeAccept, 0}}) {
+        const int before = menu().choice().vehicle;
+        menu().selectRow(QvPageMainMenu::RowVehicle);
+        EXPECT_EQ(shown("MenuHint"), ui.findTextTable("FRONTEND")->getText("STR_MENU_HINT_VEHICLE"))
+            << "the row's hint is shown whole";
+        press(engine::UICodeAccept);
+        untilTop(QvCustomizeVehicle::PageName, 40);
+        ASSERT_EQ(top(), QvCustomizeVehicle::PageName);
+        auto& page = *dynamic_cast<QvCustomizeVehicle*>(ui.findPage(QvCustomizeVehicle::PageName));
+        EXPECT_EQ(page.shown(), before) << "the page opens on the menu's machine";
+        EXPECT_EQ(value(), source.vehicles[std::size_t(before)]);
+        EXPECT_EQ(model(), source.models[std::size_t(before)]);
+        for (int d : c.steps)
+            press(d < 0 ? engine::UICodeLeft : engine::UICodeRight);
+        ticks(2);
+        const int stepped = page.shown();
+        EXPECT_EQ(value(), source.vehicles[std::size_t(stepped)]);
+        EXPECT_EQ(model(), source.models[std::size_t(stepped)]) << "the stand shows the machine stepped to";
+        // Accept is the page's last row.
+        if (c.leave == engine::UICodeAccept) press(engine::UICodeDown);
+        press(c.leave);
+        untilTop(QvPageMainMenu::PageName, 40);
+        ASSERT_EQ(top(), QvPageMainMenu::PageName);
+        EXPECT_EQ(menu().choice().vehicle, c.raced);
+        EXPECT_EQ(shown("ValueVehicle"), source.vehicles[std::size_t(c.raced)]);
+        EXPECT_EQ(menu().choice().opponents, 2) << "the rest of the choice stays";
+        menu().start();
+        ticks(40);
+        ASSERT_FALSE(source.started.empty());
+        EXPECT_EQ(source.started.back().vehicle, c.raced);
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvPageMainMenu::PageName, 0);
+        ticks(40);
+    }
 }
 
 } // namespace
