@@ -1,5 +1,6 @@
 #include "game/ui/hud/qv_page_activity.h"
 
+#include "engine/pc/xbox_icon.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/ui/ui_layer.h"
@@ -116,7 +117,16 @@ void QvPageActivity::render() {
     const int viewport = qv ? qv->viewportIndex : 0;
     if (slot_ == 0 || slot_ == viewport + 1) {
         if (arrow_) arrow_->ownViewportPass();
+        if (slot_ == 0) {
+            UIPage::render();
+            return;
+        }
+        // A split screen's player's page lies in its own half of the screen.
+        const pc::InterfaceArea half =
+            pc::splitInterfaceArea(slot_, name_.find("Vertical") != std::string::npos);
+        pc::setInterfaceArea(&half);
         UIPage::render();
+        pc::setInterfaceArea(nullptr);
     } else {
         otherViewport();
     }
