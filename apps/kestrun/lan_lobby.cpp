@@ -3,7 +3,9 @@
 #include "engine/race/race_status_class.h"
 #include "game/shell/activities/qv_activity.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/world/qv_player.h"
 #include "game/shell/world/qv_world.h"
+#include "game/shell/world/race_replay.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "net/manager/net_manager.h"
 #include "net/modules/game_session_link.h"
@@ -76,8 +78,8 @@ bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::st
 }
 
 // Where a racer of this machine's race stood, by race time, the whole race long (up to half
-// an hour of steps): a state heard of the racer is set against where this machine had it at
-// the same race time, once its own race got there.
+// an hour of steps): a state heard of the racer is set against where this machine showed it
+// at the same race time, once its own race got there.
 struct RacerTrail {
     struct Sample {
         float raceTime = 0.0f;
@@ -137,17 +139,23 @@ struct LanGame::Parts {
         if (!activity || !(activity->race().flags & engine::RaceStatusClass::FlagRunning)) return nullptr;
         return &activity->race();
     }
-    const game::QvVehicle* racer(int index) const {
-        const game::QvWorld* world = game ? game->world() : nullptr;
-        if (!world || index < 0 || index >= int(world->vehicles().size())) return nullptr;
-        return world->vehicles()[std::size_t(index)];
+    // The vehicle of the grid slot (the participant's index), or null.
+    game::QvVehicle* racer(int gridSlot) const {
+        game::QvWorld* world = game ? game->world() : nullptr;
+        if (!world) return nullptr;
+        const auto& players = world->players();
+        for (std::size_t i = 0; i < players.size() && i < world->vehicles().size(); ++i)
+            if (players[i]->slot == gridSlot && players[i]->getEffectivePlayerType() != game::QvPlayer::Ghost)
+                return world->vehicles()[i];
+        return nullptr;
     }
     int racerOfSlot(int slot) const {
         for (std::size_t i = 0; i < race.participants.size(); ++i)
             if (race.participants[i].slot == slot) return int(i);
         return -1;
     }
-    // Each step of the race: where every racer stands.
+    // Each step of the race: where every racer stands. Another machine's racer is shown
+    // RemoteRacers::Delay behind the race's time, so that is the moment it stands for.
     void keepTrails() {
         const engine::RaceStatusClass* r = runningRace();
         // The countdown holds the race time at 0 while the racers settle: a time tells one
@@ -160,31 +168,51 @@ struct LanGame::Parts {
             bytesAtStart = bytesAtEnd;
         }
         for (int i = 0; i < net::RacerSlots; ++i)
-            if (const game::QvVehicle* v = racer(i))
-                trails[std::size_t(i)].add(r->raceTime, v->worldPosition);
-        while (!ahead.empty() && ahead.front().raceTime <= lastRaceTime) {
+            if (game::QvVehicle* v = racer(i)) {
+                const float shownFor = i == ownRacer ? r->raceTime : r->raceTime - game::RemoteRacers::Delay;
+                trails[std::size_t(i)].add(shownFor, game::RaceReplay::stateOf(*v).position);
+            }
+        while (!ahead.empty() && ahead.front().raceTime <= lastRaceTime - game::RemoteRacers::Delay) {
             compare(ahead.front());
             ahead.pop_front();
         }
     }
     void heard(const net::RacerState& s) {
-        if (s.raceTime <= lastRaceTime)
+        // The racer of that slot follows it here.
+        const int index = racerOfSlot(s.slot);
+        if (game::QvWorld* world = game ? game->world() : nullptr; world && index >= 0 && index != ownRacer) {
+            game::VehicleNetworkState state;
+            state.position = engine::Vec3{s.position[0], s.position[1], s.position[2], 1.0f};
+            state.orientation =
+                engine::Quaternion{s.orientation[0], s.orientation[1], s.orientation[2], s.orientation[3]};
+            state.velocity = engine::Vec3{s.velocity[0], s.velocity[1], s.velocity[2], 0.0f};
+            world->remoteRacers().add(index, s.raceTime, state);
+        }
+        if (s.raceTime <= lastRaceTime - game::RemoteRacers::Delay)
             compare(s);
         else if (ahead.size() < AheadMost)
             ahead.push_back(s);
     }
     bool ownState(net::RacerState& s) const {
         const engine::RaceStatusClass* r = runningRace();
-        const game::QvVehicle* v = racer(ownRacer);
+        game::QvVehicle* v = racer(ownRacer);
         if (!r || !v || ownRacer < 0 || r->raceTime <= 0.0f) return false;
+        const game::VehicleNetworkState state = game::RaceReplay::stateOf(*v);
         s.slot = std::uint8_t(race.participants[std::size_t(ownRacer)].slot);
-        s.lap = 0;
+        s.lap = std::uint8_t(std::clamp(v->racer() ? v->racer()->laps : 0, 0, 255));
         s.raceTime = r->raceTime;
-        s.position[0] = v->worldPosition.x;
-        s.position[1] = v->worldPosition.y;
-        s.position[2] = v->worldPosition.z;
+        s.position[0] = state.position.x;
+        s.position[1] = state.position.y;
+        s.position[2] = state.position.z;
         s.speed =
             std::sqrt(v->groundVelocity.x * v->groundVelocity.x + v->groundVelocity.z * v->groundVelocity.z);
+        s.orientation[0] = state.orientation.x;
+        s.orientation[1] = state.orientation.y;
+        s.orientation[2] = state.orientation.z;
+        s.orientation[3] = state.orientation.w;
+        s.velocity[0] = state.velocity.x;
+        s.velocity[1] = state.velocity.y;
+        s.velocity[2] = state.velocity.z;
         return true;
     }
     void compare(const net::RacerState& s) {
@@ -335,12 +363,29 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
     game.race.track = LanTracks[id];
     game.race.laps = race.setup.laps;
     game.race.opponents = int(race.participants.size()) - 1;
+    // The grid is the participants' order on every machine: this machine drives its own racer
+    // there (by its pad or, asked to, its computer driver), the others follow their machines.
+    game.race.opponentNames.clear();
+    game.race.remoteGridSlots = 0;
+    for (std::size_t i = 0; i < race.participants.size(); ++i) {
+        const net::RaceParticipant& p = race.participants[i];
+        game.race.opponentNames.emplace_back(p.name);
+        if (p.kind == net::RaceParticipant::Local) {
+            game.race.localGridSlot = int(i);
+            game.race.playerName = p.name;
+        } else {
+            game.race.remoteGridSlots |= 1u << i;
+        }
+    }
     game.raceFromCommandLine = true;
     game.seeded = true;
     game.seed = std::uint32_t(session.sessionUID());
     // The race runs on this session: its start time and results cross it.
     session.networkMode = net::NetworkSession::ModeLan;
     parts_->link = std::make_unique<net::GameSessionLink>(session, clock);
+    for (std::size_t i = 0; i < race.participants.size(); ++i)
+        if (race.participants[i].kind != net::RaceParticipant::Local)
+            parts_->link->setSlotMachine(int(i), race.participants[i].connection);
     // The host hears every machine of the race before it fixes the start; a client follows
     // the host's start time.
     if (command.hostPlayers) {
@@ -349,8 +394,8 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
             if (p.connection >= 0 && p.connection < net::LobbySlots) machines |= 1u << p.connection;
         parts_->link->setRacingMachines(machines);
     }
-    // Each machine tells the others where the racer of its slot is; what it hears of theirs is
-    // set against its own run of the race.
+    // Each machine tells the others where the racer of its slot is; what it hears of theirs
+    // moves that racer here, and is set against where this machine showed it at that time.
     parts_->game = &game;
     parts_->race = race;
     for (std::size_t i = 0; i < race.participants.size(); ++i)

@@ -306,12 +306,14 @@ bool QvGame::loadRaceWorld(std::string& error) {
             if (ui_ && world_ && world_->finished()) ui_->raceOver(world_);
         };
         world_->onStatus = [this](const std::string& text) { showStatus(text); };
-        // The opponents are the catalogue's computer riders, drawn from the game's seed.
+        // The opponents are the catalogue's computer riders, drawn from the game's seed; a
+        // network game's racers are its players, named by its lobby.
         RaceSetup setup = race;
         if (records_) setup.controllerPreset = records_->profile()->controllerPreset;
         if (const QvSettings* settings = records_ ? records_->settings() : nullptr)
             setup.dynamicShadows = settings->dynamicShadows != 0;
-        if (QvAssetLibrary* assets = records_ ? records_->assets() : nullptr)
+        QvAssetLibrary* assets = records_ ? records_->assets() : nullptr;
+        if (assets && race.localGridSlot < 0)
             setup.opponentNames = assets->opponentNames(RaceSetup::MaxOpponents, raceSeed_ + worldsLoaded_);
         ++worldsLoaded_;
         if (!world_->load(setup, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
@@ -517,6 +519,10 @@ int QvGame::runTimeCallbacks(std::int32_t phase) {
         if (ui_->resultsShown()) resultsPageSeconds_ += dt;
         if (enginePaused()) ui_->pausedStep(dt);
     }
+    // The world stands still under a pause, but a network game's session goes on: its peers
+    // would take a silent machine for lost.
+    if (phase == engine::PhaseBeforeStep && world_ && enginePaused() && networkFrame)
+        networkFrame(stepLength() > 0.0f ? stepLength() : 1.0f / 60.0f);
     // The frame that opened the pause is over: the keys are the menu's from the next one.
     if (phase == engine::PhaseBeforeStep) pauseKeyGuard_ = false;
     return result;

@@ -62,6 +62,12 @@ struct RaceSetup {
     // The opponents' names in grid order, from the catalogue's computer riders; an opponent
     // beyond them takes one of the world's own.
     std::vector<std::string> opponentNames;
+    // A network game's grid, the same on every machine: the player's place on it (-1: the
+    // back of the grid), the places (a bit each) of racers other machines drive, and the
+    // player's name (empty: the game's own).
+    std::int32_t localGridSlot = -1;
+    std::uint32_t remoteGridSlots = 0;
+    std::string playerName;
     // A computer driver drives the player's vehicle too (tests and benchmarks).
     bool computerDrivesPlayer = false;
     // The races to run before the game ends; 0: one after another for ever.

@@ -1,21 +1,26 @@
 // The game's own network for the front end's pages: the message session, its clock, the LAN
 // stack and the network manager, with the pages' port over them. Nothing is opened until a
 // page asks for the LAN (Multiplayer Type's LAN row): then the stack looks for this machine's
-// interface and the session binds to it. Online play needs a service this object does not
-// have: it says so, and the pages show why.
+// interface and the session binds to it. Online play goes to the service the online settings
+// name (none: the pages say why it cannot be played): the network manager's online services,
+// the sign-in charts' service and the race reports all talk to that one service.
 #pragma once
 
 #include "net/lan/lan_play.h"
+#include "net/online/online_service.h"
+#include "net/online/online_settings.h"
 
 #include <memory>
 
 namespace game {
 
 class QvNetPagePort;
+class QvOnlineService;
 
 class QvGameNetwork {
 public:
-    QvGameNetwork();
+    // Without a service in the settings there is no online play.
+    explicit QvGameNetwork(const online::OnlineSettings& settings = {});
     ~QvGameNetwork();
     QvGameNetwork(const QvGameNetwork&) = delete;
     QvGameNetwork& operator=(const QvGameNetwork&) = delete;
@@ -26,6 +31,13 @@ public:
     void turn(float seconds);
     // Whether the LAN stack found an interface and the session is bound to it.
     bool lanUp() const;
+    // The online service the settings named (null without one), and the sign-in charts'
+    // service over it and the pages' port (null without one).
+    online::OnlineService* online() const;
+    QvOnlineService* signIn() const;
+    // A finished race, reported to the service when the player is signed in (sent again
+    // until the service has it); false when nothing was sent.
+    bool reportRace(const std::string& trackId, std::int64_t timeMs, int position, bool holeShot);
     // Where the LAN is looked for, read when the LAN is first asked for.
     net::LanSettings lan;
 

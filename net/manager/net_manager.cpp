@@ -102,6 +102,7 @@ bool NetManager::createHost() {
         }
         lanHost_->addListener(static_cast<NetworkHostListener*>(this));
         game_ = lanHost_.get();
+        game_->addListener(static_cast<NetworkGameListener*>(this));
         return true;
     }
     onlineHost_ = online_->createHost();
@@ -109,6 +110,7 @@ bool NetManager::createHost() {
     onlineHost_->attach(&session_);
     onlineHost_->addListener(static_cast<NetworkHostListener*>(this));
     game_ = onlineHost_.get();
+    game_->addListener(static_cast<NetworkGameListener*>(this));
     return true;
 }
 
@@ -130,6 +132,7 @@ bool NetManager::createClient() {
         lanClient_->addListener(static_cast<NetworkClientListener*>(this));
         lanClient_->addSearchListener(this);
         game_ = lanClient_.get();
+        game_->addListener(static_cast<NetworkGameListener*>(this));
         return true;
     }
     onlineClient_ = online_->createClient();
@@ -137,11 +140,14 @@ bool NetManager::createClient() {
     onlineClient_->attach(&session_);
     onlineClient_->addListener(static_cast<NetworkClientListener*>(this));
     game_ = onlineClient_.get();
+    game_->addListener(static_cast<NetworkGameListener*>(this));
     return true;
 }
 
 void NetManager::destroyHost() {
     if (!lanHost_ && !onlineHost_) return;
+    // The rows this machine's own leaving clears are no news to tell.
+    if (game_) game_->removeListener(static_cast<NetworkGameListener*>(this));
     session_.setSessionUID(1);
     hostName.clear();
     game_ = nullptr;
@@ -155,6 +161,8 @@ void NetManager::destroyHost() {
 
 void NetManager::destroyClient() {
     if (!lanClient_ && !onlineClient_) return;
+    // The rows this machine's own leaving clears are no news to tell.
+    if (game_) game_->removeListener(static_cast<NetworkGameListener*>(this));
     session_.setSessionUID(1);
     hostName.clear();
     game_ = nullptr;
@@ -701,6 +709,26 @@ void NetManager::onPlayerLeft(int slot, int) {
 
 void NetManager::onHostingStopped(int value) {
     notify(EventHostingStopped, &value);
+}
+
+// Game callbacks.
+
+void NetManager::onResultRowChanged(const ResultRow& row) {
+    notify(EventRowChanged, nullptr);
+    // The invite names a player by address: the row of that address is the invite's now.
+    if (pendingInvite_ && row.address.ip == pendingInvite_->address.ip &&
+        row.address.port == pendingInvite_->address.port) {
+        *pendingInvite_ = row;
+        notify(EventInviteRow, nullptr);
+    }
+}
+
+void NetManager::storePendingInvite(const ResultRow& row) {
+    pendingInvite_ = std::make_unique<ResultRow>(row);
+}
+
+void NetManager::clearPendingInvite() {
+    pendingInvite_.reset();
 }
 
 // Client callbacks.

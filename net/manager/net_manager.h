@@ -103,6 +103,7 @@ struct PreparedRace {
 };
 
 class NetManager : private SessionListener,
+                   private NetworkGameListener,
                    private NetworkHostListener,
                    private NetworkClientListener,
                    private NetworkServerListener,
@@ -140,6 +141,10 @@ public:
     NetworkServer* server() const { return server_.get(); }
     NetworkGame* gameModule() const { return game_; }
     LanNetworkHost* lanHost() const { return lanHost_.get(); }
+    // The player or game an invitation points to: a copy of its row, or null.
+    void storePendingInvite(const ResultRow& row);
+    void clearPendingInvite();
+    const ResultRow* pendingInvite() const { return pendingInvite_.get(); }
     LanNetworkClient* lanClient() const { return lanClient_.get(); }
 
     // Chat: once, with the word filter (none: lines pass unfiltered) and a history of 32 lines.
@@ -261,6 +266,8 @@ private:
     NetworkGlobalTime& clock_;
     std::unique_ptr<OnlineServices> online_;
     std::unique_ptr<NetworkServer> server_;
+    void onResultRowChanged(const ResultRow& row) override;
+    std::unique_ptr<ResultRow> pendingInvite_;
     std::unique_ptr<LanNetworkHost> lanHost_;
     std::unique_ptr<LanNetworkClient> lanClient_;
     std::unique_ptr<NetworkHost> onlineHost_;

@@ -1,5 +1,7 @@
 #include "net/modules/game_session_link.h"
 
+#include "game/shell/world/qv_player.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,14 +31,26 @@ void GameSessionLink::setPlayerMachine(const engine::PlayerBase* player, std::in
     machines_[player] = {connection, index};
 }
 
-std::int32_t GameSessionLink::connectionOf(const engine::PlayerBase* player) const {
+void GameSessionLink::setSlotMachine(int slot, std::int32_t connection, std::int32_t index) {
+    if (slot >= 0 && slot < GridSlots) slotMachines_[slot] = {connection, index};
+}
+
+const std::pair<std::int32_t, std::int32_t>*
+GameSessionLink::machineOf(const engine::PlayerBase* player) const {
     auto it = machines_.find(player);
-    return it == machines_.end() ? -1 : it->second.first;
+    if (it != machines_.end()) return &it->second;
+    const auto* p = dynamic_cast<const game::QvPlayer*>(player);
+    return p && p->slot >= 0 && p->slot < GridSlots ? &slotMachines_[p->slot] : nullptr;
+}
+
+std::int32_t GameSessionLink::connectionOf(const engine::PlayerBase* player) const {
+    const auto* m = machineOf(player);
+    return m ? m->first : -1;
 }
 
 std::int32_t GameSessionLink::indexOnMachine(const engine::PlayerBase* player) const {
-    auto it = machines_.find(player);
-    return it == machines_.end() ? 0 : it->second.second;
+    const auto* m = machineOf(player);
+    return m ? m->second : 0;
 }
 
 void GameSessionLink::addCallbacks(game::NetworkSessionCallbacks* listener) {

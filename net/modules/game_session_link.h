@@ -33,9 +33,13 @@ public:
     void removeCallbacks(game::NetworkSessionCallbacks* listener) override;
     void resetClock() override { clock_.resetSync(); }
     std::uint32_t racingMachines() const override { return racingMachines_; }
+    std::int32_t hostConnection() const override { return clock_.serverConnection(); }
 
     // Where a participant plays: the connection of its machine (-1 this one) and its index there.
     void setPlayerMachine(const engine::PlayerBase* player, std::int32_t connection, std::int32_t index);
+    // The machine of the racer of a grid slot (0 to 5), for every player the set-up above does
+    // not name: its connection and its index there.
+    void setSlotMachine(int slot, std::int32_t connection, std::int32_t index = 0);
     // The connections whose machines run every racer of the race themselves (a LAN game's).
     void setRacingMachines(std::uint32_t connections) { racingMachines_ = connections; }
     // Messages the game asked to send that were not whole ([type][length] and that many bytes).
@@ -55,6 +59,10 @@ private:
     std::unordered_map<const engine::PlayerBase*, std::pair<std::int32_t, std::int32_t>> machines_;
     std::uint8_t message_[2 + 255] = {};
     std::uint32_t racingMachines_ = 0;
+    static constexpr int GridSlots = 6;
+    std::pair<std::int32_t, std::int32_t> slotMachines_[GridSlots] = {{-1, 0}, {-1, 0}, {-1, 0},
+                                                                      {-1, 0}, {-1, 0}, {-1, 0}};
+    const std::pair<std::int32_t, std::int32_t>* machineOf(const engine::PlayerBase* player) const;
 };
 
 } // namespace net

@@ -236,6 +236,18 @@ void NetworkHost::admit(int slot, int connection, const JoinRequest& request) {
     writeJoinReply(bytes, reply);
     sendJoinMessage(connection, bytes, sizeof bytes);
     if (reply.result != JoinAdmitted) {
+        // A second request on an admitted player's connection: that machine gave up its join
+        // (its reply or last acknowledgement was lost) and asks again. The player it was is
+        // gone for everyone, the host's lobby too; it joins afresh on a new connection.
+        if (s.occupied && s.ready && !s.kicked) {
+            for (NetworkHostListener* l : std::vector<NetworkHostListener*>(listeners_))
+                l->onPlayerLeft(slot, connection);
+            std::uint8_t notice[PlayerNoticeSize];
+            writePlayerNotice(notice, noticeOf(slot, NoticeLeft));
+            for (int j = 1; j < Slots; ++j)
+                if (j != slot && slots_[std::size_t(j)].ready && slots_[std::size_t(j)].connection >= 0)
+                    sendJoinMessage(slots_[std::size_t(j)].connection, notice, sizeof notice);
+        }
         markRowGone(slot);
         clearSlot(slot);
         session_->disconnect(connection);

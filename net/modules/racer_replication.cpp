@@ -28,7 +28,15 @@ bool sound(const RacerState& s) {
         return false;
     for (float p : s.position)
         if (!std::isfinite(p) || std::fabs(p) > RacerReach) return false;
-    return true;
+    for (float v : s.velocity)
+        if (!std::isfinite(v) || std::fabs(v) > RacerReach) return false;
+    float norm = 0.0f;
+    for (float q : s.orientation) {
+        if (!std::isfinite(q) || std::fabs(q) > 2.0f) return false;
+        norm += q * q;
+    }
+    // A rounded unit quaternion, not any four numbers.
+    return norm > 0.8f && norm < 1.2f;
 }
 
 } // namespace
@@ -41,6 +49,10 @@ bool writeRacerState(const RacerState& s, std::uint8_t (&out)[RacerStateSize]) {
     for (int i = 0; i < 3; ++i)
         putFloat(out + 6 + 4 * i, s.position[i]);
     putFloat(out + 18, s.speed);
+    for (int i = 0; i < 4; ++i)
+        putFloat(out + 22 + 4 * i, s.orientation[i]);
+    for (int i = 0; i < 3; ++i)
+        putFloat(out + 38 + 4 * i, s.velocity[i]);
     return true;
 }
 
@@ -53,7 +65,15 @@ bool readRacerState(const std::uint8_t* data, std::size_t length, RacerState& st
     for (int i = 0; i < 3; ++i)
         s.position[i] = getFloat(data + 6 + 4 * i);
     s.speed = getFloat(data + 18);
+    for (int i = 0; i < 4; ++i)
+        s.orientation[i] = getFloat(data + 22 + 4 * i);
+    for (int i = 0; i < 3; ++i)
+        s.velocity[i] = getFloat(data + 38 + 4 * i);
     if (!sound(s)) return false;
+    const float norm = std::sqrt(s.orientation[0] * s.orientation[0] + s.orientation[1] * s.orientation[1] +
+                                 s.orientation[2] * s.orientation[2] + s.orientation[3] * s.orientation[3]);
+    for (float& q : s.orientation)
+        q /= norm;
     state = s;
     return true;
 }

@@ -15,8 +15,9 @@ namespace net {
 class NetworkSession;
 
 inline constexpr int RacerSlots = 6;
-// slot (1), lap (1), race time (4), position (3 x 4), speed (4).
-inline constexpr std::size_t RacerStateSize = 22;
+// slot (1), lap (1), race time (4), position (3 x 4), speed (4), orientation (4 x 4),
+// velocity (3 x 4).
+inline constexpr std::size_t RacerStateSize = 50;
 // Farther than any track reaches: a position beyond it is damage, not a racer.
 inline constexpr float RacerReach = 1.0e6f;
 
@@ -26,12 +27,16 @@ struct RacerState {
     float raceTime = 0.0f;
     float position[3] = {};
     float speed = 0.0f;
+    // A unit quaternion (x, y, z, w) of the body's frame.
+    float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float velocity[3] = {};
 };
 
 // False when the state cannot be sent as it stands (a slot out of range, a value not finite
-// or out of reach).
+// or out of reach, an orientation far from unit length).
 bool writeRacerState(const RacerState& state, std::uint8_t (&out)[RacerStateSize]);
-// Exactly RacerStateSize bytes of a slot in range with finite values in reach, else false.
+// Exactly RacerStateSize bytes of a slot in range with finite values in reach and an
+// orientation near unit length (made unit), else false.
 bool readRacerState(const std::uint8_t* data, std::size_t length, RacerState& state);
 
 class RacerReplication : public NetworkObject {

@@ -6,7 +6,8 @@
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
-# purchase in its popup.
+# purchase in its popup. At the end a mix accepted on the audio options is there again after
+# the game is quit and started anew.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -43,8 +44,12 @@ def hub_row_y(row):
 BACK_KEY = (80, 457)
 # The main menu's rows of the pages, and what each page leads to: a hub's pages by their
 # rows, Multiplayer's ways.
-OPTIONS = ['Game Settings', 'Video options', 'Controller Settings']
-EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics']
+# A hub's row may be a hub itself: its page and its rows (the controls' presets, mappings and
+# stunt mappings, whose first page chooses the vehicle).
+CONTROLS = ['Controller Presets', 'Control mappings', ('Stunt Mapping Vehicle', ['Stunt Mappings Config'])]
+OPTIONS = ['Game Settings', 'Video options', 'Audio Options', ('Controller Settings', CONTROLS)]
+AUDIO_ROW = 2
+EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box']
 MENU = [(5, 'Challenge List', None), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
         (8, 'Profile', None), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
@@ -183,8 +188,11 @@ class Walk:
     def hub(self, page, rows, name):
         at = 0
         for i, sub in enumerate(rows):
+            sub, subrows = sub if isinstance(sub, tuple) else (sub, None)
             at = self.hub_to(at, i)
             self.go(sub, lambda: self.accept_row(150, hub_row_y(i)), '%s-%s' % (name, sub))
+            if subrows:
+                self.hub(sub, subrows, '%s-%s' % (name, sub))
             self.back(page, '%s-back-from-%s' % (name, sub))
 
     def multiplayer(self, name):
@@ -270,12 +278,39 @@ try:
         mouse = Walk(mouse=True)
         mouse.before, mouse.title, mouse.scale = keys.before, keys.title, keys.scale
         mouse.run()
+
+    # The audio options' next mix, accepted: it is kept with the profile.
+    def audio(walk, name):
+        walk.menu_to(9)
+        walk.go('Options', lambda: game.key('Return'), name + '-options')
+        walk.hub_to(0, AUDIO_ROW)
+        walk.go('Audio Options', lambda: game.key('Return'), name + '-audio')
+        return shows_line('Audio Options')
+
+    first = audio(keys, 'keep')
+    if 'Game mix' not in first:
+        fail('the audio options do not start on the game mix: %s' % first)
+    saved = told('the profile saved')
+    game.key('Right')
+    keys.go('Options', lambda: game.key('Return'), 'keep-accepted')
+    wait_for('the profile saved', 20, count=saved + 1)
+    keys.back('Main Menu', 'keep-back')
     # Quit, by the keys.
     keys.menu_to(11)
     game.key('Return')
     code = game.wait_exit(15)
     if code != 0:
         fail('ended with %d after Quit' % code)
+    # Started again on the same saves: the mix accepted is the one shown.
+    game.start(run='again')
+    wait_for('first frame presented', 30)
+    again = Walk(mouse=False)
+    again.go('Main Menu', lambda: (time.sleep(0.5), game.key('Return')), 'again-menu')
+    shown = audio(again, 'again')
+    if "Rock'n'roll mix" not in shown or 'Game mix' in shown:
+        fail('the mix accepted before the restart is not kept: %s' % shown)
+    print('ok: the mix accepted is kept after a restart')
+    again.back('Options', 'again-audio-back')
     print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))
 finally:
     game.close()

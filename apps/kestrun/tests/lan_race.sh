@@ -1,9 +1,10 @@
 #!/bin/bash
 # Six games, each in a network namespace of its own on one bridge: one hosts a LAN race from
 # its command line, five find it by discovery and join, and all six run the race the start
-# record prepared to its end (a computer driver for the player, the clock in time-lapse); the
-# results tables must be the same on all six, and each game hears where the others' racers
-# are and sets it against its own run of the race. With "lossy", every link is delayed 80 ms and
+# record prepared to its end (each drives only its own racer, by its computer driver, the clock
+# in time-lapse; the others' racers follow the states their machines send); the results
+# tables, the host's, must be the same on all six, and each game sets where the others say
+# their racers are against where it showed them. With "lossy", every link is delayed 80 ms and
 # loses 5% (vde's wirefilter). Needs root for the namespaces: skipped (77) otherwise.
 #
 #   lan_race.sh <kestrun> [lossy]
@@ -70,8 +71,8 @@ end=$(date +%s.%N)
 # The results table: the lines from "Race 1" to the lap record, which is each machine's own.
 for i in 0 1 2 3 4 5; do sed -n '/^Race 1/,/^  lap record/p' "$work/out$i" | grep -v '^  lap record' >"$work/table$i"; done
 [[ -s $work/table0 ]] || fail "the host printed no results: $(cat "$work/out0")"
-for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i")"; done
-# Every game told the others where its racer was and set what it heard against its own run:
+for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i") against the host's $(cat "$work/table0")"; done
+# Every game told the others where its racer was and set what it heard against what it showed:
 # the largest difference of a racer's position between two machines at the same race time.
 largest=0
 for i in 0 1 2 3 4 5; do

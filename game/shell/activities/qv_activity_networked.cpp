@@ -5,6 +5,7 @@
 #include "game/vehicles/qv_vehicle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace game {
@@ -129,6 +130,8 @@ void QvNetworkedActivity::start() {
 void QvNetworkedActivity::setStartPose(const engine::Vec3& position, const engine::Vec3& direction) {
     QvActivity::setStartPose(position, direction);
     netState = NetLoading;
+    hostResults_.clear();
+    hostResultsHeard_ = false;
 }
 
 int QvNetworkedActivity::tick(float dt) {
@@ -158,7 +161,9 @@ int QvNetworkedActivity::tick(float dt) {
         sendTime(MsgStartTime, startTime, false);
         announceTimer = 1.0f;
     }
-    return QvActivity::tick(dt);
+    const int result = QvActivity::tick(dt);
+    applyHostResults();
+    return result;
 }
 
 void QvNetworkedActivity::tickLoading(float dt) {
@@ -207,7 +212,142 @@ void QvNetworkedActivity::tickStartTime(float) {
 
 void QvNetworkedActivity::tickResults(float dt) {
     resultsTimer -= dt;
-    if (resultsTimer <= 0.0f || everyParticipantHas(NetFinished)) netState = NetResultsComplete;
+    const std::int32_t mode = networkMode();
+    const bool networked = (mode == 1 || mode == 2) && session;
+    if (networked && !isHost()) {
+        // A client shows the host's table: it waits for it while the host is there, which
+        // may be long after its own racers came home (the host waits for every machine).
+        const std::int32_t host = session->hostConnection();
+        const bool hostGone = host < 0 || host >= MaxConnections || ((lostMachines_ >> host) & 1u) != 0;
+        if (hostResultsHeard_ || hostGone || resultsTimer <= ResultsTime - HostResultsWait)
+            netState = NetResultsComplete;
+        return;
+    }
+    if (resultsTimer <= 0.0f || everyParticipantHas(NetFinished)) {
+        netState = NetResultsComplete;
+        if (networked) sendHostResults();
+    }
+}
+
+void QvNetworkedActivity::sendHostResults() {
+    std::vector<HostResult> rows;
+    for (PlayerBase* p : participants()) {
+        const auto* player = dynamic_cast<const QvPlayer*>(p);
+        QvVehicle* v = vehicleOf(p);
+        const engine::RacerRecord* r = v ? v->racer() : nullptr;
+        if (!player || !r || player->slot < 0 || player->slot >= int(HostResultsMost) ||
+            rows.size() >= HostResultsMost)
+            continue;
+        HostResult row;
+        row.slot = std::uint8_t(player->slot);
+        row.place = std::uint8_t(std::clamp(r->position, 0, int(HostResultsMost)));
+        row.laps = std::uint8_t(std::clamp(r->laps, 0, 255));
+        row.raceTime = r->raceTime;
+        row.bestLapTime = r->bestLapTime;
+        rows.push_back(row);
+    }
+    std::uint8_t bytes[HostResultsLongest];
+    std::size_t length = 0;
+    if (!writeHostResults(rows, bytes, length)) return;
+    hostResults_ = rows;
+    sendMessage(MsgHostResults, bytes, length, true);
+}
+
+const HostResult* QvNetworkedActivity::hostResultOf(const engine::PlayerBase* player) const {
+    const auto* p = dynamic_cast<const QvPlayer*>(player);
+    if (!p) return nullptr;
+    for (const HostResult& row : hostResults_)
+        if (row.slot == p->slot) return &row;
+    return nullptr;
+}
+
+void QvNetworkedActivity::applyHostResults() {
+    if (!hostResultsHeard_) return;
+    for (PlayerBase* p : participants()) {
+        const auto* player = dynamic_cast<const QvPlayer*>(p);
+        QvVehicle* v = vehicleOf(p);
+        engine::RacerRecord* r = v ? v->racer() : nullptr;
+        if (!player || !r) continue;
+        for (const HostResult& row : hostResults_)
+            if (row.slot == player->slot) {
+                // The places stay the race's own order here: the table gives the shown ones.
+                r->raceTime = row.raceTime;
+                r->bestLapTime = row.bestLapTime;
+            }
+    }
+}
+
+namespace {
+
+bool soundRow(const HostResult& row) {
+    return row.slot < HostResultsMost && row.place <= HostResultsMost && std::isfinite(row.raceTime) &&
+           std::isfinite(row.bestLapTime) && row.raceTime >= 0.0f && row.bestLapTime >= 0.0f;
+}
+
+void putFloat(std::uint8_t* at, float v) {
+    std::uint32_t w = 0;
+    std::memcpy(&w, &v, sizeof w);
+    for (int i = 0; i < 4; ++i)
+        at[i] = std::uint8_t(w >> (8 * i));
+}
+
+float getFloat(const std::uint8_t* at) {
+    std::uint32_t w = 0;
+    for (int i = 0; i < 4; ++i)
+        w |= std::uint32_t(at[i]) << (8 * i);
+    float v = 0.0f;
+    std::memcpy(&v, &w, sizeof v);
+    return v;
+}
+
+bool distinctSlots(const std::vector<HostResult>& rows) {
+    std::uint32_t seen = 0;
+    for (const HostResult& row : rows) {
+        if (seen & (1u << row.slot)) return false;
+        seen |= 1u << row.slot;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeHostResults(const std::vector<HostResult>& rows, std::uint8_t* out, std::size_t& length) {
+    if (!out || rows.size() > HostResultsMost) return false;
+    for (const HostResult& row : rows)
+        if (!soundRow(row)) return false;
+    if (!distinctSlots(rows)) return false;
+    out[0] = std::uint8_t(rows.size());
+    std::uint8_t* at = out + 1;
+    for (const HostResult& row : rows) {
+        at[0] = row.slot;
+        at[1] = row.place;
+        at[2] = row.laps;
+        putFloat(at + 3, row.raceTime);
+        putFloat(at + 7, row.bestLapTime);
+        at += HostResultSize;
+    }
+    length = 1 + rows.size() * HostResultSize;
+    return true;
+}
+
+bool readHostResults(const std::uint8_t* data, std::size_t length, std::vector<HostResult>& rows) {
+    if (!data || length < 1 || data[0] > HostResultsMost || length != 1 + data[0] * HostResultSize)
+        return false;
+    std::vector<HostResult> read;
+    for (std::size_t i = 0; i < data[0]; ++i) {
+        const std::uint8_t* at = data + 1 + i * HostResultSize;
+        HostResult row;
+        row.slot = at[0];
+        row.place = at[1];
+        row.laps = at[2];
+        row.raceTime = getFloat(at + 3);
+        row.bestLapTime = getFloat(at + 7);
+        if (!soundRow(row)) return false;
+        read.push_back(row);
+    }
+    if (!distinctSlots(read)) return false;
+    rows = std::move(read);
+    return true;
 }
 
 void QvNetworkedActivity::sendMessage(std::uint8_t type, const void* payload, std::size_t length,
@@ -312,10 +452,12 @@ void QvNetworkedActivity::resume() {
     if (mode != 1 && mode != 2) QvActivity::resume();
 }
 
-void QvNetworkedActivity::removeParticipantsOf(std::int32_t connection, bool announceEach) {
+void QvNetworkedActivity::removeParticipantsOf(std::int32_t connection, bool announceEach,
+                                               bool keepFinished) {
     std::vector<PlayerBase*> leaving;
     for (const NetRecord& r : netRecords_)
-        if (playsFrom(r.player, connection)) leaving.push_back(r.player);
+        if (playsFrom(r.player, connection) && !(keepFinished && (r.flags & NetFinished)))
+            leaving.push_back(r.player);
     for (PlayerBase* p : leaving) {
         if (announceEach) announce(MessageParticipantDropped, p);
         removeParticipant(p);
@@ -327,7 +469,9 @@ void QvNetworkedActivity::removeParticipantsOf(std::int32_t connection, bool ann
 std::int32_t QvNetworkedActivity::onConnectionLost(QvActivitySession*, std::int32_t connection) {
     if (connection < 0 || connection >= MaxConnections) return 0;
     lostMachines_ |= 1u << connection;
-    removeParticipantsOf(connection, false);
+    // A machine that leaves once its racers' results are in leaves them in the race: they
+    // finished, and every machine's table holds them.
+    removeParticipantsOf(connection, false, true);
     return 1;
 }
 
@@ -381,6 +525,16 @@ std::int32_t QvNetworkedActivity::onMessage(QvActivitySession*, const std::uint8
         std::int32_t remote = 0;
         std::memcpy(&remote, payload, sizeof remote);
         if (remote == NetStarted) removeParticipantsOf(connection, true);
+        return 1;
+    }
+    case MsgHostResults: {
+        // Only the host's, and only what reads whole.
+        std::vector<HostResult> rows;
+        if (isHost() || connection != session->hostConnection() || !readHostResults(payload, length, rows))
+            return 1;
+        hostResults_ = std::move(rows);
+        hostResultsHeard_ = true;
+        applyHostResults();
         return 1;
     }
     case MsgPause:

@@ -71,7 +71,28 @@ public:
     // The connections (a bit each) whose machines run this race on their own, every racer
     // there too: the host hears each of them before it fixes the start time. None by default.
     virtual std::uint32_t racingMachines() const { return 0; }
+    // The host's connection as a client sees it (-1: this machine hosts, or none).
+    virtual std::int32_t hostConnection() const { return -1; }
 };
+
+// A row of the host's results table: the racer's grid slot, place and laps, its race time
+// and best lap.
+struct HostResult {
+    std::uint8_t slot = 0;
+    std::uint8_t place = 0;
+    std::uint8_t laps = 0;
+    float raceTime = 0.0f;
+    float bestLapTime = 0.0f;
+};
+inline constexpr std::size_t HostResultsMost = 6;
+inline constexpr std::size_t HostResultSize = 11;
+// A count byte and that many rows.
+inline constexpr std::size_t HostResultsLongest = 1 + HostResultsMost * HostResultSize;
+// The table on the wire: false (nothing written) for more than six rows, a slot over five or
+// twice, a place over six, a time not finite or below 0.
+bool writeHostResults(const std::vector<HostResult>& rows, std::uint8_t* out, std::size_t& length);
+// The same checks on what arrived, and a length that is exactly the count's.
+bool readHostResults(const std::uint8_t* data, std::size_t length, std::vector<HostResult>& rows);
 
 class QvNetworkedActivity : public QvActivity, public NetworkSessionCallbacks {
 public:
@@ -101,7 +122,10 @@ public:
         MsgResume = 16,
         MsgComboState = 23,
         MsgPresenceAllHeard = 25,
+        // The host's results table, which every machine shows.
+        MsgHostResults = 26,
     };
+
     static constexpr std::int32_t MaxConnections = 6;
     static constexpr float NoTimeOut = 3.4028235e38f;
     // Activity messages of this layer.
@@ -109,6 +133,9 @@ public:
     static constexpr std::int32_t MessageParticipantDropped = 12;
     // A net-state message this soon after a participant joined is a restart in progress.
     static constexpr std::int64_t RejoinQuietMs = 5000;
+    // Race seconds the results wait for every machine's, and a client for the host's table.
+    static constexpr float ResultsTime = 30.0f;
+    static constexpr float HostResultsWait = 300.0f;
 
     explicit QvNetworkedActivity(std::string_view name);
     ~QvNetworkedActivity() override;
@@ -152,6 +179,14 @@ public:
     virtual void sendPause();
     virtual void sendResume();
     virtual void sendNetState();
+    // The host: its table of every racer, to every machine. A client: the table it was sent,
+    // which its racers take (and keep: the race's own reckoning of them does not overrule it).
+    void sendHostResults();
+    const std::vector<HostResult>& hostResults() const { return hostResults_; }
+    // The host's row of the participant's racer (the host's own once sent, a client's once
+    // heard), or null.
+    const HostResult* hostResultOf(const engine::PlayerBase* player) const;
+    bool hostResultsHeard() const { return hostResultsHeard_; }
 
     // The session's clock, or offline the race's own.
     float globalTime() const;
@@ -170,7 +205,7 @@ public:
     float announceTimer = 0.0f;
     float loadTimer = 60.0f;
     float lobbyTimer = 73.0f;
-    float resultsTimer = 30.0f;
+    float resultsTimer = ResultsTime;
     std::int32_t prepared = 0;
     std::int32_t announced = 0;
     std::array<std::uint8_t, MaxConnections> connectionReady{};
@@ -190,10 +225,13 @@ protected:
     // Whether the participant plays from the connection.
     bool playsFrom(const engine::PlayerBase* player, std::int32_t connection) const;
     void setFlagsOfConnection(std::int32_t connection, std::uint32_t flags);
-    void removeParticipantsOf(std::int32_t connection, bool announceEach);
+    void removeParticipantsOf(std::int32_t connection, bool announceEach, bool keepFinished = false);
     bool isRemote(const engine::PlayerBase* player) const;
 
 private:
+    void applyHostResults();
+    std::vector<HostResult> hostResults_;
+    bool hostResultsHeard_ = false;
     float offlineClock_ = 0.0f;
     std::uint32_t lostMachines_ = 0;
 };

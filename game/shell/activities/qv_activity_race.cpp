@@ -14,6 +14,7 @@
 #include "game/vehicles/qv_vehicle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -490,9 +491,17 @@ void QvActivityRace::onResultsMessage(const std::uint8_t* payload, std::size_t l
             if (!v || !v->racer()) break;
             float values[3];
             std::memcpy(values, e + 1, sizeof values);
-            v->racer()->score = values[0];
-            v->racer()->raceTime = values[1];
-            v->racer()->bestLapTime = values[2];
+            engine::RacerRecord* r = v->racer();
+            r->score = values[0];
+            r->raceTime = values[1];
+            r->bestLapTime = values[2];
+            // Its machine saw it finish: so it has, here too, whether or not the states that
+            // show it crossing the line arrived (the race ends once every human is home).
+            if (isRemote(p) && std::isfinite(values[1]) && values[1] >= 0.0f &&
+                !(r->flags & engine::RacerRecord::FlagFinished)) {
+                r->flags |= engine::RacerRecord::FlagFinished;
+                r->laps = std::max(r->laps, race().lapCount);
+            }
             break;
         }
     }

@@ -864,19 +864,31 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
                                         : RaceSetup::MaxOpponents)
                                  : setup_.opponents,
                              0, RaceSetup::MaxOpponents);
-    // The opponents first: the player stands at the back of the grid.
+    // The opponents first: the player stands at the back of the grid, unless a network game
+    // gives it its place there.
+    const int humanAt = setup_.localGridSlot >= 0 ? std::min(setup_.localGridSlot, opponents) : opponents;
+    if (reload && humanAt != opponents) {
+        // The racers back in grid order: the player among them where its slot puts it.
+        std::stable_sort(racers.begin(), racers.end(),
+                         [](const QvPlayer* a, const QvPlayer* b) { return a->slot < b->slot; });
+    }
+    std::size_t nextOpponent = 1;
     for (int i = 0; i <= opponents; ++i) {
-        const bool human = i == opponents;
+        const bool human = i == humanAt;
+        const bool remote = !human && i < 32 && ((setup_.remoteGridSlots >> i) & 1u) != 0;
         QvVehicle* v = allocVehicle(kind, i, true, error);
         if (!v) return false;
-        const bool driven = !human || setup_.computerDrivesPlayer;
+        const bool driven = !remote && (!human || setup_.computerDrivesPlayer);
         if (reload) {
             QvPlayer* player = racers[static_cast<std::size_t>(i)];
             bindRacer(*player, *v, human, driven);
-            vehicles_[human ? 0 : static_cast<std::size_t>(i) + 1] = v;
+            if (remote) followRemote(*v);
+            vehicles_[human ? 0 : nextOpponent++] = v;
             continue;
         }
-        auto* player = new QvPlayer(human && !driven ? QvPlayer::LocalHuman : QvPlayer::ComputerDriver);
+        auto* player = new QvPlayer(human && !driven ? QvPlayer::LocalHuman
+                                    : remote         ? QvPlayer::Remote
+                                                     : QvPlayer::ComputerDriver);
         playerManager_->addPlayer(player, engine::EventAll);
         if (controls) player->setControlInterface(controls);
         // The player keeps the keyboard and pad for the camera when a computer drives.
@@ -886,20 +898,27 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
             player->setup(2, 0.0f, -1, human ? 1 : 0);
         player->slot = i;
         bindRacer(*player, *v, human, driven);
+        if (remote) followRemote(*v);
+        const auto o = static_cast<std::size_t>(i);
         if (human) {
             players_.insert(players_.begin(), player);
             vehicles_.insert(vehicles_.begin(), v);
-            names_.insert(names_.begin(), PlayerName);
+            names_.insert(names_.begin(),
+                          setup_.playerName.empty() ? std::string(PlayerName) : setup_.playerName);
         } else {
             players_.push_back(player);
             vehicles_.push_back(v);
-            const auto o = static_cast<std::size_t>(i);
             names_.push_back(o < setup_.opponentNames.size() && !setup_.opponentNames[o].empty()
                                  ? setup_.opponentNames[o]
                                  : std::string(DriverNames[o % DriverNames.size()]));
         }
     }
     return enterRacers(error);
+}
+
+void QvWorld::followRemote(QvVehicle& v) {
+    // Driven by what its machine sends: no driver, no pad, its own physics only between states.
+    v.effectivePlayerType = v.basePlayerType = QvVehicle::PlayerRemote;
 }
 
 void QvWorld::bindRacer(QvPlayer& player, QvVehicle& v, bool human, bool driven) {
@@ -922,6 +941,11 @@ bool QvWorld::enterRacers(std::string& error) {
     for (std::size_t i = 1; i < players_.size(); ++i)
         if (players_[i]->getEffectivePlayerType() != QvPlayer::Ghost) order.push_back(players_[i]);
     order.push_back(players_.front());
+    // A network game's grid is the same on every machine: by slot (offline the player's slot
+    // is the last, so the order stays).
+    if (setup_.localGridSlot >= 0)
+        std::stable_sort(order.begin(), order.end(),
+                         [](const QvPlayer* a, const QvPlayer* b) { return a->slot < b->slot; });
     for (QvPlayer* p : order) {
         // A reload's racer rejoins the activity it kept; one that had none stays out.
         QvActivity* into = activity_.get();
@@ -1042,6 +1066,7 @@ void QvWorld::createDirector() {
 
 void QvWorld::startRace() {
     restartTimer_ = -1.0f;
+    remoteRacers_.clear();
     if (gaps_) gaps_->resetCounts();
     for (const auto& h : hooks_)
         h->restart();
@@ -1201,8 +1226,21 @@ std::string QvWorld::resultsText() const {
         const QvVehicle* v = nullptr;
         for (const QvVehicle* candidate : vehicles_)
             if (candidate->racer() == r) v = candidate;
-        rows.push_back({r->position, racerName(v), r->laps, raceTime(r->raceTime), raceTime(r->bestLapTime)});
+        ResultsRow row{r->position, racerName(v), r->laps, raceTime(r->raceTime), raceTime(r->bestLapTime)};
+        // A network game shows the host's table.
+        const auto* networked = dynamic_cast<const QvNetworkedActivity*>(activity_.get());
+        if (const HostResult* host = networked && v ? networked->hostResultOf(v->player) : nullptr) {
+            row.place = host->place;
+            row.laps = host->laps;
+            row.total = raceTime(host->raceTime);
+            row.bestLap = raceTime(host->bestLapTime);
+        }
+        rows.push_back(std::move(row));
     }
+    // A network game's places are the host's, whose table every machine takes.
+    if (networkSession)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const ResultsRow& a, const ResultsRow& b) { return a.place < b.place; });
     text += resultsTable(rows);
     text += activity_->resultsNote();
     if (setup_.printStateHash) {
@@ -1316,9 +1354,23 @@ int QvWorld::tick(float dt) {
         if (onStatus) onStatus(statusText());
     }
     const int result = GameObject::tick(dt);
+    followRemoteRacers();
     // The drivers' distances as the rider pool sorted them this step.
     if (mud_) mud_->refresh(players_, riderPool_);
     return result;
+}
+
+void QvWorld::followRemoteRacers() {
+    if (!activity_) return;
+    const float now = activity_->race().raceTime;
+    // The step moved them on their own: they stand where their machines' states put them.
+    for (std::size_t i = 0; i < players_.size() && i < vehicles_.size(); ++i) {
+        QvVehicle* v = vehicles_[i];
+        VehicleNetworkState state;
+        if (v && v->effectivePlayerType == QvVehicle::PlayerRemote &&
+            remoteRacers_.shownAt(players_[i]->slot, now, state))
+            RaceReplay::apply(*v, state);
+    }
 }
 
 void QvWorld::drawFrame(engine::GameObject* root) {

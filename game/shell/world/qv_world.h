@@ -9,6 +9,7 @@
 #include "engine/core/virtual_network.h"
 #include "game/shell/race_setup.h"
 #include "game/shell/world/qv_name_numbers.h"
+#include "game/shell/world/remote_racers.h"
 
 #include <chrono>
 #include <functional>
@@ -161,6 +162,9 @@ public:
     // when set, turns that session at the start of every step, with the step's seconds.
     QvActivitySession* networkSession = nullptr;
     std::function<void(float)> sessionFrame;
+    // The states of the racers other machines drive (the race setup's remote grid slots),
+    // by slot: each step ends with them where these put them.
+    RemoteRacers& remoteRacers() { return remoteRacers_; }
     // What the mud of the race's materials reads of its racers; null before the load.
     const QvMudSource* mudSource() const;
     // Seconds of race since the load, advanced by the world's steps only.
@@ -227,6 +231,8 @@ private:
     // The racer's bindings that follow its vehicle: the player's, the computer driver's
     // parameters, the camera's link of the human.
     void bindRacer(QvPlayer& player, QvVehicle& v, bool human, bool driven);
+    void followRemote(QvVehicle& v);
+    void followRemoteRacers();
     // Every car's driver, inside the riders' bundle; false, with the reason, when the bundle or
     // a driver cannot be had.
     bool createRiders(std::string& error);
@@ -323,6 +329,7 @@ private:
     pc::XboxCamera* camera_ = nullptr;                       // the tree's
     engine::QvCameraDirector* director_ = nullptr;           // the tree's
     RaceReplay* replay_ = nullptr;                           // the tree's
+    RemoteRacers remoteRacers_;
     std::unique_ptr<DirectorActivityLink> directorActivity_;
     std::unique_ptr<DirectorWorldLink> directorWorld_;
     std::string lastResults_;

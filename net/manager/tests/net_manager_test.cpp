@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -120,6 +121,40 @@ TEST_F(Lobby, ThreeClientsJoinExchangeRecordsAndAllPrepareTheSameRace) {
         EXPECT_EQ(m.race.participants[2].nameMaterial, "name");
         EXPECT_EQ(m.manager->localStatus(), 4);
     }
+}
+
+// A row of the game changing is event 18 on every machine; the row of the player a pending
+// invite names is event 19 too, and the invite holds that row since.
+TEST_F(Lobby, ARowThatChangesIsToldAndTheInvitesRowFollowsIt) {
+    Machine& ann = add("Ann");
+    ResultRow invited;
+    std::strcpy(invited.name, "stale");
+    invited.address = {platform::LoopbackIPv4, 1, 4};
+    host().storePendingInvite(invited);
+    ASSERT_NE(host().pendingInvite(), nullptr);
+    join(ann);
+    run(1.0f);
+    EXPECT_TRUE(machines[0]->events.saw(EventRowChanged)) << "the host entered the joiner's row";
+    EXPECT_TRUE(ann.events.saw(EventRowChanged));
+    EXPECT_FALSE(machines[0]->events.saw(EventInviteRow)) << "the invite names another player";
+    // The invite now names the joiner as the host's game holds it: its row's next change
+    // (the joiner leaving) follows into the invite.
+    const auto& rows = host().lanHost()->resultRows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const ResultRow& r) { return r.slot == 1; });
+    ASSERT_NE(row, rows.end());
+    ResultRow named = *row;
+    std::strcpy(named.name, "stale");
+    host().storePendingInvite(named);
+    ann.manager->destroyClient();
+    // Gone when the host hears it leave, or at the latest when its silence drops it.
+    for (int i = 0; i < 30 && !machines[0]->events.saw(EventInviteRow); ++i)
+        run(1.0f);
+    EXPECT_TRUE(machines[0]->events.saw(EventInviteRow));
+    ASSERT_NE(host().pendingInvite(), nullptr);
+    EXPECT_STREQ(host().pendingInvite()->name, "Ann");
+    EXPECT_EQ(host().pendingInvite()->slot, -1) << "its player left";
+    host().clearPendingInvite();
+    EXPECT_EQ(host().pendingInvite(), nullptr);
 }
 
 TEST_F(Lobby, OnlyTheHostSetsUpStartsAndContinuesAndOnlyASlotsOwnerWritesIt) {

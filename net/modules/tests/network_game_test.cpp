@@ -37,6 +37,8 @@ struct ClientLog : NetworkClientListener {
 
 struct HostPolicy : NetworkHostListener {
     std::int32_t refuseWith = 0;
+    std::vector<int> left;
+    void onPlayerLeft(int slot, int) override { left.push_back(slot); }
     int onJoinRequest(int, int, const char*, int, std::int32_t* result) override {
         if (!refuseWith) return 1;
         *result = refuseWith;
@@ -165,6 +167,30 @@ TEST_F(Game, APlayerThatLeavesIsReportedAndItsRowKept) {
     EXPECT_STREQ(rows.back().name, "Ann");
     EXPECT_EQ(rows.back().slot, -1);
     EXPECT_EQ(rows.front().slot, 2);
+}
+
+// A joiner whose join failed on its side asks again on its connection: the host lets the
+// player it admitted go (its lobby counts it no more, the others hear it left) and refuses.
+TEST_F(Game, AJoinAskedAgainOnAnAdmittedConnectionLetsThePlayerItWasGo) {
+    addClient("Ann");
+    run(0.5f);
+    addClient("Bob");
+    run(0.5f);
+    ASSERT_EQ(host.occupiedCount(), 3);
+    const int connection = host.slot(1).connection;
+    ASSERT_GE(connection, 0);
+    JoinRequest again;
+    std::strcpy(again.name, "Ann");
+    std::uint8_t payload[JoinRequestSize];
+    writeJoinRequest(payload, again);
+    std::uint8_t packet[3 + JoinRequestSize] = {1, 1, std::uint8_t(JoinRequestSize)};
+    std::memcpy(packet + 3, payload, sizeof payload);
+    host.session()->parsePacket(connection, packet, sizeof packet);
+    run(0.5f);
+    EXPECT_EQ(policy.left, std::vector<int>{1}) << "the host's lobby lets slot 1 go";
+    EXPECT_EQ(host.occupiedCount(), 2);
+    EXPECT_TRUE(logs[1]->saw("left 1")) << "the others hear it left";
+    EXPECT_FALSE(host.slot(1).occupied);
 }
 
 TEST_F(Game, AKickedPlayerIsToldAndDisconnectedByTheHostAndNotLetBackIn) {

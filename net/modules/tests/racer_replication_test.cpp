@@ -21,6 +21,10 @@ RacerState stateOf(std::uint8_t slot, float t) {
     s.position[1] = -3.5f;
     s.position[2] = 1000.25f * float(slot + 1);
     s.speed = 21.0f;
+    // A quarter turn about the vertical, moving along x.
+    s.orientation[1] = std::sqrt(0.5f);
+    s.orientation[3] = std::sqrt(0.5f);
+    s.velocity[0] = 21.0f;
     return s;
 }
 
@@ -35,6 +39,9 @@ TEST(RacerState, RoundTripsAndRefusesWhatNoRacerIs) {
     EXPECT_EQ(back.raceTime, 12.5f);
     EXPECT_EQ(back.position[2], s.position[2]);
     EXPECT_EQ(back.speed, 21.0f);
+    EXPECT_FLOAT_EQ(back.orientation[1], std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(back.orientation[3], std::sqrt(0.5f));
+    EXPECT_EQ(back.velocity[0], 21.0f);
     EXPECT_FALSE(readRacerState(bytes, sizeof bytes - 1, back)) << "short";
     EXPECT_FALSE(readRacerState(nullptr, sizeof bytes, back));
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -50,6 +57,11 @@ TEST(RacerState, RoundTripsAndRefusesWhatNoRacerIs) {
         {"negative time", [](RacerState& r, float, float) { r.raceTime = -1.0f; }},
         {"NaN speed", [](RacerState& r, float n, float) { r.speed = n; }},
         {"out of reach", [](RacerState& r, float, float) { r.position[0] = 2.0e6f; }},
+        {"NaN orientation", [](RacerState& r, float n, float) { r.orientation[2] = n; }},
+        {"zero orientation", [](RacerState& r, float, float) { r.orientation[1] = r.orientation[3] = 0.0f; }},
+        {"orientation far from unit", [](RacerState& r, float, float) { r.orientation[0] = 1.0f; }},
+        {"infinite velocity", [](RacerState& r, float, float i) { r.velocity[2] = -i; }},
+        {"velocity out of reach", [](RacerState& r, float, float) { r.velocity[1] = 3.0e6f; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,8 +72,11 @@ TEST(RacerState, RoundTripsAndRefusesWhatNoRacerIs) {
         // The same damage from the wire: the good bytes with the field overwritten.
         ASSERT_TRUE(writeRacerState(s, out));
         out[0] = bad.slot;
-        float f[5] = {bad.raceTime, bad.position[0], bad.position[1], bad.position[2], bad.speed};
-        for (int i = 0; i < 5; ++i) {
+        // Every float of the state follows the next from byte 2 on.
+        const float f[12] = {bad.raceTime,       bad.position[0],    bad.position[1],    bad.position[2],
+                             bad.speed,          bad.orientation[0], bad.orientation[1], bad.orientation[2],
+                             bad.orientation[3], bad.velocity[0],    bad.velocity[1],    bad.velocity[2]};
+        for (int i = 0; i < 12; ++i) {
             std::uint32_t w = 0;
             std::memcpy(&w, &f[i], 4);
             for (int b = 0; b < 4; ++b)

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,6 +39,7 @@ public:
         return it == connectionOfPlayer.end() ? -1 : it->second;
     }
     std::uint32_t racingMachines() const override { return machines; }
+    std::int32_t hostConnection() const override { return host ? -1 : hostAt; }
     std::int32_t indexOnMachine(const engine::PlayerBase* p) const override {
         auto it = indexOfPlayer.find(p);
         return it == indexOfPlayer.end() ? 0 : it->second;
@@ -49,6 +52,7 @@ public:
     bool host = true;
     std::int32_t connections = 2;
     std::uint32_t machines = 0;
+    std::int32_t hostAt = 0;
     float time = 100.0f;
     std::vector<Sent> sent;
     std::map<const engine::PlayerBase*, std::int32_t> connectionOfPlayer, indexOfPlayer;
@@ -345,6 +349,128 @@ TEST(NetworkedActivity, PlayersLeaveByTheirType) {
     race.activity.removeAllPlayers();
     EXPECT_TRUE(race.activity.participants().empty());
     EXPECT_EQ(race.activity.race().racerCount, 0);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST(HostResults, RoundTripAndDamagedTablesAreRefusedWhole) {
+    const std::vector<HostResult> rows = {
+        {0, 2, 3, 181.5f, 58.25f}, {4, 1, 3, 179.0f, 57.5f}, {5, 0, 1, 0.0f, 0.0f}};
+    std::uint8_t bytes[HostResultsLongest];
+    std::size_t length = 0;
+    ASSERT_TRUE(writeHostResults(rows, bytes, length));
+    EXPECT_EQ(length, 1 + 3 * HostResultSize);
+    std::vector<HostResult> back;
+    ASSERT_TRUE(readHostResults(bytes, length, back));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[1].slot, 4);
+    EXPECT_EQ(back[1].place, 1);
+    EXPECT_EQ(back[1].raceTime, 179.0f);
+    EXPECT_EQ(back[0].bestLapTime, 58.25f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<HostResult> rows;
+    };
+    const Case bad[] = {
+        {"seven rows", std::vector<HostResult>(7)},
+        {"slot 6", {{6, 1, 1, 1.0f, 1.0f}}},
+        {"a slot twice", {{2, 1, 1, 1.0f, 1.0f}, {2, 2, 1, 2.0f, 1.0f}}},
+        {"place 7", {{0, 7, 1, 1.0f, 1.0f}}},
+        {"time not a number", {{0, 1, 1, nan, 1.0f}}},
+        {"negative best lap", {{0, 1, 1, 1.0f, -1.0f}}},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(writeHostResults(c.rows, bytes, length));
+        // The same rows from the wire, written by hand.
+        std::vector<std::uint8_t> wire(1 + c.rows.size() * HostResultSize);
+        wire[0] = std::uint8_t(c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            std::uint8_t* at = wire.data() + 1 + i * HostResultSize;
+            at[0] = c.rows[i].slot;
+            at[1] = c.rows[i].place;
+            at[2] = c.rows[i].laps;
+            std::memcpy(at + 3, &c.rows[i].raceTime, 4);
+            std::memcpy(at + 7, &c.rows[i].bestLapTime, 4);
+        }
+        back.clear();
+        EXPECT_FALSE(readHostResults(wire.data(), wire.size(), back));
+        EXPECT_TRUE(back.empty());
+    }
+    ASSERT_TRUE(writeHostResults(rows, bytes, length));
+    EXPECT_FALSE(readHostResults(bytes, length - 1, back)) << "cut";
+    EXPECT_FALSE(readHostResults(bytes, 0, back)) << "empty";
+    EXPECT_FALSE(readHostResults(nullptr, length, back));
+}
+
+// The host sends its table once the results are in; a client holds its finish for it, takes
+// it only from the host, and its racers keep the host's places and times.
+TEST(NetworkedActivity, TheHostHandsOutItsResultsAndEveryClientShowsTheHosts) {
+    engine::VirtualNetwork bus(true);
+    FakeSession hostSession;
+    Race host(&hostSession);
+    host.cars[0]->racer()->raceTime = 95.5f;
+    host.cars[0]->racer()->bestLapTime = 30.25f;
+    host.cars[0]->racer()->position = 2;
+    host.cars[1]->racer()->raceTime = 94.0f;
+    host.cars[1]->racer()->position = 1;
+    host.activity.netState = N::NetResultsSent;
+    host.activity.resultsTimer = 0.0f;
+    host.activity.tickResults(0.1f);
+    EXPECT_EQ(host.activity.netState, N::NetResultsComplete);
+    const auto table = std::find_if(hostSession.sent.begin(), hostSession.sent.end(),
+                                    [](const auto& m) { return m.bytes[0] == N::MsgHostResults; });
+    ASSERT_NE(table, hostSession.sent.end()) << "the host sent its table";
+    EXPECT_TRUE(table->reliable);
+
+    FakeSession clientSession;
+    clientSession.host = false;
+    clientSession.hostAt = 0;
+    Race client(&clientSession);
+    client.cars[0]->racer()->raceTime = 97.0f;
+    client.activity.netState = N::NetResultsSent;
+    client.activity.resultsTimer = 10.0f;
+    client.activity.tickResults(0.1f);
+    EXPECT_EQ(client.activity.netState, N::NetResultsSent) << "a client waits for the host's table";
+    // The table from another machine than the host's is not taken.
+    client.deliver(table->bytes, 1, &clientSession);
+    EXPECT_FALSE(client.activity.hostResultsHeard());
+    client.deliver(table->bytes, 0, &clientSession);
+    ASSERT_TRUE(client.activity.hostResultsHeard());
+    client.activity.tickResults(0.1f);
+    EXPECT_EQ(client.activity.netState, N::NetResultsComplete);
+    // Slot 0 is the first car on both machines: the host's figures, kept through the ticks.
+    client.activity.tick(0.1f);
+    EXPECT_EQ(client.cars[0]->racer()->raceTime, 95.5f);
+    EXPECT_EQ(client.cars[0]->racer()->bestLapTime, 30.25f);
+    EXPECT_EQ(client.cars[1]->racer()->raceTime, 94.0f);
+    // The places shown are the host's; the race's own order stands beside them.
+    ASSERT_NE(client.activity.hostResultOf(client.players[0].get()), nullptr);
+    EXPECT_EQ(client.activity.hostResultOf(client.players[0].get())->place, 2);
+    EXPECT_EQ(client.activity.hostResultOf(client.players[1].get())->place, 1);
+    // A client whose host never sends waits long after its own results' time, and no longer
+    // once the host's machine is gone.
+    for (const bool hostLeaves : {false, true}) {
+        SCOPED_TRACE(hostLeaves ? "the host left" : "the host is silent");
+        FakeSession lonelySession;
+        lonelySession.host = false;
+        Race lonely(&lonelySession);
+        lonely.activity.netState = N::NetResultsSent;
+        lonely.activity.resultsTimer = 0.05f;
+        lonely.activity.tickResults(0.1f);
+        EXPECT_EQ(lonely.activity.netState, N::NetResultsSent) << "its own results' time is over";
+        if (hostLeaves)
+            lonely.activity.onConnectionLost(&lonelySession, 0);
+        else
+            lonely.activity.resultsTimer = N::ResultsTime - N::HostResultsWait + 0.05f;
+        lonely.activity.tickResults(0.1f);
+        EXPECT_EQ(lonely.activity.netState, N::NetResultsComplete);
+    }
 }
 
 } // namespace

@@ -8,11 +8,15 @@
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
+#include "engine/race/race_status_class.h"
+#include "engine/race/racer_record.h"
 #include "game/shell/network/qv_network.h"
 #include "game/shell/world/qv_mud_animator.h"
+#include "game/shell/world/qv_player.h"
 #include "game/shell/world/qv_player_manager.h"
 #include "game/shell/world/qv_pools.h"
 #include "game/shell/world/qv_world.h"
+#include "game/shell/world/race_replay.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "game/vehicles/qv_vehicle_pool.h"
 #include "game/vehicles/vehicle_type.h"
@@ -360,7 +364,11 @@ public:
     void send(const std::uint8_t* message, std::size_t size, bool) override {
         sent.emplace_back(message, message + size);
     }
-    std::int32_t connectionOf(const engine::PlayerBase*) const override { return -1; }
+    // A racer of another machine plays from connection 0.
+    std::int32_t connectionOf(const engine::PlayerBase* p) const override {
+        const auto* player = dynamic_cast<const QvPlayer*>(p);
+        return player && player->getEffectivePlayerType() == QvPlayer::Remote ? 0 : -1;
+    }
     std::int32_t indexOnMachine(const engine::PlayerBase*) const override { return 0; }
     void addCallbacks(NetworkSessionCallbacks* l) override { listeners.push_back(l); }
     void removeCallbacks(NetworkSessionCallbacks* l) override { std::erase(listeners, l); }
@@ -412,6 +420,89 @@ TEST_F(WorldPools, ANetworkGamesRaceRunsOnItsSessionAndClockAndStartsWhenTheHost
     world->release();
     world = nullptr;
     EXPECT_TRUE(session.listeners.empty()) << "the race leaves the session it does not own";
+}
+
+// A network game's grid: this machine's racer in the place its slot gives it, the racer of
+// another machine without a driver, standing each step where that machine's states put it.
+TEST_F(WorldPools, AnotherMachinesRacerFollowsItsStatesAndThePlayerTakesItsSlotOnTheGrid) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        HostSession session;
+        RaceSetup setup;
+        setup.track = track;
+        setup.vehicle = "golfcart";
+        setup.opponents = 2;
+        setup.localGridSlot = 1;
+        setup.remoteGridSlots = 0b001;
+        setup.playerName = "Host";
+        setup.opponentNames = {"Away", "Host", "Driver"};
+        world = new QvWorld();
+        world->networkSession = &session;
+        // The other machine, loaded and ready, says so each step.
+        world->sessionFrame = [&](float seconds) {
+            session.clock += seconds;
+            for (const std::uint8_t type :
+                 {QvNetworkedActivity::MsgPresenceAllHeard, QvNetworkedActivity::MsgReady}) {
+                std::uint8_t m[6] = {type, 4};
+                std::memcpy(m + 2, &session.clock, 4);
+                for (NetworkSessionCallbacks* l : session.listeners)
+                    l->onMessage(&session, m, sizeof m, 0);
+            }
+        };
+        std::string error;
+        ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+        ASSERT_EQ(world->players().size(), 3u);
+        QvPlayer* remote = nullptr;
+        for (std::size_t i = 0; i < world->players().size(); ++i) {
+            QvPlayer* p = world->players()[i];
+            const std::int32_t expected = p->slot == 0   ? QvPlayer::Remote
+                                          : p->slot == 1 ? QvPlayer::LocalHuman
+                                                         : QvPlayer::ComputerDriver;
+            EXPECT_EQ(p->getEffectivePlayerType(), expected) << "slot " << p->slot;
+            if (p->slot == 0) remote = p;
+        }
+        EXPECT_EQ(world->players().front()->slot, 1) << "the player";
+        EXPECT_EQ(world->racerName(world->playerVehicle()), "Host");
+        ASSERT_NE(remote, nullptr);
+        QvVehicle* away = remote->vehicle();
+        EXPECT_EQ(away->effectivePlayerType, QvVehicle::PlayerRemote);
+        EXPECT_EQ(away->ai().driver, nullptr) << "nobody here drives it";
+        EXPECT_EQ(world->racerName(away), "Away");
+        // The grid: by slot on every machine, the player second.
+        const engine::RaceStatusClass& race = world->activity()->race();
+        std::vector<const QvVehicle*> grid;
+        for (const engine::RacerRecord* r = race.firstRacer(); r; r = r->next)
+            for (const QvVehicle* v : world->vehicles())
+                if (v->racer() == r) grid.push_back(v);
+        ASSERT_EQ(grid.size(), 3u);
+        EXPECT_EQ(grid[1], world->playerVehicle());
+        EXPECT_EQ(grid[0], away);
+        // States of its machine, from the race's first second on: it stands between them,
+        // a little behind the race's time.
+        const VehicleNetworkState first = RaceReplay::stateOf(*away);
+        const float now = race.raceTime;
+        for (int k = 0; k < 20; ++k) {
+            VehicleNetworkState s = first;
+            s.position.x += 2.0f * float(k);
+            s.velocity = engine::Vec3{20.0f, 0.0f, 0.0f, 0.0f};
+            world->remoteRacers().add(0, now + 0.1f * float(k), s);
+        }
+        // Through the countdown into the race's second second.
+        for (int i = 0; i < 1200 && race.raceTime < 1.2f; ++i)
+            root.tick(1.0f / 30.0f);
+        ASSERT_GE(race.raceTime, 1.2f);
+        VehicleNetworkState shown;
+        ASSERT_TRUE(world->remoteRacers().shownAt(0, race.raceTime, shown));
+        const VehicleNetworkState here = RaceReplay::stateOf(*away);
+        EXPECT_NEAR(here.position.x, shown.position.x, 0.1f);
+        EXPECT_NEAR(here.position.z, shown.position.z, 0.1f);
+        EXPECT_NEAR(here.position.x - first.position.x, 20.0f * (race.raceTime - now - RemoteRacers::Delay),
+                    0.2f)
+            << "between the states it was sent";
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
 }
 
 TEST_F(WorldPools, TheRaceTakesItsVehiclesAndDriversFromThePoolsAndStartsThroughTheSession) {
