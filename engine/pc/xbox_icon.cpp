@@ -9,7 +9,9 @@
 #include "platform/gfx/device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace pc {
 
@@ -152,13 +154,53 @@ void XboxIconVSDataItem::buildProjection() {
     projection_.m[1][1] = 2.0f / float(std::max(d.displayHeight, 1));
 }
 
+namespace {
+
+std::optional<InterfaceArea>& chosenArea() {
+    static std::optional<InterfaceArea> area;
+    return area;
+}
+
+} // namespace
+
+void setInterfaceArea(const InterfaceArea* area) {
+    const bool usable = area && std::isfinite(area->scaleX) && std::isfinite(area->scaleY) &&
+                        std::isfinite(area->offsetX) && std::isfinite(area->offsetY) && area->scaleX > 0.0f &&
+                        area->scaleY > 0.0f;
+    if (usable)
+        chosenArea() = *area;
+    else
+        chosenArea().reset();
+}
+
+InterfaceArea interfaceArea() {
+    if (chosenArea()) return *chosenArea();
+    const DisplayState& d = displayState();
+    return {d.uiScaleX, d.uiScaleY, 0.0f, 0.0f};
+}
+
+InterfaceArea splitInterfaceArea(int player, bool leftAndRight) {
+    const DisplayState& d = displayState();
+    InterfaceArea a{d.uiScaleX, d.uiScaleY, 0.0f, 0.0f};
+    if (leftAndRight) {
+        a.scaleX *= 0.5f;
+        if (player == 2) a.offsetX = 320.0f * d.uiScaleX;
+    } else {
+        a.scaleY *= 0.5f;
+        if (player == 2) a.offsetY = 240.0f * d.uiScaleY;
+    }
+    return a;
+}
+
 void XboxIconVSDataItem::setTransform(const engine::Matrix4& matrix) {
     transform = matrix;
-    const DisplayState& d = displayState();
+    const InterfaceArea a = interfaceArea();
     for (int r = 0; r < 4; ++r) {
-        transform.m[r][0] *= d.uiScaleX;
-        transform.m[r][1] *= d.uiScaleY;
+        transform.m[r][0] *= a.scaleX;
+        transform.m[r][1] *= a.scaleY;
     }
+    transform.m[3][0] += a.offsetX;
+    transform.m[3][1] += a.offsetY;
 }
 
 void XboxIconVSDataItem::draw() {

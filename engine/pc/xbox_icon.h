@@ -35,11 +35,24 @@ private:
 // The format row of the "XboxIcon" vertex layout: position, then one coordinate pair.
 int iconVertexFormat();
 
+// Where the 640 x 480 interface lies on the display: its scale and its offset in pixels. A
+// split screen's player's page lies in its own half.
+struct InterfaceArea {
+    float scaleX = 1.0f, scaleY = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
+};
+// The area of the icons placed from now on; null: the display's own (its interface scale,
+// from the origin). An area that is not finite, or of no size, counts as none.
+void setInterfaceArea(const InterfaceArea* area);
+InterfaceArea interfaceArea();
+// The area of one player of a split screen (1 top or left, 2 bottom or right) within the
+// display's own.
+InterfaceArea splitInterfaceArea(int player, bool leftAndRight);
+
 class XboxIconVSDataItem : public engine::IconVSDataItem {
 public:
     XboxIconVSDataItem();
-    // The matrix with its first column scaled by the interface's x scale and its second by
-    // its y scale.
+    // The matrix with its first column scaled by the interface area's x scale and its second
+    // by its y scale, moved by the area's offset. Each item keeps the area it was placed in.
     void setTransform(const engine::Matrix4& matrix) override;
     void draw() override;
 

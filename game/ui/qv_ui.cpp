@@ -86,6 +86,7 @@ constexpr const char* RaceGroups[] = {"Fonts", "InGame"};
 constexpr const char* TextTableBundle = "Loc\\frontend.res";
 constexpr const char* MaterialScript = "MST\\UI_FrontEnd.mst";
 constexpr const char* MaterialBundle = "UI\\UI_FrontEnd_mst.res";
+constexpr const char* ArrowMaterial = "Tex\\hud_arrow";
 // The shaders every material draws with.
 constexpr const char* ShaderBundles[] = {"startup.res", "WorldShaders.res"};
 
@@ -471,6 +472,9 @@ void QvUI::raceLoaded(QvWorld* world) {
         for (int row = 0; row < script.rowCount(); ++row)
             if (const char* name = script.name(row); name && tables->materials.findMaterial(name, 0) < 0)
                 tables->materials.add(name, nullptr);
+        // The direction arrow's model draws with a material of its own, which no track names.
+        if (tables->materials.findMaterial(ArrowMaterial, 0) < 0)
+            tables->materials.add(ArrowMaterial, nullptr);
     }
     // The menu music stays in the front end.
     manager_->audio().unload();

@@ -6,6 +6,8 @@
 # place list change; a free ride shows its speed. The lap races draw the track's map picture
 # with the racers' markers moving on it; the gate races and the free ride draw the compass
 # radar with the player in its middle, the gates (or the start zones) and the other racers.
+# The gate races show the direction arrow before the camera, turning as the racer turns toward
+# each gate; the other activities show none while the racer keeps to the course.
 #   hud_under_xvfb.py <kestrun> <xwd-to-png script> <the interface's layer folder> [folder to keep pictures in]
 import os
 import re
@@ -97,6 +99,27 @@ def colours(shot, b, wanted):
     return counts, frozenset(where)
 
 
+# The direction arrow's cyan, in the screen's upper middle, where its offset puts it before
+# the camera.
+ARROW_BOX, ARROW = (256, 60, 768, 440), (0, 230, 240)
+
+
+def arrow_extent(shot):
+    """The arrow's pixels in its box and their bounding box's width and height, every second
+    pixel each way (the arrow is tens of pixels across)."""
+    x0, y0, x1, y1 = ARROW_BOX
+    xs, ys = [], []
+    for y in range(y0, y1, 2):
+        row = shot.rows[y]
+        for x in range(x0, x1, 2):
+            if near((row[3 * x], row[3 * x + 1], row[3 * x + 2]), ARROW, 36):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return 0, 0, 0
+    return len(xs), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
 LAP_TIME = box('OverlayLapTime', 'Time', 120, 22)
 LAP_COUNT = box('OverlayLapCount', 'Count', 110, 56)
 PLACES = box('OverlayRacePosition', 'Player1', 160, 96)
@@ -124,6 +147,7 @@ class Seen:
         else:
             (self.own, self.gate, self.other, *self.zones), _ = colours(shot, RADAR, [OWN, GATE, OTHER] + ZONES)
             _, self.others_at = colours(shot, RADAR, [OTHER])
+        self.arrow = arrow_extent(shot)
 
 
 places_changed = 0
@@ -135,6 +159,10 @@ for track, activity, vehicle, kind in RUNS:
     # The valley's free ride has start zones of a national and a waypoint race.
     zones = track == 'Valley' and activity == 'FreeRide'
     opponents = race and kind != 'ghost'
+    # The gate races show the arrow from the start; the buggy's is seen turning. The others
+    # keep to the course and show none.
+    arrow = activity in ('WaypointRace', 'AirRace')
+    turning = activity == 'WaypointRace'
     args = [track, '--activity', activity, '--vehicle', vehicle, '--ai-player', '--races', '1', '--seed', '5',
             '--time-lapse', '6']
     if race:
@@ -151,10 +179,16 @@ for track, activity, vehicle, kind in RUNS:
         shots_of_run = []
         end = time.time() + 120
 
+        def arrow_turned():
+            # Pointing another way changes the arrow's outline before the camera: seen end on
+            # (toward a gate ahead) it is short and narrow, across the screen long.
+            widths = [s.arrow[1] for s in shots_of_run if s.arrow[0] >= 10]
+            return len(widths) >= 2 and max(widths) >= 1.3 * min(widths)
+
         def seen_enough():
             # The run has shown what is checked: its HUD, the time running, laps and places
             # changing (a race), or its speed (a ride).
-            if len(shots_of_run) < 3:
+            if len(shots_of_run) < 3 or (turning and not arrow_turned()):
                 return False
             distinct = lambda b: len(set(s.boxes[b] for s in shots_of_run))
             if not race:
@@ -195,6 +229,14 @@ for track, activity, vehicle, kind in RUNS:
             for i, c in enumerate(ZONES):
                 if zones and max(s.zones[i] for s in shots_of_run) < 10:
                     fail('%s: no start zone of colour %s on the radar' % (name, c))
+        if not arrow and max(s.arrow[0] for s in shots_of_run) >= 10:
+            fail('%s: a direction arrow while the racer keeps to the course' % name)
+        if arrow:
+            if max(s.arrow[0] for s in shots_of_run) < 10:
+                fail('%s: no direction arrow in %s' % (name, ARROW_BOX))
+            if turning and not arrow_turned():
+                fail('%s: the arrow never turned (its widths %s)' %
+                     (name, sorted(set(s.arrow[1] for s in shots_of_run))))
         if race:
             # Drawn where the layer files put them: the lap time, the lap count, the places.
             for what, b in (('lap time', LAP_TIME), ('lap count', LAP_COUNT), ('place list', PLACES)):

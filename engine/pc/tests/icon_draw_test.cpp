@@ -1,6 +1,7 @@
 // Icons drawn headless through their material and read back: an image icon and a text icon
 // where their transforms put them, the colour as texture factor, and the depth state an icon
 // draw leaves behind.
+#include "engine/pc/display_mode.h"
 #include "engine/pc/shader_registers.h"
 #include "engine/pc/tests/scene_draw_fixture.h"
 #include "engine/pc/xbox_icon.h"
@@ -8,6 +9,8 @@
 #include "engine/render/icon.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace pc {
 namespace {
@@ -242,6 +245,51 @@ TEST_F(IconDraw, AQuadListItemHoldsSixVerticesForFourAndDrawsTwoTriangles) {
     EXPECT_EQ(item.triangleCount(), 2);
     ASSERT_NE(item.vertexBuffer(), nullptr);
     EXPECT_EQ(item.vertexBuffer()->size(), 6u * 20u);
+}
+
+// A split screen's player's half, the fallback of an unusable area, and an icon placed inside an
+// area keeping it after the area is gone.
+TEST(InterfaceAreas, ASplitPlayersHalfAndAnUnusableAreaFallsBackToTheDisplays) {
+    DisplayState& d = displayState();
+    const DisplayState saved = d;
+    d.uiScaleX = 1.6f;
+    d.uiScaleY = 1.6f;
+    const struct {
+        int player;
+        bool leftAndRight;
+        float sx, sy, ox, oy;
+    } halves[] = {{1, false, 1.6f, 0.8f, 0, 0},
+                  {2, false, 1.6f, 0.8f, 0, 384},
+                  {1, true, 0.8f, 1.6f, 0, 0},
+                  {2, true, 0.8f, 1.6f, 512, 0}};
+    for (const auto& h : halves) {
+        const InterfaceArea a = splitInterfaceArea(h.player, h.leftAndRight);
+        EXPECT_FLOAT_EQ(a.scaleX, h.sx);
+        EXPECT_FLOAT_EQ(a.scaleY, h.sy);
+        EXPECT_FLOAT_EQ(a.offsetX, h.ox);
+        EXPECT_FLOAT_EQ(a.offsetY, h.oy);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const InterfaceArea bad : {InterfaceArea{nan, 1, 0, 0}, InterfaceArea{1, 0, 0, 0},
+                                    InterfaceArea{1, 1, std::numeric_limits<float>::infinity(), 0}}) {
+        const InterfaceArea good{2, 2, 10, 10};
+        setInterfaceArea(&good);
+        setInterfaceArea(&bad);
+        EXPECT_FLOAT_EQ(interfaceArea().scaleX, 1.6f);
+        EXPECT_FLOAT_EQ(interfaceArea().offsetX, 0.0f);
+    }
+    // An icon placed inside an area keeps it.
+    const InterfaceArea right = splitInterfaceArea(2, true);
+    setInterfaceArea(&right);
+    XboxIconVSDataItem item;
+    engine::Matrix4 m = engine::IdentityMatrix4;
+    m.m[3][0] = 100;
+    m.m[3][1] = 50;
+    item.setTransform(m);
+    setInterfaceArea(nullptr);
+    EXPECT_FLOAT_EQ(item.transform.m[3][0], 100 * 0.8f + 512);
+    EXPECT_FLOAT_EQ(item.transform.m[3][1], 50 * 1.6f);
+    d = saved;
 }
 
 } // namespace

@@ -45,6 +45,7 @@ constexpr OverlayMaker Overlays[] = {
     {"OverlayInfoText", make<QvOverlayInfoText>},
     {"OverlayRacingMap", make<QvOverlayRacingMap>},
     {"OverlayCompassRadar", make<QvOverlayRadar>},
+    {"OverlayArrow", make<QvOverlayArrow>},
     {"OverlayStuntScore", make<QvOverlayStuntScore>},
     {"OverlayStuntDisplay", make<QvOverlayStuntDisplay>},
     {"OverlayRunScores", make<QvOverlayRunScore>},

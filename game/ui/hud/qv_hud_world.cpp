@@ -6,6 +6,7 @@
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/scene/basic_scene.h"
+#include "engine/scene/scene_views.h"
 #include "engine/scene/terrain.h"
 #include "engine/scene/toy_manager.h"
 #include "engine/scene/trigger_object.h"
@@ -70,6 +71,30 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
         }
     }
     link.mapMaterial = world.setup().track;
+    // The arrow stands before the race's own camera, in the zone its viewport draws.
+    if (const TrackView* view = world.track()) {
+        engine::SceneCameraPose pose;
+        if (scene && view->cameraPose(1, &pose)) link.viewportNode = scene->getRenderSearchNode(pose.zone);
+        link.arrowCamera = [view](int number, QvArrowCamera* out) {
+            engine::SceneCameraPose pose;
+            if (!out || !view->cameraPose(number, &pose)) return false;
+            const auto unit = [](float x, float y, float z, std::array<float, 3>& to) {
+                const float len = std::sqrt(x * x + y * y + z * z);
+                if (!(len > 0.0f) || !std::isfinite(len)) return false;
+                to = {x / len, y / len, z / len};
+                return true;
+            };
+            const engine::Vec3 &f = pose.forward, &u = pose.up;
+            out->position = {pose.position.x, pose.position.y, pose.position.z};
+            // right = up x forward; up again from forward x right, square to both.
+            if (!unit(f.x, f.y, f.z, out->forward) ||
+                !unit(u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x, out->right))
+                return false;
+            const auto &r = out->right, &z = out->forward;
+            out->up = {z[1] * r[2] - z[2] * r[1], z[2] * r[0] - z[0] * r[2], z[0] * r[1] - z[1] * r[0]};
+            return true;
+        };
+    }
     link.racerPlace = [](const engine::RacerRecord* r, float* x, float* z, float* heading) {
         if (!r) return false;
         *x = r->worldPosition.x;

@@ -4,8 +4,11 @@
 #include "engine/render/icon.h"
 #include "engine/render/shader_pass_params.h"
 #include "engine/render/surface_geometry.h"
+#include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_icon_component.h"
+#include "engine/world/searchable_object.h"
+#include "engine/world/velmiran_object.h"
 
 #include <algorithm>
 #include <cmath>
@@ -442,11 +445,12 @@ void QvOverlayRadar::onRacerState(const void* racer, float x, float z, float hx,
 // Direction arrow -------------------------------------------------------------------
 
 QvArrowPose arrowPose(float targetX, float targetZ, float s, float t) {
-    float len = std::sqrt(targetX * targetX + targetZ * targetZ);
+    // In double: neither a tiny nor a huge target loses its direction to the squares.
+    const double x = targetX, z = targetZ, len = std::sqrt(x * x + z * z);
     float ux = 0.0f, uz = 1.0f;
-    if (len > 0.0f && std::isfinite(len)) {
-        ux = targetX / len;
-        uz = targetZ / len;
+    if (len > 0.0 && std::isfinite(len)) {
+        ux = float(x / len);
+        uz = float(z / len);
     }
     const float c = std::cos(t), sn = std::sin(t);
     return {{s * uz, 0.0f, -s * ux}, {-s * ux * sn, s * c, -s * uz * sn}, {s * ux * c, s * sn, s * uz * c}};
@@ -455,6 +459,123 @@ QvArrowPose arrowPose(float targetX, float targetZ, float s, float t) {
 float arrowScale(int slot, bool vertical) {
     if (slot <= 0) return 0.45f;
     return vertical ? 0.375f : 0.35f;
+}
+
+std::string arrowOffsetKey(int slot, bool vertical, int wideLines) {
+    std::string key = "XBOXOffset";
+    if (wideLines > 0)
+        key += "16X9X" + std::to_string(wideLines == 720 || wideLines == 1080 ? wideLines : 480);
+    if (slot == 1 || slot == 2) key += std::string(vertical ? "Vertical" : "Horizontal") + char('0' + slot);
+    return key;
+}
+
+std::array<float, 3> arrowPosition(const QvArrowCamera& c, const std::array<float, 3>& o) {
+    std::array<float, 3> p{};
+    for (std::size_t i = 0; i < 3; ++i)
+        p[i] = c.position[i] + o[0] * c.right[i] + o[1] * c.up[i] + o[2] * c.forward[i];
+    return p;
+}
+
+void QvOverlayArrow::loadSettings(engine::ParamFile& cfg) {
+    char name[8];
+    for (int i = 0; i < Models; ++i) {
+        std::snprintf(name, sizeof name, "Arrow%d", i + 1);
+        models_[std::size_t(i)] = findComponent(name);
+    }
+    // Every key the table names; a missing one is (0, 0, 0).
+    offsets_.clear();
+    for (const int wide : {0, 480, 720, 1080})
+        for (const int slot : {0, 1, 2})
+            for (const bool v : {false, true}) {
+                if (slot == 0 && v) continue;
+                const std::string key = arrowOffsetKey(slot, v, wide);
+                float value[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                cfg.readFloats(key, value, 4);
+                std::array<float, 3> o{value[0], value[1], value[2]};
+                for (float& f : o)
+                    f = finiteOr(f, 0.0f);
+                offsets_.emplace_back(key, o);
+            }
+    show(false);
+}
+
+engine::UIComponent* QvOverlayArrow::model(int number) const {
+    return number >= 1 && number <= Models ? models_[std::size_t(number - 1)] : nullptr;
+}
+
+bool QvOverlayArrow::modelShown() const {
+    const engine::UIComponent* m = model(selected_);
+    return m && m->visible;
+}
+
+void QvOverlayArrow::show(bool on) {
+    for (int i = 1; i <= Models; ++i)
+        if (engine::UIComponent* m = model(i)) showComponent(m, on && i == selected_);
+}
+
+void QvOverlayArrow::selectArrow(int number) {
+    if (number < 1 || number > Models) return;
+    if (engine::UIComponent* before = model(selected_)) showComponent(before, false);
+    selected_ = number;
+}
+
+void QvOverlayArrow::setEnabled(bool on) {
+    enabled_ = on;
+    show(on);
+}
+
+void QvOverlayArrow::setDirection(float x, float y, float z) {
+    // Straight above or below gives no way to turn to: the arrow keeps the last one.
+    const double ground = std::sqrt(double(x) * x + double(z) * z);
+    if (!std::isfinite(y) || !std::isfinite(ground) || !(ground > 0.0)) return;
+    direction_ = {x, y, z};
+}
+
+void QvOverlayArrow::setPlayer(int slot) {
+    QvOverlay::setPlayer(slot);
+    const std::string key = arrowOffsetKey(slot_, vertical, wideLines);
+    offset_ = {0.0f, 0.0f, 0.0f};
+    for (const auto& [k, o] : offsets_)
+        if (k == key) offset_ = o;
+    scale_ = arrowScale(slot_, vertical);
+    for (int i = 1; i <= Models; ++i)
+        showComponent(model(i), false);
+}
+
+void QvOverlayArrow::setViewportNode(engine::SearchNode* node) {
+    node_ = node;
+    for (int i = 1; i <= Models; ++i)
+        if (auto* m = dynamic_cast<engine::UI3DComponent*>(model(i)); m && m->renderable) {
+            m->renderable->searchFlag = engine::SearchDynamic;
+            m->renderable->setSearchNode(node);
+        }
+}
+
+bool QvOverlayArrow::place(const QvArrowCamera& camera) {
+    auto* m = dynamic_cast<engine::UI3DComponent*>(model(selected_));
+    if (!enabled_ || !m) return false;
+    const std::array<float, 3> at = arrowPosition(camera, offset_);
+    for (float f : at)
+        if (!std::isfinite(f)) return false;
+    placedAt_ = at;
+    pose_ = arrowPose(direction_[0], direction_[2], scale_);
+    if (engine::VelmiranObject* object = m->object()) {
+        const QvArrowPose& p = pose_;
+        object->setLocalMatrix(engine::Matrix4{{{p.x[0], p.x[1], p.x[2], 0.0f},
+                                                {p.y[0], p.y[1], p.y[2], 0.0f},
+                                                {p.z[0], p.z[1], p.z[2], 0.0f},
+                                                {at[0], at[1], at[2], 1.0f}}});
+        if (node_) object->updateSearchPosition();
+    }
+    return true;
+}
+
+void QvOverlayArrow::ownViewportPass() {
+    show(enabled_ && slot_ == 0);
+}
+
+void QvOverlayArrow::otherViewportPass() {
+    show(enabled_ && slot_ != 0);
 }
 
 } // namespace game

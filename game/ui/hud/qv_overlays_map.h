@@ -7,6 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class SearchNode;
+}
 
 namespace game {
 
@@ -230,5 +237,72 @@ inline constexpr float ArrowTilt = -0.1745f;
 QvArrowPose arrowPose(float targetX, float targetZ, float scale, float tilt = ArrowTilt);
 // Scale by split mode: 0.45 full screen, 0.35 top-and-bottom, 0.375 left-and-right.
 float arrowScale(int slot, bool vertical);
+// The layer's key of the offset for a slot and split, by the display's lines (0 a normal
+// display mode, 480, 720 or 1080 a wide one; any other wide mode takes 480's keys).
+std::string arrowOffsetKey(int slot, bool vertical, int wideLines);
+
+// A camera's frame: its position and unit axes (right = up x forward).
+struct QvArrowCamera {
+    std::array<float, 3> position{}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+};
+// camera position + offset x right + offset y up + offset z forward.
+std::array<float, 3> arrowPosition(const QvArrowCamera& camera, const std::array<float, 3>& offset);
+
+// The 3D arrow before the player's camera. Its two models ("Arrow1", "Arrow2") leave the
+// interface's scene for the race's: the page gives the node of its viewport, and places the
+// selected model each frame before its camera, turned toward the direction it was told.
+class QvOverlayArrow : public QvOverlay {
+public:
+    static constexpr int Models = 2;
+
+    // The previous model hidden; 1 or 2 (others: nothing).
+    void selectArrow(int number);
+    void setEnabled(bool on);
+    // The direction to point at; one that is not finite, or has no ground length (straight
+    // above or below), keeps the last.
+    void setDirection(float x, float y, float z);
+    // Offset, scale and camera number by slot and split mode; both models hidden.
+    void setPlayer(int slot) override;
+    // The race's node the models are drawn from (null: back out of every node).
+    void setViewportNode(engine::SearchNode* node);
+    // Places the selected model before the camera; false (nothing moved) while disabled or
+    // without a model.
+    bool place(const QvArrowCamera& camera);
+    // The page draws its own viewport: the model hidden in split screen, shown (if enabled)
+    // in full screen; the other player's pass the other way round.
+    void ownViewportPass();
+    void otherViewportPass() override;
+
+    bool enabled() const { return enabled_; }
+    int selected() const { return selected_; }
+    bool modelShown() const;
+    int cameraNumber() const { return slot_ == 2 ? 2 : 1; }
+    const std::array<float, 3>& offset() const { return offset_; }
+    float scale() const { return scale_; }
+    const std::array<float, 3>& direction() const { return direction_; }
+    // The last placement: position and the model's scaled axes.
+    const std::array<float, 3>& placedAt() const { return placedAt_; }
+    const QvArrowPose& pose() const { return pose_; }
+    engine::UIComponent* model(int number) const;
+    // The split mode setPlayer reads, and the display's wide lines (0: a normal mode).
+    bool vertical = false;
+    int wideLines = 0;
+
+protected:
+    void loadSettings(engine::ParamFile& cfg) override;
+
+private:
+    void show(bool on);
+    std::array<engine::UIComponent*, Models> models_{};
+    std::vector<std::pair<std::string, std::array<float, 3>>> offsets_;
+    engine::SearchNode* node_ = nullptr;
+    int selected_ = 0;
+    bool enabled_ = true;
+    std::array<float, 3> offset_{0.0f, 1.5f, 3.0f};
+    std::array<float, 3> direction_{0.0f, 0.0f, 1.0f};
+    std::array<float, 3> placedAt_{};
+    QvArrowPose pose_;
+    float scale_ = 0.45f;
+};
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/ui/hud/qv_page_activity.h"
 
+#include "engine/pc/xbox_icon.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
 #include "engine/ui/ui_layer.h"
@@ -114,10 +115,21 @@ QvPageActivity::~QvPageActivity() {
 void QvPageActivity::render() {
     const auto* qv = dynamic_cast<const QvUIManager*>(&manager_);
     const int viewport = qv ? qv->viewportIndex : 0;
-    if (slot_ == 0 || slot_ == viewport + 1)
+    if (slot_ == 0 || slot_ == viewport + 1) {
+        if (arrow_) arrow_->ownViewportPass();
+        if (slot_ == 0) {
+            UIPage::render();
+            return;
+        }
+        // A split screen's player's page lies in its own half of the screen.
+        const pc::InterfaceArea half =
+            pc::splitInterfaceArea(slot_, name_.find("Vertical") != std::string::npos);
+        pc::setInterfaceArea(&half);
         UIPage::render();
-    else
+        pc::setInterfaceArea(nullptr);
+    } else {
         otherViewport();
+    }
 }
 
 void QvPageActivityRace::otherViewport() {
@@ -199,6 +211,31 @@ void QvPageActivity::collectOverlays() {
                         ? nullptr
                         : as<QvOverlayStuntDisplay>(findPlayerOverlayLayer("OverlayStuntDisplay"));
     stuntScore_ = as<QvOverlayStuntScore>(findOverlayLayer("OverlayStuntScore"));
+    arrow_ = nullptr;
+}
+
+void QvPageActivity::collectArrow(int model) {
+    arrow_ = as<QvOverlayArrow>(findOverlayLayer("OverlayArrow"));
+    if (!arrow_) return;
+    arrow_->selectArrow(model);
+    arrow_->setEnabled(false);
+    arrow_->setViewportNode(link_.viewportNode);
+}
+
+void QvPageActivity::pointArrow() {
+    const engine::RacerRecord* me = link_.racer;
+    if (!arrow_ || !arrow_->enabled() || !me) return;
+    if (const engine::TrackGateClass* gate = me->nextGate) {
+        float toward[3] = {gate->position.x - me->worldPosition.x, gate->position.y - me->worldPosition.y,
+                           gate->position.z - me->worldPosition.z};
+        engine::VNMessage m;
+        m.kind = VehicleKind;
+        m.type = ArrowDirection;
+        m.data = toward;
+        onMessage(nullptr, m);
+    }
+    QvArrowCamera camera;
+    if (link_.arrowCamera && link_.arrowCamera(arrow_->cameraNumber(), &camera)) arrow_->place(camera);
 }
 
 void QvPageActivity::collectRadar() {
@@ -284,6 +321,10 @@ void QvPageActivity::detachPlayer() {
     if (map_) map_->clearRacers();
     if (radar_) radar_->clearRacers();
     if (switch_) switch_->leaveZone();
+    if (arrow_) {
+        arrow_->setEnabled(false);
+        arrow_->setViewportNode(nullptr);
+    }
     if (offTrack_) {
         offTrack_->showCountdown(0.0f);
         offTrack_->showWrongWay(offTrack_->wrongWayFlag);
@@ -362,6 +403,13 @@ std::int32_t QvPageActivity::onMessage(engine::VNObject*, const engine::VNMessag
     // A message of a race that took new racers reads none of the old ones.
     refreshLink();
     if (onOwnMessage(m)) return 1;
+    if (m.kind == VehicleKind && m.type == ArrowDirection) {
+        if (arrow_ && m.data) {
+            const auto* v = static_cast<const float*>(m.data);
+            arrow_->setDirection(v[0], v[1], v[2]);
+        }
+        return 1;
+    }
     if (m.kind == VehicleKind && m.type == VehicleState) {
         const float speed = link_.speed ? link_.speed() : 0.0f;
         if (speedometer_) speedometer_->setSpeed(std::max(0.0f, speed * link_.units.speedFactor));
@@ -586,6 +634,8 @@ void QvPageActivity::update(float dt) {
         placeOnRadar();
     }
     UIPage::update(dt);
+    // After the layers' own update, which would put the models back at their layout's pose.
+    if (attached_) pointArrow();
 }
 
 // Race ----------------------------------------------------------------------------
@@ -597,6 +647,7 @@ void QvPageActivityRace::collectOverlays() {
     countdown321_ = board ? nullptr : as<QvOverlay321>(findOverlayLayer("Overlay321"));
     board30_ = board ? as<QvOverlay30Sec>(findOverlayLayer("Overlay30Sec")) : nullptr;
     offTrack_ = as<QvOverlayOffTrackCounter>(findOverlayLayer("OverlayOffTrack"));
+    collectArrow(1);
     collectMap();
 }
 
@@ -614,6 +665,7 @@ bool QvPageActivityRace::onOwnMessage(const engine::VNMessage& m) {
     case 5:
         return true;
     case OffTrack:
+        if (arrow_) arrow_->setEnabled(m.value != 0);
         if (offTrack_) {
             if (m.value == 1) {
                 offTrack_->showWrongWay(false);
@@ -632,7 +684,8 @@ bool QvPageActivityRace::onOwnMessage(const engine::VNMessage& m) {
     case WrongWay:
         if (offTrack_) {
             offTrack_->wrongWayFlag = m.value != 0;
-            offTrack_->showWrongWay(offTrack_->wrongWayFlag);
+            // While the arrow shows the way, the wrong-way text waits.
+            if (!arrow_ || !arrow_->enabled()) offTrack_->showWrongWay(offTrack_->wrongWayFlag);
         }
         return true;
     default:
@@ -647,11 +700,15 @@ void QvPageActivityWaypoint::collectOverlays() {
     gateCount_ = as<QvOverlayGateCount>(findOverlayLayer("OverlayGateCount"));
     collectRacingSet();
     countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
+    collectArrow(2);
     collectRadar();
 }
 
 bool QvPageActivityWaypoint::onOwnMessage(const engine::VNMessage& m) {
     if (m.kind == ActivityKind && countdown321_) countdown321_->onActivityEvent(m.type);
+    // The arrow shows the way from the start to the end; the countdown hides it.
+    if (m.kind == ActivityKind && m.type == 1 && arrow_ && arrow_->enabled()) arrow_->setEnabled(false);
+    if (m.kind == ActivityKind && m.type == 3 && arrow_ && !arrow_->enabled()) arrow_->setEnabled(true);
     if (m.kind == ActivityKind && m.type == 12 && radar_) radar_->hideRacer(m.data);
     return m.kind == VehicleKind && m.type == 5;
 }
@@ -665,6 +722,7 @@ void QvPageActivityHillClimb::collectOverlays() {
     if (distance_) distance_->units = link_.units;
     countdown321_ = as<QvOverlay321>(findOverlayLayer("Overlay321"));
     offTrack_ = as<QvOverlayOffTrackCounter>(findOverlayLayer("OverlayOffTrack"));
+    collectArrow(1);
 }
 
 bool QvPageActivityHillClimb::onOwnMessage(const engine::VNMessage& m) {
@@ -677,7 +735,22 @@ bool QvPageActivityHillClimb::onOwnMessage(const engine::VNMessage& m) {
         distance_->showDistance(link_.racer->progress);
     if (m.kind == VehicleKind && m.type == WrongWay && offTrack_) {
         offTrack_->wrongWayFlag = m.value != 0;
-        offTrack_->showWrongWay(offTrack_->wrongWayFlag);
+        if (!arrow_ || !arrow_->enabled()) offTrack_->showWrongWay(offTrack_->wrongWayFlag);
+        return true;
+    }
+    if (m.kind == VehicleKind && m.type == OffTrack) {
+        if (arrow_) arrow_->setEnabled(m.value != 0);
+        if (offTrack_ && m.value == 1) offTrack_->showWrongWay(false);
+        if (offTrack_ && m.value != 1) {
+            offTrack_->showCountdown(0.0f);
+            offTrack_->showWrongWay(offTrack_->wrongWayFlag);
+        }
+        return true;
+    }
+    if (m.kind == VehicleKind && m.type == OffTrackCountdown) {
+        const float seconds = m.data ? *static_cast<const float*>(m.data) : 0.0f;
+        if (arrow_) arrow_->setEnabled(seconds > 0.0f);
+        if (offTrack_) offTrack_->showCountdown(link_.raceMode == 2 ? 0.0f : seconds);
         return true;
     }
     return m.kind == VehicleKind && m.type == 5;

@@ -21,8 +21,9 @@
 #include <string_view>
 
 namespace engine {
+class SearchNode;
 struct RacerRecord;
-}
+} // namespace engine
 
 namespace game {
 
@@ -88,6 +89,10 @@ struct QvHudRaceLink {
     std::function<bool(const void* rider)> ownsGapRider;
     // Whether a collision object is the player's vehicle's (a start zone's visitor).
     std::function<bool(const void*)> ownsObject;
+    // The frame of the player's race camera (its number: 1 or 2) into *out, false when there
+    // is none; and the race's node the player's viewport draws from, which takes the arrow.
+    std::function<bool(int camera, QvArrowCamera* out)> arrowCamera;
+    engine::SearchNode* viewportNode = nullptr;
 };
 
 // The ten overlay preferences of a profile, in profile order.
@@ -118,6 +123,8 @@ public:
         StuntEvent = 8,
         StuntCombination = 9,
         GatePassed = 20,
+        // The arrow's direction (data: three floats).
+        ArrowDirection = 16,
     };
     // Activity events (kind 1) the stunt display and its bonuses answer.
     enum ActivityEvent {
@@ -165,6 +172,7 @@ public:
 
     int slot() const { return slot_; }
     const QvHudRaceLink& link() const { return link_; }
+    QvOverlayArrow* arrow() const { return arrow_; }
     QvOverlayPreferences preferences;
     int localPlayers = 1;
     // Asked each frame whether the race took new racers or started again; true with the new
@@ -197,6 +205,10 @@ protected:
     void placeRacersOnMap();
     // The vehicle messages of this frame, read from the racer.
     void pollRacer();
+    // The arrow of the page's family: its model chosen, disabled and hidden.
+    void collectArrow(int model);
+    // The arrow turned toward the gate to pass and placed before the player's camera.
+    void pointArrow();
     // A race that took new racers or started again attaches the page afresh: true when it did.
     bool refreshLink();
 
@@ -230,6 +242,7 @@ protected:
     QvOverlaySwitchActivity* switch_ = nullptr;
     QvOverlayComboList* comboList_ = nullptr;
     QvOverlayComboRemain* comboRemain_ = nullptr;
+    QvOverlayArrow* arrow_ = nullptr;
     // What the last poll saw of the racer.
     int seenLaps_ = 0, seenPosition_ = -1, seenGates_ = 0;
     float seenBest_ = 0.0f, seenRaceTime_ = 0.0f;

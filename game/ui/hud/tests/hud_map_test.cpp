@@ -238,31 +238,74 @@ TEST(HudRadar, TheOverlayReadsItsColoursRadiusAndGateTimers) {
     EXPECT_FLOAT_EQ(radar.referenceDistance(), 1.0f);
 }
 
-TEST(HudArrow, TheModelPointsAlongTheGroundDirectionPitchedByTheTilt) {
-    const QvArrowPose east = arrowPose(5.0f, 0.0f, 1.0f, 0.0f);
-    EXPECT_EQ(east.x, (std::array<float, 3>{0, 0, -1}));
-    EXPECT_EQ(east.y, (std::array<float, 3>{0, 1, 0}));
-    EXPECT_EQ(east.z, (std::array<float, 3>{1, 0, 0}));
-    const QvArrowPose none = arrowPose(0.0f, 0.0f, 2.0f, 0.0f);
-    EXPECT_EQ(none.z, (std::array<float, 3>{0, 0, 2}));
-    const QvArrowPose bad = arrowPose(Nan, 1.0f, 1.0f, 0.0f);
-    EXPECT_EQ(bad.z, (std::array<float, 3>{0, 0, 1}));
-    const QvArrowPose north = arrowPose(0.0f, 3.0f, 0.45f);
-    EXPECT_NEAR(north.z[1], 0.45f * std::sin(ArrowTilt), 1e-6f);
-    EXPECT_NEAR(north.z[2], 0.45f * std::cos(ArrowTilt), 1e-6f);
-    // Any direction gives orthogonal axes of the scale's length.
-    const QvArrowPose p = arrowPose(-3.0f, 4.0f, 0.35f);
-    auto dot = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
-        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    };
-    EXPECT_NEAR(dot(p.x, p.y), 0.0f, 1e-6f);
-    EXPECT_NEAR(dot(p.y, p.z), 0.0f, 1e-6f);
-    EXPECT_NEAR(dot(p.x, p.z), 0.0f, 1e-6f);
-    for (const auto* axis : {&p.x, &p.y, &p.z})
-        EXPECT_NEAR(std::sqrt(dot(*axis, *axis)), 0.35f, 1e-6f);
-    EXPECT_FLOAT_EQ(arrowScale(0, false), 0.45f);
-    EXPECT_FLOAT_EQ(arrowScale(1, false), 0.35f);
-    EXPECT_FLOAT_EQ(arrowScale(2, true), 0.375f);
+float dot3(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+TEST(HudArrow, TheModelPointsAlongTheTargetsGroundDirectionPitchedByTheTiltWithSquareAxes) {
+    const float c = std::cos(ArrowTilt), sn = std::sin(ArrowTilt);
+    // A target of no ground length, or one that is not finite, points along +z; a tiny or huge
+    // one keeps its direction.
+    const struct {
+        float tx, tz, ux, uz;
+    } cases[] = {{0, 5, 0, 1},
+                 {0, -5, 0, -1},
+                 {5, 0, 1, 0},
+                 {-5, 0, -1, 0},
+                 {-3, 4, -0.6f, 0.8f},
+                 {1e-30f, 0, 1, 0},
+                 {3e38f, 3e38f, 0.70710678f, 0.70710678f},
+                 {0, 0, 0, 1},
+                 {Nan, 1, 0, 1},
+                 {1, Inf, 0, 1}};
+    for (const auto& k : cases)
+        for (const float scale : {0.45f, 0.35f, 0.375f}) {
+            const QvArrowPose p = arrowPose(k.tx, k.tz, scale);
+            const std::string at = std::to_string(k.tx) + ", " + std::to_string(k.tz);
+            EXPECT_NEAR(p.z[0], scale * c * k.ux, 1e-5f) << at;
+            EXPECT_NEAR(p.z[1], scale * sn, 1e-5f) << at;
+            EXPECT_NEAR(p.z[2], scale * c * k.uz, 1e-5f) << at;
+            // The model's x axis lies on the ground, to the right of where it points.
+            EXPECT_NEAR(p.x[1], 0.0f, 1e-6f) << at;
+            EXPECT_NEAR(p.x[0] * k.uz - p.x[2] * k.ux, scale, 1e-5f) << at;
+            EXPECT_NEAR(dot3(p.x, p.y), 0.0f, 1e-5f) << at;
+            EXPECT_NEAR(dot3(p.y, p.z), 0.0f, 1e-5f) << at;
+            EXPECT_NEAR(dot3(p.x, p.z), 0.0f, 1e-5f) << at;
+            for (const auto* axis : {&p.x, &p.y, &p.z})
+                EXPECT_NEAR(std::sqrt(dot3(*axis, *axis)), scale, 1e-5f) << at;
+        }
+    // No tilt: the model stands upright.
+    EXPECT_EQ(arrowPose(5.0f, 0.0f, 1.0f, 0.0f).y, (std::array<float, 3>{0, 1, 0}));
+}
+
+TEST(HudArrow, TheModelStandsAtItsOffsetAlongTheCamerasAxesByTheSplitAndDisplaysKeys) {
+    // A camera at (10, 2, -4) facing +x: its right is -z.
+    QvArrowCamera camera;
+    camera.position = {10, 2, -4};
+    camera.forward = {1, 0, 0};
+    camera.right = {0, 0, -1};
+    EXPECT_EQ(arrowPosition(camera, {0.0f, 1.5f, 3.0f}), (std::array<float, 3>{13, 3.5f, -4}));
+    EXPECT_EQ(arrowPosition(camera, {2.0f, 0.0f, 0.0f}), (std::array<float, 3>{10, 2, -6}));
+    const struct {
+        int slot;
+        bool vertical;
+        int lines;
+        const char* key;
+        float scale;
+    } keys[] = {{0, false, 0, "XBOXOffset", 0.45f},
+                {0, true, 0, "XBOXOffset", 0.45f},
+                {1, false, 0, "XBOXOffsetHorizontal1", 0.35f},
+                {2, false, 0, "XBOXOffsetHorizontal2", 0.35f},
+                {1, true, 0, "XBOXOffsetVertical1", 0.375f},
+                {2, true, 0, "XBOXOffsetVertical2", 0.375f},
+                {0, false, 480, "XBOXOffset16X9X480", 0.45f},
+                {0, false, 720, "XBOXOffset16X9X720", 0.45f},
+                {1, true, 1080, "XBOXOffset16X9X1080Vertical1", 0.375f},
+                {2, false, 600, "XBOXOffset16X9X480Horizontal2", 0.35f}};
+    for (const auto& k : keys) {
+        EXPECT_EQ(arrowOffsetKey(k.slot, k.vertical, k.lines), k.key);
+        EXPECT_FLOAT_EQ(arrowScale(k.slot, k.vertical), k.scale) << k.key;
+    }
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace game {
@@ -29,6 +31,7 @@ TEST(HudFamily, EveryOverlayFileAndPageNameMakesItsClassAndOthersNothing) {
     EXPECT_NE(dynamic_cast<QvOverlaySpeedometerDigital*>(makeOverlay("OverlaySpeedometerDigital").get()),
               nullptr);
     EXPECT_NE(dynamic_cast<QvOverlaySpeedometerAnalog*>(makeOverlay("OverlaySpeedometer").get()), nullptr);
+    EXPECT_NE(dynamic_cast<QvOverlayArrow*>(makeOverlay("OverlayArrow").get()), nullptr);
     EXPECT_EQ(makeOverlay("MainMenu"), nullptr);
     EXPECT_EQ(makeOverlay(""), nullptr);
     const struct {
@@ -658,6 +661,171 @@ TEST_F(InGamePages, TheWaypointRadarPlacesTheGatesAroundThePlayerAndFadesThePass
     placed("Current Gate Point", -100 * ppf, -100 * ppf);
     p->detachPlayer();
     me.nextGate = nullptr;
+}
+
+TEST_F(InGamePages, TheArrowShowsInGateRacesFromTheStartAndElsewhereOnlyOffTheCourse) {
+    const auto activity = [](QvPageActivity* p, int type) {
+        engine::VNMessage m;
+        m.kind = QvPageActivity::ActivityKind;
+        m.type = type;
+        p->onMessage(nullptr, m);
+    };
+    const auto vehicle = [](QvPageActivity* p, int type, int value, const void* data = nullptr) {
+        engine::VNMessage m;
+        m.kind = QvPageActivity::VehicleKind;
+        m.type = type;
+        m.value = value;
+        m.data = const_cast<void*>(data);
+        p->onMessage(nullptr, m);
+    };
+    // model 0: the page has no arrow. Gate races show it from the start; lap races and hill
+    // climbs while off the course, the hill climb also while its off-track countdown runs.
+    const struct {
+        const char* page;
+        int type, model;
+        bool fromStart;
+    } pages[] = {{"Activity Race", ActivityShortTrack, 1, false},
+                 {"Activity Race", ActivitySupercross, 1, false},
+                 {"Activity Waypoint", ActivityOpenClassWaypoint, 2, true},
+                 {"Activity Waypoint", ActivityHillClimbWaypoint, 2, true},
+                 {"Activity Hill Climb", ActivityHillClimb, 1, false},
+                 {"Activity HSC", ActivityHighScoreChallenge, 0, false},
+                 {"Activity FTL", ActivityFollowTheLeader, 0, false},
+                 {"Activity Free Ride", ActivityFreeRide, 0, false}};
+    for (const auto& k : pages) {
+        SCOPED_TRACE(k.page + std::string(" ") + std::to_string(k.type));
+        QvPageActivity* p = page(k.page);
+        p->attachPlayer(race.link(k.type, 0, 3), 0);
+        QvOverlayArrow* arrow = p->arrow();
+        if (k.model == 0) {
+            EXPECT_EQ(arrow, nullptr);
+            vehicle(p, QvPageActivity::OffTrack, 1);
+            p->detachPlayer();
+            continue;
+        }
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(arrow->selected(), k.model);
+        EXPECT_NE(arrow->model(k.model), nullptr);
+        EXPECT_FALSE(arrow->enabled());
+        EXPECT_FALSE(arrow->modelShown());
+        activity(p, 3); // the race started
+        EXPECT_EQ(arrow->enabled(), k.fromStart);
+        EXPECT_EQ(arrow->modelShown(), k.fromStart);
+        if (k.fromStart) {
+            activity(p, 1); // a countdown tick puts it away
+            EXPECT_FALSE(arrow->modelShown());
+        } else {
+            vehicle(p, QvPageActivity::OffTrack, 1);
+            EXPECT_TRUE(arrow->modelShown());
+            // Only the selected model shows.
+            EXPECT_FALSE(arrow->model(3 - k.model)->visible);
+            vehicle(p, QvPageActivity::OffTrack, 0);
+            EXPECT_FALSE(arrow->modelShown());
+            const float seconds = 4.0f, none = 0.0f;
+            vehicle(p, QvPageActivity::OffTrackCountdown, 0, &seconds);
+            EXPECT_EQ(arrow->modelShown(), k.type == ActivityHillClimb);
+            vehicle(p, QvPageActivity::OffTrackCountdown, 0, &none);
+            vehicle(p, QvPageActivity::OffTrack, 1);
+        }
+        // Whole screen: shown in its own viewport's pass, hidden in the other's; in split
+        // screen the other way round.
+        arrow->setEnabled(true);
+        arrow->ownViewportPass();
+        EXPECT_TRUE(arrow->modelShown());
+        arrow->otherViewportPass();
+        EXPECT_FALSE(arrow->modelShown());
+        arrow->setPlayer(2);
+        arrow->ownViewportPass();
+        EXPECT_FALSE(arrow->modelShown());
+        arrow->otherViewportPass();
+        EXPECT_TRUE(arrow->modelShown());
+        EXPECT_EQ(arrow->cameraNumber(), 2);
+        EXPECT_FLOAT_EQ(arrow->scale(), 0.35f);
+        arrow->setPlayer(0);
+        // Detached: disabled and hidden.
+        p->detachPlayer();
+        EXPECT_FALSE(arrow->enabled());
+        EXPECT_FALSE(arrow->modelShown());
+    }
+}
+
+TEST_F(InGamePages, TheArrowTurnsTowardTheGateToPassAsThePlayerTurns) {
+    engine::RacerRecord& me = race.racers[4];
+    me.worldPosition = {100, 5, 200, 1};
+    engine::TrackGateClass gate;
+    gate.next = nullptr;
+    me.nextGate = &gate;
+    // The race's camera stands 10 ft behind the player, facing the player's way.
+    QvHudRaceLink l = race.link(ActivityOpenClassWaypoint, 0, 1);
+    l.arrowCamera = [&me](int number, QvArrowCamera* out) {
+        if (number != 1) return false;
+        const float fx = me.forward.x, fz = me.forward.z;
+        out->forward = {fx, 0, fz};
+        out->right = {fz, 0, -fx};
+        out->up = {0, 1, 0};
+        out->position = {me.worldPosition.x - 10 * fx, me.worldPosition.y + 3, me.worldPosition.z - 10 * fz};
+        return std::isfinite(out->position[0]);
+    };
+    QvPageActivity* p = page("Activity Waypoint");
+    p->attachPlayer(l, 0);
+    engine::VNMessage started;
+    started.kind = QvPageActivity::ActivityKind;
+    started.type = 3;
+    p->onMessage(nullptr, started);
+    QvOverlayArrow* arrow = p->arrow();
+    ASSERT_NE(arrow, nullptr);
+    // The layer's own offset of the whole screen, and its scale.
+    const std::array<float, 3> offset = arrow->offset();
+    EXPECT_GT(offset[2], 1.0f);
+    EXPECT_FLOAT_EQ(arrow->scale(), 0.45f);
+    const float c = std::cos(ArrowTilt);
+    // The gate's offset from the player, the player's heading, and where the arrow points,
+    // seen from the camera (right, forward). A gate straight above gives no way: the arrow keeps
+    // the last. A player lost to the physics (not finite) leaves the arrow where it was.
+    const struct {
+        float gx, gy, gz, fx, fz;
+        float right, ahead;
+    } cases[] = {
+        {0, 0, 50, 0, 1, 0, 1},   // ahead
+        {0, 0, -50, 0, 1, 0, -1}, // behind
+        {30, 0, 0, 0, 1, 1, 0},   // to the right (+x, facing +z)
+        {30, 0, 0, 1, 0, 0, 1},   // the player turned to +x: now ahead
+        {0, 0, 50, 1, 0, -1, 0},  // and the gate ahead before is on the left
+        {0, 80, 0, 1, 0, -1, 0},  // straight above: as before
+        {-40, 0, -40, 0, -1, 0.7071f, 0.7071f},
+    };
+    std::array<float, 3> lastAt{};
+    for (const auto& k : cases) {
+        const std::string at = std::to_string(k.gx) + "," + std::to_string(k.gz) + " facing " +
+                               std::to_string(k.fx) + "," + std::to_string(k.fz);
+        gate.position = {me.worldPosition.x + k.gx, me.worldPosition.y + k.gy, me.worldPosition.z + k.gz, 1};
+        me.forward = {k.fx, 0, k.fz, 0};
+        ticks(1);
+        EXPECT_TRUE(arrow->modelShown()) << at;
+        const QvArrowPose& pose = arrow->pose();
+        const float right = (pose.z[0] * k.fz - pose.z[2] * k.fx) / (0.45f * c);
+        const float ahead = (pose.z[0] * k.fx + pose.z[2] * k.fz) / (0.45f * c);
+        EXPECT_NEAR(right, k.right, 1e-3f) << at;
+        EXPECT_NEAR(ahead, k.ahead, 1e-3f) << at;
+        // Before the camera at the offset along its axes.
+        const float cx = me.worldPosition.x - 10 * k.fx, cz = me.worldPosition.z - 10 * k.fz;
+        const std::array<float, 3>& placed = arrow->placedAt();
+        EXPECT_NEAR(placed[0], cx + offset[0] * k.fz + offset[2] * k.fx, 1e-3f) << at;
+        EXPECT_NEAR(placed[1], me.worldPosition.y + 3 + offset[1], 1e-3f) << at;
+        EXPECT_NEAR(placed[2], cz - offset[0] * k.fx + offset[2] * k.fz, 1e-3f) << at;
+        lastAt = placed;
+    }
+    const QvArrowPose before = arrow->pose();
+    me.worldPosition = {std::numeric_limits<float>::quiet_NaN(), 0, 0, 1};
+    ticks(1);
+    EXPECT_EQ(arrow->placedAt(), lastAt);
+    EXPECT_EQ(arrow->pose().z, before.z);
+    for (const auto& axis : {before.x, before.y, before.z})
+        for (float f : axis)
+            EXPECT_TRUE(std::isfinite(f));
+    p->detachPlayer();
+    me.nextGate = nullptr;
+    me.worldPosition = {0, 0, 0, 1};
 }
 
 TEST_F(InGamePages, TheFreeRideShowsItsStartZonesAndOffersTheZonesActivityWhileSlow) {
