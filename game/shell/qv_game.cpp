@@ -175,6 +175,14 @@ int QvGame::startGame() {
 
 QvGame::UIMaker QvGame::uiMaker = nullptr;
 
+void QvGame::reseedRaces(std::uint32_t raceSeed) {
+    seeded = true;
+    seed = raceSeed;
+    raceSeed_ = raceSeed;
+    platform::seedRandom(raceSeed);
+    engine::seedPictureRandom(raceSeed);
+}
+
 QvMixApplier QvGame::mixApplier() {
     return [this](const QvAudioMix& mix) {
         if (audio_) applyAudioMix(mix, *audio_);

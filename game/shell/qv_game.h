@@ -91,6 +91,9 @@ public:
     // A race's track that is no stock track but has a user track's archive: the archive
     // joins the data and the race is a user track's.
     void setupUserTrack();
+    // The races from now on run from this seed, as if the game had started with it (a network
+    // race the menus launched: every machine races from the session's seed).
+    void reseedRaces(std::uint32_t raceSeed);
     // A race asked for on the command line: the game goes straight into it, and ends with
     // the reason when it cannot be had.
     bool raceFromCommandLine = false;

@@ -1,6 +1,10 @@
 #include "game/ui/qv_game_network.h"
 
+#include "game/shell/qv_frame_states.h"
+#include "game/shell/qv_game.h"
+#include "game/shell/race_setup.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
+#include "game/ui/qv_lan_race.h"
 #include "net/manager/net_manager.h"
 #include "net/session/global_time.h"
 #include "net/session/network_session.h"
@@ -11,13 +15,21 @@
 namespace game {
 
 struct QvGameNetwork::Parts {
-    explicit Parts(QvGameNetwork& owner) : owner(owner) {
+    Parts(QvGameNetwork& owner, QvGame* game) : owner(owner), game(game) {
         session.init(59);
         manager = std::make_unique<net::NetManager>(session, clock);
         manager->init();
+        manager->launchRace = [this](const net::PreparedRace& r) { launch(r); };
     }
     ~Parts() {
-        // The port and the manager listen to the session: they go first.
+        // The race, the port and the manager listen to the session: they go first.
+        if (race) {
+            race->leaveGame();
+            race->printFigures();
+            if (game && game->networkSession) game->networkSession = nullptr;
+            if (game) game->networkFrame = nullptr;
+        }
+        race.reset();
         port.reset();
         manager.reset();
         if (up) {
@@ -51,7 +63,40 @@ struct QvGameNetwork::Parts {
         return true;
     }
 
+    // The lobby's start: the game's race becomes the start record's, on this session, and the
+    // front end goes to it.
+    void launch(const net::PreparedRace& prepared) {
+        if (!game) return;
+        auto next = std::make_unique<QvLanRace>(session, clock);
+        std::string error;
+        if (!next->prepare(prepared, manager->hosting, *game, error)) {
+            platform::trace(platform::TraceLevel::Warning, "Net", "the lobby's race: %s", error.c_str());
+            return;
+        }
+        if (race) race->leaveGame();
+        race = std::move(next);
+        game->reseedRaces(game->seed);
+        game->networkFrame = [this](float seconds) { turnAll(seconds); };
+        // One race, whose results lead back to the menus.
+        game->race.races = 1;
+        game->race.envFolder = RaceSetup::StockFolder;
+        platform::trace(platform::TraceLevel::Info, "UI", "race started from the lobby");
+        game->requestState(QvFrameStates::StateFrontEndToRace);
+    }
+    void turnAll(float seconds) {
+        if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+        for (int k = 0; k < 3; ++k)
+            session.transport().turn();
+        session.flush();
+        clock.tick(seconds);
+        stack.tick(seconds);
+        if (race) race->turn(seconds);
+        manager->update(seconds);
+    }
+
     QvGameNetwork& owner;
+    QvGame* game = nullptr;
+    std::unique_ptr<QvLanRace> race;
     net::NetworkSession session;
     net::NetworkGlobalTime clock;
     net::LanNetworkStack stack;
@@ -77,7 +122,7 @@ private:
 
 } // namespace
 
-QvGameNetwork::QvGameNetwork() : parts_(std::make_unique<Parts>(*this)) {
+QvGameNetwork::QvGameNetwork(QvGame* game) : parts_(std::make_unique<Parts>(*this, game)) {
     parts_->port = std::make_unique<GamePort>(*parts_);
     setQvNetPagePort(parts_->port.get());
 }
@@ -92,15 +137,13 @@ bool QvGameNetwork::lanUp() const {
     return parts_->up;
 }
 
+bool QvGameNetwork::racing() const {
+    return parts_->race && parts_->game && parts_->game->networkFrame && parts_->game->world();
+}
+
 void QvGameNetwork::turn(float seconds) {
-    if (!parts_->up) return;
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    for (int k = 0; k < 3; ++k)
-        parts_->session.transport().turn();
-    parts_->session.flush();
-    parts_->clock.tick(seconds);
-    parts_->stack.tick(seconds);
-    parts_->manager->update(seconds);
+    if (!parts_->up || racing()) return;
+    parts_->turnAll(seconds);
 }
 
 } // namespace game

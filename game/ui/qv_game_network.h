@@ -2,7 +2,8 @@
 // stack and the network manager, with the pages' port over them. Nothing is opened until a
 // page asks for the LAN (Multiplayer Type's LAN row): then the stack looks for this machine's
 // interface and the session binds to it. Online play needs a service this object does not
-// have: it says so, and the pages show why.
+// have: it says so, and the pages show why. The lobby's start launches the race on every
+// machine of it: the game's race becomes the start record's, run on this session.
 #pragma once
 
 #include "net/lan/lan_play.h"
@@ -11,19 +12,24 @@
 
 namespace game {
 
+class QvGame;
 class QvNetPagePort;
 
 class QvGameNetwork {
 public:
-    QvGameNetwork();
+    // A game to launch the lobby's races in (null: the lobby's start launches nothing).
+    explicit QvGameNetwork(QvGame* game = nullptr);
     ~QvGameNetwork();
     QvGameNetwork(const QvGameNetwork&) = delete;
     QvGameNetwork& operator=(const QvGameNetwork&) = delete;
 
     // The pages' port; the process's port (qvNetPagePort) while this object lives.
     QvNetPagePort& port() const;
-    // One turn of the session, its clock and the manager (nothing until the LAN is up).
+    // One turn of the session, its clock and the manager (nothing until the LAN is up), from
+    // the front end's frames; while a launched race runs, its steps turn the network instead.
     void turn(float seconds);
+    // Whether the lobby launched a race that the game runs (or is loading).
+    bool racing() const;
     // Whether the LAN stack found an interface and the session is bound to it.
     bool lanUp() const;
     // Where the LAN is looked for, read when the LAN is first asked for.
