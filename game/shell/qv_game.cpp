@@ -191,6 +191,7 @@ QvMixApplier QvGame::mixApplier() {
 
 // A race named on the command line, and the runs of tests and benchmarks, skip the menus.
 bool QvGame::straightToRace() const {
+    if (frontEndAsked && !raceFromCommandLine) return false;
     return raceFromCommandLine || fixedStepRun() || race.races > 0 || race.computerDrivesPlayer;
 }
 

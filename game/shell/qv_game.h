@@ -97,6 +97,9 @@ public:
     // A race asked for on the command line: the game goes straight into it, and ends with
     // the reason when it cannot be had.
     bool raceFromCommandLine = false;
+    // The front end first even for a run with a computer driver or in time-lapse: its menus
+    // start the races (a track named still races at once).
+    bool frontEndAsked = false;
     // A network game's session (it outlives the game's races): each race runs on it, and
     // networkFrame turns it at the start of every step of the race. Null: offline.
     QvActivitySession* networkSession = nullptr;
