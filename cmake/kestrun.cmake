@@ -84,3 +84,55 @@ function(kestrun_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endif()
 endfunction()
+
+# The tests under X. Each runs on an X server of its own (scripts/with-x-server: each server
+# takes its display number's lock, so that servers started together never share one) and its
+# game on folders of its own (xvfb_game.Game and the tests' scripts give it XDG folders in a
+# temporary folder) with no fixed port or name of this machine: so they run two at a time
+# beside the rest, and ctest starts the longest first by their COST (seconds the test takes,
+# as ctest measured it on a plain build). A new test under X is declared with kestrun_x_test
+# and gives its COST and TIMEOUT; it takes two processors (the game and the script that
+# captures its screen) and one of the two lanes.
+find_program(KESTRUN_XVFB Xvfb)
+find_program(KESTRUN_XAUTH xauth)
+if(KESTRUN_XVFB AND KESTRUN_XAUTH)
+  set(KESTRUN_WITH_X_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/with-x-server)
+  set(KESTRUN_WITH_X bash ${KESTRUN_WITH_X_SCRIPT})
+endif()
+
+# kestrun_x_test(<name> COST <seconds> TIMEOUT <seconds> [SCREEN <width>x<height>] [OWN_SERVER]
+#                [ENVIRONMENT <variable>=<value>...] COMMAND <command>...)
+# The command on an X server of its own with a screen of SCREEN (1024x768 unless told), the
+# window through SDL's X11 driver and the sound to OpenAL's null output. OWN_SERVER: the
+# command starts its server itself, through the ${KESTRUN_WITH_X_SCRIPT} it is given. Nothing
+# without an X server to start.
+function(kestrun_x_test name)
+  cmake_parse_arguments(ARG "OWN_SERVER" "COST;TIMEOUT;SCREEN" "ENVIRONMENT;COMMAND" ${ARGN})
+  if(NOT KESTRUN_WITH_X)
+    return()
+  endif()
+  if(NOT ARG_COST OR NOT ARG_TIMEOUT OR NOT ARG_COMMAND)
+    message(FATAL_ERROR "kestrun_x_test(${name}) needs its COST, TIMEOUT and COMMAND")
+  endif()
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1024x768)
+  endif()
+  if(ARG_OWN_SERVER)
+    set(command ${ARG_COMMAND})
+  else()
+    set(command ${KESTRUN_WITH_X} -s "-screen 0 ${ARG_SCREEN}x24" ${ARG_COMMAND})
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
+  # Two lanes, the tests dealt to them in turn: at most two games under X at once, for more
+  # starve each other of frames on a loaded machine and miss their waits.
+  get_property(dealt GLOBAL PROPERTY KESTRUN_X_TESTS_DEALT)
+  if(NOT dealt)
+    set(dealt 0)
+  endif()
+  math(EXPR lane "${dealt} % 2")
+  math(EXPR dealt "${dealt} + 1")
+  set_property(GLOBAL PROPERTY KESTRUN_X_TESTS_DEALT ${dealt})
+  set(environment SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ${ARG_ENVIRONMENT})
+  set_tests_properties(${name} PROPERTIES COST ${ARG_COST} TIMEOUT ${ARG_TIMEOUT} PROCESSORS 2
+    RESOURCE_LOCK kestrun_x_lane_${lane} ENVIRONMENT "${environment}")
+endfunction()

@@ -291,13 +291,13 @@ void UITextComponent::setEnabled(int on) {
 void UITextComponent::enableEvents() {
     if (colorStyle_) colorStyle_->subscribe(this);
     if (fontStyle_) fontStyle_->subscribe(this);
-    if (textStyle_) textStyle_->subscribe(this, stringId_);
+    if (textStyle_ && stringId_ >= 0) textStyle_->subscribe(this, stringId_);
 }
 
 void UITextComponent::disableEvents() {
     if (colorStyle_) colorStyle_->unsubscribe(asColor(this));
     if (fontStyle_) fontStyle_->unsubscribe(asFont(this));
-    if (textStyle_) textStyle_->unsubscribe(this, stringId_);
+    if (textStyle_ && stringId_ >= 0) textStyle_->unsubscribe(this, stringId_);
 }
 
 void UITextComponent::render() {
@@ -394,7 +394,7 @@ void UITextComponent::setTextId(const char* name) {
     if (!t || !name) return;
     const int found = t->indexOf(name);
     const int id = found >= 0 ? found : 0;
-    if (textStyle_) textStyle_->unsubscribe(this, stringId_);
+    if (textStyle_ && stringId_ >= 0) textStyle_->unsubscribe(this, stringId_);
     stringId_ = id;
     if (textStyle_) textStyle_->subscribe(this, stringId_);
 }
@@ -421,14 +421,17 @@ int UITextComponent::load(std::string_view name, ParamFile& cfg, UILayer* layer)
         // Content error: the text shows what the game sets directly and nothing from a table.
         textStyle_ = nullptr;
     }
+    // A text without an id is the game's to write: it follows no entry, so what the game set
+    // stays when the text is shown again (an id the table lacks still takes entry 0).
     const std::string idName = readUIText(cfg, "TextID", UINone, 79);
-    if (texts) {
+    stringId_ = -1;
+    if (texts && !isUINone(idName)) {
         const int found = texts->indexOf(idName.c_str());
         stringId_ = found >= 0 ? found : 0;
     }
     // Without a table entry to size it, a text holds what the cut buffer holds.
     int capacity = std::clamp(readInt(cfg, "MaxTextLength", 0), 0, 4096);
-    if (!texts) capacity = std::max(capacity, CutBufferSize - 1);
+    if (!texts || stringId_ < 0) capacity = std::max(capacity, CutBufferSize - 1);
     if (texts) {
         if (const Localization::Entry* e = texts->entry(stringId_))
             capacity = std::max(capacity, int(std::min<std::uint32_t>(e->room, 4096)) + 1);
@@ -488,12 +491,12 @@ void UIMultiStateTextComponent::setSelected(int on) {
 
 void UIMultiStateTextComponent::enableEvents() {
     subscribeStateStyles(this, colorStyles, fontStyles);
-    if (textStyle_) textStyle_->subscribe(this, stringId_);
+    if (textStyle_ && stringId_ >= 0) textStyle_->subscribe(this, stringId_);
 }
 
 void UIMultiStateTextComponent::disableEvents() {
     unsubscribeStateStyles(this, colorStyles, fontStyles);
-    if (textStyle_) textStyle_->unsubscribe(this, stringId_);
+    if (textStyle_ && stringId_ >= 0) textStyle_->unsubscribe(this, stringId_);
 }
 
 void UIMultiStateTextComponent::setStateColor(int state, std::uint32_t color) {
@@ -759,8 +762,9 @@ int UIMultiLineTextComponent::load(std::string_view name, ParamFile& cfg, UILaye
     if (!lookupUITextStyle(styleName, globalSheet(), sheetOf(layer), &textStyle_)) textStyle_ = nullptr;
     Localization* texts = table();
     if (!texts) textStyle_ = nullptr;
-    if (texts && hasUIKey(cfg, "TextID")) {
-        const int found = texts->indexOf(readUIText(cfg, "TextID", UINone, 79).c_str());
+    stringId_ = -1;
+    if (const std::string idName = readUIText(cfg, "TextID", UINone, 79); texts && !isUINone(idName)) {
+        const int found = texts->indexOf(idName.c_str());
         stringId_ = found >= 0 ? found : 0;
     }
     if (!hasLineCount) {

@@ -622,7 +622,9 @@ std::int64_t QvGame::stepsPerSecond() const {
 
 void QvGame::idle(std::uint32_t milliseconds) {
     if (fixedSteps_) {
-        fixedStepTicks_ += std::max(1, timeLapse);
+        // A time lapse hurries the race, not the results page over it: the page's hold is
+        // counted in steps, one a frame, so it is drawn a frame for each step it holds.
+        fixedStepTicks_ += ui_ && ui_->resultsShown() ? 1 : std::max(1, timeLapse);
         return;
     }
     XboxGame::idle(milliseconds);

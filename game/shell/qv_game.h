@@ -111,7 +111,8 @@ public:
     std::string screenshotFile;
     int screenshotFrame = 5;
     // Above 0: the clock runs in fixed steps as in a screenshot run, this many to each frame
-    // drawn, as fast as the machine goes (tests and benchmarks).
+    // drawn (one while the results page shows), as fast as the machine goes (tests and
+    // benchmarks).
     int timeLapse = 0;
     // Seeds the engine's generator, so that a race runs again the same; without it the clock's
     // time does (the same in a fixed-step run).

@@ -4,8 +4,12 @@
 #include "game/shell/qv_game.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
+#include "game/ui/pages/qv_pages_online_service.h"
 #include "game/ui/qv_lan_race.h"
 #include "net/manager/net_manager.h"
+#include "net/online/race_reporter.h"
+#include "net/online/service_client.h"
+#include "net/online/service_network.h"
 #include "net/session/global_time.h"
 #include "net/session/network_session.h"
 #include "platform/os/trace.h"
@@ -14,11 +18,39 @@
 
 namespace game {
 
+namespace {
+
+// The service the settings name; null without one or when its certificate check cannot be
+// made (the reason told).
+std::shared_ptr<online::OnlineService> serviceOf(const online::OnlineSettings& settings) {
+    if (settings.service.empty()) return nullptr;
+    std::uint32_t ip = 0;
+    std::uint16_t port = 0;
+    if (!online::parseServiceAddress(settings.service, ip, port)) {
+        platform::trace(platform::TraceLevel::Warning, "Net", "the online service's address is not ip:port");
+        return nullptr;
+    }
+    std::string why;
+    std::shared_ptr<online::OnlineService> made(online::makeOnlineService(settings, &why));
+    if (!why.empty()) {
+        platform::trace(platform::TraceLevel::Warning, "Net", "no online play: %s", why.c_str());
+        return nullptr;
+    }
+    platform::trace(platform::TraceLevel::Info, "Net", "online play on the service at %s",
+                    settings.service.c_str());
+    return made;
+}
+
+} // namespace
+
 struct QvGameNetwork::Parts {
-    Parts(QvGameNetwork& owner, QvGame* game) : owner(owner), game(game) {
+    Parts(QvGameNetwork& owner, const online::OnlineSettings& settings, QvGame* game)
+        : owner(owner), game(game), online(serviceOf(settings)) {
         session.init(59);
-        manager = std::make_unique<net::NetManager>(session, clock);
+        manager = std::make_unique<net::NetManager>(
+            session, clock, online ? std::make_unique<online::ServiceOnlineServices>(online) : nullptr);
         manager->init();
+        if (online) reporter = std::make_unique<online::RaceReporter>(online);
         manager->launchRace = [this](const net::PreparedRace& r) { launch(r); };
     }
     ~Parts() {
@@ -26,20 +58,42 @@ struct QvGameNetwork::Parts {
         if (race) {
             race->leaveGame();
             race->printFigures();
-            if (game && game->networkSession) game->networkSession = nullptr;
-            if (game) game->networkFrame = nullptr;
+            if (game) {
+                game->networkSession = nullptr;
+                game->networkFrame = nullptr;
+            }
         }
         race.reset();
+        signIn.reset();
         port.reset();
         manager.reset();
-        if (up) {
-            session.close();
-            stack.stop();
+        if (up || onlineUp) session.close();
+        if (up) stack.stop();
+    }
+
+    // Online play on any of this machine's addresses: the service tells the others the one
+    // it saw. A LAN session already open serves as it is.
+    bool startOnline() {
+        if (up || onlineUp) return true;
+        net::NetworkSession::Settings settings;
+        settings.port = 0;
+        settings.threaded = false;
+        if (!session.open(1, settings)) {
+            platform::trace(platform::TraceLevel::Warning, "Net", "the game session's port cannot be bound");
+            return false;
         }
+        clock.init(&session);
+        onlineUp = true;
+        return true;
     }
 
     bool startLan() {
         if (up) return true;
+        // The online session listens everywhere: the LAN's is bound to its interface.
+        if (onlineUp) {
+            session.close();
+            onlineUp = false;
+        }
         if (!stack.start(&owner.lan)) {
             platform::trace(platform::TraceLevel::Warning, "Net", "no network interface for LAN play");
             return false;
@@ -85,11 +139,16 @@ struct QvGameNetwork::Parts {
     }
     void turnAll(float seconds) {
         if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+        if (online) {
+            online->update();
+            reporter->tick(seconds);
+        }
+        if (!up && !onlineUp) return;
         for (int k = 0; k < 3; ++k)
             session.transport().turn();
         session.flush();
         clock.tick(seconds);
-        stack.tick(seconds);
+        if (up) stack.tick(seconds);
         if (race) race->turn(seconds);
         manager->update(seconds);
     }
@@ -97,12 +156,15 @@ struct QvGameNetwork::Parts {
     QvGameNetwork& owner;
     QvGame* game = nullptr;
     std::unique_ptr<QvLanRace> race;
+    std::shared_ptr<online::OnlineService> online;
+    std::unique_ptr<online::RaceReporter> reporter;
     net::NetworkSession session;
     net::NetworkGlobalTime clock;
     net::LanNetworkStack stack;
     std::unique_ptr<net::NetManager> manager;
     std::unique_ptr<QvNetManagerPagePort> port;
-    bool up = false;
+    std::unique_ptr<QvPortOnlineService> signIn;
+    bool up = false, onlineUp = false;
 };
 
 namespace {
@@ -113,8 +175,26 @@ public:
     explicit GamePort(QvGameNetwork::Parts& parts) : QvNetManagerPagePort(*parts.manager), parts_(parts) {}
     void startNetworkStack(int linkKind) override {
         if (linkKind == 1) parts_.startLan();
+        if (linkKind == 2 && parts_.online) parts_.startOnline();
     }
     bool networkReady() const override { return parts_.up; }
+    bool onlineAvailable() const override { return parts_.online != nullptr; }
+    bool requestLeaderboard(const std::string& trackId, int count, ScoreRowsDone done) override {
+        if (!parts_.online || !parts_.signIn || !parts_.signIn->signedIn()) return false;
+        parts_.online->leaderboard(
+            trackId, count,
+            [done = std::move(done)](online::Status status, const std::vector<online::LeaderboardRow>& rows) {
+                if (status != online::Status::Ok)
+                    platform::trace(platform::TraceLevel::Warning, "Net",
+                                    "the online service refused the scoreboard's query (status %d)",
+                                    int(status));
+                std::vector<QvScoreRow> shown;
+                for (const online::LeaderboardRow& row : rows)
+                    shown.push_back({row.rank, row.name, row.bestMs});
+                if (done) done(status == online::Status::Ok, std::move(shown));
+            });
+        return true;
+    }
 
 private:
     QvGameNetwork::Parts& parts_;
@@ -122,8 +202,11 @@ private:
 
 } // namespace
 
-QvGameNetwork::QvGameNetwork(QvGame* game) : parts_(std::make_unique<Parts>(*this, game)) {
+QvGameNetwork::QvGameNetwork(const online::OnlineSettings& settings, QvGame* game)
+    : parts_(std::make_unique<Parts>(*this, settings, game)) {
     parts_->port = std::make_unique<GamePort>(*parts_);
+    if (parts_->online)
+        parts_->signIn = std::make_unique<QvPortOnlineService>(*parts_->online, parts_->port.get());
     setQvNetPagePort(parts_->port.get());
 }
 
@@ -137,12 +220,35 @@ bool QvGameNetwork::lanUp() const {
     return parts_->up;
 }
 
+online::OnlineService* QvGameNetwork::online() const {
+    return parts_->online.get();
+}
+
+QvOnlineService* QvGameNetwork::signIn() const {
+    return parts_->signIn.get();
+}
+
+bool QvGameNetwork::reportRace(const std::string& trackId, std::int64_t timeMs, int position, bool holeShot) {
+    if (!parts_->reporter || !parts_->signIn || !parts_->signIn->signedIn()) return false;
+    if (trackId.empty() || timeMs <= 0 || position < 1) return false;
+    online::RaceReport report;
+    report.reportId = online::RaceReporter::newReportId();
+    report.trackId = trackId;
+    report.timeMs = timeMs;
+    report.position = position;
+    report.holeShot = holeShot;
+    parts_->reporter->submit(report);
+    platform::trace(platform::TraceLevel::Info, "Net", "the race on %s reported to the online service",
+                    trackId.c_str());
+    return true;
+}
+
 bool QvGameNetwork::racing() const {
     return parts_->race && parts_->game && parts_->game->networkFrame && parts_->game->world();
 }
 
 void QvGameNetwork::turn(float seconds) {
-    if (!parts_->up || racing()) return;
+    if (racing()) return;
     parts_->turnAll(seconds);
 }
 

@@ -18,6 +18,7 @@ QvResultsActivity resultsActivityOfRace(const QvHudRaceLink& link) {
     QvResultsActivity results;
     results.type = link.activityType;
     results.practice = link.raceMode == 2;
+    results.userTrackChecksum = link.userTrackChecksum;
     results.distanceFactor = link.units.distanceFactor;
     results.distanceSuffix = link.units.distanceSuffix;
     // A broken list stops at a bound rather than running for ever.

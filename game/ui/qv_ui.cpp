@@ -1,5 +1,7 @@
 #include "game/ui/qv_ui.h"
 
+#include "engine/audio/game/qv_audio_manager.h"
+#include "engine/audio/pc/pc_music.h"
 #include "engine/audio/sound_interface.h"
 #include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
@@ -8,6 +10,7 @@
 #include "engine/pc/render_device.h"
 #include "engine/pc/shader_tables.h"
 #include "engine/pc/xbox_camera.h"
+#include "engine/pc/xbox_control_interface.h"
 #include "engine/pc/xbox_render_target.h"
 #include "engine/pc/xbox_surface_material.h"
 #include "engine/render/render_string_tables.h"
@@ -20,6 +23,7 @@
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/activities/qv_activity_networked.h"
+#include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/controls/qv_key_names.h"
@@ -35,6 +39,8 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_boot.h"
+#include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -166,16 +172,57 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     pages.flows = ui->flows_->services();
     pages.startChart = [flows = ui->flows_.get()](engine::FlowChart& chart) { flows->start(chart); };
     pages.closeWindow = [&game] { game.requestState(QvFrameStates::StateQuit); };
-    if (engine::QvAudioManager* audio = game.audioManager())
+    // A setting a page keeps is saved with the profile, so that it holds at the next start.
+    pages.saveProfile = [&game] {
+        if (QvGameRecords* records = game.records()) records->requestProfileSave();
+    };
+    // The menus take the menu's input map.
+    pages.enterMenu = [&game] {
+        if (pc::XboxControlInterface* controls = game.controls()) controls->setInputMode(0);
+    };
+    // Offline play locks the catalogue as it normally is; a new profile starts from its defaults.
+    pages.restoreOffline = [&game] {
+        if (QvGameRecords* records = game.records(); records && records->assets())
+            records->assets()->setDefaultEntryLocking(true);
+    };
+    pages.resetUnlocks = [&game] {
+        if (QvGameRecords* records = game.records(); records && records->assets())
+            records->assets()->resetUnlocks();
+    };
+    pages.stuntDefaults = [&game](int table) -> const std::array<std::uint8_t, 41>* {
+        QvGameRecords* records = game.records();
+        return records && table >= 0 && table < 3 ? &records->defaultStuntKeys(table) : nullptr;
+    };
+    pages.raceRecords = [&game]() -> const QvProfileRecords* {
+        QvGameRecords* records = game.records();
+        return records ? &records->raceRecords() : nullptr;
+    };
+    // One player plays at this machine: split screen is not in this build.
+    pages.localPlayers = [] { return 1; };
+    if (engine::QvAudioManager* audio = game.audioManager()) {
         pages.applyMix = [audio](const QvAudioMix& mix) { applyAudioMix(mix, *audio); };
+        // The jukebox and the credits play the game's songs.
+        ui->manager_->musicPlayer = audio->music();
+    }
     ui->displayModes_ = std::make_unique<QvXboxDisplayModes>(game);
     pages.displayModes = ui->displayModes_.get();
     if (game.registrySettings) {
         ui->displayKeys_ = std::make_unique<QvRegistryDisplayKeys>(*game.registrySettings);
         pages.displayRegistry = ui->displayKeys_.get();
     }
-    // The network pages' port over the game's own network, brought up when a page asks.
-    ui->network_ = std::make_unique<QvGameNetwork>(&game);
+    // The network pages' port over the game's own network, brought up when a page asks; online
+    // on the service the online settings name, whose sign-in the charts run.
+    std::string onlineProblem;
+    const online::OnlineSettings onlineSettings =
+        online::loadOnlineSettings(online::onlineSettingsPath(), onlineProblem);
+    if (!onlineProblem.empty())
+        platform::trace(platform::TraceLevel::Warning, "Net", "the online settings are not read: %s",
+                        onlineProblem.c_str());
+    ui->network_ = std::make_unique<QvGameNetwork>(onlineSettings, &game);
+    if (QvOnlineService* signIn = ui->network_->signIn()) {
+        ui->flows_->setOnline(signIn);
+        pages.flows = ui->flows_->services();
+    }
     // The statistics page reads the profile loaded at the time, and its records.
     if (QvGameRecords* records = game.records()) {
         QvUI* self = ui.get();
@@ -225,6 +272,16 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
             game.requestState(QvFrameStates::StateFrontEndToRace);
         };
         menu->onQuit = [&game] { game.requestState(QvFrameStates::StateQuit); };
+        // The online scoreboard ranks the stock tracks, by the names races are reported under.
+        for (int t = 0; t < records->trackList()->trackCount(); ++t)
+            if (const QvTrackInfo* info = menu->track(t))
+                ui->network_->port().scoreboardTracks.push_back(info->name);
+        // The event the pages set up is the menu's choice.
+        pages.currentActivity = [menu] {
+            const QvMenuChoice choice = menu->lastChoice();
+            return menu->activity(choice.track, choice.activity);
+        };
+        pages.activityHasOpponents = [menu] { return menu->lastChoice().opponents > 0; };
         ui->ownSource_ = std::move(source);
         ui->setMenuSource(ui->ownSource_.get());
     }
@@ -516,6 +573,7 @@ void QvUI::raceOver(QvWorld* world) {
     resultsRecord_ = resultsRecordOfRace(link);
     // Free ride and the ghost and practice modes end without results, as the manager has it.
     if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    reportRaceOnline();
     // A network game's page shows the host's table: its places, laps and times on every machine.
     if (const auto* networked = dynamic_cast<const QvNetworkedActivity*>(world->activity())) {
         std::vector<std::pair<int, int>> placeOf; // racer's index, host's place
@@ -553,9 +611,39 @@ void QvUI::raceOver(QvWorld* world) {
     message.activity = &resultsRecord_;
     message.type = 16;
     manager_->onRaceMessage(message);
+    // The activity's end with the player's score, whose half the store adds to the profile.
+    if (auto* page = dynamic_cast<QvPageRaceResults*>(manager_->findPage(QvPageRaceResults::PageName)))
+        page->onStorePoints = [](int points) {
+            platform::trace(platform::TraceLevel::Info, "UI",
+                            "the race brought the profile to %d store points", points);
+            if (QvGame* game = QvGame::current(); game && game->records())
+                game->records()->requestProfileSave();
+        };
+    message.type = 4;
+    for (const QvResultsRacer& racer : results_.racers)
+        if (racer.localHuman) {
+            message.raceScore = racer.raceScore;
+            break;
+        }
+    manager_->onRaceMessage(message);
     message.type = 19;
     manager_->onRaceMessage(message);
     resultsDue_ = true;
+}
+
+// The player's finished race goes to the online service's records when signed in there.
+void QvUI::reportRaceOnline() {
+    QvGame* game = QvGame::current();
+    if (!network_ || !game || results_.userTrackChecksum != 0) return;
+    for (std::size_t place = 0; place < results_.racers.size(); ++place) {
+        const QvResultsRacer& racer = results_.racers[place];
+        if (!racer.localHuman) continue;
+        if (racer.finished && !racer.didNotFinish && std::isfinite(racer.totalTime) && racer.totalTime > 0)
+            network_->reportRace(game->race.track,
+                                 std::int64_t(std::llround(double(racer.totalTime) * 1000.0)), int(place) + 1,
+                                 false);
+        return;
+    }
 }
 
 bool QvUI::resultsShown() const {
@@ -585,6 +673,10 @@ void QvUI::logResults() {
                         entry("POS").c_str(), name.c_str(), entry("STAT_1").c_str(), entry("STAT_2").c_str(),
                         entry("STAT_3").c_str());
     }
+    platform::trace(platform::TraceLevel::Info, "UI", "results store points: %s; keys: %s | %s",
+                    text(QvPageRaceResults::Table, "STR_DYN_STORE_POINTS").c_str(),
+                    text(QvPageRaceResults::Table, "STR_DYN_KEY_BACK").c_str(),
+                    text(QvPageRaceResults::Table, "STR_DYN_KEY_ACCEPT").c_str());
 }
 
 void QvUI::unloadUI() {
@@ -634,6 +726,8 @@ void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeig
     engine::UIPage* top = manager_->getTopPage(0);
     if (auto* splash = dynamic_cast<QvPageSplash*>(top))
         splash->onPointer(ix, iy, button == 1);
+    else if (auto* title = dynamic_cast<QvStartScreen*>(top); title && button == 1 && title->topState)
+        title->onAccept(nullptr);
     else if (auto* menu = dynamic_cast<QvPageMainMenu*>(top))
         menu->onPointer(ix, iy, buttonHeld_);
     else if (auto* page = dynamic_cast<QvPage*>(top))

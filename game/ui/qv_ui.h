@@ -185,6 +185,7 @@ private:
     bool resultsLogged_ = false;
     bool resultsTouched_ = false;
     void logResults();
+    void reportRaceOnline();
     // The video options' display and its keys, for the front-end pages.
     std::unique_ptr<QvDisplayModes> displayModes_;
     std::unique_ptr<QvDisplayRegistry> displayKeys_;

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 # Every page of the front end as a player reaches it from the main menu, on an X server of its
-# own (run under `xvfb-run` at 1024x768): from the splash to the main menu, to each page the
+# own (at 1024x768 in its ctest; any size by hand): from the splash to the main menu, to each page the
 # menu opens and each page its hubs open, and back again, first with the keys, then with the
 # mouse (the rows clicked where they are drawn, the Back key along the bottom). Each page is
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
-# purchase in its popup.
+# purchase in its popup. At the end a mix accepted on the audio options is there again after
+# the game is quit and started anew.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -19,7 +20,7 @@ import time
 # The shared helpers beside this script, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_game import Game  # noqa: E402
+from xvfb_game import Game, screen_box, to_screen  # noqa: E402
 
 args = sys.argv[1:]
 flags = [a for a in args if a.startswith('--')]
@@ -43,8 +44,12 @@ def hub_row_y(row):
 BACK_KEY = (80, 457)
 # The main menu's rows of the pages, and what each page leads to: a hub's pages by their
 # rows, Multiplayer's ways.
-OPTIONS = ['Game Settings', 'Video options', 'Controller Settings']
-EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics']
+# A hub's row may be a hub itself: its page and its rows (the controls' presets, mappings and
+# stunt mappings, whose first page chooses the vehicle).
+CONTROLS = ['Controller Presets', 'Control mappings', ('Stunt Mapping Vehicle', ['Stunt Mappings Config'])]
+OPTIONS = ['Game Settings', 'Video options', 'Audio Options', ('Controller Settings', CONTROLS)]
+AUDIO_ROW = 2
+EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box']
 MENU = [(5, 'Challenge List', None), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
         (8, 'Profile', None), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
@@ -62,8 +67,8 @@ def samples(s):
 
 # The title's place (the interface's x 30 to 330, y 30 to 80), every second pixel.
 def title_samples(s):
-    kx, ky = s.w / 640.0, s.h / 480.0
-    return [s.pixel(x, y) for y in range(int(30 * ky), int(80 * ky), 2) for x in range(int(30 * kx), int(330 * kx), 2)]
+    x0, y0, x1, y1 = s.ui_box((30, 30, 330, 80))
+    return [s.pixel(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
 
 
 def told(text):
@@ -79,10 +84,12 @@ class Walk:
     def __init__(self, mouse):
         self.mouse = mouse
         self.before = self.title = None
-        self.scale = None
+        # The screen's size, from the first picture: the interface lies on it as the game
+        # shows it, between bars when the screen is not 4:3.
+        self.screen = None
 
     def point(self, x, y):
-        return str(int(x * self.scale[0])), str(int(y * self.scale[1]))
+        return tuple(str(v) for v in to_screen(*self.screen, x, y))
 
     def click(self, x, y):
         sx, sy = self.point(x, y)
@@ -118,8 +125,8 @@ class Walk:
 
         s = game.wait_until(name.replace(' ', '-'), drawn, 15,
                             lambda s: 'not drawn (%d lit, %d bright, %d changed, the title %d, of %d)' % s.report)
-        if self.scale is None:
-            self.scale = (s.w / 640.0, s.h / 480.0)
+        if self.screen is None:
+            self.screen = (s.w, s.h)
         self.before, self.title = samples(s), title_samples(s)
         visited.append(page)
         print('ok: %s%s (%d lit, %d bright, %d changed, the title %d, of %d samples)' %
@@ -183,8 +190,11 @@ class Walk:
     def hub(self, page, rows, name):
         at = 0
         for i, sub in enumerate(rows):
+            sub, subrows = sub if isinstance(sub, tuple) else (sub, None)
             at = self.hub_to(at, i)
             self.go(sub, lambda: self.accept_row(150, hub_row_y(i)), '%s-%s' % (name, sub))
+            if subrows:
+                self.hub(sub, subrows, '%s-%s' % (name, sub))
             self.back(page, '%s-back-from-%s' % (name, sub))
 
     def multiplayer(self, name):
@@ -198,7 +208,7 @@ class Walk:
             time.sleep(1.0)
             note = game.shot(('%s-%s' % (name, why)).replace(' ', '-'))
             # The note below the rows, in the selected colour.
-            box = tuple(int(v * k) for v, k in zip((70, 290, 560, 325), self.scale * 2))
+            box = screen_box(*self.screen, (70, 290, 560, 325))
             if note.count(box, lambda r, g, b: r > 180 and g > 120 and b < 110) < 30:
                 fail('%s: the note %s is not drawn' % (page, why))
             print('ok: %s says %s%s' % (page, why, ' by the mouse' if self.mouse else ''))
@@ -232,14 +242,24 @@ class Walk:
     def store(self, name, ready):
         """The Baja truck (owned from the start) asked for: the store says so in its popup,
         whose OK goes back to the store. Each waits until it takes its keys. The mouse
-        clicks the truck's row; the popup's OK is pressed by its key."""
+        clicks the truck's row and the popup's OK where it is drawn: the lowest text in the
+        popup's middle."""
         wait_for('the page Store takes its keys', 20, count=ready + 1)
         asked = told('the page Popup takes its keys')
         if not self.mouse:
             self.key('Down', 'Down')
-        self.go('Popup', lambda: self.accept_row(120, 180), name + '-popup')
+        shown = self.go('Popup', lambda: self.accept_row(120, 180), name + '-popup')
         wait_for('the page Popup takes its keys', 20, count=asked + 1)
-        self.go('Store', lambda: self.key('Return'), name + '-after-popup')
+        if not self.mouse:
+            self.go('Store', lambda: self.key('Return'), name + '-after-popup')
+            return
+        sx, sy = self.scale
+        ok = next((y for y in range(int(380 * sy), int(100 * sy), -2)
+                   if shown.count((int(280 * sx), y, int(360 * sx), y + 1), lambda r, g, b: r + g + b > 300, 1) > 2),
+                  None)
+        if ok is None:
+            fail('%s: no button drawn on the popup' % name)
+        self.go('Store', lambda: self.click(320, ok / sy), name + '-after-popup-click')
 
     def run(self):
         for row, page, then in MENU:
@@ -263,19 +283,49 @@ try:
     wait_for('[Entry] info: running', 30)
     wait_for('first frame presented', 30)
     keys = Walk(mouse=False)
-    # Enter (or A) goes on from the splash.
-    keys.go('Main Menu', lambda: (time.sleep(0.5), game.key('Return')), 'menu')
+    # Enter (or A) goes on from the splash, through the start-up check, to the title, and
+    # from the title to the menu.
+    keys.go('Title', lambda: (time.sleep(0.5), game.key('Return')), 'title')
+    keys.go('Main Menu', lambda: game.key('Return'), 'menu')
     keys.run()
     if not use_pad:
         mouse = Walk(mouse=True)
-        mouse.before, mouse.title, mouse.scale = keys.before, keys.title, keys.scale
+        mouse.before, mouse.title, mouse.screen = keys.before, keys.title, keys.screen
         mouse.run()
+
+    # The audio options' next mix, accepted: it is kept with the profile.
+    def audio(walk, name):
+        walk.menu_to(9)
+        walk.go('Options', lambda: game.key('Return'), name + '-options')
+        walk.hub_to(0, AUDIO_ROW)
+        walk.go('Audio Options', lambda: game.key('Return'), name + '-audio')
+        return shows_line('Audio Options')
+
+    first = audio(keys, 'keep')
+    if 'Game mix' not in first:
+        fail('the audio options do not start on the game mix: %s' % first)
+    saved = told('the profile saved')
+    game.key('Right')
+    keys.go('Options', lambda: game.key('Return'), 'keep-accepted')
+    wait_for('the profile saved', 20, count=saved + 1)
+    keys.back('Main Menu', 'keep-back')
     # Quit, by the keys.
     keys.menu_to(11)
     game.key('Return')
-    code = game.wait_exit(15)
+    code = game.wait_exit(60)
     if code != 0:
         fail('ended with %d after Quit' % code)
+    # Started again on the same saves: the mix accepted is the one shown.
+    game.start(run='again')
+    # Through the title (a profile saved by the first run offered at the start: No).
+    game.to_title()
+    again = Walk(mouse=False)
+    again.go('Main Menu', lambda: game.key('Return'), 'again-menu')
+    shown = audio(again, 'again')
+    if "Rock'n'roll mix" not in shown or 'Game mix' in shown:
+        fail('the mix accepted before the restart is not kept: %s' % shown)
+    print('ok: the mix accepted is kept after a restart')
+    again.back('Options', 'again-audio-back')
     print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))
 finally:
     game.close()

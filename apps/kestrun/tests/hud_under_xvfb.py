@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Races each activity our vehicles run on both tracks in the real game, on an X server of its
-# own (run under `xvfb-run` at 1024x768), a computer driving the player, and checks in
+# own (at 1024x768 in its ctest), a computer driving the player, and checks in
 # `xwd -root` captures that the heads-up display is drawn where the interface's layer files
 # place it and that it changes as the race goes: the lap time runs, the lap count and the
 # place list change; a free ride shows its speed. The lap races draw the track's map picture
@@ -9,20 +9,17 @@
 #   hud_under_xvfb.py <kestrun> <xwd-to-png script> <the interface's layer folder> [folder to keep pictures in]
 import os
 import re
-import runpy
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import types
 
-game, converter, layers = sys.argv[1], sys.argv[2], sys.argv[3]
+# The shared helpers beside this script, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_game import Game  # noqa: E402
+
+program, converter, layers = sys.argv[1], sys.argv[2], sys.argv[3]
 keep = sys.argv[4] if len(sys.argv) > 4 else None
-xwd = types.SimpleNamespace(**runpy.run_path(converter))
-
-# The interface is 640 x 480; the screen 1024 x 768.
-SCALE = 1024 / 640.0
 
 
 def component_places(layer):
@@ -40,13 +37,14 @@ def component_places(layer):
     return places
 
 
+# The boxes below are the interface's (640 x 480); each picture places them on its screen.
 def box(layer, component, width, height):
-    """The screen box a text of the layer file starts in, as the layer file places it."""
+    """The box a text of the layer file starts in, as the layer file places it."""
     c = component_places(layer)[component]
     x, y = float(c['X']), float(c['Y'])
     justify = c.get('Horizontal_Justification', 'Left')
     x0 = x - width if justify == 'Right' else x - width / 2 if justify == 'Center' else x
-    return (int(x0 * SCALE), int(y * SCALE), int((x0 + width) * SCALE), int((y + height) * SCALE))
+    return (x0, y, x0 + width, y + height)
 
 
 # The HUD's own colours (the interface's style sheet): its plain, dim and hot texts.
@@ -57,62 +55,21 @@ def hud_pixel(r, g, b):
     return any(abs(r - c[0]) <= 12 and abs(g - c[1]) <= 12 and abs(b - c[2]) <= 12 for c in HUD)
 
 
-work = tempfile.mkdtemp()
-shots = 0
-
-
-class Shot:
-    def __init__(self, env, name):
-        global shots
-        shots += 1
-        path = '%s/%02d-%s.xwd' % (work, shots, name)
-        with open(path, 'wb') as f:
-            subprocess.run(['xwd', '-root', '-silent'], stdout=f, check=True, env=env)
-        self.name = name
-        self.w, self.h, self.rows = xwd.read_xwd(path)
-        os.remove(path)
-        # Every tenth picture kept when asked.
-        if keep and shots % 10 == 1:
-            os.makedirs(keep, exist_ok=True)
-            xwd.write_png('%s/%03d-%s.png' % (keep, shots, name), self.w, self.h, self.rows)
-
-    def pixel(self, x, y):
-        row = self.rows[y]
-        return row[3 * x], row[3 * x + 1], row[3 * x + 2]
-
-    def hud(self, b):
-        x0, y0, x1, y1 = b
-        return sum(1 for y in range(max(y0, 0), min(y1, self.h)) for x in range(max(x0, 0), min(x1, self.w))
-                   if hud_pixel(*self.pixel(x, y)))
-
-    def pixels(self, b):
-        x0, y0, x1, y1 = b
-        return [self.rows[y][3 * x0:3 * x1] for y in range(y0, y1)]
-
-
-def fail(why, log=None):
-    print('FAIL: ' + why)
-    if log:
-        print('--- game log')
-        print(open(log).read()[-6000:])
-    sys.exit(1)
-
-
 def near(c, want, tolerance=10):
     return all(abs(a - b) <= tolerance for a, b in zip(c, want))
 
 
 def around(layer, component, half):
-    """The screen box of a centred picture of the layer file."""
+    """The box of a centred picture of the layer file."""
     c = component_places(layer)[component]
     x, y = float(c['X']), float(c['Y'])
-    return (int((x - half) * SCALE), int((y - half) * SCALE), int((x + half) * SCALE), int((y + half) * SCALE))
+    return (x - half, y - half, x + half, y + half)
 
 
 def map_box():
     c = component_places('OverlayRacingMap')['Race Map']
     x, y, w = float(c['X']), float(c['Y']), float(c['Width'])
-    return (int(x * SCALE), int(y * SCALE), int((x + w) * SCALE), int((y + w) * SCALE))
+    return (x, y, x + w, y + w)
 
 
 # The map picture's track bed and its markers: the player's red, the others' green.
@@ -126,11 +83,11 @@ OWN, GATE, OTHER, ZONES = (255, 255, 0), (200, 200, 200), (255, 0, 0), [(64, 200
 
 def colours(shot, b, wanted):
     """How many pixels of the box are near each wanted colour, and where the first one's lie."""
-    x0, y0, x1, y1 = b
+    x0, y0, x1, y1 = shot.clip(shot.ui_box(b))
     counts, where = [0] * len(wanted), set()
-    for y in range(max(y0, 0), min(y1, shot.h)):
+    for y in range(y0, y1):
         row = shot.rows[y]
-        for x in range(max(x0, 0), min(x1, shot.w)):
+        for x in range(x0, x1):
             p = (row[3 * x], row[3 * x + 1], row[3 * x + 2])
             for i, c in enumerate(wanted):
                 if near(p, c):
@@ -157,8 +114,9 @@ class Seen:
     """What a picture showed in the HUD's boxes: the boxes' pixels and their HUD-coloured ones."""
 
     def __init__(self, shot, picture):
-        self.boxes = {b: tuple(map(bytes, shot.pixels(b))) for b in (LAP_TIME, LAP_COUNT, PLACES, SPEED)}
-        self.hud = {b: shot.hud(b) for b in (LAP_TIME, LAP_COUNT, PLACES, SPEED)}
+        boxes = (LAP_TIME, LAP_COUNT, PLACES, SPEED)
+        self.boxes = {b: tuple(shot.region(shot.ui_box(b))) for b in boxes}
+        self.hud = {b: shot.count(shot.ui_box(b), hud_pixel, step=1) for b in boxes}
         # The map's markers or the radar's, by what the activity shows.
         if picture == 'map':
             (self.bed, self.player, self.other), _ = colours(shot, MAP, [BED, MAP_PLAYER, MAP_OTHER])
@@ -177,26 +135,18 @@ for track, activity, vehicle, kind in RUNS:
     # The valley's free ride has start zones of a national and a waypoint race.
     zones = track == 'Valley' and activity == 'FreeRide'
     opponents = race and kind != 'ghost'
-    env = dict(os.environ, XDG_RUNTIME_DIR=work + '/runtime-' + name, XDG_CONFIG_HOME=work + '/config-' + name,
-               XDG_DATA_HOME=work + '/share-' + name, KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
-               SDL_VIDEODRIVER='x11', ALSOFT_DRIVERS='null')
-    os.makedirs(env['XDG_RUNTIME_DIR'])
-    # The picture at the screen's own size.
-    os.makedirs(env['XDG_CONFIG_HOME'] + '/Zuv')
-    open(env['XDG_CONFIG_HOME'] + '/Zuv/Kestrun.reg', 'w').write('Settings\\Display\\Resolution=dword:2\n')
-    log = '%s/%s.log' % (work, name)
-    args = [game, track, '--activity', activity, '--vehicle', vehicle, '--ai-player', '--races', '1',
-            '--seed', '5', '--time-lapse', '6']
+    args = [track, '--activity', activity, '--vehicle', vehicle, '--ai-player', '--races', '1', '--seed', '5',
+            '--time-lapse', '6']
     if race:
         args += ['--laps', '2', '--opponents', '0' if kind == 'ghost' else '5']
-    proc = subprocess.Popen(args, env=env, stdout=open(log + '.out', 'w'), stderr=open(log, 'w'))
+    # The picture at the screen's own size; every tenth picture kept when asked.
+    game = Game(program, converter, keep, args=args, settings=['Settings\\Display\\Resolution=dword:2'],
+                keep_every=10)
+    fail = game.fail
     try:
         # The HUD comes with the race's first frame.
-        end = time.time() + 90
-        while 'attached' not in open(log).read() or 'first frame drawn' not in open(log).read():
-            if proc.poll() is not None or time.time() > end:
-                fail('%s: the race never showed its page' % name, log)
-            time.sleep(0.2)
+        game.wait_for('attached', 90)
+        game.wait_for('first frame drawn', 90)
         time.sleep(1.0)
         shots_of_run = []
         end = time.time() + 120
@@ -214,62 +164,58 @@ for track, activity, vehicle, kind in RUNS:
             return drawn and distinct(LAP_TIME) >= 3 and (kind == 'ghost' or (distinct(LAP_COUNT) >= 2 and
                                                                                 distinct(PLACES) >= 2))
 
-        while proc.poll() is None and time.time() < end and not seen_enough():
+        while game.proc.poll() is None and time.time() < end and not seen_enough():
             try:
-                shots_of_run.append(Seen(Shot(env, name), picture))
+                shots_of_run.append(Seen(game.shot(name), picture))
             except subprocess.CalledProcessError:
                 break
             time.sleep(0.3)
         if len(shots_of_run) < 3:
-            fail('%s: too few pictures of the race' % name, log)
+            fail('%s: too few pictures of the race' % name)
         # The map picture with the player's marker and, in a race with others, theirs moving on it.
         if picture == 'map':
             if max(s.bed for s in shots_of_run) < 150:
-                fail('%s: no map picture in %s' % (name, MAP), log)
+                fail('%s: no map picture in %s' % (name, MAP))
             if max(s.player for s in shots_of_run) < 10:
-                fail('%s: no player marker on the map' % name, log)
+                fail('%s: no player marker on the map' % name)
             if max(s.other for s in shots_of_run) < 10:
-                fail('%s: no other racer on the map' % name, log)
+                fail('%s: no other racer on the map' % name)
             if len(set(s.others_at for s in shots_of_run)) < 2:
-                fail('%s: the markers on the map never moved' % name, log)
+                fail('%s: the markers on the map never moved' % name)
         else:
             # The radar: the player in its middle, and the gates and others or the start zones.
             if max(s.own for s in shots_of_run) < 10:
-                fail('%s: no player on the radar in %s' % (name, RADAR), log)
+                fail('%s: no player on the radar in %s' % (name, RADAR))
             if race and max(s.gate for s in shots_of_run) < 10:
-                fail('%s: no gate on the radar' % name, log)
+                fail('%s: no gate on the radar' % name)
             if opponents and max(s.other for s in shots_of_run) < 10:
-                fail('%s: no other racer on the radar' % name, log)
+                fail('%s: no other racer on the radar' % name)
             if opponents and len(set(s.others_at for s in shots_of_run)) < 2:
-                fail('%s: the racers on the radar never moved' % name, log)
+                fail('%s: the racers on the radar never moved' % name)
             for i, c in enumerate(ZONES):
                 if zones and max(s.zones[i] for s in shots_of_run) < 10:
-                    fail('%s: no start zone of colour %s on the radar' % (name, c), log)
+                    fail('%s: no start zone of colour %s on the radar' % (name, c))
         if race:
             # Drawn where the layer files put them: the lap time, the lap count, the places.
             for what, b in (('lap time', LAP_TIME), ('lap count', LAP_COUNT), ('place list', PLACES)):
                 if kind == 'ghost' and b == PLACES:
                     continue
                 if max(s.hud[b] for s in shots_of_run) < 40:
-                    fail('%s: no %s in %s' % (name, what, b), log)
+                    fail('%s: no %s in %s' % (name, what, b))
             if len(set(s.boxes[LAP_TIME] for s in shots_of_run)) < 3:
-                fail('%s: the lap time stood still' % name, log)
+                fail('%s: the lap time stood still' % name)
             if kind == 'race' and len(set(s.boxes[LAP_COUNT] for s in shots_of_run)) < 2:
-                fail('%s: the lap count never changed' % name, log)
+                fail('%s: the lap count never changed' % name)
             if kind == 'race' and len(set(s.boxes[PLACES] for s in shots_of_run)) > 1:
                 places_changed += 1
         else:
             if max(s.hud[SPEED] for s in shots_of_run) < 40:
-                fail('%s: no speed in %s' % (name, SPEED), log)
+                fail('%s: no speed in %s' % (name, SPEED))
         print('ok: %s, %d pictures' % (name, len(shots_of_run)))
     finally:
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(20)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+        game.stop()
+        game.close()
 if places_changed == 0:
-    fail('the place list never changed in any race')
-shutil.rmtree(work, ignore_errors=True)
+    print('FAIL: the place list never changed in any race')
+    sys.exit(1)
 print('ok: the HUD of %d runs' % len(RUNS))

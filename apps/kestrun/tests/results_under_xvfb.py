@@ -4,9 +4,11 @@
 # race: the game tells on its log the lines the page shows, which must be the race's racers
 # (its printed results) by place; in `xwd -root` captures the page's dark panel covers the
 # race, each racer's line is drawn where the results layer places it and the lines no racer
-# fills stay dark. On the arena the player's keys ask to leave (no), to race again (yes) and,
-# after the second results, to leave (yes); on the valley the computer's player leaves the page
-# by itself. Each game ends on its own.
+# fills stay dark; the keys are told along its foot. On the arena a click on the back key asks
+# to leave (no), the player's keys to race again (yes) and, after the second results, to leave
+# (yes); on the valley the computer's player leaves the page by itself. Each game ends on its
+# own. The races run under a time lapse; the page holds its three seconds a step a frame all
+# the same, long enough to be captured.
 #   results_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
 import os
 import re
@@ -26,6 +28,9 @@ LINE_TOP, LINE_STEP, LINE_HEIGHT = 100, 36, 20
 NAME_COLUMN = (90, 300)
 TIMES_COLUMN = (330, 620)
 PANEL = (20, 16, 620, 456)
+# The keys' lines along the panel's foot: back on the left, accept on the right.
+KEY_BACK = (40, 432, 240, 448)
+KEY_ACCEPT = (400, 432, 600, 448)
 
 
 
@@ -33,23 +38,21 @@ def lit(r, g, b):
     return r + g + b > 450
 
 
-def scale_box(s, box):
-    k = s.h / 480.0
-    left = (s.w - 640 * k) / 2.0
-    x0, y0, x1, y1 = box
-    return int(left + x0 * k), int(y0 * k), int(left + x1 * k), int(y1 * k)
+def highlit(r, g, b):
+    # The player's line: yellow, where every other line is white.
+    return r > 180 and g > 120 and b < 110
 
 
 def line_box(s, line, column):
     top = LINE_TOP + LINE_STEP * (line - 1)
-    return scale_box(s, (column[0], top, column[1], top + LINE_HEIGHT))
+    return s.ui_box((column[0], top, column[1], top + LINE_HEIGHT))
 
 
 RUNS = [('Arena', 3), ('Valley', 5)]
 for track, opponents in RUNS:
     game = Game(program, converter, keep and os.path.join(keep, track),
                 args=[track, '--activity', 'LapRace', '--vehicle', 'buggy', '--ai-player', '--races', '1',
-                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '1'],
+                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '20'],
                 settings=['Settings\\Display\\Resolution=dword:2'])
     try:
         game.wait_for('the results page shown', 240)
@@ -89,8 +92,21 @@ for track, opponents in RUNS:
                 game.fail('%s: line %d not drawn (%d, %d lit)' % (track, line, name, times))
             if line > len(lines) and name + times > 0:
                 game.fail('%s: line %d drawn with no racer' % (track, line))
+        # The keys told on the page in the table's words, drawn at its foot; the store points
+        # a number the race earned or the table's "no".
+        told = re.findall(r'results store points: (.*?); keys: (.*?) \| (.*)', log)
+        if not told:
+            game.fail('%s: the page told no store points and keys' % track)
+        points, back, accept = told[-1]
+        if not re.fullmatch(r'\d+|no', points):
+            game.fail('%s: store points %r' % (track, points))
+        if not back or not accept or 'STR_' in back + accept or ': ' not in back or ': ' not in accept:
+            game.fail('%s: the keys read %r and %r' % (track, back, accept))
+        for box in (KEY_BACK, KEY_ACCEPT):
+            if shot.count(shot.ui_box(box), lit) < 10:
+                game.fail('%s: a key line not drawn at %s' % (track, box))
         # The panel darkens the race under it.
-        band = scale_box(shot, (PANEL[0], 80, PANEL[2], 98))
+        band = shot.ui_box((PANEL[0], 80, PANEL[2], 98))
         dark = shot.count(band, lambda r, g, b: r + g + b < 200)
         if dark < 0.6 * ((band[2] - band[0]) // 2) * ((band[3] - band[1]) // 2):
             game.fail('%s: no dark panel under the lines (%d dark)' % (track, dark))
@@ -98,7 +114,10 @@ for track, opponents in RUNS:
             # The player's keys: Esc asks to leave, No stays; Enter asks to race again, Yes runs
             # the race again from the grid (a key pressed, the page waits for the player); its
             # results come again, then Esc and Yes leave it (the questions open on No).
-            game.key('Escape')
+            # The first question by a click on the drawn back key.
+            bx0, by0, bx1, by1 = shot.ui_box(KEY_BACK)
+            game.xdo('mousemove', str(bx0 + 20), str((by0 + by1) // 2))
+            game.xdo('click', '1')
             game.wait_for('the page Popup takes its keys', 15)
             game.key('Return')
             game.key('Return')
@@ -107,8 +126,12 @@ for track, opponents in RUNS:
             game.wait_for('the race again from the grid', 15)
             game.wait_for('the results page shown', 240, count=2)
             game.wait_for('Race 2 on Arena', 15, output=True)
-            game.wait_until('%s-again' % track, lambda s: s.count(line_box(s, 1, NAME_COLUMN), lit) > 20, 30,
-                            'no results line drawn after the race again')
+            # The second race's own results: the player's line in the highlight colour again.
+            again = [l for l in re.findall(r'results line (\d+): (.*?) \| (.*?) \|', game.log())
+                     if l[2] == 'You'][-1]
+            game.wait_until('%s-again' % track,
+                            lambda s: s.count(line_box(s, int(again[0]), NAME_COLUMN), highlit) > 20, 30,
+                            "the player's line not highlighted after the race again")
             game.key('Escape')
             game.wait_for('the page Popup takes its keys', 15, count=3)
             game.key('Up', 'Return')

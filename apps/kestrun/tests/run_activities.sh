@@ -3,8 +3,9 @@
 # name in the track's activity list, and checks that each ends with its results.
 #   run_activities.sh <kestrun> <track>:<activity>[:<laps>[:<vehicle>]] ...
 # A ghost race must have raced a lap against the ghost of an earlier one, its playback every
-# step as recorded. A competition's results page shows every racer's line and leaves by
-# itself for the computer's player; a free ride and a ghost race end without one.
+# step as recorded. A competition's results page shows every racer's line, tells the store
+# points the race earned and its keys in the table's words, and leaves by itself for the
+# computer's player; a free ride and a ghost race end without one.
 set -uo pipefail
 game=$1; shift
 work=$(mktemp -d)
@@ -47,6 +48,10 @@ for pick in "$@"; do
   elif ! grep -q "results line 1: 1st | " "$log" || [[ $lines != "$racers" ]] ||
     ! grep -q "the results page left for the player" "$log"; then
     echo "FAIL: $activity on $track: $lines results lines shown for $racers racers"; cat "$log"; exit 1
+  elif ! grep -qE "results store points: ([0-9]+|no); keys: [^|:]+: [^|]+ \| [^|:]+: .+$" "$log" ||
+    grep "results store points" "$log" | grep -q "STR_"; then
+    # The store points the race earned (a number, or the table's "no") and the keys, in words.
+    echo "FAIL: $activity on $track: no store points or keys told on the results page"; cat "$log"; exit 1
   fi
   echo "ok: $activity on $track by $vehicle"; grep -A12 "^Race 1 on" "$log"
 done

@@ -22,6 +22,30 @@ def load_converter(path):
     return types.SimpleNamespace(**runpy.run_path(path))
 
 
+def interface_area(w, h):
+    """Where the 640 x 480 interface lies on a screen of w x h pixels (left, top, width, height):
+    the game shows its 4:3 picture whole and centred, with bars at the sides of a wider screen
+    or above and below a taller one (the inverse of its window-to-interface mapping)."""
+    if w * 480 > h * 640:
+        width = (h * 640 + 240) // 480
+        return (w - width) // 2, 0, width, h
+    if w * 480 < h * 640:
+        height = (w * 480 + 320) // 640
+        return 0, (h - height) // 2, w, height
+    return 0, 0, w, h
+
+
+def to_screen(w, h, x, y):
+    """An interface point on a screen of w x h pixels."""
+    left, top, width, height = interface_area(w, h)
+    return int(left + x * width / 640.0), int(top + y * height / 480.0)
+
+
+def screen_box(w, h, box):
+    """An interface box (x0, y0, x1, y1) on a screen of w x h pixels."""
+    return to_screen(w, h, box[0], box[1]) + to_screen(w, h, box[2], box[3])
+
+
 class Shot:
     """One `xwd -root` capture: its size and rows of RGB bytes."""
 
@@ -33,7 +57,7 @@ class Shot:
         self.name = name
         self.w, self.h, self.rows = game.xwd.read_xwd(path)
         os.remove(path)
-        if game.keep:
+        if game.keep and (game.shots - 1) % game.keep_every == 0:
             os.makedirs(game.keep, exist_ok=True)
             game.xwd.write_png('%s/%02d-%s.png' % (game.keep, game.shots, name), self.w, self.h, self.rows)
 
@@ -50,6 +74,10 @@ class Shot:
         x0, y0, x1, y1 = self.clip(box)
         return [bytes(self.rows[y][3 * x0:3 * x1]) for y in range(y0, y1)]
 
+    def ui_box(self, box):
+        """An interface box on this screen."""
+        return screen_box(self.w, self.h, box)
+
     def clip(self, box):
         x0, y0, x1, y1 = box
         return max(x0, 0), max(y0, 0), min(x1, self.w), min(y1, self.h)
@@ -62,11 +90,13 @@ def changed(a, b, box):
 
 class Game:
     """One run of the game. settings: lines for its registry (Kestrun.reg) before it starts; extra: a
-    function of the run's folder giving more of its environment (files it names go in that folder)."""
+    function of the run's folder giving more of its environment (files it names go in that folder);
+    keep: a folder for the pictures, of which every keep_every-th is written there."""
 
-    def __init__(self, program, converter=None, keep=None, pad=False, args=(), settings=(), extra=None):
+    def __init__(self, program, converter=None, keep=None, pad=False, args=(), settings=(), extra=None,
+                 keep_every=1):
         self.xwd = load_converter(converter) if converter else None
-        self.keep, self.use_pad, self.shots = keep, pad, 0
+        self.keep, self.keep_every, self.use_pad, self.shots = keep, keep_every, pad, 0
         self.work = tempfile.mkdtemp()
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.work + '/runtime', XDG_CONFIG_HOME=self.work + '/config',
                         XDG_DATA_HOME=self.work + '/share', KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
@@ -145,6 +175,40 @@ class Game:
             else:
                 self.xdo('key', '--delay', '60', name)
             time.sleep(gap)
+
+    def to_title(self, press=None, seconds=60):
+        """From the start to the title as a player goes: press (Enter, or the pad's A, unless
+        given) on the splash, and the start-up check's offer to load a saved profile answered No."""
+        press = press or (lambda: self.key('Return'))
+        self.wait_for('first frame presented', seconds)
+        press()
+        end, offers = time.time() + seconds, 0
+        while 'the page Title shows' not in self.log():
+            told = self.log().count('the page PopupTRC shows')
+            if told > offers:
+                offers = told
+                self.key('Down')
+                press()
+            if time.time() > end or self.proc.poll() is not None:
+                self.fail('no title within %d s' % seconds)
+            time.sleep(0.1)
+
+    def through_title(self, press=None, seconds=60):
+        """From the start through the title to the main menu's first frame."""
+        press = press or (lambda: self.key('Return'))
+        since = self.log().count("the main menu's first frame drawn")
+        self.to_title(press, seconds)
+        end = time.time() + seconds
+        # A press in the frame the title came in may come before it listens: again until the menu.
+        while self.log().count("the main menu's first frame drawn") <= since:
+            press()
+            shown = time.time() + 3
+            while time.time() < shown and self.log().count("the main menu's first frame drawn") <= since:
+                if self.proc.poll() is not None:
+                    self.fail('the game ended (%d) on the title' % self.proc.returncode)
+                time.sleep(0.1)
+            if time.time() > end:
+                self.fail('no main menu within %d s of the title' % seconds)
 
     def wait_exit(self, seconds):
         try:

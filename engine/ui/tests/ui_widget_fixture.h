@@ -1,5 +1,6 @@
 // A layer of every widget kind, its text table "MENU", the font "Body" and a style sheet,
-// written by our writers and loaded through the manager's factory.
+// written by our writers and loaded through the manager's factory; the page "Main" shows it,
+// and the page "Over" (an empty layer) may be pushed over it.
 #pragma once
 
 #include "engine/core/data/localization.h"
@@ -65,10 +66,12 @@ struct Widgets : ::testing::Test {
         files.addBytes("Font\\Body.cel", bytes);
 
         files.add("UI\\W.pag", {{"General", {{"StyleSheet", "Looks"}}},
-                                {"Layers", {{"layer", "Panel, Panel"}}},
+                                {"Layers", {{"layer", "Panel, Panel"}, {"layer", "Cover, Cover"}}},
                                 {"Fonts", {{"font", "Body"}}},
-                                {"Main", {{"layer", "Panel, Panel"}}}});
-        files.add("UI\\W.lod", {{"All", {{"layer", "Panel"}, {"font", "Body"}}}});
+                                {"Main", {{"layer", "Panel, Panel"}}},
+                                {"Over", {{"layer", "Cover, Cover"}}}});
+        files.add("UI\\W.lod", {{"All", {{"layer", "Panel"}, {"layer", "Cover"}, {"font", "Body"}}}});
+        files.add("UI\\Cover.lyr", {{"Root", {{"Type", "UIContainer"}}}});
         files.add("UI\\Looks.sty", {{"Menu", {{"Type", "GameText"}, {"GameText", "MENU"}}},
                                     {"Red", {{"Type", "Color"}, {"Color", "255,0,0,255"}}},
                                     {"Hot", {{"Type", "Color"}, {"Color", "255,255,0,255"}}},
@@ -114,6 +117,7 @@ struct Widgets : ::testing::Test {
             {"Unknown",
              {{"Type", "UITextComponent"}, {"Font", "Missing"}, {"GameText", "Menu"}, {"TextID", "NOPE"}}},
             {"Loose", {{"Type", "UITextComponent"}, {"Font", "Body"}, {"GameText", "NoSuchStyle"}}},
+            {"Note", {{"Type", "UITextComponent"}, {"Font", "Body"}, {"GameText", "Menu"}}},
             {"Item",
              {{"Type", "UIMultiStateTextComponent"},
               {"Font", "Body"},

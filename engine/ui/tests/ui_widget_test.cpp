@@ -181,6 +181,84 @@ TEST_F(Widgets, MultiLineTextsSplitWrapAndCountTheirLines) {
     EXPECT_STREQ(counted->lineAt(2).text(), "Three");
 }
 
+// A text without an id shows what the game writes into it and nothing else: it writes no entry
+// of its table, and neither a change of the table nor its page shown again (another page over
+// it and gone, the text switched off and on) takes the game's text away. A text with an id
+// shows its entry through all of that, and an id given later makes a text follow that entry.
+TEST_F(Widgets, OnlyATextWithAnIdFollowsAnEntry) {
+    struct Case {
+        const char* name;
+        const char* id; // the entry it follows, or none
+    };
+    const Case cases[] = {{"Note", nullptr},    {"A", nullptr},      {"Free", nullptr},
+                          {"Title", "ID_SLOT"}, {"Item", "ID_PLAY"}, {"Lines", "ID_TWO"}};
+    const auto shown = [this](const char* name) -> std::string {
+        if (auto* t = get<UITextComponent>(name)) return t->line().text();
+        auto* lines = get<UIMultiLineTextComponent>(name);
+        return lines && lines->linesUsed() > 0 ? lines->lineAt(0).text() : "";
+    };
+    // The first line of an entry, as a multi-line text shows it.
+    const auto entryLine = [this](const char* id) {
+        const std::string text = menu()->getText(id);
+        return text.substr(0, text.find('\n'));
+    };
+    const auto changeTable = [this](const char* to) {
+        for (int i = 0; i < menu()->entryCount(); ++i)
+            menu()->setText(i, (to + std::to_string(i)).c_str());
+        ui.refreshStyles("MENU");
+        ui.render3D();
+    };
+    const char* const written = "888 points";
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const Case& c : cases)
+            EXPECT_EQ(shown(c.name), c.id ? entryLine(c.id) : written) << c.name;
+        for (int i = 0; i < menu()->entryCount(); ++i)
+            EXPECT_STRNE(menu()->text(i), written) << "entry " << i;
+    };
+    for (const Case& c : cases) {
+        if (c.id) continue;
+        if (auto* t = get<UITextComponent>(c.name))
+            t->setText(written);
+        else
+            get<UIMultiLineTextComponent>(c.name)->setText(written);
+    }
+    check("written");
+    changeTable("Changed ");
+    check("the table changed");
+    // Another page over it while the table changes again, then gone.
+    ASSERT_EQ(ui.pushPage("Over", 0), 1);
+    ui.tick(0);
+    ASSERT_EQ(ui.getTopPage(0), ui.findPage("Over"));
+    changeTable("Again ");
+    ui.popPage(0, 0, nullptr);
+    ui.tick(0);
+    ASSERT_EQ(ui.getTopPage(0), ui.findPage("Main"));
+    check("the page shown again");
+    for (const Case& c : cases) {
+        ui.findLayer("Panel")->findComponent(c.name)->setEnabled(0);
+        ui.findLayer("Panel")->findComponent(c.name)->setEnabled(1);
+    }
+    check("switched off and on");
+
+    // Given an id, a text shows its entry at once and follows it from then on.
+    auto* note = get<UITextComponent>("Note");
+    auto* free = get<UIMultiLineTextComponent>("Free");
+    note->setTextId("ID_LONG");
+    free->setTextId("ID_THREE");
+    EXPECT_EQ(shown("Note"), entryLine("ID_LONG"));
+    EXPECT_EQ(shown("Free"), entryLine("ID_THREE"));
+    changeTable("Last ");
+    EXPECT_EQ(shown("Note"), "Last 1");
+    EXPECT_EQ(shown("Free"), "Last 3");
+
+    // Without an entry to size it, a text holds what the cut buffer holds.
+    const std::string full(UITextComponent::CutBufferSize - 1, 'n');
+    auto* row = get<UIMultiStateTextComponent>("B");
+    row->setText(full.c_str());
+    EXPECT_EQ(row->line().text(), full);
+}
+
 TEST_F(Widgets, BottomJustifiedBlocksGrowUpwardAndFreeTextsWriteNoEntry) {
     auto* lines = get<UIMultiLineTextComponent>("Lines");
     UITextComponentLayout layout("Lines");

@@ -102,7 +102,8 @@ void QvGameRecords::create(std::vector<std::string>& warnings, engine::Music* mu
         const Mounted bundle("StuntInfo.res");
         for (int kind = 0; kind < 3; ++kind) {
             stunts_[static_cast<std::size_t>(kind)] = std::make_unique<QvStuntTable>();
-            if (!stunts_[static_cast<std::size_t>(kind)]->load(StuntFiles[kind], kind))
+            if (!stunts_[static_cast<std::size_t>(kind)]->load(
+                    StuntFiles[kind], kind, &defaultStuntKeys_[static_cast<std::size_t>(kind)]))
                 warnings.push_back(std::string("StuntInfo.res: ") + StuntFiles[kind] + " cannot be read");
         }
     }

@@ -6,6 +6,7 @@
 // the ghosts of the tracks' best laps as they come, each on the save worker.
 #pragma once
 
+#include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_profile_records.h"
 #include "game/shell/saves/qv_save_engine.h"
@@ -89,6 +90,10 @@ public:
     QvAssetLibrary* assets() const { return assets_.get(); }
     QvTrackList* trackList() const { return trackList_.get(); }
     QvStuntTable* stuntTable(int kind) const { return stunts_[static_cast<std::size_t>(kind)].get(); }
+    // The key bytes each stunt table's file gives its stunts: what "use default" restores.
+    const std::array<std::uint8_t, QvStuntTable::KeyedStunts>& defaultStuntKeys(int kind) const {
+        return defaultStuntKeys_[static_cast<std::size_t>(kind)];
+    }
     QvProfile* profile() const { return profile_.get(); }
     TRCEngine* saves() const { return saves_.get(); }
     // The profile as the save flows meet it; null before create.
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<QvAssetLibrary> assets_;
     std::unique_ptr<QvTrackList> trackList_;
     std::array<std::unique_ptr<QvStuntTable>, 3> stunts_;
+    std::array<std::array<std::uint8_t, QvStuntTable::KeyedStunts>, 3> defaultStuntKeys_{};
     QvSeasons seasons_;
     std::unique_ptr<QvProfile> profile_;
     QvProfileRecords raceRecords_;

@@ -723,6 +723,14 @@ void QvOptionPage::onInputPressed(engine::UIInputEvent* event) {
     if (optionsChanged != was) updateNavigationBar();
 }
 
+void QvOptionPage::update(float dt) {
+    QvBasicMenuPage::update(dt);
+    if (!menuList_) return;
+    for (int i = 0; i < menuList_->childCount(); ++i)
+        if (auto* row = dynamic_cast<engine::UIContainer*>(menuList_->getChild(i)))
+            row->setSelectedAll(i == menuList_->selectedIndex() ? 1 : 0);
+}
+
 void QvOptionPage::updateNavigationBar() {
     QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
     if (!bar) return;
@@ -766,13 +774,15 @@ QvTextEntryKeyboard* QvTextEntry::keys() const {
 }
 
 void QvTextEntry::beginShow() {
-    QvMoviePage::beginShow();
+    // Hidden until the page is in: first, since a page without a movie is in at once (its
+    // keyboard shown within the movie page's step).
     if (keyboard_) keyboard_->setVisible(0);
+    accepted = 0;
+    QvMoviePage::beginShow();
     if (QvTextEntryKeyboard* k = keys()) {
         k->setKeyMode(0);
         if (clearOnBegin) k->setText("");
     }
-    accepted = 0;
     playSound(QvBasicMenuPage::menuSounds().slideOn);
 }
 

@@ -213,6 +213,9 @@ public:
     explicit QvOptionPage(QvUIManager& manager) : QvBasicMenuPage(manager) {}
     void onInputPressed(engine::UIInputEvent* event) override;
     void onLeftRight(engine::UIInputEvent*, int) override { optionsChanged = 1; }
+    // The selected row is selected whole, its value as well as its name: the value is what
+    // left and right step.
+    void update(float dt) override;
     void updateNavigationBar() override;
     void onAccept(engine::UIInputEvent* event) override;
     void chooseNextPage() override { nextPage = "Back"; }

@@ -30,8 +30,10 @@
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_profile.h"
 #include "game/ui/pages/qv_pages_results_page.h"
+#include "game/ui/pages/qv_pages_scoreboard.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pages/qv_pages_stunt_mapping.h"
 #include "game/ui/pause/qv_pause_activity.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_options.h"
@@ -107,11 +109,12 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Controller Presets", "QvControllerPresets", page<QvControllerPresets>, 0, false},
             {"Controller Select", "QvControllerSelect", page<QvControllerSelect>, 0, false},
             {"Main Menu", "QvMainMenu", page<QvMainMenu>, 0, false},
-            {"Online Scoreboard", "QvUIPageScoreboard", nullptr, 0, false},
+            {"Online Scoreboard", "QvUIPageScoreboard", page<QvUIPageScoreboard>, 0, false},
             {"Online Scoreboard Selection", "QvUIPageScoreboardSelection", nullptr, 0, false},
             {"Best Lap Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
             {"Combo Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
-            {"Race Time Ranking Page", "QvUIPageScoreboardStatsSelection", nullptr, 0, false},
+            {"Race Time Ranking Page", "QvUIPageScoreboardStatsSelection", page<QvUIPageScoreboardStats>, 0,
+             false},
             {"Stunt Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"World Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"Challenge List", "QvPageChallenges", page<QvPageChallenges>, 0, false},
@@ -120,12 +123,12 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Champ Options", "QvChampOptions", nullptr, 0, false},
             {"Champ Continue", "QvChampContinue", nullptr, 0, false},
             {"Game Statistics", "QvPageGameStats", page<QvPageGameStats>, 0, false},
-            {"Hall of Fame", "QvPageHOF", nullptr, 0, false},
+            {"Hall of Fame", "QvPageHOF", page<QvPageHOF>, 0, false},
             {"Store", "QvUIStore", page<QvUIStore>, 0, false},
             {"Training Movie", "QvTrainingMovie", page<QvTrainingMovie>, 0, false},
             {"Track Selection", "QvTrackSelection", nullptr, 0, false},
             {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
-            {"Juke Box", "QvJukebox", nullptr, 0, false},
+            {"Juke Box", "QvJukebox", page<QvJukebox>, 0, false},
             {"Opponent Vehicles", "QvSelectOpponentVehicles", nullptr, 0, false},
             {"Player Options", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
@@ -143,12 +146,12 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Load Profile", "QvPageLoadProfile", page<QvPageLoadProfile>, 0, false},
             {"Create Profile", "QvPageCreateProfile", page<QvPageCreateProfile>, 0, false},
             {"Control mappings", "QvControlMappings", page<QvControlMappings>, 0, false},
-            {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", nullptr, 0, false},
+            {"Stunt Mapping Vehicle", "QvStuntMappingVehicle", page<QvStuntMappingVehicle>, 0, false},
             {"Credits", "QvCredits", page<QvCredits>, 0, false},
             {"Video options", "QvVideoOptionsFrontEndPage", page<QvVideoOptionsFrontEndPage>, 0, false},
             {"Enter Passcode", "QvPage", page<QvPage>, 0, false},
             {"Screen Adjustment", "QvPage", page<QvPage>, 0, false},
-            {"Stunt Mappings Config", "QvStuntMapping", nullptr, 0, false},
+            {"Stunt Mappings Config", "QvStuntMapping", page<QvStuntMapping>, 0, false},
             {"Popup Network Host Game", "QvPagePopupNetHostGame", page<QvPagePopupNetHostGame>, 0, false},
             {"Popup Network Host Close Session", "QvPagePopupNetHostCloseSession",
              page<QvPagePopupNetHostCloseSession>, 0, false},
@@ -186,7 +189,8 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Chat", "QvPageNetChat", page<QvPageNetChat>, 0, false},
             {"Network Local Options", "QvPageNetLocalOptions", nullptr, 0, false},
             {"Network Choose Config", "QvPage", page<QvPage>, 0, false},
-            {"Enter Name And Password", "QvEnterNameAndPasswordPage", nullptr, 0, false},
+            {"Enter Name And Password", "QvEnterNameAndPasswordPage", page<QvEnterNameAndPasswordPage>, 0,
+             false},
             {"Network Choose Account", "QvPageDynamicList", nullptr, 0, false},
             {"Multiplayer Type", "QvMultiplayerTypeSelection", page<QvMultiplayerTypeSelection>, 0, false},
             {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", page<QvNameOrPasswordKeyboard>, 0,

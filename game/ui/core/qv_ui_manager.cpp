@@ -192,6 +192,9 @@ int QvUIManager::loadPages(engine::ParamFile& cfg) {
 int QvUIManager::loadUI(std::string_view name) {
     lastRaceTrack = -1;
     unpluggedPlayer = -1;
+    // The front end's pages stand over one another (a popup over its page): each layer hides
+    // what lies under it. The race's overlays keep drawing by their passes, over the world.
+    drawByLayer = uiMode == QvUIModeFrontEnd;
     const MountedBundle bundle(uiBundleName(name));
     return UIManager::loadUI(name);
 }
@@ -320,8 +323,13 @@ void QvUIManager::onRaceMessage(const QvUIRaceMessage& message) {
             if (QvRacePageHooks* hooks = hooksOf(findPage("Champ Start Selection")))
                 hooks->setRaceSetup(record);
             break;
+        case 4:
+            if (QvRacePageHooks* hooks = hooksOf(findPage("Race Results")))
+                hooks->recordRaceScore(message.raceScore);
+            break;
         case 16:
             resultsFlags_ &= ~1;
+            if (QvRacePageHooks* hooks = hooksOf(findPage("Race Results"))) hooks->clearRaceScore();
             enableRaceInput();
             if (record) lastRaceTrack = record->track;
             if (QvRacePageHooks* hooks = hooksOf(findPage("Track Name"))) hooks->proceed();

@@ -49,7 +49,7 @@ struct QvUIActivityRecord {
     std::vector<QvUIParticipant> participants;
 };
 
-// A race message: kind 1 from an activity (types 5, 6, 9, 15, 16, 19), kind 7 type 0 from
+// A race message: kind 1 from an activity (types 4, 5, 6, 9, 15, 16, 19), kind 7 type 0 from
 // the activity manager, kind 14 type 0 when the intro camera finished.
 struct QvUIRaceMessage {
     int kind = 0;
@@ -59,6 +59,8 @@ struct QvUIRaceMessage {
     // player number (1 or 2).
     int racerPlayerType = 0;
     int racerLocalNumber = 1;
+    // Type 4, the activity's end: the local rider's race score.
+    float raceScore = 0.0f;
 };
 
 // What the manager reads of the race and asks of the race world; the game shell gives one.
@@ -122,6 +124,10 @@ public:
     virtual void proceed() {}
     virtual bool brokenRecord() const { return false; }
     virtual void clearBrokenRecords() {}
+    // The results' store points: earned from the local rider's race score at the activity's
+    // end, cleared when a race starts.
+    virtual void recordRaceScore(float /*score*/) {}
+    virtual void clearRaceScore() {}
 };
 
 class QvUIManager : public engine::UIManager, public engine::UIControllerEventListener {

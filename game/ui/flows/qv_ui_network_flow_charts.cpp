@@ -11,6 +11,7 @@ namespace game {
 namespace {
 
 constexpr const char* Network = "NETWORK";
+constexpr const char* NameEntryPage = "Enter Name And Password";
 
 // Waits for the name and password page: 9 log in, 10 create, anything else cancels.
 class QvEnterNameAndPasswordElement : public TRCFlowElement {
@@ -407,6 +408,11 @@ QvFlowServices qvGameFlowServices(QvUIManager& ui, TRCEngine* saves, QvSavePages
             manager->popPage(0, 0, nullptr);
     };
     services.popTopPage = [manager] { manager->popPage(0, 0, nullptr); };
+    services.showNameEntry = [manager] {
+        engine::UIPage* top = manager->getTopPage(0);
+        if (top && engine::sameUIName(top->name(), NameEntryPage)) manager->popPage(0, 0, nullptr);
+        manager->pushPage(NameEntryPage, 0);
+    };
     // The active player is the manager's; its controller is any its user answers.
     services.activePlayer = &manager->activeLocalPlayer;
     services.activeController = [manager] { return manager->activeLocalPlayer; };

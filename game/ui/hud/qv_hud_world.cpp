@@ -54,6 +54,11 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
         ++gates;
     link.gates = gates;
     link.vehicleType = vehicle->vehicleType;
+    const QvTrackInfo* trackInfo = world.trackInfo();
+    if (trackInfo && trackInfo->crc != 0)
+        link.userTrackChecksum = static_cast<std::uint32_t>(trackInfo->crc);
+    else if (world.setup().userTrack())
+        link.userTrackChecksum = 1;
     // The map's picture spans the ground: its left edge at the least x, its top at the most z.
     const engine::BasicScene* scene = world.track() ? world.track()->scene() : nullptr;
     if (const engine::Terrain* ground = scene ? scene->terrain : nullptr) {

@@ -13,6 +13,7 @@
 #include "game/ui/hud/qv_overlays_timing.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +48,9 @@ struct QvHudRaceLink {
     int laps = 1;
     int gates = 0;
     int vehicleType = 0;
+    // The track's activity list checksum on a user track (any value but 0 marks one), 0 on a
+    // stock track: a user track earns no store points.
+    std::uint32_t userTrackChecksum = 0;
     QvHudUnits units;
     // The track's bounds on its map picture; none when the track has no map.
     std::optional<QvMapBounds> mapBounds;

@@ -20,6 +20,7 @@
 #include "platform/os/trace.h"
 
 #include <algorithm>
+#include <array>
 
 namespace game {
 namespace {
@@ -37,6 +38,13 @@ constexpr int DeviceKeyboard = 16;
 constexpr int LastAxisCode = 20;
 constexpr int LastButtonCode = 49;
 constexpr int RaceSlots = 2;
+// The actions' names the player reads, by their rows of the action table.
+constexpr std::array<const char*, 23> ActionTextIds = {
+    "STR_CM_ACTION_0",  "STR_CM_ACTION_1",  "STR_CM_ACTION_2",  "STR_CM_ACTION_3",  "STR_CM_ACTION_4",
+    "STR_CM_ACTION_5",  "STR_CM_ACTION_6",  "STR_CM_ACTION_7",  "STR_CM_ACTION_8",  "STR_CM_ACTION_9",
+    "STR_CM_ACTION_10", "STR_CM_ACTION_11", "STR_CM_ACTION_12", "STR_CM_ACTION_13", "STR_CM_ACTION_14",
+    "STR_CM_ACTION_15", "STR_CM_ACTION_16", "STR_CM_ACTION_17", "STR_CM_ACTION_18", "STR_CM_ACTION_19",
+    "STR_CM_ACTION_20", "STR_CM_ACTION_21", "STR_CM_ACTION_22"};
 
 const pc::ControlAction& action(int row) {
     return pc::ControlActionTable[static_cast<std::size_t>(row)];
@@ -132,9 +140,10 @@ bool qvBindCapture(platform::BindingSet& main, const QvCapture& c) {
 // The controller settings page.
 
 void QvControllerSettings::chooseNextPage() {
-    nextPage = isSelectedItem("Controller Presets") || isSelectedItem("Control Mappings")
-                   ? "Control Mappings"
-                   : "Stunt Mapping Vehicle";
+    // Each item leads to its own page: the presets to the presets, not to the mappings.
+    nextPage = isSelectedItem("Controller Presets") ? "Controller Presets"
+               : isSelectedItem("Control Mappings") ? "Control Mappings"
+                                                    : "Stunt Mapping Vehicle";
     qvSelectedController() = "Controller 1";
 }
 
@@ -223,7 +232,12 @@ void QvControlMappings::formatRow(engine::UIComponent* component, int, int dataI
             t->setTextRaw("");
         return;
     }
-    if (!texts.empty()) texts[0]->setTextRaw(action(dataIndex).name);
+    // The action's name in the loaded language, its table name only when the texts lack it.
+    if (!texts.empty()) {
+        engine::Localization* table = ui().findTextTable("FRONTEND");
+        const int index = table ? table->indexOf(ActionTextIds[std::size_t(dataIndex)]) : -1;
+        texts[0]->setTextRaw(index >= 0 ? table->text(index) : action(dataIndex).name);
+    }
     if (texts.size() > 1) {
         const platform::BindingSet* set = mainSet();
         const pc::XboxControlInterface* controls = qvPagesServices().controls;
@@ -394,6 +408,7 @@ void QvControllerPresets::saveSettings() {
     }
     if (QvSettings* settings = QvSettings::current())
         settings->controllerPreset[first ? 0 : 1] = prefs.preset;
+    qvSettingsKept();
 }
 
 void QvControllerPresets::onLeftRight(engine::UIInputEvent* event, int left) {

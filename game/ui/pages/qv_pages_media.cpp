@@ -238,6 +238,148 @@ void QvJukeboxModel::update(float dt) {
     if (cooldown_ > 0.0f && std::isfinite(dt) && dt > 0.0f) cooldown_ -= dt;
 }
 
+// QvJukebox
+
+namespace {
+
+engine::UITextComponent* songText(engine::UIComponent* row, const char* format, int number) {
+    char name[48];
+    std::snprintf(name, sizeof name, format, number);
+    return row ? dynamic_cast<engine::UITextComponent*>(row->findComponent(name)) : nullptr;
+}
+
+} // namespace
+
+int QvJukebox::customPlaylist() const {
+    const engine::Music* music = ui().musicPlayer;
+    return music && music->playlistCount() > 0 ? music->playlistCount() - 1 : -1;
+}
+
+int QvJukebox::songAt(int index) const {
+    const engine::Music* music = ui().musicPlayer;
+    return music && music->playlistCount() > 0 ? music->getPlaylistEntry(index, 0) : -1;
+}
+
+void QvJukebox::onLoaded() {
+    QvOptionPage::onLoaded();
+    if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) list->setFormatter(this);
+}
+
+void QvJukebox::beginShow() {
+    // The work copy is made once, from the custom playlist's unlocked songs.
+    if (!built_)
+        if (const engine::Music* music = ui().musicPlayer; music && customPlaylist() >= 0) {
+            built_ = true;
+            std::vector<int> custom;
+            for (int i = 0; i < music->getPlaylistLength(customPlaylist()); ++i)
+                custom.push_back(music->getPlaylistEntry(i, customPlaylist()));
+            std::vector<bool> locked;
+            for (int i = 0; i < music->songCount(); ++i)
+                locked.push_back(music->getSong(i) && music->getSong(i)->locked);
+            model_.build(std::move(custom), locked);
+        }
+    QvOptionPage::beginShow();
+}
+
+void QvJukebox::loadSettings() {
+    model_.show();
+    ui().audio().fadeMusicOut(QvUIAudio::FadeMilliseconds);
+    const engine::Music* music = ui().musicPlayer;
+    const int songs = music && music->playlistCount() > 0 ? std::max(0, int(music->getPlaylistLength(0))) : 0;
+    if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) list->setItemCount(songs);
+    platform::trace(platform::TraceLevel::Info, "UI", "the jukebox lists %d songs", songs);
+}
+
+void QvJukebox::saveSettings() {
+    model_.accept();
+    engine::Music* music = ui().musicPlayer;
+    const int custom = customPlaylist();
+    if (!music || custom < 0) return;
+    music->clearPlaylist(custom);
+    for (int song : model_.custom())
+        music->addToPlaylist(song, custom);
+}
+
+void QvJukebox::formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) {
+    engine::UITextComponent* mark = songText(row, "Song %d Check Box", rowIndex + 1);
+    engine::UITextComponent* title = songText(row, "Song %d Title", rowIndex + 1);
+    const engine::Music* music = ui().musicPlayer;
+    const int song = dataIndex >= 0 ? songAt(dataIndex) : -1;
+    if (!music || song < 0) {
+        for (engine::UITextComponent* t : {mark, title})
+            if (t) t->setTextRaw("");
+        return;
+    }
+    if (mark) {
+        engine::Localization* table = ui().findTextTable("FRONTEND");
+        const char* id = model_.inCustom(song) ? "STR_JUKEBOX_IN" : "STR_JUKEBOX_OUT";
+        const int index = table ? table->indexOf(id) : -1;
+        mark->setTextRaw(index >= 0 ? table->text(index) : "");
+    }
+    if (title) {
+        const char* artist = music->getSongArtist(song);
+        const char* name = music->getSongTitle(song);
+        char line[80];
+        std::snprintf(line, sizeof line, "%s - %s", artist ? artist : "", name ? name : "");
+        title->setTextRaw(line);
+    }
+}
+
+void QvJukebox::onButtonY(engine::UIInputEvent*) {
+    auto* list = dynamic_cast<QvUIDynamicList*>(menuList_);
+    const int song = list ? songAt(list->getSelectedItemIndex()) : -1;
+    if (song < 0) return;
+    model_.toggle(song);
+    optionsChanged = 1;
+    list->formatRows();
+    updateNavigationBar();
+}
+
+void QvJukebox::onLeftRight(engine::UIInputEvent* event, int) {
+    onButtonY(event);
+}
+
+void QvJukebox::onButtonX(engine::UIInputEvent*) {
+    auto* list = dynamic_cast<QvUIDynamicList*>(menuList_);
+    engine::Music* music = ui().musicPlayer;
+    const int row = list ? list->getSelectedItemIndex() : -1;
+    const int song = songAt(row);
+    if (!music || song < 0) return;
+    switch (model_.play(row)) {
+    case QvJukeboxModel::Play::Cooling:
+        playSound(ui().audio().findSound("Locked"));
+        return;
+    case QvJukeboxModel::Play::AlreadyPlaying:
+        return;
+    case QvJukeboxModel::Play::Started:
+        music->selectPlaylist(0);
+        music->setVolume(100);
+        music->playSong(song, true);
+        platform::trace(platform::TraceLevel::Info, "UI", "the jukebox plays song %d", song);
+    }
+}
+
+void QvJukebox::update(float dt) {
+    model_.update(dt);
+    QvOptionPage::update(dt);
+}
+
+void QvJukebox::onDeactivated() {
+    if (engine::Music* music = ui().musicPlayer) music->stop(0.0f);
+    ui().audio().fadeMusicIn(QvUIAudio::FadeMilliseconds, 1.0f);
+    QvOptionPage::onDeactivated();
+}
+
+void QvJukebox::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(3);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 3, "STR_TOGGLE", QvCodeButtonY);
+    bar->setButton(2, 2, "STR_PLAY", QvCodeButtonX);
+    if (optionsChanged) showAcceptButton();
+}
+
 // QvTrainingMovie
 
 QvTrainingMovie::QvTrainingMovie(QvUIManager& manager)

@@ -105,6 +105,36 @@ private:
     int playing_ = 0;
 };
 
+// The jukebox: the songs of the game's first playlist, a row each with its mark of being in
+// the custom playlist the game plays from. Left, right or Y puts a song in or out of it, X plays
+// it (once a second at most); accept keeps the custom playlist, back drops what was toggled.
+class QvJukebox : public QvOptionPage, public QvUIDynamicListFormatter {
+public:
+    static constexpr const char* PageName = "Juke Box";
+    explicit QvJukebox(QvUIManager& manager) : QvOptionPage(manager) {}
+    void onLoaded() override;
+    void beginShow() override;
+    void loadSettings() override;
+    void saveSettings() override;
+    void onButtonX(engine::UIInputEvent* event) override;
+    void onButtonY(engine::UIInputEvent* event) override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void onDeactivated() override;
+    void update(float dt) override;
+    void updateNavigationBar() override;
+    void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+
+    // The song a list index shows, -1 for none.
+    int songAt(int index) const;
+    const QvJukeboxModel& model() const { return model_; }
+
+private:
+    // The custom playlist: the music player's last.
+    int customPlaylist() const;
+    QvJukeboxModel model_;
+    bool built_ = false;
+};
+
 // Plays the training videos of its layer: all in turn from the first line of the menu it was
 // entered from, else that line's one movie; accept plays the next, back leaves.
 class QvTrainingMovie : public QvPage {

@@ -1,10 +1,16 @@
 #include "game/ui/pages/qv_pages_network_account.h"
 
+#include "engine/core/flow_chart_engine.h"
 #include "engine/ui/ui_names.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_ui_network_flow_charts.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/widgets/qv_ui_keyboard.h"
+#include "platform/os/trace.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace game {
@@ -181,7 +187,9 @@ void QvNameOrPasswordKeyboard::beginShow() {
     static const char* const Titles[3] = {"STR_ENTER_USERNAME", "STR_ENTER_PASSWORD", "STR_ENTER_EMAIL"};
     const int m = mode < UserName || mode > Email ? UserName : mode;
     qvNetTitleFrom(*this, "FRONTEND", Titles[m]);
-    nextPage = port && port->networkMode == QvNetLan ? "Lan Main" : "Enter Name And Password";
+    nextPage = port && port->networkMode == QvNetLan ? "Lan Main" : QvEnterNameAndPasswordPage::PageName;
+    // The entry page that opened this one is beneath it: it shows again as this one goes.
+    if (ui().isPageOnStack(nextPage, 0)) nextPage = "Back";
     QvTextEntry::beginShow();
     shape(m == UserName ? int(QvNetPagePort::NameMax) : int(PasswordMax), m == Password);
 }
@@ -204,6 +212,92 @@ bool QvNameOrPasswordKeyboard::acceptText(const std::string& text) {
 void QvNameOrPasswordKeyboard::onBack(engine::UIInputEvent* event) {
     QvTextEntry::onBack(event);
     if (QvNetPagePort* port = qvNetPagePort()) port->takeLocalName();
+}
+
+// "Enter Name And Password"
+
+namespace {
+
+void showOnPage(engine::UILayer* layer, const char* name, const std::string& text) {
+    if (!layer) return;
+    if (auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(layer, name)))
+        t->setTextRaw(text.c_str());
+}
+
+void sendFlowEvent(std::int32_t event) {
+    if (engine::FlowChartEngine* flow = engine::FlowChartEngine::instance()) flow->sendEvent(event);
+}
+
+} // namespace
+
+std::string QvEnterNameAndPasswordPage::stars(const QvNetPagePort& port) {
+    if (!port.passwordEntered) return {};
+    return std::string(std::min(port.accountPassword.size(), ShownStars), '*');
+}
+
+void QvEnterNameAndPasswordPage::beginShow() {
+    QvBasicMenuPage::beginShow();
+    loadSettings();
+}
+
+void QvEnterNameAndPasswordPage::loadSettings() {
+    QvNetPagePort* port = qvNetPagePort();
+    if (!port) return;
+    port->takeLocalName();
+    showOnPage(mainLayer_, "UserNameValue", port->accountName);
+    showOnPage(mainLayer_, "EmailValue", port->email);
+    showOnPage(mainLayer_, "PasswordValue", stars(*port));
+}
+
+void QvEnterNameAndPasswordPage::chooseNextPage() {
+    nextPage.clear();
+    auto* keyboard = dynamic_cast<QvNameOrPasswordKeyboard*>(ui().findPage("Name Or Password Keyboard"));
+    const struct {
+        const char* item;
+        int mode;
+    } rows[] = {{"UsernameContainer", QvNameOrPasswordKeyboard::UserName},
+                {"EmailContainer", QvNameOrPasswordKeyboard::Email},
+                {"PasswordContainer", QvNameOrPasswordKeyboard::Password}};
+    for (const auto& row : rows)
+        if (isSelectedItem(row.item)) {
+            if (keyboard) keyboard->mode = row.mode;
+            nextPage = "Name Or Password Keyboard";
+            return;
+        }
+}
+
+void QvEnterNameAndPasswordPage::onAccept(engine::UIInputEvent* event) {
+    const bool logIn = isSelectedItem("LoginButton"), create = isSelectedItem("CreateButton");
+    if (!logIn && !create) {
+        QvBasicMenuPage::onAccept(event);
+        return;
+    }
+    const QvNetPagePort* port = qvNetPagePort();
+    if (!port || !port->passwordEntered || port->accountPassword.empty()) {
+        showPopupMessage(ui(), "STR_TITLE_NO_PASSOWRD", "STR_NO_PASSWORD", this, "STR_OK", "NETWORK");
+        return;
+    }
+    platform::trace(platform::TraceLevel::Info, "UI", "the page %s asks to %s", PageName,
+                    logIn ? "log in" : "create the account");
+    sendFlowEvent(logIn ? QvEventLogIn : QvEventCreateAccount);
+}
+
+void QvEnterNameAndPasswordPage::onBack(engine::UIInputEvent* event) {
+    // The chart that showed this page ends declined and shows "Multiplayer Type" again; without
+    // one the page goes back there itself.
+    engine::FlowChartEngine* flow = engine::FlowChartEngine::instance();
+    if (flow && flow->current()) {
+        sendFlowEvent(-1);
+        return;
+    }
+    previousPage = "Multiplayer Type";
+    QvBasicMenuPage::onBack(event);
+    if (QvNetPagePort* port = qvNetPagePort()) port->shutDownOnline(false);
+}
+
+void QvEnterNameAndPasswordPage::onPopupResult(QvPagePopup* popup, int) {
+    if (popup) popup->removeListener(this);
+    ui().popPage(0, 0, nullptr);
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/ui/core/qv_page.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 
 #include <cstdint>
@@ -71,6 +72,24 @@ public:
     void onBack(engine::UIInputEvent* event) override;
     bool acceptText(const std::string& text) override;
     int mode = UserName;
+};
+
+// The account summary the login chart shows: the name, e-mail and password (one "*" a
+// character) with a row each that opens the keyboard for it, and the rows that log in or create
+// the account, each told to the chart as its flow event.
+class QvEnterNameAndPasswordPage : public QvBasicMenuPage, public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Enter Name And Password";
+    static constexpr std::size_t ShownStars = 31;
+    explicit QvEnterNameAndPasswordPage(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+    void beginShow() override;
+    void loadSettings() override;
+    void chooseNextPage() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+    // The password as the page shows it.
+    static std::string stars(const QvNetPagePort& port);
 };
 
 } // namespace game

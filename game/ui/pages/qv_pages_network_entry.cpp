@@ -8,7 +8,9 @@
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_ui_network_flow_charts.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "platform/os/trace.h"
 
 namespace game {
@@ -62,6 +64,15 @@ QvNetRouteStep qvNetRouteStep(int route, const QvNetPagePort& port) {
 
 // QvMultiplayerTypeSelection
 
+QvMultiplayerTypeSelection::QvMultiplayerTypeSelection(QvUIManager& manager)
+    : QvBasicMenuPage(manager), login_(std::make_unique<QvUINetworkLoginFlowChart>(qvPagesServices().flows)) {
+    login_->addDoneListener(this);
+}
+
+QvMultiplayerTypeSelection::~QvMultiplayerTypeSelection() {
+    login_->clearDoneListeners();
+}
+
 void QvMultiplayerTypeSelection::onAccept(engine::UIInputEvent* event) {
     const engine::UIComponent* line = menuList_ ? menuList_->getSelectedComponent() : nullptr;
     const std::string item = getSelectedItemName();
@@ -71,7 +82,17 @@ void QvMultiplayerTypeSelection::onAccept(engine::UIInputEvent* event) {
         showNote(why);
         return;
     }
+    // Online goes on through the login chart, which shows the name and password page itself.
+    if (named(item, "Online") && qvPagesServices().startChart) {
+        inputEnabled = 0;
+        qvPagesServices().startChart(*login_);
+        return;
+    }
     QvBasicMenuPage::onAccept(event);
+}
+
+void QvMultiplayerTypeSelection::onFlowChartDone(engine::FlowChart* chart) {
+    if (chart == login_.get()) onLoginDone(chart->result);
 }
 
 void QvMultiplayerTypeSelection::beginShow() {
@@ -146,10 +167,21 @@ void QvMultiplayerTypeSelection::updateNavigationBar() {
 
 void QvMultiplayerTypeSelection::onLoginDone(int result) {
     QvNetPagePort* port = qvNetPagePort();
-    if (result == 0 && port)
+    if (result == 0 && port) {
         ui().pushPage(qvNetworkMainPage(*port), 0);
-    else if (result == 1 || result == 2)
-        ui().pushPage(PageName, 0);
+    } else if (result == 1 || result == 2) {
+        // This page is still on the stack beneath the name page: it shows itself again.
+        engine::UIPage* top = ui().getTopPage(0);
+        if (top && top != this && ui().isPageOnStack(this, 0)) {
+            ui().popPage(0, 0, nullptr);
+            inputEnabled = 1;
+            beginShow();
+        } else if (top != this) {
+            ui().pushPage(PageName, 0);
+        } else {
+            inputEnabled = 1;
+        }
+    }
 }
 
 // The hubs

@@ -3,10 +3,12 @@
 // every road passes on its way to the join or the lobby.
 #pragma once
 
+#include "engine/core/flow_chart.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 
+#include <memory>
 #include <string>
 
 namespace game {
@@ -24,10 +26,13 @@ QvNetRouteStep qvNetRouteStep(int route, const QvNetPagePort& port);
 // The page's title from a text of another table than the page's.
 void qvNetTitleFrom(QvPage& page, const char* table, const char* id);
 
-class QvMultiplayerTypeSelection : public QvBasicMenuPage {
+class QvUINetworkLoginFlowChart;
+
+class QvMultiplayerTypeSelection : public QvBasicMenuPage, public engine::FlowChartDoneListener {
 public:
     static constexpr const char* PageName = "Multiplayer Type";
-    explicit QvMultiplayerTypeSelection(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+    explicit QvMultiplayerTypeSelection(QvUIManager& manager);
+    ~QvMultiplayerTypeSelection() override;
 
     // The text component where the page says why a way cannot be taken.
     static constexpr const char* NoteName = "Multiplayer Note";
@@ -49,6 +54,11 @@ public:
     void chooseFor(const std::string& item);
     // The login chart's result: 0 the network main page, 1 and 2 this page again.
     void onLoginDone(int result);
+    void onFlowChartDone(engine::FlowChart* chart) override;
+
+private:
+    // Built and started each time online is chosen; it shows the name and password page.
+    std::unique_ptr<QvUINetworkLoginFlowChart> login_;
 };
 
 // The online and the LAN hub share their roads; their menus differ.

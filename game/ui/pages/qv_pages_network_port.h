@@ -8,6 +8,7 @@
 #include "net/modules/network_stack.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ struct QvFriend {
     std::string name;
     std::uint32_t flags = 0;
     std::string gameTitle;
+};
+
+// A row of an online ranking: its rank (1 first), the player and the time.
+struct QvScoreRow {
+    int rank = 0;
+    std::string name;
+    std::int64_t timeMs = 0;
 };
 
 // One message of the chat's history: the sender's slot (-1 unknown) and its text.
@@ -201,6 +209,14 @@ public:
     // The friend list, asked for (answered by event 20) and as received.
     virtual void requestFriendList() {}
     virtual std::vector<QvFriend> friendList() const { return {}; }
+    // The online scoreboard: the tracks it ranks (by the ids the service keys races by), and
+    // a track's best race times, the first count ranks, answered later through done (false:
+    // the query failed); false when there is no service to ask.
+    std::vector<std::string> scoreboardTracks;
+    using ScoreRowsDone = std::function<void(bool ok, std::vector<QvScoreRow> rows)>;
+    virtual bool requestLeaderboard(const std::string& /*trackId*/, int /*count*/, ScoreRowsDone /*done*/) {
+        return false;
+    }
     virtual void statsLogin() {}
     // False when the service did not confirm.
     virtual bool statsLogout() { return true; }

@@ -2,6 +2,7 @@
 
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "net/online/account_outcomes.h"
+#include "platform/os/trace.h"
 
 namespace game {
 
@@ -16,7 +17,13 @@ QvOnlineResult QvPortOnlineService::resultOf(bool creating, online::Status statu
 
 void QvPortOnlineService::answer(bool creating, online::Status status) {
     answer_ = resultOf(creating, status, online::validAccountName(name_));
-    if (!creating && status == online::Status::Ok) signedIn_ = true;
+    if (status == online::Status::Ok) signedIn_ = true;
+    if (status == online::Status::Ok)
+        platform::trace(platform::TraceLevel::Info, "Net", "%s the online service as %s",
+                        creating ? "an account made and signed in on" : "signed in to", name_.c_str());
+    else
+        platform::trace(platform::TraceLevel::Info, "Net", "the online service refused the %s (status %d)",
+                        creating ? "account" : "sign-in", int(status));
 }
 
 void QvPortOnlineService::login() {
@@ -37,8 +44,14 @@ void QvPortOnlineService::createAccount() {
     if (port_) port_->createServer(QvNetOnline);
     name_ = port_ ? port_->accountName : std::string();
     const std::string password = port_ ? port_->accountPassword : std::string();
-    service_.createAccount(name_, password, [this, call](online::Status status) {
-        if (call == call_) answer(true, status);
+    // A new account is signed in at once with what made it: the service's session is the
+    // sign-in's.
+    service_.createAccount(name_, password, [this, call, password](online::Status status) {
+        if (call != call_) return;
+        if (status != online::Status::Ok) return answer(true, status);
+        service_.signIn(name_, password, [this, call](online::Status signedIn, const online::SignedIn&) {
+            if (call == call_) answer(true, signedIn);
+        });
     });
 }
 

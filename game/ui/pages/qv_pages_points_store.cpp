@@ -424,14 +424,6 @@ void QvUIStore::beginShow() {
     setCategoryMode(true);
 }
 
-void QvUIStore::onBecameTop() {
-    QvBasicMenuPage::onBecameTop();
-    // Coming back on top (a popup closed) the layer's texts were read again from the text
-    // table; the rows and figures this page writes are written again.
-    if (items_) items_->formatRows();
-    refreshItemInfo();
-}
-
 void QvUIStore::pointAtMenuRow(int row) {
     if (!items_ || row < 0 || row >= items_->visibleRows()) return;
     const int item = items_->scrollOffset() + row;

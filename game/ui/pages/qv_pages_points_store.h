@@ -149,7 +149,6 @@ public:
         return type == 14 || type == 20 || type == 21 || type == 22 || type == engine::UITypePage;
     }
     void beginShow() override;
-    void onBecameTop() override;
     void pointAtMenuRow(int row) override;
     void onUpDown(engine::UIInputEvent* event, int up) override;
     void onLeftRight(engine::UIInputEvent* event, int left) override;

@@ -6,9 +6,11 @@
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/profile/qv_championship.h"
+#include "game/shell/profile/qv_profile.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_announcements.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pause/qv_pause_pages.h"
 
 namespace game {
@@ -53,6 +55,23 @@ TextLookup tableLookup(QvUIManager& ui, const char* name) {
         const char* text = table->getText(id);
         return text ? text : "";
     };
+}
+
+void writeKeyHints(QvUIManager& ui, const std::vector<QvNavButton>& buttons, const char* table) {
+    const QvTextSink write = tableWriter(ui, table);
+    const TextLookup lookup = tableLookup(ui, table);
+    // By icon: the accept key's line, then the back key's.
+    constexpr struct {
+        const char* line;
+        const char* key;
+    } Keys[] = {{"STR_DYN_KEY_ACCEPT", "STR_KEY_ACCEPT"}, {"STR_DYN_KEY_BACK", "STR_KEY_BACK"}};
+    for (int icon = 0; icon < 2; ++icon) {
+        std::string text;
+        for (const QvNavButton& b : buttons)
+            if (b.icon == icon && b.text) text = lookup(Keys[icon].key) + ": " + lookup(b.text);
+        write(Keys[icon].line, text);
+    }
+    ui.refreshStyles(table);
 }
 
 void QvPageRaceResults::setResultsActivity(const QvResultsActivity* activity) {
@@ -103,6 +122,20 @@ void QvPageRaceResults::beginShow() {
         checkPodium(*unlocks, t.highlighted, tableWriter(ui(), Table), lookup, announcement);
         ui().refreshStyles(Table);
     }
+    // The page base asks for the bar's buttons only where there is a bar.
+    if (!qvUIGlobals().navigationBar) updateNavigationBar();
+}
+
+void QvPageRaceResults::recordRaceScore(float score) {
+    const QvResultsActivity* activity = resultsActivity();
+    QvProfile* profile = qvPagesServices().profile;
+    if (!activity) return;
+    std::int64_t points = profile ? profile->storePoints : 0;
+    const std::int64_t before = points;
+    table().recordStorePoints(*activity, score, points);
+    if (!profile || points == before) return;
+    profile->storePoints = static_cast<std::int32_t>(points);
+    if (onStorePoints) onStorePoints(profile->storePoints);
 }
 
 namespace {
@@ -184,7 +217,9 @@ void QvPageRaceResults::chooseNextPage() {
 }
 
 void QvPageRaceResults::updateNavigationBar() {
-    applyNavigationBar(resultsNavigationBar(network(), host(), hillClimbResults));
+    const std::vector<QvNavButton> buttons = resultsNavigationBar(network(), host(), hillClimbResults);
+    applyNavigationBar(buttons);
+    if (!qvUIGlobals().navigationBar) writeKeyHints(ui(), buttons, Table);
 }
 
 void QvPageRaceResults::askQuit() {

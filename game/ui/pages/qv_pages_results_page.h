@@ -18,6 +18,10 @@ void applyNavigationBar(const std::vector<QvNavButton>& buttons);
 // Writes dynamic entries of a named text table; an id the table lacks is named once.
 QvTextSink tableWriter(QvUIManager& ui, const char* table);
 TextLookup tableLookup(QvUIManager& ui, const char* table);
+// Where the interface has no navigation bar (the race's), the buttons are told in the page's
+// own key lines (its table's "STR_DYN_KEY_BACK" and "STR_DYN_KEY_ACCEPT"): each "<key>: <label>", the key by
+// the button's icon (0 accept, 1 back), the label the button's text; a line without its button is empty.
+void writeKeyHints(QvUIManager& ui, const std::vector<QvNavButton>& buttons, const char* table);
 // The two-button question "Popup" of a table's texts (yes, then no, no chosen first), its
 // answer to the listener: yesCode or 0. False without the popup page.
 bool askYesNo(QvUIManager& ui, QvPopupListener* listener, const char* table, const char* title,
@@ -46,6 +50,10 @@ public:
     void chooseNextPage() override;
     void updateNavigationBar() override;
     void onPopupResult(QvPagePopup* popup, int result) override;
+    // Half the score goes to player one's profile once a race, none on a user track; the
+    // game is told through onStorePoints to keep the profile.
+    void recordRaceScore(float score) override;
+    void clearRaceScore() override { table().clearStorePoints(); }
 
     virtual void askQuit();
     virtual void askRestart();
@@ -62,6 +70,8 @@ public:
     bool quitAsked = false;
     // The question asked last (its text id), empty for none.
     std::string lastQuestion;
+    // Called with the profile's new store points when a race added to them.
+    std::function<void(int points)> onStorePoints;
 
 protected:
     bool network() const;

@@ -14,6 +14,10 @@ QvPagesServices& qvPagesServices() {
     return services;
 }
 
+void qvSettingsKept() {
+    if (const auto& save = qvPagesServices().saveProfile) save();
+}
+
 bool QvRegistryDisplayKeys::readDword(std::string_view key, std::uint32_t& out) {
     // A value the file lacks reads as the sentinel, which no display key stores.
     constexpr std::int32_t Absent = std::numeric_limits<std::int32_t>::min();

@@ -7,6 +7,7 @@
 #include "game/shell/profile/qv_option_controls.h"
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -26,6 +27,7 @@ class RegistrySettings;
 namespace game {
 
 class QvProfile;
+class QvProfileRecords;
 struct QvActivityInfo;
 
 struct QvPagesServices {
@@ -58,14 +60,28 @@ struct QvPagesServices {
     std::function<const QvActivityInfo*()> currentActivity;
     std::function<bool()> activityHasOpponents;
     std::function<int()> localPlayers;
+    // The profile saved again, the settings it keeps with it: a setting accepted on a page
+    // survives the game's end.
+    std::function<void()> saveProfile;
+    // The key bytes a stunt table's file gives its stunts (0 motocross, 1 the 50 cc bikes,
+    // 2 ATVs); null for none.
+    std::function<const std::array<std::uint8_t, 41>*(int)> stuntDefaults;
+    // The lap records the hall of fame shows; null for none.
+    std::function<const QvProfileRecords*()> raceRecords;
     // The display mode (2 widescreen).
     std::function<int()> displayMode;
     // The game object's flag that the main menu was reached once.
     int mainMenuReached = 0;
+    // Whether a page has run the start-up check in this process: the pages after it (the
+    // title after the boot page) go on without asking again.
+    bool startupChecked = false;
 };
 
 // The one record of the process.
 QvPagesServices& qvPagesServices();
+
+// A page kept a setting: the profile is saved again when the game can.
+void qvSettingsKept();
 
 // The display's keys in the settings file.
 class QvRegistryDisplayKeys : public QvDisplayRegistry {

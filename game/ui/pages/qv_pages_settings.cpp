@@ -103,6 +103,7 @@ void QvGameSettingsPage::saveSettings() {
     flag(HayBales, settings->hayBaleReplacement);
     flag(BrakeGyro, settings->brakeGyro);
     flag(GasGyro, settings->gasGyro);
+    qvSettingsKept();
 }
 
 } // namespace game
@@ -181,6 +182,7 @@ void QvVideoOptionsFrontEndPage::loadSettings() {
 
 void QvVideoOptionsFrontEndPage::saveSettings() {
     if (QvDisplayOptionControls* o = options()) o->apply();
+    qvSettingsKept();
 }
 
 void QvVideoOptionsFrontEndPage::onLeftRight(engine::UIInputEvent* event, int left) {
@@ -214,6 +216,7 @@ void QvAudioOptionsFrontEndPage::loadSettings() {
 
 void QvAudioOptionsFrontEndPage::saveSettings() {
     if (QvAudioOptionControls* o = options()) o->apply();
+    qvSettingsKept();
 }
 
 void QvAudioOptionsFrontEndPage::onLeftRight(engine::UIInputEvent* event, int left) {

@@ -6,6 +6,7 @@
 #include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -58,6 +59,38 @@ private:
     QvUITextToggle* header_ = nullptr;
     int first_ = 0;
     int count_ = 0;
+};
+
+// The hall of fame: the three best laps kept of a track's activity, the track and the
+// activity chosen with left and right among those the records hold, a rank a row (the
+// vehicle and its time). Read-only: nothing to accept, back leaves.
+class QvPageHOF : public QvBasicMenuPage {
+public:
+    static constexpr const char* PageName = "Hall of Fame";
+    static constexpr int Ranks = 3;
+    explicit QvPageHOF(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+    void beginShow() override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void onUpDown(engine::UIInputEvent*, int) override {}
+    void onAccept(engine::UIInputEvent*) override {}
+    void updateNavigationBar() override;
+    // The selected row lights up whole, its name and its value.
+    void update(float dt) override;
+
+    // The tracks the records hold, in their order; the activities of one.
+    std::vector<std::string> tracks() const;
+    std::vector<std::string> activities(const std::string& track) const;
+    int track() const { return track_; }
+    int activity() const { return activity_; }
+    // The race time text of a lap ("01:11.25").
+    static std::string lapText(float seconds);
+
+private:
+    void fillActivities();
+    void showRanks();
+    void setText(const char* component, const std::string& text);
+    int track_ = 0;
+    int activity_ = 0;
 };
 
 } // namespace game

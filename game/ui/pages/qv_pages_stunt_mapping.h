@@ -4,9 +4,14 @@
 // free stunt of that combination's row, where the player goes on choosing.
 #pragma once
 
+#include "game/ui/core/qv_page.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -58,5 +63,53 @@ std::string qvStuntButtonText(std::uint8_t combo, const std::string& brake, cons
                               const std::string& modifier);
 // The text scale of a button text: 1 below 18 characters, else 17 / length.
 float qvStuntButtonTextScale(std::size_t length);
+
+// The vehicle whose stunts are mapped: "QV" the motocross bikes (table 0), "Fast Fifty" the
+// 50 cc bikes (table 1, only once their class is unlocked), "Atv" the ATVs (table 2).
+class QvStuntMappingVehicle : public QvBasicMenuPage {
+public:
+    static constexpr const char* PageName = "Stunt Mapping Vehicle";
+    explicit QvStuntMappingVehicle(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+    void beginShow() override;
+    // The stunt table of a row's name: "Fast Fifty" 1, "QV" 0, any other 2.
+    static int tableOfItem(std::string_view item);
+};
+
+// The mapping list: a row a combination, its buttons and the stunt it performs. Accept (or
+// Y) on a row chooses its stunt with left and right, and again gives it the combination;
+// accept in the list keeps the changes, back drops them; X asks for the table's defaults.
+class QvStuntMapping : public QvOptionPage, public QvUIDynamicListFormatter, public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Stunt Mappings Config";
+    explicit QvStuntMapping(QvUIManager& manager) : QvOptionPage(manager) {}
+    void onLoaded() override;
+    void beginShow() override;
+    void loadSettings() override;
+    void saveSettings() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    void onButtonX(engine::UIInputEvent* event) override;
+    void onButtonY(engine::UIInputEvent* event) override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void updateNavigationBar() override;
+    void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+
+    // The stunt's name as the rows show it (upper case), empty for none.
+    std::string stuntName(int stunt) const;
+    const QvStuntMappingModel& model() const { return model_; }
+    int table() const { return table_; }
+    // The stunt the choosing row shows.
+    int shown() const { return shown_; }
+
+private:
+    // Choose mode on the selected row, or the stunt shown given its combination.
+    void toggleMode();
+    void redraw();
+    QvUIDynamicList* list() const;
+    QvStuntMappingModel model_;
+    int table_ = 0;
+    int shown_ = -1;
+};
 
 } // namespace game

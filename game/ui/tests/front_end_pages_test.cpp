@@ -1,7 +1,11 @@
 // The stand-in front end on the built-in content: the splash and the main menu loaded from
 // the data folder's FrontEnd.pak, driven through the UI manager's users and the movie's
 // pointer, and the choices it hands the game.
+#include "engine/audio/audio_list_writer.h"
+#include "engine/audio/music.h"
 #include "engine/core/data/localization.h"
+#include "engine/core/data/pak_writer.h"
+#include "engine/core/data/param_file.h"
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_flash_component.h"
@@ -9,24 +13,32 @@
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/profile/qv_profile_records.h"
+#include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_media.h"
+#include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pages/qv_pages_stunt_mapping.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/tests/menu_source_fixture.h"
+#include "game/ui/widgets/qv_ui_toggles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace game {
@@ -111,8 +123,11 @@ protected:
         if (text && text->isVisibleInTree()) text->getText(out);
         return out;
     }
-    // Into the menu, its rows in.
+    // Into the menu through the title, its rows in.
     void openMenu() {
+        press(engine::UICodeAccept);
+        ticks(3);
+        ASSERT_EQ(top(), "Title");
         press(engine::UICodeAccept);
         ticks(40);
         ASSERT_EQ(top(), QvPageMainMenu::PageName);
@@ -139,15 +154,26 @@ protected:
     QvUIManager ui;
 };
 
-TEST_F(FrontEnd, TheSplashGoesOnToTheMenuOnAPressOrAClickOrByItself) {
+TEST_F(FrontEnd, TheSplashGoesOnToTheTitleOnAPressOrAClickOrByItselfAndTheTitleToTheMenu) {
     EXPECT_EQ(top(), QvPageSplash::PageName);
     ASSERT_NE(dynamic_cast<QvPageSplash*>(ui.findPage(QvPageSplash::PageName)), nullptr);
     press(engine::UICodeLeft);
     EXPECT_EQ(top(), QvPageSplash::PageName) << "only accept, start and back go on";
     press(engine::UICodeAccept);
-    ticks(1);
+    ticks(3);
+    // Through the start-up check (nothing to ask without a flow engine) to the title, over the
+    // music's page; the splash is gone from the stack.
+    EXPECT_EQ(top(), "Title");
+    EXPECT_EQ(ui.getPageStack(0)->count(), 2);
+    EXPECT_FALSE(ui.isPageOnStack(QvPageSplash::PageName, 0));
+    // The title waits for its key, however long; back does not leave it.
+    ticks(200);
+    press(engine::UICodeBack);
+    ticks(2);
+    EXPECT_EQ(top(), "Title");
+    press(engine::UICodeAccept);
+    ticks(2);
     EXPECT_EQ(top(), QvPageMainMenu::PageName);
-    EXPECT_EQ(ui.getPageStack(0)->count(), 1) << "the splash is gone from the stack";
 
     for (const bool byClick : {true, false}) {
         ui.popAllPages(0, 0);
@@ -167,8 +193,8 @@ TEST_F(FrontEnd, TheSplashGoesOnToTheMenuOnAPressOrAClickOrByItself) {
             EXPECT_EQ(top(), QvPageSplash::PageName);
             ticks(4);
         }
-        ticks(2);
-        EXPECT_EQ(top(), QvPageMainMenu::PageName) << (byClick ? "click" : "time");
+        ticks(3);
+        EXPECT_EQ(top(), "Title") << (byClick ? "click" : "time");
     }
 }
 
@@ -303,7 +329,7 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
             }
             ticks(20);
             ASSERT_EQ(top(), c.page);
-            EXPECT_EQ(ui.getPageStack(0)->count(), 1) << "the page takes the menu's place";
+            EXPECT_FALSE(ui.isPageOnStack(QvPageMainMenu::PageName, 0)) << "the page takes the menu's place";
             if (c.row == QvPageMainMenu::RowChallenges) {
                 // No asset library here, so no challenge open: the page says so.
                 const engine::UIComponent* none =
@@ -333,9 +359,12 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         const char* hub;
         std::vector<const char*> pages;
     };
-    const Case cases[] = {
-        {QvPageMainMenu::RowOptions, "Options", {"Game Settings", "Video options", "Controller Settings"}},
-        {QvPageMainMenu::RowExtras, "Extras", {"Cheat Codes", "Credits", "Game Statistics"}}};
+    const Case cases[] = {{QvPageMainMenu::RowOptions,
+                           "Options",
+                           {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
+                          {QvPageMainMenu::RowExtras,
+                           "Extras",
+                           {"Cheat Codes", "Credits", "Game Statistics", "Hall of Fame", "Juke Box"}}};
     openMenu();
     const auto topPage = [this] { return dynamic_cast<QvPage*>(ui.getTopPage(0)); };
     const auto selected = [&] {
@@ -379,6 +408,293 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
             ASSERT_EQ(top(), QvPageMainMenu::PageName);
             EXPECT_EQ(menu().row(), c.row);
         }
+}
+
+// The stunt mappings from the controls: the vehicle first (the 50 cc bikes' row closed while
+// their class is locked), then a row a combination. A stunt given a combination that another
+// held hands the displaced one on to the next free stunt, where the player goes on choosing;
+// back drops every change, accept keeps them in the game's table and the settings, and the
+// defaults come back on the question's yes.
+TEST_F(FrontEnd, TheStuntMappingsMoveADisplacedComboAndKeepChangesOnlyOnAccept) {
+    QvSettings settings;
+    QvStuntTable table;
+    engine::ParamFile file;
+    file.loadText("[Stunt01]\nName = HeelClicker\nDisplayName = \"Heel Clicker\"\nDefaultKeyMapping = UC\n"
+                  "[Stunt02]\nName = Superman\nDefaultKeyMapping = DC\n"
+                  "[Stunt03]\nName = CanCan\nDisplayName = \"Can Can\"\n");
+    std::array<std::uint8_t, QvStuntTable::KeyedStunts> defaults{};
+    table.read(file, &defaults);
+    ASSERT_EQ(defaults[0], 0x41);
+    ASSERT_EQ(defaults[1], 0x81);
+    settings.stuntTables = {&table, &table, &table};
+    int saved = 0;
+    qvPagesServices().saveProfile = [&] { ++saved; };
+    qvPagesServices().stuntDefaults = [&](int) { return &defaults; };
+    openMenu();
+    ui.pushPage(QvStuntMappingVehicle::PageName, 0);
+    untilTop(QvStuntMappingVehicle::PageName, 20);
+    ASSERT_EQ(top(), QvStuntMappingVehicle::PageName);
+    engine::UILayer* vehicles = ui.findLayer("StuntMappingVehicle");
+    ASSERT_NE(vehicles, nullptr);
+    EXPECT_EQ(qvFindOnLayer(vehicles, "Fast Fifty")->selectable, 0) << "the 50 cc class is locked";
+    EXPECT_EQ(qvFindOnLayer(vehicles, "QV")->selectable, 1);
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMapping::PageName, 20);
+    ASSERT_EQ(top(), QvStuntMapping::PageName);
+    auto& page = *dynamic_cast<QvStuntMapping*>(ui.getTopPage(0));
+    EXPECT_EQ(page.table(), QvStuntTable::Motocross);
+    const auto row = [&](const char* stem, int r) {
+        auto* text = dynamic_cast<engine::UITextComponent*>(
+            qvFindOnLayer(ui.findLayer("StuntMappings"), stem + std::string(" ") + std::to_string(r)));
+        char out[128] = {};
+        if (text) text->getText(out);
+        return std::string(out);
+    };
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    EXPECT_EQ(row("Stunt", 1), "HEEL CLICKER");
+    EXPECT_EQ(row("Stunt", 2), "SUPERMAN") << "no display name: its name";
+    EXPECT_EQ(row("Button Arrow", 1), texts->getText("STR_STUNT_DIRECTION_UP"));
+    EXPECT_EQ(row("Button Arrow", 2), texts->getText("STR_STUNT_DIRECTION_DOWN"));
+    EXPECT_EQ(row("Stunt", 3), texts->getText("STR_STUNT_NONE")) << "a combination without a stunt";
+
+    // Superman onto Up: its own Down goes to the next free stunt, chosen there at once.
+    const auto moveSupermanUp = [&] {
+        press(engine::UICodeAccept);
+        ASSERT_TRUE(page.model().choosing());
+        press(engine::UICodeRight);
+        EXPECT_EQ(row("Stunt", 1), "< SUPERMAN >");
+        press(engine::UICodeAccept);
+        ASSERT_TRUE(page.model().choosing());
+        EXPECT_EQ(page.model().row(), 1);
+        EXPECT_EQ(row("Stunt", 1), "SUPERMAN");
+        EXPECT_EQ(row("Stunt", 2), "< CAN CAN >");
+        press(engine::UICodeAccept);
+        EXPECT_FALSE(page.model().choosing());
+        EXPECT_EQ(page.model().keys()[0], 0) << "the heel clicker lost its combination";
+        EXPECT_EQ(page.model().keys()[1], 0x41);
+        EXPECT_EQ(page.model().keys()[2], 0x81);
+    };
+    moveSupermanUp();
+    EXPECT_EQ(table.getStunt(1)->keyFlags, 0x81) << "nothing kept before accept";
+    press(engine::UICodeBack);
+    untilTop(QvStuntMappingVehicle::PageName, 40);
+    ASSERT_EQ(top(), QvStuntMappingVehicle::PageName);
+    EXPECT_EQ(table.getStunt(0)->keyFlags, 0x41) << "back drops the changes";
+    EXPECT_EQ(saved, 0);
+
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMapping::PageName, 20);
+    EXPECT_EQ(row("Stunt", 1), "HEEL CLICKER") << "the working copy starts from the table again";
+    moveSupermanUp();
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMappingVehicle::PageName, 40);
+    ASSERT_EQ(top(), QvStuntMappingVehicle::PageName);
+    for (const auto& [stunt, key] : {std::pair{0, 0x00}, std::pair{1, 0x41}, std::pair{2, 0x81}}) {
+        EXPECT_EQ(table.getStunt(stunt)->keyFlags, key) << stunt;
+        EXPECT_EQ(settings.stuntKeyFlags[0][std::size_t(stunt)], key) << stunt;
+    }
+    EXPECT_EQ(saved, 1) << "kept with the profile";
+
+    // The defaults, on yes, replace the working copy (kept only on accept).
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMapping::PageName, 20);
+    press(QvCodeButtonX);
+    ticks(5);
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+    ASSERT_NE(popup, nullptr) << top();
+    page.onPopupResult(popup, QvPagePopup::ResultFirst);
+    untilTop(QvStuntMapping::PageName, 20);
+    EXPECT_EQ(page.model().keys()[0], 0x41);
+    EXPECT_EQ(page.model().keys()[1], 0x81);
+    EXPECT_EQ(row("Stunt", 1), "HEEL CLICKER");
+    EXPECT_EQ(table.getStunt(0)->keyFlags, 0x00);
+    press(engine::UICodeAccept);
+    untilTop(QvStuntMappingVehicle::PageName, 40);
+    EXPECT_EQ(table.getStunt(0)->keyFlags, 0x41);
+    qvPagesServices().saveProfile = nullptr;
+    qvPagesServices().stuntDefaults = nullptr;
+}
+
+// Each option page's accept keeps its settings with the profile, so they hold at the next
+// start; back, or an accept with nothing changed, saves nothing. The audio page hears a new
+// mix at once and stores it only on accept.
+TEST_F(FrontEnd, AnOptionPageAcceptedSavesTheProfileAndBackDoesNot) {
+    QvSettings settings;
+    int saved = 0;
+    std::vector<int> heard;
+    qvPagesServices().saveProfile = [&] { ++saved; };
+    qvPagesServices().applyMix = [&](const QvAudioMix& mix) { heard.push_back(mix.index); };
+    openMenu();
+    for (const char* name : {"Game Settings", "Video options", "Audio Options", "Controller Presets"}) {
+        SCOPED_TRACE(name);
+        for (const bool accept : {false, true}) {
+            ui.pushPage(name, 0);
+            untilTop(name, 20);
+            ASSERT_EQ(top(), name);
+            const int before = saved;
+            press(engine::UICodeAccept);
+            EXPECT_EQ(top(), name) << "nothing changed: accept stays";
+            press(engine::UICodeRight);
+            press(accept ? engine::UICodeAccept : engine::UICodeBack);
+            untilTop(QvPageMainMenu::PageName, 40);
+            ASSERT_EQ(top(), QvPageMainMenu::PageName);
+            EXPECT_EQ(saved, before + (accept ? 1 : 0));
+        }
+    }
+    // The mix after the game's: heard at the step, stored on accept, the stored one heard
+    // again after a back.
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_EQ(settings.currentMix.index, 1) << testing::PrintToString(heard);
+    qvPagesServices().saveProfile = nullptr;
+    qvPagesServices().applyMix = nullptr;
+}
+
+// Remembers the songs it was asked to play.
+class Songs : public engine::Music {
+public:
+    Songs() : Music(true) {}
+    int initSongs(std::int32_t, std::int32_t) override { return 1; }
+    int playSong(std::int32_t song, bool) override {
+        played.push_back(song);
+        return 1;
+    }
+    bool isPlaying() const override { return !played.empty(); }
+    int playSongRepeat(std::int32_t, bool) override { return 1; }
+    int playSongRepeatAll(std::int32_t, bool) override { return 1; }
+    bool isSongPaused() const override { return false; }
+    void stop(float) override { ++stops; }
+    void setVolume(std::int32_t) override {}
+    void fadeTo(std::int32_t, float, bool) override {}
+    std::int32_t getRequestedSong() const override { return -1; }
+    std::int32_t playRandom(bool) override { return -1; }
+    int playShuffleFrom(std::int32_t, bool) override { return 1; }
+    std::vector<std::int32_t> played;
+    int stops = 0;
+};
+
+// The jukebox lists the game's songs with their mark of being in the playlist the game plays
+// (the last); Y or right toggles a song, kept on accept and dropped on back; X plays the row chosen,
+// not the one playing, and not twice within a second; leaving stops the song.
+TEST_F(FrontEnd, TheJukeboxTogglesSongsOfThePlaylistAndKeepsThemOnlyOnAccept) {
+    engine::MusicListSource list;
+    for (const char* title : {"Dust devil", "Night heat", "Full throttle"}) {
+        engine::MusicListSong song;
+        song.fileName = std::string("Music\\") + title + ".ogg";
+        song.title = title;
+        song.artist = "Kestrun";
+        song.genre = "Rock";
+        list.songs.push_back(song);
+    }
+    const std::string text = engine::writeMusicList(list);
+    engine::PakWriter pak;
+    pak.add("data\\Music\\jukebox.pb", std::vector<std::uint8_t>(text.begin(), text.end()));
+    files.addPak(pak, "songs.pak");
+    Songs music;
+    ASSERT_EQ(music.loadSongList("Music\\jukebox.pb"), 1);
+    const int custom = music.addPlaylist(music.createPlaylist("Custom", 0));
+    music.addToPlaylist(0, custom);
+    music.addToPlaylist(2, custom);
+    ui.musicPlayer = &music;
+    openMenu();
+    const auto open = [&] {
+        ui.pushPage(QvJukebox::PageName, 0);
+        untilTop(QvJukebox::PageName, 20);
+        ASSERT_EQ(top(), QvJukebox::PageName);
+    };
+    const auto rows = [&] {
+        std::string all;
+        for (int r = 1; r <= 3; ++r)
+            for (const char* format : {"Song %d Check Box", "Song %d Title"}) {
+                char name[32];
+                std::snprintf(name, sizeof name, format, r);
+                auto* t =
+                    dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("Jukebox"), name));
+                char out[128] = {};
+                if (t) t->getText(out);
+                all += std::string(out) + "|";
+            }
+        return all;
+    };
+    const auto leave = [&](int code) {
+        press(code);
+        untilTop(QvPageMainMenu::PageName, 40);
+        ASSERT_EQ(top(), QvPageMainMenu::PageName);
+    };
+    const std::string in = ui.findTextTable("FRONTEND")->getText("STR_JUKEBOX_IN");
+    const std::string out = ui.findTextTable("FRONTEND")->getText("STR_JUKEBOX_OUT");
+    const std::string listed =
+        in + "|Kestrun - Dust devil|" + out + "|Kestrun - Night heat|" + in + "|Kestrun - Full throttle|";
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(rows(), listed);
+    press(QvCodeButtonY);
+    EXPECT_EQ(rows().substr(0, out.size()), out) << "out of the playlist";
+    ASSERT_NO_FATAL_FAILURE(leave(engine::UICodeBack));
+    EXPECT_EQ(music.getPlaylistLength(custom), 2) << "back drops the toggle";
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(rows(), listed);
+    press(QvCodeButtonX);
+    EXPECT_TRUE(music.played.empty()) << "the first row is the one playing";
+    press(engine::UICodeDown);
+    press(engine::UICodeRight);
+    press(QvCodeButtonX);
+    press(engine::UICodeDown);
+    press(QvCodeButtonX);
+    EXPECT_EQ(music.played, std::vector<std::int32_t>{1}) << "a second play within a second is refused";
+    ASSERT_NO_FATAL_FAILURE(leave(engine::UICodeAccept));
+    EXPECT_EQ(music.getPlaylistLength(custom), 3);
+    EXPECT_TRUE(music.playlistContains(1, custom));
+    EXPECT_GE(music.stops, 1) << "the song stops with the page";
+    ui.musicPlayer = nullptr;
+}
+
+// The hall of fame shows the three fastest laps kept of a track's activity, whatever the
+// vehicle, fastest first; left and right step the tracks the records hold; without records it
+// says so.
+TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestLapsOfTheTrackChosen) {
+    QvProfileRecords records;
+    for (const auto& [track, vehicle, time] :
+         {std::tuple{"Valley", "Buggy", 75.5f}, std::tuple{"Valley", "Baja", 71.25f},
+          std::tuple{"Valley", "Golf cart", 80.0f}, std::tuple{"Valley", "Sand rail", 90.0f},
+          std::tuple{"Arena", "Buggy", 40.0f}})
+        ASSERT_TRUE(records.offerLap(track, "Lap race", vehicle, time));
+    const QvProfileRecords* shown = nullptr;
+    qvPagesServices().raceRecords = [&] { return shown; };
+    openMenu();
+    const auto text = [&](const char* name) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("HallOfFame"), name));
+        char out[128] = {};
+        if (t) t->getText(out);
+        return std::string(out);
+    };
+    const auto ranks = [&] {
+        std::string all;
+        for (int r = 1; r <= 3; ++r)
+            all += text(("Statistic Text " + std::to_string(r)).c_str()) + "=" +
+                   text(("Statistic Value " + std::to_string(r)).c_str()) + "|";
+        return all;
+    };
+    ui.pushPage(QvPageHOF::PageName, 0);
+    untilTop(QvPageHOF::PageName, 20);
+    ASSERT_EQ(top(), QvPageHOF::PageName);
+    EXPECT_EQ(text("Track Value"), ui.findTextTable("FRONTEND")->getText("STR_HOF_NO_RECORDS"));
+    EXPECT_EQ(ranks(), "=|=|=|");
+    press(engine::UICodeBack);
+    untilTop(QvPageMainMenu::PageName, 40);
+
+    shown = &records;
+    ui.pushPage(QvPageHOF::PageName, 0);
+    untilTop(QvPageHOF::PageName, 20);
+    EXPECT_EQ(text("Track Value"), "Valley");
+    EXPECT_EQ(text("Activity Instance Value"), "Lap race");
+    EXPECT_EQ(ranks(), "1. Baja=01:11.25|2. Buggy=01:15.50|3. Golf cart=01:20.00|");
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Track Value"), "Arena");
+    EXPECT_EQ(ranks(), "1. Buggy=00:40.00|=|=|");
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Track Value"), "Valley") << "round again";
+    press(engine::UICodeAccept);
+    EXPECT_EQ(top(), QvPageHOF::PageName) << "nothing to accept";
+    qvPagesServices().raceRecords = nullptr;
 }
 
 // The game's network is the pages' port while it lives and opens nothing until the LAN is
@@ -430,6 +746,62 @@ TEST_F(FrontEnd, MultiplayerSaysWhyAWayCannotBeTakenAndStays) {
         EXPECT_EQ(top(), QvPageMainMenu::PageName);
     }
     EXPECT_EQ(qvNetPagePort(), nullptr) << "a network gone is no port";
+}
+
+// Online play is there when the settings name a service whose check can be made (a pinned
+// fingerprint or a CA file that is there); a race is reported only when signed in. With a
+// service, Online leads to the account page, which shows the password as stars and refuses to
+// sign in without one.
+TEST_F(FrontEnd, TheOnlineSettingsGiveTheServiceAndOnlineLeadsToTheAccount) {
+    const std::string pin(64, 'a');
+    struct Case {
+        online::OnlineSettings settings;
+        bool available;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{"127.0.0.1:7001", "", pin}, true},
+                          Case{{"127.0.0.1:7001", "no-such-folder/ca.pem", ""}, false},
+                          Case{{"service.example:7001", "", pin}, false}}) {
+        SCOPED_TRACE(c.settings.service + " " + c.settings.caFile);
+        QvGameNetwork network(c.settings);
+        EXPECT_EQ(network.port().onlineAvailable(), c.available);
+        EXPECT_EQ(network.signIn() != nullptr, c.available);
+        EXPECT_EQ(network.online() != nullptr, c.available);
+        EXPECT_FALSE(network.reportRace("Valley", 90000, 1, false)) << "not signed in";
+        network.turn(1.0f / 30);
+    }
+    QvGameNetwork network(online::OnlineSettings{"127.0.0.1:7001", "", pin});
+    QvNetPagePort& port = network.port();
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowMultiplayer);
+    press(engine::UICodeAccept);
+    untilTop(QvMultiplayerTypeSelection::PageName, 20);
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvEnterNameAndPasswordPage::PageName, 20);
+    ASSERT_EQ(top(), QvEnterNameAndPasswordPage::PageName);
+    EXPECT_EQ(port.networkMode, QvNetOnline);
+    EXPECT_EQ(port.accountName, QvNetPagePort::DefaultName) << "an empty name is Player";
+    struct Stars {
+        bool entered;
+        std::string password, shown;
+    };
+    for (const Stars& c : {Stars{false, "12345", ""}, Stars{true, "12345", "*****"},
+                           Stars{true, std::string(40, 'x'), std::string(31, '*')}}) {
+        port.passwordEntered = c.entered;
+        port.accountPassword = c.password;
+        EXPECT_EQ(QvEnterNameAndPasswordPage::stars(port), c.shown);
+    }
+    // Signing in without a password: the page says so on its popup and stays beneath it.
+    port.passwordEntered = false;
+    auto& page = *dynamic_cast<QvEnterNameAndPasswordPage*>(ui.getTopPage(0));
+    for (int i = 0; i < 3; ++i)
+        press(engine::UICodeDown);
+    ticks(5);
+    ASSERT_TRUE(page.isSelectedItem("LoginButton"));
+    press(engine::UICodeAccept);
+    untilTop("Popup", 20);
+    EXPECT_EQ(top(), "Popup");
+    EXPECT_TRUE(ui.isPageOnStack(QvEnterNameAndPasswordPage::PageName, 0));
 }
 
 // The statistics page reached from the extras shows the figures of the records it is given:

@@ -64,6 +64,15 @@ TEST(RaceResultsSource, EveryRacerInPlaceOrderWithItsNameTimesAndThePlayersRow) 
     QvResultsTable table;
     table.setColumns(&results, *QvResultsTable::columnSetFor(results.type));
     EXPECT_EQ(table.rows[std::size_t(table.highlighted)].name, "Bo Birchley");
+    EXPECT_EQ(results.userTrackChecksum, 0u);
+    EXPECT_FLOAT_EQ(results.racers[2].raceScore, 0.0f);
+
+    // The player's score and a user track's mark reach the page, which earns the store points.
+    race.racers[2].score = 640.0f;
+    race.link.userTrackChecksum = 0x9e3779b9u;
+    const QvResultsActivity user = resultsActivityOfRace(race.link);
+    EXPECT_FLOAT_EQ(user.racers[2].raceScore, 640.0f);
+    EXPECT_EQ(user.userTrackChecksum, 0x9e3779b9u);
 }
 
 TEST(RaceResultsSource, AListThatLoopsStopsAndNoListGivesNoRows) {

@@ -76,8 +76,11 @@ void QvUICursorGrid::applyLayout(const engine::UIComponentLayout* layout) {
     if (auto* grid = dynamic_cast<const QvUICursorGridLayout*>(layout)) {
         // The layout keeps the cursor layer it last placed: the grid holds it as its own.
         layout_ = const_cast<QvUICursorGridLayout*>(grid);
-        rowCount = grid->numRows;
-        rowSizes = grid->rowSizes;
+        // A layout without rows leaves the grid the component gave itself.
+        if (grid->numRows > 0) {
+            rowCount = grid->numRows;
+            rowSizes = grid->rowSizes;
+        }
         refresh();
     }
 }
@@ -185,6 +188,13 @@ int QvUIVisualKeyboard::load(std::string_view name, engine::ParamFile& cfg, engi
     }
     mode_ = 0;
     selectKeyMode(0);
+    // Until a layout says otherwise the cursor walks the first mode's rows of keys as written.
+    if (!layout_ || rowCount < 1) {
+        rowCount = modes_[0].rowCount;
+        rowSizes.clear();
+        for (const std::string& keys : modes_[0].keys)
+            rowSizes.push_back(int(keys.size()));
+    }
     return 1;
 }
 
@@ -473,6 +483,8 @@ void QvUIVisualKeyboard::onActivate() {
 }
 
 void QvUIVisualKeyboard::setVisible(int on) {
+    // Shown again, it starts on its first key.
+    if (on && !visible) row = column = 0;
     {
         KeyboardState& s = keyboardState();
         std::lock_guard lock(s.lock);

@@ -6,6 +6,7 @@
 
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_style.h"
+#include "game/ui/core/qv_page.h"
 #include "game/ui/widgets/qv_ui_widget_support.h"
 
 #include <string>
@@ -48,7 +49,10 @@ protected:
     QvUICursorGridLayout* layout_ = nullptr;
 };
 
-class QvUIVisualKeyboard : public QvUICursorGrid, public engine::UITextStyleChangedEventListener {
+// The text entry pages reach it as their keyboard (QvTextEntryKeyboard).
+class QvUIVisualKeyboard : public QvUICursorGrid,
+                           public engine::UITextStyleChangedEventListener,
+                           public QvTextEntryKeyboard {
 public:
     static constexpr int Type = 19;
     enum KeyKind : int { Normal, Erase, Done, Empty };
@@ -75,9 +79,12 @@ public:
     int onTextStyleChanged(engine::UITextStyleChangedEvent* event) override;
 
     // At most the field's size less the terminator and one spare, as typing allows.
-    void setText(const char* text);
+    void setText(const char* text) override;
     const char* getText() const { return text_.c_str(); }
+    const char* text() const override { return getText(); }
     bool isCursorOnDone() const;
+    bool cursorOnDoneKey() const override { return isCursorOnDone(); }
+    void setKeyMode(int mode) override { selectKeyMode(mode); }
     void setMaxLength(int n);
     void setMaxPixelLength(int pixels);
     void selectKeyMode(int mode);
@@ -89,8 +96,8 @@ public:
     bool fits(char c) const;
     Key keyAt(int mode, int r, int c) const;
     Key keyUnderCursor() const { return keyAt(mode_, row, column); }
-    int keyMode() const { return mode_; }
-    int keyModeCount() const { return int(modes_.size()); }
+    int keyMode() const override { return mode_; }
+    int keyModeCount() const override { return int(modes_.size()); }
     const std::string& shownText() const { return shown_; }
     // The field names a save folder: only characters of the save-name rule are typed.
     int nameEntry = 0;

@@ -187,9 +187,9 @@ TEST_F(ControllerPages, EveryControlsRouteLeadsWhereItsItemSays) {
         int line;
         const char* page;
     };
-    // The presets item leads to the mappings too.
+    // Each item leads to its own page (the presets to the presets, not to the mappings).
     for (const Case c :
-         {Case{0, "Control Mappings"}, Case{1, "Control Mappings"}, Case{2, "Stunt Mapping Vehicle"}}) {
+         {Case{0, "Controller Presets"}, Case{1, "Control Mappings"}, Case{2, "Stunt Mapping Vehicle"}}) {
         list.setSelectedIndex(c.line);
         qvSelectedController() = "Controller 2";
         settings->chooseNextPage();

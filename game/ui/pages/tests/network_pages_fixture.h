@@ -188,6 +188,7 @@ inline std::vector<const char*> networkPageNames() {
             "Name Or Password Keyboard",
             "Network Optimatch",
             "Online Scoreboard",
+            "Race Time Ranking Page",
             "Network Vehicle Filter",
             "Network Vehicle Filter Search",
             "Network Session Password",

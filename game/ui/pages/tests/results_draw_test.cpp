@@ -6,6 +6,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/pages/qv_pages_results_page.h"
+#include "game/ui/qv_page_pointer.h"
 #include "game/ui/tests/interface_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,44 @@ TEST_F(ResultsDraw, TheRacersLinesShowAndTheEmptyLinesStayDark) {
     EXPECT_GT(brightest(2, 9, 10, 10), 300) << "the second line" << shown;
     EXPECT_GT(brightest(16, 6, 31, 10), 300) << "the times" << shown;
     EXPECT_LT(brightest(0, 12, 31, 25), 100) << "the empty lines" << shown;
+}
+
+// The keys are told along the panel's foot, back on the left and accept on the right, and a
+// click where each stands is that key; a click elsewhere is none.
+TEST_F(ResultsDraw, TheKeysStandAlongTheFootAndAClickWhereEachStandsIsThatKey) {
+    QvResultsActivity race;
+    QvResultsRacer r;
+    r.name = "Ana Ashworth";
+    r.totalTime = 120.0f;
+    r.finished = true;
+    r.localHuman = true;
+    race.racers.push_back(r);
+    QvPageRaceResults::setResultsActivity(&race);
+    ui.pushPage(QvPageRaceResults::PageName, 0);
+    frames(3);
+    const auto* page = dynamic_cast<QvPage*>(ui.getTopPage(0));
+    ASSERT_NE(page, nullptr);
+    engine::UILayer* layer = page->getLayer(0);
+    ASSERT_NE(layer, nullptr);
+    const struct {
+        const char* component;
+        const char* text;
+        int code;
+    } keys[] = {{"Page Back", "Esc: Exit", QvCodeBack}, {"Page Accept", "Enter: Race again", QvCodeAccept}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.component);
+        auto* shown = dynamic_cast<engine::UITextComponent*>(layer->findComponent(key.component));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(shown->line().text(), key.text);
+        engine::UIRect box;
+        shown->getBounds(&box);
+        EXPECT_GT(box.top, 400) << "along the foot";
+        EXPECT_LT(box.bottom, 456) << "inside the panel";
+        EXPECT_EQ(qvPageKeyAt(*page, float(box.left + box.right) / 2, float(box.top + box.bottom) / 2),
+                  key.code);
+    }
+    EXPECT_EQ(qvPageKeyAt(*page, 320.0f, 440.0f), -1);
+    EXPECT_EQ(qvPageKeyAt(*page, 320.0f, 200.0f), -1);
 }
 
 // A name too wide for its column is cut to it in the column's own font, and the player's line

@@ -10,10 +10,14 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_list_container.h"
 #include "game/shell/profile/qv_championship.h"
+#include "game/shell/profile/qv_profile.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/tests/season_fixture.h"
 #include "game/ui/tests/race_interface_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace game {
 namespace {
@@ -303,6 +307,97 @@ TEST_F(ResultsPage, TheHillClimbPageSaysHowTheClimbWentAndGoesOnOrAgain) {
     page.advanceToNextHillClimb = nullptr;
     page.runChoice("Continue");
     EXPECT_EQ(race.restarts, 2) << "without a next climb the climb starts again";
+}
+
+// The activity's end carries the player's score to the interface's own results page: half
+// of it goes to the profile once a race, a new race's countdown lets the next one count, and a
+// user track, a broken score or a full purse adds nothing beyond the bound.
+TEST_F(ResultsPage, TheRacesScoreEarnsHalfOnceARaceAndNoneOnAUserTrack) {
+    auto* page = dynamic_cast<QvPageRaceResults*>(ui.findPage(QvPageRaceResults::PageName));
+    ASSERT_NE(page, nullptr);
+    QvProfile profile;
+    qvPagesServices().profile = &profile;
+    std::vector<int> told;
+    page->onStorePoints = [&told](int points) { told.push_back(points); };
+    QvUIRaceMessage message;
+    message.kind = 1;
+    const auto raceEnds = [&](float score) {
+        message.type = 16;
+        ui.onRaceMessage(message);
+        message.type = 4;
+        message.raceScore = score;
+        ui.onRaceMessage(message);
+        page->beginShow();
+    };
+    struct Case {
+        const char* what;
+        float score;
+        std::uint32_t userTrack;
+        std::int32_t before, after;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"half, fraction dropped", 901.0f, 0, 10, 460, "450"},
+        {"on a user track", 901.0f, 77, 10, 10, "no"},
+        {"no score", 0.0f, 0, 10, 10, "no"},
+        {"a negative score", -50.0f, 0, 10, 10, "no"},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 0, 10, 10, "no"},
+        {"infinite", std::numeric_limits<float>::infinity(), 0, 10, 10, "no"},
+        {"up to the most a profile keeps", 1000.0f, 0, QvProfile::MaxStorePoints - 9,
+         QvProfile::MaxStorePoints, "500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QvResultsActivity race3;
+        race3.racers = {racer("Ana", 120.0f, true)};
+        race3.userTrackChecksum = c.userTrack;
+        QvPageRaceResults::setResultsActivity(&race3);
+        profile.storePoints = c.before;
+        told.clear();
+        raceEnds(c.score);
+        EXPECT_EQ(profile.storePoints, c.after);
+        EXPECT_EQ(text("STR_DYN_STORE_POINTS"), c.shown);
+        EXPECT_EQ(told, c.after != c.before ? std::vector<int>{c.after} : std::vector<int>{});
+    }
+
+    QvResultsActivity race3;
+    race3.racers = {racer("Ana", 120.0f, true)};
+    QvPageRaceResults::setResultsActivity(&race3);
+    profile.storePoints = 0;
+    raceEnds(300.0f);
+    message.type = 4;
+    message.raceScore = 300.0f;
+    ui.onRaceMessage(message);
+    EXPECT_EQ(profile.storePoints, 150) << "a second end of the same race counts nothing";
+    raceEnds(300.0f);
+    EXPECT_EQ(profile.storePoints, 300) << "the race run again earns again";
+    qvPagesServices().profile = nullptr;
+}
+
+// The race's interface has no navigation bar: the page tells its keys in its own lines, by
+// what each key does on it.
+TEST_F(ResultsPage, TheKeysAreToldOnThePageByWhatTheyDo) {
+    const struct {
+        int type;
+        const char* accept;
+    } cases[] = {{3, "STR_RESULTS_RESTART"}, {QvResultsActivity::HillClimb, "STR_PROCEED"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QvResultsActivity race3;
+        race3.type = c.type;
+        race3.racers = {racer("Ana", 120.0f, true)};
+        QvPageRaceResults::setResultsActivity(&race3);
+        QvPageRaceResults page(ui);
+        page.beginShow();
+        EXPECT_EQ(text("STR_DYN_KEY_BACK"), text("STR_KEY_BACK") + ": " + text("STR_EXIT"));
+        EXPECT_EQ(text("STR_DYN_KEY_ACCEPT"), text("STR_KEY_ACCEPT") + ": " + text(c.accept));
+        for (const char* id : {"STR_KEY_BACK", "STR_KEY_ACCEPT", "STR_EXIT", c.accept})
+            EXPECT_FALSE(text(id).empty() || text(id) == "(none)") << id;
+    }
+    // A bar of one button leaves the other key's line empty.
+    writeKeyHints(ui, {{1, "STR_EXIT", 58}}, "INGAME");
+    EXPECT_EQ(text("STR_DYN_KEY_ACCEPT"), "");
+    EXPECT_EQ(text("STR_DYN_KEY_BACK"), text("STR_KEY_BACK") + ": " + text("STR_EXIT"));
 }
 
 TEST_F(ResultsPage, AHillClimbsResultsGiveTheirOutcomeToTheRestartPage) {

@@ -13,7 +13,8 @@ namespace {
 class Keyboard : public testing::WidgetTest {
 protected:
     // Three rows: letters, a short row, and a space bar of four cells, erase and done.
-    QvUIVisualKeyboard* make(std::vector<std::pair<std::string, std::string>> extra = {}) {
+    QvUIVisualKeyboard* make(std::vector<std::pair<std::string, std::string>> extra = {},
+                             bool withLayout = true) {
         engine::UIFileSection kb{"Keys",
                                  {{"Type", "QvUIVisualKeyboard"}, {"NumKeyRows", "3"}, {"KeyRowSize", "6"}}};
         kb.add("Mode0", "ABCDEF").add("Mode0", "GHI").add("Mode0", "SSSSBD");
@@ -30,7 +31,7 @@ protected:
         layout = std::make_unique<QvUIVisualKeyboardLayout>("Grid");
         layout->load(cfg);
         if (k) {
-            k->applyLayout(layout.get());
+            if (withLayout) k->applyLayout(layout.get());
             k->focused = 1;
         }
         return k;
@@ -212,6 +213,43 @@ TEST_F(Keyboard, ThePCKeyboardTypesIntoTheKeyboardThatIsShown) {
     EXPECT_EQ(qvActiveKeyboard(), nullptr);
     qvHandleTypedCharacter('z', nullptr);
     EXPECT_STREQ(k->getText(), "h");
+}
+
+// A page's keyboard without a layout of its own (the content's): the cursor walks the rows as
+// written, reaches Done, and the text entry page sees it through its keyboard interface; shown
+// again, the keyboard starts on its first key.
+TEST_F(Keyboard, WithoutALayoutTheCursorWalksTheWrittenRowsToDone) {
+    auto* k = make({}, false);
+    ASSERT_NE(k, nullptr);
+    QvTextEntryKeyboard* entry = k;
+    EXPECT_EQ(entry->keyModeCount(), 1);
+    k->setVisible(1);
+    press(*k, QvCodeRight);
+    press(*k, QvCodeAccept);
+    EXPECT_STREQ(entry->text(), "B");
+    press(*k, QvCodeDown);
+    press(*k, QvCodeDown); // the space bar's row, the column kept
+    EXPECT_FALSE(entry->cursorOnDoneKey());
+    press(*k, QvCodeLeft); // wraps to the row's last key
+    press(*k, QvCodeLeft);
+    press(*k, QvCodeRight);
+    EXPECT_TRUE(entry->cursorOnDoneKey()) << k->row << "," << k->column;
+    entry->setText("NAME");
+    EXPECT_STREQ(k->getText(), "NAME");
+    k->setVisible(0);
+    k->setVisible(1);
+    EXPECT_EQ(k->row, 0);
+    EXPECT_EQ(k->column, 0);
+    // A layout that names no rows leaves the grid as it was; one that names rows takes over.
+    engine::UIFileSection none{"None", {{"NumRows", "0"}, {"Element", "Key"}}};
+    engine::ParamFile cfg;
+    loadParams(cfg, {none, {"Key", {}}}, "None");
+    QvUIVisualKeyboardLayout empty("None");
+    empty.load(cfg);
+    k->applyLayout(&empty);
+    EXPECT_EQ(k->rowCount, 3);
+    k->applyLayout(layout.get());
+    EXPECT_EQ(k->rowSizes, layout->rowSizes);
 }
 
 TEST_F(Keyboard, KeysWithoutAnyKeyEndTheirSearches) {

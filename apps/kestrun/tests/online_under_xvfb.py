@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+# Online play as a player reaches it, on an X server of its own (run under `xvfb-run` at
+# 1024x768): kestrun-service runs on loopback on its embedded store in a folder of the test's,
+# with the certificate it makes; the game's online settings name it and pin that certificate's
+# fingerprint. From the main menu: Multiplayer, Online, the account page; the name and the
+# password typed on their keyboard; "Create an account" (the service makes it and signs in),
+# its popup answered; "Network Main"; the scoreboards, whose ranking asks the service for two
+# tracks. Then "Log Off" signs out and Multiplayer comes back; a second visit signs in with the
+# same account. Each page is captured and checked: lit, with
+# text, no raw text id among the texts the game says it shows.
+#   online_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_game import Game  # noqa: E402
+
+program, service_program, converter = sys.argv[1:4]
+keep = sys.argv[4] if len(sys.argv) > 4 else None
+
+# The service, on a port the system picks, in a data folder of its own.
+service_home = tempfile.mkdtemp()
+service_out = open(service_home + '/service.out', 'w+')
+service = subprocess.Popen([service_program, '--listen', '127.0.0.1:0', '--cost', '10'], stdout=service_out,
+                           stderr=subprocess.STDOUT, env=dict(os.environ, XDG_DATA_HOME=service_home))
+
+
+def service_said():
+    service_out.flush()
+    return open(service_home + '/service.out').read()
+
+
+end = time.time() + 30
+while time.time() < end and not re.search(r'fingerprint [0-9a-f]{64}', service_said()):
+    if service.poll() is not None:
+        break
+    time.sleep(0.1)
+said = service_said()
+address = re.search(r'serving on (127\.0\.0\.1:\d+)', said)
+fingerprint = re.search(r'fingerprint ([0-9a-f]{64})', said)
+if not address or not fingerprint:
+    print('FAIL: the service did not start: ' + said)
+    service.kill()
+    sys.exit(1)
+
+
+def online_settings(work):
+    folder = work + '/config/kestrun'
+    os.makedirs(folder, exist_ok=True)
+    with open(folder + '/online.cfg', 'w') as f:
+        f.write('# the test\'s own service\nservice = %s\nfingerprint = %s\n' % (address.group(1),
+                                                                              fingerprint.group(1)))
+    return {}
+
+
+game = Game(program, converter, keep, extra=online_settings)
+fail, wait_for = game.fail, game.wait_for
+
+
+def told(text):
+    return game.log().count(text)
+
+
+def shows_line(page):
+    lines = [l for l in game.log().splitlines() if 'the page %s shows: ' % page in l]
+    return lines[-1].split(' shows: ', 1)[1] if lines else ''
+
+
+def lit(s):
+    p = [s.pixel(x, y) for y in range(0, s.h, 4) for x in range(0, s.w, 4)]
+    return sum(1 for r, g, b in p if r + g + b > 60), sum(1 for r, g, b in p if r + g + b > 500)
+
+
+def arrive(page, since, name, texts=()):
+    """The page on top (told once more than before), its texts, then a picture of it drawn."""
+    wait_for('the page %s shows: ' % page, 40, count=since + 1)
+    shown = shows_line(page)
+    if 'STR_' in shown:
+        fail('%s: a raw text id is shown: %s' % (page, shown))
+    for text in texts:
+        if text not in shown:
+            fail('%s: "%s" is not among its texts: %s' % (page, text, shown))
+    s = game.wait_until(name, lambda s: lit(s)[0] > 150 and lit(s)[1] > 40, 15, '%s: not drawn' % page)
+    time.sleep(0.5)
+    print('ok: %s (%d lit, %d bright)' % ((page,) + lit(s)))
+    return s
+
+
+def go(page, keys, name, texts=()):
+    since = told('the page %s shows: ' % page)
+    game.key(*keys)
+    return arrive(page, since, name, texts)
+
+
+def type_on_keyboard(text, title, name):
+    """The account page's row opens the keyboard: what it holds erased, the text typed on the PC's
+    keyboard, then its Done key."""
+    go('Name Or Password Keyboard', ['Return'], name)
+    time.sleep(0.5)
+    for _ in range(24):
+        game.xdo('key', 'BackSpace')
+    game.xdo('type', '--delay', '80', text)
+    time.sleep(0.3)
+    game.shot(name + '-typed')
+    since = told('the page Enter Name And Password shows: ')
+    # Done: the last key of the last row (the cursor wraps there from the row's first).
+    game.key('Down', 'Down', 'Down', 'Left', 'Return')
+    arrive('Enter Name And Password', since, name + '-done')
+    time.sleep(1.0)
+
+
+NAME, PASSWORD = 'rider7', 'secret42'
+try:
+    game.through_title()
+    wait_for('the main menu on row', 60)
+    for _ in range(40):
+        at = [l for l in game.log().splitlines() if 'the main menu on row ' in l]
+        if at and int(at[-1].rsplit(' ', 1)[1]) == 7:
+            break
+        n = told('the main menu on row')
+        game.key('Down')
+        wait_for('the main menu on row', 10, count=n + 1)
+    go('Multiplayer Type', ['Return'], '1-multiplayer')
+    for visit in (1, 2):
+        go('Enter Name And Password', ['Down', 'Return'], '%d-account' % visit)
+        if visit == 1:
+            type_on_keyboard(NAME, 'Your name', '1-name')
+            game.key('Down', 'Down')
+            type_on_keyboard(PASSWORD, 'Your password', '1-password')
+            if NAME not in shows_line('Enter Name And Password'):
+                fail('the account page does not show the name typed: ' + shows_line('Enter Name And Password'))
+            if '*' * len(PASSWORD) not in shows_line('Enter Name And Password'):
+                fail('the account page does not show the password as stars: ' +
+                     shows_line('Enter Name And Password'))
+            if PASSWORD in shows_line('Enter Name And Password'):
+                fail('the account page shows the password')
+            # The page comes back on its first row; the create row is the fifth.
+            game.key('Down', 'Down', 'Down', 'Down')
+            asking = told('asks to create the account')
+        else:
+            # The account page keeps what was typed; its sign-in row is the fourth.
+            game.key('Down', 'Down', 'Down')
+            asking = told('asks to log in')
+        answers = told('the online service as %s' % NAME)
+        game.key('Return')
+        wait_for('asks to create the account' if visit == 1 else 'asks to log in', 10, count=asking + 1)
+        # The service's answer, then the chart's popup that says so, with its one button.
+        wait_for('the online service as %s' % NAME, 30, count=answers + 1)
+        told_line = [l for l in game.log().splitlines() if 'the online service as %s' % NAME in l][-1]
+        if ('account made' in told_line) != (visit == 1):
+            fail('visit %d: the service answered: %s' % (visit, told_line))
+        time.sleep(1.0)
+        game.wait_until('%d-signed-in' % visit, lambda s: lit(s)[1] > 40, 15, 'the popup is not drawn')
+        print('ok: visit %d: %s' % (visit, told_line.split('] ', 1)[-1]))
+        go('Network Main', ['Return'], '%d-network-main' % visit, texts=['Host', 'Scoreboards'])
+        if visit == 1:
+            # The scoreboards: the ranking of the first track asked of the service (no race
+            # reported yet: none), the next track's by Right, and back to the hub.
+            go('Online Scoreboard', ['Down', 'Down', 'Down', 'Down', 'Return'], '1-scoreboards',
+               texts=['Race times', 'My scores'])
+            asked = told('the scoreboard of ')
+            go('Race Time Ranking Page', ['Return'], '1-ranking')
+            wait_for('the scoreboard of ', 20, count=asked + 1)
+            first = [l for l in game.log().splitlines() if 'the scoreboard of ' in l][-1]
+            if ': 0 rows' not in first or 'failed' in first:
+                fail('the first ranking: ' + first)
+            time.sleep(1.2)
+            game.shot('1-ranking-answered')
+            game.key('Right')
+            wait_for('the scoreboard of ', 20, count=asked + 2)
+            second = [l for l in game.log().splitlines() if 'the scoreboard of ' in l][-1]
+            if second.split('the scoreboard of ')[1].split(':')[0] == first.split('the scoreboard of ')[1].split(':')[0]:
+                fail('Right did not change the track: ' + second)
+            print('ok: the rankings of two tracks asked: %s; %s' % (first.split('] ', 1)[-1], second.split('] ', 1)[-1]))
+            go('Online Scoreboard', ['Escape'], '1-back-to-scoreboards')
+            go('Network Main', ['Escape'], '1-back-to-network-main')
+        # Log Off, the hub's last row: asked (Yes above No, which is chosen), signed out,
+        # told, then Multiplayer again.
+        # The hub keeps the row it left on: Log Off is clicked where it is drawn (the sixth row,
+        # 40 apart from y 130 of the 640 x 480 interface, on this 1024 x 768 screen).
+        since_popup = told('the page Popup Network Log Off shows: ')
+        for _ in range(3):
+            game.xdo('mousemove', '300', '400')
+            time.sleep(0.2)
+            game.xdo('mousemove', str(int(150 * 1.6)), str(int(330 * 1.6)))
+            time.sleep(0.4)
+            game.xdo('click', '1')
+            time.sleep(1.0)
+            if told('the page Popup Network Log Off shows: ') > since_popup:
+                break
+        arrive('Popup Network Log Off', since_popup, '%d-log-off' % visit, texts=['Sign out', 'Yes', 'No'])
+        since = told('the page Multiplayer Type shows: ')
+        game.key('Up', 'Return')
+        for _ in range(8):
+            time.sleep(1.5)
+            if told('the page Multiplayer Type shows: ') > since:
+                break
+            game.shot('%d-signed-out-told' % visit)
+            game.key('Return')
+        arrive('Multiplayer Type', since, '%d-signed-out' % visit)
+    log = game.log()
+    for what in ('online play on the service at', 'the page Enter Name And Password asks to create the account',
+                 'the page Enter Name And Password asks to log in'):
+        if what not in log:
+            fail('the log does not tell "%s"' % what)
+    print('online: signed up, in and out on the service, from the menu')
+finally:
+    game.close()
+    service.terminate()
+    service.wait(10)
