@@ -82,6 +82,8 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
             game.race.printStateHash = true;
         } else if (arg == "--ai-player") {
             game.race.computerDrivesPlayer = true;
+        } else if (arg == "--front-end") {
+            game.frontEndAsked = true;
         } else if (!arg.empty() && arg[0] != '-' && !trackGiven) {
             game.race.track = arg;
             game.raceFromCommandLine = true;
@@ -108,6 +110,8 @@ std::string commandLineHelp() {
            "  --screenshot FILE  writes the picture of one frame to FILE (TGA) and ends the game\n"
            "  --frames N         the frame --screenshot takes (5 unless told)\n"
            "  --ai-player        a computer driver for the player's vehicle\n"
+           "  --front-end        opens the front end even with --ai-player or --time-lapse, whose\n"
+           "                     races are then the ones the menus start\n"
            "  --races N          ends the game after so many races' results\n"
            "  --time-lapse N     the clock in fixed steps, N to each frame drawn, as fast as it goes\n"
            "  --seed N           seeds the game's generator, 0 to 2147483647\n"

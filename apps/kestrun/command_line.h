@@ -32,7 +32,7 @@ namespace engine {
 
 inline constexpr const char* CommandLineUsage =
     "usage: kestrun [TRACK] [--vehicle NAME] [--laps N] [--opponents N]\n"
-    "               [--screenshot <file.tga> [--frames <n>]] [--ai-player] [--races N]\n"
+    "               [--screenshot <file.tga> [--frames <n>]] [--ai-player] [--front-end] [--races N]\n"
     "               [--time-lapse N] [--seed N] [--activity NAME]\n"
     "               [--lan-host N | --lan-join] [--lan-address A] [--lan-port P]\n"
     "       kestrun --help | --version\n";

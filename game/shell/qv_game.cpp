@@ -175,6 +175,14 @@ int QvGame::startGame() {
 
 QvGame::UIMaker QvGame::uiMaker = nullptr;
 
+void QvGame::reseedRaces(std::uint32_t raceSeed) {
+    seeded = true;
+    seed = raceSeed;
+    raceSeed_ = raceSeed;
+    platform::seedRandom(raceSeed);
+    engine::seedPictureRandom(raceSeed);
+}
+
 QvMixApplier QvGame::mixApplier() {
     return [this](const QvAudioMix& mix) {
         if (audio_) applyAudioMix(mix, *audio_);
@@ -183,6 +191,7 @@ QvMixApplier QvGame::mixApplier() {
 
 // A race named on the command line, and the runs of tests and benchmarks, skip the menus.
 bool QvGame::straightToRace() const {
+    if (frontEndAsked && !raceFromCommandLine) return false;
     return raceFromCommandLine || fixedStepRun() || race.races > 0 || race.computerDrivesPlayer;
 }
 

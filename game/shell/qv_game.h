@@ -91,9 +91,15 @@ public:
     // A race's track that is no stock track but has a user track's archive: the archive
     // joins the data and the race is a user track's.
     void setupUserTrack();
+    // The races from now on run from this seed, as if the game had started with it (a network
+    // race the menus launched: every machine races from the session's seed).
+    void reseedRaces(std::uint32_t raceSeed);
     // A race asked for on the command line: the game goes straight into it, and ends with
     // the reason when it cannot be had.
     bool raceFromCommandLine = false;
+    // The front end first even for a run with a computer driver or in time-lapse: its menus
+    // start the races (a track named still races at once).
+    bool frontEndAsked = false;
     // A network game's session (it outlives the game's races): each race runs on it, and
     // networkFrame turns it at the start of every step of the race. Null: offline.
     QvActivitySession* networkSession = nullptr;

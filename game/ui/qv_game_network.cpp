@@ -1,7 +1,11 @@
 #include "game/ui/qv_game_network.h"
 
+#include "game/shell/qv_frame_states.h"
+#include "game/shell/qv_game.h"
+#include "game/shell/race_setup.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
 #include "game/ui/pages/qv_pages_online_service.h"
+#include "game/ui/qv_lan_race.h"
 #include "net/manager/net_manager.h"
 #include "net/online/race_reporter.h"
 #include "net/online/service_client.h"
@@ -40,16 +44,26 @@ std::shared_ptr<online::OnlineService> serviceOf(const online::OnlineSettings& s
 } // namespace
 
 struct QvGameNetwork::Parts {
-    Parts(QvGameNetwork& owner, const online::OnlineSettings& settings)
-        : owner(owner), online(serviceOf(settings)) {
+    Parts(QvGameNetwork& owner, const online::OnlineSettings& settings, QvGame* game)
+        : owner(owner), game(game), online(serviceOf(settings)) {
         session.init(59);
         manager = std::make_unique<net::NetManager>(
             session, clock, online ? std::make_unique<online::ServiceOnlineServices>(online) : nullptr);
         manager->init();
         if (online) reporter = std::make_unique<online::RaceReporter>(online);
+        manager->launchRace = [this](const net::PreparedRace& r) { launch(r); };
     }
     ~Parts() {
-        // The port and the manager listen to the session: they go first.
+        // The race, the port and the manager listen to the session: they go first.
+        if (race) {
+            race->leaveGame();
+            race->printFigures();
+            if (game) {
+                game->networkSession = nullptr;
+                game->networkFrame = nullptr;
+            }
+        }
+        race.reset();
         signIn.reset();
         port.reset();
         manager.reset();
@@ -103,7 +117,45 @@ struct QvGameNetwork::Parts {
         return true;
     }
 
+    // The lobby's start: the game's race becomes the start record's, on this session, and the
+    // front end goes to it.
+    void launch(const net::PreparedRace& prepared) {
+        if (!game) return;
+        auto next = std::make_unique<QvLanRace>(session, clock);
+        std::string error;
+        if (!next->prepare(prepared, manager->hosting, *game, error)) {
+            platform::trace(platform::TraceLevel::Warning, "Net", "the lobby's race: %s", error.c_str());
+            return;
+        }
+        if (race) race->leaveGame();
+        race = std::move(next);
+        game->reseedRaces(game->seed);
+        game->networkFrame = [this](float seconds) { turnAll(seconds); };
+        // One race, whose results lead back to the menus.
+        game->race.races = 1;
+        game->race.envFolder = RaceSetup::StockFolder;
+        platform::trace(platform::TraceLevel::Info, "UI", "race started from the lobby");
+        game->requestState(QvFrameStates::StateFrontEndToRace);
+    }
+    void turnAll(float seconds) {
+        if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+        if (online) {
+            online->update();
+            reporter->tick(seconds);
+        }
+        if (!up && !onlineUp) return;
+        for (int k = 0; k < 3; ++k)
+            session.transport().turn();
+        session.flush();
+        clock.tick(seconds);
+        if (up) stack.tick(seconds);
+        if (race) race->turn(seconds);
+        manager->update(seconds);
+    }
+
     QvGameNetwork& owner;
+    QvGame* game = nullptr;
+    std::unique_ptr<QvLanRace> race;
     std::shared_ptr<online::OnlineService> online;
     std::unique_ptr<online::RaceReporter> reporter;
     net::NetworkSession session;
@@ -150,8 +202,8 @@ private:
 
 } // namespace
 
-QvGameNetwork::QvGameNetwork(const online::OnlineSettings& settings)
-    : parts_(std::make_unique<Parts>(*this, settings)) {
+QvGameNetwork::QvGameNetwork(const online::OnlineSettings& settings, QvGame* game)
+    : parts_(std::make_unique<Parts>(*this, settings, game)) {
     parts_->port = std::make_unique<GamePort>(*parts_);
     if (parts_->online)
         parts_->signIn = std::make_unique<QvPortOnlineService>(*parts_->online, parts_->port.get());
@@ -191,19 +243,13 @@ bool QvGameNetwork::reportRace(const std::string& trackId, std::int64_t timeMs, 
     return true;
 }
 
+bool QvGameNetwork::racing() const {
+    return parts_->race && parts_->game && parts_->game->networkFrame && parts_->game->world();
+}
+
 void QvGameNetwork::turn(float seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    if (parts_->online) {
-        parts_->online->update();
-        parts_->reporter->tick(seconds);
-    }
-    if (!parts_->up && !parts_->onlineUp) return;
-    for (int k = 0; k < 3; ++k)
-        parts_->session.transport().turn();
-    parts_->session.flush();
-    parts_->clock.tick(seconds);
-    if (parts_->up) parts_->stack.tick(seconds);
-    parts_->manager->update(seconds);
+    if (racing()) return;
+    parts_->turnAll(seconds);
 }
 
 } // namespace game

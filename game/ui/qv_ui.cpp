@@ -22,6 +22,7 @@
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
@@ -54,6 +55,7 @@
 #include "game/ui/qv_race_results_source.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/qv_track_menu_source.h"
+#include "game/vehicles/qv_vehicle.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
 #include "platform/os/trace.h"
@@ -219,7 +221,7 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     if (!onlineProblem.empty())
         platform::trace(platform::TraceLevel::Warning, "Net", "the online settings are not read: %s",
                         onlineProblem.c_str());
-    ui->network_ = std::make_unique<QvGameNetwork>(onlineSettings);
+    ui->network_ = std::make_unique<QvGameNetwork>(onlineSettings, &game);
     if (QvOnlineService* signIn = ui->network_->signIn()) {
         ui->flows_->setOnline(signIn);
         pages.flows = ui->flows_->services();
@@ -590,9 +592,31 @@ void QvUI::raceOver(QvWorld* world) {
     // Free ride and the ghost and practice modes end without results, as the manager has it.
     if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
     reportRaceOnline();
-    // A network game's results lead back to its lobby, which the game does not reach from the
-    // race yet: it ends as before.
-    if (raceLink_->networkGame()) return;
+    // A network game's page shows the host's table: its places, laps and times on every machine.
+    if (const auto* networked = dynamic_cast<const QvNetworkedActivity*>(world->activity())) {
+        std::vector<std::pair<int, int>> placeOf; // racer's index, host's place
+        for (QvVehicle* v : world->vehicles())
+            if (const engine::RacerRecord* r = v ? v->racer() : nullptr)
+                if (const HostResult* host = networked->hostResultOf(v->player)) {
+                    placeOf.emplace_back(r->index, host->place);
+                    for (QvResultsRacer& racer : results_.racers)
+                        if (racer.player == r->index) {
+                            racer.totalTime = host->raceTime;
+                            racer.bestLap = host->bestLapTime;
+                            // A racer that follows its machine may end here a moment after the host's table.
+                            racer.finished =
+                                racer.finished || int(host->laps) >= world->activity()->race().lapCount;
+                        }
+                }
+        auto place = [&placeOf](const QvResultsRacer& racer) {
+            for (const auto& [index, p] : placeOf)
+                if (index == racer.player) return p;
+            return 255;
+        };
+        std::stable_sort(
+            results_.racers.begin(), results_.racers.end(),
+            [&place](const QvResultsRacer& a, const QvResultsRacer& b) { return place(a) < place(b); });
+    }
     if (!manager_->findPage(QvPageRaceResults::PageName)) {
         manager_->reportMissing("page", QvPageRaceResults::PageName);
         return;

@@ -129,7 +129,7 @@ TEST(CommandLine, HelpAndVersionAreAnsweredWhereverTheyStand) {
     EXPECT_EQ(help.rfind(CommandLineUsage, 0), 0u);
     for (const char* option :
          {"--vehicle", "--laps", "--opponents", "--activity", "--screenshot", "--frames", "--ai-player",
-          "--races", "--time-lapse", "--seed", "--state-hash", "--help", "--version"})
+          "--front-end", "--races", "--time-lapse", "--seed", "--state-hash", "--help", "--version"})
         EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     const std::string version = commandLineVersion();
     EXPECT_EQ(version.rfind("kestrun ", 0), 0u);

@@ -32,6 +32,7 @@ PAGES = [
     'Network Lobby Host',
     'Network Event Preferences',
     'Network Event Preferences LAN',
+    'Network Player Options',
     'Network Lobby Client',
     'Network Chat',
     # The cheats, the credits and the game statistics.

@@ -1,0 +1,275 @@
+#include "game/ui/qv_lan_race.h"
+
+#include "engine/race/race_status_class.h"
+#include "game/shell/activities/qv_activity.h"
+#include "game/shell/qv_game.h"
+#include "game/shell/world/qv_player.h"
+#include "game/shell/world/qv_world.h"
+#include "game/shell/world/race_replay.h"
+#include "game/vehicles/qv_vehicle.h"
+#include "net/modules/game_session_link.h"
+#include "net/modules/racer_replication.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <iterator>
+#include <vector>
+
+namespace game {
+
+namespace {
+
+const char* const LanTracks[] = {"Valley", "Arena"};
+
+} // namespace
+
+int lanTrackId(const std::string& track) {
+    for (int i = 0; i < int(std::size(LanTracks)); ++i)
+        if (track == LanTracks[i]) return i;
+    return -1;
+}
+
+// Where a racer of this machine's race stood, by race time, the whole race long (up to half
+// an hour of steps): a state heard of the racer is set against where this machine showed it
+// at the same race time, once its own race got there.
+struct RacerTrail {
+    struct Sample {
+        float raceTime = 0.0f;
+        float position[3] = {};
+    };
+    static constexpr std::size_t Longest = 30 * 60 * 120;
+    std::vector<Sample> samples;
+    void add(float raceTime, const engine::Vec3& p) {
+        if (samples.size() < Longest && (samples.empty() || raceTime > samples.back().raceTime))
+            samples.push_back({raceTime, {p.x, p.y, p.z}});
+    }
+    const Sample* at(float raceTime) const {
+        auto it = std::lower_bound(samples.begin(), samples.end(), raceTime,
+                                   [](const Sample& s, float t) { return s.raceTime < t; });
+        const Sample* best = nullptr;
+        if (it != samples.end()) best = &*it;
+        if (it != samples.begin() &&
+            (!best || raceTime - std::prev(it)->raceTime < best->raceTime - raceTime))
+            best = &*std::prev(it);
+        return best && std::fabs(best->raceTime - raceTime) < 0.02f ? best : nullptr;
+    }
+};
+
+struct QvLanRace::Parts {
+    Parts(net::NetworkSession& session, net::NetworkGlobalTime& clock) : session(session), clock(clock) {}
+    ~Parts() {
+        // The race's listeners go before the session they listen to.
+        racers.reset();
+        link.reset();
+    }
+    net::NetworkSession& session;
+    net::NetworkGlobalTime& clock;
+    std::unique_ptr<net::GameSessionLink> link;
+    std::unique_ptr<net::RacerReplication> racers;
+    QvGame* game = nullptr;
+    net::PreparedRace race;
+    int ownRacer = -1;
+    std::array<RacerTrail, net::RacerSlots> trails{};
+    float lastRaceTime = -1.0f;
+    // States heard of racers ahead of this machine's race, set against it when it gets there.
+    std::deque<net::RacerState> ahead;
+    static constexpr std::size_t AheadMost = 8192;
+    // What this machine sent while its race ran, and for how long of race time.
+    std::uint64_t bytesAtStart = 0, bytesAtEnd = 0;
+    float firstRaceTime = -1.0f;
+    // Host against peers: the largest and the summed difference of a racer's position.
+    double largest = 0.0, summed = 0.0;
+    std::uint64_t compared = 0;
+
+    // The race as it runs here, or null before it runs and after.
+    const engine::RaceStatusClass* runningRace() const {
+        const QvWorld* world = game ? game->world() : nullptr;
+        const QvActivity* activity = world ? world->activity() : nullptr;
+        if (!activity || !(activity->race().flags & engine::RaceStatusClass::FlagRunning)) return nullptr;
+        return &activity->race();
+    }
+    // The vehicle of the grid slot (the participant's index), or null.
+    QvVehicle* racer(int gridSlot) const {
+        QvWorld* world = game ? game->world() : nullptr;
+        if (!world) return nullptr;
+        const auto& players = world->players();
+        for (std::size_t i = 0; i < players.size() && i < world->vehicles().size(); ++i)
+            if (players[i]->slot == gridSlot && players[i]->getEffectivePlayerType() != QvPlayer::Ghost)
+                return world->vehicles()[i];
+        return nullptr;
+    }
+    int racerOfSlot(int slot) const {
+        for (std::size_t i = 0; i < race.participants.size(); ++i)
+            if (race.participants[i].slot == slot) return int(i);
+        return -1;
+    }
+    // Each step of the race: where every racer stands. Another machine's racer is shown
+    // RemoteRacers::Delay behind the race's time, so that is the moment it stands for.
+    void keepTrails() {
+        const engine::RaceStatusClass* r = runningRace();
+        // The countdown holds the race time at 0 while the racers settle: a time tells one
+        // moment only once it runs.
+        if (!r || r->raceTime <= 0.0f || r->raceTime == lastRaceTime) return;
+        lastRaceTime = r->raceTime;
+        bytesAtEnd = session.transport().sentBytes();
+        if (firstRaceTime < 0.0f) {
+            firstRaceTime = r->raceTime;
+            bytesAtStart = bytesAtEnd;
+        }
+        for (int i = 0; i < net::RacerSlots; ++i)
+            if (QvVehicle* v = racer(i)) {
+                const float shownFor = i == ownRacer ? r->raceTime : r->raceTime - RemoteRacers::Delay;
+                trails[std::size_t(i)].add(shownFor, RaceReplay::stateOf(*v).position);
+            }
+        while (!ahead.empty() && ahead.front().raceTime <= lastRaceTime - RemoteRacers::Delay) {
+            compare(ahead.front());
+            ahead.pop_front();
+        }
+    }
+    void heard(const net::RacerState& s) {
+        // The racer of that slot follows it here.
+        const int index = racerOfSlot(s.slot);
+        if (QvWorld* world = game ? game->world() : nullptr; world && index >= 0 && index != ownRacer) {
+            VehicleNetworkState state;
+            state.position = engine::Vec3{s.position[0], s.position[1], s.position[2], 1.0f};
+            state.orientation =
+                engine::Quaternion{s.orientation[0], s.orientation[1], s.orientation[2], s.orientation[3]};
+            state.velocity = engine::Vec3{s.velocity[0], s.velocity[1], s.velocity[2], 0.0f};
+            world->remoteRacers().add(index, s.raceTime, state);
+        }
+        if (s.raceTime <= lastRaceTime - RemoteRacers::Delay)
+            compare(s);
+        else if (ahead.size() < AheadMost)
+            ahead.push_back(s);
+    }
+    bool ownState(net::RacerState& s) const {
+        const engine::RaceStatusClass* r = runningRace();
+        QvVehicle* v = racer(ownRacer);
+        if (!r || !v || ownRacer < 0 || r->raceTime <= 0.0f) return false;
+        const VehicleNetworkState state = RaceReplay::stateOf(*v);
+        s.slot = std::uint8_t(race.participants[std::size_t(ownRacer)].slot);
+        s.lap = std::uint8_t(std::clamp(v->racer() ? v->racer()->laps : 0, 0, 255));
+        s.raceTime = r->raceTime;
+        s.position[0] = state.position.x;
+        s.position[1] = state.position.y;
+        s.position[2] = state.position.z;
+        s.speed =
+            std::sqrt(v->groundVelocity.x * v->groundVelocity.x + v->groundVelocity.z * v->groundVelocity.z);
+        s.orientation[0] = state.orientation.x;
+        s.orientation[1] = state.orientation.y;
+        s.orientation[2] = state.orientation.z;
+        s.orientation[3] = state.orientation.w;
+        s.velocity[0] = state.velocity.x;
+        s.velocity[1] = state.velocity.y;
+        s.velocity[2] = state.velocity.z;
+        return true;
+    }
+    void compare(const net::RacerState& s) {
+        const int index = racerOfSlot(s.slot);
+        if (index < 0) return;
+        const RacerTrail::Sample* here = trails[std::size_t(index)].at(s.raceTime);
+        if (!here) return;
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k)
+            d2 += double(here->position[k] - s.position[k]) * double(here->position[k] - s.position[k]);
+        const double d = std::sqrt(d2);
+        largest = std::max(largest, d);
+        summed += d;
+        ++compared;
+    }
+};
+
+QvLanRace::QvLanRace(net::NetworkSession& session, net::NetworkGlobalTime& clock)
+    : parts_(std::make_unique<Parts>(session, clock)) {}
+
+QvLanRace::~QvLanRace() = default;
+
+void QvLanRace::printFigures() const {
+    const Parts& p = *parts_;
+    if (!p.racers) return;
+    const double raced = p.firstRaceTime < 0.0f ? 0.0 : double(p.lastRaceTime - p.firstRaceTime);
+    std::printf("LAN racers: %llu states sent, %llu compared, %llu refused; position against the "
+                "other machines' largest %.3f m, mean %.3f m; sent %.0f bytes a race second\n",
+                static_cast<unsigned long long>(p.racers->sent), static_cast<unsigned long long>(p.compared),
+                static_cast<unsigned long long>(p.racers->refused), p.largest,
+                p.compared ? p.summed / double(p.compared) : 0.0,
+                raced > 0.0 ? double(p.bytesAtEnd - p.bytesAtStart) / raced : 0.0);
+    std::fflush(stdout);
+}
+
+void QvLanRace::leaveGame() {
+    parts_->game = nullptr;
+}
+
+void QvLanRace::turn(float seconds) {
+    if (!parts_->racers) return;
+    parts_->keepTrails();
+    parts_->racers->update(seconds);
+}
+
+bool QvLanRace::prepare(const net::PreparedRace& race, bool hosting, QvGame& game, std::string& error) {
+    const int id = race.setup.trackId;
+    if (id < 0 || id >= int(std::size(LanTracks))) {
+        error = "the host's track is not one this game races over a LAN";
+        return false;
+    }
+    net::NetworkSession& session = parts_->session;
+    game.race.track = LanTracks[id];
+    game.race.laps = race.setup.laps;
+    game.race.opponents = int(race.participants.size()) - 1;
+    // The grid is the participants' order on every machine: this machine drives its own racer
+    // there (by its pad or, asked to, its computer driver), the others follow their machines.
+    game.race.opponentNames.clear();
+    game.race.remoteGridSlots = 0;
+    for (std::size_t i = 0; i < race.participants.size(); ++i) {
+        const net::RaceParticipant& p = race.participants[i];
+        game.race.opponentNames.emplace_back(p.name);
+        if (p.kind == net::RaceParticipant::Local) {
+            game.race.localGridSlot = int(i);
+            game.race.playerName = p.name;
+        } else {
+            game.race.remoteGridSlots |= 1u << i;
+        }
+    }
+    game.seeded = true;
+    game.seed = std::uint32_t(session.sessionUID());
+    // The race runs on this session: its start time and results cross it.
+    session.networkMode = net::NetworkSession::ModeLan;
+    parts_->link = std::make_unique<net::GameSessionLink>(session, parts_->clock);
+    for (std::size_t i = 0; i < race.participants.size(); ++i)
+        if (race.participants[i].kind != net::RaceParticipant::Local)
+            parts_->link->setSlotMachine(int(i), race.participants[i].connection);
+    // The host hears every machine of the race before it fixes the start; a client follows
+    // the host's start time.
+    if (hosting) {
+        std::uint32_t machines = 0;
+        for (const net::RaceParticipant& p : race.participants)
+            if (p.connection >= 0 && p.connection < net::LobbySlots) machines |= 1u << p.connection;
+        parts_->link->setRacingMachines(machines);
+    }
+    // Each machine tells the others where the racer of its slot is; what it hears of theirs
+    // moves that racer here, and is set against where this machine showed it at that time.
+    Parts& p = *parts_;
+    p.game = &game;
+    p.race = race;
+    for (std::size_t i = 0; i < race.participants.size(); ++i)
+        if (race.participants[i].kind == net::RaceParticipant::Local) p.ownRacer = int(i);
+    p.racers = std::make_unique<net::RacerReplication>(session);
+    p.racers->localRacer = [&p](net::RacerState& s) { return p.ownState(s); };
+    p.racers->slotOf = [&p](int connection) {
+        for (const net::RaceParticipant& q : p.race.participants)
+            if (connection >= 0 && q.connection == connection) return int(q.slot);
+        return -1;
+    };
+    p.racers->heard = [&p](const net::RacerState& s, int) { p.heard(s); };
+    game.networkSession = p.link.get();
+    std::printf("LAN race: %s, %d laps, %zu players, seed %u\n", game.race.track.c_str(), game.race.laps,
+                race.participants.size(), game.seed);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,46 @@
+// The network side of a LAN race, on every machine of it: the race the host's start record
+// prepared becomes the game's race, the race's start time and results cross the game session,
+// each machine tells the others where its own racer is and follows theirs, and sets what it
+// hears against where it showed those racers at the same race time.
+#pragma once
+
+#include "net/manager/net_manager.h"
+
+#include <memory>
+#include <string>
+
+namespace game {
+
+class QvGame;
+
+// The tracks a LAN game races, by their id in the game setup: the stock ones, which every
+// machine holds under the same names (a peer's text never names a track). -1: none of them.
+int lanTrackId(const std::string& track);
+
+class QvLanRace {
+public:
+    QvLanRace(net::NetworkSession& session, net::NetworkGlobalTime& clock);
+    ~QvLanRace();
+    QvLanRace(const QvLanRace&) = delete;
+    QvLanRace& operator=(const QvLanRace&) = delete;
+
+    // Sets the game's race from the start record, on every machine the same: its track and
+    // laps, the participants' grid with this machine's own racer, and the session's id as the
+    // seed; and the game's races run on this session. False, with why, for a start record
+    // this game cannot race.
+    bool prepare(const net::PreparedRace& race, bool hosting, QvGame& game, std::string& error);
+    // One step of the race's network, after the session's own turn.
+    void turn(float seconds);
+    // The game's race has gone: nothing more looks at it.
+    void leaveGame();
+    // "LAN racers: ..." on standard output: the states sent and heard, the largest difference
+    // of a racer's position against its machine, and the bytes sent a race second.
+    void printFigures() const;
+
+    struct Parts;
+
+private:
+    std::unique_ptr<Parts> parts_;
+};
+
+} // namespace game
