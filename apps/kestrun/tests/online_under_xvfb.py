@@ -6,7 +6,7 @@
 # password typed on their keyboard; "Create an account" (the service makes it and signs in),
 # its popup answered; "Network Main"; the scoreboards, whose ranking asks the service for two
 # tracks. Then "Log Off" signs out and Multiplayer comes back; a second visit signs in with the
-# same account. Each page is captured and checked: lit, with
+# same account, and after its Log Off Back leads to the main menu. Each page is captured and checked: lit, with
 # text, no raw text id among the texts the game says it shows.
 #   online_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
 import os
@@ -202,6 +202,11 @@ try:
             game.shot('%d-signed-out-told' % visit)
             game.key('Return')
         arrive('Multiplayer Type', since, '%d-signed-out' % visit)
+    # Multiplayer was gone back to, not pushed again over the hub: Back leads to the main menu.
+    since = told('the main menu on row')
+    game.key('Escape')
+    wait_for('the main menu on row', 15, count=since + 1)
+    print('ok: Back from Multiplayer after signing out leads to the main menu')
     log = game.log()
     for what in ('online play on the service at', 'the page Enter Name And Password asks to create the account',
                  'the page Enter Name And Password asks to log in'):

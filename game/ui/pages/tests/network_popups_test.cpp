@@ -55,6 +55,33 @@ TEST_F(NetworkPopups, AFailedHostStartReleasesTheHostAndReturnsToTheHub) {
     EXPECT_EQ(top(), "Lan Main");
 }
 
+// A popup that leaves for a page lower on the stack goes back down to it; one that is not
+// there is pushed. Either way no page is on the stack twice.
+TEST_F(NetworkPopups, LeavingForAPageBelowGoesBackToItInsteadOfPushingItAgain) {
+    struct Case {
+        std::vector<const char*> below;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {{"Multiplayer Type", "Lan Main", "Network Host Options"}, {"Multiplayer Type", "Lan Main"}},
+        {{"Multiplayer Type", "Lan Main"}, {"Multiplayer Type", "Lan Main"}},
+        {{"Network Host Options"}, {"Network Host Options", "Lan Main"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.below.size());
+        ui.popAllPages(0, 0);
+        ui.tick(0);
+        for (const char* name : c.below)
+            open(name);
+        open("Popup Network Host Game");
+        run(0.6f);
+        port.sendInt(net::EventHostingStarted, 0);
+        choose(popup("Popup Network Host Game"), 0);
+        run(0.2f);
+        EXPECT_EQ(stack(), c.after);
+    }
+}
+
 TEST_F(NetworkPopups, RiderNamesAskForTheHostingAgain) {
     open("Popup Network Host Game");
     run(0.6f);
@@ -283,7 +310,12 @@ TEST_F(NetworkPopups, LoggingOffTearsDownInOrderAndTellsTheRealResult) {
         port.networkMode = QvNetOnline;
         port.logoutConfirmed = confirmed;
         port.calls.clear();
+        ui.popAllPages(0, 0);
+        ui.tick(0);
+        open("Multiplayer Type");
         open("Network Main");
+        // As when it led on: its keys went with it.
+        page<QvPage>("Multiplayer Type")->inputEnabled = 0;
         open("Popup Network Log Off");
         auto* off = page<QvPagePopupNetSignOff>("Popup Network Log Off");
         EXPECT_EQ(off->messageId, "STR_LOG_OFF_QUESTION");
@@ -301,7 +333,9 @@ TEST_F(NetworkPopups, LoggingOffTearsDownInOrderAndTellsTheRealResult) {
         EXPECT_TRUE(off->loggedOff);
         EXPECT_EQ(off->messageId, confirmed ? "STR_QV_LOGOUT_SUCCESSFUL" : "STR_QV_LOGOUT_FAILED");
         choose(off, 0);
-        EXPECT_EQ(top(), "Multiplayer Type");
+        run(0.2f);
+        EXPECT_EQ(stack(), std::vector<std::string>{"Multiplayer Type"});
+        EXPECT_EQ(page<QvPage>("Multiplayer Type")->inputEnabled, 1);
     }
 }
 
