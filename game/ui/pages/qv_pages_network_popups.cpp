@@ -100,10 +100,13 @@ void QvNetWaitPopup::takeRiderNames(const void* data) {
 
 void QvNetWaitPopup::leaveFor(const char* page) {
     // A page lower on the stack is gone back to: pushed again, the stack would hold it twice
-    // and Back would lead to it once more.
+    // and Back would lead to it once more. A page the interface lacks never comes: the popup
+    // goes and the page below it takes its keys again, rather than a screen without input.
+    const bool missing = ui().findPage(page) == nullptr;
+    if (missing) ui().reportMissing("page", page);
     if (engine::UIPageStack* stack = ui().getPageStack(0))
         for (int i = 1; i < stack->count(); ++i)
-            if (engine::sameUIName(stack->pageAt(i)->name(), page)) {
+            if (missing ? i == 1 : engine::sameUIName(stack->pageAt(i)->name(), page)) {
                 for (int n = 0; n < i; ++n)
                     ui().popPage(0, 1, nullptr);
                 // Active beneath, it shows itself again and takes its keys, as after a Back.

@@ -82,6 +82,39 @@ TEST_F(NetworkPopups, LeavingForAPageBelowGoesBackToItInsteadOfPushingItAgain) {
     }
 }
 
+// The friend list received while the interface has no page for it: the popup goes and the hub
+// beneath takes its keys again.
+TEST(NetworkPopupsWithoutTheirPage, AListTheInterfaceLacksLeavesTheHubTakingItsKeys) {
+    FakeNetPort port;
+    setQvNetPagePort(&port);
+    QvUIManager ui;
+    ui.init(1);
+    ui.uiMode = QvUIModeFrontEnd;
+    engine::ParamFile cfg;
+    cfg.loadText("[Start]\nlayer = x\n[Network Main]\nlayer = x\n[Popup]\nlayer = x\n"
+                 "[Popup Network Get Friend List]\nlayer = x\n");
+    ui.loadPages(cfg);
+    ui.pushPage("Start", 0);
+    ui.pushPage("Network Main", 0);
+    ui.tick(0);
+    auto* hub = dynamic_cast<QvPage*>(ui.findPage("Network Main"));
+    ASSERT_TRUE(hub);
+    hub->inputEnabled = 0;
+    port.friendListKind = 1;
+    port.friendRecords = {{"ria", 0x4, ""}};
+    ui.pushPage("Popup Network Get Friend List", 0);
+    for (int i = 0; i < 8; ++i)
+        ui.tick(0.1f);
+    ASSERT_TRUE(port.called("requestFriendList"));
+    port.send(QvNetEventFriendListReceived);
+    ui.tick(0);
+    const engine::UIPage* top = ui.getTopPage(0);
+    EXPECT_EQ(top ? top->name() : std::string(), "Network Main");
+    EXPECT_EQ(ui.getPageStack(0)->count(), 2);
+    EXPECT_EQ(hub->inputEnabled, 1);
+    setQvNetPagePort(nullptr);
+}
+
 TEST_F(NetworkPopups, RiderNamesAskForTheHostingAgain) {
     open("Popup Network Host Game");
     run(0.6f);
