@@ -146,6 +146,16 @@ int XboxRenderTarget::renderQueue() {
     return succeeded(device->endScene()) ? 1 : 0;
 }
 
+int XboxRenderTarget::flushQueue() {
+    Device* device = renderDevice();
+    engine::SurfaceShaderList* list = engine::SurfaceShaderList::global();
+    if (!device || !list) return 0;
+    if (RenderStateCache* cache = renderStateCache()) cache->setFogAllowed(fogInFrame);
+    const RenderDrawLock lock(*device);
+    list->render();
+    return 1;
+}
+
 int XboxRenderTarget::drawScreenRect(const engine::ScreenRect* destination, engine::BaseTextureMap* texture,
                                      const engine::ScreenRect* source, int, int linearFilter, int alphaBlend,
                                      std::uint32_t colour) {

@@ -43,6 +43,8 @@ public:
     // The global shader pass list, drawn as one unit, then the end of the scene. Without fog
     // in the frame the passes' fog switches do nothing.
     int renderQueue() override;
+    // The global shader pass list drawn so far, the scene left open.
+    int flushQueue() override;
     int drawScreenRect(const engine::ScreenRect* destination, engine::BaseTextureMap* texture,
                        const engine::ScreenRect* source, int unused, int linearFilter, int alphaBlend,
                        std::uint32_t colour) override;

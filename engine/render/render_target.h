@@ -34,6 +34,9 @@ public:
     virtual int beginScene() = 0;
     // Draws the frame's shader pass list.
     virtual int renderQueue() = 0;
+    // Draws what the frame has queued so far, inside its scene, so that what is queued after
+    // draws over it whatever its pass (the interface's layers, in their order). Nothing here.
+    virtual int flushQueue() { return 0; }
     // The texture (null: untextured) into the rectangle (null: the whole 640 x 480 interface
     // area) in a scene of its own, modulated by the colour.
     virtual int drawScreenRect(const ScreenRect* destination, BaseTextureMap* texture,

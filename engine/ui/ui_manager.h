@@ -205,6 +205,10 @@ public:
     static const char* aspectName(int aspect);
 
     std::int32_t renderOn = 1;
+    // Each layer drawn whole before the next (the queue flushed after it), so that a page over
+    // another hides it where it draws, texts and all; off, every layer's texts draw after
+    // every panel, by their passes.
+    bool drawByLayer = false;
     std::int32_t stacksUpdateOn = 1;
     // When set (by the game layer, which owns it), component names take their characters
     // from it.

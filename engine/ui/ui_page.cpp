@@ -1,6 +1,7 @@
 #include "engine/ui/ui_page.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/render/render_target.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_names.h"
@@ -62,8 +63,12 @@ int UIPage::layoutRow(int index) const {
 
 void UIPage::render() {
     if (!visible) return;
+    RenderTarget* target = manager_.drawByLayer ? RenderTarget::current() : nullptr;
     for (int i = 0; i < layerCount(); ++i)
-        if (UILayer* layer = getLayer(i)) layer->render();
+        if (UILayer* layer = getLayer(i)) {
+            layer->render();
+            if (target) target->flushQueue();
+        }
 }
 
 void UIPage::update(float dt) {
@@ -155,9 +160,10 @@ UIPageStack::UIPageStack(UIManager& manager, int user) : manager_(manager), user
 UIPageStack::~UIPageStack() = default;
 
 int UIPageStack::render3D() {
+    // From the bottom of the stack up: a page draws over the pages under it.
     if (renderOn)
-        for (auto it = pages_.rbegin(); it != pages_.rend(); ++it)
-            (*it)->render();
+        for (UIPage* page : pages_)
+            page->render();
     return GameObject::render3D();
 }
 

@@ -150,7 +150,8 @@ void QvPageSplash::goOn() {
     if (leaving_) return;
     leaving_ = true;
     manager_.popPage(0, 0, nullptr);
-    manager_.pushPage(QvPageMainMenu::PageName, 0);
+    // The start-up check and the title come first where the interface has them.
+    manager_.pushPage(manager_.findPage(BootPage) ? BootPage : QvPageMainMenu::PageName, 0);
 }
 
 // The main menu.

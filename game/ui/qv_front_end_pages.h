@@ -1,4 +1,5 @@
-// The front end's first pages: the splash "ZUV Splash", which goes on to the main menu, and
+// The front end's first pages: the splash "ZUV Splash", which goes on to the start-up check
+// (and from there the title) or, without one, to the main menu, and
 // the main menu "Main Menu", where the player chooses the track, the activity from that
 // track's list, the vehicle and the number of computer opponents and starts the race, opens
 // the other pages of the front end (the challenges, the store, multiplayer, the profile and
@@ -72,6 +73,8 @@ class QvPageSplash : public QvInputPage {
 public:
     static constexpr const char* PageName = "ZUV Splash";
     static constexpr float ShowSeconds = 5.0f;
+    // Where it goes on to: the start-up check, or the main menu without one.
+    static constexpr const char* BootPage = "Boot Check";
     explicit QvPageSplash(engine::UIManager& manager) : QvInputPage(manager) {}
 
     void activate() override;

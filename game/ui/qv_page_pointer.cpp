@@ -22,6 +22,26 @@ struct Key {
 };
 constexpr Key Keys[] = {{"Page Back", QvCodeBack}, {"Page Accept", QvCodeAccept}};
 
+// A component's bounds where it is drawn: its own, moved by its parents' placing (a popup
+// moves its button list under its message).
+engine::UIRect drawnBounds(const engine::UIComponent& component) {
+    engine::UIRect r;
+    component.getBounds(&r);
+    if (const engine::UIContainer* parent = component.parent()) {
+        engine::Matrix4 world;
+        parent->getWorldTransform(&world);
+        const float dx = world.m[3][0], dy = world.m[3][1];
+        if (std::isfinite(dx) && std::isfinite(dy) && std::fabs(dx) < 1e6f && std::fabs(dy) < 1e6f) {
+            const auto x = std::int32_t(std::lround(dx)), y = std::int32_t(std::lround(dy));
+            r.left += x;
+            r.right += x;
+            r.top += y;
+            r.bottom += y;
+        }
+    }
+    return r;
+}
+
 bool inside(const engine::UIRect& r, float x, float y, float left, float right, float above) {
     return x >= float(r.left) - left && x <= float(r.right) + right && y >= float(r.top) - above &&
            y <= float(r.bottom) + above;
@@ -47,15 +67,13 @@ int qvMenuRowAt(const QvPage& page, float x, float y) {
     float right = 0;
     for (int i = 0; i < list->childCount(); ++i)
         if (const engine::UIComponent* row = list->getChild(i)) {
-            engine::UIRect r;
-            row->getBounds(&r);
+            const engine::UIRect r = drawnBounds(*row);
             right = std::max({right, float(r.right), float(r.left) + LeastWidth});
         }
     for (int i = 0; i < list->childCount(); ++i) {
         const engine::UIComponent* row = list->getChild(i);
         if (!row || !row->selectable || !row->isVisibleInTree()) continue;
-        engine::UIRect r;
-        row->getBounds(&r);
+        const engine::UIRect r = drawnBounds(*row);
         if (inside(r, x, y, BandLeft, std::max(0.0f, right - float(r.right)), BandAbove)) return i;
     }
     return -1;
@@ -68,8 +86,7 @@ int qvPageKeyAt(const QvPage& page, float x, float y) {
         for (const Key& key : Keys) {
             const engine::UIComponent* shown = layer ? layer->findComponent(key.component) : nullptr;
             if (!shown || !shown->isVisibleInTree()) continue;
-            engine::UIRect r;
-            shown->getBounds(&r);
+            const engine::UIRect r = drawnBounds(*shown);
             if (inside(r, x, y, BandLeft, BandLeft, BandAbove)) return key.code;
         }
     }

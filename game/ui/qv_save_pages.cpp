@@ -7,6 +7,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <string>
@@ -99,6 +100,9 @@ void QvPagePopupTRC::show(std::int32_t kind, const TRCTextBinding* title, const 
     showAnimation();
     updateNavigationBar();
     raise();
+    // Told on the log: the scripts under X answer what the player reads.
+    platform::trace(platform::TraceLevel::Info, "UI", "the save popup asks (kind %d): %s | %s", int(kind),
+                    title_.c_str(), message_.c_str());
 }
 
 void QvPagePopupTRC::raise() {
@@ -176,6 +180,7 @@ void QvPageLoadProfile::showProfiles(const QvProfileHeaderList& list, const char
     entries_.clear();
     for (const auto& header : list)
         entries_.push_back(header ? header->name : std::string());
+    showRows();
 }
 
 void QvPageLoadProfile::showGhosts(const QvGhostHeaderList& list, const char* heading) {
@@ -185,6 +190,53 @@ void QvPageLoadProfile::showGhosts(const QvGhostHeaderList& list, const char* he
         entries_.push_back(!header           ? std::string()
                            : header->damaged ? damagedGhostLabel(header->folderName)
                                              : header->name + " - " + header->trackName);
+    showRows();
+}
+
+void QvPageLoadProfile::beginShow() {
+    QvBasicMenuPage::beginShow();
+    showRows();
+}
+
+void QvPageLoadProfile::showRows() {
+    engine::Localization* texts = ui().findTextTable(Table);
+    if (!texts) return;
+    const auto write = [texts](const std::string& id, const std::string& value) {
+        const int row = texts->indexOf(id.c_str());
+        if (row >= 0) texts->setText(row, value.c_str());
+    };
+    // The heading names a text of the table: the flows' words are not the player's language.
+    std::string headingId = "STR_LIST_" + heading_;
+    std::replace(headingId.begin(), headingId.end(), ' ', '_');
+    const int headingRow = texts->indexOf(headingId.c_str());
+    write("STR_DYN_LIST_TITLE", headingRow >= 0 ? texts->text(headingRow) : "");
+    for (int i = 0; i < Rows; ++i)
+        write("STR_DYN_LIST_ROW_" + std::to_string(i + 1),
+              std::size_t(i) < entries_.size() ? entries_[std::size_t(i)] : std::string());
+    ui().refreshStyles(Table);
+    if (!menuList_) return;
+    const int shown = std::min<int>(Rows, int(entries_.size()));
+    for (int i = 0; i < menuList_->childCount(); ++i)
+        if (engine::UIComponent* row = menuList_->getChild(i)) {
+            row->setVisible(i < shown);
+            row->selectable = i < shown;
+        }
+    if (shown > 0) menuList_->setSelectedIndex(std::clamp(getSelectedIndex(), 0, shown - 1));
+    menuList_->refresh();
+}
+
+void QvPageLoadProfile::onAccept(engine::UIInputEvent*) {
+    if (entries_.empty() || !menuList_) return;
+    playSound(acceptSound);
+    // Once: the flow acts on the choice, and the page waits for it.
+    inputEnabled = 0;
+    choose(getSelectedIndex());
+}
+
+void QvPageLoadProfile::onBack(engine::UIInputEvent*) {
+    playSound(backSound);
+    inputEnabled = 0;
+    back();
 }
 
 void QvPageLoadProfile::choose(int index) {

@@ -119,9 +119,16 @@ public:
 // What the ghost list shows for a damaged ghost: its folder's name after "GHOST ".
 std::string damagedGhostLabel(const std::string& folderName);
 
-class QvPageLoadProfile : public engine::UIPage {
+// The list a load or delete flow shows: a row a saved profile (or ghost), the flow's heading
+// as its title; Accept sends the row chosen, Back -1. Its texts are the table's entries
+// "STR_DYN_LIST_TITLE" and "STR_DYN_LIST_ROW_<n>" (the heading by the table's
+// "STR_LIST_<HEADING>", spaces as underscores).
+class QvPageLoadProfile : public QvBasicMenuPage {
 public:
-    explicit QvPageLoadProfile(engine::UIManager& manager) : UIPage(manager) {}
+    static constexpr const char* Table = "FRONTEND";
+    // The rows of the list; entries past them are not shown.
+    static constexpr int Rows = 8;
+    explicit QvPageLoadProfile(QvUIManager& manager) : QvBasicMenuPage(manager) {}
 
     void showProfiles(const QvProfileHeaderList& list, const char* heading);
     void showGhosts(const QvGhostHeaderList& list, const char* heading);
@@ -132,7 +139,14 @@ public:
     void choose(int index);
     void back();
 
+    void beginShow() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+
 private:
+    // The heading and the entries into the table's texts, a row each, the rows past them
+    // hidden.
+    void showRows();
     std::string heading_;
     std::vector<std::string> entries_;
 };

@@ -38,6 +38,7 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_results_page.h"
@@ -682,6 +683,8 @@ void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeig
     engine::UIPage* top = manager_->getTopPage(0);
     if (auto* splash = dynamic_cast<QvPageSplash*>(top))
         splash->onPointer(ix, iy, button == 1);
+    else if (auto* title = dynamic_cast<QvStartScreen*>(top); title && button == 1 && title->topState)
+        title->onAccept(nullptr);
     else if (auto* menu = dynamic_cast<QvPageMainMenu*>(top))
         menu->onPointer(ix, iy, buttonHeld_);
     else if (auto* page = dynamic_cast<QvPage*>(top))

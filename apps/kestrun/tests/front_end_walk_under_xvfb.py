@@ -240,14 +240,24 @@ class Walk:
     def store(self, name, ready):
         """The Baja truck (owned from the start) asked for: the store says so in its popup,
         whose OK goes back to the store. Each waits until it takes its keys. The mouse
-        clicks the truck's row; the popup's OK is pressed by its key."""
+        clicks the truck's row and the popup's OK where it is drawn: the lowest text in the
+        popup's middle."""
         wait_for('the page Store takes its keys', 20, count=ready + 1)
         asked = told('the page Popup takes its keys')
         if not self.mouse:
             self.key('Down', 'Down')
-        self.go('Popup', lambda: self.accept_row(120, 180), name + '-popup')
+        shown = self.go('Popup', lambda: self.accept_row(120, 180), name + '-popup')
         wait_for('the page Popup takes its keys', 20, count=asked + 1)
-        self.go('Store', lambda: self.key('Return'), name + '-after-popup')
+        if not self.mouse:
+            self.go('Store', lambda: self.key('Return'), name + '-after-popup')
+            return
+        sx, sy = self.scale
+        ok = next((y for y in range(int(380 * sy), int(100 * sy), -2)
+                   if shown.count((int(280 * sx), y, int(360 * sx), y + 1), lambda r, g, b: r + g + b > 300, 1) > 2),
+                  None)
+        if ok is None:
+            fail('%s: no button drawn on the popup' % name)
+        self.go('Store', lambda: self.click(320, ok / sy), name + '-after-popup-click')
 
     def run(self):
         for row, page, then in MENU:
@@ -271,8 +281,10 @@ try:
     wait_for('[Entry] info: running', 30)
     wait_for('first frame presented', 30)
     keys = Walk(mouse=False)
-    # Enter (or A) goes on from the splash.
-    keys.go('Main Menu', lambda: (time.sleep(0.5), game.key('Return')), 'menu')
+    # Enter (or A) goes on from the splash, through the start-up check, to the title, and
+    # from the title to the menu.
+    keys.go('Title', lambda: (time.sleep(0.5), game.key('Return')), 'title')
+    keys.go('Main Menu', lambda: game.key('Return'), 'menu')
     keys.run()
     if not use_pad:
         mouse = Walk(mouse=True)
@@ -303,9 +315,10 @@ try:
         fail('ended with %d after Quit' % code)
     # Started again on the same saves: the mix accepted is the one shown.
     game.start(run='again')
-    wait_for('first frame presented', 30)
+    # Through the title (a profile saved by the first run offered at the start: No).
+    game.to_title()
     again = Walk(mouse=False)
-    again.go('Main Menu', lambda: (time.sleep(0.5), game.key('Return')), 'again-menu')
+    again.go('Main Menu', lambda: game.key('Return'), 'again-menu')
     shown = audio(again, 'again')
     if "Rock'n'roll mix" not in shown or 'Game mix' in shown:
         fail('the mix accepted before the restart is not kept: %s' % shown)

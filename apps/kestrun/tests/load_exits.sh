@@ -65,8 +65,8 @@ done
 fi
 
 if [[ $menuOnly ]]; then
-# The same from the menu: a pad of the game's test hook takes the menu (the splash goes on by
-# itself) down to Start and starts the race with the menu's first vehicle, the buggy.
+# The same from the menu: a pad of the game's test hook takes the title (the splash goes on by
+# itself) and the menu down to Start and starts the race with the menu's first vehicle, the buggy.
 rm -rf "$work/mod" && mkdir -p "$work/mod/data/Veh"
 awk -F= '/^RPM3[ \t]*=/ { print $1 "= " ($2 + 100); next } { print }' "$content/Buggy.phy" >"$work/mod/data/Veh/Buggy.phy"
 setup
@@ -107,7 +107,15 @@ start() {
   done
   return 1
 }
-waitFor "scripted pad on standard input" && waitFor "the main menu on row" && toRow 4 && start
+# The title waits for its start key: A, again until the menu comes.
+title() {
+  for _ in 1 2 3 4 5; do
+    press a
+    for _ in $(seq 30); do grep -qF "the main menu on row" "$work/log" && return 0; running || return 1; sleep 0.1; done
+  done
+  return 1
+}
+waitFor "scripted pad on standard input" && waitFor "the page Title shows" && title && toRow 4 && start
 wait $menu
 code=$?
 exec 3>&-

@@ -14,13 +14,6 @@ from xvfb_game import Game  # noqa: E402
 game = Game(sys.argv[1])
 
 
-def to_menu():
-    game.wait_for('first frame presented', 40)
-    # Enter goes on from the splash to the menu.
-    game.key('Return')
-    game.wait_for("the main menu's first frame drawn", 20)
-
-
 def quit_game():
     # Up wraps from the first row to Quit.
     game.key('Up', 'Return')
@@ -30,7 +23,7 @@ def quit_game():
 
 
 try:
-    to_menu()
+    game.through_title()
     if 'the menu opens on' in game.log():
         game.fail('a fresh start opened on a kept choice')
     # The track steps on to the arena; down to Start.
@@ -52,7 +45,10 @@ try:
     quit_game()
 
     game.start(run='second')
-    to_menu()
+    # The profile saved by the first run is offered at the start: No keeps the one loaded.
+    game.through_title()
+    if 'the page PopupTRC shows' not in game.log():
+        game.fail('the saved profile was not offered at the start')
     game.wait_for('the menu opens on Arena', 5)
     quit_game()
     print('ok: the second run opened the menu on the arena chosen in the first')

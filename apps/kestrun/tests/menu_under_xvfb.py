@@ -178,15 +178,14 @@ try:
     s = Shot('splash')
     if s.count((380, 250, 650, 320), bright) < 200 or is_menu(s):
         fail('splash: no title in the middle')
-    # A click, or the pad's A, goes on from the splash.
-    if use_pad:
-        pad('a')
-    else:
+    # A click, or the pad's A, goes on from the splash and from the title.
+    def click():
         xdo('mousemove', '512', '384')
         xdo('mousedown', '1')
         time.sleep(0.2)
         xdo('mouseup', '1')
-    # At once: the splash would stay five seconds by itself.
+    game.through_title(lambda: pad('a') if use_pad else click())
+    # At once: the title would wait for ever.
     check_stand('menu', check_menu('menu', 0, within=2.5))
     if not use_pad:
         # The mouse pointed at a row as drawn (the 640 x 480 interface fills the screen)

@@ -117,6 +117,7 @@ def type_on_keyboard(text, title, name):
 
 NAME, PASSWORD = 'rider7', 'secret42'
 try:
+    game.through_title()
     wait_for('the main menu on row', 60)
     for _ in range(40):
         at = [l for l in game.log().splitlines() if 'the main menu on row ' in l]

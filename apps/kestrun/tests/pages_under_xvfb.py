@@ -52,6 +52,8 @@ def samples(picture):
 
 
 try:
+    # The walk begins once the menu is up.
+    game.through_title()
     before = None
     for page in PAGES:
         game.wait_for('the page %s shown' % page, 30)

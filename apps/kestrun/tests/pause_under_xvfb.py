@@ -203,10 +203,9 @@ def running_picture(name, seconds=60):
 pauses = 0
 try:
     game.wait_for('scripted pad on standard input', 30)
-    game.wait_for('first frame presented', 30)
+    # A click goes on from the splash and from the title.
     game.xdo('mousemove', '200', '200')
-    game.xdo('click', '1')
-    game.wait_for("the main menu's first frame drawn", 20)
+    game.through_title(lambda: game.xdo('click', '1'))
     # Down to Start, Enter: the race.
     game.key('Down', 'Down', 'Down', 'Down', 'Return', gap=0.25)
     game.wait_for("the race's first frame drawn", 60)

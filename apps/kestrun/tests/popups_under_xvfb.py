@@ -79,6 +79,8 @@ def text_bands(picture):
 
 
 try:
+    # The walk begins once the menu is up.
+    game.through_title()
     seen = 0
     for entry, titled, buttons in POPUPS:
         game.wait_for('the page %s shown' % entry, 30)

@@ -146,6 +146,40 @@ class Game:
                 self.xdo('key', '--delay', '60', name)
             time.sleep(gap)
 
+    def to_title(self, press=None, seconds=60):
+        """From the start to the title as a player goes: press (Enter, or the pad's A, unless
+        given) on the splash, and the start-up check's offer to load a saved profile answered No."""
+        press = press or (lambda: self.key('Return'))
+        self.wait_for('first frame presented', seconds)
+        press()
+        end, offers = time.time() + seconds, 0
+        while 'the page Title shows' not in self.log():
+            told = self.log().count('the page PopupTRC shows')
+            if told > offers:
+                offers = told
+                self.key('Down')
+                press()
+            if time.time() > end or self.proc.poll() is not None:
+                self.fail('no title within %d s' % seconds)
+            time.sleep(0.1)
+
+    def through_title(self, press=None, seconds=60):
+        """From the start through the title to the main menu's first frame."""
+        press = press or (lambda: self.key('Return'))
+        since = self.log().count("the main menu's first frame drawn")
+        self.to_title(press, seconds)
+        end = time.time() + seconds
+        # A press in the frame the title came in may come before it listens: again until the menu.
+        while self.log().count("the main menu's first frame drawn") <= since:
+            press()
+            shown = time.time() + 3
+            while time.time() < shown and self.log().count("the main menu's first frame drawn") <= since:
+                if self.proc.poll() is not None:
+                    self.fail('the game ended (%d) on the title' % self.proc.returncode)
+                time.sleep(0.1)
+            if time.time() > end:
+                self.fail('no main menu within %d s of the title' % seconds)
+
     def wait_exit(self, seconds):
         try:
             return self.proc.wait(seconds)

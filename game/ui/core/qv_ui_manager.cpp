@@ -192,6 +192,9 @@ int QvUIManager::loadPages(engine::ParamFile& cfg) {
 int QvUIManager::loadUI(std::string_view name) {
     lastRaceTrack = -1;
     unpluggedPlayer = -1;
+    // The front end's pages stand over one another (a popup over its page): each layer hides
+    // what lies under it. The race's overlays keep drawing by their passes, over the world.
+    drawByLayer = uiMode == QvUIModeFrontEnd;
     const MountedBundle bundle(uiBundleName(name));
     return UIManager::loadUI(name);
 }

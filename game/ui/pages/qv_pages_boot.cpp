@@ -35,8 +35,13 @@ std::unique_ptr<QvInitialStartupFlowChart> makeStartupChart(engine::FlowChartDon
     return chart;
 }
 
-void startChart(engine::FlowChart& chart) {
-    if (qvPagesServices().startChart) qvPagesServices().startChart(chart);
+// Whether the chart runs: without a flow engine to run it nothing would end it.
+bool startChart(engine::FlowChart& chart) {
+    QvPagesServices& services = qvPagesServices();
+    services.startupChecked = true;
+    if (!services.startChart) return false;
+    services.startChart(chart);
+    return true;
 }
 
 // The attract movie takes over: nobody may be told a controller went.
@@ -64,10 +69,15 @@ void QvBootPage::onInputPressed(engine::UIInputEvent* event) {
 void QvBootPage::beginShow() {
     timer = {};
     resumeMenuMusic(ui());
-    startChart(*chart_);
+    unchecked_ = !startChart(*chart_);
 }
 
 void QvBootPage::update(float dt) {
+    if (unchecked_) {
+        unchecked_ = false;
+        onFlowChartDone(chart_.get());
+        return;
+    }
     if (timer.expired()) {
         leaveForAttract(ui(), AttractPage);
         // Once: the attract movie arms the timer again when it closes.
@@ -81,7 +91,9 @@ void QvBootPage::onFlowChartDone(engine::FlowChart*) {
     QvUIManager& m = ui();
     m.popAllPages(0, 0);
     m.pushPage("Persistent Jukebox", 0);
-    m.pushPage(QvMainMenu::PageName, 0);
+    // The page's definition may put the title between the check and the menu.
+    const bool next = !nextPageSetting.empty() && m.findPage(nextPageSetting);
+    m.pushPage(next ? nextPageSetting.c_str() : QvMainMenu::PageName, 0);
 }
 
 // The title screen.
@@ -195,7 +207,8 @@ void QvStartScreen::update(float dt) {
     if (leavePending) {
         m.popPage(0, 0, nullptr);
         leavePending = false;
-        startChart(*chart_);
+        // The boot page asked already (or nothing runs the check): the menu at once.
+        if (qvPagesServices().startupChecked || !startChart(*chart_)) onFlowChartDone(chart_.get());
     }
 }
 
@@ -222,12 +235,14 @@ void QvMainMenu::beginShow() {
     if (services.enterMenu) services.enterMenu();
     QvSettings* settings = QvSettings::current();
     if (settings) settings->userTrackMode = 0;
-    if (!firstShowDone()) {
+    // The first show runs the start-up check unless a page before it did.
+    if (!firstShowDone() && !services.startupChecked) {
         ui().popAllPages(0, 0);
         firstShowDone() = true;
         startChart(*chart_);
         return;
     }
+    firstShowDone() = true;
     QvBasicMenuPage::beginShow();
     if (settings) {
         settings->networkMode = 0;

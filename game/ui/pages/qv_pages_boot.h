@@ -31,6 +31,9 @@ public:
     ~QvBootPage() override;
 
     void onInputPressed(engine::UIInputEvent* event) override;
+    // The check leads on by itself: accept and back only count as touches.
+    void onAccept(engine::UIInputEvent*) override {}
+    void onBack(engine::UIInputEvent*) override {}
     void beginShow() override;
     void update(float dt) override;
     void onFlowChartDone(engine::FlowChart* chart) override;
@@ -40,6 +43,8 @@ public:
 
 private:
     std::unique_ptr<QvInitialStartupFlowChart> chart_;
+    // No flow engine runs the check: the page goes on at its next update.
+    bool unchecked_ = false;
 };
 
 class QvStartScreen : public QvPage, public engine::FlowChartDoneListener {

@@ -154,10 +154,15 @@ void QvProfileMemoryOptions::onPopupResult(QvPagePopup* popup, int result) {
     if (popup) popup->removeListener(this);
     ui().popPage(0, 0, nullptr);
     if (popup && popup->userValue != 0) return;
-    if (result == QvPagePopup::ResultFirst)
-        ui().pushPage(QvPageSaveProfile::PageName, 0);
-    else
+    if (result != QvPagePopup::ResultFirst) {
         startChart(*save_);
+    } else if (ui().findPage(QvPageSaveProfile::PageName)) {
+        ui().pushPage(QvPageSaveProfile::PageName, 0);
+    } else {
+        // An interface without the name page: the player is not left on an empty screen.
+        ui().reportMissing("page", QvPageSaveProfile::PageName);
+        ui().pushPage(name(), 0);
+    }
 }
 
 void QvProfileMemoryOptions::onFlowChartDone(engine::FlowChart* chart) {

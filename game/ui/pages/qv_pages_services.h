@@ -72,6 +72,9 @@ struct QvPagesServices {
     std::function<int()> displayMode;
     // The game object's flag that the main menu was reached once.
     int mainMenuReached = 0;
+    // Whether a page has run the start-up check in this process: the pages after it (the
+    // title after the boot page) go on without asking again.
+    bool startupChecked = false;
 };
 
 // The one record of the process.

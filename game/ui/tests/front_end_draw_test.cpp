@@ -1,7 +1,8 @@
-// The stand-in front end as the player sees it: the built-in splash and main menu drawn
+// The front end's first pages as the player sees it: the built-in splash, title and main menu drawn
 // headless through the device over a target that shows the whole 640 x 480 interface, a
 // pixel 20 x 15 of its units: the texts of its pages where their layouts put them.
 #include "engine/ui/ui_layer.h"
+#include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/tests/interface_draw_fixture.h"
 
@@ -18,7 +19,7 @@ protected:
         InterfaceDraw::SetUp();
         ASSERT_NO_FATAL_FAILURE(loadContent());
         ui.setMenuSource(&menu);
-        ASSERT_NO_FATAL_FAILURE(loadFrontEnd(QvUIModeNone));
+        ASSERT_NO_FATAL_FAILURE(loadFrontEnd(QvUIModeFrontEnd));
         ui.pushPage(QvPageSplash::PageName, 0);
         ui.tick(0);
         loadAndRegister();
@@ -29,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(FrontEndDraw, TheSplashShowsItsTitleThenTheMenuItsRowsValuesAndHint) {
+TEST_F(FrontEndDraw, TheSplashTheTitleAndTheMenuShowTheirTexts) {
     frames(2);
     // The title stands white in the middle of the splash; the corners stay dark.
     EXPECT_GT(brightest(11, 10, 20, 14), 450) << "the title";
@@ -39,6 +40,23 @@ TEST_F(FrontEndDraw, TheSplashShowsItsTitleThenTheMenuItsRowsValuesAndHint) {
     auto* splash = dynamic_cast<QvPageSplash*>(ui.findPage(QvPageSplash::PageName));
     ASSERT_NE(splash, nullptr);
     splash->goOn();
+    // The start-up check (with no flow engine, nothing to ask) gives way to the title: the
+    // game's name in the middle and, below it, the prompt, which pulses.
+    frames(10);
+    auto* title = dynamic_cast<QvStartScreen*>(ui.getTopPage(0));
+    ASSERT_NE(title, nullptr) << ui.getTopPage(0)->name();
+    const auto promptAt = [&](float t) {
+        QvStartScreen::runningTime() = t;
+        frames(1);
+        return brightest(8, 20, 24, 25);
+    };
+    const int brightestPrompt = promptAt(title->settings.period * 0.25f);
+    const std::string titled = grid();
+    EXPECT_GT(brightest(11, 10, 20, 14), 450) << "the name" << titled;
+    EXPECT_GT(brightestPrompt, 100) << "the prompt" << titled;
+    EXPECT_LT(brightest(0, 0, 31, 5), 100) << titled;
+    EXPECT_LT(promptAt(0.0f) * 2, brightestPrompt) << "at its dimmest" << grid();
+    title->onAccept(nullptr);
     frames(40);
     ASSERT_EQ(ui.getTopPage(0)->name(), QvPageMainMenu::PageName);
     const std::string shown = grid();

@@ -18,9 +18,9 @@
 #include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
-#include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_media.h"
+#include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -123,8 +123,11 @@ protected:
         if (text && text->isVisibleInTree()) text->getText(out);
         return out;
     }
-    // Into the menu, its rows in.
+    // Into the menu through the title, its rows in.
     void openMenu() {
+        press(engine::UICodeAccept);
+        ticks(3);
+        ASSERT_EQ(top(), "Title");
         press(engine::UICodeAccept);
         ticks(40);
         ASSERT_EQ(top(), QvPageMainMenu::PageName);
@@ -151,15 +154,26 @@ protected:
     QvUIManager ui;
 };
 
-TEST_F(FrontEnd, TheSplashGoesOnToTheMenuOnAPressOrAClickOrByItself) {
+TEST_F(FrontEnd, TheSplashGoesOnToTheTitleOnAPressOrAClickOrByItselfAndTheTitleToTheMenu) {
     EXPECT_EQ(top(), QvPageSplash::PageName);
     ASSERT_NE(dynamic_cast<QvPageSplash*>(ui.findPage(QvPageSplash::PageName)), nullptr);
     press(engine::UICodeLeft);
     EXPECT_EQ(top(), QvPageSplash::PageName) << "only accept, start and back go on";
     press(engine::UICodeAccept);
-    ticks(1);
+    ticks(3);
+    // Through the start-up check (nothing to ask without a flow engine) to the title, over the
+    // music's page; the splash is gone from the stack.
+    EXPECT_EQ(top(), "Title");
+    EXPECT_EQ(ui.getPageStack(0)->count(), 2);
+    EXPECT_FALSE(ui.isPageOnStack(QvPageSplash::PageName, 0));
+    // The title waits for its key, however long; back does not leave it.
+    ticks(200);
+    press(engine::UICodeBack);
+    ticks(2);
+    EXPECT_EQ(top(), "Title");
+    press(engine::UICodeAccept);
+    ticks(2);
     EXPECT_EQ(top(), QvPageMainMenu::PageName);
-    EXPECT_EQ(ui.getPageStack(0)->count(), 1) << "the splash is gone from the stack";
 
     for (const bool byClick : {true, false}) {
         ui.popAllPages(0, 0);
@@ -179,8 +193,8 @@ TEST_F(FrontEnd, TheSplashGoesOnToTheMenuOnAPressOrAClickOrByItself) {
             EXPECT_EQ(top(), QvPageSplash::PageName);
             ticks(4);
         }
-        ticks(2);
-        EXPECT_EQ(top(), QvPageMainMenu::PageName) << (byClick ? "click" : "time");
+        ticks(3);
+        EXPECT_EQ(top(), "Title") << (byClick ? "click" : "time");
     }
 }
 
@@ -315,7 +329,7 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
             }
             ticks(20);
             ASSERT_EQ(top(), c.page);
-            EXPECT_EQ(ui.getPageStack(0)->count(), 1) << "the page takes the menu's place";
+            EXPECT_FALSE(ui.isPageOnStack(QvPageMainMenu::PageName, 0)) << "the page takes the menu's place";
             if (c.row == QvPageMainMenu::RowChallenges) {
                 // No asset library here, so no challenge open: the page says so.
                 const engine::UIComponent* none =

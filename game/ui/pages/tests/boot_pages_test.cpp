@@ -194,6 +194,62 @@ TEST_F(BootPages, TheBootPageRunsTheCheckThenOpensTheMenuOverTheJukebox) {
     EXPECT_EQ(stack(), (std::vector<std::string>{"Persistent Jukebox", "Main Menu"}));
 }
 
+// The page's definition may name the page after the check (the title); one it lacks, or
+// none, gives the menu. Accept and back on the boot page do not leave it.
+TEST_F(BootPages, TheBootPageGoesOnToItsNextPageOrTheMenu) {
+    const struct {
+        const char* next;
+        const char* shown;
+    } cases[] = {{"", "Main Menu"}, {"Title", "Title"}, {"Nowhere", "Main Menu"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        ui.popAllPages(0, 0);
+        ui.tick(0);
+        boot()->nextPageSetting = c.next;
+        show(QvBootPage::PageName);
+        for (const int code : {QvCodeAccept, QvCodeBack}) {
+            engine::UIInputEvent e = press(code);
+            boot()->onInputPressed(&e);
+            ui.tick(0);
+            EXPECT_EQ(stack(), std::vector<std::string>{QvBootPage::PageName});
+        }
+        boot()->onFlowChartDone(&boot()->chart());
+        ui.tick(0);
+        EXPECT_EQ(stack(), (std::vector<std::string>{"Persistent Jukebox", c.shown}));
+    }
+}
+
+// The check runs once: the title after the boot page goes to the menu without asking again;
+// without a flow engine to run it, neither page waits for it.
+TEST_F(BootPages, TheStartUpCheckRunsOnceAndNeverHoldsThePagesWithoutAFlowEngine) {
+    boot()->nextPageSetting = "Title";
+    show(QvBootPage::PageName);
+    ASSERT_EQ(started.size(), 1u);
+    boot()->onFlowChartDone(&boot()->chart());
+    ui.tick(0);
+    ASSERT_EQ(stack(), (std::vector<std::string>{"Persistent Jukebox", "Title"}));
+    engine::UIInputEvent e = press(QvCodeAccept);
+    title()->onInputPressed(&e);
+    ui.tick(0.016f);
+    ui.tick(0);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Persistent Jukebox", "Main Menu"}));
+    EXPECT_EQ(started.size(), 1u) << "asked once";
+
+    qvPagesServices().startChart = nullptr;
+    qvPagesServices().startupChecked = false;
+    ui.popAllPages(0, 0);
+    ui.tick(0);
+    show(QvBootPage::PageName);
+    ui.tick(0.016f);
+    ui.tick(0);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Persistent Jukebox", "Title"}));
+    qvPagesServices().startupChecked = false;
+    title()->onInputPressed(&e);
+    ui.tick(0.016f);
+    ui.tick(0);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Persistent Jukebox", "Main Menu"}));
+}
+
 TEST_F(BootPages, AnArmedBootPageLeavesForItsAttractMovieOnce) {
     show(QvBootPage::PageName);
     boot()->timer.armed = true;

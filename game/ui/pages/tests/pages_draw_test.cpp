@@ -12,6 +12,7 @@
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_page_pointer.h"
+#include "game/ui/qv_save_pages.h"
 #include "game/ui/tests/interface_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,115 @@ TEST_F(PagesDraw, TheChallengesShowTheirListAndTheChosenOne) {
     EXPECT_GT(brightest(18, 8, 26, 10), 150) << "the challenge's title" << shown;
     EXPECT_GT(brightest(18, 11, 31, 13), 450) << "its description" << shown;
     EXPECT_LT(brightest(14, 16, 31, 31), 100) << "nothing below" << shown;
+}
+
+struct HeardResults : QvPopupListener {
+    void onPopupResult(QvPagePopup* popup, int result) override {
+        results.push_back(result);
+        popup->removeListener(this);
+        popup->ui().popPage(0, 0, nullptr);
+    }
+    std::vector<int> results;
+};
+
+// A click on a popup's button where it is drawn (under the message, not where its layer put
+// it) answers with that button, as its keys would; a click beside the buttons answers nothing.
+// Either button of a question, the second being the one selected at first.
+TEST_F(PagesDraw, AClickOnAPopupsButtonAnswersWithIt) {
+    const struct {
+        int clicked, heard;
+    } cases[] = {{0, QvPagePopup::ResultFirst}, {1, QvPagePopup::ResultSecond}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        show("Profile");
+        ASSERT_NO_FATAL_FAILURE(frames(30));
+        HeardResults heard;
+        showPopupQuestion(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", &heard, "STR_YES", "STR_NO",
+                          "TQ");
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+        ASSERT_NE(popup, nullptr);
+        // Where the buttons are drawn, found on the picture: the last text bands in the middle
+        // column (pixels 13 to 18, a band 15 units high), below the title.
+        // (Brighter than the panel, which is lit too.)
+        std::vector<int> bands;
+        for (int py = 10, last = -2; py < 30; ++py)
+            if (brightest(13, py, 18, py) > 85) {
+                if (last != py - 1) bands.push_back(py);
+                last = py;
+            }
+        const std::string shown = grid();
+        ASSERT_GE(bands.size(), 2u) << shown;
+        const int band = bands[bands.size() - 2 + std::size_t(c.clicked)];
+        const float x = 320.0f, y = 15.0f * float(band) + 10.0f;
+        qvPagePointer(*popup, 40, y, 1);
+        qvPagePointer(*popup, 40, y, 0);
+        qvPagePointer(*popup, x, y - 90.0f, 1);
+        qvPagePointer(*popup, x, y - 90.0f, 0);
+        ASSERT_NO_FATAL_FAILURE(frames(2));
+        EXPECT_TRUE(heard.results.empty()) << "beside the buttons";
+        qvPagePointer(*popup, x, y, -1);
+        qvPagePointer(*popup, x, y, 1);
+        qvPagePointer(*popup, x, y, 0);
+        ASSERT_NO_FATAL_FAILURE(frames(2));
+        EXPECT_EQ(heard.results, std::vector<int>{c.heard});
+        EXPECT_EQ(ui.getTopPage(0)->name(), std::string("Profile"));
+        ui.popAllPages(0, 0);
+        ASSERT_NO_FATAL_FAILURE(frames(2));
+    }
+}
+
+// The front end draws layer by layer: a popup over the profile page hides the page's texts
+// under its panel (they once showed through it, every text drawn after every panel), while
+// the page stays drawn around the panel.
+TEST_F(PagesDraw, APopupHidesThePageUnderItsPanelOnly) {
+    show("Profile");
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+    // The page's title at the top left, above the panel; the labels of its last figures at
+    // x 260, y 326 and 354 (pixels 13 to 17, 21 to 23), inside the panel but below its texts.
+    const std::string alone = grid();
+    const int labels = brightest(13, 21, 17, 23);
+    ASSERT_GT(labels, 100) << alone;
+    ASSERT_GT(brightest(1, 2, 9, 4), 300) << alone;
+    showPopupQuestion(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", nullptr, "STR_YES", "STR_NO",
+                      "TQ");
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    ASSERT_NE(dynamic_cast<QvPagePopup*>(ui.getTopPage(0)), nullptr);
+    const std::string covered = grid();
+    EXPECT_LT(brightest(13, 21, 17, 23), 100) << "the labels under the panel" << covered;
+    EXPECT_GT(brightest(1, 2, 9, 4), 300) << "the page's title around it" << covered;
+    EXPECT_GT(brightest(14, 14, 17, 18), 60) << "the popup's buttons" << covered;
+}
+
+// The list a load shows: the flow's heading as its title from the text table, a row a saved
+// profile from y 136, 36 apart, the rows past them dark; the rows follow the list shown again.
+TEST_F(PagesDraw, TheListOfSavedProfilesShowsItsTitleAndARowEach) {
+    auto* page = dynamic_cast<QvPageLoadProfile*>(ui.findPage("Load Profile"));
+    ASSERT_NE(page, nullptr);
+    for (const int count : {3, 1}) {
+        SCOPED_TRACE(count);
+        QvProfileHeaderList list;
+        for (int i = 0; i < count; ++i) {
+            list.push_back(std::make_unique<QvProfileListEntry>());
+            // Wide letters, ink enough for the coarse picture.
+            list.back()->name = "WMWMWM" + std::to_string(i);
+        }
+        if (ui.getTopPage(0) != page) show("Load Profile");
+        page->showProfiles(list, "LOAD PROFILE");
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        EXPECT_EQ(std::string(ui.findTextTable("FRONTEND")->getText("STR_DYN_LIST_TITLE")), "Load a profile");
+        const std::string shown = grid();
+        EXPECT_GT(brightest(1, 2, 9, 5), 450) << "the title" << shown;
+        // Rows at y 136, 172, 208, 244: about pixels 9, 11, 14 and 16.
+        const int rowPixels[] = {9, 11, 14, 16};
+        for (int row = 0; row < 4; ++row) {
+            const int lit = brightest(4, rowPixels[row] - 1, 9, rowPixels[row] + 1);
+            if (row < count)
+                EXPECT_GT(lit, 60) << row << shown;
+            else
+                EXPECT_LT(lit, 30) << row << shown;
+        }
+    }
 }
 
 } // namespace

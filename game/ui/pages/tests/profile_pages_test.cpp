@@ -281,5 +281,28 @@ TEST_F(ProfilePages, TheProfilePageStartsItsFlowsAndComesBackAfterEach) {
         list.removeChild(&line);
 }
 
+// An interface without the save's name page: yes on the save question brings the profile
+// page back rather than leaving nothing on the screen.
+TEST_F(ProfilePages, YesToTheSaveQuestionWithoutTheNamePageComesBackToTheProfilePage) {
+    QvUIManager bare;
+    bare.init(1);
+    bare.uiMode = QvUIModeFrontEnd;
+    engine::ParamFile cfg;
+    cfg.loadText("[Profile]\n[Popup]\n");
+    bare.loadPages(cfg);
+    auto* options = dynamic_cast<QvProfileMemoryOptions*>(bare.findPage("Profile"));
+    auto* popup = dynamic_cast<QvPagePopup*>(bare.findPage("Popup"));
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(popup, nullptr);
+    bare.pushPage("Popup", 0);
+    bare.tick(0);
+    popup->userValue = 0;
+    options->onPopupResult(popup, QvPagePopup::ResultFirst);
+    bare.tick(0);
+    ASSERT_NE(bare.getTopPage(0), nullptr);
+    EXPECT_EQ(bare.getTopPage(0)->name(), "Profile");
+    EXPECT_EQ(bare.getPageStack(0)->count(), 1);
+}
+
 } // namespace
 } // namespace game
