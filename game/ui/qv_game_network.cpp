@@ -196,8 +196,48 @@ public:
         return true;
     }
 
+    // The friend list, from the service once signed in; without an answer the pages' wait
+    // times out and says so.
+    bool friendsExist() const override { return friendsMade_; }
+    void createFriends() override { friendsMade_ = parts_.online != nullptr; }
+    void destroyFriends() override {
+        friendsMade_ = listOpen_ = false;
+        friends_.clear();
+    }
+    bool friendListOpen() const override { return listOpen_; }
+    void requestFriendList() override {
+        if (!friendsMade_ || !parts_.signIn || !parts_.signIn->signedIn()) return;
+        parts_.online->friends(
+            [this, alive = alive_](online::Status status, const std::vector<online::FriendEntry>& rows) {
+                if (!*alive) return;
+                if (status != online::Status::Ok) {
+                    platform::trace(platform::TraceLevel::Warning, "Net",
+                                    "the online service refused the friend list (status %d)", int(status));
+                    return;
+                }
+                friends_.clear();
+                for (const online::FriendEntry& row : rows)
+                    if (friends_.size() < QvPortOnlineService::MaxFriends)
+                        friends_.push_back(QvPortOnlineService::friendOf(row));
+                listOpen_ = true;
+                platform::trace(platform::TraceLevel::Info, "Net", "the friend list: %zu friends",
+                                friends_.size());
+                tell(QvNetEventFriendListReceived, nullptr);
+            });
+    }
+    std::vector<QvFriend> friendList() const override { return friends_; }
+    void closeFriendList() override {
+        listOpen_ = false;
+        tell(QvNetEventFriendListClosed, nullptr);
+    }
+    ~GamePort() override { *alive_ = false; }
+
 private:
     QvGameNetwork::Parts& parts_;
+    std::vector<QvFriend> friends_;
+    bool friendsMade_ = false, listOpen_ = false;
+    // Cleared when the port goes: an answer after it is dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace

@@ -5,9 +5,10 @@
 # fingerprint. From the main menu: Multiplayer, Online, the account page; the name and the
 # password typed on their keyboard; "Create an account" (the service makes it and signs in),
 # its popup answered; "Network Main"; the scoreboards, whose ranking asks the service for two
-# tracks. Then "Log Off" signs out and Multiplayer comes back; a second visit signs in with the
-# same account. Each page is captured and checked: lit, with
-# text, no raw text id among the texts the game says it shows.
+# tracks; Friends, whose list the service gives (none yet). Then "Log Off" signs out and
+# Multiplayer comes back; a second visit signs in with the same account, and after its Log Off
+# Back leads to the main menu. Each page is captured and checked: lit, with text, no raw text
+# id among the texts the game says it shows.
 #   online_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
 import os
 import re
@@ -179,6 +180,21 @@ try:
             print('ok: the rankings of two tracks asked: %s; %s' % (first.split('] ', 1)[-1], second.split('] ', 1)[-1]))
             go('Online Scoreboard', ['Escape'], '1-back-to-scoreboards')
             go('Network Main', ['Escape'], '1-back-to-network-main')
+            # Friends, the row above: the list asked of the service (a new account has none),
+            # said on the popup, and back to the hub.
+            asked = told('the friend list: ')
+            since = told('the page Popup Network Get Friend List shows: ')
+            game.key('Up', 'Return')
+            wait_for('the page Popup Network Get Friend List shows: ', 20, count=since + 1)
+            wait_for('the friend list: ', 20, count=asked + 1)
+            answer = [l for l in game.log().splitlines() if 'the friend list: ' in l][-1]
+            if 'the friend list: 0 friends' not in answer:
+                fail('the friend list of a new account: ' + answer)
+            time.sleep(0.5)
+            # The popup's panel with its line and its button, on a dark screen.
+            game.wait_until('1-no-friends', lambda s: lit(s)[1] > 10, 15, 'the no-friends popup is not drawn')
+            print('ok: ' + answer.split('] ', 1)[-1])
+            go('Network Main', ['Return'], '1-back-from-friends')
         # Log Off, the hub's last row: asked (Yes above No, which is chosen), signed out,
         # told, then Multiplayer again.
         # The hub keeps the row it left on: Log Off is clicked where it is drawn (the sixth row,
@@ -203,6 +219,11 @@ try:
             game.shot('%d-signed-out-told' % visit)
             game.key('Return')
         arrive('Multiplayer Type', since, '%d-signed-out' % visit)
+    # Multiplayer was gone back to, not pushed again over the hub: Back leads to the main menu.
+    since = told('the main menu on row')
+    game.key('Escape')
+    wait_for('the main menu on row', 15, count=since + 1)
+    print('ok: Back from Multiplayer after signing out leads to the main menu')
     log = game.log()
     for what in ('online play on the service at', 'the page Enter Name And Password asks to create the account',
                  'the page Enter Name And Password asks to log in'):

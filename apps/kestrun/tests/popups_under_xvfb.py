@@ -33,6 +33,17 @@ POPUPS = [
     ('PopupTRC 9', False, ['Update', 'Cancel']),
     ('PopupTRC 11', False, ['Accept', 'Cancel']),
     ('PopupController', False, ['OK']),
+    # The network pages' questions, and their waits: a wait's answer may come (its failure here,
+    # with no network up) before the popup says what it shows, so its title and buttons are open.
+    ('Popup Network Host Close Session', True, ['Yes', 'No']),
+    ('Popup Network Log Off', True, ['Yes', 'No']),
+    ('Popup Network Host Game', None, None),
+    ('Popup Network Host Delete', None, None),
+    ('Popup Network Join Game', None, None),
+    ('Popup Network Quick Search', None, None),
+    ('Popup Network Direct IP', None, None),
+    ('Popup Network Friend Search', None, None),
+    ('Popup Network Get Friend List', None, None),
 ]
 
 game = Game(program, converter, keep,
@@ -84,14 +95,14 @@ try:
                 game.fail('%s: an id is shown: %s' % (entry, text))
         if not message:
             game.fail('%s: no message' % entry)
-        if bool(title) != titled:
+        if titled is not None and bool(title) != titled:
             game.fail('%s: the title is "%s"' % (entry, title))
-        if [b for b in (first, second) if b] != buttons:
+        if buttons is not None and [b for b in (first, second) if b] != buttons:
             game.fail('%s: the buttons are [%s] [%s], not %s' % (entry, first, second, buttons))
         bands = text_bands(game.shot(entry.replace(' ', '_')))
         # The page under it has texts of its own above and beside the panel; the popup's are
         # at least its title, a line of message and its buttons.
-        wanted = (1 if titled else 0) + 1 + len(buttons)
+        wanted = (1 if titled else 0) + 1 + len(buttons or [])
         if len(bands) < wanted:
             game.fail('%s: %d bands of text in the panel, fewer than %d' % (entry, len(bands), wanted))
         print('ok: %s: "%s" "%s" %s, %d bands of text' % (entry, title, message, buttons, len(bands)))

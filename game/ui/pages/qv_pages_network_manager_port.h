@@ -52,6 +52,10 @@ public:
     // The track's name in this machine's catalogue (a peer's name is never used).
     std::function<std::string(std::int32_t trackId)> trackName;
 
+protected:
+    // An event of this port's own (the friend list's) handed to the pages like the manager's.
+    void tell(std::int32_t code, const void* data) { onNetEvent(code, data); }
+
 private:
     void onNetEvent(std::int32_t code, const void* data) override;
     bool meetsCriteria(const net::NetworkGameAttributeList& list) const;

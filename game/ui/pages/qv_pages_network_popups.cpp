@@ -1,6 +1,8 @@
 #include "game/ui/pages/qv_pages_network_popups.h"
 
 #include "engine/core/data/localization.h"
+#include "engine/ui/ui_names.h"
+#include "engine/ui/ui_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 
 #include <cstring>
@@ -97,6 +99,23 @@ void QvNetWaitPopup::takeRiderNames(const void* data) {
 }
 
 void QvNetWaitPopup::leaveFor(const char* page) {
+    // A page lower on the stack is gone back to: pushed again, the stack would hold it twice
+    // and Back would lead to it once more. A page the interface lacks never comes: the popup
+    // goes and the page below it takes its keys again, rather than a screen without input.
+    const bool missing = ui().findPage(page) == nullptr;
+    if (missing) ui().reportMissing("page", page);
+    if (engine::UIPageStack* stack = ui().getPageStack(0))
+        for (int i = 1; i < stack->count(); ++i)
+            if (missing ? i == 1 : engine::sameUIName(stack->pageAt(i)->name(), page)) {
+                for (int n = 0; n < i; ++n)
+                    ui().popPage(0, 1, nullptr);
+                // Active beneath, it shows itself again and takes its keys, as after a Back.
+                if (auto* below = dynamic_cast<QvPage*>(stack->pageAt(i))) {
+                    below->inputEnabled = 1;
+                    below->beginShow();
+                }
+                return;
+            }
     ui().popPage(0, 0, nullptr);
     ui().pushPage(page, 0);
 }

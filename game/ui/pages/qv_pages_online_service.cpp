@@ -1,5 +1,6 @@
 #include "game/ui/pages/qv_pages_online_service.h"
 
+#include "game/ui/pages/qv_pages_network_friends.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "net/online/account_outcomes.h"
 #include "platform/os/trace.h"
@@ -92,6 +93,28 @@ void QvPortOnlineService::tearDown() {
 
 void QvPortOnlineService::launchGame() {
     if (port_) port_->launchRace();
+}
+
+QvFriend QvPortOnlineService::friendOf(const online::FriendEntry& entry) {
+    // The service's presence kinds: 1 online, 2 playing, 3 hosting, 4 chatting, 5 away.
+    QvFriend f;
+    f.name = entry.name;
+    switch (entry.status) {
+    case 1:
+    case 4:
+    case 5:
+        f.flags = QvFriendOnline;
+        break;
+    case 2:
+        f.flags = QvFriendOnline | QvFriendPlaying;
+        break;
+    case 3:
+        f.flags = QvFriendOnline | QvFriendPlaying | QvFriendJoinable;
+        break;
+    default:
+        break;
+    }
+    return f;
 }
 
 } // namespace game

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/ui/flows/qv_ui_network_flow_charts.h"
+#include "game/ui/pages/qv_pages_network_port.h"
 #include "net/online/online_service.h"
 
 #include <optional>
@@ -41,6 +42,11 @@ public:
     // A status of the service as the charts' outcome of a login (creating false) or creation
     // under a name that is (or is not) a valid account name.
     static QvOnlineResult resultOf(bool creating, online::Status status, bool nameValid);
+    // A friend of the service's list as the friend pages read it: its presence as the online,
+    // playing and joinable bits (a status the service does not know reads as offline).
+    static QvFriend friendOf(const online::FriendEntry& entry);
+    // At most this many friends are listed; the rest are dropped.
+    static constexpr std::size_t MaxFriends = 100;
 
 private:
     void answer(bool creating, online::Status status);

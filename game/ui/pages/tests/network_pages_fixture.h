@@ -230,6 +230,14 @@ protected:
         const engine::UIPage* p = ui.getTopPage(0);
         return p ? std::string(p->name()) : std::string();
     }
+    // The names on the first stack, from the bottom up.
+    std::vector<std::string> stack() const {
+        std::vector<std::string> names;
+        if (const engine::UIPageStack* s = ui.getPageStack(0))
+            for (int i = s->count(); i-- > 0;)
+                names.emplace_back(s->pageAt(i)->name());
+        return names;
+    }
     // Pushes a page and lets it show.
     void open(const char* name) {
         ui.pushPage(name, 0);

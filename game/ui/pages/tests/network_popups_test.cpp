@@ -55,6 +55,66 @@ TEST_F(NetworkPopups, AFailedHostStartReleasesTheHostAndReturnsToTheHub) {
     EXPECT_EQ(top(), "Lan Main");
 }
 
+// A popup that leaves for a page lower on the stack goes back down to it; one that is not
+// there is pushed. Either way no page is on the stack twice.
+TEST_F(NetworkPopups, LeavingForAPageBelowGoesBackToItInsteadOfPushingItAgain) {
+    struct Case {
+        std::vector<const char*> below;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {{"Multiplayer Type", "Lan Main", "Network Host Options"}, {"Multiplayer Type", "Lan Main"}},
+        {{"Multiplayer Type", "Lan Main"}, {"Multiplayer Type", "Lan Main"}},
+        {{"Network Host Options"}, {"Network Host Options", "Lan Main"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.below.size());
+        ui.popAllPages(0, 0);
+        ui.tick(0);
+        for (const char* name : c.below)
+            open(name);
+        open("Popup Network Host Game");
+        run(0.6f);
+        port.sendInt(net::EventHostingStarted, 0);
+        choose(popup("Popup Network Host Game"), 0);
+        run(0.2f);
+        EXPECT_EQ(stack(), c.after);
+    }
+}
+
+// The friend list received while the interface has no page for it: the popup goes and the hub
+// beneath takes its keys again.
+TEST(NetworkPopupsWithoutTheirPage, AListTheInterfaceLacksLeavesTheHubTakingItsKeys) {
+    FakeNetPort port;
+    setQvNetPagePort(&port);
+    QvUIManager ui;
+    ui.init(1);
+    ui.uiMode = QvUIModeFrontEnd;
+    engine::ParamFile cfg;
+    cfg.loadText("[Start]\nlayer = x\n[Network Main]\nlayer = x\n[Popup]\nlayer = x\n"
+                 "[Popup Network Get Friend List]\nlayer = x\n");
+    ui.loadPages(cfg);
+    ui.pushPage("Start", 0);
+    ui.pushPage("Network Main", 0);
+    ui.tick(0);
+    auto* hub = dynamic_cast<QvPage*>(ui.findPage("Network Main"));
+    ASSERT_TRUE(hub);
+    hub->inputEnabled = 0;
+    port.friendListKind = 1;
+    port.friendRecords = {{"ria", 0x4, ""}};
+    ui.pushPage("Popup Network Get Friend List", 0);
+    for (int i = 0; i < 8; ++i)
+        ui.tick(0.1f);
+    ASSERT_TRUE(port.called("requestFriendList"));
+    port.send(QvNetEventFriendListReceived);
+    ui.tick(0);
+    const engine::UIPage* top = ui.getTopPage(0);
+    EXPECT_EQ(top ? top->name() : std::string(), "Network Main");
+    EXPECT_EQ(ui.getPageStack(0)->count(), 2);
+    EXPECT_EQ(hub->inputEnabled, 1);
+    setQvNetPagePort(nullptr);
+}
+
 TEST_F(NetworkPopups, RiderNamesAskForTheHostingAgain) {
     open("Popup Network Host Game");
     run(0.6f);
@@ -283,7 +343,12 @@ TEST_F(NetworkPopups, LoggingOffTearsDownInOrderAndTellsTheRealResult) {
         port.networkMode = QvNetOnline;
         port.logoutConfirmed = confirmed;
         port.calls.clear();
+        ui.popAllPages(0, 0);
+        ui.tick(0);
+        open("Multiplayer Type");
         open("Network Main");
+        // As when it led on: its keys went with it.
+        page<QvPage>("Multiplayer Type")->inputEnabled = 0;
         open("Popup Network Log Off");
         auto* off = page<QvPagePopupNetSignOff>("Popup Network Log Off");
         EXPECT_EQ(off->messageId, "STR_LOG_OFF_QUESTION");
@@ -301,7 +366,9 @@ TEST_F(NetworkPopups, LoggingOffTearsDownInOrderAndTellsTheRealResult) {
         EXPECT_TRUE(off->loggedOff);
         EXPECT_EQ(off->messageId, confirmed ? "STR_QV_LOGOUT_SUCCESSFUL" : "STR_QV_LOGOUT_FAILED");
         choose(off, 0);
-        EXPECT_EQ(top(), "Multiplayer Type");
+        run(0.2f);
+        EXPECT_EQ(stack(), std::vector<std::string>{"Multiplayer Type"});
+        EXPECT_EQ(page<QvPage>("Multiplayer Type")->inputEnabled, 1);
     }
 }
 

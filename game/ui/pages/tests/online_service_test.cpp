@@ -1,6 +1,7 @@
 #include "game/ui/pages/qv_pages_online_service.h"
 
 #include "engine/core/flow_chart_engine.h"
+#include "game/ui/pages/qv_pages_network_friends.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
 #include "net/online/fake_online_service.h"
 
@@ -172,6 +173,30 @@ TEST_F(PortOnline, ALateAnswerOfALoginGivenUpIsNotTaken) {
     EXPECT_STREQ(qvOnlineErrorOf(false, *answer).message, "STR_QV_INVALID_PASSWORD");
     EXPECT_FALSE(online.signedIn());
     EXPECT_FALSE(online.poll()) << "one answer, once";
+}
+
+// The service's presence of a friend as the friend pages show it: its status line and the
+// actions its menu offers (a host's game can be joined); a presence the service does not
+// know, old or new, reads as offline.
+TEST(PortOnlineFriends, APresenceShowsItsStatusAndOffersItsActions) {
+    struct Case {
+        std::int32_t status;
+        const char* shown;
+        int menuKind;
+    };
+    const Case cases[] = {
+        {0, "STR_FRIEND_LIST_STATUS_OFFLINE", 3},  {1, "STR_FRIEND_LIST_STATUS_ONLINE", 4},
+        {2, "STR_FRIEND_LIST_STATUS_PLAYING", 8},  {3, "STR_FRIEND_LIST_STATUS_PLAYING", 7},
+        {4, "STR_FRIEND_LIST_STATUS_ONLINE", 4},   {5, "STR_FRIEND_LIST_STATUS_ONLINE", 4},
+        {-1, "STR_FRIEND_LIST_STATUS_OFFLINE", 3}, {99, "STR_FRIEND_LIST_STATUS_OFFLINE", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const QvFriend f = QvPortOnlineService::friendOf({"ria", c.status, "kestrun:ria"});
+        EXPECT_EQ(f.name, "ria");
+        EXPECT_STREQ(qvFriendStatusText(f.flags), c.shown);
+        EXPECT_EQ(qvFriendMenuKind(f.flags), c.menuKind);
+    }
 }
 
 } // namespace
