@@ -308,7 +308,7 @@ void QvPagePauseSaveGhost::labelKeys() {
             if (!text) continue;
             const QvUIVisualKeyboard::Key key = k->keyAt(k->keyMode(), int(r), int(c));
             if (key.kind == QvUIVisualKeyboard::Erase)
-                text->setTextId("STR_KEY_BACK");
+                text->setTextId("STR_KEY_ERASE");
             else if (key.kind == QvUIVisualKeyboard::Done)
                 text->setTextId("STR_KEY_DONE");
             else if (key.kind == QvUIVisualKeyboard::Normal && key.character == ' ')
