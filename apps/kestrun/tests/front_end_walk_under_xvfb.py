@@ -288,7 +288,7 @@ def customize(walk):
     walk.menu_to(VEHICLE_ROW)
     before = shows_line('Main Menu')
     walk.go('Customize Vehicle', lambda: game.key('Return'), 'customize-vehicle')
-    box = tuple(int(v * k) for v, k in zip(STAND_BOX, walk.scale * 2))
+    box = screen_box(*walk.screen, STAND_BOX)
 
     def stand(name):
         time.sleep(0.5)
