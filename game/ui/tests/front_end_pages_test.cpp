@@ -32,6 +32,7 @@
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/tests/menu_source_fixture.h"
+#include "game/ui/tests/recording_music.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
 
 #include <gtest/gtest.h>
@@ -550,28 +551,7 @@ TEST_F(FrontEnd, AnOptionPageAcceptedSavesTheProfileAndBackDoesNot) {
     qvPagesServices().applyMix = nullptr;
 }
 
-// Remembers the songs it was asked to play.
-class Songs : public engine::Music {
-public:
-    Songs() : Music(true) {}
-    int initSongs(std::int32_t, std::int32_t) override { return 1; }
-    int playSong(std::int32_t song, bool) override {
-        played.push_back(song);
-        return 1;
-    }
-    bool isPlaying() const override { return !played.empty(); }
-    int playSongRepeat(std::int32_t, bool) override { return 1; }
-    int playSongRepeatAll(std::int32_t, bool) override { return 1; }
-    bool isSongPaused() const override { return false; }
-    void stop(float) override { ++stops; }
-    void setVolume(std::int32_t) override {}
-    void fadeTo(std::int32_t, float, bool) override {}
-    std::int32_t getRequestedSong() const override { return -1; }
-    std::int32_t playRandom(bool) override { return -1; }
-    int playShuffleFrom(std::int32_t, bool) override { return 1; }
-    std::vector<std::int32_t> played;
-    int stops = 0;
-};
+using Songs = test::RecordingMusic;
 
 // The jukebox lists the game's songs with their mark of being in the playlist the game plays
 // (the last); Y or right toggles a song, kept on accept and dropped on back; X plays the row chosen,

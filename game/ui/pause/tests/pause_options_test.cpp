@@ -13,6 +13,7 @@
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/tests/pause_fixture.h"
+#include "game/ui/tests/recording_music.h"
 #include "game/ui/widgets/qv_ui_small_widgets.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
 
@@ -22,28 +23,7 @@
 namespace game {
 namespace {
 
-// Remembers the songs it was asked to play.
-class Jukebox : public engine::Music {
-public:
-    Jukebox() : Music(true) {}
-    int initSongs(std::int32_t, std::int32_t) override { return 1; }
-    int playSong(std::int32_t song, bool) override {
-        played.push_back(song);
-        return 1;
-    }
-    bool isPlaying() const override { return !played.empty(); }
-    int playSongRepeat(std::int32_t, bool) override { return 1; }
-    int playSongRepeatAll(std::int32_t, bool) override { return 1; }
-    bool isSongPaused() const override { return false; }
-    void stop(float) override { ++stops; }
-    void setVolume(std::int32_t) override {}
-    void fadeTo(std::int32_t, float, bool) override {}
-    std::int32_t getRequestedSong() const override { return -1; }
-    std::int32_t playRandom(bool) override { return -1; }
-    int playShuffleFrom(std::int32_t, bool) override { return 1; }
-    std::vector<std::int32_t> played;
-    int stops = 0;
-};
+using Jukebox = test::RecordingMusic;
 
 class PauseOptions : public test::PauseMenu {
 public:
