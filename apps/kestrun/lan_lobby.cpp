@@ -80,11 +80,23 @@ LanGame::LanGame() : parts_(std::make_unique<Parts>()) {}
 LanGame::~LanGame() {
     if (!parts_->race) return;
     parts_->race->printFigures();
-    // The last results and acknowledgements leave before the session closes.
-    for (int i = 0; i < 30; ++i) {
+    // The last results and acknowledgements leave before the session closes: a host that went
+    // at once left a client whose copy of the results table was lost showing its own. The
+    // session turns until every reliable datagram is acknowledged, for at most five seconds.
+    for (int i = 0; i < 500; ++i) {
         turn(0.0f);
+        if (i >= 30 && unacknowledged() == 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::size_t LanGame::unacknowledged() {
+    net::Transport& transport = parts_->session.transport();
+    const int session = parts_->session.transportSession();
+    std::size_t held = 0;
+    for (int c = 0; c < net::Transport::MaxConnections; ++c)
+        if (transport.connected(session, c)) held += transport.resendCount(session, c);
+    return held;
 }
 
 void LanGame::leaveGame() {

@@ -52,6 +52,9 @@ public:
     void leaveGame();
 
 private:
+    // Reliable datagrams sent and not yet acknowledged, over every connection.
+    std::size_t unacknowledged();
+
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };
