@@ -5,6 +5,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_names.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "platform/os/trace.h"
@@ -259,7 +260,11 @@ QvSaveListPage* QvUISavePages::raise(const char* page) {
     // An empty stack, or one without the page: the top page gives way to it, or the page
     // comes over it.
     if (!manager_.getTopPage(0) || !manager_.isPageOnStack(page, 0)) {
-        if (manager_.getTopPage(0) && !shown->showsOverTopPage()) manager_.popPage(0, 0, nullptr);
+        engine::UIPage* top = manager_.getTopPage(0);
+        // The chart's busy prompt gives way to its list even where the list comes over the
+        // page on top: left there it stood over the list's rows.
+        const bool prompt = top && engine::sameUIName(top->name(), QvPagePopupTRC::PageName);
+        if (top && (prompt || !shown->showsOverTopPage())) manager_.popPage(0, 0, nullptr);
         manager_.pushPage(page, 0);
     }
     return shown;

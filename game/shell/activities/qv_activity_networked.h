@@ -134,8 +134,11 @@ public:
     // A net-state message this soon after a participant joined is a restart in progress.
     static constexpr std::int64_t RejoinQuietMs = 5000;
     // Race seconds the results wait for every machine's, and a client for the host's table.
+    // Each machine counts its own race seconds, which run apart under load and time lapse: a
+    // client that gave up after five minutes of its own showed its own table while the host's
+    // was still coming. It waits while the host is there, up to an hour.
     static constexpr float ResultsTime = 30.0f;
-    static constexpr float HostResultsWait = 300.0f;
+    static constexpr float HostResultsWait = 3600.0f;
 
     explicit QvNetworkedActivity(std::string_view name);
     ~QvNetworkedActivity() override;
