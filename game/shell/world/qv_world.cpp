@@ -1237,6 +1237,23 @@ std::string QvWorld::resultsText() const {
         }
         rows.push_back(std::move(row));
     }
+    // A racer this machine let go of (its machine's link dropped before it finished here)
+    // still has its row in the host's table, which every machine shows whole.
+    if (const auto* networked = dynamic_cast<const QvNetworkedActivity*>(activity_.get()))
+        for (const HostResult& host : networked->hostResults()) {
+            bool shown = false;
+            for (const RacerRecord* r = race.firstRacer(); r && !shown; r = r->next)
+                for (const QvVehicle* v : vehicles_)
+                    if (v->racer() == r && networked->hostResultOf(v->player) == &host) shown = true;
+            if (shown) continue;
+            for (const QvVehicle* v : vehicles_) {
+                const auto* player = dynamic_cast<const QvPlayer*>(v->player);
+                if (!player || player->slot != host.slot) continue;
+                rows.push_back({host.place, racerName(v), host.laps, raceTime(host.raceTime),
+                                raceTime(host.bestLapTime)});
+                break;
+            }
+        }
     // A network game's places are the host's, whose table every machine takes.
     if (networkSession)
         std::stable_sort(rows.begin(), rows.end(),
