@@ -191,7 +191,8 @@ void UITextLine::draw() {
 
 void UITextLine::setText(std::string_view text) {
     const std::size_t n = std::min(text.size(), buffer_.size() - 1);
-    std::memcpy(buffer_.data(), text.data(), n);
+    // An empty view may hold no data at all.
+    if (n > 0) std::memcpy(buffer_.data(), text.data(), n);
     buffer_[n] = '\0';
     length_ = int(n);
 }
