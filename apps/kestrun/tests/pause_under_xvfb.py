@@ -211,9 +211,21 @@ try:
     # A click goes on from the splash and from the title.
     game.xdo('mousemove', '200', '200')
     game.through_title(lambda: game.xdo('click', '1'))
-    # Down to Start, Enter: the race.
-    game.key('Down', 'Down', 'Down', 'Down', 'Return', gap=0.25)
-    game.wait_for("the race's first frame drawn", 60)
+    # Down to Start (row 4) by the rows the menu tells, each press waited for (a press lost on
+    # a slow machine must not leave Enter on another row), then Enter: the race.
+    for row in range(1, 5):
+        told = 'the main menu on row %d' % row
+        for attempt in range(3):
+            if told in game.log():
+                break
+            game.key('Down')
+            end = time.time() + 5
+            while time.time() < end and told not in game.log():
+                time.sleep(0.1)
+        if told not in game.log():
+            game.fail('the main menu never reached row %d' % row)
+    game.key('Return')
+    game.wait_for("the race's first frame drawn", 90)
     before = running_picture('race')
     # Esc pauses; the race and its clock stand still under the menu; Esc resumes.
     game.xdo('key', 'Escape')
