@@ -15,6 +15,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -187,10 +188,9 @@ protected:
         std::string list;
         ASSERT_TRUE(engine::writeTextTableList({"TRC"}, list));
         ASSERT_TRUE(pak.add("data\\Loc\\trc.lst", {list.begin(), list.end()}));
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("kestrun-prompt-texts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        folder = std::filesystem::temp_directory_path() /
+                 ("kestrun-prompt-texts-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(pak.write((folder / "trc.pak").string()));
         paks = std::make_unique<engine::PakFileSystem>();
@@ -356,8 +356,8 @@ protected:
     }
 
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("kestrun-popup-layer-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::temp_directory_path() / ("kestrun-popup-layer-" + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     engine::PakFileSystem paks;
     engine::DataAccess data;
     engine::FlowChartEngine* flow = nullptr;
