@@ -163,7 +163,7 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
         return false;
     }
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
     Clock::time_point last = Clock::now();
     bool started = false;
     int searches = 1;
@@ -193,7 +193,7 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
     }
     manager.launchRace = nullptr;
     if (!launched) {
-        error = "no LAN race started within a minute";
+        error = "no LAN race started within two minutes";
         return false;
     }
     parts_->race = std::make_unique<game::QvLanRace>(session, clock);

@@ -40,7 +40,7 @@ public:
     LanGame(const LanGame&) = delete;
     LanGame& operator=(const LanGame&) = delete;
 
-    // Runs the lobby (at most a minute for the players and the start); on success the game's
+    // Runs the lobby (at most two minutes for the players and the start); on success the game's
     // race is the one the start record prepared, on every machine the same: its track and laps,
     // a computer driver for every other player, and the session's id as the seed; and the
     // game's races run on this game's session, which its steps turn.
