@@ -132,6 +132,7 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
     }
     net::NetworkSession::Settings sessionSettings;
     sessionSettings.bindIp = stack.lanInterface().ip;
+    sessionSettings.port = std::uint16_t(command.sessionPort);
     sessionSettings.threaded = false;
     if (!session.open(1, sessionSettings)) {
         error = "the game session's port cannot be bound";

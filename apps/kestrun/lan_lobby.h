@@ -24,6 +24,8 @@ struct LanCommand {
     bool join = false;
     std::string address;
     int port = 11001;
+    // The game session's port; the discovery answer tells it to the joiners.
+    int sessionPort = 11000;
     bool wanted() const { return hostPlayers > 0 || join; }
 };
 

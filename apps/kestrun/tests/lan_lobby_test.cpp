@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using engine::LanCommand;
@@ -54,6 +59,34 @@ TEST(LanOptions, AHostRacesOnlyAStockTrack) {
     engine::LanGame lan;
     EXPECT_FALSE(lan.runLobby(c, game, error));
     EXPECT_NE(error.find("stock track"), std::string::npos);
+}
+
+// A port another socket holds: the game cannot have its session there, says so and ends
+// with the error; its network is taken down whole (it once crashed on the way out).
+TEST(LanOptions, ASessionPortHeldByAnotherSocketIsAClearError) {
+    for (const bool hosting : {false, true}) {
+        const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(held, 0);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+        socklen_t size = sizeof any;
+        ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&any), &size), 0);
+        LanCommand c;
+        c.join = !hosting;
+        c.hostPlayers = hosting ? 2 : 0;
+        c.sessionPort = ntohs(any.sin_port);
+        game::QvGame game;
+        game.race.track = "Arena";
+        std::string error;
+        {
+            engine::LanGame lan;
+            EXPECT_FALSE(lan.runLobby(c, game, error));
+        }
+        ::close(held);
+        if (error.find("network interface") != std::string::npos) GTEST_SKIP() << error;
+        EXPECT_EQ(error, "the game session's port cannot be bound") << (hosting ? "host" : "joiner");
+    }
 }
 
 } // namespace
