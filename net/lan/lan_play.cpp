@@ -338,7 +338,10 @@ bool LanNetworkClient::attach(NetworkSession* session, NetworkServer* server, co
             }
         if (found_.size() < MaxFound) found_.push_back(f);
     };
-    return discovery_.open(settings.discoveryPort);
+    // The searches go to the discovery port and the answers come back to their source: the
+    // client's socket takes any free port, so that a host on this same machine, which holds
+    // the discovery port, can be found.
+    return discovery_.open(0);
 }
 
 void LanNetworkClient::removeSearchListener(LanSearchListener* l) {

@@ -417,6 +417,10 @@ void QvNetworkedActivity::onCountdown() {
     QvActivity::onCountdown();
     if (session) session->setTimingValues(NoTimeOut, NoTimeOut);
     const std::int32_t mode = networkMode();
+    // The host settles when a network race is over: the offline time-out after the first
+    // finish is off however the countdown came (the start time reached, or a late machine's
+    // results first), or it cut a slow machine's racers short.
+    if (mode == 1 || mode == 2) race().raceTimeOut = NoTimeOut;
     if (mode == 1 || mode == 2)
         for (std::int32_t c = 0; c < MaxConnections; ++c)
             if (!connectionReady[static_cast<std::size_t>(c)]) onConnectionLost(session, c);

@@ -275,6 +275,22 @@ TEST_F(Lobby, ChangingActivityKeepsTheValuesOfItsKind) {
     EXPECT_EQ(h.setup, kept);
 }
 
+// A host and a client on one machine, both on the game's one discovery port: the host holds
+// the port, the client still searches it and finds the host.
+TEST_F(Lobby, AClientOnTheHostsMachineFindsItOnTheSharedDiscoveryPort) {
+    const std::uint16_t port = host().lanHost()->discovery().port();
+    Machine& m = add("Ann");
+    m.manager->lan.discoveryPort = port;
+    ASSERT_TRUE(m.manager->createClient());
+    ASSERT_TRUE(m.manager->joinServer({platform::LoopbackIPv4, 0}));
+    run(4.2f);
+    ASSERT_TRUE(m.events.saw(EventGameFound));
+    m.manager->readServerAttributes(0);
+    ASSERT_TRUE(m.manager->joinServerByIndex(0));
+    run(1.5f);
+    EXPECT_EQ(m.manager->localSlot(), 1);
+}
+
 TEST(NetManagerEvents, AListenerThatRemovesItselfDoesNotMakeTheNextMissTheEvent) {
     NetworkSession session;
     NetworkGlobalTime clock;

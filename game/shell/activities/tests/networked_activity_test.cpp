@@ -357,6 +357,39 @@ TEST(NetworkedActivity, PlayersLeaveByTheirType) {
 namespace game {
 namespace {
 
+// The host settles when a network race is over: however a client's race came to its start
+// (the start time reached; or late, the other machine's results heard first), the race the
+// client runs does not end 30 s after the first finish as an offline race does.
+TEST(NetworkedActivity, AClientsRaceHasNoTimeOutAfterTheFirstFinishHoweverItStarted) {
+    engine::VirtualNetwork bus(true);
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "the other machine's results first" : "the start time reached");
+        FakeSession session;
+        session.host = false;
+        Race race(&session);
+        for (int i = 0; i < 3; ++i)
+            race.activity.tick(0.1f);
+        ASSERT_EQ(race.activity.announced, 1);
+        if (late) {
+            std::uint8_t results[2 + 13] = {std::uint8_t(race.activity.kindBit & 0xFF), 1, 0};
+            const float values[3] = {0.0f, 52.5f, 52.5f};
+            std::memcpy(results + 3, values, sizeof values);
+            race.deliver(message(N::MsgResults, results, sizeof results), 1, &session);
+            for (int i = 0; i < 3; ++i)
+                race.activity.tick(0.1f);
+        }
+        const float start = session.time;
+        race.deliver(message(N::MsgStartTime, &start, 4), 0, &session);
+        for (int i = 0; i < 3; ++i)
+            race.activity.tick(0.1f);
+        ASSERT_GE(race.activity.state, QvActivity::StateCountdown);
+        race.activity.race().flags |= engine::RaceStatusClass::FlagFirstFinish;
+        for (int i = 0; i < 600; ++i)
+            race.activity.tick(0.1f);
+        EXPECT_FALSE(race.activity.race().flags & engine::RaceStatusClass::FlagOver) << "60 s after";
+    }
+}
+
 TEST(HostResults, RoundTripAndDamagedTablesAreRefusedWhole) {
     const std::vector<HostResult> rows = {
         {0, 2, 3, 181.5f, 58.25f}, {4, 1, 3, 179.0f, 57.5f}, {5, 0, 1, 0.0f, 0.0f}};
