@@ -1,6 +1,7 @@
 #include "apps/kestrun/lan_lobby.h"
 
 #include "game/shell/qv_game.h"
+#include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/qv_lan_race.h"
 #include "net/manager/net_manager.h"
 
@@ -155,6 +156,9 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
     if (command.hostPlayers) {
         manager.setup.trackId = trackId;
         manager.setup.laps = game.race.laps;
+        // The vehicles a game of the menus lets in when nobody narrowed them: the menus' game
+        // list shows only games whose vehicles the player allows, and every bit set hid it.
+        manager.vehicleMask = game::QvNetPagePort::ResetVehicleMask;
         if (!manager.startHosting()) {
             error = "the LAN game cannot be hosted (is the discovery port free?)";
             return false;

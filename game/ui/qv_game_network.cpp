@@ -101,7 +101,18 @@ struct QvGameNetwork::Parts {
         net::NetworkSession::Settings settings;
         settings.bindIp = stack.lanInterface().ip;
         settings.threaded = false;
-        if (!session.open(1, settings)) {
+        // Another game of this machine may hold the usual port: any free one serves, since
+        // a host's description tells its port and a joiner's own port is never looked up.
+        bool opened = session.open(1, settings);
+        if (!opened) {
+            settings.port = 0;
+            opened = session.open(1, settings);
+            if (opened)
+                platform::trace(platform::TraceLevel::Info, "Net",
+                                "the game session's port is taken: it plays on %u",
+                                unsigned(session.localPort()));
+        }
+        if (!opened) {
             platform::trace(platform::TraceLevel::Warning, "Net", "the game session's port cannot be bound");
             stack.stop();
             return false;

@@ -21,7 +21,16 @@ if [[ $KESTRUN_WALK_NETNS ]]; then
     exit 1
   fi
   lan=(--lan)
+  # A LAN game hosted from the command line on the same private network (this machine): the
+  # game list must find it. It gives up by itself when nobody joins; the trap ends it sooner.
+  home=$(mktemp -d)
+  SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null HOME=$home XDG_CONFIG_HOME=$home XDG_DATA_HOME=$home \
+    "$2" Arena --laps 1 --lan-host 2 --ai-player --races 1 >"$home/host.out" 2>&1 &
+  host=$!
+  trap 'kill $host 2>/dev/null; wait $host 2>/dev/null; rm -rf "$home"' EXIT
+  export KESTRUN_WALK_LAN_HOST=1
 fi
 script=$1
 shift
-exec "$python" "$script" "${lan[@]}" "$@"
+"$python" "$script" "${lan[@]}" "$@"
+exit $?

@@ -236,6 +236,16 @@ class Walk:
             # The game list takes no keys while it looks for games on the network.
             if sub == 'Network Game List':
                 wait_for('the search for games ended', 30, count=searches + 1)
+                if os.environ.get('KESTRUN_WALK_LAN_HOST'):
+                    # The game hosted on this machine is listed: its row holds the host's name.
+                    if told('the search for games ended: 1 found') < 1:
+                        fail('%s: the game list found no game of the host beside it' % sub)
+                    time.sleep(1.0)
+                    listed = game.shot('%s-%s-found' % (name, sub.replace(' ', '-')))
+                    box = screen_box(*self.screen, (60, 128, 400, 152))
+                    if listed.count(box, lambda r, g, b: r + g + b > 450) < 40:
+                        fail('%s: the found game\'s row is not drawn' % sub)
+                    print('ok: %s lists the game hosted beside it' % sub)
             self.back('Lan Main', '%s-back-from-%s' % (name, sub))
         self.back(page, name + '-back-from-lan')
 

@@ -33,6 +33,9 @@ PAGES = [
     'Network Event Preferences',
     'Network Event Preferences LAN',
     'Network Player Options',
+    # The host's event: its kind and its options.
+    'Network Event Type',
+    'Network Event Options',
     'Network Lobby Client',
     'Network Chat',
     # The cheats, the credits and the game statistics.
