@@ -44,38 +44,52 @@ protected:
         }
     }
 
+    // The track's lap race under way, the player's race page attached to it; null on a fault.
+    QvPageActivity* raceUnderWay(const char* track) {
+        RaceSetup setup;
+        setup.track = track;
+        setup.opponents = 1;
+        setup.computerDrivesPlayer = true;
+        std::string why;
+        EXPECT_TRUE(loadWorld(setup, why)) << why;
+        auto* page = dynamic_cast<QvPageActivity*>(ui.findPage("Activity Race"));
+        if (!world->activity() || !page ||
+            !runUntil([&] { return world->activity()->state == QvActivity::StateRacing; }, 10.0f))
+            return nullptr;
+        page->attachPlayer(hudLinkOfWorld(*world, nullptr), 0);
+        return page->arrow() ? page : nullptr;
+    }
+    test::KinematicCar& player() { return *static_cast<test::KinematicCar*>(world->playerVehicle()); }
+    // The player's car carried 300 ft to its side, where no course is, and left standing there;
+    // the way it was carried.
+    Vec3 carryOff() {
+        test::KinematicCar& car = player();
+        const Vec3 at = car.worldPosition;
+        const Vec3 side{car.forwardAxis.z, 0, -car.forwardAxis.x, 0};
+        car.worldPosition = Vec3{at.x + side.x * 300.0f, at.y, at.z + side.z * 300.0f, 1};
+        car.speed = 0.0f;
+        car.ai().driver->deactivate();
+        return side;
+    }
+
     QvUIManager ui;
 };
 
 TEST_F(OffCourseHud, ARacerOffTheCourseSeesTheArrowAndTheCountdownUntilTheRacePutsItBack) {
     for (const char* track : {"Valley", "Arena"}) {
         SCOPED_TRACE(track);
-        RaceSetup setup;
-        setup.track = track;
-        setup.opponents = 1;
-        setup.computerDrivesPlayer = true;
-        std::string why;
-        ASSERT_TRUE(loadWorld(setup, why)) << why;
-        auto* page = dynamic_cast<QvPageActivity*>(ui.findPage("Activity Race"));
+        QvPageActivity* page = raceUnderWay(track);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(runUntil([&] { return world->activity()->state == QvActivity::StateRacing; }, 10.0f));
-        page->attachPlayer(hudLinkOfWorld(*world, nullptr), 0);
         auto* counter = dynamic_cast<QvOverlayOffTrackCounter*>(ui.findLayer("OverlayOffTrack"));
         QvOverlayArrow* arrow = page->arrow();
         ASSERT_NE(counter, nullptr);
-        ASSERT_NE(arrow, nullptr);
         frames(4.0f);
         EXPECT_FALSE(arrow->enabled()) << "on the course";
         EXPECT_FALSE(counter->countdownShown());
 
-        auto& car = *static_cast<test::KinematicCar*>(world->playerVehicle());
+        test::KinematicCar& car = player();
         const engine::RacerRecord& me = *car.racer();
-        // Carried 300 ft to its side, where no course is, and left standing there.
-        const Vec3 before = car.worldPosition;
-        const Vec3 side{car.forwardAxis.z, 0, -car.forwardAxis.x, 0};
-        car.worldPosition = Vec3{before.x + side.x * 300.0f, before.y, before.z + side.z * 300.0f, 1};
-        car.speed = 0.0f;
-        car.ai().driver->deactivate();
+        const Vec3 side = carryOff();
         const int placedBefore = car.placed;
         std::vector<std::string> counted;
         bool pointedBack = true, wrongWayShown = false;
@@ -116,24 +130,12 @@ TEST_F(OffCourseHud, ARacerOffTheCourseSeesTheArrowAndTheCountdownUntilTheRacePu
 }
 
 TEST_F(OffCourseHud, TheSecondSplitPlayersArrowStandsBeforeTheSecondPlayersCamera) {
-    RaceSetup setup;
-    setup.track = "Arena";
-    setup.opponents = 1;
-    setup.computerDrivesPlayer = true;
-    std::string why;
-    ASSERT_TRUE(loadWorld(setup, why)) << why;
-    ASSERT_NE(world->track(), nullptr);
-    auto* page = dynamic_cast<QvPageActivity*>(ui.findPage("Activity Race"));
+    QvPageActivity* page = raceUnderWay("Arena");
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(runUntil([&] { return world->activity()->state == QvActivity::StateRacing; }, 10.0f));
-    page->attachPlayer(hudLinkOfWorld(*world, nullptr), 0);
+    ASSERT_NE(world->track(), nullptr);
     QvOverlayArrow* arrow = page->arrow();
-    ASSERT_NE(arrow, nullptr);
-    auto& car = *static_cast<test::KinematicCar*>(world->playerVehicle());
-    const Vec3 at = car.worldPosition;
-    car.worldPosition = Vec3{at.x + car.forwardAxis.z * 300.0f, at.y, at.z - car.forwardAxis.x * 300.0f, 1};
-    car.speed = 0.0f;
-    car.ai().driver->deactivate();
+    test::KinematicCar& car = player();
+    carryOff();
     for (int i = 0; i < 120 && !car.racer()->has(engine::RacerRecord::FlagOffTrackShown); ++i)
         frames(Step);
     frames(Step);
@@ -159,6 +161,9 @@ TEST_F(OffCourseHud, TheSecondSplitPlayersArrowStandsBeforeTheSecondPlayersCamer
     engine::SceneCameraPose none;
     EXPECT_FALSE(world->track()->cameraPose(2, &none));
     EXPECT_FALSE(world->track()->cameraPose(3, &none));
+    const auto kept = arrow->placedAt();
+    frames(2 * Step);
+    EXPECT_EQ(arrow->placedAt(), kept) << "without a second camera the arrow is not placed";
     pc::XboxCamera second(false);
     const Vec3 eye{first.position.x + 500.0f, first.position.y + 40.0f, first.position.z, 1};
     const Vec3 forward{0, 0, 1, 0}, up{0, 1, 0, 0};
