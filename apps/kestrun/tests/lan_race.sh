@@ -71,7 +71,9 @@ end=$(date +%s.%N)
 # The results table: the lines from "Race 1" to the lap record, which is each machine's own.
 for i in 0 1 2 3 4 5; do sed -n '/^Race 1/,/^  lap record/p' "$work/out$i" | grep -v '^  lap record' >"$work/table$i"; done
 [[ -s $work/table0 ]] || fail "the host printed no results: $(cat "$work/out0")"
-for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i") against the host's $(cat "$work/table0")"; done
+# A table that differs comes with what that game told of its network on the way.
+for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i") against the host's $(cat "$work/table0")
+game $i's network: $(grep -iE 'net|lan|lost|left|host' "$work/err$i" | tail -20)"; done
 # Every game told the others where its racer was and set what it heard against what it showed:
 # the largest difference of a racer's position between two machines at the same race time.
 largest=0
