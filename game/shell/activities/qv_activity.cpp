@@ -237,7 +237,9 @@ std::uint32_t QvActivity::racerFlagsOf(const engine::PlayerBase* player) const {
     const auto* p = dynamic_cast<const QvPlayer*>(player);
     const std::int32_t type = p ? p->getEffectivePlayerType() : QvPlayer::LocalHuman;
     std::uint32_t flags = LocalRacerFlags;
-    if (type == QvPlayer::ComputerDriver) flags = ComputerRacerFlags;
+    if (type == QvPlayer::ComputerDriver)
+        flags = computerDrivesThePlayer() ? ComputerRacerFlags | RacerRecord::FlagLocalPlayer
+                                          : ComputerRacerFlags;
     if (type == QvPlayer::Remote) flags = RemoteRacerFlags;
     if (type == QvPlayer::Ghost) return RacerRecord::GhostFlags;
     return flags | racerFlagMask;

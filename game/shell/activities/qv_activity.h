@@ -257,6 +257,9 @@ protected:
                               std::int32_t value = 0);
     // The racer flags of a participant by its player type, with the activity's mask.
     std::uint32_t racerFlagsOf(const engine::PlayerBase* player) const;
+    // True where a racer the computer drives for this machine's player is that player's (a
+    // network race): it counts as the player's in the race's end.
+    virtual bool computerDrivesThePlayer() const { return false; }
     // Every participant's vehicle held at the start, or let go.
     void holdVehicles(bool hold);
     // Every participant's input cleared and its receivers switched off, or on again.

@@ -64,6 +64,11 @@ std::int32_t QvNetworkedActivity::networkMode() const {
     return session ? session->networkMode() : 0;
 }
 
+bool QvNetworkedActivity::computerDrivesThePlayer() const {
+    const std::int32_t mode = networkMode();
+    return mode == 1 || mode == 2;
+}
+
 bool QvNetworkedActivity::isRemote(const PlayerBase* player) const {
     const auto* p = dynamic_cast<const QvPlayer*>(player);
     return p && p->getEffectivePlayerType() == QvPlayer::Remote;

@@ -195,6 +195,10 @@ public:
     float globalTime() const;
     bool isHost() const;
     std::int32_t networkMode() const;
+    // In a network race every racer here is this machine's player's (the others are remote):
+    // one the computer drives (a player that lets it) must be home before the race is over
+    // here, or the race ended once every other machine's racer was.
+    bool computerDrivesThePlayer() const override;
     // A participant's network flags (0 for one that is not a participant).
     std::uint32_t netFlagsOf(const engine::PlayerBase* player) const;
     bool everyParticipantHas(std::uint32_t flags) const;

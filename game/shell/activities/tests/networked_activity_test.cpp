@@ -71,13 +71,14 @@ std::vector<std::uint8_t> message(std::uint8_t type, const void* payload, std::s
 // A lap race of a national with a local rider and a remote one (or another of the type),
 // both in kinematic cars.
 struct Race {
-    explicit Race(FakeSession* session, std::int32_t secondType = QvPlayer::Remote) {
+    explicit Race(FakeSession* session, std::int32_t secondType = QvPlayer::Remote,
+                  std::int32_t firstType = QvPlayer::LocalHuman) {
         info.type = ActivityNational;
         info.name = "LapRace";
         activity.setupNetworked(&info, nullptr, session);
         for (int i = 0; i < 2; ++i) {
             cars.push_back(std::make_unique<test::KinematicCar>());
-            players.push_back(std::make_unique<QvPlayer>(i == 0 ? QvPlayer::LocalHuman : secondType));
+            players.push_back(std::make_unique<QvPlayer>(i == 0 ? firstType : secondType));
             players[i]->slot = i;
             players[i]->bindVehicle(cars[i].get());
             if (session && i == 1) session->connectionOfPlayer[players[i].get()] = 1;
@@ -387,6 +388,24 @@ TEST(NetworkedActivity, AClientsRaceHasNoTimeOutAfterTheFirstFinishHoweverItStar
         for (int i = 0; i < 600; ++i)
             race.activity.tick(0.1f);
         EXPECT_FALSE(race.activity.race().flags & engine::RaceStatusClass::FlagOver) << "60 s after";
+    }
+}
+
+// A machine's own racer driven by the computer (a player that lets it) is that machine's
+// player's in a network race, online or on a LAN: the race is not over here while it still
+// runs, though every other machine's racer is home. Offline a computer driver stays one.
+TEST(NetworkedActivity, AComputerDrivenOwnRacerCountsAsThePlayersInANetworkRace) {
+    engine::VirtualNetwork bus(true);
+    for (const std::int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        FakeSession session;
+        session.mode = mode;
+        session.host = false;
+        Race race(&session, QvPlayer::Remote, QvPlayer::ComputerDriver);
+        const std::uint32_t own = race.cars[0]->racer()->flags;
+        EXPECT_EQ((own & engine::RacerRecord::FlagLocalPlayer) != 0, mode != 0);
+        EXPECT_NE(own & engine::RacerRecord::FlagAi, 0u) << "still driven by the computer";
+        EXPECT_NE(race.cars[1]->racer()->flags & engine::RacerRecord::FlagRemote, 0u);
     }
 }
 
