@@ -228,7 +228,11 @@ void QvNetworkedActivity::tickResults(float dt) {
             netState = NetResultsComplete;
         return;
     }
-    if (resultsTimer <= 0.0f || everyParticipantHas(NetFinished)) {
+    // The host of a network race hands out its table once every machine's racers are home
+    // (a machine that leaves takes its racers with it): after its own results' time it handed
+    // out racers still running as unfinished, and every machine showed them so.
+    const bool timeUp = networked ? resultsTimer <= ResultsTime - HostResultsWait : resultsTimer <= 0.0f;
+    if (timeUp || everyParticipantHas(NetFinished)) {
         netState = NetResultsComplete;
         if (networked) sendHostResults();
     }

@@ -474,6 +474,10 @@ TEST(NetworkedActivity, TheHostHandsOutItsResultsAndEveryClientShowsTheHosts) {
     host.activity.netState = N::NetResultsSent;
     host.activity.resultsTimer = 0.0f;
     host.activity.tickResults(0.1f);
+    EXPECT_EQ(host.activity.netState, N::NetResultsSent) << "the other machine's racer is still running";
+    std::uint8_t done[2] = {std::uint8_t(host.activity.kindBit & 0xFF), 0};
+    host.deliver(message(N::MsgResults, done, sizeof done), 1, &hostSession);
+    host.activity.tickResults(0.1f);
     EXPECT_EQ(host.activity.netState, N::NetResultsComplete);
     const auto table = std::find_if(hostSession.sent.begin(), hostSession.sent.end(),
                                     [](const auto& m) { return m.bytes[0] == N::MsgHostResults; });
