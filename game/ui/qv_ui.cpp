@@ -262,8 +262,10 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                             menu->vehicleName(menu->lastChoice().vehicle).c_str(),
                             menu->lastChoice().opponents);
         }
-        menu->onStart = [&game, menu](const QvMenuChoice& choice) {
+        QvUI* self = ui.get();
+        menu->onStart = [&game, menu, self](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
+            self->seasonRace_ = nullptr;
             platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
             if (QvGameRecords* kept = game.records())
                 if (const std::optional<QvLastChoice> names = menuChoiceNames(*menu, choice);
@@ -326,9 +328,10 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         pages.canRaceSeason = [seasonChoice](const QvChampionship& season) {
             return seasonChoice(season).has_value();
         };
-        pages.startSeasonRace = [&game, menu, seasonChoice](QvChampionship& season) {
+        pages.startSeasonRace = [&game, menu, seasonChoice, self](QvChampionship& season) {
             const std::optional<QvMenuChoice> choice = seasonChoice(season);
             if (!choice || !applyMenuChoice(*menu, *choice, game.race)) return;
+            self->seasonRace_ = &season;
             platform::trace(platform::TraceLevel::Info, "UI", "the week %d race of a season started on %s",
                             season.week, menu->trackName(choice->track).c_str());
             game.race.races = 1;
@@ -639,6 +642,20 @@ void QvUI::raceOver(QvWorld* world) {
     const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
     results_ = resultsActivityOfRace(link);
     resultsRecord_ = resultsRecordOfRace(link);
+    // A season's week: the player's place booked, the season moved on and kept with the profile.
+    if (QvChampionship* season = std::exchange(seasonRace_, nullptr))
+        for (std::size_t i = 0; i < results_.racers.size(); ++i)
+            if (results_.racers[i].localHuman) {
+                const int week = season->week;
+                if (season->bookWeekRace(int(i))) {
+                    platform::trace(platform::TraceLevel::Info, "UI",
+                                    "the season's week %d booked: place %d, %d points, now week %d", week,
+                                    int(i) + 1, season->playerPoints(), season->week);
+                    if (QvGame* game = QvGame::current(); game && game->records())
+                        game->records()->requestProfileSave();
+                }
+                break;
+            }
     // Free ride and the ghost and practice modes end without results, as the manager has it.
     if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
     reportRaceOnline();

@@ -50,7 +50,9 @@ CONTROLS = ['Controller Presets', 'Control mappings', ('Stunt Mapping Vehicle', 
 OPTIONS = ['Game Settings', 'Video options', 'Audio Options', ('Controller Settings', CONTROLS)]
 AUDIO_ROW = 2
 EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box']
-MENU = [(5, 'Challenge List', None), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
+# The championships' hub: the nationals' and the supercross seasons, the challenges, the awards.
+CHAMPIONSHIPS = ['Champ Continue', 'Champ Continue', 'Challenge List', 'Awards']
+MENU = [(5, 'Championships', CHAMPIONSHIPS), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
         (8, 'Profile', None), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
 # LAN leads to its hub, or says that there is no network.
@@ -317,6 +319,30 @@ def customize(walk):
     print('ok: the menu races the machine accepted: %s' % after)
 
 
+def season(walk):
+    """The cars' season of the nationals begun: its week's page asks the new season's question
+    once, then shows week 1 on its track; Back leads out the way it came."""
+    walk.menu_to(5)
+    walk.go('Championships', lambda: game.key('Return'), 'season-hub')
+    walk.go('Champ Continue', lambda: game.key('Return'), 'season-nationals')
+    if 'Car' not in shows_line('Champ Continue'):
+        fail('the nationals show no cars\' season: %s' % shows_line('Champ Continue'))
+    walk.hub_to(0, 2)
+    # The question comes over the week's page as it comes: the question is what is drawn.
+    popups, weeks = told('the page Popup shows: '), told('the page Champ Options shows: ')
+    game.key('Return')
+    wait_for('the page Champ Options shows: ', 20, count=weeks + 1)
+    walk.arrive('Popup', popups, 'season-new')
+    walk.go('Champ Options', lambda: game.key('Return'), 'season-week-1')
+    week = shows_line('Champ Options')
+    if 'Week 1' not in week or 'Valley' not in week:
+        fail('the season\'s first week is not told: %s' % week)
+    print('ok: the cars\' season begun at week 1: %s' % week)
+    walk.back('Champ Continue', 'season-back')
+    walk.back('Championships', 'season-back-hub')
+    walk.back('Main Menu', 'season-back-menu')
+
+
 try:
     if use_pad:
         wait_for('scripted pad on standard input', 30)
@@ -329,6 +355,7 @@ try:
     keys.go('Main Menu', lambda: game.key('Return'), 'menu')
     keys.run()
     customize(keys)
+    season(keys)
     if not use_pad:
         mouse = Walk(mouse=True)
         mouse.before, mouse.title, mouse.screen = keys.before, keys.title, keys.screen
