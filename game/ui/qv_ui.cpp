@@ -648,9 +648,11 @@ void QvUI::raceOver(QvWorld* world) {
             if (results_.racers[i].localHuman) {
                 const int week = season->week;
                 if (season->bookWeekRace(int(i))) {
+                    const QvChampionshipRider* me = season->player();
                     platform::trace(platform::TraceLevel::Info, "UI",
                                     "the season's week %d booked: place %d, %d points, now week %d", week,
-                                    int(i) + 1, season->playerPoints(), season->week);
+                                    int(i) + 1, me ? int(me->rounds[std::size_t(week - 1)].roundPoints) : 0,
+                                    season->week);
                     if (QvGame* game = QvGame::current(); game && game->records())
                         game->records()->requestProfileSave();
                 }

@@ -6,8 +6,8 @@
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
-# purchase in its popup. At the end a mix accepted on the audio options is there again after
-# the game is quit and started anew.
+# purchase in its popup. At the end a mix accepted on the audio options and the cars' season
+# begun are there again after the game is quit and started anew.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -394,6 +394,18 @@ try:
         fail('the mix accepted before the restart is not kept: %s' % shown)
     print('ok: the mix accepted is kept after a restart')
     again.back('Options', 'again-audio-back')
+    # The cars' season begun in the first run stands at its first week: no new season's question.
+    again.back('Main Menu', 'again-options-back')
+    again.menu_to(5)
+    again.go('Championships', lambda: game.key('Return'), 'again-season-hub')
+    again.go('Champ Continue', lambda: game.key('Return'), 'again-season-nationals')
+    again.hub_to(0, 2)
+    popups = told('the page Popup shows: ')
+    again.go('Champ Options', lambda: game.key('Return'), 'again-season-week')
+    time.sleep(2.0)
+    if told('the page Popup shows: ') > popups or 'Week 1' not in shows_line('Champ Options'):
+        fail('the season begun before the restart is not kept: %s' % shows_line('Champ Options'))
+    print('ok: the season begun is kept after a restart')
     print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))
 finally:
     game.close()
