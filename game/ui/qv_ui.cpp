@@ -42,6 +42,7 @@
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/pages/qv_pages_boot.h"
+#include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_results_page.h"
@@ -653,6 +654,10 @@ void QvUI::raceOver(QvWorld* world) {
                                     "the season's week %d booked: place %d, %d points, now week %d", week,
                                     int(i) + 1, me ? int(me->rounds[std::size_t(week - 1)].roundPoints) : 0,
                                     season->week);
+                    if (season->week > QvChampionship::Weeks) {
+                        QvChampionship::setCurrentChampionship(season);
+                        QvChampAwardsPage::seasonFinished(season);
+                    }
                     if (QvGame* game = QvGame::current(); game && game->records())
                         game->records()->requestProfileSave();
                 }

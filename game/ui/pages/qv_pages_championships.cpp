@@ -374,12 +374,40 @@ void QvChampAwardsPage::beginShow() {
     for (int line = 0; line < QvAwards::Lines; ++line)
         if (QvChampionship* season = seasonOfLine(seasons, line))
             awards_.seasons[std::size_t(line)] = awardOf(*season);
-    // The season just finished comes up first.
+    // The current season comes up first; one just finished announces its trophy.
     const QvChampionship* current = QvChampionship::current();
+    int currentLine = -1;
     for (int line = 0; line < QvAwards::Lines; ++line)
-        if (current && seasonOfLine(seasons, line) == current && menuList_) menuList_->setSelectedIndex(line);
-    awards_.beginShow(-1);
+        if (current && seasonOfLine(seasons, line) == current) currentLine = line;
+    if (currentLine >= 0 && menuList_) menuList_->setSelectedIndex(currentLine);
+    if (currentLine >= 0 && justFinished() == current) {
+        awards_.seasons[std::size_t(currentLine)].trophyJustWon = true;
+        justFinished() = nullptr;
+    }
+    // Announced once the page is on top, over it.
+    trophyLine_ = awards_.beginShow(currentLine) ? currentLine : -1;
     showAward();
+}
+
+QvChampionship*& QvChampAwardsPage::justFinished() {
+    static QvChampionship* season = nullptr;
+    return season;
+}
+
+void QvChampAwardsPage::showTrophyPopup(int line) {
+    const TextLookup lookup = frontEndLookup(*this);
+    if (engine::Localization* texts = ui().findTextTable("FRONTEND")) {
+        const int place = awards_.seasons[std::size_t(line)].finalPlace;
+        const std::pair<const char*, std::string> entries[] = {
+            {"STR_DYN_CHAMP_TYPE", lookup(QvAwards::seasonText(line))},
+            {"STR_DYN_TROPHY_COLOR", lookup(QvAwards::colourText(place))},
+            {"STR_DYN_CHAMP_UNLOCKED", std::string()}};
+        for (const auto& [id, value] : entries)
+            if (const int index = texts->indexOf(id); index >= 0) texts->setText(index, value.c_str());
+        ui().refreshStyles("FRONTEND");
+    }
+    updateNavigationBar();
+    showPopupMessage(ui(), "STR_CONGRATULATIONS", "STR_CHAMP_TROPHY_MESSAGE", this, "STR_OK", "FRONTEND");
 }
 
 void QvChampAwardsPage::onUpDown(engine::UIInputEvent*, int) {
@@ -422,6 +450,10 @@ void QvChampAwardsPage::onPopupResult(QvPagePopup* popup, int) {
 
 void QvChampAwardsPage::update(float dt) {
     QvBasicMenuPage::update(dt);
+    if (trophyLine_ >= 0 && ui().getTopPage(0) == this) {
+        showTrophyPopup(trophyLine_);
+        trophyLine_ = -1;
+    }
     lightSelectedRow(menuList_);
 }
 

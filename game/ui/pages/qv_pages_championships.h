@@ -123,10 +123,15 @@ public:
     // What the awards know of a season: its final place and its weeks at each podium place.
     static QvAwards::Season awardOf(QvChampionship& season);
     const QvAwards& awards() const { return awards_; }
+    // A season just finished: its trophy is announced on the next visit, once.
+    static void seasonFinished(QvChampionship* season) { justFinished() = season; }
 
 private:
+    static QvChampionship*& justFinished();
     void showAward();
+    void showTrophyPopup(int line);
     QvAwards awards_;
+    int trophyLine_ = -1;
 };
 
 } // namespace game

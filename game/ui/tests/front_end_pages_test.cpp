@@ -959,6 +959,51 @@ TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAward
     services.startSeasonRace = nullptr;
 }
 
+// A season raced week by week to its end: the awards announce its trophy once, with the
+// season and the colour in the message; the next visit shows the trophy without a word.
+TEST_F(FrontEnd, ASeasonRacedToItsEndAnnouncesItsTrophyOnceOnTheAwards) {
+    QvSeasons seasons;
+    qvPagesServices().seasons = [&] { return &seasons; };
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const char* id) { return std::string(texts->getText(id)); };
+    QvChampionship& car = seasons.nationalCar;
+    car.startSeason();
+    while (car.week <= QvChampionship::Weeks)
+        ASSERT_TRUE(car.bookWeekRace(0));
+    const int place = car.playerFinalStanding();
+    ASSERT_LT(place, 3) << "every first moto won";
+    QvChampionship::setCurrentChampionship(&car);
+    QvChampAwardsPage::seasonFinished(&car);
+    openMenu();
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ui.pushPage(QvChampAwardsPage::PageName, 0);
+        for (int i = 0; i < 40 && top() != QvChampAwardsPage::PageName && top() != "Popup"; ++i)
+            ticks(1);
+        ticks(10);
+        auto* page = dynamic_cast<QvChampAwardsPage*>(ui.findPage(QvChampAwardsPage::PageName));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getSelectedItemName(), "Car Nationals") << "the season finished comes up";
+        auto* text =
+            dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("Awards"), "Trophy Label"));
+        char shown[64] = {};
+        if (text) text->getText(shown);
+        EXPECT_EQ(shown, say(QvAwards::colourText(place)));
+        if (visit == 0) {
+            ASSERT_EQ(top(), "Popup");
+            EXPECT_EQ(say("STR_DYN_CHAMP_TYPE"), say("STR_CAR_NATIONALS"));
+            EXPECT_EQ(say("STR_DYN_TROPHY_COLOR"), say(QvAwards::colourText(place)));
+            page->onPopupResult(dynamic_cast<QvPagePopup*>(ui.getTopPage(0)), QvPagePopup::ResultFirst);
+            ticks(20);
+        }
+        EXPECT_EQ(top(), QvChampAwardsPage::PageName);
+        ui.popAllPages(0, 0);
+    }
+    QvChampionship::setCurrentChampionship(nullptr);
+    qvPagesServices().seasons = nullptr;
+}
+
 // The statistics page reached from the extras shows the figures of the records it is given:
 // the lap records held, the best lap of each track and activity, the fastest laps; without
 // a profile its own figures are left out, and an index outside the categories says nothing.
