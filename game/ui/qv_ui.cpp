@@ -546,6 +546,12 @@ void QvUI::raceLoaded(QvWorld* world) {
     };
     raceLink_ = std::move(raceLink);
     manager_->setRace(raceLink_.get());
+    // The results take the screen from the frame their page comes: the race's overlays go
+    // until it starts again (the page's tick came before the frame is drawn; a pause step
+    // would come only with the next frame).
+    manager_->onResultsShown = [this] {
+        if (activityPage_) activityPage_->detachPlayer();
+    };
     engine::mountBundle(RaceTextTableBundle);
     if (manager_->loadTextTables(RaceTextTableList, 0) <= 0)
         platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", RaceTextTableList);

@@ -40,6 +40,7 @@
 #include "game/ui/pause/qv_pause_options.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
+#include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_save_pages.h"
 #include "game/ui/widgets/qv_ui_widgets.h"
 
@@ -320,7 +321,7 @@ const QvPageTable& qvCommonPageTable() {
             {"Popup Network Close Friend List", "QvPagePopupNetCloseFriendList", nullptr, 0, false},
             {"Pause Quick Race", "QvQuickRace", nullptr, 0, false},
             {"Quick Race Host", "QvQuickRaceHost", nullptr, 0, false},
-            {"Quick Race", "QvQuickRace", nullptr, 0, false},
+            {"Quick Race", "QvQuickRace", page<QvQuickRacePage>, 0, false},
             {"Custom Tracks", "QvCustomTracks", nullptr, 0, false},
             {"Pause Custom Tracks", "QvCustomTracks", nullptr, 0, false},
             {"Custom Tracks Host", "QvCustomTracksHost", nullptr, 0, false},

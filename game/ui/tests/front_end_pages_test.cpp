@@ -32,6 +32,7 @@
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
+#include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/tests/menu_source_fixture.h"
 #include "game/ui/tests/recording_music.h"
@@ -41,6 +42,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -356,12 +358,13 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         const char* hub;
         std::vector<const char*> pages;
     };
-    const Case cases[] = {{QvPageMainMenu::RowOptions,
-                           "Options",
-                           {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
-                          {QvPageMainMenu::RowExtras,
-                           "Extras",
-                           {"Cheat Codes", "Credits", "Game Statistics", "Hall of Fame", "Juke Box"}}};
+    const Case cases[] = {
+        {QvPageMainMenu::RowOptions,
+         "Options",
+         {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
+        {QvPageMainMenu::RowExtras,
+         "Extras",
+         {"Cheat Codes", "Credits", "Game Statistics", "Hall of Fame", "Juke Box", "Quick Race"}}};
     openMenu();
     const auto topPage = [this] { return dynamic_cast<QvPage*>(ui.getTopPage(0)); };
     const auto selected = [&] {
@@ -1178,6 +1181,139 @@ TEST(FrontEndChoice, AChoiceIsBroughtWithinTheListsWhateverItHolds) {
     none.tracks.clear();
     none.vehicles.clear();
     EXPECT_EQ(fitMenuChoice(none, {4, 4, 4, 4}), (QvMenuChoice{0, 0, 0, 0}));
+}
+
+// The quick race from the extras' hub, over lists of several events: the valley's lap and
+// ghost races and the arena's lap race are open class racing, the arena also has a hill
+// climb, both have a free ride, and the user track "Mine" an activity of no event. Every step
+// and every randomizing keeps the track offering the event and the activity of it; the
+// opponents follow the quick race's rule within what the choice takes; accept on "Start
+// Game" asks, no starts nothing and yes starts the race shown.
+struct EventSource : FakeSource {
+    EventSource() {
+        activities = {
+            {"Lap race", "Ghost race", "Free ride"}, {"Lap race", "Hill climb", "Free ride"}, {"Odd"}};
+    }
+    int activityEvent(int t, int a) const override {
+        const std::string name = activityName(t, a);
+        if (name == "Free ride") return EventFreeRide;
+        if (name == "Hill climb") return EventHillClimb;
+        if (name == "Odd") return EventNone;
+        return EventOpenClassRacing;
+    }
+    // The buggy, the baja and the sand rail are cars; the biplane and the helicopter aircraft.
+    int vehicleType(int v) const override {
+        static const int types[] = {4, 6, 8, 7, 5, 2, 3};
+        return types[v];
+    }
+    int maxOpponents(const QvMenuChoice& c) const override {
+        if (c.vehicle >= 5) return 0;
+        return activityName(c.track, c.activity) == "Free ride" ? 0 : 5;
+    }
+};
+
+TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYes) {
+    EventSource events;
+    events.last = {1, 1, 1, 0};
+    ui.setMenuSource(&events);
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    untilTop("Extras", 20);
+    auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    ASSERT_NE(hub, nullptr);
+    while (hub->getSelectedIndex() < 5)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvQuickRacePage::PageName, 20);
+    ASSERT_EQ(top(), QvQuickRacePage::PageName);
+    auto& page = *dynamic_cast<QvQuickRacePage*>(ui.getTopPage(0));
+    ASSERT_NE(ui.findLayer("QuickRace"), nullptr);
+    ASSERT_NE(page.menuList(), nullptr);
+    const auto value = [&](const char* name) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("QuickRace"), name));
+        char out[128] = {};
+        if (t) t->getText(out);
+        return std::string(out);
+    };
+    engine::Localization& texts = *ui.findTextTable("FRONTEND");
+    EXPECT_EQ(page.event(), EventHillClimb) << "it opens on the last race's event";
+    EXPECT_EQ(page.choice(), (QvMenuChoice{1, 1, 1, 3}));
+    EXPECT_EQ(page.events(),
+              (std::vector<int>{EventHillClimb, EventOpenClassRacing, EventFreeRide, EventNone}));
+
+    // What the selection is, and that the page shows it.
+    const auto holds = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QvMenuChoice c = page.choice();
+        EXPECT_EQ(events.activityEvent(c.track, c.activity), page.event());
+        const int most = events.maxOpponents(c);
+        EXPECT_EQ(c.opponents, std::min(most, page.event() == EventFreeRide ? 0 : 3))
+            << "cars and aircraft race at most three";
+        EXPECT_EQ(value("Track Value"), events.tracks[std::size_t(c.track)]);
+        EXPECT_EQ(value("Activity Instance Value"), events.activityName(c.track, c.activity));
+        EXPECT_EQ(value("Vehicle 1 Value"), events.vehicles[std::size_t(c.vehicle)]);
+        EXPECT_EQ(value("Opponents Value"), std::to_string(c.opponents));
+        const std::string event = value("Event Value");
+        EXPECT_FALSE(event.empty());
+        EXPECT_EQ(event.find("STR_"), std::string::npos) << event;
+    };
+    holds("opened");
+    EXPECT_EQ(value("Event Value"), texts.getText("STR_EVENT_HILL_CLIMB"));
+
+    // Each row stepped both ways, every event in turn.
+    std::set<int> seen;
+    const int right = engine::UICodeRight, left = engine::UICodeLeft;
+    const std::vector<std::vector<int>> steps = {{right, right, right, right, left},
+                                                 {right, right, left, right},
+                                                 {right, left, right},
+                                                 {right, left, left}};
+    for (int line = 0; line < int(steps.size()); ++line)
+        for (const int code : steps[std::size_t(line)]) {
+            for (int i = 0; i < 5 && page.getSelectedIndex() != line; ++i)
+                press(engine::UICodeDown);
+            ASSERT_EQ(page.getSelectedIndex(), line);
+            press(code);
+            seen.insert(page.event());
+            holds(("line " + std::to_string(line)).c_str());
+        }
+    EXPECT_EQ(seen.size(), 4u) << "every event is reached";
+
+    // Y randomizes only on "Start Game".
+    const QvMenuChoice before = page.choice();
+    press(QvCodeButtonY);
+    EXPECT_EQ(page.choice(), before) << "Y on another row";
+    for (int i = 0; i < 5 && !page.isSelectedItem(QvQuickRacePage::StartLine); ++i)
+        press(engine::UICodeDown);
+    ASSERT_TRUE(page.isSelectedItem(QvQuickRacePage::StartLine));
+    std::set<int> tracks;
+    for (int i = 0; i < 40; ++i) {
+        press(QvCodeButtonY);
+        tracks.insert(page.choice().track);
+        holds("randomized");
+    }
+    EXPECT_EQ(tracks.size(), 3u) << "every track comes up";
+
+    // The question: no leaves the setup, yes starts the race shown.
+    for (const int answer : {QvPagePopup::ResultSecond, QvPagePopup::ResultFirst}) {
+        const QvMenuChoice shown = page.choice();
+        press(engine::UICodeAccept);
+        untilTop("Popup", 20);
+        auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+        ASSERT_NE(popup, nullptr) << top();
+        EXPECT_EQ(popup->messageText(), texts.getText("STR_CONFIRM_QUICK_RACE"));
+        page.onPopupResult(popup, answer);
+        ticks(5);
+        if (answer == QvPagePopup::ResultSecond) {
+            EXPECT_TRUE(events.started.empty());
+            EXPECT_EQ(top(), QvQuickRacePage::PageName);
+            EXPECT_EQ(page.choice(), shown);
+        } else {
+            ASSERT_EQ(events.started.size(), 1u);
+            EXPECT_EQ(events.started.back(), shown);
+        }
+    }
+    ui.setMenuSource(&source);
 }
 
 // The vehicle row's accept opens the vehicle's customization on the menu's machine, its model
