@@ -35,6 +35,8 @@ PAGES = [
     'Network Player Options',
     'Network Lobby Client',
     'Network Chat',
+    # Without a session no player has been met: the list says so.
+    'Network Player List',
     # The cheats, the credits and the game statistics.
     'Cheat Codes',
     'Credits',
