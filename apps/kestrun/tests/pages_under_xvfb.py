@@ -37,6 +37,9 @@ PAGES = [
     'Network Chat',
     # Without a session no player has been met: the list says so.
     'Network Player List',
+    # The online user agreement; the account list the sign-in would fill (empty here).
+    'Net EULA',
+    'Network Choose Account',
     # The cheats, the credits and the game statistics.
     'Cheat Codes',
     'Credits',

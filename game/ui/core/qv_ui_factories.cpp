@@ -191,7 +191,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Choose Config", "QvPage", page<QvPage>, 0, false},
             {"Enter Name And Password", "QvEnterNameAndPasswordPage", page<QvEnterNameAndPasswordPage>, 0,
              false},
-            {"Network Choose Account", "QvPageDynamicList", nullptr, 0, false},
+            {"Network Choose Account", "QvPageDynamicList", page<QvPageDynamicList>, 0, false},
             {"Multiplayer Type", "QvMultiplayerTypeSelection", page<QvMultiplayerTypeSelection>, 0, false},
             {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", page<QvNameOrPasswordKeyboard>, 0,
              false},
@@ -201,7 +201,7 @@ const QvPageTable& qvFrontEndPageTable() {
              false},
             {"User Agreement", "QvPage", page<QvPage>, 0, false},
             {"Boot Check", "QvBootPage", page<QvBootPage>, 0, false},
-            {"Net EULA", "QvNetEULAPage", nullptr, 0, false},
+            {"Net EULA", "QvNetEULAPage", page<QvNetEULAPage>, 0, false},
         },
         {
             {"QvEventSelection", "QvEventSelection", nullptr, 0, false},

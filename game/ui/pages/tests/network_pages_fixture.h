@@ -216,7 +216,9 @@ inline std::vector<const char*> networkPageNames() {
             "Network Friend Menu",
             "Network Player List",
             "Network Player Menu",
-            "Popup Network Close Friend List"};
+            "Popup Network Close Friend List",
+            "Net EULA",
+            "Network Choose Account"};
 }
 
 // The pages of the network roads loaded into a front-end UI, "Start" beneath them.
