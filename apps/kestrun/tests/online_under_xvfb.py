@@ -180,11 +180,13 @@ try:
     go('Multiplayer Type', ['Return'], '1-multiplayer')
     for visit in (1, 2):
         if visit == 2:
-            # A friend for the player: an account of its own, added while signed in as the player
-            # (create 2, sign in 3, add a friend 32).
+            # A friend for the player: an account of its own, online (create 2, sign in 3, its
+            # presence 30), added while signed in as the player (sign in 3, add a friend 32).
             said = service_calls([(2, [('name', FRIEND), ('password', 'friend42')]),
+                                  (3, [('name', FRIEND), ('password', 'friend42')]),
+                                  (30, [('status', '1'), ('text', 'kestrun')]),
                                   (3, [('name', NAME), ('password', PASSWORD)]), (32, [('name', FRIEND)])])
-            if [status for status, _ in said] != [0, 0, 0]:
+            if [status for status, _ in said] != [0, 0, 0, 0, 0]:
                 fail('the friend was not added on the service: %s' % said)
         go('Enter Name And Password', ['Down', 'Return'], '%d-account' % visit)
         if visit == 1:
@@ -255,7 +257,8 @@ try:
             go('Network Main', ['Return'], '1-back-from-friends')
         else:
             # Friends, clicked where it is drawn (the fourth row): the list with the friend the
-            # service added, offline, then its menu and Remove, asked and answered Yes.
+            # service added, online, its row's green mark, then its menu and Remove, asked and
+            # answered Yes.
             since = told('the page Network Friend List shows: ')
             for _ in range(3):
                 game.xdo('mousemove', '300', '200')
@@ -266,7 +269,11 @@ try:
                 time.sleep(1.5)
                 if told('the page Network Friend List shows: ') > since:
                     break
-            arrive('Network Friend List', since, '2-friend-list', texts=[FRIEND, 'Friends', 'Offline'])
+            arrive('Network Friend List', since, '2-friend-list', texts=[FRIEND, 'Friends', 'Online'])
+            game.wait_until('2-friend-online-mark', lambda s: sum(
+                1 for y in range(0, s.h, 2) for x in range(0, s.w // 2, 2)
+                if s.pixel(x, y)[1] > s.pixel(x, y)[0] + 60 and s.pixel(x, y)[1] > s.pixel(x, y)[2] + 40) > 4,
+                10, 'the online friend has no green mark on its row')
             go('Network Friend Menu', ['Return'], '2-friend-menu', texts=[FRIEND, 'Remove friend'])
             removed = told('taken off the list: done')
             go('Popup', ['Return'], '2-remove-question', texts=['Warning', 'Yes', 'No'])

@@ -31,6 +31,15 @@ const char* qvFriendStatusText(std::uint32_t f) {
     return "STR_FRIEND_LIST_STATUS_OFFLINE";
 }
 
+std::uint32_t qvFriendIconColor(std::uint32_t f) {
+    const std::string icon = qvFriendIcon(f);
+    if (icon.empty()) return 0;
+    // Received: gold; sent: blue; online: green.
+    if (icon.find("Received") != std::string::npos) return 0xFFF0B830u;
+    if (icon.find("Sent") != std::string::npos) return 0xFF5AA0F0u;
+    return 0xFF50D070u;
+}
+
 int qvFriendMenuKind(std::uint32_t f) {
     // A request each way leaves only the own to withdraw.
     if (f & QvFriendRequestedByUs) return 2;
@@ -368,15 +377,18 @@ void QvPageNetFriendList::onDeactivated() {
 void QvPageNetFriendList::formatRow(engine::UIComponent* row, int, int dataIndex) {
     auto* container = dynamic_cast<engine::UIContainer*>(row);
     const bool has = dataIndex >= 0 && dataIndex < rows();
-    if (!container) {
-        if (auto* t = dynamic_cast<engine::UITextComponent*>(row))
-            t->setTextRaw(has ? friends_[std::size_t(dataIndex)].name.c_str() : "");
-        return;
-    }
-    if (container->childCount() > 0)
-        if (auto* t = dynamic_cast<engine::UITextComponent*>(container->getChild(0)))
-            t->setTextRaw(has ? friends_[std::size_t(dataIndex)].name.c_str() : "");
-    for (int i = 1; i < container->childCount(); ++i)
+    engine::UIComponent* name = container && container->childCount() > 0 ? container->getChild(0) : row;
+    if (auto* t = dynamic_cast<engine::UITextComponent*>(name))
+        t->setTextRaw(has ? friends_[std::size_t(dataIndex)].name.c_str() : "");
+    if (!container) return;
+    // The status mark: hidden for a friend offline and for a row without a friend.
+    const std::uint32_t color = has ? qvFriendIconColor(friends_[std::size_t(dataIndex)].flags) : 0;
+    if (container->childCount() > 1)
+        if (engine::UIComponent* icon = container->getChild(1)) {
+            if (color) icon->setColor(color);
+            icon->setVisible(color ? 1 : 0);
+        }
+    for (int i = 2; i < container->childCount(); ++i)
         if (engine::UIComponent* c = container->getChild(i)) c->setVisible(0);
 }
 

@@ -28,6 +28,8 @@ enum QvFriendFlag : std::uint32_t {
 
 // The icon texture a friend shows; empty for none.
 const char* qvFriendIcon(std::uint32_t flags);
+// The colour of the rows' status mark for that icon (0: no mark).
+std::uint32_t qvFriendIconColor(std::uint32_t flags);
 // The status text of table "NETWORK".
 const char* qvFriendStatusText(std::uint32_t flags);
 // The kind of the friend menu (1 to 8) that the flags ask for.

@@ -24,6 +24,8 @@ TEST(FriendFlags, TheFirstFlagThatAppliesChoosesIconTextAndMenu) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         EXPECT_STREQ(qvFriendIcon(c.flags), c.icon);
+        // A mark exactly when there is an icon; requests and invitations received look alike.
+        EXPECT_EQ(qvFriendIconColor(c.flags) != 0, *c.icon != 0);
         EXPECT_STREQ(qvFriendStatusText(c.flags), c.text);
         EXPECT_EQ(qvFriendMenuKind(c.flags), c.kind);
     }
