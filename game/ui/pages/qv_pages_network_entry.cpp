@@ -200,7 +200,7 @@ void QvNetEULAPage::beginShow() {
     lines_.clear();
     engine::Localization* table = ui().findTextTable("FRONTEND");
     for (int i = 1; table && i <= MaxLines; ++i) {
-        const int index = table->indexOf(("STR_NET_EULA_LINE_" + std::to_string(i)).c_str());
+        const int index = table->indexOf((std::string(TitleId) + "_LINE_" + std::to_string(i)).c_str());
         if (index < 0) break;
         const char* text = table->text(index);
         lines_.emplace_back(text ? text : "");

@@ -33,11 +33,12 @@ class QvMultiplayerTypeSelection;
 
 // The online user agreement: its lines scroll a line at a time; accepting it goes on with the
 // opener's sign-in, cancelling shows the opener again. The lines are the FRONTEND table's
-// "STR_NET_EULA_LINE_1" onwards, as many as the table holds in a row.
+// entries after the title, its id with "_LINE_1" onwards, as many as the table holds in a row.
 class QvNetEULAPage : public QvBasicMenuPage, public QvUIDynamicListFormatter {
 public:
     static constexpr const char* PageName = "Net EULA";
     static constexpr int MaxLines = 200;
+    static constexpr const char* TitleId = "STR_NET_EULA";
     explicit QvNetEULAPage(QvUIManager& manager) : QvBasicMenuPage(manager) {}
     void beginShow() override;
     void onUpDown(engine::UIInputEvent* event, int up) override;
