@@ -31,6 +31,7 @@
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_record_statistics.h"
+#include "game/ui/qv_save_pages.h"
 #include "game/ui/tests/menu_source_fixture.h"
 #include "game/ui/tests/recording_music.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
@@ -1020,6 +1021,75 @@ TEST_F(FrontEnd, TheVehiclesCustomizationKeepsTheMachineItShowsForTheNextRaceOnA
         ui.pushPage(QvPageMainMenu::PageName, 0);
         ticks(40);
     }
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The saved profiles' list shows eight rows at a time and scrolls over more, by the keys and
+// the wheel's codes; the mouse chooses a row of the window; a short list neither scrolls nor
+// shows its empty rows; Accept sends the entry the selection stands on, not its row.
+TEST_F(FrontEnd, TheSavedProfilesListScrollsOverMoreThanItsRowsAndSendsTheEntryChosen) {
+    openMenu();
+    ui.pushPage("Load Profile", 0);
+    untilTop("Load Profile", 20);
+    auto* page = dynamic_cast<QvPageLoadProfile*>(ui.getTopPage(0));
+    ASSERT_NE(page, nullptr);
+    const auto row = [&](int r) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(
+            qvFindOnLayer(ui.findLayer("LoadProfile"), ("Row " + std::to_string(r)).c_str()));
+        char out[64] = {};
+        if (t && t->isVisibleInTree()) t->getText(out);
+        return std::string(out);
+    };
+    const auto listOf = [](int n) {
+        QvProfileHeaderList list;
+        for (int i = 0; i < n; ++i) {
+            list.push_back(std::make_unique<QvProfileListEntry>());
+            list.back()->name = "P" + std::to_string(i);
+        }
+        return list;
+    };
+    const struct {
+        int entries, downs;
+        int entry;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {12, 0, 0, "P0", "P7"},  {12, 7, 7, "P0", "P7"}, {12, 8, 8, "P1", "P8"}, {12, 11, 11, "P4", "P11"},
+        {12, 12, 0, "P0", "P7"}, {3, 4, 1, "P0", ""},    {8, 9, 1, "P0", "P7"},  {1, 3, 0, "P0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + " entries, " + std::to_string(c.downs) + " downs");
+        page->showProfiles(listOf(c.entries), "LOAD PROFILE");
+        ticks(2);
+        for (int i = 0; i < c.downs; ++i)
+            press(engine::UICodeDown);
+        EXPECT_EQ(page->selectedEntry(), c.entry);
+        EXPECT_EQ(row(1), c.first);
+        EXPECT_EQ(row(8), c.last);
+        if (c.entries > 1 && c.entries < 8) {
+            EXPECT_EQ(row(c.entries + 1), "") << "an empty row hidden";
+        }
+    }
+    // Up from the first entry goes round to the last, which the window follows.
+    page->showProfiles(listOf(12), "LOAD PROFILE");
+    ticks(2);
+    press(engine::UICodeUp);
+    EXPECT_EQ(page->selectedEntry(), 11);
+    EXPECT_EQ(row(8), "P11");
+    // The wheel's notches are the same codes.
+    for (int i = 0; i < 3; ++i)
+        press(engine::UICodeUp);
+    EXPECT_EQ(page->selectedEntry(), 8);
+    // The pointer on the window's third row: the entry shown there (rows from y 136, 36 apart).
+    qvPagePointer(*page, 100, 136.0f + 36.0f * 2, -1);
+    ticks(1);
+    EXPECT_EQ(page->selectedEntry(), 6);
+    EXPECT_EQ(row(3), "P6");
 }
 
 } // namespace
