@@ -8,6 +8,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/pc/control_tables.h"
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_layer.h"
@@ -20,6 +21,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
@@ -35,6 +37,8 @@
 #include "game/ui/tests/menu_source_fixture.h"
 #include "game/ui/tests/recording_music.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
+#include "platform/input/direct_input_manager.h"
+#include "platform/input/input_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -1090,6 +1094,63 @@ TEST_F(FrontEnd, TheSavedProfilesListScrollsOverMoreThanItsRowsAndSendsTheEntryC
     ticks(1);
     EXPECT_EQ(page->selectedEntry(), 6);
     EXPECT_EQ(row(3), "P6");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The pages whose pad X asks for the defaults or plays a song tell the key the menus bind to
+// that button, along their foot where a click is that button too: the defaults' question
+// comes up.
+TEST_F(FrontEnd, ThePadsXIsToldByItsKeyOnThePagesThatUseItAndAClickThereIsThatButton) {
+    // The menus' key of the pad's X: the action whose input is the X button.
+    std::string key;
+    for (const pc::ControlAction& a : pc::ControlActionTable)
+        if (a.input == platform::VirtualButtonA + 2)
+            key = platform::InputDevices::keyName(pc::bindingCodeOf(a.menuKey));
+    ASSERT_FALSE(key.empty());
+    const struct {
+        const char* page;
+        const char* layer;
+        const char* says;
+        bool asks;
+    } cases[] = {
+        {QvControlMappings::PageName, "ControlMappings", "defaults", true},
+        {QvStuntMapping::PageName, "StuntMappings", "defaults", true},
+        {QvJukebox::PageName, "Jukebox", "play", false},
+    };
+    openMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ui.pushPage(c.page, 0);
+        untilTop(c.page, 20);
+        ASSERT_EQ(top(), c.page);
+        auto* shown = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer(c.layer), "Page X"));
+        ASSERT_NE(shown, nullptr);
+        char text[64] = {};
+        shown->getText(text);
+        EXPECT_EQ(std::string(text), key + ": " + c.says);
+        engine::UIRect r;
+        shown->getBounds(&r);
+        auto* page = dynamic_cast<QvPage*>(ui.getTopPage(0));
+        ASSERT_NE(page, nullptr);
+        const float x = float(r.left + r.right) / 2, y = float(r.top + r.bottom) / 2;
+        EXPECT_EQ(qvPageKeyAt(*page, x, y), QvCodeButtonX);
+        qvPagePointer(*page, x, y, 1);
+        qvPagePointer(*page, x, y, 0);
+        ticks(3);
+        if (c.asks) {
+            EXPECT_EQ(top(), "Popup");
+            ui.popPage(0, 0, nullptr);
+            ticks(3);
+        }
+        EXPECT_EQ(top(), c.page);
+        ui.popPage(0, 0, nullptr);
+        ticks(40);
+    }
 }
 
 } // namespace
