@@ -209,7 +209,8 @@ class Walk:
 
     def pad_x(self, page, name):
         """The page's own key for the pad's X told along its foot, and pressed: the defaults'
-        question comes over the page (No goes back to it), or the jukebox plays the next song."""
+        question comes over the page (No, its first choice, goes back to it; Back leaves no
+        popup), or the jukebox plays the next song."""
         foot = game.shot(name + '-foot')
         if foot.count(foot.ui_box((250, 438, 390, 462)), lambda r, g, b: r + g + b > 300) < 10:
             fail('%s: no key told for the pad\'s X along the foot' % page)
@@ -230,7 +231,7 @@ class Walk:
             time.sleep(0.5)
             game.shot(name + '-defaults-question')
             back = told('the page %s shows: ' % page)
-            self.key('Escape')
+            self.key('Return')
             wait_for('the page %s shows: ' % page, 15, count=back + 1)
             time.sleep(0.5)
         print('ok: %s tells its key for the pad\'s X, and the key works' % page)

@@ -252,6 +252,43 @@ TEST_F(PagesDraw, AClickOnAPopupsButtonAnswersWithIt) {
     }
 }
 
+// The front end's popup cannot be left by Back (its section says nothing of it): the question
+// stays with its listener, which hears the answer given later, and a listener of a question
+// gone hears nothing of the next popup's.
+TEST_F(PagesDraw, BackLeavesNoPopupAndItsListenerHearsOnlyItsOwnAnswer) {
+    show("Profile");
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+    HeardResults first, second;
+    showPopupQuestion(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", &first, "STR_YES", "STR_NO",
+                      "TQ");
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+    ASSERT_NE(popup, nullptr);
+    for (const int button : {1, 0}) {
+        SCOPED_TRACE(button);
+        if (button == 1) {
+            popup->onBack(nullptr);
+        } else {
+            qvPagePointer(*popup, 80, 457, 1);
+            qvPagePointer(*popup, 80, 457, 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        EXPECT_EQ(ui.getTopPage(0), popup) << "still asking";
+        EXPECT_TRUE(first.results.empty());
+    }
+    popup->onAccept(nullptr);
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    EXPECT_EQ(first.results, std::vector<int>{QvPagePopup::ResultSecond});
+    showPopupMessage(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", &second, "STR_YES", "TQ");
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    ASSERT_EQ(ui.getTopPage(0), popup);
+    popup->onAccept(nullptr);
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    EXPECT_EQ(second.results, std::vector<int>{QvPagePopup::ResultMessage});
+    EXPECT_EQ(first.results.size(), 1u) << "the first listener heard the second popup";
+    EXPECT_EQ(ui.getTopPage(0)->name(), std::string("Profile"));
+}
+
 // The front end draws layer by layer: a popup over the profile page hides the page's texts
 // under its panel (they once showed through it, every text drawn after every panel), while
 // the page stays drawn around the panel.
