@@ -2,7 +2,7 @@
 // (and from there the title) or, without one, to the main menu, and
 // the main menu "Main Menu", where the player chooses the track, the activity from that
 // track's list, the vehicle and the number of computer opponents and starts the race, opens
-// the other pages of the front end (the challenges, the store, multiplayer, the profile and
+// the other pages of the front end (the championships and challenges, the store, multiplayer, the profile and
 // the hubs of the options and the extras), or quits. The pages know the game only through
 // QvMenuSource; the game object hands its own to the UI manager.
 #pragma once
@@ -101,7 +101,7 @@ public:
         RowVehicle,
         RowOpponents,
         RowStart,
-        RowChallenges,
+        RowChampionships,
         RowStore,
         RowMultiplayer,
         RowProfile,

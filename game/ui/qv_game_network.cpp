@@ -50,6 +50,7 @@ struct QvGameNetwork::Parts {
         manager = std::make_unique<net::NetManager>(
             session, clock, online ? std::make_unique<online::ServiceOnlineServices>(online) : nullptr);
         manager->init();
+        manager->loadDirtyWords();
         if (online) reporter = std::make_unique<online::RaceReporter>(online);
         manager->launchRace = [this](const net::PreparedRace& r) { launch(r); };
     }

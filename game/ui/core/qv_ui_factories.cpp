@@ -14,6 +14,7 @@
 #include "game/ui/pages/qv_pages_attract.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_cheats.h"
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
@@ -119,9 +120,9 @@ const QvPageTable& qvFrontEndPageTable() {
             {"World Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"Challenge List", "QvPageChallenges", page<QvPageChallenges>, 0, false},
             {"Event Options", "QvEventOptions", nullptr, 0, false},
-            {"Championships", "QvChampSelection", nullptr, 0, false},
-            {"Champ Options", "QvChampOptions", nullptr, 0, false},
-            {"Champ Continue", "QvChampContinue", nullptr, 0, false},
+            {"Championships", "QvChampSelection", page<QvChampSelection>, 0, false},
+            {"Champ Options", "QvChampOptions", page<QvChampOptions>, 0, false},
+            {"Champ Continue", "QvChampContinue", page<QvChampContinue>, 0, false},
             {"Game Statistics", "QvPageGameStats", page<QvPageGameStats>, 0, false},
             {"Hall of Fame", "QvPageHOF", page<QvPageHOF>, 0, false},
             {"Store", "QvUIStore", page<QvUIStore>, 0, false},
@@ -138,7 +139,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Safety Screen", "QvSafetySplashScreen", page<QvSafetySplashScreen>, 0, false},
             {"Boot Demo Attract Mode Movie", "QvBootAttractMovie", page<QvBootAttractMovie>, 0, false},
             {"Demo Attract Mode Movie", "QvAttractMovie", page<QvAttractMovie>, 0, false},
-            {"Awards", "QvUIPagesChampAward", nullptr, 0, false},
+            {"Awards", "QvUIPagesChampAward", page<QvChampAwardsPage>, 0, false},
             {"Jerseys", "QvUIPagesChampJersey", nullptr, 0, false},
             {"Profile", "QvProfileMemoryOptions", page<QvProfileMemoryOptions>, 0, false},
             {"Profile Options", "QvProfileMemoryOptions", page<QvProfileMemoryOptions>, 0, false},

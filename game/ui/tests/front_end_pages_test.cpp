@@ -16,11 +16,13 @@
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
+#include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_profile_records.h"
 #include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
@@ -316,7 +318,7 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
         int row;
         const char* page;
     };
-    const Case cases[] = {{QvPageMainMenu::RowChallenges, "Challenge List"},
+    const Case cases[] = {{QvPageMainMenu::RowChampionships, "Championships"},
                           {QvPageMainMenu::RowStore, "Store"},
                           {QvPageMainMenu::RowMultiplayer, "Multiplayer Type"},
                           {QvPageMainMenu::RowProfile, "Profile"},
@@ -337,13 +339,6 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
             ticks(20);
             ASSERT_EQ(top(), c.page);
             EXPECT_FALSE(ui.isPageOnStack(QvPageMainMenu::PageName, 0)) << "the page takes the menu's place";
-            if (c.row == QvPageMainMenu::RowChallenges) {
-                // No asset library here, so no challenge open: the page says so.
-                const engine::UIComponent* none =
-                    ui.findLayer("ChallengeList")->findComponent("No Challenges");
-                ASSERT_NE(none, nullptr);
-                EXPECT_TRUE(none->isVisibleInTree());
-            }
             press(engine::UICodeBack);
             untilTop(QvPageMainMenu::PageName, 20);
             ASSERT_EQ(top(), QvPageMainMenu::PageName);
@@ -788,6 +783,230 @@ TEST_F(FrontEnd, TheOnlineSettingsGiveTheServiceAndOnlineLeadsToTheAccount) {
     untilTop("Popup", 20);
     EXPECT_EQ(top(), "Popup");
     EXPECT_TRUE(ui.isPageOnStack(QvEnterNameAndPasswordPage::PageName, 0));
+}
+
+// The championships as a player walks them from the menu: the hub tells each line; a series
+// shows its seasons (the cars' only in the nationals) with the week each stands at and its
+// track; a new season asks its question once and starts at week 1; the week's options change
+// only in week 1 and Back puts them back; the start races only a season the game has a machine
+// for; a started season can be restarted; a finished one shows its awards.
+TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAwards) {
+    QvSeasons seasons;
+    seasons.nationalCar.tracks() = {"Valley", "Arena"};
+    seasons.nationalMx.tracks() = {"Valley"};
+    std::vector<const QvChampionship*> raced;
+    QvPagesServices& services = qvPagesServices();
+    services.seasons = [&] { return &seasons; };
+    services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
+    services.canRaceSeason = [&](const QvChampionship& s) { return &s == &seasons.nationalCar; };
+    services.startSeasonRace = [&](QvChampionship& s) { raced.push_back(&s); };
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const char* id) { return std::string(texts->getText(id)); };
+    const auto text = [&](const char* layer, const char* name) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer(layer), name));
+        char out[256] = {};
+        if (t) t->getText(out);
+        return std::string(out);
+    };
+    const auto answer = [&](int result, const char* back) {
+        untilTop("Popup", 20);
+        auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+        ASSERT_NE(popup, nullptr) << top();
+        auto* page = dynamic_cast<QvPopupListener*>(ui.findPage(back));
+        ASSERT_NE(page, nullptr);
+        page->onPopupResult(popup, result);
+        untilTop(back, 20);
+        ASSERT_EQ(top(), back);
+    };
+
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowChampionships);
+    press(engine::UICodeAccept);
+    untilTop(QvChampSelection::PageName, 20);
+    ASSERT_EQ(top(), QvChampSelection::PageName);
+    EXPECT_EQ(text("Championships", "Text Description"), say("STR_CHAMP_NATL_DESCRIPTION"));
+    press(engine::UICodeDown);
+    EXPECT_EQ(text("Championships", "Text Description"), say("STR_CHAMP_ZUVSX_DESCRIPTION"));
+
+    // Supercross: two seasons, no cars' line; neither can be raced here.
+    press(engine::UICodeAccept);
+    untilTop(QvChampContinue::PageName, 20);
+    ASSERT_EQ(top(), QvChampContinue::PageName);
+    EXPECT_EQ(text("ChampContinue", "Champ Title"), say("STR_CHAMP_ZUVSX_TITLE"));
+    EXPECT_EQ(text("ChampContinue", "Select QV Label"),
+              say("STR_CHAMP_BEGIN") + " " + say("STR_CHAMP_OPTIONS_VALUE_QV"));
+    EXPECT_FALSE(qvFindOnLayer(ui.findLayer("ChampContinue"), "Select Car")->isVisibleInTree());
+    press(engine::UICodeBack);
+    untilTop(QvChampSelection::PageName, 20);
+
+    // The nationals' cars: a new season asks once, then stands at week 1 on its first track.
+    press(engine::UICodeUp);
+    press(engine::UICodeAccept);
+    untilTop(QvChampContinue::PageName, 20);
+    EXPECT_EQ(text("ChampContinue", "Champ Title"), say("STR_CHAMP_NATL_TITLE"));
+    EXPECT_EQ(text("ChampContinue", "Select Car Label"),
+              say("STR_CHAMP_BEGIN") + " " + say("STR_CHAMP_OPTIONS_VALUE_CAR"));
+    EXPECT_EQ(text("ChampContinue", "Select Car Week"), say("STR_CHAMP_WEEK") + " 1");
+    EXPECT_EQ(text("ChampContinue", "Select Car Track"), "Valley");
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    EXPECT_EQ(QvChampionship::current(), &seasons.nationalCar);
+    press(engine::UICodeAccept);
+    answer(QvPagePopup::ResultFirst, QvChampOptions::PageName);
+    EXPECT_EQ(seasons.nationalCar.week, 1);
+    EXPECT_EQ(text("ChampOptions", "Champ Title"), say("STR_CHAMP_WEEK") + " 1");
+    EXPECT_EQ(text("ChampOptions", "Week Track"), "Valley");
+    EXPECT_EQ(text("ChampOptions", "Race Time Value"), "3");
+    // Week 1: the difficulty steps round its three; Back leaves the season as it was.
+    press(engine::UICodeDown);
+    press(engine::UICodeLeft);
+    EXPECT_EQ(seasons.nationalCar.difficulty, 2);
+    EXPECT_EQ(text("ChampOptions", "Opponent Difficulty Value"), say("STR_CHAMP_OPTIONS_VALUE_PRO"));
+    press(engine::UICodeBack);
+    untilTop(QvChampContinue::PageName, 20);
+    EXPECT_EQ(seasons.nationalCar.difficulty, 0);
+    EXPECT_EQ(seasons.nationalCar.week, 1);
+    // Again, no question now; Start races the season's week.
+    press(engine::UICodeAccept);
+    untilTop(QvChampOptions::PageName, 20);
+    ASSERT_EQ(top(), QvChampOptions::PageName);
+    press(engine::UICodeAccept);
+    ticks(5);
+    ASSERT_EQ(raced.size(), 1u);
+    EXPECT_EQ(raced[0], &seasons.nationalCar);
+
+    // A later week: the options are fixed, the line says Continue, and X restarts the season
+    // after its question.
+    ui.popAllPages(0, 0);
+    seasons.nationalCar.week = 3;
+    ui.pushPage(QvChampContinue::PageName, 0);
+    untilTop(QvChampContinue::PageName, 20);
+    EXPECT_EQ(text("ChampContinue", "Select Car Label"),
+              say("STR_CHAMP_CONTINUE") + " " + say("STR_CHAMP_OPTIONS_VALUE_CAR"));
+    EXPECT_EQ(text("ChampContinue", "Select Car Week"), say("STR_CHAMP_WEEK") + " 3");
+    EXPECT_EQ(text("ChampContinue", "Select Car Track"), "Valley") << "the tracks go round";
+    press(engine::UICodeAccept);
+    untilTop(QvChampOptions::PageName, 20);
+    EXPECT_EQ(qvFindOnLayer(ui.findLayer("ChampOptions"), "Opponent Difficulty Setting")->selectable, 0);
+    press(engine::UICodeBack);
+    untilTop(QvChampContinue::PageName, 20);
+    press(QvCodeButtonX);
+    answer(QvPagePopup::ResultSecond, QvChampContinue::PageName);
+    EXPECT_EQ(seasons.nationalCar.week, 3) << "no keeps the season";
+    press(QvCodeButtonX);
+    answer(QvPagePopup::ResultFirst, QvChampContinue::PageName);
+    EXPECT_EQ(seasons.nationalCar.week, 0);
+    EXPECT_EQ(text("ChampContinue", "Select Car Label"),
+              say("STR_CHAMP_BEGIN") + " " + say("STR_CHAMP_OPTIONS_VALUE_CAR"));
+    press(QvCodeButtonX);
+    ticks(5);
+    EXPECT_EQ(top(), QvChampContinue::PageName) << "a season not started has nothing to restart";
+
+    // The motocross season: no machine for it here, so its start cannot be chosen.
+    press(engine::UICodeUp);
+    press(engine::UICodeUp);
+    press(engine::UICodeAccept);
+    answer(QvPagePopup::ResultFirst, QvChampOptions::PageName);
+    EXPECT_EQ(text("ChampOptions", "Start Race Value"), say("STR_CHAMP_NO_VEHICLE"));
+    EXPECT_EQ(qvFindOnLayer(ui.findLayer("ChampOptions"), "Start Race")->selectable, 0);
+    press(engine::UICodeAccept);
+    ticks(5);
+    EXPECT_EQ(raced.size(), 1u);
+
+    // A finished season leads to the awards: its weeks on the podium, and no trophy yet told
+    // for a season still running.
+    ui.popAllPages(0, 0);
+    QvChampionship& car = seasons.nationalCar;
+    car.startSeason();
+    ASSERT_NE(car.player(), nullptr);
+    for (const auto& [round, place] : {std::pair{0, 0}, {1, 0}, {2, 2}, {3, 1}})
+        car.player()->rounds[std::size_t(round)].finalPosition = std::int8_t(place);
+    car.week = 5;
+    QvChampionship::setCurrentChampionship(&car);
+    ui.pushPage(QvChampAwardsPage::PageName, 0);
+    untilTop(QvChampAwardsPage::PageName, 20);
+    ASSERT_EQ(top(), QvChampAwardsPage::PageName);
+    EXPECT_EQ(text("Awards", "Gold Medal Label") + text("Awards", "Silver Medal Label") +
+                  text("Awards", "Bronze Medal Label"),
+              "211")
+        << "the four weeks raced";
+    EXPECT_EQ(text("Awards", "Trophy Label"), say("STR_AWARDS_UNFINISHED"));
+    press(engine::UICodeUp);
+    EXPECT_EQ(text("Awards", "Gold Medal Label"), "0") << "the ATV supercross raced nothing";
+    ui.popAllPages(0, 0);
+    car.week = QvChampionship::Weeks + 1;
+    ui.pushPage(QvChampContinue::PageName, 0);
+    untilTop(QvChampContinue::PageName, 20);
+    EXPECT_EQ(text("ChampContinue", "Select Car Label"),
+              say("STR_CHAMP_OPTIONS_VALUE_CAR") + " " + say("STR_SUMMARY"));
+    EXPECT_EQ(text("ChampContinue", "Select Car Track"), say("STR_COMPLETED"));
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvChampAwardsPage::PageName, 20);
+    EXPECT_EQ(top(), QvChampAwardsPage::PageName);
+
+    // The challenges stay reachable beside the seasons; without a catalogue the page says so.
+    ui.popAllPages(0, 0);
+    ui.pushPage(QvChampSelection::PageName, 0);
+    untilTop(QvChampSelection::PageName, 20);
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop("Challenge List", 20);
+    ASSERT_EQ(top(), "Challenge List");
+    EXPECT_TRUE(ui.findLayer("ChallengeList")->findComponent("No Challenges")->isVisibleInTree());
+    QvChampionship::setCurrentChampionship(nullptr);
+    services.seasons = nullptr;
+    services.seasonTracks = nullptr;
+    services.canRaceSeason = nullptr;
+    services.startSeasonRace = nullptr;
+}
+
+// A season raced week by week to its end: the awards announce its trophy once, with the
+// season and the colour in the message; the next visit shows the trophy without a word.
+TEST_F(FrontEnd, ASeasonRacedToItsEndAnnouncesItsTrophyOnceOnTheAwards) {
+    QvSeasons seasons;
+    qvPagesServices().seasons = [&] { return &seasons; };
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const char* id) { return std::string(texts->getText(id)); };
+    QvChampionship& car = seasons.nationalCar;
+    car.startSeason();
+    while (car.week <= QvChampionship::Weeks)
+        ASSERT_TRUE(car.bookWeekRace(0));
+    const int place = car.playerFinalStanding();
+    ASSERT_LT(place, 3) << "every first moto won";
+    QvChampionship::setCurrentChampionship(&car);
+    QvChampAwardsPage::seasonFinished(&car);
+    openMenu();
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ui.pushPage(QvChampAwardsPage::PageName, 0);
+        for (int i = 0; i < 40 && top() != QvChampAwardsPage::PageName && top() != "Popup"; ++i)
+            ticks(1);
+        ticks(10);
+        auto* page = dynamic_cast<QvChampAwardsPage*>(ui.findPage(QvChampAwardsPage::PageName));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getSelectedItemName(), "Car Nationals") << "the season finished comes up";
+        auto* text =
+            dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("Awards"), "Trophy Label"));
+        char shown[64] = {};
+        if (text) text->getText(shown);
+        EXPECT_EQ(shown, say(QvAwards::colourText(place)));
+        if (visit == 0) {
+            ASSERT_EQ(top(), "Popup");
+            EXPECT_EQ(say("STR_DYN_CHAMP_TYPE"), say("STR_CAR_NATIONALS"));
+            EXPECT_EQ(say("STR_DYN_TROPHY_COLOR"), say(QvAwards::colourText(place)));
+            page->onPopupResult(dynamic_cast<QvPagePopup*>(ui.getTopPage(0)), QvPagePopup::ResultFirst);
+            ticks(20);
+        }
+        EXPECT_EQ(top(), QvChampAwardsPage::PageName);
+        ui.popAllPages(0, 0);
+    }
+    QvChampionship::setCurrentChampionship(nullptr);
+    qvPagesServices().seasons = nullptr;
 }
 
 // The statistics page reached from the extras shows the figures of the records it is given:
