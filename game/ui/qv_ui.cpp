@@ -45,6 +45,7 @@
 #include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
+#include "game/ui/pages/qv_pages_profile.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
@@ -832,6 +833,8 @@ void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeig
         menu->onPointer(ix, iy, buttonHeld_);
     else if (auto* keyboard = dynamic_cast<QvPagePauseSaveGhost*>(top))
         keyboard->onPointer(ix, iy, button);
+    else if (auto* name = dynamic_cast<QvProfileNameEntry*>(top))
+        name->onPointer(ix, iy, button);
     else if (auto* page = dynamic_cast<QvPage*>(top))
         qvPagePointer(*page, ix, iy, button);
 }

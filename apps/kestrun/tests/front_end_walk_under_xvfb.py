@@ -2,7 +2,8 @@
 # Every page of the front end as a player reaches it from the main menu, on an X server of its
 # own (at 1024x768 in its ctest; any size by hand): from the splash to the main menu, to each page the
 # menu opens and each page its hubs open, and back again, first with the keys, then with the
-# mouse (the rows clicked where they are drawn, the Back key along the bottom). Each page is
+# mouse (the rows clicked where they are drawn, the Back key along the bottom); by the keys the
+# profile's name pages too, and the key a page tells for the pad's X is pressed. Each page is
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
@@ -53,7 +54,14 @@ EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box
 # The championships' hub: the nationals' and the supercross seasons, the challenges, the awards.
 CHAMPIONSHIPS = ['Champ Continue', 'Champ Continue', 'Challenge List', 'Awards']
 MENU = [(5, 'Championships', CHAMPIONSHIPS), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
-        (8, 'Profile', None), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
+        (8, 'Profile', 'profile'), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
+# The pages with a key of their own along the foot for the pad's X, and what it does there:
+# the defaults' question (its title), or the jukebox's next song played.
+PAD_X = {'Control mappings': 'Default mappings', 'Stunt Mappings Config': 'Default stunts',
+         'Juke Box': 'the jukebox plays song 1'}
+PAD_X_KEY = 'c'
+# The profile page's rows of the name pages.
+PROFILE_SAVE, PROFILE_CREATE = 1, 3
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
 # LAN leads to its hub, or says that there is no network.
 SPLIT, ONLINE, LAN = 0, 1, 2
@@ -195,9 +203,56 @@ class Walk:
             sub, subrows = sub if isinstance(sub, tuple) else (sub, None)
             at = self.hub_to(at, i)
             self.go(sub, lambda: self.accept_row(150, hub_row_y(i)), '%s-%s' % (name, sub))
+            if sub in PAD_X and not self.mouse and not use_pad:
+                self.pad_x(sub, ('%s-%s' % (name, sub)).replace(' ', '-'))
             if subrows:
                 self.hub(sub, subrows, '%s-%s' % (name, sub))
             self.back(page, '%s-back-from-%s' % (name, sub))
+
+    def pad_x(self, page, name):
+        """The page's own key for the pad's X told along its foot, and pressed: the defaults'
+        question comes over the page (No, its first choice, goes back to it; Back leaves no
+        popup), or the jukebox plays the next song."""
+        foot = game.shot(name + '-foot')
+        if foot.count(foot.ui_box((250, 438, 390, 462)), lambda r, g, b: r + g + b > 300) < 10:
+            fail('%s: no key told for the pad\'s X along the foot' % page)
+        what = PAD_X[page]
+        if what.startswith('the jukebox'):
+            # The jukebox plays nothing new in its first second.
+            time.sleep(1.2)
+            self.key('Down')
+            n = told(what)
+            self.key(PAD_X_KEY)
+            wait_for(what, 10, count=n + 1)
+            self.key('Up')
+        else:
+            n = told('the page Popup shows: %s' % what)
+            self.key(PAD_X_KEY)
+            wait_for('the page Popup shows: %s' % what, 10, count=n + 1)
+            wait_for('the page Popup takes its keys', 10, count=told('the page Popup takes its keys'))
+            time.sleep(0.5)
+            game.shot(name + '-defaults-question')
+            back = told('the page %s shows: ' % page)
+            self.key('Return')
+            wait_for('the page %s shows: ' % page, 15, count=back + 1)
+            time.sleep(0.5)
+        print('ok: %s tells its key for the pad\'s X, and the key works' % page)
+
+    def profile(self, name):
+        """The name pages, by the keys: Create's, then Save's under a new name (Yes to its
+        question); each goes back to the profile page."""
+        if self.mouse or use_pad:
+            return
+        self.hub_to(0, PROFILE_CREATE)
+        self.go('Create Profile', lambda: self.key('Return'), name + '-create')
+        self.back('Profile', name + '-back-from-create')
+        self.hub_to(PROFILE_CREATE, PROFILE_SAVE)
+        n = told('the page Popup shows: ')
+        self.key('Return')
+        wait_for('the page Popup shows: ', 15, count=n + 1)
+        wait_for('the page Popup takes its keys', 15, count=told('the page Popup takes its keys'))
+        self.go('Save Profile', lambda: self.key('Up', 'Return'), name + '-save-name')
+        self.back('Profile', name + '-back-from-save-name')
 
     def multiplayer(self, name):
         page = 'Multiplayer Type'
@@ -273,6 +328,8 @@ class Walk:
                 self.multiplayer(name)
             elif then == 'store':
                 self.store(name, ready)
+            elif then == 'profile':
+                self.profile(name)
             elif then:
                 self.hub(page, then, name)
             self.back('Main Menu', name + '-back')

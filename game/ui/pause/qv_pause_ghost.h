@@ -8,6 +8,7 @@
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_save_pages.h"
 #include "game/ui/widgets/qv_ui_dynamic_lists.h"
+#include "game/ui/widgets/qv_ui_keyboard_keys.h"
 
 #include <memory>
 #include <string>
@@ -124,10 +125,7 @@ public:
 
 private:
     QvUIVisualKeyboard* keyboard() const;
-    // The keys drawn ("Key <row> <column>", from 1), labelled from the keyboard's rows.
-    void labelKeys();
-    void findKeys();
-    std::vector<std::vector<engine::UIComponent*>> keys_;
+    QvKeyboardKeys keys_;
     std::unique_ptr<QvUISaveGhostFlowChart> save_;
 };
 

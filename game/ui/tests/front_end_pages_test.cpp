@@ -8,6 +8,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/pc/control_tables.h"
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_layer.h"
@@ -22,6 +23,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_championships.h"
+#include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
@@ -34,9 +36,12 @@
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_record_statistics.h"
+#include "game/ui/qv_save_pages.h"
 #include "game/ui/tests/menu_source_fixture.h"
 #include "game/ui/tests/recording_music.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
+#include "platform/input/direct_input_manager.h"
+#include "platform/input/input_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -1373,6 +1378,132 @@ TEST_F(FrontEnd, TheVehiclesCustomizationKeepsTheMachineItShowsForTheNextRaceOnA
         EXPECT_EQ(source.started.back().vehicle, c.raced);
         ui.popAllPages(0, 0);
         ui.pushPage(QvPageMainMenu::PageName, 0);
+        ticks(40);
+    }
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The saved profiles' list shows eight rows at a time and scrolls over more, by the keys and
+// the wheel's codes; the mouse chooses a row of the window; a short list neither scrolls nor
+// shows its empty rows; Accept sends the entry the selection stands on, not its row.
+TEST_F(FrontEnd, TheSavedProfilesListScrollsOverMoreThanItsRowsAndSendsTheEntryChosen) {
+    openMenu();
+    ui.pushPage("Load Profile", 0);
+    untilTop("Load Profile", 20);
+    auto* page = dynamic_cast<QvPageLoadProfile*>(ui.getTopPage(0));
+    ASSERT_NE(page, nullptr);
+    const auto row = [&](int r) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(
+            qvFindOnLayer(ui.findLayer("LoadProfile"), ("Row " + std::to_string(r)).c_str()));
+        char out[64] = {};
+        if (t && t->isVisibleInTree()) t->getText(out);
+        return std::string(out);
+    };
+    const auto listOf = [](int n) {
+        QvProfileHeaderList list;
+        for (int i = 0; i < n; ++i) {
+            list.push_back(std::make_unique<QvProfileListEntry>());
+            list.back()->name = "P" + std::to_string(i);
+        }
+        return list;
+    };
+    const struct {
+        int entries, downs;
+        int entry;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {12, 0, 0, "P0", "P7"},  {12, 7, 7, "P0", "P7"}, {12, 8, 8, "P1", "P8"}, {12, 11, 11, "P4", "P11"},
+        {12, 12, 0, "P0", "P7"}, {3, 4, 1, "P0", ""},    {8, 9, 1, "P0", "P7"},  {1, 3, 0, "P0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + " entries, " + std::to_string(c.downs) + " downs");
+        page->showProfiles(listOf(c.entries), "LOAD PROFILE");
+        ticks(2);
+        for (int i = 0; i < c.downs; ++i)
+            press(engine::UICodeDown);
+        EXPECT_EQ(page->selectedEntry(), c.entry);
+        EXPECT_EQ(row(1), c.first);
+        EXPECT_EQ(row(8), c.last);
+        if (c.entries > 1 && c.entries < 8) {
+            EXPECT_EQ(row(c.entries + 1), "") << "an empty row hidden";
+        }
+    }
+    // Up from the first entry goes round to the last, which the window follows.
+    page->showProfiles(listOf(12), "LOAD PROFILE");
+    ticks(2);
+    press(engine::UICodeUp);
+    EXPECT_EQ(page->selectedEntry(), 11);
+    EXPECT_EQ(row(8), "P11");
+    // The wheel's notches are the same codes.
+    for (int i = 0; i < 3; ++i)
+        press(engine::UICodeUp);
+    EXPECT_EQ(page->selectedEntry(), 8);
+    // The pointer on the window's third row: the entry shown there (rows from y 136, 36 apart).
+    qvPagePointer(*page, 100, 136.0f + 36.0f * 2, -1);
+    ticks(1);
+    EXPECT_EQ(page->selectedEntry(), 6);
+    EXPECT_EQ(row(3), "P6");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The pages whose pad X asks for the defaults or plays a song tell the key the menus bind to
+// that button, along their foot where a click is that button too: the defaults' question
+// comes up.
+TEST_F(FrontEnd, ThePadsXIsToldByItsKeyOnThePagesThatUseItAndAClickThereIsThatButton) {
+    // The menus' key of the pad's X: the action whose input is the X button.
+    std::string key;
+    for (const pc::ControlAction& a : pc::ControlActionTable)
+        if (a.input == platform::VirtualButtonA + 2)
+            key = platform::InputDevices::keyName(pc::bindingCodeOf(a.menuKey));
+    ASSERT_FALSE(key.empty());
+    const struct {
+        const char* page;
+        const char* layer;
+        const char* says;
+        bool asks;
+    } cases[] = {
+        {QvControlMappings::PageName, "ControlMappings", "defaults", true},
+        {QvStuntMapping::PageName, "StuntMappings", "defaults", true},
+        {QvJukebox::PageName, "Jukebox", "play", false},
+    };
+    openMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ui.pushPage(c.page, 0);
+        untilTop(c.page, 20);
+        ASSERT_EQ(top(), c.page);
+        auto* shown = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer(c.layer), "Page X"));
+        ASSERT_NE(shown, nullptr);
+        char text[64] = {};
+        shown->getText(text);
+        EXPECT_EQ(std::string(text), key + ": " + c.says);
+        engine::UIRect r;
+        shown->getBounds(&r);
+        auto* page = dynamic_cast<QvPage*>(ui.getTopPage(0));
+        ASSERT_NE(page, nullptr);
+        const float x = float(r.left + r.right) / 2, y = float(r.top + r.bottom) / 2;
+        EXPECT_EQ(qvPageKeyAt(*page, x, y), QvCodeButtonX);
+        qvPagePointer(*page, x, y, 1);
+        qvPagePointer(*page, x, y, 0);
+        ticks(3);
+        if (c.asks) {
+            EXPECT_EQ(top(), "Popup");
+            ui.popPage(0, 0, nullptr);
+            ticks(3);
+        }
+        EXPECT_EQ(top(), c.page);
+        ui.popPage(0, 0, nullptr);
         ticks(40);
     }
 }
