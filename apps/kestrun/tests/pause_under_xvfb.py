@@ -58,7 +58,7 @@ plain, dim, hot = near((240, 240, 232)), near((190, 190, 180)), near((255, 196, 
 text_plain = near((240, 240, 232), 3)
 
 PAGES = {
-    'menu': ((180, 128, 460, 428), plain, [228 + 26 * i for i in range(8)]),
+    'menu': ((180, 128, 460, 410), plain, [222 + 24 * i for i in range(8)]),
     'question': ((100, 128, 540, 352), hot, [266, 306]),
     'ghost': ((140, 128, 500, 404), plain, [228 + 32 * i for i in range(6)]),
     'options': ((180, 128, 460, 392), plain, [236, 276, 316, 356]),
@@ -75,10 +75,10 @@ PAGES = {
     'choose activity': ((120, 128, 520, 412), plain, [236, 266, 296]),
     # Another track's event for the buggy: racing and the free ride (no freestyle event); the
     # racing events of the two tracks; the arena, the one track of supercross; its options.
-    'event type': ((160, 128, 480, 296), plain, [236, 261]),
-    'racing': ((160, 128, 480, 420), plain, [236, 261, 286]),
+    'event type': ((120, 128, 520, 296), plain, [236, 261]),
+    'racing': ((120, 128, 520, 420), plain, [236, 261, 286]),
     'track selection': ((120, 128, 520, 412), plain, [236]),
-    'event options': ((160, 128, 480, 272), plain, [236]),
+    'event options': ((120, 128, 520, 272), plain, [236]),
     # The saved ghosts of the track and racer: one saved.
     'ghost list': ((120, 128, 520, 412), plain, [212]),
 }
@@ -350,14 +350,22 @@ try:
     game.xdo('key', 'Escape')
     shown('choose-activity-back', 'menu', before, 3)
     move_to('event-type-chosen', 'menu', before, 5)
-    chain = ['event type', 'racing', 'track selection', 'event options', 'race options']
-    for page in chain:
-        game.xdo('key', 'Return')
-        shown(page.replace(' ', '-'), page, before, 0)
+    # Each key once the page before took its keys (the pages look alike).
+    chain = [('event type', 'Event Type'), ('racing', 'Racing Selection'), ('track selection', 'Track Selection'),
+             ('event options', 'Event Options'), ('race options', 'Pause Activity Options')]
+
+    def key_to(key, name, page, title):
+        told = 'the page %s takes its keys' % title
+        seen = game.log().count(told)
+        game.xdo('key', key)
+        game.wait_for(told, 10, count=seen + 1)
+        shown(name, page, before, 0)
+
+    for page, title in chain:
+        key_to('Return', page.replace(' ', '-'), page, title)
     game.wait_for('the pause lists 1 tracks of activity type 0', 10)
-    for page in chain[-2::-1]:
-        game.xdo('key', 'Escape')
-        shown(page.replace(' ', '-') + '-back', page, before, 0)
+    for page, title in chain[-2::-1]:
+        key_to('Escape', page.replace(' ', '-') + '-back', page, title)
     game.xdo('key', 'Escape')
     shown('event-type-back', 'menu', before, 5)
     # The free ride, after its question: the race loads again in the track's free ride.

@@ -122,10 +122,9 @@ void QvPagePauseActivityOptions::bindOptions(int type, bool ghost) {
     // be asked; another activity makes its racers anew, as many as its spinner offers.
     if (auto* spinner =
             dynamic_cast<QvUISpinner*>(qvFindOnLayer(mainLayer_, QvEventOptionControls::OpponentsControl))) {
-        if (pendingAction == RestartWithOptions) {
-            spinner->max = std::max(0, edited_.opponentCount);
-            spinner->min = std::min(spinner->min, spinner->max);
-        }
+        if (spinnerMax_ < 0) spinnerMax_ = spinner->max;
+        spinner->max = pendingAction == RestartWithOptions ? std::max(0, edited_.opponentCount) : spinnerMax_;
+        spinner->min = std::min(spinner->min, spinner->max);
         spinner->setValue(std::clamp(edited_.opponentCount, spinner->min, spinner->max), 0);
     }
     controls_->setText(StartPositionControl,
@@ -154,6 +153,18 @@ void QvPagePauseActivityOptions::loadSettings() {
             arrangeRows();
             return;
         }
+    }
+    if (pendingAction != RestartWithOptions && getActivityKind(type_) != ActivityKindFreeRide) {
+        // Another activity is raced as the player races now; its definition without opponents
+        // of its own takes as many as the race offers.
+        QvActivitySettings now;
+        if (race->activitySettings(player, now)) edited_.raceMode = now.raceMode;
+        if (edited_.opponentCount <= 0)
+            if (auto* spinner = dynamic_cast<QvUISpinner*>(
+                    qvFindOnLayer(mainLayer_, QvEventOptionControls::OpponentsControl))) {
+                if (spinnerMax_ < 0) spinnerMax_ = spinner->max;
+                edited_.opponentCount = spinnerMax_;
+            }
     }
     bindOptions(type_, race->ghostMode(player));
     arrangeRows();
@@ -280,9 +291,13 @@ void QvPagePauseChooseActivity::showList(bool on) {
     if (engine::UIComponent* bar = mainLayer_ ? mainLayer_->findComponent("Scrollbar Items") : nullptr)
         bar->setVisible(more ? 1 : 0);
     if (engine::UILayer* slider = ui().findLayer("WinSlider")) slider->setVisible(more ? 1 : 0);
-    if (menuList()) menuList()->setVisible(on ? 1 : 0);
-    if (on)
-        if (QvUIDynamicList* dynamic = list()) dynamic->refresh();
+    // The rows with an entry shown, the others hidden.
+    if (QvUIDynamicList* dynamic = list(); dynamic && on) {
+        dynamic->setVisibleAll(1, 1);
+        dynamic->refresh();
+    } else if (menuList()) {
+        menuList()->setVisible(on ? 1 : 0);
+    }
     showCursor(on ? 1 : 0);
     if (background_) background_->setVisible(on ? 1 : 0);
 }

@@ -80,6 +80,8 @@ private:
     std::unique_ptr<QvPageOptionControls> controls_;
     std::unique_ptr<QvEventOptionControls> options_;
     int type_ = -1;
+    // The opponents spinner's own most, before a restart narrowed it.
+    int spinnerMax_ = -1;
 };
 
 // The other activities of the track, a name a row; the chosen one's options come next (a

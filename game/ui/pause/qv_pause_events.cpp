@@ -179,9 +179,13 @@ void QvPagePauseTrackSelection::showList(bool on) {
     if (engine::UIComponent* bar = mainLayer_ ? mainLayer_->findComponent(ScrollBar) : nullptr)
         bar->setVisible(more ? 1 : 0);
     if (engine::UILayer* slider = ui().findLayer(SliderLayer)) slider->setVisible(more ? 1 : 0);
-    if (menuList()) menuList()->setVisible(on ? 1 : 0);
-    if (on)
-        if (QvUIDynamicList* dynamic = list()) dynamic->refresh();
+    // The rows with an entry shown, the others hidden.
+    if (QvUIDynamicList* dynamic = list(); dynamic && on) {
+        dynamic->setVisibleAll(1, 1);
+        dynamic->refresh();
+    } else if (menuList()) {
+        menuList()->setVisible(on ? 1 : 0);
+    }
     showCursor(on ? 1 : 0);
     if (background_) background_->setVisible(on ? 1 : 0);
 }

@@ -97,7 +97,8 @@ void QvPagePauseMenu::beginShow() {
         showCursor(0);
     } else {
         if (background_) background_->setVisible(1);
-        showLines(1, false);
+        // Whole: the last hide took the lines' labels and values with them.
+        showLines(1, true);
         showCursor(1);
     }
 }

@@ -64,7 +64,11 @@ public:
     }
     std::string rowText(QvBasicMenuPage* p, int row) const {
         auto* text = dynamic_cast<engine::UITextComponent*>(p->menuList()->getChild(row));
-        return text ? std::string(text->line().text()) : std::string();
+        if (!text) return {};
+        // A row with an entry is on the screen, one without is not.
+        const std::string shown = text->line().text();
+        EXPECT_EQ(text->visible != 0 && p->menuList()->visible != 0, !shown.empty()) << row;
+        return shown;
     }
     // Accepts the line of the page on top, which must be the page named.
     void acceptLine(const char* pageName, const char* line) {
