@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -97,9 +99,27 @@ float length(const SoundVector& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+// A program that ends by exit() with sound open: the sound library's own clean-up runs
+// after ours and takes its locks away under a service thread still mixing, which aborts.
+void closeOpenMixerAtExit() {
+    std::shared_ptr<SoundMixer> mixer;
+    {
+        std::lock_guard guard(openMutex());
+        mixer = openMixer().lock();
+    }
+    if (mixer) mixer->close();
+}
+
 } // namespace
 
 std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
+    static std::once_flag atExit;
+    std::call_once(atExit, [] {
+        // Made first, so they are destroyed after the handler has run.
+        openMutex();
+        openMixer();
+        std::atexit(closeOpenMixerAtExit);
+    });
     std::lock_guard guard(openMutex());
     if (!openMixer().expired()) {
         *result = SoundErrorAllocated;
@@ -150,17 +170,26 @@ std::shared_ptr<SoundMixer> SoundMixer::open(std::int32_t* result) {
 }
 
 SoundMixer::~SoundMixer() {
+    close();
+}
+
+void SoundMixer::close() {
     {
         std::lock_guard lock(mutex);
         quit_ = true;
     }
     wake_.notify_all();
     serviceThread_.join();
+    std::lock_guard lock(mutex);
+    if (!device_) return;
     for (ALuint source : freeSources_)
         alDeleteSources(1, &source);
+    freeSources_.clear();
     alcMakeContextCurrent(nullptr);
     if (context_) alcDestroyContext(context_);
-    if (device_) alcCloseDevice(device_);
+    alcCloseDevice(device_);
+    context_ = nullptr;
+    device_ = nullptr;
 }
 
 std::int32_t SoundMixer::setPrimaryFormat(const SoundFormat& format) {

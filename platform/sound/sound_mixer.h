@@ -108,6 +108,8 @@ public:
     // The one open mixer, or null with a negative code.
     static std::shared_ptr<SoundMixer> open(std::int32_t* result);
     ~SoundMixer();
+    // Stops the service thread and lets the output go; what is called after does nothing.
+    void close();
 
     std::mutex mutex;
 

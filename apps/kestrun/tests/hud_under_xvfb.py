@@ -7,7 +7,9 @@
 # with the racers' markers moving on it; the gate races and the free ride draw the compass
 # radar with the player in its middle, the gates (or the start zones) and the other racers.
 # The gate races show the direction arrow before the camera, turning as the racer turns toward
-# each gate; the other activities show none while the racer keeps to the course.
+# each gate; the other activities show none while the racer keeps to the course. Last, the
+# player drives the valley's lap race by the keys in a circle off the course: the arrow and the
+# countdown show there, and go once the circle brings the racer back onto it.
 #   hud_under_xvfb.py <kestrun> <xwd-to-png script> <the interface's layer folder> [folder to keep pictures in]
 import os
 import re
@@ -18,7 +20,7 @@ import time
 # The shared helpers beside this script, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_game import Game  # noqa: E402
+from xvfb_game import Game, changed  # noqa: E402
 
 program, converter, layers = sys.argv[1], sys.argv[2], sys.argv[3]
 keep = sys.argv[4] if len(sys.argv) > 4 else None
@@ -121,6 +123,7 @@ def arrow_extent(shot):
 
 
 LAP_TIME = box('OverlayLapTime', 'Time', 120, 22)
+COUNTDOWN = around('OverlayOffTrack', 'Off Track Countdown', 16)
 LAP_COUNT = box('OverlayLapCount', 'Count', 110, 56)
 PLACES = box('OverlayRacePosition', 'Player1', 160, 96)
 SPEED = box('OverlaySpeedometerDigital', 'Display', 110, 56)
@@ -257,6 +260,55 @@ for track, activity, vehicle, kind in RUNS:
     finally:
         game.stop()
         game.close()
+
+
+def off_course():
+    """The player's buggy in a circle, throttle and right held from the start on: off the course
+    the arrow shows before the camera with the countdown in the middle, and both go when the
+    circle crosses the course again."""
+    name = 'Valley-LapRace-off-the-course'
+    game = Game(program, converter, keep, args=['Valley', '--activity', 'LapRace', '--vehicle', 'buggy',
+                                                '--races', '1', '--seed', '5', '--laps', '2', '--opponents', '0'],
+                settings=['Settings\\Display\\Resolution=dword:2'], keep_every=2)
+    fail = game.fail
+    try:
+        game.wait_for('first frame drawn', 90)
+        # Keys held before the start are dropped: the clock running (changed in three pictures
+        # running) says the race is on.
+        running, before, end = 0, game.shot(name), time.time() + 40
+        while running < 3:
+            if time.time() > end or game.proc.poll() is not None:
+                fail('%s: the race clock never ran' % name)
+            time.sleep(0.3)
+            now = game.shot(name)
+            running = running + 1 if changed(before, now, now.ui_box(LAP_TIME)) > 20 else 0
+            before = now
+        game.xdo('keydown', 'Up')
+        time.sleep(1.0)
+        game.xdo('keydown', 'Right')
+        seen, end = [], time.time() + 25
+        while game.proc.poll() is None and time.time() < end:
+            shot = game.shot(name)
+            hot = shot.count(shot.ui_box(COUNTDOWN), lambda r, g, b: near((r, g, b), HUD[2], 12), step=1)
+            seen.append((arrow_extent(shot)[0], hot))
+            # Off the course and back on it.
+            off = [i for i, (a, h) in enumerate(seen) if a >= 10 and h >= 30]
+            if off and any(a == 0 and h < 30 for a, h in seen[off[0]:]):
+                break
+            time.sleep(0.3)
+        game.xdo('keyup', 'Right', 'Up')
+        off = [i for i, (a, h) in enumerate(seen) if a >= 10 and h >= 30]
+        if not off:
+            fail('%s: no arrow with the countdown off the course (arrow, countdown pixels: %s)' % (name, seen))
+        if not any(a == 0 and h < 30 for a, h in seen[off[0]:]):
+            fail('%s: the arrow and the countdown stayed back on the course (%s)' % (name, seen))
+        print('ok: %s, %d pictures' % (name, len(seen)))
+    finally:
+        game.stop()
+        game.close()
+
+
+off_course()
 if places_changed == 0:
     print('FAIL: the place list never changed in any race')
     sys.exit(1)

@@ -328,8 +328,8 @@ void TrackView::drawFrame(engine::GameObject* root) {
 }
 
 bool TrackView::cameraPose(int number, engine::SceneCameraPose* out) const {
-    const pc::XboxCamera* view = viewCamera();
-    if (number != 1 || !view || !out) return false;
+    const pc::XboxCamera* view = number == 1 ? viewCamera() : number == 2 ? second_ : nullptr;
+    if (!view || !out) return false;
     out->position = view->position;
     out->forward = view->forward;
     out->up = view->up;

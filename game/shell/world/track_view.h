@@ -79,8 +79,12 @@ public:
     // The camera the frames are drawn from (none: the start's); not owned.
     void setViewCamera(pc::XboxCamera* view) { view_ = view; }
     pc::XboxCamera* viewCamera() const { return view_ ? view_ : camera_; }
+    // A split screen's second player's camera (none: no second player); not owned. Its pose
+    // is the track's camera 2, which that player's HUD stands before.
+    void setSecondCamera(pc::XboxCamera* view) { second_ = view; }
 
-    // One view, whose camera stands in zone 0.
+    // One view drawn, whose camera stands in zone 0; camera 1 its camera, camera 2 the second
+    // player's when there is one.
     int currentView() const override { return 0; }
     bool cameraPose(int number, engine::SceneCameraPose* out) const override;
     float frameTime() const override { return 1.0f / 30.0f; }
@@ -101,6 +105,7 @@ private:
     engine::GameObject* world_ = nullptr; // the toys' world, a child of the parent
     pc::XboxCamera* camera_ = nullptr;
     pc::XboxCamera* view_ = nullptr;
+    pc::XboxCamera* second_ = nullptr;
 };
 
 } // namespace game

@@ -49,6 +49,7 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
     link.activityType = activity->info ? activity->info->type : ActivityNone;
     link.raceMode = activity->raceMode;
     link.laps = activity->race().lapCount;
+    link.offCourseResetDelay = std::max(0.0f, activity->race().offTrackResetDelay);
     int gates = 0;
     for (const engine::TrackGateClass* g = activity->race().firstCourseGate(); g && gates < 10000;
          g = g->next)

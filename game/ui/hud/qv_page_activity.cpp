@@ -225,9 +225,15 @@ void QvPageActivity::collectArrow(int model) {
 void QvPageActivity::pointArrow() {
     const engine::RacerRecord* me = link_.racer;
     if (!arrow_ || !arrow_->enabled() || !me) return;
-    if (const engine::TrackGateClass* gate = me->nextGate) {
-        float toward[3] = {gate->position.x - me->worldPosition.x, gate->position.y - me->worldPosition.y,
-                           gate->position.z - me->worldPosition.z};
+    const engine::TrackGateClass* gate = arrowToGate() ? me->nextGate : nullptr;
+    if (!arrowToGate() || gate) {
+        // Off the course the race aims the racer back at the course ahead of where it left.
+        float toward[3] = {me->targetDirection.x, me->targetDirection.y, me->targetDirection.z};
+        if (gate) {
+            toward[0] = gate->position.x - me->worldPosition.x;
+            toward[1] = gate->position.y - me->worldPosition.y;
+            toward[2] = gate->position.z - me->worldPosition.z;
+        }
         engine::VNMessage m;
         m.kind = VehicleKind;
         m.type = ArrowDirection;
@@ -288,7 +294,8 @@ void QvPageActivity::attachPlayer(const QvHudRaceLink& link, int playerNumber) {
     seenGates_ = 0;
     seenBest_ = link_.racer ? link_.racer->bestLapTime : 0.0f;
     seenRaceTime_ = link_.racer ? link_.racer->raceTime : 0.0f;
-    seenOffTrack_ = false;
+    seenWrongWay_ = seenOffCourse_ = false;
+    seenCountdown_ = -1.0f;
     seenScore_ = link_.racer ? link_.racer->score : 0.0f;
     seenPending_ = link_.racer ? link_.racer->pendingTrickPoints : 0.0f;
     seenNextGate_ = previousGate_ = nullptr;
@@ -531,9 +538,29 @@ void QvPageActivity::pollRacer() {
         send(StuntEvent, 1);
     }
     const bool wrongWay = r->has(engine::RacerRecord::FlagWrongWayShown);
-    if (wrongWay != seenOffTrack_) {
-        seenOffTrack_ = wrongWay;
+    if (wrongWay != seenWrongWay_) {
+        seenWrongWay_ = wrongWay;
         send(WrongWay, wrongWay ? 1 : 0);
+    }
+    // Off the course: the race's indicator, and the seconds until the race puts the racer back
+    // (a racer it does not put back has no countdown).
+    const bool offCourse = r->has(engine::RacerRecord::FlagOffTrackShown);
+    if (offCourse != seenOffCourse_) {
+        seenOffCourse_ = offCourse;
+        seenCountdown_ = -1.0f;
+        send(OffTrack, offCourse ? 1 : 0);
+    }
+    if (offCourse && r->has(engine::RacerRecord::FlagOffTrackReset) && link_.offCourseResetDelay > 0.0f) {
+        float left = link_.offCourseResetDelay - r->offTrackTime;
+        if (!std::isfinite(left) || left < 0.0f) left = 0.0f;
+        if (left != seenCountdown_) {
+            seenCountdown_ = left;
+            engine::VNMessage m;
+            m.kind = VehicleKind;
+            m.type = OffTrackCountdown;
+            m.data = &left;
+            onMessage(nullptr, m);
+        }
     }
     // The race's order as the list shows it; a change the activity did not announce still
     // moves the rows. Follow the leader's list is its follow order, which it announces.

@@ -93,6 +93,9 @@ struct QvHudRaceLink {
     // is none; and the race's node the player's viewport draws from, which takes the arrow.
     std::function<bool(int camera, QvArrowCamera* out)> arrowCamera;
     engine::SearchNode* viewportNode = nullptr;
+    // Off the course this long, a racer the race may put back is put back: the off-course
+    // countdown's start. 0: the race puts none back.
+    float offCourseResetDelay = 0.0f;
 };
 
 // The ten overlay preferences of a profile, in profile order.
@@ -207,8 +210,10 @@ protected:
     void pollRacer();
     // The arrow of the page's family: its model chosen, disabled and hidden.
     void collectArrow(int model);
-    // The arrow turned toward the gate to pass and placed before the player's camera.
+    // The arrow turned toward the way to go and placed before the player's camera.
     void pointArrow();
+    // The gate races point at the gate to pass; the others, off the course, back to it.
+    virtual bool arrowToGate() const { return false; }
     // A race that took new racers or started again attaches the page afresh: true when it did.
     bool refreshLink();
 
@@ -250,7 +255,8 @@ protected:
     const void* seenNextGate_ = nullptr;
     const void* previousGate_ = nullptr;
     bool relinking_ = false;
-    bool seenOffTrack_ = false;
+    bool seenWrongWay_ = false, seenOffCourse_ = false;
+    float seenCountdown_ = -1.0f;
     const void* seenOrder_[QvOverlayRacePosition::Rows] = {};
 };
 
@@ -270,6 +276,7 @@ public:
     using QvPageActivity::QvPageActivity;
 
 protected:
+    bool arrowToGate() const override { return true; }
     void collectOverlays() override;
     bool onOwnMessage(const engine::VNMessage& message) override;
 };

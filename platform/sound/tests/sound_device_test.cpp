@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -74,6 +78,27 @@ TEST(SoundDeviceTest, PlayingBuffersTakeVoicesAndGiveThemBack) {
     b.reset();
     ASSERT_EQ(device->getCaps(&caps), SoundOk);
     EXPECT_EQ(caps.freeVoices, caps.maxVoices);
+}
+
+[[noreturn]] void exitWithSoundPlaying(int code) {
+    auto device = SoundDevice::create(nullptr);
+    if (!device) std::exit(2);
+    std::unique_ptr<SoundBuffer> buffers[64];
+    for (auto& buffer : buffers) {
+        const SoundBufferDesc desc{SoundBufferCtrl3D, 882, {1, 22050, 16}};
+        if (device->createBuffer(desc, &buffer) != SoundOk) std::exit(3);
+        buffer->play(0, SoundPlayLooping);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::exit(code);
+}
+
+// The sound library cleans up after the program's own exit handlers; a mixer still running then
+// aborted the program instead of letting it end with its code.
+TEST(SoundDeviceDeathTest, AProgramThatExitsWithSoundPlayingEndsWithItsOwnCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int round = 0; round < 8; ++round)
+        EXPECT_EXIT(exitWithSoundPlaying(7), ::testing::ExitedWithCode(7), "");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "game/ui/hud/qv_hud_family.h"
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_overlays_map.h"
+#include "game/ui/hud/qv_overlays_meters.h"
 #include "game/ui/hud/qv_page_activity.h"
 
 #include <gtest/gtest.h>
@@ -746,6 +747,67 @@ TEST_F(InGamePages, TheArrowShowsInGateRacesFromTheStartAndElsewhereOnlyOffTheCo
         p->detachPlayer();
         EXPECT_FALSE(arrow->enabled());
         EXPECT_FALSE(arrow->modelShown());
+    }
+}
+
+TEST_F(InGamePages, ARacerOffTheCourseShowsTheArrowAndTheSecondsUntilItIsPutBack) {
+    using R = engine::RacerRecord;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The racer's off-course indicator on, with the reset flag and its time off the course;
+    // the countdown's text, "" for none.
+    const struct {
+        const char* page;
+        int type, mode;
+        bool reset;
+        float delay, offFor;
+        const char* countdown;
+    } cases[] = {{"Activity Race", ActivityShortTrack, 0, true, 5.0f, 0.0f, "5"},
+                 {"Activity Race", ActivitySupercross, 0, true, 5.0f, 1.2f, "4"},
+                 {"Activity Race", ActivityShortTrack, 0, true, 5.0f, 4.99f, "1"},
+                 {"Activity Race", ActivityShortTrack, 0, true, 5.0f, 9.0f, ""},
+                 {"Activity Race", ActivityShortTrack, 0, true, 5.0f, nan, ""},
+                 {"Activity Race", ActivityShortTrack, 0, true, 0.0f, 1.0f, ""},
+                 {"Activity Race", ActivityShortTrack, 0, false, 5.0f, 0.0f, ""},
+                 {"Activity Race", ActivityShortTrack, 2, true, 5.0f, 1.0f, ""},
+                 {"Activity Hill Climb", ActivityHillClimb, 0, false, 5.0f, 0.0f, ""},
+                 {"Activity Hill Climb", ActivityHillClimb, 0, true, 5.0f, 2.5f, "3"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.page + std::string(" ") + std::to_string(k.type) + " mode " + std::to_string(k.mode) +
+                     " off for " + std::to_string(k.offFor));
+        R& me = race.racers[4];
+        me.flags = R::FlagRacing | (k.reset ? R::FlagOffTrackReset : 0u);
+        me.offTrackTime = 0.0f;
+        me.targetDirection = {0, 0, -1, 0};
+        QvPageActivity* p = page(k.page);
+        QvHudRaceLink l = race.link(k.type, k.mode, 3);
+        l.offCourseResetDelay = k.delay;
+        p->attachPlayer(l, 0);
+        auto* counter = dynamic_cast<QvOverlayOffTrackCounter*>(ui.findLayer("OverlayOffTrack"));
+        ASSERT_NE(counter, nullptr);
+        ASSERT_NE(p->arrow(), nullptr);
+        // Heading the wrong way on the course: the text shows.
+        me.flags |= R::FlagWrongWayShown;
+        ticks(1);
+        EXPECT_TRUE(counter->wrongWayShown());
+        EXPECT_FALSE(p->arrow()->enabled());
+        // Off the course: the arrow shows the way back and the wrong-way text waits.
+        me.flags |= R::FlagOffTrackShown;
+        me.offTrackTime = k.offFor;
+        ticks(1);
+        EXPECT_EQ(p->arrow()->enabled(), k.type != ActivityHillClimb || !k.reset || k.offFor < k.delay);
+        EXPECT_FALSE(counter->wrongWayShown());
+        EXPECT_EQ(counter->countdownShown() ? counter->countdownText() : "", k.countdown);
+        if (p->arrow()->enabled()) {
+            EXPECT_NEAR(p->arrow()->direction()[2], -1.0f, 1e-5f) << "the way back the race gives";
+        }
+        // Back on the course, still the wrong way: the arrow and the countdown go, the text is back.
+        me.flags &= ~static_cast<std::uint32_t>(R::FlagOffTrackShown);
+        ticks(1);
+        EXPECT_FALSE(p->arrow()->enabled());
+        EXPECT_FALSE(counter->countdownShown());
+        EXPECT_TRUE(counter->wrongWayShown());
+        p->detachPlayer();
+        me.flags = 0;
     }
 }
 
