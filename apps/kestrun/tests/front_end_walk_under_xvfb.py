@@ -6,8 +6,8 @@
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
-# purchase in its popup. At the end a mix accepted on the audio options is there again after
-# the game is quit and started anew.
+# purchase in its popup. At the end a mix accepted on the audio options and the cars' season
+# begun are there again after the game is quit and started anew.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -49,8 +49,10 @@ BACK_KEY = (80, 457)
 CONTROLS = ['Controller Presets', 'Control mappings', ('Stunt Mapping Vehicle', ['Stunt Mappings Config'])]
 OPTIONS = ['Game Settings', 'Video options', 'Audio Options', ('Controller Settings', CONTROLS)]
 AUDIO_ROW = 2
-EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box']
-MENU = [(5, 'Challenge List', None), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
+EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box', 'Quick Race']
+# The championships' hub: the nationals' and the supercross seasons, the challenges, the awards.
+CHAMPIONSHIPS = ['Champ Continue', 'Champ Continue', 'Challenge List', 'Awards']
+MENU = [(5, 'Championships', CHAMPIONSHIPS), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
         (8, 'Profile', None), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
 # LAN leads to its hub, or says that there is no network.
@@ -317,6 +319,30 @@ def customize(walk):
     print('ok: the menu races the machine accepted: %s' % after)
 
 
+def season(walk):
+    """The cars' season of the nationals begun: its week's page asks the new season's question
+    once, then shows week 1 on its track; Back leads out the way it came."""
+    walk.menu_to(5)
+    walk.go('Championships', lambda: game.key('Return'), 'season-hub')
+    walk.go('Champ Continue', lambda: game.key('Return'), 'season-nationals')
+    if 'Car' not in shows_line('Champ Continue'):
+        fail('the nationals show no cars\' season: %s' % shows_line('Champ Continue'))
+    walk.hub_to(0, 2)
+    # The question comes over the week's page as it comes: the question is what is drawn.
+    popups, weeks = told('the page Popup shows: '), told('the page Champ Options shows: ')
+    game.key('Return')
+    wait_for('the page Champ Options shows: ', 20, count=weeks + 1)
+    walk.arrive('Popup', popups, 'season-new')
+    walk.go('Champ Options', lambda: game.key('Return'), 'season-week-1')
+    week = shows_line('Champ Options')
+    if 'Week 1' not in week or 'Valley' not in week:
+        fail('the season\'s first week is not told: %s' % week)
+    print('ok: the cars\' season begun at week 1: %s' % week)
+    walk.back('Champ Continue', 'season-back')
+    walk.back('Championships', 'season-back-hub')
+    walk.back('Main Menu', 'season-back-menu')
+
+
 try:
     if use_pad:
         wait_for('scripted pad on standard input', 30)
@@ -329,6 +355,7 @@ try:
     keys.go('Main Menu', lambda: game.key('Return'), 'menu')
     keys.run()
     customize(keys)
+    season(keys)
     if not use_pad:
         mouse = Walk(mouse=True)
         mouse.before, mouse.title, mouse.screen = keys.before, keys.title, keys.screen
@@ -367,6 +394,18 @@ try:
         fail('the mix accepted before the restart is not kept: %s' % shown)
     print('ok: the mix accepted is kept after a restart')
     again.back('Options', 'again-audio-back')
+    # The cars' season begun in the first run stands at its first week: no new season's question.
+    again.back('Main Menu', 'again-options-back')
+    again.menu_to(5)
+    again.go('Championships', lambda: game.key('Return'), 'again-season-hub')
+    again.go('Champ Continue', lambda: game.key('Return'), 'again-season-nationals')
+    again.hub_to(0, 2)
+    popups = told('the page Popup shows: ')
+    again.go('Champ Options', lambda: game.key('Return'), 'again-season-week')
+    time.sleep(2.0)
+    if told('the page Popup shows: ') > popups or 'Week 1' not in shows_line('Champ Options'):
+        fail('the season begun before the restart is not kept: %s' % shows_line('Champ Options'))
+    print('ok: the season begun is kept after a restart')
     print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))
 finally:
     game.close()

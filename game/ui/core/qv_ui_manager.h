@@ -256,6 +256,9 @@ public:
     engine::Music* musicPlayer = nullptr;
     // Asked for a game state (4: from the front end to the race).
     std::function<void(int)> onGameStateRequest;
+    // A results page was pushed over the race: whatever draws over the race leaves in the
+    // same frame, before the page's first picture.
+    std::function<void()> onResultsShown;
     // Asked to load the front end's materials (and refresh the sounds).
     std::function<void()> onFrontEndMaterials;
 
