@@ -36,6 +36,7 @@
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pages/qv_pages_stunt_mapping.h"
 #include "game/ui/pause/qv_pause_activity.h"
+#include "game/ui/pause/qv_pause_events.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_options.h"
 #include "game/ui/pause/qv_pause_pages.h"
@@ -229,16 +230,16 @@ const QvPageTable& qvInRacePageTable() {
             {"Pause Jukebox", "QvPagePauseJukebox", page<QvPagePauseJukebox>, 0, false},
             {"Pause Audio Presets", "QvPagePauseAudio", page<QvPagePauseAudio>, 0, false},
             {"Pause Options", "QvPagePauseMenu", page<QvPagePauseMenu>, 0, false},
-            {"Pause Choose Activity", "QvPagePauseChooseActivity", nullptr, 0, false},
+            {"Pause Choose Activity", "QvPagePauseChooseActivity", page<QvPagePauseChooseActivity>, 0, false},
             {"Pause Activity Options", "QvPagePauseActivityOptions", page<QvPagePauseActivityOptions>, 0,
              false},
             {"Pause Ghost Options", "QvPauseGhostOptions", page<QvPauseGhostOptions>, 0, false},
             {"Pause Load Ghost", "QvPagePauseLoadGhost", page<QvPagePauseLoadGhost>, 0, false},
             {"Pause Delete Ghost", "QvPagePauseDeleteGhost", page<QvPagePauseDeleteGhost>, 0, false},
             {"Pause Main Ghost", "QvPagePauseMainGhost", page<QvPagePauseMainGhost>, 0, false},
-            {"Event Type", "QvPagePauseEventType", nullptr, 0, false},
-            {"Track Selection", "QvPagePauseTrackSelection", nullptr, 0, false},
-            {"Event Options", "QvPagePauseEventOptions", nullptr, 0, false},
+            {"Event Type", "QvPagePauseEventType", page<QvPagePauseEventType>, 0, false},
+            {"Track Selection", "QvPagePauseTrackSelection", page<QvPagePauseTrackSelection>, 0, false},
+            {"Event Options", "QvPagePauseEventOptions", page<QvPagePauseEventOptions>, 0, false},
             {"Gate Selection", "QvGateSelection", nullptr, 0, false},
             {"Record Broken", "QvPageRecordBroken", nullptr, 0, false},
             {"Race Results", "QvPageRaceResults", page<QvPageRaceResults>, 0, false},
@@ -294,7 +295,8 @@ const QvPageTable& qvInRacePageTable() {
             {"Activity Free Ride Vertical2", "QvPageActivityFreeRide", nullptr, 2, false},
         },
         {
-            {"QvPagePauseEventSelection", "QvPagePauseEventSelection", nullptr, 0, false},
+            {"QvPagePauseEventSelection", "QvPagePauseEventSelection", page<QvPagePauseEventSelection>, 0,
+             false},
             {"QvPagePauseMainActivity", "QvPagePauseMainActivity", page<QvPagePauseMainActivity>, 0, false},
             {"QvPagePauseMainNetwork", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
         }};

@@ -169,11 +169,11 @@ void QvPagePauseLoadGhost::showGhosts(const QvGhostHeaderList& list, const char*
         }
         entries_.push_back(std::move(e));
     }
+    // The chart's heading names the list's use; without one the page's own title stands.
     const bool deleting = heading && std::string_view(heading) == TRCGhostListPage.deleteHeading;
-    titleId_ = deleting ? "STR_DELETE_GHOST_TITLE" : "STR_LOAD_GHOST_TITLE";
-    if (auto* title =
-            dynamic_cast<engine::UITextComponent*>(mainLayer_ ? mainLayer_->findComponent("Title") : nullptr))
-        title->setTextId(titleId_.c_str());
+    const bool loading = heading && std::string_view(heading) == TRCGhostListPage.heading;
+    titleId_ = deleting ? "STR_DELETE_GHOST_TITLE" : loading ? "STR_LOAD_GHOST_TITLE" : ownTitle();
+    showTitle();
     platform::trace(platform::TraceLevel::Info, "UI", "the ghost list shows %d ghosts", int(entries_.size()));
     refreshList();
 }
@@ -187,8 +187,16 @@ void QvPagePauseLoadGhost::refreshList() {
     showDetails(0);
 }
 
+void QvPagePauseLoadGhost::showTitle() {
+    // Both lists share their layer: each shows its title whenever it comes up.
+    if (auto* title =
+            dynamic_cast<engine::UITextComponent*>(mainLayer_ ? mainLayer_->findComponent("Title") : nullptr))
+        title->setTextId(titleId().c_str());
+}
+
 void QvPagePauseLoadGhost::loadSettings() {
     refreshList();
+    showTitle();
 }
 
 void QvPagePauseLoadGhost::formatRow(engine::UIComponent* row, int, int dataIndex) {
@@ -226,6 +234,7 @@ void QvPagePauseLoadGhost::showDetails(int index) {
 
 void QvPagePauseLoadGhost::beginShow() {
     QvPagePauseMenu::beginShow();
+    showTitle();
     showLines(1, false);
     if (engine::UIComponent* bar = mainLayer_ ? mainLayer_->findComponent(ScrollBar) : nullptr)
         bar->setVisible(0);
