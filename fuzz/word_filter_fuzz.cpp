@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writer.add("data\\words.txt", fuzz::bytesOf(data, size));
     fuzz::FuzzFileSystem fs(writer);
     WordFilter filter;
-    filter.load("words.txt");
+    std::string why;
+    // A refused list masks nothing and says why.
+    if (!filter.load("words.txt", &why) && (filter.wordCount() != 0 || why.empty())) __builtin_trap();
     // The input's own words are the likeliest to be listed.
     const std::string own(reinterpret_cast<const char*>(data),
                           std::min<std::size_t>(size, WordFilter::MaxText - 1));

@@ -103,6 +103,7 @@ void TrackType::clear() {
     segmentStore_.clear();
     nodeStore_.clear();
     toEnd_ = fromStart_ = {};
+    walkLengths_.clear();
     searchPool_.destroy();
     branchPool_.destroy();
     candidatePool_.destroy();
@@ -510,6 +511,7 @@ int TrackType::loadFromMemory(std::span<const std::uint8_t> bytes, int mode, std
         clear();
         return 0;
     }
+    buildWalkTable();
     const auto pooled = static_cast<std::size_t>(segmentCount) * PoolEntriesPerSegment;
     searchPool_.create(pooled);
     branchPool_.create(pooled);
@@ -680,21 +682,64 @@ int TrackType::findNearest(const Vec3& point, TrackPosition* out, float* outDist
     return 1;
 }
 
+const TrackType::WalkMemo* TrackType::WalkMemos::find(const TrackNode* node, float fraction) const {
+    for (const WalkMemo& m : entries)
+        if (m.node == node && m.fraction == fraction) return &m;
+    return nullptr;
+}
+
+void TrackType::WalkMemos::keep(const TrackNode* node, float fraction, float distance) {
+    entries[next] = {node, fraction, distance};
+    next = (next + 1) % Size;
+}
+
+void TrackType::buildWalkTable() {
+    walkLengths_.clear();
+    walkLengths_.reserve(static_cast<std::size_t>(nodeCount));
+    for (TrackSegment* s : segments_) {
+        if (!s || !s->firstNode) continue;
+        const auto first = static_cast<std::int32_t>(walkLengths_.size());
+        for (TrackNode* n = s->firstNode; n; n = n->next) {
+            n->walkIndex = static_cast<std::int32_t>(walkLengths_.size());
+            walkLengths_.push_back(n->length);
+        }
+        const auto last = static_cast<std::int32_t>(walkLengths_.size()) - 1;
+        for (TrackNode* n = s->firstNode; n; n = n->next) {
+            n->walkFirst = first;
+            n->walkLast = last;
+        }
+    }
+}
+
+// Both walks add the lengths one by one in the order of the nodes, with or without the table:
+// the sums are the same to the bit.
 float TrackType::distanceToSegmentEnd(const TrackPosition& from) const {
-    if (toEnd_.node == from.node && toEnd_.fraction == from.fraction) return toEnd_.distance;
+    if (const WalkMemo* m = toEnd_.find(from.node, from.fraction)) return m->distance;
     float d = (1.0f - from.fraction) * from.node->length;
-    for (const TrackNode* n = from.node->next; n; n = n->next)
-        d += n->length;
-    toEnd_ = {from.node, from.fraction, d};
+    if (from.node->walkIndex >= 0) {
+        const float* lengths = walkLengths_.data();
+        for (std::int32_t i = from.node->walkIndex + 1; i <= from.node->walkLast; ++i)
+            d += lengths[i];
+    } else {
+        for (const TrackNode* n = from.node->next; n; n = n->next)
+            d += n->length;
+    }
+    toEnd_.keep(from.node, from.fraction, d);
     return d;
 }
 
 float TrackType::distanceFromSegmentStart(const TrackPosition& to) const {
-    if (fromStart_.node == to.node && fromStart_.fraction == to.fraction) return fromStart_.distance;
+    if (const WalkMemo* m = fromStart_.find(to.node, to.fraction)) return m->distance;
     float d = to.fraction * to.node->length;
-    for (const TrackNode* n = to.node->prev; n; n = n->prev)
-        d += n->length;
-    fromStart_ = {to.node, to.fraction, d};
+    if (to.node->walkIndex >= 0) {
+        const float* lengths = walkLengths_.data();
+        for (std::int32_t i = to.node->walkIndex - 1; i >= to.node->walkFirst; --i)
+            d += lengths[i];
+    } else {
+        for (const TrackNode* n = to.node->prev; n; n = n->prev)
+            d += n->length;
+    }
+    fromStart_.keep(to.node, to.fraction, d);
     return d;
 }
 

@@ -50,6 +50,9 @@ struct TrackNode {
     std::uint32_t valueG = 0;
     TrackNode* prev = nullptr;
     TrackNode* next = nullptr;
+    // Where its length stands in the track's table of lengths, and where its segment's run
+    // there begins and ends; -1 for a node the table does not hold.
+    std::int32_t walkIndex = -1, walkFirst = -1, walkLast = -1;
 };
 
 struct TrackSegment {
@@ -302,7 +305,19 @@ private:
         float fraction = 0.0f;
         float distance = 0.0f;
     };
-    mutable WalkMemo toEnd_, fromStart_;
+    // A few answers each: a location asks for its start and for each candidate in turn.
+    struct WalkMemos {
+        static constexpr int Size = 4;
+        WalkMemo entries[Size];
+        int next = 0;
+        const WalkMemo* find(const TrackNode* node, float fraction) const;
+        void keep(const TrackNode* node, float fraction, float distance);
+    };
+    mutable WalkMemos toEnd_, fromStart_;
+    // Every node's length, segment by segment in the order of its nodes, so that the walks
+    // along a segment read one block of memory rather than chase its nodes.
+    std::vector<float> walkLengths_;
+    void buildWalkTable();
 };
 
 } // namespace engine

@@ -164,8 +164,9 @@ const char* QvPageMainMenu::pageOfRow(int row) {
     switch (row) {
     case RowVehicle:
         return VehiclePage;
-    case RowChallenges:
-        return "Challenge List";
+    case RowChampionships:
+        // The seasons, and the challenges and awards beside them.
+        return "Championships";
     case RowStore:
         return "Store";
     case RowMultiplayer:

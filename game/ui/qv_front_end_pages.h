@@ -2,7 +2,7 @@
 // (and from there the title) or, without one, to the main menu, and
 // the main menu "Main Menu", where the player chooses the track, the activity from that
 // track's list, the vehicle and the number of computer opponents and starts the race, opens
-// the other pages of the front end (the challenges, the store, multiplayer, the profile and
+// the other pages of the front end (the championships and challenges, the store, multiplayer, the profile and
 // the hubs of the options and the extras), or quits. The pages know the game only through
 // QvMenuSource; the game object hands its own to the UI manager.
 #pragma once
@@ -10,6 +10,7 @@
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_page.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/ui/core/qv_page.h"
 
 #include <string>
@@ -41,6 +42,10 @@ public:
     virtual std::string vehicleModel(int) const { return {}; }
     // Whether the choice's activity takes the choice's vehicle (a supercross bars the aircraft).
     virtual bool vehicleAllowed(const QvMenuChoice&) const { return true; }
+    // The menu category (EventType) of a track's activity; EventNone when it has none.
+    virtual int activityEvent(int, int) const { return EventNone; }
+    // The vehicle's type (0 to 8), -1 when it has none.
+    virtual int vehicleType(int) const { return -1; }
     // The most computer opponents the choice's race takes (0 for a free ride).
     virtual int maxOpponents(const QvMenuChoice& choice) const = 0;
     // The choice the menu opens with: the last one made.
@@ -101,7 +106,7 @@ public:
         RowVehicle,
         RowOpponents,
         RowStart,
-        RowChallenges,
+        RowChampionships,
         RowStore,
         RowMultiplayer,
         RowProfile,

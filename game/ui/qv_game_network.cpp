@@ -14,6 +14,7 @@
 #include "net/session/network_session.h"
 #include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -50,6 +51,7 @@ struct QvGameNetwork::Parts {
         manager = std::make_unique<net::NetManager>(
             session, clock, online ? std::make_unique<online::ServiceOnlineServices>(online) : nullptr);
         manager->init();
+        manager->loadDirtyWords();
         if (online) reporter = std::make_unique<online::RaceReporter>(online);
         manager->launchRace = [this](const net::PreparedRace& r) { launch(r); };
     }
@@ -237,6 +239,31 @@ public:
             });
     }
     std::vector<QvFriend> friendList() const override { return friends_; }
+    // Our service keeps friends one way, by name: a friend is added or taken off; it has no
+    // requests or invitations to answer.
+    bool friendAction(QvFriendAction action, const std::string& name) override {
+        if (action != QvFriendAction::Remove && action != QvFriendAction::CancelRequest) return false;
+        if (!signedIn() || name.empty()) return false;
+        friends_.erase(std::remove_if(friends_.begin(), friends_.end(),
+                                      [&](const QvFriend& f) { return f.name == name; }),
+                       friends_.end());
+        parts_.online->removeFriend(name, [name, alive = alive_](online::Status status) {
+            if (!*alive) return;
+            platform::trace(platform::TraceLevel::Info, "Net", "the friend %s taken off the list: %s",
+                            name.c_str(), status == online::Status::Ok ? "done" : "refused");
+        });
+        return true;
+    }
+    bool requestFriend(const std::string& name) override {
+        if (!signedIn() || name.empty()) return false;
+        parts_.online->addFriend(name, [this, name, alive = alive_](online::Status status) {
+            if (!*alive) return;
+            platform::trace(platform::TraceLevel::Info, "Net", "the friend request to %s: %s", name.c_str(),
+                            status == online::Status::Ok ? "done" : "refused");
+            if (status == online::Status::Ok) requestFriendList();
+        });
+        return true;
+    }
     void closeFriendList() override {
         listOpen_ = false;
         tell(QvNetEventFriendListClosed, nullptr);
@@ -244,6 +271,7 @@ public:
     ~GamePort() override { *alive_ = false; }
 
 private:
+    bool signedIn() const { return parts_.online && parts_.signIn && parts_.signIn->signedIn(); }
     QvGameNetwork::Parts& parts_;
     std::vector<QvFriend> friends_;
     bool friendsMade_ = false, listOpen_ = false;

@@ -20,7 +20,8 @@ struct Key {
     const char* component;
     int code;
 };
-constexpr Key Keys[] = {{"Page Back", QvCodeBack}, {"Page Accept", QvCodeAccept}};
+// "Page X": a page's own key along the bottom for the pad's X (its defaults, the jukebox's play).
+constexpr Key Keys[] = {{"Page Back", QvCodeBack}, {"Page Accept", QvCodeAccept}, {"Page X", QvCodeButtonX}};
 
 // A component's bounds where it is drawn: its own, moved by its parents' placing (a popup
 // moves its button list under its message).

@@ -186,6 +186,7 @@ void QvPageLoadProfile::showProfiles(const QvProfileHeaderList& list, const char
     for (const auto& header : list)
         entries_.push_back(header ? header->name : std::string());
     showRows();
+    selectFirst();
 }
 
 void QvPageLoadProfile::showGhosts(const QvGhostHeaderList& list, const char* heading) {
@@ -196,6 +197,15 @@ void QvPageLoadProfile::showGhosts(const QvGhostHeaderList& list, const char* he
                            : header->damaged ? damagedGhostLabel(header->folderName)
                                              : header->name + " - " + header->trackName);
     showRows();
+    selectFirst();
+}
+
+void QvPageLoadProfile::selectFirst() {
+    if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_))
+        list->selectItem(0);
+    else if (menuList_ && !entries_.empty())
+        menuList_->setSelectedIndex(0);
+    if (menuList_) menuList_->refresh();
 }
 
 void QvPageLoadProfile::beginShow() {
@@ -206,23 +216,24 @@ void QvPageLoadProfile::beginShow() {
 void QvPageLoadProfile::showRows() {
     engine::Localization* texts = ui().findTextTable(Table);
     if (!texts) return;
-    const auto write = [texts](const std::string& id, const std::string& value) {
-        const int row = texts->indexOf(id.c_str());
-        if (row >= 0) texts->setText(row, value.c_str());
-    };
     // The heading names a text of the table: the flows' words are not the player's language.
     std::string headingId = "STR_LIST_" + heading_;
     std::replace(headingId.begin(), headingId.end(), ' ', '_');
     const int headingRow = texts->indexOf(headingId.c_str());
-    write("STR_DYN_LIST_TITLE", headingRow >= 0 ? texts->text(headingRow) : "");
-    for (int i = 0; i < Rows; ++i)
-        write("STR_DYN_LIST_ROW_" + std::to_string(i + 1),
-              std::size_t(i) < entries_.size() ? entries_[std::size_t(i)] : std::string());
+    const int title = texts->indexOf("STR_DYN_LIST_TITLE");
+    if (title >= 0) texts->setText(title, headingRow >= 0 ? texts->text(headingRow) : "");
     ui().refreshStyles(Table);
     if (!menuList_) return;
-    const int shown = std::min<int>(Rows, int(entries_.size()));
+    if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) {
+        list->setFormatter(this);
+        list->setItemCount(int(entries_.size()));
+        list->refresh();
+        return;
+    }
+    const int shown = std::min<int>(menuList_->childCount(), int(entries_.size()));
     for (int i = 0; i < menuList_->childCount(); ++i)
         if (engine::UIComponent* row = menuList_->getChild(i)) {
+            formatRow(row, i, i < shown ? i : -1);
             row->setVisible(i < shown);
             row->selectable = i < shown;
         }
@@ -230,12 +241,27 @@ void QvPageLoadProfile::showRows() {
     menuList_->refresh();
 }
 
+void QvPageLoadProfile::formatRow(engine::UIComponent* row, int, int dataIndex) {
+    auto* text = dynamic_cast<engine::UITextComponent*>(row);
+    if (!text) return;
+    const bool listed = dataIndex >= 0 && std::size_t(dataIndex) < entries_.size();
+    // A save's name is the player's own text, as typed.
+    text->setTextRaw(listed ? entries_[std::size_t(dataIndex)].c_str() : "");
+}
+
+int QvPageLoadProfile::selectedEntry() const {
+    if (!menuList_ || entries_.empty()) return -1;
+    if (auto* list = dynamic_cast<const QvUIDynamicList*>(menuList_)) return list->getSelectedItemIndex();
+    return getSelectedIndex();
+}
+
 void QvPageLoadProfile::onAccept(engine::UIInputEvent*) {
-    if (entries_.empty() || !menuList_) return;
+    const int index = selectedEntry();
+    if (index < 0 || std::size_t(index) >= entries_.size()) return;
     playSound(acceptSound);
     // Once: the flow acts on the choice, and the page waits for it.
     inputEnabled = 0;
-    choose(getSelectedIndex());
+    choose(index);
 }
 
 void QvPageLoadProfile::onBack(engine::UIInputEvent*) {

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_page.h"
 #include "game/shell/saves/qv_save_flows.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <array>
 #include <string>
@@ -134,14 +135,13 @@ public:
 void sendSaveListChoice(std::int32_t index);
 
 // The list a load or delete flow shows: a row a saved profile (or ghost), the flow's heading
-// as its title; Accept sends the row chosen, Back -1. Its texts are the table's entries
-// "STR_DYN_LIST_TITLE" and "STR_DYN_LIST_ROW_<n>" (the heading by the table's
-// "STR_LIST_<HEADING>", spaces as underscores).
-class QvPageLoadProfile : public QvBasicMenuPage, public QvSaveListPage {
+// as its title; Accept sends the entry chosen, Back -1. The title is the table's entry
+// "STR_DYN_LIST_TITLE" (the heading by the table's "STR_LIST_<HEADING>", spaces as
+// underscores); the rows show the names as saved. On a list that scrolls (a dynamic list)
+// every entry is reached; a fixed list shows as many as it has rows.
+class QvPageLoadProfile : public QvBasicMenuPage, public QvSaveListPage, public QvUIDynamicListFormatter {
 public:
     static constexpr const char* Table = "FRONTEND";
-    // The rows of the list; entries past them are not shown.
-    static constexpr int Rows = 8;
     explicit QvPageLoadProfile(QvUIManager& manager) : QvBasicMenuPage(manager) {}
 
     void showProfiles(const QvProfileHeaderList& list, const char* heading) override;
@@ -156,11 +156,15 @@ public:
     void beginShow() override;
     void onAccept(engine::UIInputEvent* event) override;
     void onBack(engine::UIInputEvent* event) override;
+    void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+    // The entry the selection stands on (the list's window and row), -1 with none.
+    int selectedEntry() const;
 
 private:
-    // The heading and the entries into the table's texts, a row each, the rows past them
-    // hidden.
+    // The heading into the title, the entries into the rows, the rows past them hidden.
     void showRows();
+    // A new listing starts on its first entry.
+    void selectFirst();
     std::string heading_;
     std::vector<std::string> entries_;
 };

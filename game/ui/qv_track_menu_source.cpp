@@ -84,6 +84,17 @@ bool QvTrackMenuSource::vehicleAllowed(const QvMenuChoice& choice) const {
     return !kind || info->allowsVehicleType(kind->type);
 }
 
+int QvTrackMenuSource::activityEvent(int t, int a) const {
+    const QvActivityInfo* info = activity(t, a);
+    return info ? getEventTypeOfActivity(info->type) : EventNone;
+}
+
+int QvTrackMenuSource::vehicleType(int v) const {
+    const QvMenuVehicle* info = vehicle(v);
+    const QvVehicleKind* kind = info ? findVehicleKind(info->key.empty() ? info->name : info->key) : nullptr;
+    return kind ? kind->type : -1;
+}
+
 int QvTrackMenuSource::maxOpponents(const QvMenuChoice& choice) const {
     const QvActivityInfo* info = activity(choice.track, choice.activity);
     if (!info || info->type == ActivityFreeRide) return 0;

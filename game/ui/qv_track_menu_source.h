@@ -46,6 +46,8 @@ public:
     std::string vehicleModel(int vehicle) const override;
     // What the activity's list bars (by the vehicle's type) it does not take.
     bool vehicleAllowed(const QvMenuChoice& choice) const override;
+    int activityEvent(int track, int activity) const override;
+    int vehicleType(int vehicle) const override;
     // None for an aircraft, a free ride or a track without activities.
     int maxOpponents(const QvMenuChoice& choice) const override;
     QvMenuChoice lastChoice() const override { return last_; }

@@ -27,6 +27,7 @@
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/catalogues/qv_vehicle_stand.h"
 #include "game/shell/controls/qv_key_names.h"
+#include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_game_records.h"
 #include "game/shell/profile/qv_profile.h"
 #include "game/shell/qv_game.h"
@@ -41,8 +42,10 @@
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/pages/qv_pages_boot.h"
+#include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
+#include "game/ui/pages/qv_pages_profile.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
@@ -64,6 +67,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace game {
 
@@ -260,8 +264,10 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                             menu->vehicleName(menu->lastChoice().vehicle).c_str(),
                             menu->lastChoice().opponents);
         }
-        menu->onStart = [&game, menu](const QvMenuChoice& choice) {
+        QvUI* self = ui.get();
+        menu->onStart = [&game, menu, self](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
+            self->seasonRace_ = nullptr;
             platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
             if (QvGameRecords* kept = game.records())
                 if (const std::optional<QvLastChoice> names = menuChoiceNames(*menu, choice);
@@ -285,6 +291,55 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
             return menu->activity(choice.track, choice.activity);
         };
         pages.activityHasOpponents = [menu] { return menu->lastChoice().opponents > 0; };
+        // The championship pages: the game's seasons, raced on the stock tracks the menu lists
+        // first; a season's week race is the menu's race on the week's track with the season's
+        // car (the car types from 2 in the order of the game's vehicle kinds), the season's
+        // opponents up to what the activity takes. It leaves the menu's own choice alone.
+        pages.seasons = [records] { return &records->seasons(); };
+        const int stockTracks = records->trackList()->trackCount();
+        pages.seasonTracks = [menu, stockTracks] {
+            std::vector<std::string> names;
+            for (int t = 0; t < stockTracks; ++t)
+                names.push_back(menu->trackName(t));
+            return names;
+        };
+        const auto seasonChoice = [menu,
+                                   stockTracks](const QvChampionship& season) -> std::optional<QvMenuChoice> {
+            const int kind = season.vehicleType - 2;
+            if (kind < 0 || kind >= int(std::size(QvVehicleKinds)) || QvVehicleKinds[kind].flies)
+                return std::nullopt;
+            QvMenuChoice choice;
+            for (choice.vehicle = 0; choice.vehicle < menu->vehicleCount(); ++choice.vehicle)
+                if (const QvMenuVehicle* v = menu->vehicle(choice.vehicle);
+                    v && v->key == QvVehicleKinds[kind].name)
+                    break;
+            if (choice.vehicle >= menu->vehicleCount()) return std::nullopt;
+            std::vector<std::string> names;
+            for (int t = 0; t < stockTracks; ++t)
+                names.push_back(menu->trackName(t));
+            choice.track =
+                season.trackOfRound(std::clamp<int>(season.week, 1, QvChampionship::Weeks) - 1, names);
+            if (choice.track < 0) return std::nullopt;
+            for (choice.activity = 0; choice.activity < menu->activityCount(choice.track); ++choice.activity)
+                if (menu->vehicleAllowed(choice) && menu->maxOpponents(choice) > 0) {
+                    choice.opponents = std::min(season.riderCount() - 1, menu->maxOpponents(choice));
+                    return choice;
+                }
+            return std::nullopt;
+        };
+        pages.canRaceSeason = [seasonChoice](const QvChampionship& season) {
+            return seasonChoice(season).has_value();
+        };
+        pages.startSeasonRace = [&game, menu, seasonChoice, self](QvChampionship& season) {
+            const std::optional<QvMenuChoice> choice = seasonChoice(season);
+            if (!choice || !applyMenuChoice(*menu, *choice, game.race)) return;
+            self->seasonRace_ = &season;
+            platform::trace(platform::TraceLevel::Info, "UI", "the week %d race of a season started on %s",
+                            season.week, menu->trackName(choice->track).c_str());
+            game.race.races = 1;
+            game.race.envFolder = RaceSetup::StockFolder;
+            game.requestState(QvFrameStates::StateFrontEndToRace);
+        };
         ui->ownSource_ = std::move(source);
         ui->setMenuSource(ui->ownSource_.get());
     }
@@ -492,6 +547,12 @@ void QvUI::raceLoaded(QvWorld* world) {
     };
     raceLink_ = std::move(raceLink);
     manager_->setRace(raceLink_.get());
+    // The results take the screen from the frame their page comes: the race's overlays go
+    // until it starts again (the page's tick came before the frame is drawn; a pause step
+    // would come only with the next frame).
+    manager_->onResultsShown = [this] {
+        if (activityPage_) activityPage_->detachPlayer();
+    };
     engine::mountBundle(RaceTextTableBundle);
     if (manager_->loadTextTables(RaceTextTableList, 0) <= 0)
         platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", RaceTextTableList);
@@ -589,6 +650,26 @@ void QvUI::raceOver(QvWorld* world) {
     const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
     results_ = resultsActivityOfRace(link);
     resultsRecord_ = resultsRecordOfRace(link);
+    // A season's week: the player's place booked, the season moved on and kept with the profile.
+    if (QvChampionship* season = std::exchange(seasonRace_, nullptr))
+        for (std::size_t i = 0; i < results_.racers.size(); ++i)
+            if (results_.racers[i].localHuman) {
+                const int week = season->week;
+                if (season->bookWeekRace(int(i))) {
+                    const QvChampionshipRider* me = season->player();
+                    platform::trace(platform::TraceLevel::Info, "UI",
+                                    "the season's week %d booked: place %d, %d points, now week %d", week,
+                                    int(i) + 1, me ? int(me->rounds[std::size_t(week - 1)].roundPoints) : 0,
+                                    season->week);
+                    if (season->week > QvChampionship::Weeks) {
+                        QvChampionship::setCurrentChampionship(season);
+                        QvChampAwardsPage::seasonFinished(season);
+                    }
+                    if (QvGame* game = QvGame::current(); game && game->records())
+                        game->records()->requestProfileSave();
+                }
+                break;
+            }
     // Free ride and the ghost and practice modes end without results, as the manager has it.
     if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
     reportRaceOnline();
@@ -752,6 +833,8 @@ void QvUI::pointer(float x, float y, int button, int windowWidth, int windowHeig
         menu->onPointer(ix, iy, buttonHeld_);
     else if (auto* keyboard = dynamic_cast<QvPagePauseSaveGhost*>(top))
         keyboard->onPointer(ix, iy, button);
+    else if (auto* name = dynamic_cast<QvProfileNameEntry*>(top))
+        name->onPointer(ix, iy, button);
     else if (auto* page = dynamic_cast<QvPage*>(top))
         qvPagePointer(*page, ix, iy, button);
 }

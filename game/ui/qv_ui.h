@@ -34,6 +34,8 @@ class QvStatisticsSource;
 class QvGameNetwork;
 class QvUIManager;
 
+class QvChampionship;
+
 class QvUI : public QvGameUI {
 public:
     // The manager joins parent's children while an interface is loaded; parent may be null.
@@ -182,6 +184,9 @@ private:
     std::unique_ptr<QvGhostSaveAccess> raceGhost_;
     // The finished race the results page shows, and the manager's record of it.
     QvResultsActivity results_;
+    // The season whose week the race running races (set by the championship pages' start,
+    // cleared by the menu's own start): its end books the player's place into the season.
+    QvChampionship* seasonRace_ = nullptr;
     QvUIActivityRecord resultsRecord_;
     bool resultsDue_ = false;
     mutable bool resultsSeen_ = false;

@@ -1,6 +1,7 @@
 #include "net/manager/net_manager.h"
 
 #include "game/shell/network/qv_network_record.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,11 +190,19 @@ void NetManager::shutDownOnline(bool deferred) {
     if (networkMode == NetworkSession::ModeOnline) destroyServer();
 }
 
+bool NetManager::loadDirtyWords(const char* fileName) {
+    std::string why;
+    if (dirtyWords_.load(fileName, &why)) return true;
+    platform::trace(platform::TraceLevel::Warning, "Net", "%s refused, nothing is masked: %s",
+                    fileName ? fileName : "", why.c_str());
+    return false;
+}
+
 void NetManager::createChat(const engine::WordFilter* filter) {
     if (chat_) return;
     chat_ = std::make_unique<Chat>();
     chat_->init(64);
-    chat_->setFilter(filter);
+    chat_->setFilter(filter ? filter : &dirtyWords_);
     chat_->createHistory(32);
     chat_->addListener(this);
     chatConnection_ = std::make_unique<SorvaneChatConnection>();

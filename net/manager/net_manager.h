@@ -9,6 +9,7 @@
 // a file or of a catalogue entry.
 #pragma once
 
+#include "engine/core/data/word_filter.h"
 #include "net/lan/lan_play.h"
 #include "net/manager/lobby_messages.h"
 #include "net/modules/chat.h"
@@ -147,7 +148,13 @@ public:
     const ResultRow* pendingInvite() const { return pendingInvite_.get(); }
     LanNetworkClient* lanClient() const { return lanClient_.get(); }
 
-    // Chat: once, with the word filter (none: lines pass unfiltered) and a history of 32 lines.
+    // The dirty-word filter over typed names and chat lines, from the UI folder's word list:
+    // a missing list masks nothing; a damaged one is refused (its reason traced) and masks
+    // nothing. False when refused.
+    static constexpr const char* DirtyWordsFile = "UI\\DirtyWords.txt";
+    bool loadDirtyWords(const char* fileName = DirtyWordsFile);
+    const engine::WordFilter& dirtyWords() const { return dirtyWords_; }
+    // Chat: once, with the word filter (none: the dirty-word filter) and a history of 32 lines.
     void createChat(const engine::WordFilter* filter = nullptr);
     Chat* chat() const { return chat_.get(); }
     // The local name, ": " and the text (cut at 127 characters) to everybody; false without a
@@ -273,6 +280,7 @@ private:
     std::unique_ptr<NetworkHost> onlineHost_;
     std::unique_ptr<NetworkClient> onlineClient_;
     NetworkGame* game_ = nullptr;
+    engine::WordFilter dirtyWords_;
     std::unique_ptr<Chat> chat_;
     std::unique_ptr<SorvaneChatConnection> chatConnection_;
     std::vector<NetManagerListener*> listeners_;

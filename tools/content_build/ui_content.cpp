@@ -2,6 +2,8 @@
 
 #include "engine/core/data/localization_writer.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/data/word_filter.h"
+#include "engine/core/data/word_filter_writer.h"
 #include "engine/pc/material_file_writer.h"
 #include "engine/render/material_keys.h"
 #include "engine/render/texture_file.h"
@@ -323,6 +325,20 @@ bool addCredits(const fs::path& ui, ContentArchive& out, std::string* error) {
     return true;
 }
 
+// The word list the names and chat lines typed by players are masked with: written by our
+// writer from its source and read back as the network manager reads it.
+bool addWordList(const fs::path& ui, ContentArchive& out, std::string* error) {
+    std::string text, reason;
+    if (!readSourceFile(ui / "DirtyWords.txt", text, error)) return false;
+    engine::WordFilterSource list;
+    if (!engine::parseWordFilterSource(text, list, &reason)) return failIn("DirtyWords.txt", reason, error);
+    const std::string written = engine::writeWordFilterList(list, &reason);
+    engine::WordFilter filter;
+    if (written.empty() || !filter.read(written, &reason)) return failIn("DirtyWords.txt", reason, error);
+    out.loose.push_back(textFile("UI\\DirtyWords.txt", written, {"word_filter", "param_file"}));
+    return true;
+}
+
 // The store's catalogue, read as the store page reads it (a damaged one fails the build rather
 // than leaving the store empty) and written by our writer.
 bool addStoreCatalogue(const fs::path& ui, ContentArchive& out, std::string* error) {
@@ -400,7 +416,7 @@ bool buildFrontEnd(const fs::path& ui, ContentArchive& out, std::string* error) 
            addTextTables(ui / "text", out, error) && addFonts(ui / "fonts.txt", out, fonts, error) &&
            addMovies(ui / "movies", out, error) && addMaterials(ui / "materials.txt", out, error) &&
            addLoadingScreens(ui / "loading.txt", fonts, out, error) && addCheatList(ui, out, error) &&
-           addCredits(ui, out, error) && addStoreCatalogue(ui, out, error);
+           addCredits(ui, out, error) && addStoreCatalogue(ui, out, error) && addWordList(ui, out, error);
 }
 
 } // namespace content

@@ -2,12 +2,13 @@
 # Every page of the front end as a player reaches it from the main menu, on an X server of its
 # own (at 1024x768 in its ctest; any size by hand): from the splash to the main menu, to each page the
 # menu opens and each page its hubs open, and back again, first with the keys, then with the
-# mouse (the rows clicked where they are drawn, the Back key along the bottom). Each page is
+# mouse (the rows clicked where they are drawn, the Back key along the bottom); by the keys the
+# profile's name pages too, and the key a page tells for the pad's X is pressed. Each page is
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
-# purchase in its popup. At the end a mix accepted on the audio options is there again after
-# the game is quit and started anew.
+# purchase in its popup. At the end a mix accepted on the audio options and the cars' season
+# begun are there again after the game is quit and started anew.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -49,9 +50,18 @@ BACK_KEY = (80, 457)
 CONTROLS = ['Controller Presets', 'Control mappings', ('Stunt Mapping Vehicle', ['Stunt Mappings Config'])]
 OPTIONS = ['Game Settings', 'Video options', 'Audio Options', ('Controller Settings', CONTROLS)]
 AUDIO_ROW = 2
-EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box']
-MENU = [(5, 'Challenge List', None), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
-        (8, 'Profile', None), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
+EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box', 'Quick Race']
+# The championships' hub: the nationals' and the supercross seasons, the challenges, the awards.
+CHAMPIONSHIPS = ['Champ Continue', 'Champ Continue', 'Challenge List', 'Awards']
+MENU = [(5, 'Championships', CHAMPIONSHIPS), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
+        (8, 'Profile', 'profile'), (9, 'Options', OPTIONS), (10, 'Extras', EXTRAS)]
+# The pages with a key of their own along the foot for the pad's X, and what it does there:
+# the defaults' question (its title), or the jukebox's next song played.
+PAD_X = {'Control mappings': 'Default mappings', 'Stunt Mappings Config': 'Default stunts',
+         'Juke Box': 'the jukebox plays song 1'}
+PAD_X_KEY = 'c'
+# The profile page's rows of the name pages.
+PROFILE_SAVE, PROFILE_CREATE = 1, 3
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
 # LAN leads to its hub, or says that there is no network.
 SPLIT, ONLINE, LAN = 0, 1, 2
@@ -193,9 +203,56 @@ class Walk:
             sub, subrows = sub if isinstance(sub, tuple) else (sub, None)
             at = self.hub_to(at, i)
             self.go(sub, lambda: self.accept_row(150, hub_row_y(i)), '%s-%s' % (name, sub))
+            if sub in PAD_X and not self.mouse and not use_pad:
+                self.pad_x(sub, ('%s-%s' % (name, sub)).replace(' ', '-'))
             if subrows:
                 self.hub(sub, subrows, '%s-%s' % (name, sub))
             self.back(page, '%s-back-from-%s' % (name, sub))
+
+    def pad_x(self, page, name):
+        """The page's own key for the pad's X told along its foot, and pressed: the defaults'
+        question comes over the page (No, its first choice, goes back to it; Back leaves no
+        popup), or the jukebox plays the next song."""
+        foot = game.shot(name + '-foot')
+        if foot.count(foot.ui_box((250, 438, 390, 462)), lambda r, g, b: r + g + b > 300) < 10:
+            fail('%s: no key told for the pad\'s X along the foot' % page)
+        what = PAD_X[page]
+        if what.startswith('the jukebox'):
+            # The jukebox plays nothing new in its first second.
+            time.sleep(1.2)
+            self.key('Down')
+            n = told(what)
+            self.key(PAD_X_KEY)
+            wait_for(what, 10, count=n + 1)
+            self.key('Up')
+        else:
+            n = told('the page Popup shows: %s' % what)
+            self.key(PAD_X_KEY)
+            wait_for('the page Popup shows: %s' % what, 10, count=n + 1)
+            wait_for('the page Popup takes its keys', 10, count=told('the page Popup takes its keys'))
+            time.sleep(0.5)
+            game.shot(name + '-defaults-question')
+            back = told('the page %s shows: ' % page)
+            self.key('Return')
+            wait_for('the page %s shows: ' % page, 15, count=back + 1)
+            time.sleep(0.5)
+        print('ok: %s tells its key for the pad\'s X, and the key works' % page)
+
+    def profile(self, name):
+        """The name pages, by the keys: Create's, then Save's under a new name (Yes to its
+        question); each goes back to the profile page."""
+        if self.mouse or use_pad:
+            return
+        self.hub_to(0, PROFILE_CREATE)
+        self.go('Create Profile', lambda: self.key('Return'), name + '-create')
+        self.back('Profile', name + '-back-from-create')
+        self.hub_to(PROFILE_CREATE, PROFILE_SAVE)
+        n = told('the page Popup shows: ')
+        self.key('Return')
+        wait_for('the page Popup shows: ', 15, count=n + 1)
+        wait_for('the page Popup takes its keys', 15, count=told('the page Popup takes its keys'))
+        self.go('Save Profile', lambda: self.key('Up', 'Return'), name + '-save-name')
+        self.back('Profile', name + '-back-from-save-name')
 
     def multiplayer(self, name):
         page = 'Multiplayer Type'
@@ -281,6 +338,8 @@ class Walk:
                 self.multiplayer(name)
             elif then == 'store':
                 self.store(name, ready)
+            elif then == 'profile':
+                self.profile(name)
             elif then:
                 self.hub(page, then, name)
             self.back('Main Menu', name + '-back')
@@ -327,6 +386,30 @@ def customize(walk):
     print('ok: the menu races the machine accepted: %s' % after)
 
 
+def season(walk):
+    """The cars' season of the nationals begun: its week's page asks the new season's question
+    once, then shows week 1 on its track; Back leads out the way it came."""
+    walk.menu_to(5)
+    walk.go('Championships', lambda: game.key('Return'), 'season-hub')
+    walk.go('Champ Continue', lambda: game.key('Return'), 'season-nationals')
+    if 'Car' not in shows_line('Champ Continue'):
+        fail('the nationals show no cars\' season: %s' % shows_line('Champ Continue'))
+    walk.hub_to(0, 2)
+    # The question comes over the week's page as it comes: the question is what is drawn.
+    popups, weeks = told('the page Popup shows: '), told('the page Champ Options shows: ')
+    game.key('Return')
+    wait_for('the page Champ Options shows: ', 20, count=weeks + 1)
+    walk.arrive('Popup', popups, 'season-new')
+    walk.go('Champ Options', lambda: game.key('Return'), 'season-week-1')
+    week = shows_line('Champ Options')
+    if 'Week 1' not in week or 'Valley' not in week:
+        fail('the season\'s first week is not told: %s' % week)
+    print('ok: the cars\' season begun at week 1: %s' % week)
+    walk.back('Champ Continue', 'season-back')
+    walk.back('Championships', 'season-back-hub')
+    walk.back('Main Menu', 'season-back-menu')
+
+
 try:
     if use_pad:
         wait_for('scripted pad on standard input', 30)
@@ -339,6 +422,7 @@ try:
     keys.go('Main Menu', lambda: game.key('Return'), 'menu')
     keys.run()
     customize(keys)
+    season(keys)
     if not use_pad:
         mouse = Walk(mouse=True)
         mouse.before, mouse.title, mouse.screen = keys.before, keys.title, keys.screen
@@ -377,6 +461,18 @@ try:
         fail('the mix accepted before the restart is not kept: %s' % shown)
     print('ok: the mix accepted is kept after a restart')
     again.back('Options', 'again-audio-back')
+    # The cars' season begun in the first run stands at its first week: no new season's question.
+    again.back('Main Menu', 'again-options-back')
+    again.menu_to(5)
+    again.go('Championships', lambda: game.key('Return'), 'again-season-hub')
+    again.go('Champ Continue', lambda: game.key('Return'), 'again-season-nationals')
+    again.hub_to(0, 2)
+    popups = told('the page Popup shows: ')
+    again.go('Champ Options', lambda: game.key('Return'), 'again-season-week')
+    time.sleep(2.0)
+    if told('the page Popup shows: ') > popups or 'Week 1' not in shows_line('Champ Options'):
+        fail('the season begun before the restart is not kept: %s' % shows_line('Champ Options'))
+    print('ok: the season begun is kept after a restart')
     print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))
 finally:
     game.close()

@@ -6,12 +6,19 @@
 # password typed on their keyboard; "Create an account" (the service makes it and signs in),
 # its popup answered; "Network Main"; the scoreboards, whose ranking asks the service for two
 # tracks; Friends, whose list the service gives (none yet). Then "Log Off" signs out and
-# Multiplayer comes back; a second visit signs in with the same account, and after its Log Off
-# Back leads to the main menu. Each page is captured and checked: lit, with text, no raw text
+# Multiplayer comes back; between the visits the test's own client of the service makes a
+# second account and adds it to the player's friends; the second visit signs in with the same
+# account, opens the friend list (the friend's row and status), its menu, and removes the
+# friend (asked, Yes), which the service confirms, and after its Log Off Back leads to the
+# main menu. Each page is captured and checked: lit, with text, no raw text
 # id among the texts the game says it shows.
 #   online_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
+import hashlib
 import os
 import re
+import socket
+import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -57,6 +64,49 @@ def online_settings(work):
         f.write('# the test\'s own service\nservice = %s\nfingerprint = %s\n' % (address.group(1),
                                                                               fingerprint.group(1)))
     return {}
+
+
+def service_calls(calls):
+    """Requests to the service over its wire format (a u32 length, a u16 operation, the fields
+    and no rows), the certificate pinned as the game pins it; the answers' status and fields."""
+    host, port = address.group(1).split(':')
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    answers = []
+    with socket.create_connection((host, int(port)), 10) as raw, context.wrap_socket(raw) as conn:
+        if hashlib.sha256(conn.getpeercert(binary_form=True)).hexdigest() != fingerprint.group(1):
+            fail('the service shows another certificate')
+
+        def read(n):
+            data = b''
+            while len(data) < n:
+                more = conn.recv(n - len(data))
+                if not more:
+                    fail('the service closed the connection')
+                data += more
+            return data
+
+        token = ''
+        for op, fields in calls:
+            fields = list(fields) + ([('token', token)] if token else [])
+            body = struct.pack('<HH', op, len(fields))
+            for k, v in fields:
+                body += struct.pack('<B', len(k)) + k.encode() + struct.pack('<H', len(v.encode())) + v.encode()
+            body += struct.pack('<H', 0)
+            conn.sendall(struct.pack('<I', len(body)) + body)
+            data = read(struct.unpack('<I', read(4))[0])
+            status, count = struct.unpack_from('<HH', data, 0)
+            at, got = 4, {}
+            for _ in range(count):
+                k = data[at + 1:at + 1 + data[at]].decode()
+                at += 1 + data[at]
+                n = struct.unpack_from('<H', data, at)[0]
+                got[k] = data[at + 2:at + 2 + n].decode()
+                at += 2 + n
+            token = got.get('token', token)
+            answers.append((status, got))
+    return answers
 
 
 game = Game(program, converter, keep, extra=online_settings)
@@ -116,6 +166,7 @@ def type_on_keyboard(text, title, name):
 
 
 NAME, PASSWORD = 'rider7', 'secret42'
+FRIEND = 'kel_ash'
 try:
     game.through_title()
     wait_for('the main menu on row', 60)
@@ -128,6 +179,15 @@ try:
         wait_for('the main menu on row', 10, count=n + 1)
     go('Multiplayer Type', ['Return'], '1-multiplayer')
     for visit in (1, 2):
+        if visit == 2:
+            # A friend for the player: an account of its own, online (create 2, sign in 3, its
+            # presence 30), added while signed in as the player (sign in 3, add a friend 32).
+            said = service_calls([(2, [('name', FRIEND), ('password', 'friend42')]),
+                                  (3, [('name', FRIEND), ('password', 'friend42')]),
+                                  (30, [('status', '1'), ('text', 'kestrun')]),
+                                  (3, [('name', NAME), ('password', PASSWORD)]), (32, [('name', FRIEND)])])
+            if [status for status, _ in said] != [0, 0, 0, 0, 0]:
+                fail('the friend was not added on the service: %s' % said)
         go('Enter Name And Password', ['Down', 'Return'], '%d-account' % visit)
         if visit == 1:
             type_on_keyboard(NAME, 'Your name', '1-name')
@@ -195,6 +255,34 @@ try:
             game.wait_until('1-no-friends', lambda s: lit(s)[1] > 10, 15, 'the no-friends popup is not drawn')
             print('ok: ' + answer.split('] ', 1)[-1])
             go('Network Main', ['Return'], '1-back-from-friends')
+        else:
+            # Friends, clicked where it is drawn (the fourth row): the list with the friend the
+            # service added, online, its row's green mark, then its menu and Remove, asked and
+            # answered Yes.
+            since = told('the page Network Friend List shows: ')
+            for _ in range(3):
+                game.xdo('mousemove', '300', '200')
+                time.sleep(0.2)
+                game.xdo('mousemove', str(int(150 * 1.6)), str(int(250 * 1.6)))
+                time.sleep(0.4)
+                game.xdo('click', '1')
+                time.sleep(1.5)
+                if told('the page Network Friend List shows: ') > since:
+                    break
+            arrive('Network Friend List', since, '2-friend-list', texts=[FRIEND, 'Friends', 'Online'])
+            game.wait_until('2-friend-online-mark', lambda s: sum(
+                1 for y in range(0, s.h, 2) for x in range(0, s.w // 2, 2)
+                if s.pixel(x, y)[1] > s.pixel(x, y)[0] + 60 and s.pixel(x, y)[1] > s.pixel(x, y)[2] + 40) > 4,
+                10, 'the online friend has no green mark on its row')
+            go('Network Friend Menu', ['Return'], '2-friend-menu', texts=[FRIEND, 'Remove friend'])
+            removed = told('taken off the list: done')
+            go('Popup', ['Return'], '2-remove-question', texts=['Warning', 'Yes', 'No'])
+            game.key('Up', 'Return')
+            wait_for('the friend %s taken off the list: done' % FRIEND, 20, count=removed + 1)
+            print('ok: the friend removed from the menu, the service confirmed it')
+            time.sleep(0.5)
+            game.wait_until('2-no-friends-left', lambda s: lit(s)[1] > 10, 15, 'the no-friends popup is not drawn')
+            go('Network Main', ['Return'], '2-back-from-friends')
         # Log Off, the hub's last row: asked (Yes above No, which is chosen), signed out,
         # told, then Multiplayer again.
         # The hub keeps the row it left on: Log Off is clicked where it is drawn (the sixth row,

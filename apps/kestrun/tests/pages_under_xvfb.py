@@ -6,6 +6,7 @@
 #   pages_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
 import sys
+import time
 
 # The shared helpers beside this script, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
@@ -38,6 +39,11 @@ PAGES = [
     'Network Event Options',
     'Network Lobby Client',
     'Network Chat',
+    # Without a session no player has been met: the list says so.
+    'Network Player List',
+    # The online user agreement; the account list the sign-in would fill (empty here).
+    'Net EULA',
+    'Network Choose Account',
     # The cheats, the credits and the game statistics.
     'Cheat Codes',
     'Credits',
@@ -75,6 +81,15 @@ try:
         if before and changed < 100:
             game.fail('%s: the page looks like the one before (%d samples changed)' % (page, changed))
         print('ok: %s (%d lit, %d bright, %d changed of %d samples)' % (page, lit, text, changed, len(picture)))
+        if page == 'Network Chat':
+            # The chat's keyboard takes the PC's keys: the line typed shows above the key rows.
+            game.xdo('type', '--delay', '80', 'hi there')
+            time.sleep(0.8)
+            typed = samples(game.shot('Network_Chat_typed'))
+            drawn = sum(1 for a, b in zip(picture, typed) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
+            if drawn < 20:
+                game.fail('Network Chat: the typed line is not drawn (%d samples changed)' % drawn)
+            print('ok: Network Chat: a line typed on its keyboard (%d samples changed)' % drawn)
         before = picture
         open(step, 'w').close()
     game.wait_for('every page walked', 30)

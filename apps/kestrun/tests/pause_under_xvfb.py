@@ -4,8 +4,9 @@
 # still under it (the picture outside the menu and the lap time do not change), Esc resumes it;
 # the pad's Start (the game's scripted pad on standard input) pauses it again, Restart and Yes
 # run the race from the grid, the options' pages open and go back one by one, the race's options
-# start it again with a lap more, then Quit and No come back to the pause menu, Quit and Yes go
-# back to the menu; a ghost race saves its lap's ghost under a name typed on the keyboard (the
+# start it again with a lap more, the track's other activities and the pages to another track's
+# event open and go back, the free ride loads the race again in the track's free ride, then Quit
+# and No come back to the pause menu, Quit and Yes go back to the menu; a ghost race saves its lap's ghost under a name typed on the keyboard (the
 # pad, the mouse and the PC keyboard), loads it from the list and deletes it. The pause menu is
 # checked as drawn: its dark panel in the middle of the
 # screen where the race was lighter before the pause, its title and lines centred on it, the
@@ -57,7 +58,7 @@ plain, dim, hot = near((240, 240, 232)), near((190, 190, 180)), near((255, 196, 
 text_plain = near((240, 240, 232), 3)
 
 PAGES = {
-    'menu': ((180, 128, 460, 392), plain, [228 + 36 * i for i in range(5)]),
+    'menu': ((180, 128, 460, 410), plain, [222 + 24 * i for i in range(8)]),
     'question': ((100, 128, 540, 352), hot, [266, 306]),
     'ghost': ((140, 128, 500, 404), plain, [228 + 32 * i for i in range(6)]),
     'options': ((180, 128, 460, 392), plain, [236, 276, 316, 356]),
@@ -70,6 +71,14 @@ PAGES = {
     'sound': ((140, 128, 500, 404), plain, [232] + [258 + 26 * i for i in range(6)]),
     # A lap race's options: its mode, opponents, laps and their skill.
     'race options': ((100, 128, 540, 392), plain, [236 + 25 * i for i in range(4)]),
+    # The valley's other activities for the buggy: its free ride, ghost race and waypoints.
+    'choose activity': ((120, 128, 520, 412), plain, [236, 266, 296]),
+    # Another track's event for the buggy: racing and the free ride (no freestyle event); the
+    # racing events of the two tracks; the arena, the one track of supercross; its options.
+    'event type': ((120, 128, 520, 296), plain, [236, 261]),
+    'racing': ((120, 128, 520, 420), plain, [236, 261, 286]),
+    'track selection': ((120, 128, 520, 412), plain, [236]),
+    'event options': ((120, 128, 520, 272), plain, [236]),
     # The saved ghosts of the track and racer: one saved.
     'ghost list': ((120, 128, 520, 412), plain, [212]),
 }
@@ -205,6 +214,26 @@ def running_picture(name, seconds=60):
     return last
 
 
+
+def line_chosen(s, page, before):
+    for i in range(len(PAGES[page][2])):
+        if page_fault(s, before, *PAGES[page], i) is None:
+            return i
+    return None
+
+
+def move_to(name, page, before, target, key='Down'):
+    """The page's line chosen by the key pressed until it is (a key the race's computer driver
+    leaves in the menu's input may move it by another line)."""
+    for _ in range(12):
+        s = game.wait_until(name, lambda s: line_chosen(s, page, before) is not None, 20, 'no line of %s chosen' % page)
+        if line_chosen(s, page, before) == target:
+            return s
+        game.xdo('key', key)
+        time.sleep(0.4)
+    game.fail('%s: line %d of %s never chosen' % (name, target + 1, page))
+
+
 pauses = 0
 try:
     game.wait_for('scripted pad on standard input', 30)
@@ -259,8 +288,7 @@ try:
     game.xdo('key', 'Escape')
     pauses += 1
     paused_picture('paused-for-options', before)
-    game.key('Down', 'Down', 'Down', gap=0.25)
-    shown('options-chosen', 'menu', before, 3)
+    move_to('options-chosen', 'menu', before, 6)
     game.xdo('key', 'Return')
     shown('options', 'options', before, 0)
     # The page, and the line Down reaches on it (the sound's levels are locked to the preset mix).
@@ -278,7 +306,7 @@ try:
         game.xdo('key', 'Escape')
         shown(page + '-back', 'options', before, i)
     game.xdo('key', 'Escape')
-    shown('options-back', 'menu', before, 3)
+    shown('options-back', 'menu', before, 6)
     game.xdo('key', 'Escape')
     game.wait_for('the race resumed', 10, count=4)
     before = running_picture('resumed-after-options')
@@ -310,19 +338,59 @@ try:
     lap_count = screen(before, (12, 36, 120, 92))
     if not changed(laps_shown, before, lap_count):
         game.fail('the HUD does not count the laps asked')
+    # The track's other activities, then another track's event: each page on its panel with its
+    # first line chosen, Esc back a page at a time.
+    game.xdo('key', 'Escape')
+    pauses += 1
+    paused_picture('paused-to-switch', before)
+    move_to('choose-activity-chosen', 'menu', before, 3)
+    game.xdo('key', 'Return')
+    game.wait_for('the pause offers 3 other activities', 10)
+    shown('choose-activity', 'choose activity', before, 0)
+    game.xdo('key', 'Escape')
+    shown('choose-activity-back', 'menu', before, 3)
+    move_to('event-type-chosen', 'menu', before, 5)
+    # Each key once the page before took its keys (the pages look alike).
+    chain = [('event type', 'Event Type'), ('racing', 'Racing Selection'), ('track selection', 'Track Selection'),
+             ('event options', 'Event Options'), ('race options', 'Pause Activity Options')]
+
+    def key_to(key, name, page, title):
+        told = 'the page %s takes its keys' % title
+        seen = game.log().count(told)
+        game.xdo('key', key)
+        game.wait_for(told, 10, count=seen + 1)
+        shown(name, page, before, 0)
+
+    for page, title in chain:
+        key_to('Return', page.replace(' ', '-'), page, title)
+    game.wait_for('the pause lists 1 tracks of activity type 0', 10)
+    for page, title in chain[-2::-1]:
+        key_to('Escape', page.replace(' ', '-') + '-back', page, title)
+    game.xdo('key', 'Escape')
+    shown('event-type-back', 'menu', before, 5)
+    # The free ride, after its question: the race loads again in the track's free ride.
+    move_to('free-ride-chosen', 'menu', before, 4)
+    game.xdo('key', 'Return')
+    shown('free-ride-question', 'question', before, 1)
+    game.xdo('key', 'Up')
+    shown('free-ride-yes', 'question', before, 0)
+    game.xdo('key', 'Return')
+    game.wait_for('the race loads FreeRide on Valley', 10)
+    game.wait_for("the race's first frame drawn", 90, count=2)
+    before = game.wait_until('free-ride', lambda s: dark_share(s, inset(MENU_PANEL, 6)) < 0.5, 20,
+                             'the pause menu is still up')
     # Quit, then No: the pause menu again; Quit, then Yes: the menu.
     game.xdo('key', 'Escape')
     pauses += 1
     paused_picture('paused-to-quit', before)
     game.xdo('key', 'Down')
     shown('restart-chosen-again', 'menu', before, 1)
-    game.key('Down', 'Down', 'Down', gap=0.25)
-    shown('quit-chosen', 'menu', before, 4)
+    move_to('quit-chosen', 'menu', before, 7)
     game.xdo('key', 'Return')
     shown('quit-question', 'question', before, 1)
     game.xdo('key', 'Return')
     # No goes back to the pause menu, Quit still chosen.
-    shown('no-to-quit', 'menu', before, 4)
+    shown('no-to-quit', 'menu', before, 7)
     game.xdo('key', 'Return')
     shown('quit-question-again', 'question', before, 1)
     game.key('Up', gap=0.25)
@@ -394,25 +462,6 @@ def click(x, y):
     left = (1024 - 640 * scale) / 2.0
     game.xdo('mousemove', str(int(left + x * scale)), str(int(y * scale)))
     game.xdo('click', '1')
-
-
-def line_chosen(s, page, before):
-    for i in range(len(PAGES[page][2])):
-        if page_fault(s, before, *PAGES[page], i) is None:
-            return i
-    return None
-
-
-def move_to(name, page, before, target, key='Down'):
-    """The page's line chosen by the key pressed until it is (a key the race's computer driver
-    leaves in the menu's input may move it by another line)."""
-    for _ in range(12):
-        s = game.wait_until(name, lambda s: line_chosen(s, page, before) is not None, 20, 'no line of %s chosen' % page)
-        if line_chosen(s, page, before) == target:
-            return s
-        game.xdo('key', key)
-        time.sleep(0.4)
-    game.fail('%s: line %d of %s never chosen' % (name, target + 1, page))
 
 
 PROMPT = (100, 128, 540, 352)

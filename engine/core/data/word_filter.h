@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -12,8 +13,11 @@ public:
     WordFilter() = default;
 
     // A parameter file with keys "Word" in section "Words" and keys "Substring" in
-    // section "Disallowed Substrings". A missing file leaves the filter empty.
-    void load(const char* fileName);
+    // section "Disallowed Substrings". A missing file leaves the filter empty and is no
+    // fault; a damaged one leaves it empty too, false with the reason in error.
+    bool load(const char* fileName, std::string* error = nullptr);
+    // The same from the file's text.
+    bool read(std::string_view text, std::string* error = nullptr);
     // Replaces every character by "A" when the text is offensive.
     void filter(char* text) const;
 

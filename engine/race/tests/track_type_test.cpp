@@ -178,6 +178,50 @@ TEST(TrackPathSearch, AnswersDoNotDependOnEarlierQueries) {
                 1e-2f);
 }
 
+// Between segments a distance is the way between them plus the lengths walked to the start's
+// segment end and from the target's segment start, each added node by node in order: the same
+// sum to the bit whatever was asked before (the walks keep a few answers).
+TEST(TrackPathSearch, DistancesBetweenSegmentsAreTheNodeByNodeSums) {
+    TrackType track, fresh;
+    ASSERT_TRUE(loadText(track, ForkCourse));
+    ASSERT_TRUE(loadText(fresh, ForkCourse));
+    std::vector<TrackPosition> positions;
+    for (int s = 0; s < track.segmentCount; ++s)
+        for (TrackNode* n = track.segment(s)->firstNode; n->next; n = n->next)
+            for (float f : {0.0f, 0.37f, 0.91f, 1.0f})
+                positions.push_back(TrackPosition{track.segment(s), n, f});
+    const auto toEnd = [](const TrackPosition& p) {
+        float d = (1.0f - p.fraction) * p.node->length;
+        for (const TrackNode* n = p.node->next; n; n = n->next)
+            d += n->length;
+        return d;
+    };
+    const auto fromStart = [](const TrackPosition& p) {
+        float d = p.fraction * p.node->length;
+        for (const TrackNode* n = p.node->prev; n; n = n->prev)
+            d += n->length;
+        return d;
+    };
+    int asked = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const TrackPosition& from : positions) {
+            for (const TrackPosition& to : positions) {
+                if (from.segment == to.segment) continue;
+                TrackSegment* a = fresh.segment(from.segment->index);
+                TrackSegment* b = fresh.segment(to.segment->index);
+                const float between = fresh.pathDistance(TrackPosition{a, a->lastNode->prev, 1.0f},
+                                                         TrackPosition{b, b->firstNode, 0.0f}, 0);
+                ASSERT_GE(between, 0.0f);
+                EXPECT_EQ(track.pathDistance(from, to, 0), between + fromStart(to) + toEnd(from))
+                    << from.segment->index << "/" << from.node->id << "/" << from.fraction << " to "
+                    << to.segment->index << "/" << to.node->id << "/" << to.fraction;
+                ++asked;
+            }
+        }
+    }
+    EXPECT_GT(asked, 500);
+}
+
 TEST(TrackPathSearch, ManyConnectionsNeedNoSearchEntries) {
     // Segment 1 leads to segment 2 through 29 connections: more than the 30 entries of three
     // segments would hold on a stack; the search keeps its marks on the segments instead.

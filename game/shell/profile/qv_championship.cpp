@@ -565,6 +565,32 @@ void QvChampionship::simulateRace() {
     collectRaceResults(finishers);
 }
 
+bool QvChampionship::bookWeekRace(int place) {
+    if (type != National || week < 1 || week > Weeks || !player()) return false;
+    startRound();
+    phase = Start;
+    prepareNextRace();
+    advanceToNextRace();
+    std::vector<QvChampionshipRider*> seated;
+    for (auto& r : riders_)
+        if (r->participantId >= 0 && !r->isPlayer()) seated.push_back(r.get());
+    const QvChampionshipRider* me = player();
+    if (me->participantId < 0) return false;
+    const std::size_t at = std::size_t(std::clamp(place, 0, int(seated.size())));
+    std::vector<QvRaceFinish> finishers;
+    for (std::size_t i = 0; i <= seated.size(); ++i) {
+        const QvChampionshipRider* r = i == at ? me : seated[i < at ? i : i - 1];
+        const float time = float(i + 1);
+        finishers.push_back({r->participantId, time, time, 0, 0.0f});
+    }
+    collectRaceResults(finishers);
+    prepareNextRace();
+    advanceToNextRace();
+    simulateRace();
+    nextWeek();
+    return true;
+}
+
 void QvChampionship::finishRound() {
     const int completed = std::clamp(week - 1, 0, Weeks);
     for (auto& r : riders_) {

@@ -133,6 +133,12 @@ public:
     void simulateRace();
     void prepareNextRace();
     void finishRound();
+    // A national week raced as one race (the front end's season of our machines): the player
+    // finished at `place` (0 first) among the seated, the computer riders of the seats in their
+    // order around the player; the second moto is simulated, the week booked and the season
+    // moved to the next. False, with nothing changed, outside a national's weeks 1 to 16 or
+    // without a player.
+    bool bookWeekRace(int place);
     void resetRoundResults();
     void sortRiders(int key, int round = -1);
     void assignParticipants();

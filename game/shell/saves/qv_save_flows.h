@@ -284,19 +284,21 @@ inline constexpr std::int32_t ChartDeleteProfile = 14;
 inline constexpr std::int32_t ChartLoadGhost = 16;
 inline constexpr std::int32_t ChartDeleteGhost = 17;
 
-// What a page listing save sets shows: its page, its heading by chart, and whether backing
-// out also clears the choice.
+// What a page listing save sets shows: its page, its heading by chart, whether backing out
+// also clears the choice, and the delete chart's own page (null, or one the interface lacks:
+// the same page).
 struct TRCListPage {
     const char* page;
     std::int32_t deleteChart;
     const char* heading;
     const char* deleteHeading;
     bool backClearsChoice;
+    const char* deletePage = nullptr;
 };
 inline constexpr TRCListPage TRCProfileListPage{"Load Profile", ChartDeleteProfile, "LOAD PROFILE",
                                                 "DELETE PROFILE", true};
-inline constexpr TRCListPage TRCGhostListPage{"Pause Load Ghost", ChartDeleteGhost, "LOAD GHOST",
-                                              "DELETE GHOST", false};
+inline constexpr TRCListPage TRCGhostListPage{
+    "Pause Load Ghost", ChartDeleteGhost, "LOAD GHOST", "DELETE GHOST", false, "Pause Delete Ghost"};
 
 inline void showSaveList(QvSavePages& pages, const char* page, const QvProfileHeaderList& list,
                          const char* heading) {
@@ -317,9 +319,13 @@ public:
     engine::FlowElement* cancel = nullptr;
 
     engine::FlowElement* run() override {
-        const char* heading = chartId_ == Page.deleteChart ? Page.deleteHeading : Page.heading;
-        if (pages_ && !pages_->hasPage(Page.page)) return handleEvent(-1);
-        if (pages_ && list_) showSaveList(*pages_, Page.page, *list_, heading);
+        const bool deleting = chartId_ == Page.deleteChart;
+        const char* heading = deleting ? Page.deleteHeading : Page.heading;
+        const char* page = deleting && Page.deletePage && (!pages_ || pages_->hasPage(Page.deletePage))
+                               ? Page.deletePage
+                               : Page.page;
+        if (pages_ && !pages_->hasPage(page)) return handleEvent(-1);
+        if (pages_ && list_) showSaveList(*pages_, page, *list_, heading);
         return nullptr;
     }
     engine::FlowElement* handleEvent(std::int32_t index) override {

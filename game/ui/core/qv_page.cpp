@@ -106,7 +106,8 @@ int QvPage::load(std::string_view name, engine::ParamFile& cfg) {
     acceptSound = m.audio().findSound(text("AcceptSound", "Accept").c_str());
     backSound = m.audio().findSound(text("BackSound", "Back").c_str());
     hideSound = m.audio().findSound(text("HideSound", "Hide").c_str());
-    allowBack = number("AllowBack", 1);
+    // A page class that cannot be left by back (a popup) keeps that unless its section says.
+    allowBack = number("AllowBack", allowBack);
     fadeOutBackgroundLayer = number("FadeOutBackgroundLayer", 0) != 0;
     controllerUnpluggedEnabled = number("ControllerUnpluggedEnabled", 1);
     const std::string table = section && engine::hasUIKey(cfg, "TitleGameText")

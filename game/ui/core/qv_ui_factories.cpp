@@ -14,6 +14,7 @@
 #include "game/ui/pages/qv_pages_attract.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_cheats.h"
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
@@ -35,10 +36,12 @@
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pages/qv_pages_stunt_mapping.h"
 #include "game/ui/pause/qv_pause_activity.h"
+#include "game/ui/pause/qv_pause_events.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_options.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_front_end_pages.h"
+#include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_save_pages.h"
 #include "game/ui/widgets/qv_ui_widgets.h"
 
@@ -119,9 +122,9 @@ const QvPageTable& qvFrontEndPageTable() {
             {"World Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"Challenge List", "QvPageChallenges", page<QvPageChallenges>, 0, false},
             {"Event Options", "QvEventOptions", nullptr, 0, false},
-            {"Championships", "QvChampSelection", nullptr, 0, false},
-            {"Champ Options", "QvChampOptions", nullptr, 0, false},
-            {"Champ Continue", "QvChampContinue", nullptr, 0, false},
+            {"Championships", "QvChampSelection", page<QvChampSelection>, 0, false},
+            {"Champ Options", "QvChampOptions", page<QvChampOptions>, 0, false},
+            {"Champ Continue", "QvChampContinue", page<QvChampContinue>, 0, false},
             {"Game Statistics", "QvPageGameStats", page<QvPageGameStats>, 0, false},
             {"Hall of Fame", "QvPageHOF", page<QvPageHOF>, 0, false},
             {"Store", "QvUIStore", page<QvUIStore>, 0, false},
@@ -138,7 +141,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Safety Screen", "QvSafetySplashScreen", page<QvSafetySplashScreen>, 0, false},
             {"Boot Demo Attract Mode Movie", "QvBootAttractMovie", page<QvBootAttractMovie>, 0, false},
             {"Demo Attract Mode Movie", "QvAttractMovie", page<QvAttractMovie>, 0, false},
-            {"Awards", "QvUIPagesChampAward", nullptr, 0, false},
+            {"Awards", "QvUIPagesChampAward", page<QvChampAwardsPage>, 0, false},
             {"Jerseys", "QvUIPagesChampJersey", nullptr, 0, false},
             {"Profile", "QvProfileMemoryOptions", page<QvProfileMemoryOptions>, 0, false},
             {"Profile Options", "QvProfileMemoryOptions", page<QvProfileMemoryOptions>, 0, false},
@@ -191,7 +194,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Network Choose Config", "QvPage", page<QvPage>, 0, false},
             {"Enter Name And Password", "QvEnterNameAndPasswordPage", page<QvEnterNameAndPasswordPage>, 0,
              false},
-            {"Network Choose Account", "QvPageDynamicList", nullptr, 0, false},
+            {"Network Choose Account", "QvPageDynamicList", page<QvPageDynamicList>, 0, false},
             {"Multiplayer Type", "QvMultiplayerTypeSelection", page<QvMultiplayerTypeSelection>, 0, false},
             {"Name Or Password Keyboard", "QvNameOrPasswordKeyboard", page<QvNameOrPasswordKeyboard>, 0,
              false},
@@ -201,7 +204,7 @@ const QvPageTable& qvFrontEndPageTable() {
              false},
             {"User Agreement", "QvPage", page<QvPage>, 0, false},
             {"Boot Check", "QvBootPage", page<QvBootPage>, 0, false},
-            {"Net EULA", "QvNetEULAPage", nullptr, 0, false},
+            {"Net EULA", "QvNetEULAPage", page<QvNetEULAPage>, 0, false},
         },
         {
             {"QvEventSelection", "QvEventSelection", nullptr, 0, false},
@@ -227,16 +230,16 @@ const QvPageTable& qvInRacePageTable() {
             {"Pause Jukebox", "QvPagePauseJukebox", page<QvPagePauseJukebox>, 0, false},
             {"Pause Audio Presets", "QvPagePauseAudio", page<QvPagePauseAudio>, 0, false},
             {"Pause Options", "QvPagePauseMenu", page<QvPagePauseMenu>, 0, false},
-            {"Pause Choose Activity", "QvPagePauseChooseActivity", nullptr, 0, false},
+            {"Pause Choose Activity", "QvPagePauseChooseActivity", page<QvPagePauseChooseActivity>, 0, false},
             {"Pause Activity Options", "QvPagePauseActivityOptions", page<QvPagePauseActivityOptions>, 0,
              false},
             {"Pause Ghost Options", "QvPauseGhostOptions", page<QvPauseGhostOptions>, 0, false},
             {"Pause Load Ghost", "QvPagePauseLoadGhost", page<QvPagePauseLoadGhost>, 0, false},
             {"Pause Delete Ghost", "QvPagePauseDeleteGhost", page<QvPagePauseDeleteGhost>, 0, false},
             {"Pause Main Ghost", "QvPagePauseMainGhost", page<QvPagePauseMainGhost>, 0, false},
-            {"Event Type", "QvPagePauseEventType", nullptr, 0, false},
-            {"Track Selection", "QvPagePauseTrackSelection", nullptr, 0, false},
-            {"Event Options", "QvPagePauseEventOptions", nullptr, 0, false},
+            {"Event Type", "QvPagePauseEventType", page<QvPagePauseEventType>, 0, false},
+            {"Track Selection", "QvPagePauseTrackSelection", page<QvPagePauseTrackSelection>, 0, false},
+            {"Event Options", "QvPagePauseEventOptions", page<QvPagePauseEventOptions>, 0, false},
             {"Gate Selection", "QvGateSelection", nullptr, 0, false},
             {"Record Broken", "QvPageRecordBroken", nullptr, 0, false},
             {"Race Results", "QvPageRaceResults", page<QvPageRaceResults>, 0, false},
@@ -292,7 +295,8 @@ const QvPageTable& qvInRacePageTable() {
             {"Activity Free Ride Vertical2", "QvPageActivityFreeRide", nullptr, 2, false},
         },
         {
-            {"QvPagePauseEventSelection", "QvPagePauseEventSelection", nullptr, 0, false},
+            {"QvPagePauseEventSelection", "QvPagePauseEventSelection", page<QvPagePauseEventSelection>, 0,
+             false},
             {"QvPagePauseMainActivity", "QvPagePauseMainActivity", page<QvPagePauseMainActivity>, 0, false},
             {"QvPagePauseMainNetwork", "QvPagePauseMainNetwork", page<QvPagePauseMainNetwork>, 0, true},
         }};
@@ -309,17 +313,18 @@ const QvPageTable& qvCommonPageTable() {
             {"National Standings", "QvChampStandingsNationals", page<QvChampStandingsNationals>, 0, false},
             {"Supercross Standings", "QvChampStandingsSupercross", page<QvChampStandingsSupercross>, 0,
              false},
-            {"Network Friend List", "QvPageNetFriendList", nullptr, 0, false},
-            {"Network Friend Menu", "QvPageNetFriendMenu", nullptr, 0, false},
-            {"Network Player Menu", "QvPageNetPlayerMenu", nullptr, 0, false},
-            {"Network Player List", "QvPageNetPlayerList", nullptr, 0, false},
+            {"Network Friend List", "QvPageNetFriendList", page<QvPageNetFriendList>, 0, false},
+            {"Network Friend Menu", "QvPageNetFriendMenu", page<QvPageNetFriendMenu>, 0, false},
+            {"Network Player Menu", "QvPageNetPlayerMenu", page<QvPageNetPlayerMenu>, 0, false},
+            {"Network Player List", "QvPageNetPlayerList", page<QvPageNetPlayerList>, 0, false},
             {"Popup Network Leave Feedback", "QvPagePopupNetLeaveFeedback", nullptr, 0, false},
             {"Popup Network Get Friend List", "QvPagePopupNetFriendList", page<QvPagePopupNetFriendList>, 0,
              false},
-            {"Popup Network Close Friend List", "QvPagePopupNetCloseFriendList", nullptr, 0, false},
+            {"Popup Network Close Friend List", "QvPagePopupNetCloseFriendList",
+             page<QvPagePopupNetCloseFriendList>, 0, false},
             {"Pause Quick Race", "QvQuickRace", nullptr, 0, false},
             {"Quick Race Host", "QvQuickRaceHost", nullptr, 0, false},
-            {"Quick Race", "QvQuickRace", nullptr, 0, false},
+            {"Quick Race", "QvQuickRace", page<QvQuickRacePage>, 0, false},
             {"Custom Tracks", "QvCustomTracks", nullptr, 0, false},
             {"Pause Custom Tracks", "QvCustomTracks", nullptr, 0, false},
             {"Custom Tracks Host", "QvCustomTracksHost", nullptr, 0, false},

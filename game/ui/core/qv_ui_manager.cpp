@@ -397,7 +397,9 @@ void QvUIManager::showResults() {
         if (race_) race_->pauseWorld(true);
         if (record) detachActivityOverlays(*record);
     }
-    if (page) pushPage(name, 0);
+    if (!page) return;
+    pushPage(name, 0);
+    if (onResultsShown) onResultsShown();
 }
 
 std::string QvUIManager::chooseResultsPage() {

@@ -63,6 +63,20 @@ struct QvUIRaceMessage {
     float raceScore = 0.0f;
 };
 
+// One of the activities a race could be taken to, as the pause's lists show it.
+struct QvUIActivityChoice {
+    // The track's list name of it, its track (empty: the race's own) and the name shown.
+    std::string name, track, displayName;
+    int type = -1;
+    bool unlocked = true;
+    // Whether it takes the pausing player's vehicle, and the other local player's.
+    bool takesPlayer = true, takesOther = false;
+    // Its definition's options (null: the activity's defaults) and its identity, as
+    // QvUIRace::activityOf tells activities apart.
+    const QvActivitySettings* settings = nullptr;
+    const void* identity = nullptr;
+};
+
 // What the manager reads of the race and asks of the race world; the game shell gives one.
 class QvUIRace {
 public:
@@ -90,8 +104,6 @@ public:
     // The pausing player's activity type (17 free ride), -1 when not known.
     virtual int activityType(int /*localPlayer*/) const { return -1; }
     virtual void resetChampionshipWeek() {}
-    // The pausing player's activity left for the track's free ride.
-    virtual void quitActivityToFreeRide() {}
     // A user track's race; the game started by the track editor on one.
     virtual bool userTrackMode() const { return false; }
     virtual bool testTrackMode() const { return false; }
@@ -110,6 +122,17 @@ public:
     virtual bool restartWithSettings(int /*localPlayer*/, const QvActivitySettings&) { return false; }
     // The activity a local player is in, told apart by its identity (null: none).
     virtual const void* activityOf(int /*localPlayer*/) const { return nullptr; }
+    // The activities of the race's track, and of every track of the track list; none where
+    // the race cannot change its activity (a network game).
+    virtual std::vector<QvUIActivityChoice> trackActivities() const { return {}; }
+    virtual std::vector<QvUIActivityChoice> listedActivities() const { return {}; }
+    // The vehicle type of a local player (0-8), -1 for none.
+    virtual int vehicleType(int /*localPlayer*/) const { return -1; }
+    // The race taken to another activity with the options: of its own track, or of another
+    // one (the world loaded again). False when it cannot be had.
+    virtual bool switchActivity(int /*localPlayer*/, const QvUIActivityChoice&, const QvActivitySettings&) {
+        return false;
+    }
 };
 
 // What the manager asks of the race pages it drives by name (results, track card, record
@@ -233,6 +256,9 @@ public:
     engine::Music* musicPlayer = nullptr;
     // Asked for a game state (4: from the front end to the race).
     std::function<void(int)> onGameStateRequest;
+    // A results page was pushed over the race: whatever draws over the race leaves in the
+    // same frame, before the page's first picture.
+    std::function<void()> onResultsShown;
     // Asked to load the front end's materials (and refresh the sounds).
     std::function<void()> onFrontEndMaterials;
 

@@ -9,12 +9,15 @@ namespace game {
 std::string QvAwards::trophyModel(int line, int place) {
     if (place < 0 || place > 2 || line < 0 || line >= Lines) return {};
     static const char colours[3] = {'g', 's', 'b'};
-    return std::string(line == 0 || line == 2 ? "aw_qv_trophy_" : "aw_atv_trophy_") + colours[place];
+    const char* kind = line == 4                ? "aw_car_trophy_"
+                       : line == 0 || line == 2 ? "aw_qv_trophy_"
+                                                : "aw_atv_trophy_";
+    return std::string(kind) + colours[place];
 }
 
 const char* QvAwards::seasonText(int line) {
     static const char* const ids[Lines] = {"STR_QV_NATIONALS", "STR_ATV_NATIONALS", "STR_QV_SUPERCROSS",
-                                           "STR_ATV_SUPERCROSS"};
+                                           "STR_ATV_SUPERCROSS", "STR_CAR_NATIONALS"};
     return ids[std::clamp(line, 0, Lines - 1)];
 }
 

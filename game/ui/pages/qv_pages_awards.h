@@ -11,8 +11,9 @@ namespace game {
 
 class QvAwards {
 public:
-    // Lines: 0 motocross nationals, 1 ATV nationals, 2 motocross supercross, 3 ATV supercross.
-    static constexpr int Lines = 4;
+    // Lines: 0 motocross nationals, 1 ATV nationals, 2 motocross supercross, 3 ATV supercross,
+    // 4 the cars' nationals.
+    static constexpr int Lines = 5;
     static constexpr int Unfinished = 17;
     struct Season {
         int finalPlace = Unfinished;

@@ -76,7 +76,7 @@ bool champOptionSelectable(const QvChampionship& season, QvChampOptionLine line,
 QvChampNewSeasonPopup champNewSeasonPopup(const QvChampionship& season) {
     return {season.type == QvChampionship::SuperCross ? "STR_CHAMP_NEW_TITLE_SX"
                                                       : "STR_CHAMP_NEW_TITLE_NATIONALS",
-            season.vehicleType == 1 ? "STR_CHAMP_CHOOSE" : "STR_CHAMP_CHOOSE_BIKE"};
+            season.vehicleType == 0 ? "STR_CHAMP_CHOOSE_BIKE" : "STR_CHAMP_CHOOSE"};
 }
 
 std::string champWeekTitle(const QvChampionship& season, const TextLookup& lookup) {

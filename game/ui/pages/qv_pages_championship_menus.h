@@ -47,7 +47,8 @@ enum QvChampOptionLine { ChampLineDifficulty, ChampLineBikeClass, ChampLinePhysi
 // season and the physics with at least two enabled options.
 bool champOptionSelectable(const QvChampionship& season, QvChampOptionLine line, int enabledOptions);
 
-// The new-season question's title and message ids ("FRONTEND").
+// The new-season question's title and message ids ("FRONTEND"); only a motocross season has
+// a bike class to choose.
 struct QvChampNewSeasonPopup {
     const char* title;
     const char* message;

@@ -3,8 +3,10 @@
 #include "engine/core/flow_chart_engine.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_network_flow_charts.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/widgets/qv_ui_keyboard.h"
@@ -298,6 +300,61 @@ void QvEnterNameAndPasswordPage::onBack(engine::UIInputEvent* event) {
 void QvEnterNameAndPasswordPage::onPopupResult(QvPagePopup* popup, int) {
     if (popup) popup->removeListener(this);
     ui().popPage(0, 0, nullptr);
+}
+
+// QvPageDynamicList
+
+void QvPageDynamicList::beginShow() {
+    if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) {
+        list->setFormatter(formatter);
+        list->setItemCount(itemCount);
+    }
+    QvBasicMenuPage::beginShow();
+    allowBack = 1;
+}
+
+void QvPageDynamicList::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    const int count = 1 + (itemCount > 0 ? 1 : 0) + (thirdButton.empty() ? 0 : 1);
+    bar->setButtonCount(count);
+    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
+    int at = 1;
+    if (itemCount > 0) {
+        bar->setButton(at, at, "STR_SELECT", QvCodeAccept);
+        ++at;
+    }
+    if (!thirdButton.empty()) bar->setButton(at, at, thirdButton.c_str(), QvCodeButtonY);
+}
+
+void QvPageDynamicList::send(std::int32_t event) {
+    sentEvent = event;
+    sendFlowEvent(event);
+}
+
+void QvPageDynamicList::onAccept(engine::UIInputEvent*) {
+    // The page stays until the chart moves on.
+    if (itemCount <= 0) return;
+    allowBack = 0;
+    const auto* list = dynamic_cast<QvUIDynamicList*>(menuList_);
+    send(list ? list->getSelectedItemIndex() : std::max(0, getSelectedIndex()));
+}
+
+void QvPageDynamicList::onBack(engine::UIInputEvent*) {
+    allowBack = 0;
+    ui().popPage(0, 0, nullptr);
+    send(EventBack);
+}
+
+void QvPageDynamicList::onButtonY(engine::UIInputEvent*) {
+    allowBack = 0;
+    ui().popPage(0, 0, nullptr);
+    send(EventThirdButton);
+}
+
+void QvPageDynamicList::onDeactivated() {
+    QvBasicMenuPage::onDeactivated();
+    allowBack = 1;
 }
 
 } // namespace game

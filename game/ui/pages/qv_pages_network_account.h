@@ -6,7 +6,9 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_network_port.h"
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -90,6 +92,33 @@ public:
     void onPopupResult(QvPagePopup* popup, int result) override;
     // The password as the page shows it.
     static std::string stars(const QvNetPagePort& port);
+};
+
+// A list the login chart shows (the accounts to choose from): its rows, their formatter and a
+// third button are the chart's. The chosen row's index goes to the chart as its flow event;
+// Back sends -1 and the third button -4.
+class QvPageDynamicList : public QvBasicMenuPage {
+public:
+    static constexpr const char* PageName = "Network Choose Account";
+    static constexpr std::int32_t EventBack = -1, EventThirdButton = -4;
+    explicit QvPageDynamicList(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+    void beginShow() override;
+    void updateNavigationBar() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onBack(engine::UIInputEvent* event) override;
+    void onButtonY(engine::UIInputEvent* event) override;
+    void onDeactivated() override;
+
+    QvUIDynamicListFormatter* formatter = nullptr;
+    int itemCount = 0;
+    // A text id of FRONTEND; empty for none.
+    std::string thirdButton;
+    // The last flow event sent, for whoever checks it.
+    static constexpr std::int32_t NoEvent = INT32_MIN;
+    std::int32_t sentEvent = NoEvent;
+
+private:
+    void send(std::int32_t event);
 };
 
 } // namespace game

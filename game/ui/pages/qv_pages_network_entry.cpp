@@ -83,12 +83,21 @@ void QvMultiplayerTypeSelection::onAccept(engine::UIInputEvent* event) {
         return;
     }
     // Online goes on through the login chart, which shows the name and password page itself.
-    if (named(item, "Online") && qvPagesServices().startChart) {
-        inputEnabled = 0;
-        qvPagesServices().startChart(*login_);
-        return;
+    if (named(item, "Online")) {
+        if (auto* agreement = dynamic_cast<QvNetEULAPage*>(ui().findPage(QvNetEULAPage::PageName)))
+            agreement->opener = this;
+        if (qvPagesServices().startChart) {
+            startLogin();
+            return;
+        }
     }
     QvBasicMenuPage::onAccept(event);
+}
+
+void QvMultiplayerTypeSelection::startLogin() {
+    if (!qvPagesServices().startChart) return;
+    inputEnabled = 0;
+    qvPagesServices().startChart(*login_);
 }
 
 void QvMultiplayerTypeSelection::onFlowChartDone(engine::FlowChart* chart) {
@@ -182,6 +191,64 @@ void QvMultiplayerTypeSelection::onLoginDone(int result) {
             inputEnabled = 1;
         }
     }
+}
+
+// The agreement
+
+void QvNetEULAPage::beginShow() {
+    QvBasicMenuPage::beginShow();
+    lines_.clear();
+    engine::Localization* table = ui().findTextTable("FRONTEND");
+    for (int i = 1; table && i <= MaxLines; ++i) {
+        const int index = table->indexOf((std::string(TitleId) + "_LINE_" + std::to_string(i)).c_str());
+        if (index < 0) break;
+        const char* text = table->text(index);
+        lines_.emplace_back(text ? text : "");
+    }
+    if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) {
+        list->setFormatter(this);
+        list->setItemCount(int(lines_.size()));
+        list->formatRows();
+    }
+    if (engine::UILayer* slider = ui().findLayer("WinSlider")) slider->setVisible(1);
+    allowBack = 1;
+}
+
+void QvNetEULAPage::onUpDown(engine::UIInputEvent*, int up) {
+    if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) list->scrollOneStep(up != 0);
+}
+
+void QvNetEULAPage::formatRow(engine::UIComponent* row, int, int dataIndex) {
+    if (auto* text = dynamic_cast<engine::UITextComponent*>(row))
+        text->setTextRaw(
+            dataIndex >= 0 && dataIndex < int(lines_.size()) ? lines_[std::size_t(dataIndex)].c_str() : "");
+}
+
+void QvNetEULAPage::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(2);
+    bar->setButton(0, 0, "STR_CANCEL", QvCodeBack);
+    bar->setButton(1, 1, "STR_ACCEPT", QvCodeAccept);
+}
+
+void QvNetEULAPage::goToNextPage() {
+    ui().popPage(0, 0, nullptr);
+    if (QvNetPagePort* port = qvNetPagePort()) port->networkMode = QvNetOnline;
+    if (opener) opener->startLogin();
+}
+
+void QvNetEULAPage::goBack() {
+    ui().popPage(0, 0, nullptr);
+    if (!opener) return;
+    opener->enteredForward = 1;
+    ui().pushPage(QvMultiplayerTypeSelection::PageName, 0);
+}
+
+void QvNetEULAPage::onDeactivated() {
+    QvBasicMenuPage::onDeactivated();
+    if (engine::UILayer* slider = ui().findLayer("WinSlider")) slider->setVisible(0);
+    allowBack = 0;
 }
 
 // The hubs

@@ -7,9 +7,11 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_network_port.h"
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -27,6 +29,31 @@ QvNetRouteStep qvNetRouteStep(int route, const QvNetPagePort& port);
 void qvNetTitleFrom(QvPage& page, const char* table, const char* id);
 
 class QvUINetworkLoginFlowChart;
+class QvMultiplayerTypeSelection;
+
+// The online user agreement: its lines scroll a line at a time; accepting it goes on with the
+// opener's sign-in, cancelling shows the opener again. The lines are the FRONTEND table's
+// entries after the title, its id with "_LINE_1" onwards, as many as the table holds in a row.
+class QvNetEULAPage : public QvBasicMenuPage, public QvUIDynamicListFormatter {
+public:
+    static constexpr const char* PageName = "Net EULA";
+    static constexpr int MaxLines = 200;
+    static constexpr const char* TitleId = "STR_NET_EULA";
+    explicit QvNetEULAPage(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+    void beginShow() override;
+    void onUpDown(engine::UIInputEvent* event, int up) override;
+    void updateNavigationBar() override;
+    void goToNextPage() override;
+    void goBack() override;
+    void onDeactivated() override;
+    void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+    const std::vector<std::string>& lines() const { return lines_; }
+    // The page that showed the agreement ("Multiplayer Type" sets itself).
+    QvMultiplayerTypeSelection* opener = nullptr;
+
+private:
+    std::vector<std::string> lines_;
+};
 
 class QvMultiplayerTypeSelection : public QvBasicMenuPage, public engine::FlowChartDoneListener {
 public:
@@ -54,6 +81,8 @@ public:
     void chooseFor(const std::string& item);
     // The login chart's result: 0 the network main page, 1 and 2 this page again.
     void onLoginDone(int result);
+    // The login chart built and started afresh (the agreement accepted goes on with it).
+    void startLogin();
     void onFlowChartDone(engine::FlowChart* chart) override;
 
 private:

@@ -18,6 +18,13 @@ QvNetManagerPagePort::~QvNetManagerPagePort() {
     manager_.removeListener(this);
 }
 
+std::string QvNetManagerPagePort::filterWords(const std::string& text) const {
+    char buffer[engine::WordFilter::MaxText] = {};
+    text.copy(buffer, sizeof buffer - 1);
+    manager_.dirtyWords().filter(buffer);
+    return buffer;
+}
+
 void QvNetManagerPagePort::addListener(net::NetManagerListener* l) {
     if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
 }

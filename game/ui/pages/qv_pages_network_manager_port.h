@@ -21,6 +21,7 @@ public:
     void addListener(net::NetManagerListener* listener) override;
     void removeListener(net::NetManagerListener* listener) override;
     void startNetworkStack(int) override {}
+    std::string filterWords(const std::string& text) const override;
     void createServer(int mode) override;
     void openSession() override {}
     void shutDownOnline(bool keep) override { manager_.shutDownOnline(keep); }

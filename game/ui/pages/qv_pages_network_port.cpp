@@ -29,6 +29,23 @@ void QvNetPagePort::takeLocalName() {
     localPlayerName = accountName;
 }
 
+std::vector<QvSessionPlayer> QvNetPagePort::sessionPlayers() const {
+    std::vector<QvSessionPlayer> players;
+    for (int slot = 0; slot < LobbySlots; ++slot) {
+        QvLobbyPlayer p;
+        if (slot != localPlayerSlot && lobbyPlayer(slot, p) && !p.name.empty())
+            players.push_back({p.name, false});
+    }
+    return players;
+}
+
+int QvNetPagePort::friendIndex(const std::string& name) const {
+    const std::vector<QvFriend> friends = friendList();
+    for (std::size_t i = 0; i < friends.size(); ++i)
+        if (friends[i].name == name) return int(i);
+    return -1;
+}
+
 const char* qvNetworkMainPage(const QvNetPagePort& port) {
     return port.networkMode == QvNetLan ? "Lan Main" : "Network Main";
 }

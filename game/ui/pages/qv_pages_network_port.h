@@ -18,6 +18,8 @@ namespace game {
 enum QvNetPageEvent : std::int32_t {
     QvNetEventFriendListReceived = 20,
     QvNetEventFriendListClosed = 21,
+    // A friend of the list changed or was taken off it.
+    QvNetEventFriendChanged = 23,
     QvNetEventInvitations = 24,
     QvNetEventShowRiderNames = 30,
 };
@@ -64,6 +66,24 @@ struct QvFriend {
     std::string name;
     std::uint32_t flags = 0;
     std::string gameTitle;
+};
+
+// What the friend pages ask the friends object to do about one friend.
+enum class QvFriendAction {
+    Remove,
+    AcceptRequest,
+    DeclineRequest,
+    CancelRequest,
+    Invite,
+    CancelInvite,
+    AcceptInvite,
+    DeclineInvite,
+};
+
+// A player met in the current session; left: no longer in it.
+struct QvSessionPlayer {
+    std::string name;
+    bool left = false;
 };
 
 // A row of an online ranking: its rank (1 first), the player and the time.
@@ -209,6 +229,22 @@ public:
     // The friend list, asked for (answered by event 20) and as received.
     virtual void requestFriendList() {}
     virtual std::vector<QvFriend> friendList() const { return {}; }
+    // The friend the friend menu acts on (an index of friendList, -1 none) and the player the
+    // player menu acts on (empty none).
+    int selectedFriend = -1;
+    std::string selectedPlayer;
+    // The action asked of the service; false when there is no one to ask.
+    virtual bool friendAction(QvFriendAction, const std::string& /*name*/) { return false; }
+    // A friend request to a player met in the session; false when it could not be sent.
+    virtual bool requestFriend(const std::string& /*name*/) { return false; }
+    // The host bans a player of its game.
+    virtual bool banPlayer(const std::string& /*name*/) { return false; }
+    // The players met in the session: the lobby's others by default.
+    virtual std::vector<QvSessionPlayer> sessionPlayers() const;
+    // Whether a game is hosted or joined.
+    virtual bool inSession() const { return hostExists() || clientExists(); }
+    // The index of the friend of that name, -1 when not a friend.
+    int friendIndex(const std::string& name) const;
     // The online scoreboard: the tracks it ranks (by the ids the service keys races by), and
     // a track's best race times, the first count ranks, answered later through done (false:
     // the query failed); false when there is no service to ask.

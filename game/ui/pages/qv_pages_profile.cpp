@@ -11,6 +11,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/widgets/qv_ui_keyboard.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -183,9 +184,30 @@ QvProfileNameEntry::~QvProfileNameEntry() {
 
 void QvProfileNameEntry::beginShow() {
     QvTextEntry::beginShow();
-    if (auto* keyboard = dynamic_cast<QvUIVisualKeyboard*>(keyboard_))
+    if (auto* keyboard = dynamic_cast<QvUIVisualKeyboard*>(keyboard_)) {
         keyboard->setMaxLength(ProfileNameLength);
+        // The name becomes a save folder's: only the characters of the save-name rule.
+        keyboard->nameEntry = 1;
+        keyboard->row = keyboard->column = 0;
+        keyboard->refresh();
+        keys_.show(mainLayer_, *keyboard);
+    }
     if (const QvProfile* profile = qvPagesServices().profile) showName(profile->name);
+}
+
+void QvProfileNameEntry::update(float dt) {
+    QvTextEntry::update(dt);
+    if (auto* keyboard = dynamic_cast<const QvUIVisualKeyboard*>(keyboard_))
+        keys_.show(mainLayer_, *keyboard);
+}
+
+void QvProfileNameEntry::onPointer(float x, float y, int button) {
+    auto* keyboard = dynamic_cast<QvUIVisualKeyboard*>(keyboard_);
+    if (!keyboard || !inputEnabled || !topState) return;
+    if (keys_.pointer(*keyboard, x, y, button, ui().getUser(0)) != QvKeyboardKeys::Press::Done) return;
+    fromMouse = true;
+    onAccept(nullptr);
+    fromMouse = false;
 }
 
 const char* QvProfileNameEntry::typed() const {
@@ -247,6 +269,7 @@ void QvPageSaveProfile::onAccept(engine::UIInputEvent*) {
     if (!profile) return;
     previousName = profile->name;
     writeName(*profile, typedName());
+    platform::trace(platform::TraceLevel::Info, "UI", "the profile to be saved as %s", profile->name);
     startChart(*save_);
 }
 
@@ -274,6 +297,7 @@ void QvPageCreateProfile::onAccept(engine::UIInputEvent*) {
         return;
     }
     typed_ = typedName();
+    platform::trace(platform::TraceLevel::Info, "UI", "a new profile to be named %s", typed_.c_str());
     // The question leads on, not the page's own off-animation: its end would go back.
     playSound(acceptSound);
     QvUIManager& m = ui();

@@ -8,6 +8,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/widgets/qv_ui_keyboard_keys.h"
 
 #include <array>
 #include <memory>
@@ -69,6 +70,9 @@ public:
     explicit QvProfileNameEntry(QvUIManager& manager);
     ~QvProfileNameEntry() override;
     void beginShow() override;
+    void update(float dt) override;
+    // The mouse over the drawn keys: the key under it chosen, a press types it (or finishes).
+    void onPointer(float x, float y, int button);
     QvUISaveProfileFlowChart& saveChart() const { return *save_; }
 
     // The keyboard's text (the on-screen keyboard's or the text-entry interface's), and
@@ -83,6 +87,7 @@ protected:
     // The blank-name message, with the page's title and user value.
     void refuseBlankName(const char* title, int userValue);
     std::unique_ptr<QvUISaveProfileFlowChart> save_;
+    QvKeyboardKeys keys_;
 };
 
 class QvPageSaveProfile : public QvProfileNameEntry {

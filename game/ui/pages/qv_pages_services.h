@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class FlowChart;
@@ -28,7 +30,9 @@ namespace game {
 
 class QvProfile;
 class QvProfileRecords;
+class QvChampionship;
 struct QvActivityInfo;
+struct QvSeasons;
 
 struct QvPagesServices {
     QvProfile* profile = nullptr;
@@ -68,6 +72,13 @@ struct QvPagesServices {
     std::function<const std::array<std::uint8_t, 41>*(int)> stuntDefaults;
     // The lap records the hall of fame shows; null for none.
     std::function<const QvProfileRecords*()> raceRecords;
+    // The championship seasons the pages pick and show (null for none), the names of the
+    // tracks their rounds are raced on (the stock list's, in order), whether the game has a
+    // vehicle for a season's week race, and that race started: the game leaves the menus for it.
+    std::function<QvSeasons*()> seasons;
+    std::function<std::vector<std::string>()> seasonTracks;
+    std::function<bool(const QvChampionship&)> canRaceSeason;
+    std::function<void(QvChampionship&)> startSeasonRace;
     // The display mode (2 widescreen).
     std::function<int()> displayMode;
     // The game object's flag that the main menu was reached once.

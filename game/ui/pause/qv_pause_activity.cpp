@@ -1,8 +1,10 @@
 #include "game/ui/pause/qv_pause_activity.h"
 
 #include "engine/ui/ui_component.h"
+#include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_names.h"
+#include "engine/ui/ui_text_component.h"
 #include "game/shell/activities/activity_types.h"
 #include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_ui_globals.h"
@@ -15,6 +17,7 @@
 #include "platform/os/trace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace game {
@@ -23,6 +26,29 @@ int twoPlayerRelation(int localPlayers, const void* pausing, const void* other, 
     if (localPlayers < 2) return 4;
     if (pausing == other) return target == other ? 0 : 1;
     return target == other ? 2 : 3;
+}
+
+int twoPlayerRelation(const QvUIManager& ui, const void* target) {
+    const QvUIRace* race = ui.race();
+    if (!race) return 4;
+    const int player = ui.activeLocalPlayer;
+    return twoPlayerRelation(race->localPlayerCount(), race->activityOf(player), race->activityOf(1 - player),
+                             target);
+}
+
+std::vector<QvUIActivityChoice> buildChoosableActivities(const QvUIManager& ui) {
+    std::vector<QvUIActivityChoice> offered;
+    const QvUIRace* race = ui.race();
+    if (!race) return offered;
+    const int player = ui.activeLocalPlayer;
+    const bool ghost = race->ghostMode(player);
+    const void* own = race->activityOf(player);
+    for (QvUIActivityChoice& a : race->trackActivities()) {
+        if (!a.unlocked || !a.takesPlayer || (own && a.identity == own)) continue;
+        if (ghost && a.type != ActivityFreeRide && !activityTypeAllowsGhost(a.type)) continue;
+        offered.push_back(std::move(a));
+    }
+    return offered;
 }
 
 namespace {
@@ -69,40 +95,78 @@ void QvPagePauseActivityOptions::arrangeRows() {
             }
 }
 
-void QvPagePauseActivityOptions::loadSettings() {
-    QvUIRace* race = ui().race();
-    const int player = ui().activeLocalPlayer;
+void QvPagePauseActivityOptions::setTarget(const QvUIActivityChoice& target, int action) {
+    target_ = target;
+    pendingAction = action;
+    if (target.settings)
+        target.settings->copyTo(edited_, false);
+    else
+        edited_ = QvActivitySettings{};
+    type_ = target.type;
+}
+
+void QvPagePauseActivityOptions::bindOptions(int type, bool ghost) {
     QvSettings* settings = QvSettings::current();
-    options_.reset();
-    type_ = -1;
-    if (!race || !settings || !race->activitySettings(player, edited_)) {
-        arrangeRows();
-        return;
-    }
-    // From a main pause page: the player's own activity, restarted with the options.
-    pendingAction = RestartWithOptions;
-    type_ = race->activityType(player);
+    if (!settings) return;
     // The race-mode rule: a ghost race stays one, nothing else becomes one.
-    const bool ghost = race->ghostMode(player);
     if (ghost)
         edited_.raceMode = QvActivitySettings::RaceGhost;
     else if (edited_.raceMode == QvActivitySettings::RaceGhost)
         edited_.raceMode = QvActivitySettings::RaceCompetition;
-    options_ = std::make_unique<QvEventOptionControls>(*settings, *controls_, edited_, type_);
+    options_ = std::make_unique<QvEventOptionControls>(*settings, *controls_, edited_, type);
     options_->refreshValues();
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_GHOST_RACING", ghost);
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_SINGLE_PLAY", !ghost);
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_PRACTICE", !ghost);
-    // The opponents rule: the world keeps the racers it has, so no more than they can be asked.
+    // The opponents rule: a restart keeps the racers the world has, so no more than they can
+    // be asked; another activity makes its racers anew, as many as its spinner offers.
     if (auto* spinner =
             dynamic_cast<QvUISpinner*>(qvFindOnLayer(mainLayer_, QvEventOptionControls::OpponentsControl))) {
-        spinner->max = std::max(0, edited_.opponentCount);
+        if (spinnerMax_ < 0) spinnerMax_ = spinner->max;
+        spinner->max = pendingAction == RestartWithOptions ? std::max(0, edited_.opponentCount) : spinnerMax_;
         spinner->min = std::min(spinner->min, spinner->max);
         spinner->setValue(std::clamp(edited_.opponentCount, spinner->min, spinner->max), 0);
     }
     controls_->setText(StartPositionControl,
                        edited_.startPointChoice != 0 ? DefaultPosition : CurrentPosition);
     options_->updateEnabled();
+}
+
+void QvPagePauseActivityOptions::loadSettings() {
+    QvUIRace* race = ui().race();
+    const int player = ui().activeLocalPlayer;
+    options_.reset();
+    if (previousPage.find("Choose Activity") != std::string::npos)
+        if (auto* chooser = dynamic_cast<QvPagePauseChooseActivity*>(ui().findPage(previousPage));
+            chooser && chooser->chosen())
+            setTarget(*chooser->chosen(), SwitchActivity);
+    // From a main pause page: the player's own activity, restarted with the options.
+    if (previousPage.find("Main") != std::string::npos) pendingAction = RestartWithOptions;
+    if (!race) {
+        type_ = -1;
+        arrangeRows();
+        return;
+    }
+    if (pendingAction == RestartWithOptions) {
+        type_ = race->activitySettings(player, edited_) ? race->activityType(player) : -1;
+        if (type_ < 0) {
+            arrangeRows();
+            return;
+        }
+    }
+    if (pendingAction != RestartWithOptions && getActivityKind(type_) != ActivityKindFreeRide) {
+        // Another activity is raced as the player races now; its definition without opponents
+        // of its own takes as many as the race offers.
+        QvActivitySettings now;
+        if (race->activitySettings(player, now)) edited_.raceMode = now.raceMode;
+        if (edited_.opponentCount <= 0)
+            if (auto* spinner = dynamic_cast<QvUISpinner*>(
+                    qvFindOnLayer(mainLayer_, QvEventOptionControls::OpponentsControl))) {
+                if (spinnerMax_ < 0) spinnerMax_ = spinner->max;
+                edited_.opponentCount = spinnerMax_;
+            }
+    }
+    bindOptions(type_, race->ghostMode(player));
     arrangeRows();
 }
 
@@ -127,9 +191,9 @@ void QvPagePauseActivityOptions::askConfirmation() {
 void QvPagePauseActivityOptions::chooseNextPage() {
     QvUIRace* race = ui().race();
     const int player = ui().activeLocalPlayer;
-    const void* own = race ? race->activityOf(player) : nullptr;
-    const int relation =
-        race ? twoPlayerRelation(race->localPlayerCount(), own, race->activityOf(1 - player), own) : 4;
+    const void* target =
+        pendingAction == RestartWithOptions ? (race ? race->activityOf(player) : nullptr) : target_.identity;
+    const int relation = twoPlayerRelation(ui(), target);
     // Joining the other player, or leaving with the other player's yes given already: at once.
     if (relation == 2 || (relation == 1 && follow)) {
         nextPage.clear();
@@ -160,15 +224,33 @@ void QvPagePauseActivityOptions::updateNavigationBar() {
     bar->setButton(1, 0, "STR_START", QvCodeAccept);
 }
 
+bool QvPagePauseActivityOptions::returnToFreeRide() {
+    QvUIRace* race = ui().race();
+    if (!race) return false;
+    for (const QvUIActivityChoice& a : race->trackActivities()) {
+        if (a.type != ActivityFreeRide || !a.takesPlayer) continue;
+        setTarget(a, SwitchActivity);
+        edited_.raceMode = race->ghostMode(ui().activeLocalPlayer) ? QvActivitySettings::RaceGhost
+                                                                   : QvActivitySettings::RacePractice;
+        edited_.startPointChoice = 1;
+        runPendingAction();
+        return true;
+    }
+    return false;
+}
+
 void QvPagePauseActivityOptions::runPendingAction() {
     QvUIManager& m = ui();
     QvUIRace* race = m.race();
     const int player = m.activeLocalPlayer;
     resumePausedRace(m);
     if (!race) return;
-    // Only the restart with the options is the world's to run: a world holds one activity.
-    if (pendingAction != RestartWithOptions) {
-        m.reportMissing("activity switch", std::to_string(pendingAction));
+    if (pendingAction == SwitchActivity || pendingAction == LoadOtherTrack) {
+        if (race->switchActivity(player, target_, edited_))
+            platform::trace(platform::TraceLevel::Info, "UI", "the race goes to %s%s%s", target_.name.c_str(),
+                            target_.track.empty() ? "" : " of ", target_.track.c_str());
+        else
+            m.reportMissing("activity", target_.name);
         return;
     }
     if (race->restartWithSettings(player, edited_))
@@ -185,6 +267,140 @@ void QvPagePauseActivityOptions::onPopupResult(QvPagePopup* popup, int result) {
         return;
     }
     runPendingAction();
+}
+
+// QvPagePauseChooseActivity
+
+QvUIDynamicList* QvPagePauseChooseActivity::list() const {
+    return dynamic_cast<QvUIDynamicList*>(menuList());
+}
+
+QvPagePauseActivityOptions* QvPagePauseChooseActivity::options() const {
+    return dynamic_cast<QvPagePauseActivityOptions*>(ui().findPage(QvPagePauseActivityOptions::PageName));
+}
+
+const QvUIActivityChoice* QvPagePauseChooseActivity::chosen() const {
+    const QvUIDynamicList* l = list();
+    const int index = l ? l->getSelectedItemIndex() : -1;
+    return index >= 0 && std::size_t(index) < offered_.size() ? &offered_[std::size_t(index)] : nullptr;
+}
+
+void QvPagePauseChooseActivity::showList(bool on) {
+    const QvUIDynamicList* l = list();
+    const bool more = on && l && int(offered_.size()) > l->visibleRows();
+    if (engine::UIComponent* bar = mainLayer_ ? mainLayer_->findComponent("Scrollbar Items") : nullptr)
+        bar->setVisible(more ? 1 : 0);
+    if (engine::UILayer* slider = ui().findLayer("WinSlider")) slider->setVisible(more ? 1 : 0);
+    // The rows with an entry shown, the others hidden.
+    if (QvUIDynamicList* dynamic = list(); dynamic && on) {
+        dynamic->setVisibleAll(1, 1);
+        dynamic->refresh();
+    } else if (menuList()) {
+        menuList()->setVisible(on ? 1 : 0);
+    }
+    showCursor(on ? 1 : 0);
+    if (background_) background_->setVisible(on ? 1 : 0);
+}
+
+void QvPagePauseChooseActivity::beginShow() {
+    offered_ = buildChoosableActivities(ui());
+    if (QvUIDynamicList* l = list()) {
+        l->setFormatter(this);
+        l->setItemCount(int(offered_.size()));
+    }
+    QvPagePauseMenu::beginShow();
+    showLines(0, false);
+    showList(false);
+    // Without a movie to bring the list in, it shows at once.
+    if (!movie()) showList(true);
+    platform::trace(platform::TraceLevel::Info, "UI", "the pause offers %d other activities",
+                    int(offered_.size()));
+}
+
+void QvPagePauseChooseActivity::onAnimOnDone() {
+    QvPagePauseMenu::onAnimOnDone();
+    showList(true);
+}
+
+void QvPagePauseChooseActivity::onHideStarted() {
+    showList(false);
+    QvPagePauseMenu::onHideStarted();
+}
+
+void QvPagePauseChooseActivity::formatRow(engine::UIComponent* row, int, int dataIndex) {
+    auto* text = dynamic_cast<engine::UITextComponent*>(row);
+    if (!text) return;
+    std::string shown;
+    if (dataIndex >= 0 && std::size_t(dataIndex) < offered_.size()) {
+        // The track's own name of the activity, as its list writes it.
+        shown = offered_[std::size_t(dataIndex)].displayName;
+        std::transform(shown.begin(), shown.end(), shown.begin(),
+                       [](unsigned char c) { return char(std::toupper(c)); });
+        if (shown.size() > 259) shown.resize(259);
+    }
+    text->setTextRaw(shown.c_str());
+}
+
+void QvPagePauseChooseActivity::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(2);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_SELECT", QvCodeButtonX);
+}
+
+void QvPagePauseChooseActivity::chooseNextPage() {
+    QvPagePauseActivityOptions* page = options();
+    const QvUIActivityChoice* target = chosen();
+    if (!page || !target) {
+        nextPage = name();
+        return;
+    }
+    page->follow = false;
+    relation_ = twoPlayerRelation(ui(), target->identity);
+    if (relation_ == 2 || (relation_ == 1 && target->takesOther)) {
+        const char* message =
+            relation_ == 1 ? "STR_WARNING_LEAVING_ACTIVITY" : "STR_WARNING_JOINING_ACTIVITY";
+        nextPage = askPauseQuestion(ui(), *this, message, QvPauseFollowYes, QvPauseFollowNo)
+                       ? QvPagePopup::PageName
+                       : name();
+        return;
+    }
+    QvUIRace* race = ui().race();
+    if (race && race->ghostMode(ui().activeLocalPlayer)) {
+        // A ghost race takes no options: the question at once, this page its listener.
+        page->previousPage = name();
+        page->loadSettings();
+        nextPage =
+            askPauseQuestion(ui(), *this, "STR_WARNING_SWITCH_ACTIVITY", QvPauseFollowYes, QvPauseFollowNo)
+                ? QvPagePopup::PageName
+                : name();
+        return;
+    }
+    nextPage = QvPagePauseActivityOptions::PageName;
+}
+
+void QvPagePauseChooseActivity::onPopupResult(QvPagePopup* popup, int result) {
+    if (popup) popup->removeListener(this);
+    listenToUser1 = 1;
+    QvPagePauseActivityOptions* page = options();
+    QvUIRace* race = ui().race();
+    if (race && race->ghostMode(ui().activeLocalPlayer) && relation_ != 1 && relation_ != 2) {
+        if (result == QvPauseFollowNo || !page)
+            returnFromPauseQuestion(popup, *this);
+        else
+            page->runPendingAction();
+        return;
+    }
+    // The other player's answer: along, alone, or not at all (joining refused).
+    if (result == QvPauseFollowNo && relation_ != 1) {
+        returnFromPauseQuestion(popup, *this);
+        return;
+    }
+    if (page) page->follow = result == QvPauseFollowYes && relation_ == 1;
+    if (popup && ui().isPageOnStack(popup, 0)) ui().popPage(0, 0, nullptr);
+    if (page) page->previousPage = name();
+    ui().pushPage(QvPagePauseActivityOptions::PageName, 0);
 }
 
 } // namespace game

@@ -5,9 +5,12 @@
 
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/profile/qv_option_controls.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/pause/qv_pause_options.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace game {
 
@@ -16,6 +19,13 @@ namespace game {
 // them); in different ones: 2 when the target is the other player's (joining it), else 3.
 // Activities are told apart by their identity (any non-null pointer, or null for none).
 int twoPlayerRelation(int localPlayers, const void* pausing, const void* other, const void* target);
+// The same for the pausing player's race.
+int twoPlayerRelation(const QvUIManager& ui, const void* target);
+
+// The activities of the race's track the pausing player could move to: unlocked, taking the
+// player's vehicle, in a ghost race only those with a ghost mode and the free ride; the one the
+// player is in is no other to move to.
+std::vector<QvUIActivityChoice> buildChoosableActivities(const QvUIManager& ui);
 
 class QvPagePauseActivityOptions : public QvPagePauseOptionPage, public QvPopupListener {
 public:
@@ -48,6 +58,13 @@ public:
     void updateNavigationBar() override;
     void onPopupResult(QvPagePopup* popup, int result) override;
 
+    // The activity the options take the race to (action 5 or 7), its options its definition's.
+    void setTarget(const QvUIActivityChoice& target, int action);
+    const QvUIActivityChoice& target() const { return target_; }
+    // The free ride of the race's track, from its start: false without one.
+    bool returnToFreeRide();
+    // What the confirmed page does, run now.
+    void runPendingAction();
     const QvActivitySettings& edited() const { return edited_; }
     int pendingAction = RestartWithOptions;
     // The other local player moves along.
@@ -55,13 +72,44 @@ public:
 
 private:
     void arrangeRows();
-    void runPendingAction();
     void askConfirmation();
+    void bindOptions(int type, bool ghost);
+    QvUIActivityChoice target_;
     // The options edit the settings through the controls: both outlive them.
     QvActivitySettings edited_;
     std::unique_ptr<QvPageOptionControls> controls_;
     std::unique_ptr<QvEventOptionControls> options_;
     int type_ = -1;
+    // The opponents spinner's own most, before a restart narrowed it.
+    int spinnerMax_ = -1;
+};
+
+// The other activities of the track, a name a row; the chosen one's options come next (a
+// ghost race: its question at once). A switch that splits or joins two local players asks the
+// other player first.
+class QvPagePauseChooseActivity : public QvPagePauseMenu,
+                                  public QvUIDynamicListFormatter,
+                                  public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Pause Choose Activity";
+    explicit QvPagePauseChooseActivity(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+    void beginShow() override;
+    void onAnimOnDone() override;
+    void onHideStarted() override;
+    void chooseNextPage() override;
+    void updateNavigationBar() override;
+    void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+    const std::vector<QvUIActivityChoice>& offered() const { return offered_; }
+    // The chosen row's activity, null for none.
+    const QvUIActivityChoice* chosen() const;
+
+private:
+    QvUIDynamicList* list() const;
+    void showList(bool on);
+    QvPagePauseActivityOptions* options() const;
+    std::vector<QvUIActivityChoice> offered_;
+    int relation_ = 4;
 };
 
 } // namespace game

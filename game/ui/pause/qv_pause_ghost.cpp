@@ -169,11 +169,11 @@ void QvPagePauseLoadGhost::showGhosts(const QvGhostHeaderList& list, const char*
         }
         entries_.push_back(std::move(e));
     }
+    // The chart's heading names the list's use; without one the page's own title stands.
     const bool deleting = heading && std::string_view(heading) == TRCGhostListPage.deleteHeading;
-    titleId_ = deleting ? "STR_DELETE_GHOST_TITLE" : "STR_LOAD_GHOST_TITLE";
-    if (auto* title =
-            dynamic_cast<engine::UITextComponent*>(mainLayer_ ? mainLayer_->findComponent("Title") : nullptr))
-        title->setTextId(titleId_.c_str());
+    const bool loading = heading && std::string_view(heading) == TRCGhostListPage.heading;
+    titleId_ = deleting ? "STR_DELETE_GHOST_TITLE" : loading ? "STR_LOAD_GHOST_TITLE" : ownTitle();
+    showTitle();
     platform::trace(platform::TraceLevel::Info, "UI", "the ghost list shows %d ghosts", int(entries_.size()));
     refreshList();
 }
@@ -187,8 +187,16 @@ void QvPagePauseLoadGhost::refreshList() {
     showDetails(0);
 }
 
+void QvPagePauseLoadGhost::showTitle() {
+    // Both lists share their layer: each shows its title whenever it comes up.
+    if (auto* title =
+            dynamic_cast<engine::UITextComponent*>(mainLayer_ ? mainLayer_->findComponent("Title") : nullptr))
+        title->setTextId(titleId().c_str());
+}
+
 void QvPagePauseLoadGhost::loadSettings() {
     refreshList();
+    showTitle();
 }
 
 void QvPagePauseLoadGhost::formatRow(engine::UIComponent* row, int, int dataIndex) {
@@ -226,6 +234,7 @@ void QvPagePauseLoadGhost::showDetails(int index) {
 
 void QvPagePauseLoadGhost::beginShow() {
     QvPagePauseMenu::beginShow();
+    showTitle();
     showLines(1, false);
     if (engine::UIComponent* bar = mainLayer_ ? mainLayer_->findComponent(ScrollBar) : nullptr)
         bar->setVisible(0);
@@ -278,99 +287,23 @@ QvUIVisualKeyboard* QvPagePauseSaveGhost::keyboard() const {
     return dynamic_cast<QvUIVisualKeyboard*>(keyboard_);
 }
 
-void QvPagePauseSaveGhost::findKeys() {
-    keys_.clear();
-    const QvUIVisualKeyboard* k = keyboard();
-    if (!k || !mainLayer_) return;
-    for (int r = 0; r < k->rowCount; ++r) {
-        std::vector<engine::UIComponent*>& row = keys_.emplace_back();
-        for (int c = 0; c < k->rowLength(r); ++c) {
-            char name[32];
-            std::snprintf(name, sizeof name, "Key %d %d", r + 1, c + 1);
-            row.push_back(mainLayer_->findComponent(name));
-        }
-    }
-    int found = 0;
-    for (const auto& row : keys_)
-        for (const engine::UIComponent* key : row)
-            found += key ? 1 : 0;
-    platform::trace(platform::TraceLevel::Info, "UI", "the name keyboard draws %d keys in %d rows", found,
-                    int(keys_.size()));
-}
-
-void QvPagePauseSaveGhost::labelKeys() {
-    const QvUIVisualKeyboard* k = keyboard();
-    if (!k) return;
-    if (keys_.empty()) findKeys();
-    for (std::size_t r = 0; r < keys_.size(); ++r)
-        for (std::size_t c = 0; c < keys_[r].size(); ++c) {
-            auto* text = dynamic_cast<engine::UITextComponent*>(keys_[r][c]);
-            if (!text) continue;
-            const QvUIVisualKeyboard::Key key = k->keyAt(k->keyMode(), int(r), int(c));
-            if (key.kind == QvUIVisualKeyboard::Erase)
-                text->setTextId("STR_KEY_ERASE");
-            else if (key.kind == QvUIVisualKeyboard::Done)
-                text->setTextId("STR_KEY_DONE");
-            else if (key.kind == QvUIVisualKeyboard::Normal && key.character == ' ')
-                text->setTextId("STR_KEY_SPACE");
-            else {
-                // A key's own character.
-                const char one[2] = {key.kind == QvUIVisualKeyboard::Normal ? key.character : '\0', 0};
-                text->setTextRaw(one);
-            }
-        }
-}
-
 void QvPagePauseSaveGhost::update(float dt) {
     QvTextEntry::update(dt);
-    const QvUIVisualKeyboard* k = keyboard();
-    if (!k) return;
-    // A popup's texts make the styles read the tables again, which empties the keys' own
-    // characters: they are written each frame the page is up.
-    labelKeys();
-    // The key under the keyboard's cursor lights.
-    for (std::size_t r = 0; r < keys_.size(); ++r)
-        for (std::size_t c = 0; c < keys_[r].size(); ++c)
-            if (engine::UIComponent* key = keys_[r][c])
-                key->setSelected(int(r) == k->row && int(c) == k->column ? 1 : 0);
+    if (const QvUIVisualKeyboard* k = keyboard()) keys_.show(mainLayer_, *k);
 }
 
 void QvPagePauseSaveGhost::onPointer(float x, float y, int button) {
     QvUIVisualKeyboard* k = keyboard();
-    if (!k || !inputEnabled || !topState || !std::isfinite(x) || !std::isfinite(y)) return;
-    // The band around a key's text: keys stand 36 apart, their texts 18 high.
-    constexpr float Band = 8.0f;
-    for (std::size_t r = 0; r < keys_.size(); ++r)
-        for (std::size_t c = 0; c < keys_[r].size(); ++c) {
-            const engine::UIComponent* key = keys_[r][c];
-            if (!key || !key->isVisibleInTree()) continue;
-            engine::UIRect b;
-            key->getBounds(&b);
-            if (x < float(b.left) - Band || x > float(b.right) + Band || y < float(b.top) - Band ||
-                y > float(b.bottom) + Band)
-                continue;
-            if (k->keyAt(k->keyMode(), int(r), int(c)).kind == QvUIVisualKeyboard::Empty) return;
-            k->row = int(r);
-            k->column = int(c);
-            k->refresh();
-            if (button != 1) return;
-            if (k->keyUnderCursor().kind == QvUIVisualKeyboard::Done) {
-                fromMouse = true;
-                onAccept(nullptr);
-                fromMouse = false;
-                return;
-            }
-            engine::UIInputEvent press;
-            press.addCode(QvCodeAccept, engine::UIInputPressed);
-            press.user = ui().getUser(0);
-            k->onOtherInput(&press);
-            return;
-        }
+    if (!k || !inputEnabled || !topState) return;
+    if (keys_.pointer(*k, x, y, button, ui().getUser(0)) != QvKeyboardKeys::Press::Done) return;
+    fromMouse = true;
+    onAccept(nullptr);
+    fromMouse = false;
 }
 
 void QvPagePauseSaveGhost::beginShow() {
     QvTextEntry::beginShow();
-    labelKeys();
+    if (const QvUIVisualKeyboard* k = keyboard()) keys_.show(mainLayer_, *k);
     if (auto* keyboard = dynamic_cast<QvUIVisualKeyboard*>(keyboard_)) {
         keyboard->setMaxLength(MaxNameLength);
         // The name becomes a save folder's: only the characters of the save-name rule.

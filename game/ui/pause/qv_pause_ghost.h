@@ -8,6 +8,7 @@
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/qv_save_pages.h"
 #include "game/ui/widgets/qv_ui_dynamic_lists.h"
+#include "game/ui/widgets/qv_ui_keyboard_keys.h"
 
 #include <memory>
 #include <string>
@@ -77,22 +78,30 @@ public:
     };
     const std::vector<Entry>& entries() const { return entries_; }
     // The title's text id: loading or deleting.
-    const std::string& titleId() const { return titleId_; }
+    std::string titleId() const { return titleId_.empty() ? ownTitle() : titleId_; }
     // The chosen ghost's details written into the race's table (empty for a damaged one).
     void showDetails(int index);
+
+protected:
+    // The list's title when the chart does not tell: loading here.
+    virtual const char* ownTitle() const { return "STR_LOAD_GHOST_TITLE"; }
 
 private:
     QvUIDynamicList* list() const;
     void refreshList();
+    void showTitle();
     std::vector<Entry> entries_;
-    std::string titleId_ = "STR_LOAD_GHOST_TITLE";
+    std::string titleId_;
 };
 
-// The same list for the delete chart.
+// The same list for the delete chart, under its own title.
 class QvPagePauseDeleteGhost : public QvPagePauseLoadGhost {
 public:
     static constexpr const char* PageName = "Pause Delete Ghost";
     using QvPagePauseLoadGhost::QvPagePauseLoadGhost;
+
+protected:
+    const char* ownTitle() const override { return "STR_DELETE_GHOST_TITLE"; }
 };
 
 // The name the ghost is saved under, typed on the on-screen keyboard (keys, mouse or pad);
@@ -124,10 +133,7 @@ public:
 
 private:
     QvUIVisualKeyboard* keyboard() const;
-    // The keys drawn ("Key <row> <column>", from 1), labelled from the keyboard's rows.
-    void labelKeys();
-    void findKeys();
-    std::vector<std::vector<engine::UIComponent*>> keys_;
+    QvKeyboardKeys keys_;
     std::unique_ptr<QvUISaveGhostFlowChart> save_;
 };
 

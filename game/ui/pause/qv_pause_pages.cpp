@@ -12,6 +12,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pause/qv_pause_activity.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "platform/os/trace.h"
 
@@ -96,7 +97,8 @@ void QvPagePauseMenu::beginShow() {
         showCursor(0);
     } else {
         if (background_) background_->setVisible(1);
-        showLines(1, false);
+        // Whole: the last hide took the lines' labels and values with them.
+        showLines(1, true);
         showCursor(1);
     }
 }
@@ -243,8 +245,17 @@ void QvPagePauseMainActivity::loadSettings() {
     if (!list) return;
     QvUIRace* race = ui().race();
     const int type = race ? race->activityType(ui().activeLocalPlayer) : -1;
+    // The free ride is offered when the track has one to go to; another track when the track
+    // list has any.
+    bool freeRide = false;
+    if (race)
+        for (const QvUIActivityChoice& a : race->trackActivities())
+            freeRide = freeRide || (a.type == FreeRide && a.takesPlayer && a.unlocked);
     if (engine::UIComponent* quit = lineNamed(list, "Quit Activity"))
-        quit->setSelectable(type != FreeRide ? 1 : 0);
+        quit->setSelectable(type != FreeRide && freeRide ? 1 : 0);
+    if (engine::UIComponent* other = lineNamed(list, "Event Type"))
+        other->setSelectable(race && !race->listedActivities().empty() ? 1 : 0);
+    otherActivityOffered = !buildChoosableActivities(ui()).empty();
     if (engine::UIComponent* choose = lineNamed(list, "Pause Choose Activity"))
         choose->setSelectable(otherActivityOffered ? 1 : 0);
     const engine::UIComponent* selected = list->getSelectedComponent();
@@ -257,8 +268,14 @@ void QvPagePauseMainActivity::loadSettings() {
 }
 
 void QvPagePauseMainActivity::saveSettings() {
+    auto* options =
+        dynamic_cast<QvPagePauseActivityOptions*>(ui().findPage(QvPagePauseActivityOptions::PageName));
     if (isSelectedItem("Quit Activity"))
         askQuestion("STR_WARNING_QUIT_ACTIVITY", QvPauseQuitActivity, QvPauseNo);
+    else if (options && isSelectedItem(QvPagePauseChooseActivity::PageName))
+        options->pendingAction = QvPagePauseActivityOptions::SwitchActivity;
+    else if (options && isSelectedItem(QvPagePauseActivityOptions::PageName))
+        options->pendingAction = QvPagePauseActivityOptions::RestartWithOptions;
 }
 
 void QvPagePauseMainActivity::chooseNextPage() {
@@ -304,13 +321,37 @@ void QvPagePauseMainActivity::onAnimOnDone() {
 }
 
 void QvPagePauseMainActivity::onPopupResult(QvPagePopup* popup, int result) {
-    if (result != QvPauseQuitActivity) {
+    if (result != QvPauseQuitActivity && result != QvPauseFollowYes && result != QvPauseFollowNo) {
         QvPagePauseMainSingle::onPopupResult(popup, result);
         return;
     }
     if (popup) popup->removeListener(this);
-    // Back to the track's free ride: the activity stops, the race is left for it.
-    if (QvUIRace* race = ui().race()) race->quitActivityToFreeRide();
+    auto* options =
+        dynamic_cast<QvPagePauseActivityOptions*>(ui().findPage(QvPagePauseActivityOptions::PageName));
+    if (!options) {
+        ui().reportMissing("page", QvPagePauseActivityOptions::PageName);
+        returnFromPauseQuestion(popup, *this);
+        return;
+    }
+    if (result == QvPauseQuitActivity) {
+        // Two players together: the other one is asked whether to come along first.
+        const void* freeRide = nullptr;
+        if (QvUIRace* race = ui().race())
+            for (const QvUIActivityChoice& a : race->trackActivities())
+                if (a.type == FreeRide) freeRide = a.identity;
+        if (twoPlayerRelation(ui(), freeRide) == 1) {
+            if (popup && ui().isPageOnStack(popup, 0)) ui().popPage(0, 0, nullptr);
+            askQuestion("STR_WARNING_LEAVING_ACTIVITY", QvPauseFollowYes, QvPauseFollowNo);
+            if (nextPage == QvPagePopup::PageName) ui().pushPage(QvPagePopup::PageName, 0);
+            return;
+        }
+    }
+    options->follow = result == QvPauseFollowYes;
+    // Back to the track's free ride, from its start.
+    if (!options->returnToFreeRide()) {
+        ui().reportMissing("activity", "free ride");
+        returnFromPauseQuestion(popup, *this);
+    }
 }
 
 // QvPagePauseMainGhost

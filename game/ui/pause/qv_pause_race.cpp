@@ -2,15 +2,19 @@
 
 #include "engine/audio/game/qv_audio_manager.h"
 #include "engine/audio/pc/pc_music.h"
+#include "engine/core/data/host_path.h"
 #include "engine/pc/xbox_control_interface.h"
 #include "engine/pc/xbox_joystick_device.h"
 #include "engine/race/race_status_class.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/shell/activities/qv_activity.h"
 #include "game/shell/activities/qv_activity_ghost.h"
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/activities/qv_activity_networked.h"
+#include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/network/qv_network.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/race_setup.h"
 #include "game/shell/world/qv_player.h"
 #include "game/shell/world/qv_world.h"
 #include "game/ui/hud/qv_hud_world.h"
@@ -112,7 +116,74 @@ bool QvWorldPauseRace::restartWithSettings(int, const QvActivitySettings& settin
 }
 
 const void* QvWorldPauseRace::activityOf(int) const {
-    return world_.activity();
+    return world_.activity() ? world_.activity()->info : nullptr;
+}
+
+int QvWorldPauseRace::vehicleType(int) const {
+    const QvVehicleKind* kind = findVehicleKind(world_.setup().vehicle);
+    return kind ? kind->type : -1;
+}
+
+namespace {
+
+void addChoices(const QvTrackInfo& track, const std::string& trackName, int vehicle,
+                std::vector<QvUIActivityChoice>& out) {
+    for (const QvActivityInfo& a : track.activities) {
+        if (a.type < 0 || a.type >= ActivityTypeCount) continue;
+        QvUIActivityChoice c;
+        c.name = a.name;
+        c.track = trackName;
+        // The row shows the activity by its menu name, a track by its own.
+        c.displayName = trackName.empty() ? (a.displayMenu != "*N0NE*" ? a.displayMenu : a.name)
+                                          : (track.displayName != "*NONE*" ? track.displayName : track.name);
+        c.type = a.type;
+        c.unlocked = !a.lockedByList;
+        c.takesPlayer = vehicle >= 0 && a.allowsVehicleType(vehicle);
+        c.settings = &a.settings;
+        c.identity = &a;
+        out.push_back(std::move(c));
+    }
+}
+
+} // namespace
+
+std::vector<QvUIActivityChoice> QvWorldPauseRace::trackActivities() const {
+    std::vector<QvUIActivityChoice> out;
+    const QvTrackInfo* track = world_.trackInfo();
+    // A network game races the host's activity; a race without the game has none to load.
+    if (!track || networkMode() != 0 || !game_) return out;
+    addChoices(*track, {}, vehicleType(0), out);
+    return out;
+}
+
+std::vector<QvUIActivityChoice> QvWorldPauseRace::listedActivities() const {
+    std::vector<QvUIActivityChoice> out;
+    const QvTrackList* list = QvTrackList::stock();
+    if (!list || networkMode() != 0 || !game_ || world_.setup().userTrack()) return out;
+    const int vehicle = vehicleType(0);
+    for (int i = 0; i < list->trackCount(); ++i)
+        if (const QvTrackInfo* track = list->getTrack(i)) addChoices(*track, track->name, vehicle, out);
+    return out;
+}
+
+bool QvWorldPauseRace::switchActivity(int, const QvUIActivityChoice& target,
+                                      const QvActivitySettings& settings) {
+    if (!game_ || target.name.empty()) return false;
+    RaceSetup& race = game_->race;
+    if (!target.track.empty() && !engine::equalsNoCase(target.track, race.track)) {
+        race.track = target.track;
+        race.envFolder = RaceSetup::StockFolder;
+    }
+    race.activity = target.name;
+    const int kind = getActivityKind(target.type);
+    race.laps = kind == ActivityKindRace ? std::clamp(settings.laps, 0, int(QvActivity::MaxLaps)) : 0;
+    race.opponents =
+        kind == ActivityKindFreeRide ? 0 : std::clamp(settings.opponentCount, 0, RaceSetup::MaxOpponents);
+    race.computerSkill = std::clamp(settings.computerSkill, 0, 100);
+    platform::trace(platform::TraceLevel::Info, "UI", "the race loads %s on %s", race.activity.c_str(),
+                    race.track.c_str());
+    game_->restartRace();
+    return true;
 }
 
 void QvWorldPauseRace::pauseWorld(bool paused) {

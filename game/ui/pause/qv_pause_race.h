@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -42,7 +43,15 @@ public:
     // The options the world's activity takes (laps, duration, race mode, the opponents' skill;
     // it keeps its racers), then its racers made again for a heat from the grid.
     bool restartWithSettings(int localPlayer, const QvActivitySettings& settings) override;
+    // The activity's definition in the track's list.
     const void* activityOf(int localPlayer) const override;
+    std::vector<QvUIActivityChoice> trackActivities() const override;
+    // The stock track list's activities.
+    std::vector<QvUIActivityChoice> listedActivities() const override;
+    int vehicleType(int localPlayer) const override;
+    // The game's race set up for the activity and loaded again (a world holds one activity).
+    bool switchActivity(int localPlayer, const QvUIActivityChoice& target,
+                        const QvActivitySettings& settings) override;
 
     // Where the front end opens after a networked race was left; empty for the main menu.
     std::string afterRacePage;

@@ -8,6 +8,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/pc/control_tables.h"
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_layer.h"
@@ -15,11 +16,14 @@
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
+#include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_profile_records.h"
 #include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_championships.h"
+#include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
@@ -30,15 +34,20 @@
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
+#include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_record_statistics.h"
+#include "game/ui/qv_save_pages.h"
 #include "game/ui/tests/menu_source_fixture.h"
 #include "game/ui/tests/recording_music.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
+#include "platform/input/direct_input_manager.h"
+#include "platform/input/input_devices.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -311,7 +320,7 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
         int row;
         const char* page;
     };
-    const Case cases[] = {{QvPageMainMenu::RowChallenges, "Challenge List"},
+    const Case cases[] = {{QvPageMainMenu::RowChampionships, "Championships"},
                           {QvPageMainMenu::RowStore, "Store"},
                           {QvPageMainMenu::RowMultiplayer, "Multiplayer Type"},
                           {QvPageMainMenu::RowProfile, "Profile"},
@@ -332,13 +341,6 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
             ticks(20);
             ASSERT_EQ(top(), c.page);
             EXPECT_FALSE(ui.isPageOnStack(QvPageMainMenu::PageName, 0)) << "the page takes the menu's place";
-            if (c.row == QvPageMainMenu::RowChallenges) {
-                // No asset library here, so no challenge open: the page says so.
-                const engine::UIComponent* none =
-                    ui.findLayer("ChallengeList")->findComponent("No Challenges");
-                ASSERT_NE(none, nullptr);
-                EXPECT_TRUE(none->isVisibleInTree());
-            }
             press(engine::UICodeBack);
             untilTop(QvPageMainMenu::PageName, 20);
             ASSERT_EQ(top(), QvPageMainMenu::PageName);
@@ -361,12 +363,13 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         const char* hub;
         std::vector<const char*> pages;
     };
-    const Case cases[] = {{QvPageMainMenu::RowOptions,
-                           "Options",
-                           {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
-                          {QvPageMainMenu::RowExtras,
-                           "Extras",
-                           {"Cheat Codes", "Credits", "Game Statistics", "Hall of Fame", "Juke Box"}}};
+    const Case cases[] = {
+        {QvPageMainMenu::RowOptions,
+         "Options",
+         {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
+        {QvPageMainMenu::RowExtras,
+         "Extras",
+         {"Cheat Codes", "Credits", "Game Statistics", "Hall of Fame", "Juke Box", "Quick Race"}}};
     openMenu();
     const auto topPage = [this] { return dynamic_cast<QvPage*>(ui.getTopPage(0)); };
     const auto selected = [&] {
@@ -785,6 +788,230 @@ TEST_F(FrontEnd, TheOnlineSettingsGiveTheServiceAndOnlineLeadsToTheAccount) {
     EXPECT_TRUE(ui.isPageOnStack(QvEnterNameAndPasswordPage::PageName, 0));
 }
 
+// The championships as a player walks them from the menu: the hub tells each line; a series
+// shows its seasons (the cars' only in the nationals) with the week each stands at and its
+// track; a new season asks its question once and starts at week 1; the week's options change
+// only in week 1 and Back puts them back; the start races only a season the game has a machine
+// for; a started season can be restarted; a finished one shows its awards.
+TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAwards) {
+    QvSeasons seasons;
+    seasons.nationalCar.tracks() = {"Valley", "Arena"};
+    seasons.nationalMx.tracks() = {"Valley"};
+    std::vector<const QvChampionship*> raced;
+    QvPagesServices& services = qvPagesServices();
+    services.seasons = [&] { return &seasons; };
+    services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
+    services.canRaceSeason = [&](const QvChampionship& s) { return &s == &seasons.nationalCar; };
+    services.startSeasonRace = [&](QvChampionship& s) { raced.push_back(&s); };
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const char* id) { return std::string(texts->getText(id)); };
+    const auto text = [&](const char* layer, const char* name) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer(layer), name));
+        char out[256] = {};
+        if (t) t->getText(out);
+        return std::string(out);
+    };
+    const auto answer = [&](int result, const char* back) {
+        untilTop("Popup", 20);
+        auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+        ASSERT_NE(popup, nullptr) << top();
+        auto* page = dynamic_cast<QvPopupListener*>(ui.findPage(back));
+        ASSERT_NE(page, nullptr);
+        page->onPopupResult(popup, result);
+        untilTop(back, 20);
+        ASSERT_EQ(top(), back);
+    };
+
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowChampionships);
+    press(engine::UICodeAccept);
+    untilTop(QvChampSelection::PageName, 20);
+    ASSERT_EQ(top(), QvChampSelection::PageName);
+    EXPECT_EQ(text("Championships", "Text Description"), say("STR_CHAMP_NATL_DESCRIPTION"));
+    press(engine::UICodeDown);
+    EXPECT_EQ(text("Championships", "Text Description"), say("STR_CHAMP_ZUVSX_DESCRIPTION"));
+
+    // Supercross: two seasons, no cars' line; neither can be raced here.
+    press(engine::UICodeAccept);
+    untilTop(QvChampContinue::PageName, 20);
+    ASSERT_EQ(top(), QvChampContinue::PageName);
+    EXPECT_EQ(text("ChampContinue", "Champ Title"), say("STR_CHAMP_ZUVSX_TITLE"));
+    EXPECT_EQ(text("ChampContinue", "Select QV Label"),
+              say("STR_CHAMP_BEGIN") + " " + say("STR_CHAMP_OPTIONS_VALUE_QV"));
+    EXPECT_FALSE(qvFindOnLayer(ui.findLayer("ChampContinue"), "Select Car")->isVisibleInTree());
+    press(engine::UICodeBack);
+    untilTop(QvChampSelection::PageName, 20);
+
+    // The nationals' cars: a new season asks once, then stands at week 1 on its first track.
+    press(engine::UICodeUp);
+    press(engine::UICodeAccept);
+    untilTop(QvChampContinue::PageName, 20);
+    EXPECT_EQ(text("ChampContinue", "Champ Title"), say("STR_CHAMP_NATL_TITLE"));
+    EXPECT_EQ(text("ChampContinue", "Select Car Label"),
+              say("STR_CHAMP_BEGIN") + " " + say("STR_CHAMP_OPTIONS_VALUE_CAR"));
+    EXPECT_EQ(text("ChampContinue", "Select Car Week"), say("STR_CHAMP_WEEK") + " 1");
+    EXPECT_EQ(text("ChampContinue", "Select Car Track"), "Valley");
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    EXPECT_EQ(QvChampionship::current(), &seasons.nationalCar);
+    press(engine::UICodeAccept);
+    answer(QvPagePopup::ResultFirst, QvChampOptions::PageName);
+    EXPECT_EQ(seasons.nationalCar.week, 1);
+    EXPECT_EQ(text("ChampOptions", "Champ Title"), say("STR_CHAMP_WEEK") + " 1");
+    EXPECT_EQ(text("ChampOptions", "Week Track"), "Valley");
+    EXPECT_EQ(text("ChampOptions", "Race Time Value"), "3");
+    // Week 1: the difficulty steps round its three; Back leaves the season as it was.
+    press(engine::UICodeDown);
+    press(engine::UICodeLeft);
+    EXPECT_EQ(seasons.nationalCar.difficulty, 2);
+    EXPECT_EQ(text("ChampOptions", "Opponent Difficulty Value"), say("STR_CHAMP_OPTIONS_VALUE_PRO"));
+    press(engine::UICodeBack);
+    untilTop(QvChampContinue::PageName, 20);
+    EXPECT_EQ(seasons.nationalCar.difficulty, 0);
+    EXPECT_EQ(seasons.nationalCar.week, 1);
+    // Again, no question now; Start races the season's week.
+    press(engine::UICodeAccept);
+    untilTop(QvChampOptions::PageName, 20);
+    ASSERT_EQ(top(), QvChampOptions::PageName);
+    press(engine::UICodeAccept);
+    ticks(5);
+    ASSERT_EQ(raced.size(), 1u);
+    EXPECT_EQ(raced[0], &seasons.nationalCar);
+
+    // A later week: the options are fixed, the line says Continue, and X restarts the season
+    // after its question.
+    ui.popAllPages(0, 0);
+    seasons.nationalCar.week = 3;
+    ui.pushPage(QvChampContinue::PageName, 0);
+    untilTop(QvChampContinue::PageName, 20);
+    EXPECT_EQ(text("ChampContinue", "Select Car Label"),
+              say("STR_CHAMP_CONTINUE") + " " + say("STR_CHAMP_OPTIONS_VALUE_CAR"));
+    EXPECT_EQ(text("ChampContinue", "Select Car Week"), say("STR_CHAMP_WEEK") + " 3");
+    EXPECT_EQ(text("ChampContinue", "Select Car Track"), "Valley") << "the tracks go round";
+    press(engine::UICodeAccept);
+    untilTop(QvChampOptions::PageName, 20);
+    EXPECT_EQ(qvFindOnLayer(ui.findLayer("ChampOptions"), "Opponent Difficulty Setting")->selectable, 0);
+    press(engine::UICodeBack);
+    untilTop(QvChampContinue::PageName, 20);
+    press(QvCodeButtonX);
+    answer(QvPagePopup::ResultSecond, QvChampContinue::PageName);
+    EXPECT_EQ(seasons.nationalCar.week, 3) << "no keeps the season";
+    press(QvCodeButtonX);
+    answer(QvPagePopup::ResultFirst, QvChampContinue::PageName);
+    EXPECT_EQ(seasons.nationalCar.week, 0);
+    EXPECT_EQ(text("ChampContinue", "Select Car Label"),
+              say("STR_CHAMP_BEGIN") + " " + say("STR_CHAMP_OPTIONS_VALUE_CAR"));
+    press(QvCodeButtonX);
+    ticks(5);
+    EXPECT_EQ(top(), QvChampContinue::PageName) << "a season not started has nothing to restart";
+
+    // The motocross season: no machine for it here, so its start cannot be chosen.
+    press(engine::UICodeUp);
+    press(engine::UICodeUp);
+    press(engine::UICodeAccept);
+    answer(QvPagePopup::ResultFirst, QvChampOptions::PageName);
+    EXPECT_EQ(text("ChampOptions", "Start Race Value"), say("STR_CHAMP_NO_VEHICLE"));
+    EXPECT_EQ(qvFindOnLayer(ui.findLayer("ChampOptions"), "Start Race")->selectable, 0);
+    press(engine::UICodeAccept);
+    ticks(5);
+    EXPECT_EQ(raced.size(), 1u);
+
+    // A finished season leads to the awards: its weeks on the podium, and no trophy yet told
+    // for a season still running.
+    ui.popAllPages(0, 0);
+    QvChampionship& car = seasons.nationalCar;
+    car.startSeason();
+    ASSERT_NE(car.player(), nullptr);
+    for (const auto& [round, place] : {std::pair{0, 0}, {1, 0}, {2, 2}, {3, 1}})
+        car.player()->rounds[std::size_t(round)].finalPosition = std::int8_t(place);
+    car.week = 5;
+    QvChampionship::setCurrentChampionship(&car);
+    ui.pushPage(QvChampAwardsPage::PageName, 0);
+    untilTop(QvChampAwardsPage::PageName, 20);
+    ASSERT_EQ(top(), QvChampAwardsPage::PageName);
+    EXPECT_EQ(text("Awards", "Gold Medal Label") + text("Awards", "Silver Medal Label") +
+                  text("Awards", "Bronze Medal Label"),
+              "211")
+        << "the four weeks raced";
+    EXPECT_EQ(text("Awards", "Trophy Label"), say("STR_AWARDS_UNFINISHED"));
+    press(engine::UICodeUp);
+    EXPECT_EQ(text("Awards", "Gold Medal Label"), "0") << "the ATV supercross raced nothing";
+    ui.popAllPages(0, 0);
+    car.week = QvChampionship::Weeks + 1;
+    ui.pushPage(QvChampContinue::PageName, 0);
+    untilTop(QvChampContinue::PageName, 20);
+    EXPECT_EQ(text("ChampContinue", "Select Car Label"),
+              say("STR_CHAMP_OPTIONS_VALUE_CAR") + " " + say("STR_SUMMARY"));
+    EXPECT_EQ(text("ChampContinue", "Select Car Track"), say("STR_COMPLETED"));
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvChampAwardsPage::PageName, 20);
+    EXPECT_EQ(top(), QvChampAwardsPage::PageName);
+
+    // The challenges stay reachable beside the seasons; without a catalogue the page says so.
+    ui.popAllPages(0, 0);
+    ui.pushPage(QvChampSelection::PageName, 0);
+    untilTop(QvChampSelection::PageName, 20);
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop("Challenge List", 20);
+    ASSERT_EQ(top(), "Challenge List");
+    EXPECT_TRUE(ui.findLayer("ChallengeList")->findComponent("No Challenges")->isVisibleInTree());
+    QvChampionship::setCurrentChampionship(nullptr);
+    services.seasons = nullptr;
+    services.seasonTracks = nullptr;
+    services.canRaceSeason = nullptr;
+    services.startSeasonRace = nullptr;
+}
+
+// A season raced week by week to its end: the awards announce its trophy once, with the
+// season and the colour in the message; the next visit shows the trophy without a word.
+TEST_F(FrontEnd, ASeasonRacedToItsEndAnnouncesItsTrophyOnceOnTheAwards) {
+    QvSeasons seasons;
+    qvPagesServices().seasons = [&] { return &seasons; };
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const char* id) { return std::string(texts->getText(id)); };
+    QvChampionship& car = seasons.nationalCar;
+    car.startSeason();
+    while (car.week <= QvChampionship::Weeks)
+        ASSERT_TRUE(car.bookWeekRace(0));
+    const int place = car.playerFinalStanding();
+    ASSERT_LT(place, 3) << "every first moto won";
+    QvChampionship::setCurrentChampionship(&car);
+    QvChampAwardsPage::seasonFinished(&car);
+    openMenu();
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ui.pushPage(QvChampAwardsPage::PageName, 0);
+        for (int i = 0; i < 40 && top() != QvChampAwardsPage::PageName && top() != "Popup"; ++i)
+            ticks(1);
+        ticks(10);
+        auto* page = dynamic_cast<QvChampAwardsPage*>(ui.findPage(QvChampAwardsPage::PageName));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getSelectedItemName(), "Car Nationals") << "the season finished comes up";
+        auto* text =
+            dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("Awards"), "Trophy Label"));
+        char shown[64] = {};
+        if (text) text->getText(shown);
+        EXPECT_EQ(shown, say(QvAwards::colourText(place)));
+        if (visit == 0) {
+            ASSERT_EQ(top(), "Popup");
+            EXPECT_EQ(say("STR_DYN_CHAMP_TYPE"), say("STR_CAR_NATIONALS"));
+            EXPECT_EQ(say("STR_DYN_TROPHY_COLOR"), say(QvAwards::colourText(place)));
+            page->onPopupResult(dynamic_cast<QvPagePopup*>(ui.getTopPage(0)), QvPagePopup::ResultFirst);
+            ticks(20);
+        }
+        EXPECT_EQ(top(), QvChampAwardsPage::PageName);
+        ui.popAllPages(0, 0);
+    }
+    QvChampionship::setCurrentChampionship(nullptr);
+    qvPagesServices().seasons = nullptr;
+}
+
 // The statistics page reached from the extras shows the figures of the records it is given:
 // the lap records held, the best lap of each track and activity, the fastest laps; without
 // a profile its own figures are left out, and an index outside the categories says nothing.
@@ -961,6 +1188,139 @@ TEST(FrontEndChoice, AChoiceIsBroughtWithinTheListsWhateverItHolds) {
     EXPECT_EQ(fitMenuChoice(none, {4, 4, 4, 4}), (QvMenuChoice{0, 0, 0, 0}));
 }
 
+// The quick race from the extras' hub, over lists of several events: the valley's lap and
+// ghost races and the arena's lap race are open class racing, the arena also has a hill
+// climb, both have a free ride, and the user track "Mine" an activity of no event. Every step
+// and every randomizing keeps the track offering the event and the activity of it; the
+// opponents follow the quick race's rule within what the choice takes; accept on "Start
+// Game" asks, no starts nothing and yes starts the race shown.
+struct EventSource : FakeSource {
+    EventSource() {
+        activities = {
+            {"Lap race", "Ghost race", "Free ride"}, {"Lap race", "Hill climb", "Free ride"}, {"Odd"}};
+    }
+    int activityEvent(int t, int a) const override {
+        const std::string name = activityName(t, a);
+        if (name == "Free ride") return EventFreeRide;
+        if (name == "Hill climb") return EventHillClimb;
+        if (name == "Odd") return EventNone;
+        return EventOpenClassRacing;
+    }
+    // The buggy, the baja and the sand rail are cars; the biplane and the helicopter aircraft.
+    int vehicleType(int v) const override {
+        static const int types[] = {4, 6, 8, 7, 5, 2, 3};
+        return types[v];
+    }
+    int maxOpponents(const QvMenuChoice& c) const override {
+        if (c.vehicle >= 5) return 0;
+        return activityName(c.track, c.activity) == "Free ride" ? 0 : 5;
+    }
+};
+
+TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYes) {
+    EventSource events;
+    events.last = {1, 1, 1, 0};
+    ui.setMenuSource(&events);
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    untilTop("Extras", 20);
+    auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    ASSERT_NE(hub, nullptr);
+    while (hub->getSelectedIndex() < 5)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvQuickRacePage::PageName, 20);
+    ASSERT_EQ(top(), QvQuickRacePage::PageName);
+    auto& page = *dynamic_cast<QvQuickRacePage*>(ui.getTopPage(0));
+    ASSERT_NE(ui.findLayer("QuickRace"), nullptr);
+    ASSERT_NE(page.menuList(), nullptr);
+    const auto value = [&](const char* name) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("QuickRace"), name));
+        char out[128] = {};
+        if (t) t->getText(out);
+        return std::string(out);
+    };
+    engine::Localization& texts = *ui.findTextTable("FRONTEND");
+    EXPECT_EQ(page.event(), EventHillClimb) << "it opens on the last race's event";
+    EXPECT_EQ(page.choice(), (QvMenuChoice{1, 1, 1, 3}));
+    EXPECT_EQ(page.events(),
+              (std::vector<int>{EventHillClimb, EventOpenClassRacing, EventFreeRide, EventNone}));
+
+    // What the selection is, and that the page shows it.
+    const auto holds = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QvMenuChoice c = page.choice();
+        EXPECT_EQ(events.activityEvent(c.track, c.activity), page.event());
+        const int most = events.maxOpponents(c);
+        EXPECT_EQ(c.opponents, std::min(most, page.event() == EventFreeRide ? 0 : 3))
+            << "cars and aircraft race at most three";
+        EXPECT_EQ(value("Track Value"), events.tracks[std::size_t(c.track)]);
+        EXPECT_EQ(value("Activity Instance Value"), events.activityName(c.track, c.activity));
+        EXPECT_EQ(value("Vehicle 1 Value"), events.vehicles[std::size_t(c.vehicle)]);
+        EXPECT_EQ(value("Opponents Value"), std::to_string(c.opponents));
+        const std::string event = value("Event Value");
+        EXPECT_FALSE(event.empty());
+        EXPECT_EQ(event.find("STR_"), std::string::npos) << event;
+    };
+    holds("opened");
+    EXPECT_EQ(value("Event Value"), texts.getText("STR_EVENT_HILL_CLIMB"));
+
+    // Each row stepped both ways, every event in turn.
+    std::set<int> seen;
+    const int right = engine::UICodeRight, left = engine::UICodeLeft;
+    const std::vector<std::vector<int>> steps = {{right, right, right, right, left},
+                                                 {right, right, left, right},
+                                                 {right, left, right},
+                                                 {right, left, left}};
+    for (int line = 0; line < int(steps.size()); ++line)
+        for (const int code : steps[std::size_t(line)]) {
+            for (int i = 0; i < 5 && page.getSelectedIndex() != line; ++i)
+                press(engine::UICodeDown);
+            ASSERT_EQ(page.getSelectedIndex(), line);
+            press(code);
+            seen.insert(page.event());
+            holds(("line " + std::to_string(line)).c_str());
+        }
+    EXPECT_EQ(seen.size(), 4u) << "every event is reached";
+
+    // Y randomizes only on "Start Game".
+    const QvMenuChoice before = page.choice();
+    press(QvCodeButtonY);
+    EXPECT_EQ(page.choice(), before) << "Y on another row";
+    for (int i = 0; i < 5 && !page.isSelectedItem(QvQuickRacePage::StartLine); ++i)
+        press(engine::UICodeDown);
+    ASSERT_TRUE(page.isSelectedItem(QvQuickRacePage::StartLine));
+    std::set<int> tracks;
+    for (int i = 0; i < 40; ++i) {
+        press(QvCodeButtonY);
+        tracks.insert(page.choice().track);
+        holds("randomized");
+    }
+    EXPECT_EQ(tracks.size(), 3u) << "every track comes up";
+
+    // The question: no leaves the setup, yes starts the race shown.
+    for (const int answer : {QvPagePopup::ResultSecond, QvPagePopup::ResultFirst}) {
+        const QvMenuChoice shown = page.choice();
+        press(engine::UICodeAccept);
+        untilTop("Popup", 20);
+        auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+        ASSERT_NE(popup, nullptr) << top();
+        EXPECT_EQ(popup->messageText(), texts.getText("STR_CONFIRM_QUICK_RACE"));
+        page.onPopupResult(popup, answer);
+        ticks(5);
+        if (answer == QvPagePopup::ResultSecond) {
+            EXPECT_TRUE(events.started.empty());
+            EXPECT_EQ(top(), QvQuickRacePage::PageName);
+            EXPECT_EQ(page.choice(), shown);
+        } else {
+            ASSERT_EQ(events.started.size(), 1u);
+            EXPECT_EQ(events.started.back(), shown);
+        }
+    }
+    ui.setMenuSource(&source);
+}
+
 // The vehicle row's accept opens the vehicle's customization on the menu's machine, its model
 // on the stand; left and right step the machines (wrapping), accept keeps the one shown in the
 // menu's choice and the next race takes it, back drops it.
@@ -1018,6 +1378,132 @@ TEST_F(FrontEnd, TheVehiclesCustomizationKeepsTheMachineItShowsForTheNextRaceOnA
         EXPECT_EQ(source.started.back().vehicle, c.raced);
         ui.popAllPages(0, 0);
         ui.pushPage(QvPageMainMenu::PageName, 0);
+        ticks(40);
+    }
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The saved profiles' list shows eight rows at a time and scrolls over more, by the keys and
+// the wheel's codes; the mouse chooses a row of the window; a short list neither scrolls nor
+// shows its empty rows; Accept sends the entry the selection stands on, not its row.
+TEST_F(FrontEnd, TheSavedProfilesListScrollsOverMoreThanItsRowsAndSendsTheEntryChosen) {
+    openMenu();
+    ui.pushPage("Load Profile", 0);
+    untilTop("Load Profile", 20);
+    auto* page = dynamic_cast<QvPageLoadProfile*>(ui.getTopPage(0));
+    ASSERT_NE(page, nullptr);
+    const auto row = [&](int r) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(
+            qvFindOnLayer(ui.findLayer("LoadProfile"), ("Row " + std::to_string(r)).c_str()));
+        char out[64] = {};
+        if (t && t->isVisibleInTree()) t->getText(out);
+        return std::string(out);
+    };
+    const auto listOf = [](int n) {
+        QvProfileHeaderList list;
+        for (int i = 0; i < n; ++i) {
+            list.push_back(std::make_unique<QvProfileListEntry>());
+            list.back()->name = "P" + std::to_string(i);
+        }
+        return list;
+    };
+    const struct {
+        int entries, downs;
+        int entry;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {12, 0, 0, "P0", "P7"},  {12, 7, 7, "P0", "P7"}, {12, 8, 8, "P1", "P8"}, {12, 11, 11, "P4", "P11"},
+        {12, 12, 0, "P0", "P7"}, {3, 4, 1, "P0", ""},    {8, 9, 1, "P0", "P7"},  {1, 3, 0, "P0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + " entries, " + std::to_string(c.downs) + " downs");
+        page->showProfiles(listOf(c.entries), "LOAD PROFILE");
+        ticks(2);
+        for (int i = 0; i < c.downs; ++i)
+            press(engine::UICodeDown);
+        EXPECT_EQ(page->selectedEntry(), c.entry);
+        EXPECT_EQ(row(1), c.first);
+        EXPECT_EQ(row(8), c.last);
+        if (c.entries > 1 && c.entries < 8) {
+            EXPECT_EQ(row(c.entries + 1), "") << "an empty row hidden";
+        }
+    }
+    // Up from the first entry goes round to the last, which the window follows.
+    page->showProfiles(listOf(12), "LOAD PROFILE");
+    ticks(2);
+    press(engine::UICodeUp);
+    EXPECT_EQ(page->selectedEntry(), 11);
+    EXPECT_EQ(row(8), "P11");
+    // The wheel's notches are the same codes.
+    for (int i = 0; i < 3; ++i)
+        press(engine::UICodeUp);
+    EXPECT_EQ(page->selectedEntry(), 8);
+    // The pointer on the window's third row: the entry shown there (rows from y 136, 36 apart).
+    qvPagePointer(*page, 100, 136.0f + 36.0f * 2, -1);
+    ticks(1);
+    EXPECT_EQ(page->selectedEntry(), 6);
+    EXPECT_EQ(row(3), "P6");
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The pages whose pad X asks for the defaults or plays a song tell the key the menus bind to
+// that button, along their foot where a click is that button too: the defaults' question
+// comes up.
+TEST_F(FrontEnd, ThePadsXIsToldByItsKeyOnThePagesThatUseItAndAClickThereIsThatButton) {
+    // The menus' key of the pad's X: the action whose input is the X button.
+    std::string key;
+    for (const pc::ControlAction& a : pc::ControlActionTable)
+        if (a.input == platform::VirtualButtonA + 2)
+            key = platform::InputDevices::keyName(pc::bindingCodeOf(a.menuKey));
+    ASSERT_FALSE(key.empty());
+    const struct {
+        const char* page;
+        const char* layer;
+        const char* says;
+        bool asks;
+    } cases[] = {
+        {QvControlMappings::PageName, "ControlMappings", "defaults", true},
+        {QvStuntMapping::PageName, "StuntMappings", "defaults", true},
+        {QvJukebox::PageName, "Jukebox", "play", false},
+    };
+    openMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ui.pushPage(c.page, 0);
+        untilTop(c.page, 20);
+        ASSERT_EQ(top(), c.page);
+        auto* shown = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer(c.layer), "Page X"));
+        ASSERT_NE(shown, nullptr);
+        char text[64] = {};
+        shown->getText(text);
+        EXPECT_EQ(std::string(text), key + ": " + c.says);
+        engine::UIRect r;
+        shown->getBounds(&r);
+        auto* page = dynamic_cast<QvPage*>(ui.getTopPage(0));
+        ASSERT_NE(page, nullptr);
+        const float x = float(r.left + r.right) / 2, y = float(r.top + r.bottom) / 2;
+        EXPECT_EQ(qvPageKeyAt(*page, x, y), QvCodeButtonX);
+        qvPagePointer(*page, x, y, 1);
+        qvPagePointer(*page, x, y, 0);
+        ticks(3);
+        if (c.asks) {
+            EXPECT_EQ(top(), "Popup");
+            ui.popPage(0, 0, nullptr);
+            ticks(3);
+        }
+        EXPECT_EQ(top(), c.page);
+        ui.popPage(0, 0, nullptr);
         ticks(40);
     }
 }

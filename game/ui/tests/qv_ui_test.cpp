@@ -6,6 +6,7 @@
 #include "engine/core/data/bundle_writer.h"
 #include "engine/core/data/localization_writer.h"
 #include "engine/core/data/pak_writer.h"
+#include "engine/core/data/word_filter.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/display_mode.h"
@@ -382,6 +383,12 @@ TEST(QvUI, TheBuiltInFrontEndLoadsByItsNameWithItsTextsGroupsAndFirstUser) {
     EXPECT_EQ(manager.getTopPage(0)->name(), "ZUV Splash");
     ui.unloadUI();
     EXPECT_EQ(root.firstChild(), nullptr);
+    // The word list the network manager masks typed names with: ours, whole and empty.
+    ASSERT_TRUE(engine::DataAccess::current()->exists("UI\\DirtyWords.txt"));
+    engine::WordFilter words;
+    std::string why;
+    EXPECT_TRUE(words.load("UI\\DirtyWords.txt", &why)) << why;
+    EXPECT_EQ(words.wordCount(), 0);
 }
 
 // Three tracks, one activity each, one vehicle; what the menu was asked to do.

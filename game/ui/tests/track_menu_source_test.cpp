@@ -102,6 +102,9 @@ TEST_F(TrackMenu, TheVehicleRowOffersOnlyWhatTheActivityTakes) {
                 if (info->allowsVehicleType(QvVehicleKinds[v].type)) allowed.push_back(v);
             ASSERT_FALSE(allowed.empty());
             someBarred = someBarred || int(allowed.size()) < source.vehicleCount();
+            // The quick race groups the activities by their menu category.
+            EXPECT_EQ(source.activityEvent(t, a), getEventTypeOfActivity(info->type));
+            EXPECT_NE(source.activityEvent(t, a), EventNone);
             for (int v = 0; v < source.vehicleCount(); ++v) {
                 const QvMenuChoice fitted = fitMenuChoice(source, {t, a, v, 0});
                 EXPECT_TRUE(source.vehicleAllowed(fitted)) << "vehicle " << v;
@@ -122,6 +125,11 @@ TEST_F(TrackMenu, TheVehicleRowOffersOnlyWhatTheActivityTakes) {
             }
         }
     EXPECT_TRUE(someBarred) << "the stadium's supercross bars the aircraft";
+    for (int v = 0; v < source.vehicleCount(); ++v)
+        EXPECT_EQ(source.vehicleType(v), QvVehicleKinds[v].type) << v;
+    for (int v : {-1, source.vehicleCount()})
+        EXPECT_EQ(source.vehicleType(v), -1);
+    EXPECT_EQ(source.activityEvent(0, 99), EventNone);
 }
 
 // A source whose activity takes no vehicle at all: the row stays where it is.

@@ -15,6 +15,7 @@
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/data/string_table.h"
+#include "engine/core/data/word_filter.h"
 #include "engine/core/math/trig_tables.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/shader_tables.h"
@@ -380,6 +381,12 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             std::string error;
             EXPECT_TRUE(catalogue.read(f, &error)) << error;
             EXPECT_FALSE(catalogue.categories.empty());
+        } else if (n == "UI\\DirtyWords.txt") {
+            // Our list is whole and masks nothing.
+            engine::WordFilter words;
+            std::string error;
+            EXPECT_TRUE(words.load(n.c_str(), &error)) << error;
+            EXPECT_EQ(words.wordCount(), 0);
         } else if (n == game::QvCheatList::FileName) {
             engine::ParamFile f;
             ASSERT_NE(f.load(n), 0);

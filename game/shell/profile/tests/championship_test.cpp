@@ -142,6 +142,43 @@ TEST(Championship, TheCarsSeasonRunsOnOurTracksToItsStandings) {
         EXPECT_GE(car.rider(i - 1).totalPoints, car.rider(i).totalPoints);
 }
 
+// The front end's week: one race the player rides, the second moto simulated, the week booked.
+// A place beyond the seats is the last, one below 0 the first; only a national's weeks book.
+TEST(Championship, AWeekRacedOnceBooksItsMotosAndMovesTheSeasonOn) {
+    QvSeasons seasons;
+    QvChampionship& car = seasons.nationalCar;
+    EXPECT_FALSE(car.bookWeekRace(0)) << "not started";
+    car.startSeason();
+    const int places[] = {0, 1, 5, 99, -3, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                          2};
+    for (int w = 1; w <= QvChampionship::Weeks; ++w) {
+        const int place = places[std::size_t(w - 1) % std::size(places)];
+        ASSERT_EQ(car.week, w);
+        ASSERT_TRUE(car.bookWeekRace(place)) << w;
+        const QvChampionshipRound& round = car.player()->rounds[std::size_t(w - 1)];
+        EXPECT_EQ(round.moto1Position, std::clamp(place, 0, QvChampionship::Seats - 1)) << w;
+        int points = 0;
+        for (int i = 0; i < car.riderCount(); ++i)
+            points += car.rider(i).rounds[std::size_t(w - 1)].roundPoints;
+        EXPECT_EQ(points, 80) << "both motos booked for every rider, week " << w;
+        EXPECT_GE(round.finalPosition, 0) << w;
+    }
+    EXPECT_EQ(car.week, QvChampionship::Weeks + 1);
+    EXPECT_FALSE(car.bookWeekRace(0)) << "the season is over";
+    const int standing = car.playerFinalStanding();
+    EXPECT_GE(standing, 0);
+    EXPECT_LT(standing, car.riderCount());
+    int placed = 0;
+    for (int place = 0; place < QvChampionship::Seats; ++place)
+        placed += car.countRoundsAtPlace(place);
+    EXPECT_EQ(placed, QvChampionship::Weeks) << "every week has the player's place";
+
+    QvChampionship& sx = seasons.supercrossMx;
+    sx.startSeason();
+    EXPECT_FALSE(sx.bookWeekRace(0)) << "supercross weeks are heats, a qualifier and a main";
+    EXPECT_EQ(sx.week, 1);
+}
+
 TEST(Championship, SeasonTracksAndTheCarVehicleAreChecked) {
     struct Case {
         const char* carSection;

@@ -19,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,20 @@ protected:
         }
         ASSERT_FALSE(results.empty()) << "the session ends";
         records.finishSaves();
+    }
+
+    // A ghost race loaded, not run.
+    QvActivityGhostRace* load(int laps) {
+        platform::seedRandom(7);
+        RaceSetup setup;
+        setup.track = "Valley";
+        setup.activity = "GhostRace";
+        setup.laps = laps;
+        setup.computerDrivesPlayer = true;
+        world = new QvWorld();
+        std::string why;
+        EXPECT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, why)) << why;
+        return dynamic_cast<QvActivityGhostRace*>(world->activity());
     }
 
     engine::test::FileSystemFixture files;
@@ -185,6 +201,50 @@ TEST_F(RaceSaves, AGhostRaceRefusesASavedGhostNotOfItsStepsOrWithoutALap) {
     EXPECT_TRUE(fresh->loadSavedGhost(step.exported(engine::recording::TagPlayRing, 200), 60.0f));
     EXPECT_EQ(fresh->ghostAvailable, 1);
     EXPECT_TRUE(fresh->ghostFromSave);
+}
+
+TEST_F(RaceSaves, TheRacesGhostGoesOutAsASaveAndComesBackIntoAnotherRace) {
+    std::vector<std::uint8_t> bytes(GhostSaveSize + 16, 0);
+    std::uint32_t value = 0;
+    {
+        // No lap yet: nothing to save.
+        ASSERT_NE(load(1), nullptr);
+        QvRaceGhostAccess fresh(*world);
+        EXPECT_EQ(fresh.exportRecording(bytes, value), 0u);
+        dropWorld();
+    }
+    std::unique_ptr<QvGameRecords> records = start();
+    ASSERT_NO_FATAL_FAILURE(race(*records, 1));
+    ASSERT_GT(ghost->ghostLapTime, 0.0f);
+    const float lap = ghost->ghostLapTime;
+    QvRaceGhostAccess access(*world);
+    EXPECT_EQ(access.trackName(), "Valley");
+    EXPECT_EQ(access.racer().vehicleType, ghostMatchKeyOf(VehicleBuggy).vehicleType);
+    // A buffer too small for a save takes none.
+    EXPECT_EQ(access.exportRecording(std::span(bytes).first(GhostSaveSize - 1), value), 0u);
+    ASSERT_EQ(access.exportRecording(bytes, value), GhostSaveSize);
+    EXPECT_EQ(std::bit_cast<float>(value), lap) << "the save's value is the lap's time";
+    const std::vector<std::uint8_t> saved(bytes.begin(), bytes.begin() + GhostSaveSize);
+    dropWorld();
+
+    // The next race takes it whole, as its ghost from the save, and gives the same save back.
+    QvActivityGhostRace* next = load(1);
+    ASSERT_NE(next, nullptr);
+    QvRaceGhostAccess again(*world);
+    // A damaged save is refused and leaves the race without a ghost.
+    std::vector<std::uint8_t> cut(saved.begin(), saved.begin() + GhostSaveSize / 2);
+    EXPECT_FALSE(again.importRecording(cut, value));
+    EXPECT_FALSE(again.importRecording({}, value));
+    EXPECT_EQ(next->ghostAvailable, 0);
+    ASSERT_TRUE(again.importRecording(saved, value));
+    EXPECT_EQ(next->ghostAvailable, 1);
+    EXPECT_TRUE(next->ghostFromSave);
+    EXPECT_FLOAT_EQ(next->ghostLapTime, lap);
+    std::vector<std::uint8_t> back(GhostSaveSize, 0);
+    std::uint32_t backValue = 0;
+    ASSERT_EQ(again.exportRecording(back, backValue), GhostSaveSize);
+    EXPECT_EQ(backValue, value);
+    EXPECT_EQ(back, saved);
 }
 
 } // namespace

@@ -106,9 +106,9 @@ TEST_F(Factories, PagesAreBuiltByTheFirstRowWithAClass) {
         SCOPED_TRACE(mode);
         engine::UIPage* unknown = make(mode, "Nobody Knows", "QvBasicMenuPage");
         EXPECT_EQ(typeid(*unknown), typeid(QvBasicMenuPage));
-        engine::UIPage* pending = make(mode, "Event Options", "QvBasicMenuPage");
+        engine::UIPage* pending = make(mode, "Pause Custom Tracks", "QvBasicMenuPage");
         EXPECT_EQ(typeid(*pending), typeid(QvBasicMenuPage));
-        engine::UIPage* plain = make(mode, "Event Options", nullptr);
+        engine::UIPage* plain = make(mode, "Pause Custom Tracks", nullptr);
         EXPECT_EQ(typeid(*plain), typeid(engine::UIPage));
     }
     {

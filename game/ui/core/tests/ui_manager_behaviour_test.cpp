@@ -174,7 +174,12 @@ TEST_F(ManagerBehaviour, ThePausePageFitsTheRace) {
     EXPECT_EQ(depth(), 1);
 }
 
+// The race's overlays are told to leave when the page is asked for, once, before the page
+// comes on top: its first picture is drawn without them.
 TEST_F(ManagerBehaviour, ASinglePlayerFinishShowsTheResultsAfterTheDelayHeldWhilePaused) {
+    std::vector<std::string> toldOver;
+    ui.onResultsShown = [&] { toldOver.push_back(top()); };
+    // The page takes the top in a tick after the ask.
     message(1, 16);
     EXPECT_EQ(ui.pauseAllowed, 1);
     message(1, 9);
@@ -187,12 +192,15 @@ TEST_F(ManagerBehaviour, ASinglePlayerFinishShowsTheResultsAfterTheDelayHeldWhil
     ui.setPaused(0, 0, 0);
     run(0.75f);
     EXPECT_EQ(top(), "Base");
+    EXPECT_TRUE(toldOver.empty());
     run(0.15f);
     EXPECT_EQ(top(), "Race Results");
+    EXPECT_EQ(toldOver, std::vector<std::string>{"Base"});
     EXPECT_EQ(race.worldPauses, std::vector<bool>{true});
     // Pushed once: the countdown rests until the next countdown start.
     run(3.0f);
     EXPECT_EQ(depth(), 2);
+    EXPECT_EQ(toldOver.size(), 1u);
     // A second finish meanwhile changes nothing.
     const float spent = ui.resultsDelay();
     message(1, 19);
@@ -227,6 +235,8 @@ TEST_F(ManagerBehaviour, TwoPlayersWaitForTheRaceOver) {
 
 // Without a results page the world is not paused: nothing would resume it.
 TEST_F(ManagerBehaviour, NoResultsPageLeavesTheWorldRunning) {
+    int toldOver = 0;
+    ui.onResultsShown = [&] { ++toldOver; };
     struct Case {
         int kind, mode;
         bool everyone;
@@ -241,6 +251,7 @@ TEST_F(ManagerBehaviour, NoResultsPageLeavesTheWorldRunning) {
         EXPECT_EQ(top(), "Base");
     }
     EXPECT_TRUE(race.worldPauses.empty());
+    EXPECT_EQ(toldOver, 0) << "nothing over the race";
 }
 
 TEST_F(ManagerBehaviour, TheResultsPageFitsTheEvent) {

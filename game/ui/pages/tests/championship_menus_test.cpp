@@ -89,6 +89,9 @@ TEST(ChampMenus, NewSeasonQuestionAndTitle) {
     season.vehicleType = 1;
     EXPECT_STREQ(champNewSeasonPopup(season).title, "STR_CHAMP_NEW_TITLE_NATIONALS");
     EXPECT_STREQ(champNewSeasonPopup(season).message, "STR_CHAMP_CHOOSE");
+    season.vehicleType = QvSeasons::DefaultCarType;
+    EXPECT_STREQ(champNewSeasonPopup(season).message, "STR_CHAMP_CHOOSE") << "a car has no bike class";
+    season.vehicleType = 1;
     EXPECT_EQ(champWeekTitle(season, Ids), "STR_CHAMP_WEEK 1");
 }
 

@@ -1,5 +1,7 @@
 #include "game/ui/pages/qv_pages_network_account.h"
+#include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
 
 namespace game::testing {
@@ -113,6 +115,59 @@ TEST_F(NetworkKeyboards, AnEmptyNameBecomesPlayerAndAPasswordIsMarkedEntered) {
     keys->mode = QvNameOrPasswordKeyboard::UserName;
     open("Name Or Password Keyboard");
     EXPECT_EQ(keys->nextPage, "Lan Main");
+}
+
+TEST_F(NetworkKeyboards, TheAccountListAnswersTheChartWithARowBackOrItsThirdButton) {
+    ui.pushPage("Multiplayer Type", 0);
+    open("Network Choose Account");
+    auto* list = page<QvPageDynamicList>("Network Choose Account");
+    // Without rows the accept input is ignored, but Back and the third button still answer.
+    list->onAccept(nullptr);
+    EXPECT_EQ(list->sentEvent, QvPageDynamicList::NoEvent);
+    EXPECT_EQ(top(), "Network Choose Account");
+    list->onButtonY(nullptr);
+    ui.tick(0);
+    EXPECT_EQ(list->sentEvent, QvPageDynamicList::EventThirdButton);
+    EXPECT_EQ(top(), "Multiplayer Type");
+
+    list->itemCount = 3;
+    open("Network Choose Account");
+    list->onAccept(nullptr);
+    ui.tick(0);
+    EXPECT_EQ(list->sentEvent, 0); // the first row; the page waits for the chart
+    EXPECT_EQ(top(), "Network Choose Account");
+    EXPECT_EQ(list->allowBack, 0);
+    list->onBack(nullptr);
+    ui.tick(0);
+    EXPECT_EQ(list->sentEvent, QvPageDynamicList::EventBack);
+    EXPECT_EQ(top(), "Multiplayer Type");
+    EXPECT_EQ(list->allowBack, 1);
+}
+
+TEST_F(NetworkKeyboards, TheAgreementAcceptedGoesOnWithTheSignInAndCancelledShowsTheOpener) {
+    std::vector<engine::FlowChart*> started;
+    qvPagesServices().startChart = [&](engine::FlowChart& chart) { started.push_back(&chart); };
+    auto* agreement = page<QvNetEULAPage>("Net EULA");
+    auto* opener = page<QvMultiplayerTypeSelection>("Multiplayer Type");
+    agreement->opener = opener;
+    port.networkMode = QvNetLan;
+    open("Multiplayer Type");
+    open("Net EULA");
+    agreement->goToNextPage();
+    ui.tick(0);
+    EXPECT_EQ(top(), "Multiplayer Type");
+    EXPECT_EQ(port.networkMode, QvNetOnline);
+    EXPECT_EQ(started.size(), 1u);
+
+    ui.popPage(0, 0, nullptr);
+    open("Net EULA");
+    opener->enteredForward = 0;
+    agreement->goBack();
+    ui.tick(0);
+    EXPECT_EQ(top(), "Multiplayer Type");
+    EXPECT_EQ(opener->enteredForward, 1);
+    EXPECT_EQ(started.size(), 1u);
+    qvPagesServices().startChart = nullptr;
 }
 
 } // namespace

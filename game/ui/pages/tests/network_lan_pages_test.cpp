@@ -1,6 +1,7 @@
 // Two machines on loopback, each with its network manager, its port and its UI: the host's
 // popup hosts, the client's game list finds the game and its join popup joins it, and both
 // lobbies show both players.
+#include "engine/core/tests/data_test_support.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
@@ -128,6 +129,34 @@ TEST_F(LanPages, AGameWithAPasswordIsListedLockedAndLeftOutOfTheQuickSearch) {
     ASSERT_NE(quick, nullptr);
     EXPECT_EQ(guest.top(), "Popup Network Quick Search");
     EXPECT_EQ(quick->messageId, "STR_NO_QUICK_SEARCH_GAME");
+}
+
+// The manager's word list reaches the names the pages take: a listed word masks the name, a
+// damaged list is refused and masks nothing, like a missing one.
+TEST_F(LanPages, TypedNamesGoThroughTheManagersWordList) {
+    struct Case {
+        const char* list;
+        bool loaded;
+        const char* typed;
+        const char* taken;
+    } cases[] = {
+        {"[Words]\nWord = Grot\n", true, "grot", "AAAA"},
+        {"[Words]\nWord = Grot\n", true, "Mr Grot", "AAAAAAA"},
+        {"[Words]\nWord = Grot\n", true, "Grotto", "Grotto"},
+        {"[Words]\nWord = Grot\n", true, "", ""},
+        {"[Words]\n", true, "grot", "grot"},
+        {"Word = Grot\n", false, "grot", "grot"},
+        {nullptr, true, "grot", "grot"},
+    };
+    Machine& m = add("Host");
+    for (const Case& c : cases) {
+        engine::test::FileSystemFixture files;
+        engine::PakWriter pak;
+        if (c.list) pak.add("data\\UI\\DirtyWords.txt", engine::test::bytesOf(c.list));
+        files.addPak(pak);
+        EXPECT_EQ(m.manager->loadDirtyWords(), c.loaded) << c.typed;
+        EXPECT_EQ(m.port->filterWords(c.typed), c.taken) << c.typed;
+    }
 }
 
 } // namespace

@@ -88,6 +88,23 @@ public:
     void statsLogin() override { calls.push_back("statsLogin"); }
     void requestFriendList() override { calls.push_back("requestFriendList"); }
     std::vector<QvFriend> friendList() const override { return friendRecords; }
+    // Remove takes the friend off the list at once, as the service's answer would.
+    bool friendAction(QvFriendAction action, const std::string& name) override {
+        calls.push_back("friend " + std::to_string(int(action)) + " " + name);
+        if (action == QvFriendAction::Remove)
+            friendRecords.erase(std::remove_if(friendRecords.begin(), friendRecords.end(),
+                                               [&](const QvFriend& f) { return f.name == name; }),
+                                friendRecords.end());
+        return true;
+    }
+    bool requestFriend(const std::string& name) override {
+        calls.push_back("requestFriend " + name);
+        return true;
+    }
+    bool banPlayer(const std::string& name) override {
+        calls.push_back("ban " + name);
+        return true;
+    }
     bool statsLogout() override {
         calls.push_back("statsLogout");
         return logoutConfirmed;
@@ -196,7 +213,12 @@ inline std::vector<const char*> networkPageNames() {
             "Network Event Options",
             "Popup Network Get Friend List",
             "Network Friend List",
-            "Network Player List"};
+            "Network Friend Menu",
+            "Network Player List",
+            "Network Player Menu",
+            "Popup Network Close Friend List",
+            "Net EULA",
+            "Network Choose Account"};
 }
 
 // The pages of the network roads loaded into a front-end UI, "Start" beneath them.

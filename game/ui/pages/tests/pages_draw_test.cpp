@@ -10,6 +10,8 @@
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/pages/qv_pages_points_store.h"
+#include "game/ui/pages/qv_pages_profile.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_save_pages.h"
@@ -17,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -246,6 +252,43 @@ TEST_F(PagesDraw, AClickOnAPopupsButtonAnswersWithIt) {
     }
 }
 
+// The front end's popup cannot be left by Back (its section says nothing of it): the question
+// stays with its listener, which hears the answer given later, and a listener of a question
+// gone hears nothing of the next popup's.
+TEST_F(PagesDraw, BackLeavesNoPopupAndItsListenerHearsOnlyItsOwnAnswer) {
+    show("Profile");
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+    HeardResults first, second;
+    showPopupQuestion(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", &first, "STR_YES", "STR_NO",
+                      "TQ");
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+    ASSERT_NE(popup, nullptr);
+    for (const int button : {1, 0}) {
+        SCOPED_TRACE(button);
+        if (button == 1) {
+            popup->onBack(nullptr);
+        } else {
+            qvPagePointer(*popup, 80, 457, 1);
+            qvPagePointer(*popup, 80, 457, 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        EXPECT_EQ(ui.getTopPage(0), popup) << "still asking";
+        EXPECT_TRUE(first.results.empty());
+    }
+    popup->onAccept(nullptr);
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    EXPECT_EQ(first.results, std::vector<int>{QvPagePopup::ResultSecond});
+    showPopupMessage(ui, "STR_EXIT_CONFIRM_TITLE", "STR_EXIT_CONFIRM_MSG", &second, "STR_YES", "TQ");
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    ASSERT_EQ(ui.getTopPage(0), popup);
+    popup->onAccept(nullptr);
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+    EXPECT_EQ(second.results, std::vector<int>{QvPagePopup::ResultMessage});
+    EXPECT_EQ(first.results.size(), 1u) << "the first listener heard the second popup";
+    EXPECT_EQ(ui.getTopPage(0)->name(), std::string("Profile"));
+}
+
 // The front end draws layer by layer: a popup over the profile page hides the page's texts
 // under its panel (they once showed through it, every text drawn after every panel), while
 // the page stays drawn around the panel.
@@ -297,6 +340,68 @@ TEST_F(PagesDraw, TheListOfSavedProfilesShowsItsTitleAndARowEach) {
                 EXPECT_LT(lit, 30) << row << shown;
         }
     }
+}
+
+// The two name pages share one keyboard: each its own title, the profile's name offered, the
+// keys drawn in their four rows from y 250, 36 apart; the mouse chooses the key under it, a
+// click types it or erases, and Done on a name of blanks is refused with the page's message.
+TEST_F(PagesDraw, TheProfileNamePagesDrawTheirKeysAndTheMouseTypesOnThem) {
+    const struct {
+        const char* page;
+        const char* title;
+    } cases[] = {{"Save Profile", "Save under a new name"}, {"Create Profile", "Create a profile"}};
+    QvProfile profile;
+    std::strcpy(profile.name, "Player");
+    QvProfile* const kept = qvPagesServices().profile;
+    qvPagesServices().profile = &profile;
+    const auto key = [](int row, int column) {
+        return std::pair<float, float>{158.0f + 36.0f * float(column), 250.0f + 36.0f * float(row)};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto* page = dynamic_cast<QvProfileNameEntry*>(ui.findPage(c.page));
+        ASSERT_NE(page, nullptr);
+        show(c.page);
+        ASSERT_NO_FATAL_FAILURE(frames(30));
+        EXPECT_EQ(std::string(ui.findTextTable("FRONTEND")->getText("STR_DYN_PAGE_TITLE")), c.title);
+        EXPECT_STREQ(page->typed(), "Player");
+        const std::string shown = grid();
+        EXPECT_GT(brightest(1, 2, 9, 5), 450) << "the title" << shown;
+        EXPECT_GT(brightest(13, 10, 18, 12), 300) << "the name" << shown;
+        // Key rows at y 250, 286, 322, 358: pixels 16, 19, 21 and 23.
+        for (const int py : {16, 19, 21, 23})
+            EXPECT_GT(brightest(7, py, 24, py + 1), 100) << py << shown;
+        // Back (the last row's eighth key) seven times erases the name; "R" types.
+        const auto [backX, backY] = std::pair<float, float>{475.0f, 358.0f};
+        for (int i = 0; i < 7; ++i) {
+            page->onPointer(backX, backY, 1);
+            page->onPointer(backX, backY, 0);
+        }
+        EXPECT_STREQ(page->typed(), "");
+        const auto [rX, rY] = key(1, 7);
+        page->onPointer(rX, rY, 1);
+        page->onPointer(rX, rY, 0);
+        EXPECT_STREQ(page->typed(), "R");
+        // Moving over a key or beside the keys types nothing; nor does a point that is no number.
+        page->onPointer(key(0, 0).first, key(0, 0).second, -1);
+        page->onPointer(40, 60, 1);
+        page->onPointer(std::nanf(""), rY, 1);
+        page->onPointer(rX, std::numeric_limits<float>::infinity(), 1);
+        EXPECT_STREQ(page->typed(), "R");
+        // A name of blanks: Back, Space, Done refused with the invalid-name message.
+        for (const float x : {475.0f, 400.0f, 550.0f}) {
+            page->onPointer(x, 358.0f, 1);
+            page->onPointer(x, 358.0f, 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+        auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->userValue, std::string(c.page) == "Save Profile" ? 0 : 1);
+        EXPECT_STREQ(page->typed(), " ");
+        ui.popAllPages(0, 0);
+        ASSERT_NO_FATAL_FAILURE(frames(2));
+    }
+    qvPagesServices().profile = kept;
 }
 
 } // namespace

@@ -146,6 +146,22 @@ TEST_F(PauseActivity, YesRestartsWithTheOptionsNoComesBackToThem) {
     }
 }
 
+TEST_F(PauseActivity, TheOptionsShowWholeEveryTimeTheyOpen) {
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_NO_FATAL_FAILURE(open());
+        for (const char* part :
+             {"Race Modes Setting Label", "Race Modes Value", "Number of Laps Setting Label"})
+            EXPECT_TRUE(control<engine::UIComponent>(part)->visible) << part;
+        options()->onBack(nullptr);
+        ticks(2);
+        ASSERT_EQ(top(), pausePage);
+        EXPECT_TRUE(pauseKeyWhilePaused(ui));
+        ticks(2);
+        expectResumed();
+    }
+}
+
 TEST_F(PauseActivity, BackWithNoPageBeforeItResumesTheRace) {
     for (bool before : {true, false}) {
         SCOPED_TRACE(before ? "from the pause menu" : "alone");

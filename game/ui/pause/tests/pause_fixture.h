@@ -63,6 +63,20 @@ public:
         calls.push_back("restart with options");
         return true;
     }
+    std::vector<QvUIActivityChoice> trackActivities() const override { return activities; }
+    std::vector<QvUIActivityChoice> listedActivities() const override { return listed; }
+    int vehicleType(int) const override { return vehicle; }
+    const void* activityOf(int) const override { return own; }
+    bool switchActivity(int, const QvUIActivityChoice& target, const QvActivitySettings& s) override {
+        calls.push_back("switch to " + target.name + (target.track.empty() ? "" : " of " + target.track));
+        switchedWith.push_back(s);
+        return true;
+    }
+    // The race's track's activities and the track list's, the player's vehicle and activity.
+    std::vector<QvUIActivityChoice> activities, listed;
+    int vehicle = 0;
+    const void* own = nullptr;
+    std::vector<QvActivitySettings> switchedWith;
     bool vibration = true, recorded = false;
     engine::Music* songs = nullptr;
     QvActivitySettings settings;

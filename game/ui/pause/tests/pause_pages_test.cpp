@@ -200,15 +200,6 @@ TEST_F(PauseMenu, WithoutARaceOrItsPageNothingPauses) {
     EXPECT_TRUE(two.worldPauses.empty());
 }
 
-TEST_F(PauseMenu, QuitActivityIsNotOfferedInFreeRide) {
-    // The page lists no such line: the rule must leave the lines it has selectable.
-    race.type = QvPagePauseMainActivity::FreeRide;
-    pause();
-    engine::UIListContainer* list = pauseMain()->menuList();
-    for (int i = 0; i < list->childCount(); ++i)
-        EXPECT_TRUE(list->getChild(i)->selectable) << list->getChild(i)->name();
-}
-
 TEST_F(PauseMenu, AGhostRacePausesOnItsPageAndRestartsWithoutItsGhostOnlyWhenAsked) {
     race.ghost = true;
     struct Case {

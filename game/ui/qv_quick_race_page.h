@@ -1,0 +1,65 @@
+// "Quick Race": a whole race set up on one page from the game's own lists and started. The
+// event (the menu category of the activities the tracks hold), the track offering it (the
+// user tracks among them), the track's activity of that event and the vehicle are stepped
+// with left and right, each refilling the ones after it; the opponents follow the quick
+// race's rule. Y on "Start Game" randomizes every row in that order; accept there asks, and
+// a yes starts the race of the selection through the menu's source.
+#pragma once
+
+#include "game/ui/core/qv_page.h"
+#include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/pages/qv_pages_quick_race.h"
+#include "game/ui/qv_front_end_pages.h"
+
+#include <vector>
+
+namespace game {
+
+class QvUIRandom;
+
+class QvQuickRacePage : public QvBasicMenuPage, public QvPopupListener {
+public:
+    static constexpr const char* PageName = "Quick Race";
+    static constexpr const char* StartLine = "Start Game";
+    explicit QvQuickRacePage(QvUIManager& manager) : QvBasicMenuPage(manager) {}
+
+    void beginShow() override;
+    void onLeftRight(engine::UIInputEvent* event, int left) override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onButtonY(engine::UIInputEvent* event) override;
+    void chooseNextPage() override { nextPage = "Back"; }
+    void updateNavigationBar() override;
+    void update(float dt) override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+
+    // The events the lists offer, in their menu order; EventNone gathers activities of no event.
+    std::vector<int> events() const;
+    // The tracks with an activity of the event, and a track's activities of it.
+    std::vector<int> tracksOf(int event) const;
+    std::vector<int> activitiesOf(int track, int event) const;
+
+    // Steps the named line's value by delta (wrapping) and refills the lines after it.
+    void step(const char* line, int delta);
+    // A random option of each line in order, each refilling those after it.
+    void randomize(QvUIRandom& random);
+
+    int event() const { return event_; }
+    const QvMenuChoice& choice() const { return choice_; }
+    // The selection as the quick race's record and its opponents.
+    QvQuickRaceSelection selection() const;
+    int opponents() const;
+
+private:
+    QvMenuSource* source() const;
+    // Keeps the event, track, activity and vehicle within what the lists offer.
+    void refill();
+    void show();
+
+    int event_ = EventNone;
+    QvMenuChoice choice_;
+    QvQuickRaceStart start_;
+    // The row the navigation bar was last told for.
+    int barRow_ = -1;
+};
+
+} // namespace game
