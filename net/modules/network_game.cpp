@@ -213,15 +213,11 @@ void NetworkHost::admit(int slot, int connection, const JoinRequest& request) {
         if (i != slot && other.occupied && other.ready && !other.kicked) ++reply.occupied;
     }
     copyName(reply.hostName, localName_);
-    // A join asked again on an admitted player's connection (a repeat of one whose reply was
-    // late): the same answer again, and the player stays. Letting it go made lobbies churn
-    // on lossy links.
-    const bool again = s.occupied && s.ready && !s.kicked;
     if (occupiedCount() > Slots)
         reply.result = JoinRefused;
-    else if (!s.occupied || (s.ready && !again))
+    else if (!s.occupied || s.ready)
         reply.result = JoinNoSlot;
-    else if (!again)
+    else
         for (NetworkHostListener* l : std::vector<NetworkHostListener*>(listeners_)) {
             std::int32_t result = JoinRefused;
             if (!l->onJoinRequest(slot, connection, request.name, request.nameCount, &result)) {
@@ -240,27 +236,34 @@ void NetworkHost::admit(int slot, int connection, const JoinRequest& request) {
     writeJoinReply(bytes, reply);
     sendJoinMessage(connection, bytes, sizeof bytes);
     if (reply.result != JoinAdmitted) {
+        // A second request on an admitted player's connection: that machine gave up its join
+        // (its reply or last acknowledgement was lost) and asks again. The player it was is
+        // gone for everyone, the host's lobby too; it joins afresh on a new connection.
+        if (s.occupied && s.ready && !s.kicked) {
+            for (NetworkHostListener* l : std::vector<NetworkHostListener*>(listeners_))
+                l->onPlayerLeft(slot, connection);
+            std::uint8_t notice[PlayerNoticeSize];
+            writePlayerNotice(notice, noticeOf(slot, NoticeLeft));
+            for (int j = 1; j < Slots; ++j)
+                if (j != slot && slots_[std::size_t(j)].ready && slots_[std::size_t(j)].connection >= 0)
+                    sendJoinMessage(slots_[std::size_t(j)].connection, notice, sizeof notice);
+        }
         markRowGone(slot);
         clearSlot(slot);
         session_->disconnect(connection);
         return;
     }
-    if (!again) {
-        copyName(s.name, request.name);
-        s.nameCount = 1;
-        s.value = request.value;
-        s.ready = true;
-        enterRow(slot);
-    }
-    // The others hear of the player once; the player hears of every other each time.
+    copyName(s.name, request.name);
+    s.nameCount = 1;
+    s.value = request.value;
+    s.ready = true;
+    enterRow(slot);
     std::uint8_t notice[PlayerNoticeSize];
     for (int i = 1; i < Slots; ++i) {
         const PlayerSlot& other = slots_[std::size_t(i)];
         if (i == slot || !other.occupied || !other.ready || other.kicked) continue;
-        if (!again) {
-            writePlayerNotice(notice, noticeOf(slot, NoticeJoined));
-            sendJoinMessage(other.connection, notice, sizeof notice);
-        }
+        writePlayerNotice(notice, noticeOf(slot, NoticeJoined));
+        sendJoinMessage(other.connection, notice, sizeof notice);
         writePlayerNotice(notice, noticeOf(i, NoticeExisting));
         sendJoinMessage(connection, notice, sizeof notice);
     }

@@ -164,7 +164,6 @@ int Transport::open(std::uint16_t port, void* owner, std::int32_t uid, std::uint
     s.uid = uid;
     s.connectionCount = 0;
     s.owner = owner;
-    s.nextFirstSeq = -1;
     for (Connection& c : s.connections)
         c = Connection{};
     return index;
@@ -251,11 +250,6 @@ int Transport::connect(int session, const SocketAddress& peer, std::uint16_t coo
     c.cookie = cookie;
     c.silenceMs = HeartbeatMs;
     c.lastTick = t;
-    // Each connection starts at a number of its own: the peer tells a new connection from a
-    // repeat of the request of one this session left (see the request's handling).
-    if (s.nextFirstSeq < 0) s.nextFirstSeq = std::int32_t((std::uint64_t(t) * 1024u) % SequenceModulus);
-    c.nextSendSeq = s.nextFirstSeq;
-    s.nextFirstSeq = std::int32_t((std::uint32_t(s.nextFirstSeq) + FirstSeqStep) % SequenceModulus);
     ++s.connectionCount;
     ResendEntry e;
     e.isConnectRequest = e.isControl = e.ordered = true;
@@ -475,34 +469,22 @@ void Transport::handle(int session, const std::uint8_t* data, std::size_t length
     switch (h.type) {
     case ConnectRequest: {
         if (length != HeaderSize) return;
-        const std::int32_t first = seqOf(h.sequenceWord);
-        // A request that opens afresh (its first number is not the one of the request this
-        // connection was made by) comes from a peer that left it while its disconnect was
-        // lost: the old connection is lost here and the new one is taken, at another index
-        // so that what the owner does with the lost one does not touch the new one. Without
-        // that the peer's new data counted as old repeats, acknowledged and never delivered.
-        const bool afresh = c && c->connected && !c->outgoing && first != c->requestSeq;
-        if (c && !afresh) {
+        if (c) {
             // The peer did not hear the accepting reply: the same reply again. A request still
             // waiting for the owner's answer is not answered on the owner's behalf.
             if (c->connected && !c->outgoing && !c->reply.empty())
                 rawSend(session, c->peer, c->reply.data(), c->reply.size());
             return;
         }
-        int free = -1;
-        for (int i = 0; i < MaxConnections && free < 0; ++i)
+        int free = s.connections[0].inUse ? -1 : 0;
+        for (int i = 1; i < MaxConnections && free < 0; ++i)
             if (!s.connections[i].inUse) free = i;
-        if (afresh) {
-            freeConnection(s, *c);
-            post({EventLost, s.owner, index, 0, from, {}});
-        }
         if (free < 0) return;
         Connection& n = s.connections[free];
         n = Connection{};
         n.inUse = true;
         n.peer = from;
         n.cookie = h.value;
-        n.requestSeq = first;
         n.lastTick = now();
         n.silenceMs = HeartbeatMs;
         // The request is the peer's number 0: its data starts behind it.

@@ -91,8 +91,6 @@ public:
     static constexpr std::size_t QueueSize = 16;
     // Datagrams that came ahead of a missing one, per connection.
     static constexpr std::size_t MaxHeld = 64;
-    // Between the first numbers of two outgoing connections of a session.
-    static constexpr std::uint32_t FirstSeqStep = 1u << 16;
     static constexpr std::uint32_t TurnMs = 33;
     static constexpr std::int32_t HeartbeatMs = 5000;
     static constexpr std::int32_t MaxHeartbeats = 4;
@@ -186,8 +184,6 @@ private:
         std::int32_t nextSendSeq = 0;
         // The next number to hand to the owner; everything before it was delivered.
         std::int32_t nextDeliverSeq = 0;
-        // An accepted connection: the number of the peer's request that opened it.
-        std::int32_t requestSeq = 0;
         bool ackDue = false;
         bool connected = false;
         bool outgoing = false;
@@ -200,8 +196,6 @@ private:
         std::int32_t uid = 0;
         platform::UdpSocket socket;
         int connectionCount = 0;
-        // The first number of the next outgoing connection (-1: taken from the clock).
-        std::int32_t nextFirstSeq = -1;
         std::array<Connection, MaxConnections> connections;
         void* owner = nullptr;
     };

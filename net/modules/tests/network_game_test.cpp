@@ -169,10 +169,9 @@ TEST_F(Game, APlayerThatLeavesIsReportedAndItsRowKept) {
     EXPECT_EQ(rows.front().slot, 2);
 }
 
-// A join asked again on an admitted player's connection (a repeat of a join whose reply was
-// late) is answered again: the player stays in every lobby, nobody hears it left, and its
-// machine, joined already, takes no second reply.
-TEST_F(Game, AJoinAskedAgainOnAnAdmittedConnectionIsAnsweredAgainAndThePlayerStays) {
+// A joiner whose join failed on its side asks again on its connection: the host lets the
+// player it admitted go (its lobby counts it no more, the others hear it left) and refuses.
+TEST_F(Game, AJoinAskedAgainOnAnAdmittedConnectionLetsThePlayerItWasGo) {
     addClient("Ann");
     run(0.5f);
     addClient("Bob");
@@ -180,7 +179,6 @@ TEST_F(Game, AJoinAskedAgainOnAnAdmittedConnectionIsAnsweredAgainAndThePlayerSta
     ASSERT_EQ(host.occupiedCount(), 3);
     const int connection = host.slot(1).connection;
     ASSERT_GE(connection, 0);
-    const auto sentBefore = host.session()->transport().sentOfType(net::Data);
     JoinRequest again;
     std::strcpy(again.name, "Ann");
     std::uint8_t payload[JoinRequestSize];
@@ -189,16 +187,10 @@ TEST_F(Game, AJoinAskedAgainOnAnAdmittedConnectionIsAnsweredAgainAndThePlayerSta
     std::memcpy(packet + 3, payload, sizeof payload);
     host.session()->parsePacket(connection, packet, sizeof packet);
     run(0.5f);
-    EXPECT_GT(host.session()->transport().sentOfType(net::Data), sentBefore) << "answered again";
-    EXPECT_TRUE(policy.left.empty());
-    EXPECT_EQ(host.occupiedCount(), 3);
-    EXPECT_TRUE(host.slot(1).ready);
-    EXPECT_EQ(host.slot(1).connection, connection);
-    EXPECT_STREQ(host.slot(1).name, "Ann");
-    EXPECT_FALSE(logs[1]->saw("left 1"));
-    for (const auto& c : clients)
-        EXPECT_EQ(c->joinState(), NetworkClient::Joined);
-    EXPECT_EQ(clients[0]->localSlot(), 1);
+    EXPECT_EQ(policy.left, std::vector<int>{1}) << "the host's lobby lets slot 1 go";
+    EXPECT_EQ(host.occupiedCount(), 2);
+    EXPECT_TRUE(logs[1]->saw("left 1")) << "the others hear it left";
+    EXPECT_FALSE(host.slot(1).occupied);
 }
 
 TEST_F(Game, AKickedPlayerIsToldAndDisconnectedByTheHostAndNotLetBackIn) {

@@ -110,45 +110,6 @@ TEST_F(Pair, TheHandshakeConnectsBothSidesAndCarriesTheCookie) {
     EXPECT_EQ(a.sentOfType(net::ConnectRequest), requests);
 }
 
-// A peer leaves a connection and its disconnect is lost, then connects again from the same
-// address (a join tried again): the other side loses the old connection and takes the new
-// one, whose data arrives, once each and in order; a repeat of the new request changes
-// nothing. Twice, so the second new connection is told from the first as well.
-TEST_F(Pair, APeerThatConnectsAgainAfterALostDisconnectIsANewConnection) {
-    int c = connect();
-    const auto first = bytes(10, 1);
-    ASSERT_EQ(a.send(sa, c, first.data(), first.size(), Transport::SendReliable, 1000), 1);
-    run(1500);
-    ASSERT_EQ(ownerB.data.size(), 1u);
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        a.setSendFilter([](int, const SocketAddress&, const std::uint8_t* d, std::size_t) {
-            return d[0] != net::Disconnect;
-        });
-        ASSERT_EQ(a.disconnect(sa, c), 1);
-        a.setSendFilter({});
-        ASSERT_EQ(b.connectionCount(sb), 1) << "B never heard the disconnect";
-        ownerB.log.clear();
-        c = a.connect(sa, addressB(), 7);
-        ASSERT_GE(c, 0);
-        run(100);
-        EXPECT_TRUE(a.connected(sa, c));
-        ASSERT_EQ(ownerB.log.size(), 2u);
-        EXPECT_EQ(ownerB.log[0].rfind("lost ", 0), 0u) << ownerB.log[0];
-        EXPECT_EQ(ownerB.log[1].rfind("request ", 0), 0u) << ownerB.log[1];
-        EXPECT_EQ(b.connectionCount(sb), 1);
-        for (std::uint8_t i = 0; i < 3; ++i) {
-            const auto m = bytes(5, std::uint8_t(10 * round + i));
-            ASSERT_EQ(a.send(sa, c, m.data(), m.size(), Transport::SendReliable, 1000), 1);
-        }
-        run(1500);
-        ASSERT_EQ(ownerB.data.size(), 1u + 3u * unsigned(round));
-        for (std::uint8_t i = 0; i < 3; ++i)
-            EXPECT_EQ(ownerB.data[ownerB.data.size() - 3 + i][0], std::uint8_t(10 * round + i));
-        EXPECT_EQ(ownerB.log.size(), 2u) << "nothing lost or asked since";
-    }
-}
-
 TEST_F(Pair, ADeniedConnectIsToldFromSilence) {
     ownerB.acceptRequests = false;
     connect();
