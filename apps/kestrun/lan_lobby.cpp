@@ -199,6 +199,17 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
     manager.launchRace = nullptr;
     if (!launched) {
         error = "no LAN race started within two minutes";
+        if (command.hostPlayers) {
+            int full = 0;
+            for (int i = 0; i < net::LobbySlots; ++i)
+                full += manager.getSlot(i)->kind == net::LobbySlot::Full;
+            error += " (" + std::to_string(full) + " of " + std::to_string(command.hostPlayers) + " players" +
+                     (started ? ", the start asked)" : ")");
+        } else {
+            error += manager.lanClient()->found().empty() ? " (no game found)"
+                     : manager.localSlot() < 0            ? " (a game found, not joined)"
+                                                          : " (joined, no start heard)";
+        }
         return false;
     }
     parts_->race = std::make_unique<game::QvLanRace>(session, clock);

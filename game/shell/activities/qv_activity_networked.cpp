@@ -137,6 +137,7 @@ void QvNetworkedActivity::setStartPose(const engine::Vec3& position, const engin
     netState = NetLoading;
     hostResults_.clear();
     hostResultsHeard_ = false;
+    hostResultsSent_ = false;
 }
 
 int QvNetworkedActivity::tick(float dt) {
@@ -239,6 +240,9 @@ void QvNetworkedActivity::tickResults(float dt) {
 }
 
 void QvNetworkedActivity::sendHostResults() {
+    // One table a race: the race over here after it put this machine back to waiting, and a
+    // second table, made later, went to clients that had already shown the first and left.
+    if (hostResultsSent_) return;
     std::vector<HostResult> rows;
     for (PlayerBase* p : participants()) {
         const auto* player = dynamic_cast<const QvPlayer*>(p);
@@ -259,6 +263,7 @@ void QvNetworkedActivity::sendHostResults() {
     std::size_t length = 0;
     if (!writeHostResults(rows, bytes, length)) return;
     hostResults_ = rows;
+    hostResultsSent_ = true;
     sendMessage(MsgHostResults, bytes, length, true);
 }
 
@@ -444,7 +449,10 @@ void QvNetworkedActivity::onEnded() {
 }
 
 std::int32_t QvNetworkedActivity::onRacerFinished(RaceStatusClass* r, RacerRecord* racer) {
-    if (!isRemote(findPlayerOfRacer(racer))) sendResults();
+    // Only a racer of this machine's own participants: one with none (another machine's, let
+    // go here) told the host this machine's racers were home while they still ran.
+    const QvPlayer* player = findPlayerOfRacer(racer);
+    if (player && !isRemote(player)) sendResults();
     return QvActivity::onRacerFinished(r, racer);
 }
 

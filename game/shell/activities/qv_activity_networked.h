@@ -239,6 +239,7 @@ private:
     void applyHostResults();
     std::vector<HostResult> hostResults_;
     bool hostResultsHeard_ = false;
+    bool hostResultsSent_ = false;
     float offlineClock_ = 0.0f;
     std::uint32_t lostMachines_ = 0;
 };

@@ -505,6 +505,17 @@ TEST(NetworkedActivity, TheHostHandsOutItsResultsAndEveryClientShowsTheHosts) {
     EXPECT_EQ(client.cars[0]->racer()->raceTime, 95.5f);
     EXPECT_EQ(client.cars[0]->racer()->bestLapTime, 30.25f);
     EXPECT_EQ(client.cars[1]->racer()->raceTime, 94.0f);
+    // The host hands out one table: its race over later puts it back to waiting, and the
+    // figures it goes on with are not sent again nor shown in place of the ones it sent.
+    host.cars[0]->racer()->raceTime = 120.0f;
+    host.activity.onRaceOver();
+    host.activity.tickResults(0.1f);
+    EXPECT_EQ(host.activity.netState, N::NetResultsComplete);
+    EXPECT_EQ(std::count_if(hostSession.sent.begin(), hostSession.sent.end(),
+                            [](const auto& m) { return m.bytes[0] == N::MsgHostResults; }),
+              1);
+    ASSERT_NE(host.activity.hostResultOf(host.players[0].get()), nullptr);
+    EXPECT_EQ(host.activity.hostResultOf(host.players[0].get())->raceTime, 95.5f);
     // The places shown are the host's; the race's own order stands beside them.
     ASSERT_NE(client.activity.hostResultOf(client.players[0].get()), nullptr);
     EXPECT_EQ(client.activity.hostResultOf(client.players[0].get())->place, 2);
@@ -527,6 +538,26 @@ TEST(NetworkedActivity, TheHostHandsOutItsResultsAndEveryClientShowsTheHosts) {
         lonely.activity.tickResults(0.1f);
         EXPECT_EQ(lonely.activity.netState, N::NetResultsComplete);
     }
+}
+
+// A machine tells the others its racers are home by its own racers alone: a racer that is no
+// participant's here (another machine's, let go) finishing says nothing.
+TEST(NetworkedActivity, OnlyAnOwnRacersFinishTellsTheOtherMachines) {
+    engine::VirtualNetwork bus(true);
+    FakeSession session;
+    session.host = false;
+    Race race(&session);
+    const auto results = [&] {
+        return std::count_if(session.sent.begin(), session.sent.end(),
+                             [](const auto& m) { return m.bytes[0] == N::MsgResults; });
+    };
+    engine::RacerRecord stray;
+    race.activity.onRacerFinished(&race.activity.race(), &stray);
+    race.activity.onRacerFinished(&race.activity.race(), nullptr);
+    race.activity.onRacerFinished(&race.activity.race(), race.cars[1]->racer());
+    EXPECT_EQ(results(), 0) << "neither a stray racer nor the remote one is this machine's";
+    race.activity.onRacerFinished(&race.activity.race(), race.cars[0]->racer());
+    EXPECT_EQ(results(), 1);
 }
 
 } // namespace
