@@ -3,6 +3,7 @@
 // player's vehicle can race are offered.
 #pragma once
 
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
@@ -18,7 +19,6 @@ class UIListContainer;
 namespace game {
 
 class QvUIDynamicList;
-struct QvUIActivityChoice;
 
 // The vehicle types of the local players, a flag each (nine types).
 std::array<bool, 9> localVehicleTypes(const QvUIManager& ui);
