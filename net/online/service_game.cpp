@@ -1,5 +1,6 @@
 #include "net/online/service_game.h"
 
+#include "net/online/game_filter.h"
 #include "net/session/network_session.h"
 
 namespace online {
@@ -93,12 +94,14 @@ int ServiceNetworkHost::tick(float seconds) {
 bool ServiceNetworkClient::search(const std::string& filter) {
     if (searching_) return false;
     searching_ = true;
+    stopped_ = false;
     found_.clear();
     service_->searchGames(filter,
                           [this, alive = std::weak_ptr<bool>(alive_)](Status s, std::vector<GameListing> l) {
                               if (alive.expired()) return;
                               searching_ = false;
                               lastSearch_ = s;
+                              if (stopped_) return;
                               found_ = std::move(l);
                               for (std::size_t i = 0; i < found_.size(); ++i)
                                   if (onGameFound) onGameFound(static_cast<int>(i));
@@ -116,9 +119,19 @@ void ServiceNetworkClient::fillGameAttributes(int index, net::NetworkGameAttribu
     }
 }
 
+bool ServiceNetworkClient::searchGames(const std::vector<std::pair<std::string, std::string>>& keys,
+                                       std::function<void(int)> found, std::function<void()> complete) {
+    const std::string filter = buildFilter(keys);
+    if (searching_ || filter.size() > MaxFilterBytes) return false;
+    onGameFound = std::move(found);
+    onSearchComplete = std::move(complete);
+    return search(filter);
+}
+
 bool ServiceNetworkClient::join(int index, const char* name) {
     if (index < 0 || static_cast<std::size_t>(index) >= found_.size()) return false;
-    const JoinAddress a = joinAddress(found_[static_cast<std::size_t>(index)], ownPublicIp);
+    const JoinAddress a = joinAddress(found_[static_cast<std::size_t>(index)],
+                                      ownPublicIp ? ownPublicIp : service_->publicIp());
     if (!a.ip || !a.port) return false;
     net::NetworkAddress host;
     host.ip = net::toNetworkOrder(a.ip);

@@ -4,6 +4,7 @@
 // address the list gives (the private one when both machines share a public address).
 #pragma once
 
+#include "net/manager/net_manager.h"
 #include "net/modules/network_game.h"
 #include "net/modules/service_modules.h"
 #include "net/online/online_service.h"
@@ -14,7 +15,7 @@
 
 namespace online {
 
-class ServiceNetworkHost final : public net::NetworkHost {
+class ServiceNetworkHost final : public net::NetworkHost, public net::OnlineGameHost {
 public:
     static constexpr float HeartbeatSeconds = 20.0f; // well inside the list's minute
 
@@ -27,6 +28,9 @@ public:
     void stopHosting();
     // The attributes changed: the list is told at once.
     void reportChange();
+    void gameChanged() override { reportChange(); }
+    bool startListedHosting(const char* name) override { return startHosting(name); }
+    void stopListedHosting() override { stopHosting(); }
     int tick(float seconds) override;
     std::int64_t gameId() const { return gameId_; }
     // The address other machines behind this one's router join at (host order); 0: the
@@ -45,7 +49,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-class ServiceNetworkClient final : public net::NetworkClient {
+class ServiceNetworkClient final : public net::NetworkClient, public net::OnlineGameBrowser {
 public:
     explicit ServiceNetworkClient(std::shared_ptr<OnlineService> service) : service_(std::move(service)) {}
     ~ServiceNetworkClient() override { *alive_ = false; }
@@ -58,7 +62,8 @@ public:
     const std::vector<GameListing>& found() const { return found_; }
     // The listed game's keys as game attributes (values cut to the attributes' size).
     void fillGameAttributes(int index, net::NetworkGameAttributeList& out) const;
-    // This machine's public address as the service saw it (SignedIn::publicIp).
+    // This machine's public address as the service saw it (SignedIn::publicIp); 0: the one
+    // the service told at the last sign-in.
     std::uint32_t ownPublicIp = 0;
     // False for an index that names no listed game, or a join the session cannot start.
     bool join(int index, const char* name);
@@ -69,10 +74,23 @@ public:
     std::function<void(int)> onGameFound;
     std::function<void()> onSearchComplete;
 
+    // The network manager's view.
+    bool searchGames(const std::vector<std::pair<std::string, std::string>>& keys,
+                     std::function<void(int)> found, std::function<void()> complete) override;
+    void stopSearching() override { stopped_ = true; }
+    bool isSearching() const override { return searching_ && !stopped_; }
+    int gameCount() const override { return static_cast<int>(found_.size()); }
+    void gameAttributes(int index, net::NetworkGameAttributeList& out) const override {
+        fillGameAttributes(index, out);
+    }
+    bool joinGame(int index, const char* name) override { return join(index, name); }
+
 private:
     std::shared_ptr<OnlineService> service_;
     std::vector<GameListing> found_;
     bool searching_ = false;
+    // The last search's answer is dropped: the player stopped waiting for it.
+    bool stopped_ = false;
     Status lastSearch_ = Status::Ok;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -105,12 +105,12 @@ bool QvNetManagerPagePort::searchServers(bool, std::uint32_t address) {
 }
 
 const net::NetworkGameAttributeList* QvNetManagerPagePort::serverAttributes(int index) const {
-    const net::LanNetworkClient* client = manager_.lanClient();
-    if (!client || index < 0 || index >= int(client->found().size())) return nullptr;
+    // The LAN's discovery or the online service's list, whichever the manager searched.
+    if (index < 0 || index >= manager_.foundCount()) return nullptr;
     auto& kept = found_[index];
     if (!kept) kept = std::make_unique<net::NetworkGameAttributeList>();
     kept->clear();
-    client->fillGameAttributes(index, *kept);
+    manager_.foundAttributes(index, *kept);
     return kept->count() ? kept.get() : nullptr;
 }
 
