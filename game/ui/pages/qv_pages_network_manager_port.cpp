@@ -125,6 +125,19 @@ bool QvNetManagerPagePort::lobbyPlayer(int slot, QvLobbyPlayer& out) const {
     return true;
 }
 
+std::vector<QvSessionPlayer> QvNetManagerPagePort::sessionPlayers() const {
+    const net::NetworkGame* game = manager_.gameModule();
+    if (!game) return QvNetPagePort::sessionPlayers();
+    std::vector<QvSessionPlayer> players;
+    const int own = manager_.localSlot();
+    for (const net::ResultRow& row : game->resultRows()) {
+        const std::string name(row.name, strnlen(row.name, sizeof row.name));
+        if (name.empty() || (row.slot >= 0 && row.slot == own)) continue;
+        players.push_back({name, row.slot < 0});
+    }
+    return players;
+}
+
 void QvNetManagerPagePort::sendLocalStatus(int status) {
     manager_.setLocalPlayerValue(status);
     manager_.sendLocalPlayerInfo();
