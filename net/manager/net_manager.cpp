@@ -384,7 +384,7 @@ bool NetManager::startHosting() {
     // An online host that lists its game does it at its start: the base's start alone hosts
     // a game nobody finds.
     if (auto* listed = dynamic_cast<OnlineGameHost*>(onlineHost_.get()))
-        return listed->startListedHosting(localName.c_str());
+        return listed->startListedHosting(localName.c_str(), password);
     return onlineHost_ && onlineHost_->startHosting(localName.c_str());
 }
 
@@ -402,7 +402,7 @@ bool NetManager::joinServerByIndex(int index) {
     resetSlots();
     localSlot_ = -1;
     if (lanClient_) return lanClient_->join(index, localName.c_str(), password);
-    return browser->joinGame(index, localName.c_str());
+    return browser->joinGame(index, localName.c_str(), password);
 }
 
 void NetManager::broadcastGameSetup() {

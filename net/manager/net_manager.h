@@ -56,8 +56,9 @@ public:
     virtual bool isSearching() const = 0;
     virtual int gameCount() const = 0;
     virtual void gameAttributes(int index, NetworkGameAttributeList& out) const = 0;
-    // Joins a listed game; false for an index that names none or a join that cannot start.
-    virtual bool joinGame(int index, const char* name) = 0;
+    // Joins a listed game, answering its password when it has one; false for an index that
+    // names none or a join that cannot start.
+    virtual bool joinGame(int index, const char* name, const std::string& password) = 0;
 };
 
 // What an online host adds: its game listed on the service while it hosts, the list told when
@@ -65,8 +66,8 @@ public:
 class OnlineGameHost {
 public:
     virtual ~OnlineGameHost() = default;
-    // The host's start and stop, with the listing's.
-    virtual bool startListedHosting(const char* name) = 0;
+    // The host's start and stop, with the listing's; password empty: a game anyone may join.
+    virtual bool startListedHosting(const char* name, const std::string& password) = 0;
     virtual void stopListedHosting() = 0;
     virtual void gameChanged() = 0;
 };

@@ -29,18 +29,30 @@ public:
     // The attributes changed: the list is told at once.
     void reportChange();
     void gameChanged() override { reportChange(); }
-    bool startListedHosting(const char* name) override { return startHosting(name); }
+    bool startListedHosting(const char* name, const std::string& password) override;
     void stopListedHosting() override { stopHosting(); }
     int tick(float seconds) override;
     std::int64_t gameId() const { return gameId_; }
+    // Joins refused for a wrong or missing password answer.
+    std::uint64_t wrongPasswords = 0;
     // The address other machines behind this one's router join at (host order); 0: the
     // session's own local address.
     std::uint32_t privateIp = 0;
     std::function<void(bool)> onRegistered;
 
+protected:
+    int onMessage(net::NetworkSession* session, const net::Message& message, int connection) override;
+    void onConnectionLost(net::NetworkSession* session, int connection) override;
+
 private:
     void publish();
     Fields keys() const;
+    void refuse(int connection, std::int32_t result);
+    // A game with a password lists only its flag and a salt drawn at the start; a joiner
+    // answers with the hash of the two, which the host checks at the join request.
+    std::string password_;
+    std::uint64_t salt_ = 0;
+    std::vector<std::pair<int, std::uint64_t>> answers_;
     std::shared_ptr<OnlineService> service_;
     net::NetworkServer* server_ = nullptr;
     std::int64_t gameId_ = 0;
@@ -65,8 +77,9 @@ public:
     // This machine's public address as the service saw it (SignedIn::publicIp); 0: the one
     // the service told at the last sign-in.
     std::uint32_t ownPublicIp = 0;
-    // False for an index that names no listed game, or a join the session cannot start.
-    bool join(int index, const char* name);
+    // False for an index that names no listed game, or a join the session cannot start. A
+    // game listed with a password is answered with this one.
+    bool join(int index, const char* name, const std::string& password = {});
     int tick(float seconds) override {
         service_->update();
         return NetworkClient::tick(seconds);
@@ -83,11 +96,18 @@ public:
     void gameAttributes(int index, net::NetworkGameAttributeList& out) const override {
         fillGameAttributes(index, out);
     }
-    bool joinGame(int index, const char* name) override { return join(index, name); }
+    bool joinGame(int index, const char* name, const std::string& password) override {
+        return join(index, name, password);
+    }
+
+protected:
+    void onConnectResult(net::NetworkSession* session, int connection, bool accepted) override;
 
 private:
     std::shared_ptr<OnlineService> service_;
     std::vector<GameListing> found_;
+    bool sendAnswer_ = false;
+    std::uint64_t answer_ = 0;
     bool searching_ = false;
     // The last search's answer is dropped: the player stopped waiting for it.
     bool stopped_ = false;

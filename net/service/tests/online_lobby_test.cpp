@@ -2,6 +2,7 @@
 // as its attributes change, a client that finds it in the list, reads its attributes, joins it
 // at the address the list gives and prepares the host's race.
 #include "net/manager/net_manager.h"
+#include "net/online/service_game.h"
 #include "net/online/service_network.h"
 #include "net/service/service.h"
 #include "net/service/tests/service_stores.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace service {
 namespace {
@@ -133,6 +135,43 @@ TEST_F(OnlineLobby, AClientFindsTheListedGameJoinsItAndBothPrepareTheSameRace) {
         ASSERT_EQ(m->race.participants.size(), 2u);
         EXPECT_STREQ(m->race.participants[1].name, "joiner");
     }
+}
+
+// A game with a password lists its flag and a salt, never the password; the host admits only
+// a joiner whose answer is the password's, and refuses a wrong or missing one.
+TEST_F(OnlineLobby, TheHostChecksThePasswordAndTheListHoldsOnlyItsFlag) {
+    Machine& h = add("hoster");
+    h.manager->password = "1234";
+    ASSERT_TRUE(h.manager->startHosting());
+    run(0.1f);
+    struct Case {
+        const char* password;
+        bool admitted;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"4321", false}, Case{"", false}, Case{"1234", true}}) {
+        SCOPED_TRACE(c.password);
+        Machine& m = add("joiner" + std::to_string(n++));
+        net::NetManager& client = *m.manager;
+        ASSERT_TRUE(client.createClient());
+        ASSERT_TRUE(client.joinServer({0, 0}));
+        run(0.1f);
+        ASSERT_EQ(client.foundCount(), 1);
+        net::NetworkGameAttributeList a;
+        client.foundAttributes(0, a);
+        EXPECT_STREQ(a.find("password")->value, "1");
+        for (std::size_t i = 0; i < a.count(); ++i)
+            EXPECT_EQ(std::strstr(a.at(i).value, "1234"), nullptr) << a.at(i).name;
+        client.password = c.password;
+        client.readServerAttributes(0);
+        ASSERT_TRUE(client.joinServerByIndex(0));
+        run(1.5f);
+        EXPECT_EQ(client.localSlot() >= 1, c.admitted);
+    }
+    const auto* host = dynamic_cast<online::ServiceNetworkHost*>(h.manager->gameModule());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->wrongPasswords, 2u);
+    EXPECT_EQ(h.manager->countPlayers(), 2);
 }
 
 TEST_F(OnlineLobby, TheListFollowsTheHostsAttributesAndForgetsTheGameWhenHostingStops) {
