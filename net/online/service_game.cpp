@@ -188,19 +188,19 @@ int ServiceNetworkHost::tick(float seconds) {
 bool ServiceNetworkClient::search(const std::string& filter) {
     if (searching_) return false;
     searching_ = true;
-    stopped_ = false;
     found_.clear();
-    service_->searchGames(filter,
-                          [this, alive = std::weak_ptr<bool>(alive_)](Status s, std::vector<GameListing> l) {
-                              if (alive.expired()) return;
-                              searching_ = false;
-                              lastSearch_ = s;
-                              if (stopped_) return;
-                              found_ = std::move(l);
-                              for (std::size_t i = 0; i < found_.size(); ++i)
-                                  if (onGameFound) onGameFound(static_cast<int>(i));
-                              if (onSearchComplete) onSearchComplete();
-                          });
+    const std::uint64_t search = ++searches_;
+    service_->searchGames(
+        filter, [this, search, alive = std::weak_ptr<bool>(alive_)](Status s, std::vector<GameListing> l) {
+            // A search stopped, or followed by another, is no longer waited for.
+            if (alive.expired() || search != searches_) return;
+            searching_ = false;
+            lastSearch_ = s;
+            found_ = std::move(l);
+            for (std::size_t i = 0; i < found_.size(); ++i)
+                if (onGameFound) onGameFound(static_cast<int>(i));
+            if (onSearchComplete) onSearchComplete();
+        });
     return true;
 }
 

@@ -90,8 +90,11 @@ public:
     // The network manager's view.
     bool searchGames(const std::vector<std::pair<std::string, std::string>>& keys,
                      std::function<void(int)> found, std::function<void()> complete) override;
-    void stopSearching() override { stopped_ = true; }
-    bool isSearching() const override { return searching_ && !stopped_; }
+    void stopSearching() override {
+        ++searches_;
+        searching_ = false;
+    }
+    bool isSearching() const override { return searching_; }
     int gameCount() const override { return static_cast<int>(found_.size()); }
     void gameAttributes(int index, net::NetworkGameAttributeList& out) const override {
         fillGameAttributes(index, out);
@@ -109,8 +112,8 @@ private:
     bool sendAnswer_ = false;
     std::uint64_t answer_ = 0;
     bool searching_ = false;
-    // The last search's answer is dropped: the player stopped waiting for it.
-    bool stopped_ = false;
+    // The search whose answer is waited for; an answer to an earlier one is dropped.
+    std::uint64_t searches_ = 0;
     Status lastSearch_ = Status::Ok;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

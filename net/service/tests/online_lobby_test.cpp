@@ -203,11 +203,14 @@ TEST_F(OnlineLobby, AStoppedSearchTellsNothingAndWithoutAClientNothingIsFound) {
     run(0.2f);
     EXPECT_FALSE(c.saw(net::EventGameFound));
     EXPECT_EQ(client.foundCount(), 0);
-    // The next search is told as usual.
+    // A search stopped and asked again at once: only the second is told, once.
+    ASSERT_TRUE(client.joinServer({0, 0}));
+    client.stopServerSearch();
     ASSERT_TRUE(client.joinServer({0, 0}));
     run(0.1f);
     EXPECT_EQ(client.foundCount(), 1);
-    EXPECT_TRUE(c.saw(net::EventGameFound));
+    EXPECT_EQ(c.foundTotals, std::vector<std::int32_t>{1});
+    EXPECT_EQ(std::count(c.events.begin(), c.events.end(), net::EventSearchComplete), 1);
 }
 
 } // namespace
