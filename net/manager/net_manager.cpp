@@ -233,11 +233,17 @@ OnlineGameBrowser* browserOf(NetworkClient* client) {
 
 bool NetManager::joinServer(const platform::SocketAddress& target) {
     if (lanClient_) return lanClient_->search(target);
+    return searchOnline({});
+}
+
+bool NetManager::searchOnline(const std::vector<std::pair<std::string, std::string>>& keys) {
     OnlineGameBrowser* browser = browserOf(onlineClient_.get());
+    if (!browser) return false;
     // The service lists every game of its own: this game's are asked for by its name.
-    return browser && browser->searchGames(
-                          {{"gamename", GameName}}, [this](int index) { onGameFound(index); },
-                          [this] { onSearchComplete(); });
+    std::vector<std::pair<std::string, std::string>> all{{"gamename", GameName}};
+    all.insert(all.end(), keys.begin(), keys.end());
+    return browser->searchGames(
+        all, [this](int index) { onGameFound(index); }, [this] { onSearchComplete(); });
 }
 
 bool NetManager::searching() const {

@@ -196,6 +196,9 @@ public:
     // The game list: on a LAN a discovery search (broadcast, or to the target), online the
     // service's list of this game's games.
     bool joinServer(const platform::SocketAddress& target);
+    // Online, the service's list of this game's games whose keys also match these (a friend's
+    // game by its host name); false on a LAN or while a search runs.
+    bool searchOnline(const std::vector<std::pair<std::string, std::string>>& keys);
     bool searching() const;
     // The games the last search found, and one's attributes (none for an index out of it).
     int foundCount() const;

@@ -4,6 +4,7 @@
 // and the friend list the game reloads shows the new friend; a name the service does not know
 // is refused and the list stays as it was.
 #include "game/ui/flows/qv_ui_network_flow_charts.h"
+#include "game/ui/pages/qv_pages_network_friends.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/qv_game_network.h"
 #include "net/online/tls.h"
@@ -126,6 +127,81 @@ TEST(OnlineFriends, APlayerMetIsAddedOnTheServiceAndTheReloadedListShowsIt) {
     EXPECT_EQ(port.friendList().size(), 1u);
     EXPECT_FALSE(port.requestFriend("")) << "no name, nothing asked";
     port.removeListener(&heard);
+}
+
+// A friend who hosts online is seen hosting, and its game is found by the host name its
+// presence gives; a friend who hosts nothing has no game to find.
+TEST(OnlineFriends, AFriendsHostedGameIsFoundByItsPresence) {
+    ServiceOnLoopback service;
+    ASSERT_TRUE(service.start()) << service.why;
+    QvGameNetwork hostSide(service.settings()), guestSide(service.settings());
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            hostSide.turn(1.0f / 60);
+            guestSide.turn(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    const auto signUp = [&](QvGameNetwork& n, const char* name) {
+        n.port().accountName = name;
+        n.port().accountPassword = "secret42";
+        n.port().localPlayerName = name;
+        std::optional<QvOnlineResult> answer;
+        n.signIn()->createAccount();
+        return until([&] {
+                   if (!answer) answer = n.signIn()->poll();
+                   return answer.has_value();
+               }) &&
+               answer->outcome == QvOnlineOutcome::Success;
+    };
+    ASSERT_TRUE(signUp(hostSide, "hoster"));
+    ASSERT_TRUE(signUp(guestSide, "joiner"));
+
+    struct Heard : net::NetManagerListener {
+        int lists = 0, found = 0, complete = 0;
+        void onNetEvent(std::int32_t code, const void*) override {
+            lists += code == QvNetEventFriendListReceived;
+            found += code == net::EventGameFound;
+            complete += code == net::EventSearchComplete;
+        }
+    } heard;
+    QvNetPagePort& guest = guestSide.port();
+    guest.addListener(&heard);
+    guest.networkMode = QvNetOnline;
+    guest.createServer(QvNetOnline);
+    guest.startNetworkStack(2);
+    guest.createFriends();
+    ASSERT_TRUE(guest.requestFriend("hoster"));
+    ASSERT_TRUE(until([&] { return heard.lists == 1; }));
+    ASSERT_EQ(guest.friendList().size(), 1u);
+    EXPECT_FALSE(guest.friendList()[0].flags & QvFriendJoinable) << "signed in, hosting nothing";
+    guest.selectedFriend = 0;
+    guest.createClient();
+    EXPECT_FALSE(guest.searchFriendGame()) << "no game to look for";
+
+    QvNetPagePort& host = hostSide.port();
+    host.networkMode = QvNetOnline;
+    host.createServer(QvNetOnline);
+    host.startNetworkStack(2);
+    ASSERT_TRUE(host.startHosting());
+    guest.requestFriendList();
+    ASSERT_TRUE(until([&] { return heard.lists == 2; }));
+    ASSERT_EQ(guest.friendList().size(), 1u);
+    EXPECT_TRUE(guest.friendList()[0].flags & QvFriendJoinable);
+    ASSERT_TRUE(guest.searchFriendGame());
+    ASSERT_TRUE(until([&] { return heard.complete == 1; }));
+    EXPECT_EQ(heard.found, 1);
+    const net::NetworkGameAttributeList* game = guest.serverAttributes(0);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(qvAttributeText(*game, "hostname"), "hoster");
+
+    // Hosting stopped, the friend is seen signed in again, hosting nothing.
+    host.stopHosting();
+    guest.requestFriendList();
+    ASSERT_TRUE(until([&] { return heard.lists == 3; }));
+    EXPECT_FALSE(guest.friendList()[0].flags & QvFriendJoinable);
+    guest.removeListener(&heard);
 }
 
 } // namespace
