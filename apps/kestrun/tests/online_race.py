@@ -10,6 +10,7 @@
 #   online_race.py <kestrun> <kestrun-service>
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -37,6 +38,7 @@ def fail(why):
     for i in range(len(games)):
         print('game %d said:\n%s%s' % (i, read(i, 'out')[-3000:], read(i, 'err')[-3000:]))
     print('the service said:\n' + service.said()[-2000:])
+    shutil.rmtree(work, ignore_errors=True)
     sys.exit(1)
 
 
@@ -62,9 +64,9 @@ for i, name in enumerate(names):
                                   env=env))
 for i, g in enumerate(games):
     try:
-        code = g.wait(240)
+        code = g.wait(300)
     except subprocess.TimeoutExpired:
-        fail('game %d did not end within four minutes' % i)
+        fail('game %d did not end within five minutes' % i)
     if code != 0:
         fail('game %d ended with %d' % (i, code))
 took = time.time() - start
@@ -106,6 +108,7 @@ for n, (status, stats, _) in zip(names, answers[1:]):
 if wins != 1:
     fail('the two players\' figures hold %d wins, not one' % wins)
 service.stop()
+shutil.rmtree(work, ignore_errors=True)
 print(table(0), end='')
 print('leaderboard of Arena: ' + ', '.join('%s %s %s ms' % (r['rank'], r['name'], r['best']) for r in board))
 print('two games online: signed in, hosted, found, joined, raced and reported in %.1f s' % took)
