@@ -73,35 +73,6 @@ bool openStream(Output& o, Encoder& e, AVCodecID id, const std::function<void(AV
     return result >= 0 || fail(error, "stream parameters", result);
 }
 
-bool writeFrame(Output& o, Encoder& e, const MovieSpec& spec, const MovieFrameSource& source,
-                std::vector<std::uint8_t>& picture, std::string* error) {
-    const int n = static_cast<int>(e.next);
-    const std::size_t size = static_cast<std::size_t>(spec.width) * spec.height * 4;
-    picture.assign(size, 0);
-    if (!source(n, picture, error)) return false;
-    if (picture.size() != size)
-        return fail(error, "frame " + std::to_string(n) + " is " + std::to_string(picture.size()) +
-                               " bytes, not " + std::to_string(size));
-    // The scaler's vector code reads whole blocks past a row: a padded copy.
-    constexpr int Padding = 64;
-    const int stride = (spec.width * 4 + Padding - 1) / Padding * Padding;
-    std::vector<std::uint8_t> padded(static_cast<std::size_t>(stride) * spec.height + Padding);
-    for (int y = 0; y < spec.height; ++y)
-        std::memcpy(padded.data() + static_cast<std::size_t>(y) * stride,
-                    picture.data() + static_cast<std::size_t>(y) * spec.width * 4,
-                    static_cast<std::size_t>(spec.width) * 4);
-    av_frame_unref(o.frame);
-    o.frame->format = e.codec->pix_fmt;
-    o.frame->width = spec.width;
-    o.frame->height = spec.height;
-    if (av_frame_get_buffer(o.frame, 0) < 0) return fail(error, "out of memory");
-    const std::uint8_t* planes[1] = {padded.data()};
-    const int strides[1] = {stride};
-    sws_scale(o.scaler, planes, strides, 0, spec.height, o.frame->data, o.frame->linesize);
-    o.frame->pts = e.next++;
-    return encode(o, e, o.frame, error);
-}
-
 bool writeSound(Output& o, Encoder& e, const MovieSpec& spec, std::int64_t total, std::string* error) {
     const int size = e.codec->frame_size > 0 ? e.codec->frame_size : 1152;
     av_frame_unref(o.frame);
@@ -140,14 +111,50 @@ bool checkSpec(const MovieSpec& spec, std::string* error) {
     return true;
 }
 
-bool writeWhole(const std::string& path, const MovieSpec& spec, const MovieFrameSource& source,
-                std::string* error) {
+} // namespace
+
+struct MovieWriter::State {
+    std::string path, part;
+    MovieSpec spec;
     Output o;
-    int result = avformat_alloc_output_context2(&o.format, nullptr, "matroska", path.c_str());
-    if (result < 0) return fail(error, "no Matroska writer", result);
     Encoder video, sound;
+    std::int64_t samples = 0; // of the whole movie
+    std::vector<std::uint8_t> padded;
+    int stride = 0;
+    bool failed = false;
+
+    // The sound up to the picture's time `frames`.
+    bool soundUpTo(std::int64_t frames, std::string* error) {
+        while (sound.codec && sound.next < samples &&
+               av_compare_ts(sound.next, sound.codec->time_base, frames, video.codec->time_base) < 0)
+            if (!writeSound(o, sound, spec, samples, error)) return false;
+        return true;
+    }
+};
+
+MovieWriter::MovieWriter() = default;
+
+MovieWriter::~MovieWriter() {
+    if (!state_) return;
+    const std::string part = state_->part;
+    state_.reset();
+    std::error_code ec;
+    std::filesystem::remove(part, ec);
+}
+
+bool MovieWriter::open(const std::string& path, const MovieSpec& spec, std::string* error) {
+    if (state_) return fail(error, "the movie is already open");
+    if (!checkSpec(spec, error)) return false;
+    state_ = std::make_unique<State>();
+    State& s = *state_;
+    s.path = path;
+    s.part = path + ".part";
+    s.spec = spec;
+    Output& o = s.o;
+    int result = avformat_alloc_output_context2(&o.format, nullptr, "matroska", s.part.c_str());
+    if (result < 0) return fail(error, "no Matroska writer", result);
     const bool ok = openStream(
-        o, video, AV_CODEC_ID_MPEG4,
+        o, s.video, AV_CODEC_ID_MPEG4,
         [&](AVCodecContext* c) {
             c->width = spec.width;
             c->height = spec.height;
@@ -157,18 +164,18 @@ bool writeWhole(const std::string& path, const MovieSpec& spec, const MovieFrame
             c->pix_fmt = AV_PIX_FMT_YUV420P;
             // A fixed quantiser: the same pictures give the same bytes, and a still shot stays sharp.
             c->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
-            c->global_quality = FF_QP2LAMBDA * 4;
+            c->global_quality = FF_QP2LAMBDA * 5;
             c->thread_count = 1;
         },
         error);
     if (!ok) return false;
-    video.stream->avg_frame_rate = video.codec->framerate;
+    s.video.stream->avg_frame_rate = s.video.codec->framerate;
     o.scaler =
         sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR0, spec.width, spec.height, AV_PIX_FMT_YUV420P,
                        SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     if (!o.scaler) return fail(error, "no picture converter");
     if (!spec.sound.empty() && !openStream(
-                                   o, sound, AV_CODEC_ID_MP2,
+                                   o, s.sound, AV_CODEC_ID_MP2,
                                    [&](AVCodecContext* c) {
                                        c->sample_fmt = AV_SAMPLE_FMT_S16;
                                        c->sample_rate = spec.sampleRate;
@@ -180,47 +187,79 @@ bool writeWhole(const std::string& path, const MovieSpec& spec, const MovieFrame
                                    error))
         return false;
     o.format->flags |= AVFMT_FLAG_BITEXACT;
-    if ((result = avio_open(&o.format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
+    if ((result = avio_open(&o.format->pb, s.part.c_str(), AVIO_FLAG_WRITE)) < 0)
         return fail(error, "cannot write " + path, result);
     if ((result = avformat_write_header(o.format, nullptr)) < 0)
         return fail(error, "the movie's header cannot be written", result);
-
-    const std::int64_t samples =
-        sound.codec ? static_cast<std::int64_t>(spec.frames) * spec.sampleRate / spec.frameRate : 0;
-    std::vector<std::uint8_t> picture;
-    for (;;) {
-        const bool videoLeft = video.next < spec.frames;
-        const bool soundLeft = sound.codec && sound.next < samples;
-        if (!videoLeft && !soundLeft) break;
-        const bool videoFirst =
-            videoLeft && (!soundLeft || av_compare_ts(video.next, video.codec->time_base, sound.next,
-                                                      sound.codec->time_base) <= 0);
-        if (videoFirst ? !writeFrame(o, video, spec, source, picture, error)
-                       : !writeSound(o, sound, spec, samples, error))
-            return false;
-    }
-    if (!encode(o, video, nullptr, error) || (sound.codec && !encode(o, sound, nullptr, error))) return false;
-    if ((result = av_write_trailer(o.format)) < 0)
-        return fail(error, "the movie's end cannot be written", result);
-    if ((result = avio_closep(&o.format->pb)) < 0) return fail(error, "cannot write " + path, result);
+    s.samples = s.sound.codec ? static_cast<std::int64_t>(spec.frames) * spec.sampleRate / spec.frameRate : 0;
+    // The scaler's vector code reads whole blocks past a row: a padded copy.
+    constexpr int Padding = 64;
+    s.stride = (spec.width * 4 + Padding - 1) / Padding * Padding;
+    s.padded.assign(static_cast<std::size_t>(s.stride) * spec.height + Padding, 0);
     return true;
 }
 
-} // namespace
+bool MovieWriter::addFrame(const std::uint8_t* bgrx, std::string* error) {
+    if (!state_ || state_->failed) return fail(error, "the movie is not open");
+    State& s = *state_;
+    if (s.video.next >= s.spec.frames)
+        return fail(error, "the movie has its " + std::to_string(s.spec.frames) + " frames");
+    s.failed = true; // until the frame is written whole
+    if (!s.soundUpTo(s.video.next, error)) return false;
+    for (int y = 0; y < s.spec.height; ++y)
+        std::memcpy(s.padded.data() + static_cast<std::size_t>(y) * s.stride,
+                    bgrx + static_cast<std::size_t>(y) * s.spec.width * 4,
+                    static_cast<std::size_t>(s.spec.width) * 4);
+    Output& o = s.o;
+    av_frame_unref(o.frame);
+    o.frame->format = s.video.codec->pix_fmt;
+    o.frame->width = s.spec.width;
+    o.frame->height = s.spec.height;
+    if (av_frame_get_buffer(o.frame, 0) < 0) return fail(error, "out of memory");
+    const std::uint8_t* planes[1] = {s.padded.data()};
+    const int strides[1] = {s.stride};
+    sws_scale(o.scaler, planes, strides, 0, s.spec.height, o.frame->data, o.frame->linesize);
+    o.frame->pts = s.video.next++;
+    if (!encode(o, s.video, o.frame, error)) return false;
+    s.failed = false;
+    return true;
+}
+
+bool MovieWriter::finish(std::string* error) {
+    if (!state_ || state_->failed) return fail(error, "the movie is not open");
+    State& s = *state_;
+    if (s.video.next < s.spec.frames)
+        return fail(error, "the movie has " + std::to_string(s.video.next) + " frames of " +
+                               std::to_string(s.spec.frames));
+    s.failed = true;
+    if (!s.soundUpTo(s.spec.frames, error) || !encode(s.o, s.video, nullptr, error) ||
+        (s.sound.codec && !encode(s.o, s.sound, nullptr, error)))
+        return false;
+    int result = av_write_trailer(s.o.format);
+    if (result < 0) return fail(error, "the movie's end cannot be written", result);
+    if ((result = avio_closep(&s.o.format->pb)) < 0) return fail(error, "cannot write " + s.path, result);
+    std::error_code ec;
+    std::filesystem::rename(s.part, s.path, ec);
+    if (ec) return fail(error, "cannot write " + s.path);
+    state_.reset();
+    return true;
+}
 
 bool writeMovie(const std::string& path, const MovieSpec& spec, const MovieFrameSource& frame,
                 std::string* error) {
-    if (!checkSpec(spec, error)) return false;
-    const std::string part = path + ".part";
-    const bool ok = writeWhole(part, spec, frame, error);
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(part, path, ec);
-        if (!ec) return true;
-        fail(error, "cannot write " + path);
+    MovieWriter writer;
+    if (!writer.open(path, spec, error)) return false;
+    const std::size_t size = static_cast<std::size_t>(spec.width) * spec.height * 4;
+    std::vector<std::uint8_t> picture;
+    for (int n = 0; n < spec.frames; ++n) {
+        picture.assign(size, 0);
+        if (!frame(n, picture, error)) return false;
+        if (picture.size() != size)
+            return fail(error, "frame " + std::to_string(n) + " is " + std::to_string(picture.size()) +
+                                   " bytes, not " + std::to_string(size));
+        if (!writer.addFrame(picture.data(), error)) return false;
     }
-    std::filesystem::remove(part, ec);
-    return false;
+    return writer.finish(error);
 }
 
 } // namespace content

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,32 @@ struct MovieSpec {
     std::vector<std::int16_t> sound{};
 };
 
-// Frame n's picture: width x height pixels, 4 bytes each (blue, green, red, unused), rows
-// `width * 4` bytes apart. False stops the movie with the reason given.
+// Writes a movie frame by frame: to a file beside `path`, moved into place once finished
+// whole; one given up (or destroyed unfinished) leaves nothing.
+class MovieWriter {
+public:
+    MovieWriter();
+    ~MovieWriter();
+    MovieWriter(const MovieWriter&) = delete;
+    MovieWriter& operator=(const MovieWriter&) = delete;
+
+    bool open(const std::string& path, const MovieSpec& spec, std::string* error);
+    // The next frame: width x height pixels, 4 bytes each (blue, green, red, unused), rows
+    // `width * 4` bytes apart. The sound is written along up to the frame's time.
+    bool addFrame(const std::uint8_t* bgrx, std::string* error);
+    // After the spec's count of frames: the rest of the sound (cut or padded with silence to
+    // the pictures' length), the end, and the file in place.
+    bool finish(std::string* error);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Frame n's picture into `bgrx` (sized for it). False stops the movie with the reason given.
 using MovieFrameSource = std::function<bool(int n, std::vector<std::uint8_t>& bgrx, std::string* error)>;
 
-// Writes the movie to `path` (through a file beside it, moved into place once whole). The
-// sound is cut or padded with silence to the pictures' length. False with the reason.
+// The whole movie from its frames in turn. False with the reason.
 bool writeMovie(const std::string& path, const MovieSpec& spec, const MovieFrameSource& frame,
                 std::string* error);
 

@@ -207,6 +207,38 @@ TEST_F(MovieWriter, AMovieThatCannotBeMadeLeavesNoFileAndSaysWhy) {
     }
 }
 
+// Frame by frame: a movie given up before its last frame, or finished short, leaves nothing.
+TEST_F(MovieWriter, AMovieLeftUnfinishedLeavesNoFile) {
+    content::MovieSpec spec;
+    spec.width = 16;
+    spec.height = 16;
+    spec.frames = 3;
+    spec.sound.assign(4000, 100);
+    const std::vector<std::uint8_t> picture(16 * 16 * 4, 90);
+    const std::string file = path("short.bik");
+    {
+        content::MovieWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(file, spec, &error)) << error;
+        ASSERT_TRUE(writer.addFrame(picture.data(), &error)) << error;
+        EXPECT_FALSE(writer.finish(&error));
+        EXPECT_NE(error.find("1 frames of 3"), std::string::npos) << error;
+        EXPECT_TRUE(fs::exists(file + ".part"));
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".part"));
+    content::MovieWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(file, spec, &error)) << error;
+    for (int n = 0; n < 3; ++n)
+        ASSERT_TRUE(writer.addFrame(picture.data(), &error)) << error;
+    EXPECT_FALSE(writer.addFrame(picture.data(), &error));
+    EXPECT_NE(error.find("has its 3 frames"), std::string::npos) << error;
+    ASSERT_TRUE(writer.finish(&error)) << error;
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".part"));
+}
+
 TEST_F(MovieWriter, AFolderThatCannotBeWrittenIsAnErrorNotAMovie) {
     content::MovieSpec spec;
     spec.width = 16;
