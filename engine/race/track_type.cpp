@@ -104,6 +104,7 @@ void TrackType::clear() {
     nodeStore_.clear();
     toEnd_ = fromStart_ = {};
     walkLengths_.clear();
+    nodeBlocks_.clear();
     searchPool_.destroy();
     branchPool_.destroy();
     candidatePool_.destroy();
@@ -512,6 +513,7 @@ int TrackType::loadFromMemory(std::span<const std::uint8_t> bytes, int mode, std
         return 0;
     }
     buildWalkTable();
+    buildNodeBlocks();
     const auto pooled = static_cast<std::size_t>(segmentCount) * PoolEntriesPerSegment;
     searchPool_.create(pooled);
     branchPool_.create(pooled);
@@ -708,6 +710,30 @@ void TrackType::buildWalkTable() {
             n->walkFirst = first;
             n->walkLast = last;
         }
+    }
+}
+
+void TrackType::buildNodeBlocks() {
+    nodeBlocks_.clear();
+    for (TrackSegment* s : segments_) {
+        if (!s) continue;
+        s->blockFirst = static_cast<std::int32_t>(nodeBlocks_.size());
+        for (TrackNode* a = s->firstNode; a && a->next; a = a->next) {
+            if (nodeBlocks_.size() == static_cast<std::size_t>(s->blockFirst) ||
+                nodeBlocks_.back().count == SpansPerBlock) {
+                nodeBlocks_.push_back(NodeBlock{a, 0, a->centre.x, a->centre.x, a->centre.z, a->centre.z,
+                                                a->length, a->length});
+            }
+            NodeBlock& b = nodeBlocks_.back();
+            ++b.count;
+            b.minX = minFloat(b.minX, a->centre.x);
+            b.maxX = maxFloat(b.maxX, a->centre.x);
+            b.minZ = minFloat(b.minZ, a->centre.z);
+            b.maxZ = maxFloat(b.maxZ, a->centre.z);
+            b.shortest = minFloat(b.shortest, a->length);
+            b.longest = maxFloat(b.longest, a->length);
+        }
+        s->blockEnd = static_cast<std::int32_t>(nodeBlocks_.size());
     }
 }
 

@@ -102,6 +102,9 @@ struct TrackSegment {
     // which the progress query passes over segments far from the racer.
     float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
     float shortestNode = 0.0f, longestNode = 0.0f;
+    // Its run of the track's node blocks (the same test on a few spans at a time); empty for
+    // a segment the table does not hold.
+    std::int32_t blockFirst = 0, blockEnd = 0;
 
 private:
     friend class TrackType;
@@ -318,6 +321,18 @@ private:
     // along a segment read one block of memory rather than chase its nodes.
     std::vector<float> walkLengths_;
     void buildWalkTable();
+    // A few consecutive spans of a segment (nodes with a next) with the box round their
+    // centres and their shortest and longest length: the progress query passes over a block
+    // whose box is beyond every span's reach, in the order of the nodes, as it does a segment.
+    struct NodeBlock {
+        TrackNode* first = nullptr;
+        std::int32_t count = 0;
+        float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+        float shortest = 0.0f, longest = 0.0f;
+    };
+    static constexpr std::int32_t SpansPerBlock = 8;
+    std::vector<NodeBlock> nodeBlocks_;
+    void buildNodeBlocks();
 };
 
 } // namespace engine

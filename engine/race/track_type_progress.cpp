@@ -42,26 +42,46 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
         candidates = e;
         return true;
     };
+    // No span of a box of nodes lying beyond every span's reach passes the span test: the
+    // box's distance is at most any centre's and the reach at most the longer of the reaches
+    // of its shortest and longest span, each rounded the same way as the test's own.
+    const auto mayReach = [&](float minX, float maxX, float minZ, float maxZ, float shortest, float longest) {
+        const float reachMost = maxFloat(std::fabs(forwardWindow + shortest + backwardWindow),
+                                         std::fabs(forwardWindow + longest + backwardWindow));
+        const float bx = maxFloat(maxFloat(minX - point.x, point.x - maxX), 0.0f);
+        const float bz = maxFloat(maxFloat(minZ - point.z, point.z - maxZ), 0.0f);
+        return bx * bx + bz * bz < reachMost * reachMost;
+    };
     for (TrackSegment* s : segments_) {
         if (!s || (s->flags & (TrackSegment::FlagClosed | TrackSegment::FlagUnreachable))) continue;
         // No node of a segment whose box lies beyond every span's reach passes the test.
-        const float reachMost = maxFloat(std::fabs(forwardWindow + s->shortestNode + backwardWindow),
-                                         std::fabs(forwardWindow + s->longestNode + backwardWindow));
-        const float bx = maxFloat(maxFloat(s->minX - point.x, point.x - s->maxX), 0.0f);
-        const float bz = maxFloat(maxFloat(s->minZ - point.z, point.z - s->maxZ), 0.0f);
-        if (!(bx * bx + bz * bz < reachMost * reachMost)) continue;
-        for (TrackNode* a = s->firstNode; a && a->next; a = a->next) {
-            const float reach = forwardWindow + a->length + backwardWindow;
-            if (!(horizontalDistanceSquared(point, a->centre) < reach * reach) || !isInsideSpan(point, a))
-                continue;
-            bool ok = add(s, a);
-            TrackNode* b = a->next;
-            if (ok && b->next && !listHasNode(candidates, b)) ok = add(s, b);
-            if (ok && a->prev && !listHasNode(candidates, a->prev)) ok = add(s, a->prev);
-            if (!ok) {
-                candidatePool_.giveList(candidates);
-                return 0;
+        if (!mayReach(s->minX, s->maxX, s->minZ, s->maxZ, s->shortestNode, s->longestNode)) continue;
+        const auto spans = [&](TrackNode* a, std::int32_t count) {
+            for (; a && a->next && count != 0; a = a->next, --count) {
+                const float reach = forwardWindow + a->length + backwardWindow;
+                if (!(horizontalDistanceSquared(point, a->centre) < reach * reach) || !isInsideSpan(point, a))
+                    continue;
+                bool ok = add(s, a);
+                TrackNode* b = a->next;
+                if (ok && b->next && !listHasNode(candidates, b)) ok = add(s, b);
+                if (ok && a->prev && !listHasNode(candidates, a->prev)) ok = add(s, a->prev);
+                if (!ok) return false;
             }
+            return true;
+        };
+        bool ok = true;
+        if (s->blockEnd > s->blockFirst) {
+            for (std::int32_t i = s->blockFirst; ok && i < s->blockEnd; ++i) {
+                const NodeBlock& b = nodeBlocks_[static_cast<std::size_t>(i)];
+                if (mayReach(b.minX, b.maxX, b.minZ, b.maxZ, b.shortest, b.longest))
+                    ok = spans(b.first, b.count);
+            }
+        } else {
+            ok = spans(s->firstNode, -1);
+        }
+        if (!ok) {
+            candidatePool_.giveList(candidates);
+            return 0;
         }
     }
     if (!candidates) return 0;

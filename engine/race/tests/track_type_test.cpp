@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -472,6 +475,78 @@ TEST_F(TrackQueries, LocateWindowsAndItsAnswerWithoutOutput) {
     EXPECT_EQ(square.locate(point(0, 0, 99), middle, -1, -1, nullptr, nullptr), 0) << "too far from its node";
     EXPECT_EQ(square.freeCandidateEntries(), 20);
     EXPECT_EQ(square.freeBranchEntries(), 20);
+}
+
+// A wavy ring of two long segments, its spans of many lengths: the progress query passes over
+// boxes of spans beyond reach, and its answers are those of the span-by-span scan to the bit
+// (the twin track has no boxes), for points on, near, far from and outside the ring, with
+// the race's windows, wide, narrow, none, and infinite or not-a-number ones.
+TEST(TrackLocate, PassingOverFarSpansGivesTheWholeScansAnswers) {
+    std::string ring;
+    const auto nodeAt = [](int i) {
+        const float a = 6.2831853f * (float(i) + 0.35f * std::sin(float(i) * 1.7f)) / 40.0f;
+        const float r = 300.0f + 40.0f * std::sin(float(i) * 0.9f);
+        char text[96];
+        std::snprintf(text, sizeof text, "node %.3f 0 %.3f width 30\n", r * std::cos(a), r * std::sin(a));
+        return std::string(text);
+    };
+    ring += "segment 0\n";
+    for (int i = 0; i <= 20; ++i)
+        ring += nodeAt(i);
+    ring += "next 1\nsegment 1\n";
+    for (int i = 20; i <= 40; ++i)
+        ring += nodeAt(i % 40);
+    ring += "next 0\n";
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const std::vector<std::pair<float, float>> windows = {{125, 75}, {1000, 1000}, {-1, -1},  {5, 5},
+                                                          {0, 0},    {inf, 75},    {nan, 75}, {125, -inf}};
+    std::vector<Vec3> points;
+    for (float x = -420; x <= 420; x += 29)
+        for (float z = -420; z <= 420; z += 31)
+            points.push_back(point(x, 0, z));
+    // Along the ring, across its width and just outside it.
+    for (float step = 0; step < 40; step += 0.37f) {
+        const float a = 6.2831853f * step / 40.0f;
+        for (float r : {262.0f, 290.0f, 300.0f, 312.0f, 338.0f})
+            points.push_back(point(r * std::cos(a), 0, r * std::sin(a)));
+    }
+    for (float odd : {nan, inf, -inf, 3.0e38f, -3.0e38f, 1.0e-40f})
+        for (const Vec3& p : {point(odd, 0, 0), point(290, 0, odd), point(odd, 0, odd)})
+            points.push_back(p);
+    for (const char* flags : {"", "track-flags prefer-ahead\n"}) {
+        TrackType boxed, plain;
+        ASSERT_TRUE(loadText(boxed, flags + ring));
+        ASSERT_TRUE(loadText(plain, flags + ring));
+        ASSERT_GE(boxed.segment(0)->blockEnd - boxed.segment(0)->blockFirst, 3) << "spans in several boxes";
+        for (int s = 0; s < plain.segmentCount; ++s)
+            plain.segment(s)->blockFirst = plain.segment(s)->blockEnd = 0;
+        int located = 0, compared = 0;
+        for (const auto& [ahead, behind] : windows) {
+            for (const auto& [segment, node] : {std::pair{0, 0}, std::pair{0, 12}, std::pair{1, 7}}) {
+                for (const Vec3& p : points) {
+                    TrackPosition a, b;
+                    float offsetA = 7.0f, offsetB = 7.0f;
+                    const int got =
+                        boxed.locate(p, at(boxed, segment, node, 0.5f), ahead, behind, &a, &offsetA);
+                    const int want =
+                        plain.locate(p, at(plain, segment, node, 0.5f), ahead, behind, &b, &offsetB);
+                    ASSERT_EQ(got, want) << p.x << "," << p.z << " windows " << ahead << "/" << behind;
+                    ASSERT_EQ(a.segment->index, b.segment->index);
+                    ASSERT_EQ(nodeIndex(a), nodeIndex(b));
+                    ASSERT_EQ(std::memcmp(&a.fraction, &b.fraction, sizeof(float)), 0);
+                    ASSERT_EQ(std::memcmp(&offsetA, &offsetB, sizeof(float)), 0);
+                    ASSERT_EQ(
+                        boxed.locate(p, at(boxed, segment, node, 0.5f), ahead, behind, nullptr, nullptr),
+                        plain.locate(p, at(plain, segment, node, 0.5f), ahead, behind, nullptr, nullptr));
+                    located += got != 0;
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(located, compared / 10) << "the cases locate often enough to compare answers";
+        EXPECT_LT(located, compared) << "and miss often enough";
+        EXPECT_EQ(boxed.freeCandidateEntries(), plain.freeCandidateEntries());
+    }
 }
 
 TEST(TrackLocate, SwitchingToTheOtherBranchOfAForkIsLocatedOnIt) {
