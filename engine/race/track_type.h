@@ -180,6 +180,11 @@ public:
     // Along the path from from forward to to; -1 when there is no distance (a closed end
     // with skipClosed, no way there, or the pool ran out).
     float pathDistance(const TrackPosition& from, const TrackPosition& to, int skipClosed);
+    // A value that pathDistance(from, to, 1) is known to reach or pass without its walks
+    // along the two segments, when the distance is the remembered way between them plus the
+    // walks: that way and the whole nodes walked over, less more than any rounding of the
+    // walks' sums can take off. NaN when no such value is known.
+    float pathDistanceFloor(const TrackPosition& from, const TrackPosition& to) const;
     // 1 searched, 0 out of pool entries, -1 a closed end with skipClosed. distanceOut gets
     // -1 when to cannot be reached; routeOut (its entries from the search pool, free it
     // with freeRouteList) is null then.
@@ -333,6 +338,12 @@ private:
     static constexpr std::int32_t SpansPerBlock = 8;
     std::vector<NodeBlock> nodeBlocks_;
     void buildNodeBlocks();
+    // Every node's length is finite and not negative: a walk's sum is then at least each of
+    // its terms.
+    bool lengthsNonNegative_ = false;
+    // Beside each length of the table: the sums, in double, of the lengths before and after
+    // it in its segment.
+    std::vector<double> lengthsBefore_, lengthsAfter_;
 };
 
 } // namespace engine

@@ -88,10 +88,54 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
 
     const bool preferAhead = (flags & FlagPreferFurthestAhead) != 0;
     bool taken = false;
-    const auto select = [&](TrackListEntry& c, float fd, float bd) {
-        // -1 is no distance: a candidate without a way forward counts by its way back.
+    // A distance the way round the course (its two walks along whole segments) is asked for
+    // only when a test cannot be told by the way between the segments alone, which it
+    // reaches or passes; the answers are those of the distance itself.
+    struct Distance {
+        TrackType* track;
+        const TrackPosition* from;
+        const TrackPosition* to;
+        float floor;
+        float v;
+        bool known;
+        Distance(TrackType* t, const TrackPosition& a, const TrackPosition& b, bool lazy)
+            : track(t), from(&a), to(&b), floor(lazy ? t->pathDistanceFloor(a, b) : std::nanf("")), v(0.0f),
+              known(std::isnan(floor)) {
+            if (known) v = track->pathDistance(a, b, 1);
+        }
+        float value() {
+            if (!known) {
+                v = track->pathDistance(*from, *to, 1);
+                known = true;
+            }
+            return v;
+        }
+        bool atLeastZero() const { return !known || v >= 0.0f; }
+        bool atMost(float w) { return !known && floor > w ? false : value() <= w; }
+        bool below(Distance& o) {
+            if (known && !o.known && v < o.floor) return true;
+            if (!known && o.known && floor >= o.v) return false;
+            return value() < o.value();
+        }
+    };
+    const auto select = [&](TrackListEntry& c, Distance& fdLazy, Distance& bdLazy) {
+        if (!preferAhead) {
+            Vec3 p;
+            if (!trackPositionToPoint(&c.position, &p)) p = c.position.node->centre;
+            const float d = horizontalDistanceSquared(point, p);
+            if (d < best) {
+                *out = c.position;
+                // -1 is no distance: a candidate without a way forward counts by its way back.
+                offset = fdLazy.atLeastZero() ? fdLazy.value()
+                                              : (bdLazy.atLeastZero() ? -bdLazy.value() : fdLazy.value());
+                best = d;
+                taken = true;
+            }
+            return;
+        }
+        const float fd = fdLazy.value(), bd = bdLazy.value();
         const float along = fd >= 0.0f ? fd : (bd >= 0.0f ? -bd : fd);
-        if (preferAhead) {
+        {
             // The furthest ahead wins; the nearest rule only picks among candidates
             // without a distance either way.
             const bool further = (fd >= 0.0f && fd > offset) || (bd >= 0.0f && -bd > offset);
@@ -127,17 +171,20 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
         } else if (result != 0 && !out) {
             break;
         }
-        const float fd = pathDistance(start, c->position, 1);
-        const float bd = pathDistance(c->position, start, 1);
+        // The start as the candidate found it (an output that is the start changes it).
+        const TrackPosition from = start;
+        Distance fd(this, from, c->position, !preferAhead);
+        Distance bd(this, c->position, from, !preferAhead);
         // Another segment counts at any distance only when the windows allow any; within
         // windows it must lie inside them, so that a bridge over a later part of the
         // course or the other branch of a fork is not taken for a leap along the path.
         if ((anyWindow && c->position.segment != start.segment) ||
-            (c->position.segment == start.segment && fd >= 0.0f && fd < bd)) {
+            (c->position.segment == start.segment && fd.atLeastZero() && fd.below(bd))) {
             result = 1;
             if (out) select(*c, fd, bd);
         }
-        if ((fd >= 0.0f && fd <= forwardWindow) || (bd >= 0.0f && bd <= backwardWindow)) {
+        if ((fd.atLeastZero() && fd.atMost(forwardWindow)) ||
+            (bd.atLeastZero() && bd.atMost(backwardWindow))) {
             result = 1;
             if (out) select(*c, fd, bd);
         }

@@ -56,6 +56,26 @@ next 0
 const float LeftBranch = 2.0f * std::sqrt(30.0f * 30.0f + 50.0f * 50.0f);
 const float RightBranch = 2.0f * std::sqrt(10.0f * 10.0f + 50.0f * 50.0f);
 
+// A wavy ring of two long segments, its spans of many lengths.
+std::string wavyRing() {
+    std::string ring;
+    const auto nodeAt = [](int i) {
+        const float a = 6.2831853f * (float(i) + 0.35f * std::sin(float(i) * 1.7f)) / 40.0f;
+        const float r = 300.0f + 40.0f * std::sin(float(i) * 0.9f);
+        char text[96];
+        std::snprintf(text, sizeof text, "node %.3f 0 %.3f width 30\n", r * std::cos(a), r * std::sin(a));
+        return std::string(text);
+    };
+    ring += "segment 0\n";
+    for (int i = 0; i <= 20; ++i)
+        ring += nodeAt(i);
+    ring += "next 1\nsegment 1\n";
+    for (int i = 20; i <= 40; ++i)
+        ring += nodeAt(i % 40);
+    ring += "next 0\n";
+    return ring;
+}
+
 class TrackQueries : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(loadText(square, SquareCourse)); }
@@ -223,6 +243,49 @@ TEST(TrackPathSearch, DistancesBetweenSegmentsAreTheNodeByNodeSums) {
         }
     }
     EXPECT_GT(asked, 500);
+}
+
+// The floor of a distance the way round the course is at or below the distance to the bit
+// and short of it by no more than the two part-spans it leaves out; it is known only for a
+// way round with the way between its segments remembered, and for positions on their spans.
+TEST(TrackPathSearch, TheFloorOfADistanceIsNeverAboveIt) {
+    // Spans from a tenth of a foot to ten thousand feet, rounding the walks' sums the most.
+    std::string uneven = "segment 0\n";
+    float z = 0;
+    for (int i = 0; i < 60; ++i) {
+        uneven += "node 0 0 " + std::to_string(z) + " width 20\n";
+        z += i % 7 == 3 ? 9999.7f : 0.1f + 0.013f * float(i);
+    }
+    uneven += "node 500 0 " + std::to_string(z) + " width 20\nnode 500 0 0 width 20\nnext 0\n";
+    for (const std::string& text : {ForkCourse, wavyRing(), std::string(BridgeCourse), uneven}) {
+        TrackType track;
+        ASSERT_TRUE(loadText(track, text));
+        std::vector<TrackPosition> positions;
+        for (int s = 0; s < track.segmentCount; ++s)
+            for (TrackNode* n = track.segment(s)->firstNode; n->next; n = n->next)
+                for (float f : {0.0f, 0.37f, 0.91f, 1.0f})
+                    positions.push_back(TrackPosition{track.segment(s), n, f});
+        int floors = 0;
+        for (const TrackPosition& from : positions) {
+            for (const TrackPosition& to : positions) {
+                const float exact = track.pathDistance(from, to, 1);
+                const float floor = track.pathDistanceFloor(from, to);
+                if (std::isnan(floor)) continue;
+                ++floors;
+                ASSERT_LE(floor, exact)
+                    << from.node->id << "/" << from.fraction << " to " << to.node->id << "/" << to.fraction;
+                ASSERT_GE(floor, exact - from.node->length - to.node->length - 1.0e-3f * exact);
+            }
+        }
+        EXPECT_GT(floors, int(positions.size())) << "ways round have floors";
+        // Along a segment, off its spans, or not a number: no floor.
+        const TrackPosition a = positions.front(), b = positions.back();
+        EXPECT_TRUE(std::isnan(track.pathDistanceFloor(a, TrackPosition{a.segment, a.node, 0.5f})));
+        for (float odd : {-0.1f, 1.5f, std::nanf("")}) {
+            EXPECT_TRUE(std::isnan(track.pathDistanceFloor(TrackPosition{b.segment, b.node, odd}, a)));
+            EXPECT_TRUE(std::isnan(track.pathDistanceFloor(b, TrackPosition{a.segment, a.node, odd})));
+        }
+    }
 }
 
 TEST(TrackPathSearch, ManyConnectionsNeedNoSearchEntries) {
@@ -482,21 +545,7 @@ TEST_F(TrackQueries, LocateWindowsAndItsAnswerWithoutOutput) {
 // (the twin track has no boxes), for points on, near, far from and outside the ring, with
 // the race's windows, wide, narrow, none, and infinite or not-a-number ones.
 TEST(TrackLocate, PassingOverFarSpansGivesTheWholeScansAnswers) {
-    std::string ring;
-    const auto nodeAt = [](int i) {
-        const float a = 6.2831853f * (float(i) + 0.35f * std::sin(float(i) * 1.7f)) / 40.0f;
-        const float r = 300.0f + 40.0f * std::sin(float(i) * 0.9f);
-        char text[96];
-        std::snprintf(text, sizeof text, "node %.3f 0 %.3f width 30\n", r * std::cos(a), r * std::sin(a));
-        return std::string(text);
-    };
-    ring += "segment 0\n";
-    for (int i = 0; i <= 20; ++i)
-        ring += nodeAt(i);
-    ring += "next 1\nsegment 1\n";
-    for (int i = 20; i <= 40; ++i)
-        ring += nodeAt(i % 40);
-    ring += "next 0\n";
+    const std::string ring = wavyRing();
     const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
     const std::vector<std::pair<float, float>> windows = {{125, 75}, {1000, 1000}, {-1, -1},  {5, 5},
                                                           {0, 0},    {inf, 75},    {nan, 75}, {125, -inf}};
