@@ -757,6 +757,15 @@ float TrackType::pathDistanceFloor(const TrackPosition& from, const TrackPositio
     return floor > double(between) ? static_cast<float>(floor) : between;
 }
 
+float TrackType::segmentEndFloor(const TrackPosition& from) const {
+    if (!lengthsNonNegative_ || !from.isSet() || from.node->walkIndex < 0 ||
+        !(from.fraction >= 0.0f && from.fraction <= 1.0f))
+        return std::numeric_limits<float>::quiet_NaN();
+    const double terms = double(from.node->walkLast - from.node->walkFirst) + 8.0;
+    return static_cast<float>(lengthsAfter_[static_cast<std::size_t>(from.node->walkIndex)] *
+                              (1.0 - terms * 0x1p-22));
+}
+
 void TrackType::buildNodeBlocks() {
     lengthsNonNegative_ = true;
     for (TrackSegment* s : segments_)

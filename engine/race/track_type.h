@@ -185,6 +185,10 @@ public:
     // walks: that way and the whole nodes walked over, less more than any rounding of the
     // walks' sums can take off. NaN when no such value is known.
     float pathDistanceFloor(const TrackPosition& from, const TrackPosition& to) const;
+    // A value that the walk from from to its segment's end (its part of a node and the nodes
+    // after it, added in order) reaches or passes: the whole nodes after from's, less more
+    // than the walk's rounding can take off. NaN when none is known.
+    float segmentEndFloor(const TrackPosition& from) const;
     // 1 searched, 0 out of pool entries, -1 a closed end with skipClosed. distanceOut gets
     // -1 when to cannot be reached; routeOut (its entries from the search pool, free it
     // with freeRouteList) is null then.
@@ -293,6 +297,7 @@ private:
                          int skipClosed);
     float distanceToSegmentEnd(const TrackPosition& from) const;
     float distanceFromSegmentStart(const TrackPosition& to) const;
+
     bool validate(const TrackSegment* finish, std::string* error);
     void computeLength();
 

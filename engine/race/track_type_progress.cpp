@@ -236,7 +236,10 @@ int TrackType::findAhead(const TrackPosition& from, TrackPosition* out, const Ve
                          const float* randomTable, int skipClosed, int insideTest, float maxWalk,
                          std::uint32_t vehicleMask) {
     if (!out || !from.isSet() || (skipClosed && from.segment->isClosed())) return 0;
-    float covered = distanceToSegmentEnd(from);
+    // Whether the segment's end lies short of the distance is told by the walk's floor when
+    // that reaches the distance; the walk itself only counts when the search goes on past it.
+    const float endFloor = segmentEndFloor(from);
+    float covered = endFloor >= distance ? endFloor : distanceToSegmentEnd(from);
     TrackListEntry* route = searchPool_.take();
     if (!route) return 0;
     route->position.segment = from.segment;

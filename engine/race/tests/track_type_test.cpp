@@ -245,9 +245,10 @@ TEST(TrackPathSearch, DistancesBetweenSegmentsAreTheNodeByNodeSums) {
     EXPECT_GT(asked, 500);
 }
 
-// The floor of a distance the way round the course is at or below the distance to the bit
-// and short of it by no more than the two part-spans it leaves out; it is known only for a
-// way round with the way between its segments remembered, and for positions on their spans.
+// The floor of a distance the way round the course, and of a walk to a segment's end, is at
+// or below it to the bit and short of it by no more than the part-spans it leaves out; it is
+// known only for positions on their spans, and a distance's only for a way round with the
+// way between its segments remembered.
 TEST(TrackPathSearch, TheFloorOfADistanceIsNeverAboveIt) {
     // Spans from a tenth of a foot to ten thousand feet, rounding the walks' sums the most.
     std::string uneven = "segment 0\n";
@@ -278,10 +279,19 @@ TEST(TrackPathSearch, TheFloorOfADistanceIsNeverAboveIt) {
             }
         }
         EXPECT_GT(floors, int(positions.size())) << "ways round have floors";
+        for (const TrackPosition& p : positions) {
+            float walk = (1.0f - p.fraction) * p.node->length;
+            for (const TrackNode* n = p.node->next; n; n = n->next)
+                walk += n->length;
+            const float floor = track.segmentEndFloor(p);
+            ASSERT_LE(floor, walk) << p.node->id << "/" << p.fraction;
+            ASSERT_GE(floor, walk - p.node->length - 1.0e-3f * walk);
+        }
         // Along a segment, off its spans, or not a number: no floor.
         const TrackPosition a = positions.front(), b = positions.back();
         EXPECT_TRUE(std::isnan(track.pathDistanceFloor(a, TrackPosition{a.segment, a.node, 0.5f})));
         for (float odd : {-0.1f, 1.5f, std::nanf("")}) {
+            EXPECT_TRUE(std::isnan(track.segmentEndFloor(TrackPosition{b.segment, b.node, odd})));
             EXPECT_TRUE(std::isnan(track.pathDistanceFloor(TrackPosition{b.segment, b.node, odd}, a)));
             EXPECT_TRUE(std::isnan(track.pathDistanceFloor(b, TrackPosition{a.segment, a.node, odd})));
         }
