@@ -207,8 +207,9 @@ TEST_F(PauseSwitching, AGhostRaceAsksAtOnceAndNoComesBackToTheList) {
     race.ghost = true;
     race.activities[0].type = ActivitySupercross;
     pause();
-    ui.pushPage(QvPagePauseChooseActivity::PageName, 0);
-    ticks(2);
+    // From the ghost race's own pause page.
+    acceptLine("Pause Main Ghost", "Pause Choose Activity");
+    ASSERT_EQ(top(), QvPagePauseChooseActivity::PageName);
     // The score event has no ghost race: the free ride alone is offered.
     QvBasicMenuPage* chooser = page(QvPagePauseChooseActivity::PageName);
     EXPECT_EQ(rowText(chooser, 0), "FREERIDE SHOWN");
@@ -222,6 +223,17 @@ TEST_F(PauseSwitching, AGhostRaceAsksAtOnceAndNoComesBackToTheList) {
     EXPECT_EQ(race.calls, std::vector<std::string>{"switch to FreeRide"});
     ASSERT_EQ(race.switchedWith.size(), 1u);
     EXPECT_EQ(race.switchedWith.back().raceMode, QvActivitySettings::RaceGhost);
+    expectResumed();
+}
+
+TEST_F(PauseSwitching, AGhostRaceWithNoOtherGhostActivityCannotChooseOne) {
+    race.ghost = true;
+    race.activities = {activity("Race", ActivitySupercross), activity("Score", ActivityHighScoreChallenge)};
+    race.own = race.activities[0].identity;
+    pause();
+    EXPECT_EQ(pauseMain()->menuList()->findComponent("Pause Choose Activity")->selectable, 0);
+    EXPECT_TRUE(pauseKeyWhilePaused(ui));
+    ticks(2);
     expectResumed();
 }
 
