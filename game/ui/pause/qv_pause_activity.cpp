@@ -117,12 +117,17 @@ void QvPagePauseActivityOptions::bindOptions(int type, bool ghost) {
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_GHOST_RACING", ghost);
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_SINGLE_PLAY", !ghost);
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_PRACTICE", !ghost);
-    // The opponents rule: a restart keeps the racers the world has, so no more than they can
-    // be asked; another activity makes its racers anew, as many as its spinner offers.
+    // The opponents rule: a restart that keeps the racers the world has offers no more than
+    // those; one that can make them anew, and another activity, as many as the spinner offers
+    // and the race can make.
     if (auto* spinner =
             dynamic_cast<QvUISpinner*>(qvFindOnLayer(mainLayer_, QvEventOptionControls::OpponentsControl))) {
         if (spinnerMax_ < 0) spinnerMax_ = spinner->max;
-        spinner->max = pendingAction == RestartWithOptions ? std::max(0, edited_.opponentCount) : spinnerMax_;
+        const QvUIRace* race = ui().race();
+        const int most = race ? race->mostOpponents(ui().activeLocalPlayer) : -1;
+        spinner->max = pendingAction != RestartWithOptions ? spinnerMax_
+                       : most >= 0                         ? std::min(spinnerMax_, most)
+                                                           : std::max(0, edited_.opponentCount);
         spinner->min = std::min(spinner->min, spinner->max);
         spinner->setValue(std::clamp(edited_.opponentCount, spinner->min, spinner->max), 0);
     }
