@@ -552,7 +552,9 @@ int QvGame::render() {
             raceFrameTold_ = true;
             platform::trace(platform::TraceLevel::Info, "Game", "the race's first frame drawn");
         }
-        if (!screenshotFile.empty() && !screenshotTaken_ && framesDrawn_ >= screenshotFrame) {
+        const bool shotDue =
+            screenshotAtResults ? ui_ && ui_->resultsPageUp() : framesDrawn_ >= screenshotFrame;
+        if (!screenshotFile.empty() && !screenshotTaken_ && shotDue) {
             screenshotTaken_ = true;
             pc::XboxRenderTarget* target = renderTarget();
             if (!target || pc::saveScreenshot(target->backBuffer.get(), screenshotFile.c_str(), 0).empty()) {

@@ -110,6 +110,8 @@ public:
     // the picture does not hang on the machine's speed.
     std::string screenshotFile;
     int screenshotFrame = 5;
+    // Instead of a frame number: the first frame the race's results page is drawn in.
+    bool screenshotAtResults = false;
     // Above 0: the clock runs in fixed steps as in a screenshot run, this many to each frame
     // drawn (one while the results page shows), as fast as the machine goes (tests and
     // benchmarks).

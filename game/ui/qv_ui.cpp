@@ -755,6 +755,10 @@ bool QvUI::resultsShown() const {
     return !resultsSeen_ && manager_->resultsPending();
 }
 
+bool QvUI::resultsPageUp() const {
+    return resultsDue_ && uiLoaded_ && raceLink_ && pageOnStack(QvPageRaceResults::PageName);
+}
+
 // The rows as the page wrote them, told on the log: the tests read what the player sees.
 void QvUI::logResults() {
     resultsLogged_ = true;

@@ -70,6 +70,7 @@ public:
     // The results page of the race's last results, when the race's kind and mode have one.
     void raceOver(QvWorld* world) override;
     bool resultsShown() const override;
+    bool resultsPageUp() const override;
     bool resultsTouched() const override { return resultsTouched_; }
     // The race the manager and the pause pages read while a race interface is up.
     QvUIRace* raceLink() const { return raceLink_.get(); }
