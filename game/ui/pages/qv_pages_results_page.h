@@ -210,6 +210,8 @@ public:
 private:
     QvChampionship* shownSeason() const;
     QvStandingsTable::Output output();
+    // "STR_DYN_STANDINGS_WEEK": the week the table shows.
+    void showWeek();
     const char* tableName() const;
 };
 
