@@ -265,8 +265,13 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                             menu->lastChoice().opponents);
         }
         QvUI* self = ui.get();
-        menu->onStart = [&game, menu, self](const QvMenuChoice& choice) {
+        // The menu's races keep the laps and the opponents' skill the game started with; a
+        // season's week races its own.
+        const int menuLaps = game.race.laps, menuSkill = game.race.computerSkill;
+        menu->onStart = [&game, menu, self, menuLaps, menuSkill](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
+            game.race.laps = menuLaps;
+            game.race.computerSkill = menuSkill;
             self->seasonRace_ = nullptr;
             platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
             if (QvGameRecords* kept = game.records())
@@ -334,8 +339,13 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
             const std::optional<QvMenuChoice> choice = seasonChoice(season);
             if (!choice || !applyMenuChoice(*menu, *choice, game.race)) return;
             self->seasonRace_ = &season;
-            platform::trace(platform::TraceLevel::Info, "UI", "the week %d race of a season started on %s",
-                            season.week, menu->trackName(choice->track).c_str());
+            const QvSeasonRaceSettings settings = seasonRaceSettings(season);
+            game.race.laps = settings.laps;
+            game.race.computerSkill = settings.computerSkill;
+            platform::trace(platform::TraceLevel::Info, "UI",
+                            "the week %d race of a season started on %s: %d laps, opponents' skill %d",
+                            season.week, menu->trackName(choice->track).c_str(), settings.laps,
+                            settings.computerSkill);
             game.race.races = 1;
             game.race.envFolder = RaceSetup::StockFolder;
             game.requestState(QvFrameStates::StateFrontEndToRace);
