@@ -497,7 +497,22 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
         manager_->pushPage(PersistentJukebox, 0);
-    if (!firstPage.empty()) manager_->pushPage(firstPage, 0);
+    // Back from a season's week the menus open on its standings at the week raced, whose Back
+    // leads to the page the menus would have opened on.
+    std::string opening = firstPage;
+    if (QvChampionship* season = std::exchange(seasonBooked_, nullptr);
+        season && engine::sameUIName(firstPage, QvPageMainMenu::PageName)) {
+        const char* standings = season->type == QvChampionship::SuperCross
+                                    ? QvChampStandingsSupercross::PageName
+                                    : QvChampStandingsNationals::PageName;
+        if (auto* page = dynamic_cast<QvChampStandings*>(manager_->findPage(standings))) {
+            QvChampionship::setCurrentChampionship(season);
+            page->openOnLatestWeek = true;
+            page->previousPage = firstPage;
+            opening = standings;
+        }
+    }
+    if (!opening.empty()) manager_->pushPage(opening, 0);
     // The pages left for the race return where they came from.
     manager_->setPageHistory(std::move(pageHistory_));
     manager_->applyPageHistory();
@@ -666,6 +681,7 @@ void QvUI::raceOver(QvWorld* world) {
             if (results_.racers[i].localHuman) {
                 const int week = season->week;
                 if (season->bookWeekRace(int(i))) {
+                    seasonBooked_ = season;
                     const QvChampionshipRider* me = season->player();
                     platform::trace(platform::TraceLevel::Info, "UI",
                                     "the season's week %d booked: place %d, %d points, now week %d", week,

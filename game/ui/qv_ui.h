@@ -188,6 +188,8 @@ private:
     // The season whose week the race running races (set by the championship pages' start,
     // cleared by the menu's own start): its end books the player's place into the season.
     QvChampionship* seasonRace_ = nullptr;
+    // A season whose week was just booked: the front end opens its standings on that week.
+    QvChampionship* seasonBooked_ = nullptr;
     QvUIActivityRecord resultsRecord_;
     bool resultsDue_ = false;
     mutable bool resultsSeen_ = false;

@@ -13,6 +13,8 @@
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pause/qv_pause_pages.h"
 
+#include <utility>
+
 namespace game {
 
 namespace {
@@ -581,6 +583,8 @@ void QvChampStandings::beginShow() {
     frames = 0;
     if (QvChampionship* s = shownSeason()) {
         standings.beginShow(*s, ui().uiMode == QvUIModeRace, output());
+        if (std::exchange(openOnLatestWeek, false) && s->week > 1)
+            standings.setWeek(*s, s->week - 1, output());
         showWeek();
         ui().refreshStyles(tableName());
     }

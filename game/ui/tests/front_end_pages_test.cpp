@@ -1083,6 +1083,18 @@ TEST_F(FrontEnd, ASeasonsStandingsShowItsWeeksAndSortByEachOfTheirFiveColumns) {
     press(engine::UICodeBack);
     untilTop(QvChampOptions::PageName, 20);
     EXPECT_EQ(top(), QvChampOptions::PageName);
+
+    // Back from a week's race the table opens once on the week last raced, then on the first.
+    auto* standings = dynamic_cast<QvChampStandings*>(ui.findPage(QvChampStandingsNationals::PageName));
+    ASSERT_NE(standings, nullptr);
+    standings->openOnLatestWeek = true;
+    for (const char* week : {" 2", " 1"}) {
+        ui.pushPage(QvChampStandingsNationals::PageName, 0);
+        untilTop(QvChampStandingsNationals::PageName, 20);
+        EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + week);
+        press(engine::UICodeBack);
+        untilTop(QvChampOptions::PageName, 20);
+    }
     QvChampionship::setCurrentChampionship(nullptr);
     services.seasons = nullptr;
     services.seasonTracks = nullptr;
