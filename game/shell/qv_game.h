@@ -24,6 +24,10 @@ class QvAudioManager;
 class VirtualNetwork;
 } // namespace engine
 
+namespace platform {
+class Surface;
+}
+
 namespace game {
 
 class QvGameRecords;
@@ -112,6 +116,9 @@ public:
     int screenshotFrame = 5;
     // Instead of a frame number: the first frame the race's results page is drawn in.
     bool screenshotAtResults = false;
+    // Called with the picture of each race frame once drawn, before it is shown: a recorder's
+    // frames (the content build's movies). A fixed-step run makes them one to so many steps.
+    std::function<void(platform::Surface&)> raceFrameDrawn;
     // Above 0: the clock runs in fixed steps as in a screenshot run, this many to each frame
     // drawn (one while the results page shows), as fast as the machine goes (tests and
     // benchmarks).
