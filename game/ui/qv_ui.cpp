@@ -269,8 +269,13 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                             menu->lastChoice().opponents);
         }
         QvUI* self = ui.get();
-        menu->onStart = [&game, menu, self](const QvMenuChoice& choice) {
+        // The menu's races keep the laps and the opponents' skill the game started with; a
+        // season's week races its own.
+        const int menuLaps = game.race.laps, menuSkill = game.race.computerSkill;
+        menu->onStart = [&game, menu, self, menuLaps, menuSkill](const QvMenuChoice& choice) {
             if (!applyMenuChoice(*menu, choice, game.race)) return;
+            game.race.laps = menuLaps;
+            game.race.computerSkill = menuSkill;
             self->seasonRace_ = nullptr;
             platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
             if (QvGameRecords* kept = game.records())
@@ -338,8 +343,13 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
             const std::optional<QvMenuChoice> choice = seasonChoice(season);
             if (!choice || !applyMenuChoice(*menu, *choice, game.race)) return;
             self->seasonRace_ = &season;
-            platform::trace(platform::TraceLevel::Info, "UI", "the week %d race of a season started on %s",
-                            season.week, menu->trackName(choice->track).c_str());
+            const QvSeasonRaceSettings settings = seasonRaceSettings(season);
+            game.race.laps = settings.laps;
+            game.race.computerSkill = settings.computerSkill;
+            platform::trace(platform::TraceLevel::Info, "UI",
+                            "the week %d race of a season started on %s: %d laps, opponents' skill %d",
+                            season.week, menu->trackName(choice->track).c_str(), settings.laps,
+                            settings.computerSkill);
             game.race.races = 1;
             game.race.envFolder = RaceSetup::StockFolder;
             game.requestState(QvFrameStates::StateFrontEndToRace);
@@ -491,7 +501,22 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
         manager_->pushPage(PersistentJukebox, 0);
-    if (!firstPage.empty()) manager_->pushPage(firstPage, 0);
+    // Back from a season's week the menus open on its standings at the week raced, whose Back
+    // leads to the page the menus would have opened on.
+    std::string opening = firstPage;
+    if (QvChampionship* season = std::exchange(seasonBooked_, nullptr);
+        season && engine::sameUIName(firstPage, QvPageMainMenu::PageName)) {
+        const char* standings = season->type == QvChampionship::SuperCross
+                                    ? QvChampStandingsSupercross::PageName
+                                    : QvChampStandingsNationals::PageName;
+        if (auto* page = dynamic_cast<QvChampStandings*>(manager_->findPage(standings))) {
+            QvChampionship::setCurrentChampionship(season);
+            page->openOnLatestWeek = true;
+            page->previousPage = firstPage;
+            opening = standings;
+        }
+    }
+    if (!opening.empty()) manager_->pushPage(opening, 0);
     // The pages left for the race return where they came from.
     manager_->setPageHistory(std::move(pageHistory_));
     manager_->applyPageHistory();
@@ -660,6 +685,7 @@ void QvUI::raceOver(QvWorld* world) {
             if (results_.racers[i].localHuman) {
                 const int week = season->week;
                 if (season->bookWeekRace(int(i))) {
+                    seasonBooked_ = season;
                     const QvChampionshipRider* me = season->player();
                     platform::trace(platform::TraceLevel::Info, "UI",
                                     "the season's week %d booked: place %d, %d points, now week %d", week,
@@ -757,6 +783,10 @@ bool QvUI::resultsShown() const {
     }
     // Coming until it has been up; gone once it went.
     return !resultsSeen_ && manager_->resultsPending();
+}
+
+bool QvUI::resultsPageUp() const {
+    return resultsDue_ && uiLoaded_ && raceLink_ && pageOnStack(QvPageRaceResults::PageName);
 }
 
 // The rows as the page wrote them, told on the log: the tests read what the player sees.

@@ -7,8 +7,9 @@
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
-# purchase in its popup. At the end a mix accepted on the audio options and the cars' season
-# begun are there again after the game is quit and started anew.
+# purchase in its popup; the cars' season begun shows its standings, sorted by the pad's Y. At
+# the end a mix accepted on the audio options and the cars' season begun are there again after
+# the game is quit and started anew.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -60,6 +61,9 @@ MENU = [(5, 'Championships', CHAMPIONSHIPS), (6, 'Store', 'store'), (7, 'Multipl
 PAD_X = {'Control mappings': 'Default mappings', 'Stunt Mappings Config': 'Default stunts',
          'Juke Box': 'the jukebox plays song 1'}
 PAD_X_KEY = 'c'
+# The menus' key of the pad's Y: the standings' sort; the header of the names it lights first.
+PAD_Y_KEY = 'x'
+STANDINGS_NAME_HEADER = (172, 114, 236, 134)
 # The profile page's rows of the name pages.
 PROFILE_SAVE, PROFILE_CREATE = 1, 3
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
@@ -405,6 +409,21 @@ def season(walk):
     if 'Week 1' not in week or 'Valley' not in week:
         fail('the season\'s first week is not told: %s' % week)
     print('ok: the cars\' season begun at week 1: %s' % week)
+    # Its standings, the week's page's last row (Up from the first wraps there): week 1 not raced
+    # yet; X sorts by the riders' names, whose header is lit then; Back returns to the week.
+    walk.go('National Standings', lambda: game.key('Up', 'Return'), 'season-standings')
+    table = shows_line('National Standings')
+    if not all(t in table for t in ('National standings', 'Week 1', 'Not yet raced', 'Rider')):
+        fail('the season\'s standings are not told: %s' % table)
+    if use_pad:
+        game.pad('y')
+    else:
+        game.key(PAD_Y_KEY)
+    game.wait_until('season-standings-by-name',
+                    lambda s: s.count(s.ui_box(STANDINGS_NAME_HEADER), lambda r, g, b: b > r + 40 and b > 150) > 8,
+                    15, 'the names\' header is not lit by the sort')
+    print('ok: the standings of week 1, sorted by the names')
+    walk.back('Champ Options', 'season-standings-back')
     walk.back('Champ Continue', 'season-back')
     walk.back('Championships', 'season-back-hub')
     walk.back('Main Menu', 'season-back-menu')

@@ -28,6 +28,7 @@
 #include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
+#include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pages/qv_pages_stunt_mapping.h"
@@ -965,6 +966,138 @@ TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAward
     services.seasonTracks = nullptr;
     services.canRaceSeason = nullptr;
     services.startSeasonRace = nullptr;
+}
+
+// A season's standings from its week's page: the week raced on its track, the player's line
+// lit, the sort stepping over its five columns (the sorted column's cells lit, the rows in its
+// order) and back, the week stepped to one not yet raced; Back returns to the week's page.
+TEST_F(FrontEnd, ASeasonsStandingsShowItsWeeksAndSortByEachOfTheirFiveColumns) {
+    QvSeasons seasons;
+    QvChampionship& car = seasons.nationalCar;
+    car.tracks() = {"Valley", "Arena"};
+    QvPagesServices& services = qvPagesServices();
+    services.seasons = [&] { return &seasons; };
+    services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
+    car.startSeason();
+    // Week 1 won, week 2 fourth: the season stands at week 3.
+    ASSERT_TRUE(car.bookWeekRace(0));
+    ASSERT_TRUE(car.bookWeekRace(3));
+    ASSERT_EQ(car.week, 3);
+    QvChampionship::setCurrentChampionship(&car);
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const char* id) { return std::string(texts->getText(id)); };
+    engine::UILayer* layer = nullptr;
+    const auto cell = [&](const std::string& name) {
+        return dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(layer, name.c_str()));
+    };
+    const auto text = [&](const std::string& name) {
+        char out[256] = {};
+        if (engine::UITextComponent* t = cell(name)) t->getText(out);
+        return std::string(out);
+    };
+    const auto colour = [&](const char* style) { return ui.styleSheet()->findColorStyle(style)->color; };
+
+    openMenu();
+    ui.pushPage(QvChampOptions::PageName, 0);
+    untilTop(QvChampOptions::PageName, 20);
+    ASSERT_EQ(top(), QvChampOptions::PageName);
+    for (int i = 0; i < 4 && !qvFindOnLayer(ui.findLayer("ChampOptions"), "Overall Standings")->selected; ++i)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvChampStandingsNationals::PageName, 20);
+    ASSERT_EQ(top(), QvChampStandingsNationals::PageName);
+    layer = ui.findLayer("Standings");
+    ASSERT_NE(layer, nullptr);
+    ticks(3);
+    EXPECT_EQ(text("Title"), say("STR_STANDINGS_TITLE_NAT"));
+    EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + " 1");
+    EXPECT_EQ(text("Track"), "Valley");
+    EXPECT_EQ(text("Header3"), say("STR_STANDINGS_M1"));
+    // By points: every line's points no more than the line's above, the player's line lit.
+    int playerLine = 0;
+    for (int line = 1; line <= 6; ++line) {
+        SCOPED_TRACE(line);
+        const std::string at = "Line" + std::to_string(line);
+        EXPECT_FALSE(text(at + "Name").empty());
+        if (line > 1) {
+            EXPECT_LE(std::stoi(text(at + "Points")),
+                      std::stoi(text("Line" + std::to_string(line - 1) + "Points")));
+        }
+        if (text(at + "Name") == car.displayName(*car.player())) playerLine = line;
+    }
+    ASSERT_GT(playerLine, 0);
+    EXPECT_EQ(cell("Line" + std::to_string(playerLine) + "Name")->getColor(),
+              colour("Standings Human Highlight Color"));
+    EXPECT_EQ(text("Line7Name"), "") << "six riders in a national";
+
+    // The five columns in turn, each lit while it sorts, then points again.
+    const struct {
+        const char* lit;
+        int key;
+    } sorts[] = {{"Name", 2}, {"Stat1", 3}, {"Stat2", 4}, {"Stat3", 7}, {"Points", 0}};
+    for (const auto& sort : sorts) {
+        SCOPED_TRACE(sort.lit);
+        press(QvCodeButtonY);
+        EXPECT_EQ(car.sortKey, sort.key);
+        for (const char* column : {"Points", "Name", "Stat1", "Stat2", "Stat3"})
+            EXPECT_EQ(cell(std::string("Line2") + column)->getColor() == colour("Standings Sort Color"),
+                      std::string(column) == sort.lit)
+                << column;
+    }
+    // The name sort puts the lines in their names' order, whatever their case.
+    press(QvCodeButtonY);
+    const auto lower = [](std::string t) {
+        for (char& c : t)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (int line = 2; line <= 6; ++line)
+        EXPECT_LE(lower(text("Line" + std::to_string(line - 1) + "Name")),
+                  lower(text("Line" + std::to_string(line) + "Name")));
+
+    // The sort's key along the foot, where a click is the pad's Y too.
+    engine::UIRect keyBounds;
+    ASSERT_NE(cell("Page Y"), nullptr);
+    cell("Page Y")->getBounds(&keyBounds);
+    auto* standingsPage = dynamic_cast<QvPage*>(ui.getTopPage(0));
+    ASSERT_NE(standingsPage, nullptr);
+    const float keyX = float(keyBounds.left + keyBounds.right) / 2,
+                keyY = float(keyBounds.top + keyBounds.bottom) / 2;
+    EXPECT_EQ(qvPageKeyAt(*standingsPage, keyX, keyY), QvCodeButtonY);
+    qvPagePointer(*standingsPage, keyX, keyY, 1);
+    qvPagePointer(*standingsPage, keyX, keyY, 0);
+    ticks(2);
+    EXPECT_EQ(car.sortKey, 3) << "the click sorted by the first moto";
+
+    // Week 2 on the other track; week 3 not raced yet: dashes.
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + " 2");
+    EXPECT_EQ(text("Track"), "Arena");
+    EXPECT_NE(text("Line1Stat3"), "-");
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + " 3");
+    EXPECT_EQ(text("Track"), say("STR_NOT_YET_RACED"));
+    for (int line = 1; line <= 6; ++line)
+        EXPECT_EQ(text("Line" + std::to_string(line) + "Stat1"), "-") << line;
+    press(engine::UICodeBack);
+    untilTop(QvChampOptions::PageName, 20);
+    EXPECT_EQ(top(), QvChampOptions::PageName);
+
+    // Back from a week's race the table opens once on the week last raced, then on the first.
+    auto* standings = dynamic_cast<QvChampStandings*>(ui.findPage(QvChampStandingsNationals::PageName));
+    ASSERT_NE(standings, nullptr);
+    standings->openOnLatestWeek = true;
+    for (const char* week : {" 2", " 1"}) {
+        ui.pushPage(QvChampStandingsNationals::PageName, 0);
+        untilTop(QvChampStandingsNationals::PageName, 20);
+        EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + week);
+        press(engine::UICodeBack);
+        untilTop(QvChampOptions::PageName, 20);
+    }
+    QvChampionship::setCurrentChampionship(nullptr);
+    services.seasons = nullptr;
+    services.seasonTracks = nullptr;
 }
 
 // A season raced week by week to its end: the awards announce its trophy once, with the

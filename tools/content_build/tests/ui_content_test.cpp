@@ -240,7 +240,7 @@ TEST_F(FrontEndContent, EveryTextIdTheMenusAndTheirPagesNameIsInTheTextTables) {
           "pages/qv_pages_statistics.cpp", "pages/qv_pages_challenges.cpp", "pages/qv_pages_points_store.cpp",
           "pages/qv_pages_cheats.cpp", "pages/qv_pages_network_attributes.cpp",
           "pages/qv_pages_network_chat.cpp", "pages/qv_pages_controller.cpp",
-          "pages/qv_pages_stunt_mapping.cpp", "pages/qv_pages_media.cpp"})
+          "pages/qv_pages_stunt_mapping.cpp", "pages/qv_pages_media.cpp", "pages/qv_pages_championships.cpp"})
         files.push_back(source / "game" / "ui" / code);
     const std::regex id("STR_[A-Z0-9_]*[A-Z0-9]");
     int seen = 0;
