@@ -1,9 +1,11 @@
 // "Quick Race": a whole race set up on one page from the game's own lists and started. The
 // event (the menu category of the activities the tracks hold), the track offering it (the
 // user tracks among them), the track's activity of that event and the vehicle are stepped
-// with left and right, each refilling the ones after it; the opponents follow the quick
-// race's rule. Y on "Start Game" randomizes every row in that order; accept there asks, and
-// a yes starts the race of the selection through the menu's source.
+// with left and right, each refilling the ones after it, then the opponents' vehicle group
+// (the bike classes and physics models are of bikes and ATVs, which the game has none of);
+// the opponents follow the quick race's rule, each on a vehicle of the group. Y on "Start
+// Game" randomizes every row in that order; accept there asks, and a yes starts the race of
+// the selection through the menu's source.
 #pragma once
 
 #include "game/ui/core/qv_page.h"
@@ -38,6 +40,11 @@ public:
     std::vector<int> tracksOf(int event) const;
     std::vector<int> activitiesOf(int track, int event) const;
 
+    // The opponents' vehicle groups the choice offers: those with a vehicle type that races
+    // the activity with others.
+    std::vector<int> groups() const;
+    int group() const { return group_; }
+
     // Steps the named line's value by delta (wrapping) and refills the lines after it.
     void step(const char* line, int delta);
     // A random option of each line in order, each refilling those after it.
@@ -55,7 +62,11 @@ private:
     void refill();
     void show();
 
+    // Each opponent's vehicle drawn over the group for the race the question starts.
+    QvMenuChoice raceChoice(QvUIRandom& random) const;
+
     int event_ = EventNone;
+    int group_ = QvQuickRaceSelection::NoGroup;
     QvMenuChoice choice_;
     QvQuickRaceStart start_;
     // The row the navigation bar was last told for.

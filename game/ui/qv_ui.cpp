@@ -265,7 +265,11 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                             menu->lastChoice().opponents);
         }
         QvUI* self = ui.get();
-        menu->onStart = [&game, menu, self](const QvMenuChoice& choice) {
+        // An event's laps and skill hold for its race alone: the next takes the game's own.
+        menu->onStart = [&game, menu, self, laps = game.race.laps,
+                         skill = game.race.computerSkill](const QvMenuChoice& choice) {
+            game.race.laps = laps;
+            game.race.computerSkill = skill;
             if (!applyMenuChoice(*menu, choice, game.race)) return;
             self->seasonRace_ = nullptr;
             platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
@@ -330,8 +334,11 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         pages.canRaceSeason = [seasonChoice](const QvChampionship& season) {
             return seasonChoice(season).has_value();
         };
-        pages.startSeasonRace = [&game, menu, seasonChoice, self](QvChampionship& season) {
+        pages.startSeasonRace = [&game, menu, seasonChoice, self, laps = game.race.laps,
+                                 skill = game.race.computerSkill](QvChampionship& season) {
             const std::optional<QvMenuChoice> choice = seasonChoice(season);
+            game.race.laps = laps;
+            game.race.computerSkill = skill;
             if (!choice || !applyMenuChoice(*menu, *choice, game.race)) return;
             self->seasonRace_ = &season;
             platform::trace(platform::TraceLevel::Info, "UI", "the week %d race of a season started on %s",

@@ -841,6 +841,13 @@ QvVehicle* QvWorld::allocVehicle(const QvVehicleKind& kind, std::int32_t network
     return nullptr;
 }
 
+const QvVehicleKind& QvWorld::opponentKind(const QvVehicleKind& player, int opponent) const {
+    if (player.flies || opponent < 0 || std::size_t(opponent) >= setup_.opponentVehicles.size())
+        return player;
+    const QvVehicleKind* own = findVehicleKind(setup_.opponentVehicles[std::size_t(opponent)]);
+    return own && !own->flies ? *own : player;
+}
+
 bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     // A reload binds new vehicles to the players the world kept, in the order the load made
     // them: the opponents (players 1 on), then the player, the ghost's last.
@@ -876,7 +883,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     for (int i = 0; i <= opponents; ++i) {
         const bool human = i == humanAt;
         const bool remote = !human && i < 32 && ((setup_.remoteGridSlots >> i) & 1u) != 0;
-        QvVehicle* v = allocVehicle(kind, i, true, error);
+        QvVehicle* v =
+            allocVehicle(human ? kind : opponentKind(kind, i < humanAt ? i : i - 1), i, true, error);
         if (!v) return false;
         const bool driven = !remote && (!human || setup_.computerDrivesPlayer);
         if (reload) {
