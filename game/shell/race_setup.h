@@ -69,6 +69,8 @@ struct RaceSetup {
     // back of the grid), the places (a bit each) of racers other machines drive, and the
     // player's name (empty: the game's own).
     std::int32_t localGridSlot = -1;
+    // The player's place on an offline grid (-1: the back), as an event's start slots give it.
+    std::int32_t playerGridSlot = -1;
     std::uint32_t remoteGridSlots = 0;
     std::string playerName;
     // A computer driver drives the player's vehicle too (tests and benchmarks).

@@ -595,10 +595,12 @@ void QvOpponentVehiclesPage::onAccept(engine::UIInputEvent*) {
     QvMenuSource* s = sourceOf(manager_);
     if (!s) return;
     playSound(acceptSound);
-    const QvMenuChoice c = raceChoice();
-    platform::trace(platform::TraceLevel::Info, "UI", "the event starts: %s, %s, %d laps, %d opponents",
+    QvMenuChoice c = raceChoice();
+    c.gridSlot = drawPlayerGridPlace(c.opponents + 1, QvUIRandom::shared());
+    platform::trace(platform::TraceLevel::Info, "UI",
+                    "the event starts: %s, %s, %d laps, %d opponents, place %d",
                     s->trackName(c.track).c_str(), s->activityName(c.track, c.activity).c_str(), c.laps,
-                    c.opponents);
+                    c.opponents, c.gridSlot + 1);
     s->startRace(c);
 }
 

@@ -31,6 +31,8 @@ struct QvMenuChoice {
     // skill (-1: the game's own) and each opponent's vehicle in grid order (-1: the player's).
     int laps = 0, skill = -1;
     std::array<int, MenuOpponentLines> opponentVehicles{-1, -1, -1, -1, -1};
+    // The player's place on the grid (-1: the back).
+    int gridSlot = -1;
     bool operator==(const QvMenuChoice&) const = default;
 };
 

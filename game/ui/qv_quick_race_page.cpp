@@ -120,7 +120,11 @@ QvMenuChoice QvQuickRacePage::raceChoice(QvUIRandom& random) const {
     QvMenuChoice c = choice_;
     c.opponentVehicles.fill(-1);
     const QvMenuSource* s = source();
-    if (!s || group_ == QvQuickRaceSelection::NoGroup) return c;
+    if (!s) return c;
+    if (group_ == QvQuickRaceSelection::NoGroup) {
+        c.gridSlot = drawPlayerGridPlace(c.opponents + 1, random);
+        return c;
+    }
     std::vector<int> vehicles;
     for (int v = 0; v < s->vehicleCount(); ++v) {
         QvMenuChoice other = choice_;
@@ -131,6 +135,7 @@ QvMenuChoice QvQuickRacePage::raceChoice(QvUIRandom& random) const {
     }
     for (int i = 0; i < c.opponents && i < MenuOpponentLines; ++i)
         c.opponentVehicles[std::size_t(i)] = pick(vehicles, -1, random);
+    c.gridSlot = drawPlayerGridPlace(c.opponents + 1, random);
     return c;
 }
 

@@ -130,6 +130,7 @@ bool applyMenuChoice(const QvTrackMenuSource& source, const QvMenuChoice& choice
     // The race keeps its own laps and skill unless the choice sets them.
     if (choice.laps > 0) race.laps = choice.laps;
     if (choice.skill >= 0) race.computerSkill = std::min(choice.skill, 100);
+    race.playerGridSlot = std::clamp(choice.gridSlot, -1, race.opponents);
     race.opponentVehicles.clear();
     for (const int v : choice.opponentVehicles) {
         const QvMenuVehicle* other = source.vehicle(v);

@@ -873,7 +873,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
                              0, RaceSetup::MaxOpponents);
     // The opponents first: the player stands at the back of the grid, unless a network game
     // gives it its place there.
-    const int humanAt = setup_.localGridSlot >= 0 ? std::min(setup_.localGridSlot, opponents) : opponents;
+    const int ownSlot = setup_.localGridSlot >= 0 ? setup_.localGridSlot : setup_.playerGridSlot;
+    const int humanAt = ownSlot >= 0 ? std::min(ownSlot, opponents) : opponents;
     if (reload && humanAt != opponents) {
         // The racers back in grid order: the player among them where its slot puts it.
         std::stable_sort(racers.begin(), racers.end(),
@@ -951,7 +952,7 @@ bool QvWorld::enterRacers(std::string& error) {
     order.push_back(players_.front());
     // A network game's grid is the same on every machine: by slot (offline the player's slot
     // is the last, so the order stays).
-    if (setup_.localGridSlot >= 0)
+    if (setup_.localGridSlot >= 0 || setup_.playerGridSlot >= 0)
         std::stable_sort(order.begin(), order.end(),
                          [](const QvPlayer* a, const QvPlayer* b) { return a->slot < b->slot; });
     for (QvPlayer* p : order) {

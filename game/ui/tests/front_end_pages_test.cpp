@@ -1331,6 +1331,8 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
             ASSERT_EQ(events.started.size(), 1u);
             const QvMenuChoice& raced = events.started.back();
             EXPECT_EQ((QvMenuChoice{raced.track, raced.activity, raced.vehicle, raced.opponents}), shown);
+            EXPECT_GE(raced.gridSlot, 0);
+            EXPECT_LE(raced.gridSlot, raced.opponents);
             // Each opponent on a vehicle of the group shown, the lines beyond on none.
             for (int o = 0; o < MenuOpponentLines; ++o) {
                 const int v = raced.opponentVehicles[std::size_t(o)];
@@ -1716,13 +1718,16 @@ TEST_F(EventChain, ARaceSetUpFromEventTypeToOpponentVehiclesRacesWhatThePagesSho
     press(engine::UICodeAccept);
     ASSERT_EQ(chainSource.started.size(), 1u);
     const QvMenuChoice& c = chainSource.started.back();
-    EXPECT_EQ(c, racing);
+    EXPECT_EQ(c, (QvMenuChoice{racing.track, racing.activity, racing.vehicle, racing.opponents, racing.laps,
+                               racing.skill, racing.opponentVehicles, c.gridSlot}));
     EXPECT_EQ(c.track, 1);
     EXPECT_EQ(c.activity, 0);
     EXPECT_EQ(c.vehicle, 0);
     EXPECT_EQ(c.opponents, 2);
     EXPECT_EQ(c.laps, 6);
     EXPECT_EQ(c.skill, 100);
+    EXPECT_GE(c.gridSlot, 0) << "the player's place drawn from six start slots";
+    EXPECT_LE(c.gridSlot, 2);
     for (int o = 2; o < MenuOpponentLines; ++o)
         EXPECT_EQ(c.opponentVehicles[std::size_t(o)], -1) << "no opponent " << o + 1;
 }
