@@ -210,8 +210,14 @@ void QvEventSelectionPage::chooseNextPage() {
 
 // The list pages.
 
+int QvEventListPage::lines() const {
+    return menuList_ ? std::min(menuList_->childCount(), rows()) : 0;
+}
+
 void QvEventListPage::beginShow() {
     collect();
+    if (enteredForward) top_ = 0;
+    top_ = std::clamp(top_, 0, std::max(rows() - lines(), 0));
     if (menuList_) {
         for (int i = 0; i < menuList_->childCount(); ++i)
             if (engine::UIComponent* line = menuList_->getChild(i)) {
@@ -223,19 +229,48 @@ void QvEventListPage::beginShow() {
         if (!enteredForward && menuList_->selectedIndex() >= rows()) menuList_->setSelectedIndex(0);
     }
     QvBasicMenuPage::beginShow();
+    before_ = getSelectedIndex();
     show();
 }
 
 void QvEventListPage::show() {
     if (!menuList_) return;
-    for (int i = 0; i < menuList_->childCount() && i < rows(); ++i)
+    for (int i = 0; i < lines(); ++i)
         if (auto* text = dynamic_cast<engine::UITextComponent*>(menuList_->getChild(i)))
-            text->setTextRaw(names_[std::size_t(i)].first.c_str());
+            text->setTextRaw(names_[std::size_t(top_ + i)].first.c_str());
+}
+
+void QvEventListPage::onUpDown(engine::UIInputEvent*, int up) {
+    const int n = lines(), row = getSelectedIndex();
+    if (!menuList_ || n == 0 || rows() <= n) {
+        before_ = row;
+        return;
+    }
+    // The list wrapped from its last line to its first, or back: the entries scroll instead,
+    // and wrap only at the ends of the entries.
+    if (!up && before_ == n - 1 && row == 0) {
+        if (top_ + n < rows()) {
+            ++top_;
+            menuList_->setSelectedIndex(n - 1);
+        } else {
+            top_ = 0;
+        }
+    } else if (up && before_ == 0 && row == n - 1) {
+        if (top_ > 0) {
+            --top_;
+            menuList_->setSelectedIndex(0);
+        } else {
+            top_ = rows() - n;
+        }
+    }
+    before_ = getSelectedIndex();
+    show();
+    updateNavigationBar();
 }
 
 int QvEventListPage::selectedEntry() const {
     const int i = getSelectedIndex();
-    return i >= 0 && i < rows() ? i : -1;
+    return i >= 0 && i < lines() ? top_ + i : -1;
 }
 
 bool QvEventListPage::canRace() const {
@@ -263,6 +298,7 @@ void QvEventListPage::updateNavigationBar() {
 
 void QvEventListPage::update(float dt) {
     QvBasicMenuPage::update(dt);
+    before_ = getSelectedIndex();
     if (menuList_ && menuList_->selectedIndex() != barRow_) {
         barRow_ = menuList_->selectedIndex();
         updateNavigationBar();

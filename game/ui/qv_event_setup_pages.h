@@ -67,7 +67,8 @@ public:
 };
 
 // The rows of a list page: its menu's lines, each showing an entry; lines beyond the
-// entries hidden.
+// entries hidden. More entries than lines scroll: moving past the last line shows the next
+// entry there, past the first the one before, and at the ends the list wraps.
 class QvEventListPage : public QvBasicMenuPage {
 public:
     explicit QvEventListPage(QvUIManager& manager) : QvBasicMenuPage(manager) {}
@@ -75,7 +76,10 @@ public:
     void onAccept(engine::UIInputEvent* event) override;
     void updateNavigationBar() override;
     void update(float dt) override;
+    void onUpDown(engine::UIInputEvent* event, int up) override;
     int rows() const { return int(names_.size()); }
+    // The entry the first line shows.
+    int firstShown() const { return top_; }
     // Whether the selected entry can be raced.
     bool canRace() const;
     int selectedEntry() const;
@@ -87,7 +91,11 @@ protected:
 
 private:
     void show();
+    int lines() const;
     int barRow_ = -2;
+    int top_ = 0;
+    // The line selected before the input the list has just moved on.
+    int before_ = 0;
 };
 
 // The tracks holding a hill climb.

@@ -1803,5 +1803,47 @@ TEST_F(EventChain, TheOptionsOfferTheOpponentsTheChoiceTakes) {
     EXPECT_EQ(page<QvOpponentVehiclesPage>().raceChoice().opponents, 0);
 }
 
+// More activities than the list has lines: moving past the last line scrolls the next entry
+// into it, past the first the one before; the ends wrap; the entry accepted is the one shown.
+TEST_F(EventChain, AListOfMoreActivitiesThanLinesScrollsAndRacesTheEntryShown) {
+    chainSource.userTracks = false;
+    chainSource.tracks.clear();
+    chainSource.activities.clear();
+    for (int t = 1; t <= 12; ++t) {
+        chainSource.tracks.push_back("T" + std::to_string(t));
+        chainSource.activities.push_back({"T" + std::to_string(t) + " race"});
+    }
+    choose("Event Selection", QvEventSelectionPage::PageName);
+    choose("Open Class", QvActivitySelectionPage::PageName);
+    auto& list = page<QvActivitySelectionPage>();
+    const auto shownAt = [&] {
+        auto* line =
+            dynamic_cast<engine::UITextComponent*>(list.menuList()->getChild(list.getSelectedIndex()));
+        char out[64] = {};
+        if (line) line->getText(out);
+        return std::string(out);
+    };
+    EXPECT_EQ(rows("ActivitySelection").size(), 8u);
+    for (int entry = 1; entry < 12; ++entry) {
+        press(engine::UICodeDown);
+        ASSERT_EQ(list.selectedEntry(), entry);
+        EXPECT_EQ(shownAt(), "T" + std::to_string(entry + 1) + " RACE");
+    }
+    EXPECT_EQ(list.firstShown(), 4);
+    press(engine::UICodeDown);
+    EXPECT_EQ(list.selectedEntry(), 0) << "past the last entry, the first";
+    EXPECT_EQ(shownAt(), "T1 RACE");
+    press(engine::UICodeUp);
+    EXPECT_EQ(list.selectedEntry(), 11) << "before the first, the last";
+    for (int i = 0; i < 9; ++i)
+        press(engine::UICodeUp);
+    EXPECT_EQ(list.selectedEntry(), 2);
+    EXPECT_EQ(shownAt(), "T3 RACE");
+    choose(list.menuList()->getChild(list.getSelectedIndex())->name().c_str(), QvEventOptionsPage::PageName);
+    EXPECT_EQ(page<QvEventTypePage>().chain.choice.track, 2);
+    back(QvActivitySelectionPage::PageName);
+    EXPECT_EQ(list.selectedEntry(), 2) << "back keeps the entry";
+}
+
 } // namespace
 } // namespace game
