@@ -68,6 +68,11 @@ QvMenuSource* QvQuickRacePage::source() const {
     return game ? game->menuSource() : nullptr;
 }
 
+bool QvQuickRacePage::listed(int track) const {
+    const QvMenuSource* s = source();
+    return s && !s->userTrack(track);
+}
+
 std::vector<int> QvQuickRacePage::events() const {
     std::vector<int> out;
     const QvMenuSource* s = source();
@@ -75,7 +80,7 @@ std::vector<int> QvQuickRacePage::events() const {
     for (int e = 0; e <= EventNone; ++e) {
         bool offered = false;
         for (int t = 0; t < s->trackCount() && !offered; ++t)
-            for (int a = 0; a < s->activityCount(t) && !offered; ++a)
+            for (int a = 0; listed(t) && a < s->activityCount(t) && !offered; ++a)
                 offered = s->activityEvent(t, a) == e;
         if (offered) out.push_back(e);
     }
@@ -94,7 +99,7 @@ std::vector<int> QvQuickRacePage::tracksOf(int event) const {
 std::vector<int> QvQuickRacePage::activitiesOf(int track, int event) const {
     std::vector<int> out;
     const QvMenuSource* s = source();
-    if (!s || track < 0 || track >= s->trackCount()) return out;
+    if (!s || track < 0 || track >= s->trackCount() || !listed(track)) return out;
     for (int a = 0; a < s->activityCount(track); ++a)
         if (s->activityEvent(track, a) == event) out.push_back(a);
     return out;
@@ -173,7 +178,9 @@ void QvQuickRacePage::refill() {
     choice_ = fitMenuChoice(*s, choice_);
     // The group follows the vehicle unless one the choice offers was chosen.
     const std::vector<int> kinds = groups();
-    if (std::find(kinds.begin(), kinds.end(), group_) == kinds.end()) {
+    if (freeRideAlone_ && event_ == EventFreeRide)
+        group_ = QvQuickRaceSelection::NoGroup;
+    else if (std::find(kinds.begin(), kinds.end(), group_) == kinds.end()) {
         const int own = vehicleGroupOfType(s->vehicleType(choice_.vehicle));
         group_ = std::find(kinds.begin(), kinds.end(), own) != kinds.end() ? own
                  : kinds.empty()                                           ? QvQuickRaceSelection::NoGroup
@@ -328,6 +335,21 @@ void QvQuickRacePage::update(float dt) {
         barRow_ = selected;
         updateNavigationBar();
     }
+}
+
+bool QvCustomTracksPage::listed(int track) const {
+    const QvMenuSource* s = source();
+    return s && s->userTrack(track);
+}
+
+void QvCustomTracksPage::beginShow() {
+    QvQuickRacePage::beginShow();
+    // Entered from its hub the page opens on the free ride when a track of the player's has one.
+    if (!enteredForward) return;
+    const std::vector<int> offered = events();
+    if (std::find(offered.begin(), offered.end(), int(EventFreeRide)) == offered.end()) return;
+    while (event_ != EventFreeRide)
+        step("Event", 1);
 }
 
 } // namespace game

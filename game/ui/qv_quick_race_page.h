@@ -34,6 +34,9 @@ public:
     void update(float dt) override;
     void onPopupResult(QvPagePopup* popup, int result) override;
 
+    // The tracks the page races: the game's own (the player's are the custom tracks').
+    virtual bool listed(int track) const;
+
     // The events the lists offer, in their menu order; EventNone gathers activities of no event.
     std::vector<int> events() const;
     // The tracks with an activity of the event, and a track's activities of it.
@@ -56,8 +59,13 @@ public:
     QvQuickRaceSelection selection() const;
     int opponents() const;
 
-private:
+protected:
     QvMenuSource* source() const;
+    // The free ride of the player's own tracks takes no opponents' group.
+    bool freeRideAlone_ = false;
+    int event_ = EventNone;
+
+private:
     // Keeps the event, track, activity and vehicle within what the lists offer.
     void refill();
     void show();
@@ -65,12 +73,21 @@ private:
     // Each opponent's vehicle drawn over the group for the race the question starts.
     QvMenuChoice raceChoice(QvUIRandom& random) const;
 
-    int event_ = EventNone;
     int group_ = QvQuickRaceSelection::NoGroup;
     QvMenuChoice choice_;
     QvQuickRaceStart start_;
     // The row the navigation bar was last told for.
     int barRow_ = -1;
+};
+
+// "Custom Tracks": the quick race of the player's own tracks, opening on their free ride,
+// which races alone.
+class QvCustomTracksPage : public QvQuickRacePage {
+public:
+    static constexpr const char* PageName = "Custom Tracks";
+    explicit QvCustomTracksPage(QvUIManager& manager) : QvQuickRacePage(manager) { freeRideAlone_ = true; }
+    bool listed(int track) const override;
+    void beginShow() override;
 };
 
 } // namespace game

@@ -51,7 +51,8 @@ BACK_KEY = (80, 457)
 CONTROLS = ['Controller Presets', 'Control mappings', ('Stunt Mapping Vehicle', ['Stunt Mappings Config'])]
 OPTIONS = ['Game Settings', 'Video options', 'Audio Options', ('Controller Settings', CONTROLS)]
 AUDIO_ROW = 2
-EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box', 'Quick Race', 'Event Type']
+EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box', 'Quick Race', 'Event Type',
+          'Custom Tracks']
 EVENT_ROW = 6
 # The championships' hub: the nationals' and the supercross seasons, the challenges, the awards.
 CHAMPIONSHIPS = ['Champ Continue', 'Champ Continue', 'Challenge List', 'Awards']

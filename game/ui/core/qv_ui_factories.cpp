@@ -326,7 +326,7 @@ const QvPageTable& qvCommonPageTable() {
             {"Pause Quick Race", "QvQuickRace", nullptr, 0, false},
             {"Quick Race Host", "QvQuickRaceHost", nullptr, 0, false},
             {"Quick Race", "QvQuickRace", page<QvQuickRacePage>, 0, false},
-            {"Custom Tracks", "QvCustomTracks", nullptr, 0, false},
+            {"Custom Tracks", "QvCustomTracks", page<QvCustomTracksPage>, 0, false},
             {"Pause Custom Tracks", "QvCustomTracks", nullptr, 0, false},
             {"Custom Tracks Host", "QvCustomTracksHost", nullptr, 0, false},
         },

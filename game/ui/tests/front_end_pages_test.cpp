@@ -1568,6 +1568,67 @@ struct ChainSource : FakeSource {
     bool userTracks = true;
 };
 
+// The quick race of the player's own tracks: it lists them alone and opens on their free
+// ride, raced alone without an opponents' group; the quick race lists the game's tracks
+// alone; a lap race of the player's track races a car's three opponents of the group shown.
+TEST_F(FrontEnd, TheCustomTracksRaceThePlayersOwnTracksAloneAndTheQuickRaceTheGames) {
+    ChainSource own;
+    own.activities[2] = {"Mine race", "Mine ride"};
+    ui.setMenuSource(&own);
+    openMenu();
+    const auto open = [&](int row, const char* name) {
+        menu().selectRow(QvPageMainMenu::RowExtras);
+        press(engine::UICodeAccept);
+        untilTop("Extras", 20);
+        auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+        ASSERT_NE(hub, nullptr);
+        while (hub->getSelectedIndex() < row)
+            press(engine::UICodeDown);
+        press(engine::UICodeAccept);
+        untilTop(name, 20);
+        ASSERT_EQ(top(), name);
+    };
+    open(7, QvCustomTracksPage::PageName);
+    auto& custom = *dynamic_cast<QvCustomTracksPage*>(ui.getTopPage(0));
+    EXPECT_EQ(custom.events(), (std::vector<int>{EventOpenClassRacing, EventFreeRide}));
+    EXPECT_EQ(custom.event(), EventFreeRide) << "it opens on the free ride";
+    EXPECT_EQ(custom.choice().track, 2);
+    EXPECT_EQ(custom.group(), QvQuickRaceSelection::NoGroup);
+    EXPECT_EQ(custom.choice().opponents, 0);
+    custom.step("Event", 1);
+    EXPECT_EQ(custom.event(), EventOpenClassRacing);
+    EXPECT_EQ(custom.choice().track, 2) << "the player's track alone";
+    EXPECT_EQ(custom.group(), 5) << "the buggy's group";
+    EXPECT_EQ(custom.choice().opponents, 3);
+    for (int i = 0; i < 8 && !custom.isSelectedItem(QvQuickRacePage::StartLine); ++i)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop("Popup", 20);
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+    ASSERT_NE(popup, nullptr);
+    custom.onPopupResult(popup, QvPagePopup::ResultFirst);
+    ticks(5);
+    ASSERT_EQ(own.started.size(), 1u);
+    EXPECT_EQ(own.started.back().track, 2);
+    EXPECT_EQ(own.started.back().opponents, 3);
+    for (int o = 0; o < 3; ++o) {
+        const int v = own.started.back().opponentVehicles[std::size_t(o)];
+        ASSERT_GE(v, 0);
+        EXPECT_EQ(own.vehicleType(v), 4) << "buggies";
+    }
+
+    press(engine::UICodeBack);
+    untilTop("Extras", 20);
+    press(engine::UICodeBack);
+    untilTop(QvPageMainMenu::PageName, 20);
+    open(5, QvQuickRacePage::PageName);
+    auto& quick = *dynamic_cast<QvQuickRacePage*>(ui.getTopPage(0));
+    for (const int event : quick.events())
+        for (const int t : quick.tracksOf(event))
+            EXPECT_FALSE(own.userTrack(t)) << "the game's tracks alone: " << t;
+    ui.setMenuSource(&source);
+}
+
 class EventChain : public FrontEnd {
 protected:
     void SetUp() override {
