@@ -234,7 +234,9 @@ void QvQuickRacePage::beginShow() {
     // Entered from its hub the page starts from the last race's choice; back from the
     // question it keeps its own.
     if (QvMenuSource* s = source(); s && enteredForward) {
-        choice_ = fitMenuChoice(*s, s->lastChoice());
+        // The last race's choice, not an event's options: the quick race sets its own.
+        const QvMenuChoice last = s->lastChoice();
+        choice_ = fitMenuChoice(*s, {last.track, last.activity, last.vehicle, last.opponents});
         event_ = s->trackCount() > 0 ? s->activityEvent(choice_.track, choice_.activity) : EventNone;
     }
     refill();

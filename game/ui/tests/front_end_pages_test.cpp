@@ -1221,7 +1221,8 @@ struct EventSource : FakeSource {
 
 TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYes) {
     EventSource events;
-    events.last = {1, 1, 1, 0};
+    // The last race an event's: the quick race takes its choice, not its options.
+    events.last = {1, 1, 1, 0, 7, 40, {0, 0, 0, 0, 0}, 2};
     ui.setMenuSource(&events);
     openMenu();
     menu().selectRow(QvPageMainMenu::RowExtras);
@@ -1331,6 +1332,8 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
             ASSERT_EQ(events.started.size(), 1u);
             const QvMenuChoice& raced = events.started.back();
             EXPECT_EQ((QvMenuChoice{raced.track, raced.activity, raced.vehicle, raced.opponents}), shown);
+            EXPECT_EQ(raced.laps, 0) << "the activity's own";
+            EXPECT_EQ(raced.skill, -1) << "the game's own";
             EXPECT_GE(raced.gridSlot, 0);
             EXPECT_LE(raced.gridSlot, raced.opponents);
             // Each opponent on a vehicle of the group shown, the lines beyond on none.
