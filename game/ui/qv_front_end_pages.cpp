@@ -451,8 +451,9 @@ void QvPageMainMenu::finish() {
     }
     QvMenuSource* s = source();
     if (!s || action < 0) return;
+    // The menu's own race: none of an event's options.
     if (action == RowStart)
-        s->startRace(choice_);
+        s->startRace({choice_.track, choice_.activity, choice_.vehicle, choice_.opponents});
     else
         s->quitGame();
 }

@@ -48,6 +48,8 @@ public:
     bool vehicleAllowed(const QvMenuChoice& choice) const override;
     int activityEvent(int track, int activity) const override;
     int vehicleType(int vehicle) const override;
+    bool userTrack(int track) const override;
+    int activityLaps(int track, int activity) const override;
     // None for an aircraft, a free ride or a track without activities.
     int maxOpponents(const QvMenuChoice& choice) const override;
     QvMenuChoice lastChoice() const override { return last_; }

@@ -269,13 +269,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                             menu->lastChoice().opponents);
         }
         QvUI* self = ui.get();
-        // The menu's races keep the laps and the opponents' skill the game started with; a
-        // season's week races its own.
-        const int menuLaps = game.race.laps, menuSkill = game.race.computerSkill;
-        menu->onStart = [&game, menu, self, menuLaps, menuSkill](const QvMenuChoice& choice) {
+        // An event's laps and skill hold for its race alone: the next takes the game's own.
+        menu->onStart = [&game, menu, self, laps = game.race.laps,
+                         skill = game.race.computerSkill](const QvMenuChoice& choice) {
+            game.race.laps = laps;
+            game.race.computerSkill = skill;
             if (!applyMenuChoice(*menu, choice, game.race)) return;
-            game.race.laps = menuLaps;
-            game.race.computerSkill = menuSkill;
             self->seasonRace_ = nullptr;
             platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
             if (QvGameRecords* kept = game.records())
@@ -339,8 +338,11 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         pages.canRaceSeason = [seasonChoice](const QvChampionship& season) {
             return seasonChoice(season).has_value();
         };
-        pages.startSeasonRace = [&game, menu, seasonChoice, self](QvChampionship& season) {
+        pages.startSeasonRace = [&game, menu, seasonChoice, self, laps = game.race.laps,
+                                 skill = game.race.computerSkill](QvChampionship& season) {
             const std::optional<QvMenuChoice> choice = seasonChoice(season);
+            game.race.laps = laps;
+            game.race.computerSkill = skill;
             if (!choice || !applyMenuChoice(*menu, *choice, game.race)) return;
             self->seasonRace_ = &season;
             const QvSeasonRaceSettings settings = seasonRaceSettings(season);

@@ -9,7 +9,8 @@
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
 # purchase in its popup; the cars' season begun shows its standings, sorted by the pad's Y. At
 # the end a mix accepted on the audio options and the cars' season begun are there again after
-# the game is quit and started anew.
+# the game is quit and started anew, and an event set up page by page from the extras' hub is
+# raced.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -51,7 +52,9 @@ BACK_KEY = (80, 457)
 CONTROLS = ['Controller Presets', 'Control mappings', ('Stunt Mapping Vehicle', ['Stunt Mappings Config'])]
 OPTIONS = ['Game Settings', 'Video options', 'Audio Options', ('Controller Settings', CONTROLS)]
 AUDIO_ROW = 2
-EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box', 'Quick Race']
+EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box', 'Quick Race', 'Event Type',
+          'Custom Tracks']
+EVENT_ROW = 6
 # The championships' hub: the nationals' and the supercross seasons, the challenges, the awards.
 CHAMPIONSHIPS = ['Champ Continue', 'Champ Continue', 'Challenge List', 'Awards']
 MENU = [(5, 'Championships', CHAMPIONSHIPS), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
@@ -429,6 +432,45 @@ def season(walk):
     walk.back('Main Menu', 'season-back-menu')
 
 
+def event(walk, race=False):
+    """An event set up page by page from the extras' hub: a race, the first event the tracks
+    hold, its first activity, the options (a car's three opponents) and the opponents'
+    vehicles; back through each page to the event type, then the free rides' activities, and
+    out to the menu. With race, "Start Event" races the event set up: its race is drawn."""
+    walk.menu_to(10)
+    walk.go('Extras', lambda: game.key('Return'), 'event-hub')
+    walk.hub_to(0, EVENT_ROW)
+    walk.go('Event Type', lambda: game.key('Return'), 'event-type')
+    walk.go('Event Selection', lambda: game.key('Return'), 'event-selection')
+    walk.go('Activity Selection', lambda: game.key('Return'), 'event-activity')
+    walk.go('Event Options', lambda: game.key('Return'), 'event-options')
+    options = shows_line('Event Options')
+    if 'Opponents | 3 |' not in options:
+        fail('a car\'s event does not offer three opponents: %s' % options)
+    walk.go('Opponent Vehicles', lambda: game.key('Down', 'Down', 'Down', 'Return'), 'event-opponents')
+    if race:
+        starts, frames = told('the event starts: '), told("the race's first frame drawn")
+        # "Start Event" is the last line: up from the first, round the list.
+        game.key('Up', 'Return')
+        wait_for('the event starts: ', 20, count=starts + 1)
+        wait_for("the race's first frame drawn", 90, count=frames + 1)
+        time.sleep(2.0)
+        drawn = game.shot('event-race')
+        lit = drawn.count((0, 0, drawn.w, drawn.h), lambda r, g, b: r + g + b > 90, 8)
+        if lit < 200:
+            fail('the event\'s race is not drawn (%d lit)' % lit)
+        print('ok: the event set up races: %s' % [l for l in game.log().splitlines() if 'the event starts' in l][-1])
+        return
+    walk.back('Event Options', 'event-back-to-options')
+    walk.back('Activity Selection', 'event-back-to-activity')
+    walk.back('Event Selection', 'event-back-to-event')
+    walk.back('Event Type', 'event-back-to-type')
+    walk.go('Activity Selection', lambda: game.key('Down', 'Return'), 'event-free-ride')
+    walk.back('Event Type', 'event-back-from-free-ride')
+    walk.back('Extras', 'event-back-hub')
+    walk.back('Main Menu', 'event-back-menu')
+
+
 try:
     if use_pad:
         wait_for('scripted pad on standard input', 30)
@@ -442,6 +484,8 @@ try:
     keys.run()
     customize(keys)
     season(keys)
+    if not use_pad:
+        event(keys)
     if not use_pad:
         mouse = Walk(mouse=True)
         mouse.before, mouse.title, mouse.screen = keys.before, keys.title, keys.screen
@@ -492,6 +536,11 @@ try:
     if told('the page Popup shows: ') > popups or 'Week 1' not in shows_line('Champ Options'):
         fail('the season begun before the restart is not kept: %s' % shows_line('Champ Options'))
     print('ok: the season begun is kept after a restart')
+    if not use_pad:
+        again.back('Champ Continue', 'again-season-back')
+        again.back('Championships', 'again-season-back-hub')
+        again.back('Main Menu', 'again-season-back-menu')
+        event(again, race=True)
     print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))
 finally:
     game.close()
