@@ -33,6 +33,9 @@ public:
     virtual ~QvMenuSource() = default;
     virtual int trackCount() const = 0;
     virtual std::string trackName(int track) const = 0;
+    // The name the track's files go by (its folder, or its archive's for a user track), which
+    // names its preview; empty for none.
+    virtual std::string trackFileName(int) const { return {}; }
     virtual int activityCount(int track) const = 0;
     virtual std::string activityName(int track, int activity) const = 0;
     virtual int vehicleCount() const = 0;

@@ -8,6 +8,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/core/qv_ui_random.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_event_setup.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -23,6 +24,7 @@ constexpr const char* EventLine = "Event";
 constexpr const char* TrackLine = "Track";
 constexpr const char* ActivityLine = "Activity Instance";
 constexpr const char* VehicleLine = "Vehicle 1";
+constexpr const char* PreviewLayer = "QvTrackPreview";
 
 // The text that names an event; the free ride, the big air and the activities of no event
 // have none among the events' own.
@@ -193,6 +195,10 @@ void QvQuickRacePage::show() {
     set("Activity Instance Value", any ? s->activityName(choice_.track, choice_.activity) : "-");
     set("Vehicle 1 Value", s->vehicleCount() > 0 ? s->vehicleName(choice_.vehicle) : "-");
     set("Opponents Value", std::to_string(any ? choice_.opponents : 0));
+    // The chosen track's pictures on the page's preview, when it has one.
+    if (auto* preview = dynamic_cast<QvTrackPreviewLayer*>(manager_.findLayer(PreviewLayer)); preview && any)
+        if (const std::string file = s->trackFileName(choice_.track); !file.empty())
+            preview->loadPreview(file.c_str());
     platform::trace(platform::TraceLevel::Info, "UI",
                     "the quick race shows event %d, track %d, activity %d, vehicle %d, %d opponents", event_,
                     choice_.track, choice_.activity, choice_.vehicle, choice_.opponents);

@@ -9,8 +9,11 @@
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/control_tables.h"
+#include "engine/render/tests/render_test_support.h"
+#include "engine/render/texture_map.h"
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_flash_component.h"
+#include "engine/ui/ui_icon_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
@@ -22,6 +25,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
@@ -34,6 +38,7 @@
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
+#include "game/ui/qv_picture_sets.h"
 #include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/qv_save_pages.h"
@@ -1318,6 +1323,52 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
             EXPECT_EQ(events.started.back(), shown);
         }
     }
+    ui.setMenuSource(&source);
+}
+
+// The quick race shows the chosen track's preview, the pictures the content build drew of each
+// of our tracks: the valley's on opening, the arena's once the track row steps to it, and the
+// valley's again on the way back.
+TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
+    engine::test::TestTextureScope textures;
+    for (const char* track : {"Valley", "Arena"})
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
+            << "build the content first: Preview_" << track << ".pak";
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    qvPictureSetLoader() = loadPictureSet;
+    EventSource events;
+    events.last = {0, 0, 0, 0};
+    ui.setMenuSource(&events);
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    untilTop("Extras", 20);
+    auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    ASSERT_NE(hub, nullptr);
+    while (hub->getSelectedIndex() < 5)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvQuickRacePage::PageName, 20);
+    auto* page = dynamic_cast<QvQuickRacePage*>(ui.getTopPage(0));
+    ASSERT_NE(page, nullptr);
+    engine::UILayer* layer = ui.findLayer("QvTrackPreview");
+    ASSERT_NE(layer, nullptr);
+    auto* preview = dynamic_cast<engine::UIBltComponent*>(layer->findComponent("Track Preview"));
+    ASSERT_NE(preview, nullptr);
+    const auto shown = [&] {
+        ticks(20);
+        const auto* texture = dynamic_cast<const engine::TextureMap*>(preview->texture());
+        return texture && preview->isVisibleInTree() ? texture->name : std::string("none");
+    };
+    EXPECT_EQ(shown(), "UI\\Tex\\Valley_preview_01.tga");
+    while (page->getSelectedIndex() != 1)
+        press(engine::UICodeDown);
+    press(engine::UICodeRight);
+    ASSERT_EQ(page->choice().track, 1);
+    EXPECT_EQ(shown(), "UI\\Tex\\Arena_preview_01.tga");
+    press(engine::UICodeLeft);
+    EXPECT_EQ(shown(), "UI\\Tex\\Valley_preview_01.tga");
+    qvPictureSetLoader() = saved;
     ui.setMenuSource(&source);
 }
 
