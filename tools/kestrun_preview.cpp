@@ -1,11 +1,13 @@
 // kestrun-preview: the pictures of a track's preview, drawn by the game's own renderer from the
 // track's replay cameras, as the archive the track selection's preview reads.
 //
-//   kestrun-preview <game folder> <track> <out.pak>
+//   kestrun-preview <game folder> <track> <out.pak> [<backgrounds list>]
 //
 // The game folder holds the data folder the content build made; the track is loaded from it
 // as a race shows it, without racers or interface, and drawn once from each chosen camera
-// (standing where the camera stands, looking where its still shot looks). Without a display,
+// (standing where the camera stands, looking where its still shot looks); with the list of the
+// menus' backgrounds (content/ui/backgrounds.txt), the sets it names of this track are drawn
+// into the same archive, each the whole frame from its camera. Without a display,
 // SDL_VIDEODRIVER=offscreen draws on the software renderer.
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/param_file.h"
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,10 +81,12 @@ bool readCameras(const std::string& track, engine::ReplayCameraFile& out, std::s
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: kestrun-preview <game folder> <track> <out.pak>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: kestrun-preview <game folder> <track> <out.pak> [<backgrounds list>]\n");
         return 2;
     }
+    const std::string backgroundList =
+        argc == 5 ? std::filesystem::absolute(argv[4]).string() : std::string();
     const std::string track = argv[2];
     const std::filesystem::path out = std::filesystem::absolute(argv[3]);
     platform::setTraceSink([](platform::TraceLevel level, std::string_view area, std::string_view text) {
@@ -121,43 +126,75 @@ int main(int argc, char** argv) {
 
     engine::ReplayCameraFile cameras;
     if (!readCameras(track, cameras, error)) return fail(error);
-    std::vector<std::vector<std::uint8_t>> pictures;
     pc::XboxCamera* camera = view->viewCamera();
-    for (const int n : content::previewCameras(int(cameras.cameras.size()))) {
-        const engine::TVCameraPoint& p = cameras.cameras[std::size_t(n)].point;
+    // The frame seen from a camera, on the back buffer while held.
+    struct Frame {
+        platform::Surface* surface = nullptr;
+        platform::LockedRect locked;
+        int width = 0, height = 0;
+        const std::uint8_t* bits() const { return static_cast<const std::uint8_t*>(locked.bits); }
+        ~Frame() {
+            if (surface) surface->unlockRect();
+        }
+    };
+    const auto drawFrom = [&](const engine::TVCameraPoint& p, Frame& frame) {
         const float fov = std::min(p.maxFov, MaxPreviewFov);
         const engine::Vec3 up{0, 1, 0, 0};
-        // The still shot looks down at the track beside it; the preview looks half as steeply,
+        // The still shot looks down at the track beside it; the pictures look half as steeply,
         // to show what stands around the track too.
         const engine::Vec3 look{p.look.x, p.look.y * LookDownShare, p.look.z, 0};
         camera->setPose(&p.position, &look, &up, nullptr, &fov);
         // The ground near the camera streams in over the frames after it moves there.
-        for (int frame = 0; frame < SettleFrames; ++frame) {
+        for (int n = 0; n < SettleFrames; ++n) {
             view->drawFrame(qv.root());
             device->finish();
         }
         platform::Surface* surface = target->backBuffer.get();
-        platform::LockedRect locked;
-        if (!platform::succeeded(surface->lockRect(&locked, nullptr, platform::lock::ReadOnly)))
-            return fail("the frame cannot be read");
-        const int width = int(surface->width()), height = int(surface->height());
+        if (!platform::succeeded(surface->lockRect(&frame.locked, nullptr, platform::lock::ReadOnly)))
+            fail("the frame cannot be read");
+        frame.surface = surface;
+        frame.width = int(surface->width());
+        frame.height = int(surface->height());
+    };
+
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const int n : content::previewCameras(int(cameras.cameras.size()))) {
+        Frame frame;
+        drawFrom(cameras.cameras[std::size_t(n)].point, frame);
         std::vector<std::uint8_t> picture;
-        if (width == 2 * content::PreviewWidth && height == 2 * content::PreviewHeight)
-            picture = content::halvedPicture(width, height, static_cast<const std::uint8_t*>(locked.bits),
-                                             locked.pitch);
-        surface->unlockRect();
+        if (frame.width == 2 * content::PreviewWidth && frame.height == 2 * content::PreviewHeight)
+            picture = content::halvedPicture(frame.width, frame.height, frame.bits(), frame.locked.pitch);
         if (picture.empty())
-            return fail("the frame is " + std::to_string(width) + "x" + std::to_string(height) + ", not " +
-                        std::to_string(2 * content::PreviewWidth) + "x" +
+            return fail("the frame is " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                        ", not " + std::to_string(2 * content::PreviewWidth) + "x" +
                         std::to_string(2 * content::PreviewHeight));
         pictures.push_back(std::move(picture));
     }
-
     content::ContentArchive archive;
+    if (!content::previewArchive(track, pictures, archive, &error)) return fail(error);
+
+    // The menus' backgrounds the list draws from this track.
+    if (!backgroundList.empty()) {
+        std::ifstream file(backgroundList, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<content::BackgroundShot> shots;
+        if (!file.good() && !file.eof()) return fail("cannot read " + backgroundList);
+        if (!content::parseBackgroundList(text, shots, &error)) return fail(error);
+        for (const content::BackgroundShot& shot : shots) {
+            if (shot.track != track) continue;
+            if (shot.camera > int(cameras.cameras.size()))
+                return fail(shot.set + ": " + track + " has " + std::to_string(cameras.cameras.size()) +
+                            " replay cameras, not " + std::to_string(shot.camera));
+            Frame frame;
+            drawFrom(cameras.cameras[std::size_t(shot.camera - 1)].point, frame);
+            if (!content::addBackgroundSet(shot.set, frame.width, frame.height, frame.bits(),
+                                           frame.locked.pitch, archive, &error))
+                return fail(error);
+        }
+    }
+
     std::vector<std::uint8_t> bytes;
-    if (!content::previewArchive(track, pictures, archive, &error) ||
-        !content::archiveImage(archive, bytes, &error))
-        return fail(error);
+    if (!content::archiveImage(archive, bytes, &error)) return fail(error);
     // Written beside and moved into place: a build stopped half way leaves no half archive.
     const std::filesystem::path part = out.string() + ".part";
     {

@@ -167,6 +167,9 @@ public:
     int leaving() const { return leaving_; }
     // The vehicle's stand: a 3D component that shows the chosen vehicle's model turning.
     engine::UIComponent* vehicleStand() const;
+    // The layer of the menu's rows: the page's first that holds them, else its first that is
+    // not a slide show under them.
+    engine::UILayer* menuLayer() const;
     engine::UIContainer* menuList() const;
     // Whether the layer has the menu's list with a row for each of the rows.
     bool hasRows() const;

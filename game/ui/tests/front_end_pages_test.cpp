@@ -1372,6 +1372,56 @@ TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
     ui.setMenuSource(&source);
 }
 
+// The main menu stands over the slide show of the pictures the content build drew of our
+// tracks: both of its pictures hold a whole set of six tiles in order, of two different kinds,
+// and the hubs it opens show the same slide show.
+TEST_F(FrontEnd, TheMenusStandOverTheBackgroundsTheContentDrewOfOurTracks) {
+    engine::test::TestTextureScope textures;
+    for (const char* track : {"Valley", "Arena"})
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
+            << "build the content first: Preview_" << track << ".pak";
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    qvPictureSetLoader() = loadPictureSet;
+    openMenu();
+    ticks(5);
+    ASSERT_EQ(top(), QvPageMainMenu::PageName);
+    auto* show = dynamic_cast<QvBackgroundLayer*>(ui.findLayer("QvBackground"));
+    ASSERT_NE(show, nullptr);
+    // The set a picture's tiles show, from their textures' names; empty unless whole and in order.
+    const auto setOf = [&](const char* tiles) {
+        std::string set;
+        for (int i = 1; i <= 6; ++i) {
+            auto* tile =
+                dynamic_cast<engine::UIBltComponent*>(show->findComponent(tiles + std::to_string(i)));
+            const auto* texture = tile ? dynamic_cast<const engine::TextureMap*>(tile->texture()) : nullptr;
+            if (!texture) return std::string("tile ") + tiles + std::to_string(i) + " shows nothing";
+            const std::string& name = texture->name; // "UI\Tex\<set><letter>.tga"
+            const std::string prefix = "UI\\Tex\\", suffix = std::string(1, char('a' + i - 1)) + ".tga";
+            if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                return "tile " + std::to_string(i) + " shows " + name;
+            const std::string of = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            if (i > 1 && of != set) return "tile " + std::to_string(i) + " shows " + name;
+            set = of;
+        }
+        return set;
+    };
+    const std::string a = setOf("A"), b = setOf("B");
+    for (const std::string* set : {&a, &b})
+        EXPECT_EQ(set->rfind("bkg_", 0), 0u) << *set;
+    EXPECT_NE(a.substr(0, 7), b.substr(0, 7)) << a << " and " << b << " are of one kind";
+    menu().selectRow(QvPageMainMenu::RowOptions);
+    press(engine::UICodeAccept);
+    untilTop("Options", 20);
+    const engine::UIPage* options = ui.getTopPage(0);
+    ASSERT_NE(options, nullptr);
+    bool shown = false;
+    for (int i = 0; i < options->layerCount(); ++i)
+        shown = shown || options->getLayer(i) == show;
+    EXPECT_TRUE(shown) << "the options' hub shows the slide show";
+    qvPictureSetLoader() = saved;
+}
+
 // The vehicle row's accept opens the vehicle's customization on the menu's machine, its model
 // on the stand; left and right step the machines (wrapping), accept keeps the one shown in the
 // menu's choice and the next race takes it, back drops it.
