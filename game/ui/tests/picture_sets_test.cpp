@@ -3,6 +3,8 @@
 #include "game/ui/qv_picture_sets.h"
 
 #include "engine/core/data/bundle_writer.h"
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/data_file.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +116,40 @@ TEST(PictureSets, ATrackPreviewTakesItsPicturesFromTheTracksOwnBundle) {
         EXPECT_EQ(choose(without), "none") << without;
     EXPECT_EQ(choose("Valley"), "UI\\Tex\\Valley_preview_01.tga");
     qvPictureSetLoader() = saved;
+}
+
+// The previews the content build drew of our tracks: five pictures a track, each a picture of
+// many colours (a frame that drew nothing, or only the sky, has few), no two alike.
+TEST(PictureSets, EachOfOurTracksHasFivePicturesOfItsOwnForItsPreview) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        engine::test::FileSystemFixture files;
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
+            << "build the content first";
+        const std::string bundle = std::string("UI\\Res\\prev_") + track + ".res";
+        ASSERT_TRUE(files.data->mount(bundle));
+        std::vector<std::vector<std::uint8_t>> seen;
+        for (int i = 1; i <= 5; ++i) {
+            std::vector<std::uint8_t> tga;
+            const std::string name =
+                std::string("UI\\Tex\\") + track + "_preview_0" + std::to_string(i) + ".tga";
+            ASSERT_TRUE(engine::readDataFile(name, tga)) << name;
+            ASSERT_GT(tga.size(), 18u);
+            const int width = tga[12] | tga[13] << 8, height = tga[14] | tga[15] << 8, depth = tga[16];
+            ASSERT_EQ(tga.size(), 18u + std::size_t(width) * std::size_t(height) * std::size_t(depth / 8))
+                << name;
+            EXPECT_EQ(width * 3, height * 4) << name << ": the screen's shape";
+            std::set<std::uint32_t> colours;
+            for (std::size_t at = 18; at + 2 < tga.size(); at += std::size_t(depth / 8) * 7)
+                colours.insert(std::uint32_t(tga[at]) | std::uint32_t(tga[at + 1]) << 8 |
+                               std::uint32_t(tga[at + 2]) << 16);
+            EXPECT_GT(colours.size(), 1000u) << name;
+            for (const auto& before : seen)
+                EXPECT_NE(before, tga) << name << " is a picture before it";
+            seen.push_back(std::move(tga));
+        }
+        files.data->unmount(bundle, false);
+    }
 }
 
 } // namespace
