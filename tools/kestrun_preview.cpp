@@ -142,7 +142,9 @@ int main(int argc, char** argv) {
         const engine::Vec3 up{0, 1, 0, 0};
         // The still shot looks down at the track beside it; the pictures look half as steeply,
         // to show what stands around the track too.
-        const engine::Vec3 look{p.look.x, p.look.y * LookDownShare, p.look.z, 0};
+        engine::Vec3 look{p.look.x, p.look.y * LookDownShare, p.look.z, 0};
+        // A shot with no direction looks along the world's z.
+        if (!(look.x * look.x + look.y * look.y + look.z * look.z > 1e-6f)) look = {0, 0, 1, 0};
         camera->setPose(&p.position, &look, &up, nullptr, &fov);
         // The ground near the camera streams in over the frames after it moves there.
         for (int n = 0; n < SettleFrames; ++n) {
