@@ -42,6 +42,9 @@ public:
     virtual ~QvMenuSource() = default;
     virtual int trackCount() const = 0;
     virtual std::string trackName(int track) const = 0;
+    // The name the track's files go by (its folder, or its archive's for a user track), which
+    // names its preview; empty for none.
+    virtual std::string trackFileName(int) const { return {}; }
     virtual int activityCount(int track) const = 0;
     virtual std::string activityName(int track, int activity) const = 0;
     virtual int vehicleCount() const = 0;
@@ -177,6 +180,9 @@ public:
     int leaving() const { return leaving_; }
     // The vehicle's stand: a 3D component that shows the chosen vehicle's model turning.
     engine::UIComponent* vehicleStand() const;
+    // The layer of the menu's rows: the page's first that holds them, else its first that is
+    // not a slide show under them.
+    engine::UILayer* menuLayer() const;
     engine::UIContainer* menuList() const;
     // Whether the layer has the menu's list with a row for each of the rows.
     bool hasRows() const;

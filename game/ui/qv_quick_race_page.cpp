@@ -8,6 +8,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/core/qv_ui_random.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_event_setup.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -26,6 +27,7 @@ constexpr const char* VehicleLine = "Vehicle 1";
 constexpr const char* GroupLine = "Vehicle Group";
 constexpr const char* BikeClassLine = "Qv Bike Classes";
 constexpr const char* PhysicsLine = "Physics Model";
+constexpr const char* PreviewLayer = "QvTrackPreview";
 
 // The text that names an event; the free ride, the big air and the activities of no event
 // have none among the events' own.
@@ -281,6 +283,10 @@ void QvQuickRacePage::show() {
         platform::TraceLevel::Info, "UI",
         "the quick race shows event %d, track %d, activity %d, vehicle %d, group %d, %d opponents", event_,
         choice_.track, choice_.activity, choice_.vehicle, group_, choice_.opponents);
+    // The chosen track's pictures on the page's preview, when it has one.
+    if (auto* preview = dynamic_cast<QvTrackPreviewLayer*>(manager_.findLayer(PreviewLayer)); preview && any)
+        if (const std::string file = s->trackFileName(choice_.track); !file.empty())
+            preview->loadPreview(file.c_str());
 }
 
 void QvQuickRacePage::onLeftRight(engine::UIInputEvent*, int left) {

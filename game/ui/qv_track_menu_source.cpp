@@ -38,6 +38,11 @@ const QvActivityInfo* QvTrackMenuSource::activity(int t, int a) const {
     return info && a >= 0 && a < info->getActivityCount() ? &info->activities[std::size_t(a)] : nullptr;
 }
 
+std::string QvTrackMenuSource::trackFileName(int t) const {
+    const QvTrackInfo* info = track(t);
+    return info ? info->name : std::string();
+}
+
 std::string QvTrackMenuSource::trackName(int t) const {
     const QvTrackInfo* info = track(t);
     if (!info) return "-";

@@ -39,6 +39,7 @@ public:
 
     int trackCount() const override;
     std::string trackName(int track) const override;
+    std::string trackFileName(int track) const override;
     int activityCount(int track) const override;
     std::string activityName(int track, int activity) const override;
     int vehicleCount() const override { return int(vehicles_.size()); }

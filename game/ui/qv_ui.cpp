@@ -418,9 +418,13 @@ std::string QvUI::workingPagesProblem(const std::string& interfaceName, const st
                 return "UI\\" + manager_->layerTypeAt(row) + ".lyr: the layer of the page \"" + name +
                        "\" did not load: it is damaged or missing";
         }
-        if (auto* menu = dynamic_cast<QvPageMainMenu*>(page); menu && !menu->hasRows())
-            return "UI\\" + manager_->layerTypeAt(page->layerRow(0)) + ".lyr: the page \"" + name +
+        if (auto* menu = dynamic_cast<QvPageMainMenu*>(page); menu && !menu->hasRows()) {
+            int at = 0;
+            while (at + 1 < page->layerCount() && page->getLayer(at) != menu->menuLayer())
+                ++at;
+            return "UI\\" + manager_->layerTypeAt(page->layerRow(at)) + ".lyr: the page \"" + name +
                    "\" has no rows to choose from";
+        }
     }
     return {};
 }

@@ -9,8 +9,11 @@
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/control_tables.h"
+#include "engine/render/tests/render_test_support.h"
+#include "engine/render/texture_map.h"
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_flash_component.h"
+#include "engine/ui/ui_icon_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_names.h"
@@ -23,6 +26,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
@@ -37,6 +41,7 @@
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_page_pointer.h"
+#include "game/ui/qv_picture_sets.h"
 #include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/qv_save_pages.h"
@@ -1482,6 +1487,102 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
         }
     }
     ui.setMenuSource(&source);
+}
+
+// The quick race shows the chosen track's preview, the pictures the content build drew of each
+// of our tracks: the valley's on opening, the arena's once the track row steps to it, and the
+// valley's again on the way back.
+TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
+    engine::test::TestTextureScope textures;
+    for (const char* track : {"Valley", "Arena"})
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
+            << "build the content first: Preview_" << track << ".pak";
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    qvPictureSetLoader() = loadPictureSet;
+    EventSource events;
+    events.last = {0, 0, 0, 0};
+    ui.setMenuSource(&events);
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    untilTop("Extras", 20);
+    auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    ASSERT_NE(hub, nullptr);
+    while (hub->getSelectedIndex() < 5)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvQuickRacePage::PageName, 20);
+    auto* page = dynamic_cast<QvQuickRacePage*>(ui.getTopPage(0));
+    ASSERT_NE(page, nullptr);
+    engine::UILayer* layer = ui.findLayer("QvTrackPreview");
+    ASSERT_NE(layer, nullptr);
+    auto* preview = dynamic_cast<engine::UIBltComponent*>(layer->findComponent("Track Preview"));
+    ASSERT_NE(preview, nullptr);
+    const auto shown = [&] {
+        ticks(20);
+        const auto* texture = dynamic_cast<const engine::TextureMap*>(preview->texture());
+        return texture && preview->isVisibleInTree() ? texture->name : std::string("none");
+    };
+    EXPECT_EQ(shown(), "UI\\Tex\\Valley_preview_01.tga");
+    while (page->getSelectedIndex() != 1)
+        press(engine::UICodeDown);
+    press(engine::UICodeRight);
+    ASSERT_EQ(page->choice().track, 1);
+    EXPECT_EQ(shown(), "UI\\Tex\\Arena_preview_01.tga");
+    press(engine::UICodeLeft);
+    EXPECT_EQ(shown(), "UI\\Tex\\Valley_preview_01.tga");
+    qvPictureSetLoader() = saved;
+    ui.setMenuSource(&source);
+}
+
+// The main menu stands over the slide show of the pictures the content build drew of our
+// tracks: both of its pictures hold a whole set of six tiles in order, of two different kinds,
+// and the hubs it opens show the same slide show.
+TEST_F(FrontEnd, TheMenusStandOverTheBackgroundsTheContentDrewOfOurTracks) {
+    engine::test::TestTextureScope textures;
+    for (const char* track : {"Valley", "Arena"})
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
+            << "build the content first: Preview_" << track << ".pak";
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    qvPictureSetLoader() = loadPictureSet;
+    openMenu();
+    ticks(5);
+    ASSERT_EQ(top(), QvPageMainMenu::PageName);
+    auto* show = dynamic_cast<QvBackgroundLayer*>(ui.findLayer("QvBackground"));
+    ASSERT_NE(show, nullptr);
+    // The set a picture's tiles show, from their textures' names; empty unless whole and in order.
+    const auto setOf = [&](const char* tiles) {
+        std::string set;
+        for (int i = 1; i <= 6; ++i) {
+            auto* tile =
+                dynamic_cast<engine::UIBltComponent*>(show->findComponent(tiles + std::to_string(i)));
+            const auto* texture = tile ? dynamic_cast<const engine::TextureMap*>(tile->texture()) : nullptr;
+            if (!texture) return std::string("tile ") + tiles + std::to_string(i) + " shows nothing";
+            const std::string& name = texture->name; // "UI\Tex\<set><letter>.tga"
+            const std::string prefix = "UI\\Tex\\", suffix = std::string(1, char('a' + i - 1)) + ".tga";
+            if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                return "tile " + std::to_string(i) + " shows " + name;
+            const std::string of = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            if (i > 1 && of != set) return "tile " + std::to_string(i) + " shows " + name;
+            set = of;
+        }
+        return set;
+    };
+    const std::string a = setOf("A"), b = setOf("B");
+    for (const std::string* set : {&a, &b})
+        EXPECT_EQ(set->rfind("bkg_", 0), 0u) << *set;
+    EXPECT_NE(a.substr(0, 7), b.substr(0, 7)) << a << " and " << b << " are of one kind";
+    menu().selectRow(QvPageMainMenu::RowOptions);
+    press(engine::UICodeAccept);
+    untilTop("Options", 20);
+    const engine::UIPage* options = ui.getTopPage(0);
+    ASSERT_NE(options, nullptr);
+    bool shown = false;
+    for (int i = 0; i < options->layerCount(); ++i)
+        shown = shown || options->getLayer(i) == show;
+    EXPECT_TRUE(shown) << "the options' hub shows the slide show";
+    qvPictureSetLoader() = saved;
 }
 
 // The vehicle row's accept opens the vehicle's customization on the menu's machine, its model

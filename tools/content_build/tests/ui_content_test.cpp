@@ -12,6 +12,7 @@
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/ui_content.h"
@@ -132,12 +133,16 @@ TEST_F(FrontEndContent, TheInterfaceLoadsWholeAndItsPagesShowTheirLayers) {
     Warnings warnings;
     loadFrontEnd();
     EXPECT_EQ(warnings.lines, std::vector<std::string>{});
-    for (const char* page : {"ZUV Splash", "Main Menu", "Loading"}) {
+    // The main menu stands over the slide show of the backgrounds.
+    for (const auto& [page, layers] :
+         {std::pair{"ZUV Splash", 1}, std::pair{"Main Menu", 2}, std::pair{"Loading", 1}}) {
         engine::UIPage* p = ui.findPage(page);
         ASSERT_NE(p, nullptr) << page;
-        ASSERT_EQ(p->layerCount(), 1) << page;
-        ASSERT_NE(p->getLayer(0), nullptr) << page;
+        ASSERT_EQ(p->layerCount(), layers) << page;
+        for (int i = 0; i < layers; ++i)
+            ASSERT_NE(p->getLayer(i), nullptr) << page;
     }
+    EXPECT_NE(dynamic_cast<game::QvBackgroundLayer*>(ui.findPage("Main Menu")->getLayer(0)), nullptr);
     // The music's page, pushed under the menu when the front end opens there, shows nothing.
     ASSERT_NE(ui.findPage("Persistent Jukebox"), nullptr);
     EXPECT_EQ(ui.findPage("Persistent Jukebox")->layerCount(), 0);
