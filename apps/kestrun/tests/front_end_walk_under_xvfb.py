@@ -34,14 +34,14 @@ game = Game(args[0], args[1], keep, pad=use_pad)
 fail, wait_for, xdo = game.fail, game.wait_for, game.xdo
 
 # Where things are drawn on the 640 x 480 interface: the main menu's rows 30 apart from y 100
-# (their bars from x 70 to 350), a hub's 40 apart from y 130 (names from x 80), and the Back
-# key at the bottom left.
+# (their bars from x 70 to 350), a hub's 40 apart from y 130 (names from x 80; the extras'
+# nine from y 100), and the Back key at the bottom left.
 def menu_row_y(row):
     return 100 + 30 * row
 
 
-def hub_row_y(row):
-    return 130 + 40 * row
+def hub_row_y(row, hub=None):
+    return (100 if hub == 'Extras' else 130) + 40 * row
 
 
 BACK_KEY = (80, 457)
@@ -209,7 +209,7 @@ class Walk:
         for i, sub in enumerate(rows):
             sub, subrows = sub if isinstance(sub, tuple) else (sub, None)
             at = self.hub_to(at, i)
-            self.go(sub, lambda: self.accept_row(150, hub_row_y(i)), '%s-%s' % (name, sub))
+            self.go(sub, lambda: self.accept_row(150, hub_row_y(i, page)), '%s-%s' % (name, sub))
             if sub in PAD_X and not self.mouse and not use_pad:
                 self.pad_x(sub, ('%s-%s' % (name, sub)).replace(' ', '-'))
             if subrows:

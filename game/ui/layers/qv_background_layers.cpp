@@ -613,9 +613,11 @@ int QvLayerTrainingMovie::load(std::string_view name, engine::ParamFile& cfg) {
 bool QvLayerTrainingMovie::playMovie(int i) {
     auto* video = dynamic_cast<engine::UIVideoComponent*>(movie_);
     if (!video || i < 0 || i >= int(movies_.size())) return false;
+    // Closed first, so that the same movie again starts from its beginning; playing it opens
+    // and starts it (a second start would stop it again).
     video->stop();
+    video->closeMovie();
     video->playMovie(movies_[std::size_t(i)].c_str());
-    video->startPlayback();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/control_tables.h"
+#include "engine/pc/xbox_media_control.h"
 #include "engine/render/tests/render_test_support.h"
 #include "engine/render/texture_map.h"
 #include "engine/ui/ui_3d_component.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "engine/ui/ui_video.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_profile_records.h"
@@ -50,6 +52,7 @@
 #include "game/ui/widgets/qv_ui_toggles.h"
 #include "platform/input/direct_input_manager.h"
 #include "platform/input/input_devices.h"
+#include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -384,11 +387,16 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         auto* hub = dynamic_cast<QvBasicMenuPage*>(topPage());
         return hub ? hub->getSelectedIndex() : -1;
     };
-    // The hubs' rows stand 40 apart from y 130, the Back key at the bottom left.
-    const auto rowAt = [](int i) { return 130.0f + 40.0f * float(i); };
+    // The hubs' rows stand 40 apart from y 130 (the extras' nine from y 100), the Back key at
+    // the bottom left.
+    const char* hub = "";
+    const auto rowAt = [&hub](int i) {
+        return (std::string(hub) == "Extras" ? 100.0f : 130.0f) + 40.0f * float(i);
+    };
     for (const Case& c : cases)
         for (const bool byMouse : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.hub << (byMouse ? " by the mouse" : " by the keys"));
+            hub = c.hub;
             menu().selectRow(c.row);
             press(engine::UICodeAccept);
             ticks(20);
@@ -642,6 +650,88 @@ TEST_F(FrontEnd, TheJukeboxTogglesSongsOfThePlaylistAndKeepsThemOnlyOnAccept) {
 // The hall of fame shows the three fastest laps kept of a track's activity, whatever the
 // vehicle, fastest first; left and right step the tracks the records hold; without records it
 // says so.
+// The training movies of the content from Extras: a line plays its movie, which gives the
+// menu back at its end; the first line plays every one in turn; the same one again starts
+// afresh; Back during a movie leaves it.
+TEST_F(FrontEnd, TheTrainingMoviesOfTheContentPlayOneOrEveryOneInTurnAndGiveTheMenuBack) {
+    engine::UIVideoManager videos(ui);
+    videos.root = std::string(KESTRUN_DATA) + "/";
+    std::vector<std::string> opened;
+    const platform::TraceSink previous =
+        platform::setTraceSink([&](platform::TraceLevel, std::string_view, std::string_view text) {
+            const std::string line(text);
+            if (line.find("the movie ") == 0 && line.find(" opens") != std::string::npos)
+                opened.push_back(line.substr(line.rfind('\\') + 1, line.find(".bik") - line.rfind('\\') - 1));
+        });
+    // A frame with the movie's own passes; its end is the media's stop, as when its last frame
+    // shows
+    // (in the game the manager is one of the interface's children: its passes come with the tree's).
+    const auto frame = [&] {
+        videos.renderPre3D();
+        videos.tick(Frame);
+        ticks(1);
+    };
+    const auto end = [&] {
+        ASSERT_EQ(engine::isUIVideoPlaying(), 1);
+        videos.media()->stop();
+        for (int i = 0; i < 5; ++i)
+            frame();
+    };
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    ticks(20);
+    ASSERT_EQ(top(), "Extras");
+    auto* extras = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    while (extras->getSelectedIndex() < 6)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    ticks(20);
+    ASSERT_EQ(top(), "Training");
+    auto* training = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    const auto choose = [&](int line) {
+        while (training->getSelectedIndex() != line)
+            press(engine::UICodeDown);
+        press(engine::UICodeAccept);
+        frame();
+    };
+    struct Case {
+        int line;
+        std::vector<std::string> movies;
+    };
+    const Case cases[] = {
+        {2, {"Training_Stadium"}},
+        {2, {"Training_Stadium"}}, // again: from its beginning
+        {1, {"Training_LapRace"}},
+        {0, {"Training_LapRace", "Training_Stadium", "Training_AirRace"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        opened.clear();
+        choose(c.line);
+        for (std::size_t m = 0; m < c.movies.size(); ++m) {
+            ASSERT_EQ(top(), "Training Movie");
+            ASSERT_EQ(opened.size(), m + 1);
+            EXPECT_EQ(opened.back(), c.movies[m]);
+            for (int i = 0; i < 10; ++i)
+                frame();
+            EXPECT_EQ(engine::isUIVideoPlaying(), 1) << "still playing ten frames on";
+            end();
+        }
+        untilTop("Training", 60);
+        EXPECT_EQ(top(), "Training") << "the menu back at the end";
+        EXPECT_EQ(engine::isUIVideoPlaying(), 0);
+    }
+    // Back during a movie stops it and gives the menu back.
+    choose(3);
+    ASSERT_EQ(engine::isUIVideoPlaying(), 1);
+    press(engine::UICodeBack);
+    untilTop("Training", 60);
+    EXPECT_EQ(top(), "Training");
+    EXPECT_EQ(engine::isUIVideoPlaying(), 0);
+    platform::setTraceSink(previous);
+}
+
 TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestLapsOfTheTrackChosen) {
     QvProfileRecords records;
     for (const auto& [track, vehicle, time] :
