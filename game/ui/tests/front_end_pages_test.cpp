@@ -683,7 +683,7 @@ TEST_F(FrontEnd, TheTrainingMoviesOfTheContentPlayOneOrEveryOneInTurnAndGiveTheM
     ticks(20);
     ASSERT_EQ(top(), "Extras");
     auto* extras = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
-    while (extras->getSelectedIndex() < 6)
+    for (int i = 0; i < 12 && extras->getSelectedItemName() != "Training"; ++i)
         press(engine::UICodeDown);
     press(engine::UICodeAccept);
     ticks(20);
