@@ -118,20 +118,21 @@ Options readOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: kestrun-race-movie <game folder> <track> <music source> <tune> <out.bik> "
-                             "[--seconds N] [--vehicle NAME] [--activity NAME] [--seed N]\n");
+        std::fprintf(stderr,
+                     "usage: kestrun-race-movie <game folder> <track> <music source> <tune> <out.bik> "
+                     "[--seconds N] [--vehicle NAME] [--activity NAME] [--seed N]\n");
         return 2;
     }
     const Options options = readOptions(argc, argv);
     const std::string track = argv[2];
     const std::filesystem::path out = std::filesystem::absolute(argv[5]);
-    content::MovieSpec spec;
-    spec.width = Width;
-    spec.height = Height;
-    spec.frameRate = FramesPerSecond;
-    spec.frames = options.seconds * FramesPerSecond;
-    spec.sound = tune(argv[3], argv[4], options.seconds, spec.sampleRate);
-    spec.channels = 1;
+    content::MovieLayout layout;
+    layout.width = Width;
+    layout.height = Height;
+    layout.frameRate = FramesPerSecond;
+    layout.frames = options.seconds * FramesPerSecond;
+    layout.sound = tune(argv[3], argv[4], options.seconds, layout.sampleRate);
+    layout.channels = 1;
 
     platform::setTraceSink([](platform::TraceLevel level, std::string_view area, std::string_view text) {
         if (level == platform::TraceLevel::Error)
@@ -171,12 +172,12 @@ int main(int argc, char** argv) {
 
     // The race's frames as they are drawn, past the countdown, straight into the movie.
     content::MovieWriter movie;
-    if (!movie.open(out.string(), spec, &error)) fail(error);
+    if (!movie.open(out.string(), layout, &error)) fail(error);
     int seen = 0, written = 0;
     std::string frameError;
     std::vector<std::uint8_t> picture(std::size_t(Width) * Height * 4);
     qv->raceFrameDrawn = [&](platform::Surface& surface) {
-        if (seen++ < SkippedFrames || written >= spec.frames || !frameError.empty()) return;
+        if (seen++ < SkippedFrames || written >= layout.frames || !frameError.empty()) return;
         if (platform::Device* device = pc::renderDevice()) device->finish();
         if (surface.width() != std::uint32_t(Width) || surface.height() != std::uint32_t(Height)) {
             frameError =
@@ -196,12 +197,12 @@ int main(int argc, char** argv) {
         if (movie.addFrame(picture.data(), &frameError)) ++written;
     };
     // Enough turns for the load and the movie; a race that ends first leaves it short.
-    for (int turn = 0; written < spec.frames && frameError.empty() && turn < 20000; ++turn)
+    for (int turn = 0; written < layout.frames && frameError.empty() && turn < 20000; ++turn)
         if (!qv->runFrame()) break;
     if (!frameError.empty()) fail(frameError);
-    if (written < spec.frames)
+    if (written < layout.frames)
         fail("the race on " + track + " gave " + std::to_string(written) + " frames of " +
-             std::to_string(spec.frames));
+             std::to_string(layout.frames));
     if (!movie.finish(&error)) fail(error);
     end(0);
 }

@@ -10,7 +10,7 @@
 
 namespace content {
 
-struct MovieSpec {
+struct MovieLayout {
     int width = 0;  // even, up to 4096
     int height = 0; // even, up to 4096
     int frameRate = 25;
@@ -30,11 +30,11 @@ public:
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
 
-    bool open(const std::string& path, const MovieSpec& spec, std::string* error);
+    bool open(const std::string& path, const MovieLayout& layout, std::string* error);
     // The next frame: width x height pixels, 4 bytes each (blue, green, red, unused), rows
     // `width * 4` bytes apart. The sound is written along up to the frame's time.
     bool addFrame(const std::uint8_t* bgrx, std::string* error);
-    // After the spec's count of frames: the rest of the sound (cut or padded with silence to
+    // After the layout's count of frames: the rest of the sound (cut or padded with silence to
     // the pictures' length), the end, and the file in place.
     bool finish(std::string* error);
 
@@ -47,7 +47,7 @@ private:
 using MovieFrameSource = std::function<bool(int n, std::vector<std::uint8_t>& bgrx, std::string* error)>;
 
 // The whole movie from its frames in turn. False with the reason.
-bool writeMovie(const std::string& path, const MovieSpec& spec, const MovieFrameSource& frame,
+bool writeMovie(const std::string& path, const MovieLayout& layout, const MovieFrameSource& frame,
                 std::string* error);
 
 } // namespace content

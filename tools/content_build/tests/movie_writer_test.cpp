@@ -42,11 +42,11 @@ int levelOf(int n) {
     return 20 + 20 * n;
 }
 
-bool pattern(const content::MovieSpec& spec, int n, std::vector<std::uint8_t>& bgrx) {
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            std::uint8_t* p = bgrx.data() + (static_cast<std::size_t>(y) * spec.width + x) * 4;
-            const bool right = x >= spec.width / 2;
+bool pattern(const content::MovieLayout& layout, int n, std::vector<std::uint8_t>& bgrx) {
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x) {
+            std::uint8_t* p = bgrx.data() + (static_cast<std::size_t>(y) * layout.width + x) * 4;
+            const bool right = x >= layout.width / 2;
             p[0] = right ? 20 : static_cast<std::uint8_t>(levelOf(n));
             p[1] = right ? 120 : static_cast<std::uint8_t>(levelOf(n));
             p[2] = right ? 240 : static_cast<std::uint8_t>(levelOf(n));
@@ -82,19 +82,19 @@ TEST_F(MovieWriter, TheGamesPlayerShowsEachFrameAsDrawnAndHearsTheSound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        content::MovieSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.frameRate = c.rate;
-        spec.frames = c.frames;
-        spec.sampleRate = c.sampleRate;
-        spec.channels = std::max(c.channels, 1);
-        if (c.channels) spec.sound.assign(static_cast<std::size_t>(c.sampleRate) * c.channels / 4, 3000);
+        content::MovieLayout layout;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.frameRate = c.rate;
+        layout.frames = c.frames;
+        layout.sampleRate = c.sampleRate;
+        layout.channels = std::max(c.channels, 1);
+        if (c.channels) layout.sound.assign(static_cast<std::size_t>(c.sampleRate) * c.channels / 4, 3000);
         std::string error;
         const std::string file = path("movie.bik");
         ASSERT_TRUE(content::writeMovie(
-            file, spec,
-            [&](int n, std::vector<std::uint8_t>& p, std::string*) { return pattern(spec, n, p); }, &error))
+            file, layout,
+            [&](int n, std::vector<std::uint8_t>& p, std::string*) { return pattern(layout, n, p); }, &error))
             << error;
         EXPECT_FALSE(fs::exists(file + ".part"));
         const SoundTrack sound = soundOf(file);
@@ -129,18 +129,18 @@ TEST_F(MovieWriter, TheGamesPlayerShowsEachFrameAsDrawnAndHearsTheSound) {
 
 // The same pictures and sound make the same bytes: the content build gives the same data folder.
 TEST_F(MovieWriter, TheSameFramesGiveTheSameBytes) {
-    content::MovieSpec spec;
-    spec.width = 48;
-    spec.height = 32;
-    spec.frames = 12;
-    spec.sound.assign(22050, 0);
-    for (std::size_t i = 0; i < spec.sound.size(); ++i)
-        spec.sound[i] = static_cast<std::int16_t>(8000 * std::sin(0.05 * double(i)));
+    content::MovieLayout layout;
+    layout.width = 48;
+    layout.height = 32;
+    layout.frames = 12;
+    layout.sound.assign(22050, 0);
+    for (std::size_t i = 0; i < layout.sound.size(); ++i)
+        layout.sound[i] = static_cast<std::int16_t>(8000 * std::sin(0.05 * double(i)));
     auto bytes = [&](const char* name) {
         std::string error;
         EXPECT_TRUE(content::writeMovie(
-            path(name), spec,
-            [&](int n, std::vector<std::uint8_t>& p, std::string*) { return pattern(spec, n, p); }, &error))
+            path(name), layout,
+            [&](int n, std::vector<std::uint8_t>& p, std::string*) { return pattern(layout, n, p); }, &error))
             << error;
         std::ifstream in(path(name), std::ios::binary);
         return std::vector<char>(std::istreambuf_iterator<char>(in), {});
@@ -151,19 +151,19 @@ TEST_F(MovieWriter, TheSameFramesGiveTheSameBytes) {
 }
 
 TEST_F(MovieWriter, AMovieThatCannotBeMadeLeavesNoFileAndSaysWhy) {
-    content::MovieSpec good;
+    content::MovieLayout good;
     good.width = 16;
     good.height = 16;
     good.frames = 4;
     struct Case {
         const char* name;
-        content::MovieSpec spec;
+        content::MovieLayout layout;
         int failAt;      // the frame whose source fails (-1: none)
         bool wrongSize;  // the source gives a picture of another size
         const char* why; // part of the reason
     };
     auto with = [&](auto change) {
-        content::MovieSpec s = good;
+        content::MovieLayout s = good;
         change(s);
         return s;
     };
@@ -191,7 +191,7 @@ TEST_F(MovieWriter, AMovieThatCannotBeMadeLeavesNoFileAndSaysWhy) {
         const std::string file = path("bad.bik");
         std::string error;
         EXPECT_FALSE(content::writeMovie(
-            file, c.spec,
+            file, c.layout,
             [&](int n, std::vector<std::uint8_t>& p, std::string* e) {
                 if (n == c.failAt) {
                     *e = "the renderer stopped";
@@ -209,17 +209,17 @@ TEST_F(MovieWriter, AMovieThatCannotBeMadeLeavesNoFileAndSaysWhy) {
 
 // Frame by frame: a movie given up before its last frame, or finished short, leaves nothing.
 TEST_F(MovieWriter, AMovieLeftUnfinishedLeavesNoFile) {
-    content::MovieSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.frames = 3;
-    spec.sound.assign(4000, 100);
+    content::MovieLayout layout;
+    layout.width = 16;
+    layout.height = 16;
+    layout.frames = 3;
+    layout.sound.assign(4000, 100);
     const std::vector<std::uint8_t> picture(16 * 16 * 4, 90);
     const std::string file = path("short.bik");
     {
         content::MovieWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.open(file, spec, &error)) << error;
+        ASSERT_TRUE(writer.open(file, layout, &error)) << error;
         ASSERT_TRUE(writer.addFrame(picture.data(), &error)) << error;
         EXPECT_FALSE(writer.finish(&error));
         EXPECT_NE(error.find("1 frames of 3"), std::string::npos) << error;
@@ -229,7 +229,7 @@ TEST_F(MovieWriter, AMovieLeftUnfinishedLeavesNoFile) {
     EXPECT_FALSE(fs::exists(file + ".part"));
     content::MovieWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.open(file, spec, &error)) << error;
+    ASSERT_TRUE(writer.open(file, layout, &error)) << error;
     for (int n = 0; n < 3; ++n)
         ASSERT_TRUE(writer.addFrame(picture.data(), &error)) << error;
     EXPECT_FALSE(writer.addFrame(picture.data(), &error));
@@ -240,14 +240,14 @@ TEST_F(MovieWriter, AMovieLeftUnfinishedLeavesNoFile) {
 }
 
 TEST_F(MovieWriter, AFolderThatCannotBeWrittenIsAnErrorNotAMovie) {
-    content::MovieSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.frames = 2;
+    content::MovieLayout layout;
+    layout.width = 16;
+    layout.height = 16;
+    layout.frames = 2;
     std::string error;
     EXPECT_FALSE(content::writeMovie(
-        path("missing/folder/movie.bik"), spec,
-        [&](int n, std::vector<std::uint8_t>& p, std::string*) { return pattern(spec, n, p); }, &error));
+        path("missing/folder/movie.bik"), layout,
+        [&](int n, std::vector<std::uint8_t>& p, std::string*) { return pattern(layout, n, p); }, &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
