@@ -622,9 +622,11 @@ std::int64_t QvGame::stepsPerSecond() const {
 
 void QvGame::idle(std::uint32_t milliseconds) {
     if (fixedSteps_) {
-        // A time lapse hurries the race, not the results page over it: the page's hold is
-        // counted in steps, one a frame, so it is drawn a frame for each step it holds.
-        fixedStepTicks_ += ui_ && ui_->resultsShown() ? 1 : std::max(1, timeLapse);
+        // A time lapse hurries the race, not the results page over it nor the front end
+        // before it: their time is counted in steps, one a frame, so a key held over a few
+        // frames is not held for seconds of theirs (and repeated), and a page's hold is drawn
+        // a frame for each step it holds.
+        fixedStepTicks_ += !world_ || (ui_ && ui_->resultsShown()) ? 1 : std::max(1, timeLapse);
         return;
     }
     XboxGame::idle(milliseconds);
