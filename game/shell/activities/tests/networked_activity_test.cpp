@@ -531,6 +531,27 @@ TEST(NetworkedActivity, AComputerDrivenOwnRacerCountsAsThePlayersInANetworkRace)
         EXPECT_EQ((own & engine::RacerRecord::FlagLocalPlayer) != 0, mode != 0);
         EXPECT_NE(own & engine::RacerRecord::FlagAi, 0u) << "still driven by the computer";
         EXPECT_NE(race.cars[1]->racer()->flags & engine::RacerRecord::FlagRemote, 0u);
+        // Its finish tells the others its time: the host takes it, whether or not the states
+        // that show it crossing the line came first (its table had it unfinished).
+        race.cars[0]->racer()->raceTime = 61.5f;
+        race.activity.onRacerFinished(&race.activity.race(), race.cars[0]->racer());
+        const auto sent = std::find_if(session.sent.begin(), session.sent.end(),
+                                       [](const auto& m) { return m.bytes[0] == N::MsgResults; });
+        if (mode == 0) {
+            EXPECT_TRUE(sent == session.sent.end() || sent->bytes[3] == 0) << "offline nobody hears";
+            continue;
+        }
+        ASSERT_NE(sent, session.sent.end());
+        ASSERT_GE(sent->bytes.size(), 4u);
+        EXPECT_EQ(sent->bytes[3], 1) << "the entries";
+        FakeSession hostSession;
+        hostSession.mode = mode;
+        Race host(&hostSession);
+        host.deliver(sent->bytes, 1, &hostSession);
+        const engine::RacerRecord* seen = host.cars[1]->racer();
+        EXPECT_EQ(seen->raceTime, 61.5f);
+        EXPECT_NE(seen->flags & engine::RacerRecord::FlagFinished, 0u);
+        EXPECT_EQ(seen->laps, host.activity.race().lapCount);
     }
 }
 
