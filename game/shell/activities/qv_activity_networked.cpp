@@ -262,6 +262,8 @@ void QvNetworkedActivity::sendHostResults() {
     // second table, made later, went to clients that had already shown the first and left.
     if (hostResultsSent_) return;
     std::vector<HostResult> rows;
+    // Whether each row's racer finished, for the places below.
+    std::vector<bool> finished;
     for (PlayerBase* p : participants()) {
         const auto* player = dynamic_cast<const QvPlayer*>(p);
         QvVehicle* v = vehicleOf(p);
@@ -276,7 +278,23 @@ void QvNetworkedActivity::sendHostResults() {
         row.raceTime = r->raceTime;
         row.bestLapTime = r->bestLapTime;
         rows.push_back(row);
+        finished.push_back((r->flags & engine::RacerRecord::FlagFinished) != 0);
     }
+    // The places follow the times: another machine's racer has the time its own machine gave,
+    // while this machine's order of the racers came from its sight of them, a moment behind
+    // and through loss, and a table placed a racer behind a slower one. The finished first by
+    // their times, then the others as this race ordered them.
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (finished[a] != finished[b]) return bool(finished[a]);
+        if (finished[a]) return rows[a].raceTime < rows[b].raceTime;
+        const int pa = rows[a].place ? rows[a].place : 255, pb = rows[b].place ? rows[b].place : 255;
+        return pa < pb;
+    });
+    for (std::size_t k = 0; k < order.size(); ++k)
+        rows[order[k]].place = std::uint8_t(k + 1);
     std::uint8_t bytes[HostResultsLongest];
     std::size_t length = 0;
     if (!writeHostResults(rows, bytes, length)) return;

@@ -686,6 +686,45 @@ TEST(NetworkedActivity, TheHostHandsOutItsResultsAndEveryClientShowsTheHosts) {
     }
 }
 
+// The host's table places the finished by their times (another machine's racer has the time
+// its machine gave; the host's own order came from its sight of it, a moment behind), then
+// the unfinished as the race ordered them.
+TEST(NetworkedActivity, TheHostsTablePlacesTheFinishedByTheirTimes) {
+    engine::VirtualNetwork bus(true);
+    struct Case {
+        const char* what;
+        bool firstFinished, secondFinished;
+        float firstTime, secondTime;
+        std::uint8_t firstPlace, secondPlace;
+    };
+    const Case cases[] = {
+        {"the other machine's racer faster", true, true, 60.0f, 58.0f, 2, 1},
+        {"this machine's racer faster", true, true, 57.0f, 58.0f, 1, 2},
+        {"an unfinished racer of a shorter time", false, true, 10.0f, 58.0f, 2, 1},
+        {"neither finished: the race's order", false, false, 30.0f, 20.0f, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSession session;
+        Race race(&session);
+        engine::RacerRecord* first = race.cars[0]->racer();
+        engine::RacerRecord* second = race.cars[1]->racer();
+        first->position = 1;
+        second->position = 2;
+        first->raceTime = c.firstTime;
+        second->raceTime = c.secondTime;
+        first->flags = c.firstFinished ? first->flags | engine::RacerRecord::FlagFinished
+                                       : first->flags & ~engine::RacerRecord::FlagFinished;
+        second->flags = c.secondFinished ? second->flags | engine::RacerRecord::FlagFinished
+                                         : second->flags & ~engine::RacerRecord::FlagFinished;
+        race.activity.sendHostResults();
+        ASSERT_NE(race.activity.hostResultOf(race.players[0].get()), nullptr);
+        ASSERT_NE(race.activity.hostResultOf(race.players[1].get()), nullptr);
+        EXPECT_EQ(race.activity.hostResultOf(race.players[0].get())->place, c.firstPlace);
+        EXPECT_EQ(race.activity.hostResultOf(race.players[1].get())->place, c.secondPlace);
+    }
+}
+
 // A machine tells the others its racers are home by its own racers alone: a racer that is no
 // participant's here (another machine's, let go) finishing says nothing.
 TEST(NetworkedActivity, OnlyAnOwnRacersFinishTellsTheOtherMachines) {
