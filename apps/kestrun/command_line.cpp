@@ -120,6 +120,10 @@ std::string commandLineHelp() {
            "  --lan-join         joins the first LAN race found and races it\n"
            "  --lan-address A    the network interface (name or IPv4 address) of the LAN\n"
            "  --lan-port P       the LAN's discovery port, 1024 to 65535 (11001 unless told)\n"
+           "  --online NAME      --lan-host and --lan-join find each other on the online service\n"
+           "                     the online settings name instead, signed in there as NAME (the\n"
+           "                     account made when missing) with the password KESTRUN_ONLINE_PASSWORD\n"
+           "                     holds; the race is reported to the service\n"
            "  --help             prints this help and ends\n"
            "  --version          prints the version and ends\n";
 }

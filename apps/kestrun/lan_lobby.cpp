@@ -1,11 +1,20 @@
 #include "apps/kestrun/lan_lobby.h"
 
+#include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/world/qv_world.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/qv_lan_race.h"
+#include "game/vehicles/qv_vehicle.h"
 #include "net/manager/net_manager.h"
+#include "net/online/online_settings.h"
+#include "net/online/race_reporter.h"
+#include "net/online/service_client.h"
+#include "net/online/service_network.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -43,6 +52,12 @@ bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::st
                 return false;
             }
             command.address = args[++i];
+        } else if (arg == "--online") {
+            if (!hasValue || !online::validAccountName(args[i + 1])) {
+                error = "--online takes an account name: 3 to 24 letters, digits, '_' or '-'";
+                return false;
+            }
+            command.onlineAccount = args[++i];
         } else if (arg == "--lan-port") {
             if (!hasValue || !wholeNumber(args[i + 1], 1024, 65535, n)) {
                 error = "--lan-port takes a number from 1024 to 65535";
@@ -58,6 +73,10 @@ bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::st
         error = "--lan-host and --lan-join exclude each other";
         return false;
     }
+    if (!command.onlineAccount.empty() && !command.wanted()) {
+        error = "--online goes with --lan-host or --lan-join";
+        return false;
+    }
     args = rest;
     return true;
 }
@@ -68,6 +87,11 @@ struct LanGame::Parts {
     net::LanNetworkStack stack;
     std::unique_ptr<net::NetManager> manager;
     std::unique_ptr<game::QvLanRace> race;
+    // Online: the service, the race's report to it, and the game whose race is reported.
+    std::shared_ptr<online::OnlineService> online;
+    std::unique_ptr<online::RaceReporter> reporter;
+    game::QvGame* game = nullptr;
+    bool reported = false;
 
     ~Parts() {
         // The race's listeners go before the session they listen to.
@@ -81,6 +105,17 @@ LanGame::LanGame() : parts_(std::make_unique<Parts>()) {}
 LanGame::~LanGame() {
     if (!parts_->race) return;
     parts_->race->printFigures();
+    // The race's report reaches the service before the game ends, for at most five seconds.
+    if (parts_->reporter) {
+        for (int i = 0; i < 500 && parts_->reporter->waiting() > 0; ++i) {
+            parts_->online->update();
+            parts_->reporter->tick(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::printf("online: %llu race report(s) delivered, %zu waiting\n",
+                    static_cast<unsigned long long>(parts_->reporter->delivered()),
+                    parts_->reporter->waiting());
+    }
     // The last results and acknowledgements leave before the session closes: a host that went
     // at once left a client whose copy of the results table was lost showing its own. The
     // session turns until every reliable datagram is acknowledged, for at most five seconds.
@@ -101,6 +136,7 @@ std::size_t LanGame::unacknowledged() {
 }
 
 void LanGame::leaveGame() {
+    reportRace();
     if (parts_->race) parts_->race->leaveGame();
 }
 
@@ -111,6 +147,105 @@ void LanGame::turn(float seconds) {
     parts_->clock.tick(seconds);
     if (parts_->race) parts_->race->turn(seconds);
     if (parts_->manager) parts_->manager->update(seconds);
+    if (parts_->online) {
+        parts_->online->update();
+        if (parts_->reporter) parts_->reporter->tick(seconds);
+        reportRace();
+    }
+}
+
+void LanGame::reportRace() {
+    Parts& p = *parts_;
+    if (!p.reporter || p.reported || !p.game || !p.game->world() || !p.game->world()->finished()) return;
+    const game::QvWorld& world = *p.game->world();
+    const game::QvVehicle* vehicle = world.playerVehicle();
+    const engine::RacerRecord* racer = vehicle ? vehicle->racer() : nullptr;
+    if (!racer) return;
+    p.reported = true;
+    // The host's table when it came: every machine shows it.
+    int place = racer->position;
+    float seconds = racer->raceTime;
+    bool finished = racer->has(engine::RacerRecord::FlagFinished);
+    const auto* networked = dynamic_cast<const game::QvNetworkedActivity*>(world.activity());
+    if (const game::HostResult* host = networked ? networked->hostResultOf(vehicle->player) : nullptr) {
+        place = host->place;
+        seconds = host->raceTime;
+        finished = true;
+    }
+    if (!finished || place < 1 || !std::isfinite(seconds) || seconds <= 0.0f) return;
+    online::RaceReport report;
+    report.reportId = online::RaceReporter::newReportId();
+    report.trackId = p.game->race.track;
+    report.timeMs = std::llround(double(seconds) * 1000.0);
+    report.position = place;
+    p.reporter->submit(report);
+}
+
+bool LanGame::signIn(const LanCommand& command, std::string& error) {
+    std::string why;
+    const online::OnlineSettings settings = online::loadOnlineSettings(online::onlineSettingsPath(), why);
+    if (settings.service.empty()) {
+        error = "no online service: the online settings name none" + (why.empty() ? "" : " (" + why + ")");
+        return false;
+    }
+    parts_->online = std::shared_ptr<online::OnlineService>(online::makeOnlineService(settings, &why));
+    if (!why.empty()) {
+        error = "no online play: " + why;
+        return false;
+    }
+    const char* password = std::getenv("KESTRUN_ONLINE_PASSWORD");
+    if (!password || !*password) {
+        error = "--online needs the account's password in KESTRUN_ONLINE_PASSWORD";
+        return false;
+    }
+    online::OnlineService& service = *parts_->online;
+    const auto settle = [&service](const bool& done) {
+        for (int i = 0; i < 1500 && !done; ++i) {
+            service.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done;
+    };
+    // A name already taken is no fault: the sign-in says whether the password is its own.
+    bool done = false;
+    service.createAccount(command.onlineAccount, password, [&done](online::Status) { done = true; });
+    settle(done);
+    done = false;
+    online::Status status = online::Status::Unavailable;
+    service.signIn(command.onlineAccount, password, [&](online::Status s, const online::SignedIn&) {
+        status = s;
+        done = true;
+    });
+    if (!settle(done) || status != online::Status::Ok) {
+        error = "the online service did not sign in " + command.onlineAccount + " (status " +
+                std::to_string(int(status)) + ")";
+        return false;
+    }
+    std::printf("online: signed in as %s\n", command.onlineAccount.c_str());
+    return true;
+}
+
+bool LanGame::runOnlineLobby(const LanCommand& command, game::QvGame& game, std::string& error) {
+    if (!signIn(command, error)) return false;
+    net::NetworkSession& session = parts_->session;
+    session.init(59);
+    // Any address and port: the service tells the joiners the address it saw and the port.
+    net::NetworkSession::Settings sessionSettings;
+    sessionSettings.port = 0;
+    sessionSettings.threaded = false;
+    if (!session.open(1, sessionSettings)) {
+        error = "the game session's port cannot be bound";
+        return false;
+    }
+    parts_->clock.init(&session);
+    parts_->manager = std::make_unique<net::NetManager>(
+        session, parts_->clock, std::make_unique<online::ServiceOnlineServices>(parts_->online));
+    net::NetManager& manager = *parts_->manager;
+    manager.init();
+    manager.networkMode = net::NetworkSession::ModeOnline;
+    manager.localName = command.onlineAccount;
+    parts_->reporter = std::make_unique<online::RaceReporter>(parts_->online);
+    return waitForLaunch(command, game, error);
 }
 
 bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::string& error) {
@@ -119,6 +254,8 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
         error = "a LAN game races a stock track (Valley, Arena)";
         return false;
     }
+    parts_->game = &game;
+    if (!command.onlineAccount.empty()) return runOnlineLobby(command, game, error);
     net::NetworkSession& session = parts_->session;
     net::NetworkGlobalTime& clock = parts_->clock;
     net::LanNetworkStack& stack = parts_->stack;
@@ -147,6 +284,15 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
     manager.broadcastIp = stack.lanInterface().broadcast;
     manager.setLocalAddress(stack.lanInterface().ip);
     manager.localName = "Player" + std::to_string(stack.lanInterface().ip & 0xFF);
+    return waitForLaunch(command, game, error);
+}
+
+bool LanGame::waitForLaunch(const LanCommand& command, game::QvGame& game, std::string& error) {
+    net::NetworkSession& session = parts_->session;
+    net::NetworkGlobalTime& clock = parts_->clock;
+    net::NetManager& manager = *parts_->manager;
+    const bool online = !command.onlineAccount.empty();
+    const char* where = online ? "online" : "LAN";
     bool launched = false;
     net::PreparedRace race;
     manager.launchRace = [&](const net::PreparedRace& r) {
@@ -154,24 +300,32 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
         launched = true;
     };
     if (command.hostPlayers) {
-        manager.setup.trackId = trackId;
+        manager.setup.trackId = game::lanTrackId(game.race.track);
         manager.setup.laps = game.race.laps;
         // The vehicles a game of the menus lets in when nobody narrowed them: the menus' game
         // list shows only games whose vehicles the player allows, and every bit set hid it.
         manager.vehicleMask = game::QvNetPagePort::ResetVehicleMask;
         if (!manager.startHosting()) {
-            error = "the LAN game cannot be hosted (is the discovery port free?)";
+            error = online ? "the online game cannot be hosted"
+                           : "the LAN game cannot be hosted (is the discovery port free?)";
             return false;
         }
     } else if (!manager.createClient() || !manager.joinServer({0, 0})) {
-        error = "the LAN cannot be searched (is the discovery port free?)";
+        error = online ? "the online game list cannot be searched"
+                       : "the LAN cannot be searched (is the discovery port free?)";
         return false;
     }
+    net::NetworkClient* client = manager.lanClient();
+    if (!client) client = manager.onlineClient();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
     Clock::time_point last = Clock::now();
     bool started = false;
     int searches = 1;
+    // The service answers a search at once: online, the list is asked again each half second
+    // until the host's game is on it, for at most a minute.
+    float sinceSearch = 0.0f;
+    const int mostSearches = online ? 120 : 10;
     while (!launched && Clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const Clock::time_point now = Clock::now();
@@ -186,19 +340,22 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
                 started = true;
                 manager.startGame();
             }
-        } else if (manager.localSlot() < 0 && !manager.lanClient()->searching() &&
-                   manager.lanClient()->joinState() == net::NetworkClient::Idle) {
-            if (!manager.lanClient()->found().empty()) {
+        } else if (manager.localSlot() < 0 && !manager.searching() &&
+                   client->joinState() == net::NetworkClient::Idle) {
+            sinceSearch += dt;
+            if (manager.foundCount() > 0) {
                 manager.readServerAttributes(0);
                 manager.joinServerByIndex(0);
-            } else if (searches++ < 10) {
+            } else if ((!online || sinceSearch >= 0.5f) && searches < mostSearches) {
+                ++searches;
+                sinceSearch = 0.0f;
                 manager.joinServer({0, 0});
             }
         }
     }
     manager.launchRace = nullptr;
     if (!launched) {
-        error = "no LAN race started within two minutes";
+        error = std::string("no ") + where + " race started within two minutes";
         if (command.hostPlayers) {
             int full = 0;
             for (int i = 0; i < net::LobbySlots; ++i)
@@ -206,9 +363,9 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
             error += " (" + std::to_string(full) + " of " + std::to_string(command.hostPlayers) + " players" +
                      (started ? ", the start asked)" : ")");
         } else {
-            error += manager.lanClient()->found().empty() ? " (no game found)"
-                     : manager.localSlot() < 0            ? " (a game found, not joined)"
-                                                          : " (joined, no start heard)";
+            error += manager.foundCount() == 0 ? " (no game found)"
+                     : manager.localSlot() < 0 ? " (a game found, not joined)"
+                                               : " (joined, no start heard)";
         }
         return false;
     }

@@ -7,6 +7,11 @@
 //   --lan-address A   the interface (name or IPv4 address) to play on; the first with a
 //                     broadcast address without it
 //   --lan-port P      the discovery port, 1024 to 65535 (11001 unless told)
+//   --online NAME     hosting and joining go through the online service the online settings
+//                     name: the host lists its game there, the joiner finds it in the list;
+//                     both sign in as NAME with the password in KESTRUN_ONLINE_PASSWORD (never
+//                     on the command line, where every user of the machine reads it), and
+//                     report their race to the service at its end
 #pragma once
 
 #include <memory>
@@ -26,6 +31,8 @@ struct LanCommand {
     int port = 11001;
     // The game session's port; the discovery answer tells it to the joiners.
     int sessionPort = 11000;
+    // Not empty: the game is hosted or joined on the online service, signed in as this.
+    std::string onlineAccount;
     bool wanted() const { return hostPlayers > 0 || join; }
 };
 
@@ -54,6 +61,11 @@ public:
     void leaveGame();
 
 private:
+    bool runOnlineLobby(const LanCommand& command, game::QvGame& game, std::string& error);
+    bool signIn(const LanCommand& command, std::string& error);
+    bool waitForLaunch(const LanCommand& command, game::QvGame& game, std::string& error);
+    // The race's end, reported once to the online service.
+    void reportRace();
     // Reliable datagrams sent and not yet acknowledged, over every connection.
     std::size_t unacknowledged();
 

@@ -75,6 +75,7 @@ int UIVideoManager::open(const char* name, const char* folder, int, int, int, in
         platform::trace(platform::TraceLevel::Warning, "UI", "movie %s does not open", path.c_str());
         return 0;
     }
+    platform::trace(platform::TraceLevel::Info, "UI", "the movie %s opens", path.c_str());
     media_->setup(nullptr, float(x2), float(y2), float(w2), float(h2));
     if (Game* game = Game::instance(); game && uiCamera) {
         game->getViewports(savedViewports_);

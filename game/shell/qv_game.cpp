@@ -548,6 +548,9 @@ int QvGame::render() {
         else
             track_->drawFrame(root());
         ++framesDrawn_;
+        if (raceFrameDrawn)
+            if (pc::XboxRenderTarget* target = renderTarget(); target && target->backBuffer)
+                raceFrameDrawn(*target->backBuffer);
         if (!raceFrameTold_) {
             raceFrameTold_ = true;
             platform::trace(platform::TraceLevel::Info, "Game", "the race's first frame drawn");

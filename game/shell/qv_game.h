@@ -24,6 +24,10 @@ class QvAudioManager;
 class VirtualNetwork;
 } // namespace engine
 
+namespace platform {
+class Surface;
+}
+
 namespace game {
 
 class QvGameRecords;
@@ -110,6 +114,9 @@ public:
     // the picture does not hang on the machine's speed.
     std::string screenshotFile;
     int screenshotFrame = 5;
+    // Called with the picture of each race frame once drawn, before it is shown: a recorder's
+    // frames (the content build's movies). A fixed-step run makes them one to so many steps.
+    std::function<void(platform::Surface&)> raceFrameDrawn;
     // Above 0: the clock runs in fixed steps as in a screenshot run, this many to each frame
     // drawn (one while the results page shows), as fast as the machine goes (tests and
     // benchmarks).

@@ -150,11 +150,21 @@ struct QvGameNetwork::Parts {
         platform::trace(platform::TraceLevel::Info, "UI", "race started from the lobby");
         game->requestState(QvFrameStates::StateFrontEndToRace);
     }
+    // The presence the friends see, said again before the service takes it as stale.
+    static constexpr float PresenceRefreshSeconds = 120.0f;
+    void setPresence(std::int32_t status, const std::string& text) {
+        presenceStatus = status;
+        presenceText = text;
+        sincePresence = 0.0f;
+        if (online) online->setPresence(status, text, [](online::Status) {});
+    }
     void turnAll(float seconds) {
         if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
         if (online) {
             online->update();
             reporter->tick(seconds);
+            if (presenceStatus && (sincePresence += seconds) >= PresenceRefreshSeconds)
+                setPresence(presenceStatus, presenceText);
         }
         if (!up && !onlineUp) return;
         for (int k = 0; k < 3; ++k)
@@ -178,6 +188,9 @@ struct QvGameNetwork::Parts {
     std::unique_ptr<QvNetManagerPagePort> port;
     std::unique_ptr<QvPortOnlineService> signIn;
     bool up = false, onlineUp = false;
+    std::int32_t presenceStatus = 0;
+    std::string presenceText;
+    float sincePresence = 0.0f;
 };
 
 namespace {
@@ -216,6 +229,7 @@ public:
     void destroyFriends() override {
         friendsMade_ = listOpen_ = false;
         friends_.clear();
+        locations_.clear();
     }
     bool friendListOpen() const override { return listOpen_; }
     void requestFriendList() override {
@@ -229,9 +243,12 @@ public:
                     return;
                 }
                 friends_.clear();
+                locations_.clear();
                 for (const online::FriendEntry& row : rows)
-                    if (friends_.size() < QvPortOnlineService::MaxFriends)
+                    if (friends_.size() < QvPortOnlineService::MaxFriends) {
                         friends_.push_back(QvPortOnlineService::friendOf(row));
+                        locations_.push_back(row.text);
+                    }
                 listOpen_ = true;
                 platform::trace(platform::TraceLevel::Info, "Net", "the friend list: %zu friends",
                                 friends_.size());
@@ -244,9 +261,11 @@ public:
     bool friendAction(QvFriendAction action, const std::string& name) override {
         if (action != QvFriendAction::Remove && action != QvFriendAction::CancelRequest) return false;
         if (!signedIn() || name.empty()) return false;
-        friends_.erase(std::remove_if(friends_.begin(), friends_.end(),
-                                      [&](const QvFriend& f) { return f.name == name; }),
-                       friends_.end());
+        for (std::size_t i = friends_.size(); i-- > 0;)
+            if (friends_[i].name == name) {
+                friends_.erase(friends_.begin() + std::ptrdiff_t(i));
+                locations_.erase(locations_.begin() + std::ptrdiff_t(i));
+            }
         parts_.online->removeFriend(name, [name, alive = alive_](online::Status status) {
             if (!*alive) return;
             platform::trace(platform::TraceLevel::Info, "Net", "the friend %s taken off the list: %s",
@@ -268,12 +287,36 @@ public:
         listOpen_ = false;
         tell(QvNetEventFriendListClosed, nullptr);
     }
+    // Hosting online tells the friends where: their list offers to join the game.
+    bool startHosting() override {
+        const bool hosted = QvNetManagerPagePort::startHosting();
+        if (hosted && networkMode == QvNetOnline && signedIn())
+            parts_.setPresence(QvPortOnlineService::PresenceHosting,
+                               std::string(net::NetManager::GameName) + ":" + parts_.manager->hostName);
+        return hosted;
+    }
+    void stopHosting() override {
+        QvNetManagerPagePort::stopHosting();
+        if (networkMode == QvNetOnline && signedIn())
+            parts_.setPresence(QvPortOnlineService::PresenceOnline, "");
+    }
+    // The selected friend's game, by the host name its presence gives; false for a friend
+    // that hosts no game of this game's.
+    bool searchFriendGame() override {
+        if (!signedIn() || selectedFriend < 0 || selectedFriend >= int(locations_.size())) return false;
+        const std::string& location = locations_[std::size_t(selectedFriend)];
+        std::string filter;
+        if (!online::friendGameFilter(location, net::NetManager::GameName, filter)) return false;
+        return parts_.manager->searchOnline({{"hostname", location.substr(location.find(':') + 1)}});
+    }
     ~GamePort() override { *alive_ = false; }
 
 private:
     bool signedIn() const { return parts_.online && parts_.signIn && parts_.signIn->signedIn(); }
     QvGameNetwork::Parts& parts_;
     std::vector<QvFriend> friends_;
+    // Each friend's presence text, "<game id>:<host name>" while it hosts.
+    std::vector<std::string> locations_;
     bool friendsMade_ = false, listOpen_ = false;
     // Cleared when the port goes: an answer after it is dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -22,6 +22,7 @@
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "engine/ui/ui_video.h"
 #include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_track_list.h"
@@ -104,6 +105,9 @@ QvUI::QvUI(engine::GameObject* parent, std::unique_ptr<QvLoadingManager> loading
     : parent_(parent), loading_(loading ? std::move(loading) : std::make_unique<QvLoadingManager>()) {
     manager_ = std::make_unique<QvUIManager>();
     manager_->init(1);
+    // After the page stacks: a movie draws over the pages, whose top one it hides while it plays.
+    videos_ = new engine::UIVideoManager(*manager_);
+    manager_->addChild(videos_, engine::EventAll);
     manager_->onFrontEndMaterials = [this] { loadFrontEndMaterials(); };
     // The layers' picture sets come from the texture tables while the UI lives.
     if (!qvPictureSetLoader()) qvPictureSetLoader() = loadPictureSet;
@@ -858,6 +862,8 @@ bool QvUI::drawFrame() {
     if (!uiLoaded_ || !target || !pc::renderDevice()) return false;
     // The menus stand on black, whatever sky the race before cleared to.
     target->clearColour = 0xFF000000;
+    // A movie's frame due is decoded into its texture before the scene that draws it.
+    if (videos_) videos_->renderPre3D();
     if (!target->beginScene()) return false;
     // The main menu's first picture after it opens is told on the log, and the front end's
     // rate every 150 frames (the menu figures read them).

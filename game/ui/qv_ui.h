@@ -22,7 +22,8 @@
 
 namespace engine {
 class GameObject;
-}
+class UIVideoManager;
+} // namespace engine
 
 namespace game {
 
@@ -157,6 +158,9 @@ private:
     // while an interface is loaded.
     std::unique_ptr<QvLoadingManager> loading_;
     std::unique_ptr<QvUIManager> manager_;
+    // The movies the pages play (attract, training): one of the manager's children, which
+    // goes with it.
+    engine::UIVideoManager* videos_ = nullptr;
     bool uiLoaded_ = false;
     std::vector<std::string> walk_;
     std::string walkStep_;

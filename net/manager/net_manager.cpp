@@ -223,18 +223,56 @@ void NetManager::onChatLine(const ChatMessage& message) {
 
 // The game list.
 
+namespace {
+
+OnlineGameBrowser* browserOf(NetworkClient* client) {
+    return dynamic_cast<OnlineGameBrowser*>(client);
+}
+
+} // namespace
+
 bool NetManager::joinServer(const platform::SocketAddress& target) {
-    return lanClient_ && lanClient_->search(target);
+    if (lanClient_) return lanClient_->search(target);
+    return searchOnline({});
+}
+
+bool NetManager::searchOnline(const std::vector<std::pair<std::string, std::string>>& keys) {
+    OnlineGameBrowser* browser = browserOf(onlineClient_.get());
+    if (!browser) return false;
+    // The service lists every game of its own: this game's are asked for by its name.
+    std::vector<std::pair<std::string, std::string>> all{{"gamename", GameName}};
+    all.insert(all.end(), keys.begin(), keys.end());
+    return browser->searchGames(
+        all, [this](int index) { onGameFound(index); }, [this] { onSearchComplete(); });
+}
+
+bool NetManager::searching() const {
+    if (lanClient_) return lanClient_->searching();
+    const OnlineGameBrowser* browser = browserOf(onlineClient_.get());
+    return browser && browser->isSearching();
 }
 
 void NetManager::stopServerSearch() {
     if (lanClient_) lanClient_->stopSearch();
+    if (OnlineGameBrowser* browser = browserOf(onlineClient_.get())) browser->stopSearching();
+}
+
+int NetManager::foundCount() const {
+    if (lanClient_) return int(lanClient_->found().size());
+    const OnlineGameBrowser* browser = browserOf(onlineClient_.get());
+    return browser ? browser->gameCount() : 0;
+}
+
+void NetManager::foundAttributes(int index, NetworkGameAttributeList& out) const {
+    if (index < 0 || index >= foundCount()) return;
+    if (lanClient_) return lanClient_->fillGameAttributes(index, out);
+    if (const OnlineGameBrowser* browser = browserOf(onlineClient_.get()))
+        browser->gameAttributes(index, out);
 }
 
 void NetManager::readServerAttributes(int index) {
-    if (!lanClient_) return;
     NetworkGameAttributeList a;
-    lanClient_->fillGameAttributes(index, a);
+    foundAttributes(index, a);
     if (!a.count()) return;
     auto number = [&a](const char* key, std::int32_t fallback) {
         const NetworkGameAttribute* v = a.find(key);
@@ -287,6 +325,8 @@ void NetManager::publishGameAttributes() {
     setup.vehicleMask = vehicleMask;
     if (game_ && hosting) game_->attributes().copyFrom(s.attributes());
     if (lanHost_) lanHost_->updateAttributes();
+    if (auto* listed = dynamic_cast<OnlineGameHost*>(onlineHost_.get()); listed && onlineHost_->hosting())
+        listed->gameChanged();
 }
 
 void NetManager::setLocalAddress(std::uint32_t hostIp) {
@@ -347,19 +387,28 @@ bool NetManager::startHosting() {
     if (hostName.empty()) hostName = localName;
     publishGameAttributes();
     if (lanHost_) return lanHost_->startHosting(localName.c_str(), password);
+    // An online host that lists its game does it at its start: the base's start alone hosts
+    // a game nobody finds.
+    if (auto* listed = dynamic_cast<OnlineGameHost*>(onlineHost_.get()))
+        return listed->startListedHosting(localName.c_str(), password);
     return onlineHost_ && onlineHost_->startHosting(localName.c_str());
 }
 
 void NetManager::stopHosting() {
     if (lanHost_) lanHost_->stopHosting();
-    if (onlineHost_) onlineHost_->stopHosting();
+    if (auto* listed = dynamic_cast<OnlineGameHost*>(onlineHost_.get()))
+        listed->stopListedHosting();
+    else if (onlineHost_)
+        onlineHost_->stopHosting();
 }
 
 bool NetManager::joinServerByIndex(int index) {
-    if (!lanClient_) return false;
+    OnlineGameBrowser* browser = browserOf(onlineClient_.get());
+    if (!lanClient_ && !browser) return false;
     resetSlots();
     localSlot_ = -1;
-    return lanClient_->join(index, localName.c_str(), password);
+    if (lanClient_) return lanClient_->join(index, localName.c_str(), password);
+    return browser->joinGame(index, localName.c_str(), password);
 }
 
 void NetManager::broadcastGameSetup() {
@@ -820,7 +869,7 @@ void NetManager::onRemovedByHost(int, int) {
 }
 
 void NetManager::onGameFound(int index) {
-    const std::int32_t values[2] = {index, lanClient_ ? std::int32_t(lanClient_->found().size()) : 0};
+    const std::int32_t values[2] = {index, foundCount()};
     notify(EventGameFound, values);
 }
 

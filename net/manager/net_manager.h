@@ -42,6 +42,36 @@ public:
     virtual void statsLogout() {}
 };
 
+// What an online client adds to the game's client: the service's game list, which stands for
+// the LAN's discovery. A search's completions come from the client's tick.
+class OnlineGameBrowser {
+public:
+    virtual ~OnlineGameBrowser() = default;
+    // Lists the games whose keys match every (name, value) pair: found is told each listed
+    // game's index, complete the end (also when the search failed, with none found). False
+    // while a search runs.
+    virtual bool searchGames(const std::vector<std::pair<std::string, std::string>>& keys,
+                             std::function<void(int)> found, std::function<void()> complete) = 0;
+    virtual void stopSearching() = 0;
+    virtual bool isSearching() const = 0;
+    virtual int gameCount() const = 0;
+    virtual void gameAttributes(int index, NetworkGameAttributeList& out) const = 0;
+    // Joins a listed game, answering its password when it has one; false for an index that
+    // names none or a join that cannot start.
+    virtual bool joinGame(int index, const char* name, const std::string& password) = 0;
+};
+
+// What an online host adds: its game listed on the service while it hosts, the list told when
+// the game's attributes change.
+class OnlineGameHost {
+public:
+    virtual ~OnlineGameHost() = default;
+    // The host's start and stop, with the listing's; password empty: a game anyone may join.
+    virtual bool startListedHosting(const char* name, const std::string& password) = 0;
+    virtual void stopListedHosting() = 0;
+    virtual void gameChanged() = 0;
+};
+
 class NetManagerListener {
 public:
     virtual ~NetManagerListener() = default;
@@ -147,6 +177,8 @@ public:
     void clearPendingInvite();
     const ResultRow* pendingInvite() const { return pendingInvite_.get(); }
     LanNetworkClient* lanClient() const { return lanClient_.get(); }
+    // The online game's client (null unless one is made), as its base.
+    NetworkClient* onlineClient() const { return onlineClient_.get(); }
 
     // The dirty-word filter over typed names and chat lines, from the UI folder's word list:
     // a missing list masks nothing; a damaged one is refused (its reason traced) and masks
@@ -161,8 +193,16 @@ public:
     // chat or when the line cannot go.
     bool sendChatLine(const std::string& text);
 
-    // The game list.
+    // The game list: on a LAN a discovery search (broadcast, or to the target), online the
+    // service's list of this game's games.
     bool joinServer(const platform::SocketAddress& target);
+    // Online, the service's list of this game's games whose keys also match these (a friend's
+    // game by its host name); false on a LAN or while a search runs.
+    bool searchOnline(const std::vector<std::pair<std::string, std::string>>& keys);
+    bool searching() const;
+    // The games the last search found, and one's attributes (none for an index out of it).
+    int foundCount() const;
+    void foundAttributes(int index, NetworkGameAttributeList& out) const;
     void stopServerSearch();
     void readServerAttributes(int index);
     void publishGameAttributes();

@@ -186,6 +186,7 @@ void MessageService::signInCall(Message request, Done<SignedIn> done) {
             SignedIn s;
             if (!readSignedIn(a, s)) return done(Status::ServerError, SignedIn{});
             token_ = s.token;
+            publicIp_ = s.publicIp;
             done(Status::Ok, s);
         },
         [done](Status s) { done(s, SignedIn{}); });
@@ -195,6 +196,7 @@ void MessageService::signOut(Done<> done) {
     Message m = req(Op::SignOut);
     simple(std::move(m), std::move(done));
     token_.clear();
+    publicIp_ = 0;
 }
 
 void MessageService::hostGame(const HostedGame& game, Done<std::int64_t> done) {

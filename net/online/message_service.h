@@ -40,6 +40,7 @@ public:
     void update() override;
 
     const std::string& token() const { return token_; }
+    std::uint32_t publicIp() const override { return publicIp_; }
 
 protected:
     using Answer = std::function<void(const Message&)>;
@@ -56,6 +57,7 @@ private:
     // A sign-in, by name or by token: the answer's token kept for the calls after it.
     void signInCall(Message request, Done<SignedIn> done);
     std::string token_;
+    std::uint32_t publicIp_ = 0;
     std::deque<std::function<void()>> due_;
 };
 

@@ -89,6 +89,9 @@ public:
     virtual void httpPost(const std::string& path, const std::string& body, Done<> done) = 0;
     // Runs the completions that are due.
     virtual void update() = 0;
+    // This machine's address as the service saw it at the last sign-in (host order); 0 when
+    // not signed in.
+    virtual std::uint32_t publicIp() const { return 0; }
 };
 
 // The service when none is configured or it cannot be reached.

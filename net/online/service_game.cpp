@@ -1,6 +1,15 @@
 #include "net/online/service_game.h"
 
+#include "net/lan/lan_datagrams.h"
+#include "net/lan/lan_play.h"
+#include "net/modules/join_messages.h"
+#include "net/online/game_filter.h"
 #include "net/session/network_session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 namespace online {
 
@@ -14,12 +23,43 @@ void ServiceNetworkHost::attachTo(net::NetworkSession* session, net::NetworkServ
     server_ = server;
 }
 
+namespace {
+
+// The salt's key in the listing: sixteen hex digits.
+constexpr const char* SaltKey = "joinsalt";
+
+std::string hex64(std::uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+bool parseHex64(const std::string& text, std::uint64_t& out) {
+    if (text.size() != 16) return false;
+    out = 0;
+    for (const char c : text) {
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return false;
+        out = (out << 4) | std::uint64_t(d);
+    }
+    return true;
+}
+
+const std::string* keyOf(const GameListing& game, const char* key) {
+    for (const auto& [k, v] : game.keys)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+} // namespace
+
 Fields ServiceNetworkHost::keys() const {
     Fields out;
+    if (!password_.empty()) out.emplace_back(SaltKey, hex64(salt_));
     const net::NetworkGameAttributeList& list = server_ ? server_->attributes() : attributes_;
     for (std::size_t i = 0; i < list.count(); ++i) {
         const net::NetworkGameAttribute& a = list.at(i);
-        if (a.name[0] == '\0') continue;
+        if (a.name[0] == '\0' || std::strcmp(a.name, SaltKey) == 0) continue;
         std::string value;
         // Only printable text travels: the service refuses anything else.
         for (const char* p = a.value; *p; ++p)
@@ -70,6 +110,61 @@ bool ServiceNetworkHost::startHosting(const char* name) {
     return true;
 }
 
+bool ServiceNetworkHost::startListedHosting(const char* name, const std::string& password) {
+    password_ = password;
+    answers_.clear();
+    if (!password_.empty()) {
+        std::random_device random;
+        salt_ = (std::uint64_t(random()) << 32) | random();
+    }
+    return startHosting(name);
+}
+
+void ServiceNetworkHost::refuse(int connection, std::int32_t result) {
+    const int slot = slotOfConnection(connection);
+    net::JoinReply reply;
+    reply.result = result;
+    reply.slot = slot;
+    std::snprintf(reply.hostName, sizeof reply.hostName, "%s", localName_);
+    std::uint8_t bytes[net::JoinReplySize];
+    net::writeJoinReply(bytes, reply);
+    sendJoinMessage(connection, bytes, sizeof bytes);
+    if (slot >= 1) clearSlot(slot);
+    session_->disconnect(connection);
+}
+
+int ServiceNetworkHost::onMessage(net::NetworkSession* session, const net::Message& m, int connection) {
+    if (!hosting() || password_.empty()) return NetworkHost::onMessage(session, m, connection);
+    const std::uint32_t id = m.gameId();
+    const int slot = slotOfConnection(connection);
+    if (id == net::JoinAnswerId) {
+        if (m.length != net::JoinAnswerSize || slot < 1 || slots_[std::size_t(slot)].ready) return 1;
+        std::uint64_t answer = 0;
+        for (int i = 0; i < 8; ++i)
+            answer |= std::uint64_t(m.payload[4 + i]) << (8 * i);
+        std::erase_if(answers_, [connection](const auto& a) { return a.first == connection; });
+        answers_.emplace_back(connection, answer);
+        return 1;
+    }
+    if (id != net::JoinRequestId || slot < 1 || slots_[std::size_t(slot)].ready)
+        return NetworkHost::onMessage(session, m, connection);
+    const auto it = std::find_if(answers_.begin(), answers_.end(),
+                                 [connection](const auto& a) { return a.first == connection; });
+    const bool right = it != answers_.end() && it->second == net::passwordAnswer(salt_, password_);
+    if (it != answers_.end()) answers_.erase(it);
+    if (!right) {
+        ++wrongPasswords;
+        refuse(connection, net::JoinWrongPassword);
+        return 1;
+    }
+    return NetworkHost::onMessage(session, m, connection);
+}
+
+void ServiceNetworkHost::onConnectionLost(net::NetworkSession* session, int connection) {
+    std::erase_if(answers_, [connection](const auto& a) { return a.first == connection; });
+    NetworkHost::onConnectionLost(session, connection);
+}
+
 void ServiceNetworkHost::stopHosting() {
     NetworkHost::stopHosting();
     if (gameId_) service_->stopHosting(gameId_, [](Status) {});
@@ -94,16 +189,18 @@ bool ServiceNetworkClient::search(const std::string& filter) {
     if (searching_) return false;
     searching_ = true;
     found_.clear();
-    service_->searchGames(filter,
-                          [this, alive = std::weak_ptr<bool>(alive_)](Status s, std::vector<GameListing> l) {
-                              if (alive.expired()) return;
-                              searching_ = false;
-                              lastSearch_ = s;
-                              found_ = std::move(l);
-                              for (std::size_t i = 0; i < found_.size(); ++i)
-                                  if (onGameFound) onGameFound(static_cast<int>(i));
-                              if (onSearchComplete) onSearchComplete();
-                          });
+    const std::uint64_t search = ++searches_;
+    service_->searchGames(
+        filter, [this, search, alive = std::weak_ptr<bool>(alive_)](Status s, std::vector<GameListing> l) {
+            // A search stopped, or followed by another, is no longer waited for.
+            if (alive.expired() || search != searches_) return;
+            searching_ = false;
+            lastSearch_ = s;
+            found_ = std::move(l);
+            for (std::size_t i = 0; i < found_.size(); ++i)
+                if (onGameFound) onGameFound(static_cast<int>(i));
+            if (onSearchComplete) onSearchComplete();
+        });
     return true;
 }
 
@@ -116,14 +213,44 @@ void ServiceNetworkClient::fillGameAttributes(int index, net::NetworkGameAttribu
     }
 }
 
-bool ServiceNetworkClient::join(int index, const char* name) {
+bool ServiceNetworkClient::searchGames(const std::vector<std::pair<std::string, std::string>>& keys,
+                                       std::function<void(int)> found, std::function<void()> complete) {
+    const std::string filter = buildFilter(keys);
+    if (searching_ || filter.size() > MaxFilterBytes) return false;
+    onGameFound = std::move(found);
+    onSearchComplete = std::move(complete);
+    return search(filter);
+}
+
+bool ServiceNetworkClient::join(int index, const char* name, const std::string& password) {
     if (index < 0 || static_cast<std::size_t>(index) >= found_.size()) return false;
-    const JoinAddress a = joinAddress(found_[static_cast<std::size_t>(index)], ownPublicIp);
+    const GameListing& game = found_[static_cast<std::size_t>(index)];
+    const JoinAddress a = joinAddress(game, ownPublicIp ? ownPublicIp : service_->publicIp());
+    // A game with a password answers the salt it listed; one whose salt is damaged gets no
+    // answer, and the host refuses the join as it would a wrong password.
+    const std::string* flag = keyOf(game, "password");
+    const std::string* salt = keyOf(game, SaltKey);
+    std::uint64_t challenge = 0;
+    sendAnswer_ = flag && *flag == "1" && salt && parseHex64(*salt, challenge);
+    answer_ = sendAnswer_ ? net::passwordAnswer(challenge, password) : 0;
     if (!a.ip || !a.port) return false;
     net::NetworkAddress host;
     host.ip = net::toNetworkOrder(a.ip);
     host.port = a.port;
     return NetworkClient::join(host, name);
+}
+
+void ServiceNetworkClient::onConnectResult(net::NetworkSession* session, int connection, bool accepted) {
+    if (sendAnswer_ && accepted && connection == hostConnection()) {
+        std::uint8_t bytes[net::JoinAnswerSize];
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = std::uint8_t(net::JoinAnswerId >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            bytes[4 + i] = std::uint8_t(answer_ >> (8 * i));
+        sendJoinMessage(connection, bytes, sizeof bytes);
+        sendAnswer_ = false;
+    }
+    NetworkClient::onConnectResult(session, connection, accepted);
 }
 
 } // namespace online

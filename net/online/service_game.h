@@ -4,6 +4,7 @@
 // address the list gives (the private one when both machines share a public address).
 #pragma once
 
+#include "net/manager/net_manager.h"
 #include "net/modules/network_game.h"
 #include "net/modules/service_modules.h"
 #include "net/online/online_service.h"
@@ -14,7 +15,7 @@
 
 namespace online {
 
-class ServiceNetworkHost final : public net::NetworkHost {
+class ServiceNetworkHost final : public net::NetworkHost, public net::OnlineGameHost {
 public:
     static constexpr float HeartbeatSeconds = 20.0f; // well inside the list's minute
 
@@ -27,16 +28,31 @@ public:
     void stopHosting();
     // The attributes changed: the list is told at once.
     void reportChange();
+    void gameChanged() override { reportChange(); }
+    bool startListedHosting(const char* name, const std::string& password) override;
+    void stopListedHosting() override { stopHosting(); }
     int tick(float seconds) override;
     std::int64_t gameId() const { return gameId_; }
+    // Joins refused for a wrong or missing password answer.
+    std::uint64_t wrongPasswords = 0;
     // The address other machines behind this one's router join at (host order); 0: the
     // session's own local address.
     std::uint32_t privateIp = 0;
     std::function<void(bool)> onRegistered;
 
+protected:
+    int onMessage(net::NetworkSession* session, const net::Message& message, int connection) override;
+    void onConnectionLost(net::NetworkSession* session, int connection) override;
+
 private:
     void publish();
     Fields keys() const;
+    void refuse(int connection, std::int32_t result);
+    // A game with a password lists only its flag and a salt drawn at the start; a joiner
+    // answers with the hash of the two, which the host checks at the join request.
+    std::string password_;
+    std::uint64_t salt_ = 0;
+    std::vector<std::pair<int, std::uint64_t>> answers_;
     std::shared_ptr<OnlineService> service_;
     net::NetworkServer* server_ = nullptr;
     std::int64_t gameId_ = 0;
@@ -45,7 +61,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-class ServiceNetworkClient final : public net::NetworkClient {
+class ServiceNetworkClient final : public net::NetworkClient, public net::OnlineGameBrowser {
 public:
     explicit ServiceNetworkClient(std::shared_ptr<OnlineService> service) : service_(std::move(service)) {}
     ~ServiceNetworkClient() override { *alive_ = false; }
@@ -58,10 +74,12 @@ public:
     const std::vector<GameListing>& found() const { return found_; }
     // The listed game's keys as game attributes (values cut to the attributes' size).
     void fillGameAttributes(int index, net::NetworkGameAttributeList& out) const;
-    // This machine's public address as the service saw it (SignedIn::publicIp).
+    // This machine's public address as the service saw it (SignedIn::publicIp); 0: the one
+    // the service told at the last sign-in.
     std::uint32_t ownPublicIp = 0;
-    // False for an index that names no listed game, or a join the session cannot start.
-    bool join(int index, const char* name);
+    // False for an index that names no listed game, or a join the session cannot start. A
+    // game listed with a password is answered with this one.
+    bool join(int index, const char* name, const std::string& password = {});
     int tick(float seconds) override {
         service_->update();
         return NetworkClient::tick(seconds);
@@ -69,10 +87,33 @@ public:
     std::function<void(int)> onGameFound;
     std::function<void()> onSearchComplete;
 
+    // The network manager's view.
+    bool searchGames(const std::vector<std::pair<std::string, std::string>>& keys,
+                     std::function<void(int)> found, std::function<void()> complete) override;
+    void stopSearching() override {
+        ++searches_;
+        searching_ = false;
+    }
+    bool isSearching() const override { return searching_; }
+    int gameCount() const override { return static_cast<int>(found_.size()); }
+    void gameAttributes(int index, net::NetworkGameAttributeList& out) const override {
+        fillGameAttributes(index, out);
+    }
+    bool joinGame(int index, const char* name, const std::string& password) override {
+        return join(index, name, password);
+    }
+
+protected:
+    void onConnectResult(net::NetworkSession* session, int connection, bool accepted) override;
+
 private:
     std::shared_ptr<OnlineService> service_;
     std::vector<GameListing> found_;
+    bool sendAnswer_ = false;
+    std::uint64_t answer_ = 0;
     bool searching_ = false;
+    // The search whose answer is waited for; an answer to an earlier one is dropped.
+    std::uint64_t searches_ = 0;
     Status lastSearch_ = Status::Ok;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

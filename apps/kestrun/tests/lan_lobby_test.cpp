@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -41,6 +45,10 @@ TEST(LanOptions, RefuseWhatTheyDoNotTake) {
         {"kestrun", "--lan-port", "x"},
         {"kestrun", "--lan-address"},
         {"kestrun", "--lan-host", "2", "--lan-join"},
+        {"kestrun", "--lan-join", "--online"},
+        {"kestrun", "--lan-join", "--online", "a b"},
+        {"kestrun", "--lan-join", "--online", "xy"},
+        {"kestrun", "--online", "rider"},
     };
     for (std::vector<std::string> args : bad) {
         LanCommand c;
@@ -48,6 +56,42 @@ TEST(LanOptions, RefuseWhatTheyDoNotTake) {
         EXPECT_FALSE(takeLanOptions(args, c, error)) << args[1];
         EXPECT_FALSE(error.empty());
     }
+}
+
+// The online lobby's refusals come before anything is opened: no settings naming a service,
+// or no password to sign in with.
+TEST(LanOptions, AnOnlineGameNeedsTheSettingsServiceAndThePassword) {
+    std::vector<std::string> args = {"kestrun", "--lan-join", "--online", "rider_7"};
+    LanCommand c;
+    std::string error;
+    ASSERT_TRUE(takeLanOptions(args, c, error)) << error;
+    EXPECT_EQ(c.onlineAccount, "rider_7");
+    EXPECT_EQ(args, std::vector<std::string>{"kestrun"});
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = config ? config : "";
+    const std::string folder = ::testing::TempDir() + "online-options-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder + "/kestrun");
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    ::unsetenv("KESTRUN_ONLINE_PASSWORD");
+    struct Case {
+        const char* settings; // null: no file
+        const char* expected;
+    };
+    for (const Case& k :
+         {Case{nullptr, "no online service"}, Case{"service = 127.0.0.1:1\n", "KESTRUN_ONLINE_PASSWORD"}}) {
+        std::filesystem::remove(folder + "/kestrun/online.cfg");
+        if (k.settings) std::ofstream(folder + "/kestrun/online.cfg") << k.settings;
+        game::QvGame game;
+        game.race.track = "Arena";
+        engine::LanGame lan;
+        EXPECT_FALSE(lan.runLobby(c, game, error));
+        EXPECT_NE(error.find(k.expected), std::string::npos) << error;
+    }
+    if (config)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(LanOptions, AHostRacesOnlyAStockTrack) {

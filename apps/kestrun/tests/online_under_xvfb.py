@@ -2,7 +2,8 @@
 # Online play as a player reaches it, on an X server of its own (run under `xvfb-run` at
 # 1024x768): kestrun-service runs on loopback on its embedded store in a folder of the test's,
 # with the certificate it makes; the game's online settings name it and pin that certificate's
-# fingerprint. From the main menu: Multiplayer, Online, the account page; the name and the
+# fingerprint. From the main menu: Multiplayer, Online, the user agreement (cancelled once, then
+# accepted), the account page; the name and the
 # password typed on their keyboard; "Create an account" (the service makes it and signs in),
 # its popup answered; "Network Main"; the scoreboards, whose ranking asks the service for two
 # tracks; Friends, whose list the service gives (none yet). Then "Log Off" signs out and
@@ -188,7 +189,13 @@ try:
                                   (3, [('name', NAME), ('password', PASSWORD)]), (32, [('name', FRIEND)])])
             if [status for status, _ in said] != [0, 0, 0, 0, 0]:
                 fail('the friend was not added on the service: %s' % said)
-        go('Enter Name And Password', ['Down', 'Return'], '%d-account' % visit)
+        # Online shows the user agreement first: on the first visit it is cancelled once (back
+        # to Multiplayer), then accepted, which goes on with the sign-in's account page.
+        go('Net EULA', ['Down', 'Return'], '%d-agreement' % visit, texts=['User agreement', 'Kestrun online play is offered'])
+        if visit == 1:
+            go('Multiplayer Type', ['Escape'], '1-agreement-cancelled')
+            go('Net EULA', ['Return'], '1-agreement-again')
+        go('Enter Name And Password', ['Return'], '%d-account' % visit)
         if visit == 1:
             type_on_keyboard(NAME, 'Your name', '1-name')
             game.key('Down', 'Down')

@@ -37,6 +37,7 @@ POPUPS = [
     # with no network up) before the popup says what it shows, so its title and buttons are open.
     ('Popup Network Host Close Session', True, ['Yes', 'No']),
     ('Popup Network Log Off', True, ['Yes', 'No']),
+    ('Popup Network Leave Feedback', True, ['Yes', 'No']),
     ('Popup Network Host Game', None, None),
     ('Popup Network Host Delete', None, None),
     ('Popup Network Join Game', None, None),

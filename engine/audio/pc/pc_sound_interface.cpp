@@ -8,6 +8,7 @@
 #include "engine/audio/static_sound.h"
 #include "engine/core/data/string_table.h"
 #include "engine/core/math/vec3.h"
+#include "engine/pc/xbox_media_control.h"
 #include "engine/scene/scene_sound.h"
 #include "platform/os/trace.h"
 #include "platform/sound/sound_result.h"
@@ -35,6 +36,7 @@ PCSoundInterface::~PCSoundInterface() {
     if (streams_) streams_->closeAll();
     streams_.reset();
     if (device_) {
+        pc::XboxMediaControl::setSoundSystem(nullptr);
         setSceneSoundGroupMaker(nullptr);
         setSceneSoundMaker(nullptr);
         device_->setPrimaryVolume(primaryVolume_);
@@ -58,6 +60,8 @@ std::int32_t PCSoundInterface::init(int streamSlots, int sampleRate, int stereo,
     }
     streams_ = std::make_unique<PCStreamPool>(streamSlots < 0 ? 0 : streamSlots);
     initialised_ = true;
+    // The movies' sound tracks play through the same device.
+    pc::XboxMediaControl::setSoundSystem(device_.get());
     refreshCaps();
     device_->getPrimaryVolume(&primaryVolume_);
     if (!setPrimaryFormat(sampleRate, stereo, bitsPerSample))

@@ -168,6 +168,8 @@ const QvPageTable& qvFrontEndPageTable() {
              false},
             {"Popup Network Invited To Game", "QvPage", page<QvPage>, 0, false},
             {"Popup Network Log Off", "QvPagePopupNetSignOff", page<QvPagePopupNetSignOff>, 0, false},
+            {"Popup Network Leave Feedback", "QvPagePopupNetLeaveFeedback", page<QvPagePopupNetLeaveFeedback>,
+             0, false},
             {"Network Main", "QvPageNetMain", page<QvPageNetMain>, 0, false},
             {"Lan Main", "QvPageLanMain", page<QvPageLanMain>, 0, false},
             {"Network Host Options", "QvPageNetLobbyOptions", page<QvPageNetLobbyOptions>, 0, false},

@@ -82,11 +82,16 @@ void QvMultiplayerTypeSelection::onAccept(engine::UIInputEvent* event) {
         showNote(why);
         return;
     }
-    // Online goes on through the login chart, which shows the name and password page itself.
+    // Online goes on through the user agreement, whose accepting starts the login chart (which
+    // shows the name and password page itself); without the agreement's page, the chart at once.
     if (named(item, "Online")) {
-        if (auto* agreement = dynamic_cast<QvNetEULAPage*>(ui().findPage(QvNetEULAPage::PageName)))
-            agreement->opener = this;
+        auto* agreement = dynamic_cast<QvNetEULAPage*>(ui().findPage(QvNetEULAPage::PageName));
+        if (agreement) agreement->opener = this;
         if (qvPagesServices().startChart) {
+            if (agreement) {
+                ui().pushPage(QvNetEULAPage::PageName, 0);
+                return;
+            }
             startLogin();
             return;
         }
@@ -242,7 +247,8 @@ void QvNetEULAPage::goBack() {
     ui().popPage(0, 0, nullptr);
     if (!opener) return;
     opener->enteredForward = 1;
-    ui().pushPage(QvMultiplayerTypeSelection::PageName, 0);
+    // The opener showed the agreement over itself: it is shown again, never stacked twice.
+    if (!ui().isPageOnStack(opener, 0)) ui().pushPage(QvMultiplayerTypeSelection::PageName, 0);
 }
 
 void QvNetEULAPage::onDeactivated() {

@@ -105,12 +105,12 @@ bool QvNetManagerPagePort::searchServers(bool, std::uint32_t address) {
 }
 
 const net::NetworkGameAttributeList* QvNetManagerPagePort::serverAttributes(int index) const {
-    const net::LanNetworkClient* client = manager_.lanClient();
-    if (!client || index < 0 || index >= int(client->found().size())) return nullptr;
+    // The LAN's discovery or the online service's list, whichever the manager searched.
+    if (index < 0 || index >= manager_.foundCount()) return nullptr;
     auto& kept = found_[index];
     if (!kept) kept = std::make_unique<net::NetworkGameAttributeList>();
     kept->clear();
-    client->fillGameAttributes(index, *kept);
+    manager_.foundAttributes(index, *kept);
     return kept->count() ? kept.get() : nullptr;
 }
 
@@ -123,6 +123,19 @@ bool QvNetManagerPagePort::lobbyPlayer(int slot, QvLobbyPlayer& out) const {
     out.vehicleType = 0;
     out.bikeClass = 0;
     return true;
+}
+
+std::vector<QvSessionPlayer> QvNetManagerPagePort::sessionPlayers() const {
+    const net::NetworkGame* game = manager_.gameModule();
+    if (!game) return QvNetPagePort::sessionPlayers();
+    std::vector<QvSessionPlayer> players;
+    const int own = manager_.localSlot();
+    for (const net::ResultRow& row : game->resultRows()) {
+        const std::string name(row.name, strnlen(row.name, sizeof row.name));
+        if (name.empty() || (row.slot >= 0 && row.slot == own)) continue;
+        players.push_back({name, row.slot < 0});
+    }
+    return players;
 }
 
 void QvNetManagerPagePort::sendLocalStatus(int status) {

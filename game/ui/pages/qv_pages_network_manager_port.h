@@ -40,6 +40,9 @@ public:
     const net::NetworkGameAttributeList* serverAttributes(int index) const override;
     void readServerAttributes(int index) override { manager_.readServerAttributes(index); }
     bool lobbyPlayer(int slot, QvLobbyPlayer& out) const override;
+    // The game's rows of everybody met in it: those in it first, then those who left it, in
+    // the order they left; this machine's own player is not among them.
+    std::vector<QvSessionPlayer> sessionPlayers() const override;
     int localStatus() const override { return manager_.localStatus(); }
     void sendLocalStatus(int status) override;
     void setInLobby(bool) override {}

@@ -467,4 +467,51 @@ void QvPagePopupNetSignOff::onExpired() {
     loggedOff = true;
 }
 
+// Leave feedback
+
+void QvPagePopupNetLeaveFeedback::beginShow() {
+    timer = 0.0f;
+    eventHeard = waited = false;
+    addListener(this);
+    QvPagePopup::beginShow();
+    ask("STR_WARNING", "STR_QUESTION_LEAVE_FEEDBACK", "NETWORK", "STR_YES", ResultYes, "STR_NO", ResultNo, 1);
+}
+
+void QvPagePopupNetLeaveFeedback::onPopupResult(QvPagePopup*, int result) {
+    if (result == ResultNo) {
+        removeListener(this);
+        leaveFor(FeedbackPage);
+        return;
+    }
+    if (result != ResultYes) return;
+    inputEnabled = 0;
+    wait(nullptr, "STR_PLEASE_WAIT");
+    timer = StartDelay;
+    listen();
+}
+
+void QvPagePopupNetLeaveFeedback::onNetEvent(std::int32_t code, const void*) {
+    if (code != EventFeedbackReady) return;
+    eventHeard = true;
+    goOnWhenBoth();
+}
+
+void QvPagePopupNetLeaveFeedback::onExpired() {
+    waited = true;
+    goOnWhenBoth();
+}
+
+void QvPagePopupNetLeaveFeedback::onTimedOut() {
+    eventHeard = true;
+    goOnWhenBoth();
+}
+
+void QvPagePopupNetLeaveFeedback::goOnWhenBoth() {
+    if (!eventHeard || !waited) return;
+    stopListening();
+    removeListener(this);
+    inputEnabled = 1;
+    leaveFor(FeedbackPage);
+}
+
 } // namespace game

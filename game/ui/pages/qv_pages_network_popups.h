@@ -165,4 +165,28 @@ protected:
     bool confirmed_ = true;
 };
 
+// Asked before the feedback on the players of the game: Yes waits for the players' records
+// (the manager's event 25) and at least half a second, No goes on at once; either way the
+// feedback page follows. Records that never come are waited for AnswerTimeOut, then the page
+// follows without them rather than holding a screen that takes no input.
+class QvPagePopupNetLeaveFeedback : public QvNetWaitPopup {
+public:
+    static constexpr const char* PageName = "Popup Network Leave Feedback";
+    static constexpr const char* FeedbackPage = "Network Leave Feedback";
+    static constexpr std::int32_t EventFeedbackReady = 25;
+    static constexpr int ResultYes = 27, ResultNo = 0;
+    explicit QvPagePopupNetLeaveFeedback(QvUIManager& manager) : QvNetWaitPopup(manager) {}
+    void beginShow() override;
+    void onPopupResult(QvPagePopup* popup, int result) override;
+    void onNetEvent(std::int32_t code, const void* data) override;
+    bool eventHeard = false, waited = false;
+
+protected:
+    void onExpired() override;
+    void onTimedOut() override;
+
+private:
+    void goOnWhenBoth();
+};
+
 } // namespace game

@@ -47,6 +47,8 @@ public:
     static QvFriend friendOf(const online::FriendEntry& entry);
     // At most this many friends are listed; the rest are dropped.
     static constexpr std::size_t MaxFriends = 100;
+    // The service's presence kinds the game sets: signed in, and hosting a game.
+    static constexpr std::int32_t PresenceOnline = 1, PresenceHosting = 3;
 
 private:
     void answer(bool creating, online::Status status);

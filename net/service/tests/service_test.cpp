@@ -10,6 +10,7 @@
 #include "net/service/service.h"
 #include "net/service/tcp_server.h"
 #include "net/service/tests/service_stores.h"
+#include "net/session/network_session.h"
 
 #include <gtest/gtest.h>
 
@@ -534,6 +535,9 @@ TEST_P(ServiceTest, TheClientSignsInHostsAndFindsTheGameOverLoopback) {
     EXPECT_EQ(list[0].gameId, gameId);
     EXPECT_EQ(list[0].publicIp, HostIp);
     EXPECT_EQ(list[0].port, 1000);
+    // The client keeps the address the service saw, where joiners behind the same router
+    // are told apart from the others.
+    EXPECT_EQ(host.publicIp(), HostIp);
     stop = true;
     t.join();
 }

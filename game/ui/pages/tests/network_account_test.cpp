@@ -4,6 +4,8 @@
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
 
+#include <algorithm>
+
 namespace game::testing {
 namespace {
 
@@ -159,7 +161,6 @@ TEST_F(NetworkKeyboards, TheAgreementAcceptedGoesOnWithTheSignInAndCancelledShow
     EXPECT_EQ(port.networkMode, QvNetOnline);
     EXPECT_EQ(started.size(), 1u);
 
-    ui.popPage(0, 0, nullptr);
     open("Net EULA");
     opener->enteredForward = 0;
     agreement->goBack();
@@ -167,6 +168,15 @@ TEST_F(NetworkKeyboards, TheAgreementAcceptedGoesOnWithTheSignInAndCancelledShow
     EXPECT_EQ(top(), "Multiplayer Type");
     EXPECT_EQ(opener->enteredForward, 1);
     EXPECT_EQ(started.size(), 1u);
+    // The opener it was shown over comes back, not a second copy of it.
+    const std::vector<std::string> names = stack();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Multiplayer Type"), 1);
+    // Shown over another page, the cancel brings the opener.
+    ui.popPage(0, 0, nullptr);
+    open("Net EULA");
+    agreement->goBack();
+    ui.tick(0);
+    EXPECT_EQ(top(), "Multiplayer Type");
     qvPagesServices().startChart = nullptr;
 }
 

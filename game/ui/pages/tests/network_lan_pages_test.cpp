@@ -111,6 +111,23 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     }
     EXPECT_EQ(seenByHost, (std::vector<std::string>{"Host", "Guest"}));
     EXPECT_EQ(seenByGuest, (std::vector<std::string>{"Host", "Guest"}));
+
+    // The players met: each sees the other, in the game; once the guest leaves, the host still
+    // lists it, as one who left (the player list's history).
+    auto met = [](const Machine& m) {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const QvSessionPlayer& p : m.port->sessionPlayers())
+            out.emplace_back(p.name, p.left);
+        return out;
+    };
+    using Met = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(met(host), (Met{{"Guest", false}}));
+    EXPECT_EQ(met(guest), (Met{{"Host", false}}));
+    // The host hears it when the connection goes, within the session's time-out.
+    guest.manager->destroyClient();
+    for (int i = 0; i < 30 && met(host) == Met{{"Guest", false}}; ++i)
+        run(1.0f);
+    EXPECT_EQ(met(host), (Met{{"Guest", true}}));
 }
 
 TEST_F(LanPages, AGameWithAPasswordIsListedLockedAndLeftOutOfTheQuickSearch) {

@@ -192,6 +192,8 @@ inline std::vector<const char*> networkPageNames() {
             "Popup Network Direct IP",
             "Popup Network Friend Search",
             "Popup Network Log Off",
+            "Popup Network Leave Feedback",
+            "Network Leave Feedback",
             "Network Lobby Host",
             "Network Lobby Client",
             "Network Game List",

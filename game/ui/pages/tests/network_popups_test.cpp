@@ -372,6 +372,50 @@ TEST_F(NetworkPopups, LoggingOffTearsDownInOrderAndTellsTheRealResult) {
     }
 }
 
+// No goes on to the feedback page at once; Yes waits, input off, for both the players' records
+// (event 25) and half a second, in either order, and for records that never come no longer
+// than the answers' time-out.
+TEST_F(NetworkPopups, LeavingFeedbackGoesOnOnceTheRecordsCameAndTheWaitIsOver) {
+    struct Case {
+        int line;      // 0 Yes, 1 No
+        float eventAt; // seconds after the answer; < 0: never
+        float stillAt; // still waiting then...
+        float goneBy;  // ...and gone by then
+    };
+    for (const Case& c :
+         {Case{1, -1.0f, -1.0f, 0.0f}, Case{0, 0.1f, 0.4f, 0.7f}, Case{0, 2.0f, 1.9f, 2.2f},
+          Case{0, -1.0f, QvNetWaitPopup::AnswerTimeOut, QvNetWaitPopup::AnswerTimeOut + 1.0f}}) {
+        SCOPED_TRACE(::testing::Message() << c.line << " " << c.eventAt);
+        ui.popAllPages(0, 0);
+        ui.tick(0);
+        open("Network Main");
+        open(QvPagePopupNetLeaveFeedback::PageName);
+        auto* ask = page<QvPagePopupNetLeaveFeedback>(QvPagePopupNetLeaveFeedback::PageName);
+        EXPECT_EQ(ask->titleId, "STR_WARNING");
+        EXPECT_EQ(ask->messageId, "STR_QUESTION_LEAVE_FEEDBACK");
+        EXPECT_EQ(ask->selectedLine(), 1) << "No is the default";
+        choose(ask, c.line);
+        if (c.line == 0) {
+            EXPECT_EQ(ask->messageId, "STR_PLEASE_WAIT");
+            EXPECT_EQ(ask->inputEnabled, 0);
+        }
+        bool told = false;
+        for (float t = 0.0f; t < c.goneBy; t += 0.05f) {
+            if (!told && c.eventAt >= 0.0f && t >= c.eventAt) {
+                port.sendInt(QvPagePopupNetLeaveFeedback::EventFeedbackReady, 0);
+                told = true;
+            }
+            ui.tick(0.05f);
+            if (t + 0.05f <= c.stillAt) {
+                ASSERT_EQ(top(), QvPagePopupNetLeaveFeedback::PageName) << t;
+            }
+        }
+        ui.tick(0);
+        EXPECT_EQ(stack(),
+                  (std::vector<std::string>{"Network Main", QvPagePopupNetLeaveFeedback::FeedbackPage}));
+    }
+}
+
 TEST_F(NetworkPopups, NotLoggingOffLeavesTheNetworkAlone) {
     port.networkMode = QvNetOnline;
     open("Network Main");

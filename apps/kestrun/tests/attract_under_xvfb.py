@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+# The attract movie, played on an X server of its own (run under `xvfb-run`): half a minute
+# without a key on the title brings the movie of a race over the whole screen, moving; a key
+# ends it and the main menu comes.
+#   attract_under_xvfb.py <kestrun> <xwd-to-png> [folder for the pictures]
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_game import Game, changed  # noqa: E402
+
+game = Game(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
+
+
+def sky_and_ground(s):
+    # The race's sky along the top and the ground below, across the whole screen: the movie is
+    # drawn over it all, not in a corner of it.
+    w, h = s.w, s.h
+    sky = s.count((0, 0, w, h // 8), lambda r, g, b: b > r + 40 and b > 120, step=8)
+    ground = s.count((0, h // 2, w, h), lambda r, g, b: r + g + b > 120, step=8)
+    return sky * 64 > (w // 8) * (h // 8) * 0.5 and ground * 64 > (w // 8) * (h // 2 // 8) * 0.8
+
+
+try:
+    game.to_title()
+    game.wait_for('the page Demo Attract Mode Movie shows', 45)
+    game.wait_for('Attract.bik opens', 5)
+    first = game.wait_until('attract', sky_and_ground, 10,
+                            'no race over the whole screen (sky along the top, ground below)')
+    time.sleep(1.5)
+    later = game.shot('attract-later')
+    middle = first.clip((first.w // 4, first.h // 4, 3 * first.w // 4, 3 * first.h // 4))
+    if changed(first, later, middle) < (middle[2] - middle[0]) * (middle[3] - middle[1]) // 10:
+        game.fail('the movie stands still')
+    if 'the page Main Menu shows' in game.log():
+        game.fail('the movie gave way to the menu before a key')
+    game.key('space')
+    game.wait_for('the page Main Menu shows', 10)
+    game.wait_for("the main menu's first frame drawn", 10)
+    # The frame told may not be on the screen yet: the menu within a few seconds.
+    game.wait_until('menu-after-attract', lambda s: not sky_and_ground(s), 5, 'the movie still over the main menu')
+    game.wait_for('Attract.bik opens', 1)
+    if game.log().count('Attract.bik opens') != 1:
+        game.fail('the movie opened again')
+    game.stop()
+    print('ok: the attract movie came after the title stood idle, moved over the whole screen and gave way '
+          'to the main menu at a key')
+finally:
+    game.close()

@@ -1,0 +1,167 @@
+// kestrun-attract: the front end's attract movie, a race of computer drivers on one of our
+// tracks as the game draws it, to a tune of our music synthesiser.
+//
+//   kestrun-attract <game folder> <track> <music source> <tune> <out.bik>
+//
+// The game folder holds the data folder the content build made; the race runs in fixed steps
+// (the same race at every build) and each frame of the movie is a frame the game drew. Without
+// a display, SDL_VIDEODRIVER=offscreen draws on the software renderer.
+#include "engine/core/data/pak_file_system.h"
+#include "engine/pc/render_device.h"
+#include "game/shell/qv_game.h"
+#include "platform/gfx/device.h"
+#include "platform/os/trace.h"
+#include "platform/os/window.h"
+#include "tools/content_build/movie_writer.h"
+#include "tools/content_build/sound_recipe.h"
+#include "tools/content_build/sound_synth.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int FrameResolution640x480 = 0;
+constexpr int Width = 640, Height = 480;
+constexpr int FramesPerSecond = 20;
+// The race's clock steps 60 times a second: three to each frame of the movie.
+constexpr int StepsPerFrame = 3;
+// The start's countdown is left out; then this long of the race.
+constexpr int SkippedFrames = 4 * FramesPerSecond;
+constexpr int MovieSeconds = 20;
+constexpr std::uint32_t RaceSeed = 11;
+// The tune fades out over the movie's last seconds.
+constexpr double FadeSeconds = 2.0;
+
+// Ends at once: a game half started leaves the driver's threads, which outlive static
+// destructors, running.
+[[noreturn]] void end(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+[[noreturn]] void fail(const std::string& reason) {
+    std::fprintf(stderr, "kestrun-attract: %s\n", reason.c_str());
+    end(1);
+}
+
+// The tune of the music source by its name, repeated to the movie's length and faded out.
+std::vector<std::int16_t> tune(const std::string& source, const std::string& name, int& rate) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) fail("cannot read " + source);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<content::SoundRecipe> recipes;
+    std::string error;
+    if (!content::parseSoundSource(text.str(), recipes, &error)) fail(source + ": " + error);
+    const auto found = std::find_if(recipes.begin(), recipes.end(),
+                                    [&](const content::SoundRecipe& r) { return r.name == name; });
+    if (found == recipes.end()) fail(source + " has no sound " + name);
+    const engine::PcmSound pcm = content::synthesizeSound(*found);
+    if (pcm.samples.empty() || pcm.channels != 1) fail("the tune " + name + " makes no mono sound");
+    rate = int(pcm.sampleRate);
+    const std::size_t total = std::size_t(MovieSeconds) * pcm.sampleRate;
+    std::vector<std::int16_t> out(total);
+    const std::size_t fade = std::size_t(FadeSeconds * pcm.sampleRate);
+    for (std::size_t i = 0; i < total; ++i) {
+        const double gain = i + fade < total ? 1.0 : double(total - i) / double(fade);
+        out[i] = std::int16_t(double(pcm.samples[i % pcm.samples.size()]) * gain);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr,
+                     "usage: kestrun-attract <game folder> <track> <music source> <tune> <out.bik>\n");
+        return 2;
+    }
+    const std::string track = argv[2];
+    const std::filesystem::path out = std::filesystem::absolute(argv[5]);
+    content::MovieSpec spec;
+    spec.width = Width;
+    spec.height = Height;
+    spec.frameRate = FramesPerSecond;
+    spec.frames = MovieSeconds * FramesPerSecond;
+    spec.sound = tune(argv[3], argv[4], spec.sampleRate);
+    spec.channels = 1;
+
+    platform::setTraceSink([](platform::TraceLevel level, std::string_view area, std::string_view text) {
+        if (level == platform::TraceLevel::Error)
+            std::fprintf(stderr, "%.*s: %.*s\n", int(area.size()), area.data(), int(text.size()),
+                         text.data());
+    });
+    std::error_code ec;
+    std::filesystem::current_path(argv[1], ec);
+    if (ec) fail(std::string("there is no game folder ") + argv[1]);
+
+    // Kept to the end of the process: the driver's threads outlive static destructors.
+    auto* paks = new engine::PakFileSystem;
+    if (!paks->scanFolder("data")) fail("the game folder holds no data folder");
+    auto* qv = new game::QvGame;
+    qv->race.track = track;
+    qv->raceFromCommandLine = true;
+    qv->race.computerDrivesPlayer = true;
+    qv->race.opponents = game::RaceSetup::MaxOpponents;
+    qv->race.laps = 3;
+    qv->timeLapse = StepsPerFrame;
+    qv->seeded = true;
+    qv->seed = RaceSeed;
+    if (!qv->preInit() || !qv->initControls(nullptr)) fail("the game does not start");
+    platform::WindowDesc desc;
+    desc.title = "kestrun-attract";
+    desc.width = Width;
+    desc.height = Height;
+    desc.fullScreen = false;
+    platform::Window* window = platform::createGameWindow(desc);
+    if (!window) fail("no window (without a display, set SDL_VIDEODRIVER=offscreen)");
+    qv->window = window;
+    std::string error;
+    if (!qv->init(error, window, FrameResolution640x480)) fail("the game does not start: " + error);
+
+    // The race's frames as they are drawn, past the countdown, straight into the movie.
+    content::MovieWriter movie;
+    if (!movie.open(out.string(), spec, &error)) fail(error);
+    int seen = 0, written = 0;
+    std::string frameError;
+    std::vector<std::uint8_t> picture(std::size_t(Width) * Height * 4);
+    qv->raceFrameDrawn = [&](platform::Surface& surface) {
+        if (seen++ < SkippedFrames || written >= spec.frames || !frameError.empty()) return;
+        if (platform::Device* device = pc::renderDevice()) device->finish();
+        if (surface.width() != std::uint32_t(Width) || surface.height() != std::uint32_t(Height)) {
+            frameError =
+                "the frame is " + std::to_string(surface.width()) + "x" + std::to_string(surface.height());
+            return;
+        }
+        platform::LockedRect locked;
+        if (!platform::succeeded(surface.lockRect(&locked, nullptr, platform::lock::ReadOnly))) {
+            frameError = "the frame cannot be read";
+            return;
+        }
+        for (int y = 0; y < Height; ++y)
+            std::memcpy(picture.data() + std::size_t(y) * Width * 4,
+                        static_cast<const std::uint8_t*>(locked.bits) + std::size_t(y) * locked.pitch,
+                        std::size_t(Width) * 4);
+        surface.unlockRect();
+        if (movie.addFrame(picture.data(), &frameError)) ++written;
+    };
+    // Enough turns for the load and the movie; a race that ends first leaves it short.
+    for (int turn = 0; written < spec.frames && frameError.empty() && turn < 20000; ++turn)
+        if (!qv->runFrame()) break;
+    if (!frameError.empty()) fail(frameError);
+    if (written < spec.frames)
+        fail("the race on " + track + " gave " + std::to_string(written) + " frames of " +
+             std::to_string(spec.frames));
+    if (!movie.finish(&error)) fail(error);
+    end(0);
+}
