@@ -5,6 +5,7 @@
 #include "game/vehicles/qv_vehicle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +27,11 @@ float readFloat(const std::uint8_t* bytes) {
 }
 
 } // namespace
+
+double QvActivitySession::realSeconds() const {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
 
 QvNetworkedActivity::QvNetworkedActivity(std::string_view name) : QvActivity(name) {
     netRecords_.reserve(QvActivitySettings::MaxParticipants);
@@ -89,8 +95,8 @@ bool QvNetworkedActivity::everyParticipantHas(std::uint32_t flags) const {
                        [&](const NetRecord& r) { return (r.flags & flags) == flags; });
 }
 
-// Not bounded by the load's time, which runs on the race's steps (a fixed-step run spends it
-// in moments while a peer still loads): a machine that is gone is lost by its connection.
+// Not bounded by the load's time: however long a machine loads, the race waits for it; a
+// machine that is gone is lost by its connection.
 bool QvNetworkedActivity::everyMachineHeard() const {
     if (!session) return true;
     const std::uint32_t waiting = session->racingMachines() & ~lostMachines_;
@@ -143,12 +149,24 @@ void QvNetworkedActivity::setStartPose(const engine::Vec3& position, const engin
 int QvNetworkedActivity::tick(float dt) {
     offlineClock_ += dt;
     announceTimer -= dt;
+    // The waits for the other machines count real seconds: on race steps a time lapse timed a
+    // machine still loading out in a few seconds, and it started late. Offline the waits stay on
+    // the race's steps, as the race does: the same seed runs the same race.
+    float real = dt;
+    const std::int32_t netMode = networkMode();
+    if (session && (netMode == 1 || netMode == 2)) {
+        const double now = session->realSeconds();
+        real = lastRealSeconds_ < 0.0 || !std::isfinite(now)
+                   ? 0.0f
+                   : float(std::clamp(now - lastRealSeconds_, 0.0, 1.0));
+        if (std::isfinite(now)) lastRealSeconds_ = now;
+    }
     switch (netState) {
     case NetLoading:
-        tickLoading(dt);
+        tickLoading(real);
         break;
     case NetWaiting:
-        tickWaiting(dt);
+        tickWaiting(real);
         break;
     case NetStartTimeFixed:
         tickStartTime(dt);
@@ -172,9 +190,9 @@ int QvNetworkedActivity::tick(float dt) {
     return result;
 }
 
-void QvNetworkedActivity::tickLoading(float dt) {
-    loadTimer -= dt;
-    lobbyTimer -= dt;
+void QvNetworkedActivity::tickLoading(float seconds) {
+    loadTimer -= seconds;
+    lobbyTimer -= seconds;
     if (loadTimer <= 0.0f)
         for (NetRecord& r : netRecords_)
             if (!(r.flags & NetLoaded)) r.flags |= NetLoaded | NetTimedOut;
@@ -192,9 +210,9 @@ void QvNetworkedActivity::tickLoading(float dt) {
     sendPresence();
 }
 
-void QvNetworkedActivity::tickWaiting(float dt) {
-    loadTimer -= dt;
-    lobbyTimer -= dt;
+void QvNetworkedActivity::tickWaiting(float seconds) {
+    loadTimer -= seconds;
+    lobbyTimer -= seconds;
     if (loadTimer <= 0.0f)
         for (NetRecord& r : netRecords_)
             if (!(r.flags & NetReady)) r.flags |= NetReady | NetTimedOut;
@@ -244,6 +262,8 @@ void QvNetworkedActivity::sendHostResults() {
     // second table, made later, went to clients that had already shown the first and left.
     if (hostResultsSent_) return;
     std::vector<HostResult> rows;
+    // Whether each row's racer finished, for the places below.
+    std::vector<bool> finished;
     for (PlayerBase* p : participants()) {
         const auto* player = dynamic_cast<const QvPlayer*>(p);
         QvVehicle* v = vehicleOf(p);
@@ -258,7 +278,23 @@ void QvNetworkedActivity::sendHostResults() {
         row.raceTime = r->raceTime;
         row.bestLapTime = r->bestLapTime;
         rows.push_back(row);
+        finished.push_back((r->flags & engine::RacerRecord::FlagFinished) != 0);
     }
+    // The places follow the times: another machine's racer has the time its own machine gave,
+    // while this machine's order of the racers came from its sight of them, a moment behind
+    // and through loss, and a table placed a racer behind a slower one. The finished first by
+    // their times, then the others as this race ordered them.
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (finished[a] != finished[b]) return bool(finished[a]);
+        if (finished[a]) return rows[a].raceTime < rows[b].raceTime;
+        const int pa = rows[a].place ? rows[a].place : 255, pb = rows[b].place ? rows[b].place : 255;
+        return pa < pb;
+    });
+    for (std::size_t k = 0; k < order.size(); ++k)
+        rows[order[k]].place = std::uint8_t(k + 1);
     std::uint8_t bytes[HostResultsLongest];
     std::size_t length = 0;
     if (!writeHostResults(rows, bytes, length)) return;
@@ -386,7 +422,9 @@ void QvNetworkedActivity::sendStartTime() {
 
 void QvNetworkedActivity::sendPresence() {
     if (!session || !session->clockSynchronised() || announceTimer > 0.0f) return;
-    const bool all = everyParticipantHas(NetLoaded | NetHeard);
+    // Every machine heard: another's "loaded" is its own all-heard, so waiting for that as
+    // well made each machine wait for the others' and only the host's time-out broke it.
+    const bool all = everyParticipantHas(NetHeard);
     sendTime(all ? MsgPresenceAllHeard : MsgPresence, globalTime(), false);
     announceTimer = 1.0f;
     session->setSecondTimingValue(0.0f);
@@ -533,7 +571,9 @@ std::int32_t QvNetworkedActivity::onMessage(QvActivitySession*, const std::uint8
         ready();
         return 1;
     case MsgPresenceAllHeard:
-        if (prepared) setFlagsOfConnection(connection, NetLoaded);
+        // A presence too: a machine that heard another only after it heard everyone hears
+        // this one alone from it.
+        if (prepared) setFlagsOfConnection(connection, NetLoaded | NetHeard);
         ready();
         return 1;
     case MsgResults:

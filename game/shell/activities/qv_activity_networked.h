@@ -73,6 +73,9 @@ public:
     virtual std::uint32_t racingMachines() const { return 0; }
     // The host's connection as a client sees it (-1: this machine hosts, or none).
     virtual std::int32_t hostConnection() const { return -1; }
+    // Real seconds from any origin, steady: the waits for other machines to load count these,
+    // not the race's steps, which a time lapse or a fixed-step run spends in moments.
+    virtual double realSeconds() const;
 };
 
 // A row of the host's results table: the racer's grid slot, place and laps, its race time
@@ -167,8 +170,10 @@ public:
     std::int32_t onMessage(QvActivitySession* session, const std::uint8_t* message, std::size_t size,
                            std::int32_t connection) override;
 
-    virtual void tickLoading(float dt);
-    virtual void tickWaiting(float dt);
+    // Both count their time-outs in real seconds (the tick's real time in a network session,
+    // the race's step offline): seconds is that time since the last tick.
+    virtual void tickLoading(float seconds);
+    virtual void tickWaiting(float seconds);
     virtual void tickStartTime(float dt);
     virtual void tickResults(float dt);
     virtual void sendStartTime();
@@ -210,6 +215,8 @@ public:
     QvActivitySession* session = nullptr;
     float startDelay = 0.0f;
     float announceTimer = 0.0f;
+    // Real seconds left: of the wait for every machine to load (then to be ready), and of a
+    // client's wait for the start time.
     float loadTimer = 60.0f;
     float lobbyTimer = 73.0f;
     float resultsTimer = ResultsTime;
@@ -241,6 +248,8 @@ private:
     bool hostResultsHeard_ = false;
     bool hostResultsSent_ = false;
     float offlineClock_ = 0.0f;
+    // The session's real time at the last tick (negative: none yet).
+    double lastRealSeconds_ = -1.0;
     std::uint32_t lostMachines_ = 0;
 };
 

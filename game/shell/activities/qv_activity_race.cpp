@@ -463,8 +463,13 @@ void QvActivityRace::sendResults() {
     for (engine::PlayerBase* p : participants()) {
         const auto* player = dynamic_cast<const QvPlayer*>(p);
         const QvVehicle* v = vehicleOf(p);
-        if (!player || player->getEffectivePlayerType() != QvPlayer::LocalHuman || !v || !v->racer())
-            continue;
+        // This machine's player's racer, the computer driving it or not (in a network race
+        // the one it drives is the player's): without its entry the host kept its own sight
+        // of the racer, which may not have crossed the line yet, and handed it out unfinished.
+        const std::int32_t type = player ? player->getEffectivePlayerType() : QvPlayer::Remote;
+        const bool players =
+            type == QvPlayer::LocalHuman || (type == QvPlayer::ComputerDriver && computerDrivesThePlayer());
+        if (!players || !v || !v->racer()) continue;
         if (n == QvActivitySettings::MaxParticipants) break;
         std::uint8_t* e = payload + 2 + n * ResultEntrySize;
         e[0] = static_cast<std::uint8_t>(session ? session->indexOnMachine(p) : player->slot);

@@ -235,6 +235,11 @@ void QvPage::onInputPressed(engine::UIInputEvent* event) {
             event->hasInput(route.code, engine::UIInputRepeated)) {
             forwardInputToLayers(event, route.code);
             route.handle(*this, event);
+            // Told on the log: a script driving the game moves on a page's rows by what it is on.
+            if (route.code == QvCodeUp || route.code == QvCodeDown)
+                if (const auto* menu = dynamic_cast<const QvBasicMenuPage*>(this))
+                    platform::trace(platform::TraceLevel::Info, "UI", "the page %s is on the row %s",
+                                    name().c_str(), menu->getSelectedItemName().c_str());
             return;
         }
     forwardInputToLayers(event, QvCodeWhole);

@@ -4,6 +4,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_names.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/widgets/qv_ui_small_widgets.h"
 
@@ -54,6 +55,17 @@ QvNetEventValues qvNetEventValues(int type, int laps, int minutes, int difficult
 
 // "Network Event Type"
 
+void qvTakeNetEventKind(QvNetPagePort& port, const std::string& item) {
+    const int type = port.activityType;
+    const bool race = type >= ActivitySupercross && type < ActivityGaps;
+    const bool freestyle = type >= ActivityGaps && type <= ActivityFreeRide;
+    if (engine::sameUIName(item, "Network Racing Selection") || engine::sameUIName(item, "Custom Tracks")) {
+        if (!race) port.activityType = ActivityNational;
+    } else if (engine::sameUIName(item, "Network Freestyle Selection")) {
+        if (!freestyle) port.activityType = ActivityFreeRide;
+    }
+}
+
 void QvPageNetEventType::beginShow() {
     QvBasicMenuPage::beginShow();
     const QvNetPagePort* port = qvNetPagePort();
@@ -65,10 +77,12 @@ void QvPageNetEventType::beginShow() {
 }
 
 void QvPageNetEventType::chooseNextPage() {
-    if (engine::sameUIName(getSelectedItemName(), "Custom Tracks"))
+    const std::string item = getSelectedItemName();
+    if (engine::sameUIName(item, "Custom Tracks"))
         nextPage = "Network Racing Selection";
     else
         QvBasicMenuPage::chooseNextPage();
+    if (QvNetPagePort* port = qvNetPagePort()) qvTakeNetEventKind(*port, item);
 }
 
 void QvPageNetEventType::onPopupResult(QvPagePopup* popup, int) {

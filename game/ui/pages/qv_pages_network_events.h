@@ -28,6 +28,11 @@ struct QvNetEventValues {
 };
 QvNetEventValues qvNetEventValues(int activityType, int laps, int minutes, int difficulty);
 
+// The event's kind chosen on "Network Event Type" (its item) sets the port's activity until a
+// selection page chooses one of that kind: with none the options knew no type, and the host
+// published a race of no laps.
+void qvTakeNetEventKind(QvNetPagePort& port, const std::string& item);
+
 class QvPageNetEventType : public QvBasicMenuPage, public QvPopupListener {
 public:
     explicit QvPageNetEventType(QvUIManager& manager) : QvBasicMenuPage(manager) {}

@@ -40,6 +40,7 @@ public:
     }
     std::uint32_t racingMachines() const override { return machines; }
     std::int32_t hostConnection() const override { return host ? -1 : hostAt; }
+    double realSeconds() const override { return real; }
     std::int32_t indexOnMachine(const engine::PlayerBase* p) const override {
         auto it = indexOfPlayer.find(p);
         return it == indexOfPlayer.end() ? 0 : it->second;
@@ -54,6 +55,7 @@ public:
     std::uint32_t machines = 0;
     std::int32_t hostAt = 0;
     float time = 100.0f;
+    double real = 5000.0;
     std::vector<Sent> sent;
     std::map<const engine::PlayerBase*, std::int32_t> connectionOfPlayer, indexOfPlayer;
 };
@@ -124,16 +126,44 @@ TEST(NetworkedActivity, OfflineTheHostStartsItsCountdownInItsFirstTicks) {
     EXPECT_EQ(race.deliver(message(N::MsgStartTime, &t, 4), 0, nullptr), 0);
 }
 
-TEST(NetworkedActivity, ARemoteRiderNeverHeardIsTimedOutAndTheRaceGoesOn) {
+// The wait for a machine that never speaks counts real seconds: race steps, however many (a
+// time lapse runs them in moments), time nobody out; 60 real seconds do, and the race goes
+// on. A clock that reads nothing sound or runs back counts nothing.
+TEST(NetworkedActivity, ARemoteRiderNeverHeardIsTimedOutAfterRealSecondsAndTheRaceGoesOn) {
     engine::VirtualNetwork bus(true);
     FakeSession session;
     Race race(&session);
     EXPECT_EQ(race.activity.netFlagsOf(race.players[1].get()), 0u) << "a remote one is heard first";
-    for (int i = 0; i < 60 * 10 + 5; ++i)
+    for (int i = 0; i < 6000; ++i)
         race.activity.tick(0.1f);
+    EXPECT_EQ(race.activity.netState, N::NetLoading) << "600 race seconds in no real time";
+    EXPECT_EQ(race.activity.netFlagsOf(race.players[1].get()), 0u);
+    const double unsound[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), session.real - 1000.0};
+    for (const double reading : unsound) {
+        session.real = reading;
+        race.activity.tick(0.1f);
+    }
+    EXPECT_EQ(race.activity.loadTimer, 60.0f) << "nothing counted of readings that are not sound";
+    for (int i = 0; i < 59; ++i) {
+        session.real += 1.0;
+        race.activity.tick(0.1f);
+    }
+    EXPECT_EQ(race.activity.netState, N::NetLoading) << "59 real seconds";
+    for (int i = 0; i < 3; ++i) {
+        session.real += 1.0;
+        race.activity.tick(0.1f);
+    }
     EXPECT_EQ(race.activity.netFlagsOf(race.players[1].get()) & (N::NetLoaded | N::NetTimedOut),
               N::NetLoaded | N::NetTimedOut);
     EXPECT_EQ(race.activity.netState, N::NetStartTimeFixed);
+    // A client's wait for the start time counts the same way.
+    FakeSession clientSession;
+    clientSession.host = false;
+    Race client(&clientSession);
+    for (int i = 0; i < 2000; ++i)
+        client.activity.tick(0.1f);
+    EXPECT_EQ(client.activity.lobbyTimer, 73.0f);
 }
 
 TEST(NetworkedActivity, TheHostWaitsForEveryMachineThenFixesTheStartTime) {
@@ -168,6 +198,101 @@ TEST(NetworkedActivity, TheHostWaitsForEveryMachineThenFixesTheStartTime) {
     race.activity.tick(0.1f);
     EXPECT_EQ(race.activity.netState, N::NetStarted);
     EXPECT_EQ(race.activity.state, QvActivity::StateCountdown);
+}
+
+// Three machines, each with its own racer and the other two's as remote ones, each hearing
+// the others' messages (presence lost as asked): every machine's racer at its slot.
+struct Machines {
+    static constexpr int Count = 3;
+    // The connection on machine m of machine k: the host's are the clients in order; a
+    // client's connection 0 is the host, 1 the other client.
+    static std::int32_t connection(int m, int k) { return m == 0 ? k - 1 : k == 0 ? 0 : 1; }
+    Machines() {
+        for (int m = 0; m < Count; ++m) {
+            FakeSession& s = sessions[static_cast<std::size_t>(m)];
+            s.host = m == 0;
+            s.hostAt = 0;
+            s.machines = m == 0 ? 0b11 : 0;
+            RaceActivity& a = activities[static_cast<std::size_t>(m)];
+            a.info.type = ActivityNational;
+            a.info.name = "LapRace";
+            a.activity.setupNetworked(&a.info, nullptr, &s);
+            for (int k = 0; k < Count; ++k) {
+                a.cars.push_back(std::make_unique<test::KinematicCar>());
+                a.players.push_back(
+                    std::make_unique<QvPlayer>(k == m ? QvPlayer::LocalHuman : QvPlayer::Remote));
+                a.players.back()->slot = k;
+                a.players.back()->bindVehicle(a.cars.back().get());
+                if (k != m) s.connectionOfPlayer[a.players.back().get()] = connection(m, k);
+                a.activity.addParticipant(a.players.back().get());
+            }
+            a.activity.settings.raceMode = QvActivitySettings::RaceCompetition;
+            a.activity.applySettings();
+            a.activity.enable();
+            a.activity.reset();
+            a.activity.start();
+        }
+    }
+    ~Machines() {
+        for (RaceActivity& a : activities)
+            for (auto& p : a.players)
+                a.activity.removeParticipant(p.get());
+    }
+    // A tick of every machine, then what each sent to the others; the clocks of the race
+    // move on, the real ones stand still.
+    void tick(bool losePresence) {
+        for (RaceActivity& a : activities)
+            a.activity.tick(0.1f);
+        for (int m = 0; m < Count; ++m) {
+            std::vector<FakeSession::Sent> sent;
+            sent.swap(sessions[static_cast<std::size_t>(m)].sent);
+            for (const FakeSession::Sent& message : sent) {
+                const std::uint8_t type = message.bytes[0];
+                const bool presence = type == N::MsgPresence || type == N::MsgPresenceAllHeard;
+                if (losePresence && presence && (++presenceCount[static_cast<std::size_t>(m)] % 3) != 0)
+                    continue;
+                for (int k = 0; k < Count; ++k)
+                    if (k != m)
+                        activities[static_cast<std::size_t>(k)].activity.onMessage(
+                            &sessions[static_cast<std::size_t>(k)], message.bytes.data(),
+                            message.bytes.size(), connection(k, m));
+            }
+        }
+        for (FakeSession& s : sessions)
+            s.time += 0.1f;
+    }
+    struct RaceActivity {
+        QvActivityInfo info;
+        QvActivityRace activity;
+        std::vector<std::unique_ptr<test::KinematicCar>> cars;
+        std::vector<std::unique_ptr<QvPlayer>> players;
+    };
+    std::array<FakeSession, Count> sessions;
+    std::array<RaceActivity, Count> activities;
+    std::array<int, Count> presenceCount{};
+};
+
+// Each machine says it heard everyone once it heard every other machine: none waits for the
+// others' word first (they all did, and only the host's time-out broke it), so the race starts
+// with no real time gone and nobody timed out, on every machine at the host's start time.
+TEST(NetworkedActivity, MachinesThatHearEachOtherStartWithoutWaitingOutTheLoad) {
+    engine::VirtualNetwork bus(true);
+    for (const bool lossy : {false, true}) {
+        SCOPED_TRACE(lossy ? "two presence messages in three lost" : "nothing lost");
+        Machines machines;
+        for (int i = 0; i < 300; ++i)
+            machines.tick(lossy);
+        const float start = machines.activities[0].activity.startTime;
+        for (int m = 0; m < Machines::Count; ++m) {
+            SCOPED_TRACE(m);
+            const auto& a = machines.activities[static_cast<std::size_t>(m)];
+            EXPECT_EQ(a.activity.netState, N::NetStarted);
+            EXPECT_EQ(a.activity.startTime, start);
+            EXPECT_EQ(a.activity.loadTimer, m == 0 ? 10.0f : 60.0f) << "no real second counted";
+            for (const auto& p : a.players)
+                EXPECT_EQ(a.activity.netFlagsOf(p.get()) & N::NetTimedOut, 0u);
+        }
+    }
 }
 
 // A LAN game's machines each run every racer; the host fixes the start time once each of
@@ -406,6 +531,27 @@ TEST(NetworkedActivity, AComputerDrivenOwnRacerCountsAsThePlayersInANetworkRace)
         EXPECT_EQ((own & engine::RacerRecord::FlagLocalPlayer) != 0, mode != 0);
         EXPECT_NE(own & engine::RacerRecord::FlagAi, 0u) << "still driven by the computer";
         EXPECT_NE(race.cars[1]->racer()->flags & engine::RacerRecord::FlagRemote, 0u);
+        // Its finish tells the others its time: the host takes it, whether or not the states
+        // that show it crossing the line came first (its table had it unfinished).
+        race.cars[0]->racer()->raceTime = 61.5f;
+        race.activity.onRacerFinished(&race.activity.race(), race.cars[0]->racer());
+        const auto sent = std::find_if(session.sent.begin(), session.sent.end(),
+                                       [](const auto& m) { return m.bytes[0] == N::MsgResults; });
+        if (mode == 0) {
+            EXPECT_TRUE(sent == session.sent.end() || sent->bytes[3] == 0) << "offline nobody hears";
+            continue;
+        }
+        ASSERT_NE(sent, session.sent.end());
+        ASSERT_GE(sent->bytes.size(), 4u);
+        EXPECT_EQ(sent->bytes[3], 1) << "the entries";
+        FakeSession hostSession;
+        hostSession.mode = mode;
+        Race host(&hostSession);
+        host.deliver(sent->bytes, 1, &hostSession);
+        const engine::RacerRecord* seen = host.cars[1]->racer();
+        EXPECT_EQ(seen->raceTime, 61.5f);
+        EXPECT_NE(seen->flags & engine::RacerRecord::FlagFinished, 0u);
+        EXPECT_EQ(seen->laps, host.activity.race().lapCount);
     }
 }
 
@@ -537,6 +683,45 @@ TEST(NetworkedActivity, TheHostHandsOutItsResultsAndEveryClientShowsTheHosts) {
             lonely.activity.resultsTimer = N::ResultsTime - N::HostResultsWait + 0.05f;
         lonely.activity.tickResults(0.1f);
         EXPECT_EQ(lonely.activity.netState, N::NetResultsComplete);
+    }
+}
+
+// The host's table places the finished by their times (another machine's racer has the time
+// its machine gave; the host's own order came from its sight of it, a moment behind), then
+// the unfinished as the race ordered them.
+TEST(NetworkedActivity, TheHostsTablePlacesTheFinishedByTheirTimes) {
+    engine::VirtualNetwork bus(true);
+    struct Case {
+        const char* what;
+        bool firstFinished, secondFinished;
+        float firstTime, secondTime;
+        std::uint8_t firstPlace, secondPlace;
+    };
+    const Case cases[] = {
+        {"the other machine's racer faster", true, true, 60.0f, 58.0f, 2, 1},
+        {"this machine's racer faster", true, true, 57.0f, 58.0f, 1, 2},
+        {"an unfinished racer of a shorter time", false, true, 10.0f, 58.0f, 2, 1},
+        {"neither finished: the race's order", false, false, 30.0f, 20.0f, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSession session;
+        Race race(&session);
+        engine::RacerRecord* first = race.cars[0]->racer();
+        engine::RacerRecord* second = race.cars[1]->racer();
+        first->position = 1;
+        second->position = 2;
+        first->raceTime = c.firstTime;
+        second->raceTime = c.secondTime;
+        first->flags = c.firstFinished ? first->flags | engine::RacerRecord::FlagFinished
+                                       : first->flags & ~engine::RacerRecord::FlagFinished;
+        second->flags = c.secondFinished ? second->flags | engine::RacerRecord::FlagFinished
+                                         : second->flags & ~engine::RacerRecord::FlagFinished;
+        race.activity.sendHostResults();
+        ASSERT_NE(race.activity.hostResultOf(race.players[0].get()), nullptr);
+        ASSERT_NE(race.activity.hostResultOf(race.players[1].get()), nullptr);
+        EXPECT_EQ(race.activity.hostResultOf(race.players[0].get())->place, c.firstPlace);
+        EXPECT_EQ(race.activity.hostResultOf(race.players[1].get())->place, c.secondPlace);
     }
 }
 

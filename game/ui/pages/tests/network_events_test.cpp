@@ -35,6 +35,37 @@ TEST(NetworkEventOptions, EachActivityTypeOffersItsOptionsAndKeepsItsValues) {
     EXPECT_EQ(qvNetEventValues(16, 0, 1, 1000).difficulty, 100);
 }
 
+// The kind chosen sets an activity of that kind where the port has none of it, and keeps one
+// it has: the race the host publishes then has the laps the options took, not none.
+TEST(NetworkEventType, TheKindChosenGivesTheEventAnActivityOfThatKind) {
+    struct Case {
+        int type;
+        const char* item;
+        int taken;
+    };
+    const Case cases[] = {
+        {-1, "Network Racing Selection", 1},
+        {-1, "Network Freestyle Selection", 17},
+        {3, "Network Racing Selection", 3},
+        {14, "Network Freestyle Selection", 14},
+        {17, "Network Racing Selection", 1},
+        {0, "Network Freestyle Selection", 17},
+        {-1, "Custom Tracks", 1},
+        {99, "Network Racing Selection", 1},
+        {-1, "Something Else", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.item);
+        FakeNetPort port;
+        port.activityType = c.type;
+        qvTakeNetEventKind(port, c.item);
+        EXPECT_EQ(port.activityType, c.taken);
+    }
+    FakeNetPort port;
+    qvTakeNetEventKind(port, "Network Racing Selection");
+    EXPECT_EQ(qvNetEventValues(port.activityType, 3, 5, 50).laps, 3);
+}
+
 using NetworkEvents = NetworkPagesTest;
 
 TEST_F(NetworkEvents, ARaceOfOneLapIsRaisedToTwoAndContinueHostsOrPublishes) {
