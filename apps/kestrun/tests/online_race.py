@@ -72,8 +72,10 @@ for i, g in enumerate(games):
 took = time.time() - start
 
 
+# The table alone: a lap record line follows it only where that machine's own racer set one,
+# and the link's figures are each machine's own.
 def table(i):
-    m = re.search(r'^Race 1.*?(?=^  lap record|\Z)', read(i, 'out'), re.S | re.M)
+    m = re.search(r'^Race 1.*?(?=^  lap record|^LAN racers|\Z)', read(i, 'out'), re.S | re.M)
     return m.group(0) if m else ''
 
 
