@@ -77,8 +77,11 @@ std::vector<QvHallOfFameActivity> hallOfFameOf(const QvProfile& profile, const Q
             for (const QvActivityInfo& a : track->activities) {
                 if (online::recordCategoryCount(a.type) == 0) continue;
                 QvHallOfFameActivity shown;
-                shown.track = track->name;
-                shown.activity = a.name;
+                // The names the menus show, where the content gives them.
+                shown.track = track->displayName.empty() || track->displayName == "*NONE*"
+                                  ? track->name
+                                  : track->displayName;
+                shown.activity = a.displayMenu.empty() || a.displayMenu == "*N0NE*" ? a.name : a.displayMenu;
                 shown.type = a.type;
                 if (const online::ActivityRecord* kept = stats.record(id, a.index)) shown.record = *kept;
                 out.push_back(std::move(shown));

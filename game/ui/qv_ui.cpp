@@ -752,6 +752,9 @@ void QvUI::countRaceStatistics(const QvWorld& world) {
     online::GameStats stats = readStatistics(*profile, ids);
     if (!countRace(stats, results_, tally)) return;
     writeStatistics(stats, *profile, ids);
+    platform::trace(platform::TraceLevel::Info, "UI",
+                    "the race counted into the statistics: %d races completed, %d laps",
+                    int(stats.career().racesCompleted), int(stats.career().totalLaps));
     records->requestProfileSave();
 }
 
